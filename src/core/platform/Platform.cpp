@@ -1,0 +1,80 @@
+#include "Platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+QString fromEnvOr(const char *name, QStandardPaths::StandardLocation fallback)
+{
+    const QString v = qEnvironmentVariable(name);
+    if (!v.isEmpty())
+        return QDir::cleanPath(v);
+    return QDir::cleanPath(QStandardPaths::writableLocation(fallback));
+}
+} // namespace
+
+namespace Platform {
+
+QString localAppData() { return fromEnvOr("LOCALAPPDATA", QStandardPaths::GenericDataLocation); }
+QString roamingAppData() { return fromEnvOr("APPDATA", QStandardPaths::GenericConfigLocation); }
+QString userProfile() { return fromEnvOr("USERPROFILE", QStandardPaths::HomeLocation); }
+
+QString documentsDir()
+{
+    const QString v = qEnvironmentVariable("KESTROVA_DOCUMENTS");
+    if (!v.isEmpty())
+        return QDir::cleanPath(v);
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!docs.isEmpty() && !qEnvironmentVariableIsSet("USERPROFILE"))
+        return QDir::cleanPath(docs);
+    return QDir(userProfile()).filePath(QStringLiteral("Documents"));
+}
+
+QString tempDir() { return QDir::cleanPath(QDir::tempPath()); }
+
+QString computerName() { return QSysInfo::machineHostName(); }
+
+int processorCount() { return qMax(1, QThread::idealThreadCount()); }
+
+qint64 physicalMemoryBytes()
+{
+    QFile f(QStringLiteral("/proc/meminfo"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    static const QRegularExpression re(QStringLiteral("^MemTotal:\\s+(\\d+)\\s+kB"),
+                                       QRegularExpression::MultilineOption);
+    const auto m = re.match(QString::fromLatin1(f.readAll()));
+    return m.hasMatch() ? m.captured(1).toLongLong() * 1024 : 0;
+}
+
+QString platformName()
+{
+    return QSysInfo::kernelType().toUpper();
+}
+
+namespace {
+std::function<void()> &beepHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+} // namespace
+
+void setBeepHandler(std::function<void()> handler) { beepHandler() = std::move(handler); }
+
+void beep()
+{
+    if (beepHandler()) {
+        beepHandler()();
+        return;
+    }
+    fputs("\a", stderr);
+}
+
+} // namespace Platform

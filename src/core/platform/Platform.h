@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// What the operating system gives the program: its folders, a little device information and
+// the beep. On Windows the folders come from LOCALAPPDATA, APPDATA and USERPROFILE; those
+// variables win here too when set (tests point them at a temporary folder), and
+// QStandardPaths answers otherwise.
+namespace Platform {
+
+QString localAppData();   // per-machine program data (LOCALAPPDATA)
+QString roamingAppData(); // roaming program data (APPDATA)
+QString userProfile();    // the user's home (USERPROFILE)
+QString documentsDir();   // the user's documents folder (KESTROVA_DOCUMENTS overrides)
+QString tempDir();
+
+QString computerName();
+int processorCount();
+qint64 physicalMemoryBytes(); // 0 when unknown
+
+// The operating system's name, upper case ("LINUX", "WINDOWS").
+QString platformName();
+
+// A short confirmation tone (the line-item editor's barcode entry). The widget layer installs
+// the window system's beep at start; without it the terminal bell is rung.
+void beep();
+void setBeepHandler(std::function<void()> handler);
+
+} // namespace Platform
