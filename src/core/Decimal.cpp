@@ -205,24 +205,39 @@ bool asciiOf(QStringView text, std::string &out)
     return true;
 }
 
-// Splits a double that is a short decimal into units / 10^scale without formatting it.
-// Exact: the double nearest to m / 10^s (one correctly rounded division of exact operands)
-// is the given value, so m / 10^s lies in the value's rounding interval; with |m| < 2^50 that
-// interval holds no other multiple of 10^-s, hence no shorter decimal either, and m / 10^s is
-// exactly the value of the shortest round-trip text.
-inline bool splitShortDouble(double v, long long &units, int &scale)
+constexpr double kShortLimit = 1125899906842624.0; // 2^50
+
+// Whether v is exactly m / 10^s for the m nearest to v·10^s. Exact: the double nearest to
+// m / 10^s (one correctly rounded division of exact operands) is v, so m / 10^s lies in v's
+// rounding interval; with |m| <= 2^50 that interval is narrower than 10^-s / 4 and holds no
+// other multiple of 10^-s, and then no shorter decimal either: m / 10^s is exactly the value
+// of v's shortest round-trip text, whichever s is tried.
+inline bool isShortAt(double v, int s, long long &units)
 {
-    constexpr double kLimit = 1125899906842624.0; // 2^50
-    for (int s = 0; s <= 15; ++s) {
-        const double t = v * kPow10d[s];
-        if (!(std::fabs(t) < kLimit))
-            return false;
-        const double m = std::nearbyint(t);
-        if (m / kPow10d[s] == v) {
-            units = (long long)m;
+    const double t = v * kPow10d[s];
+    if (!(std::fabs(t) <= kShortLimit))
+        return false;
+    // Rounds to an integer (|t| <= 2^50) in two additions, far cheaper than nearbyint; which
+    // integer a tie goes to does not matter, the check below decides.
+    constexpr double kRound = 6755399441055744.0; // 1.5 · 2^52
+    const double m = (t + kRound) - kRound;
+    if (m / kPow10d[s] != v)
+        return false;
+    units = (long long)m;
+    return true;
+}
+
+// Splits a double that is a short decimal into units / 10^scale, trying scales from `from`
+// up, without formatting it.
+inline bool splitShortDouble(double v, long long &units, int &scale, int from = 0)
+{
+    for (int s = from; s <= 15; ++s) {
+        if (isShortAt(v, s, units)) {
             scale = s;
             return true;
         }
+        if (!(std::fabs(v * kPow10d[s]) <= kShortLimit))
+            return false;
     }
     return false;
 }
@@ -439,6 +454,17 @@ std::optional<double> Decimal::textToDouble(std::string_view text)
     PlainNumber n;
     if (!splitPlainNumber(text, n))
         return std::nullopt;
+    if (n.exponent == 0 && n.intDigits.size() + n.fracDigits.size() <= 15) {
+        // Up to 15 digits are an exact double, and so is 10^decimals: one correctly rounded
+        // division is the nearest double. This is the shape of nearly every stored amount.
+        long long m = 0;
+        for (char c : n.intDigits)
+            m = m * 10 + (c - '0');
+        for (char c : n.fracDigits)
+            m = m * 10 + (c - '0');
+        const double v = double(m) / kPow10d[n.fracDigits.size()];
+        return n.negative ? -v : v;
+    }
     // from_chars takes no "+" and no blanks: hand it the bare number.
     const char *first = n.intDigits.empty() ? n.fracDigits.data() - 1 : n.intDigits.data();
     size_t b = 0, e = text.size();
@@ -483,13 +509,24 @@ std::optional<Decimal> Decimal::fromDouble(double value)
 
 Decimal Decimal::sumOfDoubles(std::span<const double> values)
 {
-    // Runs of short decimals are summed in one scaled 128-bit integer; everything else, and
-    // the rare overflow of that integer, goes through the general addition.
+    // Runs of short decimals are summed in one scaled 128-bit integer. Each value is first
+    // tried at the running scale, which almost always fits, so the loop has one predictable
+    // branch; a value with more decimals widens the scale, and everything else, and the rare
+    // overflow of the integer, goes through the general addition.
     Decimal total;
     i128 acc = 0;
     int accScale = 0;
     for (const double v : values) {
         long long units;
+        if (isShortAt(v, accScale, units)) [[likely]] {
+            i128 next;
+            if (__builtin_add_overflow(acc, i128(units), &next)) [[unlikely]] {
+                total += A::small(acc, accScale);
+                next = units;
+            }
+            acc = next;
+            continue;
+        }
         int scale;
         if (splitShortDouble(v, units, scale)) {
             if (scale > accScale) {
@@ -501,6 +538,7 @@ Decimal Decimal::sumOfDoubles(std::span<const double> values)
                 acc = widened;
                 accScale = scale;
             }
+            // Up to 2^50 · 10^15: no overflow of the term itself.
             const i128 term = i128(units) * kPow10[size_t(accScale - scale)];
             i128 next;
             if (__builtin_add_overflow(acc, term, &next)) {

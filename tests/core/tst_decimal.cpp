@@ -249,6 +249,10 @@ void TestDecimal::textToDouble_data()
     QTest::newRow("leading point") << "-.25" << true << -0.25;
     QTest::newRow("exponent") << "5.e3" << true << 5000.0;
     QTest::newRow("negative zero") << "-0" << true << -0.0;
+    QTest::newRow("amount") << "-12345.67" << true << -12345.67;
+    QTest::newRow("fifteen digits") << "12345678901.2345" << true << 12345678901.2345;
+    QTest::newRow("sixteen digits") << "1234567890123.4567" << true << 1234567890123.4567;
+    QTest::newRow("fifteen decimals") << "0.000000000000001" << true << 1e-15;
     QTest::newRow("overflow") << "1e400" << true << double(INFINITY);
     QTest::newRow("overflow with zeros") << "0.000001e320" << true << double(INFINITY);
     QTest::newRow("underflow") << "-1e-400" << true << -0.0;
@@ -375,6 +379,9 @@ void TestDecimal::sumOfDoublesEqualsTheGeneralSum()
 
     const double widening[] = {1, 0.5, 0.25, 0.125, 1e-15, NAN, INFINITY};
     QCOMPARE(Decimal::sumOfDoubles(widening), dec("1.875000000000001"));
+    // Many decimals first, then values too large to take that many.
+    const double narrowing[] = {1e-15, 123456789.5, -1e15, 0.25};
+    QCOMPARE(Decimal::sumOfDoubles(narrowing), dec("-999999876543210.249999999999999"));
 
     std::mt19937_64 rng(7);
     std::vector<double> values;
