@@ -310,6 +310,12 @@ void TestDecimal::largeValuesMoveToGmpAndBack()
     const Decimal product = big * big;
     QCOMPARE(product.toString(), "1" + QString(60, u'0'));
     QCOMPARE(product / big, big);
+    Decimal copy = product;
+    copy += Decimal::fromInt(1);
+    QCOMPARE(product.toString(), "1" + QString(60, u'0'));
+    QCOMPARE(copy.toString(), "1" + QString(59, u'0') + "1");
+    copy = product;
+    QCOMPARE(copy, product);
     QCOMPARE((product / big / big).toString(), QStringLiteral("1"));
     // Sums that overflow 128 bits and come back.
     const Decimal max128 = dec("170141183460469231731687303715884105727");
