@@ -239,10 +239,17 @@ void tst_MainWindow::intentsReachTheTopScreenOnly()
     QCOMPARE(exits, 1);
     QCOMPARE(lowerSaves, 0);
 
-    // A dialog above the screen keeps the screen's keys to itself.
+    // A dialog above the screen keeps the keys to itself, window-wide shortcuts included.
+    int windowKeys = 0;
+    auto *windowWide = new QShortcut(QKeySequence(Qt::Key_F3), m_window.get());
+    connect(windowWide, &QShortcut::activated, this, [&] { ++windowKeys; });
+    QTest::keyClick(screen, Qt::Key_F3);
+    QCOMPARE(windowKeys, 1);
     MyPopupDialog *d = MyPopup::message(QStringLiteral("توجه"), {.canselable = false});
     QTest::keyClick(d, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(d, Qt::Key_F3);
     QCOMPARE(saves, 1);
+    QCOMPARE(windowKeys, 1);
 }
 
 void tst_MainWindow::themeEventRestylesWithTheSavedFont()
