@@ -69,7 +69,8 @@ QString G::userDir() { return userDir(Login::getLoginUserName()); }
 QString G::userDir(const QString &current_username)
 {
     if (!isSafeUserName(current_username)) {
-        qWarning() << "refused user name as folder name:" << current_username;
+        if (!current_username.isEmpty())
+            qWarning() << "refused user name as folder name:" << current_username;
         return {};
     }
     return dir() + QStringLiteral("user/") + current_username + u'/';
