@@ -11,8 +11,13 @@ MyApplication::MyApplication(int &argc, char **argv) : QApplication(argc, argv)
 
 bool MyApplication::notify(QObject *receiver, QEvent *event)
 {
+    return deliverCatching(this, receiver, event);
+}
+
+bool MyApplication::deliverCatching(QApplication *app, QObject *receiver, QEvent *event)
+{
     try {
-        return QApplication::notify(receiver, event);
+        return app->QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
         ErrorReporter::report(QString::fromLocal8Bit(e.what()));
     } catch (...) {

@@ -11,4 +11,7 @@ public:
     MyApplication(int &argc, char **argv);
 
     bool notify(QObject *receiver, QEvent *event) override;
+
+    // The delivery of notify with the catch, on any application object.
+    static bool deliverCatching(QApplication *app, QObject *receiver, QEvent *event);
 };
