@@ -1,6 +1,98 @@
 #include "Login.h"
 
+#include "account/Access.h"
+#include "core/CustomHttpClient.h"
+#include "core/InstallSettings.h"
+#include "core/JsonText.h"
 #include "core/MyPreferences.h"
+#include "core/ServerAddress.h"
+#include "core/SyncHooks.h"
+#include "core/platform/Platform.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcLogin, "kestrova.login")
+
+// ---- Account ----
+
+namespace {
+QString textMember(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isString() ? v.toString() : QString();
+}
+} // namespace
+
+Account Account::fromJson(const QJsonObject &o)
+{
+    Account a;
+    a.userName = textMember(o, "userName");
+    a.storeName = textMember(o, "storeName");
+    a.pass = textMember(o, "pass");
+    a.shop_code = textMember(o, "shop_code");
+    a.token = textMember(o, "token");
+    a.server = textMember(o, "server");
+    a.isMarketer = o.value(QLatin1String("isMarketer")).toBool(false);
+    return a;
+}
+
+QJsonObject Account::toMap() const
+{
+    return QJsonObject{{QStringLiteral("userName"), userName},   {QStringLiteral("storeName"), storeName},
+                       {QStringLiteral("pass"), pass},           {QStringLiteral("shop_code"), shop_code},
+                       {QStringLiteral("token"), token},         {QStringLiteral("server"), server},
+                       {QStringLiteral("isMarketer"), isMarketer}};
+}
+
+QString Account::toJsonText() const
+{
+    return QStringLiteral("{\"userName\":") + JsonText::quote(userName)
+           + QStringLiteral(",\"storeName\":") + JsonText::quote(storeName)
+           + QStringLiteral(",\"pass\":") + JsonText::quote(pass)
+           + QStringLiteral(",\"shop_code\":") + JsonText::quote(shop_code)
+           + QStringLiteral(",\"token\":") + JsonText::quote(token)
+           + QStringLiteral(",\"server\":") + JsonText::quote(server)
+           + QStringLiteral(",\"isMarketer\":") + JsonText::boolean(isMarketer) + QLatin1Char('}');
+}
+
+QString Account::encode(const QList<Account> &accounts)
+{
+    QStringList parts;
+    for (const auto &a : accounts)
+        parts << a.toJsonText();
+    return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+QList<Account> Account::decode(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    QJsonParseError err{};
+    const auto doc = QJsonDocument::fromJson(text.toUtf8(), &err);
+    if (err.error != QJsonParseError::NoError || !doc.isArray()) {
+        qCWarning(lcLogin) << "saved accounts list is not a JSON array; read as empty";
+        return {};
+    }
+    QList<Account> out;
+    for (const auto &v : doc.array()) {
+        if (!v.isObject()) {
+            qCWarning(lcLogin) << "saved accounts list holds a non-object; read as empty";
+            return {};
+        }
+        out << fromJson(v.toObject());
+    }
+    return out;
+}
+
+// ---- Login: current account ----
 
 QString Login::getLoginUserName() { return MyPreferences::getString(QStringLiteral("LogedUserName")); }
 void Login::setLoginUserName(const QString &v) { MyPreferences::setString(QStringLiteral("LogedUserName"), v); }
@@ -22,3 +114,144 @@ void Login::setLogAsMarketer(bool v)
 
 bool Login::isLogIn() { return !getLoginUserName().isEmpty() && !getLoginPassword().isEmpty(); }
 bool Login::isLogAsQuest() { return getLoginUserName() == QLatin1String("Quest"); }
+
+// ---- Login: saved accounts ----
+
+QList<Account> Login::getAccountsArray()
+{
+    return Account::decode(MyPreferences::getString(QStringLiteral("LogedAccounts")));
+}
+
+void Login::setAccountsArray(const QList<Account> &accounts)
+{
+    MyPreferences::setString(QStringLiteral("LogedAccounts"), Account::encode(accounts));
+}
+
+void Login::addAccountToArray(const QString &userName, const QString &storeName, const QString &pass,
+                              const QString &shopCode, const QString &token, const QString &server,
+                              bool isMarketer)
+{
+    QList<Account> list = getAccountsArray();
+    list.prepend(Account{userName, storeName, pass, shopCode, token, server, isMarketer});
+    setAccountsArray(list);
+}
+
+int Login::howManyLogin() { return int(getAccountsArray().size()); }
+
+bool Login::isLogedBy(const QString &userName)
+{
+    const auto list = getAccountsArray();
+    return std::any_of(list.begin(), list.end(), [&](const Account &a) { return a.userName == userName; });
+}
+
+// ---- Login: profile picture ----
+
+namespace {
+// A user name names a folder: one that would climb out of the accounts folder gets none.
+bool usableAsFolderName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+           && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+           && !name.contains(QChar(0));
+}
+} // namespace
+
+QString Login::profilePicturePath()
+{
+    const QString name = getLoginUserName();
+    if (!usableAsFolderName(name))
+        return {};
+    return QDir(Platform::localAppData())
+        .filePath(QStringLiteral("Kestrova/app/user/") + name + QStringLiteral("/profile.jpg"));
+}
+
+void Login::save_img(QObject *context, std::function<void(bool)> done)
+{
+    const QString user = getLoginUserName().trimmed();
+    const QString target = profilePicturePath();
+    if (user.isEmpty() || target.isEmpty()) {
+        if (done)
+            done(false);
+        return;
+    }
+    const QUrl url = ServerAddress::httpsUrl(
+        getServer(), QStringLiteral("/app/zolvani/login/userImages/") + ServerAddress::pathSegment(user)
+                         + QStringLiteral(".jpg"));
+    RequestOptions opt;
+    opt.timeoutMs = 5000;
+    CustomHttpClient::postForm(url, RequestFields{}, context, [target, done](const HttpReply &r) {
+        bool written = false;
+        // An error page must not replace a good picture: only a picture answered with 200.
+        if (r.isOk() && !QImage::fromData(r.body).isNull()) {
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QSaveFile f(target);
+            if (f.open(QIODevice::WriteOnly) && f.write(r.body) == r.body.size())
+                written = f.commit();
+        }
+        if (done)
+            done(written);
+    }, opt);
+}
+
+// ---- Login: signing out ----
+
+namespace {
+Login::LogOutHooks &hooks()
+{
+    static Login::LogOutHooks h;
+    return h;
+}
+void call(const std::function<void()> &f)
+{
+    if (f)
+        f();
+}
+} // namespace
+
+void Login::setLogOutHooks(LogOutHooks h) { hooks() = std::move(h); }
+
+Login::LogOutResult Login::logOut()
+{
+    if (Sync::isRunning())
+        return LogOutResult::RefusedWhileSyncing;
+
+    Sync::clearRowsForSend();
+    Sync::resetSyncDates();
+
+    const QString current = getLoginUserName();
+    QList<Account> list = getAccountsArray();
+    list.removeIf([&](const Account &a) { return a.userName == current; });
+
+    call(hooks().disposeDatabase);
+    setAccountsArray(list);
+
+    setStoreName(QString());
+    setLoginUserName(QString());
+    setLoginPassword(QString());
+    setShopCode(QString());
+    setToken(QString());
+    setServer(QString());
+    setLogAsMarketer(false);
+    Access::setAllPermitonsDeny();
+    call(hooks().forgetCurrency);
+
+    if (list.isEmpty()) {
+        call(hooks().showWelcome);
+        return LogOutResult::NoAccountLeft;
+    }
+
+    const Account &next = list.first();
+    setLoginUserName(next.userName);
+    setLoginPassword(next.pass);
+    setToken(next.token);
+    setServer(next.server.trimmed().isEmpty() ? InstallSettings::defaultServer() : next.server);
+    setStoreName(next.storeName);
+    setShopCode(next.shop_code);
+    if (next.isMarketer) {
+        Access::setAllPermitonsDeny();
+        setLogAsMarketer(true);
+    }
+    call(hooks().prepareAccount);
+    call(hooks().showMain);
+    return LogOutResult::NextAccountCurrent;
+}

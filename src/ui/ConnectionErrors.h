@@ -1,0 +1,5 @@
+#pragma once
+
+// Shows the request error messages of Common::handel_connection_error as message dialogs.
+// Called once at start.
+void installConnectionErrorPresenter();

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "StandInHttp.h"
+#include "TestCertificates.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class QSslServer;
+class QSslSocket;
+
+// A stand-in for the sign-in service (primary and secondary host) and an account's server:
+// HTTPS on 127.0.0.1, one port per role, with a certificate from a test CA made at start.
+// It logs every request, answers from a script per (role, action, n-th call) when one is set,
+// and otherwise from a small state of accounts, employees and sessions.
+class StandInServer : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Role { SignInPrimary = 0, SignInSecondary = 1, Account = 2 };
+
+    struct Request
+    {
+        Role role;
+        HttpRequestData http;
+        QString action;   // the "action" field, or the path when there is none
+        int callIndex;    // 1 for the first call of this action on this role
+    };
+
+    struct Reply
+    {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "text/html; charset=UTF-8";
+        int delayMs = 0;
+        bool drop = false;   // close the connection without answering
+
+        static Reply json(const QByteArray &body, int status = 200);
+        static Reply text(const QByteArray &body, int status = 200);
+        static Reply stall(int delayMs);
+        static Reply dropped();
+    };
+
+    struct AccountState
+    {
+        QString userName;
+        QString password;
+        QString shopCode;
+        QString storeName;
+        QString server;        // empty: this stand-in's account server
+        QString mobile;
+        bool marketer = false; // an employee of `owner`
+        QString owner;
+        QString permitions;    // the employee's permissions JSON text
+        std::optional<int> lastYearId;
+        QByteArray picture;
+        int maxSessions = 0;   // 0: no limit
+    };
+
+    struct Session
+    {
+        QString userName;
+        QString token;
+        QString platform;
+        QString deviceModel;
+        QString ip;
+        QString lastSeen;
+    };
+
+    explicit StandInServer(QObject *parent = nullptr);
+    ~StandInServer() override;
+
+    // Makes the certificates (into `certDir`, or a temporary folder) and listens on the three
+    // ports (0: any free port).
+    bool start(QString *error = nullptr, std::array<quint16, 3> ports = {0, 0, 0},
+               const QString &certDir = QString());
+
+    quint16 port(Role role) const;
+    QString host(Role role) const;   // "127.0.0.1:<port>"
+    QString caCertificateFile() const { return m_certs.caCertificateFile(); }
+
+    // The installation settings that point the program at this stand-in.
+    void writeInstallSettings(const QString &iniPath) const;
+
+    // nth: 1 for the first call of the action on the role; 0 for every call without its own.
+    void script(Role role, const QString &action, int nth, const Reply &reply);
+    void clearScripts();
+
+    QList<Request> requests() const { return m_log; }
+    QList<Request> requests(Role role, const QString &action) const;
+    void clearLog();
+
+    // State.
+    bool seed(const QJsonObject &seed, QString *error = nullptr);
+    void addAccount(const AccountState &account);
+    AccountState *account(const QString &userName);
+    void addSession(const Session &session);
+    QList<Session> sessions(const QString &userName) const;
+    QStringList errorReports() const { return m_errorReports; }
+    void setMinimumVersion(int version) { m_minVersion = version; }
+
+signals:
+    void requestReceived(int role, const QString &action);
+
+private:
+    struct Connection;
+    void onConnection(Role role);
+    void process(Connection *c);
+    Reply answer(Role role, const HttpRequestData &req);
+    Reply loginAction(Role role, const HttpRequestData &req);
+    Reply accountAction(const HttpRequestData &req);
+    AccountState *checkUser(const QString &user, const QString &password);
+    QJsonObject sessionRecord(const Session &s, bool forList) const;
+
+    TestCertificates m_certs;
+    std::array<QSslServer *, 3> m_servers{};
+    QList<Request> m_log;
+    QHash<QString, int> m_calls;
+    QMap<QString, Reply> m_scripts;
+    QList<AccountState> m_accounts;
+    QList<Session> m_sessions;
+    QStringList m_errorReports;
+    int m_minVersion = 0;
+};
