@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QToolButton>
 
 using namespace KitStandIn;
@@ -151,6 +152,11 @@ void MyEditText::buildEntry()
     if (isMultiLine()) {
         m_plain = new KitPlainEdit(this);
         m_plain->setTabChangesFocus(true);
+        m_plain->setLayoutDirection(Qt::RightToLeft);
+        QTextOption opt = m_plain->document()->defaultTextOption();
+        opt.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+        opt.setTextDirection(Qt::RightToLeft);
+        m_plain->document()->setDefaultTextOption(opt);
         m_plain->setFont(f);
         m_plain->setStyleSheet(QStringLiteral("QPlainTextEdit{") + editorCss + QLatin1Char('}'));
         m_plain->setFixedHeight(int(QFontMetrics(f).lineSpacing() * m_opt.max_line + 12));
