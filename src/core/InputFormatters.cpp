@@ -1,6 +1,9 @@
 #include "core/InputFormatters.h"
 
-#include "core/KitStandIns.h"
+#include "core/Common.h"
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/Test.h"
 
 namespace {
 int countWithout(const QString &s, QChar sep)
@@ -44,7 +47,7 @@ QString CustomTextInputFormatter::getNumbersASString(const QString &text)
         if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.'))
             kept.append(c);
     if (kept.count(QLatin1Char('.')) >= 2)
-        kept = KitStandIn::replaceLast(kept, QStringLiteral("."));
+        kept = Test::replace_last(kept, QStringLiteral("."));
     return kept;
 }
 
@@ -71,7 +74,7 @@ EditState CustomTextInputFormatter::formatEditUpdate(const EditState &, const Ed
 {
     if (after.selectionBase == 0)
         return after;
-    const QString s = getNumbersASString(KitStandIn::faToEn(after.text));
+    const QString s = getNumbersASString(Common::faToEn(after.text));
     const qsizetype dot = s.indexOf(QLatin1Char('.'));
     const QString integer = dot < 0 ? s : s.left(dot);
     QString decimal;

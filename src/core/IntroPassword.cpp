@@ -1,6 +1,9 @@
 #include "core/IntroPassword.h"
 
-#include "core/KitStandIns.h"
+#include "core/Common.h"
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/Test.h"
 #include "core/MyPreferences.h"
 
 namespace IntroPassword {
@@ -23,7 +26,7 @@ IntroPasswordCheck check(const QString &current, const QString &oldField, const 
         r.message = QStringLiteral("رمز ورود باید ۴ رقمی باشد.");
         return r;
     }
-    if (!KitStandIn::isEnglishNumber(newField)) {
+    if (!Common::isEnglishNumber(newField)) {
         r.message = QStringLiteral("رمز باید عدد انگلیسی باشد.");
         return r;
     }

@@ -1,6 +1,9 @@
 #include "core/Markup.h"
 
-#include "core/KitStandIns.h"
+#include "core/Common.h"
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/Test.h"
 
 namespace Markup {
 
@@ -97,15 +100,15 @@ Style styleFor(const Style &base, const QStringList &tags)
     Style s = base;
     for (const QString &tag : tags) {
         if (tag == QLatin1String("<red>"))
-            s.color = KitStandIn::MyColors::red();
+            s.color = MyColors::red();
         else if (tag == QLatin1String("<small>"))
             s.size = base.size * 2.0 / 3.0;
         else if (tag == QLatin1String("<gold>")) {
-            QColor g = KitStandIn::MyColors::gold();
+            QColor g = MyColors::gold();
             g.setRgb(205, 127, 50, g.alpha());
             s.color = g;
         } else if (tag == QLatin1String("<green>"))
-            s.color = KitStandIn::MyColors::green();
+            s.color = MyColors::green();
         else if (tag == QLatin1String("<blue>"))
             s.color = QColor(0x44, 0x8A, 0xFF);
         else if (tag == QLatin1String("<larg>"))

@@ -1,6 +1,9 @@
 #include "core/TextDisplay.h"
 
-#include "core/KitStandIns.h"
+#include "core/Common.h"
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/Test.h"
 #include "core/MyPreferences.h"
 
 namespace {
@@ -22,8 +25,8 @@ void TextDisplay::setFontSizeStep(int step) { g_fontSizeStep = step; }
 QString TextDisplay::faEn(const QString &text, bool onlyEnglish)
 {
     if (onlyEnglish)
-        return KitStandIn::faToEn(text);
+        return Common::faToEn(text);
     if (g_persianDigits)
-        return KitStandIn::enToFa(text);
+        return Common::enToFa(text);
     return text;
 }

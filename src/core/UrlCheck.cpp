@@ -1,6 +1,9 @@
 #include "core/UrlCheck.h"
 
-#include "core/KitStandIns.h"
+#include "core/Common.h"
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/Test.h"
 
 #include <QUrlQuery>
 
@@ -9,7 +12,7 @@ namespace Common {
 namespace {
 QString phoneDigits(const QString &raw)
 {
-    const QString latin = KitStandIn::faToEn(QUrl::fromPercentEncoding(raw.toUtf8()));
+    const QString latin = Common::faToEn(QUrl::fromPercentEncoding(raw.toUtf8()));
     QString out;
     for (QChar c : latin)
         if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+'))

@@ -1,6 +1,9 @@
 #include "ui/CommonUi.h"
 
-#include "core/KitStandIns.h"
+#include "core/Common.h"
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/Test.h"
 #include "core/Markup.h"
 #include "core/UrlCheck.h"
 #include "ui/MyBtn.h"

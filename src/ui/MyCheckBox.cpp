@@ -1,6 +1,9 @@
 #include "ui/MyCheckBox.h"
 
-#include "core/KitStandIns.h"
+#include "core/Common.h"
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/Test.h"
 #include "ui/KitStandIns.h"
 #include "ui/MyText.h"
 

@@ -1,6 +1,9 @@
 #include "ui/MyEditText.h"
 
-#include "core/KitStandIns.h"
+#include "core/Common.h"
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/Test.h"
 #include "core/Markup.h"
 #include "core/TextController.h"
 #include "ui/MyBtn.h"
@@ -309,7 +312,7 @@ int MyEditText::iconCount() const
 void MyEditText::onLineEdited(const QString &text)
 {
     const EditState after = EditState::at(text, m_line->cursorPosition());
-    const EditState shown = InputFilters::apply(kind(), m_before, after, m_maxLength, KitStandIn::minDecimal());
+    const EditState shown = InputFilters::apply(kind(), m_before, after, m_maxLength, G::minDecimal());
     if (!(shown == after)) {
         m_line->setText(shown.text);
         m_line->setCursorPosition(shown.cursor());
@@ -381,7 +384,7 @@ void MyEditText::calculator()
     const CalculatorFactory &make = calculatorFactory();
     if (!make)
         return;
-    if (KitStandIn::tDouble(text()) == 0)
+    if (Test::tDouble(text()) == 0)
         m_controller->setText(QString());
     auto *dlg = new QDialog(window());
     dlg->setAttribute(Qt::WA_DeleteOnClose);
@@ -438,7 +441,7 @@ void MyEditText::updateDecorations()
 {
     if (!m_frame)
         return;
-    const QColor fill = m_opt.fillColor.value_or(MyColors::field_fill());
+    const QColor fill = m_opt.fillColor.value_or((G::selected_theme_id == 0 ? QColor(0xF5, 0xF5, 0xF5) : QColor(0x21, 0x21, 0x21)));
     const QColor border = m_hasFocus ? MyColors::color_attention()
                                      : m_opt.border_color_unfoucse.value_or(MyColors::hint());
     m_frame->setStyleSheet(QStringLiteral("#fieldFrame{background:%1;border:%2px solid %3;border-radius:%4px;}")

@@ -1,6 +1,9 @@
 #include "ui/MyEditTextOnPopup.h"
 
-#include "core/KitStandIns.h"
+#include "core/Common.h"
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/Test.h"
 #include "core/TextController.h"
 #include "ui/MyBtn.h"
 #include "ui/MyEditText.h"

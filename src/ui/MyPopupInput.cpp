@@ -1,7 +1,10 @@
 #include "ui/MyPopupInput.h"
 
 #include "core/IntroPassword.h"
-#include "core/KitStandIns.h"
+#include "core/Common.h"
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/Test.h"
 #include "core/TextController.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"

@@ -1,6 +1,9 @@
 #include "ui/MyText.h"
 
-#include "core/KitStandIns.h"
+#include "core/Common.h"
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/Test.h"
 #include "core/TextDisplay.h"
 
 #include <QFontMetricsF>
@@ -40,7 +43,7 @@ Markup::Style MyText::baseStyle() const
     Markup::Style s;
     s.size = Markup::effectiveSize(m_opt.size, TextDisplay::fontSizeStep());
     s.weight = m_opt.very_bold ? 900 : (m_opt.bold ? 600 : 300);
-    s.color = m_opt.color.value_or(KitStandIn::MyColors::text_black());
+    s.color = m_opt.color.value_or(MyColors::text_black());
     return s;
 }
 

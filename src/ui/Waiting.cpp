@@ -1,6 +1,9 @@
 #include "ui/Waiting.h"
 
-#include "core/KitStandIns.h"
+#include "core/Common.h"
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/Test.h"
 #include "ui/CommonUi.h"
 #include "ui/MyText.h"
 
