@@ -14,6 +14,9 @@ public:
     static inline const QString EMOJI = QStringLiteral("emoji");
     static inline const QString INFO = QStringLiteral("info");
 
+    // Groups 1 "مشتری" and 2 "فروشنده", unless group 1 exists (live or removed).
+    static void createDefGroups();
+
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;
 };

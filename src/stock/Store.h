@@ -13,6 +13,12 @@ public:
     static inline const QString ADDRESS = QStringLiteral("address");
     static inline const QString INFO = QStringLiteral("info");
 
+    // Exactly one live store 1 "انبار اولیه".
+    static void addPreStore();
+    // The default store ("def_store_id", 1 when unset).
+    static qint64 defStore();
+    static void setDefStore(qint64 storeId, bool sendServer = true);
+
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;
 };

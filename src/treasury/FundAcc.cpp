@@ -1,5 +1,8 @@
 #include "treasury/FundAcc.h"
 
+#include "db/DB.h"
+#include "db/DefaultRows.h"
+#include "db/Settings.h"
 #include "db/TableTail.h"
 
 QList<Colume> FundAcc::first_columes() const
@@ -21,4 +24,30 @@ QList<Colume> FundAcc::first_columes() const
     };
     TableTail::append(columns, *this, TableTail::MustUpdate);
     return columns;
+}
+
+void FundAcc::addPreFund()
+{
+    const auto outcome = DefaultRows::ensureSingleLiveRow(TABLE, ID, 1, {{TYPE, qint64(TYPE_CASH)}}, [] {
+        KeyValues values{{ID, qint64(1)}, {TYPE, qint64(TYPE_CASH)}, {NAME, QStringLiteral("صندوق اولیه")}};
+        DefaultRows::addSystemUser(values);
+        DB::insert(TABLE, values, false);
+        setDefId(false);
+    });
+    // The kept copy's cached totals may stem from either copy: recompute them.
+    if (outcome == DefaultRows::Outcome::Repaired)
+        Tables::mustUpdate(TABLE, 1);
+    SqlStatement st = DB::db().prepare(QStringLiteral("DELETE FROM fund_acc WHERE fund_acc_id = 1 AND type = ''"));
+    st.exec();
+}
+
+qint64 FundAcc::getDefId()
+{
+    const qint64 id = Settings::getInt(QStringLiteral("fund_def"), 1);
+    return id == 0 ? 1 : id;
+}
+
+void FundAcc::setDefId(bool sendServer)
+{
+    Settings::setString(QStringLiteral("fund_def"), QStringLiteral("1"), sendServer);
 }

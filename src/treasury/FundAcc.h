@@ -20,6 +20,16 @@ public:
     static inline const QString WITHDRAWAL = QStringLiteral("withdrawal");
     static inline const QString INFO = QStringLiteral("info");
 
+    static constexpr int TYPE_CASH = 1;
+    static constexpr int TYPE_BANK = 2;
+
+    // Exactly one live cash box 1 "صندوق اولیه".
+    static void addPreFund();
+    // The default holder ("fund_def", 1 when unset or empty).
+    static qint64 getDefId();
+    // Makes cash box 1 the default holder again.
+    static void setDefId(bool sendServer = true);
+
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;
 };
