@@ -1,6 +1,7 @@
 #include "db/JsonDetails.h"
 
-#include <charconv>
+#include "db/KeyValue.h"
+
 #include <cmath>
 
 JsonValue::JsonValue(bool b) : m_kind(Bool), m_bool(b) {}
@@ -88,7 +89,7 @@ void write(QString &out, const JsonValue &v)
     case JsonValue::Double: {
         const double d = v.toDouble();
         // JSON has no NaN or infinity; null is what a reader can take.
-        out += std::isfinite(d) ? JsonDetails::doubleText(d) : QStringLiteral("null");
+        out += std::isfinite(d) ? KeyValue::doubleText(d) : QStringLiteral("null");
         break;
     }
     case JsonValue::String: writeString(out, v.toString()); break;
@@ -544,41 +545,6 @@ QString merge(const QString &text, const Map &changes)
             map.set(c.first, c.second);
     }
     return map.encode();
-}
-
-QString doubleText(double d)
-{
-    if (std::isnan(d))
-        return QStringLiteral("NaN");
-    if (std::isinf(d))
-        return d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    if (d == 0)
-        return std::signbit(d) ? QStringLiteral("-0.0") : QStringLiteral("0.0");
-    char buf[64];
-    const double a = std::fabs(d);
-    std::to_chars_result r;
-    if (a >= 1e-6 && a < 1e21)
-        r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
-    else
-        r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
-    QString out = QString::fromLatin1(buf, int(r.ptr - buf));
-    if (a >= 1e-6 && a < 1e21) {
-        if (!out.contains(u'.'))
-            out += QLatin1String(".0");
-        return out;
-    }
-    // Exponent form as "1e+21" / "1.5e-7": no leading zeros in the exponent.
-    const qsizetype e = out.indexOf(u'e');
-    QString mant = out.left(e);
-    QString exp = out.mid(e + 1);
-    QChar sign = u'+';
-    if (exp.startsWith(u'-') || exp.startsWith(u'+')) {
-        sign = exp[0];
-        exp = exp.mid(1);
-    }
-    while (exp.size() > 1 && exp.startsWith(u'0'))
-        exp = exp.mid(1);
-    return mant + u'e' + sign + exp;
 }
 
 } // namespace JsonDetails

@@ -95,8 +95,4 @@ template <> QString extract<QString>(const Map &map, const QString &key, QString
 // Applies the changes in their order (a null value removes the key) and returns compact JSON.
 QString merge(const QString &text, const Map &changes);
 
-// The text form a double takes in stored JSON and decimal columns: shortest round-trip digits,
-// whole numbers with ".0", exponent form outside 1e-6 … 1e21.
-QString doubleText(double d);
-
 } // namespace JsonDetails

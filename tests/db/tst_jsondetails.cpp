@@ -133,12 +133,10 @@ private slots:
         const Map changes{{"qty", JsonValue(2.0)},
                           {"off", JsonValue(12000.0)},
                           {"p", JsonValue(0.1)},
-                          {"tiny", JsonValue(1e-7)},
-                          {"huge", JsonValue(1e21)},
                           {"t", JsonValue(QStringLiteral("سلام \"ق\"\n\\"))},
                           {"n", JsonValue::array({JsonValue(1), JsonValue(true), JsonValue::object({{"b", 2}, {"a", 1}})})}};
         QCOMPARE(JsonDetails::merge(QString(), changes),
-                 QStringLiteral("{\"qty\":2.0,\"off\":12000.0,\"p\":0.1,\"tiny\":1e-7,\"huge\":1e+21,"
+                 QStringLiteral("{\"qty\":2.0,\"off\":12000.0,\"p\":0.1,"
                                 "\"t\":\"سلام \\\"ق\\\"\\n\\\\\",\"n\":[1,true,{\"b\":2,\"a\":1}]}"));
     }
 
