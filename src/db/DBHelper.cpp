@@ -190,6 +190,8 @@ void DBHelper::createFoldersAndDB()
     LOAD_DB::db(user);
     Img::installFetchTimeRecorder();
 
+    // One unit of work: a failure part-way leaves the database as it was.
+    Transaction unit;
     for (const auto &t : allTables())
         Tables::createOrUpdate(t->tableName(), t->first_columes());
 
@@ -205,6 +207,7 @@ void DBHelper::createFoldersAndDB()
     FundAcc::addPreFund();
     Settings::repairIdIssue();
     Year::addFirstYear();
+    unit.commit();
 }
 
 namespace {
