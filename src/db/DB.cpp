@@ -439,6 +439,11 @@ qint64 DB::generateRandomNumber(const QString &table)
     auto t = TableRegistry::require(table);
     const QString idColumn = table + QStringLiteral("_id");
     TableRegistry::requireColumn(*t, idColumn);
+    return drawId(table, idColumn);
+}
+
+qint64 DB::drawId(const QString &table, const QString &idColumn)
+{
     SqlStatement st = db().prepare(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ")
                                    + idColumn + QStringLiteral(" = ? LIMIT 1"));
     for (;;) {
@@ -455,16 +460,17 @@ qint64 DB::generateRandomNumber(const QString &table)
 qint64 DB::insert(const QString &table, KeyValues &values, bool byUser, bool startSync)
 {
     auto t = TableRegistry::require(table);
-    checkColumns(*t, values);
     const qint64 clock = now();
     const QString idColumn = table + QStringLiteral("_id");
     const bool draft = isDraftTable(table);
+    values.reserve(values.size() + 7);
     qint64 id = 0;
     if (!draft) {
         if (const KeyValue *given = KeyValue::find(values, idColumn)) {
             id = DbNumbers::toInt(given->text());
         } else {
-            id = generateRandomNumber(table);
+            TableRegistry::requireColumn(*t, idColumn);
+            id = drawId(table, idColumn);
             values.append(KeyValue(idColumn, id));
         }
     }

@@ -83,6 +83,7 @@ private:
     friend class LOAD_DB;
     static void attach(std::unique_ptr<SqlConnection> connection, const QString &userName);
     static void requestSync(bool byUser, bool startSync);
+    static qint64 drawId(const QString &table, const QString &idColumn);
 };
 
 // A unit of work that rolls back unless committed.

@@ -2,12 +2,12 @@
 
 #include "core/Login.h"
 #include "db/DB.h"
+#include "db/DbWorker.h"
 #include "db/TableRegistry.h"
 #include "db/Tables.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
-#include <QtConcurrent>
 #include <QtDebug>
 
 namespace {
@@ -98,20 +98,14 @@ QFuture<void> Recompute::start(Mode mode)
 
 QFuture<void> Recompute::start(Mode mode, const QString &userName, qint64 year)
 {
-    return QtConcurrent::run([mode, userName, year] {
+    return DbWorker::run(userName, [mode, year] {
         QElapsedTimer timer;
         timer.start();
-        try {
-            DB::loadIsolateStufs(userName);
-            DB::begin();
-            runSteps(Context{mode, year});
-            DB::commit();
-        } catch (...) {
-            // Nothing of this call is stored; the flags stay for the next one.
-            DB::closeConnection();
-            throw;
-        }
-        DB::closeConnection();
+        // A failure leaves the unit to the worker's end, which rolls it back: nothing of this
+        // call is stored and the flags stay for the next one.
+        DB::begin();
+        runSteps(Context{mode, year});
+        DB::commit();
         if (mode == Mode::All)
             qDebug().noquote() << QStringLiteral("⏱ UpdateAll Time: ") + QString::number(timer.elapsed())
                                       + QStringLiteral(" ms");

@@ -1,0 +1,171 @@
+// Database layer costs against bare SQLite on the same machine and run:
+//   (a) 10,000 inserts through DB::insert in one unit of work vs one bare prepared statement;
+//   (b) one user write committed alone vs the same bare.
+// Each figure is the median of several repeats. Further parts add a function and a line in main.
+
+#include "core/SyncHooks.h"
+#include "db/DB.h"
+#include "db/LOAD_DB.h"
+#include "db/TableRegistry.h"
+#include "db/Tables.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void figure(const char *name, double value, const char *unit) { std::printf("%s %.3f %s\n", name, value, unit); }
+void ratio(const char *name, double ours, double base) { std::printf("ratio %s %.2f\n", name, ours / base); }
+
+QList<Colume> personColumns()
+{
+    QList<Colume> c = {{"id", "INTEGER PRIMARY KEY AUTOINCREMENT "}, {"person_id", "INTEGER"},
+                       {"name", "TEXT DEFAULT ''"}, {"mobile", "TEXT DEFAULT ''"}, {"group_id", "INTEGER DEFAULT 0"},
+                       {"balance", "TEXT DEFAULT ''"}, {"send_to_server", "INTEGER DEFAULT 0"},
+                       {"update_time_milli", "TEXT DEFAULT ''"}, {"insert_time_milli", "TEXT DEFAULT ''"},
+                       {"update_by_user", "TEXT DEFAULT ''"}, {"insert_by_user", "TEXT DEFAULT ''"},
+                       {"remove", "INTEGER DEFAULT 0"}, {"must_update", "INTEGER DEFAULT 0"}};
+    return c;
+}
+
+void freshTables()
+{
+    DB::db().exec("DROP TABLE IF EXISTS person");
+    DB::db().exec("DROP TABLE IF EXISTS bare_person");
+    Tables::createOrUpdate("person", personColumns());
+    Tables::createOrUpdate("bare_person", [] {
+        QList<Colume> c = personColumns();
+        c[1].name = "bare_person_id";
+        return c;
+    }());
+    DB::db().exec("CREATE INDEX person_id ON person (person_id)");
+    DB::db().exec("CREATE INDEX bare_person_id ON bare_person (bare_person_id)");
+}
+
+// The bare baseline writes the same columns and values, and checks the drawn id like ours.
+const char *kBareInsert = "INSERT INTO bare_person (name,mobile,group_id,balance,bare_person_id,"
+                          "update_time_milli,insert_time_milli,insert_by_user,update_by_user) "
+                          "VALUES (?,?,?,?,?,?,?,?,?)";
+
+void bareInsert(sqlite3 *db, sqlite3_stmt *ins, sqlite3_stmt *probe, int i)
+{
+    qint64 id;
+    do {
+        id = qint64(QRandomGenerator::global()->bounded(DB::idRange)) + DB::idOffset;
+        sqlite3_bind_int64(probe, 1, id);
+        const bool taken = sqlite3_step(probe) == SQLITE_ROW;
+        sqlite3_reset(probe);
+        if (!taken)
+            break;
+    } while (true);
+    const QByteArray name = QStringLiteral("شخص %1").arg(i).toUtf8();
+    const QByteArray ms = QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+    sqlite3_bind_text(ins, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(ins, 2, "09120000000", -1, SQLITE_STATIC);
+    sqlite3_bind_int64(ins, 3, 1);
+    sqlite3_bind_text(ins, 4, "12000.0", -1, SQLITE_STATIC);
+    sqlite3_bind_int64(ins, 5, id);
+    sqlite3_bind_text(ins, 6, ms.constData(), int(ms.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(ins, 7, ms.constData(), int(ms.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(ins, 8, "bench", -1, SQLITE_STATIC);
+    sqlite3_bind_text(ins, 9, "bench", -1, SQLITE_STATIC);
+    if (sqlite3_step(ins) != SQLITE_DONE)
+        std::fprintf(stderr, "bare insert failed: %s\n", sqlite3_errmsg(db));
+    sqlite3_reset(ins);
+}
+
+void oursInsert(int i)
+{
+    KeyValues v{{"name", QStringLiteral("شخص %1").arg(i)}, {"mobile", "09120000000"}, {"group_id", 1},
+                {"balance", 12000.0}};
+    DB::insert("person", v, true);
+}
+
+void partA(int repeats)
+{
+    const int n = 10000;
+    std::vector<double> ours, bare;
+    for (int r = 0; r < repeats; ++r) {
+        freshTables();
+        QElapsedTimer t;
+        t.start();
+        {
+            Transaction unit;
+            for (int i = 0; i < n; ++i)
+                oursInsert(i);
+            unit.commit();
+        }
+        ours.push_back(t.nsecsElapsed() / 1e6);
+
+        sqlite3 *db = DB::db().handle();
+        sqlite3_stmt *ins = nullptr, *probe = nullptr;
+        sqlite3_prepare_v2(db, kBareInsert, -1, &ins, nullptr);
+        sqlite3_prepare_v2(db, "SELECT 1 FROM bare_person WHERE bare_person_id = ? LIMIT 1", -1, &probe, nullptr);
+        t.restart();
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (int i = 0; i < n; ++i)
+            bareInsert(db, ins, probe, i);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        bare.push_back(t.nsecsElapsed() / 1e6);
+        sqlite3_finalize(ins);
+        sqlite3_finalize(probe);
+    }
+    figure("insert_10000_in_unit_ours", median(ours), "ms");
+    figure("insert_10000_in_unit_bare", median(bare), "ms");
+    ratio("insert_10000_in_unit", median(ours), median(bare));
+}
+
+void partB(int repeats)
+{
+    std::vector<double> ours, bare;
+    freshTables();
+    sqlite3 *db = DB::db().handle();
+    sqlite3_stmt *ins = nullptr, *probe = nullptr;
+    sqlite3_prepare_v2(db, kBareInsert, -1, &ins, nullptr);
+    sqlite3_prepare_v2(db, "SELECT 1 FROM bare_person WHERE bare_person_id = ? LIMIT 1", -1, &probe, nullptr);
+    for (int r = 0; r < repeats; ++r) {
+        QElapsedTimer t;
+        t.start();
+        oursInsert(r);
+        ours.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        bareInsert(db, ins, probe, r);
+        bare.push_back(t.nsecsElapsed() / 1e6);
+    }
+    sqlite3_finalize(ins);
+    sqlite3_finalize(probe);
+    figure("user_write_alone_ours", median(ours), "ms");
+    figure("user_write_alone_bare", median(bare), "ms");
+    ratio("user_write_alone", median(ours), median(bare));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    qputenv("LOCALAPPDATA", dir.path().toUtf8());
+    DB::setUserNameSource([] { return QStringLiteral("bench"); });
+    Sync::setStartHandler([] {});
+    LOAD_DB::db(QStringLiteral("bench"));
+    partA(5);
+    partB(41);
+    DB::dispose();
+    return 0;
+}
