@@ -12,6 +12,8 @@ SearchEngin::Item SearchEngin::prepareItem(const QString &extra, const QString &
     it.barcode = barcode;
     it.convBarcode = Common::faToEn(barcode);
     it.extra = extra;
+    it.lowerSame = it.lowerName == it.normName;
+    it.faSame = it.faName == it.normName;
     it.blank = name.trimmed().isEmpty() && barcode.trimmed().isEmpty() && extra.trimmed().isEmpty();
     return it;
 }
@@ -26,7 +28,11 @@ SearchEngin::Query SearchEngin::prepareQuery(const QString &search)
         const QString w = piece.trimmed();
         if (w.isEmpty())
             continue;
-        q.words.append(Word{w, w.toLower(), Common::faToEn(w)});
+        const QString blank(QLatin1Char(' '));
+        Word word{w, w.toLower(), Common::faToEn(w), blank + w + blank, w + blank, blank + w};
+        word.lowerSame = word.lower == w;
+        word.faSame = word.fa == w;
+        q.words.append(word);
     }
     return q;
 }
@@ -51,20 +57,21 @@ int SearchEngin::scoreItem(const Item &item, const Query &q)
 
     const QString &name = item.normName;
     for (const Word &w : q.words) {
-        if (name.contains(w.text)) {
+        const bool inName = name.contains(w.text);
+        if (inName) {
             if (name.startsWith(w.text))
                 score += 100;
-            if (name.contains(QLatin1Char(' ') + w.text + QLatin1Char(' ')))
+            if (name.contains(w.spaced))
                 score += 40;
-            if (name.contains(w.text + QLatin1Char(' ')))
+            if (name.contains(w.trailing))
                 score += 40;
-            if (name.contains(QLatin1Char(' ') + w.text))
+            if (name.contains(w.leading))
                 score += 40;
             score += 30;
         }
-        if (item.lowerName.contains(w.lower))
+        if (item.lowerSame && w.lowerSame ? inName : item.lowerName.contains(w.lower))
             score += 30;
-        if (item.faName.contains(w.fa))
+        if (item.faSame && w.faSame ? inName : item.faName.contains(w.fa))
             score += 30;
         if (!item.convBarcode.isEmpty() && item.convBarcode.contains(w.fa))
             score += 20;

@@ -19,6 +19,10 @@ public:
         QString convBarcode; // Common::faToEn(barcode)
         QString extra;       // unchanged
         bool blank = true;   // name, barcode and extra all blank
+        // Most names have no capitals and no digits: their lower-case and Latin-digit forms
+        // are the name itself, and the same test need not run three times.
+        bool lowerSame = false;
+        bool faSame = false;
     };
 
     struct Word
@@ -26,6 +30,11 @@ public:
         QString text;
         QString lower;
         QString fa;
+        QString spaced;      // " word "
+        QString trailing;    // "word "
+        QString leading;     // " word"
+        bool lowerSame = false;
+        bool faSame = false;
     };
 
     struct Query

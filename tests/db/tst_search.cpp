@@ -28,6 +28,7 @@ private slots:
         QTest::newRow("name and barcode equal") << "" << "123" << "123" << "123" << 8300;
         QTest::newRow("Persian-digit barcode") << "" << "نان" << "۱۲۳" << "۱۲۳" << 3000 + 20;
         QTest::newRow("lower-case only") << "" << "Coca Cola" << "coca" << "" << 30;
+        QTest::newRow("Persian digits for Latin ones") << "" << "Cola 330" << "۳۳۰" << "" << 30;
         QTest::newRow("word at start") << "" << "شیر کاله" << "شیر" << "" << 100 + 100 + 40 + 30 + 30 + 30;
         QTest::newRow("two words") << "" << "پنیر لیقوان تازه" << "لیقوان تازه" << ""
                                    << 100 + (40 + 40 + 40 + 30 + 30 + 30) + (40 + 30 + 30 + 30);
