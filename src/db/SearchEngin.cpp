@@ -24,8 +24,8 @@ SearchEngin::Query SearchEngin::prepareQuery(const QString &search)
     q.raw = search;
     q.blank = search.trimmed().isEmpty();
     q.norm = Common::normalizeFull(search);
-    for (const QString &piece : q.norm.split(QLatin1Char(' '))) {
-        const QString w = piece.trimmed();
+    for (const QString &part : q.norm.split(QLatin1Char(' '))) {
+        const QString w = part.trimmed();
         if (w.isEmpty())
             continue;
         const QString blank(QLatin1Char(' '));
