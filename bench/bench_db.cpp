@@ -1,9 +1,12 @@
 // Database layer costs against bare SQLite on the same machine and run:
 //   (a) 10,000 inserts through DB::insert in one unit of work vs one bare prepared statement;
-//   (b) one user write committed alone vs the same bare.
+//   (b) one user write committed alone vs the same bare;
+//   (c) search scoring of 50,000 product names per keystroke vs a bare substring scan.
 // Each figure is the median of several repeats. Further parts add a function and a line in main.
 
+#include "common/FixtureData.h"
 #include "core/SyncHooks.h"
+#include "db/SearchEngin.h"
 #include "db/DB.h"
 #include "db/LOAD_DB.h"
 #include "db/TableRegistry.h"
@@ -154,7 +157,53 @@ void partB(int repeats)
     ratio("user_write_alone", median(ours), median(bare));
 }
 
+// (c) The names are prepared once when the list loads; each keystroke prepares its query and
+// scores every item. The baseline only tests whether the raw name contains the typed text.
+void partC(int repeats)
+{
+    QRandomGenerator rng(7);
+    const int count = 50000;
+    std::vector<QString> names;
+    names.reserve(count);
+    for (int i = 0; i < count; ++i)
+        names.push_back(fixture::productName(rng));
+    std::vector<SearchEngin::Item> items;
+    items.reserve(count);
+    QElapsedTimer prep;
+    prep.start();
+    for (const QString &n : names)
+        items.push_back(SearchEngin::prepareItem(QString(), n, QStringLiteral("6261234567890")));
+    figure("search_prepare_50000", double(prep.nsecsElapsed()) / 1e6, "ms");
+
+    const QString typed = QStringLiteral("شیر کم چرب کاله");
+    std::vector<double> ours, bare;
+    long long sink = 0;
+    for (int r = 0; r < repeats; ++r) {
+        for (int len = 1; len <= typed.size(); ++len) {
+            const QString text = typed.left(len);
+            QElapsedTimer t;
+            t.start();
+            const SearchEngin::Query q = SearchEngin::prepareQuery(text);
+            for (const SearchEngin::Item &it : items)
+                sink += SearchEngin::scoreItem(it, q);
+            ours.push_back(double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+            for (const QString &n : names)
+                sink += n.contains(text) ? 1 : 0;
+            bare.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+    }
+    const double o = median(ours), b = median(bare);
+    figure("search_keystroke_50000", o, "ms");
+    figure("search_keystroke_50000_max", *std::max_element(ours.begin(), ours.end()), "ms");
+    figure("bare_substring_50000", b, "ms");
+    ratio("search_keystroke_50000", o, b);
+    if (sink == 42)
+        std::printf("\n");
+}
+
 } // namespace
+
 
 int main(int argc, char **argv)
 {
@@ -166,6 +215,7 @@ int main(int argc, char **argv)
     LOAD_DB::db(QStringLiteral("bench"));
     partA(5);
     partB(41);
+    partC(7);
     DB::dispose();
     return 0;
 }

@@ -1,0 +1,191 @@
+#include "FixtureData.h"
+
+#include "db/DB.h"
+#include "db/KeyValue.h"
+
+#include <QVector>
+
+namespace fixture {
+
+namespace {
+
+const QStringList kGoods = {"شیر", "ماست", "پنیر", "کره", "دوغ", "نان", "برنج", "روغن", "شکر", "چای",
+                            "قهوه", "کیک", "بیسکویت", "شکلات", "آبمیوه", "نوشابه", "کنسرو", "رب گوجه",
+                            "ماکارونی", "عدس", "لوبیا", "نخود", "زعفران", "پسته", "کشمش", "خرما",
+                            "مایع ظرفشویی", "پودر لباسشویی", "شامپو", "صابون", "دستمال کاغذی", "کیف",
+                            "کفش", "پیراهن", "شلوار", "کلاه", "جوراب", "لیوان", "بشقاب", "قاشق"};
+const QStringList kKinds = {"کم چرب", "پرچرب", "ویژه", "خانواده", "ممتاز", "ایرانی", "خارجی", "کلاسیک",
+                            "رژیمی", "تازه", "کیسه ای", "شیشه ای", "بزرگ", "کوچک", "", ""};
+const QStringList kBrands = {"کاله", "میهن", "پاک", "دامداران", "گلستان", "مهرام", "بیژن", "تک ماکارون",
+                             "زر", "شیرین عسل", "نستله", "یک و یک", "سحر", "کوروش", "پگاه", "رامک"};
+const QStringList kSizes = {"۱ لیتری", "۲ کیلویی", "۵۰۰ گرمی", "۹۰۰ گرمی", "۲۵۰ گرمی", "بسته ۶ عددی",
+                            "سایز ۴۲", "سایز L", "۱.۵ لیتری", "۱۰ کیلویی", ""};
+const QStringList kFirst = {"علی", "محمد", "رضا", "حسین", "مهدی", "زهرا", "فاطمه", "مریم", "سارا", "نیکی",
+                            "کامران", "یاسر", "یوسف", "کیوان", "مینا", "لیلا", "کاوه", "پریسا", "یگانه", "شکوفه"};
+const QStringList kLast = {"محمدی", "حسینی", "کریمی", "رضایی", "کاظمی", "یزدانی", "کیانی", "موسوی",
+                           "رحیمی", "شکیبا", "یوسفی", "نیک نام", "کرمانی", "تهرانی", "یگانگی", "کاویانی"};
+const QStringList kBanks = {"ملی", "ملت", "صادرات", "تجارت", "سپه", "کشاورزی", "پاسارگاد"};
+
+const QString &pick(QRandomGenerator &rng, const QStringList &list)
+{
+    return list.at(int(rng.bounded(quint32(list.size()))));
+}
+
+// Text typed on a keyboard with the Arabic layout.
+QString arabicForms(QString s)
+{
+    s.replace(QChar(0x06CC), QChar(0x064A)); // ی → ي
+    s.replace(QChar(0x06A9), QChar(0x0643)); // ک → ك
+    return s;
+}
+
+QString maybeArabic(QRandomGenerator &rng, const QString &s)
+{
+    return rng.bounded(3u) == 0 ? arabicForms(s) : s;
+}
+
+QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+
+double price(QRandomGenerator &rng) { return double(rng.bounded(5u, 2000u)) * 1000; }
+
+} // namespace
+
+QString productName(QRandomGenerator &rng)
+{
+    QStringList parts{pick(rng, kGoods), pick(rng, kKinds), pick(rng, kBrands), pick(rng, kSizes)};
+    parts.removeAll(QString());
+    return maybeArabic(rng, parts.join(QLatin1Char(' ')));
+}
+
+QString personName(QRandomGenerator &rng)
+{
+    return maybeArabic(rng, pick(rng, kFirst) + QLatin1Char(' ') + pick(rng, kLast));
+}
+
+QString jalaliDateTime(QRandomGenerator &rng)
+{
+    const int month = int(rng.bounded(1u, 13u));
+    const int day = int(rng.bounded(1u, month <= 6 ? 32u : (month == 12 ? 30u : 31u)));
+    return QStringLiteral("1402/") + two(month) + QLatin1Char('/') + two(day) + QStringLiteral(" - ")
+        + two(int(rng.bounded(8u, 22u))) + QLatin1Char(':') + two(int(rng.bounded(60u))) + QLatin1Char(':')
+        + two(int(rng.bounded(60u)));
+}
+
+Counts write(const Options &o)
+{
+    QRandomGenerator rng(o.seed);
+    DB::setRandomSource([&rng] { return rng.bounded(quint64(DB::idRange)); });
+    Counts n;
+    Transaction unit;
+
+    QVector<qint64> stores{1};
+    for (int i = 1; i < o.stores; ++i)
+        stores << DB::insert("store", KeyValues{{"name", QStringLiteral("انبار ") + QString::number(i + 1)}}, false);
+
+    QVector<qint64> persons;
+    for (int i = 0; i < o.persons; ++i) {
+        persons << DB::insert("person",
+                              KeyValues{{"name", personName(rng)},
+                                        {"phone", QStringLiteral("0912") + QString::number(rng.bounded(1000000u, 9999999u))},
+                                        {"person_group", rng.bounded(2u) ? QStringLiteral("1#") : QStringLiteral("2#")},
+                                        {"address", QStringLiteral("تهران، خیابان ") + pick(rng, kLast)}},
+                              false);
+    }
+    n.persons = persons.size();
+
+    struct Goods { qint64 product; qint64 sku; double sell; };
+    QVector<Goods> goods;
+    for (int i = 0; i < o.products; ++i) {
+        const bool advanced = rng.bounded(10u) == 0;
+        const double buy = price(rng);
+        const double sell = buy * 1.2;
+        const qint64 product = DB::insert(
+            "product",
+            KeyValues{{"name", productName(rng)}, {"is_advanced_product", qint64(advanced ? 1 : 0)},
+                      {"product_code", QString::number(i + 1)}, {"unit", QStringLiteral("عدد")},
+                      {"buy_price", buy}, {"sell_price", sell}, {"sell_price2", sell * 0.95},
+                      {"bar_code", QStringLiteral("626") + QString::number(rng.bounded(1000000000u, 1999999999u))},
+                      {"variables", advanced ? QStringLiteral("#1") : QString()}, {"must_update", qint64(1)}},
+            false);
+        ++n.products;
+        QVector<qint64> skus;
+        if (advanced) {
+            for (int k = 0; k < 3; ++k) {
+                const int colour = 11 + int(rng.bounded(12u));
+                skus << DB::insert("sku",
+                                   KeyValues{{"product_id", product}, {"name", QStringLiteral("رنگ ") + QString::number(colour)},
+                                             {"attributes", QStringLiteral("[{\"a\":1,\"b\":%1}]").arg(colour)},
+                                             {"buy_price", buy}, {"sell_price", sell}},
+                                   false);
+                ++n.skus;
+            }
+        } else {
+            skus << 0;
+        }
+        for (qint64 sku : skus) {
+            DB::insert("in_out",
+                       KeyValues{{"product_id", product}, {"sku_id", sku}, {"store_id", stores[int(rng.bounded(quint32(stores.size())))]},
+                                 {"input", double(rng.bounded(5u, 200u))}, {"output", QStringLiteral("0")},
+                                 {"fee", buy}, {"price", buy}, {"date_time", jalaliDateTime(rng)},
+                                 {"info", QStringLiteral("موجودی اولیه")}, {"year", qint64(0)}},
+                       false);
+            goods.append({product, sku, sell});
+        }
+    }
+
+    for (int i = 0; i < o.invoices && !persons.isEmpty() && !goods.isEmpty(); ++i) {
+        const bool sale = rng.bounded(4u) != 0;
+        const qint64 person = persons[int(rng.bounded(quint32(persons.size())))];
+        const QString when = jalaliDateTime(rng);
+        const qint64 invoice = DB::insert(
+            "buy_sell",
+            KeyValues{{"buyer_id", sale ? person : qint64(-1)}, {"seller_id", sale ? qint64(-1) : person},
+                      {"invoice_number", qint64(i + 1)}, {"date_time", when}, {"have_tax", qint64(0)}, {"year", qint64(0)}},
+            false);
+        double total = 0;
+        const int lines = 1 + int(rng.bounded(5u));
+        for (int l = 0; l < lines; ++l) {
+            const Goods &g = goods[int(rng.bounded(quint32(goods.size())))];
+            const double qty = double(rng.bounded(1u, 10u));
+            total += qty * g.sell;
+            DB::insert("in_out",
+                       KeyValues{{"product_id", g.product}, {"sku_id", g.sku}, {"store_id", stores[0]},
+                                 {"buy_sell_id", invoice}, {"person_id", person}, {"invoice_row_id", qint64(l + 1)},
+                                 {"input", sale ? 0.0 : qty}, {"output", sale ? qty : 0.0}, {"fee", g.sell},
+                                 {"price", g.sell}, {"date_time", when}, {"year", qint64(0)}},
+                       false);
+            ++n.lines;
+        }
+        double paid = 0;
+        if (rng.bounded(10u) < 7) {
+            paid = rng.bounded(2u) ? total : total / 2;
+            const qint64 pay = DB::insert(
+                "pay_recive",
+                KeyValues{{"buy_sell_id", invoice}, {"fund_acc_id", qint64(1)}, {"payer_id", sale ? person : qint64(-1)},
+                          {"receiver_id", sale ? qint64(-1) : person}, {"amount", paid}, {"date_time", when}, {"year", qint64(0)}},
+                false);
+            DB::insert(sale ? "deposit" : "withdrawal",
+                       KeyValues{{"fund_acc_id", qint64(1)}, {"price", paid}, {"person_id", person},
+                                 {"pay_recive_id", pay}, {"date_time", when}, {"year", qint64(0)}},
+                       false);
+            ++n.payments;
+        }
+        if (paid < total && rng.bounded(6u) == 0) {
+            DB::insert("cheque",
+                       KeyValues{{"buy_sell_id", invoice}, {"cheque_number", QString::number(rng.bounded(100000u, 999999u))},
+                                 {"bank_name", pick(rng, kBanks)}, {"payer_id", sale ? person : qint64(-1)},
+                                 {"receiver_id", sale ? qint64(-1) : person}, {"amount", total - paid},
+                                 {"due_date", jalaliDateTime(rng).left(10)}, {"is_passed", qint64(1)},
+                                 {"date_time", when}, {"year", qint64(0)}},
+                       false);
+            ++n.cheques;
+        }
+        DB::update("buy_sell", {{"amount", total}, {"pay", paid}}, {{"buy_sell_id", invoice}}, false);
+        ++n.invoices;
+    }
+    unit.commit();
+    DB::setRandomSource({});
+    return n;
+}
+
+} // namespace fixture

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QRandomGenerator>
+#include <QString>
+#include <QStringList>
+
+// Realistic data for benchmarks: Persian names typed with both the Persian and the Arabic
+// forms of yeh and kaf, Jalali dates over one year, and a whole account written through the
+// real schema.
+namespace fixture {
+
+// A product name ("شیر کم چرب کاله ۱ لیتری"); about a third use Arabic ي / ك.
+QString productName(QRandomGenerator &rng);
+QString personName(QRandomGenerator &rng);
+// A date-time text of the year 1402, "1402/MM/DD - HH:MM:SS".
+QString jalaliDateTime(QRandomGenerator &rng);
+
+struct Options
+{
+    int products = 1000;
+    int persons = 300;
+    int invoices = 2000;
+    int stores = 3;
+    quint32 seed = 1;
+};
+
+struct Counts
+{
+    qint64 products = 0, skus = 0, persons = 0, invoices = 0, lines = 0, payments = 0, cheques = 0;
+};
+
+// Fills the open account database (tables already created) in one unit of work.
+Counts write(const Options &options);
+
+} // namespace fixture

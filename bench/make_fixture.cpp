@@ -1,0 +1,84 @@
+// Writes a realistic account database through the real schema, for benchmarks:
+//   make_fixture --out file.sqlite [--products N] [--persons N] [--invoices N] [--stores N] [--seed S]
+
+#include "common/FixtureData.h"
+
+#include "core/Login.h"
+#include "core/SyncHooks.h"
+#include "db/DB.h"
+#include "db/DBHelper.h"
+#include "db/LOAD_DB.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    fixture::Options o;
+    QString out;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        const QString &k = args[i];
+        bool ok = true;
+        const QString &v = args[i + 1];
+        if (k == QLatin1String("--out"))
+            out = v;
+        else if (k == QLatin1String("--products"))
+            o.products = v.toInt(&ok);
+        else if (k == QLatin1String("--persons"))
+            o.persons = v.toInt(&ok);
+        else if (k == QLatin1String("--invoices"))
+            o.invoices = v.toInt(&ok);
+        else if (k == QLatin1String("--stores"))
+            o.stores = v.toInt(&ok);
+        else if (k == QLatin1String("--seed"))
+            o.seed = v.toUInt(&ok);
+        else
+            ok = false;
+        if (!ok) {
+            std::fprintf(stderr, "bad argument: %s %s\n", qPrintable(k), qPrintable(v));
+            return 2;
+        }
+    }
+    if (out.isEmpty() || o.stores < 1) {
+        std::fprintf(stderr, "usage: make_fixture --out file [--products N] [--persons N] [--invoices N] [--stores N] [--seed S]\n");
+        return 2;
+    }
+
+    // The account lives in a temporary program folder; only the finished file is kept.
+    QTemporaryDir dir;
+    for (const char *var : {"LOCALAPPDATA", "APPDATA", "USERPROFILE", "HOME"})
+        qputenv(var, dir.path().toUtf8());
+    qputenv("KESTROVA_SETTINGS", (dir.path() + QStringLiteral("/kestrova.ini")).toUtf8());
+    const QString user = QStringLiteral("fixture");
+    Login::setLoginUserName(user);
+    Login::setLoginPassword(QStringLiteral("fixture"));
+    DB::setUserNameSource([user] { return user; });
+    DB::setCurrentYearSource([] { return qint64(0); });
+    Sync::setStartHandler([] {});
+
+    QElapsedTimer t;
+    t.start();
+    try {
+        DBHelper::createFoldersAndDB();
+        const fixture::Counts n = fixture::write(o);
+        DB::dispose();
+        QFile::remove(out);
+        if (!QFile::copy(LOAD_DB::dbFilePath(user), out)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
+            return 1;
+        }
+        std::printf("products %lld\nvariants %lld\npersons %lld\ninvoices %lld\nlines %lld\npayments %lld\ncheques %lld\n",
+                    n.products, n.skus, n.persons, n.invoices, n.lines, n.payments, n.cheques);
+        std::printf("fixture_time %.1f ms\n", double(t.nsecsElapsed()) / 1e6);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

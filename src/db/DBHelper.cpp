@@ -1,0 +1,267 @@
+#include "db/DBHelper.h"
+
+#include "core/Login.h"
+#include "db/DB.h"
+#include "db/DbError.h"
+#include "db/DbNumbers.h"
+#include "db/Img.h"
+#include "db/LOAD_DB.h"
+#include "db/Note.h"
+#include "db/SearchTable.h"
+#include "db/Settings.h"
+#include "db/TableRegistry.h"
+#include "db/Year.h"
+#include "documents/BackBuySell.h"
+#include "documents/Catalog.h"
+#include "documents/Order.h"
+#include "documents/PreInvoice.h"
+#include "invoice/Buy_Sell.h"
+#include "person/Person.h"
+#include "person/PersonGroup.h"
+#include "product/InvoiceCost.h"
+#include "product/Product.h"
+#include "product/ProductCategory.h"
+#include "product/SKU.h"
+#include "product/SKU_Attribute.h"
+#include "product/SKU_Value.h"
+#include "product/Service.h"
+#include "stock/InOut.h"
+#include "stock/Inventory.h"
+#include "stock/Store.h"
+#include "treasury/Cheque.h"
+#include "treasury/Cheque_Draft.h"
+#include "treasury/Cost.h"
+#include "treasury/Cost_Group.h"
+#include "treasury/Deposit.h"
+#include "treasury/FundAcc.h"
+#include "treasury/Pay_Recive.h"
+#include "treasury/Pay_Recive_Draft.h"
+#include "treasury/Withdrawal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+std::vector<std::unique_ptr<Tables>> DBHelper::allTables()
+{
+    std::vector<std::unique_ptr<Tables>> t;
+    t.push_back(std::make_unique<Person>());
+    t.push_back(std::make_unique<Buy_Sell>());
+    t.push_back(std::make_unique<Pay_Recive>());
+    t.push_back(std::make_unique<Product>());
+    t.push_back(std::make_unique<Settings>());
+    t.push_back(std::make_unique<InOut>());
+    t.push_back(std::make_unique<Store>());
+    t.push_back(std::make_unique<SKU>());
+    t.push_back(std::make_unique<Inventory>());
+    t.push_back(std::make_unique<SKU_Attribute>());
+    t.push_back(std::make_unique<SKU_Value>());
+    t.push_back(std::make_unique<ProductCategory>());
+    t.push_back(std::make_unique<Cheque>());
+    t.push_back(std::make_unique<PreInvoice>());
+    t.push_back(std::make_unique<Cost>());
+    t.push_back(std::make_unique<Cost_Group>());
+    t.push_back(std::make_unique<FundAcc>());
+    t.push_back(std::make_unique<Deposit>());
+    t.push_back(std::make_unique<Withdrawal>());
+    t.push_back(std::make_unique<BackBuySell>());
+    t.push_back(std::make_unique<Service>());
+    t.push_back(std::make_unique<InvoiceCost>());
+    t.push_back(std::make_unique<PersonGroup>());
+    t.push_back(std::make_unique<Order>());
+    t.push_back(std::make_unique<Catalog>());
+    t.push_back(std::make_unique<Year>());
+    t.push_back(std::make_unique<SearchTable>());
+    t.push_back(std::make_unique<Pay_Recive_Draft>());
+    t.push_back(std::make_unique<Cheque_Draft>());
+    t.push_back(std::make_unique<Img>());
+    t.push_back(std::make_unique<Note>());
+    return t;
+}
+
+void DBHelper::registerTables()
+{
+    for (const auto &t : allTables())
+        TableRegistry::add(t->tableName(), t->first_columes());
+}
+
+QList<DBHelper::Index> DBHelper::indices()
+{
+    const auto i = [](const char *name, const char *table, QStringList columns) {
+        return Index{QString::fromLatin1(name), QString::fromLatin1(table), std::move(columns)};
+    };
+    return {
+        i("person_id", "person", {"person_id"}),
+        i("must_update_e", "person", {"must_update"}),
+        i("buy_sell_id", "buy_sell", {"buy_sell_id"}),
+        i("buyer_id", "buy_sell", {"buyer_id"}),
+        i("seller_id", "buy_sell", {"seller_id"}),
+        i("date_time_a", "buy_sell", {"date_time"}),
+        i("must_update_d", "buy_sell", {"must_update"}),
+        i("pay_recive_id", "pay_recive", {"pay_recive_id"}),
+        i("payer_id_b", "pay_recive", {"payer_id"}),
+        i("receiver_id_b", "pay_recive", {"receiver_id"}),
+        i("buy_sell_id_b", "pay_recive", {"buy_sell_id"}),
+        i("date_time", "pay_recive", {"date_time"}),
+        i("year_b", "pay_recive", {"year"}),
+        i("must_update_f", "pay_recive", {"must_update"}),
+        i("product_id", "product", {"product_id"}),
+        i("in_out_id", "in_out", {"in_out_id"}),
+        i("buy_sell_id_a", "in_out", {"buy_sell_id"}),
+        i("product_id_a", "in_out", {"product_id"}),
+        i("sku_id_a", "in_out", {"sku_id"}),
+        i("idx_in_out_buy_sell_remove", "in_out", {"buy_sell_id", "remove"}),
+        i("back_attach_id_a", "in_out", {"back_attach_id"}),
+        i("send_to_server_d", "in_out", {"send_to_server"}),
+        i("remove_a", "in_out", {"remove"}),
+        i("year_a", "in_out", {"year"}),
+        i("store_id", "store", {"store_id"}),
+        i("sku_id", "sku", {"sku_id"}),
+        i("inventory_id", "inventory", {"inventory_id"}),
+        i("product_id_t", "inventory", {"product_id"}),
+        i("sku_attribute_id", "sku_attribute", {"sku_attribute_id"}),
+        i("sku_value_id", "sku_value", {"sku_value_id"}),
+        i("product_category_id", "product_category", {"product_category_id"}),
+        i("cheque_id", "cheque", {"cheque_id"}),
+        i("pre_invoice_id", "pre_invoice", {"pre_invoice_id"}),
+        i("cost_id", "cost", {"cost_id"}),
+        i("fund_acc_id", "fund_acc", {"fund_acc_id"}),
+        i("deposit_id", "deposit", {"deposit_id"}),
+        i("withdrawal_id", "withdrawal", {"withdrawal_id"}),
+        i("back_buy_sell_id", "back_buy_sell", {"back_buy_sell_id"}),
+        i("setting_id", "setting", {"setting_id"}),
+        i("service_id", "service", {"service_id"}),
+        i("invoice_cost_id", "invoice_cost", {"invoice_cost_id"}),
+        i("buy_sell_id_c", "cheque", {"buy_sell_id"}),
+        i("class_name", "search", {"class_name"}),
+        i("name_g", "img", {"name"}),
+        i("idx_product_year_remove", "in_out", {"product_id", "year", "remove"}),
+        i("idx_inout_sku_year_remove", "in_out", {"sku_id", "year", "remove"}),
+        i("idx_inout_back_attach_remove", "in_out", {"back_attach_id", "remove"}),
+        i("idx_inventory_product_sku_store", "inventory", {"product_id", "sku_id", "store_id"}),
+        i("idx_inventory_sku_store", "inventory", {"sku_id", "store_id"}),
+        i("idx_deposit_fund_remove", "deposit", {"fund_acc_id", "remove"}),
+        i("idx_withdrawal_fund_remove", "withdrawal", {"fund_acc_id", "remove"}),
+    };
+}
+
+QStringList DBHelper::tabels()
+{
+    return {QStringLiteral("person"),        QStringLiteral("product"),       QStringLiteral("buy_sell"),
+            QStringLiteral("pay_recive"),    QStringLiteral("sku"),           QStringLiteral("in_out"),
+            QStringLiteral("product_category"), QStringLiteral("store"),      QStringLiteral("cost"),
+            QStringLiteral("cost_group"),    QStringLiteral("fund_acc"),      QStringLiteral("cheque"),
+            QStringLiteral("deposit"),       QStringLiteral("withdrawal"),    QStringLiteral("pre_invoice"),
+            QStringLiteral("back_buy_sell"), QStringLiteral("service"),       QStringLiteral("invoice_cost"),
+            QStringLiteral("sku_attribute"), QStringLiteral("sku_value"),     QStringLiteral("person_group"),
+            QStringLiteral("setting"),       QStringLiteral("orderr"),        QStringLiteral("year"),
+            QStringLiteral("catalog")};
+}
+
+QString DBHelper::userDir(const QString &userName)
+{
+    const QString user = userName.isEmpty() ? Login::getLoginUserName() : userName;
+    const QString db = LOAD_DB::dbDir(user);
+    return db.isEmpty() ? QString() : QFileInfo(db).path();
+}
+
+QString DBHelper::imgDir(const QString &userName)
+{
+    const QString dir = userDir(userName);
+    return dir.isEmpty() ? QString() : dir + QStringLiteral("/image");
+}
+
+void DBHelper::createFoldersAndDB()
+{
+    if (!Login::isLogIn())
+        return;
+    const QString user = Login::getLoginUserName();
+    if (user.isEmpty())
+        return;
+
+    const QString dirs[] = {userDir(user), imgDir(user), LOAD_DB::dbDir(user)};
+    for (const QString &dir : dirs) {
+        if (dir.isEmpty())
+            throw DbError(DbError::BadPath, QStringLiteral("not a usable account name: ") + user);
+        if (!QDir().mkpath(dir))
+            throw DbError(DbError::BadPath, QStringLiteral("cannot create the folder"), dir);
+    }
+
+    LOAD_DB::db(user);
+    Img::installFetchTimeRecorder();
+
+    // One unit of work: a failure part-way leaves the database as it was.
+    Transaction unit;
+    for (const auto &t : allTables())
+        Tables::createOrUpdate(t->tableName(), t->first_columes());
+
+    SqlConnection &c = DB::db();
+    for (const Index &ix : indices()) {
+        c.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + ix.name + QStringLiteral(" ON ") + ix.table
+               + QStringLiteral(" (") + ix.columns.join(QStringLiteral(", ")) + QStringLiteral(")"));
+    }
+
+    PersonGroup::createDefGroups();
+    SKU_Attribute::createDefColorAttr();
+    Store::addPreStore();
+    FundAcc::addPreFund();
+    Settings::repairIdIssue();
+    Year::addFirstYear();
+    unit.commit();
+}
+
+namespace {
+
+QList<qint64> draftIds(SqlConnection &c, const QString &sql, qint64 invoiceId)
+{
+    QList<qint64> ids;
+    SqlStatement st = c.prepare(sql);
+    st.bind(1, invoiceId);
+    while (st.step()) {
+        const qint64 id = DbNumbers::toInt(st.text(0));
+        if (id > 0)
+            ids.append(id);
+    }
+    return ids;
+}
+
+void removeFile(const QString &path)
+{
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        throw DbError(DbError::BadPath, QStringLiteral("cannot delete the picture"), path);
+}
+
+} // namespace
+
+void DBHelper::removeDrafts(qint64 invoiceId, bool removeUnsavedInvoiceImage)
+{
+    if (invoiceId <= 0)
+        return;
+    SqlConnection &c = DB::db();
+    const QList<qint64> payIds = draftIds(
+        c, QStringLiteral("SELECT pay_recive_draft_id FROM pay_recive_draft WHERE buy_sell_id = ?"), invoiceId);
+    const QList<qint64> chequeIds = draftIds(
+        c, QStringLiteral("SELECT cheque_draft_id FROM cheque_draft WHERE buy_sell_id = ?"), invoiceId);
+    {
+        Transaction unit;
+        SqlStatement a = c.prepare(QStringLiteral("DELETE FROM pay_recive_draft WHERE buy_sell_id = ?"));
+        a.bind(1, invoiceId);
+        a.exec();
+        SqlStatement b = c.prepare(QStringLiteral("DELETE FROM cheque_draft WHERE buy_sell_id = ?"));
+        b.bind(1, invoiceId);
+        b.exec();
+        unit.commit();
+    }
+    const QString img = imgDir() + QLatin1Char('/');
+    for (qint64 id : payIds)
+        removeFile(img + Pay_Recive_Draft::preImageName + QString::number(id) + QStringLiteral(".jpg"));
+    for (qint64 id : chequeIds)
+        removeFile(img + Cheque_Draft::preImageName + QString::number(id) + QStringLiteral(".jpg"));
+
+    if (removeUnsavedInvoiceImage) {
+        SqlStatement st = c.prepare(QStringLiteral("SELECT 1 FROM buy_sell WHERE buy_sell_id = ? AND remove = 0 LIMIT 1"));
+        st.bind(1, invoiceId);
+        if (!st.step())
+            removeFile(img + Buy_Sell::preImageName + QString::number(invoiceId) + QStringLiteral(".jpg"));
+    }
+}
