@@ -20,12 +20,12 @@ namespace schematest {
 
 inline std::atomic_int g_syncStarts{0};
 
-struct Account
+struct TestAccount
 {
     static constexpr qint64 clock = 1700000000123;
     QString user;
 
-    explicit Account(const QString &userName, bool create = true) : user(userName)
+    explicit TestAccount(const QString &userName, bool create = true) : user(userName)
     {
         Login::setLoginUserName(user);
         Login::setLoginPassword(QStringLiteral("secret"));
@@ -36,7 +36,7 @@ struct Account
         if (create)
             DBHelper::createFoldersAndDB();
     }
-    ~Account()
+    ~TestAccount()
     {
         DB::dispose();
         Sync::setStartHandler({});

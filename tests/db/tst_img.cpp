@@ -18,7 +18,7 @@ private slots:
     void fetchTimesKeepOneRowPerName()
     {
         QCOMPARE(Img::getLastTryGetImage("person_5"), qint64(0)); // no database
-        Account a(nextUser());
+        TestAccount a(nextUser());
         QCOMPARE(Img::getLastTryGetImage("person_5"), qint64(0));
         Img::setLastTryGetImage("person_5", 100);
         Img::setLastTryGetImage("person_5", 4293000999000);
@@ -37,13 +37,13 @@ private slots:
     void onlyUserUpdatesRecordTheFetchTime()
     {
         QFETCH(bool, byUser);
-        Account a(nextUser());
+        TestAccount a(nextUser());
         const qint64 id = DB::insert("person", KeyValues{{"name", "رضا"}}, false);
         const QString name = "person_" + QString::number(id);
         QCOMPARE(Img::getLastTryGetImage(name), qint64(0));
         DB::update("person", {{"name", "رضا ۲"}}, {{"person_id", id}}, byUser);
         // A row changed on another device keeps its old time, so its new picture is fetched.
-        QCOMPARE(Img::getLastTryGetImage(name), byUser ? Account::clock : qint64(0));
+        QCOMPARE(Img::getLastTryGetImage(name), byUser ? TestAccount::clock : qint64(0));
     }
 };
 

@@ -59,7 +59,7 @@ class TestSchema : public QObject
 private slots:
     void freshAccountGetsFoldersAndTablesInOrder()
     {
-        Account a(nextUser());
+        TestAccount a(nextUser());
         const QString user = DBHelper::userDir();
         QVERIFY(user.startsWith(env.root()));
         QVERIFY(QDir(user).exists());
@@ -127,7 +127,7 @@ private slots:
         QFETCH(int, columns);
         QFETCH(QString, firstTwo);
         QFETCH(QString, tail);
-        Account a(nextUser());
+        TestAccount a(nextUser());
         QList<Colume> list;
         for (const auto &t : DBHelper::allTables())
             if (t->tableName() == table)
@@ -163,7 +163,7 @@ private slots:
 
     void typeTextsAreExact()
     {
-        Account a(nextUser());
+        TestAccount a(nextUser());
         for (const auto &t : DBHelper::allTables()) {
             for (const Colume &c : t->first_columes()) {
                 const bool known = c.type == t->INTEGER_PRIMARY_KEY || c.type == t->INTEGER
@@ -193,7 +193,7 @@ private slots:
 
     void indicesAreCreatedInOrder()
     {
-        Account a(nextUser());
+        TestAccount a(nextUser());
         const auto list = DBHelper::indices();
         QCOMPARE(list.size(), 51);
         QStringList names;
@@ -213,7 +213,7 @@ private slots:
 
     void defaultRowsAreWrittenAsServerRows()
     {
-        Account a(nextUser());
+        TestAccount a(nextUser());
         const QString server = QStringLiteral(" AND send_to_server = 1 AND insert_by_user = 'SYSTEM' AND update_by_user = 'SYSTEM' AND remove = 0");
         QCOMPARE(count("person_group"), 2);
         QCOMPARE(count("person_group", "person_group_id = 1 AND name = 'مشتری' AND type = '3'" + server), 1);
@@ -235,7 +235,7 @@ private slots:
 
     void secondRunChangesNothing()
     {
-        Account a(nextUser());
+        TestAccount a(nextUser());
         const QString before = snapshot();
         DBHelper::createFoldersAndDB();
         QCOMPARE(snapshot(), before);
@@ -245,14 +245,14 @@ private slots:
     {
         const QString user = nextUser();
         {
-            Account old(user, false);
+            TestAccount old(user, false);
             LOAD_DB::db(user);
             DB::db().exec("CREATE TABLE store ('id' INTEGER PRIMARY KEY AUTOINCREMENT ,'store_id' INTEGER,'name' TEXT DEFAULT '')");
             DB::db().exec("INSERT INTO store (store_id, name) VALUES (77, 'قدیمی')");
             DB::db().exec("CREATE TABLE setting ('id' INTEGER PRIMARY KEY AUTOINCREMENT ,'setting_id' INTEGER,'setting_key' TEXT DEFAULT '','setting_value' TEXT DEFAULT '')");
             DB::db().exec("INSERT INTO setting (setting_key, setting_value) VALUES ('currency', 'ریال')");
         }
-        Account a(user);
+        TestAccount a(user);
         QCOMPARE(count("store", "store_id = 77 AND name = 'قدیمی' AND remove = 0 AND send_to_server = 0 AND info = ''"), 1);
         QCOMPARE(count("store", "store_id = 1"), 1);
         QVERIFY(Tables::isTableExists("note"));
@@ -264,7 +264,7 @@ private slots:
     void nothingWithoutSignedInAccount()
     {
         const QString user = nextUser();
-        Account a(user, false);
+        TestAccount a(user, false);
         Login::setLoginPassword(QString());
         DBHelper::createFoldersAndDB();
         QVERIFY(!DB::isOpen());
@@ -287,7 +287,7 @@ private slots:
         QFETCH(QString, idColumn);
         QFETCH(qint64, id);
         QFETCH(QString, extra);
-        Account a(nextUser());
+        TestAccount a(nextUser());
         // The user renamed the row on another device; the copy arrived as a second live row.
         DB::db().exec("INSERT INTO " + table + " (" + idColumn + ", name, update_time_milli, send_to_server" + extra
                       + ") VALUES (" + QString::number(id) + ", 'ویرایش کاربر', '1800000000000', 1"
@@ -307,7 +307,7 @@ private slots:
 
     void cashBoxWithoutTypeIsDropped()
     {
-        Account a(nextUser());
+        TestAccount a(nextUser());
         DB::db().exec("INSERT INTO fund_acc (fund_acc_id, name, type) VALUES (1, 'بی نوع', '')");
         FundAcc::addPreFund();
         QCOMPARE(count("fund_acc", "fund_acc_id = 1"), 1);
@@ -316,7 +316,7 @@ private slots:
 
     void removedDefaultRowsAreNotRecreatedWhereTheyMustNotBe()
     {
-        Account a(nextUser());
+        TestAccount a(nextUser());
         DB::db().exec("UPDATE person_group SET remove = 1 WHERE person_group_id = 1");
         DB::db().exec("DELETE FROM person_group WHERE person_group_id = 2");
         DB::db().exec("UPDATE sku_attribute SET remove = 1 WHERE sku_attribute_id = 1");
@@ -356,7 +356,7 @@ private slots:
     {
         QFETCH(bool, saved);
         QFETCH(bool, invoicePictureStays);
-        Account a(nextUser());
+        TestAccount a(nextUser());
         const qint64 invoice = 5000000001;
         const qint64 pay = DB::insert("pay_recive_draft", KeyValues{{"buy_sell_id", invoice}, {"amount", "10.0"}}, true);
         const qint64 cheque = DB::insert("cheque_draft", KeyValues{{"buy_sell_id", invoice}}, true);

@@ -53,7 +53,7 @@ private slots:
 
     void keywords()
     {
-        Account a(QStringLiteral("search_%1").arg(++serial));
+        TestAccount a(QStringLiteral("search_%1").arg(++serial));
         SearchTable::addKeyWord("ActivityListPerson", "  ");
         QCOMPARE(count("search"), 0);
         SearchTable::addKeyWord("ActivityListPerson", "علی");

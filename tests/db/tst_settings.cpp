@@ -27,7 +27,7 @@ private slots:
 
     void typedReads()
     {
-        Account a(nextUser());
+        TestAccount a(nextUser());
         Settings::setString("empty", "");
         QCOMPARE(Settings::getString("empty", "def"), QStringLiteral("def"));
         QCOMPARE(Settings::getInt("empty", 9), qint64(0)); // the tolerant parser's value of ""
@@ -54,7 +54,7 @@ private slots:
     {
         QFETCH(QString, stored);
         QFETCH(int, birthday);
-        Account a(nextUser());
+        TestAccount a(nextUser());
         if (!stored.isNull()) {
             Settings::setString("birthday_alert_days", stored);
             Settings::setString("cheque_due_alert_days", stored);
@@ -65,7 +65,7 @@ private slots:
 
     void writesKeepOneRowPerKeyAndQuotes()
     {
-        Account a(nextUser());
+        TestAccount a(nextUser());
         const int before = g_syncStarts;
         Settings::setString("shop", "علی's");
         Settings::setString("shop", "O'Brien");
@@ -77,7 +77,7 @@ private slots:
 
     void serverWriteStartsNothing()
     {
-        Account a(nextUser());
+        TestAccount a(nextUser());
         const int before = g_syncStarts;
         Settings::setString("k", "v", false);
         Settings::setString("k", "w", false);
@@ -87,7 +87,7 @@ private slots:
 
     void repairIdIssueGivesIdsUnstamped()
     {
-        Account a(nextUser());
+        TestAccount a(nextUser());
         DB::db().exec("INSERT INTO setting (setting_key, setting_value, setting_id) VALUES ('a', '1', NULL), ('b', '2', 'null'), ('c', '3', 55)");
         Settings::repairIdIssue();
         QCOMPARE(count("setting", "setting_key IN ('a', 'b') AND setting_id >= 1000 AND update_time_milli = ''"), 2);
@@ -96,7 +96,7 @@ private slots:
 
     void logoStampAndSign()
     {
-        Account a(nextUser());
+        TestAccount a(nextUser());
         QVERIFY(!LogoUtils::getSign());
         LogoUtils::setSign(QByteArray("png-bytes").toBase64());
         LogoUtils::setSign(QByteArray("other").toBase64());

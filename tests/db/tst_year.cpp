@@ -17,7 +17,7 @@ class TestYear : public QObject
 private slots:
     void emptyTableCreatesTheFirstYear()
     {
-        Account a(nextUser());
+        TestAccount a(nextUser());
         int forgotten = 0;
         Year::setForgetCurrentYearHandler([&] { ++forgotten; });
         DB::db().exec("DELETE FROM year");
@@ -31,7 +31,7 @@ private slots:
 
     void deletedYearsCountForTheLargestId()
     {
-        Account a(nextUser());
+        TestAccount a(nextUser());
         DB::insert("year", KeyValues{{"year_id", qint64(1)}, {"name", "دوم"}}, false);
         DB::insert("year", KeyValues{{"year_id", qint64(2)}, {"name", "سوم"}, {"remove", qint64(1)}}, false);
         QCOMPARE(Year::getLastYearId(), qint64(1));
@@ -46,7 +46,7 @@ private slots:
 
     void currentYearName()
     {
-        Account a(nextUser());
+        TestAccount a(nextUser());
         DB::insert("year", KeyValues{{"year_id", qint64(2)}, {"name", "سوم"}, {"remove", qint64(1)}}, false);
         QCOMPARE(Year::getCurrentYearName(), QStringLiteral("دوره اول"));
         DB::setCurrentYearSource([] { return qint64(2); });
