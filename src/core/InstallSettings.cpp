@@ -1,19 +1,118 @@
 #include "InstallSettings.h"
 
+#include "core/PrefCipher.h"
+#include "core/platform/Platform.h"
+
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QSettings>
 
+#include <optional>
+
 namespace {
 QMutex g_mutex;
-QByteArray g_key;
+std::optional<QByteArray> g_key;
+
+const QString kKeyName = QStringLiteral("preferences/key");
+
+// An unquoted value with a comma comes back from QSettings as a list; join it back so such a
+// text is read as it was written.
+QString text(const QSettings &s, const QString &key)
+{
+    const QVariant v = s.value(key);
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList().join(QLatin1Char(',')).trimmed();
+    return v.toString().trimmed();
+}
 
 QString value(const char *key)
 {
     QSettings s(InstallSettings::filePath(), QSettings::IniFormat);
-    return s.value(QLatin1String(key)).toString().trimmed();
+    return text(s, QLatin1String(key));
+}
+
+bool usableKey(const QString &key)
+{
+    if (key.size() != PrefCipher::kKeyLength)
+        return false;
+    for (const QChar c : key) {
+        if (c.unicode() < 0x21 || c.unicode() > 0x7e)
+            return false;
+    }
+    return true;
+}
+
+QByteArray createKey()
+{
+    static const char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray key;
+    auto *rng = QRandomGenerator::system();
+    for (int i = 0; i < PrefCipher::kKeyLength; ++i)
+        key.append(alphabet[rng->bounded(int(sizeof(alphabet) - 1))]);
+    return key;
+}
+
+bool storeKey(const QString &path, const QByteArray &key)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        QSettings s(path, QSettings::IniFormat);
+        s.setValue(kKeyName, QString::fromLatin1(key));
+        s.sync();
+        if (s.status() != QSettings::NoError)
+            return false;
+    }
+    // Read back from the file once the writer is gone (while it lives, reads see its cache).
+    QSettings check(path, QSettings::IniFormat);
+    return text(check, kKeyName) == QString::fromLatin1(key);
+}
+
+// Empty when no key is set; nullopt when one is set but unusable.
+std::optional<QByteArray> storedKey(const QString &path, bool &isSet)
+{
+    QSettings s(path, QSettings::IniFormat);
+    const QString key = text(s, kKeyName);
+    isSet = !key.isEmpty();
+    if (!isSet)
+        return QByteArray();
+    if (!usableKey(key)) {
+        qWarning().noquote() << "installation settings:" << kKeyName << "in" << path
+                             << "is not 32 printable ASCII characters; encrypted preferences"
+                                " are unavailable until it is corrected";
+        return std::nullopt;
+    }
+    return key.toLatin1();
+}
+
+QByteArray loadOrCreateKey()
+{
+    bool isSet = false;
+    const QString main = InstallSettings::filePath();
+    auto key = storedKey(main, isSet);
+    if (isSet)
+        return key.value_or(QByteArray());
+    const QString fallback = InstallSettings::keyFallbackPath();
+    key = storedKey(fallback, isSet);
+    if (isSet)
+        return key.value_or(QByteArray());
+
+    const QByteArray created = createKey();
+    if (storeKey(main, created))
+        return created;
+    if (storeKey(fallback, created)) {
+        qWarning().noquote() << "installation settings: cannot write" << main
+                             << "; the new preference key was stored in" << fallback;
+        return created;
+    }
+    qWarning().noquote() << "installation settings: the new preference key could not be stored"
+                            " in" << main << "or" << fallback
+                         << "; encrypted preferences will not outlive this run";
+    return created;
 }
 } // namespace
 
@@ -29,17 +128,22 @@ QString filePath()
     return QDir(dir).filePath(QStringLiteral("kestrova.ini"));
 }
 
+QString keyFallbackPath()
+{
+    return QDir(Platform::roamingAppData()).filePath(QStringLiteral("Vornek/Kestrova/preference_key.ini"));
+}
+
 QString signInPrimaryHost() { return value("signin/primary_host"); }
 QString signInSecondaryHost() { return value("signin/secondary_host"); }
 QString defaultServer() { return value("account/default_server"); }
 
 QStringList extraCaCertificateFiles()
 {
+    // An unquoted ";" starts a comment in an INI line, so a list is written with "," or quoted.
     QSettings s(filePath(), QSettings::IniFormat);
-    const QVariant v = s.value(QStringLiteral("tls/extra_ca_certificates"));
-    QStringList files = v.toStringList();
-    if (files.size() == 1 && files.first().contains(QLatin1Char(';')))
-        files = files.first().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QStringList files;
+    for (const QString &part : s.value(QStringLiteral("tls/extra_ca_certificates")).toStringList())
+        files += part.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (auto &f : files)
         f = f.trimmed();
     files.removeAll(QString());
@@ -49,28 +153,15 @@ QStringList extraCaCertificateFiles()
 QByteArray preferenceKey()
 {
     QMutexLocker lock(&g_mutex);
-    if (!g_key.isEmpty())
-        return g_key;
-    QSettings s(filePath(), QSettings::IniFormat);
-    QByteArray key = s.value(QStringLiteral("preferences/key")).toString().toLatin1();
-    if (key.size() != 32) {
-        static const char alphabet[] =
-            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-        key.clear();
-        auto *rng = QRandomGenerator::system();
-        for (int i = 0; i < 32; ++i)
-            key.append(alphabet[rng->bounded(int(sizeof(alphabet) - 1))]);
-        s.setValue(QStringLiteral("preferences/key"), QString::fromLatin1(key));
-        s.sync();
-    }
-    g_key = key;
-    return g_key;
+    if (!g_key)
+        g_key = loadOrCreateKey();
+    return *g_key;
 }
 
 void reload()
 {
     QMutexLocker lock(&g_mutex);
-    g_key.clear();
+    g_key.reset();
 }
 
 } // namespace InstallSettings

@@ -6,6 +6,7 @@
 // Values an installation supplies rather than the source: the sign-in service's hosts, the
 // default account server, the preference key and, for tests, extra trusted certificates.
 // They live in an INI file beside the executable, or in the file named by KESTROVA_SETTINGS.
+// Nothing has a built-in value: an empty host or server means "not configured".
 namespace InstallSettings {
 
 QString filePath();
@@ -15,9 +16,17 @@ QString signInSecondaryHost();
 QString defaultServer();
 QStringList extraCaCertificateFiles();
 
-// The 32-character AES key of the preference store. Created at random, and stored in the
-// settings file, the first time it is asked for when none is set.
+// The 32-character AES key of the preference store, as its 32 ASCII bytes.
+// When none is set, one is created at random and stored in the settings file; when that file
+// cannot be written (an installation folder closed to the user), in keyFallbackPath(), which
+// is read whenever the settings file holds no key. A key that is set but is not 32 printable
+// ASCII characters is left untouched in the file and yields an empty result (with one warning):
+// replacing it would cut this machine off from the files it shares with others, so encrypted
+// preferences stay unavailable until the setting is corrected.
 QByteArray preferenceKey();
+
+// Where a created key goes when the settings file cannot take it.
+QString keyFallbackPath();
 
 // Forget the values read so far (tests change KESTROVA_SETTINGS between cases).
 void reload();

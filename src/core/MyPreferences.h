@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -8,13 +9,21 @@
 // The per-machine key-value store: one JSON object in one file, one member per entry.
 // Numbers, flags, lists and a few plain texts are stored under their own names; texts written
 // through MyPreferences::setString are stored with name and value encrypted.
+//
+// Every change is written to the file before the setter returns, through a temporary file that
+// replaces the old one, so a crash leaves either the old or the new file, never half of one.
+// Several stores may be open over one file (the main thread's and each worker's): a change
+// writes only its own entry into what the file holds at that moment, so one store never wipes
+// out entries another wrote since it was opened.
 class PrefStore
 {
 public:
     explicit PrefStore(QString filePath);
 
-    // Reads the file; false (and an empty store) when it exists but is not a JSON object.
+    // Reads the file; false (and an empty store) when it exists but cannot be read or is not a
+    // JSON object. A missing file is an empty store.
     bool reload();
+    QString errorString() const { return m_error; }
 
     std::optional<QString> getString(const QString &key) const;
     std::optional<int> getInt(const QString &key) const;
@@ -34,26 +43,43 @@ public:
 
     QString filePath() const { return m_path; }
 
+    // True while every write of this store so far reached the disk.
+    bool writesSucceeded() const { return m_writesOk; }
+
 private:
-    void persist();
+    void put(const QString &key, const QJsonValue &value);
+    void persist(const QString &key);
 
     QString m_path;
     QJsonObject m_entries;
+    QString m_error;
+    bool m_writesOk = true;
 };
 
 class MyPreferences
 {
 public:
-    // Opens this thread's store. Workers pass mustBackup = false so they never touch the backup.
+    // Opens this thread's store and holds it until the thread ends. With mustBackup the backup
+    // copy is refreshed from a readable file; workers pass false so they never touch it. A file
+    // that cannot be read is replaced by a readable backup, or removed so the store opens empty.
     static void loadPref(bool mustBackup = true);
     static PrefStore &getPrefrences();
     static bool isLoaded();
 
+    // The default is also returned when the stored value cannot be decrypted (not Base64,
+    // wrong padding, not UTF-8: written with another key or damaged), or when the
+    // installation's preference key is unusable.
     static QString getString(const QString &name, const QString &def_value = QString());
+    // Empty text is stored as the empty value. Nothing is stored when the installation's
+    // preference key is unusable: a text meant to be encrypted is never written in the clear.
     static void setString(const QString &name, const QString &value);
 
+    // Any JSON value, not only objects and arrays.
     static bool _isValidJson(const QString &text);
 
     static QString originalPath();
     static QString backupPath();
+
+    static void _backupPreferences();
+    static bool _restorePreferencesFromBackup();
 };
