@@ -1,5 +1,7 @@
 #include "MyPreferences.h"
 
+#include <QHash>
+
 #include "core/InstallSettings.h"
 #include "core/PrefCipher.h"
 #include "core/platform/Platform.h"
@@ -237,25 +239,73 @@ PrefStore &MyPreferences::getPrefrences()
     return *g_store.localData();
 }
 
+namespace {
+// Encryption with a fixed key and IV is a pure function, so both directions are memoised per
+// thread: screens read the same few preferences (digits, decimals, calendar) for every value
+// they format, and AES on each read would dominate that work.
+struct CipherMemo
+{
+    QByteArray key;
+    QHash<QString, QString> names;  // plain name -> stored (encrypted) name
+    QHash<QString, QString> values; // stored value -> plain text
+
+    void forKey(const QByteArray &k)
+    {
+        if (k != key) {
+            key = k;
+            names.clear();
+            values.clear();
+        }
+        if (names.size() > 4096)
+            names.clear();
+        if (values.size() > 4096)
+            values.clear();
+    }
+};
+
+CipherMemo &cipherMemo()
+{
+    static thread_local CipherMemo memo;
+    return memo;
+}
+
+QString storedNameFor(const QString &name, const QByteArray &key)
+{
+    CipherMemo &memo = cipherMemo();
+    memo.forKey(key);
+    auto it = memo.names.constFind(name);
+    if (it != memo.names.constEnd())
+        return *it;
+    const QString stored = PrefCipher::encrypt(name, key);
+    if (!stored.isEmpty())
+        memo.names.insert(name, stored);
+    return stored;
+}
+} // namespace
+
 QString MyPreferences::getString(const QString &name, const QString &def_value)
 {
     const QByteArray key = InstallSettings::preferenceKey();
-    const QString storedName = PrefCipher::encrypt(name, key);
+    const QString storedName = storedNameFor(name, key);
     if (storedName.isEmpty())
         return def_value;
     const auto v = getPrefrences().getString(storedName);
     if (!v || v->isEmpty())
         return def_value;
+    CipherMemo &memo = cipherMemo();
+    auto it = memo.values.constFind(*v);
+    if (it != memo.values.constEnd())
+        return it->isEmpty() ? def_value : *it;
     const auto text = PrefCipher::decrypt(*v, key);
-    if (!text || text->isEmpty())
-        return def_value;
-    return *text;
+    const QString plain = text.value_or(QString());
+    memo.values.insert(*v, plain);
+    return plain.isEmpty() ? def_value : plain;
 }
 
 void MyPreferences::setString(const QString &name, const QString &value)
 {
     const QByteArray key = InstallSettings::preferenceKey();
-    const QString storedName = PrefCipher::encrypt(name, key);
+    const QString storedName = storedNameFor(name, key);
     if (storedName.isEmpty()) {
         qWarning("preferences: no usable preference key; an encrypted entry was not stored");
         return;
