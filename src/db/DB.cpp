@@ -516,6 +516,26 @@ qint64 DB::insert(const QString &table, KeyValues &values, bool byUser, bool sta
     return id;
 }
 
+// One UPDATE of the checked pairs; names come from the registered column list only.
+static void execUpdate(const QString &table, const TableRegistry::Table &t, const KeyValues &values,
+                       const KeyValues &conditions)
+{
+    QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ");
+    for (int i = 0; i < values.size(); ++i) {
+        if (i)
+            sql += QLatin1Char(',');
+        sql += values.at(i).name + QStringLiteral(" = ?");
+    }
+    appendWhere(sql, conditions);
+    SqlStatement st = DB::db().prepare(sql);
+    int n = 1;
+    for (const KeyValue &kv : values)
+        bindPair(st, n++, kv.value, t, kv.name);
+    for (const KeyValue &kv : conditions)
+        bindPair(st, n++, kv.value, t, kv.name);
+    st.exec();
+}
+
 void DB::update(const QString &table, const KeyValues &valuesIn, const KeyValues &conditions, bool byUser)
 {
     auto t = TableRegistry::require(table);
@@ -541,20 +561,7 @@ void DB::update(const QString &table, const KeyValues &valuesIn, const KeyValues
     if (values.isEmpty())
         return;
 
-    QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ");
-    for (int i = 0; i < values.size(); ++i) {
-        if (i)
-            sql += QLatin1Char(',');
-        sql += values.at(i).name + QStringLiteral(" = ?");
-    }
-    appendWhere(sql, conditions);
-    SqlStatement st = db().prepare(sql);
-    int n = 1;
-    for (const KeyValue &kv : values)
-        bindPair(st, n++, kv.value, *t, kv.name);
-    for (const KeyValue &kv : conditions)
-        bindPair(st, n++, kv.value, *t, kv.name);
-    st.exec();
+    execUpdate(table, *t, values, conditions);
 
     // Rows written from server data keep their fetch time, so pictures changed on another
     // device are still fetched.
@@ -588,19 +595,6 @@ void DB::softDelete(const QString &table, const KeyValues &conditions, bool byUs
         values << KeyValue(QStringLiteral("send_to_server"), qint64(1));
     }
     checkColumns(*t, values);
-    QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ");
-    for (int i = 0; i < values.size(); ++i) {
-        if (i)
-            sql += QLatin1Char(',');
-        sql += values.at(i).name + QStringLiteral(" = ?");
-    }
-    appendWhere(sql, conditions);
-    SqlStatement st = db().prepare(sql);
-    int n = 1;
-    for (const KeyValue &kv : values)
-        bindPair(st, n++, kv.value, *t, kv.name);
-    for (const KeyValue &kv : conditions)
-        bindPair(st, n++, kv.value, *t, kv.name);
-    st.exec();
+    execUpdate(table, *t, values, conditions);
     requestSync(byUser, startSync);
 }
