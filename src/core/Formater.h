@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Numbers as display text: thousands grouped, at most the account's number of decimals
+// (rounded half up on the value's shortest decimal text), Persian or Latin digits as the user
+// chose with "showFaNum".
+class Formater
+{
+public:
+    // What formater reads from the preferences at every call. Screens that format thousands
+    // of values in one pass read it once and call format.
+    struct Style
+    {
+        int decimals = 2;
+        bool persianDigits = false;
+    };
+    static Style currentStyle();
+    static QString format(double x, const Style &style);
+
+    static QString formater(double x, bool alwaysEn = false,
+                            std::optional<int> decimal_count = std::nullopt);
+    static QString formaterBold(double x, std::optional<int> decimal_count = std::nullopt);
+    // Negative amounts without their sign, in red markup.
+    static QString redIfMinus(double x);
+    static QString generatePriceNoMinuse(double x);
+    static QString formater_int(qint64 n);
+
+    // "showFaNum" read as an integer is exactly 1.
+    static bool showFaNum();
+};

@@ -1,0 +1,90 @@
+#include "MyColors.h"
+
+#include "core/G.h"
+
+#include <cmath>
+
+namespace {
+
+QColor themed(QRgb light, QRgb dark) { return QColor::fromRgb(G::selected_theme_id == 1 ? dark : light); }
+
+QColor opaque(QRgb rgb) { return QColor::fromRgb(rgb | 0xff000000u); }
+
+double linear(int channel)
+{
+    const double c = channel / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+} // namespace
+
+namespace MyColors {
+
+QColor bg_white() { return themed(0xfffafafa, 0xff161616); }
+QColor bg_light() { return themed(0xffedf0f2, 0xff1d1d1d); }
+QColor bg_gray() { return themed(0xffe3e3e3, 0xff383838); }
+QColor text_black() { return themed(0xff000000, 0xffedf0f2); }
+QColor text_gray() { return themed(0xff888888, 0xffedf0f2); }
+QColor color_attention() { return themed(0xfffaab1a, 0xff03dac6); }
+QColor color_attention_reverse() { return themed(0xff03dac6, 0xfffaab1a); }
+
+QColor color_primary() { return opaque(0x344955); }
+QColor color_primary_dark() { return opaque(0x232f34); }
+QColor text_always_white() { return opaque(0xfbfbfb); }
+QColor text_always_black() { return opaque(0x333333); }
+QColor text_white() { return opaque(0xedf0f2); }
+QColor hint() { return opaque(0x9aa2a7); }
+QColor transparent() { return QColor::fromRgba(0x00000000u); }
+QColor red() { return opaque(0xe53935); }
+QColor green() { return opaque(0x00796b); }
+QColor lightGreen() { return opaque(0x4caf50); }
+QColor gold() { return opaque(0xffd700); }
+QColor silver() { return opaque(0xc0c0c0); }
+QColor sell_color() { return opaque(0x2196f3); }
+QColor buy_color() { return opaque(0xf44336); }
+QColor recive_color() { return opaque(0x4caf50); }
+QColor pay_color() { return opaque(0xff9800); }
+QColor back_from_sell_color() { return opaque(0x78909c); }
+QColor back_from_buy_color() { return opaque(0x8d6e63); }
+QColor main_group() { return opaque(0x104d8a); }
+QColor sub_group() { return opaque(0x1976d2); }
+
+QColor colorFromHex(const QString &hex)
+{
+    if (hex.size() < 6)
+        return transparent();
+    quint32 value = hex.size() == 8 ? 0u : 0xffu;
+    for (QChar c : hex) {
+        const char16_t u = c.unicode();
+        int digit;
+        if (u == u'#')
+            continue;
+        if (u >= u'0' && u <= u'9')
+            digit = u - u'0';
+        else if (u >= u'a' && u <= u'f')
+            digit = u - u'a' + 10;
+        else if (u >= u'A' && u <= u'F')
+            digit = u - u'A' + 10;
+        else
+            return transparent();
+        // Shifting out the high digits keeps the lowest four bytes of the whole number.
+        value = (value << 4) | quint32(digit);
+    }
+    return QColor::fromRgba(value);
+}
+
+QString colorToHex(const QColor &color)
+{
+    return QStringLiteral("%1").arg(quint32(color.rgba()), 8, 16, QLatin1Char('0'));
+}
+
+bool isColorDark(const QColor &color)
+{
+    const double l = 0.2126 * linear(color.red()) + 0.7152 * linear(color.green())
+        + 0.0722 * linear(color.blue());
+    if (std::isnan(l))
+        return false;
+    return l < 0.179;
+}
+
+} // namespace MyColors

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+// The program's palette. Themed colours follow G::selected_theme_id at every call, so a
+// redraw after a theme change picks them up. The colour dialog (color_picker) lives with the
+// widgets in ui/ColorPickerDialog.h.
+namespace MyColors {
+
+// Themed.
+QColor bg_white();
+QColor bg_light();
+QColor bg_gray();
+QColor text_black();
+QColor text_gray();
+QColor color_attention();
+QColor color_attention_reverse();
+
+// The same in both themes.
+QColor color_primary();
+QColor color_primary_dark();
+QColor text_always_white();
+QColor text_always_black();
+QColor text_white();
+QColor hint();
+QColor transparent();
+QColor red();
+QColor green();
+QColor lightGreen();
+QColor gold();
+QColor silver();
+QColor sell_color();
+QColor buy_color();
+QColor recive_color();
+QColor pay_color();
+QColor back_from_sell_color();
+QColor back_from_buy_color();
+QColor main_group();
+QColor sub_group();
+
+// "3159e6", "#3159e6" and "FF3159e6" are the same opaque colour; an 8-character text carries
+// its alpha in front; texts shorter than 6 characters, or holding anything but hexadecimal
+// digits and "#", are fully transparent.
+QColor colorFromHex(const QString &hex);
+
+// The colour's ARGB value as 8 lower-case hexadecimal digits, zeros in front kept
+// ("0a3159e6"), so colorFromHex reads back the same alpha.
+QString colorToHex(const QColor &color);
+
+// Relative luminance (WCAG 2.0, sRGB) below 0.179.
+bool isColorDark(const QColor &color);
+
+} // namespace MyColors

@@ -1,0 +1,526 @@
+#include "MyDate.h"
+
+#include "core/MyPreferences.h"
+#include "core/TextNumbers_p.h"
+
+#include <QDebug>
+#include <QTime>
+
+#include <array>
+
+namespace {
+
+MyDate::Clock &clockSlot()
+{
+    static MyDate::Clock clock;
+    return clock;
+}
+
+// Stored texts are written by the program itself, so nearly every piece is plain ASCII digits;
+// only the rare other text goes through the tolerant reader.
+qint64 pieceInt(QStringView s)
+{
+    const qsizetype n = s.size();
+    if (n > 0 && n <= 18) {
+        qint64 v = 0;
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            const char16_t c = s[i].unicode();
+            if (c < u'0' || c > u'9')
+                break;
+            v = v * 10 + (c - u'0');
+        }
+        if (i == n)
+            return v;
+    }
+    return TextNumbers::tInt(s);
+}
+
+int pieceInt32(QStringView s)
+{
+    const qint64 v = pieceInt(s);
+    if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min())
+        return 0;
+    return int(v);
+}
+
+// Splits at `sep` and reads up to N pieces; missing pieces stay 0. Answers how many pieces
+// the text had.
+template <std::size_t N>
+qsizetype splitInts(QStringView s, char16_t sep, std::array<int, N> &out)
+{
+    out.fill(0);
+    qsizetype count = 0;
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype at = s.indexOf(QChar(sep), start);
+        const QStringView piece = at < 0 ? s.mid(start) : s.mid(start, at - start);
+        if (std::size_t(count) < N)
+            out[std::size_t(count)] = pieceInt32(piece);
+        ++count;
+        if (at < 0)
+            break;
+        start = at + 1;
+    }
+    return count;
+}
+
+// A small fixed buffer: the date texts are at most a few dozen characters and are built for
+// every row of long lists.
+struct TextBuf
+{
+    std::array<char16_t, 48> d{};
+    int n = 0;
+
+    void ch(char16_t c)
+    {
+        if (n < int(d.size()))
+            d[std::size_t(n++)] = c;
+    }
+    void lit(const char *s)
+    {
+        while (*s)
+            ch(char16_t(*s++));
+    }
+    void num(qint64 v)
+    {
+        if (v < 0) {
+            ch(u'-');
+            v = -v;
+        }
+        char tmp[24];
+        int k = 0;
+        do {
+            tmp[k++] = char('0' + v % 10);
+            v /= 10;
+        } while (v > 0);
+        while (k > 0)
+            ch(char16_t(tmp[--k]));
+    }
+    // The two-digit rule of MyDate::checkZero for a number.
+    void two(int v)
+    {
+        if (v < 0) {
+            const QString s = MyDate::checkZero(QString::number(v));
+            for (QChar c : s)
+                ch(c.unicode());
+        } else if (v <= 9) {
+            ch(u'0');
+            ch(char16_t(u'0' + v));
+        } else if (v <= 59) {
+            num(v);
+        } else {
+            lit("00");
+        }
+    }
+    QString str() const { return QString(reinterpret_cast<const QChar *>(d.data()), n); }
+};
+
+void putDate(TextBuf &b, int y, int m, int d)
+{
+    b.num(y);
+    b.ch(u'/');
+    b.two(m);
+    b.ch(u'/');
+    b.two(d);
+}
+
+void putTime(TextBuf &b, QTime t)
+{
+    b.two(t.hour());
+    b.ch(u':');
+    b.two(t.minute());
+    b.ch(u':');
+    b.two(t.second());
+}
+
+QCalendar::YearMonthDay partsOf(QDate date, const QCalendar &cal)
+{
+    if (&cal == &MyDate::gregorian())
+        return {date.year(), date.month(), date.day()};
+    return cal.partsFromDate(date);
+}
+
+const QCalendar &chosenCalendar()
+{
+    return MyDate::calendarChoice() != 0 ? MyDate::gregorian() : MyDate::jalali();
+}
+
+QDate dateFrom(QStringView t, const QCalendar &cal)
+{
+    std::array<int, 3> f{};
+    splitInts(t, u'/', f);
+    return cal.dateFromParts(f[0], f[1], f[2]);
+}
+
+// Gregorian day from numbers that may lie beyond a month's or year's end, rolled over the way
+// the stored forms of older versions were read (month 13 is January of the next year).
+QDate rolledGregorian(int y, int m, int d)
+{
+    const int m0 = m - 1;
+    const int yearShift = m0 >= 0 ? m0 / 12 : -((-m0 + 11) / 12);
+    const int month = m0 - yearShift * 12 + 1;
+    const QDate first(y + yearShift, month, 1);
+    if (!first.isValid())
+        return {};
+    return first.addDays(qint64(d) - 1);
+}
+
+QString bold(const QString &t)
+{
+    if (t.isEmpty() || t.contains(QLatin1String("<bold>")))
+        return t;
+    return QLatin1String("<bold>") + t + QLatin1String("<//bold>");
+}
+
+bool isSeparatorChar(QChar c) { return c == u' ' || c == u'-'; }
+
+qint64 digitsToLong(const QString &t)
+{
+    QString s;
+    s.reserve(t.size());
+    for (QChar c : t) {
+        if (c != u'/' && c != u'-' && c != u':' && c != u' ')
+            s.append(c);
+    }
+    return pieceInt(s);
+}
+
+} // namespace
+
+bool JalaliDate::isValid() const { return MyDate::jalali().isDateValid(year, month, day); }
+
+QDate JalaliDate::toQDate() const { return MyDate::jalali().dateFromParts(year, month, day); }
+
+void MyDate::setClock(Clock clock) { clockSlot() = std::move(clock); }
+
+QDateTime MyDate::now()
+{
+    const Clock &c = clockSlot();
+    return c ? c() : QDateTime::currentDateTime();
+}
+
+const QCalendar &MyDate::jalali()
+{
+    static const QCalendar cal(QCalendar::System::Jalali);
+    return cal;
+}
+
+const QCalendar &MyDate::gregorian()
+{
+    static const QCalendar cal(QCalendar::System::Gregorian);
+    return cal;
+}
+
+int MyDate::calendarChoice()
+{
+    return int(TextNumbers::tInt(MyPreferences::getString(QStringLiteral("selected_lang"))));
+}
+
+QString MyDate::checkZero(const QString &t)
+{
+    QString s = t;
+    s.remove(u'.');
+    if (s.isEmpty())
+        return QStringLiteral("00");
+    if (s.size() == 1)
+        return u'0' + s;
+    return TextNumbers::tInt(s) <= 59 ? s : QStringLiteral("00");
+}
+
+QString MyDate::dateText(QDate date, const QCalendar &cal)
+{
+    const auto p = partsOf(date, cal);
+    TextBuf b;
+    putDate(b, p.year, p.month, p.day);
+    return b.str();
+}
+
+QString MyDate::dateTimeText(const QDateTime &dt, const QCalendar &cal)
+{
+    const auto p = partsOf(dt.date(), cal);
+    TextBuf b;
+    putDate(b, p.year, p.month, p.day);
+    b.lit(" - ");
+    putTime(b, dt.time());
+    return b.str();
+}
+
+QString MyDate::currentDateTime() { return dateTimeText(now(), chosenCalendar()); }
+
+QString MyDate::currentDate() { return dateText(now().date(), chosenCalendar()); }
+
+qint64 MyDate::currentDateLong() { return digitsToLong(currentDate()); }
+
+QString MyDate::currentDateGerogios() { return dateText(now().date(), gregorian()); }
+
+QString MyDate::currentDateTimeForExport()
+{
+    QString s = currentDateTime();
+    s.remove(u'/').remove(u':').remove(u' ').replace(u'-', u'_');
+    return s;
+}
+
+QString MyDate::currentDateForShow()
+{
+    const int choice = calendarChoice();
+    const QDateTime dt = now();
+    TextBuf clock;
+    putTime(clock, dt.time());
+    if (choice == 0) {
+        const auto p = jalali().partsFromDate(dt.date());
+        return bold(QString::number(p.day)) + u' ' + bold(jalaliMonthName(p.month)) + u' '
+            + bold(QString::number(p.year).rightJustified(4, u'0')) + u'\n' + clock.str() + u' '
+            + jalaliWeekdayName(dt.date());
+    }
+    if (choice == 1) {
+        const QDate d = dt.date();
+        return englishWeekdayName(d) + u'\n' + bold(QString::number(d.day())) + u' '
+            + bold(englishMonthName(d.month())) + u' '
+            + bold(QString::number(d.year()).rightJustified(4, u'0')) + u'\n' + clock.str();
+    }
+    return {};
+}
+
+QString MyDate::convertTimeMilliToDateTime(const QString &t)
+{
+    if (t.isEmpty() || t == QLatin1String("null"))
+        return {};
+    bool ok = false;
+    const qint64 ms = QStringView(t).trimmed().toLongLong(&ok);
+    if (!ok)
+        return {};
+    return dateTimeText(QDateTime::fromMSecsSinceEpoch(ms), chosenCalendar());
+}
+
+qint64 MyDate::convertDateToMilli(const QString &t)
+{
+    if (t.isEmpty())
+        return 0;
+    const int choice = calendarChoice();
+    if (choice != 0 && choice != 1)
+        return 0;
+    const QDate d = dateFrom(t, choice == 0 ? jalali() : gregorian());
+    if (!d.isValid())
+        return 0;
+    return d.startOfDay().toMSecsSinceEpoch();
+}
+
+qint64 MyDate::convertDateTimeToMilli(const QString &t)
+{
+    const QStringView v(t);
+    const qsizetype dash = v.indexOf(u'-');
+    if (v.isEmpty() || dash < 0)
+        return 0;
+    const int choice = calendarChoice();
+    if (choice != 0 && choice != 1)
+        return 0;
+    const QStringView datePart = v.left(dash).trimmed();
+    const QStringView rest = v.mid(dash + 1);
+    const qsizetype dash2 = rest.indexOf(u'-');
+    const QStringView timePart = (dash2 < 0 ? rest : rest.left(dash2)).trimmed();
+
+    std::array<int, 3> dmy{};
+    std::array<int, 3> hms{};
+    splitInts(datePart, u'/', dmy);
+    splitInts(timePart, u':', hms);
+    const QDate d = (choice == 0 ? jalali() : gregorian()).dateFromParts(dmy[0], dmy[1], dmy[2]);
+    const QTime tm(hms[0], hms[1], hms[2]);
+    if (!d.isValid() || !tm.isValid())
+        return 0;
+    return QDateTime(d, tm).toMSecsSinceEpoch();
+}
+
+qint64 MyDate::convertDateToLongDate(const QString &t) { return digitsToLong(t); }
+
+qint64 MyDate::convertOnlyDateToLongDate(const QString &t)
+{
+    if (t.size() < 2)
+        return 0;
+    const qsizetype dash = t.indexOf(u'-');
+    QString s = dash < 0 ? t : t.left(dash);
+    s.remove(u'/').remove(u'-').remove(u':');
+    return pieceInt(s.trimmed());
+}
+
+QString MyDate::convertToShamsi(const QString &text, bool reverse)
+{
+    const QString t = text.trimmed();
+    QStringView date(t);
+    QStringView time(u"00:00:00");
+    const qsizetype blank = t.indexOf(u' ');
+    if (blank >= 0) {
+        date = QStringView(t).left(blank);
+        const QStringView rest = QStringView(t).mid(blank + 1);
+        const qsizetype blank2 = rest.indexOf(u' ');
+        time = blank2 < 0 ? rest : rest.left(blank2);
+    }
+    const qsizetype yearEnd = date.indexOf(u'-');
+    if (pieceInt(yearEnd < 0 ? date : date.left(yearEnd)) < 100)
+        return QStringLiteral(" - ");
+
+    std::array<int, 3> ymd{};
+    std::array<int, 3> hms{};
+    splitInts(date, u'-', ymd);
+    splitInts(time, u':', hms);
+    const QDate g(ymd[0], ymd[1], ymd[2]);
+    if (!g.isValid())
+        return QStringLiteral(" - ");
+    const auto p = jalali().partsFromDate(g);
+    TextBuf b;
+    putDate(b, p.year, p.month, p.day);
+    b.ch(u' ');
+    b.two(hms[0]);
+    b.ch(u':');
+    b.two(hms[1]);
+    b.ch(u':');
+    b.two(hms[2]);
+    return reverse ? reverseDateTime(b.str()) : b.str();
+}
+
+JalaliDate MyDate::convertStringToShamsi(const QString &t)
+{
+    qDebug() << t;
+    const qsizetype dash = t.indexOf(u'-');
+    const QStringView date = (dash < 0 ? QStringView(t) : QStringView(t).left(dash)).trimmed();
+    std::array<int, 3> ymd{};
+    if (splitInts(date, u'/', ymd) < 3)
+        return {};
+    const JalaliDate j{ymd[0], ymd[1], ymd[2]};
+    return j.isValid() ? j : JalaliDate{};
+}
+
+QString MyDate::reverseDateTime(const QString &t)
+{
+    qsizetype i = 0;
+    while (i < t.size() && !isSeparatorChar(t[i]))
+        ++i;
+    if (i == t.size())
+        return t;
+    qsizetype j = i;
+    while (j < t.size() && isSeparatorChar(t[j]))
+        ++j;
+    return QStringView(t).mid(j) + QLatin1String(" - ") + QStringView(t).left(i);
+}
+
+QString MyDate::dateAddDay(const QString &t, int n)
+{
+    const QCalendar &cal = chosenCalendar();
+    const QDate d = dateFrom(t, cal);
+    if (!d.isValid())
+        return t;
+    return dateText(d.addDays(n), cal);
+}
+
+std::optional<int> MyDate::howMuchDayToBirthday(const QString &t)
+{
+    std::array<int, 3> ymd{};
+    if (splitInts(QStringView(t).trimmed(), u'/', ymd) != 3)
+        return std::nullopt;
+    const auto [y, m, d] = ymd;
+    if (!(y > 0 && m >= 1 && m <= 12 && d > 0))
+        return std::nullopt;
+    const QDate today = now().date();
+
+    if (y < 1901) {
+        const QCalendar &cal = jalali();
+        auto birthdayIn = [&](int year) {
+            const int len = m <= 6 ? 31 : m <= 11 ? 30 : (cal.isLeapYear(year) ? 30 : 29);
+            return cal.dateFromParts(year, m, std::min(d, len));
+        };
+        const int Y = cal.partsFromDate(today).year;
+        QDate b = birthdayIn(Y);
+        if (b.isValid() && b < today)
+            b = birthdayIn(Y + 1);
+        if (!b.isValid())
+            return std::nullopt;
+        return int(today.daysTo(b));
+    }
+
+    auto birthdayIn = [&](int year) {
+        if (m == 2 && d == 29 && !QDate::isLeapYear(year))
+            return QDate(year, 2, 28);
+        return rolledGregorian(year, m, d);
+    };
+    QDate b = birthdayIn(today.year());
+    if (b.isValid() && b < today)
+        b = birthdayIn(today.year() + 1);
+    if (!b.isValid())
+        return std::nullopt;
+    // Counted in calendar days: a clock change between today and the birthday must not cost
+    // a day.
+    return int(today.daysTo(b));
+}
+
+int MyDate::howDayRemining(const QString &t)
+{
+    const QDate d = dateFrom(t, chosenCalendar());
+    if (!d.isValid())
+        return 0;
+    return int(now().date().daysTo(d));
+}
+
+int MyDate::dayesBetwean2Date(const QString &a, const QString &b)
+{
+    qDebug() << "date1 = " << a;
+    qDebug() << "date2 = " << b;
+    const QCalendar &cal = chosenCalendar();
+    const QDate da = dateFrom(a, cal);
+    const QDate db = dateFrom(b, cal);
+    if (!da.isValid() || !db.isValid())
+        return 0;
+    return int(db.daysTo(da));
+}
+
+int MyDate::dayesBetwean2DateGeorguic(const QString &a, const QString &b)
+{
+    std::array<int, 3> pa{};
+    std::array<int, 3> pb{};
+    if (splitInts(a, u'/', pa) < 3 || splitInts(b, u'/', pb) < 3)
+        return 0;
+    const QDate da = rolledGregorian(pa[0], pa[1], pa[2]);
+    const QDate db = rolledGregorian(pb[0], pb[1], pb[2]);
+    if (!da.isValid() || !db.isValid())
+        return 0;
+    // Whole calendar days, so a daylight-saving change in between does not drop one.
+    return int(db.daysTo(da));
+}
+
+int MyDate::dayUntilToday(const QString &date, bool georgian)
+{
+    return georgian ? dayesBetwean2DateGeorguic(date, currentDateGerogios())
+                    : dayesBetwean2Date(date, currentDate());
+}
+
+QString MyDate::jalaliMonthName(int month)
+{
+    static const char16_t *const names[] = {u"فروردین", u"اردیبهشت", u"خرداد", u"تیر",
+                                            u"مرداد",   u"شهریور",   u"مهر",   u"آبان",
+                                            u"آذر",     u"دی",       u"بهمن",  u"اسفند"};
+    return month >= 1 && month <= 12 ? QString::fromUtf16(names[month - 1]) : QString();
+}
+
+QString MyDate::jalaliWeekdayName(QDate date)
+{
+    static const char16_t *const names[] = {u"شنبه",     u"یک شنبه",  u"دو شنبه", u"سه شنبه",
+                                            u"چهار شنبه", u"پنج شنبه", u"جمعه"};
+    if (!date.isValid())
+        return {};
+    // Qt counts Monday as 1; the Persian week starts on Saturday (6).
+    return QString::fromUtf16(names[(date.dayOfWeek() + 1) % 7]);
+}
+
+QString MyDate::englishMonthName(int month)
+{
+    static const char *const names[] = {"January", "February", "March",     "April",
+                                        "May",     "June",     "July",      "August",
+                                        "September", "October", "November", "December"};
+    return month >= 1 && month <= 12 ? QString::fromLatin1(names[month - 1]) : QString();
+}
+
+QString MyDate::englishWeekdayName(QDate date)
+{
+    static const char *const names[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                        "Friday", "Saturday", "Sunday"};
+    return date.isValid() ? QString::fromLatin1(names[date.dayOfWeek() - 1]) : QString();
+}

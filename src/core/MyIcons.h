@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPainter>
+#include <QRectF>
+
+// Small icons several screens share, drawn from vector paths in the given colour so they
+// stay sharp at any size. availableSizes() of each icon holds its usual size.
+class MyIcons
+{
+public:
+    enum class Kind { MandeHesab, Tasviye, Sort19, Sort91 };
+
+    // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.
+    static QIcon mande_hesab(const QColor &color);
+    // Settled invoice: a filled circle with the check cut out.
+    static QIcon tasviye(const QColor &color, int size = 16);
+    // Ascending (1 over 9) and descending (9 over 1) order, with a downward arrow.
+    static QIcon sort19(const QColor &color);
+    static QIcon sort91(const QColor &color);
+
+    static int defaultSize(Kind kind);
+    // Draws the icon into rect (scaled from its 24-unit grid).
+    static void paint(Kind kind, QPainter &painter, const QRectF &rect, const QColor &color);
+};
