@@ -1,18 +1,18 @@
+#include "shell/EdgeToEdgeHandler.h"
+#include "shell/screens/MainWindow.h"
+#include "ui/AppFonts.h"
+
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
+    // The error-reporting application class takes the place of QApplication here.
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Kestrova"));
-    window.resize(800, 600);
-    window.setMinimumSize(300, 300);
-    auto *label = new QLabel(QStringLiteral("کسترووا"));
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.show();
+    EdgeToEdgeHandler::initialize();
+    AppFonts::registerBundled();
+
+    MainWindow window;
+    window.showAndFocus();
     return app.exec();
 }

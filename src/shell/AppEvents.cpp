@@ -1,0 +1,12 @@
+#include "shell/AppEvents.h"
+
+AppEvents &AppEvents::instance()
+{
+    static AppEvents events;
+    return events;
+}
+
+void AppEvents::sendIsLightTheme(bool value)
+{
+    emit instance().isLightTheme(value);
+}

@@ -1,0 +1,3 @@
+#include "shell/EdgeToEdgeHandler.h"
+
+void EdgeToEdgeHandler::initialize() {}

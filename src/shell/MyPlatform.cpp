@@ -1,0 +1,6 @@
+#include "shell/MyPlatform.h"
+
+QString MyPlatform::platformAsString()
+{
+    return QStringLiteral("WINDOWS");
+}

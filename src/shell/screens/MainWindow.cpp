@@ -1,0 +1,75 @@
+#include "shell/screens/MainWindow.h"
+
+#include "core/S.h"
+#include "shell/screens/MyApp.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setWindowTitle(S::app_name());
+    setMinimumSize(300, 300);
+    resize(800, 600);
+    m_app = new MyApp(this);
+    setCentralWidget(m_app);
+}
+
+void MainWindow::showAndFocus()
+{
+    if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::addWindowListener(QObject *listener)
+{
+    if (listener && dynamic_cast<WindowListener *>(listener) && !m_listeners.contains(listener))
+        m_listeners.append(listener);
+}
+
+void MainWindow::destroyWindow()
+{
+    m_preventClose = false;
+    close();
+}
+
+template <typename F> void MainWindow::notify(F call)
+{
+    m_listeners.removeAll(nullptr);
+    const auto listeners = m_listeners;
+    for (const QPointer<QObject> &object : listeners) {
+        if (auto *listener = dynamic_cast<WindowListener *>(object.data()))
+            call(listener);
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_preventClose) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    notify([](WindowListener *l) { l->onWindowClose(); });
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    notify([](WindowListener *l) { l->onWindowResize(); });
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        notify([](WindowListener *l) { l->onWindowFocus(); });
+}

@@ -1,0 +1,59 @@
+#include "shell/screens/MyApp.h"
+
+#include "core/MyPreferences.h"
+#include "shell/AppEvents.h"
+#include "shell/screens/MyNavi.h"
+#include "shell/screens/Splash.h"
+#include "ui/AppFonts.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+
+namespace {
+// Replaced by MyColors once the palette is in the tree.
+const QColor primaryColor(0x34, 0x49, 0x55);
+const QColor attentionColor(0xFA, 0xAB, 0x1A);
+const QColor cardColor(0xfa, 0xfa, 0xfa);
+} // namespace
+
+MyApp::MyApp(QWidget *parent)
+    : QWidget(parent)
+{
+    setLayoutDirection(Qt::RightToLeft);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_navi = new MyNavi(this);
+    layout->addWidget(m_navi);
+    MyNavi::setNavi(m_navi);
+
+    connect(&AppEvents::instance(), &AppEvents::isLightTheme, this, [this] { rebuild(); });
+    rebuild();
+    m_navi->push(new Splash);
+}
+
+MyApp::~MyApp()
+{
+    if (MyNavi::navi() == m_navi)
+        MyNavi::setNavi(nullptr);
+}
+
+void MyApp::rebuild()
+{
+    if (MyPreferences::isLoaded())
+        AppFonts::setInterfaceFamily(MyPreferences::getString(QStringLiteral("app_font")));
+
+    QFont font = QApplication::font();
+    font.setFamily(AppFonts::interfaceFamily());
+    QApplication::setFont(font);
+
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Highlight, primaryColor);
+    palette.setColor(QPalette::PlaceholderText, attentionColor);
+    palette.setColor(QPalette::Base, cardColor);
+    QColor hover = attentionColor;
+    hover.setAlphaF(0.13);
+    palette.setColor(QPalette::AlternateBase, hover);
+    QApplication::setPalette(palette);
+
+    emit rebuilt();
+}

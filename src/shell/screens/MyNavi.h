@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVariant>
+
+#include <functional>
+
+// A stack of pages: only the top page is shown. The root navigator, made by the root view, is
+// reached from anywhere through MyNavi::navi(); every screen and dialog is opened on it.
+class MyNavi : public QStackedWidget
+{
+    Q_OBJECT
+public:
+    using PopCallback = std::function<void(const QVariant &result)>;
+
+    explicit MyNavi(QWidget *parent = nullptr);
+    ~MyNavi() override;
+
+    // The root navigator; null before the root view exists and after it is gone.
+    static MyNavi *navi();
+    static void setNavi(MyNavi *navigator);
+
+    // Shows the page above the current one. onPopped runs with the page's result after the
+    // page has been taken off the stack.
+    void push(QWidget *page, PopCallback onPopped = {});
+    // Takes the top page off and deletes it; refused (false) for the last page.
+    bool pop(const QVariant &result = {});
+    // Puts the page in place of the top one.
+    void pushReplacement(QWidget *page);
+    // Makes the page the only one on the stack.
+    void pushAndRemoveAll(QWidget *page);
+
+    QWidget *top() const;
+    int depth() const { return count(); }
+
+signals:
+    void topChanged(QWidget *page);
+
+private:
+    void showTop();
+    void discard(QWidget *page);
+
+    QHash<QWidget *, PopCallback> m_onPopped;
+};

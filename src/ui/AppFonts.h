@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+// The interface fonts. The program names its fonts by the families the settings offer
+// ("IRANSansX", "IRANYekanX", "IRANYekanBakh", "Vazir"); those are served by the bundled Noto
+// fonts, which registerBundled() loads and maps under the same names.
+class AppFonts
+{
+public:
+    static QString defaultFamily(); // "IRANSansX"
+
+    // Loads the bundled font files and maps the program's family names onto them. Safe to
+    // call more than once; false when a bundled file could not be loaded.
+    static bool registerBundled();
+
+    // The process-wide interface font family, set at start-up from the "app_font" preference.
+    static QString interfaceFamily();
+    static void setInterfaceFamily(const QString &family);
+
+    static QFont font(qreal pointSize, bool bold = false);
+    static QFont font(const QString &family, qreal pointSize, bool bold = false);
+};

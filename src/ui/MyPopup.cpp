@@ -1,0 +1,495 @@
+#include "ui/MyPopup.h"
+
+#include "core/S.h"
+#include "shell/screens/MyNavi.h"
+#include "ui/AppFonts.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// Replaced by MyColors once the palette is in the tree. Dialogs are dark in both themes.
+const QColor primaryDark(0x23, 0x2f, 0x34);
+const QColor alwaysWhite(0xfb, 0xfb, 0xfb);
+const QColor attention(0xFA, 0xAB, 0x1A);
+
+QList<QPointer<MyPopupDialog>> &openList()
+{
+    static QList<QPointer<MyPopupDialog>> list;
+    return list;
+}
+
+QWidget *dialogHost()
+{
+    if (MyNavi *navi = MyNavi::navi())
+        return navi->window();
+    return QApplication::activeWindow();
+}
+
+// Every text of a dialog is made here. Texts come from data too, so they are plain text.
+QLabel *makeText(const QString &text, qreal pointSize, bool bold)
+{
+    auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setWordWrap(true);
+    label->setFont(AppFonts::font(pointSize, bold));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(alwaysWhite.name()));
+    return label;
+}
+
+QPixmap tinted(const QIcon &icon, int size, const QColor &color)
+{
+    QPixmap pixmap = icon.pixmap(QSize(size, size));
+    if (pixmap.isNull())
+        return pixmap;
+    QPainter p(&pixmap);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(pixmap.rect(), color);
+    return pixmap;
+}
+
+QWidget *makeTitle(const QString &title, const QIcon &icon, int radius, qreal pointSize)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+
+    auto *circle = new QLabel;
+    circle->setObjectName(QStringLiteral("popupTitleIcon"));
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap disc(QSize(radius * 2, radius * 2) * ratio);
+    disc.setDevicePixelRatio(ratio);
+    disc.fill(Qt::transparent);
+    {
+        QPainter p(&disc);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(attention);
+        p.drawEllipse(QRectF(0, 0, radius * 2, radius * 2));
+        if (!icon.isNull()) {
+            const QPixmap glyph = tinted(icon, 15, primaryDark);
+            p.drawPixmap(QPointF(radius - 7.5, radius - 7.5), glyph);
+        }
+    }
+    circle->setPixmap(disc);
+    circle->setFixedSize(radius * 2, radius * 2);
+    layout->addWidget(circle, 0, Qt::AlignTop);
+
+    QLabel *text = makeText(title, pointSize, true);
+    text->setObjectName(QStringLiteral("popupTitle"));
+    layout->addWidget(text, 1);
+    return row;
+}
+
+QPushButton *makeButton(const QString &text, const QString &objectName)
+{
+    // "&" would otherwise be taken as a shortcut marker.
+    auto *button = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    // Enter belongs to the dialog (it confirms), never to whichever button has the focus.
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(AppFonts::font(14, true));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
+                                         " border-radius: 18px; min-height: 36px; padding: 0 14px; }"
+                                         "QPushButton:pressed { background: %3; }")
+                              .arg(attention.name(), primaryDark.name(), attention.darker(115).name()));
+    return button;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+MyPopupDialog::MyPopupDialog(QWidget *host)
+    : QWidget(host), m_host(host)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setLayoutDirection(Qt::RightToLeft);
+    setFocusPolicy(Qt::StrongFocus);
+    if (host) {
+        host->installEventFilter(this);
+        setGeometry(host->rect());
+    } else {
+        setWindowTitle(S::app_name());
+        resize(520, 420);
+    }
+
+    m_panel = new QFrame(this);
+    m_panel->setObjectName(QStringLiteral("popupPanel"));
+    m_panel->setStyleSheet(QStringLiteral("#popupPanel { background: %1; border-radius: 20px; }")
+                               .arg(primaryDark.name()));
+    auto *layout = new QVBoxLayout(m_panel);
+    layout->setContentsMargins(20, 20, 20, 16);
+    layout->setSpacing(12);
+    m_scroll = new QScrollArea(m_panel);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    layout->addWidget(m_scroll);
+}
+
+MyPopupDialog::~MyPopupDialog()
+{
+    openList().removeAll(this);
+    openList().removeAll(nullptr);
+}
+
+void MyPopupDialog::setContent(QWidget *title, QWidget *body, int minBodyWidth, int maxBodyWidth)
+{
+    m_title = title;
+    m_body = body;
+    m_minBodyWidth = minBodyWidth;
+    m_maxBodyWidth = maxBodyWidth;
+    auto *layout = static_cast<QVBoxLayout *>(m_panel->layout());
+    layout->insertWidget(0, title);
+    body->setAutoFillBackground(false);
+    m_scroll->setWidget(body);
+}
+
+void MyPopupDialog::open()
+{
+    m_previousFocus = QApplication::focusWidget();
+    openList().append(this);
+    relayout();
+    show();
+    raise();
+    if (!m_host)
+        activateWindow();
+    setFocus(Qt::PopupFocusReason);
+}
+
+void MyPopupDialog::dismiss()
+{
+    if (m_dismissed)
+        return;
+    m_dismissed = true;
+    openList().removeAll(this);
+    hide();
+    if (m_previousFocus)
+        m_previousFocus->setFocus(Qt::OtherFocusReason);
+    if (auto onDismiss = std::move(m_onDismiss)) {
+        // After the action that closed the dialog, as the callers expect.
+        QTimer::singleShot(0, qApp, std::move(onDismiss));
+    }
+    deleteLater();
+}
+
+void MyPopupDialog::runWork(const std::function<void()> &work,
+                            const std::function<void(std::function<void()>)> &asyncWork)
+{
+    if (m_working || (!work && !asyncWork))
+        return;
+    m_working = true;
+    QPointer<MyPopupDialog> self(this);
+    if (asyncWork) {
+        asyncWork([self] {
+            if (self)
+                self->m_working = false;
+        });
+        return;
+    }
+    work();
+    if (self)
+        self->m_working = false;
+}
+
+bool MyPopupDialog::event(QEvent *event)
+{
+    // While a dialog has the focus, the screens' shortcuts (save, print, leave) stay silent.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+bool MyPopupDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_host && event->type() == QEvent::Resize)
+        setGeometry(m_host->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void MyPopupDialog::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (!event->isAutoRepeat() && m_onEnter)
+            m_onEnter();
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Escape) {
+        if (m_outsideCloses)
+            dismiss();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MyPopupDialog::mousePressEvent(QMouseEvent *event)
+{
+    m_pressedOutside = !m_panel->geometry().contains(event->position().toPoint());
+    event->accept();
+}
+
+void MyPopupDialog::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool outside = !m_panel->geometry().contains(event->position().toPoint());
+    if (outside && m_pressedOutside && m_outsideCloses)
+        dismiss();
+    m_pressedOutside = false;
+    event->accept();
+}
+
+void MyPopupDialog::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 138));
+}
+
+void MyPopupDialog::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void MyPopupDialog::relayout()
+{
+    if (!m_body || !m_title)
+        return;
+    const QRect avail = rect().adjusted(40, 24, -40, -24);
+    const QMargins m = m_panel->layout()->contentsMargins();
+    const int spacing = m_panel->layout()->spacing();
+    const int maxInner = std::max(1, avail.width() - m.left() - m.right());
+    int width = std::clamp(m_body->sizeHint().width(), m_minBodyWidth, m_maxBodyWidth);
+    width = std::min(width, maxInner);
+    const auto heightAt = [](QWidget *w, int width) {
+        return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+    };
+    const int titleHeight = heightAt(m_title, width);
+    const int bodyHeight = heightAt(m_body, width);
+    const int wanted = m.top() + titleHeight + spacing + bodyHeight + m.bottom();
+    const int height = std::max(1, std::min(wanted, avail.height()));
+    int panelWidth = width + m.left() + m.right();
+    if (wanted > height)
+        panelWidth = std::min(panelWidth + m_scroll->verticalScrollBar()->sizeHint().width(),
+                              std::max(1, avail.width()));
+    QRect geometry(0, 0, panelWidth, height);
+    geometry.moveCenter(rect().center());
+    m_panel->setGeometry(geometry);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace MyPopup {
+
+QIcon glyph(Glyph which)
+{
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    switch (which) {
+    case Glyph::Check:
+        p.drawPolyline(QPolygonF({{12, 34}, {26, 48}, {52, 18}}));
+        break;
+    case Glyph::Exit: {
+        QPainterPath door;
+        door.moveTo(30, 10);
+        door.lineTo(12, 10);
+        door.lineTo(12, 54);
+        door.lineTo(30, 54);
+        p.drawPath(door);
+        p.drawLine(QPointF(26, 32), QPointF(54, 32));
+        p.drawPolyline(QPolygonF({{44, 22}, {54, 32}, {44, 42}}));
+        break;
+    }
+    case Glyph::NoInternet:
+        p.setBrush(Qt::black);
+        p.drawRect(QRectF(8, 44, 6, 10));
+        p.drawRect(QRectF(20, 34, 6, 20));
+        p.drawRect(QRectF(32, 24, 6, 30));
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(QPointF(44, 10), QPointF(58, 24));
+        p.drawLine(QPointF(58, 10), QPointF(44, 24));
+        break;
+    case Glyph::Close:
+        p.drawLine(QPointF(14, 14), QPointF(50, 50));
+        p.drawLine(QPointF(50, 14), QPointF(14, 50));
+        break;
+    }
+    p.end();
+    return QIcon(pixmap);
+}
+
+QIcon TitleIcon::resolve(Glyph fallback) const
+{
+    if (m_none)
+        return QIcon();
+    if (m_icon)
+        return *m_icon;
+    return glyph(m_glyph.value_or(fallback));
+}
+
+MyPopupDialog *dialogAlert(const QString &title, AlertOptions options)
+{
+    auto *dialog = new MyPopupDialog(dialogHost());
+    QPointer<MyPopupDialog> self(dialog);
+
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (options.extraWidget)
+        column->addWidget(options.extraWidget);
+    QLabel *desc = makeText(options.desc, 14, false);
+    desc->setObjectName(QStringLiteral("popupDesc"));
+    desc->setContentsMargins(8, 8, 8, 8);
+    column->addWidget(desc);
+    column->addSpacing(20);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    const bool closeAfter = options.closePopupAfterClick;
+    auto *yes = makeButton(options.yes.isEmpty() ? S::yes() : options.yes, QStringLiteral("popupYes"));
+    buttons->addWidget(yes, 1);
+    QObject::connect(yes, &QPushButton::clicked, dialog,
+                     [self, closeAfter, work = options.yes_work, async = options.yes_work_async] {
+                         if (!self || self->isWorking())
+                             return;
+                         if (closeAfter)
+                             self->dismiss();
+                         self->runWork(work, async);
+                     });
+    if (options.no_work) {
+        auto *no = makeButton(options.no.isEmpty() ? S::no() : options.no, QStringLiteral("popupNo"));
+        buttons->addWidget(no, 1);
+        QObject::connect(no, &QPushButton::clicked, dialog, [self, closeAfter, work = options.no_work] {
+            if (!self || self->isWorking())
+                return;
+            if (closeAfter)
+                self->dismiss();
+            self->runWork(work, {});
+        });
+    }
+    column->addLayout(buttons);
+    if (options.extraBtns)
+        column->addWidget(options.extraBtns);
+
+    dialog->setContent(makeTitle(title, options.title_icon.resolve(Glyph::Check), 12, 16), body, 280, 420);
+    dialog->setOutsideClickCloses(options.canselable);
+    dialog->setEnterHandler([self, cancelable = options.canselable, closeAfter,
+                             work = options.yes_work, async = options.yes_work_async] {
+        if (!self)
+            return;
+        if (cancelable && !self->isDismissed())
+            self->dismiss();
+        if (closeAfter && (work || async))
+            self->runWork(work, async);
+    });
+    dialog->setOnDismiss(std::move(options.onDismiss));
+    dialog->open();
+    return dialog;
+}
+
+MyPopupDialog *message(const QString &title, MessageOptions options)
+{
+    return dialogAlert(title, {.desc = options.desc,
+                               .yes = options.yes.isEmpty() ? S::ok() : options.yes,
+                               .yes_work = std::move(options.onClick),
+                               .title_icon = options.title_icon,
+                               .canselable = options.canselable,
+                               .onDismiss = std::move(options.onDismiss)});
+}
+
+MyPopupDialog *noIntenet()
+{
+    return dialogAlert(S::error(),
+                       {.desc = QStringLiteral("خطا در برقراری ارتباط. لطفا اتصال اینترنت را بررسی نمایید."),
+                        .yes = S::ok(),
+                        .title_icon = Glyph::NoInternet});
+}
+
+MyPopupDialog *noPermision()
+{
+    return dialogAlert(QStringLiteral("دسترسی محدود"),
+                       {.desc = QStringLiteral("دسترسی به این بخش محدود میباشد."),
+                        .yes = S::ok(),
+                        .title_icon = Glyph::Close});
+}
+
+MyPopupDialog *listAlert(const QList<QWidget *> &rows, ListOptions options)
+{
+    auto *dialog = new MyPopupDialog(dialogHost());
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addSpacing(15);
+    if (!options.desc.isEmpty()) {
+        QLabel *desc = makeText(options.desc, 12, false);
+        desc->setObjectName(QStringLiteral("popupDesc"));
+        desc->setContentsMargins(8, 8, 8, 8);
+        column->addWidget(desc);
+    }
+    column->addSpacing(10);
+    for (QWidget *row : rows) {
+        if (row)
+            column->addWidget(row);
+    }
+    column->addSpacing(10);
+    dialog->setContent(makeTitle(options.title, options.title_icon.resolve(Glyph::Check), 10, 17), body, 280, 500);
+    dialog->setOutsideClickCloses(true);
+    dialog->open();
+    return dialog;
+}
+
+QList<MyPopupDialog *> openDialogs()
+{
+    QList<MyPopupDialog *> out;
+    for (const QPointer<MyPopupDialog> &d : openList()) {
+        if (d && !d->isDismissed())
+            out.append(d);
+    }
+    return out;
+}
+
+MyPopupDialog *topmost()
+{
+    const QList<MyPopupDialog *> open = openDialogs();
+    return open.isEmpty() ? nullptr : open.last();
+}
+
+bool closeTopmost()
+{
+    MyPopupDialog *dialog = topmost();
+    if (!dialog)
+        return false;
+    dialog->dismiss();
+    return true;
+}
+
+} // namespace MyPopup

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QFrame;
+class QScrollArea;
+
+// One open dialog: a dark panel over a dimmed window. It never blocks: the routine that
+// opened it has returned long before the user answers, and the answer runs the caller's
+// actions.
+class MyPopupDialog : public QWidget
+{
+    Q_OBJECT
+public:
+    // host: the widget the dialog covers; none makes the dialog a window of its own.
+    explicit MyPopupDialog(QWidget *host);
+    ~MyPopupDialog() override;
+
+    // Closes the dialog (once); onDismiss runs after the current event has been handled.
+    void dismiss();
+    bool isDismissed() const { return m_dismissed; }
+
+    QFrame *panel() const { return m_panel; }
+
+    // Parts filled by the MyPopup routines.
+    void setContent(QWidget *title, QWidget *body, int minBodyWidth, int maxBodyWidth);
+    void setOutsideClickCloses(bool closes) { m_outsideCloses = closes; }
+    void setEnterHandler(std::function<void()> handler) { m_onEnter = std::move(handler); }
+    void setOnDismiss(std::function<void()> handler) { m_onDismiss = std::move(handler); }
+    void open();
+
+    // Runs a button's work unless an earlier run is still going. Sync work ends when it
+    // returns; async work ends when it calls the routine it was given.
+    void runWork(const std::function<void()> &work,
+                 const std::function<void(std::function<void()>)> &asyncWork);
+    bool isWorking() const { return m_working; }
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void relayout();
+
+    QPointer<QWidget> m_host;
+    QPointer<QWidget> m_previousFocus;
+    QFrame *m_panel = nullptr;
+    QWidget *m_title = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_body = nullptr;
+    int m_minBodyWidth = 280;
+    int m_maxBodyWidth = 420;
+    bool m_outsideCloses = true;
+    bool m_pressedOutside = false;
+    bool m_dismissed = false;
+    bool m_working = false;
+    std::function<void()> m_onEnter;
+    std::function<void()> m_onDismiss;
+};
+
+// The program's standard dialogs, opened above the root navigator from anywhere.
+namespace MyPopup {
+
+enum class Glyph { Check, Exit, NoInternet, Close };
+QIcon glyph(Glyph which);
+
+// The icon before a dialog's title: the default glyph, a given icon, or none (an empty circle).
+class TitleIcon
+{
+public:
+    TitleIcon() = default;
+    TitleIcon(std::nullopt_t) : m_none(true) {}
+    TitleIcon(Glyph which) : m_glyph(which) {}
+    TitleIcon(const QIcon &icon) : m_icon(icon) {}
+
+    QIcon resolve(Glyph fallback) const;
+
+private:
+    bool m_none = false;
+    std::optional<Glyph> m_glyph;
+    std::optional<QIcon> m_icon;
+};
+
+struct AlertOptions
+{
+    QString desc{};
+    QString yes{}; // empty: "بله"
+    QString no{};  // empty: "نه"
+    std::function<void()> yes_work{};
+    std::function<void()> no_work{}; // the second button exists only with this
+    // Work that ends later: it calls the routine it is given when it has finished. Used in
+    // place of yes_work when set; until it finishes the dialog does not start it again.
+    std::function<void(std::function<void()> done)> yes_work_async{};
+    TitleIcon title_icon; // default: a check mark
+    bool canselable = true;
+    bool closePopupAfterClick = true;
+    QWidget *extraWidget = nullptr; // above the text; the dialog takes it over
+    QWidget *extraBtns = nullptr;   // under the buttons; the dialog takes it over
+    std::function<void()> onDismiss{};
+};
+
+MyPopupDialog *dialogAlert(const QString &title, AlertOptions options = {});
+
+struct MessageOptions
+{
+    QString desc{};
+    QString yes{}; // empty: "باشه"
+    std::function<void()> onClick{};
+    std::function<void()> onDismiss{};
+    TitleIcon title_icon = std::nullopt;
+    bool canselable = true;
+};
+
+MyPopupDialog *message(const QString &title, MessageOptions options = {});
+
+MyPopupDialog *noIntenet();
+MyPopupDialog *noPermision();
+
+struct ListOptions
+{
+    QString title{};
+    QString desc{};
+    TitleIcon title_icon = std::nullopt;
+};
+
+// The rows are ready-made controls (each runs its own action when tapped; an action that
+// should close the dialog does so itself, e.g. with closeTopmost()). The dialog takes them over.
+MyPopupDialog *listAlert(const QList<QWidget *> &rows, ListOptions options = {});
+
+QList<MyPopupDialog *> openDialogs(); // oldest first
+MyPopupDialog *topmost();
+bool closeTopmost();
+
+} // namespace MyPopup
