@@ -1,0 +1,600 @@
+#include "DB.h"
+
+#include "core/Login.h"
+#include "core/MyPreferences.h"
+#include "core/SyncHooks.h"
+#include "db/DbNumbers.h"
+#include "db/LOAD_DB.h"
+#include "db/TableRegistry.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QWaitCondition>
+#include <QtDebug>
+
+#include <atomic>
+
+namespace {
+
+struct ThreadDb
+{
+    std::unique_ptr<SqlConnection> conn;
+    QString user;
+    int depth = 0;
+    bool doomed = false;      // an inner unit rolled back
+    bool pendingSync = false; // a user write inside the unit asks for a run after commit
+    int lostUnits = 0;        // units rolled back by closing; their commit must not pass silently
+    quint64 generation = 0;   // counts outermost units
+
+    ~ThreadDb();
+};
+
+// Units of work open on all threads, so closing one connection can wait for the others.
+QMutex g_unitsMutex;
+QWaitCondition g_unitsDone;
+int g_openUnits = 0;
+
+void unitOpened()
+{
+    QMutexLocker lock(&g_unitsMutex);
+    ++g_openUnits;
+}
+
+void unitClosed()
+{
+    QMutexLocker lock(&g_unitsMutex);
+    --g_openUnits;
+    g_unitsDone.wakeAll();
+}
+
+// A thread that ends with an open unit: its connection closes, SQLite rolls the unit back.
+ThreadDb::~ThreadDb()
+{
+    if (depth > 0)
+        unitClosed();
+}
+
+thread_local ThreadDb t_db;
+
+std::function<quint64()> g_random;
+std::function<qint64()> g_year;
+std::function<QString()> g_user;
+std::function<qint64()> g_clock;
+std::function<void(const QString &, qint64)> g_imageFetch;
+
+const QString kDraftPay = QStringLiteral("pay_recive_draft");
+const QString kDraftCheque = QStringLiteral("cheque_draft");
+
+bool onUiThread()
+{
+    auto *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+qint64 now() { return g_clock ? g_clock() : QDateTime::currentMSecsSinceEpoch(); }
+QString userName() { return g_user ? g_user() : Login::getLoginUserName(); }
+
+// The fiscal year chosen for the signed-in account, else the latest one, else the first (0).
+qint64 defaultYear()
+{
+    const QString user = userName();
+    const QString chosen = MyPreferences::getString(QStringLiteral("selected_year_") + user);
+    if (!chosen.isEmpty()) {
+        const qint64 y = DbNumbers::toInt(chosen);
+        if (y >= 0)
+            return y;
+    }
+    if (!DB::isOpen() || !TableRegistry::contains(QStringLiteral("year")))
+        return 0;
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT MAX(year_id) FROM year"));
+    return st.step() ? st.int64(0) : 0;
+}
+
+QString savepointName(int depth) { return QStringLiteral("kestrova_unit_") + QString::number(depth); }
+
+// Binds a pair's value the way its text form would be stored: integers as integers (the
+// column's affinity turns the text form into the same stored value), decimal numbers as their
+// text form, an absent value as the column's default (never the text "null").
+void bindPair(SqlStatement &st, int index, const QVariant &value, const TableRegistry::Table &table,
+              const QString &column)
+{
+    if (!value.isValid() || value.isNull()) {
+        st.bindValue(index, table.defaultValue(column));
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        st.bind(index, value.toLongLong());
+        return;
+    case QMetaType::ULongLong:
+        st.bind(index, qint64(value.toULongLong()));
+        return;
+    case QMetaType::QString:
+        st.bind(index, value.toString());
+        return;
+    default:
+        st.bind(index, KeyValue::textOf(value));
+        return;
+    }
+}
+
+void appendWhere(QString &sql, const KeyValues &conditions)
+{
+    sql += QStringLiteral(" WHERE ");
+    for (int i = 0; i < conditions.size(); ++i) {
+        if (i)
+            sql += QStringLiteral(" AND ");
+        sql += conditions.at(i).name;
+        sql += conditions.at(i).isAbsent() ? QStringLiteral(" IS ?") : QStringLiteral(" = ?");
+    }
+}
+
+void checkColumns(const TableRegistry::Table &t, const KeyValues &pairs)
+{
+    for (const KeyValue &kv : pairs)
+        TableRegistry::requireColumn(t, kv.name);
+}
+
+bool stopsOnZeroId(const KeyValues &conditions)
+{
+    for (const KeyValue &kv : conditions)
+        if (kv.name == QLatin1String("id") && kv.text() == QLatin1String("0"))
+            return true;
+    return false;
+}
+
+void setPair(KeyValues &pairs, const QString &name, const QVariant &value)
+{
+    if (KeyValue *kv = KeyValue::find(pairs, name))
+        kv->value = value;
+    else
+        pairs.append(KeyValue(name, value));
+}
+
+void addIfMissing(KeyValues &pairs, const QString &name, const QVariant &value)
+{
+    if (!KeyValue::find(pairs, name))
+        pairs.append(KeyValue(name, value));
+}
+
+void rollbackWholeTransaction(ThreadDb &t)
+{
+    if (t.conn && t.conn->inSqliteTransaction()) {
+        try {
+            t.conn->prepare(QStringLiteral("ROLLBACK")).exec();
+        } catch (const DbError &e) {
+            qWarning() << "rollback failed:" << e.what();
+        }
+    }
+    if (t.depth > 0)
+        unitClosed();
+    t.depth = 0;
+    t.doomed = false;
+    t.pendingSync = false;
+}
+
+} // namespace
+
+// --- connection ----------------------------------------------------------------------------
+
+SqlConnection &DB::db()
+{
+    if (!t_db.conn && onUiThread()) {
+        try {
+            LOAD_DB::db();
+        } catch (const DbError &e) {
+            qWarning() << "opening the database failed:" << e.what();
+        }
+    }
+    if (!t_db.conn)
+        throw DbError(DbError::NotOpen, QStringLiteral("no database is open on this thread"));
+    return *t_db.conn;
+}
+
+bool DB::isOpen() { return t_db.conn != nullptr; }
+QString DB::openedForUserName() { return t_db.user; }
+
+void DB::attach(std::unique_ptr<SqlConnection> connection, const QString &userName)
+{
+    t_db.conn = std::move(connection);
+    t_db.user = userName;
+    t_db.depth = 0;
+    t_db.doomed = false;
+    t_db.pendingSync = false;
+}
+
+void DB::dispose()
+{
+    ThreadDb &t = t_db;
+    t.user.clear();
+    if (!t.conn) {
+        t.depth = 0;
+        return;
+    }
+    if (t.depth > 0) {
+        qWarning() << "closing the database rolls back an unfinished unit of work";
+        t.lostUnits += t.depth;
+        rollbackWholeTransaction(t);
+    }
+    {
+        // A checkpoint cannot truncate the log while another connection writes.
+        QMutexLocker lock(&g_unitsMutex);
+        QDeadlineTimer deadline(LOAD_DB::busyTimeoutMs);
+        while (g_openUnits > 0 && !deadline.hasExpired())
+            g_unitsDone.wait(&g_unitsMutex, deadline);
+    }
+    for (const char *pragma : {"PRAGMA wal_checkpoint(TRUNCATE)", "PRAGMA synchronous=FULL"}) {
+        try {
+            t.conn->prepareOnce(QString::fromLatin1(pragma)).exec();
+        } catch (const DbError &e) {
+            qWarning() << "closing the database:" << e.what();
+        }
+    }
+    t.conn->close();
+    t.conn.reset();
+    t.depth = 0;
+}
+
+void DB::closeConnection()
+{
+    ThreadDb &t = t_db;
+    t.user.clear();
+    if (t.depth > 0) {
+        t.lostUnits += t.depth;
+        rollbackWholeTransaction(t);
+    }
+    if (t.conn)
+        t.conn->close();
+    t.conn.reset();
+}
+
+void DB::loadIsolateStufs(const QString &userName)
+{
+    if (!MyPreferences::isLoaded())
+        MyPreferences::loadPref(false);
+    if (isOpen() && openedForUserName() != userName)
+        closeConnection();
+    LOAD_DB::db(userName);
+}
+
+// --- units of work -------------------------------------------------------------------------
+
+void DB::begin()
+{
+    ThreadDb &t = t_db;
+    SqlConnection &c = db();
+    if (t.depth == 0) {
+        c.prepare(QStringLiteral("BEGIN IMMEDIATE")).exec();
+        t.depth = 1;
+        t.doomed = false;
+        t.pendingSync = false;
+        ++t.generation;
+        unitOpened();
+        return;
+    }
+    c.savepoint(savepointName(t.depth));
+    ++t.depth;
+}
+
+void DB::commit()
+{
+    ThreadDb &t = t_db;
+    if (t.depth == 0) {
+        if (t.lostUnits > 0) {
+            --t.lostUnits;
+            throw DbError(DbError::UnitLost,
+                          QStringLiteral("the unit of work was rolled back when the database closed"));
+        }
+        return;
+    }
+    if (t.depth > 1) {
+        t.conn->release(savepointName(t.depth - 1));
+        --t.depth;
+        return;
+    }
+    if (t.doomed) {
+        rollbackWholeTransaction(t);
+        throw DbError(DbError::InnerUnitFailed,
+                      QStringLiteral("an inner unit of work failed; nothing was committed"));
+    }
+    // A failed COMMIT leaves the unit open; the caller's rollback ends it.
+    t.conn->prepare(QStringLiteral("COMMIT")).exec();
+    t.depth = 0;
+    unitClosed();
+    const bool sync = t.pendingSync;
+    t.pendingSync = false;
+    if (sync)
+        requestSync(true, true);
+}
+
+void DB::rollback()
+{
+    ThreadDb &t = t_db;
+    if (t.depth == 0) {
+        if (t.lostUnits > 0)
+            --t.lostUnits;
+        return;
+    }
+    if (t.depth > 1) {
+        const QString sp = savepointName(t.depth - 1);
+        --t.depth;
+        t.doomed = true;
+        try {
+            t.conn->rollbackTo(sp);
+            t.conn->release(sp);
+        } catch (const DbError &e) {
+            // The outer unit is doomed anyway; its end rolls everything back.
+            qWarning() << "rolling back an inner unit:" << e.what();
+        }
+        return;
+    }
+    rollbackWholeTransaction(t);
+}
+
+bool DB::inTransaction() { return t_db.depth > 0; }
+int DB::unitDepth() { return t_db.depth; }
+
+Transaction::Transaction()
+{
+    DB::begin();
+    m_generation = t_db.generation;
+    m_depth = t_db.depth;
+}
+
+Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    try {
+        rollback();
+    } catch (const DbError &e) {
+        qWarning() << "rolling back a unit of work:" << e.what();
+    }
+}
+
+void Transaction::commit()
+{
+    m_done = true;
+    if (t_db.generation != m_generation || t_db.depth < m_depth) {
+        if (t_db.lostUnits > 0)
+            --t_db.lostUnits;
+        throw DbError(DbError::UnitLost,
+                      QStringLiteral("the unit of work was rolled back when the database closed"));
+    }
+    // Inner units left open by a failing callee are rolled back, which dooms this one.
+    while (t_db.depth > m_depth)
+        DB::rollback();
+    try {
+        DB::commit();
+    } catch (...) {
+        if (t_db.generation == m_generation && t_db.depth >= m_depth)
+            while (t_db.depth >= m_depth && t_db.depth > 0)
+                DB::rollback();
+        throw;
+    }
+}
+
+void Transaction::rollback()
+{
+    m_done = true;
+    if (t_db.generation != m_generation || t_db.depth < m_depth) {
+        if (t_db.lostUnits > 0)
+            --t_db.lostUnits;
+        return;
+    }
+    while (t_db.depth >= m_depth && t_db.depth > 0)
+        DB::rollback();
+}
+
+// --- row writes ----------------------------------------------------------------------------
+
+void DB::setRandomSource(std::function<quint64()> source) { g_random = std::move(source); }
+void DB::setCurrentYearSource(std::function<qint64()> source) { g_year = std::move(source); }
+void DB::setUserNameSource(std::function<QString()> source) { g_user = std::move(source); }
+void DB::setClock(std::function<qint64()> clock) { g_clock = std::move(clock); }
+void DB::setImageFetchTimeHandler(std::function<void(const QString &, qint64)> handler)
+{
+    g_imageFetch = std::move(handler);
+}
+
+qint64 DB::currentYear() { return g_year ? g_year() : defaultYear(); }
+
+bool DB::isDraftTable(const QString &table) { return table == kDraftPay || table == kDraftCheque; }
+
+bool DB::isYearlyTable(const QString &table)
+{
+    static const QStringList yearly = {
+        QStringLiteral("in_out"),  QStringLiteral("buy_sell"),      QStringLiteral("pay_recive"),
+        QStringLiteral("cheque"),  QStringLiteral("back_buy_sell"), QStringLiteral("cost"),
+        QStringLiteral("deposit"), QStringLiteral("withdrawal")};
+    return yearly.contains(table);
+}
+
+void DB::requestSync(bool byUser, bool startSync)
+{
+    if (!byUser || !startSync)
+        return;
+    if (t_db.depth > 0) {
+        // Nothing of an unfinished unit may be sent; the outermost commit starts the run.
+        t_db.pendingSync = true;
+        return;
+    }
+    if (onUiThread()) {
+        Sync::start();
+        return;
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { Sync::start(); }, Qt::QueuedConnection);
+}
+
+qint64 DB::generateRandomNumber(const QString &table)
+{
+    auto t = TableRegistry::require(table);
+    const QString idColumn = table + QStringLiteral("_id");
+    TableRegistry::requireColumn(*t, idColumn);
+    SqlStatement st = db().prepare(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ")
+                                   + idColumn + QStringLiteral(" = ? LIMIT 1"));
+    for (;;) {
+        const quint64 draw = g_random ? g_random() : QRandomGenerator::global()->bounded(idRange);
+        const qint64 id = qint64(draw % idRange) + idOffset;
+        st.bind(1, id);
+        const bool taken = st.step();
+        st.reset();
+        if (!taken)
+            return id;
+    }
+}
+
+qint64 DB::insert(const QString &table, KeyValues &values, bool byUser, bool startSync)
+{
+    auto t = TableRegistry::require(table);
+    checkColumns(*t, values);
+    const qint64 clock = now();
+    const QString idColumn = table + QStringLiteral("_id");
+    const bool draft = isDraftTable(table);
+    qint64 id = 0;
+    if (!draft) {
+        if (const KeyValue *given = KeyValue::find(values, idColumn)) {
+            id = DbNumbers::toInt(given->text());
+        } else {
+            id = generateRandomNumber(table);
+            values.append(KeyValue(idColumn, id));
+        }
+    }
+    const QVariant stamp = QVariant(clock);
+    if (t->hasColumn(QStringLiteral("update_time_milli")))
+        addIfMissing(values, QStringLiteral("update_time_milli"), stamp);
+    if (t->hasColumn(QStringLiteral("insert_time_milli")))
+        addIfMissing(values, QStringLiteral("insert_time_milli"), stamp);
+    if (isYearlyTable(table) && !KeyValue::find(values, QStringLiteral("year")))
+        values.append(KeyValue(QStringLiteral("year"), currentYear()));
+    if (byUser) {
+        const QString user = userName();
+        if (t->hasColumn(QStringLiteral("insert_by_user")))
+            addIfMissing(values, QStringLiteral("insert_by_user"), user);
+        if (t->hasColumn(QStringLiteral("update_by_user")))
+            addIfMissing(values, QStringLiteral("update_by_user"), user);
+    } else if (t->hasColumn(QStringLiteral("send_to_server"))) {
+        addIfMissing(values, QStringLiteral("send_to_server"), QStringLiteral("1"));
+    }
+    checkColumns(*t, values);
+
+    QString sql;
+    sql.reserve(40 + values.size() * 24);
+    sql += QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (");
+    for (int i = 0; i < values.size(); ++i) {
+        if (i)
+            sql += QLatin1Char(',');
+        sql += values.at(i).name;
+    }
+    sql += QStringLiteral(") VALUES (");
+    for (int i = 0; i < values.size(); ++i)
+        sql += i ? QStringLiteral(",?") : QStringLiteral("?");
+    sql += QLatin1Char(')');
+
+    SqlConnection &c = db();
+    SqlStatement st = c.prepare(sql);
+    for (int i = 0; i < values.size(); ++i)
+        bindPair(st, i + 1, values.at(i).value, *t, values.at(i).name);
+    st.exec();
+    if (draft)
+        id = c.lastInsertRowId();
+    requestSync(byUser, startSync);
+    return id;
+}
+
+void DB::update(const QString &table, const KeyValues &valuesIn, const KeyValues &conditions, bool byUser)
+{
+    auto t = TableRegistry::require(table);
+    checkColumns(*t, valuesIn);
+    checkColumns(*t, conditions);
+    if (conditions.isEmpty())
+        throw DbError(DbError::EmptyCondition, QStringLiteral("an update needs a condition: ") + table);
+    if (stopsOnZeroId(conditions))
+        return;
+    const qint64 clock = now();
+    KeyValues values = valuesIn;
+    const bool hasSend = t->hasColumn(QStringLiteral("send_to_server"));
+    if (byUser) {
+        if (hasSend)
+            setPair(values, QStringLiteral("send_to_server"), QStringLiteral("0"));
+        if (t->hasColumn(QStringLiteral("update_time_milli")))
+            addIfMissing(values, QStringLiteral("update_time_milli"), QVariant(clock));
+        if (t->hasColumn(QStringLiteral("update_by_user")))
+            addIfMissing(values, QStringLiteral("update_by_user"), userName());
+    } else if (hasSend) {
+        setPair(values, QStringLiteral("send_to_server"), QStringLiteral("1"));
+    }
+    if (values.isEmpty())
+        return;
+
+    QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ");
+    for (int i = 0; i < values.size(); ++i) {
+        if (i)
+            sql += QLatin1Char(',');
+        sql += values.at(i).name + QStringLiteral(" = ?");
+    }
+    appendWhere(sql, conditions);
+    SqlStatement st = db().prepare(sql);
+    int n = 1;
+    for (const KeyValue &kv : values)
+        bindPair(st, n++, kv.value, *t, kv.name);
+    for (const KeyValue &kv : conditions)
+        bindPair(st, n++, kv.value, *t, kv.name);
+    st.exec();
+
+    // Rows written from server data keep their fetch time, so pictures changed on another
+    // device are still fetched.
+    if (byUser && g_imageFetch) {
+        const QString idColumn = table + QStringLiteral("_id");
+        for (const KeyValue &kv : conditions) {
+            if (kv.name != idColumn)
+                continue;
+            const qint64 id = DbNumbers::toInt(kv.text());
+            if (id > 0)
+                g_imageFetch(table + QLatin1Char('_') + QString::number(id), clock);
+        }
+    }
+    requestSync(byUser, true);
+}
+
+void DB::softDelete(const QString &table, const KeyValues &conditions, bool byUser, bool startSync)
+{
+    auto t = TableRegistry::require(table);
+    checkColumns(*t, conditions);
+    if (conditions.isEmpty())
+        throw DbError(DbError::EmptyCondition, QStringLiteral("a deletion needs a condition: ") + table);
+    if (stopsOnZeroId(conditions))
+        return;
+    KeyValues values{KeyValue(QStringLiteral("remove"), qint64(1))};
+    if (byUser) {
+        values << KeyValue(QStringLiteral("send_to_server"), qint64(0))
+               << KeyValue(QStringLiteral("update_time_milli"), QVariant(now()))
+               << KeyValue(QStringLiteral("update_by_user"), userName());
+    } else {
+        values << KeyValue(QStringLiteral("send_to_server"), qint64(1));
+    }
+    checkColumns(*t, values);
+    QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ");
+    for (int i = 0; i < values.size(); ++i) {
+        if (i)
+            sql += QLatin1Char(',');
+        sql += values.at(i).name + QStringLiteral(" = ?");
+    }
+    appendWhere(sql, conditions);
+    SqlStatement st = db().prepare(sql);
+    int n = 1;
+    for (const KeyValue &kv : values)
+        bindPair(st, n++, kv.value, *t, kv.name);
+    for (const KeyValue &kv : conditions)
+        bindPair(st, n++, kv.value, *t, kv.name);
+    st.exec();
+    requestSync(byUser, startSync);
+}

@@ -1,0 +1,41 @@
+#include "db/Img.h"
+
+#include "db/DB.h"
+#include "db/DbNumbers.h"
+
+QList<Colume> Img::first_columes() const
+{
+    return {
+        {NAME, QStringLiteral("VARCHAR(30)")},
+        {UPDATED, INTEGER_DEFAULT},
+    };
+}
+
+void Img::setLastTryGetImage(const QString &name, qint64 timeMs)
+{
+    SqlConnection &c = DB::db();
+    SqlStatement up = c.prepare(QStringLiteral("UPDATE img SET updated = ? WHERE name = ?"));
+    up.bind(1, timeMs).bind(2, name);
+    up.exec();
+    if (c.changes() > 0)
+        return;
+    SqlStatement ins = c.prepare(QStringLiteral("INSERT INTO img (name, updated) VALUES (?, ?)"));
+    ins.bind(1, name).bind(2, timeMs);
+    ins.exec();
+}
+
+qint64 Img::getLastTryGetImage(const QString &name)
+{
+    if (!DB::isOpen())
+        return 0;
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT updated FROM img WHERE name = ? LIMIT 1"));
+    st.bind(1, name);
+    if (!st.step())
+        return 0;
+    return DbNumbers::toInt(st.text(0));
+}
+
+void Img::installFetchTimeRecorder()
+{
+    DB::setImageFetchTimeHandler(&Img::setLastTryGetImage);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "db/Tables.h"
+
+// When each record picture was last settled, so that a picture is fetched from the server only
+// when its row has changed since. Keyed by the picture name: table, "_", business id.
+class Img : public Tables
+{
+public:
+    static inline const QString TABLE = QStringLiteral("img");
+    static inline const QString NAME = QStringLiteral("name");
+    static inline const QString UPDATED = QStringLiteral("updated");
+
+    QString tableName() const override { return TABLE; }
+    QList<Colume> first_columes() const override;
+
+    // One row per name: updates every row of that name, or inserts one.
+    static void setLastTryGetImage(const QString &name, qint64 timeMs);
+    // 0 when no database is open, no row has the name, or the stored value is not a number.
+    static qint64 getLastTryGetImage(const QString &name);
+
+    // Makes user updates by business id record their row's picture as settled (rows written
+    // from server data keep their time, so a picture changed on another device is fetched).
+    static void installFetchTimeRecorder();
+};

@@ -1,0 +1,99 @@
+#include "LOAD_DB.h"
+
+#include "core/Login.h"
+#include "core/SyncHooks.h"
+#include "core/platform/Platform.h"
+#include "db/DB.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+#include <QtDebug>
+
+namespace {
+std::function<void()> g_repairScreen;
+}
+
+bool LOAD_DB::isSafeUserName(const QString &userName)
+{
+    if (userName.isEmpty() || userName.size() > 100)
+        return false;
+    for (QChar c : userName)
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_'))
+            return false;
+    return true;
+}
+
+QString LOAD_DB::dbDir(const QString &userName)
+{
+    if (!isSafeUserName(userName))
+        return QString();
+    return Platform::localAppData() + QStringLiteral("/Kestrova/app/user/") + userName + QStringLiteral("/db");
+}
+
+QString LOAD_DB::dbFilePath(const QString &userName)
+{
+    const QString dir = dbDir(userName);
+    return dir.isEmpty() ? QString() : dir + QStringLiteral("/db.sqlite");
+}
+
+void LOAD_DB::db(const QString &currentUserName)
+{
+    if (DB::isOpen())
+        return;
+    const QString user = currentUserName.isEmpty() ? Login::getLoginUserName() : currentUserName;
+    const QString dir = dbDir(user);
+    if (dir.isEmpty())
+        throw DbError(DbError::BadPath, QStringLiteral("not a usable account name: ") + user);
+    if (!QDir().mkpath(dir))
+        throw DbError(DbError::BadPath, QStringLiteral("cannot create the database folder"), dir);
+    const QString path = dbFilePath(user);
+    if (!QFileInfo::exists(path)) {
+        // A new, empty database is filled by a first full synchronisation.
+        Sync::resetSyncDates();
+    }
+    auto conn = std::make_unique<SqlConnection>(path);
+    // One by one: a failing setting must not keep the others from being applied.
+    for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA busy_timeout=20000", "PRAGMA synchronous=FULL"}) {
+        try {
+            conn->prepareOnce(QString::fromLatin1(pragma)).exec();
+        } catch (const DbError &e) {
+            qWarning() << "database setting failed:" << e.what();
+        }
+    }
+    DB::attach(std::move(conn), user);
+}
+
+bool LOAD_DB::isDbOk(bool openCheckDbActivity)
+{
+    QString problem;
+    if (!DB::isOpen()) {
+        problem = QStringLiteral("no database is open");
+    } else {
+        try {
+            const QStringList rows = DB::db().queryColumn(QStringLiteral("PRAGMA integrity_check"));
+            if (rows == QStringList{QStringLiteral("ok")})
+                return true;
+            problem = rows.mid(0, 5).join(QLatin1Char('\n'));
+        } catch (const DbError &e) {
+            problem = QString::fromUtf8(e.what());
+        }
+    }
+    DB::dispose();
+    qWarning() << "database integrity check failed:" << problem;
+    if (openCheckDbActivity && g_repairScreen)
+        QTimer::singleShot(0, [] {
+            if (g_repairScreen)
+                g_repairScreen();
+        });
+    return false;
+}
+
+void LOAD_DB::playOkBeep(bool ok)
+{
+    Platform::beep();
+    if (!ok)
+        QTimer::singleShot(200, [] { Platform::beep(); });
+}
+
+void LOAD_DB::setRepairScreenOpener(std::function<void()> opener) { g_repairScreen = std::move(opener); }

@@ -1,0 +1,122 @@
+#include "Recompute.h"
+
+#include "core/Login.h"
+#include "db/DB.h"
+#include "db/TableRegistry.h"
+#include "db/Tables.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QtConcurrent>
+#include <QtDebug>
+
+namespace {
+
+QMutex g_slotsMutex;
+
+QList<Recompute::Slot> &slotList()
+{
+    static QList<Recompute::Slot> list = {
+        {QStringLiteral("buy_sell"), QStringLiteral("buy_sell"), true, true, {}},
+        {QStringLiteral("back_buy_sell"), QStringLiteral("back_buy_sell"), true, true, {}},
+        // The stock cache's flag sits on the product row.
+        {QStringLiteral("inventory"), QStringLiteral("product"), false, false, {}},
+        {QStringLiteral("person"), QStringLiteral("person"), false, true, {}},
+        {QStringLiteral("fund_acc"), QStringLiteral("fund_acc"), false, true, {}},
+    };
+    return list;
+}
+
+QList<qint64> selectIds(const Recompute::Slot &slot, const Recompute::Context &ctx)
+{
+    auto t = TableRegistry::require(slot.table);
+    const QString idColumn = slot.table + QStringLiteral("_id");
+    TableRegistry::requireColumn(*t, idColumn);
+    QString sql = QStringLiteral("SELECT ") + idColumn + QStringLiteral(" FROM ") + slot.table;
+    QStringList where;
+    if (ctx.mode == Recompute::Mode::Flagged)
+        where << QStringLiteral("must_update = 1");
+    if (ctx.mode == Recompute::Mode::All || slot.liveOnly)
+        where << QStringLiteral("remove = 0");
+    if (slot.yearly)
+        where << QStringLiteral("year = ?");
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    SqlStatement st = DB::db().prepare(sql);
+    if (slot.yearly)
+        st.bind(1, ctx.year);
+    QList<qint64> ids;
+    while (st.step())
+        ids << st.int64(0);
+    return ids;
+}
+
+void clearFlags(const Recompute::Slot &slot, const QList<qint64> &ids)
+{
+    auto t = TableRegistry::require(slot.table);
+    if (!t->hasColumn(QStringLiteral("must_update")))
+        return;
+    SqlStatement st = DB::db().prepare(QStringLiteral("UPDATE ") + slot.table
+                                       + QStringLiteral(" SET must_update = 0 WHERE must_update != 0 AND ")
+                                       + slot.table + QStringLiteral("_id = ?"));
+    for (qint64 id : ids) {
+        st.bind(1, id);
+        st.exec();
+        st.reset();
+    }
+}
+
+} // namespace
+
+void Recompute::setRoutine(Step step, Routine routine)
+{
+    QMutexLocker lock(&g_slotsMutex);
+    slotList()[int(step)].routine = std::move(routine);
+}
+
+QList<Recompute::Slot> Recompute::steps()
+{
+    QMutexLocker lock(&g_slotsMutex);
+    return slotList();
+}
+
+void Recompute::runSteps(const Context &context)
+{
+    for (const Slot &slot : steps()) {
+        if (!slot.routine)
+            continue;
+        const QList<qint64> ids = selectIds(slot, context);
+        slot.routine(ids, context);
+        clearFlags(slot, ids);
+    }
+}
+
+QFuture<void> Recompute::start(Mode mode)
+{
+    return start(mode, Login::getLoginUserName(), DB::currentYear());
+}
+
+QFuture<void> Recompute::start(Mode mode, const QString &userName, qint64 year)
+{
+    return QtConcurrent::run([mode, userName, year] {
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            DB::loadIsolateStufs(userName);
+            DB::begin();
+            runSteps(Context{mode, year});
+            DB::commit();
+        } catch (...) {
+            // Nothing of this call is stored; the flags stay for the next one.
+            DB::closeConnection();
+            throw;
+        }
+        DB::closeConnection();
+        if (mode == Mode::All)
+            qDebug().noquote() << QStringLiteral("⏱ UpdateAll Time: ") + QString::number(timer.elapsed())
+                                      + QStringLiteral(" ms");
+    });
+}
+
+QFuture<void> Tables::mustUpdateAll() { return Recompute::start(Recompute::Mode::Flagged); }
+QFuture<void> Tables::updateAll() { return Recompute::start(Recompute::Mode::All); }

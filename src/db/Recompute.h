@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// The recomputation of stale cached totals, run by a one-shot worker on its own connection
+// inside one BEGIN IMMEDIATE transaction. The steps run in a fixed order (persons after
+// invoices and returns, whose stored amounts they sum); each subsystem fills its slot.
+//
+// The worker selects the rows of a step (flagged ones, or all live ones), hands their business
+// ids to the step, and afterwards clears `must_update` on exactly those rows, so a row flagged
+// after the selection keeps its flag. A slot without a routine is skipped and clears nothing.
+class Recompute
+{
+public:
+    enum class Mode { Flagged, All };
+    enum Step { BuySell, BackBuySell, Inventory, Person, FundAcc };
+
+    struct Context
+    {
+        Mode mode;
+        qint64 year; // the fiscal year chosen on the UI thread when the worker started
+    };
+    using Routine = std::function<void(const QList<qint64> &ids, const Context &context)>;
+
+    struct Slot
+    {
+        QString name;     // the step's name in logs
+        QString table;    // where its `must_update` flags sit
+        bool yearly;      // only rows of the current fiscal year
+        bool liveOnly;    // flagged rows with `remove` = 0 only (all-rows mode always)
+        Routine routine;  // empty until the owning subsystem fills it
+    };
+
+    static void setRoutine(Step step, Routine routine);
+    static QList<Slot> steps();
+
+    // On the calling thread's open connection, inside the caller's unit of work.
+    static void runSteps(const Context &context);
+
+    // Starts the worker for the signed-in account.
+    static QFuture<void> start(Mode mode);
+    static QFuture<void> start(Mode mode, const QString &userName, qint64 year);
+};

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "db/DbError.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SqlConnection;
+struct SqlConnectionState;
+
+// One prepared statement. Bind parameters are numbered from 1, columns from 0. A statement
+// taken from a connection's cache goes back to it (reset, bindings cleared) when destroyed.
+class SqlStatement
+{
+public:
+    SqlStatement() = default;
+    ~SqlStatement();
+    SqlStatement(SqlStatement &&other) noexcept;
+    SqlStatement &operator=(SqlStatement &&other) noexcept;
+    SqlStatement(const SqlStatement &) = delete;
+    SqlStatement &operator=(const SqlStatement &) = delete;
+
+    bool isValid() const { return m_stmt != nullptr; }
+    QString sql() const { return m_sql; }
+
+    SqlStatement &bind(int index, const QString &text);
+    SqlStatement &bind(int index, QStringView text);
+    SqlStatement &bind(int index, qint64 value);
+    SqlStatement &bind(int index, int value) { return bind(index, qint64(value)); }
+    SqlStatement &bind(int index, double value);
+    SqlStatement &bindBlob(int index, const QByteArray &blob);
+    SqlStatement &bindNull(int index);
+    // Null, text, integers, doubles and byte arrays; anything else as its text.
+    SqlStatement &bindValue(int index, const QVariant &value);
+    int parameterCount() const;
+
+    // Runs to the next row: true while a row is available, false when done.
+    bool step();
+    // Runs a statement that returns no rows (or ignores them).
+    void exec();
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    bool isNull(int column) const;
+    int columnType(int column) const; // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB, SQLITE_NULL
+    QString text(int column) const;   // null gives the empty text
+    qint64 int64(int column) const;
+    double real(int column) const;
+    QByteArray blob(int column) const;
+    QVariant value(int column) const; // by stored type; null gives an invalid QVariant
+
+private:
+    friend class SqlConnection;
+    SqlStatement(std::shared_ptr<SqlConnectionState> owner, sqlite3_stmt *stmt, QString sql,
+                 bool cached);
+    [[noreturn]] void fail(int rc) const;
+    void check(int rc) const;
+    void release();
+
+    // Shared with the connection so a statement outliving it finalises itself.
+    std::shared_ptr<SqlConnectionState> m_owner;
+    sqlite3_stmt *m_stmt = nullptr;
+    QString m_sql;
+    bool m_cached = false;
+};
+
+// One open SQLite database. Not shared between threads: each thread opens its own.
+class SqlConnection
+{
+public:
+    // Opens (and creates when missing) the file; throws DbError on failure.
+    explicit SqlConnection(const QString &path);
+    ~SqlConnection();
+    SqlConnection(const SqlConnection &) = delete;
+    SqlConnection &operator=(const SqlConnection &) = delete;
+
+    QString path() const { return m_path; }
+    sqlite3 *handle() const;
+
+    // A statement kept in the connection's cache; building the same text again is cheap.
+    SqlStatement prepare(const QString &sql);
+    // A statement compiled for one use.
+    SqlStatement prepareOnce(const QString &sql);
+
+    // Runs one statement without parameters.
+    void exec(const QString &sql);
+    // Runs a statement and gives its first column of every row as text.
+    QStringList queryColumn(const QString &sql);
+
+    void savepoint(const QString &name);
+    void release(const QString &name);
+    void rollbackTo(const QString &name);
+
+    qint64 lastInsertRowId() const;
+    int changes() const;
+    bool inSqliteTransaction() const; // false in autocommit mode
+
+    // Finalises every cached statement and closes the file. Safe to call twice.
+    void close();
+
+    [[noreturn]] void fail(int rc, const QString &sql = {}) const;
+
+private:
+    std::shared_ptr<SqlConnectionState> m_state;
+    QString m_path;
+};

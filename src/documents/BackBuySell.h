@@ -1,0 +1,20 @@
+#pragma once
+
+#include "db/Tables.h"
+
+class BackBuySell : public Tables
+{
+public:
+    static inline const QString TABLE = QStringLiteral("back_buy_sell");
+    static inline const QString ID = QStringLiteral("back_buy_sell_id");
+    static inline const QString preImageName = QStringLiteral("back_buy_sell_");
+    static inline const QString BUYER_ID = QStringLiteral("buyer_id");
+    static inline const QString SELLER_ID = QStringLiteral("seller_id");
+    static inline const QString AMOUNT = QStringLiteral("amount");
+    static inline const QString INVOICE_INFO = QStringLiteral("invoice_info");
+    static inline const QString INFO = QStringLiteral("info");
+    static inline const QString DATE_TIME = QStringLiteral("date_time");
+
+    QString tableName() const override { return TABLE; }
+    QList<Colume> first_columes() const override;
+};

@@ -1,0 +1,23 @@
+#include "documents/PreInvoice.h"
+
+#include "db/TableTail.h"
+
+QList<Colume> PreInvoice::first_columes() const
+{
+    QList<Colume> columns{
+        {QStringLiteral("id"), INTEGER_PRIMARY_KEY},
+        {ID, INTEGER},
+        {CONTENT, TEXT_DEFAULT},
+        {SUM, TEXT_DEFAULT},
+        {HAVE_TAX, TEXT_DEFAULT},
+        {PERSON_ID, INTEGER},
+        {NAME, TEXT_DEFAULT},
+        {PHONE, TEXT_DEFAULT},
+        {ADDRESS, TEXT_DEFAULT},
+        {DETAILS, TEXT_DEFAULT},
+        {DATE_TIME, TEXT_DEFAULT},
+        {INFO, TEXT_DEFAULT},
+    };
+    TableTail::append(columns, *this, TableTail::MustUpdate);
+    return columns;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "db/Tables.h"
+
+class Store : public Tables
+{
+public:
+    static inline const QString TABLE = QStringLiteral("store");
+    static inline const QString ID = QStringLiteral("store_id");
+    static inline const QString preImageName = QStringLiteral("store_");
+    static inline const QString NAME = QStringLiteral("name");
+    static inline const QString PHONE = QStringLiteral("phone");
+    static inline const QString ADDRESS = QStringLiteral("address");
+    static inline const QString INFO = QStringLiteral("info");
+
+    // Exactly one live store 1 "انبار اولیه".
+    static void addPreStore();
+    // The default store ("def_store_id", 1 when unset).
+    static qint64 defStore();
+    static void setDefStore(qint64 storeId, bool sendServer = true);
+
+    QString tableName() const override { return TABLE; }
+    QList<Colume> first_columes() const override;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "db/Tables.h"
+
+class Cost_Group : public Tables
+{
+public:
+    static inline const QString TABLE = QStringLiteral("cost_group");
+    static inline const QString ID = QStringLiteral("cost_group_id");
+    static inline const QString preImageName = QStringLiteral("cost_group_");
+    static inline const QString NAME = QStringLiteral("name");
+    static inline const QString INFO = QStringLiteral("info");
+
+    QString tableName() const override { return TABLE; }
+    QList<Colume> first_columes() const override;
+};
