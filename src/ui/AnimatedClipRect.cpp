@@ -3,6 +3,14 @@
 #include <QResizeEvent>
 #include <QVariantAnimation>
 
+namespace {
+QSize fullSize(const QWidget *child)
+{
+    QSize s = child->sizeHint().expandedTo(child->minimumSizeHint()).expandedTo(child->minimumSize());
+    return s.boundedTo(child->maximumSize());
+}
+} // namespace
+
 AnimatedClipRect::AnimatedClipRect(QWidget *child, bool open, const Options &options, QWidget *parent)
     : QWidget(parent), m_child(child), m_opt(options), m_open(open), m_value(open ? 1.0 : 0.0),
       m_anim(new QVariantAnimation(this))
@@ -17,19 +25,21 @@ void AnimatedClipRect::setOpen(bool open)
     if (open == m_open)
         return;
     m_open = open;
+    // Changing the end points of a stopped animation re-emits its value: keep where we are.
+    const double from = m_value;
     m_anim->stop();
-    m_anim->setStartValue(m_value);
+    m_anim->setStartValue(from);
     m_anim->setEndValue(open ? 1.0 : 0.0);
     // The duration is the whole run's; a reversal part-way takes its share.
     const int full = open ? m_opt.openMs : m_opt.closeMs;
-    m_anim->setDuration(qMax(1, int(full * (open ? 1.0 - m_value : m_value))));
+    m_anim->setDuration(qMax(1, int(full * (open ? 1.0 - from : from))));
     m_anim->setEasingCurve(open ? m_opt.openCurve : m_opt.closeCurve);
     m_anim->start();
 }
 
 QSize AnimatedClipRect::sizeHint() const
 {
-    const QSize full = m_child->sizeHint().expandedTo(m_child->minimumSizeHint());
+    const QSize full = fullSize(m_child);
     return {m_opt.horizontal ? int(full.width() * m_value) : full.width(),
             m_opt.vertical ? int(full.height() * m_value) : full.height()};
 }
@@ -52,7 +62,7 @@ void AnimatedClipRect::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     // The child keeps its full size; this widget's bounds clip it.
-    const QSize full = m_child->sizeHint().expandedTo(m_child->minimumSizeHint());
+    const QSize full = fullSize(m_child);
     const QSize childSize(m_opt.horizontal ? full.width() : width(), m_opt.vertical ? full.height() : height());
     QRect r(QPoint(0, 0), childSize);
     if (m_opt.alignment & Qt::AlignVCenter)
