@@ -2,9 +2,9 @@
 
 #include "core/G.h"
 #include "core/MyPreferences.h"
-#include "core/TextNumbers_p.h"
+#include "core/Decimal.h"
+#include "core/Test.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace {
@@ -30,48 +30,27 @@ struct Digits
     std::string fracDigits;
 };
 
-// Rounds half up on the magnitude of the shortest decimal text of x, so 1.005 is taken as
-// exactly 1.005 and not as the binary value just below it.
+// Rounded half up on the magnitude of the exact value of x's shortest decimal text, so 1.005
+// is taken as exactly 1.005 and not as the binary value just below it.
 Digits roundedDigits(double x, int decimals)
 {
     Digits out;
-    if (!std::isfinite(x)) {
+    const std::optional<Decimal> value = Decimal::fromDouble(x);
+    if (!value) {
         out.intDigits = "0";
         return out;
     }
-    decimals = std::max(decimals, 0);
-    char buf[400];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::fixed);
-    const std::string_view text(buf, std::size_t(res.ptr - buf));
-    const std::size_t dot = text.find('.');
-    std::string ip(text.substr(0, dot));
-    std::string fp = dot == std::string_view::npos ? std::string() : std::string(text.substr(dot + 1));
-
-    if (fp.size() > std::size_t(decimals)) {
-        const bool up = fp[std::size_t(decimals)] >= '5';
-        fp.resize(std::size_t(decimals));
-        if (up) {
-            // Carry through the kept decimals into the integer part.
-            std::string all = ip + fp;
-            int i = int(all.size()) - 1;
-            while (i >= 0 && all[std::size_t(i)] == '9')
-                all[std::size_t(i--)] = '0';
-            if (i < 0)
-                all.insert(all.begin(), '1');
-            else
-                ++all[std::size_t(i)];
-            ip = all.substr(0, all.size() - fp.size());
-            fp = all.substr(all.size() - fp.size());
-        }
+    const Decimal rounded = value->abs().roundHalfUp(std::max(decimals, 0));
+    const std::string text = rounded.toStdString();
+    const std::string_view view(text);
+    const std::size_t dot = view.find('.');
+    if (dot == std::string_view::npos) {
+        out.intDigits.assign(view);
+    } else {
+        out.intDigits.assign(view.begin(), view.begin() + std::ptrdiff_t(dot));
+        out.fracDigits.assign(view.begin() + std::ptrdiff_t(dot) + 1, view.end());
     }
-    while (!fp.empty() && fp.back() == '0')
-        fp.pop_back();
-    const std::size_t nz = ip.find_first_not_of('0');
-    ip = nz == std::string::npos ? std::string("0") : ip.substr(nz);
-
-    out.negative = x < 0 && !(ip == "0" && fp.empty());
-    out.intDigits = std::move(ip);
-    out.fracDigits = std::move(fp);
+    out.negative = value->sign() < 0 && !rounded.isZero();
     return out;
 }
 
@@ -100,18 +79,11 @@ QString render(const Digits &d, const Symbols &s)
     return out;
 }
 
-QString wrap(const QString &t, QLatin1String open, QLatin1String close)
-{
-    if (t.isEmpty() || t.contains(open))
-        return t;
-    return open + t + close;
-}
-
 } // namespace
 
 bool Formater::showFaNum()
 {
-    return TextNumbers::tInt(MyPreferences::getString(QStringLiteral("showFaNum"))) == 1;
+    return Test::tInt(MyPreferences::getString(QStringLiteral("showFaNum"))) == 1;
 }
 
 Formater::Style Formater::currentStyle() { return Style{G::minDecimal(), showFaNum()}; }
@@ -130,14 +102,14 @@ QString Formater::formater(double x, bool alwaysEn, std::optional<int> decimal_c
 
 QString Formater::formaterBold(double x, std::optional<int> decimal_count)
 {
-    return wrap(formater(x, false, decimal_count), QLatin1String("<bold>"), QLatin1String("<//bold>"));
+    return Test::bold(formater(x, false, decimal_count));
 }
 
 QString Formater::redIfMinus(double x)
 {
     if (!(x < 0))
         return formater(x);
-    return wrap(formater(-x), QLatin1String("<red>"), QLatin1String("<//red>"));
+    return Test::red(formater(-x));
 }
 
 QString Formater::generatePriceNoMinuse(double x) { return formater(std::fabs(x)); }

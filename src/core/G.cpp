@@ -2,7 +2,8 @@
 
 #include "core/Login.h"
 #include "core/MyPreferences.h"
-#include "core/TextNumbers_p.h"
+#include "core/Common.h"
+#include "core/Test.h"
 #include "core/platform/Platform.h"
 
 #include <QDebug>
@@ -43,15 +44,8 @@ QString G::dir() { return withSlash(Platform::localAppData()) + QStringLiteral("
 
 bool G::isSafeUserName(const QString &name)
 {
-    if (name.isEmpty())
+    if (name.isEmpty() || !Common::isUserNameValid(name))
         return false;
-    for (QChar c : name) {
-        const char16_t u = c.unicode();
-        const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
-            || u == u'_';
-        if (!ok)
-            return false;
-    }
     // Windows opens these as devices whatever folder they stand in.
     const QString upper = name.toUpper();
     static const QStringList reserved = {QStringLiteral("CON"), QStringLiteral("PRN"),
@@ -69,7 +63,8 @@ QString G::userDir() { return userDir(Login::getLoginUserName()); }
 QString G::userDir(const QString &current_username)
 {
     if (!isSafeUserName(current_username)) {
-        qWarning() << "refused user name as folder name:" << current_username;
+        if (!current_username.isEmpty())
+            qWarning() << "refused user name as folder name:" << current_username;
         return {};
     }
     return dir() + QStringLiteral("user/") + current_username + u'/';
@@ -137,7 +132,7 @@ int G::year()
         reader = c.lastYearId;
     }
     const QString stored = MyPreferences::getString(yearKey(user));
-    int value = stored.isEmpty() ? -1 : int(TextNumbers::tInt(stored));
+    int value = stored.isEmpty() ? -1 : int(Test::tInt(stored));
     if (value < 0)
         value = reader ? reader() : 0;
     QMutexLocker lock(&c.mutex);

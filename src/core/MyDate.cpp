@@ -1,7 +1,7 @@
 #include "MyDate.h"
 
 #include "core/MyPreferences.h"
-#include "core/TextNumbers_p.h"
+#include "core/Test.h"
 
 #include <QDebug>
 #include <QTime>
@@ -33,7 +33,7 @@ qint64 pieceInt(QStringView s)
         if (i == n)
             return v;
     }
-    return TextNumbers::tInt(s);
+    return Test::tInt(s.toString());
 }
 
 int pieceInt32(QStringView s)
@@ -166,13 +166,6 @@ QDate rolledGregorian(int y, int m, int d)
     return first.addDays(qint64(d) - 1);
 }
 
-QString bold(const QString &t)
-{
-    if (t.isEmpty() || t.contains(QLatin1String("<bold>")))
-        return t;
-    return QLatin1String("<bold>") + t + QLatin1String("<//bold>");
-}
-
 bool isSeparatorChar(QChar c) { return c == u' ' || c == u'-'; }
 
 qint64 digitsToLong(const QString &t)
@@ -214,7 +207,7 @@ const QCalendar &MyDate::gregorian()
 
 int MyDate::calendarChoice()
 {
-    return int(TextNumbers::tInt(MyPreferences::getString(QStringLiteral("selected_lang"))));
+    return int(Test::tInt(MyPreferences::getString(QStringLiteral("selected_lang"))));
 }
 
 QString MyDate::checkZero(const QString &t)
@@ -225,7 +218,7 @@ QString MyDate::checkZero(const QString &t)
         return QStringLiteral("00");
     if (s.size() == 1)
         return u'0' + s;
-    return TextNumbers::tInt(s) <= 59 ? s : QStringLiteral("00");
+    return Test::tInt(s) <= 59 ? s : QStringLiteral("00");
 }
 
 QString MyDate::dateText(QDate date, const QCalendar &cal)
@@ -269,15 +262,15 @@ QString MyDate::currentDateForShow()
     putTime(clock, dt.time());
     if (choice == 0) {
         const auto p = jalali().partsFromDate(dt.date());
-        return bold(QString::number(p.day)) + u' ' + bold(jalaliMonthName(p.month)) + u' '
-            + bold(QString::number(p.year).rightJustified(4, u'0')) + u'\n' + clock.str() + u' '
+        return Test::bold(QString::number(p.day)) + u' ' + Test::bold(jalaliMonthName(p.month)) + u' '
+            + Test::bold(QString::number(p.year).rightJustified(4, u'0')) + u'\n' + clock.str() + u' '
             + jalaliWeekdayName(dt.date());
     }
     if (choice == 1) {
         const QDate d = dt.date();
-        return englishWeekdayName(d) + u'\n' + bold(QString::number(d.day())) + u' '
-            + bold(englishMonthName(d.month())) + u' '
-            + bold(QString::number(d.year()).rightJustified(4, u'0')) + u'\n' + clock.str();
+        return englishWeekdayName(d) + u'\n' + Test::bold(QString::number(d.day())) + u' '
+            + Test::bold(englishMonthName(d.month())) + u' '
+            + Test::bold(QString::number(d.year()).rightJustified(4, u'0')) + u'\n' + clock.str();
     }
     return {};
 }

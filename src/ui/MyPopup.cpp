@@ -1,5 +1,6 @@
 #include "ui/MyPopup.h"
 
+#include "core/MyColors.h"
 #include "core/S.h"
 #include "shell/screens/MyNavi.h"
 #include "ui/AppFonts.h"
@@ -21,10 +22,6 @@
 
 namespace {
 
-// Replaced by MyColors once the palette is in the tree. Dialogs are dark in both themes.
-const QColor primaryDark(0x23, 0x2f, 0x34);
-const QColor alwaysWhite(0xfb, 0xfb, 0xfb);
-const QColor attention(0xFA, 0xAB, 0x1A);
 
 QList<QPointer<MyPopupDialog>> &openList()
 {
@@ -47,7 +44,7 @@ QLabel *makeText(const QString &text, qreal pointSize, bool bold)
     label->setText(text);
     label->setWordWrap(true);
     label->setFont(AppFonts::font(pointSize, bold));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(alwaysWhite.name()));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(MyColors::text_always_white().name()));
     return label;
 }
 
@@ -79,10 +76,10 @@ QWidget *makeTitle(const QString &title, const QIcon &icon, int radius, qreal po
         QPainter p(&disc);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(attention);
+        p.setBrush(MyColors::color_attention());
         p.drawEllipse(QRectF(0, 0, radius * 2, radius * 2));
         if (!icon.isNull()) {
-            const QPixmap glyph = tinted(icon, 15, primaryDark);
+            const QPixmap glyph = tinted(icon, 15, MyColors::color_primary_dark());
             p.drawPixmap(QPointF(radius - 7.5, radius - 7.5), glyph);
         }
     }
@@ -109,7 +106,7 @@ QPushButton *makeButton(const QString &text, const QString &objectName)
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
                                          " border-radius: 18px; min-height: 36px; padding: 0 14px; }"
                                          "QPushButton:pressed { background: %3; }")
-                              .arg(attention.name(), primaryDark.name(), attention.darker(115).name()));
+                              .arg(MyColors::color_attention().name(), MyColors::color_primary_dark().name(), MyColors::color_attention().darker(115).name()));
     return button;
 }
 
@@ -134,7 +131,7 @@ MyPopupDialog::MyPopupDialog(QWidget *host)
     m_panel = new QFrame(this);
     m_panel->setObjectName(QStringLiteral("popupPanel"));
     m_panel->setStyleSheet(QStringLiteral("#popupPanel { background: %1; border-radius: 20px; }")
-                               .arg(primaryDark.name()));
+                               .arg(MyColors::color_primary_dark().name()));
     auto *layout = new QVBoxLayout(m_panel);
     layout->setContentsMargins(20, 20, 20, 16);
     layout->setSpacing(12);

@@ -103,7 +103,7 @@ struct AlertOptions
     // Work that ends later: it calls the routine it is given when it has finished. Used in
     // place of yes_work when set; until it finishes the dialog does not start it again.
     std::function<void(std::function<void()> done)> yes_work_async{};
-    TitleIcon title_icon; // default: a check mark
+    TitleIcon title_icon{}; // default: a check mark
     bool canselable = true;
     bool closePopupAfterClick = true;
     QWidget *extraWidget = nullptr; // above the text; the dialog takes it over

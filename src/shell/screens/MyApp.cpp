@@ -1,5 +1,6 @@
 #include "shell/screens/MyApp.h"
 
+#include "core/MyColors.h"
 #include "core/MyPreferences.h"
 #include "shell/AppEvents.h"
 #include "shell/screens/MyNavi.h"
@@ -8,13 +9,6 @@
 
 #include <QApplication>
 #include <QVBoxLayout>
-
-namespace {
-// Replaced by MyColors once the palette is in the tree.
-const QColor primaryColor(0x34, 0x49, 0x55);
-const QColor attentionColor(0xFA, 0xAB, 0x1A);
-const QColor cardColor(0xfa, 0xfa, 0xfa);
-} // namespace
 
 MyApp::MyApp(QWidget *parent)
     : QWidget(parent)
@@ -47,10 +41,10 @@ void MyApp::rebuild()
     QApplication::setFont(font);
 
     QPalette palette = QApplication::palette();
-    palette.setColor(QPalette::Highlight, primaryColor);
-    palette.setColor(QPalette::PlaceholderText, attentionColor);
-    palette.setColor(QPalette::Base, cardColor);
-    QColor hover = attentionColor;
+    palette.setColor(QPalette::Highlight, MyColors::color_primary());
+    palette.setColor(QPalette::PlaceholderText, MyColors::color_attention());
+    palette.setColor(QPalette::Base, MyColors::bg_white());
+    QColor hover = MyColors::color_attention();
     hover.setAlphaF(0.13);
     palette.setColor(QPalette::AlternateBase, hover);
     QApplication::setPalette(palette);

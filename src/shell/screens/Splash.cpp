@@ -1,5 +1,6 @@
 #include "shell/screens/Splash.h"
 
+#include "core/MyColors.h"
 #include "core/S.h"
 #include "shell/ShutdownHooks.h"
 #include "shell/StartupState.h"
@@ -16,11 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Replaced by MyColors once the palette is in the tree.
-const QColor primaryDark(0x23, 0x2f, 0x34);
-const QColor alwaysWhite(0xfb, 0xfb, 0xfb);
-const QColor attention(0xFA, 0xAB, 0x1A);
 
 Splash::StartRoutine &startRoutine()
 {
@@ -91,7 +87,7 @@ QPushButton *makeRetryButton(QWidget *parent)
     button->setFont(AppFonts::font(14, true));
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
                                          " border-radius: 18px; min-height: 36px; padding: 0 18px; }")
-                              .arg(attention.name(), primaryDark.name()));
+                              .arg(MyColors::color_attention().name(), MyColors::color_primary_dark().name()));
     return button;
 }
 
@@ -104,7 +100,7 @@ Splash::Splash(QWidget *parent)
     setLayoutDirection(Qt::LeftToRight);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, primaryDark);
+    pal.setColor(QPalette::Window, MyColors::color_primary_dark());
     setPalette(pal);
 
     auto *column = new QVBoxLayout(this);
@@ -124,7 +120,7 @@ Splash::Splash(QWidget *parent)
     title->setTextFormat(Qt::PlainText);
     title->setFont(AppFonts::font(30, true));
     QPalette titlePal = title->palette();
-    titlePal.setColor(QPalette::WindowText, alwaysWhite);
+    titlePal.setColor(QPalette::WindowText, MyColors::text_always_white());
     title->setPalette(titlePal);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title, 0, Qt::AlignHCenter);

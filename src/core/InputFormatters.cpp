@@ -1,0 +1,148 @@
+#include "core/InputFormatters.h"
+
+#include "core/Common.h"
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/Test.h"
+
+namespace {
+int countWithout(const QString &s, QChar sep)
+{
+    return int(s.size() - s.count(sep));
+}
+} // namespace
+
+EditState CardNumberFormatter::formatEditUpdate(const EditState &before, const EditState &after) const
+{
+    const qsizetype a = before.text.size();
+    const qsizetype b = after.text.size();
+    if (b > a) {
+        const QString head = after.text.left(b - 1);
+        const bool prevIsSep = head.endsWith(m_sep);
+        const int n = countWithout(after.text, m_sep);
+        if (!prevIsSep && n > 1 && n % 4 == 1) {
+            const QString text = head + m_sep + after.text.right(1);
+            const int end = std::max(after.selectionBase, after.selectionExtent) + 1;
+            return EditState::at(text, end);
+        }
+        return after;
+    }
+    if (b == a)
+        return after;
+    const QString head = before.text.left(a - 1);
+    const bool prevIsSep = head.endsWith(m_sep);
+    const int n = countWithout(head, m_sep);
+    if (prevIsSep && n > 0 && n % 4 == 0) {
+        const QString text = after.text.left(std::max<qsizetype>(0, b - 1));
+        const int end = std::max(0, std::max(after.selectionBase, after.selectionExtent) - 1);
+        return EditState::at(text, std::min(end, int(text.size())));
+    }
+    return after;
+}
+
+QString CustomTextInputFormatter::getNumbersASString(const QString &text)
+{
+    QString kept;
+    for (QChar c : text)
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.'))
+            kept.append(c);
+    if (kept.count(QLatin1Char('.')) >= 2)
+        kept = Test::replace_last(kept, QStringLiteral("."));
+    return kept;
+}
+
+QString CustomTextInputFormatter::groupInteger(const QString &digits)
+{
+    qsizetype start = 0;
+    while (start < digits.size() && digits.at(start) == QLatin1Char('0'))
+        ++start;
+    const QString d = digits.mid(start);
+    if (d.isEmpty())
+        return QStringLiteral("0");
+    QString out;
+    out.reserve(d.size() + d.size() / 3);
+    const qsizetype lead = d.size() % 3 == 0 ? 3 : d.size() % 3;
+    out.append(d.left(lead));
+    for (qsizetype i = lead; i < d.size(); i += 3) {
+        out.append(QLatin1Char(','));
+        out.append(d.mid(i, 3));
+    }
+    return out;
+}
+
+EditState CustomTextInputFormatter::formatEditUpdate(const EditState &, const EditState &after) const
+{
+    if (after.selectionBase == 0)
+        return after;
+    const QString s = getNumbersASString(Common::faToEn(after.text));
+    const qsizetype dot = s.indexOf(QLatin1Char('.'));
+    const QString integer = dot < 0 ? s : s.left(dot);
+    QString decimal;
+    if (dot >= 0) {
+        // Only one point survives getNumbersASString unless the text held three or more.
+        const qsizetype next = s.indexOf(QLatin1Char('.'), dot + 1);
+        decimal = QLatin1Char('.') + s.mid(dot + 1, next < 0 ? -1 : next - dot - 1);
+    }
+    const int d = std::max(0, m_decimals);
+    if (decimal.size() > d)
+        decimal = decimal.left(d + 1);
+    const QString text = groupInteger(integer) + decimal;
+    return EditState::atEnd(text);
+}
+
+namespace InputFilters {
+
+EditState allowOnly(const EditState &after, const std::function<bool(QChar)> &keep)
+{
+    EditState r;
+    int base = after.selectionBase, extent = after.selectionExtent;
+    for (qsizetype i = 0; i < after.text.size(); ++i) {
+        const QChar c = after.text.at(i);
+        if (keep(c)) {
+            r.text.append(c);
+            continue;
+        }
+        if (i < after.selectionBase)
+            --base;
+        if (i < after.selectionExtent)
+            --extent;
+    }
+    r.selectionBase = std::max(0, base);
+    r.selectionExtent = std::max(0, extent);
+    return r;
+}
+
+EditState limitLength(const EditState &before, const EditState &after, int max)
+{
+    if (max <= 0 || after.text.size() <= max)
+        return after;
+    if (before.text.size() >= max)
+        return before;
+    const QString text = after.text.left(max);
+    return {text, std::min(after.selectionBase, max), std::min(after.selectionExtent, max)};
+}
+
+EditState apply(FieldKind kind, const EditState &before, const EditState &after, int maxLength,
+                int decimals)
+{
+    const auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    EditState s = after;
+    switch (kind) {
+    case FieldKind::Text:
+        break;
+    case FieldKind::OnlyNum:
+        s = allowOnly(s, isDigit);
+        break;
+    case FieldKind::Card:
+        s = allowOnly(s, [&](QChar c) { return isDigit(c) || c == QLatin1Char(' '); });
+        s = CardNumberFormatter(QLatin1Char(' ')).formatEditUpdate(before, s);
+        s = limitLength(before, s, 19);
+        break;
+    case FieldKind::Price:
+        s = CustomTextInputFormatter(decimals).formatEditUpdate(before, s);
+        break;
+    }
+    return limitLength(before, s, maxLength);
+}
+
+} // namespace InputFilters

@@ -1,0 +1,127 @@
+#include "core/Test.h"
+
+#include "core/Common.h"
+#include "core/Decimal.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+// Characters that may change under Common::getDoubleString are all outside ASCII except
+// these; a text without any of them is its own normal form.
+bool isOwnNormalForm(const QString &t, char *out, qsizetype capacity)
+{
+    if (t.size() > capacity)
+        return false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (c >= 0x80 || c == u',' || c == u'/' || c == u'"' || c == u'&')
+            return false;
+        out[i] = char(c);
+    }
+    return true;
+}
+
+// Reads a normalised text; std::nullopt when it is empty or not a number.
+std::optional<double> readNormalised(const QString &t, bool &empty)
+{
+    char buf[96];
+    if (isOwnNormalForm(t, buf, qsizetype(sizeof buf))) {
+        empty = t.isEmpty();
+        return Decimal::textToDouble(std::string_view(buf, size_t(t.size())));
+    }
+    const QString u = Common::getDoubleString(t);
+    empty = u.isEmpty();
+    const QString trimmed = u.trimmed();
+    std::string ascii;
+    ascii.reserve(size_t(trimmed.size()));
+    for (const QChar c : trimmed) {
+        if (c.unicode() >= 0x80)
+            return std::nullopt;
+        ascii += char(c.unicode());
+    }
+    return Decimal::textToDouble(ascii);
+}
+
+QString wrap(const QString &t, QLatin1StringView name)
+{
+    return u'<' + name + u'>' + t + u"<//" + name + u'>';
+}
+
+QString wrapOnce(const QString &t, QLatin1StringView name)
+{
+    if (t.isEmpty() || t.contains(u'<' + name + u'>'))
+        return t;
+    return wrap(t, name);
+}
+
+QString wrapAlways(const QString &t, QLatin1StringView name)
+{
+    return t.isEmpty() ? t : wrap(t, name);
+}
+
+} // namespace
+
+namespace Test {
+
+double tDouble(const QString &t)
+{
+    if (t.isEmpty() || t == u"null" || t == u"NaN")
+        return 0;
+    bool empty = false;
+    return readNormalised(t, empty).value_or(0.0);
+}
+
+qint64 tInt(const QString &t)
+{
+    if (t.isEmpty() || t == u"null" || t == u"n")
+        return 0;
+    bool empty = false;
+    const double v = readNormalised(t, empty).value_or(0.0);
+    if (empty)
+        return 0;
+    // Outside the 64-bit range (or not finite) there is no integer to give.
+    if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0))
+        return 0;
+    return qint64(std::trunc(v));
+}
+
+bool isDouble(const QString &t)
+{
+    if (t.isEmpty() || t == u"null")
+        return false;
+    const QString s = t.trimmed();
+    std::string ascii;
+    for (const QChar c : s) {
+        if (c.unicode() >= 0x80)
+            return false;
+        ascii += char(c.unicode());
+    }
+    return Decimal::textToDouble(ascii).has_value();
+}
+
+bool isNumber(const QString &t)
+{
+    return Common::isEnglishNumber(t);
+}
+
+QString replace_last(const QString &text, const QString &part)
+{
+    if (part.isEmpty())
+        return text;
+    const qsizetype i = text.lastIndexOf(part);
+    if (i < 0)
+        return text;
+    return text.left(i) + text.mid(i + part.size());
+}
+
+QString bold(const QString &t) { return wrapOnce(t, QLatin1StringView("bold")); }
+QString small(const QString &t) { return wrapOnce(t, QLatin1StringView("small")); }
+QString red(const QString &t) { return wrapOnce(t, QLatin1StringView("red")); }
+QString gold(const QString &t) { return wrapOnce(t, QLatin1StringView("gold")); }
+QString green(const QString &t) { return wrapAlways(t, QLatin1StringView("green")); }
+QString blue(const QString &t) { return wrapAlways(t, QLatin1StringView("blue")); }
+QString larg(const QString &t) { return wrapAlways(t, QLatin1StringView("larg")); }
+
+} // namespace Test

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// The tolerant number parsers through which the program reads every stored or typed amount,
+// and the inline-markup wrappers of the texts shown by the text view.
+namespace Test {
+
+// The text as a number after Common::getDoubleString: Persian or Arabic-Indic digits,
+// separators and direction marks are accepted; "null", "NaN", an empty text and anything
+// that is not a number give 0. «۱٬۲۳۴٫۵۶» → 1234.56, «12/5» → 12.5, «1.2.3» → 0.
+double tDouble(const QString &t);
+// tDouble truncated toward zero ("n" gives 0 too): «99.99» → 99, «-7.5» → -7, «12abc» → 0.
+// A value that is not finite or beyond the 64-bit range gives 0.
+qint64 tInt(const QString &t);
+// True when the text, without any digit conversion, is a number (not "null", not empty).
+bool isDouble(const QString &t);
+// True when every character is a Latin digit (an empty text too).
+bool isNumber(const QString &t);
+// The text without the last occurrence of the part; unchanged when it does not occur.
+QString replace_last(const QString &text, const QString &part);
+
+// "<name>" + text + "<//name>"; an empty text stays empty. bold, small, red and gold leave a
+// text that already holds their opening tag as it is; green, blue and larg always wrap.
+QString bold(const QString &t);
+QString small(const QString &t);
+QString red(const QString &t);
+QString gold(const QString &t);
+QString green(const QString &t);
+QString blue(const QString &t);
+QString larg(const QString &t);
+
+} // namespace Test

@@ -1,0 +1,34 @@
+#include "core/TimeAgo.h"
+
+#include <QDateTime>
+
+namespace Common {
+
+QString timeDifferent(qint64 milli)
+{
+    return timeDifferent(milli, QDateTime::currentMSecsSinceEpoch());
+}
+
+QString timeDifferent(qint64 milli, qint64 nowMilli)
+{
+    const qint64 d = nowMilli - milli;
+    if (d < 60000)
+        return QStringLiteral("چند لحظه پیش");
+    if (d / 60000 < 60)
+        return QString::number(d / 60000) + QStringLiteral(" دقیقه پیش");
+    if (d / 3600000 < 24)
+        return QString::number(d / 3600000) + QStringLiteral(" ساعت پیش");
+    const qint64 days = d / 86400000;
+    if (days == 1)
+        return QStringLiteral("دیروز");
+    if (days < 30)
+        return QString::number(days) + QStringLiteral(" روز پیش");
+    const qint64 months = d / 2592000000LL;
+    const qint64 years = d / 31536000000LL;
+    // From 360 to 364 days the 30-day count is 12 while no full year has passed: say 12 months.
+    if (months <= 11 || years < 1)
+        return QString::number(months) + QStringLiteral(" ماه پیش");
+    return QString::number(years) + QStringLiteral(" سال پیش");
+}
+
+} // namespace Common

@@ -1,0 +1,364 @@
+#include "ui/CommonUi.h"
+
+#include "core/Common.h"
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/Test.h"
+#include "core/Markup.h"
+#include "core/UrlCheck.h"
+#include "ui/MyBtn.h"
+#include "ui/MyText.h"
+#include "ui/PageNavigator.h"
+#include "ui/Waiting.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGraphicsDropShadowEffect>
+#include <QProgressBar>
+#include <QPointer>
+#include <QShortcut>
+#include <QSvgRenderer>
+#include <QToolButton>
+
+using namespace KitStandIn;
+
+namespace Common {
+
+namespace {
+QPointer<QWidget> g_window;
+PageNavigator *g_navigator = nullptr;
+QPointer<QWidget> g_snack;
+std::function<QWidget *()> g_makeMain;
+std::function<QWidget *()> g_makeMustLogin;
+std::function<bool(const QUrl &)> g_opener = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
+
+QLabel *picture(const QString &name, int height)
+{
+    auto *l = new QLabel;
+    l->setAlignment(Qt::AlignCenter);
+    QSvgRenderer r(QStringLiteral(":/assets/images/") + name + QStringLiteral(".svg"));
+    QPixmap pm(height, height);
+    pm.fill(Qt::transparent);
+    if (r.isValid()) {
+        QPainter p(&pm);
+        r.render(&p);
+    }
+    l->setPixmap(pm);
+    l->setFixedHeight(height);
+    return l;
+}
+
+QWidget *titledPage(const QString &title, const QColor &bg, QVBoxLayout **body)
+{
+    auto *page = new QWidget;
+    page->setLayoutDirection(Qt::RightToLeft);
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setObjectName(QStringLiteral("standardPage"));
+    page->setStyleSheet(QStringLiteral("#standardPage{background:%1;}").arg(bg.name()));
+    auto *col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QWidget;
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setObjectName(QStringLiteral("appBar"));
+    bar->setFixedHeight(56);
+    bar->setStyleSheet(QStringLiteral("#appBar{background:%1;}").arg(MyColors::color_primary().name()));
+    auto *barRow = new QHBoxLayout(bar);
+    auto *back = new QToolButton;
+    back->setObjectName(QStringLiteral("closeArrow"));
+    back->setAutoRaise(true);
+    back->setFocusPolicy(Qt::NoFocus);
+    back->setIcon(KitStandIn::icon(Glyph::Close, MyColors::text_always_white(), 20));
+    QObject::connect(back, &QToolButton::clicked, page, [page] { closePage(page); });
+    barRow->addWidget(back);
+    MyText::Options t;
+    t.bold = true;
+    t.color = MyColors::text_always_white();
+    barRow->addWidget(new MyText(title, t), 1);
+    col->addWidget(bar);
+    *body = new QVBoxLayout;
+    col->addLayout(*body, 1);
+    return page;
+}
+} // namespace
+
+void setHost(QWidget *window, PageNavigator *navigator)
+{
+    g_window = window;
+    g_navigator = navigator;
+}
+
+QWidget *hostWindow() { return g_window; }
+PageNavigator *navigator() { return g_window ? g_navigator : nullptr; }
+
+void wait(QWidget *context, const QString &text, bool canselable, bool showCircleProgress)
+{
+    Waiting::_shared().show(context, canselable, text, showCircleProgress);
+}
+
+void dismissWait()
+{
+    Waiting::_shared().hide();
+}
+
+QWidget *currentSnackBar() { return g_snack; }
+
+void showSnackBar(const QString &text, Glyph icon)
+{
+    if (!g_window)
+        return;
+    QTimer::singleShot(0, g_window, [text, icon] {
+        if (!g_window)
+            return;
+        if (g_snack) {
+            g_snack->hide();
+            g_snack->deleteLater();
+        }
+        auto *bar = new QWidget(g_window);
+        bar->setObjectName(QStringLiteral("snackBar"));
+        bar->setAttribute(Qt::WA_StyledBackground);
+        bar->setLayoutDirection(Qt::RightToLeft);
+        bar->setStyleSheet(QStringLiteral("#snackBar{background:%1;border-radius:6px;}")
+                               .arg(MyColors::color_primary().name()));
+        auto *row = new QHBoxLayout(bar);
+        row->setContentsMargins(14, 8, 8, 8);
+        auto *ic = new QLabel;
+        ic->setPixmap(KitStandIn::icon(icon, MyColors::text_always_white(), 20).pixmap(20, 20));
+        row->addWidget(ic);
+        row->addSpacing(8);
+        MyText::Options o;
+        o.bold = true;
+        o.color = MyColors::text_always_white();
+        auto *label = new MyText(text, o);
+        label->setObjectName(QStringLiteral("snackText"));
+        label->setWordWrap(true);
+        row->addWidget(label, 1);
+        auto *close = new QToolButton;
+        close->setAutoRaise(true);
+        close->setFocusPolicy(Qt::NoFocus);
+        close->setIcon(KitStandIn::icon(Glyph::Close, MyColors::text_always_white(), 16));
+        QObject::connect(close, &QToolButton::clicked, bar, [bar] { bar->deleteLater(); });
+        row->addWidget(close);
+        const int w = std::min(500, g_window->width() - 16);
+        bar->setFixedWidth(std::max(120, w));
+        bar->adjustSize();
+        bar->move((g_window->width() - bar->width()) / 2, g_window->height() - bar->height() - 16);
+        bar->show();
+        bar->raise();
+        if (QWidget *wait = Waiting::_shared().overlay())
+            wait->raise();
+        g_snack = bar;
+        QTimer::singleShot(4000, bar, [bar] { bar->deleteLater(); });
+    });
+}
+
+void openActivity(QWidget *page, std::function<void()> onResume)
+{
+    if (!page)
+        return;
+    PageNavigator *nav = navigator();
+    if (!nav) {
+        page->deleteLater();
+        return;
+    }
+    if (onResume) {
+        auto once = std::make_shared<std::function<void()>>(std::move(onResume));
+        QObject::connect(page, &QObject::destroyed, [once] {
+            if (*once) {
+                auto f = std::move(*once);
+                *once = nullptr;
+                f();
+            }
+        });
+    }
+    nav->push(page);
+}
+
+void closePage(QWidget *page)
+{
+    if (PageNavigator *nav = navigator())
+        nav->close(page);
+}
+
+void replaceStack(QWidget *page)
+{
+    if (PageNavigator *nav = navigator())
+        nav->replaceAll(page);
+    else if (page)
+        page->deleteLater();
+}
+
+void setMainPageFactory(std::function<QWidget *()> make) { g_makeMain = std::move(make); }
+void setMustLoginPageFactory(std::function<QWidget *()> make) { g_makeMustLogin = std::move(make); }
+
+void closeAllOpenMainPage()
+{
+    if (g_makeMain)
+        replaceStack(g_makeMain());
+}
+
+void closeAllOpenMustLogin()
+{
+    if (g_makeMustLogin)
+        replaceStack(g_makeMustLogin());
+}
+
+void closeNoPermission()
+{
+    if (PageNavigator *nav = navigator())
+        nav->pop();
+    KitStandIn::message(QStringLiteral("دسترسی محدود"), QStringLiteral("دسترسی به این بخش محدود میباشد."));
+}
+
+QWidget *emptyUi(const QString &title, QWidget *extraWidget)
+{
+    auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("emptyUi"));
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(10, 10, 10, 10);
+    col->addStretch();
+    col->addWidget(picture(QStringLiteral("not_found"), 180));
+    MyText::Options o;
+    o.align = Qt::AlignHCenter;
+    col->addWidget(new MyText(title, o));
+    if (extraWidget) {
+        col->addSpacing(20);
+        col->addWidget(extraWidget, 0, Qt::AlignHCenter);
+    }
+    col->addStretch();
+    return w;
+}
+
+QWidget *noPermissionUi()
+{
+    QVBoxLayout *body = nullptr;
+    QWidget *page = titledPage({}, MyColors::bg_light(), &body);
+    page->setFocusPolicy(Qt::StrongFocus);
+    body->addStretch();
+    body->addWidget(picture(QStringLiteral("no_permission"), 180));
+    MyText::Options o;
+    o.align = Qt::AlignHCenter;
+    body->addWidget(new MyText(QStringLiteral("دسترسی محدود"), o));
+    body->addStretch();
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), page);
+    QObject::connect(esc, &QShortcut::activated, page, [page] { closePage(page); });
+    QTimer::singleShot(0, page, [page] { page->setFocus(); });
+    return page;
+}
+
+QWidget *loading_screen(const QString &text)
+{
+    QVBoxLayout *body = nullptr;
+    QWidget *page = titledPage({}, MyColors::bg_gray(), &body);
+    body->addStretch();
+    auto *bar = new QProgressBar;
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(120, 4);
+    bar->setStyleSheet(QStringLiteral("QProgressBar{border:none;background:transparent;}"
+                                      "QProgressBar::chunk{background:%1;}")
+                           .arg(MyColors::color_attention().name()));
+    body->addWidget(bar, 0, Qt::AlignHCenter);
+    body->addSpacing(20);
+    MyText::Options o;
+    o.align = Qt::AlignHCenter;
+    body->addWidget(new MyText(text, o));
+    body->addStretch();
+    return page;
+}
+
+QWidget *tryAgain(const QString &text, std::function<void()> retry, std::optional<Glyph> icon,
+                  const QString &page_title)
+{
+    QVBoxLayout *body = nullptr;
+    QWidget *page = titledPage(page_title, MyColors::bg_gray(), &body);
+    page->setObjectName(QStringLiteral("tryAgain"));
+    body->addStretch();
+    auto *card = new QWidget;
+    card->setObjectName(QStringLiteral("retryCard"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#retryCard{background:%1;border-radius:16px;}").arg(MyColors::bg_white().name()));
+    auto *shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(18);
+    shadow->setOffset(0, 3);
+    shadow->setColor(QColor(0, 0, 0, 40));
+    card->setGraphicsEffect(shadow);
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(20, 24, 20, 24);
+    col->setSpacing(14);
+    auto *ic = new QLabel;
+    ic->setFixedSize(76, 76);
+    ic->setAlignment(Qt::AlignCenter);
+    ic->setStyleSheet(QStringLiteral("background:#1Ae53935;border-radius:38px;"));
+    ic->setPixmap(KitStandIn::icon(icon.value_or(Glyph::WifiOff), QColor(0xFF, 0x52, 0x52), 44).pixmap(44, 44));
+    col->addWidget(ic, 0, Qt::AlignHCenter);
+    MyText::Options o;
+    o.size = 13;
+    o.height = 1.6;
+    o.align = Qt::AlignHCenter;
+    o.color = MyColors::text_gray();
+    auto *msg = new MyText(text.isEmpty() ? QStringLiteral("لطفاً اتصال اینترنت خود را بررسی کرده و دوباره تلاش کنید") : text, o);
+    msg->setObjectName(QStringLiteral("retryText"));
+    col->addWidget(msg);
+    auto *btn = new MyBtn(std::move(retry), QStringLiteral("تلاش دوباره"), {.icon = Glyph::Refresh, .type = 3});
+    btn->setObjectName(QStringLiteral("retryButton"));
+    col->addWidget(btn, 0, Qt::AlignHCenter);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(24, 0, 24, 0);
+    row->addWidget(card);
+    body->addLayout(row);
+    body->addStretch();
+    return page;
+}
+
+void setUrlOpener(std::function<bool(const QUrl &)> opener)
+{
+    g_opener = opener ? std::move(opener) : [](const QUrl &u) { return QDesktopServices::openUrl(u); };
+}
+
+void openUrl(const QString &address, std::function<void(const QString &)> onError)
+{
+    const std::optional<QUrl> url = launchableUrl(address);
+    QTimer::singleShot(0, qApp, [url, address, onError = std::move(onError)] {
+        const bool ok = url && g_opener(*url);
+        if (!ok && onError)
+            onError(QStringLiteral("Could not launch ") + address);
+    });
+}
+
+void copyToClipboard(const QString &text)
+{
+    QString t = text;
+    for (const char *tag : {"bold", "small", "red"}) {
+        const QString name = QString::fromLatin1(tag);
+        t.remove(QLatin1Char('<') + name + QLatin1Char('>'));
+        t.remove(QStringLiteral("<//") + name + QLatin1Char('>'));
+    }
+    QGuiApplication::clipboard()->setText(t);
+    showSnackBar(QStringLiteral("متن مورد نظر کپی شد."), Glyph::Copy);
+}
+
+int getScreenWidth(QWidget *context)
+{
+    QWidget *w = context ? context->window() : hostWindow();
+    return w ? w->width() : 0;
+}
+
+int getScreenHeight(QWidget *context)
+{
+    QWidget *w = context ? context->window() : hostWindow();
+    return w ? w->height() : 0;
+}
+
+} // namespace Common
+
+namespace MyPadding {
+QWidget *padding_all(QWidget *child, int amount)
+{
+    auto *w = new QWidget;
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(amount, amount, amount, amount);
+    l->addWidget(child);
+    return w;
+}
+} // namespace MyPadding

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ui/KitStandIns.h"
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+class QWidget;
+class PageNavigator;
+
+// The screen half of the shared routines: wait overlay, notices, opening and replacing pages,
+// the standard views, addresses and the clipboard. The logic half lives in core.
+namespace Common {
+
+// The main window and its root page stack; set once by the main window.
+void setHost(QWidget *window, PageNavigator *navigator);
+QWidget *hostWindow();
+PageNavigator *navigator();
+
+void wait(QWidget *context, const QString &text, bool canselable = true, bool showCircleProgress = true);
+void dismissWait();
+
+// A notice at the bottom of the window; it replaces the one shown before, at once.
+void showSnackBar(const QString &text, KitStandIn::Glyph icon = KitStandIn::Glyph::Info);
+QWidget *currentSnackBar();
+
+// Pushes the page on the root stack; onResume runs once, after the page has closed.
+void openActivity(QWidget *page, std::function<void()> onResume = {});
+// Closes a page opened with openActivity, however the page decides to leave.
+void closePage(QWidget *page);
+void replaceStack(QWidget *page);
+// The main screen on its first tab, and the welcome screen, as the shell builds them.
+void setMainPageFactory(std::function<QWidget *()> make);
+void setMustLoginPageFactory(std::function<QWidget *()> make);
+void closeAllOpenMainPage();
+void closeAllOpenMustLogin();
+void closeNoPermission();
+
+QWidget *emptyUi(const QString &title = QStringLiteral("موردی یافت نشد"), QWidget *extraWidget = nullptr);
+QWidget *noPermissionUi();
+QWidget *loading_screen(const QString &text);
+QWidget *tryAgain(const QString &text, std::function<void()> retry,
+                  std::optional<KitStandIn::Glyph> icon = std::nullopt, const QString &page_title = {});
+
+// Opens the address in the system's application for it. Refused addresses, and addresses the
+// system cannot open, are reported to onError with "Could not launch " and the address.
+void openUrl(const QString &address, std::function<void(const QString &error)> onError = {});
+// The opener used by openUrl; tests replace it.
+void setUrlOpener(std::function<bool(const QUrl &)> opener);
+
+void copyToClipboard(const QString &text);
+
+int getScreenWidth(QWidget *context);
+int getScreenHeight(QWidget *context);
+
+} // namespace Common
+
+namespace MyPadding {
+QWidget *padding_all(QWidget *child, int amount);
+}

@@ -1,0 +1,116 @@
+#include "ui/KitDemoPage.h"
+
+#include "core/Common.h"
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/Test.h"
+#include "core/TextController.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyBtn.h"
+#include "ui/MyCheckBox.h"
+#include "ui/MyEditText.h"
+#include "ui/MyEditTextOnPopup.h"
+#include "ui/MyText.h"
+#include "ui/TopActionCard.h"
+
+#include <QGridLayout>
+#include <QScrollArea>
+
+using namespace KitStandIn;
+
+KitDemoPage::KitDemoPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("kitDemo"));
+    setLayoutDirection(Qt::RightToLeft);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#kitDemo{background:%1;}").arg(MyColors::bg_white().name()));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto *content = new QWidget;
+    content->setLayoutDirection(Qt::RightToLeft);
+    scroll->setWidget(content);
+    auto *grid = new QGridLayout(content);
+    grid->setContentsMargins(12, 12, 12, 12);
+    grid->setHorizontalSpacing(16);
+
+    // Right column: texts and fields.
+    auto *a = new QVBoxLayout;
+    MyText::Options title;
+    title.very_bold = true;
+    title.size = 18;
+    a->addWidget(new MyText(QStringLiteral("نمونه کنترل‌های برنامه"), title));
+    a->addWidget(new MyText(QStringLiteral("مبلغ <bold>۱٬۲۵۰٬۰۰۰<//bold> تومان، <red>بدهکار<//red> و <green>تسویه شده<//green> <small>(کوچک)<//small> <gold>طلایی<//gold> <blue>آبی<//blue>")));
+    a->addWidget(new MyText(QStringLiteral("<larg>عنوان بزرگ<//larg>")));
+    a->addWidget(new MyText(QStringLiteral("نام از داده: <img src=x> <a href='http://x'>پیوند</a> نمایش ساده")));
+    MyEditText::Options name;
+    name.labelText = QStringLiteral("نام و نام خانوادگی");
+    name.required = true;
+    name.prefixIconData = Glyph::Badge;
+    name.autoFocus = false;
+    name.controller = new TextController(QStringLiteral("علی رضایی"), this);
+    a->addWidget(new MyEditText(name));
+    MyEditText::Options price;
+    price.labelText = QStringLiteral("مبلغ");
+    price.isPrice = true;
+    price.autoFocus = false;
+    price.controller = new TextController(QStringLiteral("12,345,678.5"), this);
+    a->addWidget(new MyEditText(price));
+    MyEditText::Options card;
+    card.labelText = QStringLiteral("شماره کارت");
+    card.isCard = true;
+    card.autoFocus = false;
+    card.controller = new TextController(QStringLiteral("6037 9912 3456 7890"), this);
+    a->addWidget(new MyEditText(card));
+    MyEditText::Options pass;
+    pass.labelText = QStringLiteral("رمز عبور");
+    pass.passText = true;
+    pass.autoFocus = false;
+    pass.controller = new TextController(QStringLiteral("1234"), this);
+    a->addWidget(new MyEditText(pass));
+    MyEditText::Options note;
+    note.labelText = QStringLiteral("توضیحات");
+    note.max_line = 3;
+    note.autoFocus = false;
+    note.controller = new TextController(QStringLiteral("سطر اول\nسطر دوم"), this);
+    a->addWidget(new MyEditText(note));
+    auto *invoiceNo = new TextController(QStringLiteral("1024"), this);
+    a->addWidget(new MyEditTextOnPopup(invoiceNo, QStringLiteral("شماره فاکتور"), QStringLiteral("<small>شماره فاکتور: <//small>")));
+    a->addStretch();
+    grid->addLayout(a, 0, 0);
+
+    // Left column: buttons, cards, boxes and rows.
+    auto *b = new QVBoxLayout;
+    auto *btns = new QHBoxLayout;
+    for (int t = 1; t <= 6; ++t)
+        btns->addWidget(new MyBtn({}, QStringLiteral("دکمه ") + QString::number(t), {.icon = t == 2 ? std::optional(Glyph::Check) : std::nullopt, .text_color = t == 4 ? std::optional(MyColors::red()) : std::nullopt, .type = t}));
+    btns->addWidget(new MyIconButtonSmall({}));
+    b->addLayout(btns);
+    b->addWidget(new TopActionCard(QStringLiteral("ارسال پیامک"), QStringLiteral("پیامک به مشتریان"), Glyph::Star, MyColors::color_attention(), {}, 340));
+    b->addWidget(new MyHelpBox(QStringLiteral("مشخصات زیر مربوط به شما میباشد و در فاکتور درج خواهد شد.")));
+    auto *checks = new QHBoxLayout;
+    checks->addWidget(new MyCheckBox({.text = QStringLiteral("نمایش موجودی"), .value = true}));
+    checks->addWidget(new MyCheckBox({.text = QStringLiteral("غیرفعال"), .value = false, .enable = false}));
+    checks->addStretch();
+    b->addLayout(checks);
+    b->addWidget(new MyTextView({.value = QStringLiteral("09123456789"), .label = QStringLiteral("شماره موبایل")}));
+    auto *sheet = new QWidget;
+    sheet->setAttribute(Qt::WA_StyledBackground);
+    sheet->setObjectName(QStringLiteral("demoSheet"));
+    sheet->setStyleSheet(QStringLiteral("#demoSheet{background:%1;border-radius:12px;}").arg(MyColors::color_primary_dark().name()));
+    auto *rows = new QVBoxLayout(sheet);
+    rows->setSpacing(0);
+    rows->addWidget(MyBottomSheet::createRow({.title = QStringLiteral("ویرایش"), .icon = Glyph::Check, .barColor = MyColors::green()}));
+    rows->addWidget(MyBottomSheet::createRow({.title = QStringLiteral("مرتب سازی بر اساس نام"), .icon = Glyph::Star, .selected = true}));
+    rows->addWidget(MyBottomSheet::createRow({.title = QStringLiteral("فقط فعال‌ها"), .checkBox = new MyCheckBox({.value = true})}));
+    b->addWidget(sheet);
+    auto *empty = Common::emptyUi();
+    empty->setFixedHeight(240);
+    b->addWidget(empty);
+    b->addStretch();
+    grid->addLayout(b, 0, 1);
+}

@@ -1,0 +1,194 @@
+#include "ui/MyBottomSheet.h"
+
+#include "core/Common.h"
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/Test.h"
+#include "ui/CommonUi.h"
+#include "ui/MyCheckBox.h"
+#include "ui/MyText.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QScrollArea>
+
+using namespace KitStandIn;
+
+namespace {
+QPointer<QWidget> g_shown;
+
+// A tappable row; it never closes its sheet by itself.
+class SheetRow : public QWidget
+{
+public:
+    explicit SheetRow(std::function<void()> onClick) : m_onClick(std::move(onClick))
+    {
+        setAttribute(Qt::WA_StyledBackground);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onClick)
+            m_onClick();
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && m_onClick)
+            m_onClick();
+        else
+            QWidget::keyPressEvent(e);
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+class SheetLayer : public QWidget
+{
+public:
+    explicit SheetLayer(QWidget *window) : QWidget(window)
+    {
+        setObjectName(QStringLiteral("bottomSheetLayer"));
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(QStringLiteral("#bottomSheetLayer{background:#66000000;}"));
+        window->installEventFilter(this);
+        setGeometry(window->rect());
+    }
+    QWidget *sheet = nullptr;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == parent() && e->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return false;
+    }
+    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        e->accept();
+        if (sheet && !sheet->geometry().contains(e->position().toPoint()))
+            deleteLater();
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (e->key() == Qt::Key_Escape)
+            deleteLater();
+    }
+};
+} // namespace
+
+QWidget *MyBottomSheet::createRow(const BottomSheetStruct &row)
+{
+    if (row.checkBox) {
+        auto *holder = new QWidget;
+        holder->setObjectName(QStringLiteral("sheetRow"));
+        holder->setMinimumHeight(44);
+        auto *l = new QHBoxLayout(holder);
+        l->setContentsMargins(8, 2, 8, 2);
+        MyCheckBox::Options o = row.checkBox->options();
+        o.text = row.title;
+        o.color = QColor(Qt::white);
+        o.checkColor = MyColors::color_attention();
+        row.checkBox->setOptions(o);
+        l->addWidget(row.checkBox);
+        l->addStretch();
+        return holder;
+    }
+    auto *w = new SheetRow(row.onClick);
+    w->setObjectName(QStringLiteral("sheetRow"));
+    w->setLayoutDirection(Qt::RightToLeft);
+    w->setMinimumHeight(44);
+    const QColor fg = row.selected ? MyColors::color_attention() : QColor(Qt::white);
+    QColor bg = row.selected ? MyColors::bg_light() : MyColors::color_primary_dark();
+    if (row.selected)
+        bg.setAlpha(20);
+    w->setStyleSheet(QStringLiteral("#sheetRow{background:%1;}#sheetRow:focus{background:%2;}")
+                         .arg(bg.name(QColor::HexArgb), MyColors::hint().name()));
+    w->setProperty("rowBackground", bg);
+    w->setProperty("rowForeground", fg);
+    auto *l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 2, 8, 2);
+    l->setSpacing(0);
+    auto *bar = new QWidget;
+    bar->setFixedWidth(3);
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("background:%1;").arg(row.barColor ? row.barColor->name(QColor::HexArgb) : QStringLiteral("transparent")));
+    l->addWidget(bar);
+    l->addSpacing(4);
+    if (row.icon) {
+        auto *ic = new QLabel;
+        ic->setPixmap(KitStandIn::icon(*row.icon, fg, 18).pixmap(18, 18));
+        l->addWidget(ic);
+    }
+    if (row.iconWidget)
+        l->addWidget(row.iconWidget);
+    l->addSpacing(12);
+    MyText::Options t;
+    t.color = fg;
+    auto *title = new MyText(row.title, t);
+    title->setObjectName(QStringLiteral("sheetRowTitle"));
+    l->addWidget(title, 1);
+    return w;
+}
+
+QWidget *MyBottomSheet::show()
+{
+    QWidget *window = Common::hostWindow();
+    if (!window && m_context)
+        window = m_context->window();
+    if (!window)
+        return nullptr;
+    closeShown();
+    auto *layer = new SheetLayer(window);
+    auto *col = new QVBoxLayout(layer);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addStretch();
+    auto *sheet = new QScrollArea;
+    sheet->setObjectName(QStringLiteral("bottomSheet"));
+    sheet->setWidgetResizable(true);
+    sheet->setFrameShape(QFrame::NoFrame);
+    sheet->setStyleSheet(QStringLiteral("#bottomSheet,#bottomSheetBody{background:%1;}").arg(MyColors::color_primary_dark().name()));
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("bottomSheetBody"));
+    body->setLayoutDirection(Qt::RightToLeft);
+    auto *rows = new QVBoxLayout(body);
+    rows->setContentsMargins(0, 8, 0, 8);
+    rows->setSpacing(0);
+    for (const BottomSheetStruct &item : std::as_const(m_items)) {
+        rows->addWidget(createRow(item));
+        auto *div = new QWidget;
+        div->setFixedHeight(1);
+        div->setAttribute(Qt::WA_StyledBackground);
+        div->setStyleSheet(QStringLiteral("background:#0DE3E3E3;margin:0 5px;"));
+        rows->addWidget(div);
+    }
+    sheet->setWidget(body);
+    const int wanted = body->sizeHint().height() + 2;
+    sheet->setMaximumHeight(std::min(wanted, std::max(100, window->height() - 24)));
+    sheet->setMinimumHeight(std::min(wanted, std::max(100, window->height() - 24)));
+    col->addWidget(sheet);
+    layer->sheet = sheet;
+    layer->show();
+    layer->raise();
+    layer->setFocus();
+    g_shown = layer;
+    return layer;
+}
+
+void MyBottomSheet::closeShown()
+{
+    if (g_shown) {
+        g_shown->hide();
+        g_shown->deleteLater();
+    }
+    g_shown.clear();
+}
+
+QWidget *MyBottomSheet::shown()
+{
+    return g_shown;
+}

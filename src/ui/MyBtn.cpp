@@ -1,0 +1,67 @@
+#include "ui/MyBtn.h"
+
+#include "core/Common.h"
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/Test.h"
+
+using namespace KitStandIn;
+
+MyBtn::MyBtn(std::function<void()> action, const QString &text, const Options &options, QWidget *parent)
+    : QPushButton(parent), m_action(std::move(action)), m_opt(options)
+{
+    setCursor(Qt::PointingHandCursor);
+    QColor bg = Qt::transparent;
+    QString border = QStringLiteral("none");
+    int radius = 20;
+    bool bold = false;
+    const QColor given = options.text_color.value_or(MyColors::text_black());
+    switch (options.type) {
+    case 1: bg = MyColors::bg_gray(); m_textColor = MyColors::text_black(); bold = true; break;
+    case 2: bg = MyColors::color_primary(); m_textColor = MyColors::text_always_white(); break;
+    case 3: bg = MyColors::color_attention(); m_textColor = MyColors::color_primary_dark(); break;
+    case 4:
+        m_textColor = given;
+        border = QStringLiteral("1px solid ") + given.name();
+        break;
+    case 5: bg = MyColors::bg_gray(); m_textColor = given; radius = 4; break;
+    case 6: m_textColor = given; break;
+    default:
+        // Unknown styles show only an empty text.
+        setFlat(true);
+        setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;}"));
+        setEnabled(false);
+        return;
+    }
+    if (options.type == 5 || options.type == 6)
+        setLayoutDirection(Qt::RightToLeft);
+    setText(text);
+    if (options.icon)
+        setIcon(KitStandIn::icon(*options.icon, m_textColor, 14));
+    setIconSize(QSize(14, 14));
+    QFont f = font();
+    f.setPointSizeF(options.text_size);
+    f.setBold(bold);
+    setFont(f);
+    setMinimumHeight(36);
+    setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:%3;border-radius:%4px;padding:6px 16px;}"
+                                 "QPushButton:pressed{background:%5;}")
+                      .arg(bg.name(QColor::HexArgb), m_textColor.name(), border, QString::number(radius),
+                           bg.alpha() ? bg.darker(115).name(QColor::HexArgb) : QStringLiteral("#22000000")));
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (m_action)
+            m_action();
+    });
+}
+
+MyIconButtonSmall::MyIconButtonSmall(std::function<void()> action, const QIcon &icon, QWidget *parent)
+    : QToolButton(parent)
+{
+    setIcon(icon.isNull() ? KitStandIn::icon(Glyph::More, MyColors::text_black(), 20) : icon);
+    setAutoRaise(true);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QToolButton::clicked, this, [a = std::move(action)] {
+        if (a)
+            a();
+    });
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ui/KitStandIns.h"
+
+#include <QColor>
+#include <QPushButton>
+#include <QToolButton>
+#include <functional>
+#include <optional>
+
+struct MyBtnOptions
+{
+    std::optional<KitStandIn::Glyph> icon{};
+    std::optional<QColor> text_color{};
+    double text_size = 14;
+    int type = 1;
+};
+
+// The program's text button in six styles (type 1 … 6); any other type shows nothing.
+class MyBtn : public QPushButton
+{
+    Q_OBJECT
+public:
+    using Options = MyBtnOptions;
+
+    MyBtn(std::function<void()> action, const QString &text, const Options &options = Options{},
+          QWidget *parent = nullptr);
+
+    int type() const { return m_opt.type; }
+    std::optional<KitStandIn::Glyph> glyph() const { return m_opt.icon; }
+    QColor textColor() const { return m_textColor; }
+    void click() { QPushButton::click(); }
+    const std::function<void()> &onClick() const { return m_action; }
+
+private:
+    std::function<void()> m_action;
+    Options m_opt;
+    QColor m_textColor;
+};
+
+// The small icon button at the end of list rows (three vertical dots unless told otherwise).
+class MyIconButtonSmall : public QToolButton
+{
+    Q_OBJECT
+public:
+    explicit MyIconButtonSmall(std::function<void()> action, const QIcon &icon = QIcon(),
+                               QWidget *parent = nullptr);
+};

@@ -1,0 +1,512 @@
+#include "ui/MyEditText.h"
+
+#include "core/Common.h"
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/Test.h"
+#include "core/Markup.h"
+#include "core/TextController.h"
+#include "ui/MyBtn.h"
+#include "ui/MyText.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QToolButton>
+
+using namespace KitStandIn;
+
+namespace {
+MyEditText::CalculatorFactory &calculatorFactory()
+{
+    static MyEditText::CalculatorFactory f;
+    return f;
+}
+
+bool isEnter(const QKeyEvent *k)
+{
+    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+}
+} // namespace
+
+class KitLineEdit : public QLineEdit
+{
+public:
+    explicit KitLineEdit(MyEditText *owner) : m_owner(owner) {}
+    void focusNext() { focusNextChild(); }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (isEnter(e)) {
+            e->accept();
+            m_owner->handleEnter();
+            return;
+        }
+        QLineEdit::keyPressEvent(e);
+    }
+
+private:
+    MyEditText *m_owner;
+};
+
+class KitPlainEdit : public QPlainTextEdit
+{
+public:
+    explicit KitPlainEdit(MyEditText *) {}
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        // A line break replaces the selection; the focus stays.
+        if (isEnter(e) && !e->isAutoRepeat()) {
+            QTextCursor c = textCursor();
+            c.insertText(QStringLiteral("\n"));
+            setTextCursor(c);
+            e->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(e);
+    }
+};
+
+void MyEditText::setCalculatorFactory(CalculatorFactory factory) { calculatorFactory() = std::move(factory); }
+bool MyEditText::hasCalculator() { return bool(calculatorFactory()); }
+
+MyEditText::MyEditText(const Options &options, QWidget *parent) : QWidget(parent), m_opt(options)
+{
+    setLayoutDirection(Qt::RightToLeft);
+    m_maxLength = (m_opt.isPrice && m_opt.max_lenght == 0) ? 15 : m_opt.max_lenght;
+    if (m_opt.controller) {
+        m_controller = m_opt.controller;
+    } else {
+        m_controller = new TextController(QString(), this);
+        m_ownsController = true;
+    }
+    connect(m_controller, &TextController::textChanged, this, &MyEditText::onControllerChanged);
+    if (m_opt.widget)
+        buildFrame();
+    else
+        buildEntry();
+}
+
+// Connections to a caller's holder end with either side; the holder itself stays the caller's.
+MyEditText::~MyEditText() = default;
+
+InputFilters::FieldKind MyEditText::kind() const
+{
+    if (m_opt.isCard)
+        return InputFilters::FieldKind::Card;
+    if (m_opt.isPrice)
+        return InputFilters::FieldKind::Price;
+    if (m_opt.isOnlyNum)
+        return InputFilters::FieldKind::OnlyNum;
+    return InputFilters::FieldKind::Text;
+}
+
+QColor MyEditText::focusColor() const
+{
+    return m_hasFocus ? MyColors::color_attention() : MyColors::hint();
+}
+
+void MyEditText::buildEntry()
+{
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(int(m_opt.margin), 8, int(m_opt.margin), 8);
+    m_frame = new QFrame;
+    m_frame->setObjectName(QStringLiteral("fieldFrame"));
+    outer->addWidget(m_frame);
+
+    auto *row = new QHBoxLayout(m_frame);
+    row->setContentsMargins(int(m_opt.horizontalPadding), 4, int(m_opt.horizontalPadding) / 2, 4);
+    row->setSpacing(0);
+    if (m_opt.prefixIconAsWidget) {
+        row->addWidget(m_opt.prefixIconAsWidget);
+    } else if (m_opt.prefixIconData) {
+        auto *ic = new QLabel;
+        ic->setObjectName(QStringLiteral("prefixIcon"));
+        ic->setMinimumSize(24, 24);
+        ic->setContentsMargins(8, 0, 8, 0);
+        row->addWidget(ic);
+    }
+
+    auto *col = new QVBoxLayout;
+    col->setSpacing(0);
+    MyText::Options lo;
+    lo.size = m_opt.fontSize * 0.8;
+    lo.color = MyColors::hint();
+    QString label = m_opt.labelText;
+    if (m_opt.required && !label.isEmpty())
+        label += QStringLiteral("<red> *<//red>");
+    m_label = new MyText(label, lo);
+    m_label->setObjectName(QStringLiteral("fieldLabel"));
+    col->addWidget(m_label);
+
+    const QColor textColor = m_opt.textColor.value_or(MyColors::text_black());
+    QFont f = font();
+    f.setPixelSize(int(m_opt.fontSize));
+    f.setWeight(m_opt.bold ? QFont::DemiBold : QFont::Light);
+    const QString editorCss = QStringLiteral("background:transparent;border:none;color:%1;"
+                                             "selection-background-color:%2;")
+                                  .arg(textColor.name(), QStringLiteral("#54FAAB1A"));
+    if (isMultiLine()) {
+        m_plain = new KitPlainEdit(this);
+        m_plain->setTabChangesFocus(true);
+        m_plain->setLayoutDirection(Qt::RightToLeft);
+        QTextOption opt = m_plain->document()->defaultTextOption();
+        opt.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+        opt.setTextDirection(Qt::RightToLeft);
+        m_plain->document()->setDefaultTextOption(opt);
+        m_plain->setFont(f);
+        m_plain->setStyleSheet(QStringLiteral("QPlainTextEdit{") + editorCss + QLatin1Char('}'));
+        m_plain->setFixedHeight(int(QFontMetrics(f).lineSpacing() * m_opt.max_line + 12));
+        m_plain->setReadOnly(m_opt.readOnly || m_opt.isDateView);
+        m_plain->setPlainText(m_controller->text());
+        m_plain->installEventFilter(this);
+        m_plain->viewport()->installEventFilter(this);
+        connect(m_plain, &QPlainTextEdit::textChanged, this, [this] {
+            if (m_syncing)
+                return;
+            QString t = m_plain->toPlainText();
+            if (m_maxLength > 0 && t.size() > m_maxLength) {
+                t = t.left(m_maxLength);
+                m_syncing = true;
+                m_plain->setPlainText(t);
+                m_plain->moveCursor(QTextCursor::End);
+                m_syncing = false;
+            }
+            m_syncing = true;
+            m_controller->setText(t);
+            m_syncing = false;
+            m_showClear = !t.isEmpty();
+            updateDecorations();
+            if (m_opt.onChanged)
+                m_opt.onChanged(t);
+        });
+        col->addWidget(m_plain);
+    } else {
+        auto *line = new KitLineEdit(this);
+        m_line = line;
+        m_line->setFont(f);
+        m_line->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+        m_line->setStyleSheet(QStringLiteral("QLineEdit{") + editorCss
+                              + QStringLiteral("lineedit-password-character:8226;}"));
+        m_line->setReadOnly(m_opt.readOnly || m_opt.isDateView);
+        if (m_opt.passText)
+            m_line->setEchoMode(QLineEdit::Password);
+        m_line->setText(m_controller->text());
+        m_line->setMinimumHeight(int(m_opt.fontSize) + 14);
+        m_line->installEventFilter(this);
+        connect(m_line, &QLineEdit::textEdited, this, &MyEditText::onLineEdited);
+        col->addWidget(m_line);
+    }
+    m_before = EditState::atEnd(m_controller->text());
+    row->addLayout(col, 1);
+
+    // Action icons at the field's left end; they never take the focus.
+    m_iconRow = new QWidget;
+    auto *icons = new QHBoxLayout(m_iconRow);
+    icons->setContentsMargins(0, 0, 0, 0);
+    icons->setSpacing(0);
+    for (QWidget *w : std::as_const(m_opt.left_icons)) {
+        w->setFocusPolicy(Qt::NoFocus);
+        icons->addWidget(w);
+    }
+    if (m_opt.isPrice && m_opt.showCalculator && hasCalculator()) {
+        m_calcBtn = new QToolButton;
+        m_calcBtn->setObjectName(QStringLiteral("calculatorButton"));
+        m_calcBtn->setAutoRaise(true);
+        m_calcBtn->setFocusPolicy(Qt::NoFocus);
+        m_calcBtn->setIcon(KitStandIn::icon(Glyph::Calculator, MyColors::hint(), 20));
+        connect(m_calcBtn, &QToolButton::clicked, this, &MyEditText::calculator);
+        icons->addWidget(m_calcBtn);
+    }
+    m_clearBtn = new QToolButton;
+    m_clearBtn->setObjectName(QStringLiteral("clearButton"));
+    m_clearBtn->setAutoRaise(true);
+    m_clearBtn->setFocusPolicy(Qt::NoFocus);
+    m_clearBtn->setIcon(KitStandIn::icon(Glyph::Clear, MyColors::hint(), 18));
+    connect(m_clearBtn, &QToolButton::clicked, this, &MyEditText::clearText);
+    icons->addWidget(m_clearBtn);
+    row->addWidget(m_iconRow);
+
+    m_overflowBtn = new QToolButton;
+    m_overflowBtn->setObjectName(QStringLiteral("overflowButton"));
+    m_overflowBtn->setAutoRaise(true);
+    m_overflowBtn->setFocusPolicy(Qt::NoFocus);
+    m_overflowBtn->setIcon(KitStandIn::icon(Glyph::More, MyColors::hint(), 20));
+    connect(m_overflowBtn, &QToolButton::clicked, this, &MyEditText::showOverflowMenu);
+    row->addWidget(m_overflowBtn);
+
+    m_showClear = !m_controller->text().isEmpty() && !m_opt.readOnly;
+    updateDecorations();
+}
+
+void MyEditText::buildFrame()
+{
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(int(m_opt.margin), 8, int(m_opt.margin), 8);
+    m_frame = new QFrame;
+    m_frame->setObjectName(QStringLiteral("fieldFrame"));
+    m_frame->installEventFilter(this);
+    outer->addWidget(m_frame);
+    auto *row = new QHBoxLayout(m_frame);
+    row->setContentsMargins(int(m_opt.horizontalPadding), 4, int(m_opt.horizontalPadding), 4);
+    if (m_opt.prefixIconAsWidget)
+        row->addWidget(m_opt.prefixIconAsWidget);
+    else if (m_opt.prefixIconData) {
+        auto *ic = new QLabel;
+        ic->setPixmap(KitStandIn::icon(*m_opt.prefixIconData, MyColors::hint(), 18).pixmap(18, 18));
+        ic->setContentsMargins(8, 0, 8, 0);
+        row->addWidget(ic);
+    }
+    auto *col = new QVBoxLayout;
+    MyText::Options lo;
+    lo.size = m_opt.fontSize * 0.8;
+    lo.color = MyColors::hint();
+    m_label = new MyText(m_opt.labelText, lo);
+    col->addWidget(m_label);
+    col->addWidget(m_opt.widget);
+    row->addLayout(col, 1);
+    m_frame->setStyleSheet(QStringLiteral("#fieldFrame{background:transparent;border:1.1px solid %1;border-radius:%2px;}")
+                               .arg(m_opt.border_color_unfoucse.value_or(MyColors::hint()).name())
+                               .arg(m_opt.borderRadius));
+}
+
+QString MyEditText::text() const
+{
+    return m_controller ? m_controller->text() : QString();
+}
+
+void MyEditText::setText(const QString &text)
+{
+    m_controller->setText(text);
+}
+
+QWidget *MyEditText::editor() const
+{
+    if (m_line)
+        return m_line;
+    return m_plain;
+}
+
+bool MyEditText::clearButtonShown() const
+{
+    return m_clearBtn && !m_clearBtn->isHidden() && !m_iconRow->isHidden();
+}
+
+bool MyEditText::overflowShown() const
+{
+    return m_overflowBtn && !m_overflowBtn->isHidden();
+}
+
+int MyEditText::iconCount() const
+{
+    const bool clear = m_showClear && m_opt.alwaysShowClearBtn;
+    return int(m_opt.left_icons.size()) + (m_calcBtn ? 1 : 0) + (clear ? 1 : 0);
+}
+
+void MyEditText::onLineEdited(const QString &text)
+{
+    const EditState after = EditState::at(text, m_line->cursorPosition());
+    const EditState shown = InputFilters::apply(kind(), m_before, after, m_maxLength, G::minDecimal());
+    if (!(shown == after)) {
+        m_line->setText(shown.text);
+        m_line->setCursorPosition(shown.cursor());
+    }
+    m_before = shown;
+    m_syncing = true;
+    m_controller->setText(shown.text);
+    m_syncing = false;
+    m_showClear = !shown.text.isEmpty();
+    updateDecorations();
+    if (m_opt.onChanged)
+        m_opt.onChanged(shown.text);
+}
+
+void MyEditText::onControllerChanged(const QString &text)
+{
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    if (m_line && m_line->text() != text) {
+        m_line->setText(text);
+        m_before = EditState::atEnd(text);
+    } else if (m_plain && m_plain->toPlainText() != text) {
+        m_plain->setPlainText(text);
+    }
+    m_syncing = false;
+    const bool show = !text.isEmpty() && !m_opt.readOnly;
+    if (show != m_showClear) {
+        m_showClear = show;
+        updateDecorations();
+    }
+}
+
+void MyEditText::handleEnter()
+{
+    if (m_opt.onEditingComplete) {
+        m_opt.onEditingComplete();
+    } else if (m_opt.textInputAction == EnterAction::Next) {
+        static_cast<KitLineEdit *>(m_line)->focusNext();
+    } else {
+        m_line->clearFocus();
+    }
+    if (m_opt.onSubmitted)
+        m_opt.onSubmitted(m_line->text());
+}
+
+void MyEditText::clearText()
+{
+    m_showClear = false;
+    updateDecorations();
+    if (m_opt.onChanged)
+        m_opt.onChanged(text());
+    if (QWidget *e = editor())
+        e->setFocus();
+    m_syncing = true;
+    m_controller->setText(QString());
+    if (m_line)
+        m_line->clear();
+    if (m_plain)
+        m_plain->clear();
+    m_syncing = false;
+    m_before = EditState();
+    if (m_opt.onChanged)
+        m_opt.onChanged(QString());
+}
+
+void MyEditText::calculator()
+{
+    const CalculatorFactory &make = calculatorFactory();
+    if (!make)
+        return;
+    if (Test::tDouble(text()) == 0)
+        m_controller->setText(QString());
+    auto *dlg = new QDialog(window());
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;border-radius:20px;}").arg(MyColors::color_primary_dark().name()));
+    auto *lay = new QVBoxLayout(dlg);
+    QPointer<QDialog> guard(dlg);
+    QWidget *content = make(m_controller, [this, guard] {
+        if (m_opt.afterCalculate)
+            m_opt.afterCalculate();
+        if (m_opt.onChanged)
+            m_opt.onChanged(text());
+        m_showClear = !text().isEmpty();
+        updateDecorations();
+        if (guard)
+            guard->close();
+    });
+    content->setFixedWidth(300);
+    lay->addWidget(content);
+    m_calcDialog = dlg;
+    dlg->open();
+}
+
+void MyEditText::showOverflowMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("fieldMenu"));
+    menu->setStyleSheet(QStringLiteral("QMenu{background:%1;margin:0;}QMenu::item{min-height:48px;}")
+                            .arg(MyColors::bg_white().name()));
+    for (QWidget *w : std::as_const(m_opt.left_icons)) {
+        if (auto *btn = qobject_cast<MyBtn *>(w)) {
+            const QIcon ic = btn->glyph() ? KitStandIn::icon(*btn->glyph(), MyColors::hint()) : btn->icon();
+            auto fn = btn->onClick();
+            menu->addAction(ic, QString(), [fn] {
+                if (fn)
+                    fn();
+            });
+        } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            QPointer<QAbstractButton> p(b);
+            menu->addAction(b->icon(), QString(), [p] {
+                if (p)
+                    p->click();
+            });
+        }
+    }
+    if (m_calcBtn)
+        menu->addAction(m_calcBtn->icon(), QString(), this, &MyEditText::calculator);
+    if (m_showClear && m_opt.alwaysShowClearBtn)
+        menu->addAction(m_clearBtn->icon(), QString(), this, &MyEditText::clearText);
+    menu->popup(m_overflowBtn->mapToGlobal(QPoint(0, m_overflowBtn->height())));
+}
+
+void MyEditText::updateDecorations()
+{
+    if (!m_frame)
+        return;
+    const QColor fill = m_opt.fillColor.value_or((G::selected_theme_id == 0 ? QColor(0xF5, 0xF5, 0xF5) : QColor(0x21, 0x21, 0x21)));
+    const QColor border = m_hasFocus ? MyColors::color_attention()
+                                     : m_opt.border_color_unfoucse.value_or(MyColors::hint());
+    m_frame->setStyleSheet(QStringLiteral("#fieldFrame{background:%1;border:%2px solid %3;border-radius:%4px;}")
+                               .arg(fill.name(QColor::HexArgb))
+                               .arg(m_hasFocus ? 1.25 : 1.1)
+                               .arg(border.name())
+                               .arg(m_opt.borderRadius));
+    if (m_label) {
+        MyText::Options lo = m_label->options();
+        const bool floating = m_hasFocus || !text().isEmpty();
+        lo.color = focusColor();
+        lo.size = floating ? m_opt.fontSize * 0.8 : m_opt.fontSize;
+        m_label->setOptions(lo);
+        m_label->setVisible(!m_opt.labelText.isEmpty());
+    }
+    if (auto *ic = m_frame->findChild<QLabel *>(QStringLiteral("prefixIcon")); ic && m_opt.prefixIconData)
+        ic->setPixmap(KitStandIn::icon(*m_opt.prefixIconData, focusColor(), 18).pixmap(18, 18));
+    if (m_clearBtn)
+        m_clearBtn->setVisible(m_showClear && m_opt.alwaysShowClearBtn);
+    updateIconRow();
+}
+
+void MyEditText::updateIconRow()
+{
+    if (!m_iconRow)
+        return;
+    const bool overflow = iconCount() >= 2 && width() < 180;
+    m_iconRow->setVisible(!overflow);
+    m_overflowBtn->setVisible(overflow);
+}
+
+bool MyEditText::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == m_line || o == m_plain) {
+        if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
+            m_hasFocus = e->type() == QEvent::FocusIn;
+            updateDecorations();
+        }
+    }
+    if (e->type() == QEvent::MouseButtonRelease && m_opt.onTap
+        && (o == m_line || o == m_frame || (m_plain && o == m_plain->viewport())))
+        m_opt.onTap();
+    return QWidget::eventFilter(o, e);
+}
+
+void MyEditText::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    updateIconRow();
+}
+
+void MyEditText::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (m_autoFocusDone || !m_opt.autoFocus.value_or(true) || !editor())
+        return;
+    m_autoFocusDone = true;
+    QPointer<QWidget> ed(editor());
+    QTimer::singleShot(0, this, [ed] {
+        if (!ed || !ed->isVisible())
+            return;
+        QWidget *current = ed->window()->focusWidget();
+        // The first field of a screen takes the focus; later ones leave it there.
+        if (current && current->isVisible() && (qobject_cast<QLineEdit *>(current) || qobject_cast<QPlainTextEdit *>(current)))
+            return;
+        ed->setFocus();
+    });
+}

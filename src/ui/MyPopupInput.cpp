@@ -1,0 +1,202 @@
+#include "ui/MyPopupInput.h"
+
+#include "core/IntroPassword.h"
+#include "core/Common.h"
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/Test.h"
+#include "core/TextController.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyBtn.h"
+#include "ui/MyEditText.h"
+#include "ui/MyText.h"
+
+#include <QPointer>
+
+using namespace KitStandIn;
+
+namespace MyPopup {
+
+namespace {
+std::function<QWidget *()> g_signIn;
+std::function<QWidget *()> g_signUp;
+
+MyEditText *dialogField(const QString &label, int maxLength, bool password, TextController *holder,
+                        std::function<void(const QString &)> onSubmit)
+{
+    MyEditText::Options o;
+    o.controller = holder;
+    o.labelText = label;
+    o.max_lenght = maxLength;
+    o.passText = password;
+    o.fillColor = QColor(Qt::transparent);
+    o.textColor = MyColors::text_always_white();
+    o.alwaysShowClearBtn = false;
+    if (onSubmit) {
+        o.onSubmitted = std::move(onSubmit);
+        o.textInputAction = MyEditText::EnterAction::Done;
+    }
+    return new MyEditText(o);
+}
+
+MyText *line(const QString &text)
+{
+    MyText::Options o;
+    o.color = MyColors::text_always_white();
+    auto *t = new MyText(text, o);
+    t->setWordWrap(true);
+    return t;
+}
+
+MyBtn *button(const QString &text, std::function<void()> action, int width)
+{
+    auto *b = new MyBtn(std::move(action), text, {.type = 3});
+    QFont f = b->font();
+    f.setBold(true);
+    b->setFont(f);
+    if (width > 0)
+        b->setFixedWidth(width);
+    return b;
+}
+} // namespace
+
+void setLoginScreens(std::function<QWidget *()> signIn, std::function<QWidget *()> signUp)
+{
+    g_signIn = std::move(signIn);
+    g_signUp = std::move(signUp);
+}
+
+QWidget *enter_recived_code(std::function<void(const QString &)> action)
+{
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("codeDialog"));
+    auto *holder = new TextController(QString(), body);
+    auto *col = new QVBoxLayout(body);
+    col->addSpacing(25);
+    col->addWidget(line(QStringLiteral("لطفا کد دریافتی را وارد کنید.")));
+    col->addSpacing(15);
+    QPointer<QWidget> guard(body);
+    auto send = [guard, holder, action] {
+        if (!guard)
+            return;
+        const QString code = holder->text();
+        closeDialog(guard);
+        if (action)
+            action(code);
+    };
+    col->addWidget(dialogField(QStringLiteral("کد تایید"), 6, false, holder, [send](const QString &) { send(); }));
+    col->addSpacing(10);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    auto *sendBtn = button(QStringLiteral("ارسال"), send, 120);
+    sendBtn->setObjectName(QStringLiteral("sendButton"));
+    row->addWidget(sendBtn);
+    row->addSpacing(10);
+    auto *cancel = button(QStringLiteral("لغو"), [guard] { if (guard) closeDialog(guard); }, 120);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    row->addWidget(cancel);
+    row->addStretch();
+    col->addLayout(row);
+    return openDialog(QStringLiteral("کد تایید"), body, 250, false);
+}
+
+QWidget *enter_mobile(std::function<void(const QString &)> action)
+{
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("mobileDialog"));
+    auto *holder = new TextController(QString(), body);
+    auto *col = new QVBoxLayout(body);
+    col->addSpacing(25);
+    col->addWidget(line(QStringLiteral("لطفا شماره موبایل خود را وارد کنید.")));
+    col->addSpacing(15);
+    QPointer<QWidget> guard(body);
+    auto send = [guard, holder, action] {
+        if (!guard)
+            return;
+        const QString mobile = holder->text();
+        if (mobile.size() == 11 && mobile.startsWith(QLatin1String("09"))) {
+            closeDialog(guard);
+            if (action)
+                action(mobile);
+            return;
+        }
+        message(QStringLiteral("خطا"), QStringLiteral("شماره موبایل وارد شده معتبر نیست.\nفرمت صحیح: 09123456789"));
+    };
+    col->addWidget(dialogField(QStringLiteral("شماره موبایل"), 11, false, holder, [send](const QString &) { send(); }));
+    col->addSpacing(10);
+    auto *sendBtn = button(QStringLiteral("ارسال"), send, 120);
+    sendBtn->setObjectName(QStringLiteral("sendButton"));
+    col->addWidget(sendBtn, 0, Qt::AlignHCenter);
+    return openDialog(QStringLiteral("ورود با شماره موبایل"), body, 250, true);
+}
+
+QWidget *login()
+{
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("loginChooser"));
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    QPointer<QWidget> guard(body);
+    BottomSheetStruct signIn;
+    signIn.title = QStringLiteral("ورود به حساب کاربری");
+    signIn.icon = Glyph::Login;
+    signIn.onClick = [guard] {
+        if (guard)
+            closeDialog(guard);
+        if (g_signIn)
+            Common::openActivity(g_signIn());
+    };
+    BottomSheetStruct signUp;
+    signUp.title = QStringLiteral("ساخت حساب کاربری جدید");
+    signUp.icon = Glyph::Badge;
+    signUp.onClick = [guard] {
+        if (guard)
+            closeDialog(guard);
+        if (g_signUp)
+            Common::openActivity(g_signUp());
+    };
+    col->addWidget(MyBottomSheet::createRow(signIn));
+    col->addWidget(MyBottomSheet::createRow(signUp));
+    return openDialog(QStringLiteral("حساب کاربری"), body, 280, true);
+}
+
+QWidget *enter_password_popup()
+{
+    const QString p = IntroPassword::current();
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("passwordDialog"));
+    auto *oldH = new TextController(QString(), body);
+    auto *newH = new TextController(QString(), body);
+    auto *repH = new TextController(QString(), body);
+    auto *col = new QVBoxLayout(body);
+    col->addSpacing(15);
+    if (!p.isEmpty()) {
+        auto *f = dialogField(QStringLiteral("رمز ورود قبلی"), 4, true, oldH, {});
+        f->setObjectName(QStringLiteral("oldPassword"));
+        col->addWidget(f);
+    }
+    auto *nf = dialogField(QStringLiteral("رمز ورود جدید"), 4, true, newH, {});
+    nf->setObjectName(QStringLiteral("newPassword"));
+    col->addWidget(nf);
+    auto *rf = dialogField(QStringLiteral("تکرار رمز ورود جدید"), 4, true, repH, {});
+    rf->setObjectName(QStringLiteral("repeatPassword"));
+    col->addWidget(rf);
+    col->addSpacing(10);
+    QPointer<QWidget> guard(body);
+    auto *save = button(QStringLiteral("ذخیره"), [guard, oldH, newH, repH] {
+        if (!guard)
+            return;
+        const IntroPasswordCheck r = IntroPassword::save(oldH->text(), newH->text(), repH->text());
+        if (r.ok)
+            closeDialog(guard);
+        message(QStringLiteral("توجه"), r.message);
+    }, 150);
+    save->setObjectName(QStringLiteral("saveButton"));
+    col->addWidget(save, 0, Qt::AlignHCenter);
+    return openDialog(p.isEmpty() ? QStringLiteral("تنظیم رمز ورود به برنامه") : QStringLiteral("ویرایش رمز ورود به برنامه"),
+                      body, 250, true);
+}
+
+} // namespace MyPopup

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// The dialogs that ask the user for one thing. None of them waits for the answer: each opens
+// its dialog over the window and returns it (the layer that covers the window).
+namespace MyPopup {
+
+QWidget *enter_recived_code(std::function<void(const QString &code)> action);
+QWidget *enter_mobile(std::function<void(const QString &mobile)> action);
+QWidget *login();
+QWidget *enter_password_popup();
+
+// The sign-in and sign-up screens that login() opens; the account screens register them.
+void setLoginScreens(std::function<QWidget *()> signIn, std::function<QWidget *()> signUp);
+
+} // namespace MyPopup

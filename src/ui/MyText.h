@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/Markup.h"
+
+#include <QColor>
+#include <QLabel>
+#include <optional>
+
+struct MyTextOptions
+{
+    Qt::Alignment align = Qt::AlignRight | Qt::AlignAbsolute;
+    bool bold = false;
+    bool very_bold = false;
+    std::optional<QColor> color{};
+    std::optional<double> size{};
+    double height = 1.5;
+    int maxLines = 0; // 0: unlimited
+    Qt::TextElideMode overflow = Qt::ElideNone;
+    int max_lenght = 0;
+    bool selectable = false;
+    bool showOnlyEng = false;
+    Qt::LayoutDirection textDirection = Qt::RightToLeft;
+};
+
+// The program's one control for showing text. Texts with the program's markup tags are shown
+// as styled pieces; everything else, and every piece's text, is shown as plain text (escaped),
+// so names and notes from data can never run HTML.
+class MyText : public QLabel
+{
+    Q_OBJECT
+public:
+    using Options = MyTextOptions;
+
+    explicit MyText(const QString &text = {}, const Options &options = Options{}, QWidget *parent = nullptr);
+
+    void setText(const QString &text);
+    QString sourceText() const { return m_source; }
+    void setOptions(const Options &options);
+    const Options &options() const { return m_opt; }
+    // Rebuilds from the current display choices (after the settings change them).
+    void rebuild();
+
+    // What the last build showed: the pieces of a marked-up text (none on the plain path),
+    // the text of the plain path, and the base style.
+    const QList<Markup::Struct> &segments() const { return m_segments; }
+    bool isMarkup() const { return m_markup; }
+    QString shownPlainText() const { return m_plain; }
+    Markup::Style baseStyle() const;
+
+    QString faEn(const QString &text) const;
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void applyLineLimit();
+
+    QString m_source;
+    Options m_opt;
+    QList<Markup::Struct> m_segments;
+    bool m_markup = false;
+    QString m_plain;
+};

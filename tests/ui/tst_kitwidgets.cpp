@@ -1,0 +1,551 @@
+#include "TempEnv.h"
+#include "core/MyPreferences.h"
+#include "core/TextController.h"
+#include "ui/CommonUi.h"
+#include "ui/KitDemoPage.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyBtn.h"
+#include "ui/MyCheckBox.h"
+#include "ui/MyEditText.h"
+#include "ui/MyEditTextOnPopup.h"
+#include "ui/MyPopupInput.h"
+#include "ui/MyText.h"
+#include "ui/PageNavigator.h"
+#include "ui/TopActionCard.h"
+#include "ui/Waiting.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+QList<QWidget *> liveChildren(QWidget *w, const QString &name)
+{
+    QList<QWidget *> out;
+    for (QWidget *c : w->findChildren<QWidget *>(name))
+        if (c->isVisible())
+            out << c;
+    return out;
+}
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+// Types any characters, Persian ones included, as key presses with text.
+void typeText(QWidget *w, const QString &text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &release);
+    }
+}
+QLineEdit *lineOf(MyEditText *f) { return qobject_cast<QLineEdit *>(f->editor()); }
+} // namespace
+
+class TestKitWidgets : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TempEnv> env;
+    std::unique_ptr<QWidget> window;
+    QStackedWidget *stack = nullptr;
+    std::unique_ptr<StackedPageNavigator> nav;
+
+private slots:
+    void initTestCase()
+    {
+        env = std::make_unique<TempEnv>();
+        MyPreferences::loadPref(false);
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        const QStringList fams = QFontDatabase::families();
+        if (fams.contains(QStringLiteral("Noto Sans Arabic")))
+            QApplication::setFont(QFont(QStringLiteral("Noto Sans Arabic"), 10));
+    }
+    void init()
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(800, 600);
+        auto *l = new QVBoxLayout(window.get());
+        l->setContentsMargins(0, 0, 0, 0);
+        stack = new QStackedWidget;
+        l->addWidget(stack);
+        nav = std::make_unique<StackedPageNavigator>(stack);
+        Common::setHost(window.get(), nav.get());
+        nav->push(new QWidget);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void cleanup()
+    {
+        Waiting::_shared().hide();
+        Common::setHost(nullptr, nullptr);
+        window.reset();
+        nav.reset();
+        settle();
+    }
+
+    void enterMovesFocusInSingleLine()
+    {
+        auto *page = new QWidget;
+        auto *col = new QVBoxLayout(page);
+        auto *a = new MyEditText({.labelText = QStringLiteral("الف")});
+        auto *b = new MyEditText({.labelText = QStringLiteral("ب")});
+        auto *c = new MyEditText({.labelText = QStringLiteral("ج")});
+        col->addWidget(a);
+        col->addWidget(b);
+        col->addWidget(c);
+        nav->push(page);
+        QTRY_VERIFY(a->editor()->hasFocus()); // the first field takes the focus
+        QTest::keyClick(a->editor(), Qt::Key_Return);
+        QVERIFY(b->editor()->hasFocus());
+        QTest::keyClick(b->editor(), Qt::Key_Enter);
+        QVERIFY(c->editor()->hasFocus());
+    }
+    void enterBreaksLineInMultiLine()
+    {
+        auto *page = new QWidget;
+        auto *col = new QVBoxLayout(page);
+        QStringList changes;
+        auto *m = new MyEditText({.max_line = 3, .onChanged = [&](const QString &t) { changes << t; }});
+        auto *next = new MyEditText(MyEditText::Options{});
+        col->addWidget(m);
+        col->addWidget(next);
+        nav->push(page);
+        m->editor()->setFocus();
+        typeText(m->editor(), QStringLiteral("ab"));
+        QTest::keyClick(m->editor(), Qt::Key_Return);
+        typeText(m->editor(), QStringLiteral("c"));
+        QVERIFY(m->editor()->hasFocus());
+        QCOMPARE(m->text(), QStringLiteral("ab\nc"));
+        QVERIFY(changes.contains(QStringLiteral("ab\n")));
+    }
+    void submittedAndEditingComplete()
+    {
+        auto *page = new QWidget;
+        auto *col = new QVBoxLayout(page);
+        QString submitted;
+        int completed = 0;
+        auto *a = new MyEditText({.onEditingComplete = [&] { ++completed; }, .onSubmitted = [&](const QString &t) { submitted = t; }});
+        auto *b = new MyEditText(MyEditText::Options{});
+        col->addWidget(a);
+        col->addWidget(b);
+        nav->push(page);
+        a->editor()->setFocus();
+        typeText(a->editor(), QStringLiteral("xy"));
+        QTest::keyClick(a->editor(), Qt::Key_Return);
+        QCOMPARE(completed, 1);
+        QCOMPARE(submitted, QStringLiteral("xy"));
+        QVERIFY(a->editor()->hasFocus()); // the screen's own handler decides
+    }
+    void typingIntoFormattedFields()
+    {
+        auto *page = new QWidget;
+        auto *col = new QVBoxLayout(page);
+        auto *price = new MyEditText({.isPrice = true});
+        auto *card = new MyEditText({.isCard = true});
+        auto *num = new MyEditText({.isOnlyNum = true});
+        col->addWidget(price);
+        col->addWidget(card);
+        col->addWidget(num);
+        nav->push(page);
+        typeText(price->editor(), QStringLiteral("۱۲۳۴۵۶٫۷۸۹"));
+        QCOMPARE(price->text(), QStringLiteral("123,456.78"));
+        typeText(card->editor(), QStringLiteral("6037a99112345678999"));
+        QCOMPARE(card->text(), QStringLiteral("6037 9911 2345 6789"));
+        typeText(num->editor(), QStringLiteral("1۲x3"));
+        QCOMPARE(num->text(), QStringLiteral("13"));
+        // The caller's holder follows, and setting it shows in the field.
+        price->controller()->setText(QStringLiteral("5"));
+        QCOMPARE(lineOf(price)->text(), QStringLiteral("5"));
+        QCOMPARE(MyEditText({.isPrice = true, .max_lenght = 0}).maxLength(), 15);
+        QCOMPARE(MyEditText({.isPrice = true}).maxLength(), 100);
+        // No calculator exists yet, so no calculator icon.
+        QVERIFY(!price->calculatorButton());
+    }
+    void calculatorIconOnlyWithCalculator()
+    {
+        MyEditText::setCalculatorFactory([](TextController *holder, std::function<void()> submit) {
+            auto *b = new QPushButton(QStringLiteral("="));
+            QObject::connect(b, &QPushButton::clicked, b, [holder, submit] {
+                holder->setText(QStringLiteral("42"));
+                submit();
+            });
+            b->setObjectName(QStringLiteral("calcSubmit"));
+            return b;
+        });
+        int after = 0;
+        QStringList changes;
+        TextController holder(QStringLiteral("0.00"));
+        auto *f = new MyEditText({.controller = &holder, .isPrice = true, .afterCalculate = [&] { ++after; },
+                                  .onChanged = [&](const QString &t) { changes << t; }});
+        nav->push(f);
+        QVERIFY(f->calculatorButton());
+        f->calculatorButton()->click();
+        QCOMPARE(holder.text(), QString()); // a zero amount opens the calculator empty
+        auto *submit = window->findChild<QPushButton *>(QStringLiteral("calcSubmit"));
+        QVERIFY(submit);
+        submit->click();
+        QCOMPARE(holder.text(), QStringLiteral("42"));
+        QCOMPARE(after, 1);
+        QCOMPARE(changes.last(), QStringLiteral("42"));
+        MyEditText::setCalculatorFactory({});
+    }
+    void clearButton()
+    {
+        QStringList changes;
+        TextController holder(QStringLiteral("abc"));
+        auto *f = new MyEditText({.controller = &holder, .onChanged = [&](const QString &t) { changes << t; }});
+        nav->push(f);
+        QVERIFY(f->clearButtonShown());
+        f->findChild<QToolButton *>(QStringLiteral("clearButton"))->click();
+        QCOMPARE(changes, (QStringList{"abc", ""}));
+        QCOMPARE(holder.text(), QString());
+        QVERIFY(!f->clearButtonShown());
+
+        TextController ro(QStringLiteral("x"));
+        auto *readOnly = new MyEditText({.controller = &ro, .readOnly = true});
+        auto *date = new MyEditText({.controller = &ro, .isDateView = true});
+        auto *page = new QWidget;
+        auto *col = new QVBoxLayout(page);
+        col->addWidget(readOnly);
+        col->addWidget(date);
+        nav->push(page);
+        QVERIFY(!readOnly->clearButtonShown());
+        QVERIFY(date->clearButtonShown());
+        typeText(date->editor(), QStringLiteral("zz"));
+        QCOMPARE(ro.text(), QStringLiteral("x"));
+    }
+    void overflowMenu()
+    {
+        int ran = 0;
+        TextController holder(QStringLiteral("t"));
+        auto *b1 = new MyBtn([&] { ++ran; }, QString(), {.icon = KitStandIn::Glyph::Star, .type = 6});
+        auto *b2 = new QToolButton;
+        QObject::connect(b2, &QToolButton::clicked, [&] { ran += 10; });
+        auto *f = new MyEditText({.controller = &holder, .left_icons = {b1, b2}});
+        nav->push(f);
+        f->setFixedWidth(170);
+        settle();
+        QVERIFY(f->overflowShown());
+        f->setFixedWidth(200);
+        settle();
+        QVERIFY(!f->overflowShown());
+        QVERIFY(f->clearButtonShown());
+        f->setFixedWidth(170);
+        settle();
+        f->showOverflowMenu();
+        auto *menu = f->findChild<QMenu *>(QStringLiteral("fieldMenu"));
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 3);
+        menu->actions().at(0)->trigger();
+        menu->actions().at(1)->trigger();
+        QCOMPARE(ran, 11);
+        menu->close();
+    }
+    void editTextOnPopup()
+    {
+        TextController value(QStringLiteral("12"));
+        auto *p = new MyEditTextOnPopup(&value, QStringLiteral("شماره فاکتور"), QStringLiteral("<small>شماره فاکتور: <//small>"));
+        nav->push(p);
+        p->openPopup();
+        QTRY_VERIFY(p->dialogField() && p->dialogField()->editor()->hasFocus());
+        auto *line = lineOf(p->dialogField());
+        QCOMPARE(line->selectedText(), QStringLiteral("12"));
+        typeText(line, QStringLiteral("3a۵4"));
+        QTest::keyClick(line, Qt::Key_Return);
+        QCOMPARE(value.text(), QStringLiteral("34"));
+        QTRY_VERIFY(!p->dialog());
+        QVERIFY(p->shownText().endsWith(QStringLiteral("34")));
+        // Closing another way keeps the value, and the next opening starts from it.
+        p->openPopup();
+        typeText(lineOf(p->dialogField()), QStringLiteral("9"));
+        p->dialog()->reject();
+        QTRY_VERIFY(!p->dialog());
+        QCOMPARE(value.text(), QStringLiteral("34"));
+    }
+
+    void noticesReplaceEachOther()
+    {
+        Common::showSnackBar(QStringLiteral("اول"));
+        Common::showSnackBar(QStringLiteral("دوم"));
+        settle();
+        const auto bars = liveChildren(window.get(), QStringLiteral("snackBar"));
+        QCOMPARE(bars.size(), 1);
+        QCOMPARE(bars.first()->findChild<MyText *>(QStringLiteral("snackText"))->sourceText(), QStringLiteral("دوم"));
+        Common::setHost(nullptr, nullptr);
+        Common::showSnackBar(QStringLiteral("بی‌پنجره")); // no window: nothing, no crash
+        settle();
+    }
+    void onResumeOnce_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("esc") << "esc";
+        QTest::newRow("close arrow") << "arrow";
+        QTest::newRow("save") << "save";
+    }
+    void onResumeOnce()
+    {
+        QFETCH(QString, how);
+        int resumed = 0;
+        auto *page = Common::tryAgain(QString(), {}); // a page with its own close arrow
+        auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), page);
+        QObject::connect(esc, &QShortcut::activated, page, [page] { Common::closePage(page); });
+        auto *save = new QShortcut(QKeySequence(QStringLiteral("Ctrl+S")), page);
+        QObject::connect(save, &QShortcut::activated, page, [page] {
+            Common::closePage(page);
+            Common::closePage(page); // a second close of the same page changes nothing
+        });
+        Common::openActivity(page, [&] { ++resumed; });
+        QCOMPARE(nav->top(), page);
+        QCOMPARE(resumed, 0);
+        if (how == QLatin1String("esc"))
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+        else if (how == QLatin1String("save"))
+            QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+        else
+            page->findChild<QToolButton *>(QStringLiteral("closeArrow"))->click();
+        settle();
+        QCOMPARE(resumed, 1);
+        QCOMPARE(nav->count(), 1);
+        nav->pop();
+        settle();
+        QCOMPARE(resumed, 1);
+    }
+    void replaceStack()
+    {
+        Common::setMainPageFactory([] {
+            auto *w = new QWidget;
+            w->setObjectName(QStringLiteral("main"));
+            return w;
+        });
+        Common::openActivity(new QWidget);
+        Common::openActivity(new QWidget);
+        Common::closeAllOpenMainPage();
+        settle();
+        QCOMPARE(nav->count(), 1);
+        QCOMPARE(nav->top()->objectName(), QStringLiteral("main"));
+    }
+    void standardViews()
+    {
+        auto *retry = Common::tryAgain(QString(), {});
+        QCOMPARE(retry->findChild<MyText *>(QStringLiteral("retryText"))->sourceText(),
+                 QStringLiteral("لطفاً اتصال اینترنت خود را بررسی کرده و دوباره تلاش کنید"));
+        int retried = 0;
+        auto *retry2 = Common::tryAgain(QStringLiteral("اتصال به اینترنت یافت نشد."), [&] { ++retried; });
+        retry2->findChild<MyBtn *>(QStringLiteral("retryButton"))->click();
+        QCOMPARE(retried, 1);
+        delete retry;
+        delete retry2;
+        delete Common::emptyUi();
+        delete Common::noPermissionUi();
+        delete Common::loading_screen(QStringLiteral("در حال بارگذاری"));
+    }
+    void copyAndUrl()
+    {
+        Common::copyToClipboard(QStringLiteral("<bold>مبلغ<//bold> <green>۱۰<//green>"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("مبلغ <green>۱۰<//green>"));
+        QList<QUrl> opened;
+        QStringList errors;
+        Common::setUrlOpener([&](const QUrl &u) { opened << u; return true; });
+        Common::openUrl(QStringLiteral("file:///etc/passwd"), [&](const QString &e) { errors << e; });
+        Common::openUrl(QStringLiteral("tel:0912-345"), [&](const QString &e) { errors << e; });
+        settle();
+        QCOMPARE(errors, QStringList{QStringLiteral("Could not launch file:///etc/passwd")});
+        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("tel:0912345"))});
+        Common::setUrlOpener({});
+    }
+
+    void waitOverlay()
+    {
+        Common::wait(window.get(), QStringLiteral("A"), true, false);
+        Common::wait(window.get(), QStringLiteral("B"), true, true);
+        settle();
+        auto overlays = liveChildren(window.get(), QStringLiteral("waitOverlay"));
+        QCOMPARE(overlays.size(), 1);
+        QWidget *ov = overlays.first();
+        QCOMPARE(ov->geometry(), window->rect());
+        QCOMPARE(ov->findChild<MyText *>(QStringLiteral("waitText"))->sourceText(), QStringLiteral("B"));
+        QVERIFY(!ov->findChild<QWidget *>(QStringLiteral("waitSpinner"))); // the first call's choice stays
+        // A click beside the box is absorbed; a click on it closes a cancellable overlay.
+        QTest::mouseClick(ov, Qt::LeftButton, {}, QPoint(5, 5));
+        settle();
+        QVERIFY(Waiting::_shared().isShown());
+        QWidget *box = ov->findChild<QWidget *>(QStringLiteral("waitBox"));
+        QTest::mouseClick(ov, Qt::LeftButton, {}, box->geometry().center());
+        settle();
+        QVERIFY(!Waiting::_shared().isShown());
+        Common::dismissWait();
+        Common::dismissWait();
+
+        Common::wait(window.get(), QStringLiteral("<bold>۳<//bold> مورد"), false);
+        settle();
+        ov = Waiting::_shared().overlay();
+        box = ov->findChild<QWidget *>(QStringLiteral("waitBox"));
+        QTest::mouseClick(ov, Qt::LeftButton, {}, box->geometry().center());
+        settle();
+        QVERIFY(Waiting::_shared().isShown());
+        // New pages open beneath the overlay.
+        Common::openActivity(new QWidget);
+        settle();
+        QCOMPARE(window->childAt(window->width() / 2, 10), ov->childAt(window->width() / 2, 10) ? ov->childAt(window->width() / 2, 10) : ov);
+        Common::dismissWait();
+        settle();
+        QVERIFY(liveChildren(window.get(), QStringLiteral("waitOverlay")).isEmpty());
+    }
+
+    void bottomSheetRows()
+    {
+        int clicked = 0;
+        bool toggled = false;
+        auto *cb = new MyCheckBox({.onChanged = [&](bool v) { toggled = v; }});
+        MyBottomSheet sheet(window.get(), {{.title = QStringLiteral("ویرایش"), .onClick = [&] { ++clicked; }},
+                                           {.title = QStringLiteral("بی‌کار")},
+                                           {.title = QStringLiteral("فقط فعال"), .checkBox = cb}});
+        QWidget *layer = sheet.show();
+        QVERIFY(layer);
+        settle();
+        const auto rows = layer->findChildren<QWidget *>(QStringLiteral("sheetRow"));
+        QCOMPARE(rows.size(), 3);
+        for (QWidget *r : rows)
+            QVERIFY(r->height() >= 44);
+        QTest::mouseClick(rows.at(0), Qt::LeftButton);
+        QTest::mouseClick(rows.at(1), Qt::LeftButton);
+        QCOMPARE(clicked, 1);
+        QTest::mouseClick(cb, Qt::LeftButton);
+        QVERIFY(toggled);
+        QCOMPARE(cb->label()->sourceText(), QStringLiteral("فقط فعال"));
+        QVERIFY(MyBottomSheet::shown()); // rows never close the sheet themselves
+        QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(10, 10)); // outside the sheet
+        settle();
+        QVERIFY(!MyBottomSheet::shown());
+    }
+    void checkBoxAndButtons()
+    {
+        int changes = 0;
+        auto *off = new MyCheckBox({.value = false, .enable = false, .onChanged = [&](bool) { ++changes; }});
+        auto *on = new MyCheckBox({.text = QStringLiteral("x"), .onChanged = [&](bool) { ++changes; }});
+        auto *page = new QWidget;
+        auto *col = new QVBoxLayout(page);
+        col->addWidget(off);
+        col->addWidget(on);
+        auto *t7 = new MyBtn({}, QStringLiteral("هفت"), {.type = 7});
+        auto *t4 = new MyBtn({}, QStringLiteral("چهار"), {.type = 4});
+        col->addWidget(t7);
+        col->addWidget(t4);
+        auto *card = new TopActionCard(QStringLiteral("عنوان"), QString(), KitStandIn::Glyph::Star, Qt::blue, {}, 300);
+        col->addWidget(card);
+        nav->push(page);
+        QTest::mouseClick(off, Qt::LeftButton);
+        QTest::mouseClick(off->box(), Qt::LeftButton);
+        QCOMPARE(changes, 0);
+        QVERIFY(!off->value());
+        QTest::mouseClick(on->box(), Qt::LeftButton);
+        QVERIFY(on->value());
+        QTest::mouseClick(on, Qt::LeftButton, {}, QPoint(on->width() - 2, on->height() / 2));
+        QVERIFY(!on->value());
+        QCOMPARE(changes, 2);
+        QVERIFY(t7->text().isEmpty());
+        QCOMPARE(t4->textColor(), QColor(Qt::black));
+        QVERIFY(!card->subtitleView());
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(card, &enter);
+        QTRY_COMPARE(card->lift(), 1.0);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(card, &leave);
+        QTRY_COMPARE(card->lift(), 0.0);
+    }
+
+    void passwordDialog()
+    {
+        MyPreferences::setString(QStringLiteral("intro_pass"), QString());
+        QWidget *dlg = MyPopup::enter_password_popup();
+        QVERIFY(dlg);
+        QVERIFY(!dlg->findChild<MyEditText *>(QStringLiteral("oldPassword")));
+        auto fill = [&](const QString &name, const QString &text) {
+            auto *f = dlg->findChild<MyEditText *>(name);
+            lineOf(f)->setFocus();
+            typeText(f->editor(), text);
+        };
+        fill(QStringLiteral("newPassword"), QStringLiteral("123"));
+        fill(QStringLiteral("repeatPassword"), QStringLiteral("123"));
+        dlg->findChild<MyBtn *>(QStringLiteral("saveButton"))->click();
+        settle();
+        auto messages = liveChildren(window.get(), QStringLiteral("messageText"));
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(static_cast<MyText *>(messages.first())->sourceText(), QStringLiteral("رمز ورود باید ۴ رقمی باشد."));
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(MyPreferences::getString(QStringLiteral("intro_pass")), QString());
+        KitStandIn::closeDialog(messages.first());
+        fill(QStringLiteral("newPassword"), QStringLiteral("4"));
+        fill(QStringLiteral("repeatPassword"), QStringLiteral("45")); // the field stops at 4
+        dlg->findChild<MyBtn *>(QStringLiteral("saveButton"))->click();
+        settle();
+        QCOMPARE(MyPreferences::getString(QStringLiteral("intro_pass")), QStringLiteral("1234"));
+        QVERIFY(!dlg->isVisible() || dlg->parent() == nullptr);
+
+        // Changing it needs the old one.
+        dlg = MyPopup::enter_password_popup();
+        QVERIFY(dlg->findChild<MyEditText *>(QStringLiteral("oldPassword")));
+        fill(QStringLiteral("oldPassword"), QStringLiteral("9999"));
+        dlg->findChild<MyBtn *>(QStringLiteral("saveButton"))->click();
+        settle();
+        QCOMPARE(MyPreferences::getString(QStringLiteral("intro_pass")), QStringLiteral("1234"));
+    }
+    void mobileAndCodeDialogs()
+    {
+        QStringList got;
+        QWidget *dlg = MyPopup::enter_mobile([&](const QString &m) { got << m; });
+        auto *field = dlg->findChild<MyEditText *>();
+        lineOf(field)->setFocus();
+        typeText(field->editor(), QStringLiteral("9123456789"));
+        QTest::keyClick(field->editor(), Qt::Key_Return);
+        settle();
+        QVERIFY(got.isEmpty());
+        QCOMPARE(liveChildren(window.get(), QStringLiteral("messageText")).size(), 1);
+        field->controller()->setText(QStringLiteral("08123456789"));
+        dlg->findChild<MyBtn *>(QStringLiteral("sendButton"))->click();
+        QVERIFY(got.isEmpty());
+        field->controller()->setText(QStringLiteral("09123456789"));
+        dlg->findChild<MyBtn *>(QStringLiteral("sendButton"))->click();
+        QCOMPARE(got, QStringList{QStringLiteral("09123456789")});
+
+        QWidget *code = MyPopup::enter_recived_code([&](const QString &c) { got << c; });
+        auto *codeField = code->findChild<MyEditText *>();
+        codeField->controller()->setText(QStringLiteral("12"));
+        QTest::mouseClick(code, Qt::LeftButton, {}, QPoint(3, 3)); // outside: stays open
+        settle();
+        QVERIFY(code->isVisible());
+        code->findChild<MyBtn *>(QStringLiteral("sendButton"))->click();
+        QCOMPARE(got.last(), QStringLiteral("12"));
+    }
+
+    void demoScreenshot()
+    {
+        auto *demo = new KitDemoPage;
+        nav->push(demo);
+        window->resize(1000, 760);
+        settle();
+        QTest::qWait(50);
+        const QImage img = window->grab().toImage();
+        QVERIFY(!img.isNull());
+        const QString out = QCoreApplication::applicationDirPath() + QStringLiteral("/kit_demo.png");
+        QVERIFY(img.save(out));
+        qInfo("demo screenshot: %s", qPrintable(out));
+        QCOMPARE(demo->layoutDirection(), Qt::RightToLeft);
+    }
+};
+
+QTEST_MAIN(TestKitWidgets)
+#include "tst_kitwidgets.moc"

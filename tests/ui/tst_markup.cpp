@@ -1,0 +1,124 @@
+#include "core/Markup.h"
+#include "core/TextDisplay.h"
+#include "ui/MyText.h"
+
+#include <QtTest>
+
+using Markup::Struct;
+using Segs = QList<Struct>;
+Q_DECLARE_METATYPE(Segs)
+
+static Struct seg(const QString &t, const QStringList &tags = {}) { return Struct{t, tags}; }
+static const QString B = QStringLiteral("<bold>");
+static const QString R = QStringLiteral("<red>");
+
+class TestMarkup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void split_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Segs>("expected");
+        QTest::newRow("plain around bold") << "a<bold>b<//bold>c" << Segs{seg("a"), seg("b", {B}), seg("c")};
+        QTest::newRow("nesting") << "<bold>x <red>y<//red> z<//bold>"
+                                 << Segs{seg("x ", {B}), seg("y", {B, R}), seg(" z", {B})};
+        QTest::newRow("early close keeps inner tag literal") << "<bold>a <red>b<//bold>"
+                                                             << Segs{seg("a ", {B}), seg("<red>b", {B})};
+        QTest::newRow("no end") << "<red>no end" << Segs{seg("<red>no end")};
+        QTest::newRow("same tag nested closes early")
+            << "<bold>a <bold>b<//bold> c<//bold>" << Segs{seg("a b", {B}), seg(" c"), seg("<//bold>")};
+        QTest::newRow("unknown tag") << "<note>q<//note> <bold>r<//bold>"
+                                     << Segs{seg("q", {"<note>"}), seg(" "), seg("r", {B})};
+        QTest::newRow("less-than in text") << "x < y <bold>z<//bold>" << Segs{seg("x "), seg("< y <bold>z<//bold>")};
+        QTest::newRow("empty") << "" << Segs{};
+    }
+    void split()
+    {
+        QFETCH(QString, text);
+        QFETCH(Segs, expected);
+        QCOMPARE(Markup::split_text(text), expected);
+    }
+
+    void helpers()
+    {
+        QVERIFY(!Markup::haveTag(""));
+        QVERIFY(!Markup::haveTag("a<b"));
+        QVERIFY(!Markup::haveTag("x<//bold>"));
+        QVERIFY(Markup::haveTag("x<green>"));
+        QCOMPARE(Markup::getEndTag(""), QStringLiteral("<//>"));
+        QCOMPARE(Markup::getFirstTag("abc"), QString());
+    }
+
+    void fontSizes_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<double>("base");
+        QTest::addColumn<double>("small");
+        QTest::newRow("3") << 3 << 12.0 << 8.0;
+        QTest::newRow("4") << 4 << 13.5 << 9.0;
+        QTest::newRow("5") << 5 << 15.0 << 10.0;
+        QTest::newRow("7 like 5") << 7 << 15.0 << 10.0;
+        QTest::newRow("10") << 10 << 18.0 << 12.0;
+    }
+    void fontSizes()
+    {
+        QFETCH(int, step);
+        QFETCH(double, base);
+        QFETCH(double, small);
+        TextDisplay::setFontSizeStep(step);
+        MyText t(QStringLiteral("<small>s<//small><larg>L<//larg>"));
+        QCOMPARE(t.baseStyle().size, base);
+        QCOMPARE(Markup::styleFor(t.baseStyle(), {"<small>"}).size, small);
+        QCOMPARE(Markup::styleFor(t.baseStyle(), {"<larg>"}).size, 22.5);
+        // Rebuilding applies the factor to the given size again, never to the last result.
+        t.rebuild();
+        t.rebuild();
+        QCOMPARE(t.baseStyle().size, base);
+        TextDisplay::setFontSizeStep(5);
+    }
+
+    void styles()
+    {
+        MyText::Options o;
+        o.bold = true;
+        o.very_bold = true;
+        MyText t(QStringLiteral("x"), o);
+        QCOMPARE(t.baseStyle().weight, 900);
+        const auto s = Markup::styleFor(t.baseStyle(), {"<bold>", "<gold>"});
+        QCOMPARE(s.color, QColor(205, 127, 50));
+        QCOMPARE(s.weight, 600);
+    }
+
+    void dataIsPlainText()
+    {
+        // A name from data with HTML in it is shown as its characters, also inside markup.
+        MyText plain(QStringLiteral("<img src=x> <a href='y'>l</a>"));
+        QCOMPARE(plain.textFormat(), Qt::PlainText);
+        MyText marked(QStringLiteral("<bold><img src=x><//bold>"));
+        QCOMPARE(marked.textFormat(), Qt::RichText);
+        QVERIFY(!marked.text().contains(QStringLiteral("<img")));
+        QVERIFY(marked.text().contains(QStringLiteral("&lt;img src=x&gt;")));
+    }
+
+    void cutAndDigits()
+    {
+        MyText::Options o;
+        o.max_lenght = 5;
+        QCOMPARE(MyText("abcdefg", o).shownPlainText(), QStringLiteral("abcde..."));
+        QCOMPARE(MyText("abcde", o).shownPlainText(), QStringLiteral("abcde"));
+        MyText marked("<bold>abcdefg<//bold>", o);
+        QCOMPARE(marked.segments().first().text, QStringLiteral("abcdefg"));
+
+        TextDisplay::setPersianDigits(true);
+        QCOMPARE(MyText("12,5").shownPlainText(), QStringLiteral("۱۲٬۵"));
+        MyText::Options en;
+        en.showOnlyEng = true;
+        QCOMPARE(MyText(QStringLiteral("12,5 ۳"), en).shownPlainText(), QStringLiteral("12,5 3"));
+        TextDisplay::setPersianDigits(false);
+        QCOMPARE(MyText("12,5").shownPlainText(), QStringLiteral("12,5"));
+    }
+};
+
+QTEST_MAIN(TestMarkup)
+#include "tst_markup.moc"

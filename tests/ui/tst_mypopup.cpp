@@ -1,0 +1,294 @@
+#include "shell/screens/MyNavi.h"
+#include "ui/MyPopup.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+// A window with a root navigator, as the program has, for the dialogs to open on.
+class tst_MyPopup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void returnsBeforeTheAnswer();
+    void buttonsAndDefaultTexts_data();
+    void buttonsAndDefaultTexts();
+    void enterRules_data();
+    void enterRules();
+    void enterWhileWorkStillRuns();
+    void outsideClick_data();
+    void outsideClick();
+    void buttonsWithoutClosing();
+    void messageEnterThenDismiss();
+    void textsArePlain();
+    void topDialogTakesEnter();
+    void listAlert();
+
+private:
+    MyPopupDialog *only();
+    QPushButton *button(MyPopupDialog *d, const char *name);
+
+    std::unique_ptr<QWidget> m_window;
+    QLineEdit *m_field = nullptr;
+};
+
+void tst_MyPopup::init()
+{
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(800, 600);
+    auto *navi = new MyNavi(m_window.get());
+    navi->setGeometry(0, 0, 800, 600);
+    m_field = new QLineEdit;
+    navi->push(m_field);
+    MyNavi::setNavi(navi);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_field->setFocus();
+}
+
+void tst_MyPopup::cleanup()
+{
+    m_window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+MyPopupDialog *tst_MyPopup::only()
+{
+    const auto open = MyPopup::openDialogs();
+    return open.size() == 1 ? open.first() : nullptr;
+}
+
+QPushButton *tst_MyPopup::button(MyPopupDialog *d, const char *name)
+{
+    return d ? d->findChild<QPushButton *>(QString::fromLatin1(name)) : nullptr;
+}
+
+void tst_MyPopup::returnsBeforeTheAnswer()
+{
+    int runs = 0;
+    MyPopupDialog *d = MyPopup::dialogAlert(QStringLiteral("عنوان"), {.yes_work = [&] { ++runs; }});
+    QVERIFY(d);
+    QVERIFY(d->isVisible());
+    QCOMPARE(runs, 0);
+    QCOMPARE(d->parentWidget(), m_window.get());
+    QCOMPARE(d->geometry(), m_window->rect());
+    // The dialog takes the keyboard from the page below.
+    QVERIFY(d->hasFocus());
+    const QRect panel = d->panel()->geometry();
+    QVERIFY(panel.width() >= 280 + 40 && panel.width() <= 420 + 40);
+    QVERIFY(m_window->rect().contains(panel));
+}
+
+void tst_MyPopup::buttonsAndDefaultTexts_data()
+{
+    QTest::addColumn<QString>("yes");
+    QTest::addColumn<QString>("no");
+    QTest::addColumn<bool>("withNoWork");
+    QTest::addColumn<QString>("yesShown");
+    QTest::addColumn<QString>("noShown"); // empty: no second button
+    QTest::newRow("defaults") << "" << "" << true << "بله" << "نه";
+    QTest::newRow("no without work") << "" << "خیر" << false << "بله" << "";
+    QTest::newRow("own texts") << "ذخیره" << "خیر" << true << "ذخیره" << "خیر";
+    QTest::newRow("ampersand kept") << "R&D" << "" << false << "R&&D" << "";
+}
+
+void tst_MyPopup::buttonsAndDefaultTexts()
+{
+    QFETCH(QString, yes);
+    QFETCH(QString, no);
+    QFETCH(bool, withNoWork);
+    QFETCH(QString, yesShown);
+    QFETCH(QString, noShown);
+    MyPopupDialog *d = MyPopup::dialogAlert(QStringLiteral("عنوان"),
+        {.yes = yes, .no = no, .yes_work = [] {}, .no_work = withNoWork ? std::function<void()>([] {}) : nullptr});
+    QVERIFY(button(d, "popupYes"));
+    QCOMPARE(button(d, "popupYes")->text(), yesShown);
+    if (noShown.isEmpty()) {
+        QVERIFY(!button(d, "popupNo"));
+    } else {
+        QVERIFY(button(d, "popupNo"));
+        QCOMPARE(button(d, "popupNo")->text(), noShown);
+    }
+}
+
+void tst_MyPopup::enterRules_data()
+{
+    QTest::addColumn<bool>("canselable");
+    QTest::addColumn<bool>("closeAfterClick");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<int>("runs");
+    QTest::newRow("normal: closes and confirms") << true << true << true << 1;
+    QTest::newRow("not cancelable: confirms, stays") << false << true << false << 1;
+    QTest::newRow("stays after click: only closes") << true << false << true << 0;
+    QTest::newRow("neither: nothing") << false << false << false << 0;
+}
+
+void tst_MyPopup::enterRules()
+{
+    QFETCH(bool, canselable);
+    QFETCH(bool, closeAfterClick);
+    QFETCH(bool, closes);
+    QFETCH(int, runs);
+    int yesRuns = 0;
+    int noRuns = 0;
+    int dismissed = 0;
+    QPointer<MyPopupDialog> d = MyPopup::dialogAlert(QStringLiteral("عنوان"),
+        {.yes_work = [&] { ++yesRuns; },
+         .no_work = [&] { ++noRuns; },
+         .canselable = canselable,
+         .closePopupAfterClick = closeAfterClick,
+         .onDismiss = [&] { ++dismissed; }});
+    QTest::keyClick(d.data(), Qt::Key_Return);
+    QCOMPARE(yesRuns, runs);
+    QCOMPARE(noRuns, 0);
+    QCOMPARE(d->isDismissed(), closes);
+    QCoreApplication::processEvents();
+    QCOMPARE(dismissed, closes ? 1 : 0);
+    if (closes) {
+        QTRY_VERIFY(!d);
+        // The keyboard goes back to where it was.
+        QVERIFY(m_field->hasFocus());
+    } else {
+        QVERIFY(d->isVisible());
+    }
+}
+
+void tst_MyPopup::enterWhileWorkStillRuns()
+{
+    int runs = 0;
+    std::function<void()> finish;
+    QPointer<MyPopupDialog> d = MyPopup::dialogAlert(QStringLiteral("عنوان"),
+        {.yes_work_async = [&](std::function<void()> done) { ++runs; finish = std::move(done); },
+         .canselable = false});
+    QTest::keyClick(d.data(), Qt::Key_Return);
+    QTest::keyClick(d.data(), Qt::Key_Enter);
+    QTest::mouseClick(button(d, "popupYes"), Qt::LeftButton);
+    QCOMPARE(runs, 1);
+    QVERIFY(d && d->isVisible());
+    finish();
+    QTest::keyClick(d.data(), Qt::Key_Return);
+    QCOMPARE(runs, 2);
+}
+
+void tst_MyPopup::outsideClick_data()
+{
+    QTest::addColumn<bool>("canselable");
+    QTest::newRow("dismissible") << true;
+    QTest::newRow("not dismissible") << false;
+}
+
+void tst_MyPopup::outsideClick()
+{
+    QFETCH(bool, canselable);
+    int runs = 0;
+    int dismissed = 0;
+    QPointer<MyPopupDialog> d = MyPopup::dialogAlert(QStringLiteral("عنوان"),
+        {.yes_work = [&] { ++runs; }, .canselable = canselable, .onDismiss = [&] { ++dismissed; }});
+    // A click on the panel itself never closes.
+    QTest::mouseClick(d.data(), Qt::LeftButton, {}, d->panel()->geometry().topLeft() + QPoint(30, 5));
+    QVERIFY(!d->isDismissed());
+    QTest::mouseClick(d.data(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(d->isDismissed(), canselable);
+    QCoreApplication::processEvents();
+    QCOMPARE(runs, 0);
+    QCOMPARE(dismissed, canselable ? 1 : 0);
+}
+
+void tst_MyPopup::buttonsWithoutClosing()
+{
+    int yesRuns = 0;
+    int noRuns = 0;
+    QPointer<MyPopupDialog> d = MyPopup::dialogAlert(QStringLiteral("فایل ذخیره شد"),
+        {.yes_work = [&] { ++yesRuns; }, .no_work = [&] { ++noRuns; }, .closePopupAfterClick = false});
+    QTest::mouseClick(button(d, "popupYes"), Qt::LeftButton);
+    QTest::mouseClick(button(d, "popupNo"), Qt::LeftButton);
+    QCOMPARE(yesRuns, 1);
+    QCOMPARE(noRuns, 1);
+    QVERIFY(!d->isDismissed());
+    QTest::mouseClick(button(d, "popupNo"), Qt::LeftButton);
+    QCOMPARE(noRuns, 2);
+    QTest::mouseClick(d.data(), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(d->isDismissed());
+}
+
+void tst_MyPopup::messageEnterThenDismiss()
+{
+    QStringList order;
+    QPointer<MyPopupDialog> d = MyPopup::message(QStringLiteral("توجه"),
+        {.desc = QStringLiteral("متن"),
+         .onClick = [&] { order << QStringLiteral("click"); },
+         .onDismiss = [&] { order << QStringLiteral("dismiss"); }});
+    QCOMPARE(button(d, "popupYes")->text(), QStringLiteral("باشه"));
+    QVERIFY(!button(d, "popupNo"));
+    QTest::keyClick(d.data(), Qt::Key_Enter);
+    QTRY_COMPARE(order, QStringList({QStringLiteral("click"), QStringLiteral("dismiss")}));
+    QTRY_VERIFY(!d);
+}
+
+void tst_MyPopup::textsArePlain()
+{
+    const QString markup = QStringLiteral("<b>نام</b> &amp; <img src=x>");
+    MyPopupDialog *d = MyPopup::dialogAlert(markup, {.desc = markup});
+    for (const char *name : {"popupTitle", "popupDesc"}) {
+        auto *label = d->findChild<QLabel *>(QString::fromLatin1(name));
+        QVERIFY(label);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->text(), markup);
+    }
+}
+
+void tst_MyPopup::topDialogTakesEnter()
+{
+    int firstRuns = 0;
+    int secondRuns = 0;
+    QPointer<MyPopupDialog> first = MyPopup::dialogAlert(QStringLiteral("یک"), {.yes_work = [&] { ++firstRuns; }});
+    QPointer<MyPopupDialog> second = MyPopup::noPermision();
+    Q_UNUSED(second);
+    QCOMPARE(MyPopup::topmost()->findChild<QLabel *>(QStringLiteral("popupTitle"))->text(),
+             QStringLiteral("دسترسی محدود"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(MyPopup::openDialogs().size(), 1);
+    QCOMPARE(firstRuns, 0);
+    // Closing the top one hands the keyboard back to the one below.
+    QVERIFY(first->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(firstRuns, 1);
+    QCOMPARE(secondRuns, 0);
+    QVERIFY(MyPopup::openDialogs().isEmpty());
+}
+
+void tst_MyPopup::listAlert()
+{
+    int taps = 0;
+    auto *row = new QPushButton(QStringLiteral("ویرایش"));
+    row->setObjectName(QStringLiteral("row"));
+    connect(row, &QPushButton::clicked, this, [&] { ++taps; });
+    auto *closing = new QPushButton(QStringLiteral("حذف"));
+    closing->setObjectName(QStringLiteral("closing"));
+    connect(closing, &QPushButton::clicked, this, [] { MyPopup::closeTopmost(); });
+
+    QPointer<MyPopupDialog> d = MyPopup::listAlert({row, closing}, {.title = QStringLiteral("عملیات")});
+    QVERIFY(!d->findChild<QLabel *>(QStringLiteral("popupDesc")));
+    QTest::mouseClick(row, Qt::LeftButton);
+    QCOMPARE(taps, 1);
+    QVERIFY(!d->isDismissed());
+    // Enter is not a choice in a list.
+    QTest::keyClick(d.data(), Qt::Key_Return);
+    QVERIFY(!d->isDismissed());
+    QTest::mouseClick(closing, Qt::LeftButton);
+    QVERIFY(d->isDismissed());
+
+    QPointer<MyPopupDialog> withText = MyPopup::listAlert({}, {.desc = QStringLiteral("توضیح")});
+    QCOMPARE(withText->findChild<QLabel *>(QStringLiteral("popupDesc"))->text(), QStringLiteral("توضیح"));
+    QTest::mouseClick(withText.data(), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(withText->isDismissed());
+}
+
+QTEST_MAIN(tst_MyPopup)
+#include "tst_mypopup.moc"

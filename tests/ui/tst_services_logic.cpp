@@ -1,0 +1,108 @@
+#include "core/IntroPassword.h"
+#include "core/TimeAgo.h"
+#include "core/UrlCheck.h"
+
+#include <QtTest>
+
+class TestServicesLogic : public QObject
+{
+    Q_OBJECT
+private slots:
+    void timeDifferent_data()
+    {
+        QTest::addColumn<qint64>("ago");
+        QTest::addColumn<QString>("text");
+        const qint64 min = 60000, hour = 3600000, day = 86400000;
+        QTest::newRow("future") << qint64(-5000) << "چند لحظه پیش";
+        QTest::newRow("59999") << qint64(59999) << "چند لحظه پیش";
+        QTest::newRow("60000") << min << "1 دقیقه پیش";
+        QTest::newRow("59 min") << 59 * min + 59999 << "59 دقیقه پیش";
+        QTest::newRow("1 hour") << hour << "1 ساعت پیش";
+        QTest::newRow("23 h") << 24 * hour - 1 << "23 ساعت پیش";
+        QTest::newRow("26 h") << 26 * hour << "دیروز";
+        QTest::newRow("47 h") << 47 * hour << "دیروز";
+        QTest::newRow("48 h") << 48 * hour << "2 روز پیش";
+        QTest::newRow("29 days") << 29 * day << "29 روز پیش";
+        QTest::newRow("30 days") << 30 * day << "1 ماه پیش";
+        QTest::newRow("359 days") << 359 * day << "11 ماه پیش";
+        QTest::newRow("362 days") << 362 * day << "12 ماه پیش";
+        QTest::newRow("365 days") << 365 * day << "1 سال پیش";
+        QTest::newRow("800 days") << 800 * day << "2 سال پیش";
+    }
+    void timeDifferent()
+    {
+        QFETCH(qint64, ago);
+        QFETCH(QString, text);
+        const qint64 now = 1'800'000'000'000LL;
+        QCOMPARE(Common::timeDifferent(now - ago, now), text);
+    }
+
+    void urls_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("opened"); // empty: refused
+        QTest::newRow("https") << "https://example.com/a?b=1" << "https://example.com/a?b=1";
+        QTest::newRow("http") << "http://example.com" << "http://example.com";
+        QTest::newRow("mailto") << "mailto:shop@example.com" << "mailto:shop@example.com";
+        QTest::newRow("tel cleaned") << "tel:0912 345-6789" << "tel:09123456789";
+        QTest::newRow("tel persian digits") << "tel:+۹۸۹۱۲" << "tel:+98912";
+        QTest::newRow("sms with body") << "sms:0912?body=salam" << "sms:0912?body=salam";
+        QTest::newRow("file") << "file:///etc/passwd" << "";
+        QTest::newRow("javascript") << "javascript:alert(1)" << "";
+        QTest::newRow("relative") << "/tmp/x" << "";
+        QTest::newRow("no scheme") << "example.com" << "";
+        QTest::newRow("http without host") << "http:///x" << "";
+        QTest::newRow("tel without digits") << "tel:abc" << "";
+        QTest::newRow("tel plus inside") << "tel:09+12" << "";
+        QTest::newRow("smb") << "smb://host/share" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void urls()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, opened);
+        const auto url = Common::launchableUrl(address);
+        if (opened.isEmpty())
+            QVERIFY2(!url, qPrintable(address));
+        else {
+            QVERIFY2(url.has_value(), qPrintable(address));
+            QCOMPARE(url->toString(), opened);
+        }
+    }
+
+    void passwordChecks_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("old");
+        QTest::addColumn<QString>("fresh");
+        QTest::addColumn<QString>("repeat");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("clear");
+        // Each row fails only at its check, and an earlier check wins over a later one.
+        QTest::newRow("1 wrong old first") << "1234" << "1111" << "12" << "99" << false << "رمز قبلی بدرستی وارد نشده است." << false;
+        QTest::newRow("2 repeat differs") << "" << "" << "1234" << "1235" << false << "تکرار رمز صحیح نمیباشد." << false;
+        QTest::newRow("3 empty clears") << "1234" << "1234" << "" << "" << true << "رمز ورود با موفقبت ذخیره شد." << true;
+        QTest::newRow("4 three digits") << "" << "" << "123" << "123" << false << "رمز ورود باید ۴ رقمی باشد." << false;
+        QTest::newRow("5 persian digits") << "" << "" << "۱۲۳۴" << "۱۲۳۴" << false << "رمز باید عدد انگلیسی باشد." << false;
+        QTest::newRow("6 first password") << "" << "" << "4321" << "4321" << true << "رمز ورود با موفقبت ذخیره شد." << false;
+        QTest::newRow("6 change") << "1234" << "1234" << "5678" << "5678" << true << "رمز ورود با موفقبت ذخیره شد." << false;
+    }
+    void passwordChecks()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, old);
+        QFETCH(QString, fresh);
+        QFETCH(QString, repeat);
+        QFETCH(bool, ok);
+        QFETCH(QString, message);
+        QFETCH(bool, clear);
+        const IntroPasswordCheck r = IntroPassword::check(current, old, fresh, repeat);
+        QCOMPARE(r.ok, ok);
+        QCOMPARE(r.message, message);
+        QCOMPARE(r.clearRequest, clear);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServicesLogic)
+#include "tst_services_logic.moc"
