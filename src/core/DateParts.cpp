@@ -1,7 +1,7 @@
 #include "core/DateParts.h"
 
 #include "core/MyDate.h"
-#include "core/TextNumbers_p.h"
+#include "core/Test.h"
 
 #include <QDateTime>
 #include <QTime>
@@ -10,7 +10,7 @@ namespace {
 
 QString two(int v) { return v >= 0 && v < 10 ? QStringLiteral("0") + QString::number(v) : QString::number(v); }
 
-int piece(const QString &s) { return int(TextNumbers::tInt(s.trimmed())); }
+int piece(const QString &s) { return int(Test::tInt(s.trimmed())); }
 
 // QCalendar answers up to a year range far beyond 2200; the picker caps the year there anyway.
 bool yearComputable(int year) { return year >= 1 && year <= 9999; }

@@ -1,7 +1,7 @@
 #include "core/KitRules.h"
 
 #include "core/Formater.h"
-#include "core/TextNumbers_p.h"
+#include "core/Test.h"
 
 #include <limits>
 
@@ -37,7 +37,7 @@ std::optional<std::pair<int, int>> reorderOnDrop(int dragged, std::optional<int>
 
 NumberRange::Typed NumberRange::typed(const QString &text) const
 {
-    const qint64 n = TextNumbers::tInt(text);
+    const qint64 n = Test::tInt(text);
     if (n <= max)
         return {int(qMax<qint64>(n, std::numeric_limits<int>::min())), false};
     return {max, true};

@@ -9,7 +9,8 @@
 #include "person/Person.h"
 #include "product/Product.h"
 #include "ui/FlowLayout.h"
-#include "ui/KitTwoStandIns.h"
+#include "ui/CommonUi.h"
+#include "ui/ScreenClose.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -198,7 +199,7 @@ void MyAppBar::relayout()
     m_clear->setVisible(m_open && m_clearShown);
     m_toggle->setText(m_open ? QStringLiteral("⊘") : QStringLiteral("🔍"));
     m_toggle->setToolTip(m_open ? QStringLiteral("بستن جستجو") : QStringLiteral("جستجو"));
-    const bool narrow = KitTwoStandIn::getScreenWidth(this) < narrowWidth;
+    const bool narrow = Common::getScreenWidth(this) < narrowWidth;
     for (QWidget *b : std::as_const(m_btns))
         b->setVisible(!(narrow && m_open));
     updatePanel();

@@ -2,7 +2,7 @@
 
 #include "core/MyColors.h"
 #include "core/MyPreferences.h"
-#include "core/TextNumbers_p.h"
+#include "core/Test.h"
 #include "ui/MyNumberPicker.h"
 #include "ui/MyPopup.h"
 
@@ -100,7 +100,7 @@ void MyDateView::setText(const QString &text)
 int MyDateView::getDateType()
 {
     if (!m_type) {
-        m_type = int(TextNumbers::tInt(MyPreferences::getString(QStringLiteral("selected_lang"), QStringLiteral("0"))));
+        m_type = int(Test::tInt(MyPreferences::getString(QStringLiteral("selected_lang"), QStringLiteral("0"))));
     }
     return *m_type;
 }
@@ -275,7 +275,7 @@ void MyDateView::refreshPicker()
     m_columns[Day]->setMax(len);
     for (int i = 0; i < m_columns.size(); ++i) {
         // Leave a column being typed in alone unless its number really differs.
-        if (TextNumbers::tInt(m_columns[i]->shownText()) != values[i] || m_columns[i]->value() != values[i])
+        if (Test::tInt(m_columns[i]->shownText()) != values[i] || m_columns[i]->value() != values[i])
             m_columns[i]->setValue(values[i]);
     }
     if (m_switchJalali) {

@@ -2,7 +2,8 @@
 
 #include "core/MyColors.h"
 #include "core/MyPreferences.h"
-#include "ui/KitTwoStandIns.h"
+#include "ui/CommonUi.h"
+#include "ui/ScreenClose.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -6,7 +6,8 @@
 #include "core/SyncHooks.h"
 #include "shell/screens/Intents.h"
 #include "ui/FlowLayout.h"
-#include "ui/KitTwoStandIns.h"
+#include "ui/CommonUi.h"
+#include "ui/ScreenClose.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyExpandLayout.h"
 #include "ui/MyPopup.h"
@@ -107,7 +108,7 @@ bool ScaffoldFrame::event(QEvent *event)
 
 void ScaffoldFrame::placeSections()
 {
-    const int w = KitTwoStandIn::getScreenWidth(this);
+    const int w = Common::getScreenWidth(this);
     if (w == m_lastWidth)
         return;
     m_lastWidth = w;

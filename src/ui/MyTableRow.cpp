@@ -2,7 +2,8 @@
 
 #include "core/KitRules.h"
 #include "core/MyColors.h"
-#include "ui/KitTwoStandIns.h"
+#include "ui/CommonUi.h"
+#include "ui/ScreenClose.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -99,7 +100,7 @@ void MyTableLine::mouseReleaseEvent(QMouseEvent *event)
 void MyTableLine::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && !m_row->isDivider && m_row->value)
-        KitTwoStandIn::copyToClipboard(*m_row->value);
+        Common::copyToClipboard(*m_row->value);
     QWidget::mouseDoubleClickEvent(event);
 }
 

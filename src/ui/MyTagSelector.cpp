@@ -1,7 +1,8 @@
 #include "ui/MyTagSelector.h"
 
 #include "ui/FlowLayout.h"
-#include "ui/KitTwoStandIns.h"
+#include "ui/CommonUi.h"
+#include "ui/ScreenClose.h"
 #include "ui/MyExpandLayout.h"
 #include "ui/MyPopup.h"
 
@@ -108,7 +109,7 @@ void MyTagSelector::openEditor(qint64 id)
     if (!make)
         return;
     QPointer<MyTagSelector> self(this);
-    KitTwoStandIn::openActivity(make(id), [self] {
+    Common::openActivity(make(id), [self] {
         if (!self)
             return;
         if (self->m_onRefresh)

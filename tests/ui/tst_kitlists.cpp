@@ -123,7 +123,7 @@ private slots:
     {
         auto r = std::make_shared<MyTableRow>();
         r->title = QStringLiteral("مبلغ");
-        r->value = QStringLiteral("<b>1,200</b> تومان");
+        r->value = QStringLiteral("<bold>1,200<//bold> تومان");
         r->valueWidget = new QLabel(QStringLiteral("shown"));
         int taps = 0;
         r->onClick = [&] { ++taps; };
