@@ -12,7 +12,7 @@
 class QLabel;
 class QLineEdit;
 class QToolButton;
-class MyPopupDialog;
+#include "ui/MyPopup.h"
 class MyNumberPicker;
 
 // A date (or date and time) field: shows the stored date text and opens a picker of number
