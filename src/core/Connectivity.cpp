@@ -5,6 +5,7 @@
 #include "core/InstallSettings.h"
 #include "core/Login.h"
 #include "core/ServerAddress.h"
+#include "core/Test.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -92,12 +93,12 @@ QString serverPingAsString(int ms)
     if (ms <= 0)
         return QStringLiteral("قطع");
     if (ms <= 100)
-        return QStringLiteral("<green>(عالی)<//green>");
+        return Test::green(QStringLiteral("(عالی)"));
     if (ms <= 300)
-        return QStringLiteral("<green>(خوب)<//green>");
+        return Test::green(QStringLiteral("(خوب)"));
     if (ms <= 1000)
         return QStringLiteral("(متوسط)");
-    return QStringLiteral("<red>ضعیف<//red>");
+    return Test::red(QStringLiteral("ضعیف"));
 }
 
 } // namespace Common

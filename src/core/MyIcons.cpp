@@ -5,6 +5,10 @@
 #include <QPainterPathStroker>
 #include <QPixmap>
 
+#include <cmath>
+#include <initializer_list>
+#include <numbers>
+
 namespace {
 
 constexpr double kGrid = 24.0;
@@ -131,9 +135,146 @@ QPainterPath tasviyePath()
     return circle.subtracted(stroker.createStroke(check));
 }
 
+// A kit glyph: lines stroked like the other icons, plus the parts that are filled (dots, star).
+struct GlyphPaths
+{
+    QPainterPath stroke;
+    QPainterPath fill;
+};
+
+void dot(QPainterPath &path, double x, double y, double r = 1.3) { path.addEllipse(QPointF(x, y), r, r); }
+
+void polyline(QPainterPath &path, std::initializer_list<QPointF> points)
+{
+    bool first = true;
+    for (const QPointF &pt : points) {
+        if (first)
+            path.moveTo(pt);
+        else
+            path.lineTo(pt);
+        first = false;
+    }
+}
+
+GlyphPaths glyphPaths(MyIcons::Kind kind)
+{
+    using K = MyIcons::Kind;
+    GlyphPaths g;
+    QPainterPath &s = g.stroke;
+    switch (kind) {
+    case K::Check:
+        polyline(s, {{5, 12.5}, {10, 17.5}, {19, 7}});
+        break;
+    case K::Close:
+    case K::Clear:
+        polyline(s, {{6, 6}, {18, 18}});
+        polyline(s, {{18, 6}, {6, 18}});
+        break;
+    case K::More:
+        dot(g.fill, 12, 5, 1.7);
+        dot(g.fill, 12, 12, 1.7);
+        dot(g.fill, 12, 19, 1.7);
+        break;
+    case K::Calculator:
+        s.addRoundedRect(QRectF(5, 2.5, 14, 19), 2, 2);
+        s.addRect(QRectF(8, 5.5, 8, 4));
+        for (double y : {13.5, 17.5})
+            for (double x : {8.7, 12.0, 15.3})
+                dot(g.fill, x, y, 1.1);
+        break;
+    case K::Help:
+        s.addEllipse(QPointF(12, 12), 10, 10);
+        s.moveTo(9.3, 9.5);
+        s.cubicTo(9.3, 6.3, 14.7, 6.3, 14.7, 9.5);
+        s.cubicTo(14.7, 11.6, 12, 11.8, 12, 14);
+        dot(g.fill, 12, 17.3, 1.2);
+        break;
+    case K::Refresh: {
+        const QRectF ring(4.5, 4.5, 15, 15);
+        s.arcMoveTo(ring, 40);
+        s.arcTo(ring, 40, 290);
+        polyline(s, {{18.2, 2.8}, {18.2, 7.3}, {13.7, 7.3}});
+        break;
+    }
+    case K::WifiOff:
+        for (double r : {4.0, 8.5, 13.0}) {
+            const QRectF arc(12 - r, 19.5 - r, 2 * r, 2 * r);
+            s.arcMoveTo(arc, 50);
+            s.arcTo(arc, 50, 80);
+        }
+        dot(g.fill, 12, 19.5, 1.4);
+        polyline(s, {{3, 3}, {21, 21}});
+        break;
+    case K::NoInternet:
+        // Signal bars with a cross where the data mark would be.
+        polyline(s, {{4, 20}, {4, 17}});
+        polyline(s, {{8.5, 20}, {8.5, 13}});
+        polyline(s, {{13, 20}, {13, 9}});
+        polyline(s, {{16, 3.5}, {21, 8.5}});
+        polyline(s, {{21, 3.5}, {16, 8.5}});
+        break;
+    case K::Copy:
+        s.addRoundedRect(QRectF(9, 9, 12, 12), 2, 2);
+        polyline(s, {{5.5, 15}, {3, 15}, {3, 3}, {15, 3}, {15, 5.5}});
+        break;
+    case K::Login:
+        polyline(s, {{15, 3}, {20, 3}, {20, 21}, {15, 21}});
+        polyline(s, {{10, 7}, {15, 12}, {10, 17}});
+        polyline(s, {{3, 12}, {15, 12}});
+        break;
+    case K::Exit:
+        polyline(s, {{9, 3}, {4, 3}, {4, 21}, {9, 21}});
+        polyline(s, {{16, 7}, {21, 12}, {16, 17}});
+        polyline(s, {{9, 12}, {21, 12}});
+        break;
+    case K::Badge:
+        s.addRoundedRect(QRectF(2, 5, 20, 14), 2, 2);
+        s.addEllipse(QPointF(8, 10.5), 2.2, 2.2);
+        polyline(s, {{5, 15.5}, {11, 15.5}});
+        polyline(s, {{14, 10}, {19, 10}});
+        polyline(s, {{14, 14}, {19, 14}});
+        break;
+    case K::Info:
+        s.addEllipse(QPointF(12, 12), 10, 10);
+        polyline(s, {{12, 11}, {12, 16.5}});
+        dot(g.fill, 12, 7.8, 1.2);
+        break;
+    case K::ArrowForward:
+        // Forward in a right-to-left screen points left.
+        polyline(s, {{15, 5}, {8, 12}, {15, 19}});
+        break;
+    case K::Star: {
+        QPolygonF star;
+        for (int i = 0; i < 10; ++i) {
+            const double r = (i % 2) ? 4.2 : 10.0;
+            const double a = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
+            star << QPointF(12 + r * std::cos(a), 12.8 + r * std::sin(a));
+        }
+        g.fill.addPolygon(star);
+        g.fill.closeSubpath();
+        break;
+    }
+    case K::MandeHesab:
+    case K::Tasviye:
+    case K::Sort19:
+    case K::Sort91:
+        break;
+    }
+    return g;
+}
+
 } // namespace
 
-int MyIcons::defaultSize(Kind kind) { return kind == Kind::MandeHesab ? 14 : 16; }
+int MyIcons::defaultSize(Kind kind)
+{
+    switch (kind) {
+    case Kind::MandeHesab: return 14;
+    case Kind::Tasviye:
+    case Kind::Sort19:
+    case Kind::Sort91: return 16;
+    default: return 18;
+    }
+}
 
 void MyIcons::paint(Kind kind, QPainter &painter, const QRectF &rect, const QColor &color)
 {
@@ -158,8 +299,23 @@ void MyIcons::paint(Kind kind, QPainter &painter, const QRectF &rect, const QCol
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(sortPath(kind == Kind::Sort19));
         break;
+    default: {
+        const GlyphPaths g = glyphPaths(kind);
+        painter.setPen(strokePen(color));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(g.stroke);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawPath(g.fill);
+        break;
+    }
     }
     painter.restore();
+}
+
+QIcon MyIcons::icon(Kind kind, const QColor &color, int size)
+{
+    return QIcon(new PathIconEngine(kind, color, size > 0 ? size : defaultSize(kind)));
 }
 
 QIcon MyIcons::mande_hesab(const QColor &color)

@@ -10,7 +10,12 @@
 class MyIcons
 {
 public:
-    enum class Kind { MandeHesab, Tasviye, Sort19, Sort91 };
+    enum class Kind {
+        MandeHesab, Tasviye, Sort19, Sort91,
+        // The glyphs of the controls and dialogs, stroked on the same grid.
+        Check, Close, Clear, More, Calculator, Help, Refresh, WifiOff, NoInternet, Copy, Login,
+        Exit, Badge, Info, ArrowForward, Star
+    };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.
     static QIcon mande_hesab(const QColor &color);
@@ -19,6 +24,9 @@ public:
     // Ascending (1 over 9) and descending (9 over 1) order, with a downward arrow.
     static QIcon sort19(const QColor &color);
     static QIcon sort91(const QColor &color);
+
+    // Any of the icons; a size of 0 or less gives its usual size.
+    static QIcon icon(Kind kind, const QColor &color, int size = 0);
 
     static int defaultSize(Kind kind);
     // Draws the icon into rect (scaled from its 24-unit grid).

@@ -6,7 +6,10 @@
 #include "core/Test.h"
 #include "core/Markup.h"
 #include "core/UrlCheck.h"
+#include "shell/screens/MyNavi.h"
 #include "ui/MyBtn.h"
+#include "ui/MyNaviPages.h"
+#include "ui/MyPopup.h"
 #include "ui/MyText.h"
 #include "ui/PageNavigator.h"
 #include "ui/Waiting.h"
@@ -20,8 +23,6 @@
 #include <QShortcut>
 #include <QSvgRenderer>
 #include <QToolButton>
-
-using namespace KitStandIn;
 
 namespace Common {
 
@@ -68,7 +69,7 @@ QWidget *titledPage(const QString &title, const QColor &bg, QVBoxLayout **body)
     back->setObjectName(QStringLiteral("closeArrow"));
     back->setAutoRaise(true);
     back->setFocusPolicy(Qt::NoFocus);
-    back->setIcon(KitStandIn::icon(Glyph::Close, MyColors::text_always_white(), 20));
+    back->setIcon(MyIcons::icon(MyIcons::Kind::Close, MyColors::text_always_white(), 20));
     QObject::connect(back, &QToolButton::clicked, page, [page] { closePage(page); });
     barRow->addWidget(back);
     MyText::Options t;
@@ -88,8 +89,22 @@ void setHost(QWidget *window, PageNavigator *navigator)
     g_navigator = navigator;
 }
 
-QWidget *hostWindow() { return g_window; }
-PageNavigator *navigator() { return g_window ? g_navigator : nullptr; }
+// Without a host of its own the program's root navigator and its window serve.
+QWidget *hostWindow()
+{
+    if (g_window)
+        return g_window;
+    MyNavi *navi = MyNavi::navi();
+    return navi ? navi->window() : nullptr;
+}
+
+PageNavigator *navigator()
+{
+    if (g_window)
+        return g_navigator;
+    static MyNaviPages rootPages;
+    return MyNavi::navi() ? &rootPages : nullptr;
+}
 
 void wait(QWidget *context, const QString &text, bool canselable, bool showCircleProgress)
 {
@@ -103,18 +118,19 @@ void dismissWait()
 
 QWidget *currentSnackBar() { return g_snack; }
 
-void showSnackBar(const QString &text, Glyph icon)
+void showSnackBar(const QString &text, MyIcons::Kind icon)
 {
-    if (!g_window)
+    QPointer<QWidget> window = hostWindow();
+    if (!window)
         return;
-    QTimer::singleShot(0, g_window, [text, icon] {
-        if (!g_window)
+    QTimer::singleShot(0, window, [window, text, icon] {
+        if (!window)
             return;
         if (g_snack) {
             g_snack->hide();
             g_snack->deleteLater();
         }
-        auto *bar = new QWidget(g_window);
+        auto *bar = new QWidget(window);
         bar->setObjectName(QStringLiteral("snackBar"));
         bar->setAttribute(Qt::WA_StyledBackground);
         bar->setLayoutDirection(Qt::RightToLeft);
@@ -123,7 +139,7 @@ void showSnackBar(const QString &text, Glyph icon)
         auto *row = new QHBoxLayout(bar);
         row->setContentsMargins(14, 8, 8, 8);
         auto *ic = new QLabel;
-        ic->setPixmap(KitStandIn::icon(icon, MyColors::text_always_white(), 20).pixmap(20, 20));
+        ic->setPixmap(MyIcons::icon(icon, MyColors::text_always_white(), 20).pixmap(20, 20));
         row->addWidget(ic);
         row->addSpacing(8);
         MyText::Options o;
@@ -136,13 +152,13 @@ void showSnackBar(const QString &text, Glyph icon)
         auto *close = new QToolButton;
         close->setAutoRaise(true);
         close->setFocusPolicy(Qt::NoFocus);
-        close->setIcon(KitStandIn::icon(Glyph::Close, MyColors::text_always_white(), 16));
+        close->setIcon(MyIcons::icon(MyIcons::Kind::Close, MyColors::text_always_white(), 16));
         QObject::connect(close, &QToolButton::clicked, bar, [bar] { bar->deleteLater(); });
         row->addWidget(close);
-        const int w = std::min(500, g_window->width() - 16);
+        const int w = std::min(500, window->width() - 16);
         bar->setFixedWidth(std::max(120, w));
         bar->adjustSize();
-        bar->move((g_window->width() - bar->width()) / 2, g_window->height() - bar->height() - 16);
+        bar->move((window->width() - bar->width()) / 2, window->height() - bar->height() - 16);
         bar->show();
         bar->raise();
         if (QWidget *wait = Waiting::_shared().overlay())
@@ -207,7 +223,7 @@ void closeNoPermission()
 {
     if (PageNavigator *nav = navigator())
         nav->pop();
-    KitStandIn::message(QStringLiteral("دسترسی محدود"), QStringLiteral("دسترسی به این بخش محدود میباشد."));
+    MyPopup::noPermision();
 }
 
 QWidget *emptyUi(const QString &title, QWidget *extraWidget)
@@ -267,7 +283,7 @@ QWidget *loading_screen(const QString &text)
     return page;
 }
 
-QWidget *tryAgain(const QString &text, std::function<void()> retry, std::optional<Glyph> icon,
+QWidget *tryAgain(const QString &text, std::function<void()> retry, std::optional<MyIcons::Kind> icon,
                   const QString &page_title)
 {
     QVBoxLayout *body = nullptr;
@@ -290,7 +306,7 @@ QWidget *tryAgain(const QString &text, std::function<void()> retry, std::optiona
     ic->setFixedSize(76, 76);
     ic->setAlignment(Qt::AlignCenter);
     ic->setStyleSheet(QStringLiteral("background:#1Ae53935;border-radius:38px;"));
-    ic->setPixmap(KitStandIn::icon(icon.value_or(Glyph::WifiOff), QColor(0xFF, 0x52, 0x52), 44).pixmap(44, 44));
+    ic->setPixmap(MyIcons::icon(icon.value_or(MyIcons::Kind::WifiOff), QColor(0xFF, 0x52, 0x52), 44).pixmap(44, 44));
     col->addWidget(ic, 0, Qt::AlignHCenter);
     MyText::Options o;
     o.size = 13;
@@ -300,7 +316,7 @@ QWidget *tryAgain(const QString &text, std::function<void()> retry, std::optiona
     auto *msg = new MyText(text.isEmpty() ? QStringLiteral("لطفاً اتصال اینترنت خود را بررسی کرده و دوباره تلاش کنید") : text, o);
     msg->setObjectName(QStringLiteral("retryText"));
     col->addWidget(msg);
-    auto *btn = new MyBtn(std::move(retry), QStringLiteral("تلاش دوباره"), {.icon = Glyph::Refresh, .type = 3});
+    auto *btn = new MyBtn(std::move(retry), QStringLiteral("تلاش دوباره"), {.icon = MyIcons::Kind::Refresh, .type = 3});
     btn->setObjectName(QStringLiteral("retryButton"));
     col->addWidget(btn, 0, Qt::AlignHCenter);
     auto *row = new QHBoxLayout;
@@ -335,7 +351,7 @@ void copyToClipboard(const QString &text)
         t.remove(QStringLiteral("<//") + name + QLatin1Char('>'));
     }
     QGuiApplication::clipboard()->setText(t);
-    showSnackBar(QStringLiteral("متن مورد نظر کپی شد."), Glyph::Copy);
+    showSnackBar(QStringLiteral("متن مورد نظر کپی شد."), MyIcons::Kind::Copy);
 }
 
 int getScreenWidth(QWidget *context)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/KitStandIns.h"
+#include "core/MyIcons.h"
 
 #include <QString>
 #include <QUrl>
@@ -23,7 +23,7 @@ void wait(QWidget *context, const QString &text, bool canselable = true, bool sh
 void dismissWait();
 
 // A notice at the bottom of the window; it replaces the one shown before, at once.
-void showSnackBar(const QString &text, KitStandIn::Glyph icon = KitStandIn::Glyph::Info);
+void showSnackBar(const QString &text, MyIcons::Kind icon = MyIcons::Kind::Info);
 QWidget *currentSnackBar();
 
 // Pushes the page on the root stack; onResume runs once, after the page has closed.
@@ -42,7 +42,7 @@ QWidget *emptyUi(const QString &title = QStringLiteral("موردی یافت نش
 QWidget *noPermissionUi();
 QWidget *loading_screen(const QString &text);
 QWidget *tryAgain(const QString &text, std::function<void()> retry,
-                  std::optional<KitStandIn::Glyph> icon = std::nullopt, const QString &page_title = {});
+                  std::optional<MyIcons::Kind> icon = std::nullopt, const QString &page_title = {});
 
 // Opens the address in the system's application for it. Refused addresses, and addresses the
 // system cannot open, are reported to onError with "Could not launch " and the address.

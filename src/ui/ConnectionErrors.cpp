@@ -1,19 +1,13 @@
 #include "ConnectionErrors.h"
 
 #include "core/ConnectionErrors.h"
-
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
+#include "core/S.h"
+#include "ui/MyPopup.h"
 
 void installConnectionErrorPresenter()
 {
+    // A request's failure arrives from its reply handler: the message must not hold it up.
     Common::setMessagePresenter([](const QString &title, const QString &text) {
-        QMessageBox box(QApplication::activeWindow());
-        box.setWindowTitle(title);
-        box.setText(text);
-        box.setLayoutDirection(Qt::RightToLeft);
-        box.addButton(QStringLiteral("باشه"), QMessageBox::AcceptRole);
-        box.exec();
+        MyPopup::message(title, {.desc = text, .yes = S::ok()});
     });
 }

@@ -29,8 +29,6 @@
 #include <QGridLayout>
 #include <QScrollArea>
 
-using namespace KitStandIn;
-
 KitDemoPage::KitDemoPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("kitDemo"));
@@ -62,7 +60,7 @@ KitDemoPage::KitDemoPage(QWidget *parent) : QWidget(parent)
     MyEditText::Options name;
     name.labelText = QStringLiteral("نام و نام خانوادگی");
     name.required = true;
-    name.prefixIconData = Glyph::Badge;
+    name.prefixIconData = MyIcons::Kind::Badge;
     name.autoFocus = false;
     name.controller = new TextController(QStringLiteral("علی رضایی"), this);
     a->addWidget(new MyEditText(name));
@@ -99,10 +97,10 @@ KitDemoPage::KitDemoPage(QWidget *parent) : QWidget(parent)
     auto *b = new QVBoxLayout;
     auto *btns = new QHBoxLayout;
     for (int t = 1; t <= 6; ++t)
-        btns->addWidget(new MyBtn({}, QStringLiteral("دکمه ") + QString::number(t), {.icon = t == 2 ? std::optional(Glyph::Check) : std::nullopt, .text_color = t == 4 ? std::optional(MyColors::red()) : std::nullopt, .type = t}));
+        btns->addWidget(new MyBtn({}, QStringLiteral("دکمه ") + QString::number(t), {.icon = t == 2 ? std::optional(MyIcons::Kind::Check) : std::nullopt, .text_color = t == 4 ? std::optional(MyColors::red()) : std::nullopt, .type = t}));
     btns->addWidget(new MyIconButtonSmall({}));
     b->addLayout(btns);
-    b->addWidget(new TopActionCard(QStringLiteral("ارسال پیامک"), QStringLiteral("پیامک به مشتریان"), Glyph::Star, MyColors::color_attention(), {}, 340));
+    b->addWidget(new TopActionCard(QStringLiteral("ارسال پیامک"), QStringLiteral("پیامک به مشتریان"), MyIcons::Kind::Star, MyColors::color_attention(), {}, 340));
     b->addWidget(new MyHelpBox(QStringLiteral("مشخصات زیر مربوط به شما میباشد و در فاکتور درج خواهد شد.")));
     auto *checks = new QHBoxLayout;
     checks->addWidget(new MyCheckBox({.text = QStringLiteral("نمایش موجودی"), .value = true}));
@@ -116,8 +114,8 @@ KitDemoPage::KitDemoPage(QWidget *parent) : QWidget(parent)
     sheet->setStyleSheet(QStringLiteral("#demoSheet{background:%1;border-radius:12px;}").arg(MyColors::color_primary_dark().name()));
     auto *rows = new QVBoxLayout(sheet);
     rows->setSpacing(0);
-    rows->addWidget(MyBottomSheet::createRow({.title = QStringLiteral("ویرایش"), .icon = Glyph::Check, .barColor = MyColors::green()}));
-    rows->addWidget(MyBottomSheet::createRow({.title = QStringLiteral("مرتب سازی بر اساس نام"), .icon = Glyph::Star, .selected = true}));
+    rows->addWidget(MyBottomSheet::createRow({.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Check, .barColor = MyColors::green()}));
+    rows->addWidget(MyBottomSheet::createRow({.title = QStringLiteral("مرتب سازی بر اساس نام"), .icon = MyIcons::Kind::Star, .selected = true}));
     rows->addWidget(MyBottomSheet::createRow({.title = QStringLiteral("فقط فعال‌ها"), .checkBox = new MyCheckBox({.value = true})}));
     b->addWidget(sheet);
     auto *empty = Common::emptyUi();

@@ -12,8 +12,6 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 
-using namespace KitStandIn;
-
 namespace {
 QPointer<QWidget> g_shown;
 
@@ -121,7 +119,7 @@ QWidget *MyBottomSheet::createRow(const BottomSheetStruct &row)
     l->addSpacing(4);
     if (row.icon) {
         auto *ic = new QLabel;
-        ic->setPixmap(KitStandIn::icon(*row.icon, fg, 18).pixmap(18, 18));
+        ic->setPixmap(MyIcons::icon(*row.icon, fg, 18).pixmap(18, 18));
         l->addWidget(ic);
     }
     if (row.iconWidget)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/KitStandIns.h"
+#include "core/MyIcons.h"
 
 #include <QColor>
 #include <QPointer>
@@ -14,7 +14,7 @@ class MyCheckBox;
 struct BottomSheetStruct
 {
     QString title{};
-    std::optional<KitStandIn::Glyph> icon{};
+    std::optional<MyIcons::Kind> icon{};
     QWidget *iconWidget = nullptr;
     std::function<void()> onClick{};
     MyCheckBox *checkBox = nullptr;

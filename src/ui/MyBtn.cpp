@@ -5,8 +5,6 @@
 #include "core/MyColors.h"
 #include "core/Test.h"
 
-using namespace KitStandIn;
-
 MyBtn::MyBtn(std::function<void()> action, const QString &text, const Options &options, QWidget *parent)
     : QPushButton(parent), m_action(std::move(action)), m_opt(options)
 {
@@ -37,7 +35,7 @@ MyBtn::MyBtn(std::function<void()> action, const QString &text, const Options &o
         setLayoutDirection(Qt::RightToLeft);
     setText(text);
     if (options.icon)
-        setIcon(KitStandIn::icon(*options.icon, m_textColor, 14));
+        setIcon(MyIcons::icon(*options.icon, m_textColor, 14));
     setIconSize(QSize(14, 14));
     QFont f = font();
     f.setPointSizeF(options.text_size);
@@ -57,7 +55,7 @@ MyBtn::MyBtn(std::function<void()> action, const QString &text, const Options &o
 MyIconButtonSmall::MyIconButtonSmall(std::function<void()> action, const QIcon &icon, QWidget *parent)
     : QToolButton(parent)
 {
-    setIcon(icon.isNull() ? KitStandIn::icon(Glyph::More, MyColors::text_black(), 20) : icon);
+    setIcon(icon.isNull() ? MyIcons::icon(MyIcons::Kind::More, MyColors::text_black(), 20) : icon);
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QToolButton::clicked, this, [a = std::move(action)] {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/KitStandIns.h"
+#include "core/MyIcons.h"
 
 #include <QColor>
 #include <QPushButton>
@@ -10,7 +10,7 @@
 
 struct MyBtnOptions
 {
-    std::optional<KitStandIn::Glyph> icon{};
+    std::optional<MyIcons::Kind> icon{};
     std::optional<QColor> text_color{};
     double text_size = 14;
     int type = 1;
@@ -27,7 +27,7 @@ public:
           QWidget *parent = nullptr);
 
     int type() const { return m_opt.type; }
-    std::optional<KitStandIn::Glyph> glyph() const { return m_opt.icon; }
+    std::optional<MyIcons::Kind> glyph() const { return m_opt.icon; }
     QColor textColor() const { return m_textColor; }
     void click() { QPushButton::click(); }
     const std::function<void()> &onClick() const { return m_action; }

@@ -4,14 +4,12 @@
 #include "core/G.h"
 #include "core/MyColors.h"
 #include "core/Test.h"
-#include "ui/KitStandIns.h"
+#include "core/MyIcons.h"
 #include "ui/MyText.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-
-using namespace KitStandIn;
 
 class CheckSquare : public QWidget
 {
@@ -183,7 +181,7 @@ MyHelpBox::MyHelpBox(const QString &text, const QStringList &lines, QWidget *par
         row->setAlignment(Qt::AlignTop);
         auto *ic = new QLabel;
         ic->setObjectName(QStringLiteral("helpIcon"));
-        ic->setPixmap(KitStandIn::icon(Glyph::Help, MyColors::text_black(), 14).pixmap(14, 14));
+        ic->setPixmap(MyIcons::icon(MyIcons::Kind::Help, MyColors::text_black(), 14).pixmap(14, 14));
         ic->setAlignment(Qt::AlignTop);
         row->addWidget(ic, 0, Qt::AlignTop);
         row->addSpacing(10);

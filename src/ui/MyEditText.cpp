@@ -17,8 +17,6 @@
 #include <QTextDocument>
 #include <QToolButton>
 
-using namespace KitStandIn;
-
 namespace {
 MyEditText::CalculatorFactory &calculatorFactory()
 {
@@ -220,7 +218,7 @@ void MyEditText::buildEntry()
         m_calcBtn->setObjectName(QStringLiteral("calculatorButton"));
         m_calcBtn->setAutoRaise(true);
         m_calcBtn->setFocusPolicy(Qt::NoFocus);
-        m_calcBtn->setIcon(KitStandIn::icon(Glyph::Calculator, MyColors::hint(), 20));
+        m_calcBtn->setIcon(MyIcons::icon(MyIcons::Kind::Calculator, MyColors::hint(), 20));
         connect(m_calcBtn, &QToolButton::clicked, this, &MyEditText::calculator);
         icons->addWidget(m_calcBtn);
     }
@@ -228,7 +226,7 @@ void MyEditText::buildEntry()
     m_clearBtn->setObjectName(QStringLiteral("clearButton"));
     m_clearBtn->setAutoRaise(true);
     m_clearBtn->setFocusPolicy(Qt::NoFocus);
-    m_clearBtn->setIcon(KitStandIn::icon(Glyph::Clear, MyColors::hint(), 18));
+    m_clearBtn->setIcon(MyIcons::icon(MyIcons::Kind::Clear, MyColors::hint(), 18));
     connect(m_clearBtn, &QToolButton::clicked, this, &MyEditText::clearText);
     icons->addWidget(m_clearBtn);
     row->addWidget(m_iconRow);
@@ -237,7 +235,7 @@ void MyEditText::buildEntry()
     m_overflowBtn->setObjectName(QStringLiteral("overflowButton"));
     m_overflowBtn->setAutoRaise(true);
     m_overflowBtn->setFocusPolicy(Qt::NoFocus);
-    m_overflowBtn->setIcon(KitStandIn::icon(Glyph::More, MyColors::hint(), 20));
+    m_overflowBtn->setIcon(MyIcons::icon(MyIcons::Kind::More, MyColors::hint(), 20));
     connect(m_overflowBtn, &QToolButton::clicked, this, &MyEditText::showOverflowMenu);
     row->addWidget(m_overflowBtn);
 
@@ -259,7 +257,7 @@ void MyEditText::buildFrame()
         row->addWidget(m_opt.prefixIconAsWidget);
     else if (m_opt.prefixIconData) {
         auto *ic = new QLabel;
-        ic->setPixmap(KitStandIn::icon(*m_opt.prefixIconData, MyColors::hint(), 18).pixmap(18, 18));
+        ic->setPixmap(MyIcons::icon(*m_opt.prefixIconData, MyColors::hint(), 18).pixmap(18, 18));
         ic->setContentsMargins(8, 0, 8, 0);
         row->addWidget(ic);
     }
@@ -416,7 +414,7 @@ void MyEditText::showOverflowMenu()
                             .arg(MyColors::bg_white().name()));
     for (QWidget *w : std::as_const(m_opt.left_icons)) {
         if (auto *btn = qobject_cast<MyBtn *>(w)) {
-            const QIcon ic = btn->glyph() ? KitStandIn::icon(*btn->glyph(), MyColors::hint()) : btn->icon();
+            const QIcon ic = btn->glyph() ? MyIcons::icon(*btn->glyph(), MyColors::hint()) : btn->icon();
             auto fn = btn->onClick();
             menu->addAction(ic, QString(), [fn] {
                 if (fn)
@@ -458,7 +456,7 @@ void MyEditText::updateDecorations()
         m_label->setVisible(!m_opt.labelText.isEmpty());
     }
     if (auto *ic = m_frame->findChild<QLabel *>(QStringLiteral("prefixIcon")); ic && m_opt.prefixIconData)
-        ic->setPixmap(KitStandIn::icon(*m_opt.prefixIconData, focusColor(), 18).pixmap(18, 18));
+        ic->setPixmap(MyIcons::icon(*m_opt.prefixIconData, focusColor(), 18).pixmap(18, 18));
     if (m_clearBtn)
         m_clearBtn->setVisible(m_showClear && m_opt.alwaysShowClearBtn);
     updateIconRow();

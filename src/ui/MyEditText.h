@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/InputFormatters.h"
-#include "ui/KitStandIns.h"
+#include "core/MyIcons.h"
 
 #include <QColor>
 #include <QPointer>
@@ -24,7 +24,7 @@ struct MyEditTextOptions
     TextController *controller = nullptr;
     QString labelText{};
     bool required = false;
-    std::optional<KitStandIn::Glyph> prefixIconData{};
+    std::optional<MyIcons::Kind> prefixIconData{};
     QWidget *prefixIconAsWidget = nullptr;
     QList<QWidget *> left_icons{};
     QWidget *widget = nullptr;

@@ -13,8 +13,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
-using namespace KitStandIn;
-
 MyEditTextOnPopup::MyEditTextOnPopup(TextController *value, const QString &title, const QString &before, QWidget *parent)
     : QWidget(parent), m_value(value), m_title(title), m_before(before)
 {

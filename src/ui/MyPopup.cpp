@@ -4,6 +4,9 @@
 #include "core/S.h"
 #include "shell/screens/MyNavi.h"
 #include "ui/AppFonts.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyText.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -33,18 +36,22 @@ QWidget *dialogHost()
 {
     if (MyNavi *navi = MyNavi::navi())
         return navi->window();
+    if (QWidget *window = Common::hostWindow())
+        return window;
     return QApplication::activeWindow();
 }
 
-// Every text of a dialog is made here. Texts come from data too, so they are plain text.
-QLabel *makeText(const QString &text, qreal pointSize, bool bold)
+// Every text of a dialog is made here. The program's own markup is styled; anything else, HTML
+// from data included, is shown as it stands.
+MyText *makeText(const QString &text, qreal size, bool bold)
 {
-    auto *label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    MyText::Options o;
+    o.bold = bold;
+    o.size = size;
+    o.color = MyColors::text_always_white();
+    auto *label = new MyText(text, o);
     label->setWordWrap(true);
-    label->setFont(AppFonts::font(pointSize, bold));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(MyColors::text_always_white().name()));
+    label->setAutoFillBackground(false);
     return label;
 }
 
@@ -59,12 +66,18 @@ QPixmap tinted(const QIcon &icon, int size, const QColor &color)
     return pixmap;
 }
 
-QWidget *makeTitle(const QString &title, const QIcon &icon, int radius, qreal pointSize)
+QWidget *makeTitle(const QString &title, const QIcon &icon, int radius, qreal pointSize, bool withCircle = true)
 {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
+    if (!withCircle) {
+        QLabel *text = makeText(title, pointSize, true);
+        text->setObjectName(QStringLiteral("popupTitle"));
+        layout->addWidget(text, 1);
+        return row;
+    }
 
     auto *circle = new QLabel;
     circle->setObjectName(QStringLiteral("popupTitleIcon"));
@@ -301,54 +314,13 @@ void MyPopupDialog::relayout()
 
 namespace MyPopup {
 
-QIcon glyph(Glyph which)
-{
-    QPixmap pixmap(64, 64);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    switch (which) {
-    case Glyph::Check:
-        p.drawPolyline(QPolygonF({{12, 34}, {26, 48}, {52, 18}}));
-        break;
-    case Glyph::Exit: {
-        QPainterPath door;
-        door.moveTo(30, 10);
-        door.lineTo(12, 10);
-        door.lineTo(12, 54);
-        door.lineTo(30, 54);
-        p.drawPath(door);
-        p.drawLine(QPointF(26, 32), QPointF(54, 32));
-        p.drawPolyline(QPolygonF({{44, 22}, {54, 32}, {44, 42}}));
-        break;
-    }
-    case Glyph::NoInternet:
-        p.setBrush(Qt::black);
-        p.drawRect(QRectF(8, 44, 6, 10));
-        p.drawRect(QRectF(20, 34, 6, 20));
-        p.drawRect(QRectF(32, 24, 6, 30));
-        p.setBrush(Qt::NoBrush);
-        p.drawLine(QPointF(44, 10), QPointF(58, 24));
-        p.drawLine(QPointF(58, 10), QPointF(44, 24));
-        break;
-    case Glyph::Close:
-        p.drawLine(QPointF(14, 14), QPointF(50, 50));
-        p.drawLine(QPointF(50, 14), QPointF(14, 50));
-        break;
-    }
-    p.end();
-    return QIcon(pixmap);
-}
-
 QIcon TitleIcon::resolve(Glyph fallback) const
 {
     if (m_none)
         return QIcon();
     if (m_icon)
         return *m_icon;
-    return glyph(m_glyph.value_or(fallback));
+    return MyIcons::icon(m_glyph.value_or(fallback), Qt::black, 15);
 }
 
 MyPopupDialog *dialogAlert(const QString &title, AlertOptions options)
@@ -362,7 +334,7 @@ MyPopupDialog *dialogAlert(const QString &title, AlertOptions options)
     column->setSpacing(0);
     if (options.extraWidget)
         column->addWidget(options.extraWidget);
-    QLabel *desc = makeText(options.desc, 14, false);
+    MyText *desc = makeText(options.desc, 14, false);
     desc->setObjectName(QStringLiteral("popupDesc"));
     desc->setContentsMargins(8, 8, 8, 8);
     column->addWidget(desc);
@@ -396,7 +368,7 @@ MyPopupDialog *dialogAlert(const QString &title, AlertOptions options)
     if (options.extraBtns)
         column->addWidget(options.extraBtns);
 
-    dialog->setContent(makeTitle(title, options.title_icon.resolve(Glyph::Check), 12, 16), body, 280, 420);
+    dialog->setContent(makeTitle(title, options.title_icon.resolve(MyIcons::Kind::Check), 12, 16), body, 280, 420);
     dialog->setOutsideClickCloses(options.canselable);
     dialog->setEnterHandler([self, cancelable = options.canselable, closeAfter,
                              work = options.yes_work, async = options.yes_work_async] {
@@ -427,7 +399,7 @@ MyPopupDialog *noIntenet()
     return dialogAlert(S::error(),
                        {.desc = QStringLiteral("خطا در برقراری ارتباط. لطفا اتصال اینترنت را بررسی نمایید."),
                         .yes = S::ok(),
-                        .title_icon = Glyph::NoInternet});
+                        .title_icon = MyIcons::Kind::NoInternet});
 }
 
 MyPopupDialog *noPermision()
@@ -435,7 +407,7 @@ MyPopupDialog *noPermision()
     return dialogAlert(QStringLiteral("دسترسی محدود"),
                        {.desc = QStringLiteral("دسترسی به این بخش محدود میباشد."),
                         .yes = S::ok(),
-                        .title_icon = Glyph::Close});
+                        .title_icon = MyIcons::Kind::Close});
 }
 
 MyPopupDialog *listAlert(const QList<QWidget *> &rows, ListOptions options)
@@ -447,7 +419,7 @@ MyPopupDialog *listAlert(const QList<QWidget *> &rows, ListOptions options)
     column->setSpacing(0);
     column->addSpacing(15);
     if (!options.desc.isEmpty()) {
-        QLabel *desc = makeText(options.desc, 12, false);
+        MyText *desc = makeText(options.desc, 12, false);
         desc->setObjectName(QStringLiteral("popupDesc"));
         desc->setContentsMargins(8, 8, 8, 8);
         column->addWidget(desc);
@@ -458,10 +430,38 @@ MyPopupDialog *listAlert(const QList<QWidget *> &rows, ListOptions options)
             column->addWidget(row);
     }
     column->addSpacing(10);
-    dialog->setContent(makeTitle(options.title, options.title_icon.resolve(Glyph::Check), 10, 17), body, 280, 500);
+    dialog->setContent(makeTitle(options.title, options.title_icon.resolve(MyIcons::Kind::Check), 10, 17), body, 280, 500);
     dialog->setOutsideClickCloses(true);
     dialog->open();
     return dialog;
+}
+
+MyPopupDialog *listAlert(const QList<BottomSheetStruct> &rows, ListOptions options)
+{
+    QList<QWidget *> made;
+    made.reserve(rows.size());
+    for (const BottomSheetStruct &row : rows)
+        made.append(MyBottomSheet::createRow(row));
+    return listAlert(made, std::move(options));
+}
+
+MyPopupDialog *panel(const QString &title, QWidget *body, int width, bool canselable)
+{
+    auto *dialog = new MyPopupDialog(dialogHost());
+    body->setFixedWidth(width);
+    dialog->setContent(makeTitle(title, QIcon(), 12, 16, false), body, width, width);
+    dialog->setOutsideClickCloses(canselable);
+    dialog->open();
+    return dialog;
+}
+
+MyPopupDialog *dialogOf(QWidget *inside)
+{
+    for (QWidget *w = inside; w; w = w->parentWidget()) {
+        if (auto *dialog = qobject_cast<MyPopupDialog *>(w))
+            return dialog;
+    }
+    return nullptr;
 }
 
 QList<MyPopupDialog *> openDialogs()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/MyIcons.h"
+
 #include <QIcon>
 #include <QList>
 #include <QPointer>
@@ -11,6 +13,7 @@
 
 class QFrame;
 class QScrollArea;
+struct BottomSheetStruct;
 
 // One open dialog: a dark panel over a dimmed window. It never blocks: the routine that
 // opened it has returned long before the user answers, and the answer runs the caller's
@@ -73,8 +76,7 @@ private:
 // The program's standard dialogs, opened above the root navigator from anywhere.
 namespace MyPopup {
 
-enum class Glyph { Check, Exit, NoInternet, Close };
-QIcon glyph(Glyph which);
+using Glyph = MyIcons::Kind;
 
 // The icon before a dialog's title: the default glyph, a given icon, or none (an empty circle).
 class TitleIcon
@@ -138,6 +140,14 @@ struct ListOptions
 // The rows are ready-made controls (each runs its own action when tapped; an action that
 // should close the dialog does so itself, e.g. with closeTopmost()). The dialog takes them over.
 MyPopupDialog *listAlert(const QList<QWidget *> &rows, ListOptions options = {});
+// The rows built from their descriptions, as the action menu builds them.
+MyPopupDialog *listAlert(const QList<BottomSheetStruct> &rows, ListOptions options = {});
+
+// A dialog of the same look around a body of the caller's own (the input dialogs): the title
+// without an icon, the body `width` pixels wide. The dialog takes the body over.
+MyPopupDialog *panel(const QString &title, QWidget *body, int width, bool canselable);
+// The open dialog that holds the widget, if any.
+MyPopupDialog *dialogOf(QWidget *inside);
 
 QList<MyPopupDialog *> openDialogs(); // oldest first
 MyPopupDialog *topmost();

@@ -5,16 +5,16 @@
 #include "core/G.h"
 #include "core/MyColors.h"
 #include "core/Test.h"
+#include "core/S.h"
 #include "core/TextController.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyBtn.h"
 #include "ui/MyEditText.h"
+#include "ui/MyPopup.h"
 #include "ui/MyText.h"
 
 #include <QPointer>
-
-using namespace KitStandIn;
 
 namespace MyPopup {
 
@@ -59,6 +59,19 @@ MyBtn *button(const QString &text, std::function<void()> action, int width)
         b->setFixedWidth(width);
     return b;
 }
+void closeDialogOf(QWidget *inside)
+{
+    if (MyPopupDialog *dialog = dialogOf(inside))
+        dialog->dismiss();
+}
+
+// The dialog opens with the keyboard in its first field.
+MyPopupDialog *focusFirstField(MyPopupDialog *dialog)
+{
+    if (auto *field = dialog->findChild<MyEditText *>())
+        field->editor()->setFocus(Qt::PopupFocusReason);
+    return dialog;
+}
 } // namespace
 
 void setLoginScreens(std::function<QWidget *()> signIn, std::function<QWidget *()> signUp)
@@ -67,7 +80,7 @@ void setLoginScreens(std::function<QWidget *()> signIn, std::function<QWidget *(
     g_signUp = std::move(signUp);
 }
 
-QWidget *enter_recived_code(std::function<void(const QString &)> action)
+MyPopupDialog *enter_recived_code(std::function<void(const QString &)> action)
 {
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("codeDialog"));
@@ -81,7 +94,7 @@ QWidget *enter_recived_code(std::function<void(const QString &)> action)
         if (!guard)
             return;
         const QString code = holder->text();
-        closeDialog(guard);
+        closeDialogOf(guard);
         if (action)
             action(code);
     };
@@ -93,15 +106,15 @@ QWidget *enter_recived_code(std::function<void(const QString &)> action)
     sendBtn->setObjectName(QStringLiteral("sendButton"));
     row->addWidget(sendBtn);
     row->addSpacing(10);
-    auto *cancel = button(QStringLiteral("لغو"), [guard] { if (guard) closeDialog(guard); }, 120);
+    auto *cancel = button(QStringLiteral("لغو"), [guard] { if (guard) closeDialogOf(guard); }, 120);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     row->addWidget(cancel);
     row->addStretch();
     col->addLayout(row);
-    return openDialog(QStringLiteral("کد تایید"), body, 250, false);
+    return focusFirstField(panel(QStringLiteral("کد تایید"), body, 250, false));
 }
 
-QWidget *enter_mobile(std::function<void(const QString &)> action)
+MyPopupDialog *enter_mobile(std::function<void(const QString &)> action)
 {
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("mobileDialog"));
@@ -116,53 +129,45 @@ QWidget *enter_mobile(std::function<void(const QString &)> action)
             return;
         const QString mobile = holder->text();
         if (mobile.size() == 11 && mobile.startsWith(QLatin1String("09"))) {
-            closeDialog(guard);
+            closeDialogOf(guard);
             if (action)
                 action(mobile);
             return;
         }
-        message(QStringLiteral("خطا"), QStringLiteral("شماره موبایل وارد شده معتبر نیست.\nفرمت صحیح: 09123456789"));
+        message(S::error(), {.desc = QStringLiteral("شماره موبایل وارد شده معتبر نیست.\nفرمت صحیح: 09123456789")});
     };
     col->addWidget(dialogField(QStringLiteral("شماره موبایل"), 11, false, holder, [send](const QString &) { send(); }));
     col->addSpacing(10);
     auto *sendBtn = button(QStringLiteral("ارسال"), send, 120);
     sendBtn->setObjectName(QStringLiteral("sendButton"));
     col->addWidget(sendBtn, 0, Qt::AlignHCenter);
-    return openDialog(QStringLiteral("ورود با شماره موبایل"), body, 250, true);
+    return focusFirstField(panel(QStringLiteral("ورود با شماره موبایل"), body, 250, true));
 }
 
-QWidget *login()
+MyPopupDialog *login()
 {
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("loginChooser"));
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    QPointer<QWidget> guard(body);
+    // The rows close the dialog they sit in before opening the screen.
+    auto dialog = std::make_shared<QPointer<MyPopupDialog>>();
+    auto closeThen = [dialog](const std::function<QWidget *()> &make) {
+        if (*dialog)
+            (*dialog)->dismiss();
+        if (make)
+            Common::openActivity(make());
+    };
     BottomSheetStruct signIn;
-    signIn.title = QStringLiteral("ورود به حساب کاربری");
-    signIn.icon = Glyph::Login;
-    signIn.onClick = [guard] {
-        if (guard)
-            closeDialog(guard);
-        if (g_signIn)
-            Common::openActivity(g_signIn());
-    };
+    signIn.title = S::login();
+    signIn.icon = MyIcons::Kind::Login;
+    signIn.onClick = [closeThen] { closeThen(g_signIn); };
     BottomSheetStruct signUp;
-    signUp.title = QStringLiteral("ساخت حساب کاربری جدید");
-    signUp.icon = Glyph::Badge;
-    signUp.onClick = [guard] {
-        if (guard)
-            closeDialog(guard);
-        if (g_signUp)
-            Common::openActivity(g_signUp());
-    };
-    col->addWidget(MyBottomSheet::createRow(signIn));
-    col->addWidget(MyBottomSheet::createRow(signUp));
-    return openDialog(QStringLiteral("حساب کاربری"), body, 280, true);
+    signUp.title = S::signup();
+    signUp.icon = MyIcons::Kind::Badge;
+    signUp.onClick = [closeThen] { closeThen(g_signUp); };
+    *dialog = listAlert(QList<BottomSheetStruct>{signIn, signUp},
+                        {.title = S::user_account(), .title_icon = MyIcons::Kind::Login});
+    return *dialog;
 }
 
-QWidget *enter_password_popup()
+MyPopupDialog *enter_password_popup()
 {
     const QString p = IntroPassword::current();
     auto *body = new QWidget;
@@ -190,13 +195,13 @@ QWidget *enter_password_popup()
             return;
         const IntroPasswordCheck r = IntroPassword::save(oldH->text(), newH->text(), repH->text());
         if (r.ok)
-            closeDialog(guard);
-        message(QStringLiteral("توجه"), r.message);
+            closeDialogOf(guard);
+        message(S::attention(), {.desc = r.message});
     }, 150);
     save->setObjectName(QStringLiteral("saveButton"));
     col->addWidget(save, 0, Qt::AlignHCenter);
-    return openDialog(p.isEmpty() ? QStringLiteral("تنظیم رمز ورود به برنامه") : QStringLiteral("ویرایش رمز ورود به برنامه"),
-                      body, 250, true);
+    return focusFirstField(panel(p.isEmpty() ? QStringLiteral("تنظیم رمز ورود به برنامه") : QStringLiteral("ویرایش رمز ورود به برنامه"),
+                                 body, 250, true));
 }
 
 } // namespace MyPopup

@@ -4,15 +4,16 @@
 #include <functional>
 
 class QWidget;
+class MyPopupDialog;
 
 // The dialogs that ask the user for one thing. None of them waits for the answer: each opens
-// its dialog over the window and returns it (the layer that covers the window).
+// its dialog over the window and returns it.
 namespace MyPopup {
 
-QWidget *enter_recived_code(std::function<void(const QString &code)> action);
-QWidget *enter_mobile(std::function<void(const QString &mobile)> action);
-QWidget *login();
-QWidget *enter_password_popup();
+MyPopupDialog *enter_recived_code(std::function<void(const QString &code)> action);
+MyPopupDialog *enter_mobile(std::function<void(const QString &mobile)> action);
+MyPopupDialog *login();
+MyPopupDialog *enter_password_popup();
 
 // The sign-in and sign-up screens that login() opens; the account screens register them.
 void setLoginScreens(std::function<QWidget *()> signIn, std::function<QWidget *()> signUp);

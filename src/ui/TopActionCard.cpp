@@ -12,9 +12,7 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 
-using namespace KitStandIn;
-
-TopActionCard::TopActionCard(const QString &title, const QString &subtitle, Glyph icon,
+TopActionCard::TopActionCard(const QString &title, const QString &subtitle, MyIcons::Kind icon,
                              const QColor &accent, std::function<void()> onTap, int width, QWidget *parent)
     : QWidget(parent), m_accent(accent), m_onTap(std::move(onTap))
 {
@@ -28,7 +26,7 @@ TopActionCard::TopActionCard(const QString &title, const QString &subtitle, Glyp
     auto *tile = new QLabel;
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(KitStandIn::icon(icon, accent, 32).pixmap(32, 32));
+    tile->setPixmap(MyIcons::icon(icon, accent, 32).pixmap(32, 32));
     QColor tint = accent;
     tint.setAlphaF(0.12f);
     tile->setStyleSheet(QStringLiteral("background:%1;border-radius:7px;").arg(tint.name(QColor::HexArgb)));
@@ -52,7 +50,7 @@ TopActionCard::TopActionCard(const QString &title, const QString &subtitle, Glyp
     row->addLayout(texts, 1);
 
     auto *arrow = new QLabel;
-    arrow->setPixmap(KitStandIn::icon(Glyph::ArrowForward, QColor(0xBD, 0xBD, 0xBD), 18).pixmap(18, 18));
+    arrow->setPixmap(MyIcons::icon(MyIcons::Kind::ArrowForward, QColor(0xBD, 0xBD, 0xBD), 18).pixmap(18, 18));
     row->addWidget(arrow);
 
     m_anim = new QPropertyAnimation(this, "lift", this);

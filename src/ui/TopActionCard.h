@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/KitStandIns.h"
+#include "core/MyIcons.h"
 
 #include <QColor>
 #include <QWidget>
@@ -14,7 +14,7 @@ class TopActionCard : public QWidget
     Q_OBJECT
     Q_PROPERTY(qreal lift READ lift WRITE setLift)
 public:
-    TopActionCard(const QString &title, const QString &subtitle, KitStandIn::Glyph icon,
+    TopActionCard(const QString &title, const QString &subtitle, MyIcons::Kind icon,
                   const QColor &accent, std::function<void()> onTap, int width, QWidget *parent = nullptr);
 
     qreal lift() const { return m_lift; } // 0 resting … 1 raised by 4 pixels

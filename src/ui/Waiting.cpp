@@ -13,8 +13,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-using namespace KitStandIn;
-
 // A turning arc in the attention colour.
 class WaitSpinner : public QWidget
 {

@@ -22,6 +22,7 @@ private slots:
     void iconsDrawInTheirColour();
     void sortIconsDiffer();
     void iconSizes();
+    void kitGlyphsAreDistinct();
 
 private:
     static QImage render(MyIcons::Kind kind, const QColor &c)
@@ -148,6 +149,28 @@ void TestColors::sortIconsDiffer()
     // The arrow beside the digits is the same in both.
     const QRect arrow(27, 0, 21, 48);
     QCOMPARE(up.copy(arrow), down.copy(arrow));
+}
+
+void TestColors::kitGlyphsAreDistinct()
+{
+    using K = MyIcons::Kind;
+    const QList<K> kinds{K::Check, K::Close, K::More, K::Calculator, K::Help, K::Refresh, K::WifiOff,
+                         K::NoInternet, K::Copy, K::Login, K::Exit, K::Badge, K::Info, K::ArrowForward, K::Star};
+    QList<QImage> seen;
+    for (K kind : kinds) {
+        const QImage img = render(kind, MyColors::green());
+        QVERIFY(opaquePixels(img) > 20);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qAlpha(img.pixel(x, y)) == 255)
+                    QCOMPARE(QColor(img.pixel(x, y)), MyColors::green());
+        QVERIFY(!seen.contains(img));
+        seen << img;
+    }
+    QCOMPARE(render(K::Clear, Qt::black), render(K::Close, Qt::black));
+    QCOMPARE(MyIcons::icon(K::Star, Qt::red).availableSizes().value(0), QSize(18, 18));
+    QCOMPARE(MyIcons::icon(K::Tasviye, Qt::red).availableSizes().value(0), QSize(16, 16));
+    QCOMPARE(MyIcons::icon(K::Info, Qt::red, 44).pixmap(44, 44).size(), QSize(44, 44));
 }
 
 void TestColors::iconSizes()

@@ -8,6 +8,7 @@
 #include "ui/MyCheckBox.h"
 #include "ui/MyEditText.h"
 #include "ui/MyEditTextOnPopup.h"
+#include "ui/MyPopup.h"
 #include "ui/MyPopupInput.h"
 #include "ui/MyText.h"
 #include "ui/PageNavigator.h"
@@ -53,6 +54,15 @@ void typeText(QWidget *w, const QString &text)
     }
 }
 QLineEdit *lineOf(MyEditText *f) { return qobject_cast<QLineEdit *>(f->editor()); }
+// The texts of the message dialogs now open (the input dialogs themselves have none).
+QStringList openMessages()
+{
+    QStringList out;
+    for (MyPopupDialog *d : MyPopup::openDialogs())
+        if (auto *desc = d->findChild<MyText *>(QStringLiteral("popupDesc")))
+            out << desc->sourceText();
+    return out;
+}
 } // namespace
 
 class TestKitWidgets : public QObject
@@ -231,7 +241,7 @@ private slots:
     {
         int ran = 0;
         TextController holder(QStringLiteral("t"));
-        auto *b1 = new MyBtn([&] { ++ran; }, QString(), {.icon = KitStandIn::Glyph::Star, .type = 6});
+        auto *b1 = new MyBtn([&] { ++ran; }, QString(), {.icon = MyIcons::Kind::Star, .type = 6});
         auto *b2 = new QToolButton;
         QObject::connect(b2, &QToolButton::clicked, [&] { ran += 10; });
         auto *f = new MyEditText({.controller = &holder, .left_icons = {b1, b2}});
@@ -444,7 +454,7 @@ private slots:
         auto *t4 = new MyBtn({}, QStringLiteral("چهار"), {.type = 4});
         col->addWidget(t7);
         col->addWidget(t4);
-        auto *card = new TopActionCard(QStringLiteral("عنوان"), QString(), KitStandIn::Glyph::Star, Qt::blue, {}, 300);
+        auto *card = new TopActionCard(QStringLiteral("عنوان"), QString(), MyIcons::Kind::Star, Qt::blue, {}, 300);
         col->addWidget(card);
         nav->push(page);
         QTest::mouseClick(off, Qt::LeftButton);
@@ -482,18 +492,20 @@ private slots:
         fill(QStringLiteral("repeatPassword"), QStringLiteral("123"));
         dlg->findChild<MyBtn *>(QStringLiteral("saveButton"))->click();
         settle();
-        auto messages = liveChildren(window.get(), QStringLiteral("messageText"));
-        QCOMPARE(messages.size(), 1);
-        QCOMPARE(static_cast<MyText *>(messages.first())->sourceText(), QStringLiteral("رمز ورود باید ۴ رقمی باشد."));
+        QCOMPARE(openMessages(), QStringList{QStringLiteral("رمز ورود باید ۴ رقمی باشد.")});
+        QCOMPARE(MyPopup::topmost()->findChild<MyText *>(QStringLiteral("popupTitle"))->sourceText(), QStringLiteral("توجه"));
         QVERIFY(dlg->isVisible());
         QCOMPARE(MyPreferences::getString(QStringLiteral("intro_pass")), QString());
-        KitStandIn::closeDialog(messages.first());
+        QVERIFY(MyPopup::closeTopmost());
+        settle();
         fill(QStringLiteral("newPassword"), QStringLiteral("4"));
         fill(QStringLiteral("repeatPassword"), QStringLiteral("45")); // the field stops at 4
+        QPointer<MyPopupDialog> saved = qobject_cast<MyPopupDialog *>(dlg);
         dlg->findChild<MyBtn *>(QStringLiteral("saveButton"))->click();
         settle();
         QCOMPARE(MyPreferences::getString(QStringLiteral("intro_pass")), QStringLiteral("1234"));
-        QVERIFY(!dlg->isVisible() || dlg->parent() == nullptr);
+        QVERIFY(!saved); // closed and gone
+        QCOMPARE(openMessages(), QStringList{QStringLiteral("رمز ورود با موفقبت ذخیره شد.")});
 
         // Changing it needs the old one.
         dlg = MyPopup::enter_password_popup();
@@ -513,7 +525,8 @@ private slots:
         QTest::keyClick(field->editor(), Qt::Key_Return);
         settle();
         QVERIFY(got.isEmpty());
-        QCOMPARE(liveChildren(window.get(), QStringLiteral("messageText")).size(), 1);
+        QCOMPARE(openMessages().size(), 1);
+        QVERIFY(openMessages().first().startsWith(QStringLiteral("شماره موبایل وارد شده معتبر نیست.")));
         field->controller()->setText(QStringLiteral("08123456789"));
         dlg->findChild<MyBtn *>(QStringLiteral("sendButton"))->click();
         QVERIFY(got.isEmpty());

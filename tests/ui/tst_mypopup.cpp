@@ -1,5 +1,11 @@
+#include "core/ConnectionErrors.h"
+#include "core/MyColors.h"
+#include "core/Test.h"
 #include "shell/screens/MyNavi.h"
+#include "ui/ConnectionErrors.h"
+#include "ui/MyBottomSheet.h"
 #include "ui/MyPopup.h"
+#include "ui/MyText.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +35,9 @@ private slots:
     void textsArePlain();
     void topDialogTakesEnter();
     void listAlert();
+    void programMarkupIsStyled();
+    void listAlertFromRows();
+    void connectionErrorMessage();
 
 private:
     MyPopupDialog *only();
@@ -273,7 +282,7 @@ void tst_MyPopup::listAlert()
     closing->setObjectName(QStringLiteral("closing"));
     connect(closing, &QPushButton::clicked, this, [] { MyPopup::closeTopmost(); });
 
-    QPointer<MyPopupDialog> d = MyPopup::listAlert({row, closing}, {.title = QStringLiteral("عملیات")});
+    QPointer<MyPopupDialog> d = MyPopup::listAlert(QList<QWidget *>{row, closing}, {.title = QStringLiteral("عملیات")});
     QVERIFY(!d->findChild<QLabel *>(QStringLiteral("popupDesc")));
     QTest::mouseClick(row, Qt::LeftButton);
     QCOMPARE(taps, 1);
@@ -284,10 +293,65 @@ void tst_MyPopup::listAlert()
     QTest::mouseClick(closing, Qt::LeftButton);
     QVERIFY(d->isDismissed());
 
-    QPointer<MyPopupDialog> withText = MyPopup::listAlert({}, {.desc = QStringLiteral("توضیح")});
+    QPointer<MyPopupDialog> withText = MyPopup::listAlert(QList<QWidget *>{}, {.desc = QStringLiteral("توضیح")});
     QCOMPARE(withText->findChild<QLabel *>(QStringLiteral("popupDesc"))->text(), QStringLiteral("توضیح"));
     QTest::mouseClick(withText.data(), Qt::LeftButton, {}, QPoint(5, 5));
     QVERIFY(withText->isDismissed());
+}
+
+void tst_MyPopup::programMarkupIsStyled()
+{
+    // The program's tags style their pieces; HTML inside them, from data, stays text.
+    const QString desc = Test::bold(QStringLiteral("<img src=x>")) + QStringLiteral(" مانده");
+    MyPopupDialog *d = MyPopup::dialogAlert(Test::red(QStringLiteral("حذف")), {.desc = desc});
+    auto *text = d->findChild<MyText *>(QStringLiteral("popupDesc"));
+    QVERIFY(text);
+    QVERIFY(text->isMarkup());
+    QCOMPARE(text->segments(), (QList<Markup::Struct>{{QStringLiteral("<img src=x>"), {QStringLiteral("<bold>")}},
+                                                     {QStringLiteral(" مانده"), {}}}));
+    QVERIFY(text->text().contains(QStringLiteral("&lt;img src=x&gt;")));
+    QVERIFY(!text->text().contains(QStringLiteral("<img")));
+    auto *title = d->findChild<MyText *>(QStringLiteral("popupTitle"));
+    QCOMPARE(title->segments().size(), 1);
+    QCOMPARE(title->segments().first().text, QStringLiteral("حذف"));
+    // Bold and white, as the title always is, with the red of the tag on top.
+    QCOMPARE(title->baseStyle().weight, 600);
+    QCOMPARE(title->baseStyle().color, MyColors::text_always_white());
+}
+
+void tst_MyPopup::listAlertFromRows()
+{
+    int edits = 0;
+    QPointer<MyPopupDialog> d = MyPopup::listAlert(
+        QList<BottomSheetStruct>{{.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Check, .onClick = [&] { ++edits; }},
+                                 {.title = QStringLiteral("حذف"), .onClick = [] { MyPopup::closeTopmost(); }}},
+        {.title = QStringLiteral("عملیات")});
+    const auto rows = d->findChildren<QWidget *>(QStringLiteral("sheetRow"));
+    QCOMPARE(rows.size(), 2);
+    QTest::mouseClick(rows.at(0), Qt::LeftButton);
+    QCOMPARE(edits, 1);
+    QVERIFY(!d->isDismissed()); // a row does not close the list by itself
+    QTest::mouseClick(rows.at(1), Qt::LeftButton);
+    QVERIFY(d->isDismissed());
+}
+
+void tst_MyPopup::connectionErrorMessage()
+{
+    installConnectionErrorPresenter();
+    // The caller goes on at once: the message waits for the user on its own.
+    Common::handel_connection_error(500);
+    MyPopupDialog *d = only();
+    QVERIFY(d);
+    QCOMPARE(d->findChild<MyText *>(QStringLiteral("popupTitle"))->sourceText(), QStringLiteral("خطا"));
+    QCOMPARE(d->findChild<MyText *>(QStringLiteral("popupDesc"))->sourceText(),
+             QStringLiteral("خطا. لطفا دقایقی بعد دوباره تلاش کنید. .Code: 500"));
+    QCOMPARE(button(d, "popupYes")->text(), QStringLiteral("باشه"));
+    QVERIFY(!button(d, "popupNo"));
+    Common::handel_connection_error(408); // the screens handle a time-out themselves
+    QCOMPARE(MyPopup::openDialogs().size(), 1);
+    QTest::keyClick(d, Qt::Key_Return);
+    QVERIFY(MyPopup::openDialogs().isEmpty());
+    Common::setMessagePresenter({});
 }
 
 QTEST_MAIN(tst_MyPopup)

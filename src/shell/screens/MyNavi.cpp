@@ -54,6 +54,19 @@ bool MyNavi::pop(const QVariant &result)
     return true;
 }
 
+bool MyNavi::remove(QWidget *page, const QVariant &result)
+{
+    if (!page || indexOf(page) < 0 || count() <= 1)
+        return false;
+    if (page == top())
+        return pop(result);
+    const PopCallback callback = m_onPopped.take(page);
+    discard(page);
+    if (callback)
+        callback(result);
+    return true;
+}
+
 void MyNavi::pushReplacement(QWidget *page)
 {
     if (!page)

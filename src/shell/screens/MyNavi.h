@@ -26,6 +26,9 @@ public:
     void push(QWidget *page, PopCallback onPopped = {});
     // Takes the top page off and deletes it; refused (false) for the last page.
     bool pop(const QVariant &result = {});
+    // Takes that page off wherever it lies (a page under others may close itself); the top one
+    // as pop() does. Refused (false) for the last page and for a page not on the stack.
+    bool remove(QWidget *page, const QVariant &result = {});
     // Puts the page in place of the top one.
     void pushReplacement(QWidget *page);
     // Makes the page the only one on the stack.
