@@ -1,5 +1,4 @@
 #include "core/CustomHttpClient.h"
-#include "core/ErrorReporter.h"
 #include "core/MyPreferences.h"
 #include "shell/EdgeToEdgeHandler.h"
 #include "shell/screens/MainWindow.h"
@@ -15,6 +14,7 @@
 
 int main(int argc, char *argv[])
 {
+    // Installs the error handler: an error anywhere becomes a stored, sent report.
     MyApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
 
@@ -23,7 +23,6 @@ int main(int argc, char *argv[])
         qWarning() << "root certificates:" << trustError;
     EdgeToEdgeHandler::initialize();
     AppFonts::registerBundled();
-    ErrorReporter::installHandlers();
     installConnectionErrorPresenter();
 
     const bool kitDemo = app.arguments().contains(QStringLiteral("--kit-demo"));
