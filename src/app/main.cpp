@@ -1,18 +1,39 @@
+#include "core/CustomHttpClient.h"
+#include "core/MyPreferences.h"
 #include "shell/EdgeToEdgeHandler.h"
 #include "shell/screens/MainWindow.h"
+#include "shell/screens/MyApp.h"
+#include "shell/screens/MyNavi.h"
+#include "shell/screens/ShellScreens.h"
 #include "ui/AppFonts.h"
+#include "ui/ConnectionErrors.h"
+#include "ui/KitDemoPage.h"
+#include "ui/MyApplication.h"
 
-#include <QApplication>
+#include <QDebug>
 
 int main(int argc, char *argv[])
 {
-    // The error-reporting application class takes the place of QApplication here.
-    QApplication app(argc, argv);
+    // Installs the error handler: an error anywhere becomes a stored, sent report.
+    MyApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
+
+    QString trustError;
+    if (!CustomHttpClient::initializeTrustedRoots(&trustError))
+        qWarning() << "root certificates:" << trustError;
     EdgeToEdgeHandler::initialize();
     AppFonts::registerBundled();
+    installConnectionErrorPresenter();
+
+    const bool kitDemo = app.arguments().contains(QStringLiteral("--kit-demo"));
 
     MainWindow window;
+    ShellScreens::install(&window);
+    if (kitDemo) {
+        // The kit's showcase replaces the splash, so the start-up sequence never runs.
+        if (MyNavi *navi = window.app()->navigator())
+            navi->pushAndRemoveAll(new KitDemoPage());
+    }
     window.showAndFocus();
     return app.exec();
 }

@@ -165,6 +165,9 @@ void ErrorReporter::startSend()
 
 void ErrorReporter::installHandlers()
 {
-    g_previousHandler = qInstallMessageHandler(messageHandler);
+    // A second install would make the handler its own predecessor and loop on the next message.
+    const QtMessageHandler previous = qInstallMessageHandler(messageHandler);
+    if (previous != messageHandler)
+        g_previousHandler = previous;
     std::set_terminate(onTerminate);
 }

@@ -1,10 +1,14 @@
 #include "SyncHooks.h"
 
+#include "core/Login.h"
+#include "core/MyPreferences.h"
+
 #include <atomic>
 
 namespace {
 std::atomic_bool g_running{false};
 std::function<void()> g_start;
+std::function<void(std::function<void()>)> g_startWithFinish;
 std::function<void()> g_clearRows;
 std::function<void()> g_resetDates;
 } // namespace
@@ -20,6 +24,29 @@ void start()
         g_start();
 }
 void setStartHandler(std::function<void()> handler) { g_start = std::move(handler); }
+
+void start(std::function<void()> finish)
+{
+    if (g_startWithFinish) {
+        g_startWithFinish(std::move(finish));
+        return;
+    }
+    if (finish)
+        finish();
+}
+void setStartWithFinishHandler(std::function<void(std::function<void()> finish)> handler)
+{
+    g_startWithFinish = std::move(handler);
+}
+
+QString getLastSync()
+{
+    if (!MyPreferences::isLoaded())
+        return neverSynchronised();
+    return MyPreferences::getPrefrences()
+        .getString(Login::getLoginUserName() + QStringLiteral("LastSync"))
+        .value_or(neverSynchronised());
+}
 
 void clearRowsForSend()
 {

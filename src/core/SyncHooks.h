@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 // What the rest of the program needs of the server synchronisation before it exists: the
@@ -14,6 +16,17 @@ void setRunning(bool running);
 // Starts a run unless one is active; does nothing until the synchronisation installs itself.
 void start();
 void setStartHandler(std::function<void()> handler);
+
+// Starts a run and calls `finish` when it ends, whether it succeeded or not. While a run is
+// active, `finish` replaces the routine that run was to call. Until the synchronisation
+// installs itself, `finish` is called at once.
+void start(std::function<void()> finish);
+void setStartWithFinishHandler(std::function<void(std::function<void()> finish)> handler);
+
+// The account's last synchronisation time (plain preference "<user>LastSync");
+// neverSynchronised() when the account has none.
+QString getLastSync();
+inline QString neverSynchronised() { return QStringLiteral("2022-01-01 00:00:00"); }
 
 // Empties the list of rows waiting to be sent.
 void clearRowsForSend();

@@ -1,0 +1,48 @@
+#include "shell/AccountSwitch.h"
+
+#include "account/Access.h"
+#include "core/G.h"
+#include "core/InstallSettings.h"
+#include "core/SyncHooks.h"
+#include "db/DB.h"
+#include "db/DBHelper.h"
+
+#include <QDebug>
+
+#include <exception>
+
+namespace AccountSwitch {
+
+Result startLogin(const Account &account)
+{
+    if (Sync::isRunning())
+        return Result::RefusedWhileSyncing;
+
+    Sync::clearRowsForSend();
+    G::year_dispose();
+    DB::dispose();
+    G::clearCurrency();
+
+    Login::setServer(account.server.trimmed().isEmpty() ? InstallSettings::defaultServer() : account.server);
+    Login::setStoreName(account.storeName);
+    Login::setLoginUserName(account.userName);
+    Login::setLoginPassword(account.pass);
+    Login::setShopCode(account.shop_code);
+    Login::setToken(account.token);
+    Login::setLogAsMarketer(account.isMarketer);
+    if (account.isMarketer)
+        Access::setAllPermitonsDeny();
+    G::onAccountChanged();
+
+    try {
+        DBHelper::createFoldersAndDB();
+    } catch (const std::exception &e) {
+        qWarning() << "preparing the database of" << account.userName << "failed:" << e.what();
+        return Result::Failed;
+    }
+    return Result::Switched;
+}
+
+bool mayAddAccount() { return !Sync::isRunning(); }
+
+} // namespace AccountSwitch

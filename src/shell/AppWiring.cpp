@@ -1,0 +1,51 @@
+#include "shell/AppWiring.h"
+
+#include "core/G.h"
+#include "core/Login.h"
+#include "core/MyDate.h"
+#include "db/DB.h"
+#include "db/DBHelper.h"
+#include "db/Settings.h"
+#include "db/Year.h"
+#include "shell/ShutdownHooks.h"
+
+#include <QDebug>
+
+#include <exception>
+
+namespace AppWiring {
+
+void installLogic(std::function<void()> showWelcome, std::function<void()> showMain)
+{
+    // The exit confirmation closes the database before the window goes.
+    Shutdown::setDisposeHandler([] { DB::dispose(); });
+
+    DB::setCurrentYearSource([] { return qint64(G::year()); });
+    DB::setUserNameSource([] { return Login::getLoginUserName(); });
+    Year::setCurrentDateTimeSource([] { return MyDate::currentDateTime(); });
+    // A first year written anew makes any remembered choice stale.
+    Year::setForgetCurrentYearHandler([] { G::year_dispose(); });
+
+    G::setLastYearIdReader([] { return int(Year::getLastYearId()); });
+    G::setCurrencyReader([]() -> std::optional<QString> {
+        if (!DB::isOpen())
+            return std::nullopt;
+        return Settings::getString(QStringLiteral("currency"));
+    });
+
+    Login::LogOutHooks hooks;
+    hooks.disposeDatabase = [] { DB::dispose(); };
+    hooks.forgetCurrency = [] { G::onAccountChanged(); };
+    hooks.prepareAccount = [] {
+        try {
+            DBHelper::createFoldersAndDB();
+        } catch (const std::exception &e) {
+            qWarning() << "preparing the next account's database failed:" << e.what();
+        }
+    };
+    hooks.showWelcome = std::move(showWelcome);
+    hooks.showMain = std::move(showMain);
+    Login::setLogOutHooks(hooks);
+}
+
+} // namespace AppWiring

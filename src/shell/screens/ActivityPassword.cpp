@@ -1,0 +1,129 @@
+#include "shell/screens/ActivityPassword.h"
+
+#include "core/IntroPassword.h"
+#include "core/MyColors.h"
+#include "ui/AppFonts.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBtn.h"
+#include "ui/PageNavigator.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPropertyAnimation>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+ActivityPassword::ActivityPassword(std::function<void()> onSuccess, bool cancelable, QWidget *parent)
+    : QWidget(parent), m_onSuccess(std::move(onSuccess))
+{
+    setObjectName(QStringLiteral("activityPassword"));
+    setLayoutDirection(Qt::RightToLeft);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, MyColors::bg_gray());
+    setPalette(pal);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+    outer->addWidget(scroll);
+
+    auto *content = new QWidget(scroll);
+    auto *centring = new QHBoxLayout(content);
+    auto *column = new QWidget(content);
+    column->setMaximumWidth(330);
+    centring->addStretch();
+    centring->addWidget(column);
+    centring->addStretch();
+    scroll->setWidget(content);
+
+    auto *v = new QVBoxLayout(column);
+    v->addStretch();
+    auto *picture = new QLabel(column);
+    const QPixmap image(QStringLiteral(":/assets/images/no_permission.png"));
+    if (!image.isNull())
+        picture->setPixmap(image.scaledToHeight(180, Qt::SmoothTransformation));
+    picture->setAlignment(Qt::AlignCenter);
+    v->addWidget(picture);
+    v->addSpacing(30);
+    auto *title = new QLabel(QStringLiteral("لطفا رمز ورود را وارد کنید"), column);
+    title->setObjectName(QStringLiteral("passwordTitle"));
+    title->setFont(AppFonts::font(16, true));
+    title->setAlignment(Qt::AlignCenter);
+    v->addWidget(title);
+    v->addSpacing(30);
+
+    m_code = new QLineEdit(column);
+    m_code->setObjectName(QStringLiteral("passwordCode"));
+    m_code->setLayoutDirection(Qt::LeftToRight);
+    m_code->setAlignment(Qt::AlignCenter);
+    m_code->setMaxLength(4);
+    m_code->setEchoMode(QLineEdit::Password);
+    m_code->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_code->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), m_code));
+    m_code->setFont(AppFonts::font(20, true));
+    m_code->setStyleSheet(QStringLiteral("QLineEdit { letter-spacing: 12px; min-height: 44px; }"));
+    auto *fieldRow = new QHBoxLayout();
+    fieldRow->setContentsMargins(30, 0, 30, 0);
+    fieldRow->addWidget(m_code);
+    v->addLayout(fieldRow);
+    connect(m_code, &QLineEdit::textChanged, this, &ActivityPassword::checkEntry);
+
+    if (cancelable) {
+        v->addSpacing(8);
+        m_cancel = new MyBtn([this] { leave(); }, QStringLiteral("لغو"),
+                             MyBtn::Options{.icon = KitStandIn::Glyph::Close, .text_color = MyColors::red(), .type = 4},
+                             column);
+        m_cancel->setObjectName(QStringLiteral("passwordCancel"));
+        v->addWidget(m_cancel, 0, Qt::AlignHCenter);
+    }
+    v->addStretch();
+
+    QTimer::singleShot(0, m_code, [code = m_code] { code->setFocus(); });
+}
+
+void ActivityPassword::requestPass(std::function<void()> routine)
+{
+    if (IntroPassword::current().isEmpty()) {
+        if (routine)
+            routine();
+        return;
+    }
+    Common::openActivity(new ActivityPassword(std::move(routine), true));
+}
+
+void ActivityPassword::checkEntry(const QString &text)
+{
+    if (text.size() < 4)
+        return;
+    if (text == IntroPassword::current()) {
+        auto success = m_onSuccess;
+        leave();
+        if (success)
+            success();
+        return;
+    }
+    QSignalBlocker block(m_code);
+    m_code->clear();
+    m_code->setFocus();
+    auto *shake = new QPropertyAnimation(m_code, "pos", m_code);
+    const QPoint at = m_code->pos();
+    shake->setDuration(300);
+    shake->setKeyValueAt(0, at);
+    shake->setKeyValueAt(0.25, at + QPoint(8, 0));
+    shake->setKeyValueAt(0.5, at - QPoint(8, 0));
+    shake->setKeyValueAt(0.75, at + QPoint(4, 0));
+    shake->setKeyValueAt(1, at);
+    shake->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ActivityPassword::leave()
+{
+    if (PageNavigator *nav = Common::navigator(); nav && nav->count() > 1)
+        nav->close(this);
+}

@@ -1,0 +1,431 @@
+#include "shell/screens/AppDrawer.h"
+
+#include "core/AppVersion.h"
+#include "core/Common.h"
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/S.h"
+#include "core/SyncHooks.h"
+#include "shell/AppEvents.h"
+#include "shell/MyPlatform.h"
+#include "shell/ThemeSwitch.h"
+#include "shell/screens/ShellPages.h"
+#include "shell/screens/ThemeCircularReveal.h"
+#include "ui/AppFonts.h"
+#include "ui/CommonUi.h"
+#include "ui/MyPopup.h"
+#include "ui/MyPopupInput.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct ExtraEntry
+{
+    QString text;
+    QIcon icon;
+    std::function<void()> action;
+};
+
+QHash<QString, std::function<QWidget *()>> &pageFactories()
+{
+    static QHash<QString, std::function<QWidget *()>> f;
+    return f;
+}
+
+QList<ExtraEntry> &extraEntries()
+{
+    static QList<ExtraEntry> e;
+    return e;
+}
+
+const QString kMakerAddress = QStringLiteral("https://vornek.ir");
+
+QLabel *whiteLabel(const QString &text, qreal size, bool bold, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(AppFonts::font(size, bold));
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, MyColors::text_always_white());
+    l->setPalette(p);
+    return l;
+}
+
+// A circular picture of the file, or a person outline without one.
+QLabel *roundPicture(const QString &file, int size, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setFixedSize(size, size);
+    QPixmap out(size, size);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(0, 0, size, size);
+    const QPixmap source = file.isEmpty() ? QPixmap() : QPixmap(file);
+    if (!source.isNull()) {
+        p.setClipPath(circle);
+        p.drawPixmap(0, 0, source.scaled(size, size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    } else {
+        p.setPen(QPen(MyColors::text_always_white(), 1.5));
+        p.drawEllipse(QRectF(1, 1, size - 2, size - 2));
+        p.drawEllipse(QRectF(size * 0.35, size * 0.2, size * 0.3, size * 0.3));
+        p.drawArc(QRectF(size * 0.2, size * 0.55, size * 0.6, size * 0.5), 0, 180 * 16);
+    }
+    p.end();
+    l->setPixmap(out);
+    return l;
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFixedHeight(1);
+    QColor c = MyColors::text_always_white();
+    c.setAlphaF(0.1);
+    line->setStyleSheet(QStringLiteral("background: %1; margin: 0 5px;").arg(c.name(QColor::HexArgb)));
+    return line;
+}
+
+void refuseWhileSyncing()
+{
+    MyPopup::message(S::attention(), {.desc = S::system_doing_sync_prosecc()});
+}
+
+} // namespace
+
+AppDrawer::AppDrawer(std::function<void()> reload, QWidget *parent)
+    : QWidget(parent), m_reload(std::move(reload))
+{
+    setObjectName(QStringLiteral("appDrawer"));
+    setLayoutDirection(Qt::RightToLeft);
+    setAutoFillBackground(true);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+AccountSwitch::Result AppDrawer::startLogin(const Account &account)
+{
+    return AccountSwitch::startLogin(account);
+}
+
+void AppDrawer::setPageFactory(const QString &key, std::function<QWidget *()> make)
+{
+    pageFactories().insert(key, std::move(make));
+}
+
+void AppDrawer::addEntry(const QString &text, const QIcon &icon, std::function<void()> action)
+{
+    extraEntries().append({text, icon, std::move(action)});
+}
+
+void AppDrawer::clearRegistrations()
+{
+    pageFactories().clear();
+    extraEntries().clear();
+}
+
+void AppDrawer::setAccountListOpen(bool open)
+{
+    m_listOpen = open;
+    rebuild();
+}
+
+void AppDrawer::rebuild()
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, MyColors::color_primary_dark());
+    setPalette(pal);
+
+    if (m_content) {
+        layout()->removeWidget(m_content);
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("drawerScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_content = scroll;
+    auto *column = new QWidget(scroll);
+    column->setAutoFillBackground(true);
+    column->setPalette(pal);
+    auto *v = new QVBoxLayout(column);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    v->addWidget(buildHeader(column));
+    v->addWidget(divider(column));
+    v->addWidget(entry(column, S::settings(), style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                       [this] { openPage(QStringLiteral("settings"), S::settings(), true); }));
+    v->addWidget(divider(column));
+    v->addWidget(entry(column, S::help_video(), style()->standardIcon(QStyle::SP_DialogHelpButton),
+                       [this] { openPage(QStringLiteral("help_video"), S::help_video(), false); }));
+    v->addWidget(divider(column));
+    v->addWidget(entry(column, S::contact_suport(), style()->standardIcon(QStyle::SP_MessageBoxInformation),
+                       [this] { openPage(QStringLiteral("contact_us"), S::contact_suport(), false); }));
+    for (const ExtraEntry &e : extraEntries()) {
+        v->addWidget(divider(column));
+        auto action = e.action;
+        v->addWidget(entry(column, e.text, e.icon, [this, action] {
+            emit closeRequested();
+            if (action)
+                action();
+        }));
+    }
+    v->addStretch();
+    v->addSpacing(20);
+
+    // Credit line.
+    auto *credit = new QPushButton(column);
+    credit->setObjectName(QStringLiteral("creditLine"));
+    credit->setFlat(true);
+    credit->setCursor(Qt::PointingHandCursor);
+    auto *cv = new QVBoxLayout(credit);
+    auto *cr = new QHBoxLayout();
+    cr->addStretch();
+    cr->addWidget(whiteLabel(QStringLiteral("طراحی شده با"), 12, false, credit));
+    auto *heart = whiteLabel(QStringLiteral("❤"), 14, false, credit);
+    heart->setFixedSize(35, 35);
+    heart->setAlignment(Qt::AlignCenter);
+    heart->setStyleSheet(QStringLiteral("color: #e53935;"));
+    cr->addWidget(heart);
+    cr->addWidget(whiteLabel(QStringLiteral("در Vornek"), 12, false, credit));
+    cr->addStretch();
+    cv->addLayout(cr);
+    auto *site = whiteLabel(kMakerAddress, 11, false, credit);
+    site->setAlignment(Qt::AlignCenter);
+    cv->addWidget(site);
+    credit->setMinimumHeight(70);
+    connect(credit, &QPushButton::clicked, this, [] { Common::openUrl(kMakerAddress); });
+    v->addWidget(credit);
+
+    // Version line.
+    auto *versionRow = new QWidget(column);
+    auto *vr = new QHBoxLayout(versionRow);
+    vr->setContentsMargins(8, 8, 8, 8);
+    auto *version = new QPushButton(versionRow);
+    version->setObjectName(QStringLiteral("versionLine"));
+    version->setFlat(true);
+    version->setCursor(Qt::PointingHandCursor);
+    auto *vl = new QVBoxLayout(version);
+    auto *vt = whiteLabel(QStringLiteral("شماره نسخه: ") + Common::enToFa(AppVersion::name()), 12, false, version);
+    vt->setAlignment(Qt::AlignCenter);
+    vl->addWidget(vt);
+    auto *vp = whiteLabel(QStringLiteral(" (") + MyPlatform::platformAsString() + QStringLiteral(")"), 9, false, version);
+    vp->setAlignment(Qt::AlignCenter);
+    vl->addWidget(vp);
+    version->setMinimumHeight(48);
+    connect(version, &QPushButton::clicked, this, [this] {
+        emit closeRequested();
+        if (auto make = pageFactories().value(QStringLiteral("version_changes")))
+            Common::openActivity(make());
+    });
+    vr->addWidget(version, 1);
+    v->addWidget(versionRow);
+
+    scroll->setWidget(column);
+    layout()->addWidget(scroll);
+}
+
+QWidget *AppDrawer::buildHeader(QWidget *parent)
+{
+    auto *header = new QWidget(parent);
+    auto *v = new QVBoxLayout(header);
+    v->setContentsMargins(16, 16, 16, 16);
+
+    auto *titleRow = new QHBoxLayout();
+    titleRow->addWidget(whiteLabel(S::app_name(), 22, true, header));
+    titleRow->addStretch();
+    auto *theme = new QToolButton(header);
+    theme->setObjectName(QStringLiteral("themeButton"));
+    theme->setAutoRaise(true);
+    theme->setText(ThemeSwitch::storedThemeId() == 1 ? QStringLiteral("☾") : QStringLiteral("☀"));
+    theme->setToolTip(ThemeSwitch::storedThemeId() == 1 ? QStringLiteral("dark") : QStringLiteral("light"));
+    theme->setFont(AppFonts::font(16));
+    theme->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; }"));
+    connect(theme, &QToolButton::clicked, this, &AppDrawer::switchTheme);
+    titleRow->addWidget(theme);
+    v->addLayout(titleRow);
+
+    auto *picture = roundPicture(G::PROFILE(), 60, header);
+    picture->setObjectName(QStringLiteral("profilePicture"));
+    picture->setCursor(Qt::PointingHandCursor);
+    auto *pictureButton = new QPushButton(header);
+    pictureButton->setFlat(true);
+    pictureButton->setFixedSize(64, 64);
+    auto *pl = new QHBoxLayout(pictureButton);
+    pl->setContentsMargins(2, 2, 2, 2);
+    pl->addWidget(picture);
+    connect(pictureButton, &QPushButton::clicked, this,
+            [this] { openPage(QStringLiteral("account"), QStringLiteral("حساب کاربری"), false); });
+    v->addWidget(pictureButton, 0, Qt::AlignLeading);
+
+    auto *accountRow = new QPushButton(header);
+    accountRow->setObjectName(QStringLiteral("accountRow"));
+    accountRow->setFlat(true);
+    accountRow->setStyleSheet(QStringLiteral("QPushButton { border-radius: 5px; }"));
+    auto *ar = new QHBoxLayout(accountRow);
+    ar->setContentsMargins(0, 0, 0, 0);
+    auto *names = new QVBoxLayout();
+    names->addSpacing(5);
+    auto *store = whiteLabel(Login::getLoginStoreName().left(30), 14, false, accountRow);
+    store->setObjectName(QStringLiteral("storeName"));
+    names->addWidget(store);
+    auto *userRow = new QHBoxLayout();
+    auto *user = whiteLabel(Login::getLoginUserName(), 14, false, accountRow);
+    user->setObjectName(QStringLiteral("userName"));
+    userRow->addWidget(user);
+    if (Login::isLogAsMarketer()) {
+        userRow->addSpacing(5);
+        auto *badge = new QLabel(QStringLiteral("👥"), accountRow);
+        badge->setObjectName(QStringLiteral("employeeBadge"));
+        badge->setStyleSheet(QStringLiteral("color: %1;").arg(MyColors::color_attention().name()));
+        badge->setFont(AppFonts::font(11));
+        userRow->addWidget(badge);
+    }
+    userRow->addStretch();
+    names->addLayout(userRow);
+    ar->addLayout(names, 1);
+    auto *toggle = new QToolButton(accountRow);
+    toggle->setObjectName(QStringLiteral("accountsToggle"));
+    toggle->setAutoRaise(true);
+    toggle->setArrowType(m_listOpen ? Qt::UpArrow : Qt::DownArrow);
+    connect(toggle, &QToolButton::clicked, this, [this] { setAccountListOpen(!m_listOpen); });
+    ar->addWidget(toggle);
+    accountRow->setMinimumHeight(50);
+    connect(accountRow, &QPushButton::clicked, this,
+            [this] { openPage(QStringLiteral("account"), QStringLiteral("حساب کاربری"), false); });
+    v->addWidget(accountRow);
+
+    if (m_listOpen)
+        v->addWidget(buildAccountList(header));
+    v->addSpacing(10);
+    return header;
+}
+
+QWidget *AppDrawer::buildAccountList(QWidget *parent)
+{
+    auto *list = new QWidget(parent);
+    list->setObjectName(QStringLiteral("otherAccounts"));
+    auto *v = new QVBoxLayout(list);
+    v->setContentsMargins(0, 0, 0, 0);
+    const QString current = Login::getLoginUserName();
+    for (const Account &account : Login::getAccountsArray()) {
+        if (account.userName == current)
+            continue;
+        v->addSpacing(10);
+        auto *row = new QPushButton(list);
+        row->setObjectName(QStringLiteral("otherAccount_") + account.userName);
+        row->setFlat(true);
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 4, 0, 4);
+        const QString picture = G::imgDir() + QStringLiteral("@user_") + account.userName;
+        h->addWidget(roundPicture(picture, 30, row));
+        h->addSpacing(12);
+        h->addWidget(whiteLabel(account.userName, 13, false, row));
+        h->addStretch();
+        row->setMinimumHeight(40);
+        connect(row, &QPushButton::clicked, this, [this, account] { switchTo(account); });
+        v->addWidget(row);
+    }
+    v->addSpacing(10);
+    auto *add = new QPushButton(QStringLiteral("＋ ") + S::add_other_account(), list);
+    add->setObjectName(QStringLiteral("addAccountButton"));
+    add->setFont(AppFonts::font(12));
+    add->setFixedHeight(40);
+    add->setStyleSheet(QStringLiteral("QPushButton { color: white; border: 0.5px solid white;"
+                                      " border-radius: 6px; background: transparent; }"));
+    connect(add, &QPushButton::clicked, this, &AppDrawer::addAccount);
+    v->addWidget(add);
+    return list;
+}
+
+QPushButton *AppDrawer::entry(QWidget *parent, const QString &text, const QIcon &icon, std::function<void()> action)
+{
+    auto *b = new QPushButton(icon, text, parent);
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFont(AppFonts::font(15, true));
+    b->setMinimumHeight(48);
+    b->setStyleSheet(QStringLiteral("QPushButton { color: white; text-align: right; padding: 0 16px; border: none; }"));
+    connect(b, &QPushButton::clicked, this, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+    return b;
+}
+
+void AppDrawer::openPage(const QString &key, const QString &title, bool reloadAfter)
+{
+    auto make = pageFactories().value(key);
+    QWidget *page = make ? make() : ShellPages::placeholder(title);
+    emit closeRequested();
+    std::function<void()> onResume;
+    if (reloadAfter)
+        onResume = m_reload;
+    Common::openActivity(page, onResume);
+}
+
+void AppDrawer::switchTo(const Account &account)
+{
+    if (Sync::isRunning()) {
+        refuseWhileSyncing();
+        return;
+    }
+    QPointer<AppDrawer> self(this);
+    Common::wait(this, QStringLiteral("دریافت اطلاعات..."), false);
+    const AccountSwitch::Result result = startLogin(account);
+    if (self) {
+        m_listOpen = false;
+        rebuild();
+    }
+    Common::dismissWait();
+    if (result == AccountSwitch::Result::RefusedWhileSyncing) {
+        refuseWhileSyncing();
+        return;
+    }
+    if (self)
+        rebuild();
+    if (m_reload)
+        m_reload();
+}
+
+void AppDrawer::addAccount()
+{
+    if (!AccountSwitch::mayAddAccount()) {
+        refuseWhileSyncing();
+        return;
+    }
+    MyPopup::login();
+}
+
+void AppDrawer::switchTheme()
+{
+    auto *button = findChild<QToolButton *>(QStringLiteral("themeButton"));
+    QPointer<AppDrawer> self(this);
+    auto reload = m_reload;
+    ThemeCircularReveal::play(ThemeCircularReveal::centreOf(button ? static_cast<QWidget *>(button) : this), this,
+                              [self, reload] {
+                                  ThemeSwitch::toggle();
+                                  AppEvents::sendIsLightTheme();
+                                  if (reload)
+                                      reload();
+                                  if (self)
+                                      self->rebuild();
+                              });
+}

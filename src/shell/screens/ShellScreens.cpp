@@ -1,0 +1,71 @@
+#include "shell/screens/ShellScreens.h"
+
+#include "core/MyPreferences.h"
+#include "core/TextDisplay.h"
+#include "shell/AppWiring.h"
+#include "shell/StartupSequence.h"
+#include "shell/screens/ActivityMain.h"
+#include "shell/screens/ActivityPassword.h"
+#include "shell/screens/MainWindow.h"
+#include "shell/screens/MyApp.h"
+#include "shell/screens/MyNavi.h"
+#include "shell/screens/NaviPageNavigator.h"
+#include "shell/screens/ShellPages.h"
+#include "shell/screens/Splash.h"
+#include "ui/AppFonts.h"
+#include "ui/CommonUi.h"
+
+namespace ShellScreens {
+namespace {
+
+std::function<QWidget *()> &loginFactory()
+{
+    static std::function<QWidget *()> f;
+    return f;
+}
+
+} // namespace
+
+void setLoginPageFactory(std::function<QWidget *()> make) { loginFactory() = std::move(make); }
+
+void startNextActivity()
+{
+    switch (StartupSequence::chooseNextScreen()) {
+    case StartupSequence::NextScreen::Password:
+        Common::replaceStack(new ActivityPassword([] { Common::closeAllOpenMainPage(); }, false));
+        break;
+    case StartupSequence::NextScreen::Main:
+        Common::closeAllOpenMainPage();
+        break;
+    case StartupSequence::NextScreen::Login:
+        if (loginFactory())
+            Common::replaceStack(loginFactory()());
+        else
+            Common::closeAllOpenMustLogin();
+        break;
+    }
+}
+
+void install(MainWindow *window)
+{
+    static std::unique_ptr<NaviPageNavigator> navigator;
+    navigator = std::make_unique<NaviPageNavigator>(window ? window->app()->navigator() : nullptr);
+    Common::setHost(window, navigator.get());
+
+    Common::setMainPageFactory([] { return new ActivityMain(ActivityMain::Counter); });
+    Common::setMustLoginPageFactory([] { return ShellPages::welcomePlaceholder(); });
+
+    AppWiring::installLogic([] { Common::closeAllOpenMustLogin(); }, [] { Common::closeAllOpenMainPage(); });
+
+    StartupSequence::setScreens({.showWelcome = [] { Common::closeAllOpenMustLogin(); },
+                                 .startNextActivity = [] { startNextActivity(); }});
+    StartupSequence::setStepRoutine(QStringLiteral("display"), [](StartupSequence::Done done) {
+        TextDisplay::loadFromPreferences();
+        const QString family = MyPreferences::getString(QStringLiteral("app_font"));
+        AppFonts::setInterfaceFamily(family.isEmpty() ? AppFonts::defaultFamily() : family);
+        done(StartupSequence::Outcome::Continue);
+    });
+    Splash::setStartRoutine([](Splash &) { StartupSequence::load(); });
+}
+
+} // namespace ShellScreens

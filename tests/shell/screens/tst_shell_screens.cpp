@@ -1,0 +1,339 @@
+#include "TempEnv.h"
+#include "core/G.h"
+#include "core/InstallSettings.h"
+#include "core/Login.h"
+#include "core/MyPreferences.h"
+#include "core/SyncHooks.h"
+#include "db/DB.h"
+#include "db/LOAD_DB.h"
+#include "shell/ShutdownHooks.h"
+#include "shell/StartupSequence.h"
+#include "shell/StartupState.h"
+#include "shell/screens/ActivityMain.h"
+#include "shell/screens/ActivityPassword.h"
+#include "shell/screens/AppDrawer.h"
+#include "shell/screens/MainWindow.h"
+#include "shell/screens/MyNavi.h"
+#include "shell/screens/ShellScreens.h"
+#include "shell/screens/Splash.h"
+#include "shell/screens/ThemeCircularReveal.h"
+#include "ui/CommonUi.h"
+#include "ui/MyPopup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+class tst_ShellScreens : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void freshInstallShowsWelcome();
+    void seededAccountReachesTheMainScreen();
+    void failedCheckShowsRetryAtOnce();
+    void closingAsksAndYesDisposesFirst();
+    void passwordScreenAtStart();
+    void mainScreenTabsAndFlags();
+    void twoBackRequestsWithinTwoSecondsLeave();
+    void drawerRefusesSwitchingWhileSyncing();
+    void drawerSwitchesAccounts();
+    void themeRevealCoversThenUncovers();
+
+private:
+    void seedAccount(const QString &user);
+    void start();
+    ActivityMain *mainScreen() const { return qobject_cast<ActivityMain *>(MyNavi::navi()->top()); }
+    static QPushButton *dialogButton(const char *name);
+
+    std::unique_ptr<TempEnv> m_env;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void tst_ShellScreens::init()
+{
+    m_env = std::make_unique<TempEnv>();
+    QSettings ini(qEnvironmentVariable("KESTROVA_SETTINGS"), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("account/default_server"), QStringLiteral("https://default.example"));
+    ini.sync();
+    InstallSettings::reload();
+    MyPreferences::loadPref(true);
+    StartupState::setLastDbCheckOk(true);
+    StartupSequence::resetStepRoutines();
+    Sync::setRunning(false);
+}
+
+void tst_ShellScreens::cleanup()
+{
+    for (MyPopupDialog *d : MyPopup::openDialogs())
+        d->dismiss();
+    Common::dismissWait();
+    if (m_window)
+        m_window->destroyWindow();
+    m_window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DB::dispose();
+    Sync::setRunning(false);
+    for (const QString &key : MyPreferences::getPrefrences().getKeys())
+        MyPreferences::getPrefrences().remove(key);
+    G::onAccountChanged();
+    G::selected_theme_id = 0;
+    m_env.reset();
+}
+
+void tst_ShellScreens::seedAccount(const QString &user)
+{
+    Login::setLoginUserName(user);
+    Login::setLoginPassword(QStringLiteral("secret"));
+    Login::setStoreName(QStringLiteral("فروشگاه ") + user);
+    Login::setServer(QStringLiteral("https://acc.example"));
+    Login::addAccountToArray(user, Login::getLoginStoreName(), QStringLiteral("secret"), QString(), QString(),
+                             QStringLiteral("https://acc.example"), false);
+    MyPreferences::getPrefrences().setString(user + QStringLiteral("LastSync"), QStringLiteral("2024-05-01 10:00:00"));
+}
+
+void tst_ShellScreens::start()
+{
+    m_window = std::make_unique<MainWindow>();
+    ShellScreens::install(m_window.get());
+    m_window->showAndFocus();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+QPushButton *tst_ShellScreens::dialogButton(const char *name)
+{
+    MyPopupDialog *d = MyPopup::topmost();
+    return d ? d->findChild<QPushButton *>(QString::fromLatin1(name)) : nullptr;
+}
+
+void tst_ShellScreens::freshInstallShowsWelcome()
+{
+    start();
+    QTRY_COMPARE(MyNavi::navi()->top()->objectName(), QStringLiteral("welcomePage"));
+    QCOMPARE(MyNavi::navi()->depth(), 1);
+    QVERIFY(!DB::isOpen());
+}
+
+void tst_ShellScreens::seededAccountReachesTheMainScreen()
+{
+    seedAccount(QStringLiteral("shop1"));
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(mainScreen(), 20000);
+    ActivityMain *main = mainScreen();
+    QCOMPARE(MyNavi::navi()->depth(), 1);
+    QCOMPARE(main->currentTab(), 0);
+    const QStringList labels{QStringLiteral("پیشخوان"), QStringLiteral("اشخاص"), QStringLiteral("انبار"),
+                             QStringLiteral("امور مالی"), QStringLiteral("گزارشات")};
+    for (int i = 0; i < labels.size(); ++i) {
+        QCOMPARE(main->tabButton(i)->text(), labels[i]);
+        QCOMPARE(main->tabButton(i)->toolTip(), labels[i]);
+    }
+    QVERIFY(main->tabButton(0)->isChecked());
+    QVERIFY(DB::isOpen());
+
+    // The side menu opens from the tab's app bar and shows the account.
+    auto *menu = main->currentPage()->findChild<QToolButton *>(QStringLiteral("menuButton"));
+    QVERIFY(menu);
+    menu->click();
+    QVERIFY(main->drawer());
+    QTRY_VERIFY(main->drawer()->isVisible());
+    auto *user = main->drawer()->findChild<QLabel *>(QStringLiteral("userName"));
+    QCOMPARE(user->text(), QStringLiteral("shop1"));
+    QVERIFY(!main->drawer()->findChild<QLabel *>(QStringLiteral("employeeBadge")));
+}
+
+void tst_ShellScreens::failedCheckShowsRetryAtOnce()
+{
+    seedAccount(QStringLiteral("shop1"));
+    QVERIFY(QDir().mkpath(LOAD_DB::dbDir(QStringLiteral("shop1"))));
+    QFile bad(LOAD_DB::dbFilePath(QStringLiteral("shop1")));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(64 * 1024, '\x11'));
+    bad.close();
+    start();
+    QTRY_VERIFY(!StartupState::lastDbCheckOk());
+    auto *splash = qobject_cast<Splash *>(MyNavi::navi()->top());
+    QVERIFY(splash);
+    QVERIFY(splash->isRetryShown());
+
+    // Repaired (here: the file removed); the button runs the sequence again.
+    QFile::remove(LOAD_DB::dbFilePath(QStringLiteral("shop1")));
+    splash->retryButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(mainScreen(), 20000);
+}
+
+void tst_ShellScreens::closingAsksAndYesDisposesFirst()
+{
+    seedAccount(QStringLiteral("shop1"));
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(mainScreen(), 20000);
+    QVERIFY(DB::isOpen());
+    bool windowShownWhenDisposed = false;
+    bool disposed = false;
+    Shutdown::setDisposeHandler([&] {
+        windowShownWhenDisposed = m_window->isVisible();
+        DB::dispose();
+        disposed = true;
+    });
+    m_window->close();
+    QVERIFY(m_window->isVisible());
+    QTRY_VERIFY(dialogButton("popupNo"));
+    dialogButton("popupNo")->click();
+    QVERIFY(m_window->isVisible());
+    QVERIFY(DB::isOpen());
+
+    m_window->close();
+    QTRY_VERIFY(dialogButton("popupYes"));
+    dialogButton("popupYes")->click();
+    QTRY_VERIFY(!m_window->isVisible());
+    QVERIFY(disposed);
+    QVERIFY(windowShownWhenDisposed);
+    QVERIFY(!DB::isOpen());
+}
+
+void tst_ShellScreens::passwordScreenAtStart()
+{
+    seedAccount(QStringLiteral("shop1"));
+    MyPreferences::setString(QStringLiteral("request_intro_pass"), QStringLiteral("1"));
+    MyPreferences::setString(QStringLiteral("intro_pass"), QStringLiteral("1234"));
+    start();
+    ActivityPassword *screen = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((screen = qobject_cast<ActivityPassword *>(MyNavi::navi()->top())), 20000);
+    QVERIFY(!screen->cancelButton());
+    QTest::keyClicks(screen->codeField(), QStringLiteral("1111"));
+    QCOMPARE(screen->codeField()->text(), QString()); // wrong: cleared for another try
+    QCOMPARE(MyNavi::navi()->top(), screen);
+    QTest::keyClicks(screen->codeField(), QStringLiteral("1234"));
+    QTRY_VERIFY(mainScreen());
+    QCOMPARE(MyNavi::navi()->depth(), 1);
+}
+
+void tst_ShellScreens::mainScreenTabsAndFlags()
+{
+    int built = 0;
+    bool dueFlag = false;
+    ActivityMain::setTabFactory(ActivityMain::Financial, [&](const MainTabContext &ctx) {
+        ++built;
+        dueFlag = ctx.dueSoonCheques;
+        auto *w = new QWidget;
+        w->setObjectName(QStringLiteral("financialTab"));
+        return w;
+    });
+    ActivityMain screen(ActivityMain::Products);
+    QCOMPARE(screen.currentTab(), 2);
+    QCOMPARE(screen.currentPage()->objectName(), QStringLiteral("placeholderTab"));
+    screen.openDueCheques();
+    QCOMPARE(screen.currentTab(), 3);
+    QCOMPARE(screen.currentPage()->objectName(), QStringLiteral("financialTab"));
+    QVERIFY(dueFlag);
+    screen.tabButton(3)->click(); // tapping the tab shows it unfiltered
+    QCOMPARE(built, 2);
+    QVERIFY(!dueFlag);
+    screen.openBirthdays();
+    QCOMPARE(screen.currentTab(), 1);
+    QVERIFY(screen.birthdaysFlag());
+    ActivityMain::clearTabFactories();
+}
+
+void tst_ShellScreens::twoBackRequestsWithinTwoSecondsLeave()
+{
+    QWidget host;
+    host.resize(400, 300);
+    host.show();
+    Common::setHost(&host, nullptr);
+    qint64 now = 10000;
+    ActivityMain screen(0, [&now] { return now; });
+    QSignalSpy left(&screen, &ActivityMain::left);
+    QVERIFY(!screen.requestLeave());
+    QTRY_VERIFY(Common::currentSnackBar());
+    QVERIFY(Common::currentSnackBar()->findChildren<QLabel *>().size() > 0);
+    now += 2500;
+    QVERIFY(!screen.requestLeave());
+    now += 1500;
+    QVERIFY(screen.requestLeave());
+    QCOMPARE(left.count(), 1);
+    Common::setHost(nullptr, nullptr);
+}
+
+void tst_ShellScreens::drawerRefusesSwitchingWhileSyncing()
+{
+    seedAccount(QStringLiteral("other"));
+    seedAccount(QStringLiteral("shop1"));
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(mainScreen(), 20000);
+    mainScreen()->openDrawer();
+    AppDrawer *drawer = mainScreen()->drawer();
+    drawer->setAccountListOpen(true);
+    auto *row = drawer->findChild<QPushButton *>(QStringLiteral("otherAccount_other"));
+    QVERIFY(row);
+    QVERIFY(!drawer->findChild<QPushButton *>(QStringLiteral("otherAccount_shop1")));
+    QVERIFY(drawer->findChild<QPushButton *>(QStringLiteral("addAccountButton")));
+
+    Sync::setRunning(true);
+    row->click();
+    QTRY_VERIFY(MyPopup::topmost());
+    QVERIFY(MyPopup::topmost()->findChildren<QLabel *>().size() > 0);
+    QCOMPARE(Login::getLoginUserName(), QStringLiteral("shop1"));
+    QCOMPARE(DB::openedForUserName(), QStringLiteral("shop1"));
+    MyPopup::topmost()->dismiss();
+    drawer->findChild<QPushButton *>(QStringLiteral("addAccountButton"))->click();
+    QTRY_VERIFY(MyPopup::topmost());
+    QCOMPARE(Login::getLoginUserName(), QStringLiteral("shop1"));
+}
+
+void tst_ShellScreens::drawerSwitchesAccounts()
+{
+    seedAccount(QStringLiteral("other"));
+    seedAccount(QStringLiteral("shop1"));
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(mainScreen(), 20000);
+    ActivityMain *main = mainScreen();
+    main->openDrawer();
+    main->drawer()->setAccountListOpen(true);
+    main->drawer()->findChild<QPushButton *>(QStringLiteral("otherAccount_other"))->click();
+    QCOMPARE(Login::getLoginUserName(), QStringLiteral("other"));
+    QCOMPARE(DB::openedForUserName(), QStringLiteral("other"));
+    // The main screen stays; only its tab reloads.
+    QCOMPARE(mainScreen(), main);
+    QVERIFY(!main->drawer()->isAccountListOpen());
+    QTRY_COMPARE(main->drawer()->findChild<QLabel *>(QStringLiteral("userName"))->text(), QStringLiteral("other"));
+}
+
+void tst_ShellScreens::themeRevealCoversThenUncovers()
+{
+    // Without a window there is nothing to cover: the theme switches at once.
+    int switched = 0;
+    bool done = false;
+    ThemeCircularReveal::play(QPoint(), nullptr, [&] { ++switched; }, [&] { done = true; });
+    QCOMPARE(switched, 1);
+    QVERIFY(done);
+
+    seedAccount(QStringLiteral("shop1"));
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(mainScreen(), 20000);
+    mainScreen()->openDrawer();
+    AppDrawer *drawer = mainScreen()->drawer();
+    auto *button = drawer->findChild<QToolButton *>(QStringLiteral("themeButton"));
+    QVERIFY(button);
+    button->click();
+    // The id changes at once, under the picture.
+    QCOMPARE(G::selected_theme_id, 1);
+    QCOMPARE(MyPreferences::getPrefrences().getInt(QStringLiteral("selected_theme")).value_or(0), 1);
+    auto *layer = m_window->findChild<ThemeRevealLayer *>();
+    QVERIFY(layer);
+    QVERIFY(layer->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QCOMPARE(layer->progress(), 0.0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<ThemeRevealLayer *>(), 3000);
+}
+
+QTEST_MAIN(tst_ShellScreens)
+#include "tst_shell_screens.moc"
