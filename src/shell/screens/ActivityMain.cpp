@@ -1,6 +1,7 @@
 #include "shell/screens/ActivityMain.h"
 
 #include "core/MyColors.h"
+#include "core/MyIcons.h"
 #include "shell/screens/AppDrawer.h"
 #include "shell/screens/Intents.h"
 #include "ui/AppFonts.h"
@@ -240,7 +241,7 @@ bool ActivityMain::requestLeave()
         return false;
     }
     if (!m_back.request()) {
-        Common::showSnackBar(QStringLiteral("برای خروج، دوباره دکمه بازگشت را بزنید."), KitStandIn::Glyph::Close);
+        Common::showSnackBar(QStringLiteral("برای خروج، دوباره دکمه بازگشت را بزنید."), MyIcons::Kind::Close);
         return false;
     }
     emit left();

@@ -2,6 +2,7 @@
 
 #include "core/IntroPassword.h"
 #include "core/MyColors.h"
+#include "core/MyIcons.h"
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBtn.h"
@@ -77,7 +78,7 @@ ActivityPassword::ActivityPassword(std::function<void()> onSuccess, bool cancela
     if (cancelable) {
         v->addSpacing(8);
         m_cancel = new MyBtn([this] { leave(); }, QStringLiteral("لغو"),
-                             MyBtn::Options{.icon = KitStandIn::Glyph::Close, .text_color = MyColors::red(), .type = 4},
+                             MyBtn::Options{.icon = MyIcons::Kind::Close, .text_color = MyColors::red(), .type = 4},
                              column);
         m_cancel->setObjectName(QStringLiteral("passwordCancel"));
         v->addWidget(m_cancel, 0, Qt::AlignHCenter);
