@@ -2,6 +2,10 @@
 
 #include "db/DB.h"
 #include "db/DbNumbers.h"
+#include "core/G.h"
+
+#include <QDir>
+#include <QFile>
 
 QList<Colume> Img::first_columes() const
 {
@@ -38,4 +42,25 @@ qint64 Img::getLastTryGetImage(const QString &name)
 void Img::installFetchTimeRecorder()
 {
     DB::setImageFetchTimeHandler(&Img::setLastTryGetImage);
+}
+
+bool Img::saveImage(TakenPicture &view, const QString &prefix, qint64 id)
+{
+    if (!view.is_edited || view.name.isEmpty())
+        return false;
+    const QString dir = G::imgDir();
+    if (dir.isEmpty())
+        return false;
+    const QString source = view.cropFilePath.isEmpty() ? dir + QStringLiteral("crop.jpg") : view.cropFilePath;
+    if (!QFile::exists(source))
+        return false;
+    const QString target = dir + prefix + QString::number(id) + QStringLiteral(".jpg");
+    if (QDir::cleanPath(source) != QDir::cleanPath(target)) {
+        if (QFile::exists(target) && !QFile::remove(target))
+            return false;
+        if (!QFile::rename(source, target))
+            return false;
+    }
+    view.cropFilePath.clear();
+    return true;
 }

@@ -19,6 +19,18 @@ public:
     // 0 when no database is open, no row has the name, or the stored value is not a number.
     static qint64 getLastTryGetImage(const QString &name);
 
+    // What an image view holds of a picture taken in its editor.
+    struct TakenPicture
+    {
+        bool is_edited = false;
+        QString name;         // the view's image name; empty views save nothing
+        QString cropFilePath; // where the editor left the picture; empty means "crop.jpg"
+    };
+    // Moves the taken picture into place as the record's picture file (prefix: table and "_")
+    // and clears the view's crop path. True when a file was moved, so the caller drops its
+    // cached pictures of the old and the new file. The fetch time is left to the row's update.
+    static bool saveImage(TakenPicture &view, const QString &prefix, qint64 id);
+
     // Makes user updates by business id record their row's picture as settled (rows written
     // from server data keep their time, so a picture changed on another device is fetched).
     static void installFetchTimeRecorder();

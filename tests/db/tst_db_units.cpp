@@ -27,6 +27,8 @@ private slots:
     void workersNeverShareTheUiConnection();
     void integrityCheck_data();
     void integrityCheck();
+    void okBeep_data();
+    void okBeep();
 };
 
 void TestDbUnits::openingCreatesFolderAndSetsConnection()
@@ -322,6 +324,26 @@ void TestDbUnits::integrityCheck()
     QCOMPARE(repairs, 1);
     LOAD_DB::setRepairScreenOpener({});
     TableRegistry::clear();
+}
+
+void TestDbUnits::okBeep_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("confirmation") << true << 1;
+    QTest::newRow("failure") << false << 2;
+}
+
+void TestDbUnits::okBeep()
+{
+    QFETCH(bool, ok);
+    QFETCH(int, beeps);
+    int heard = 0;
+    Platform::setBeepHandler([&] { ++heard; });
+    LOAD_DB::playOkBeep(ok);
+    QTest::qWait(400);
+    Platform::setBeepHandler({});
+    QCOMPARE(heard, beeps);
 }
 
 QTEST_GUILESS_MAIN(TestDbUnits)

@@ -1,5 +1,6 @@
 #include "SchemaAccount.h"
 
+#include "core/G.h"
 #include "db/Img.h"
 
 #include <QtTest>
@@ -44,6 +45,64 @@ private slots:
         DB::update("person", {{"name", "رضا ۲"}}, {{"person_id", id}}, byUser);
         // A row changed on another device keeps its old time, so its new picture is fetched.
         QCOMPARE(Img::getLastTryGetImage(name), byUser ? TestAccount::clock : qint64(0));
+    }
+
+    void saveImageMovesTheTakenPicture_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<QString>("viewName");
+        QTest::addColumn<bool>("ownCropPath");
+        QTest::addColumn<bool>("targetExists");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("from crop.jpg") << true << "person" << false << false << true;
+        QTest::newRow("from the view's crop path") << true << "person" << true << false << true;
+        QTest::newRow("replaces the old picture") << true << "person" << false << true << true;
+        QTest::newRow("never edited") << false << "person" << false << false << false;
+        QTest::newRow("view without a name") << true << "" << false << false << false;
+    }
+    void saveImageMovesTheTakenPicture()
+    {
+        QFETCH(bool, edited);
+        QFETCH(QString, viewName);
+        QFETCH(bool, ownCropPath);
+        QFETCH(bool, targetExists);
+        QFETCH(bool, moved);
+        TestAccount a(nextUser());
+        const QString dir = G::imgDir();
+        const QString source = dir + (ownCropPath ? "edited_42.jpg" : "crop.jpg");
+        const QString target = dir + "person_42.jpg";
+        auto write = [](const QString &path, const QByteArray &bytes) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        write(source, "new picture");
+        if (targetExists)
+            write(target, "old picture");
+
+        Img::TakenPicture view{edited, viewName, ownCropPath ? source : QString()};
+        QCOMPARE(Img::saveImage(view, "person_", 42), moved);
+        QCOMPARE(QFile::exists(source), !moved);
+        if (moved) {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("new picture"));
+            QVERIFY(view.cropFilePath.isEmpty());
+        } else {
+            QCOMPARE(QFile::exists(target), targetExists);
+            QCOMPARE(view.cropFilePath, ownCropPath ? source : QString());
+        }
+        QCOMPARE(count("img"), 0); // the row's own update records the time
+    }
+
+    void saveImageWithoutSourceChangesNothing()
+    {
+        TestAccount a(nextUser());
+        const QString missing = G::imgDir() + "gone.jpg";
+        Img::TakenPicture view{true, "person", missing};
+        QVERIFY(!Img::saveImage(view, "person_", 7));
+        QCOMPARE(view.cropFilePath, missing);
+        QVERIFY(!QFile::exists(G::imgDir() + "person_7.jpg"));
     }
 };
 
