@@ -16,7 +16,9 @@
 #include "ui/DraggableTable.h"
 #include "ui/MyDateView.h"
 #include "ui/MyExpandLayout.h"
+#include "ui/MyAppBar.h"
 #include "ui/MyGrid.h"
+#include "ui/MyGridTitleBar.h"
 #include "ui/MyList.h"
 #include "ui/MyNumberPicker.h"
 #include "ui/MyTableRow.h"
@@ -37,6 +39,11 @@ KitDemoPage::KitDemoPage(QWidget *parent) : QWidget(parent)
     setStyleSheet(QStringLiteral("#kitDemo{background:%1;}").arg(MyColors::bg_white().name()));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    MyAppBar::Options bar;
+    bar.title = QStringLiteral("نمونه کنترل‌ها");
+    bar.hintText = QStringLiteral("جستجو در نمونه‌ها");
+    outer->addWidget(new MyAppBar(bar));
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -151,6 +158,16 @@ KitDemoPage::KitDemoPage(QWidget *parent) : QWidget(parent)
     c->addWidget(new MyExpandLayout({MyTableRow::myTable({r1, MyTableRow::divider(), r2})}, QStringLiteral("اطلاعات فاکتور")));
     c->addWidget(new MyGrid(QStringLiteral("خرید جدید"), QStringLiteral("خرید کردید؟-از این قسمت ثبت کنید."),
                             QStringLiteral("buy"), QStringLiteral("F4"), MyColors::buy_color(), [] {}));
+    auto *picture = new QLabel;
+    picture->setFixedSize(56, 56);
+    picture->setPixmap(MyIcons::icon(MyIcons::Kind::Star, MyColors::color_attention(), 40).pixmap(40, 40));
+    picture->setAlignment(Qt::AlignCenter);
+    auto *productTexts = new QWidget;
+    auto *productCol = new QVBoxLayout(productTexts);
+    productCol->setContentsMargins(0, 0, 0, 0);
+    productCol->addWidget(new MyText(QStringLiteral("<bold>چای سبز<//bold>")));
+    productCol->addWidget(new MyText(QStringLiteral("<small>موجودی: ۱۲ عدد<//small>")));
+    c->addWidget(new MyGridTitleBar(MyColors::bg_gray(), picture, productTexts, new MyIconButtonSmall({})));
     auto *chips = new QHBoxLayout;
     chips->addWidget(new MyTag(QStringLiteral("فعال")));
     MyTag::Options compact;

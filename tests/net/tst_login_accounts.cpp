@@ -128,6 +128,35 @@ private slots:
         QVERIFY(!Login::isLogedBy("c"));
     }
 
+    void signedInState_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("pass");
+        QTest::addColumn<QString>("marketerFlag");
+        QTest::addColumn<bool>("logIn");
+        QTest::addColumn<bool>("guest");
+        QTest::addColumn<bool>("marketer");
+        QTest::newRow("owner") << "ali" << "pw" << "0" << true << false << false;
+        QTest::newRow("password missing") << "ali" << "" << "0" << false << false << false;
+        QTest::newRow("user missing") << "" << "pw" << "0" << false << false << false;
+        QTest::newRow("guest") << "Quest" << "pw" << "0" << true << true << false;
+        QTest::newRow("guest is case-exact") << "quest" << "pw" << "0" << true << false << false;
+        QTest::newRow("employee") << "ali" << "pw" << "1" << true << false << true;
+        QTest::newRow("flag other than 1") << "ali" << "pw" << "true" << true << false << false;
+    }
+    void signedInState()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, pass);
+        QFETCH(QString, marketerFlag);
+        Login::setLoginUserName(user);
+        Login::setLoginPassword(pass);
+        MyPreferences::setString(QStringLiteral("log_as_marketer"), marketerFlag);
+        QTEST(Login::isLogIn(), "logIn");
+        QTEST(Login::isLogAsQuest(), "guest");
+        QTEST(Login::isLogAsMarketer(), "marketer");
+    }
+
     void logOutOnlyAccount()
     {
         const Account a = acc("solo", "s1.example.com");

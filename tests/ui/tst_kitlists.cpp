@@ -2,6 +2,8 @@
 #include "core/KitRules.h"
 #include "core/MyColors.h"
 #include "ui/DraggableTable.h"
+#include "ui/MyGrid.h"
+#include "ui/MyGridTitleBar.h"
 #include "ui/MyList.h"
 #include "ui/MyTableRow.h"
 #include "ui/MyTag.h"
@@ -213,6 +215,58 @@ private slots:
         QTest::mouseRelease(cell, Qt::LeftButton, {}, QPoint(3, 3));
         QTest::qWait(450);
         QVERIFY(!table.draggedIndex());
+    }
+
+    void gridTile_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("shortcut");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("one line, no shortcut") << "بدون خط تیره" << "" << 1;
+        QTest::newRow("two dashes, F5") << "یک-دو-سه" << "F5" << 3;
+    }
+    void gridTile()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, shortcut);
+        QFETCH(int, lines);
+        int taps = 0;
+        MyGrid tile(QStringLiteral("خرید جدید"), description, QStringLiteral("buy"), shortcut, MyColors::green(),
+                    [&] { ++taps; });
+        tile.resize(260, 90);
+        tile.show();
+        QCOMPARE(tile.descriptionLabel()->text().split(QLatin1Char('\n')).size(), lines);
+        QCOMPARE(bool(tile.shortcutBadge()), !shortcut.isEmpty());
+        if (tile.shortcutBadge()) {
+            QWidget *badge = tile.shortcutBadge();
+            QVERIFY(badge->isVisible());
+            const auto texts = badge->findChildren<QLabel *>();
+            QVERIFY(std::any_of(texts.begin(), texts.end(), [&](QLabel *l) { return l->text() == shortcut; }));
+            QCOMPARE(texts.size(), 2); // the key and the keyboard glyph
+            // Top-left corner of the card, whatever the direction.
+            QVERIFY(badge->geometry().left() < 10 && badge->geometry().top() < 10);
+        }
+        QTest::mouseClick(&tile, Qt::LeftButton);
+        QCOMPARE(taps, 1);
+    }
+
+    void gridTitleBarStartsAtTheRight()
+    {
+        QWidget page;
+        page.setLayoutDirection(Qt::RightToLeft);
+        auto *picture = new QLabel(QStringLiteral("pic"));
+        picture->setFixedSize(56, 56);
+        auto *body = new QLabel(QStringLiteral("نام کالا"));
+        auto *trailing = new QToolButton;
+        trailing->setFixedSize(24, 24);
+        auto *bar = new MyGridTitleBar(MyColors::bg_gray(), picture, body, trailing, &page);
+        bar->resize(400, 68);
+        page.resize(400, 68);
+        page.show();
+        QCOMPARE(bar->height(), 68);
+        QVERIFY(picture->geometry().left() > body->geometry().left());
+        QVERIFY(body->geometry().left() > trailing->geometry().left());
+        QCOMPARE(picture->geometry().right(), 400 - 1 - 6);
     }
 
     void tags()

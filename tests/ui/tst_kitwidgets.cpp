@@ -19,10 +19,13 @@
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QFrame>
+#include <QLabel>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QToolButton>
 #include <QtTest>
@@ -236,6 +239,46 @@ private slots:
         QVERIFY(date->clearButtonShown());
         typeText(date->editor(), QStringLiteral("zz"));
         QCOMPARE(ro.text(), QStringLiteral("x"));
+    }
+    void ownHolderPasswordAndFrame()
+    {
+        auto *page = new QWidget;
+        auto *col = new QVBoxLayout(page);
+        QStringList changes;
+        auto *own = new MyEditText({.onChanged = [&](const QString &t) { changes << t; }});
+        auto *pass = new MyEditText({.passText = true});
+        int taps = 0;
+        auto *inner = new QLabel(QStringLiteral("درون قاب"));
+        auto *frame = new MyEditText({.labelText = QStringLiteral("قاب"), .prefixIconData = MyIcons::Kind::Star,
+                                      .widget = inner, .onTap = [&] { ++taps; }});
+        col->addWidget(own);
+        col->addWidget(pass);
+        col->addWidget(frame);
+        nav->push(page);
+        settle();
+
+        // Without a caller's holder the field keeps its own text and tells it through onChanged.
+        QVERIFY(own->controller());
+        typeText(own->editor(), QStringLiteral("سلام"));
+        QCOMPARE(own->text(), QStringLiteral("سلام"));
+        QCOMPARE(changes.last(), QStringLiteral("سلام"));
+
+        typeText(pass->editor(), QStringLiteral("ab12"));
+        QCOMPARE(pass->text(), QStringLiteral("ab12"));
+        QCOMPARE(lineOf(pass)->echoMode(), QLineEdit::Password);
+        QVERIFY(!lineOf(pass)->displayText().contains(QStringLiteral("ab12")));
+
+        // Frame mode: the caller's control inside the frame, no entry field, no icon row; a tap
+        // anywhere on the frame runs onTap.
+        QVERIFY(!frame->editor());
+        QCOMPARE(inner->parentWidget()->objectName(), QStringLiteral("fieldFrame"));
+        QVERIFY(inner->isVisible());
+        QVERIFY(!frame->clearButtonShown());
+        QVERIFY(!frame->overflowShown());
+        QTest::mouseClick(inner, Qt::LeftButton);
+        QCOMPARE(taps, 1);
+        QTest::mouseClick(frame->findChild<QFrame *>(QStringLiteral("fieldFrame")), Qt::LeftButton, {}, QPoint(3, 3));
+        QCOMPARE(taps, 2);
     }
     void overflowMenu()
     {
@@ -476,6 +519,46 @@ private slots:
         QCoreApplication::sendEvent(card, &leave);
         QTRY_COMPARE(card->lift(), 0.0);
     }
+    void helpBoxAndTextView()
+    {
+        const QString longText = QStringLiteral("مشخصات زیر مربوط به شما میباشد و در فاکتور درج خواهد شد. ").repeated(8);
+        auto *lines = new MyHelpBox(QStringLiteral("این متن نشان داده نمی‌شود"),
+                                    {QStringLiteral("یک"), QStringLiteral("دو"), QStringLiteral("سه")});
+        auto *wrapped = new MyHelpBox(longText);
+        int taps = 0;
+        auto *filled = new MyTextView({.value = QStringLiteral("09123456789"), .label = QStringLiteral("شماره موبایل"),
+                                       .onTap = [&] { ++taps; }});
+        auto *empty = new MyTextView({.label = QStringLiteral("کلید")});
+        auto *page = new QWidget;
+        page->setFixedWidth(320);
+        auto *col = new QVBoxLayout(page);
+        for (QWidget *w : {static_cast<QWidget *>(lines), static_cast<QWidget *>(wrapped),
+                           static_cast<QWidget *>(filled), static_cast<QWidget *>(empty)})
+            col->addWidget(w);
+        nav->push(page);
+        settle();
+
+        // Given lines, the box shows them alone, each led by its icon.
+        QCOMPARE(lines->rowCount(), 3);
+        QStringList shown;
+        for (MyText *t : lines->findChildren<MyText *>(QStringLiteral("helpText")))
+            shown << t->sourceText();
+        QCOMPARE(shown, (QStringList{"یک", "دو", "سه"}));
+        QCOMPARE(lines->findChildren<QLabel *>(QStringLiteral("helpIcon")).size(), 3);
+        // A long text wraps inside the box instead of widening it.
+        QCOMPARE(wrapped->rowCount(), 1);
+        QVERIFY(wrapped->width() <= 320);
+        QVERIFY(wrapped->height() > 2 * wrapped->fontMetrics().height() + 12);
+
+        QCOMPARE(filled->valueView()->sourceText(), QStringLiteral("09123456789"));
+        QVERIFY(filled->labelView()->isVisible());
+        QTest::mouseClick(filled, Qt::LeftButton);
+        QCOMPARE(taps, 1);
+        // Without a value the caption stands in its place.
+        QCOMPARE(empty->valueView()->sourceText(), QStringLiteral("کلید"));
+        QVERIFY(!empty->labelView()->isVisible());
+        QTest::mouseClick(empty, Qt::LeftButton); // no handler: nothing happens
+    }
 
     void passwordDialog()
     {
@@ -544,6 +627,39 @@ private slots:
         QCOMPARE(got.last(), QStringLiteral("12"));
     }
 
+    void signInOrUpChooser_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("sign in") << 0 << "signInScreen";
+        QTest::newRow("sign up") << 1 << "signUpScreen";
+    }
+    void signInOrUpChooser()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, screen);
+        auto make = [](const char *name) {
+            return [name] {
+                auto *w = new QWidget;
+                w->setObjectName(QLatin1String(name));
+                return w;
+            };
+        };
+        MyPopup::setLoginScreens(make("signInScreen"), make("signUpScreen"));
+        QPointer<MyPopupDialog> d = MyPopup::login();
+        QVERIFY(d);
+        QCOMPARE(d->findChild<MyText *>(QStringLiteral("popupTitle"))->sourceText(), QStringLiteral("حساب کاربری"));
+        const auto rows = d->findChildren<QWidget *>(QStringLiteral("sheetRow"));
+        QCOMPARE(rows.size(), 2);
+        QTest::mouseClick(rows.at(row), Qt::LeftButton);
+        settle();
+        // The chooser closes first, then the chosen screen opens on top.
+        QVERIFY(!d || d->isDismissed());
+        QVERIFY(MyPopup::openDialogs().isEmpty());
+        QCOMPARE(stack->currentWidget()->objectName(), screen);
+        MyPopup::setLoginScreens({}, {});
+    }
+
     void demoScreenshot()
     {
         auto *demo = new KitDemoPage;
@@ -551,7 +667,13 @@ private slots:
         window->resize(1000, 760);
         settle();
         QTest::qWait(50);
-        const QImage img = window->grab().toImage();
+        // The whole page, not only what fits in the window, so one picture shows every control.
+        auto *scroll = demo->findChild<QScrollArea *>();
+        QVERIFY(scroll && scroll->widget());
+        QWidget *content = scroll->widget();
+        content->resize(content->width(), std::max(content->height(), content->sizeHint().height()));
+        settle();
+        const QImage img = content->grab().toImage();
         QVERIFY(!img.isNull());
         const QString out = QCoreApplication::applicationDirPath() + QStringLiteral("/kit_demo.png");
         QVERIFY(img.save(out));
