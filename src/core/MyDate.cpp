@@ -5,6 +5,9 @@
 
 #include <QDebug>
 #include <QTime>
+#include <QTimeZone>
+
+#include <vector>
 
 #include <array>
 
@@ -179,6 +182,134 @@ qint64 digitsToLong(const QString &t)
     return pieceInt(s);
 }
 
+// Local time through the C library costs microseconds a call (on Linux it looks at the zone
+// file every time). The zone's offset changes are read once instead. An instant within a day
+// of a change, or outside 1970..2037 (where Qt's local time may follow other rules), still
+// goes through QDateTime, so gaps and repeated hours come out exactly as Qt gives them.
+class LocalOffsets
+{
+public:
+    static const LocalOffsets &instance()
+    {
+        static const LocalOffsets table;
+        return table;
+    }
+
+    // Local milliseconds of a UTC instant; false when the table cannot answer.
+    bool toLocal(qint64 utcMs, qint64 &localMs) const
+    {
+        if (!m_usable || utcMs < m_fromMs || utcMs >= m_toMs)
+            return false;
+        localMs = utcMs + qint64(offsetAt(utcMs)) * 1000;
+        return true;
+    }
+
+    // UTC milliseconds of a local wall-clock time (given as if it were UTC); false near an
+    // offset change or outside the table.
+    bool toUtc(qint64 wallMs, qint64 &utcMs) const
+    {
+        if (!m_usable || wallMs < m_fromMs + kMargin || wallMs >= m_toMs - kMargin)
+            return false;
+        const std::size_t i = spanAt(wallMs);
+        const qint64 guess = wallMs - qint64(m_spans[i].offsetSec) * 1000;
+        const std::size_t j = spanAt(guess);
+        if (m_spans[j].fromMs > guess - kMargin)
+            return false;
+        if (j + 1 < m_spans.size() && m_spans[j + 1].fromMs < guess + kMargin)
+            return false;
+        utcMs = wallMs - qint64(m_spans[j].offsetSec) * 1000;
+        return true;
+    }
+
+private:
+    static constexpr qint64 kMargin = qint64(26) * 3600 * 1000;
+
+    struct Span
+    {
+        qint64 fromMs;
+        int offsetSec;
+    };
+
+    LocalOffsets()
+    {
+        const QTimeZone tz = QTimeZone::systemTimeZone();
+        const QDateTime from(QDate(1970, 1, 2), QTime(0, 0), QTimeZone::utc());
+        const QDateTime to(QDate(2037, 12, 1), QTime(0, 0), QTimeZone::utc());
+        if (!tz.isValid())
+            return;
+        m_fromMs = from.toMSecsSinceEpoch();
+        m_toMs = to.toMSecsSinceEpoch();
+        m_spans.push_back({std::numeric_limits<qint64>::min(), tz.offsetFromUtc(from)});
+        for (const QTimeZone::OffsetData &t : tz.transitions(from, to))
+            m_spans.push_back({t.atUtc.toMSecsSinceEpoch(), t.offsetFromUtc});
+        // The table must agree with what QDateTime's local time says, or it is not used.
+        std::vector<qint64> probes = {QDateTime::currentMSecsSinceEpoch(), 0, qint64(1700000000000)};
+        for (std::size_t i = 1; i < m_spans.size() && probes.size() < 64; ++i) {
+            probes.push_back(m_spans[i].fromMs - 3600 * 1000);
+            probes.push_back(m_spans[i].fromMs + 3600 * 1000);
+        }
+        for (qint64 p : probes) {
+            if (QDateTime::fromMSecsSinceEpoch(p).offsetFromUtc() != offsetAt(p))
+                return;
+        }
+        m_usable = true;
+    }
+
+    std::size_t spanAt(qint64 utcMs) const
+    {
+        auto it = std::upper_bound(m_spans.begin(), m_spans.end(), utcMs,
+                                   [](qint64 v, const Span &s) { return v < s.fromMs; });
+        return std::size_t(std::distance(m_spans.begin(), it)) - 1;
+    }
+    int offsetAt(qint64 utcMs) const { return m_spans[spanAt(utcMs)].offsetSec; }
+
+    std::vector<Span> m_spans;
+    qint64 m_fromMs = 0;
+    qint64 m_toMs = 0;
+    bool m_usable = false;
+};
+
+constexpr qint64 kMsPerDay = qint64(86400) * 1000;
+constexpr qint64 kEpochJulianDay = 2440588;
+
+qint64 localMsecs(QDate d, QTime t)
+{
+    const qint64 wall = (d.toJulianDay() - kEpochJulianDay) * kMsPerDay + t.msecsSinceStartOfDay();
+    qint64 utc = 0;
+    if (LocalOffsets::instance().toUtc(wall, utc))
+        return utc;
+    return QDateTime(d, t).toMSecsSinceEpoch();
+}
+
+qint64 localMidnight(QDate d)
+{
+    const qint64 wall = (d.toJulianDay() - kEpochJulianDay) * kMsPerDay;
+    qint64 utc = 0;
+    if (LocalOffsets::instance().toUtc(wall, utc))
+        return utc;
+    return d.startOfDay().toMSecsSinceEpoch();
+}
+
+// Local date and time of an instant.
+void localParts(qint64 utcMs, QDate &date, QTime &time)
+{
+    qint64 local = 0;
+    if (!LocalOffsets::instance().toLocal(utcMs, local)) {
+        const QDateTime dt = QDateTime::fromMSecsSinceEpoch(utcMs);
+        date = dt.date();
+        time = dt.time();
+        return;
+    }
+    qint64 day = local / kMsPerDay;
+    qint64 rest = local % kMsPerDay;
+    if (rest < 0) {
+        rest += kMsPerDay;
+        --day;
+    }
+    date = QDate::fromJulianDay(day + kEpochJulianDay);
+    time = QTime::fromMSecsSinceStartOfDay(int(rest));
+}
+
 } // namespace
 
 bool JalaliDate::isValid() const { return MyDate::jalali().isDateValid(year, month, day); }
@@ -283,7 +414,15 @@ QString MyDate::convertTimeMilliToDateTime(const QString &t)
     const qint64 ms = QStringView(t).trimmed().toLongLong(&ok);
     if (!ok)
         return {};
-    return dateTimeText(QDateTime::fromMSecsSinceEpoch(ms), chosenCalendar());
+    QDate date;
+    QTime time;
+    localParts(ms, date, time);
+    const auto p = partsOf(date, chosenCalendar());
+    TextBuf b;
+    putDate(b, p.year, p.month, p.day);
+    b.lit(" - ");
+    putTime(b, time);
+    return b.str();
 }
 
 qint64 MyDate::convertDateToMilli(const QString &t)
@@ -296,7 +435,7 @@ qint64 MyDate::convertDateToMilli(const QString &t)
     const QDate d = dateFrom(t, choice == 0 ? jalali() : gregorian());
     if (!d.isValid())
         return 0;
-    return d.startOfDay().toMSecsSinceEpoch();
+    return localMidnight(d);
 }
 
 qint64 MyDate::convertDateTimeToMilli(const QString &t)
@@ -321,7 +460,7 @@ qint64 MyDate::convertDateTimeToMilli(const QString &t)
     const QTime tm(hms[0], hms[1], hms[2]);
     if (!d.isValid() || !tm.isValid())
         return 0;
-    return QDateTime(d, tm).toMSecsSinceEpoch();
+    return localMsecs(d, tm);
 }
 
 qint64 MyDate::convertDateToLongDate(const QString &t) { return digitsToLong(t); }

@@ -1,0 +1,141 @@
+// Stored date-time texts to milliseconds and back, and amounts to display text, each beside
+// the plain Qt path. Lists format thousands of these per screen.
+
+#include "core/Formater.h"
+#include "core/MyDate.h"
+#include "core/MyPreferences.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kCount = 1'000'000;
+constexpr int kRepeats = 5;
+const QString kFormat = QStringLiteral("yyyy/MM/dd - hh:mm:ss");
+
+volatile qint64 g_sink = 0;
+
+double medianNsPerOp(const std::function<qint64()> &run)
+{
+    std::vector<double> ns;
+    for (int r = 0; r < kRepeats; ++r) {
+        QElapsedTimer t;
+        t.start();
+        g_sink = g_sink + run();
+        ns.push_back(double(t.nsecsElapsed()) / kCount);
+    }
+    std::sort(ns.begin(), ns.end());
+    return ns[ns.size() / 2];
+}
+
+void report(const char *name, double ours, double baseline)
+{
+    std::printf("%s %.1f ns/op\n", name, ours);
+    std::printf("%s_baseline %.1f ns/op\n", name, baseline);
+    std::printf("ratio %s %.2f\n", name, ours / baseline);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    qputenv("APPDATA", QFile::encodeName(home.path()));
+    MyPreferences::loadPref(false);
+    MyPreferences::setString(QStringLiteral("selected_lang"), QStringLiteral("0"));
+    MyPreferences::setString(QStringLiteral("showFaNum"), QStringLiteral("1"));
+
+    QRandomGenerator rng(20240730);
+    const qint64 from = QDateTime(QDate(2020, 1, 1), QTime(0, 0)).toMSecsSinceEpoch();
+    const qint64 span = qint64(6) * 365 * 24 * 3600 * 1000;
+    std::vector<QString> jalaliTexts, gregorianTexts, msTexts;
+    std::vector<double> amounts;
+    jalaliTexts.reserve(kCount);
+    gregorianTexts.reserve(kCount);
+    msTexts.reserve(kCount);
+    amounts.reserve(kCount);
+    for (int i = 0; i < kCount; ++i) {
+        const qint64 ms = (from + qint64(rng.bounded(quint64(span)))) / 1000 * 1000;
+        msTexts.push_back(QString::number(ms));
+        jalaliTexts.push_back(MyDate::convertTimeMilliToDateTime(msTexts.back()));
+        gregorianTexts.push_back(QDateTime::fromMSecsSinceEpoch(ms).toString(kFormat));
+        amounts.push_back(double(qint64(rng.bounded(2'000'000'000u)) - 1'000'000'000) / 1000.0);
+    }
+
+    const double toMs = medianNsPerOp([&] {
+        qint64 s = 0;
+        for (const QString &t : jalaliTexts)
+            s += MyDate::convertDateTimeToMilli(t);
+        return s;
+    });
+    const double toMsBase = medianNsPerOp([&] {
+        qint64 s = 0;
+        for (const QString &t : gregorianTexts)
+            s += QDateTime::fromString(t, kFormat).toMSecsSinceEpoch();
+        return s;
+    });
+    report("datetime_text_to_ms", toMs, toMsBase);
+
+    const double dateOnly = medianNsPerOp([&] {
+        qint64 s = 0;
+        for (const QString &t : jalaliTexts)
+            s += MyDate::convertDateToMilli(t.left(10));
+        return s;
+    });
+    const double dateOnlyBase = medianNsPerOp([&] {
+        qint64 s = 0;
+        for (const QString &t : gregorianTexts)
+            s += QDate::fromString(t.left(10), QStringLiteral("yyyy/MM/dd")).toJulianDay();
+        return s;
+    });
+    report("date_text_to_ms", dateOnly, dateOnlyBase);
+
+    const double toText = medianNsPerOp([&] {
+        qint64 s = 0;
+        for (const QString &t : msTexts)
+            s += MyDate::convertTimeMilliToDateTime(t).size();
+        return s;
+    });
+    const double toTextBase = medianNsPerOp([&] {
+        qint64 s = 0;
+        for (const QString &t : msTexts)
+            s += QDateTime::fromMSecsSinceEpoch(t.toLongLong()).toString(kFormat).size();
+        return s;
+    });
+    report("ms_to_datetime_text", toText, toTextBase);
+
+    const double fmt = medianNsPerOp([&] {
+        qint64 s = 0;
+        for (double x : amounts)
+            s += Formater::formater(x).size();
+        return s;
+    });
+    const Formater::Style style = Formater::currentStyle();
+    const double fmtStyle = medianNsPerOp([&] {
+        qint64 s = 0;
+        for (double x : amounts)
+            s += Formater::format(x, style).size();
+        return s;
+    });
+    const double fmtBase = medianNsPerOp([&] {
+        qint64 s = 0;
+        for (double x : amounts)
+            s += QString::number(x, 'f', 2).size();
+        return s;
+    });
+    report("format_amount", fmt, fmtBase);
+    std::printf("format_amount_style_read_once %.1f ns/op\n", fmtStyle);
+    std::printf("ratio format_amount_style_read_once %.2f\n", fmtStyle / fmtBase);
+    return 0;
+}
