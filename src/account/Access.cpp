@@ -14,7 +14,16 @@
 
 Q_LOGGING_CATEGORY(lcAccess, "kestrova.access")
 
-const QStringList &Access::rightNames()
+namespace Access {
+
+namespace {
+int stored(const QString &right)
+{
+    return MyPreferences::getPrefrences().getInt(right).value_or(0);
+}
+} // namespace
+
+const QStringList &rightNames()
 {
     static const QStringList names = {
         QStringLiteral("admin"),
@@ -90,7 +99,7 @@ const QHash<QString, QString> &tables()
 }
 } // namespace
 
-const QStringList &Access::applyOrder()
+const QStringList &applyOrder()
 {
     static const QStringList order = [] {
         QStringList o = {QStringLiteral("admin"), QStringLiteral("api"), QStringLiteral("online_shop"),
@@ -111,25 +120,20 @@ const QStringList &Access::applyOrder()
     return order;
 }
 
-QString Access::tableOfRight(const QString &right) { return tables().value(right); }
+QString tableOfRight(const QString &right) { return tables().value(right); }
 
-bool Access::isAddRight(const QString &right) { return right.startsWith(QLatin1String("add_")); }
+bool isAddRight(const QString &right) { return right.startsWith(QLatin1String("add_")); }
 
-int Access::stored(const QString &right)
-{
-    return MyPreferences::getPrefrences().getInt(right).value_or(0);
-}
+bool isAdmin() { return !Login::isLogAsMarketer() || stored(QStringLiteral("admin")) == 1; }
 
-bool Access::isAdmin() { return !Login::isLogAsMarketer() || stored(QStringLiteral("admin")) == 1; }
-
-int Access::getValue(const QString &right)
+int getValue(const QString &right)
 {
     if (isAdmin())
         return 2;
     return stored(right);
 }
 
-bool Access::isDeny(const QString &right, qint64 businessId)
+bool isDeny(const QString &right, qint64 businessId)
 {
     if (!Login::isLogAsMarketer())
         return false;
@@ -148,7 +152,7 @@ bool Access::isDeny(const QString &right, qint64 businessId)
     return insertedBy != Login::getLoginUserName();
 }
 
-QString Access::getInsertedUserName(const QString &table, qint64 businessId)
+QString getInsertedUserName(const QString &table, qint64 businessId)
 {
     try {
         return Tables::getStringValue(table, QStringLiteral("insert_by_user"), businessId);
@@ -159,17 +163,17 @@ QString Access::getInsertedUserName(const QString &table, qint64 businessId)
     }
 }
 
-bool Access::isSMS() { return isAdmin() || stored(QStringLiteral("sms")) == 1; }
-bool Access::isAPI() { return isAdmin() || stored(QStringLiteral("api")) == 1; }
-bool Access::isONLINE_SHOP() { return isAdmin() || stored(QStringLiteral("online_shop")) == 1; }
+bool isSMS() { return isAdmin() || stored(QStringLiteral("sms")) == 1; }
+bool isAPI() { return isAdmin() || stored(QStringLiteral("api")) == 1; }
+bool isONLINE_SHOP() { return isAdmin() || stored(QStringLiteral("online_shop")) == 1; }
 
-void Access::setValue(const QString &right, std::optional<int> value)
+void setValue(const QString &right, std::optional<int> value)
 {
     if (value)
         MyPreferences::getPrefrences().setInt(right, *value);
 }
 
-bool Access::prosesOnPermitionsJson(const QString &text, QString *error)
+bool prosesOnPermitionsJson(const QString &text, QString *error)
 {
     auto fail = [&](const QString &why) {
         if (error)
@@ -197,9 +201,11 @@ bool Access::prosesOnPermitionsJson(const QString &text, QString *error)
     return true;
 }
 
-void Access::setAllPermitonsDeny()
+void setAllPermitonsDeny()
 {
     auto &store = MyPreferences::getPrefrences();
     for (const QString &name : rightNames())
         store.setInt(name, 0);
 }
+
+} // namespace Access
