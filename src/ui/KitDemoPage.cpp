@@ -13,6 +13,18 @@
 #include "ui/MyEditTextOnPopup.h"
 #include "ui/MyText.h"
 #include "ui/TopActionCard.h"
+#include "ui/DraggableTable.h"
+#include "ui/MyDateView.h"
+#include "ui/MyExpandLayout.h"
+#include "ui/MyGrid.h"
+#include "ui/MyList.h"
+#include "ui/MyNumberPicker.h"
+#include "ui/MyTableRow.h"
+#include "ui/MyTag.h"
+#include "ui/MyTagSelector.h"
+
+#include <QLabel>
+#include <QStringListModel>
 
 #include <QGridLayout>
 #include <QScrollArea>
@@ -113,4 +125,60 @@ KitDemoPage::KitDemoPage(QWidget *parent) : QWidget(parent)
     b->addWidget(empty);
     b->addStretch();
     grid->addLayout(b, 0, 1);
+
+    // Second row: dates, pickers, sections, tables, tags and the paged list.
+    auto *c = new QVBoxLayout;
+    MyDateView::Options dateOnly;
+    dateOnly.onlyDate = true;
+    dateOnly.showChanger = true;
+    c->addWidget(new MyDateView(QString(), QStringLiteral("تاریخ"), dateOnly));
+    c->addWidget(new MyDateView(QString(), QStringLiteral("تاریخ و ساعت")));
+    auto *pickers = new QHBoxLayout;
+    MyNumberPicker::Options count;
+    count.hint = QStringLiteral("تعداد");
+    count.typeable = true;
+    pickers->addWidget(new MyNumberPicker(5, 100, 1, {}, count));
+    MyNumberPicker::Options margin;
+    margin.isHorizontal = true;
+    margin.hint = QStringLiteral("حاشیه");
+    pickers->addWidget(new MyNumberPicker(10, 40, 0, {}, margin));
+    c->addLayout(pickers);
+    auto r1 = std::make_shared<MyTableRow>();
+    r1->title = QStringLiteral("خریدار");
+    r1->value = QStringLiteral("علی رضایی");
+    auto r2 = std::make_shared<MyTableRow>();
+    r2->title = QStringLiteral("مبلغ کل");
+    r2->value = QStringLiteral("<bold>۱٬۲۵۰٬۰۰۰<//bold> تومان");
+    r2->tooltip = QStringLiteral("دو بار بزنید تا کپی شود");
+    c->addWidget(new MyExpandLayout({MyTableRow::myTable({r1, MyTableRow::divider(), r2})}, QStringLiteral("اطلاعات فاکتور")));
+    c->addWidget(new MyGrid(QStringLiteral("خرید جدید"), QStringLiteral("خرید کردید؟-از این قسمت ثبت کنید."),
+                            QStringLiteral("buy"), QStringLiteral("F4"), MyColors::buy_color(), [] {}));
+    auto *chips = new QHBoxLayout;
+    chips->addWidget(new MyTag(QStringLiteral("فعال")));
+    MyTag::Options compact;
+    compact.type = 2;
+    compact.bg_color = MyColors::green();
+    chips->addWidget(new MyTag(QStringLiteral("تسویه"), compact));
+    chips->addStretch();
+    c->addLayout(chips);
+    auto *tags = new QList<Tags>{{1, QStringLiteral("پرفروش"), true, QStringLiteral("🔥")}, {2, QStringLiteral("جدید"), false, {}}};
+    auto *selector = new MyTagSelector(tags, {}, false, false);
+    connect(selector, &QObject::destroyed, [tags] { delete tags; });
+    c->addWidget(selector);
+    QList<DraggableTableRow> lines;
+    for (int i = 0; i < 4; ++i)
+        lines.append({{new QLabel(i == 0 ? QStringLiteral("کالا") : QStringLiteral("کالای %1").arg(i))}, {}, i > 0,
+                      QStringLiteral("کالای %1").arg(i)});
+    c->addWidget(new DraggableTable(lines, {}, [](int, int) {}));
+    QStringList names;
+    for (int i = 1; i <= 1000; ++i)
+        names << QStringLiteral("ردیف %1").arg(i);
+    auto *model = new QStringListModel(names, this);
+    MyList::Options paged;
+    paged.totalCount = 5000;
+    paged.onLoadMore = [] {};
+    auto *list = new MyList(model, new MyListTextDelegate(56, this), paged);
+    list->setMinimumHeight(320);
+    c->addWidget(list);
+    grid->addLayout(c, 1, 0, 1, 2);
 }

@@ -1,0 +1,75 @@
+#include "ui/AnimatedClipRect.h"
+
+#include <QResizeEvent>
+#include <QVariantAnimation>
+
+namespace {
+QSize fullSize(const QWidget *child)
+{
+    QSize s = child->sizeHint().expandedTo(child->minimumSizeHint()).expandedTo(child->minimumSize());
+    return s.boundedTo(child->maximumSize());
+}
+} // namespace
+
+AnimatedClipRect::AnimatedClipRect(QWidget *child, bool open, const Options &options, QWidget *parent)
+    : QWidget(parent), m_child(child), m_opt(options), m_open(open), m_value(open ? 1.0 : 0.0),
+      m_anim(new QVariantAnimation(this))
+{
+    m_child->setParent(this);
+    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { apply(v.toDouble()); });
+    apply(m_value);
+}
+
+void AnimatedClipRect::setOpen(bool open)
+{
+    if (open == m_open)
+        return;
+    m_open = open;
+    // Changing the end points of a stopped animation re-emits its value: keep where we are.
+    const double from = m_value;
+    m_anim->stop();
+    m_anim->setStartValue(from);
+    m_anim->setEndValue(open ? 1.0 : 0.0);
+    // The duration is the whole run's; a reversal part-way takes its share.
+    const int full = open ? m_opt.openMs : m_opt.closeMs;
+    m_anim->setDuration(qMax(1, int(full * (open ? 1.0 - from : from))));
+    m_anim->setEasingCurve(open ? m_opt.openCurve : m_opt.closeCurve);
+    m_anim->start();
+}
+
+QSize AnimatedClipRect::sizeHint() const
+{
+    const QSize full = fullSize(m_child);
+    return {m_opt.horizontal ? int(full.width() * m_value) : full.width(),
+            m_opt.vertical ? int(full.height() * m_value) : full.height()};
+}
+
+void AnimatedClipRect::apply(double value)
+{
+    m_value = value;
+    updateGeometry();
+    const QSize s = sizeHint();
+    if (m_opt.vertical)
+        setFixedHeight(s.height());
+    if (m_opt.horizontal)
+        setFixedWidth(s.width());
+    m_child->setVisible(value > 0.0);
+    QResizeEvent e(size(), size());
+    resizeEvent(&e);
+}
+
+void AnimatedClipRect::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The child keeps its full size; this widget's bounds clip it.
+    const QSize full = fullSize(m_child);
+    const QSize childSize(m_opt.horizontal ? full.width() : width(), m_opt.vertical ? full.height() : height());
+    QRect r(QPoint(0, 0), childSize);
+    if (m_opt.alignment & Qt::AlignVCenter)
+        r.moveTop((height() - childSize.height()) / 2);
+    else if (m_opt.alignment & Qt::AlignBottom)
+        r.moveTop(height() - childSize.height());
+    if (m_opt.alignment & Qt::AlignHCenter)
+        r.moveLeft((width() - childSize.width()) / 2);
+    m_child->setGeometry(r);
+}

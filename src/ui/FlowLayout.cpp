@@ -1,0 +1,66 @@
+#include "ui/FlowLayout.h"
+
+#include <QWidget>
+
+FlowLayout::FlowLayout(QWidget *parent, int hSpacing, int vSpacing) : QLayout(parent), m_h(hSpacing), m_v(vSpacing)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+FlowLayout::~FlowLayout()
+{
+    while (QLayoutItem *item = takeAt(0))
+        delete item;
+}
+
+void FlowLayout::addItem(QLayoutItem *item) { m_items.append(item); }
+
+QLayoutItem *FlowLayout::takeAt(int index)
+{
+    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+}
+
+QSize FlowLayout::minimumSize() const
+{
+    QSize s;
+    for (const QLayoutItem *item : m_items)
+        s = s.expandedTo(item->minimumSize());
+    const QMargins m = contentsMargins();
+    return s + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+void FlowLayout::setGeometry(const QRect &rect)
+{
+    QLayout::setGeometry(rect);
+    doLayout(rect, false);
+}
+
+int FlowLayout::doLayout(const QRect &rect, bool testOnly) const
+{
+    const QRect r = rect.marginsRemoved(contentsMargins());
+    const bool rtl = parentWidget() && parentWidget()->layoutDirection() == Qt::RightToLeft;
+    int x = 0;
+    int y = r.y();
+    int lineHeight = 0;
+    for (QLayoutItem *item : m_items) {
+        if (item->isEmpty())
+            continue;
+        QSize s = item->sizeHint();
+        s.setWidth(qMin(s.width(), qMax(1, r.width())));
+        if (item->hasHeightForWidth())
+            s.setHeight(item->heightForWidth(s.width()));
+        if (x > 0 && x + s.width() > r.width()) {
+            x = 0;
+            y += lineHeight + m_v;
+            lineHeight = 0;
+        }
+        if (!testOnly) {
+            const int left = rtl ? r.right() + 1 - x - s.width() : r.x() + x;
+            item->setGeometry(QRect(QPoint(left, y), s));
+        }
+        x += s.width() + m_h;
+        lineHeight = qMax(lineHeight, s.height());
+    }
+    const QMargins m = contentsMargins();
+    return y + lineHeight - rect.y() + m.bottom();
+}

@@ -1,0 +1,404 @@
+#include "ui/MyAppBar.h"
+
+#include "core/KitRules.h"
+#include "core/MyColors.h"
+#include "core/SyncStatus.h"
+#include "db/DB.h"
+#include "db/DbError.h"
+#include "db/SearchTable.h"
+#include "person/Person.h"
+#include "product/Product.h"
+#include "ui/FlowLayout.h"
+#include "ui/CommonUi.h"
+#include "ui/ScreenClose.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+constexpr double narrowWidth = 350 / 0.85; // 411.76…
+
+MyAppBar::RecordViewOpener &viewOpener()
+{
+    static MyAppBar::RecordViewOpener o;
+    return o;
+}
+
+QLabel *bold(const QString &text, int pt, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setBold(true);
+    f.setPointSize(pt);
+    l->setFont(f);
+    return l;
+}
+
+struct Recent
+{
+    qint64 id;
+    QString name;
+};
+
+// The six most viewed rows of person or product; the table and columns are our own constants.
+QList<Recent> mostViewed(const QString &table, const QString &idColumn, const QString &nameColumn,
+                         const QString &viewColumn)
+{
+    QList<Recent> out;
+    try {
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE remove = 0 AND %4 > 0 "
+                                                          "ORDER BY %4 DESC LIMIT 6")
+                                               .arg(idColumn, nameColumn, table, viewColumn));
+        while (st.step())
+            out.append({st.int64(0), st.text(1)});
+    } catch (const std::exception &) {
+        // No database yet (or no such table): no chips.
+    }
+    return out;
+}
+
+} // namespace
+
+void MyAppBar::setRecordViewOpener(RecordViewOpener opener) { viewOpener() = std::move(opener); }
+
+MyAppBar::MyAppBar(const Options &options, QWidget *parent) : QWidget(parent), m_opt(options)
+{
+    setLayoutDirection(Qt::RightToLeft);
+    setFixedHeight(56);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(0);
+
+    auto *start = new QToolButton(this);
+    start->setAutoRaise(true);
+    if (m_opt.type != 1 && m_opt.openSideMenu) {
+        start->setText(QStringLiteral("☰"));
+        connect(start, &QToolButton::clicked, this, [this] { m_opt.openSideMenu(); });
+    } else {
+        start->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+        start->setToolTip(QStringLiteral("بستن"));
+        start->setObjectName(QStringLiteral("closeArrow"));
+        connect(start, &QToolButton::clicked, this, [this] {
+            if (m_opt.type == 1 && m_opt.onClose)
+                m_opt.onClose();
+            else
+                closeScreenOf(this);
+        });
+    }
+    row->addWidget(start);
+
+    auto *titleArea = new QVBoxLayout;
+    titleArea->setSpacing(0);
+    m_title = bold(m_opt.type == 1 ? m_opt.desc.value_or(QString()) : m_opt.title, 17, this);
+    m_title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    titleArea->addWidget(m_title, 1);
+    if (m_opt.type != 1) {
+        auto *fieldRow = new QHBoxLayout;
+        m_field = new QLineEdit(this);
+        m_field->setPlaceholderText(m_opt.hintText);
+        m_field->setFrame(false);
+        m_field->setStyleSheet(QStringLiteral("QLineEdit{background:rgba(255,255,255,40);border:none;}"));
+        m_field->setText(m_opt.initialText);
+        m_field->installEventFilter(this);
+        fieldRow->addWidget(m_field, 1);
+        m_clear = new QToolButton(this);
+        m_clear->setAutoRaise(true);
+        m_clear->setIcon(style()->standardIcon(QStyle::SP_LineEditClearButton));
+        m_clear->setObjectName(QStringLiteral("clearSearch"));
+        connect(m_clear, &QToolButton::clicked, this, [this] {
+            m_field->setText(QString()); // the edit handler below reports the change
+        });
+        fieldRow->addWidget(m_clear);
+        titleArea->addLayout(fieldRow, 1);
+        m_status = new QLabel(this);
+        QFont sf = m_status->font();
+        sf.setPointSize(7);
+        m_status->setFont(sf);
+        titleArea->addWidget(m_status);
+        connect(m_field, &QLineEdit::textChanged, this, [this](const QString &t) {
+            workOutKeywords(t);
+            m_suggest = false;
+            if (m_opt.mChange)
+                m_opt.mChange();
+            m_clearShown = !t.isEmpty();
+            m_clear->setVisible(m_clearShown);
+            updatePanel();
+        });
+        m_open = !m_opt.initialText.isEmpty();
+        m_clearShown = m_open;
+
+        m_toggle = new QToolButton(this);
+        m_toggle->setAutoRaise(true);
+        m_toggle->setFixedWidth(44);
+        m_toggle->setObjectName(QStringLiteral("searchToggle"));
+        connect(m_toggle, &QToolButton::clicked, this, &MyAppBar::toggleSearch);
+    }
+    row->addLayout(titleArea, 1);
+    if (m_toggle)
+        row->addWidget(m_toggle);
+    for (QWidget *b : std::as_const(m_opt.btns)) {
+        b->setParent(this);
+        b->setFixedWidth(44);
+        row->addWidget(b);
+        m_btns.append(b);
+    }
+    if (m_opt.openSideMenu) {
+        Sync::setStatusListener(this, [self = QPointer<MyAppBar>(this)](const QString &text) {
+            if (self && text != self->desc())
+                self->setDesc(text);
+        });
+    }
+    setDesc(m_opt.desc.value_or(QString()));
+    relayout();
+}
+
+MyAppBar::~MyAppBar()
+{
+    Sync::clearStatusListener(this);
+    delete m_panel;
+}
+
+QString MyAppBar::text() const { return m_field ? m_field->text() : QString(); }
+
+void MyAppBar::setText(const QString &text)
+{
+    if (m_field)
+        m_field->setText(text);
+}
+
+void MyAppBar::setDesc(const QString &desc)
+{
+    m_opt.desc = desc;
+    if (m_opt.type == 1) {
+        m_title->setText(desc);
+        return;
+    }
+    // A spinner stands before a running status text; "خطا" alone is a failure, in red.
+    m_status->setText(desc.isEmpty() ? QString() : QStringLiteral("⟳ ") + desc);
+    m_status->setStyleSheet(desc == QStringLiteral("خطا") ? QStringLiteral("color:%1;").arg(MyColors::red().name())
+                                                           : QString());
+    m_status->setVisible(!desc.isEmpty());
+}
+
+bool MyAppBar::buttonsShown() const { return !m_btns.isEmpty() && !m_btns.first()->isHidden(); }
+
+void MyAppBar::relayout()
+{
+    if (m_opt.type == 1)
+        return;
+    m_title->setVisible(!m_open);
+    m_field->setVisible(m_open);
+    m_clear->setVisible(m_open && m_clearShown);
+    m_toggle->setText(m_open ? QStringLiteral("⊘") : QStringLiteral("🔍"));
+    m_toggle->setToolTip(m_open ? QStringLiteral("بستن جستجو") : QStringLiteral("جستجو"));
+    const bool narrow = Common::getScreenWidth(this) < narrowWidth;
+    for (QWidget *b : std::as_const(m_btns))
+        b->setVisible(!(narrow && m_open));
+    updatePanel();
+}
+
+void MyAppBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void MyAppBar::toggleSearch()
+{
+    if (!m_field)
+        return;
+    m_open = !m_open;
+    if (!m_open) {
+        const QSignalBlocker block(m_field);
+        m_field->clear();
+        m_clearShown = false;
+        workOutKeywords(QString());
+        if (m_opt.mChange)
+            m_opt.mChange();
+    }
+    relayout();
+    if (m_open)
+        m_field->setFocus(Qt::OtherFocusReason);
+}
+
+void MyAppBar::workOutKeywords(const QString &text)
+{
+    QStringList stored;
+    if (m_suggest && text.isEmpty()) {
+        try {
+            stored = SearchTable::getKeyWords(contextName());
+        } catch (const std::exception &) {
+            // Without a database there is nothing to suggest.
+        }
+    }
+    m_offered = KitRules::offeredKeywords(stored, text, m_suggest);
+    m_highlight = m_offered.isEmpty() ? -1 : 0;
+}
+
+bool MyAppBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_field) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            if (!m_focusedOnce) {
+                m_focusedOnce = true;
+                workOutKeywords(m_field->text());
+            }
+            updatePanel();
+            break;
+        case QEvent::FocusOut:
+            updatePanel();
+            break;
+        case QEvent::MouseButtonPress:
+            m_suggest = true;
+            break;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (m_panel && m_panel->isVisible() && !m_offered.isEmpty()) {
+                if (key == Qt::Key_Down || key == Qt::Key_Up) {
+                    const int n = int(m_offered.size());
+                    m_highlight = ((m_highlight < 0 ? 0 : m_highlight) + (key == Qt::Key_Down ? 1 : n - 1)) % n;
+                    m_keywordList->setCurrentRow(m_highlight);
+                    m_keywordList->scrollToItem(m_keywordList->item(m_highlight), QAbstractItemView::PositionAtCenter);
+                    return true;
+                }
+                if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_highlight >= 0) {
+                    chooseKeyword(m_offered.value(m_highlight));
+                    return true;
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MyAppBar::chooseKeyword(const QString &keyword)
+{
+    m_offered.clear();
+    m_field->setText(keyword);
+    m_offered.clear();
+    m_clearShown = true;
+    m_clear->setVisible(m_open);
+    try {
+        SearchTable::addKeyWord(contextName(), keyword);
+    } catch (const std::exception &) {
+    }
+    updatePanel();
+}
+
+void MyAppBar::deleteKeyword(const QString &keyword)
+{
+    try {
+        SearchTable::deleteKeyWord(contextName(), keyword);
+    } catch (const std::exception &) {
+    }
+    m_offered.removeAll(keyword);
+    m_highlight = m_offered.isEmpty() ? -1 : qMin(m_highlight, int(m_offered.size()) - 1);
+    updatePanel();
+}
+
+void MyAppBar::updatePanel()
+{
+    const bool show = m_field && m_field->hasFocus() && m_open && !m_offered.isEmpty();
+    if (!show) {
+        if (m_panel)
+            m_panel->hide();
+        return;
+    }
+    buildPanel();
+    m_panel->show();
+    m_panel->raise();
+}
+
+void MyAppBar::buildPanel()
+{
+    QWidget *host = window();
+    delete m_panel;
+    m_chips.clear();
+    m_panel = new QFrame(host);
+    m_panel->setObjectName(QStringLiteral("suggestions"));
+    m_panel->setLayoutDirection(Qt::RightToLeft);
+    m_panel->setFrameShape(QFrame::StyledPanel);
+    m_panel->setAutoFillBackground(true);
+    auto *col = new QVBoxLayout(m_panel);
+    col->setContentsMargins(4, 4, 4, 4);
+    m_keywordList = new QListWidget(m_panel);
+    m_keywordList->setFocusPolicy(Qt::NoFocus);
+    for (const QString &k : std::as_const(m_offered)) {
+        auto *item = new QListWidgetItem(m_keywordList);
+        auto *rowW = new QWidget;
+        auto *rl = new QHBoxLayout(rowW);
+        rl->setContentsMargins(6, 2, 6, 2);
+        auto *label = new QPushButton(k, rowW);
+        label->setFlat(true);
+        QFont f = label->font();
+        f.setBold(true);
+        label->setFont(f);
+        label->setFocusPolicy(Qt::NoFocus);
+        connect(label, &QPushButton::clicked, this, [this, k] { chooseKeyword(k); });
+        auto *del = new QToolButton(rowW);
+        del->setObjectName(QStringLiteral("deleteKeyword"));
+        del->setText(QStringLiteral("✕"));
+        del->setAutoRaise(true);
+        del->setFocusPolicy(Qt::NoFocus);
+        connect(del, &QToolButton::clicked, this, [this, k] {
+            QMetaObject::invokeMethod(this, [this, k] { deleteKeyword(k); }, Qt::QueuedConnection);
+        });
+        rl->addWidget(label, 1);
+        rl->addWidget(del);
+        item->setSizeHint(rowW->sizeHint());
+        m_keywordList->setItemWidget(item, rowW);
+    }
+    if (m_highlight >= 0)
+        m_keywordList->setCurrentRow(m_highlight);
+    col->addWidget(m_keywordList);
+    const QString ctx = contextName();
+    QList<Recent> recents;
+    QString table;
+    if (ctx == QLatin1String("ActivityListPerson")) {
+        table = Person::TABLE;
+        recents = mostViewed(Person::TABLE, Person::ID, Person::NAME, Person::VIEW);
+    } else if (ctx == QLatin1String("ActivityListProduct")) {
+        table = Product::TABLE;
+        recents = mostViewed(Product::TABLE, Product::ID, Product::NAME, Product::VIEW);
+    }
+    if (!recents.isEmpty()) {
+        auto *line = new QFrame(m_panel);
+        line->setFrameShape(QFrame::HLine);
+        col->addWidget(line);
+        auto *chipHost = new QWidget(m_panel);
+        chipHost->setLayoutDirection(Qt::RightToLeft);
+        auto *flow = new FlowLayout(chipHost, 4, 4);
+        for (const Recent &r : std::as_const(recents)) {
+            auto *chip = new QPushButton(r.name, chipHost);
+            chip->setObjectName(QStringLiteral("recentChip"));
+            chip->setFocusPolicy(Qt::NoFocus);
+            if (table == Person::TABLE)
+                chip->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
+            chip->setStyleSheet(QStringLiteral("QPushButton{background:%1;border-radius:12px;padding:4px 10px;}")
+                                    .arg(MyColors::bg_gray().name()));
+            connect(chip, &QPushButton::clicked, this, [table, id = r.id] {
+                if (viewOpener())
+                    viewOpener()(table, id);
+            });
+            flow->addWidget(chip);
+            m_chips.append(chip);
+        }
+        col->addWidget(chipHost);
+    }
+    const int w = qMin(400, qMax(200, m_field->width()));
+    const QPoint below = m_field->mapTo(host, QPoint(m_field->width() - w, m_field->height()));
+    m_panel->setGeometry(QRect(below, QSize(w, qMin(host->height() - below.y(), m_panel->sizeHint().height()))));
+}

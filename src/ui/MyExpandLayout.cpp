@@ -1,0 +1,131 @@
+#include "ui/MyExpandLayout.h"
+
+#include "core/MyColors.h"
+#include "ui/AnimatedClipRect.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+MyExpandLayout::MyExpandLayout(const QList<QWidget *> &children, const QString &title, const Options &options,
+                               QWidget *parent)
+    : QWidget(parent), m_opt(options), m_open(options.initialStateOpen)
+{
+    const QColor head = m_opt.head_color.value_or(MyColors::color_primary_dark());
+    const QColor bg = m_opt.bg_color.value_or(MyColors::bg_light());
+    const QColor titleColor = m_opt.title_color.value_or(MyColors::color_attention());
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 8);
+    outer->setSpacing(0);
+
+    m_header = new QWidget(this);
+    m_header->setObjectName(QStringLiteral("sectionHeader"));
+    m_header->setAutoFillBackground(true);
+    QPalette hp = m_header->palette();
+    hp.setColor(QPalette::Window, head);
+    m_header->setPalette(hp);
+    m_header->setCursor(Qt::PointingHandCursor);
+    m_header->installEventFilter(this);
+    // Laid out left to right: more button, title (right-aligned), arrow at the right end.
+    auto *hl = new QHBoxLayout(m_header);
+    hl->setDirection(QBoxLayout::LeftToRight);
+    hl->setContentsMargins(10, 6, 10, 6);
+    if (m_opt.rightBtnWork) {
+        m_more = new QToolButton(m_header);
+        m_more->setText(QStringLiteral("⋮"));
+        m_more->setAutoRaise(true);
+        m_more->setStyleSheet(QStringLiteral("color:%1;").arg(titleColor.name()));
+        connect(m_more, &QToolButton::clicked, this, [this] { m_opt.rightBtnWork(); });
+        hl->addWidget(m_more);
+    }
+    auto *titleLabel = new QLabel(title, m_header);
+    QFont f = titleLabel->font();
+    f.setBold(true);
+    f.setPointSize(13);
+    titleLabel->setFont(f);
+    titleLabel->setLayoutDirection(Qt::RightToLeft);
+    titleLabel->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    titleLabel->setStyleSheet(QStringLiteral("color:%1;").arg(titleColor.name()));
+    hl->addWidget(titleLabel, 1);
+    m_arrow = new QLabel(m_header);
+    m_arrow->setStyleSheet(QStringLiteral("color:%1;").arg(titleColor.name()));
+    hl->addWidget(m_arrow);
+    outer->addWidget(m_header);
+
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("sectionContent"));
+    m_content->setLayoutDirection(Qt::RightToLeft);
+    m_content->setStyleSheet(QStringLiteral("#sectionContent { background:%1; border-bottom-left-radius:%2px; "
+                                            "border-bottom-right-radius:%2px; }")
+                                 .arg(bg.name())
+                                 .arg(m_opt.radios - 1));
+    auto *cl = new QVBoxLayout(m_content);
+    cl->setContentsMargins(0, 2, 0, 10);
+    cl->setSpacing(0);
+    for (int i = 0; i < children.size(); ++i) {
+        QWidget *child = children[i];
+        QColor c;
+        if (m_opt.manage_color) {
+            // The first occurrence decides, so one control listed twice keeps one colour.
+            const int first = int(children.indexOf(child));
+            c = first % 2 == 1 ? MyColors::bg_light() : MyColors::bg_white();
+            child->setAutoFillBackground(true);
+            QPalette p = child->palette();
+            p.setColor(QPalette::Window, c);
+            child->setPalette(p);
+        }
+        m_childColors.append(c);
+        cl->addWidget(child);
+    }
+    AnimatedClipRect::Options clipOpt;
+    clipOpt.alignment = Qt::AlignTop;
+    clipOpt.openMs = clipOpt.closeMs = 200;
+    m_clip = new AnimatedClipRect(m_content, m_open, clipOpt, this);
+    outer->addWidget(m_clip);
+    m_arrow->setText(m_open ? QStringLiteral("▴") : QStringLiteral("▾"));
+}
+
+QColor MyExpandLayout::childBackground(int index) const { return m_childColors.value(index); }
+
+void MyExpandLayout::toggle()
+{
+    m_open = !m_open;
+    m_clip->setOpen(m_open);
+    m_arrow->setText(m_open ? QStringLiteral("▴") : QStringLiteral("▾"));
+    if (m_opt.onExpansionChanged)
+        m_opt.onExpansionChanged(m_open);
+}
+
+QSize MyExpandLayout::sizeHint() const { return QWidget::sizeHint().expandedTo(QSize(0, 56)); }
+
+bool MyExpandLayout::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_header && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        toggle();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MyExpandLayout::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect().adjusted(8, 8, -8, -8)), m_opt.radios, m_opt.radios);
+    p.fillPath(path, m_opt.head_color.value_or(MyColors::color_primary_dark()));
+}
+
+void MyExpandLayout::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Clip header and content to the rounded rectangle.
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect().adjusted(8, 8, -8, -8)), m_opt.radios, m_opt.radios);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+}

@@ -1,0 +1,170 @@
+#include "ui/MyList.h"
+
+#include "core/KitRules.h"
+#include "core/MyColors.h"
+
+#include <QAbstractItemModel>
+#include <QBoxLayout>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolButton>
+
+MyList::MyList(QAbstractItemModel *model, QAbstractItemDelegate *delegate, const Options &options, QWidget *parent)
+    : QWidget(parent), m_model(model), m_opt(options)
+{
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    if (m_opt.header)
+        col->addWidget(m_opt.header);
+
+    m_view = new QListView(this);
+    m_view->setModel(model);
+    if (delegate)
+        m_view->setItemDelegate(delegate);
+    // One row height for all rows: the view then lays out and scrolls in constant time.
+    m_view->setUniformItemSizes(true);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setSelectionMode(QAbstractItemView::NoSelection);
+    m_view->setLayoutDirection(Qt::RightToLeft);
+    col->addWidget(m_view, 1);
+
+    m_footer = new QWidget(this);
+    auto *fl = new QHBoxLayout(m_footer);
+    fl->setContentsMargins(0, 12, 0, 12);
+    m_more = new QPushButton(style()->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("بارگذاری بیشتر"), m_footer);
+    m_more->setObjectName(QStringLiteral("loadMore"));
+    connect(m_more, &QPushButton::clicked, this, [this] {
+        if (m_opt.onLoadMore)
+            m_opt.onLoadMore();
+    });
+    fl->addStretch();
+    fl->addWidget(m_more);
+    fl->addStretch();
+    col->addWidget(m_footer);
+
+    m_counter = new QLabel(this);
+    m_counter->setObjectName(QStringLiteral("rowCounter"));
+    m_counter->setToolTip(QStringLiteral("تعداد ردیف لیست"));
+    QFont cf = m_counter->font();
+    cf.setPointSize(11);
+    m_counter->setFont(cf);
+    m_counter->setStyleSheet(QStringLiteral("QLabel{background:%1;border:1px solid %2;border-radius:5px;padding:1px 4px;}")
+                                 .arg(MyColors::bg_white().name(), MyColors::bg_gray().name()));
+
+    m_toTop = new QToolButton(this);
+    m_toTop->setObjectName(QStringLiteral("goTopBtn"));
+    m_toTop->setToolTip(QStringLiteral("برو به ابتدای لیست"));
+    m_toTop->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    m_toTop->setFixedSize(40, 40);
+    m_toTop->setStyleSheet(QStringLiteral("QToolButton{background:%1;color:%2;border-radius:20px;}")
+                               .arg(MyColors::color_primary().name(), MyColors::text_white().name()));
+    m_toTopOpacity = new QGraphicsOpacityEffect(m_toTop);
+    m_toTopOpacity->setOpacity(0.0);
+    m_toTop->setGraphicsEffect(m_toTopOpacity);
+    m_toTop->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    m_fade = new QPropertyAnimation(m_toTopOpacity, "opacity", this);
+    m_fade->setDuration(200);
+    connect(m_toTop, &QToolButton::clicked, this, &MyList::scrollToTop);
+
+    m_scrollAnim = new QPropertyAnimation(m_view->verticalScrollBar(), "value", this);
+    m_scrollAnim->setDuration(300);
+    QEasingCurve ease(QEasingCurve::BezierSpline);
+    ease.addCubicBezierSegment(QPointF(0.4, 0.0), QPointF(0.2, 1.0), QPointF(1.0, 1.0));
+    m_scrollAnim->setEasingCurve(ease);
+
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &MyList::onScrolled);
+    for (auto sig : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model, sig, this, &MyList::refresh);
+    connect(model, &QAbstractItemModel::modelReset, this, &MyList::refresh);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &MyList::refresh);
+    refresh();
+}
+
+void MyList::setTotalCount(std::optional<qint64> total)
+{
+    m_opt.totalCount = total;
+    refresh();
+}
+
+void MyList::refresh()
+{
+    const KitRules::ListCounter c = KitRules::listCounter(m_model->rowCount(), m_opt.totalCount);
+    m_counter->setText(c.text);
+    m_counter->adjustSize();
+    m_footer->setVisible(c.more && m_opt.onLoadMore);
+    placeOverlays();
+}
+
+void MyList::onScrolled(int offset)
+{
+    const bool show = KitRules::showToTop(offset);
+    if (show == m_toTopShown)
+        return;
+    m_toTopShown = show;
+    m_toTop->setAttribute(Qt::WA_TransparentForMouseEvents, !show);
+    m_fade->stop();
+    m_fade->setStartValue(m_toTopOpacity->opacity());
+    m_fade->setEndValue(show ? 1.0 : 0.0);
+    m_fade->start();
+}
+
+void MyList::scrollToTop()
+{
+    m_scrollAnim->stop();
+    m_scrollAnim->setStartValue(m_view->verticalScrollBar()->value());
+    m_scrollAnim->setEndValue(0);
+    m_scrollAnim->start();
+}
+
+void MyList::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeOverlays();
+}
+
+void MyList::placeOverlays()
+{
+    m_counter->move(2, 2);
+    m_counter->raise();
+    m_toTop->move(width() - m_toTop->width() - 16, height() - m_toTop->height() - 16);
+    m_toTop->raise();
+}
+
+MyListTextDelegate::MyListTextDelegate(int rowHeight, QObject *parent)
+    : QStyledItemDelegate(parent), m_rowHeight(rowHeight)
+{
+}
+
+void MyListTextDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    painter->save();
+    painter->fillRect(option.rect, index.row() % 2 ? MyColors::bg_light() : MyColors::bg_white());
+    const QRect r = option.rect.adjusted(12, 6, -12, -6);
+    QFont f = option.font;
+    f.setBold(true);
+    painter->setFont(f);
+    painter->setPen(MyColors::text_black());
+    const int half = r.height() / 2;
+    painter->drawText(QRect(r.left(), r.top(), r.width(), half), Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter,
+                      index.data(Qt::DisplayRole).toString());
+    f.setBold(false);
+    painter->setFont(f);
+    painter->setPen(MyColors::text_gray());
+    painter->drawText(QRect(r.left(), r.top() + half, r.width(), r.height() - half),
+                      Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, index.data(Qt::ToolTipRole).toString());
+    painter->restore();
+}
+
+QSize MyListTextDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return {200, m_rowHeight};
+}

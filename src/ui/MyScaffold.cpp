@@ -1,0 +1,384 @@
+#include "ui/MyScaffold.h"
+
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/SectionLayout.h"
+#include "core/SyncHooks.h"
+#include "shell/screens/Intents.h"
+#include "ui/FlowLayout.h"
+#include "ui/CommonUi.h"
+#include "ui/ScreenClose.h"
+#include "ui/MyAppBar.h"
+#include "ui/MyExpandLayout.h"
+#include "ui/MyPopup.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+
+MyScaffold::DocInformation &docInformation()
+{
+    static MyScaffold::DocInformation b;
+    return b;
+}
+
+QToolButton *fab(QWidget *parent, const QIcon &icon, const QString &tip)
+{
+    auto *b = new QToolButton(parent);
+    b->setIcon(icon);
+    b->setIconSize(QSize(24, 24));
+    b->setToolTip(tip);
+    b->setFixedSize(56, 56);
+    b->setStyleSheet(QStringLiteral("QToolButton{background:%1;border-radius:28px;}").arg(MyColors::color_attention().name()));
+    return b;
+}
+
+SectionLayout::Child describe(QWidget *w)
+{
+    auto *s = qobject_cast<MyExpandLayout *>(w);
+    return {s != nullptr, s && s->singleViewInRow()};
+}
+
+QWidget *column(QScrollArea *scroll, bool centred)
+{
+    auto *content = new QWidget;
+    content->setLayoutDirection(Qt::RightToLeft);
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->setAlignment(centred ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignTop);
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    return content;
+}
+
+// A picture of the row, or a camera sign when it has none.
+QWidget *rowPicture(const QString &table, qint64 id, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setFixedSize(100, 100);
+    l->setAlignment(Qt::AlignCenter);
+    const QString path = QDir(G::imgDir()).filePath(table + u'_' + QString::number(id) + QStringLiteral(".jpg"));
+    const QPixmap px(path);
+    if (!px.isNull())
+        l->setPixmap(px.scaled(100, 100, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
+        l->setText(QStringLiteral("📷"));
+    l->setObjectName(QStringLiteral("rowPicture"));
+    return l;
+}
+
+} // namespace
+
+void MyScaffold::setDocInformationBuilder(DocInformation builder) { docInformation() = std::move(builder); }
+
+ScaffoldFrame::ScaffoldFrame(Kind kind, QWidget *parent) : QWidget(parent), m_kind(kind)
+{
+    setLayoutDirection(Qt::RightToLeft);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+bool ScaffoldFrame::event(QEvent *event)
+{
+    if (event->type() == QEvent::Show)
+        QTimer::singleShot(0, this, [self = QPointer<ScaffoldFrame>(this)] {
+            if (self && !self->focusWidget())
+                self->setFocus(Qt::OtherFocusReason); // so the shortcuts work at once
+        });
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        placeSections();
+    return QWidget::event(event);
+}
+
+void ScaffoldFrame::placeSections()
+{
+    const int w = Common::getScreenWidth(this);
+    if (w == m_lastWidth)
+        return;
+    m_lastWidth = w;
+    const double limit = SectionLayout::maxSectionWidth(w);
+    const int max = std::isinf(limit) ? QWIDGETSIZE_MAX : int(std::floor(limit));
+    for (QWidget *s : std::as_const(m_sections))
+        s->setMaximumWidth(m_unbounded.contains(s) ? QWIDGETSIZE_MAX : max);
+}
+
+bool ScaffoldFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    // Pulling past the top (wheel up at offset 0) refreshes, as the pull-down does.
+    if (m_canRefresh && m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        auto *we = static_cast<QWheelEvent *>(event);
+        if (we->angleDelta().y() > 0 && m_scroll->verticalScrollBar()->value() == 0)
+            pullToRefresh();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ScaffoldFrame::pullToRefresh()
+{
+    if (!m_canRefresh || m_refreshing)
+        return;
+    m_refreshing = true;
+    Sync::start();
+    // The run reports no end of its own here: its running flag going down is the end.
+    auto *poll = new QTimer(this);
+    poll->setInterval(100);
+    connect(poll, &QTimer::timeout, this, [this, poll] {
+        if (Sync::isRunning())
+            return;
+        poll->deleteLater();
+        m_refreshing = false;
+        if (m_onRefresh)
+            m_onRefresh();
+    });
+    poll->start();
+}
+
+void MyScaffold::askForClose(QWidget *context, bool askForExit)
+{
+    if (!askForExit) {
+        closeScreenOf(context);
+        return;
+    }
+    QPointer<QWidget> ctx(context);
+    MyPopup::AlertOptions o;
+    o.desc = QStringLiteral("آیا برای خروج مطمئن هستید؟");
+    o.yes = QStringLiteral("بله");
+    o.no = QStringLiteral("لغو");
+    o.title_icon = MyPopup::Glyph::Exit;
+    o.no_work = [] {};
+    o.yes_work = [ctx] {
+        // After the dialog has gone.
+        QTimer::singleShot(0, qApp, [ctx] {
+            if (ctx)
+                closeScreenOf(ctx);
+        });
+    };
+    MyPopup::dialogAlert(QStringLiteral("خروج"), o);
+}
+
+QWidget *MyScaffold::getAddEditUi(std::function<void()> save, const QList<QWidget *> &children, QWidget *context,
+                                  const QString &title, const AddEditOptions &options)
+{
+    auto *frame = new ScaffoldFrame(ScaffoldFrame::Kind::AddEdit, context);
+    if (!options.key.isEmpty())
+        frame->setObjectName(options.key);
+    auto *outer = new QVBoxLayout(frame);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    MyAppBar::Options bar;
+    bar.type = 1;
+    bar.desc = title;
+    outer->addWidget(new MyAppBar(bar, frame));
+    frame->m_scroll = new QScrollArea(frame);
+    QWidget *content = column(frame->m_scroll, true);
+    auto *col = static_cast<QVBoxLayout *>(content->layout());
+    col->addSpacing(16);
+    if (options.img) {
+        col->addWidget(options.img, 0, Qt::AlignHCenter);
+        col->addSpacing(20);
+    }
+    QList<SectionLayout::Child> kinds;
+    for (QWidget *c : children)
+        kinds.append(describe(c));
+    auto *flowHost = new QWidget(content);
+    flowHost->setLayoutDirection(Qt::RightToLeft);
+    auto *flow = new FlowLayout(flowHost, 0, 0);
+    for (int i : SectionLayout::addEditOrder(kinds)) {
+        if (kinds[i].isSection) {
+            flow->addWidget(children[i]);
+            frame->m_sections.append(children[i]);
+        } else {
+            col->addWidget(children[i]);
+        }
+    }
+    col->addWidget(flowHost);
+    col->addSpacing(100);
+    outer->addWidget(frame->m_scroll, 1);
+
+    QToolButton *saveBtn = fab(frame, frame->style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("ذخیره"));
+    saveBtn->setObjectName(QStringLiteral("saveButton"));
+    QObject::connect(saveBtn, &QToolButton::clicked, frame, [save] {
+        if (save)
+            save();
+    });
+    auto *fabRow = new QHBoxLayout;
+    fabRow->setContentsMargins(16, 0, 16, 16);
+    fabRow->addStretch();
+    fabRow->addWidget(saveBtn);
+    outer->addLayout(fabRow);
+    bindIntent<SaveIntent>(frame, save);
+    const bool ask = options.askForExit;
+    QPointer<ScaffoldFrame> f(frame);
+    bindIntent<ExitIntent>(frame, [f, ask] {
+        if (f)
+            MyScaffold::askForClose(f, ask);
+    });
+    return frame;
+}
+
+QWidget *MyScaffold::getViewUi(std::function<void()> edit, const QList<QWidget *> &children, QWidget *context,
+                               const QString &title, const ViewOptions &options)
+{
+    auto *frame = new ScaffoldFrame(ScaffoldFrame::Kind::View, context);
+    auto *outer = new QVBoxLayout(frame);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto *bar = new QWidget(frame);
+    bar->setFixedHeight(56);
+    auto *bl = new QHBoxLayout(bar);
+    auto *back = new QToolButton(bar);
+    back->setIcon(frame->style()->standardIcon(QStyle::SP_ArrowRight));
+    back->setToolTip(QStringLiteral("بستن"));
+    back->setAutoRaise(true);
+    QObject::connect(back, &QToolButton::clicked, frame, [frame] { closeScreenOf(frame); });
+    bl->addWidget(back);
+    auto *t = new QLabel(title, bar);
+    QFont tf = t->font();
+    tf.setBold(true);
+    tf.setPointSize(18);
+    t->setFont(tf);
+    bl->addWidget(t, 1);
+    outer->addWidget(bar);
+
+    const bool bodyAsIs = !children.isEmpty()
+                          && ((children.size() == 1 && qobject_cast<QAbstractScrollArea *>(children.first()))
+                              || qobject_cast<QTabWidget *>(children.first()));
+    if (bodyAsIs) {
+        outer->addWidget(children.first(), 1);
+        for (int i = 1; i < children.size(); ++i)
+            outer->addWidget(children[i]);
+    } else {
+        frame->m_scroll = new QScrollArea(frame);
+        QWidget *content = column(frame->m_scroll, true);
+        auto *col = static_cast<QVBoxLayout *>(content->layout());
+        if (options.top_padding > 0)
+            col->addSpacing(int(options.top_padding));
+        const bool withRow = !options.table_name.isEmpty() && options.id;
+        if (withRow) {
+            col->addWidget(rowPicture(options.table_name, *options.id, content), 0, Qt::AlignHCenter);
+            col->addSpacing(20);
+        }
+        QList<SectionLayout::Child> kinds;
+        for (QWidget *c : children)
+            kinds.append(describe(c));
+        for (const SectionLayout::Placement &p : SectionLayout::recordViewOrder(kinds)) {
+            if (!p.isRow) {
+                col->addWidget(children[p.indexes.first()]);
+                continue;
+            }
+            auto *rowW = new QWidget(content);
+            rowW->setObjectName(QStringLiteral("sectionRow"));
+            auto *rl = new QHBoxLayout(rowW);
+            rl->setContentsMargins(0, 0, 0, 0);
+            rl->setSpacing(0);
+            for (int i : p.indexes) {
+                rl->addWidget(children[i], 1, Qt::AlignTop);
+                frame->m_sections.append(children[i]);
+                if (p.unbounded)
+                    frame->m_unbounded.append(children[i]);
+            }
+            col->addWidget(rowW, 0, Qt::AlignHCenter);
+            rowW->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        }
+        if (withRow && docInformation()) {
+            if (QWidget *info = docInformation()(options.table_name, *options.id))
+                col->addWidget(info);
+        }
+        col->addSpacing(100);
+        outer->addWidget(frame->m_scroll, 1);
+        frame->m_canRefresh = true;
+        frame->m_onRefresh = options.onRefresh;
+        frame->m_scroll->viewport()->installEventFilter(frame);
+    }
+
+    QToolButton *editBtn = nullptr;
+    if (edit) {
+        editBtn = fab(frame, frame->style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("ویرایش"));
+        editBtn->setObjectName(QStringLiteral("editButton"));
+        QObject::connect(editBtn, &QToolButton::clicked, frame, [edit] { edit(); });
+    }
+    if (options.right_fun) {
+        auto *bottom = new QWidget(frame);
+        bottom->setObjectName(QStringLiteral("bottomBar"));
+        bottom->setFixedHeight(60);
+        bottom->setAutoFillBackground(true);
+        QPalette p = bottom->palette();
+        p.setColor(QPalette::Window, MyColors::bg_white());
+        bottom->setPalette(p);
+        auto *bb = new QHBoxLayout(bottom);
+        auto *more = new QToolButton(bottom);
+        more->setText(QStringLiteral("⋮"));
+        more->setObjectName(QStringLiteral("moreButton"));
+        more->setAutoRaise(true);
+        QObject::connect(more, &QToolButton::clicked, frame, [f = options.right_fun] { f(); });
+        bb->addWidget(more);
+        bb->addStretch();
+        if (options.center_widget)
+            bb->addWidget(options.center_widget);
+        if (!options.center_string.isEmpty()) {
+            auto *cs = new QLabel(options.center_string, bottom);
+            QFont cf = cs->font();
+            cf.setPointSize(13);
+            cs->setFont(cf);
+            bb->addWidget(cs);
+        }
+        if (editBtn)
+            bb->addWidget(editBtn); // docked in the middle
+        bb->addStretch();
+        outer->addWidget(bottom);
+    } else if (editBtn) {
+        auto *fabRow = new QHBoxLayout;
+        fabRow->setContentsMargins(16, 0, 16, 16);
+        fabRow->addStretch();
+        fabRow->addWidget(editBtn);
+        outer->addLayout(fabRow);
+    }
+    QPointer<ScaffoldFrame> f(frame);
+    bindIntent<ExitIntent>(frame, [f] {
+        if (f)
+            closeScreenOf(f);
+    });
+    return frame;
+}
+
+QWidget *MyScaffold::getSimpleUi(const QList<QWidget *> &children, QWidget *context)
+{
+    auto *frame = new ScaffoldFrame(ScaffoldFrame::Kind::Simple, context);
+    auto *outer = new QVBoxLayout(frame);
+    outer->setContentsMargins(0, 0, 0, 0);
+    MyAppBar::Options bar;
+    bar.type = 1;
+    bar.desc = QStringLiteral("تبدیل رقم به متن");
+    outer->addWidget(new MyAppBar(bar, frame));
+    frame->m_scroll = new QScrollArea(frame);
+    QWidget *content = column(frame->m_scroll, true);
+    auto *col = static_cast<QVBoxLayout *>(content->layout());
+    col->addSpacing(10);
+    col->addSpacing(30);
+    for (QWidget *c : children)
+        col->addWidget(c);
+    outer->addWidget(frame->m_scroll, 1);
+    QPointer<ScaffoldFrame> f(frame);
+    bindIntent<ExitIntent>(frame, [f] {
+        if (f)
+            closeScreenOf(f);
+    });
+    return frame;
+}

@@ -1,0 +1,115 @@
+#include "ui/MyTableRow.h"
+
+#include "core/KitRules.h"
+#include "core/MyColors.h"
+#include "ui/CommonUi.h"
+#include "ui/ScreenClose.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+QLabel *cell(const QString &text, const QColor &color, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::RichText);
+    l->setWordWrap(true);
+    l->setContentsMargins(8, 2, 8, 2);
+    l->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    if (color.isValid())
+        l->setStyleSheet(QStringLiteral("color:%1;").arg(color.name()));
+    return l;
+}
+
+} // namespace
+
+QWidget *MyTableRow::myTable(const QList<Ptr> &rows, QWidget *parent)
+{
+    auto *table = new QWidget(parent);
+    table->setObjectName(QStringLiteral("myTable"));
+    auto *col = new QVBoxLayout(table);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    for (const Ptr &r : rows) {
+        const int first = int(rows.indexOf(r));
+        const QColor bg = KitRules::oddRow(first) ? MyColors::bg_gray() : MyColors::bg_light();
+        col->addWidget(new MyTableLine(r, r->isDivider ? QColor() : bg, table));
+    }
+    return table;
+}
+
+MyTableLine::MyTableLine(MyTableRow::Ptr row, const QColor &background, QWidget *parent)
+    : QWidget(parent), m_row(std::move(row)), m_bg(background)
+{
+    setLayoutDirection(Qt::RightToLeft);
+    if (m_row->isDivider) {
+        setFixedHeight(10);
+        return;
+    }
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, m_bg);
+    setPalette(p);
+    auto *hl = new QHBoxLayout(this);
+    hl->setContentsMargins(0, 0, 0, 0);
+    hl->setSpacing(0);
+    if (!m_row->icon.isNull()) {
+        auto *icon = new QLabel(this);
+        icon->setPixmap(m_row->icon.pixmap(18, 18));
+        // 4 on its left and 10 on its right, whatever the direction.
+        icon->setContentsMargins(10, 2, 4, 2);
+        hl->addWidget(icon);
+    }
+    QLabel *title = cell(m_row->title, m_row->color, this);
+    title->setObjectName(QStringLiteral("title"));
+    if (m_row->titleWidth) {
+        title->setFixedWidth(int(*m_row->titleWidth));
+        hl->addWidget(title);
+    } else {
+        hl->addWidget(title, 1);
+    }
+    QWidget *value = m_row->valueWidget;
+    if (value)
+        value->setParent(this);
+    else
+        value = cell(m_row->value.value_or(QString()), m_row->color, this);
+    value->setObjectName(QStringLiteral("value"));
+    value->setToolTip(m_row->tooltip);
+    hl->addWidget(value, 1);
+    if (m_row->extraRow || m_row->extra) {
+        QWidget *extra = m_row->extraRow;
+        if (extra)
+            extra->setParent(this);
+        else
+            extra = cell(*m_row->extra, m_row->color, this);
+        extra->setObjectName(QStringLiteral("extra"));
+        hl->addWidget(extra, 1);
+    }
+}
+
+void MyTableLine::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_row->onClick && !m_row->isDivider)
+        m_row->onClick();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void MyTableLine::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && !m_row->isDivider && m_row->value)
+        Common::copyToClipboard(*m_row->value);
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void MyTableLine::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (!m_row->isDivider)
+        return;
+    QPainter p(this);
+    p.setPen(QPen(MyColors::text_black(), 1));
+    p.drawLine(5, height() / 2, width() - 5, height() / 2);
+}

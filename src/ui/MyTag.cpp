@@ -1,0 +1,137 @@
+#include "ui/MyTag.h"
+
+#include "core/MyColors.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleHints>
+#include <QTimerEvent>
+#include <QToolButton>
+
+namespace {
+QLabel *iconBox(const QIcon &icon, QWidget *parent, const QColor &)
+{
+    auto *l = new QLabel(parent);
+    l->setFixedSize(20, 20);
+    l->setAlignment(Qt::AlignCenter);
+    l->setPixmap(icon.pixmap(15, 15));
+    return l;
+}
+} // namespace
+
+MyTag::MyTag(const QString &name, const Options &options, QWidget *parent) : QWidget(parent), m_opt(options)
+{
+    setLayoutDirection(Qt::RightToLeft);
+    if (m_opt.type != 1 && m_opt.type != 2) {
+        setFixedSize(0, 0);
+        hide();
+        return;
+    }
+    auto *row = new QHBoxLayout(this);
+    row->setSpacing(4);
+    if (m_opt.type == 1) {
+        m_border = selectionBlue();
+        m_textColor = selectionBlue();
+        row->setContentsMargins(8, 4, 8, 4);
+        setMinimumHeight(30);
+        if (m_opt.isSelected) {
+            auto *check = new QLabel(QStringLiteral("✓"), this);
+            check->setObjectName(QStringLiteral("check"));
+            check->setFixedSize(20, 20);
+            check->setAlignment(Qt::AlignCenter);
+            check->setStyleSheet(QStringLiteral("color:%1;").arg(m_textColor.name()));
+            row->addWidget(check);
+        }
+        if (m_opt.showCloseIcon) {
+            m_close = new QToolButton(this);
+            m_close->setFixedSize(20, 20);
+            m_close->setAutoRaise(true);
+            m_close->setText(QStringLiteral("✕"));
+            m_close->setStyleSheet(QStringLiteral("color:%1;border-radius:10px;").arg(m_textColor.name()));
+            connect(m_close, &QToolButton::clicked, this, [this] {
+                if (m_opt.onCloseIconPressed)
+                    m_opt.onCloseIconPressed();
+            });
+            row->addWidget(m_close);
+        }
+        if (!m_opt.icon.isNull())
+            row->addWidget(iconBox(m_opt.icon, this, m_textColor));
+    } else {
+        m_border = m_opt.bg_color.value_or(MyColors::bg_gray());
+        m_textColor = MyColors::isColorDark(m_border) ? MyColors::text_always_white() : MyColors::text_always_black();
+        row->setContentsMargins(8, 3, 8, 3);
+        setFixedHeight(24);
+    }
+    if (!name.isEmpty()) {
+        auto *label = new QLabel(name, this);
+        label->setObjectName(QStringLiteral("name"));
+        QFont f = label->font();
+        f.setBold(m_opt.type == 1);
+        f.setPointSize(m_opt.type == 1 ? 11 : 10);
+        label->setFont(f);
+        label->setStyleSheet(QStringLiteral("color:%1;").arg(m_textColor.name()));
+        row->addWidget(label);
+    }
+    if (m_opt.type == 1 && !m_opt.icon_as_widget.isEmpty()) {
+        m_emoji = new QLabel(m_opt.icon_as_widget, this);
+        m_emoji->setFixedSize(20, 20);
+        m_emoji->setAlignment(Qt::AlignCenter);
+        row->addWidget(m_emoji);
+    }
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize MyTag::sizeHint() const { return isHidden() && m_opt.type != 1 && m_opt.type != 2 ? QSize(0, 0) : QWidget::sizeHint(); }
+
+QSize MyTag::minimumSizeHint() const { return m_opt.type != 1 && m_opt.type != 2 ? QSize(0, 0) : QWidget::minimumSizeHint(); }
+
+void MyTag::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fillColor = m_border;
+    fillColor.setAlpha(m_pressed ? 35 + 30 : 30);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(m_border, 1));
+    p.setBrush(fillColor);
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+}
+
+void MyTag::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pressed = true;
+    m_long = false;
+    if (m_opt.type == 1 && m_opt.onTagLongPressed)
+        m_longTimer = startTimer(QApplication::styleHints()->mousePressAndHoldInterval());
+    update();
+}
+
+void MyTag::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressed)
+        return;
+    m_pressed = false;
+    if (m_longTimer)
+        killTimer(m_longTimer);
+    m_longTimer = 0;
+    update();
+    if (!m_long && rect().contains(event->position().toPoint()) && m_opt.onTagPressed)
+        m_opt.onTagPressed();
+}
+
+void MyTag::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_longTimer)
+        return QWidget::timerEvent(event);
+    killTimer(m_longTimer);
+    m_longTimer = 0;
+    m_long = true;
+    if (m_opt.onTagLongPressed)
+        m_opt.onTagLongPressed();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QToolButton;
+
+// A pill-shaped chip: type 1 the selection chip (blue, optional check, close icon, icon and
+// emoji), type 2 a compact coloured chip, any other type takes no space.
+class MyTag : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        int type = 1;
+        std::function<void()> onTagPressed;
+        std::function<void()> onTagLongPressed;
+        std::function<void()> onCloseIconPressed;
+        bool showCloseIcon = true;
+        bool isSelected = false;
+        QIcon icon;
+        QString icon_as_widget; // an emoji, shown after the name
+        std::optional<QColor> bg_color;
+    };
+
+    MyTag(const QString &name, const Options &options, QWidget *parent = nullptr);
+    explicit MyTag(const QString &name, QWidget *parent = nullptr) : MyTag(name, Options{}, parent) {}
+
+    static QColor selectionBlue() { return QColor(QStringLiteral("#3159e6")); }
+    QColor textColor() const { return m_textColor; }
+    QToolButton *closeButton() const { return m_close; }
+    QLabel *emojiBox() const { return m_emoji; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    Options m_opt;
+    QColor m_border;
+    QColor m_textColor;
+    QToolButton *m_close = nullptr;
+    QLabel *m_emoji = nullptr;
+    bool m_pressed = false;
+    bool m_long = false;
+    int m_longTimer = 0;
+};
+
+// One product tag as the selector shows it; the selector flips isSelected in place.
+struct Tags
+{
+    qint64 id = 0;
+    QString name;
+    bool isSelected = false;
+    QString emoji;
+};

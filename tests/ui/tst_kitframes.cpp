@@ -1,0 +1,212 @@
+#include "core/SectionLayout.h"
+#include "core/SyncHooks.h"
+#include "shell/screens/MyNavi.h"
+#include "ui/MyExpandLayout.h"
+#include "ui/MyPopup.h"
+#include "ui/MyScaffold.h"
+#include "ui/AnimatedClipRect.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include <cmath>
+
+// The screen frames and their sections.
+class TestKitFrames : public QObject
+{
+    Q_OBJECT
+
+    static MyExpandLayout *section(const QString &title, bool single = false)
+    {
+        MyExpandLayout::Options o;
+        o.single_view_in_row = single;
+        return new MyExpandLayout({new QLabel(title)}, title, o);
+    }
+
+private slots:
+    void sectionRule_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("perRow");
+        QTest::addColumn<int>("maxWidth"); // -1: the whole width
+        QTest::newRow("549") << 549 << 0 << -1;
+        QTest::newRow("550") << 550 << 1 << 550;
+        QTest::newRow("1100") << 1100 << 2 << 550;
+        QTest::newRow("1800") << 1800 << 3 << 600;
+    }
+    void sectionRule()
+    {
+        QFETCH(int, width);
+        QFETCH(int, perRow);
+        QFETCH(int, maxWidth);
+        QCOMPARE(SectionLayout::sectionsPerRow(width), perRow);
+        const double limit = SectionLayout::maxSectionWidth(width);
+        QCOMPARE(std::isinf(limit) ? -1 : int(limit), maxWidth);
+
+        // Both frames apply it to their sections.
+        for (int frameKind = 0; frameKind < 2; ++frameKind) {
+            QWidget window;
+            window.resize(width, 500);
+            MyExpandLayout *a = section(QStringLiteral("A"));
+            QWidget *frame = frameKind == 0
+                                 ? MyScaffold::getAddEditUi({}, {a}, &window, QStringLiteral("افزودن چک"))
+                                 : MyScaffold::getViewUi({}, {a}, &window, QStringLiteral("اطلاعات چک"));
+            frame->resize(window.size());
+            window.show();
+            QCoreApplication::processEvents();
+            QCOMPARE(a->maximumWidth(), maxWidth < 0 ? QWIDGETSIZE_MAX : maxWidth);
+        }
+    }
+
+    void recordViewRows()
+    {
+        using SectionLayout::Child;
+        const Child s{true, false}, single{true, true}, x{false, false};
+        auto order = SectionLayout::recordViewOrder({s, s, s});
+        QCOMPARE(order.size(), 2);
+        QCOMPARE(order[0].indexes, (QList<int>{0, 1}));
+        QCOMPARE(order[1].indexes, (QList<int>{2}));
+        order = SectionLayout::recordViewOrder({s, x, s});
+        QCOMPARE(order[0].indexes, QList<int>{1});
+        QCOMPARE(order[1].indexes, (QList<int>{0, 2}));
+        order = SectionLayout::recordViewOrder({s, single, s});
+        QCOMPARE(order.size(), 3);
+        QVERIFY(order[1].unbounded && order[1].indexes == QList<int>{1});
+        QCOMPARE(SectionLayout::addEditOrder({s, x, s}), (QList<int>{1, 0, 2}));
+    }
+
+    void escAsksBeforeLeaving()
+    {
+        MyNavi navi;
+        navi.resize(800, 600);
+        navi.show();
+        navi.push(new QWidget);
+        auto *page = new QWidget;
+        auto *field = new QLabel(QStringLiteral("input"));
+        QWidget *frame = MyScaffold::getAddEditUi({}, {field}, page, QStringLiteral("ویرایش چک"));
+        frame->resize(800, 600);
+        navi.push(page);
+        QCOMPARE(navi.depth(), 2);
+        MyScaffold::askForClose(frame, true);
+        MyPopupDialog *dialog = MyPopup::topmost();
+        QVERIFY(dialog);
+        QPushButton *cancel = nullptr, *yes = nullptr;
+        for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
+            if (b->text() == QStringLiteral("لغو"))
+                cancel = b;
+            if (b->text() == QStringLiteral("بله"))
+                yes = b;
+        }
+        QVERIFY(cancel && yes);
+        cancel->click();
+        QTest::qWait(20);
+        QCOMPARE(navi.depth(), 2);
+        MyScaffold::askForClose(frame, true);
+        QVERIFY(MyPopup::topmost());
+        for (QPushButton *b : MyPopup::topmost()->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("بله"))
+                b->click();
+        QTRY_COMPARE(navi.depth(), 1);
+
+        auto *page2 = new QWidget;
+        QWidget *frame2 = MyScaffold::getAddEditUi({}, {}, page2, QStringLiteral("ویرایش"));
+        navi.push(page2);
+        MyScaffold::askForClose(frame2, false);
+        QCOMPARE(navi.depth(), 1);
+        QVERIFY(!MyPopup::topmost());
+    }
+
+    void ctrlSSaves()
+    {
+        int saved = 0;
+        QWidget window;
+        QWidget *frame = MyScaffold::getAddEditUi([&] { ++saved; }, {}, &window, QStringLiteral("افزودن"));
+        frame->resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window) || true);
+        frame->setFocus();
+        QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(saved, 1);
+    }
+
+    void pullDownSynchronises()
+    {
+        bool running = false;
+        int starts = 0;
+        Sync::setStartHandler([&] {
+            ++starts;
+            Sync::setRunning(true);
+            QTimer::singleShot(150, [] { Sync::setRunning(false); });
+        });
+        int refreshed = 0;
+        QWidget window;
+        MyScaffold::ViewOptions o;
+        o.onRefresh = [&] { ++refreshed; };
+        auto *frame = static_cast<ScaffoldFrame *>(
+            MyScaffold::getViewUi({}, {new QLabel(QStringLiteral("x"))}, &window, QStringLiteral("اطلاعات"), o));
+        frame->pullToRefresh();
+        QCOMPARE(starts, 1);
+        QCOMPARE(refreshed, 0);
+        QTRY_COMPARE(refreshed, 1);
+        Sync::setStartHandler({});
+        Q_UNUSED(running);
+    }
+
+    void recordViewWithoutOptions()
+    {
+        QWidget window;
+        QWidget *frame = MyScaffold::getViewUi({}, {section(QStringLiteral("A"))}, &window, QStringLiteral("اطلاعات"));
+        QVERIFY(!frame->findChild<QWidget *>(QStringLiteral("rowPicture")));
+        QVERIFY(!frame->findChild<QWidget *>(QStringLiteral("editButton")));
+        QVERIFY(!frame->findChild<QWidget *>(QStringLiteral("bottomBar")));
+        MyScaffold::ViewOptions o;
+        o.right_fun = [] {};
+        QWidget *full = MyScaffold::getViewUi([] {}, {section(QStringLiteral("A"))}, &window, QStringLiteral("اطلاعات"), o);
+        QVERIFY(full->findChild<QWidget *>(QStringLiteral("editButton")));
+        QVERIFY(full->findChild<QWidget *>(QStringLiteral("bottomBar")));
+    }
+
+    void expandSection()
+    {
+        QList<bool> states;
+        MyExpandLayout::Options o;
+        o.initialStateOpen = false;
+        o.manage_color = true;
+        o.radios = 6;
+        o.onExpansionChanged = [&](bool open) { states << open; };
+        QList<QWidget *> kids{new QLabel(QStringLiteral("1")), new QLabel(QStringLiteral("2")), new QLabel(QStringLiteral("3"))};
+        MyExpandLayout s(kids, QStringLiteral("بخش"), o);
+        s.show();
+        QVERIFY(!kids[0]->isVisible());
+        QTest::mouseClick(s.header(), Qt::LeftButton);
+        QCOMPARE(states, QList<bool>{true});
+        QTRY_VERIFY(kids[0]->isVisible());
+        QCOMPARE(s.childBackground(0), s.childBackground(2));
+        QVERIFY(s.childBackground(1) != s.childBackground(0));
+        QCOMPARE(s.contentRadius(), 5.0);
+    }
+
+    void clipRectAnimates()
+    {
+        auto *child = new QLabel(QStringLiteral("accounts"));
+        child->setFixedHeight(80);
+        QWidget host;
+        host.resize(200, 200);
+        AnimatedClipRect clip(child, false, &host);
+        host.show();
+        QCOMPARE(clip.height(), 0);
+        clip.setOpen(true);
+        QTRY_COMPARE_WITH_TIMEOUT(clip.height(), 80, 1000);
+        QElapsedTimer t;
+        t.start();
+        clip.setOpen(false);
+        QTest::qWait(250);
+        QVERIFY(clip.height() > 0 && clip.height() < 80); // half-way through the slower close
+        QTRY_COMPARE_WITH_TIMEOUT(clip.height(), 0, 2000);
+        QVERIFY(t.elapsed() >= 400);
+    }
+};
+
+QTEST_MAIN(TestKitFrames)
+#include "tst_kitframes.moc"

@@ -1,0 +1,271 @@
+#include "core/EmojiList.h"
+#include "core/KitRules.h"
+#include "core/MyColors.h"
+#include "ui/DraggableTable.h"
+#include "ui/MyList.h"
+#include "ui/MyTableRow.h"
+#include "ui/MyTag.h"
+#include "ui/MyTagSelector.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QToolButton>
+#include <QtTest>
+
+// The paged list, table rows, the draggable table and the tags.
+class TestKitLists : public QObject
+{
+    Q_OBJECT
+
+    static QStringList rows(int n)
+    {
+        QStringList l;
+        for (int i = 0; i < n; ++i)
+            l << QStringLiteral("row %1").arg(i);
+        return l;
+    }
+
+private slots:
+    void counterAndMore_data()
+    {
+        QTest::addColumn<int>("loaded");
+        QTest::addColumn<int>("total"); // -1: none
+        QTest::addColumn<QString>("counter");
+        QTest::addColumn<bool>("more");
+        QTest::newRow("none") << 50 << -1 << "50" << false;
+        QTest::newRow("50 of 230") << 50 << 230 << "50 از 230" << true;
+        QTest::newRow("all") << 230 << 230 << "230" << false;
+        QTest::newRow("total below") << 50 << 20 << "50" << false;
+        QTest::newRow("empty") << 0 << -1 << "0" << false;
+    }
+    void counterAndMore()
+    {
+        QFETCH(int, loaded);
+        QFETCH(int, total);
+        QFETCH(QString, counter);
+        QFETCH(bool, more);
+        QStringListModel model(rows(loaded));
+        int asked = 0;
+        MyList::Options o;
+        if (total >= 0)
+            o.totalCount = total;
+        o.onLoadMore = [&] { ++asked; };
+        MyList list(&model, new MyListTextDelegate(56), o);
+        list.resize(400, 600);
+        list.show();
+        QCOMPARE(list.counter()->text(), counter);
+        QCOMPARE(list.moreButton()->isVisible(), more);
+        if (more) {
+            list.moreButton()->click();
+            QCOMPARE(asked, 1);
+            model.setStringList(rows(total));
+            QCOMPARE(list.counter()->text(), QString::number(total));
+            QVERIFY(!list.moreButton()->isVisible());
+        }
+    }
+
+    void moreNeedsLoader()
+    {
+        QStringListModel model(rows(10));
+        MyList::Options o;
+        o.totalCount = 100;
+        MyList list(&model, nullptr, o);
+        list.show();
+        QVERIFY(!list.moreButton()->isVisible());
+        QCOMPARE(list.counter()->text(), QStringLiteral("10 از 100"));
+    }
+
+    void toTopButton()
+    {
+        QVERIFY(!KitRules::showToTop(100));
+        QVERIFY(KitRules::showToTop(100.5));
+        QStringListModel model(rows(500));
+        MyList list(&model, new MyListTextDelegate(56), {});
+        list.resize(400, 600);
+        list.show();
+        QScrollBar *bar = list.view()->verticalScrollBar();
+        bar->setValue(100);
+        QVERIFY(!list.toTopShown());
+        bar->setValue(101);
+        QVERIFY(list.toTopShown());
+        list.toTopButton()->click();
+        QTRY_COMPARE(bar->value(), 0);
+        QVERIFY(!list.toTopShown());
+    }
+
+    void tableRowBackgrounds()
+    {
+        auto a = std::make_shared<MyTableRow>();
+        a->title = QStringLiteral("a");
+        a->value = QStringLiteral("1");
+        auto b = std::make_shared<MyTableRow>(*a);
+        auto c = std::make_shared<MyTableRow>(*a);
+        QWidget *table = MyTableRow::myTable({a, b, MyTableRow::divider(), c, a});
+        const QList<MyTableLine *> lines = table->findChildren<MyTableLine *>();
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines[0]->background(), MyColors::bg_light());
+        QCOMPARE(lines[1]->background(), MyColors::bg_gray());
+        QCOMPARE(lines[3]->background(), MyColors::bg_gray()); // position 3, after the separator at 2
+        QCOMPARE(lines[4]->background(), MyColors::bg_light()); // a again: its first position
+        delete table;
+        auto d = std::make_shared<MyTableRow>(*a);
+        QWidget *t2 = MyTableRow::myTable({a, MyTableRow::divider(), d});
+        QCOMPARE(t2->findChildren<MyTableLine *>()[2]->background(), MyColors::bg_light());
+        delete t2;
+    }
+
+    void doubleTapCopiesWithoutMarkup()
+    {
+        auto r = std::make_shared<MyTableRow>();
+        r->title = QStringLiteral("مبلغ");
+        r->value = QStringLiteral("<bold>1,200<//bold> تومان");
+        r->valueWidget = new QLabel(QStringLiteral("shown"));
+        int taps = 0;
+        r->onClick = [&] { ++taps; };
+        QWidget *table = MyTableRow::myTable({r});
+        table->show();
+        MyTableLine *line = table->findChild<MyTableLine *>();
+        QApplication::clipboard()->clear();
+        QTest::mouseDClick(line, Qt::LeftButton);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1,200 تومان"));
+        QTest::mouseClick(line, Qt::LeftButton);
+        QCOMPARE(taps, 1);
+        delete table;
+
+        auto w = std::make_shared<MyTableRow>();
+        w->valueWidget = new QLabel(QStringLiteral("only a control"));
+        QWidget *t2 = MyTableRow::myTable({w});
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::mouseDClick(t2->findChild<MyTableLine *>(), Qt::LeftButton);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+        delete t2;
+    }
+
+    void titleWidth()
+    {
+        auto r = std::make_shared<MyTableRow>();
+        r->title = QStringLiteral("a");
+        r->value = QStringLiteral("b");
+        r->titleWidth = 120;
+        QWidget *t = MyTableRow::myTable({r});
+        t->resize(600, 40);
+        t->show();
+        QCOMPARE(t->findChild<QLabel *>(QStringLiteral("title"))->width(), 120);
+        delete t;
+    }
+
+    void reorderRule()
+    {
+        QCOMPARE(KitRules::reorderOnDrop(2, 4), std::make_optional(std::make_pair(1, 3)));
+        QVERIFY(!KitRules::reorderOnDrop(1, 1));
+        QVERIFY(!KitRules::reorderOnDrop(3, std::nullopt));
+    }
+
+    void draggableTable()
+    {
+        QList<std::pair<int, int>> calls;
+        QList<DraggableTableRow> lines;
+        for (int i = 0; i < 7; ++i) {
+            DraggableTableRow r;
+            r.cells = {new QLabel(QStringLiteral("c%1").arg(i)), new QLabel(QStringLiteral("d%1").arg(i))};
+            r.draggable = i > 0 && i < 6; // header and a total line stay
+            r.label = QStringLiteral("line %1").arg(i);
+            lines << r;
+        }
+        DraggableTable table(lines, {}, [&](int from, int to) { calls << std::make_pair(from, to); });
+        table.resize(400, 400);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+
+        // Drive it with the pointer: a long press on line 2, then release over line 4.
+        QWidget *cell = lines[2].cells[0];
+        QTest::mousePress(cell, Qt::LeftButton, {}, QPoint(3, 3));
+        QTRY_COMPARE(table.draggedIndex(), std::optional<int>(2));
+        QWidget *target = lines[4].cells[0];
+        const QPoint over = cell->mapFromGlobal(target->mapToGlobal(QPoint(3, 3)));
+        QMouseEvent move(QEvent::MouseMove, over, cell->mapToGlobal(over), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(cell, &move);
+        QCOMPARE(table.hoveredIndex(), std::optional<int>(4));
+        QVERIFY(table.placeholderShownBefore(4));
+        QTest::mouseRelease(cell, Qt::LeftButton, {}, over);
+        QCOMPARE(calls, (QList<std::pair<int, int>>{{1, 3}}));
+        QVERIFY(!table.draggedIndex() && !table.hoveredIndex());
+
+        // Over itself, over the header or outside: nothing.
+        for (std::optional<int> where : {std::optional<int>(3), std::optional<int>(0), std::optional<int>()}) {
+            table.startDrag(3);
+            table.hover(where);
+            QVERIFY(!table.placeholderShownBefore(0) && !table.placeholderShownBefore(3));
+            table.endDrag();
+        }
+        QCOMPARE(calls.size(), 1);
+        table.startDrag(0); // the header cannot be picked up
+        QVERIFY(!table.draggedIndex());
+
+        // A short press is a tap.
+        QTest::mousePress(cell, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::qWait(100);
+        QTest::mouseRelease(cell, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::qWait(450);
+        QVERIFY(!table.draggedIndex());
+    }
+
+    void tags()
+    {
+        MyTag::Options dark;
+        dark.type = 2;
+        dark.bg_color = QColor(QStringLiteral("#000000"));
+        QCOMPARE(MyTag(QStringLiteral("x"), dark).textColor(), MyColors::text_always_white());
+        dark.bg_color = QColor(QStringLiteral("#FFFFFF"));
+        QCOMPARE(MyTag(QStringLiteral("x"), dark).textColor(), MyColors::text_always_black());
+        MyTag::Options none;
+        none.type = 3;
+        QCOMPARE(MyTag(QStringLiteral("x"), none).sizeHint(), QSize(0, 0));
+        MyTag plain(QStringLiteral("x"));
+        QVERIFY(plain.closeButton());
+        plain.closeButton()->click(); // does nothing without a handler
+
+        QList<Tags> list{{1, QStringLiteral("a"), false, QString()}, {2, QStringLiteral("b"), true, QStringLiteral("🍎")}};
+        MyTagSelector sel(&list, {}, false, false);
+        sel.show();
+        QCOMPARE(sel.chips().size(), 2);
+        QVERIFY(!sel.chips()[0]->emojiBox());
+        QVERIFY(sel.chips()[1]->emojiBox());
+        QTest::mouseClick(sel.chips()[0], Qt::LeftButton);
+        QVERIFY(list[0].isSelected);
+        QTRY_COMPARE(sel.chips().size(), 2);
+        QTest::mouseClick(sel.chips()[0], Qt::LeftButton);
+        QVERIFY(!list[0].isSelected);
+
+        QList<Tags> empty;
+        MyTagSelector searching(&empty, {}, true, true);
+        searching.show();
+        QVERIFY(searching.notFoundLine()->isVisible());
+        QVERIFY(!searching.addButton());
+    }
+
+    void emojiList()
+    {
+        const QByteArray sample = "# group: Smileys & Emotion\n"
+                                  "1F600 ; fully-qualified # \xF0\x9F\x98\x80 E1.0 grinning face\n"
+                                  "263A ; unqualified # \xE2\x98\xBA E0.6 smiling face\n"
+                                  "# group: People & Body\n"
+                                  "1F44D 1F3FB ; fully-qualified # \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBB E1.0 thumbs up: light skin tone\n";
+        const QList<EmojiEntry> e = EmojiList::parse(sample);
+        QCOMPARE(e.size(), 2);
+        QCOMPARE(e[0].name, QStringLiteral("grinning face"));
+        QCOMPARE(e[0].group, QStringLiteral("Smileys & Emotion"));
+        QVERIFY(e[1].skinTone);
+        QVERIFY(!EmojiList::load(QStringLiteral("/nonexistent")).isEmpty());
+        if (!EmojiList::systemFile().isEmpty())
+            QVERIFY(EmojiList::load().size() > 1000);
+    }
+};
+
+QTEST_MAIN(TestKitLists)
+#include "tst_kitlists.moc"
