@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int kCount = 1'000'000;
-constexpr int kRepeats = 5;
+constexpr int kRepeats = 3;
 const QString kFormat = QStringLiteral("yyyy/MM/dd - hh:mm:ss");
 
 volatile qint64 g_sink = 0;

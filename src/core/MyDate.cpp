@@ -19,7 +19,7 @@ MyDate::Clock &clockSlot()
     return clock;
 }
 
-// Stored texts are written by the program itself, so nearly every piece is plain ASCII digits;
+// Stored texts are written by the program itself, so nearly every field is plain ASCII digits;
 // only the rare other text goes through the tolerant reader.
 qint64 pieceInt(QStringView s)
 {
