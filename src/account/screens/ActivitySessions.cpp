@@ -5,6 +5,7 @@
 #include "core/Login.h"
 #include "core/MyColors.h"
 #include "ui/CommonUi.h"
+#include "ui/MyAppBar.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
 
@@ -22,24 +23,11 @@ ActivitySessions::ActivitySessions(QWidget *parent) : QWidget(parent)
     setLayoutDirection(Qt::RightToLeft);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
-    auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("sessionsBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setFixedHeight(56);
-    bar->setStyleSheet(QStringLiteral("#sessionsBar{background:%1;}").arg(MyColors::color_primary().name()));
-    auto *barRow = new QHBoxLayout(bar);
-    auto *back = new QToolButton;
-    back->setObjectName(QStringLiteral("sessionsBack"));
-    back->setAutoRaise(true);
-    back->setText(QStringLiteral("→"));
-    back->setStyleSheet(QStringLiteral("color:%1;").arg(MyColors::text_always_white().name()));
-    connect(back, &QToolButton::clicked, this, [this] { leave(); });
-    barRow->addWidget(back);
-    MyText::Options t;
-    t.bold = true;
-    t.color = MyColors::text_always_white();
-    barRow->addWidget(new MyText(QStringLiteral("مدیریت نشستهای فعال"), t), 1);
-    col->addWidget(bar);
+    MyAppBar::Options bar;
+    bar.type = 1;
+    bar.desc = QStringLiteral("مدیریت نشستهای فعال");
+    bar.onClose = [this] { leave(); };
+    col->addWidget(new MyAppBar(bar));
     m_stack = new QStackedLayout;
     col->addLayout(m_stack, 1);
     showLoading();
