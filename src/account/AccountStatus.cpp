@@ -65,8 +65,15 @@ void refresh(QObject *context, std::function<void(Outcome)> done)
             if (Login::getServer().trimmed().isEmpty()) {
                 const QString host = ServerAddress::normalizeHost(
                     SignInRequests::textForm(o.value(QLatin1String("server"))).trimmed());
-                if (!host.isEmpty())
+                if (!host.isEmpty()) {
                     Login::setServer(host);
+                    // The saved copy too, so switching back to this account finds its server.
+                    QList<Account> saved = Login::getAccountsArray();
+                    for (Account &a : saved)
+                        if (a.userName == user && a.server.trimmed().isEmpty())
+                            a.server = host;
+                    Login::setAccountsArray(saved);
+                }
             }
             if (Login::isLogAsMarketer()) {
                 const QJsonValue p = o.value(QLatin1String("permitions"));

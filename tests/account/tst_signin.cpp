@@ -189,6 +189,23 @@ private slots:
         QCOMPARE(Access::getValue(QStringLiteral("view_sell")), 0);
     }
 
+    void statusNamesTheServerOfAnAccountWithoutOne()
+    {
+        server().script(Role::SignInPrimary, QStringLiteral("signIn"), 0,
+                        Reply::json(R"({"massage":"logInSuccessful","token":"tk-x","shop_code":"1001","shop_name":null,"server":null})"));
+        server().addSession({QStringLiteral("demo"), QStringLiteral("tk-x"), {}, {}, {}, {}});
+        Recorder rec;
+        rec.user = QStringLiteral("demo");
+        rec.pass = QStringLiteral("demo1234");
+        SignInFlow flow(rec.ui());
+        run(flow, rec);
+        QVERIFY(rec.events.contains(QStringLiteral("main")));
+        QTRY_COMPARE(Login::getServer(), server().host(Role::Account));
+        QCOMPARE(Login::getAccountsArray().first().server, server().host(Role::Account));
+        // The status went to the installation's default server, as the account had none.
+        QCOMPARE(server().requests(Role::Account, QStringLiteral("getAccountStatus")).size(), 1);
+    }
+
     void statusOfAnEndedSessionSignsOut()
     {
         Recorder rec;
