@@ -1,5 +1,7 @@
 #include "StandInServer.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
@@ -344,6 +346,24 @@ StandInServer::Reply StandInServer::loginAction(Role role, const HttpRequestData
         const auto removed = m_sessions.removeIf(
             [&](const Session &s) { return s.userName == a->userName && s.token == token; });
         o.insert(QStringLiteral("result"), removed > 0 ? QStringLiteral("ok") : QStringLiteral("error"));
+        return Reply::json(compact(o));
+    }
+
+    if (!signInHost && action == QLatin1String("getAccountStatus")) {
+        AccountState *a = checkUser(req.field(QStringLiteral("userName")), req.field(QStringLiteral("password")));
+        if (!a)
+            return Reply::json(R"({"result":"user_not_found"})");
+        const QString token = req.field(QStringLiteral("token"));
+        const auto mine = sessions(a->userName);
+        const bool known = std::any_of(mine.begin(), mine.end(), [&](const Session &s) { return s.token == token; });
+        if (token.isEmpty() || !known)
+            return Reply::json(R"({"result":"session_expired"})");
+        const AccountState *shop = a->marketer ? account(a->owner) : a;
+        if (!shop)
+            shop = a;
+        QJsonObject o{{QStringLiteral("result"), QStringLiteral("ok")},
+                      {QStringLiteral("server"), shop->server.isEmpty() ? host(Role::Account) : shop->server},
+                      {QStringLiteral("permitions"), a->marketer ? a->permitions : QString()}};
         return Reply::json(compact(o));
     }
 

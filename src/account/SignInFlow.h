@@ -1,0 +1,63 @@
+#pragma once
+
+#include "account/SignInRequests.h"
+#include "core/CustomHttpClient.h"
+
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+
+// The sign-in of one sign-in screen: the guards, the "signIn" request to the sign-in host in
+// use (primary first, the secondary after a "logInError" from the primary), and making the
+// new owner or employee account current with its database. The screen supplies what the user
+// sees through Ui; this class holds no widget.
+class SignInFlow : public QObject
+{
+    Q_OBJECT
+public:
+    struct Ui
+    {
+        std::function<void(const QString &text, bool dismissible)> showWait;
+        std::function<void()> dismissWait;
+        std::function<void(const QString &title, const QString &text)> message;
+        std::function<void()> showNoConnection;
+        // The user name and the password exactly as typed.
+        std::function<QPair<QString, QString>()> readFields;
+        std::function<void(const QList<SessionRecord> &sessions)> showTooManyDevices;
+        // Replace every page with the main screen.
+        std::function<void()> showMain;
+    };
+
+    static constexpr int maxAccounts = 10;
+
+    explicit SignInFlow(Ui ui, QObject *parent = nullptr);
+
+    // Runs the guards in order and, when all pass, sends "signIn".
+    void login();
+
+    QString hostInUse() const;
+    bool onPrimaryHost() const { return m_onPrimary; }
+
+    // Ends another device's session ("removeSessionsForLogin") with the typed user name and
+    // password, on the sign-in host in use.
+    void removeSessions(const QString &token);
+
+    // Test seam: the sign-in host in use (only "logInError" and "mobile_not_found" move it).
+    void useSecondaryHost(bool secondary) { m_onPrimary = !secondary; }
+
+private:
+    void afterConnectionCheck(bool connected);
+    void sendSignIn(const QString &userName, const QString &password);
+    void onSignInReply(const QString &userName, const QString &password, const HttpReply &reply);
+    // Returns false when the sign-in stopped and the notice must not follow.
+    bool ownerSignIn(const QString &userName, const QString &password, const SignInRequests::SignInReply &r);
+    bool employeeSignIn(const QString &userName, const QString &password, const SignInRequests::SignInReply &r);
+    void storeCurrent(const QString &userName, const QString &password, const SignInRequests::SignInReply &r);
+    bool prepareDatabase();
+    void message(const QString &text, const QString &title = QStringLiteral("توجه"));
+
+    Ui m_ui;
+    bool m_onPrimary = true;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+// Registers the account screens with the shell at start: the welcome screen as the page shown
+// when no account is signed in, and the sign-in screen (and, when given, the sign-up screen)
+// for the account popup and the welcome screen.
+namespace AccountScreens {
+
+void install(std::function<QWidget *()> signUpScreen = {});
+
+} // namespace AccountScreens
