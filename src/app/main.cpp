@@ -1,3 +1,4 @@
+#include "account/screens/AccountScreens.h"
 #include "core/CustomHttpClient.h"
 #include "core/MyPreferences.h"
 #include "shell/EdgeToEdgeHandler.h"
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
 
     MainWindow window;
     ShellScreens::install(&window);
+    AccountScreens::install();
     if (kitDemo) {
         // The kit's showcase replaces the splash, so the start-up sequence never runs.
         if (MyNavi *navi = window.app()->navigator())

@@ -2,6 +2,7 @@
 
 #include "account/screens/ActivityLogin.h"
 #include "account/screens/ActivityMustLogin.h"
+#include "shell/screens/ShellScreens.h"
 #include "ui/CommonUi.h"
 #include "ui/MyPopupInput.h"
 
@@ -12,6 +13,7 @@ void install(std::function<QWidget *()> signUpScreen)
     Common::setMustLoginPageFactory([] { return new ActivityMustLogin; });
     ActivityMustLogin::setSignUpScreen(signUpScreen);
     MyPopup::setLoginScreens([] { return new ActivityLogin; }, signUpScreen);
+    ShellScreens::setLoginPageFactory([] { return new ActivityLogin; });
 }
 
 } // namespace AccountScreens

@@ -1,3 +1,4 @@
+#include "core/MyIcons.h"
 #include "account/screens/ActivityLogin.h"
 
 #include "account/ActiveSessions.h"
@@ -125,7 +126,7 @@ void ActivityLogin::showRetry()
             }
             login();
         },
-        KitStandIn::Glyph::WifiOff, QString());
+        MyIcons::Kind::WifiOff, QString());
     m_retry->setObjectName(QStringLiteral("loginRetryView"));
     m_stack->addWidget(m_retry);
     m_stack->setCurrentWidget(m_retry);
