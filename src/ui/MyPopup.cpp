@@ -154,6 +154,9 @@ MyPopupDialog::MyPopupDialog(QWidget *host)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // The panel's style sheet makes the style paint the scroll area's viewport with the light
+    // base colour unless it is told otherwise; the dialog body sits on the dark panel.
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget { background: transparent; }"));
     layout->addWidget(m_scroll);
 }
 
