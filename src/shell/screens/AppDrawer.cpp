@@ -11,6 +11,7 @@
 #include "shell/ThemeSwitch.h"
 #include "shell/screens/ShellPages.h"
 #include "shell/screens/ThemeCircularReveal.h"
+#include "ui/AnimatedClipRect.h"
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"
 #include "ui/MyPopup.h"
@@ -28,6 +29,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -49,6 +51,63 @@ QList<ExtraEntry> &extraEntries()
     static QList<ExtraEntry> e;
     return e;
 }
+
+// The sun / moon switch. When the theme it shows has just changed, the new glyph turns and grows
+// in while the previous one turns back and shrinks away: the sun between a full and a half turn,
+// the moon between a half and a full turn.
+class ThemeButton : public QToolButton
+{
+public:
+    ThemeButton(bool dark, bool animate, QWidget *parent) : QToolButton(parent), m_dark(dark)
+    {
+        setFixedSize(36, 36);
+        if (!animate)
+            return;
+        m_progress = 0.0;
+        auto *anim = new QVariantAnimation(this);
+        anim->setObjectName(QStringLiteral("themeIconAnimation"));
+        anim->setDuration(360);
+        anim->setStartValue(0.0);
+        anim->setEndValue(1.0);
+        connect(anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_progress = v.toDouble();
+            update();
+        });
+        anim->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setFont(font());
+        p.setPen(Qt::white);
+        if (m_progress < 1.0)
+            paintGlyph(p, !m_dark, 1.0 - m_progress);
+        paintGlyph(p, m_dark, m_progress);
+    }
+
+private:
+    // `in` is 1 when the glyph stands in place, 0 when it is gone.
+    void paintGlyph(QPainter &p, bool moon, double in) const
+    {
+        if (in <= 0.0)
+            return;
+        const double turns = moon ? 0.5 + 0.5 * in : 1.0 - 0.5 * in;
+        p.save();
+        p.translate(rect().center());
+        p.rotate(turns * 360.0);
+        p.scale(in, in);
+        const QRect box(-width() / 2, -height() / 2, width(), height());
+        p.drawText(box, Qt::AlignCenter, moon ? QStringLiteral("☾") : QStringLiteral("☀"));
+        p.restore();
+    }
+
+    bool m_dark;
+    double m_progress = 1.0;
+};
 
 const QString kMakerAddress = QStringLiteral("https://vornek.ir");
 
@@ -141,7 +200,21 @@ void AppDrawer::clearRegistrations()
 void AppDrawer::setAccountListOpen(bool open)
 {
     m_listOpen = open;
-    rebuild();
+    if (!m_header || !m_accountRow) {
+        rebuild();
+        return;
+    }
+    if (!m_listClip) {
+        if (!open)
+            return;
+        auto *v = static_cast<QVBoxLayout *>(m_header->layout());
+        m_listClip = new AnimatedClipRect(buildAccountList(m_header), false, m_header);
+        m_listClip->setObjectName(QStringLiteral("otherAccountsClip"));
+        v->insertWidget(v->indexOf(m_accountRow) + 1, m_listClip);
+    }
+    m_listClip->setOpen(open);
+    if (m_listToggle)
+        m_listToggle->setArrowType(open ? Qt::UpArrow : Qt::DownArrow);
 }
 
 void AppDrawer::rebuild()
@@ -251,11 +324,13 @@ QWidget *AppDrawer::buildHeader(QWidget *parent)
     auto *titleRow = new QHBoxLayout();
     titleRow->addWidget(whiteLabel(S::app_name(), 22, true, header));
     titleRow->addStretch();
-    auto *theme = new QToolButton(header);
+    const int themeId = ThemeSwitch::storedThemeId();
+    auto *theme = new ThemeButton(themeId == 1, m_shownThemeId >= 0 && m_shownThemeId != themeId, header);
+    m_shownThemeId = themeId;
     theme->setObjectName(QStringLiteral("themeButton"));
     theme->setAutoRaise(true);
-    theme->setText(ThemeSwitch::storedThemeId() == 1 ? QStringLiteral("☾") : QStringLiteral("☀"));
-    theme->setToolTip(ThemeSwitch::storedThemeId() == 1 ? QStringLiteral("dark") : QStringLiteral("light"));
+    theme->setText(themeId == 1 ? QStringLiteral("☾") : QStringLiteral("☀"));
+    theme->setToolTip(themeId == 1 ? QStringLiteral("dark") : QStringLiteral("light"));
     theme->setFont(AppFonts::font(16));
     theme->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; }"));
     connect(theme, &QToolButton::clicked, this, &AppDrawer::switchTheme);
@@ -312,8 +387,15 @@ QWidget *AppDrawer::buildHeader(QWidget *parent)
             [this] { openPage(QStringLiteral("account"), QStringLiteral("حساب کاربری"), false); });
     v->addWidget(accountRow);
 
-    if (m_listOpen)
-        v->addWidget(buildAccountList(header));
+    m_header = header;
+    m_accountRow = accountRow;
+    m_listToggle = toggle;
+    m_listClip = nullptr;
+    if (m_listOpen) {
+        m_listClip = new AnimatedClipRect(buildAccountList(header), true, header);
+        m_listClip->setObjectName(QStringLiteral("otherAccountsClip"));
+        v->addWidget(m_listClip);
+    }
     v->addSpacing(10);
     return header;
 }

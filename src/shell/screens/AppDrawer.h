@@ -4,10 +4,12 @@
 #include "shell/AccountSwitch.h"
 
 #include <QIcon>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
+class AnimatedClipRect;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -53,4 +55,11 @@ private:
     std::function<void()> m_reload;
     bool m_listOpen = false;
     QWidget *m_content = nullptr;
+    // The list is built on its first opening and then only slides open and shut.
+    QPointer<QWidget> m_header;
+    QPointer<QWidget> m_accountRow;
+    QPointer<QToolButton> m_listToggle;
+    QPointer<AnimatedClipRect> m_listClip;
+    // The theme the button showed before the last rebuild (-1: none yet), so a change animates.
+    int m_shownThemeId = -1;
 };

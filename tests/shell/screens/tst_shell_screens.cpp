@@ -17,16 +17,21 @@
 #include "shell/screens/ShellScreens.h"
 #include "shell/screens/Splash.h"
 #include "shell/screens/ThemeCircularReveal.h"
+#include "ui/AnimatedClipRect.h"
 #include "ui/CommonUi.h"
 #include "ui/MyPopup.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QKeyEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QtTest>
 
 #include <memory>
@@ -43,10 +48,12 @@ private slots:
     void failedCheckShowsRetryAtOnce();
     void closingAsksAndYesDisposesFirst();
     void passwordScreenAtStart();
+    void passwordCellsTypeBackspaceAndPaste();
     void mainScreenTabsAndFlags();
     void twoBackRequestsWithinTwoSecondsLeave();
     void drawerRefusesSwitchingWhileSyncing();
     void drawerSwitchesAccounts();
+    void drawerAccountListSlidesOpenAndShut();
     void themeRevealCoversThenUncovers();
 
 private:
@@ -217,6 +224,49 @@ void tst_ShellScreens::passwordScreenAtStart()
     QCOMPARE(MyNavi::navi()->depth(), 1);
 }
 
+void tst_ShellScreens::passwordCellsTypeBackspaceAndPaste()
+{
+    MyPreferences::setString(QStringLiteral("intro_pass"), QStringLiteral("1234"));
+    int succeeded = 0;
+    ActivityPassword screen([&succeeded] { ++succeeded; }, true);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    PinCodeField *code = screen.codeField();
+    QCOMPARE(code->length(), 4);
+    QTRY_COMPARE(QApplication::focusWidget(), code->cell(0));
+
+    QTest::keyClick(code->cell(0), '1');
+    QCOMPARE(code->cell(0)->text(), QStringLiteral("1"));
+    QCOMPARE(QApplication::focusWidget(), code->cell(1));
+    QTest::keyClick(code->cell(1), 'x'); // not a digit: nothing moves
+    QCOMPARE(code->text(), QStringLiteral("1"));
+    QCOMPARE(QApplication::focusWidget(), code->cell(1));
+    QKeyEvent persianTwo(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("۲")); // counts as 2
+    QApplication::sendEvent(code->cell(1), &persianTwo);
+    QCOMPARE(code->text(), QStringLiteral("12"));
+    QCOMPARE(QApplication::focusWidget(), code->cell(2));
+
+    // Backspace on an empty cell goes back and clears the previous digit, down to the first.
+    QTest::keyClick(code->cell(2), Qt::Key_Backspace);
+    QCOMPARE(code->text(), QStringLiteral("1"));
+    QCOMPARE(QApplication::focusWidget(), code->cell(1));
+    QTest::keyClick(code->cell(1), Qt::Key_Backspace);
+    QTest::keyClick(code->cell(0), Qt::Key_Backspace);
+    QCOMPARE(code->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), code->cell(0));
+
+    // A pasted whole code fills every cell from the first, wherever the cursor is.
+    QTest::keyClick(code->cell(0), '9');
+    QGuiApplication::clipboard()->setText(QStringLiteral("5 6 7 8"));
+    QTest::keyClick(code->cell(1), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(code->text(), QString()); // 5678 is wrong: cleared for a new try
+    QCOMPARE(succeeded, 0);
+    QCOMPARE(QApplication::focusWidget(), code->cell(0));
+    QGuiApplication::clipboard()->setText(QStringLiteral("1234"));
+    QTest::keyClick(code->cell(0), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(succeeded, 1);
+}
+
 void tst_ShellScreens::mainScreenTabsAndFlags()
 {
     int built = 0;
@@ -333,6 +383,57 @@ void tst_ShellScreens::themeRevealCoversThenUncovers()
     QVERIFY(layer->testAttribute(Qt::WA_TransparentForMouseEvents));
     QCOMPARE(layer->progress(), 0.0);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<ThemeRevealLayer *>(), 3000);
+
+    // The rebuilt menu's button shows the moon, turned and grown into place in 360 ms.
+    button = mainScreen()->drawer()->findChild<QToolButton *>(QStringLiteral("themeButton"));
+    QVERIFY(button);
+    QCOMPARE(button->text(), QStringLiteral("☾"));
+    auto *turn = button->findChild<QVariantAnimation *>(QStringLiteral("themeIconAnimation"));
+    QVERIFY(turn);
+    QCOMPARE(turn->duration(), 360);
+    QTRY_COMPARE(turn->state(), QAbstractAnimation::Stopped);
+    QCOMPARE(turn->currentValue().toDouble(), 1.0);
+}
+
+void tst_ShellScreens::drawerAccountListSlidesOpenAndShut()
+{
+    seedAccount(QStringLiteral("other"));
+    seedAccount(QStringLiteral("shop1"));
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(mainScreen(), 20000);
+    mainScreen()->openDrawer();
+    AppDrawer *drawer = mainScreen()->drawer();
+    QTRY_VERIFY(drawer->isVisible());
+    // Closed at first: the list is not even built.
+    QVERIFY(!drawer->isAccountListOpen());
+    QVERIFY(!drawer->findChild<QPushButton *>(QStringLiteral("otherAccount_other")));
+    auto *toggle = drawer->findChild<QToolButton *>(QStringLiteral("accountsToggle"));
+    QVERIFY(toggle);
+    QCOMPARE(toggle->arrowType(), Qt::DownArrow);
+
+    toggle->click();
+    QVERIFY(drawer->isAccountListOpen());
+    auto *clip = drawer->findChild<AnimatedClipRect *>(QStringLiteral("otherAccountsClip"));
+    QVERIFY(clip);
+    QVERIFY(clip->progress() < 1.0); // it slides, it does not jump
+    QTRY_COMPARE(clip->progress(), 1.0);
+    auto *row = drawer->findChild<QPushButton *>(QStringLiteral("otherAccount_other"));
+    QVERIFY(row);
+    QVERIFY(row->isVisible());
+    QVERIFY(clip->height() >= row->height());
+    QCOMPARE(toggle->arrowType(), Qt::UpArrow);
+
+    toggle->click();
+    QVERIFY(!drawer->isAccountListOpen());
+    QVERIFY(clip->progress() > 0.0);
+    QTRY_COMPARE_WITH_TIMEOUT(clip->progress(), 0.0, 3000);
+    QCOMPARE(clip->height(), 0);
+    QVERIFY(!row->isVisible());
+    QCOMPARE(toggle->arrowType(), Qt::DownArrow);
+    // Shut again, the same list opens once more.
+    toggle->click();
+    QTRY_COMPARE(clip->progress(), 1.0);
+    QCOMPARE(drawer->findChild<AnimatedClipRect *>(QStringLiteral("otherAccountsClip")), clip);
 }
 
 QTEST_MAIN(tst_ShellScreens)
