@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPropertyAnimation>
+#include <QVariantAnimation>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -171,13 +171,26 @@ void AuthPageLayout::showEvent(QShowEvent *e)
     auto *fade = new QGraphicsOpacityEffect(m_content);
     fade->setOpacity(0);
     m_content->setGraphicsEffect(fade);
-    auto *anim = new QPropertyAnimation(fade, "opacity", m_content);
+    // The content rises into place by lowering its top margin while it fades in.
+    constexpr int rise = 24;
+    auto *margins = m_content->layout();
+    const QMargins rest = margins->contentsMargins();
+    margins->setContentsMargins(rest + QMargins(0, rise, 0, 0));
+    auto *anim = new QVariantAnimation(m_content);
     anim->setDuration(620);
     anim->setStartValue(0.0);
     anim->setEndValue(1.0);
     anim->setEasingCurve(QEasingCurve::OutCubic);
+    connect(anim, &QVariantAnimation::valueChanged, m_content, [fade, margins, rest](const QVariant &v) {
+        const double t = v.toDouble();
+        fade->setOpacity(t);
+        margins->setContentsMargins(rest + QMargins(0, qRound(rise * (1.0 - t)), 0, 0));
+    });
     // The effect goes when done, so later painting is not routed through it.
-    connect(anim, &QPropertyAnimation::finished, m_content, [c = m_content] { c->setGraphicsEffect(nullptr); });
+    connect(anim, &QVariantAnimation::finished, m_content, [c = m_content, margins, rest] {
+        margins->setContentsMargins(rest);
+        c->setGraphicsEffect(nullptr);
+    });
     anim->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

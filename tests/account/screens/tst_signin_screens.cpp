@@ -22,6 +22,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <memory>
+
 using namespace signintest;
 
 class TestSignInScreens : public QObject
@@ -309,6 +311,24 @@ private slots:
         QVERIFY(page->header()->width() <= AuthPageLayout::maxWidth);
         QVERIFY(page->content()->width() <= AuthPageLayout::maxWidth);
         QVERIFY(!page->backButton());
+    }
+
+    void pageEntranceRisesAndFadesOnce()
+    {
+        auto *content = new QLabel(QStringLiteral("x"));
+        auto page = std::make_unique<AuthPageLayout>(QStringLiteral("t"), QString(), content, std::function<void()>{}, false);
+        const int restTop = page->content()->layout()->contentsMargins().top();
+        page->show();
+        // Shown: starts lower and see-through.
+        QVERIFY(page->content()->layout()->contentsMargins().top() > restTop);
+        QVERIFY(page->content()->graphicsEffect());
+        QTRY_COMPARE_WITH_TIMEOUT(page->content()->layout()->contentsMargins().top(), restTop, 3000);
+        QTRY_VERIFY(!page->content()->graphicsEffect());
+        // Showing it again does not replay the entrance.
+        page->hide();
+        page->show();
+        QCOMPARE(page->content()->layout()->contentsMargins().top(), restTop);
+        QVERIFY(!page->content()->graphicsEffect());
     }
 };
 
