@@ -106,7 +106,9 @@ QWidget *makeTitle(const QString &title, const QIcon &icon, int radius, qreal po
     return row;
 }
 
-QPushButton *makeButton(const QString &text, const QString &objectName)
+QPushButton *makeButton(const QString &text, const QString &objectName,
+                        const QColor &background = MyColors::color_attention(),
+                        const QColor &foreground = MyColors::color_primary_dark())
 {
     // "&" would otherwise be taken as a shortcut marker.
     auto *button = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
@@ -119,7 +121,7 @@ QPushButton *makeButton(const QString &text, const QString &objectName)
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
                                          " border-radius: 18px; min-height: 36px; padding: 0 14px; }"
                                          "QPushButton:pressed { background: %3; }")
-                              .arg(MyColors::color_attention().name(), MyColors::color_primary_dark().name(), MyColors::color_attention().darker(115).name()));
+                              .arg(background.name(), foreground.name(), background.darker(115).name()));
     return button;
 }
 
@@ -346,7 +348,10 @@ MyPopupDialog *dialogAlert(const QString &title, AlertOptions options)
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     const bool closeAfter = options.closePopupAfterClick;
-    auto *yes = makeButton(options.yes.isEmpty() ? S::yes() : options.yes, QStringLiteral("popupYes"));
+    auto *yes = options.yes_color
+        ? makeButton(options.yes.isEmpty() ? S::yes() : options.yes, QStringLiteral("popupYes"), *options.yes_color,
+                     MyColors::text_always_white())
+        : makeButton(options.yes.isEmpty() ? S::yes() : options.yes, QStringLiteral("popupYes"));
     buttons->addWidget(yes, 1);
     QObject::connect(yes, &QPushButton::clicked, dialog,
                      [self, closeAfter, work = options.yes_work, async = options.yes_work_async] {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <QColor>
+
 #include <functional>
 #include <optional>
 
@@ -111,6 +113,8 @@ struct AlertOptions
     QWidget *extraWidget = nullptr; // above the text; the dialog takes it over
     QWidget *extraBtns = nullptr;   // under the buttons; the dialog takes it over
     std::function<void()> onDismiss{};
+    // A warning action (signing a device out) fills its button with this colour.
+    std::optional<QColor> yes_color{};
 };
 
 MyPopupDialog *dialogAlert(const QString &title, AlertOptions options = {});

@@ -23,6 +23,7 @@ private slots:
     void cleanup();
 
     void returnsBeforeTheAnswer();
+    void warningActionIsFilledWithItsColour();
     void buttonsAndDefaultTexts_data();
     void buttonsAndDefaultTexts();
     void enterRules_data();
@@ -92,6 +93,20 @@ void tst_MyPopup::returnsBeforeTheAnswer()
     const QRect panel = d->panel()->geometry();
     QVERIFY(panel.width() >= 280 + 40 && panel.width() <= 420 + 40);
     QVERIFY(m_window->rect().contains(panel));
+}
+
+void tst_MyPopup::warningActionIsFilledWithItsColour()
+{
+    MyPopupDialog *plain = MyPopup::dialogAlert(QStringLiteral("عنوان"), {.yes_work = [] {}});
+    const QString plainStyle = plain->findChild<QPushButton *>(QStringLiteral("popupYes"))->styleSheet();
+    QVERIFY(plainStyle.contains(MyColors::color_attention().name()));
+    MyPopup::closeTopmost();
+
+    MyPopupDialog *warning = MyPopup::dialogAlert(QStringLiteral("عنوان"),
+                                                  {.yes_work = [] {}, .yes_color = QColor(Qt::red)});
+    const QString style = warning->findChild<QPushButton *>(QStringLiteral("popupYes"))->styleSheet();
+    QVERIFY(style.contains(QStringLiteral("background: #ff0000")));
+    QVERIFY(style.contains(MyColors::text_always_white().name()));
 }
 
 void tst_MyPopup::buttonsAndDefaultTexts_data()

@@ -210,7 +210,8 @@ MyPopupDialog *_confirmRemoveSession(const QString &deviceLine, std::function<vo
          .no = QStringLiteral("انصراف"),
          .yes_work = std::move(onConfirm),
          .no_work = [] {},
-         .title_icon = MyPopup::TitleIcon(authIcon(AuthIcon::SignOut, MyColors::red(), 24))});
+         .title_icon = MyPopup::TitleIcon(authIcon(AuthIcon::SignOut, MyColors::red(), 24)),
+         .yes_color = MyColors::red()});
 }
 
 MyPopupDialog *_showActiveSessionsDialog(SignInFlow *flow, const QList<SessionRecord> &sessions)
