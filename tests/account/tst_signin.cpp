@@ -192,6 +192,7 @@ private slots:
 
     void switchingToAnEmployeeFetchesItsRights()
     {
+        server().account(QStringLiteral("demo_staff"))->permitions = QStringLiteral(R"({"view_sell":1})");
         Recorder rec;
         rec.user = QStringLiteral("demo_staff");
         rec.pass = QStringLiteral("staff1234");
