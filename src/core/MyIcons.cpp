@@ -254,6 +254,60 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         g.fill.closeSubpath();
         break;
     }
+    case K::ArrowBack:
+        polyline(s, {{9, 5}, {16, 12}, {9, 19}});
+        break;
+    case K::Person:
+        s.addEllipse(QPointF(12, 8), 4, 4);
+        s.moveTo(4.5, 21);
+        s.cubicTo(4.5, 13.5, 19.5, 13.5, 19.5, 21);
+        break;
+    case K::AddPerson:
+        // The person stands at the right, the plus is on the left where the text begins.
+        s.addEllipse(QPointF(14.5, 8), 3.8, 3.8);
+        s.moveTo(7.5, 21);
+        s.cubicTo(7.5, 14, 21.5, 14, 21.5, 21);
+        polyline(s, {{2.5, 10}, {8.5, 10}});
+        polyline(s, {{5.5, 7}, {5.5, 13}});
+        break;
+    case K::Lock:
+        s.addRoundedRect(QRectF(5, 10.5, 14, 10.5), 2, 2);
+        s.moveTo(8, 10.5);
+        s.lineTo(8, 7.5);
+        s.cubicTo(8, 2.2, 16, 2.2, 16, 7.5);
+        s.lineTo(16, 10.5);
+        dot(g.fill, 12, 15.7, 1.3);
+        break;
+    case K::Eye:
+    case K::EyeOff:
+        s.moveTo(2, 12);
+        s.quadTo(12, 2.5, 22, 12);
+        s.quadTo(12, 21.5, 2, 12);
+        s.addEllipse(QPointF(12, 12), 3, 3);
+        if (kind == K::EyeOff)
+            polyline(s, {{4, 4}, {20, 20}});
+        break;
+    case K::Phone:
+        s.addRoundedRect(QRectF(6.5, 2.5, 11, 19), 2.2, 2.2);
+        polyline(s, {{10.5, 5.5}, {13.5, 5.5}});
+        dot(g.fill, 12, 18.2, 1.1);
+        break;
+    case K::Devices:
+        // A screen with a phone standing before its right corner.
+        polyline(s, {{15, 16}, {2.5, 16}, {2.5, 4}, {19.5, 4}, {19.5, 8}});
+        polyline(s, {{5, 20}, {13, 20}});
+        s.addRoundedRect(QRectF(16, 10, 6, 10.5), 1.2, 1.2);
+        break;
+    case K::Clock:
+        s.addEllipse(QPointF(12, 12), 10, 10);
+        polyline(s, {{12, 6.5}, {12, 12}, {15.5, 14}});
+        break;
+    case K::SignOut:
+        // Leaving to the left of a door on the right.
+        polyline(s, {{15, 3}, {20, 3}, {20, 21}, {15, 21}});
+        polyline(s, {{8, 7}, {3, 12}, {8, 17}});
+        polyline(s, {{3, 12}, {15, 12}});
+        break;
     case K::MandeHesab:
     case K::Tasviye:
     case K::Sort19:

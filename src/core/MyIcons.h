@@ -14,7 +14,9 @@ public:
         MandeHesab, Tasviye, Sort19, Sort91,
         // The glyphs of the controls and dialogs, stroked on the same grid.
         Check, Close, Clear, More, Calculator, Help, Refresh, WifiOff, NoInternet, Copy, Login,
-        Exit, Badge, Info, ArrowForward, Star
+        Exit, Badge, Info, ArrowForward, Star,
+        // The sign-in pages' glyphs.
+        Person, Lock, Eye, EyeOff, Phone, AddPerson, Devices, Clock, SignOut, ArrowBack
     };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.

@@ -1,12 +1,14 @@
 #include "shell/AccountSwitch.h"
 
 #include "account/Access.h"
+#include "account/AccountStatus.h"
 #include "core/G.h"
 #include "core/InstallSettings.h"
 #include "core/SyncHooks.h"
 #include "db/DB.h"
 #include "db/DBHelper.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <exception>
@@ -33,6 +35,10 @@ Result startLogin(const Account &account)
     if (account.isMarketer)
         Access::setAllPermitonsDeny();
     G::onAccountChanged();
+
+    // An employee's rights stay denied until the server names them again.
+    if (account.isMarketer)
+        AccountStatus::refresh(QCoreApplication::instance());
 
     try {
         DBHelper::createFoldersAndDB();

@@ -7,6 +7,7 @@
 #include "db/DBHelper.h"
 #include "db/Settings.h"
 #include "db/TableRegistry.h"
+#include "shell/AccountSwitch.h"
 
 #include <QSettings>
 #include <QtTest>
@@ -186,6 +187,26 @@ private slots:
         QTRY_VERIFY(done);
         QCOMPARE(outcome, AccountStatus::Outcome::Applied);
         QCOMPARE(Access::getValue(QStringLiteral("view_person")), 2);
+        QCOMPARE(Access::getValue(QStringLiteral("view_sell")), 0);
+    }
+
+    void switchingToAnEmployeeFetchesItsRights()
+    {
+        server().account(QStringLiteral("demo_staff"))->permitions = QStringLiteral(R"({"view_sell":1})");
+        Recorder rec;
+        rec.user = QStringLiteral("demo_staff");
+        rec.pass = QStringLiteral("staff1234");
+        SignInFlow flow(rec.ui());
+        run(flow, rec);
+        QTRY_COMPARE(Access::getValue(QStringLiteral("view_sell")), 1);
+        const Account staff = Login::getAccountsArray().first();
+        QVERIFY(staff.isMarketer);
+
+        server().account(QStringLiteral("demo_staff"))->permitions = QStringLiteral(R"({"view_person":2})");
+        server().clearLog();
+        QCOMPARE(AccountSwitch::startLogin(staff), AccountSwitch::Result::Switched);
+        QTRY_COMPARE(server().requests(Role::Account, QStringLiteral("getAccountStatus")).size(), 1);
+        QTRY_COMPARE(Access::getValue(QStringLiteral("view_person")), 2);
         QCOMPARE(Access::getValue(QStringLiteral("view_sell")), 0);
     }
 

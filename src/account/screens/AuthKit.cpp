@@ -1,6 +1,7 @@
 #include "account/screens/AuthKit.h"
 
 #include "core/MyColors.h"
+#include "core/MyIcons.h"
 #include "ui/MyText.h"
 
 #include <QApplication>
@@ -21,24 +22,25 @@
 #include <QVBoxLayout>
 
 namespace {
-QString symbol(AuthIcon which)
+MyIcons::Kind kindOf(AuthIcon which)
 {
+    using K = MyIcons::Kind;
     switch (which) {
-    case AuthIcon::Person: return QStringLiteral("👤");
-    case AuthIcon::Lock: return QStringLiteral("🔒");
-    case AuthIcon::SignIn: return QStringLiteral("➔");
-    case AuthIcon::Phone: return QStringLiteral("☎");
-    case AuthIcon::AddPerson: return QStringLiteral("✚");
-    case AuthIcon::Back: return QStringLiteral("→");
-    case AuthIcon::Clear: return QStringLiteral("✕");
-    case AuthIcon::Eye: return QStringLiteral("👁");
-    case AuthIcon::EyeOff: return QStringLiteral("⊘");
-    case AuthIcon::Devices: return QStringLiteral("▭");
-    case AuthIcon::Info: return QStringLiteral("ℹ");
-    case AuthIcon::Clock: return QStringLiteral("◷");
-    case AuthIcon::SignOut: return QStringLiteral("⇥");
+    case AuthIcon::Person: return K::Person;
+    case AuthIcon::Lock: return K::Lock;
+    case AuthIcon::SignIn: return K::Login;
+    case AuthIcon::Phone: return K::Phone;
+    case AuthIcon::AddPerson: return K::AddPerson;
+    case AuthIcon::Back: return K::ArrowBack;
+    case AuthIcon::Clear: return K::Clear;
+    case AuthIcon::Eye: return K::Eye;
+    case AuthIcon::EyeOff: return K::EyeOff;
+    case AuthIcon::Devices: return K::Devices;
+    case AuthIcon::Info: return K::Info;
+    case AuthIcon::Clock: return K::Clock;
+    case AuthIcon::SignOut: return K::SignOut;
     }
-    return {};
+    return K::Info;
 }
 
 QString css(const QColor &c) { return c.name(QColor::HexArgb); }
@@ -82,18 +84,7 @@ QPixmap loadAsset(const QString &asset, int size)
 
 QIcon authIcon(AuthIcon which, const QColor &color, int size)
 {
-    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
-    QPixmap pm(QSize(size, size) * dpr);
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(int(size * 0.8));
-    p.setFont(f);
-    p.setPen(color);
-    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, symbol(which));
-    return QIcon(pm);
+    return MyIcons::icon(kindOf(which), color, size);
 }
 
 // ---- AuthPageLayout ----

@@ -17,7 +17,7 @@ class QToolButton;
 // background, a card, two full-width buttons, a round picture badge and a labelled field.
 // Colours come from MyColors; geometry is start/end so the page mirrors with the direction.
 
-// Icons of the page kit, drawn from text symbols.
+// Icons of the page kit, drawn from vector paths.
 enum class AuthIcon { Person, Lock, SignIn, Phone, AddPerson, Back, Clear, Eye, EyeOff, Devices, Info, Clock, SignOut };
 QIcon authIcon(AuthIcon which, const QColor &color, int size = 20);
 
