@@ -1,5 +1,6 @@
 #include "shell/AppWiring.h"
 
+#include "account/AccountStatus.h"
 #include "core/G.h"
 #include "core/Login.h"
 #include "core/MyDate.h"
@@ -9,6 +10,7 @@
 #include "db/Year.h"
 #include "shell/ShutdownHooks.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <exception>
@@ -37,6 +39,10 @@ void installLogic(std::function<void()> showWelcome, std::function<void()> showM
     hooks.disposeDatabase = [] { DB::dispose(); };
     hooks.forgetCurrency = [] { G::onAccountChanged(); };
     hooks.prepareAccount = [] {
+        // The next account, when it is an employee's, starts with every right denied until the
+        // server names them again, as when switching to it from the side menu.
+        if (Login::isLogAsMarketer())
+            AccountStatus::refresh(QCoreApplication::instance());
         try {
             DBHelper::createFoldersAndDB();
         } catch (const std::exception &e) {

@@ -1,3 +1,4 @@
+#include "shell/AppWiring.h"
 #include "SignInFixture.h"
 
 #include "account/AccountStatus.h"
@@ -208,6 +209,35 @@ private slots:
         QTRY_COMPARE(server().requests(Role::Account, QStringLiteral("getAccountStatus")).size(), 1);
         QTRY_COMPARE(Access::getValue(QStringLiteral("view_person")), 2);
         QCOMPARE(Access::getValue(QStringLiteral("view_sell")), 0);
+    }
+
+    void signingOutOntoAnEmployeeFetchesItsRights()
+    {
+        server().account(QStringLiteral("demo_staff"))->permitions = QStringLiteral(R"({"view_sell":1})");
+        Recorder staff;
+        staff.user = QStringLiteral("demo_staff");
+        staff.pass = QStringLiteral("staff1234");
+        SignInFlow staffFlow(staff.ui());
+        run(staffFlow, staff);
+        QTRY_COMPARE(Access::getValue(QStringLiteral("view_sell")), 1);
+
+        Recorder owner;
+        owner.user = QStringLiteral("demo");
+        owner.pass = QStringLiteral("demo1234");
+        SignInFlow ownerFlow(owner.ui());
+        run(ownerFlow, owner);
+        QVERIFY(!Login::isLogAsMarketer());
+
+        AppWiring::installLogic();
+        server().account(QStringLiteral("demo_staff"))->permitions = QStringLiteral(R"({"view_person":2})");
+        server().clearLog();
+        Login::logOut();
+        QCOMPARE(Login::getLoginUserName(), QStringLiteral("demo_staff"));
+        QVERIFY(Login::isLogAsMarketer());
+        QTRY_COMPARE(server().requests(Role::Account, QStringLiteral("getAccountStatus")).size(), 1);
+        QTRY_COMPARE(Access::getValue(QStringLiteral("view_person")), 2);
+        QCOMPARE(Access::getValue(QStringLiteral("view_sell")), 0);
+        Login::setLogOutHooks({});
     }
 
     void statusNamesTheServerOfAnAccountWithoutOne()
