@@ -34,6 +34,15 @@ class TestSignIn : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(rec.settled(), 5000);
     }
 
+    void signInAs(const QString &user, const QString &pass)
+    {
+        Recorder rec;
+        rec.user = user;
+        rec.pass = pass;
+        SignInFlow flow(rec.ui());
+        run(flow, rec);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -194,11 +203,7 @@ private slots:
     void switchingToAnEmployeeFetchesItsRights()
     {
         server().account(QStringLiteral("demo_staff"))->permitions = QStringLiteral(R"({"view_sell":1})");
-        Recorder rec;
-        rec.user = QStringLiteral("demo_staff");
-        rec.pass = QStringLiteral("staff1234");
-        SignInFlow flow(rec.ui());
-        run(flow, rec);
+        signInAs(QStringLiteral("demo_staff"), QStringLiteral("staff1234"));
         QTRY_COMPARE(Access::getValue(QStringLiteral("view_sell")), 1);
         const Account staff = Login::getAccountsArray().first();
         QVERIFY(staff.isMarketer);
@@ -214,18 +219,10 @@ private slots:
     void signingOutOntoAnEmployeeFetchesItsRights()
     {
         server().account(QStringLiteral("demo_staff"))->permitions = QStringLiteral(R"({"view_sell":1})");
-        Recorder staff;
-        staff.user = QStringLiteral("demo_staff");
-        staff.pass = QStringLiteral("staff1234");
-        SignInFlow staffFlow(staff.ui());
-        run(staffFlow, staff);
+        signInAs(QStringLiteral("demo_staff"), QStringLiteral("staff1234"));
         QTRY_COMPARE(Access::getValue(QStringLiteral("view_sell")), 1);
 
-        Recorder owner;
-        owner.user = QStringLiteral("demo");
-        owner.pass = QStringLiteral("demo1234");
-        SignInFlow ownerFlow(owner.ui());
-        run(ownerFlow, owner);
+        signInAs(QStringLiteral("demo"), QStringLiteral("demo1234"));
         QVERIFY(!Login::isLogAsMarketer());
 
         AppWiring::installLogic();
