@@ -1,23 +1,13 @@
 #include "treasury/Pay_Recive_Draft.h"
 
-#include "db/TableTail.h"
+#include "treasury/Pay_Recive.h"
 
+// A draft holds a payment of an invoice that is not saved yet: the payment's own columns and
+// tail, keyed by its own autoincrement id and the invoice draft it belongs to.
 QList<Colume> Pay_Recive_Draft::first_columes() const
 {
-    QList<Colume> columns{
-        {ID, INTEGER_PRIMARY_KEY},
-        {PARENT_ID, INTEGER},
-        {BUY_SELL_ID, INTEGER},
-        {FUND_ACC_ID, INTEGER},
-        {PAYER_ID, INTEGER},
-        {RECEIVER_ID, INTEGER},
-        {AMOUNT, TEXT_DEFAULT},
-        {OFF, TEXT_DEFAULT},
-        {METHOD, TEXT_DEFAULT},
-        {IS_MARKETER, INTEGER_DEFAULT},
-        {INFO, TEXT_DEFAULT},
-        {DATE_TIME, TEXT_DEFAULT},
-    };
-    TableTail::append(columns, *this, TableTail::MustUpdate | TableTail::Year);
+    QList<Colume> columns = Pay_Recive().first_columes();
+    columns[0] = {ID, INTEGER_PRIMARY_KEY};
+    columns[1] = {PARENT_ID, INTEGER};
     return columns;
 }
