@@ -1,0 +1,63 @@
+#include "ScreenHooks.h"
+
+#include <QDebug>
+#include <QHash>
+
+namespace ScreenHooks {
+namespace {
+
+struct Registry {
+    QHash<QString, Opener> openers;
+    Fallback fallback;
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+} // namespace
+
+void set(const QString &name, Opener opener)
+{
+    if (opener)
+        registry().openers.insert(name, std::move(opener));
+    else
+        registry().openers.remove(name);
+}
+
+bool has(const QString &name)
+{
+    return registry().openers.contains(name);
+}
+
+void open(const QString &name, const Args &args, std::function<void()> onClose)
+{
+    // Copies, so that an opener replacing its own registration while it runs stays valid.
+    if (const auto it = registry().openers.constFind(name); it != registry().openers.constEnd()) {
+        const Opener opener = it.value();
+        opener(args, std::move(onClose));
+        return;
+    }
+    if (const Fallback fallback = registry().fallback) {
+        fallback(name, args, std::move(onClose));
+        return;
+    }
+    qWarning() << "no screen registered under" << name;
+    if (onClose)
+        onClose();
+}
+
+void setFallback(Fallback fallback)
+{
+    registry().fallback = std::move(fallback);
+}
+
+void reset()
+{
+    registry().openers.clear();
+    registry().fallback = {};
+}
+
+} // namespace ScreenHooks
