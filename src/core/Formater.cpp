@@ -37,7 +37,7 @@ Digits roundedDigits(double x, int decimals)
     Digits out;
     const std::optional<Decimal> value = Decimal::fromDouble(x);
     if (!value) {
-        out.intDigits = "0";
+        out.intDigits.push_back('0'); // not = "0": GCC 12 reports a false overlap there at -O3
         return out;
     }
     const Decimal rounded = value->abs().roundHalfUp(std::max(decimals, 0));
