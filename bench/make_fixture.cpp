@@ -6,7 +6,7 @@
 #include "core/Login.h"
 #include "core/SyncHooks.h"
 #include "db/DB.h"
-#include "db/DBHelper.h"
+#include "schema/DBHelper.h"
 #include "db/LOAD_DB.h"
 
 #include <QCoreApplication>

@@ -9,7 +9,7 @@
 #include "core/Login.h"
 #include "core/SyncHooks.h"
 #include "db/DB.h"
-#include "db/DBHelper.h"
+#include "db/LOAD_DB.h"
 #include "db/DbError.h"
 #include "db/Settings.h"
 
@@ -147,7 +147,7 @@ void SignInFlow::storeCurrent(const QString &userName, const QString &password, 
 bool SignInFlow::prepareDatabase()
 {
     try {
-        DBHelper::createFoldersAndDB();
+        LOAD_DB::prepareAccount();
         return true;
     } catch (const DbError &e) {
         qCWarning(lcSignIn) << "account database not prepared:" << e.what();

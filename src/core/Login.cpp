@@ -1,6 +1,7 @@
 #include "Login.h"
 
-#include "account/Access.h"
+#include "core/Hook.h"
+#include "core/SignOutHooks.h"
 #include "core/CustomHttpClient.h"
 #include "core/InstallSettings.h"
 #include "core/JsonText.h"
@@ -199,8 +200,11 @@ namespace {
 Login::LogOutHooks &hooks()
 {
     static Login::LogOutHooks h;
+    static const bool enrolled = (Hooks::onReset([] { h = {}; }), true);
+    Q_UNUSED(enrolled);
     return h;
 }
+Hook<void()> g_forgetRights;
 void call(const std::function<void()> &f)
 {
     if (f)
@@ -209,6 +213,9 @@ void call(const std::function<void()> &f)
 } // namespace
 
 void Login::setLogOutHooks(LogOutHooks h) { hooks() = std::move(h); }
+
+void SignOutHooks::setForgetRights(std::function<void()> forget) { g_forgetRights = std::move(forget); }
+void SignOutHooks::forgetRights() { call(g_forgetRights.function()); }
 
 Login::LogOutResult Login::logOut()
 {
@@ -232,7 +239,7 @@ Login::LogOutResult Login::logOut()
     setToken(QString());
     setServer(QString());
     setLogAsMarketer(false);
-    Access::setAllPermitonsDeny();
+    SignOutHooks::forgetRights();
     call(hooks().forgetCurrency);
 
     if (list.isEmpty()) {
@@ -248,7 +255,7 @@ Login::LogOutResult Login::logOut()
     setStoreName(next.storeName);
     setShopCode(next.shop_code);
     if (next.isMarketer) {
-        Access::setAllPermitonsDeny();
+        SignOutHooks::forgetRights();
         setLogAsMarketer(true);
     }
     call(hooks().prepareAccount);

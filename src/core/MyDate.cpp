@@ -1,4 +1,5 @@
 #include "MyDate.h"
+#include "core/Hook.h"
 
 #include "core/MyPreferences.h"
 #include "core/Test.h"
@@ -16,6 +17,8 @@ namespace {
 MyDate::Clock &clockSlot()
 {
     static MyDate::Clock clock;
+    static const bool enrolled = (Hooks::onReset([] { clock = {}; }), true);
+    Q_UNUSED(enrolled);
     return clock;
 }
 

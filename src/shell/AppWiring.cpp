@@ -1,11 +1,13 @@
 #include "shell/AppWiring.h"
 
+#include "account/AccountHooks.h"
 #include "account/AccountStatus.h"
 #include "core/G.h"
 #include "core/Login.h"
 #include "core/MyDate.h"
 #include "db/DB.h"
-#include "db/DBHelper.h"
+#include "db/LOAD_DB.h"
+#include "schema/DBHelper.h"
 #include "db/Settings.h"
 #include "db/Year.h"
 #include "shell/ShutdownHooks.h"
@@ -21,6 +23,9 @@ void installLogic(std::function<void()> showWelcome, std::function<void()> showM
 {
     // The exit confirmation closes the database before the window goes.
     Shutdown::setDisposeHandler([] { DB::dispose(); });
+
+    AccountHooks::install();
+    LOAD_DB::setAccountPreparer([] { DBHelper::createFoldersAndDB(); });
 
     DB::setCurrentYearSource([] { return qint64(G::year()); });
     DB::setUserNameSource([] { return Login::getLoginUserName(); });

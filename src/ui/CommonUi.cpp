@@ -1,4 +1,5 @@
 #include "ui/CommonUi.h"
+#include "core/Hook.h"
 
 #include "core/Common.h"
 #include "core/G.h"
@@ -6,7 +7,7 @@
 #include "core/Test.h"
 #include "core/Markup.h"
 #include "core/UrlCheck.h"
-#include "shell/screens/MyNavi.h"
+#include "ui/MyNavi.h"
 #include "ui/MyBtn.h"
 #include "ui/MyNaviPages.h"
 #include "ui/MyPopup.h"
@@ -30,8 +31,8 @@ namespace {
 QPointer<QWidget> g_window;
 PageNavigator *g_navigator = nullptr;
 QPointer<QWidget> g_snack;
-std::function<QWidget *()> g_makeMain;
-std::function<QWidget *()> g_makeMustLogin;
+Hook<QWidget *()> g_makeMain;
+Hook<QWidget *()> g_makeMustLogin;
 std::function<bool(const QUrl &)> g_opener = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
 
 QLabel *picture(const QString &name, int height)

@@ -1,4 +1,5 @@
 #include "ui/MyEditText.h"
+#include "core/Hook.h"
 
 #include "core/Common.h"
 #include "core/G.h"
@@ -21,6 +22,8 @@ namespace {
 MyEditText::CalculatorFactory &calculatorFactory()
 {
     static MyEditText::CalculatorFactory f;
+    static const bool enrolled = (Hooks::onReset([] { f = {}; }), true);
+    Q_UNUSED(enrolled);
     return f;
 }
 

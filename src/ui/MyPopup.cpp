@@ -2,7 +2,7 @@
 
 #include "core/MyColors.h"
 #include "core/S.h"
-#include "shell/screens/MyNavi.h"
+#include "ui/MyNavi.h"
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"

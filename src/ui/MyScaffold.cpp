@@ -4,7 +4,7 @@
 #include "core/MyColors.h"
 #include "core/SectionLayout.h"
 #include "core/SyncHooks.h"
-#include "shell/screens/Intents.h"
+#include "ui/Intents.h"
 #include "ui/FlowLayout.h"
 #include "ui/CommonUi.h"
 #include "ui/ScreenClose.h"

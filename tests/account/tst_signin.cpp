@@ -1,11 +1,14 @@
 #include "shell/AppWiring.h"
+#include "account/AccountHooks.h"
+#include "db/LOAD_DB.h"
+#include "schema/DBHelper.h"
 #include "SignInFixture.h"
 
 #include "account/AccountStatus.h"
 #include "account/ActiveSessions.h"
 #include "core/Connectivity.h"
 #include "core/InstallSettings.h"
-#include "db/DBHelper.h"
+#include "schema/DBHelper.h"
 #include "db/Settings.h"
 #include "db/TableRegistry.h"
 #include "shell/AccountSwitch.h"
@@ -50,6 +53,9 @@ private slots:
         QVERIFY2(net->ok(), qPrintable(net->error()));
         seedStandIn(server());
         DB::setCurrentYearSource([] { return qint64(0); });
+        // What the program wires at start: the schema makes a signed-in account's database.
+        LOAD_DB::setAccountPreparer([] { DBHelper::createFoldersAndDB(); });
+        AccountHooks::install();
         Common::setMessagePresenter([this](const QString &t, const QString &x) { handled << t + '|' + x; });
     }
     void cleanupTestCase()

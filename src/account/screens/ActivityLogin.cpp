@@ -1,4 +1,5 @@
 #include "core/MyIcons.h"
+#include "core/Hook.h"
 #include "account/screens/ActivityLogin.h"
 
 #include "account/ActiveSessions.h"
@@ -19,9 +20,9 @@
 #include <QVBoxLayout>
 
 namespace {
-std::function<void(ActivityLogin *)> &mobileSignIn()
+Hook<void(ActivityLogin *)> &mobileSignIn()
 {
-    static std::function<void(ActivityLogin *)> f;
+    static Hook<void(ActivityLogin *)> f;
     return f;
 }
 

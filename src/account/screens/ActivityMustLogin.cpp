@@ -1,4 +1,5 @@
 #include "account/screens/ActivityMustLogin.h"
+#include "core/Hook.h"
 
 #include "account/screens/ActivityLogin.h"
 #include "account/screens/AuthKit.h"
@@ -12,9 +13,9 @@
 #include <QVBoxLayout>
 
 namespace {
-std::function<QWidget *()> &signUpScreen()
+Hook<QWidget *()> &signUpScreen()
 {
-    static std::function<QWidget *()> f;
+    static Hook<QWidget *()> f;
     return f;
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "shell/screens/AppDrawer.h"
+#include "core/Hook.h"
 
 #include "core/AppVersion.h"
 #include "core/Common.h"
@@ -43,6 +44,8 @@ struct ExtraEntry
 QHash<QString, std::function<QWidget *()>> &pageFactories()
 {
     static QHash<QString, std::function<QWidget *()>> f;
+    static const bool enrolled = (Hooks::onReset([] { f.clear(); }), true);
+    Q_UNUSED(enrolled);
     return f;
 }
 

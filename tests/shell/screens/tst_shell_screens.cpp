@@ -13,7 +13,7 @@
 #include "shell/screens/ActivityPassword.h"
 #include "shell/screens/AppDrawer.h"
 #include "shell/screens/MainWindow.h"
-#include "shell/screens/MyNavi.h"
+#include "ui/MyNavi.h"
 #include "shell/screens/ShellScreens.h"
 #include "shell/screens/Splash.h"
 #include "shell/screens/ThemeCircularReveal.h"
