@@ -8,6 +8,7 @@
 #include "shell/screens/ShellScreens.h"
 #include "ui/AppFonts.h"
 #include "ui/ConnectionErrors.h"
+#include "ui/ImageScreens.h"
 #include "ui/KitDemoPage.h"
 #include "ui/MyApplication.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char *argv[])
     MainWindow window;
     ShellScreens::install(&window);
     AccountScreens::install();
+    ImageScreens::install();
     if (kitDemo) {
         // The kit's showcase replaces the splash, so the start-up sequence never runs.
         if (MyNavi *navi = window.app()->navigator())
