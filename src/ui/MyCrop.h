@@ -61,13 +61,13 @@ class MyCrop : public QWidget
 public:
     struct Params
     {
-        QString imageName;
-        QByteArray imageBytes;
+        QString imageName{};
+        QByteArray imageBytes{};
         // The written file, or the PNG bytes of a shop picture.
-        std::function<void(const QString &path, const QByteArray &png)> onDone;
+        std::function<void(const QString &path, const QByteArray &png)> onDone{};
         double maxSide = 1000;
         QString extention = QStringLiteral("jpg");
-        QString outputFilePath; // empty: "crop.<ext>" in the image folder
+        QString outputFilePath{}; // empty: "crop.<ext>" in the image folder
     };
 
     explicit MyCrop(Params params, QWidget *parent = nullptr);

@@ -19,6 +19,8 @@
 
 #include <QAbstractButton>
 #include <QBuffer>
+#include <QHBoxLayout>
+#include <QSet>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -343,6 +345,56 @@ private slots:
         QCOMPARE(QFile::exists(record(QStringLiteral("product"), id)), !bomb);
         if (!bomb)
             QVERIFY(near(view->shownPicture().toImage().pixel(10, 10), Qt::darkRed));
+    }
+
+    // Both themes: the editor, the full-screen view and the frames draw their own colours.
+    // KESTROVA_SHOT_DIR keeps the pictures for a look.
+    void rendersInBothThemes_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::newRow("light") << 0;
+        QTest::newRow("dark") << 1;
+    }
+    void rendersInBothThemes()
+    {
+        QFETCH(int, theme);
+        G::selected_theme_id = theme;
+        const QString shots = qEnvironmentVariable("KESTROVA_SHOT_DIR");
+        auto keep = [&](QWidget *w, const QString &name) {
+            const QImage img = w->grab().toImage();
+            QVERIFY(!img.isNull());
+            QSet<QRgb> colours;
+            for (int y = 0; y < img.height(); y += 7)
+                for (int x = 0; x < img.width(); x += 7)
+                    colours.insert(img.pixel(x, y));
+            QVERIFY(colours.size() > 3);
+            if (!shots.isEmpty())
+                img.save(shots + u'/' + name + (theme ? "_dark.png" : "_light.png"));
+        };
+        const QString file = record(QStringLiteral("product"), 90);
+        writeFile(file, encoded(solid(800, 600, QColor(0xc0, 0x81, 0x2e)), "JPG"));
+        auto *row = new QWidget;
+        auto *h = new QHBoxLayout(row);
+        h->addWidget(new MyImageView(QStringLiteral("f"), {.edit_mode = true, .size = 100}));
+        h->addWidget(new MyImageView(file, {.size = 100}));
+        h->addWidget(new MyImageView(file, {.circle_mode = true, .size = 60}));
+        h->addWidget(new MyImageView(QStringLiteral("@user_ali"), {.circle_mode = true, .icon = MyIcons::Kind::Person, .size = 30}));
+        h->addWidget(TablesUi::getCircleImage(QStringLiteral("person"), 9100));
+        h->addWidget(TablesUi::getCircleImageByName(-1));
+        nav->push(row);
+        QTest::qWait(50);
+        keep(row, QStringLiteral("image_views"));
+        auto *crop = new MyCrop({.imageName = file, .imageBytes = encoded(solid(800, 600, Qt::darkCyan), "PNG")});
+        nav->push(crop);
+        crop->setRatio(3);
+        QTest::qWait(50);
+        keep(crop, QStringLiteral("crop_editor"));
+        auto *full = new ActivityViewImageFullScreen(file);
+        QSignalSpy checked(full, &ActivityViewImageFullScreen::checked);
+        nav->push(full);
+        QTRY_COMPARE(checked.size(), 1);
+        keep(full, QStringLiteral("full_screen"));
+        G::selected_theme_id = 0;
     }
 
     void circlePictures()
