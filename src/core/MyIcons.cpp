@@ -308,6 +308,15 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         polyline(s, {{8, 7}, {3, 12}, {8, 17}});
         polyline(s, {{3, 12}, {15, 12}});
         break;
+    case K::Minus:
+        polyline(s, {{5, 12}, {19, 12}});
+        break;
+    case K::Backspace:
+        // A key shape pointing left with a cross inside.
+        polyline(s, {{8, 5}, {21, 5}, {21, 19}, {8, 19}, {2.5, 12}, {8, 5}});
+        polyline(s, {{11, 9}, {17, 15}});
+        polyline(s, {{17, 9}, {11, 15}});
+        break;
     case K::MandeHesab:
     case K::Tasviye:
     case K::Sort19:

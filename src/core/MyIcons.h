@@ -16,7 +16,9 @@ public:
         Check, Close, Clear, More, Calculator, Help, Refresh, WifiOff, NoInternet, Copy, Login,
         Exit, Badge, Info, ArrowForward, Star,
         // The sign-in pages' glyphs.
-        Person, Lock, Eye, EyeOff, Phone, AddPerson, Devices, Clock, SignOut, ArrowBack
+        Person, Lock, Eye, EyeOff, Phone, AddPerson, Devices, Clock, SignOut, ArrowBack,
+        // The calculator's keys.
+        Minus, Backspace
     };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.
