@@ -1,6 +1,7 @@
 #include "shell/AppWiring.h"
 
 #include "account/AccountStatus.h"
+#include "core/AppVersion.h"
 #include "core/G.h"
 #include "core/Login.h"
 #include "core/MyDate.h"
@@ -8,6 +9,7 @@
 #include "db/DBHelper.h"
 #include "db/Settings.h"
 #include "db/Year.h"
+#include "settings/VersionChanges.h"
 #include "shell/ShutdownHooks.h"
 
 #include <QCoreApplication>
@@ -19,6 +21,10 @@ namespace AppWiring {
 
 void installLogic(std::function<void()> showWelcome, std::function<void()> showMain)
 {
+    // The running version is the newest entry of the release history; every request sends it.
+    const Version newest = VersionChanges::get().constFirst();
+    AppVersion::setCurrent(newest.buildCode, newest.versionName);
+
     // The exit confirmation closes the database before the window goes.
     Shutdown::setDisposeHandler([] { DB::dispose(); });
 
