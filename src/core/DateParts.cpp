@@ -76,7 +76,7 @@ QString DateParts::dayName(int dateType) const
     const QDate d = calendar(dateType).dateFromParts(year, month, day);
     if (!d.isValid())
         return {};
-    static const QStringList fa = {QStringLiteral("شنبه"), QStringLiteral("یکشنبه"), QStringLiteral("دوشنبه"), QStringLiteral("سهشنبه"),
+    static const QStringList fa = {QStringLiteral("شنبه"), QStringLiteral("یکشنبه"), QStringLiteral("دوشنبه"), QStringLiteral("سه‌شنبه"),
                                    QStringLiteral("چهارشنبه"), QStringLiteral("پنجشنبه"), QStringLiteral("جمعه")};
     static const QStringList en = {QStringLiteral("Monday"), QStringLiteral("Tuesday"), QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
                                    QStringLiteral("Friday"), QStringLiteral("Saturday"), QStringLiteral("Sunday")};

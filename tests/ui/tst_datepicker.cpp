@@ -112,6 +112,7 @@ private slots:
         QCOMPARE((DateParts{5, 1, 1}).text(0, true), QStringLiteral("5/01/01"));
         QCOMPARE((DateParts{1403, 5, 10, 8, 7, 6}).text(0, false), QStringLiteral("1403/05/10 - 08:07:06"));
         QCOMPARE((DateParts{1403, 5, 10}).dayName(0), QStringLiteral("چهارشنبه"));
+        QCOMPARE((DateParts{1403, 5, 9}).dayName(0), QStringLiteral("سه\u200cشنبه"));
         QCOMPARE((DateParts{2024, 7, 31}).dayName(1), QStringLiteral("Wednesday"));
     }
 
