@@ -9,8 +9,10 @@
 #include "db/DBHelper.h"
 #include "db/Settings.h"
 #include "db/Year.h"
+#include "product/SKU.h"
 #include "settings/VersionChanges.h"
 #include "shell/ShutdownHooks.h"
+#include "shell/StartupSequence.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -39,6 +41,12 @@ void installLogic(std::function<void()> showWelcome, std::function<void()> showM
         if (!DB::isOpen())
             return std::nullopt;
         return Settings::getString(QStringLiteral("currency"));
+    });
+
+    // Variants synchronised in the old attribute key names are rewritten once per start.
+    StartupSequence::setStepRoutine(QStringLiteral("variant keys"), [](StartupSequence::Done done) {
+        SKU::fixMinifyError();
+        done(StartupSequence::Outcome::Continue);
     });
 
     Login::LogOutHooks hooks;
