@@ -11,7 +11,9 @@
 #include "documents/BackBuySell.h"
 #include "invoice/Buy_Sell.h"
 #include "person/Person.h"
+#include "product/SKU.h"
 #include "shell/ShutdownHooks.h"
+#include "shell/StartupSequence.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -42,6 +44,12 @@ void installLogic(std::function<void()> showWelcome, std::function<void()> showM
         if (!DB::isOpen())
             return std::nullopt;
         return Settings::getString(QStringLiteral("currency"));
+    });
+
+    // Variants synchronised in the old attribute key names are rewritten once per start.
+    StartupSequence::setStepRoutine(QStringLiteral("variant keys"), [](StartupSequence::Done done) {
+        SKU::fixMinifyError();
+        done(StartupSequence::Outcome::Continue);
     });
 
     Login::LogOutHooks hooks;

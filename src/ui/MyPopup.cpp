@@ -413,7 +413,7 @@ MyPopupDialog *noIntenet()
 MyPopupDialog *noPermision()
 {
     return dialogAlert(QStringLiteral("دسترسی محدود"),
-                       {.desc = QStringLiteral("دسترسی به این بخش محدود میباشد."),
+                       {.desc = QStringLiteral("دسترسی به این بخش محدود می‌باشد."),
                         .yes = S::ok(),
                         .title_icon = MyIcons::Kind::Close});
 }
