@@ -9,6 +9,9 @@
 #include "db/DBHelper.h"
 #include "db/Settings.h"
 #include "db/Year.h"
+#include "documents/BackBuySell.h"
+#include "invoice/Buy_Sell.h"
+#include "person/Person.h"
 #include "product/SKU.h"
 #include "settings/VersionChanges.h"
 #include "shell/ShutdownHooks.h"
@@ -35,6 +38,12 @@ void installLogic(std::function<void()> showWelcome, std::function<void()> showM
     Year::setCurrentDateTimeSource([] { return MyDate::currentDateTime(); });
     // A first year written anew makes any remembered choice stale.
     Year::setForgetCurrentYearHandler([] { G::year_dispose(); });
+
+    // The steps of the stale-total recomputation: invoices, returns, then the persons who sum
+    // them.
+    Buy_Sell::installRecompute();
+    BackBuySell::installRecompute();
+    Person::installRecompute();
 
     G::setLastYearIdReader([] { return int(Year::getLastYearId()); });
     G::setCurrencyReader([]() -> std::optional<QString> {
