@@ -6,6 +6,7 @@
 #include "shell/screens/MyApp.h"
 #include "shell/screens/MyNavi.h"
 #include "shell/screens/ShellScreens.h"
+#include "tools/screens/ToolsScreens.h"
 #include "ui/AppFonts.h"
 #include "ui/ConnectionErrors.h"
 #include "ui/ImageScreens.h"
@@ -33,6 +34,7 @@ int main(int argc, char *argv[])
     ShellScreens::install(&window);
     AccountScreens::install();
     ImageScreens::install();
+    ToolsScreens::install();
     if (kitDemo) {
         // The kit's showcase replaces the splash, so the start-up sequence never runs.
         if (MyNavi *navi = window.app()->navigator())

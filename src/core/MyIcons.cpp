@@ -394,6 +394,14 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         polyline(s, {{4, 4}, {17, 4}, {20, 7}, {20, 20}, {4, 20}, {4, 4}});
         polyline(s, {{8, 4}, {8, 9}, {15, 9}, {15, 4}});
         s.addRect(QRectF(7.5, 13, 9, 7));
+    case K::Minus:
+        polyline(s, {{5, 12}, {19, 12}});
+        break;
+    case K::Backspace:
+        // A key shape pointing left with a cross inside.
+        polyline(s, {{8, 5}, {21, 5}, {21, 19}, {8, 19}, {2.5, 12}, {8, 5}});
+        polyline(s, {{11, 9}, {17, 15}});
+        polyline(s, {{17, 9}, {11, 15}});
         break;
     case K::MandeHesab:
     case K::Tasviye:

@@ -20,6 +20,8 @@ public:
         // Pictures: placeholders, the zoom badge, the editor and sharing.
         AddPhoto, Camera, Cart, Bank, Expand, Share, BrokenImage, Rotate, Flip, Undo, Redo,
         AspectRatio, Folder, Mail, Save
+        // The calculator's keys.
+        Minus, Backspace
     };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.

@@ -79,19 +79,25 @@ int SearchEngin::scoreItem(const Item &item, const Query &q)
 
     const QString &name = item.normName;
     for (const Word &w : q.words) {
-        const bool inName = mayContain(item.normMask, w.textMask) && name.contains(w.text);
-        if (inName) {
-            if (name.startsWith(w.text))
-                score += 100;
-            if (mayContain(item.normMask, w.spacedMask)) {
-                if (name.contains(w.spaced))
-                    score += 40;
-                if (name.contains(w.trailing))
-                    score += 40;
-                if (name.contains(w.leading))
-                    score += 40;
+        // One pass over the word's places in the name answers the start, blank-around,
+        // blank-after and blank-before tests that the score adds up.
+        bool inName = false;
+        if (mayContain(item.normMask, w.textMask)) {
+            const qsizetype len = w.text.size();
+            bool spaced = false, trailing = false, leading = false;
+            for (qsizetype p = name.indexOf(w.text); p >= 0; p = name.indexOf(w.text, p + 1)) {
+                if (!inName && p == 0)
+                    score += 100;
+                inName = true;
+                const bool before = p > 0 && name.at(p - 1) == QLatin1Char(' ');
+                const bool after = p + len < name.size() && name.at(p + len) == QLatin1Char(' ');
+                spaced = spaced || (before && after);
+                trailing = trailing || after;
+                leading = leading || before;
+                if (spaced && trailing && leading)
+                    break;
             }
-            score += 30;
+            score += (spaced ? 40 : 0) + (trailing ? 40 : 0) + (leading ? 40 : 0) + (inName ? 30 : 0);
         }
         if (item.lowerSame && w.lowerSame ? inName
                                           : mayContain(item.lowerMask, w.lowerMask) && item.lowerName.contains(w.lower))
@@ -111,6 +117,27 @@ int SearchEngin::scoreItem(const QString &extra, const QString &name, const QStr
     return scoreItem(prepareItem(extra, name, barcode), prepareQuery(search));
 }
 
+namespace {
+// Every item that passes a word test for `w` passes the same test for a word it holds in all
+// its forms.
+bool holdsAWordOf(const SearchEngin::Word &w, const SearchEngin::Query &previous)
+{
+    return std::any_of(previous.words.cbegin(), previous.words.cend(), [&w](const SearchEngin::Word &p) {
+        return w.text.contains(p.text) && w.lower.contains(p.lower) && w.fa.contains(p.fa);
+    });
+}
+
+// False when no word test of `w` can pass for the item.
+bool wordMayPass(const SearchEngin::Item &item, const SearchEngin::Word &w)
+{
+    using E = SearchEngin;
+    return E::mayContain(item.normMask, w.textMask) || E::mayContain(item.lowerMask, w.lowerMask)
+        || E::mayContain(item.faMask, w.faMask)
+        || (!item.convBarcode.isEmpty() && E::mayContain(item.barcodeMask, w.faMask))
+        || (!item.extra.isEmpty() && E::mayContain(item.extraMask, w.textMask));
+}
+} // namespace
+
 bool SearchEngin::mayScore(const Item &item, const Query &q)
 {
     if (q.blank || item.blank)
@@ -121,28 +148,15 @@ bool SearchEngin::mayScore(const Item &item, const Query &q)
     if (item.name == q.raw || item.barcode == q.raw || item.convBarcode == q.norm)
         return true;
     // The name equal to or holding the whole text holds its first word as well.
-    for (const Word &w : q.words) {
-        if (mayContain(item.normMask, w.textMask) || mayContain(item.lowerMask, w.lowerMask)
-            || mayContain(item.faMask, w.faMask)
-            || (!item.convBarcode.isEmpty() && mayContain(item.barcodeMask, w.faMask))
-            || (!item.extra.isEmpty() && mayContain(item.extraMask, w.textMask)))
-            return true;
-    }
-    return false;
+    return std::any_of(q.words.cbegin(), q.words.cend(), [&item](const Word &w) { return wordMayPass(item, w); });
 }
 
 bool SearchEngin::narrows(const Query &query, const Query &previous)
 {
     if (query.blank || previous.blank || query.words.isEmpty() || previous.words.isEmpty())
         return false;
-    for (const Word &w : query.words) {
-        const bool holdsOne = std::any_of(previous.words.cbegin(), previous.words.cend(), [&w](const Word &p) {
-            return w.text.contains(p.text) && w.lower.contains(p.lower) && w.fa.contains(p.fa);
-        });
-        if (!holdsOne)
-            return false;
-    }
-    return true;
+    return std::all_of(query.words.cbegin(), query.words.cend(),
+                       [&previous](const Word &w) { return holdsAWordOf(w, previous); });
 }
 
 void SearchEngin::Index::setItems(QList<Item> items)
@@ -207,6 +221,28 @@ QList<SearchEngin::Hit> SearchEngin::Index::search(const QString &text)
         }
         for (; e != exact.cend(); ++e)
             consider(*e);
+    } else if (m_haveLast && !m_last.blank && !m_last.words.isEmpty() && !q.words.isEmpty()) {
+        // A word was added: the items it may bring are looked for among all; the rest of the
+        // text can only score on the previous hits.
+        QList<Word> added;
+        for (const Word &w : q.words)
+            if (!holdsAWordOf(w, m_last))
+                added << w;
+        auto h = m_lastHits.cbegin();
+        for (int i = 0; i < m_items.size(); ++i) {
+            const Item &it = m_items.at(i);
+            bool candidate = h != m_lastHits.cend() && h->index == i;
+            if (candidate)
+                ++h;
+            else
+                candidate = std::any_of(added.cbegin(), added.cend(), [&it](const Word &w) { return wordMayPass(it, w); })
+                    || it.name == q.raw || it.barcode == q.raw || it.convBarcode == q.norm;
+            if (candidate && !it.blank) {
+                const int score = scoreItem(it, q);
+                if (score > 0)
+                    hits.append(Hit{i, score});
+            }
+        }
     } else {
         for (int i = 0; i < m_items.size(); ++i)
             consider(i);

@@ -143,7 +143,7 @@ KitDemoPage::KitDemoPage(QWidget *parent) : QWidget(parent)
     btns->addWidget(new MyIconButtonSmall({}));
     b->addLayout(btns);
     b->addWidget(new TopActionCard(QStringLiteral("ارسال پیامک"), QStringLiteral("پیامک به مشتریان"), MyIcons::Kind::Star, MyColors::color_attention(), {}, 340));
-    b->addWidget(new MyHelpBox(QStringLiteral("مشخصات زیر مربوط به شما میباشد و در فاکتور درج خواهد شد.")));
+    b->addWidget(new MyHelpBox(QStringLiteral("مشخصات زیر مربوط به شما می‌باشد و در فاکتور درج خواهد شد.")));
     auto *checks = new QHBoxLayout;
     checks->addWidget(new MyCheckBox({.text = QStringLiteral("نمایش موجودی"), .value = true}));
     checks->addWidget(new MyCheckBox({.text = QStringLiteral("غیرفعال"), .value = false, .enable = false}));

@@ -14,6 +14,7 @@
 #include "shell/screens/Splash.h"
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"
+#include "ui/ScreenFallback.h"
 
 namespace ShellScreens {
 namespace {
@@ -55,6 +56,8 @@ void install(MainWindow *window)
     Common::setMainPageFactory([] { return new ActivityMain(ActivityMain::Counter); });
     Common::setMustLoginPageFactory([] { return ShellPages::welcomePlaceholder(); });
 
+    // Screens of parts not built yet open a page saying so.
+    ScreenFallback::install();
     AppWiring::installLogic([] { Common::closeAllOpenMustLogin(); }, [] { Common::closeAllOpenMainPage(); });
 
     StartupSequence::setScreens({.showWelcome = [] { Common::closeAllOpenMustLogin(); },
