@@ -19,7 +19,7 @@ public:
         Person, Lock, Eye, EyeOff, Phone, AddPerson, Devices, Clock, SignOut, ArrowBack,
         // Pictures: placeholders, the zoom badge, the editor and sharing.
         AddPhoto, Camera, Cart, Bank, Expand, Share, BrokenImage, Rotate, Flip, Undo, Redo,
-        AspectRatio, Folder, Mail, Save
+        AspectRatio, Folder, Mail, Save,
         // The calculator's keys.
         Minus, Backspace
     };
