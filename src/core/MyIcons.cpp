@@ -394,6 +394,7 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         polyline(s, {{4, 4}, {17, 4}, {20, 7}, {20, 20}, {4, 20}, {4, 4}});
         polyline(s, {{8, 4}, {8, 9}, {15, 9}, {15, 4}});
         s.addRect(QRectF(7.5, 13, 9, 7));
+        break;
     case K::Minus:
         polyline(s, {{5, 12}, {19, 12}});
         break;
