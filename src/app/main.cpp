@@ -7,8 +7,10 @@
 #include "shell/screens/MyApp.h"
 #include "ui/MyNavi.h"
 #include "shell/screens/ShellScreens.h"
+#include "tools/screens/ToolsScreens.h"
 #include "ui/AppFonts.h"
 #include "ui/ConnectionErrors.h"
+#include "ui/ImageScreens.h"
 #include "ui/KitDemoPage.h"
 #include "ui/MyApplication.h"
 
@@ -33,6 +35,8 @@ int main(int argc, char *argv[])
     ShellScreens::install(&window);
     AccountScreens::install();
     ShellScreens::setLoginPageFactory([] { return new ActivityLogin; });
+    ImageScreens::install();
+    ToolsScreens::install();
     if (kitDemo) {
         // The kit's showcase replaces the splash, so the start-up sequence never runs.
         if (MyNavi *navi = window.app()->navigator())

@@ -46,6 +46,7 @@ QString failureName(HttpReply::Failure f)
     case HttpReply::Failure::Tls: return QStringLiteral("tls handshake");
     case HttpReply::Failure::InvalidAddress: return QStringLiteral("invalid address");
     case HttpReply::Failure::Setup: return QStringLiteral("client set-up");
+    case HttpReply::Failure::TooLarge: return QStringLiteral("reply too large");
     case HttpReply::Failure::Other: return QStringLiteral("other");
     }
     return {};
@@ -158,7 +159,9 @@ void CustomHttpClient::get(const QUrl &url, QObject *context, Callback done, Req
 void CustomHttpClient::send(const QUrl &url, const QByteArray *body, QObject *context,
                             Callback done, RequestOptions options)
 {
-    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
+    const bool schemeOk = url.scheme() == QLatin1String("https")
+                          || (!body && options.allowPlainHttp && url.scheme() == QLatin1String("http"));
+    if (!url.isValid() || !schemeOk || url.host().isEmpty()) {
         qCWarning(lcHttp) << "request refused:" << failureName(HttpReply::Failure::InvalidAddress);
         HttpReply r;
         r.failure = HttpReply::Failure::InvalidAddress;
@@ -178,10 +181,22 @@ void CustomHttpClient::send(const QUrl &url, const QByteArray *body, QObject *co
         reply = m_nam->get(req);
     }
     const bool substitute = options.substituteFailures;
+    auto tooLarge = std::make_shared<bool>(false);
+    if (options.maxBodyBytes > 0) {
+        const qint64 max = options.maxBodyBytes;
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, max, tooLarge](qint64 got, qint64 total) {
+            if (!*tooLarge && (got > max || total > max)) {
+                *tooLarge = true;
+                reply->abort();
+            }
+        });
+    }
     runExchange(reply, NetTimeouts::scaled(options.timeoutMs), LimitKind::Whole, context,
-                [done = std::move(done), substitute](const ExchangeResult &x) {
+                [done = std::move(done), substitute, tooLarge](const ExchangeResult &x) {
         HttpReply r;
-        if (x.timedOut) {
+        if (*tooLarge) {
+            r.failure = HttpReply::Failure::TooLarge;
+        } else if (x.timedOut) {
             r = HttpReply::timeout();
         } else if (x.hasStatus) {
             r.statusCode = x.status;

@@ -15,7 +15,7 @@ class QNetworkAccessManager;
 // substitute 600 "Error" (the sign-in and verification requests).
 struct HttpReply
 {
-    enum class Failure { None, Timeout, NoConnection, Tls, InvalidAddress, Setup, Other };
+    enum class Failure { None, Timeout, NoConnection, Tls, InvalidAddress, Setup, TooLarge, Other };
 
     int statusCode = 0;
     QByteArray body;
@@ -34,6 +34,11 @@ struct RequestOptions
 {
     int timeoutMs = 10000;
     bool substituteFailures = false;
+    // A reply body longer than this (announced or received) is dropped unread and the request
+    // fails with TooLarge; 0 means no limit.
+    qint64 maxBodyBytes = 0;
+    // Plain http for a GET without secrets (network pictures named by an address).
+    bool allowPlainHttp = false;
 };
 
 // Every server time limit goes through here, so tests can shrink them all at once.

@@ -3,6 +3,7 @@
 #include "core/Hook.h"
 #include "core/SignOutHooks.h"
 #include "core/CustomHttpClient.h"
+#include "core/ImageDecode.h"
 #include "core/InstallSettings.h"
 #include "core/JsonText.h"
 #include "core/MyPreferences.h"
@@ -180,10 +181,11 @@ void Login::save_img(QObject *context, std::function<void(bool)> done)
                          + QStringLiteral(".jpg"));
     RequestOptions opt;
     opt.timeoutMs = 5000;
+    opt.maxBodyBytes = ImageDecode::kMaxReplyBytes;
     CustomHttpClient::postForm(url, RequestFields{}, context, [target, done](const HttpReply &r) {
         bool written = false;
         // An error page must not replace a good picture: only a picture answered with 200.
-        if (r.isOk() && !QImage::fromData(r.body).isNull()) {
+        if (r.isOk() && r.body.size() > 400 && ImageDecode::isPicture(r.body, ImageDecode::Source::Network)) {
             QDir().mkpath(QFileInfo(target).absolutePath());
             QSaveFile f(target);
             if (f.open(QIODevice::WriteOnly) && f.write(r.body) == r.body.size())

@@ -7,7 +7,8 @@
 #include "db/TableRegistry.h"
 #include "db/TableTail.h"
 
-#include <QCalendar>
+#include "core/JalaliCalendar.h"
+
 #include <QDateTime>
 
 namespace {
@@ -39,8 +40,7 @@ QString Year::currentDateTime()
         return g_dateTime();
     // Until the calendar service installs itself: the Jalali date-time text form.
     const QDateTime now = QDateTime::currentDateTime();
-    const QCalendar jalali(QCalendar::System::Jalali);
-    const QCalendar::YearMonthDay ymd = jalali.partsFromDate(now.date());
+    const CalendarDay ymd = JalaliCalendar::fromDate(now.date());
     return QStringLiteral("%1/%2/%3 - %4")
         .arg(ymd.year, 4, 10, QLatin1Char('0'))
         .arg(ymd.month, 2, 10, QLatin1Char('0'))

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QColor>
 
 #include <array>
 #include <functional>
@@ -106,6 +107,10 @@ public:
     QList<Session> sessions(const QString &userName) const;
     QStringList errorReports() const { return m_errorReports; }
     void setMinimumVersion(int version) { m_minVersion = version; }
+    // Record pictures served under "/app/zolvani/img/<shop code>/<name>.jpg" (404 otherwise).
+    void addRecordPicture(const QString &shopCode, const QString &name, const QByteArray &bytes);
+    // A JPEG of a colour wash with a disc, for seeds that name no file.
+    static QByteArray samplePicture(int width, int height, const QColor &color);
 
 signals:
     void requestReceived(int role, const QString &action);
@@ -129,4 +134,5 @@ private:
     QList<Session> m_sessions;
     QStringList m_errorReports;
     int m_minVersion = 0;
+    QHash<QString, QByteArray> m_recordPictures;
 };

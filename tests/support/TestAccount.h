@@ -31,6 +31,7 @@ public:
     const QString user;
     const qint64 year;
     int syncStarts() const { return m_syncStarts; }
+    void resetSyncStarts() { m_syncStarts = 0; }
     QString dbPath() const;
 
 private:

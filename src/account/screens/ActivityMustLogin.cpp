@@ -49,7 +49,7 @@ ActivityMustLogin::ActivityMustLogin(QWidget *parent) : QWidget(parent)
                                        });
     col->addWidget(new AuthFormCard({m_signIn, m_signUp}));
     auto *page = new AuthPageLayout(QStringLiteral("اپلیکیشن ") + S::app_name(),
-                                    QStringLiteral("برای ادامه، یکی از گزینههای زیر را انتخاب کنید"), column, [] {}, false);
+                                    QStringLiteral("برای ادامه، یکی از گزینه‌های زیر را انتخاب کنید"), column, [] {}, false);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(page);

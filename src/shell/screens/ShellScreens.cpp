@@ -15,6 +15,7 @@
 #include "shell/screens/Splash.h"
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"
+#include "ui/ScreenFallback.h"
 
 namespace ShellScreens {
 namespace {
@@ -56,6 +57,8 @@ void install(MainWindow *window)
     Common::setMainPageFactory([] { return new ActivityMain(ActivityMain::Counter); });
     Common::setMustLoginPageFactory([] { return ShellPages::welcomePlaceholder(); });
 
+    // Screens of parts not built yet open a page saying so.
+    ScreenFallback::install();
     AppWiring::installLogic([] { Common::closeAllOpenMustLogin(); }, [] { Common::closeAllOpenMainPage(); });
 
     StartupSequence::setScreens({.showWelcome = [] { Common::closeAllOpenMustLogin(); },

@@ -299,7 +299,7 @@ private slots:
     void noAccessDialogAndView()
     {
         Access::noPermissionPopup();
-        QTRY_VERIFY(dialogTexts().contains(QStringLiteral("دسترسی به این بخش محدود میباشد.")));
+        QTRY_VERIFY(dialogTexts().contains(QStringLiteral("دسترسی به این بخش محدود می‌باشد.")));
         std::unique_ptr<QWidget> view(Access::noPermissionUiSmall());
         QCOMPARE(view->layoutDirection(), Qt::RightToLeft);
         const auto texts = view->findChildren<MyText *>();

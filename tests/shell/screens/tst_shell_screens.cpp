@@ -102,9 +102,9 @@ void tst_ShellScreens::seedAccount(const QString &user)
     Login::setLoginUserName(user);
     Login::setLoginPassword(QStringLiteral("secret"));
     Login::setStoreName(QStringLiteral("فروشگاه ") + user);
-    Login::setServer(QStringLiteral("https://acc.example"));
+    Login::setServer(QStringLiteral("127.0.0.1:9"));
     Login::addAccountToArray(user, Login::getLoginStoreName(), QStringLiteral("secret"), QString(), QString(),
-                             QStringLiteral("https://acc.example"), false);
+                             QStringLiteral("127.0.0.1:9"), false);
     MyPreferences::getPrefrences().setString(user + QStringLiteral("LastSync"), QStringLiteral("2024-05-01 10:00:00"));
 }
 
