@@ -1,5 +1,6 @@
 #include "db/ImageFetch.h"
 
+#include "core/Hook.h"
 #include "core/CustomHttpClient.h"
 #include "core/G.h"
 #include "core/ImageDecode.h"
@@ -38,9 +39,9 @@ QHash<QString, QList<Waiter>> &pending()
     return p;
 }
 
-std::function<void(const QString &)> &writtenListener()
+Hook<void(const QString &)> &writtenListener()
 {
-    static std::function<void(const QString &)> l;
+    static Hook<void(const QString &)> l;
     return l;
 }
 

@@ -3,6 +3,7 @@
 #include "product/PriceColumn.h"
 #include "product/SKU.h"
 
+#include "core/Hook.h"
 #include "core/ScreenHooks.h"
 #include "core/Test.h"
 #include "db/DB.h"
@@ -16,9 +17,9 @@
 
 namespace {
 
-std::function<int(int, int)> &barcodeDigitSource()
+Hook<int(int, int)> &barcodeDigitSource()
 {
-    static std::function<int(int, int)> source;
+    static Hook<int(int, int)> source;
     return source;
 }
 

@@ -33,7 +33,7 @@ PageNavigator *g_navigator = nullptr;
 QPointer<QWidget> g_snack;
 Hook<QWidget *()> g_makeMain;
 Hook<QWidget *()> g_makeMustLogin;
-std::function<bool(const QUrl &)> g_opener = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
+Hook<bool(const QUrl &)> g_opener; // empty: the desktop's opener
 
 QLabel *picture(const QString &name, int height)
 {
@@ -330,14 +330,14 @@ QWidget *tryAgain(const QString &text, std::function<void()> retry, std::optiona
 
 void setUrlOpener(std::function<bool(const QUrl &)> opener)
 {
-    g_opener = opener ? std::move(opener) : [](const QUrl &u) { return QDesktopServices::openUrl(u); };
+    g_opener = std::move(opener);
 }
 
 void openUrl(const QString &address, std::function<void(const QString &)> onError)
 {
     const std::optional<QUrl> url = launchableUrl(address);
     QTimer::singleShot(0, qApp, [url, address, onError = std::move(onError)] {
-        const bool ok = url && g_opener(*url);
+        const bool ok = url && (g_opener ? g_opener(*url) : QDesktopServices::openUrl(*url));
         if (!ok && onError)
             onError(QStringLiteral("Could not launch ") + address);
     });

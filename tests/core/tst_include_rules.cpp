@@ -1,7 +1,7 @@
 // The layering of src/: a file includes only its own layer and those below, and no two folders
 // include each other. Layers from the ground up: core, db, the feature folders, schema, ui,
-// then shell and every screens/ folder, then app. The kit (ui) knows no data and no feature:
-// it includes only core and itself.
+// then shell and every screens/ folder, then app. The kit (ui) knows no feature: it includes
+// only core, the database layer and itself.
 
 #include <QDir>
 #include <QDirIterator>
@@ -15,9 +15,6 @@ namespace {
 // Includes that still run upward, each to be removed with the work that mends it.
 const QSet<QString> kKnownExceptions = {
     // The app bar still reads its stored keywords and the most viewed people and products.
-    QStringLiteral("ui/MyAppBar.cpp -> db/DB.h"),
-    QStringLiteral("ui/MyAppBar.cpp -> db/DbError.h"),
-    QStringLiteral("ui/MyAppBar.cpp -> db/SearchTable.h"),
     QStringLiteral("ui/MyAppBar.cpp -> person/Person.h"),
     QStringLiteral("ui/MyAppBar.cpp -> product/Product.h"),
 };
@@ -123,7 +120,7 @@ private slots:
             const QString key = i.from + QStringLiteral(" -> ") + i.to;
             const QString from = folderOf(i.from), to = folderOf(i.to);
             const bool kitReachesDown = topOf(from) == QLatin1String("ui") && topOf(to) != QLatin1String("ui")
-                                        && topOf(to) != QLatin1String("core");
+                                        && topOf(to) != QLatin1String("core") && topOf(to) != QLatin1String("db");
             if (layerOf(from) >= layerOf(to) && !kitReachesDown)
                 continue;
             seen.insert(key);

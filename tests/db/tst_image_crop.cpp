@@ -1,4 +1,5 @@
 #include "TestAccount.h"
+#include "core/Login.h"
 
 #include "core/G.h"
 #include "core/ImageDecode.h"

@@ -4,6 +4,7 @@
 // no synchronisation run), for the tests of the person sums, balance and history clearing.
 
 #include "TestAccount.h"
+#include "db/Tables.h"
 
 #include "db/DB.h"
 

@@ -1,5 +1,6 @@
 #include "PersonDocs.h"
 
+#include "core/Login.h"
 #include "core/ScreenHooks.h"
 #include "invoice/Buy_Sell.h"
 #include "person/Person.h"

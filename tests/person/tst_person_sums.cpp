@@ -1,6 +1,7 @@
 #include "PersonDocs.h"
 
 #include "core/Formater.h"
+#include "core/Login.h"
 #include "core/G.h"
 #include "core/Test.h"
 #include "db/Recompute.h"

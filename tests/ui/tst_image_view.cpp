@@ -1,4 +1,5 @@
 #include "TestAccount.h"
+#include "core/Login.h"
 #include "NetTestEnv.h"
 
 #include "core/G.h"
