@@ -7,6 +7,7 @@
 #include "shell/screens/MyApp.h"
 #include "ui/MyNavi.h"
 #include "shell/screens/ShellScreens.h"
+#include "product/screens/ProductScreens.h"
 #include "tools/screens/ToolsScreens.h"
 #include "ui/AppFonts.h"
 #include "ui/ConnectionErrors.h"
@@ -37,6 +38,7 @@ int main(int argc, char *argv[])
     ShellScreens::setLoginPageFactory([] { return new ActivityLogin; });
     ImageScreens::install();
     ToolsScreens::install();
+    ProductScreens::install();
     if (kitDemo) {
         // The kit's showcase replaces the splash, so the start-up sequence never runs.
         if (MyNavi *navi = window.app()->navigator())

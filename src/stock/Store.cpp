@@ -4,6 +4,7 @@
 #include "db/DefaultRows.h"
 #include "db/Settings.h"
 #include "db/TableTail.h"
+#include "core/Test.h"
 
 QList<Colume> Store::first_columes() const
 {
@@ -37,4 +38,13 @@ qint64 Store::defStore()
 void Store::setDefStore(qint64 storeId, bool sendServer)
 {
     Settings::setString(QStringLiteral("def_store_id"), QString::number(storeId), sendServer);
+}
+
+QList<qint64> Store::getStoresId()
+{
+    QList<qint64> ids;
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT store_id FROM store WHERE remove = 0 ORDER BY id"));
+    while (st.step())
+        ids.append(Test::tInt(st.text(0)));
+    return ids;
 }

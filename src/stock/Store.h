@@ -18,6 +18,8 @@ public:
     // The default store ("def_store_id", 1 when unset).
     static qint64 defStore();
     static void setDefStore(qint64 storeId, bool sendServer = true);
+    // The live stores, in table order.
+    static QList<qint64> getStoresId();
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

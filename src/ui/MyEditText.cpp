@@ -19,6 +19,18 @@
 #include <QToolButton>
 
 namespace {
+
+QString shownLabel(const MyEditTextOptions &o)
+{
+    QString label = o.labelText;
+    if (o.required && !label.isEmpty())
+        label += QStringLiteral("<red> *<//red>");
+    return label;
+}
+
+} // namespace
+
+namespace {
 MyEditText::CalculatorFactory &calculatorFactory()
 {
     static MyEditText::CalculatorFactory f;
@@ -139,10 +151,7 @@ void MyEditText::buildEntry()
     MyText::Options lo;
     lo.size = m_opt.fontSize * 0.8;
     lo.color = MyColors::hint();
-    QString label = m_opt.labelText;
-    if (m_opt.required && !label.isEmpty())
-        label += QStringLiteral("<red> *<//red>");
-    m_label = new MyText(label, lo);
+    m_label = new MyText(shownLabel(m_opt), lo);
     m_label->setObjectName(QStringLiteral("fieldLabel"));
     col->addWidget(m_label);
 
@@ -506,4 +515,15 @@ void MyEditText::showEvent(QShowEvent *e)
             return;
         ed->setFocus();
     });
+}
+
+void MyEditText::setLabelText(const QString &label)
+{
+    if (m_opt.labelText == label)
+        return;
+    m_opt.labelText = label;
+    if (m_label) {
+        m_label->setText(m_frame && !m_line && !m_plain ? label : shownLabel(m_opt));
+        m_label->setVisible(!label.isEmpty());
+    }
 }

@@ -72,6 +72,9 @@ public:
     TextController *controller() const { return m_controller.data(); }
     QString text() const;
     void setText(const QString &text);
+    // A label that follows other fields (a unit's name in a price label).
+    void setLabelText(const QString &label);
+    QString labelText() const { return m_opt.labelText; }
     QWidget *editor() const; // the line or multi-line editor; null in frame mode
     bool isMultiLine() const { return m_opt.max_line >= 2; }
     bool clearButtonShown() const;

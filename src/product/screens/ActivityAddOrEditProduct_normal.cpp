@@ -1,0 +1,347 @@
+#include "product/screens/ActivityAddOrEditProduct_normal.h"
+
+#include "account/Access.h"
+#include "core/G.h"
+#include "product/Product.h"
+#include "product/ProductCategory.h"
+#include "product/screens/CategoryChips.h"
+#include "product/screens/NormalProductSave.h"
+#include "product/screens/OnlineShopSection.h"
+#include "ui/CommonUi.h"
+#include "ui/FlowLayout.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyCheckBox.h"
+#include "ui/MyEditText.h"
+#include "ui/MyExpandLayout.h"
+#include "ui/MyImageView.h"
+#include "ui/MyPopup.h"
+#include "ui/MyScaffold.h"
+#include "ui/MyText.h"
+#include "ui/ScreenClose.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+using F = NormalProductForm;
+
+namespace {
+
+QHBoxLayout *row(const QList<QWidget *> &widgets)
+{
+    auto *h = new QHBoxLayout;
+    h->setSpacing(0);
+    for (QWidget *w : widgets)
+        h->addWidget(w, 1);
+    return h;
+}
+
+} // namespace
+
+ActivityAddOrEditProduct_normal::ActivityAddOrEditProduct_normal(qint64 productId, bool copy, QWidget *parent)
+    : QWidget(parent), m_id(productId), m_edit(productId > 0 && !copy)
+{
+    setObjectName(QStringLiteral("ActivityAddOrEditProduct_normal"));
+    setLayoutDirection(Qt::RightToLeft);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    m_denied = m_edit ? Access::isDeny(QStringLiteral("edit_product"), m_id) : Access::isDeny(QStringLiteral("add_product"), 0);
+    if (m_denied) {
+        outer->addWidget(Common::noPermissionUi());
+        return;
+    }
+
+    const QString dir = G::imgDir();
+    m_picture = new MyImageView(dir.isEmpty() ? QStringLiteral("f")
+                                              : dir + Product::preImageName + QString::number(m_id) + QStringLiteral(".jpg"),
+                                {.edit_mode = true, .size = 100});
+    if (m_id > 0)
+        m_form = NormalProductForm::load(m_id, Access::isDeny(QStringLiteral("view_buy_price"), m_id));
+    if (copy)
+        m_id = 0;
+
+    QWidget *first = buildFirstSection();
+    QWidget *second = buildSecondSection();
+    OnlineShopSection::State online;
+    online.isOnline = m_form.isOnline;
+    online.info = m_form.text(F::OnlineInfo);
+    online.discount = m_form.text(F::OnlineOff);
+    online.features = m_form.features;
+    online.unreadable = m_form.featuresUnreadable;
+    m_online = new OnlineShopSection(online, [this] { return m_fields.value(F::SellPrice)->text(); });
+
+    QPointer<ActivityAddOrEditProduct_normal> self(this);
+    MyScaffold::AddEditOptions frame;
+    frame.img = m_picture;
+    outer->addWidget(MyScaffold::getAddEditUi([self] { if (self) self->save(); }, {first, second, m_online->section()}, this,
+                                              m_edit ? QStringLiteral("ویرایش کالا") : QStringLiteral("افزودن کالا"),
+                                              frame));
+    refreshUnits();
+}
+
+MyEditText *ActivityAddOrEditProduct_normal::makeField(Field f, const QString &label, bool price, int maxLength,
+                                                       int lines, bool required)
+{
+    MyEditText::Options o;
+    o.labelText = label;
+    o.isPrice = price;
+    o.max_lenght = maxLength;
+    o.max_line = lines;
+    o.required = required;
+    o.onChanged = [this, f](const QString &) {
+        if (f == F::Unit || f == F::UnitSub || f == F::Zarib)
+            refreshUnits();
+        if (f == F::SellPrice && m_online)
+            m_online->refreshPrice();
+    };
+    auto *e = new MyEditText(o);
+    e->setObjectName(QStringLiteral("field%1").arg(int(f)));
+    e->setText(m_form.text(f));
+    m_fields.insert(f, e);
+    return e;
+}
+
+QWidget *ActivityAddOrEditProduct_normal::buildFirstSection()
+{
+    auto *body = new QWidget;
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(8, 8, 8, 8);
+    col->setSpacing(0);
+    col->addWidget(makeField(F::Name, QStringLiteral("نام کالا"), false, 100, 1, true));
+    col->addWidget(makeField(F::Code, QStringLiteral("کد کالا")));
+
+    auto *chips = new QWidget;
+    chips->setLayoutDirection(Qt::RightToLeft);
+    m_groupChips = new FlowLayout(chips, 4, 4);
+    MyEditText::Options go;
+    go.labelText = QStringLiteral("گروه کالا");
+    go.widget = chips;
+    go.readOnly = true;
+    QPointer<ActivityAddOrEditProduct_normal> self(this);
+    go.onTap = [self] { if (self) self->openGroupPicker(); };
+    auto *group = new MyEditText(go);
+    group->setObjectName(QStringLiteral("groupField"));
+    m_group = group;
+    col->addWidget(group);
+    rebuildGroupChips();
+
+    col->addWidget(makeField(F::Unit, QStringLiteral("واحد شمارش")));
+    auto *subRow = new QWidget;
+    subRow->setLayout(row({makeField(F::UnitSub, QStringLiteral("واحد شمارش فرعی")),
+                           makeField(F::Zarib, QStringLiteral("ضریب واحد فرعی"), true)}));
+    subRow->layout()->setContentsMargins(0, 0, 0, 0);
+    m_subOnly.append(subRow);
+    col->addWidget(subRow);
+    m_unitLine = new MyText;
+    m_unitLine->setObjectName(QStringLiteral("unitLine"));
+    col->addWidget(m_unitLine);
+    if (!m_edit && m_form.type != 1) {
+        m_subBox = new MyCheckBox({.text = QStringLiteral("این کالا واحد فرعی دارد"), .value = m_form.hasSubUnit,
+                                   .onChanged = [this](bool v) {
+                                       m_form.hasSubUnit = v;
+                                       refreshUnits();
+                                   }});
+        m_subBox->setObjectName(QStringLiteral("subUnitBox"));
+        col->addWidget(m_subBox);
+    }
+    MyEditText *carton = makeField(F::CartonQty, QStringLiteral("تعداد در کارتن"), true);
+    m_mainOnly.append(carton);
+    col->addWidget(carton);
+    const auto pair = [&](Field main, Field sub) {
+        MyEditText *s = makeField(sub, {}, true);
+        m_subOnly.append(s);
+        col->addLayout(row({makeField(main, {}, true), s}));
+    };
+    if (!m_edit)
+        pair(F::OpeningMain, F::OpeningSub);
+    pair(F::BuyPrice, F::BuyPriceSub);
+    pair(F::SellPrice, F::SellPriceSub);
+    pair(F::SellPrice2, F::SellPriceSub2);
+    return new MyExpandLayout({body}, QStringLiteral("اطلاعات اولیه"));
+}
+
+QWidget *ActivityAddOrEditProduct_normal::buildSecondSection()
+{
+    auto *body = new QWidget;
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(8, 8, 8, 8);
+    col->setSpacing(0);
+    col->addWidget(makeField(F::Info, QStringLiteral("اطلاعات بیشتر"), false, 5000, 2));
+    col->addWidget(makeField(F::InvoiceInfo, QStringLiteral("شرح در فاکتور"), false, 1000, 2));
+
+    auto *barcodeBtn = new QToolButton;
+    barcodeBtn->setObjectName(QStringLiteral("barcodeButton"));
+    barcodeBtn->setText(QStringLiteral("|||"));
+    barcodeBtn->setToolTip(QStringLiteral("بارکد"));
+    barcodeBtn->setAutoRaise(true);
+    QPointer<ActivityAddOrEditProduct_normal> self(this);
+    connect(barcodeBtn, &QToolButton::clicked, this, [self] {
+        if (!self)
+            return;
+        MyPopup::listAlert(QList<BottomSheetStruct>{{.title = QStringLiteral("تولید بارکد تصادفی"), .onClick = [self] {
+                               if (self)
+                                   self->generateBarcode();
+                               MyPopup::closeTopmost();
+                           }}},
+                           {.title = QStringLiteral("بارکد")});
+    });
+    MyEditText::Options bo;
+    bo.labelText = QStringLiteral("بارکد");
+    bo.isOnlyNum = true;
+    bo.left_icons = {barcodeBtn};
+    auto *barcode = new MyEditText(bo);
+    barcode->setObjectName(QStringLiteral("field%1").arg(int(F::Barcode)));
+    barcode->setText(m_form.text(F::Barcode));
+    m_fields.insert(F::Barcode, barcode);
+    col->addWidget(barcode);
+
+    col->addWidget(makeField(F::MinExpire, QStringLiteral("حداقل روز برای هشدار تاریخ انقضا")));
+    col->addWidget(makeField(F::MinInventory, QStringLiteral("حداقل موجودی")));
+    col->addWidget(makeField(F::Tax, QStringLiteral("درصد مالیات بر ارزش افزوده")));
+    col->addWidget(makeField(F::Weight, QStringLiteral("وزن(گرم)")));
+    col->addLayout(row({makeField(F::Length, QStringLiteral("طول(میلیمتر)")),
+                        makeField(F::Width, QStringLiteral("عرض(میلیمتر)")),
+                        makeField(F::Height, QStringLiteral("ارتفاع(میلیمتر)"))}));
+    return new MyExpandLayout({body}, QStringLiteral("اطلاعات تکمیلی"));
+}
+
+void ActivityAddOrEditProduct_normal::gatherFields()
+{
+    for (auto it = m_fields.constBegin(); it != m_fields.constEnd(); ++it)
+        m_form.setText(Field(it.key()), it.value()->text());
+}
+
+void ActivityAddOrEditProduct_normal::refreshUnits()
+{
+    gatherFields();
+    for (QWidget *w : m_subOnly)
+        w->setVisible(m_form.hasSubUnit);
+    for (QWidget *w : m_mainOnly)
+        w->setVisible(!m_form.hasSubUnit);
+    const QString main = m_form.mainUnitSuffix();
+    const QString sub = m_form.subUnitSuffix();
+    const auto label = [this](Field f, const QString &text) {
+        if (MyEditText *e = m_fields.value(f))
+            e->setLabelText(text);
+    };
+    label(F::OpeningMain, QStringLiteral("موجودی اولیه") + main);
+    label(F::OpeningSub, QStringLiteral("موجودی اولیه") + sub);
+    label(F::BuyPrice, QStringLiteral("قیمت خرید") + main);
+    label(F::BuyPriceSub, QStringLiteral("قیمت خرید") + sub);
+    label(F::SellPrice, QStringLiteral("قیمت فروش") + main);
+    label(F::SellPriceSub, QStringLiteral("قیمت فروش") + sub);
+    label(F::SellPrice2, QStringLiteral("قیمت فروش دوم") + main);
+    label(F::SellPriceSub2, QStringLiteral("قیمت فروش دوم") + sub);
+    const QString line = m_form.unitExplanation();
+    m_unitLine->setText(line);
+    m_unitLine->setVisible(!line.isEmpty());
+}
+
+void ActivityAddOrEditProduct_normal::rebuildGroupChips()
+{
+    while (QLayoutItem *item = m_groupChips->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (QWidget *chip : CategoryChips::groupTags(m_form.mainGroup, m_form.subGroup, m_form.tags))
+        m_groupChips->addWidget(chip);
+}
+
+void ActivityAddOrEditProduct_normal::setGroups(qint64 mainGroup, qint64 subGroup, const QList<qint64> &tags)
+{
+    m_form.mainGroup = mainGroup;
+    m_form.subGroup = subGroup;
+    m_form.tags = tags;
+    rebuildGroupChips();
+}
+
+void ActivityAddOrEditProduct_normal::openGroupPicker()
+{
+    QPointer<ActivityAddOrEditProduct_normal> self(this);
+    CategoryChips::pick(m_form.mainGroup, m_form.subGroup, m_form.tags,
+                        [self](qint64 main, qint64 sub, const QList<qint64> &tags) {
+                            if (self)
+                                self->setGroups(main, sub, tags);
+                        });
+}
+
+void ActivityAddOrEditProduct_normal::generateBarcode()
+{
+    MyEditText *e = m_fields.value(F::Barcode);
+    e->setText(Product::generateBarcodeNumber());
+    if (QWidget *ed = e->editor())
+        ed->setFocus();
+}
+
+void ActivityAddOrEditProduct_normal::gatherOnline()
+{
+    const OnlineShopSection::State s = m_online->state();
+    m_form.isOnline = s.isOnline;
+    m_form.setText(F::OnlineInfo, s.info);
+    m_form.setText(F::OnlineOff, s.discount);
+    m_form.features = s.features;
+    m_form.featuresChanged = s.featuresChanged;
+}
+
+void ActivityAddOrEditProduct_normal::save()
+{
+    if (m_denied)
+        return;
+    gatherFields();
+    gatherOnline();
+    const F::Check c = m_form.check(m_id, m_edit, m_switches);
+    if (c == F::Check::Ok) {
+        write();
+        return;
+    }
+    if (!F::isWarning(c)) {
+        MyPopup::message(F::checkTitle(c), {.desc = F::checkText(c)});
+        return;
+    }
+    QPointer<ActivityAddOrEditProduct_normal> self(this);
+    MyPopup::AlertOptions o;
+    o.desc = F::checkText(c);
+    o.yes = QStringLiteral("ذخیره کن");
+    o.no = QStringLiteral("لغو");
+    o.no_work = [] {};
+    o.yes_work = [self, c] {
+        if (!self)
+            return;
+        switch (c) {
+        case F::Check::DuplicateName: self->m_switches.name = false; break;
+        case F::Check::ZeroBuyPrice: self->m_switches.zeroBuyPrice = false; break;
+        case F::Check::DuplicateCode: self->m_switches.code = false; break;
+        case F::Check::DuplicateBarcode: self->m_switches.barcode = false; break;
+        default: break;
+        }
+        QMetaObject::invokeMethod(self, [self] { if (self) self->save(); }, Qt::QueuedConnection);
+    };
+    if (c == F::Check::DuplicateBarcode)
+        o.title_icon = MyPopup::Glyph::Info;
+    MyPopup::dialogAlert(F::checkTitle(c), o);
+}
+
+void ActivityAddOrEditProduct_normal::write()
+{
+    Img::TakenPicture picture = m_picture->takenPicture();
+    qint64 result = 0;
+    try {
+        if (m_edit) {
+            NormalProductSave::update(m_id, m_form, !Access::isDeny(QStringLiteral("view_buy_price"), m_id), picture);
+        } else {
+            result = NormalProductSave::insert(m_form, picture);
+            m_id = result;
+        }
+    } catch (const std::exception &e) {
+        MyPopup::message(QStringLiteral("خطا"), {.desc = QString::fromUtf8(e.what())});
+        return;
+    }
+    m_picture->takenPictureSaved(picture);
+    if (onSaved)
+        onSaved(result);
+    closeScreenOf(this);
+}

@@ -1,0 +1,27 @@
+#include "product/screens/ProductScreens.h"
+
+#include "core/ScreenHooks.h"
+#include "product/Product.h"
+#include "product/screens/ActivityAddOrEditProduct_normal.h"
+#include "product/screens/ProductsTabStandIn.h"
+#include "shell/screens/ActivityMain.h"
+#include "ui/CommonUi.h"
+
+namespace ProductScreens {
+
+void install()
+{
+    // Arguments: product_id (0 for a new product), copy. The close callback follows the save.
+    ScreenHooks::set(QStringLiteral("ActivityAddOrEditProduct_normal"),
+                     [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+                         Common::openActivity(new ActivityAddOrEditProduct_normal(
+                                                  args.value(Product::ID).toLongLong(),
+                                                  args.value(QStringLiteral("copy")).toBool()),
+                                              std::move(onClose));
+                     });
+    ActivityMain::setTabFactory(ActivityMain::Products, [](const MainTabContext &ctx) -> QWidget * {
+        return new ProductsTabStandIn(ctx.openDrawer);
+    });
+}
+
+} // namespace ProductScreens
