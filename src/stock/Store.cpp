@@ -48,3 +48,7 @@ QList<qint64> Store::getStoresId()
         ids.append(Test::tInt(st.text(0)));
     return ids;
 }
+
+int Store::getCount() { return int(getStoresId().size()); }
+
+QString Store::getName(qint64 storeId) { return Tables::getStringValue(TABLE, NAME, storeId); }

@@ -20,6 +20,8 @@ public:
     static void setDefStore(qint64 storeId, bool sendServer = true);
     // The live stores, in table order.
     static QList<qint64> getStoresId();
+    static int getCount();
+    static QString getName(qint64 storeId);
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

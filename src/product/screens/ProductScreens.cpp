@@ -3,7 +3,7 @@
 #include "core/ScreenHooks.h"
 #include "product/Product.h"
 #include "product/screens/ActivityAddOrEditProduct_normal.h"
-#include "product/screens/ProductsTabStandIn.h"
+#include "product/screens/ActivityListProduct.h"
 #include "shell/screens/ActivityMain.h"
 #include "ui/CommonUi.h"
 
@@ -20,7 +20,7 @@ void install()
                                               std::move(onClose));
                      });
     ActivityMain::setTabFactory(ActivityMain::Products, [](const MainTabContext &ctx) -> QWidget * {
-        return new ProductsTabStandIn(ctx.openDrawer);
+        return new ActivityListProduct(ctx.refresh, ctx.openDrawer);
     });
 }
 

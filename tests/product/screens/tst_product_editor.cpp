@@ -2,6 +2,7 @@
 // warnings and switches, the opening stock and its cache, edit and copy, the online-shop
 // section, a failed write, and the products tab's entries.
 #include "../CatalogFixture.h"
+#include "ScreenHost.h"
 #include "TempEnv.h"
 
 #include "account/Access.h"
@@ -14,7 +15,7 @@
 #include "product/screens/ActivityAddOrEditProduct_normal.h"
 #include "product/screens/OnlineShopSection.h"
 #include "product/screens/ProductScreens.h"
-#include "product/screens/ProductsTabStandIn.h"
+#include "product/screens/ActivityListProduct.h"
 #include "stock/Inventory.h"
 #include "ui/CommonUi.h"
 #include "ui/MyCheckBox.h"
@@ -45,16 +46,11 @@ class tst_ProductEditor : public QObject
 {
     Q_OBJECT
     TempEnv env;
-    std::unique_ptr<QWidget> window;
-    std::unique_ptr<StackedPageNavigator> nav;
+    ScreenHost host;
+    std::unique_ptr<QWidget> &window = host.window;
+    std::unique_ptr<StackedPageNavigator> &nav = host.nav;
 
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
+    static void settle() { ScreenHost::settle(); }
 
     QPointer<Editor> open(qint64 id, bool copy = false)
     {
@@ -109,28 +105,16 @@ class tst_ProductEditor : public QObject
 private slots:
     void init()
     {
-        window = std::make_unique<QWidget>();
-        window->resize(800, 900);
-        auto *l = new QVBoxLayout(window.get());
-        l->setContentsMargins(0, 0, 0, 0);
-        auto *stack = new QStackedWidget;
-        l->addWidget(stack);
-        nav = std::make_unique<StackedPageNavigator>(stack);
-        Common::setHost(window.get(), nav.get());
+        QVERIFY(host.open(800, 900));
         nav->push(new QWidget);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
     void cleanup()
     {
         closeDialogs();
         ScreenHooks::reset();
-        Common::setHost(nullptr, nullptr);
-        window.reset();
-        nav.reset();
+        host.close();
         G::selected_theme_id = 0;
         Login::setLogAsMarketer(false);
-        settle();
     }
 
     void newProductWritesOpeningStockAndCache()
@@ -404,11 +388,11 @@ private slots:
         TestAccount account(QStringLiteral("e_tab"));
         ProductScreens::install();
         putProduct(5001, QStringLiteral("قلم"));
-        auto *tab = new ProductsTabStandIn;
+        auto *tab = new ActivityListProduct;
         nav->push(tab);
         settle();
-        QCOMPARE(tab->findChildren<QWidget *>(QStringLiteral("productRow")).size(), 1);
-        tab->newProduct();
+        QCOMPARE(tab->items().size(), 1);
+        tab->findChild<QPushButton *>(QStringLiteral("newProduct"))->click();
         settle();
         MyPopupDialog *chooser = dialog();
         QVERIFY(chooser);
@@ -425,8 +409,7 @@ private slots:
         editor->save();
         settle();
         QCOMPARE(nav->top(), tab);
-        const QList<QWidget *> rows = tab->findChildren<QWidget *>(QStringLiteral("productRow"));
-        QCOMPARE(rows.size(), 2);
+        QCOMPARE(tab->items().size(), 2);
         bool shown = false;
         for (MyText *t : tab->findChildren<MyText *>())
             shown = shown || t->text().contains(QStringLiteral("4"));
@@ -447,7 +430,7 @@ private slots:
         for (int theme : {0, 1}) {
             G::selected_theme_id = theme;
             // The main window paints the theme's background behind every page.
-            window->setStyleSheet(QStringLiteral("background: %1;").arg(MyColors::bg_light().name()));
+            host.paintThemeBackground();
             const QString suffix = theme ? QStringLiteral("_dark") : QStringLiteral("_light");
             QPointer<Editor> e = open(5001);
             e->findChild<QScrollArea *>()->verticalScrollBar()->setValue(0);
@@ -455,7 +438,7 @@ private slots:
             e->findChild<QScrollArea *>()->verticalScrollBar()->setValue(100000);
             shot(e, QStringLiteral("product_editor_online") + suffix);
             closeScreenOfEditor(e);
-            auto *tab = new ProductsTabStandIn;
+            auto *tab = new ActivityListProduct;
             nav->push(tab);
             shot(tab, QStringLiteral("products_tab") + suffix);
             nav->close(tab);
