@@ -348,6 +348,12 @@ void Inventory::ensureUniqueIndex()
     SqlConnection &c = DB::db();
     const QString create = QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ") + UNIQUE_INDEX
                            + QStringLiteral(" ON inventory (product_id, sku_id, store_id)");
+    {
+        SqlStatement st = c.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
+        st.bind(1, UNIQUE_INDEX);
+        if (st.step())
+            return;
+    }
     Transaction unit;
     bool doubled = false;
     {
