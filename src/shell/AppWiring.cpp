@@ -16,6 +16,7 @@
 #include "person/Person.h"
 #include "product/SKU.h"
 #include "settings/VersionChanges.h"
+#include "shell/SearchSources.h"
 #include "shell/ShutdownHooks.h"
 #include "shell/StartupSequence.h"
 
@@ -36,6 +37,7 @@ void installLogic(std::function<void()> showWelcome, std::function<void()> showM
     Shutdown::setDisposeHandler([] { DB::dispose(); });
 
     AccountHooks::install();
+    ShellSearch::install();
     LOAD_DB::setAccountPreparer([] { DBHelper::createFoldersAndDB(); });
 
     DB::setCurrentYearSource([] { return qint64(G::year()); });
