@@ -9,7 +9,9 @@
 #include "shell/screens/MyApp.h"
 #include "ui/MyNavi.h"
 #include "shell/screens/ShellScreens.h"
+#include "product/screens/ActivityListProduct.h"
 #include "product/screens/ProductScreens.h"
+#include "shell/screens/ActivityMain.h"
 #include "tools/screens/ToolsScreens.h"
 #include "ui/AppFonts.h"
 #include "ui/ConnectionErrors.h"
@@ -43,6 +45,9 @@ int main(int argc, char *argv[])
     ListsScreens::install();
     PersonScreens::install();
     ProductScreens::install();
+    ActivityMain::setTabFactory(ActivityMain::Products, [](const MainTabContext &ctx) -> QWidget * {
+        return new ActivityListProduct(ctx.refresh, ctx.openDrawer);
+    });
     if (kitDemo) {
         // The kit's showcase replaces the splash, so the start-up sequence never runs.
         if (MyNavi *navi = window.app()->navigator())

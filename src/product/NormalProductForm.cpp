@@ -165,7 +165,7 @@ QString NormalProductForm::checkText(Check c)
     case Check::DuplicateBarcode:
         return QStringLiteral("قبلا کالایی با این بارکد ثبت شده است. آیا مایل هستید ذخیره شود؟");
     case Check::ZeroFactor:
-        return QStringLiteral("ضریب واحد فرعی نمیتواند صفر باشد.");
+        return QStringLiteral("ضریب واحد فرعی نمی‌تواند صفر باشد.");
     case Check::Ok:
         break;
     }

@@ -15,10 +15,10 @@ QString add(KeyValues &features, const QString &name, const QString &value)
     n.remove(u'"');
     v.remove(u'"');
     if (n.isEmpty() || v.isEmpty())
-        return QStringLiteral("ویژگی یا مقدار نمیتواند خالی باشد.");
+        return QStringLiteral("ویژگی یا مقدار نمی‌تواند خالی باشد.");
     const QString illegal = Common::findIllegalChars(v);
     if (!illegal.isEmpty())
-        return QStringLiteral("متن نمیتواند شامل کاراکتر # باشد.").replace(u'#', illegal);
+        return QStringLiteral("متن نمی‌تواند شامل کاراکتر # باشد.").replace(u'#', illegal);
     features.append(KeyValue(Common::clearString(n), Common::clearString(v)));
     return {};
 }

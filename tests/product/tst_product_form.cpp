@@ -247,11 +247,11 @@ void tst_ProductForm::addingFeatures_data()
     QTest::addColumn<QString>("storedName");
     QTest::addColumn<QString>("storedValue");
     QTest::newRow("plain") << "جنس" << "پلاستیک" << "" << "جنس" << "پلاستیک";
-    QTest::newRow("value a;b refused") << "x" << "a;b" << "متن نمیتواند شامل کاراکتر ; باشد." << "" << "";
-    QTest::newRow("first in list order") << "x" << "a>b'c" << "متن نمیتواند شامل کاراکتر ' باشد." << "" << "";
+    QTest::newRow("value a;b refused") << "x" << "a;b" << "متن نمی‌تواند شامل کاراکتر ; باشد." << "" << "";
+    QTest::newRow("first in list order") << "x" << "a>b'c" << "متن نمی‌تواند شامل کاراکتر ' باشد." << "" << "";
     QTest::newRow("name a;b cleaned") << "a;b" << "v" << "" << "ab" << "v";
-    QTest::newRow("quotes only value") << "x" << "\"\"" << "ویژگی یا مقدار نمیتواند خالی باشد." << "" << "";
-    QTest::newRow("empty name") << "" << "v" << "ویژگی یا مقدار نمیتواند خالی باشد." << "" << "";
+    QTest::newRow("quotes only value") << "x" << "\"\"" << "ویژگی یا مقدار نمی‌تواند خالی باشد." << "" << "";
+    QTest::newRow("empty name") << "" << "v" << "ویژگی یا مقدار نمی‌تواند خالی باشد." << "" << "";
     QTest::newRow("quotes dropped") << "\"رنگ\"" << "آ\"بی" << "" << "رنگ" << "آبی";
     QTest::newRow("name of forbidden only") << "<>" << "v" << "" << "" << "v";
 }

@@ -79,7 +79,7 @@ void OnlineShopSection::build()
     caption->addWidget(thinLine(m_body), 1);
     col->addLayout(caption);
     col->addSpacing(20);
-    col->addWidget(new MyHelpBox(QStringLiteral("در قسمت پایین میتوانید برای کالا ویژگی و مقدار ویژگی وارد کنید. برای مثال: \n"
+    col->addWidget(new MyHelpBox(QStringLiteral("در قسمت پایین می‌توانید برای کالا ویژگی و مقدار ویژگی وارد کنید. برای مثال: \n"
                                                 "جنس بدنه : پلاستیک\nقدرت موتور : ۸۰۰ وات\n..."),
                                  {}, m_body));
     col->addSpacing(20);

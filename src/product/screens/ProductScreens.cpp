@@ -3,8 +3,6 @@
 #include "core/ScreenHooks.h"
 #include "product/Product.h"
 #include "product/screens/ActivityAddOrEditProduct_normal.h"
-#include "product/screens/ActivityListProduct.h"
-#include "shell/screens/ActivityMain.h"
 #include "ui/CommonUi.h"
 
 namespace ProductScreens {
@@ -19,9 +17,6 @@ void install()
                                                   args.value(QStringLiteral("copy")).toBool()),
                                               std::move(onClose));
                      });
-    ActivityMain::setTabFactory(ActivityMain::Products, [](const MainTabContext &ctx) -> QWidget * {
-        return new ActivityListProduct(ctx.refresh, ctx.openDrawer);
-    });
 }
 
 } // namespace ProductScreens

@@ -1,6 +1,6 @@
 #pragma once
 
-// Registers the product screens in the screen registry and the products tab of the main screen.
+// Registers the product screens in the screen registry.
 namespace ProductScreens {
 
 void install();

@@ -232,7 +232,7 @@ private slots:
         settle();
         QCOMPARE(dialogText(), QStringLiteral("قبلا کالایی با این بارکد ثبت شده است. آیا مایل هستید ذخیره شود؟"));
         press("popupYes");
-        QCOMPARE(dialogText(), QStringLiteral("ضریب واحد فرعی نمیتواند صفر باشد."));
+        QCOMPARE(dialogText(), QStringLiteral("ضریب واحد فرعی نمی‌تواند صفر باشد."));
         QCOMPARE(testdb::count(Product::TABLE), qint64(1));
         closeDialogs();
         QTest::mouseClick(e->subUnitBox(), Qt::LeftButton);
@@ -345,7 +345,7 @@ private slots:
         s->nameField()->setText(QStringLiteral("x"));
         s->valueField()->setText(QStringLiteral("a;b"));
         s->addFeature();
-        QCOMPARE(dialogText(), QStringLiteral("متن نمیتواند شامل کاراکتر ; باشد."));
+        QCOMPARE(dialogText(), QStringLiteral("متن نمی‌تواند شامل کاراکتر ; باشد."));
         closeDialogs();
         QCOMPARE(s->valueField()->text(), QStringLiteral("a;b"));
         // Every feature removed: [] is stored.
