@@ -5,6 +5,7 @@
 #include "lists/screens/ListsScreens.h"
 #include "person/screens/PersonScreens.h"
 #include "shell/EdgeToEdgeHandler.h"
+#include "shell/screens/ActivityMain.h"
 #include "shell/screens/MainWindow.h"
 #include "shell/screens/MyApp.h"
 #include "ui/MyNavi.h"
@@ -47,6 +48,9 @@ int main(int argc, char *argv[])
     ProductScreens::install();
     ActivityMain::setTabFactory(ActivityMain::Products, [](const MainTabContext &ctx) -> QWidget * {
         return new ActivityListProduct(ctx.refresh, ctx.openDrawer);
+    });
+    ActivityMain::setTabFactory(ActivityMain::Persons, [](const MainTabContext &ctx) {
+        return PersonScreens::personsTab(ctx.refresh, ctx.birthdays);
     });
     if (kitDemo) {
         // The kit's showcase replaces the splash, so the start-up sequence never runs.
