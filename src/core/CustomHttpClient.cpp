@@ -46,6 +46,7 @@ QString failureName(HttpReply::Failure f)
     case HttpReply::Failure::Tls: return QStringLiteral("tls handshake");
     case HttpReply::Failure::InvalidAddress: return QStringLiteral("invalid address");
     case HttpReply::Failure::Setup: return QStringLiteral("client set-up");
+    case HttpReply::Failure::TooLarge: return QStringLiteral("reply too large");
     case HttpReply::Failure::Other: return QStringLiteral("other");
     }
     return {};
@@ -178,16 +179,17 @@ void CustomHttpClient::send(const QUrl &url, const QByteArray *body, QObject *co
         reply = m_nam->get(req);
     }
     const bool substitute = options.substituteFailures;
-    runExchange(reply, NetTimeouts::scaled(options.timeoutMs), LimitKind::Whole, context,
+    runExchange(reply, {NetTimeouts::scaled(options.timeoutMs), LimitKind::Whole, options.maxReplyBytes}, context,
                 [done = std::move(done), substitute](const ExchangeResult &x) {
         HttpReply r;
         if (x.timedOut) {
             r = HttpReply::timeout();
-        } else if (x.hasStatus) {
+        } else if (x.hasStatus && !x.tooLarge) {
             r.statusCode = x.status;
             r.body = x.body;
         } else {
-            r.failure = isTlsFailure(x.error)    ? HttpReply::Failure::Tls
+            r.failure = x.tooLarge               ? HttpReply::Failure::TooLarge
+                        : isTlsFailure(x.error)    ? HttpReply::Failure::Tls
                         : isNoConnection(x.error) ? HttpReply::Failure::NoConnection
                                                   : HttpReply::Failure::Other;
             if (substitute)

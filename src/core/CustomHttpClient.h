@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HttpExchange.h"
 #include "core/RequestParams.h"
 
 #include <QByteArray>
@@ -12,10 +13,11 @@ class QNetworkAccessManager;
 
 // A reply of the form-encoded client. A time-out is the substitute 408 "Error"; a request that
 // fails without a reply keeps status 0 and names the failure, unless the caller asked for the
-// substitute 600 "Error" (the sign-in and verification requests).
+// substitute 600 "Error" (the sign-in and verification requests). A reply body beyond the
+// request's size limit is such a failure (TooLarge): the transfer is aborted.
 struct HttpReply
 {
-    enum class Failure { None, Timeout, NoConnection, Tls, InvalidAddress, Setup, Other };
+    enum class Failure { None, Timeout, NoConnection, Tls, InvalidAddress, Setup, TooLarge, Other };
 
     int statusCode = 0;
     QByteArray body;
@@ -34,6 +36,7 @@ struct RequestOptions
 {
     int timeoutMs = 10000;
     bool substituteFailures = false;
+    qint64 maxReplyBytes = ReplySize::answer; // ReplySize::picture for pictures, …
 };
 
 // Every server time limit goes through here, so tests can shrink them all at once.
