@@ -581,7 +581,8 @@ std::optional<int> MyDate::howMuchDayToBirthday(const QString &t)
     std::array<int, 3> ymd{};
     if (splitInts(QStringView(t).trimmed(), u'/', ymd) != 3)
         return std::nullopt;
-    const auto [y, m, d] = ymd;
+    // Plain variables, not a structured binding: the lambdas below capture them.
+    const int y = ymd[0], m = ymd[1], d = ymd[2];
     if (!(y > 0 && m >= 1 && m <= 12 && d > 0))
         return std::nullopt;
     const QDate today = now().date();

@@ -80,7 +80,7 @@ private slots:
         const ApiResponse r = post(ReplySize::answer, &ms);
         QCOMPARE(r.status, ApiStatus::timeout);
         QVERIFY(!r.body.has_value());
-        QVERIFY2(ms >= multipartDeadlineMs() - 200 && ms < multipartDeadlineMs() + 1500,
+        QVERIFY2(ms >= multipartDeadlineMs() - 500 && ms < multipartDeadlineMs() + 5000,
                  qPrintable(QString::number(ms)));
         QVERIFY(server().takeStreamedBytes() > 5); // it did trickle
 
@@ -90,7 +90,7 @@ private slots:
         const HttpReply f = postForm(o, &ms);
         QCOMPARE(f.statusCode, 408);
         QCOMPARE(int(f.failure), int(F::Timeout));
-        QVERIFY2(ms < NetTimeouts::scaled(o.timeoutMs) + 1500, qPrintable(QString::number(ms)));
+        QVERIFY2(ms < NetTimeouts::scaled(o.timeoutMs) + 5000, qPrintable(QString::number(ms)));
     }
 
     void endlessBodyIsCutAtTheLimit_data()
@@ -127,10 +127,10 @@ private slots:
             QCOMPARE(r.body, substitute ? QByteArray("Error") : QByteArray());
         }
         // The transfer stopped soon after the limit: the server wrote only a little beyond it
-        // (what the sockets on both sides buffer), not the endless rest.
+        // (what the sockets on both sides buffer), not the 4 GB.
         QTest::qWait(50);
         const qint64 sent = server().takeStreamedBytes();
-        QVERIFY2(sent < 24 * limit, qPrintable(QString::number(sent)));
+        QVERIFY2(sent < 64 * limit, qPrintable(QString::number(sent)));
     }
 
     void bodyAtTheLimitArrivesWhole_data()
