@@ -1,7 +1,7 @@
 // Database layer costs against bare SQLite on the same machine and run:
 //   (a) 10,000 inserts through DB::insert in one unit of work vs one bare prepared statement;
 //   (b) one user write committed alone vs the same bare;
-//   (c) search scoring of 50,000 product names per keystroke vs a bare substring scan.
+//   (c) search-as-you-type over 50,000 product names per keystroke vs a bare substring scan.
 // Each figure is the median of several repeats. Further parts add a function and a line in main.
 
 #include "common/FixtureData.h"
@@ -157,8 +157,10 @@ void partB(int repeats)
     ratio("user_write_alone", median(ours), median(bare));
 }
 
-// (c) The names are prepared once when the list loads; each keystroke prepares its query and
-// scores every item. The baseline only tests whether the raw name contains the typed text.
+// (c) The names are prepared once when the list loads; each keystroke of typing the text goes
+// through the list's search index (its filter and its cache of the previous keystroke's hits).
+// Beside it: the same filter without the cache, scoring every item as before, and the baseline,
+// which only tests whether the raw name contains the typed text.
 void partC(int repeats)
 {
     QRandomGenerator rng(7);
@@ -167,37 +169,62 @@ void partC(int repeats)
     names.reserve(count);
     for (int i = 0; i < count; ++i)
         names.push_back(fixture::productName(rng));
-    std::vector<SearchEngin::Item> items;
+    QList<SearchEngin::Item> items;
     items.reserve(count);
     QElapsedTimer prep;
     prep.start();
     for (const QString &n : names)
         items.push_back(SearchEngin::prepareItem(QString(), n, QStringLiteral("6261234567890")));
+    SearchEngin::Index index(items);
     figure("search_prepare_50000", double(prep.nsecsElapsed()) / 1e6, "ms");
 
     const QString typed = QStringLiteral("شیر کم چرب کاله");
-    std::vector<double> ours, bare;
+    std::vector<double> ours, filtered, every, bare;
     long long sink = 0;
+    int mismatches = 0;
     for (int r = 0; r < repeats; ++r) {
         for (int len = 1; len <= typed.size(); ++len) {
             const QString text = typed.left(len);
             QElapsedTimer t;
             t.start();
-            const SearchEngin::Query q = SearchEngin::prepareQuery(text);
-            for (const SearchEngin::Item &it : items)
-                sink += SearchEngin::scoreItem(it, q);
+            const QList<SearchEngin::Hit> hits = index.search(text);
             ours.push_back(double(t.nsecsElapsed()) / 1e6);
+
+            t.restart();
+            const SearchEngin::Query fq = SearchEngin::prepareQuery(text);
+            int found = 0;
+            for (const SearchEngin::Item &it : std::as_const(items))
+                if (SearchEngin::mayScore(it, fq) && SearchEngin::scoreItem(it, fq) > 0)
+                    ++found;
+            filtered.push_back(double(t.nsecsElapsed()) / 1e6);
+
+            t.restart();
+            const SearchEngin::Query q = SearchEngin::prepareQuery(text);
+            int scored = 0;
+            for (const SearchEngin::Item &it : std::as_const(items))
+                scored += SearchEngin::scoreItem(it, q) > 0 ? 1 : 0;
+            every.push_back(double(t.nsecsElapsed()) / 1e6);
+
             t.restart();
             for (const QString &n : names)
                 sink += n.contains(text) ? 1 : 0;
             bare.push_back(double(t.nsecsElapsed()) / 1e6);
+            if (hits.size() != scored || found != scored)
+                ++mismatches;
         }
     }
     const double o = median(ours), b = median(bare);
     figure("search_keystroke_50000", o, "ms");
     figure("search_keystroke_50000_max", *std::max_element(ours.begin(), ours.end()), "ms");
+    figure("search_keystroke_50000_uncached", median(filtered), "ms");
+    figure("search_keystroke_50000_uncached_max", *std::max_element(filtered.begin(), filtered.end()), "ms");
+    figure("search_score_every_item_50000", median(every), "ms");
+    figure("search_score_every_item_50000_max", *std::max_element(every.begin(), every.end()), "ms");
     figure("bare_substring_50000", b, "ms");
     ratio("search_keystroke_50000", o, b);
+    ratio("search_keystroke_50000_uncached", median(filtered), b);
+    if (mismatches)
+        std::fprintf(stderr, "search: %d keystrokes found other items than scoring every item\n", mismatches);
     if (sink == 42)
         std::printf("\n");
 }

@@ -15,6 +15,7 @@
 #include "core/SyncHooks.h"
 #include "db/DB.h"
 #include "db/DBHelper.h"
+#include "db/IntegrityCheck.h"
 #include "db/LOAD_DB.h"
 #include "shell/StartupSequence.h"
 #include "shell/screens/ActivityMain.h"
@@ -219,13 +220,23 @@ int main(int argc, char **argv)
         QFile::remove(dbFile);
         QFile::copy(fixture, dbFile);
 
-        std::vector<double> ours, plain, check, quick, none;
+        std::vector<double> ours, plain, check, quick, none, split, split2;
+        IntegrityCheck::Result lastSplit;
         startMs(self, root.path()); // warm the file cache and bring the schema up to date once
         for (int r = 0; r < reps; ++r) {
             ours.push_back(startMs(self, root.path()));
             plain.push_back(plainOpenMs(dbFile, "PRAGMA integrity_check;"));
             none.push_back(plainOpenMs(dbFile, nullptr));
             quick.push_back(plainOpenMs(dbFile, "PRAGMA quick_check;"));
+            QElapsedTimer st;
+            st.start();
+            lastSplit = IntegrityCheck::split(dbFile);
+            split.push_back(double(st.nsecsElapsed()) / 1e6);
+            st.restart();
+            const bool ok2 = IntegrityCheck::split(dbFile, 2).ok;
+            split2.push_back(double(st.nsecsElapsed()) / 1e6);
+            if (!lastSplit.ok || !ok2)
+                std::fprintf(stderr, "split check failed on the fixture: %s\n", qPrintable(lastSplit.problems.join(' ')));
         }
         for (double v : plain)
             check.push_back(v);
@@ -235,6 +246,20 @@ int main(int argc, char **argv)
         std::printf("integrity_check_%s %.1f ms\n", size.label, median(check) - noneMs);
         std::printf("quick_check_%s %.1f ms\n", size.label, median(quick) - noneMs);
         std::printf("ratio startup_to_main_%s %.2f\n", size.label, median(ours) / median(plain));
+        // The split check includes opening its connections; the whole check is the check alone.
+        const double fullMs = median(check) - noneMs;
+        std::printf("split_check_threads %d threads\n", lastSplit.threads);
+        std::printf("split_check_%s %.1f ms\n", size.label, median(split));
+        std::printf("split_check_2threads_%s %.1f ms\n", size.label, median(split2));
+        std::printf("ratio split_check_vs_full_%s %.2f\n", size.label, median(split) / fullMs);
+        std::printf("ratio split_check_2threads_vs_full_%s %.2f\n", size.label, median(split2) / fullMs);
+        // The costliest parts of the last run: one table may set the pace.
+        QList<IntegrityCheck::Part> parts = lastSplit.parts;
+        std::sort(parts.begin(), parts.end(), [](const auto &a, const auto &b) { return a.ms > b.ms; });
+        for (int i = 0; i < std::min<int>(3, int(parts.size())); ++i)
+            std::printf("split_check_part_%s_%s %.1f ms\n",
+                        qPrintable(parts[i].table.isEmpty() ? QStringLiteral("quick_check") : parts[i].table), size.label,
+                        parts[i].ms);
 
         // The first start of a day also runs VACUUM, optimize and ANALYZE: measured once.
         QElapsedTimer t;

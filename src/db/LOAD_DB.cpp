@@ -4,6 +4,7 @@
 #include "core/SyncHooks.h"
 #include "core/platform/Platform.h"
 #include "db/DB.h"
+#include "db/IntegrityCheck.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,14 +71,10 @@ bool LOAD_DB::isDbOk(bool openCheckDbActivity)
     if (!DB::isOpen()) {
         problem = QStringLiteral("no database is open");
     } else {
-        try {
-            const QStringList rows = DB::db().queryColumn(QStringLiteral("PRAGMA integrity_check"));
-            if (rows == QStringList{QStringLiteral("ok")})
-                return true;
-            problem = rows.mid(0, 5).join(QLatin1Char('\n'));
-        } catch (const DbError &e) {
-            problem = QString::fromUtf8(e.what());
-        }
+        const IntegrityCheck::Result check = IntegrityCheck::run(DB::db());
+        if (check.ok)
+            return true;
+        problem = check.problems.join(QLatin1Char('\n'));
     }
     DB::dispose();
     qWarning() << "database integrity check failed:" << problem;

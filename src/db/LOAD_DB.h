@@ -14,8 +14,9 @@ public:
     // is not a safe folder name or the folder or file cannot be opened.
     static void db(const QString &currentUserName = QString());
 
-    // True only when "PRAGMA integrity_check" answers the single row "ok". Otherwise the
-    // connection is closed and, with openCheckDbActivity, the repair screen is opened.
+    // True only when the integrity check (IntegrityCheck::run: the whole "PRAGMA integrity_check"
+    // split over threads) finds the file sound. Otherwise the connection is closed and, with
+    // openCheckDbActivity, the repair screen is opened.
     static bool isDbOk(bool openCheckDbActivity = true);
 
     // There is no separate picture database; kept for the synchronisation's call order.

@@ -2,6 +2,16 @@
 
 #include "core/Common.h"
 
+#include <algorithm>
+
+SearchEngin::CharMask SearchEngin::charMask(const QString &text)
+{
+    CharMask m = 0;
+    for (const QChar c : text)
+        m |= CharMask(1) << ((quint32(c.unicode()) * 0x9E3779B1u) >> 26);
+    return m;
+}
+
 SearchEngin::Item SearchEngin::prepareItem(const QString &extra, const QString &name, const QString &barcode)
 {
     Item it;
@@ -15,6 +25,11 @@ SearchEngin::Item SearchEngin::prepareItem(const QString &extra, const QString &
     it.lowerSame = it.lowerName == it.normName;
     it.faSame = it.faName == it.normName;
     it.blank = name.trimmed().isEmpty() && barcode.trimmed().isEmpty() && extra.trimmed().isEmpty();
+    it.normMask = charMask(it.normName);
+    it.lowerMask = it.lowerSame ? it.normMask : charMask(it.lowerName);
+    it.faMask = it.faSame ? it.normMask : charMask(it.faName);
+    it.barcodeMask = charMask(it.convBarcode);
+    it.extraMask = charMask(it.extra);
     return it;
 }
 
@@ -24,19 +39,26 @@ SearchEngin::Query SearchEngin::prepareQuery(const QString &search)
     q.raw = search;
     q.blank = search.trimmed().isEmpty();
     q.norm = Common::normalizeFull(search);
+    q.normMask = charMask(q.norm);
+    const QString blank(QLatin1Char(' '));
     for (const QString &part : q.norm.split(QLatin1Char(' '))) {
         const QString w = part.trimmed();
         if (w.isEmpty())
             continue;
-        const QString blank(QLatin1Char(' '));
         Word word{w, w.toLower(), Common::faToEn(w), blank + w + blank, w + blank, blank + w};
         word.lowerSame = word.lower == w;
         word.faSame = word.fa == w;
+        word.textMask = charMask(w);
+        word.lowerMask = charMask(word.lower);
+        word.faMask = charMask(word.fa);
+        word.spacedMask = word.textMask | charMask(blank);
         q.words.append(word);
     }
     return q;
 }
 
+// Every substring test below is guarded by its character masks: a test the masks rule out is
+// false anyway, so the score is the same, only most of the reading is saved.
 int SearchEngin::scoreItem(const Item &item, const Query &q)
 {
     if (q.blank || item.blank)
@@ -50,32 +72,41 @@ int SearchEngin::scoreItem(const Item &item, const Query &q)
         score += 1100;
     if (item.convBarcode == q.norm)
         score += 1100;
-    if (item.normName.contains(q.norm))
+    if (mayContain(item.normMask, q.normMask) && item.normName.contains(q.norm))
         score += 100;
     if (score > 4000)
         return score;
 
     const QString &name = item.normName;
     for (const Word &w : q.words) {
-        const bool inName = name.contains(w.text);
-        if (inName) {
-            if (name.startsWith(w.text))
-                score += 100;
-            if (name.contains(w.spaced))
-                score += 40;
-            if (name.contains(w.trailing))
-                score += 40;
-            if (name.contains(w.leading))
-                score += 40;
-            score += 30;
+        // One pass over the word's places in the name answers the start, blank-around,
+        // blank-after and blank-before tests that the score adds up.
+        bool inName = false;
+        if (mayContain(item.normMask, w.textMask)) {
+            const qsizetype len = w.text.size();
+            bool spaced = false, trailing = false, leading = false;
+            for (qsizetype p = name.indexOf(w.text); p >= 0; p = name.indexOf(w.text, p + 1)) {
+                if (!inName && p == 0)
+                    score += 100;
+                inName = true;
+                const bool before = p > 0 && name.at(p - 1) == QLatin1Char(' ');
+                const bool after = p + len < name.size() && name.at(p + len) == QLatin1Char(' ');
+                spaced = spaced || (before && after);
+                trailing = trailing || after;
+                leading = leading || before;
+                if (spaced && trailing && leading)
+                    break;
+            }
+            score += (spaced ? 40 : 0) + (trailing ? 40 : 0) + (leading ? 40 : 0) + (inName ? 30 : 0);
         }
-        if (item.lowerSame && w.lowerSame ? inName : item.lowerName.contains(w.lower))
+        if (item.lowerSame && w.lowerSame ? inName
+                                          : mayContain(item.lowerMask, w.lowerMask) && item.lowerName.contains(w.lower))
             score += 30;
-        if (item.faSame && w.faSame ? inName : item.faName.contains(w.fa))
+        if (item.faSame && w.faSame ? inName : mayContain(item.faMask, w.faMask) && item.faName.contains(w.fa))
             score += 30;
-        if (!item.convBarcode.isEmpty() && item.convBarcode.contains(w.fa))
+        if (!item.convBarcode.isEmpty() && mayContain(item.barcodeMask, w.faMask) && item.convBarcode.contains(w.fa))
             score += 20;
-        if (!item.extra.isEmpty() && item.extra.contains(w.text))
+        if (!item.extra.isEmpty() && mayContain(item.extraMask, w.textMask) && item.extra.contains(w.text))
             score += 20;
     }
     return score;
@@ -84,4 +115,140 @@ int SearchEngin::scoreItem(const Item &item, const Query &q)
 int SearchEngin::scoreItem(const QString &extra, const QString &name, const QString &search, const QString &barcode)
 {
     return scoreItem(prepareItem(extra, name, barcode), prepareQuery(search));
+}
+
+namespace {
+// Every item that passes a word test for `w` passes the same test for a word it holds in all
+// its forms.
+bool holdsAWordOf(const SearchEngin::Word &w, const SearchEngin::Query &previous)
+{
+    return std::any_of(previous.words.cbegin(), previous.words.cend(), [&w](const SearchEngin::Word &p) {
+        return w.text.contains(p.text) && w.lower.contains(p.lower) && w.fa.contains(p.fa);
+    });
+}
+
+// False when no word test of `w` can pass for the item.
+bool wordMayPass(const SearchEngin::Item &item, const SearchEngin::Word &w)
+{
+    using E = SearchEngin;
+    return E::mayContain(item.normMask, w.textMask) || E::mayContain(item.lowerMask, w.lowerMask)
+        || E::mayContain(item.faMask, w.faMask)
+        || (!item.convBarcode.isEmpty() && E::mayContain(item.barcodeMask, w.faMask))
+        || (!item.extra.isEmpty() && E::mayContain(item.extraMask, w.textMask));
+}
+} // namespace
+
+bool SearchEngin::mayScore(const Item &item, const Query &q)
+{
+    if (q.blank || item.blank)
+        return false;
+    // A text of blanks between its letters only: nothing to rule out with.
+    if (q.words.isEmpty())
+        return true;
+    if (item.name == q.raw || item.barcode == q.raw || item.convBarcode == q.norm)
+        return true;
+    // The name equal to or holding the whole text holds its first word as well.
+    return std::any_of(q.words.cbegin(), q.words.cend(), [&item](const Word &w) { return wordMayPass(item, w); });
+}
+
+bool SearchEngin::narrows(const Query &query, const Query &previous)
+{
+    if (query.blank || previous.blank || query.words.isEmpty() || previous.words.isEmpty())
+        return false;
+    return std::all_of(query.words.cbegin(), query.words.cend(),
+                       [&previous](const Word &w) { return holdsAWordOf(w, previous); });
+}
+
+void SearchEngin::Index::setItems(QList<Item> items)
+{
+    m_items = std::move(items);
+    m_byName.clear();
+    m_byBarcode.clear();
+    m_byConvBarcode.clear();
+    for (int i = 0; i < m_items.size(); ++i) {
+        const Item &it = m_items.at(i);
+        if (it.blank)
+            continue;
+        if (!it.name.isEmpty())
+            m_byName[it.name].append(i);
+        if (!it.barcode.isEmpty())
+            m_byBarcode[it.barcode].append(i);
+        if (!it.convBarcode.isEmpty())
+            m_byConvBarcode[it.convBarcode].append(i);
+    }
+    m_haveLast = false;
+    m_lastHits.clear();
+}
+
+QList<SearchEngin::Hit> SearchEngin::Index::search(const QString &text)
+{
+    const Query q = prepareQuery(text);
+    QList<Hit> hits;
+    if (q.blank) {
+        m_haveLast = false;
+        m_lastHits.clear();
+        return hits;
+    }
+    auto consider = [&](int i) {
+        const Item &it = m_items.at(i);
+        if (!mayScore(it, q))
+            return;
+        const int score = scoreItem(it, q);
+        if (score > 0)
+            hits.append(Hit{i, score});
+    };
+    if (m_haveLast && narrows(q, m_last)) {
+        // An item the text equals scores without any word test: it may be new among the hits.
+        QList<int> exact;
+        auto addExact = [&exact](const QHash<QString, QList<int>> &map, const QString &key) {
+            const auto found = map.constFind(key);
+            if (found != map.cend())
+                exact += *found;
+        };
+        addExact(m_byName, q.raw);
+        addExact(m_byBarcode, q.raw);
+        addExact(m_byConvBarcode, q.norm);
+        std::sort(exact.begin(), exact.end());
+        exact.erase(std::unique(exact.begin(), exact.end()), exact.end());
+        hits.reserve(m_lastHits.size() + exact.size());
+        auto e = exact.cbegin();
+        for (const Hit &h : std::as_const(m_lastHits)) {
+            for (; e != exact.cend() && *e < h.index; ++e)
+                consider(*e);
+            if (e != exact.cend() && *e == h.index)
+                ++e;
+            consider(h.index);
+        }
+        for (; e != exact.cend(); ++e)
+            consider(*e);
+    } else if (m_haveLast && !m_last.blank && !m_last.words.isEmpty() && !q.words.isEmpty()) {
+        // A word was added: the items it may bring are looked for among all; the rest of the
+        // text can only score on the previous hits.
+        QList<Word> added;
+        for (const Word &w : q.words)
+            if (!holdsAWordOf(w, m_last))
+                added << w;
+        auto h = m_lastHits.cbegin();
+        for (int i = 0; i < m_items.size(); ++i) {
+            const Item &it = m_items.at(i);
+            bool candidate = h != m_lastHits.cend() && h->index == i;
+            if (candidate)
+                ++h;
+            else
+                candidate = std::any_of(added.cbegin(), added.cend(), [&it](const Word &w) { return wordMayPass(it, w); })
+                    || it.name == q.raw || it.barcode == q.raw || it.convBarcode == q.norm;
+            if (candidate && !it.blank) {
+                const int score = scoreItem(it, q);
+                if (score > 0)
+                    hits.append(Hit{i, score});
+            }
+        }
+    } else {
+        for (int i = 0; i < m_items.size(); ++i)
+            consider(i);
+    }
+    m_last = q;
+    m_lastHits = hits;
+    m_haveLast = true;
+    return hits;
 }

@@ -224,12 +224,13 @@ QVariant SqlStatement::value(int column) const
 
 // --- SqlConnection -----------------------------------------------------------------------
 
-SqlConnection::SqlConnection(const QString &path) : m_state(std::make_shared<SqlConnectionState>()), m_path(path)
+SqlConnection::SqlConnection(const QString &path, Access access)
+    : m_state(std::make_shared<SqlConnectionState>()), m_path(path)
 {
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int flags = access == Access::ReadOnly ? SQLITE_OPEN_READONLY
+                                                 : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = errorText(db, rc);
         sqlite3_close_v2(db);

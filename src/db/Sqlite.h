@@ -78,8 +78,9 @@ private:
 class SqlConnection
 {
 public:
-    // Opens (and creates when missing) the file; throws DbError on failure.
-    explicit SqlConnection(const QString &path);
+    enum class Access { ReadWrite, ReadOnly };
+    // Opens the file, read-write ones created when missing; throws DbError on failure.
+    explicit SqlConnection(const QString &path, Access access = Access::ReadWrite);
     ~SqlConnection();
     SqlConnection(const SqlConnection &) = delete;
     SqlConnection &operator=(const SqlConnection &) = delete;

@@ -3,6 +3,7 @@
 #include "db/SearchEngin.h"
 #include "db/SearchTable.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace schematest;
@@ -49,6 +50,86 @@ private slots:
         // The prepared forms give the same score.
         QCOMPARE(SearchEngin::scoreItem(SearchEngin::prepareItem(extra, name, barcode), SearchEngin::prepareQuery(search)),
                  score);
+    }
+
+    // The index gives, keystroke by keystroke, exactly the items that scoreItem scores, with
+    // the same scores: also where the text narrows the previous one, starts a new word, is cut
+    // back, becomes "null" (which faToEn turns into nothing) or equals an item exactly.
+    void indexMatchesScoreItem_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::newRow("growing") << QStringList{"ش", "شی", "شیر", "شیر ", "شیر ک", "شیر کا", "شیر کاله"};
+        QTest::newRow("Arabic forms typed") << QStringList{"ك", "كي", "كيك", "كيك "};
+        QTest::newRow("cut back and new word") << QStringList{"پنیر", "پنی", "پنیر", "پنیر ت", "تازه"};
+        QTest::newRow("text becomes null") << QStringList{"n", "nu", "nul", "null", "null x"};
+        QTest::newRow("exact name and barcode") << QStringList{"1", "12", "123", "۱", "۱۲", "۱۲۳", "نا", "نان", " نان"};
+        QTest::newRow("capitals and digits") << QStringList{"c", "co", "coc", "coca", "Cola", "Cola ۳", "Cola ۳۳۰"};
+        QTest::newRow("blanks") << QStringList{"  ", "ش", "ش  ", "ش  ی", ""};
+    }
+    void indexMatchesScoreItem()
+    {
+        QFETCH(QStringList, typed);
+        struct Raw { QString extra, name, barcode; };
+        const QList<Raw> raw{{"", "شیر کاله", ""}, {"", "شير كاله", "6260"}, {"", "شیر", ""},
+                             {"تهران", "علی", ""}, {"", "كيك", ""}, {"", "کیک تازه", ""},
+                             {"", "پنیر لیقوان تازه", "۶۲۶۰"}, {"", "Coca Cola", ""}, {"", "Cola 330", ""},
+                             {"", "123", "123"}, {"", "نان", "۱۲۳"}, {"", " نان", ""}, {"", "null", ""},
+                             {"", "", "يا"}, {"  ", " ", ""}, {"null x", "x", "x"}};
+        QList<SearchEngin::Item> items;
+        for (const Raw &r : raw)
+            items << SearchEngin::prepareItem(r.extra, r.name, r.barcode);
+        SearchEngin::Index index(items);
+        for (const QString &text : typed) {
+            QList<SearchEngin::Hit> expected;
+            for (int i = 0; i < raw.size(); ++i)
+                if (const int s = SearchEngin::scoreItem(raw[i].extra, raw[i].name, text, raw[i].barcode); s > 0)
+                    expected << SearchEngin::Hit{i, s};
+            QCOMPARE(index.search(text), expected);
+        }
+    }
+
+    // Random names and random typing over a small alphabet that mixes every form the tests
+    // treat apart, against scoring every item: nothing scoring may be ruled out.
+    void indexMatchesScoreItemRandomly()
+    {
+        const QString alphabet = QStringLiteral("ابيیكک۱1Aa nul");
+        QRandomGenerator rng(11);
+        auto randomText = [&](int maxLen) {
+            QString t;
+            const int len = int(rng.bounded(maxLen + 1));
+            for (int i = 0; i < len; ++i)
+                t += alphabet.at(int(rng.bounded(alphabet.size())));
+            return t;
+        };
+        QList<QStringList> raw;
+        QList<SearchEngin::Item> items;
+        for (int i = 0; i < 300; ++i) {
+            raw << QStringList{rng.bounded(4) == 0 ? randomText(4) : QString(), randomText(8),
+                               rng.bounded(3) == 0 ? randomText(4) : QString()};
+            items << SearchEngin::prepareItem(raw.last()[0], raw.last()[1], raw.last()[2]);
+        }
+        SearchEngin::Index index(items);
+        for (int session = 0; session < 150; ++session) {
+            QString text;
+            for (int key = 0; key < 8; ++key) {
+                if (rng.bounded(5) == 0 && !text.isEmpty())
+                    text.chop(1);
+                else
+                    text += alphabet.at(int(rng.bounded(alphabet.size())));
+                if (rng.bounded(10) == 0)
+                    text = raw[int(rng.bounded(raw.size()))][int(rng.bounded(3))]; // an item's own text
+                const SearchEngin::Query q = SearchEngin::prepareQuery(text);
+                QList<SearchEngin::Hit> expected;
+                for (int i = 0; i < raw.size(); ++i) {
+                    const int s = SearchEngin::scoreItem(raw[i][0], raw[i][1], text, raw[i][2]);
+                    if (s > 0) {
+                        expected << SearchEngin::Hit{i, s};
+                        QVERIFY2(SearchEngin::mayScore(items[i], q), qPrintable(text + " / " + raw[i].join('|')));
+                    }
+                }
+                QCOMPARE(index.search(text), expected);
+            }
+        }
     }
 
     void keywords()
