@@ -1,10 +1,13 @@
-// Stored date-time texts to milliseconds and back, and amounts to display text, each beside
-// the plain Qt path. Lists format thousands of these per screen.
+// Stored date-time texts to milliseconds and back, Jalali days to Gregorian and back, and
+// amounts to display text, each beside the plain Qt path. Lists format thousands of these per
+// screen.
 
 #include "core/Formater.h"
+#include "core/JalaliCalendar.h"
 #include "core/MyDate.h"
 #include "core/MyPreferences.h"
 
+#include <QCalendar>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -114,6 +117,30 @@ int main(int argc, char **argv)
         return s;
     });
     report("ms_to_datetime_text", toText, toTextBase);
+
+    // The calendar itself: a day to Jalali and back, against Qt's Jalali calendar.
+    std::vector<QDate> days;
+    days.reserve(kCount);
+    for (int i = 0; i < kCount; ++i)
+        days.push_back(QDate(1921, 3, 21).addDays(rng.bounded(73000)));
+    const double conv = medianNsPerOp([&] {
+        qint64 s = 0;
+        for (QDate d : days) {
+            const CalendarDay j = JalaliCalendar::fromDate(d);
+            s += JalaliCalendar::toDate(j.year, j.month, j.day).toJulianDay();
+        }
+        return s;
+    });
+    const QCalendar qtJalali(QCalendar::System::Jalali);
+    const double convBase = medianNsPerOp([&] {
+        qint64 s = 0;
+        for (QDate d : days) {
+            const QCalendar::YearMonthDay j = qtJalali.partsFromDate(d);
+            s += qtJalali.dateFromParts(j.year, j.month, j.day).toJulianDay();
+        }
+        return s;
+    });
+    report("jalali_conversion", conv, convBase);
 
     const double fmt = medianNsPerOp([&] {
         qint64 s = 0;

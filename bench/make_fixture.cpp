@@ -1,12 +1,13 @@
 // Writes a realistic account database through the real schema, for benchmarks:
 //   make_fixture --out file.sqlite [--products N] [--persons N] [--invoices N] [--stores N] [--seed S]
+//                [--walk-in N]   (one walk-in customer with N documents of its own)
 
 #include "common/FixtureData.h"
 
 #include "core/Login.h"
 #include "core/SyncHooks.h"
 #include "db/DB.h"
-#include "db/DBHelper.h"
+#include "schema/DBHelper.h"
 #include "db/LOAD_DB.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,8 @@ int main(int argc, char **argv)
             o.invoices = v.toInt(&ok);
         else if (k == QLatin1String("--stores"))
             o.stores = v.toInt(&ok);
+        else if (k == QLatin1String("--walk-in"))
+            o.walkIn = v.toInt(&ok);
         else if (k == QLatin1String("--seed"))
             o.seed = v.toUInt(&ok);
         else
@@ -46,7 +49,7 @@ int main(int argc, char **argv)
         }
     }
     if (out.isEmpty() || o.stores < 1) {
-        std::fprintf(stderr, "usage: make_fixture --out file [--products N] [--persons N] [--invoices N] [--stores N] [--seed S]\n");
+        std::fprintf(stderr, "usage: make_fixture --out file [--products N] [--persons N] [--invoices N] [--stores N] [--seed S] [--walk-in N]\n");
         return 2;
     }
 
@@ -73,8 +76,11 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
             return 1;
         }
-        std::printf("products %lld\nvariants %lld\npersons %lld\ninvoices %lld\nlines %lld\npayments %lld\ncheques %lld\n",
-                    n.products, n.skus, n.persons, n.invoices, n.lines, n.payments, n.cheques);
+        std::printf("products %lld\nvariants %lld\npersons %lld\ninvoices %lld\nlines %lld\npayments %lld\ncheques %lld\n"
+                    "returns %lld\n",
+                    n.products, n.skus, n.persons, n.invoices, n.lines, n.payments, n.cheques, n.returns);
+        if (n.walkInPerson)
+            std::printf("walk_in_person %lld\n", n.walkInPerson);
         std::printf("fixture_time %.1f ms\n", double(t.nsecsElapsed()) / 1e6);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "failed: %s\n", e.what());

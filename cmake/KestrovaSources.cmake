@@ -25,3 +25,25 @@ function(kestrova_target_defaults target)
   target_compile_options(${target} PRIVATE ${KESTROVA_WARNINGS})
   target_compile_definitions(${target} PRIVATE QT_USE_QSTRINGBUILDER)
 endfunction()
+
+# The headers every file of a library sees first: precompiled when KESTROVA_PCH is on, else
+# written into a plain header that each file includes first, so both builds compile the same
+# text and the second one is shared through ccache between checkouts.
+function(kestrova_prelude target)
+  if(KESTROVA_PCH)
+    set(headers "")
+    foreach(h IN LISTS ARGN)
+      list(APPEND headers "<${h}>")
+    endforeach()
+    target_precompile_headers(${target} PRIVATE ${headers})
+  else()
+    set(text "#pragma once\n")
+    foreach(h IN LISTS ARGN)
+      string(APPEND text "#include <${h}>\n")
+    endforeach()
+    set(prelude ${CMAKE_CURRENT_BINARY_DIR}/${target}_prelude.h)
+    file(CONFIGURE OUTPUT ${prelude} CONTENT "${text}")
+    target_compile_options(${target} PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${prelude}>")
+  endif()
+endfunction()

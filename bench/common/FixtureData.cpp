@@ -183,6 +183,61 @@ Counts write(const Options &o)
         DB::update("buy_sell", {{"amount", total}, {"pay", paid}}, {{"buy_sell_id", invoice}}, false);
         ++n.invoices;
     }
+    if (o.walkIn > 0 && !goods.isEmpty()) {
+        const qint64 walkIn = DB::insert("person", KeyValues{{"name", QStringLiteral("مشتری گذری")}}, false);
+        n.walkInPerson = walkIn;
+        ++n.persons;
+        for (int i = 0; i < o.walkIn; ++i) {
+            const QString when = jalaliDateTime(rng);
+            const Goods &g = goods[int(rng.bounded(quint32(goods.size())))];
+            const double qty = double(rng.bounded(1u, 10u));
+            const int kind = i % 20; // 12 invoices, 6 payments, 1 return, 1 cheque in every 20
+            if (kind < 12) {
+                const qint64 invoice = DB::insert(
+                    "buy_sell",
+                    KeyValues{{"buyer_id", walkIn}, {"seller_id", qint64(-1)}, {"amount", qty * g.sell},
+                              {"date_time", when}, {"have_tax", qint64(0)}, {"year", qint64(0)}},
+                    false);
+                DB::insert("in_out",
+                           KeyValues{{"product_id", g.product}, {"sku_id", g.sku}, {"store_id", stores[0]},
+                                     {"buy_sell_id", invoice}, {"person_id", walkIn}, {"invoice_row_id", qint64(1)},
+                                     {"input", 0.0}, {"output", qty}, {"fee", g.sell}, {"price", g.sell},
+                                     {"date_time", when}, {"year", qint64(0)}},
+                           false);
+                ++n.invoices;
+                ++n.lines;
+            } else if (kind < 18) {
+                DB::insert("pay_recive",
+                           KeyValues{{"fund_acc_id", qint64(1)}, {"payer_id", walkIn}, {"receiver_id", qint64(-1)},
+                                     {"amount", qty * g.sell}, {"date_time", when}, {"year", qint64(0)}},
+                           false);
+                ++n.payments;
+            } else if (kind == 18) {
+                const qint64 back = DB::insert(
+                    "back_buy_sell",
+                    KeyValues{{"buyer_id", walkIn}, {"seller_id", qint64(-1)}, {"amount", g.sell},
+                              {"date_time", when}, {"year", qint64(0)}},
+                    false);
+                DB::insert("in_out",
+                           KeyValues{{"product_id", g.product}, {"sku_id", g.sku}, {"store_id", stores[0]},
+                                     {"back_buy_sell_id", back}, {"person_id", walkIn}, {"input", 1.0},
+                                     {"output", 0.0}, {"fee", g.sell}, {"price", g.sell},
+                                     {"date_time", when}, {"year", qint64(0)}},
+                           false);
+                ++n.returns;
+                ++n.lines;
+            } else {
+                DB::insert("cheque",
+                           KeyValues{{"cheque_number", QString::number(rng.bounded(100000u, 999999u))},
+                                     {"payer_id", walkIn}, {"receiver_id", qint64(-1)}, {"amount", qty * g.sell},
+                                     {"due_date", when.left(10)}, {"is_passed", qint64(1)},
+                                     {"date_time", when}, {"year", qint64(0)}},
+                           false);
+                ++n.cheques;
+            }
+        }
+    }
+
     unit.commit();
     DB::setRandomSource({});
     return n;

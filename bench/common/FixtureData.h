@@ -21,12 +21,17 @@ struct Options
     int persons = 300;
     int invoices = 2000;
     int stores = 3;
+    // One walk-in customer with this many documents of its own: sale invoices (with one line
+    // each), payments, returns (with one line each) and cheques, in the proportions 6:3:½:½.
+    int walkIn = 0;
     quint32 seed = 1;
 };
 
 struct Counts
 {
     qint64 products = 0, skus = 0, persons = 0, invoices = 0, lines = 0, payments = 0, cheques = 0;
+    qint64 returns = 0;
+    qint64 walkInPerson = 0; // 0 without --walk-in
 };
 
 // Fills the open account database (tables already created) in one unit of work.

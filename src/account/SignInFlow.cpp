@@ -9,7 +9,7 @@
 #include "core/Login.h"
 #include "core/SyncHooks.h"
 #include "db/DB.h"
-#include "db/DBHelper.h"
+#include "db/LOAD_DB.h"
 #include "db/DbError.h"
 #include "db/Settings.h"
 
@@ -25,7 +25,7 @@ const QString kSending = QStringLiteral("درحال ارسال اطلاعات");
 const QString kTryLater = QStringLiteral("خطا. لطفا دقایقی بعد دوباره تلاش کنید.");
 const QString kServerError = QStringLiteral("خطا در سرور. دوباره تلاش کنید");
 const QString kWrongUserPass = QStringLiteral("نام کاربری یا کلمه عبور اشتباه است.");
-const QString kAlreadySaved = QStringLiteral("قبلا با این حساب کاربری وارد شدهاید.");
+const QString kAlreadySaved = QStringLiteral("قبلا با این حساب کاربری وارد شده‌اید.");
 } // namespace
 
 SignInFlow::SignInFlow(Ui ui, QObject *parent) : QObject(parent), m_ui(std::move(ui)) {}
@@ -44,7 +44,7 @@ void SignInFlow::message(const QString &text, const QString &title)
 void SignInFlow::login()
 {
     if (Login::howManyLogin() >= maxAccounts) {
-        message(QStringLiteral("حد نصاب ورود به حساب کاربری # عدد میباشد.")
+        message(QStringLiteral("حد نصاب ورود به حساب کاربری # عدد می‌باشد.")
                     .replace(QLatin1Char('#'), QString::number(maxAccounts)));
         return;
     }
@@ -64,16 +64,16 @@ void SignInFlow::afterConnectionCheck(bool connected)
         message(text);
     };
     if (Sync::isRunning()) {
-        refuse(QStringLiteral("اپلیکیشن در حال همگام سازی اطلاعات میباشد. لطفا بعد از اتمام این فرایند، مجدد اقدام نمایید."));
+        refuse(QStringLiteral("اپلیکیشن در حال همگام سازی اطلاعات می‌باشد. لطفا بعد از اتمام این فرایند، مجدد اقدام نمایید."));
         return;
     }
     const auto [userName, password] = m_ui.readFields();
     if (Login::isLogedBy(userName))
         refuse(kAlreadySaved);
     else if (userName.isEmpty())
-        refuse(QStringLiteral("نام کاربری نمیتواند خالی باشد."));
+        refuse(QStringLiteral("نام کاربری نمی‌تواند خالی باشد."));
     else if (userName.contains(QLatin1Char(' ')))
-        refuse(QStringLiteral("نام کاربری نمیتواند فاصله داشته باشد."));
+        refuse(QStringLiteral("نام کاربری نمی‌تواند فاصله داشته باشد."));
     else if (password.isEmpty())
         refuse(QStringLiteral("کلمه عبور خالی است."));
     else
@@ -115,7 +115,7 @@ void SignInFlow::onSignInReply(const QString &userName, const QString &password,
     } else if (r.massage == QLatin1String("log_as_marketer")) {
         showNotice = employeeSignIn(userName, password, r);
     } else if (r.massage == QLatin1String("app_version_old")) {
-        message(QStringLiteral("نسخه برنامه قدیمی میباشد. لطفا از نسخه جدید برنامه استفاده کنید."));
+        message(QStringLiteral("نسخه برنامه قدیمی می‌باشد. لطفا از نسخه جدید برنامه استفاده کنید."));
     } else if (r.massage == QLatin1String("login_to_many")) {
         if (m_ui.showTooManyDevices)
             m_ui.showTooManyDevices(r.activeSessionsIsList ? r.activeSessions : QList<SessionRecord>{});
@@ -147,7 +147,7 @@ void SignInFlow::storeCurrent(const QString &userName, const QString &password, 
 bool SignInFlow::prepareDatabase()
 {
     try {
-        DBHelper::createFoldersAndDB();
+        LOAD_DB::prepareAccount();
         return true;
     } catch (const DbError &e) {
         qCWarning(lcSignIn) << "account database not prepared:" << e.what();
@@ -170,7 +170,7 @@ bool SignInFlow::ownerSignIn(const QString &userName, const QString &password, c
     }
     if (Login::isLogAsQuest()) {
         if (Login::logOut() == Login::LogOutResult::RefusedWhileSyncing) {
-            message(QStringLiteral("اپلیکیشن در حال همگام سازی اطلاعات میباشد. لطفا بعد از اتمام این فرایند، مجدد اقدام نمایید."));
+            message(QStringLiteral("اپلیکیشن در حال همگام سازی اطلاعات می‌باشد. لطفا بعد از اتمام این فرایند، مجدد اقدام نمایید."));
             return false;
         }
     }

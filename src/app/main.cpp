@@ -1,13 +1,16 @@
 #include "account/screens/AccountScreens.h"
+#include "account/screens/ActivityLogin.h"
 #include "core/CustomHttpClient.h"
 #include "core/MyPreferences.h"
 #include "shell/EdgeToEdgeHandler.h"
 #include "shell/screens/MainWindow.h"
 #include "shell/screens/MyApp.h"
-#include "shell/screens/MyNavi.h"
+#include "ui/MyNavi.h"
 #include "shell/screens/ShellScreens.h"
+#include "tools/screens/ToolsScreens.h"
 #include "ui/AppFonts.h"
 #include "ui/ConnectionErrors.h"
+#include "ui/ImageScreens.h"
 #include "ui/KitDemoPage.h"
 #include "ui/MyApplication.h"
 
@@ -31,6 +34,9 @@ int main(int argc, char *argv[])
     MainWindow window;
     ShellScreens::install(&window);
     AccountScreens::install();
+    ShellScreens::setLoginPageFactory([] { return new ActivityLogin; });
+    ImageScreens::install();
+    ToolsScreens::install();
     if (kitDemo) {
         // The kit's showcase replaces the splash, so the start-up sequence never runs.
         if (MyNavi *navi = window.app()->navigator())

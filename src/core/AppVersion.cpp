@@ -1,9 +1,40 @@
 #include "AppVersion.h"
 
+#include <QMutex>
+
 namespace AppVersion {
 
-// Kept in step with the newest entry of the version-changes list when that list arrives.
-int code() { return 1; }
-QString name() { return QStringLiteral("0.1.0"); }
+namespace {
+struct Current
+{
+    QMutex mutex;
+    int code = 0;
+    QString name;
+};
+Current &current()
+{
+    static Current c;
+    return c;
+}
+} // namespace
+
+int code()
+{
+    QMutexLocker lock(&current().mutex);
+    return current().code;
+}
+
+QString name()
+{
+    QMutexLocker lock(&current().mutex);
+    return current().name;
+}
+
+void setCurrent(int code, const QString &name)
+{
+    QMutexLocker lock(&current().mutex);
+    current().code = code;
+    current().name = name;
+}
 
 } // namespace AppVersion

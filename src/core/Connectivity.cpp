@@ -1,4 +1,5 @@
 #include "Connectivity.h"
+#include "core/Hook.h"
 
 #include "core/CustomHttpClient.h"
 #include "core/HttpExchange.h"
@@ -16,9 +17,9 @@
 #include <QTimer>
 
 namespace {
-std::function<Common::NetworkStatus()> &provider()
+Hook<Common::NetworkStatus()> &provider()
 {
-    static std::function<Common::NetworkStatus()> p;
+    static Hook<Common::NetworkStatus()> p;
     return p;
 }
 

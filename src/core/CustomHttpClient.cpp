@@ -159,7 +159,9 @@ void CustomHttpClient::get(const QUrl &url, QObject *context, Callback done, Req
 void CustomHttpClient::send(const QUrl &url, const QByteArray *body, QObject *context,
                             Callback done, RequestOptions options)
 {
-    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
+    const bool schemeOk = url.scheme() == QLatin1String("https")
+                          || (!body && options.allowPlainHttp && url.scheme() == QLatin1String("http"));
+    if (!url.isValid() || !schemeOk || url.host().isEmpty()) {
         qCWarning(lcHttp) << "request refused:" << failureName(HttpReply::Failure::InvalidAddress);
         HttpReply r;
         r.failure = HttpReply::Failure::InvalidAddress;
@@ -179,7 +181,7 @@ void CustomHttpClient::send(const QUrl &url, const QByteArray *body, QObject *co
         reply = m_nam->get(req);
     }
     const bool substitute = options.substituteFailures;
-    runExchange(reply, {NetTimeouts::scaled(options.timeoutMs), LimitKind::Whole, options.maxReplyBytes}, context,
+    runExchange(reply, {NetTimeouts::scaled(options.timeoutMs), LimitKind::Whole, options.maxBodyBytes}, context,
                 [done = std::move(done), substitute](const ExchangeResult &x) {
         HttpReply r;
         if (x.timedOut) {

@@ -36,7 +36,12 @@ struct RequestOptions
 {
     int timeoutMs = 10000;
     bool substituteFailures = false;
-    qint64 maxReplyBytes = ReplySize::answer; // ReplySize::picture for pictures, …
+    // A reply body longer than this (announced or received) is aborted, nothing beyond it kept,
+    // and the request fails with TooLarge: ReplySize::answer for JSON and text answers,
+    // ReplySize::picture for pictures, ReplySize::file for files.
+    qint64 maxBodyBytes = ReplySize::answer;
+    // Plain http for a GET without secrets (network pictures named by an address).
+    bool allowPlainHttp = false;
 };
 
 // Every server time limit goes through here, so tests can shrink them all at once.

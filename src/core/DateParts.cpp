@@ -24,10 +24,7 @@ bool yearComputable(int year) { return MyDate::yearInRange(year); }
 
 } // namespace
 
-const QCalendar &DateParts::calendar(int dateType)
-{
-    return dateType == 1 ? MyDate::gregorian() : MyDate::jalali();
-}
+const Calendar &DateParts::calendar(int dateType) { return Calendar::ofDateType(dateType); }
 
 std::optional<DateParts> DateParts::parse(const QString &text)
 {
@@ -55,7 +52,7 @@ std::optional<DateParts> DateParts::parse(const QString &text)
 DateParts DateParts::now(int dateType)
 {
     const QDateTime n = MyDate::now();
-    const QCalendar::YearMonthDay ymd = calendar(dateType).partsFromDate(n.date());
+    const CalendarDay ymd = calendar(dateType).partsFromDate(n.date());
     const QTime t = n.time();
     return {ymd.year, ymd.month, ymd.day, t.hour(), t.minute(), t.second()};
 }
@@ -86,7 +83,7 @@ QString DateParts::dayName(int dateType) const
     const QDate d = calendar(dateType).dateFromParts(year, month, day);
     if (!d.isValid())
         return {};
-    static const QStringList fa = {QStringLiteral("شنبه"), QStringLiteral("یکشنبه"), QStringLiteral("دوشنبه"), QStringLiteral("سهشنبه"),
+    static const QStringList fa = {QStringLiteral("شنبه"), QStringLiteral("یکشنبه"), QStringLiteral("دوشنبه"), QStringLiteral("سه‌شنبه"),
                                    QStringLiteral("چهارشنبه"), QStringLiteral("پنجشنبه"), QStringLiteral("جمعه")};
     static const QStringList en = {QStringLiteral("Monday"), QStringLiteral("Tuesday"), QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
                                    QStringLiteral("Friday"), QStringLiteral("Saturday"), QStringLiteral("Sunday")};
@@ -101,11 +98,11 @@ int pickerMonthLength(int dateType, int year, int month)
     if (dateType == 1) {
         if (!yearComputable(year) || month < 1 || month > 12)
             return 31;
-        return MyDate::gregorian().daysInMonth(month, year);
+        return Calendar::gregorian().daysInMonth(year, month);
     }
     if (month <= 6)
         return 31;
     if (month <= 11)
         return 30;
-    return yearComputable(year) && MyDate::jalali().isLeapYear(year) ? 30 : 29;
+    return yearComputable(year) && Calendar::jalali().isLeapYear(year) ? 30 : 29;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCalendar>
+#include "core/Calendar.h"
+
 #include <QString>
 
 #include <optional>
@@ -18,7 +19,7 @@ struct DateParts
 
     bool operator==(const DateParts &) const = default;
 
-    static const QCalendar &calendar(int dateType);
+    static const Calendar &calendar(int dateType);
 
     // A stored text read piece by piece; none when it has fewer than three date pieces or a
     // time part with fewer than two pieces (validity is not checked here).

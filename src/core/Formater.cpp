@@ -30,17 +30,11 @@ struct Digits
     std::string fracDigits;
 };
 
-// Rounded half up on the magnitude of the exact value of x's shortest decimal text, so 1.005
-// is taken as exactly 1.005 and not as the binary value just below it.
-Digits roundedDigits(double x, int decimals)
+// Rounded half up on the magnitude of the value.
+Digits roundedDigits(const Decimal &value, int decimals)
 {
     Digits out;
-    const std::optional<Decimal> value = Decimal::fromDouble(x);
-    if (!value) {
-        out.intDigits = "0";
-        return out;
-    }
-    const Decimal rounded = value->abs().roundHalfUp(std::max(decimals, 0));
+    const Decimal rounded = value.abs().roundHalfUp(std::max(decimals, 0));
     const std::string text = rounded.toStdString();
     const std::string_view view(text);
     const std::size_t dot = view.find('.');
@@ -50,8 +44,21 @@ Digits roundedDigits(double x, int decimals)
         out.intDigits.assign(view.begin(), view.begin() + std::ptrdiff_t(dot));
         out.fracDigits.assign(view.begin() + std::ptrdiff_t(dot) + 1, view.end());
     }
-    out.negative = value->sign() < 0 && !rounded.isZero();
+    out.negative = value.sign() < 0 && !rounded.isZero();
     return out;
+}
+
+// Rounded half up on the magnitude of the exact value of x's shortest decimal text, so 1.005
+// is taken as exactly 1.005 and not as the binary value just below it.
+Digits roundedDigits(double x, int decimals)
+{
+    const std::optional<Decimal> value = Decimal::fromDouble(x);
+    if (!value) {
+        Digits out;
+        out.intDigits.push_back('0'); // not = "0": GCC 12 reports a false overlap there at -O3
+        return out;
+    }
+    return roundedDigits(*value, decimals);
 }
 
 QString render(const Digits &d, const Symbols &s)
@@ -89,6 +96,11 @@ bool Formater::showFaNum()
 Formater::Style Formater::currentStyle() { return Style{G::minDecimal(), showFaNum()}; }
 
 QString Formater::format(double x, const Style &style)
+{
+    return render(roundedDigits(x, style.decimals), style.persianDigits ? kPersian : kLatin);
+}
+
+QString Formater::format(const Decimal &x, const Style &style)
 {
     return render(roundedDigits(x, style.decimals), style.persianDigits ? kPersian : kLatin);
 }

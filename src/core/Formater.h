@@ -4,6 +4,8 @@
 
 #include <optional>
 
+class Decimal;
+
 // Numbers as display text: thousands grouped, at most the account's number of decimals
 // (rounded half up on the value's shortest decimal text), Persian or Latin digits as the user
 // chose with "showFaNum".
@@ -19,6 +21,9 @@ public:
     };
     static Style currentStyle();
     static QString format(double x, const Style &style);
+    // The exact value rounded half up to the style's decimals: every digit of a long amount
+    // is written as it is, where a double would change those past the 15th or 16th.
+    static QString format(const Decimal &x, const Style &style);
 
     static QString formater(double x, bool alwaysEn = false,
                             std::optional<int> decimal_count = std::nullopt);

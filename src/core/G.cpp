@@ -1,4 +1,5 @@
 #include "G.h"
+#include "core/Hook.h"
 
 #include "core/Login.h"
 #include "core/MyPreferences.h"
@@ -28,6 +29,13 @@ struct Caches
 Caches &caches()
 {
     static Caches c;
+    static const bool enrolled = (Hooks::onReset([] {
+                                      QMutexLocker lock(&c.mutex);
+                                      c.lastYearId = {};
+                                      c.currencyReader = {};
+                                  }),
+                                  true);
+    Q_UNUSED(enrolled);
     return c;
 }
 

@@ -17,7 +17,7 @@ IntroPasswordCheck check(const QString &current, const QString &oldField, const 
         return r;
     }
     if (newField != repeatField) {
-        r.message = QStringLiteral("تکرار رمز صحیح نمیباشد.");
+        r.message = QStringLiteral("تکرار رمز صحیح نمی‌باشد.");
         return r;
     }
     r.clearRequest = newField.isEmpty();

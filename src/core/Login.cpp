@@ -1,7 +1,9 @@
 #include "Login.h"
 
-#include "account/Access.h"
+#include "core/Hook.h"
+#include "core/SignOutHooks.h"
 #include "core/CustomHttpClient.h"
+#include "core/ImageDecode.h"
 #include "core/InstallSettings.h"
 #include "core/JsonText.h"
 #include "core/MyPreferences.h"
@@ -179,10 +181,11 @@ void Login::save_img(QObject *context, std::function<void(bool)> done)
                          + QStringLiteral(".jpg"));
     RequestOptions opt;
     opt.timeoutMs = 5000;
+    opt.maxBodyBytes = ReplySize::picture;
     CustomHttpClient::postForm(url, RequestFields{}, context, [target, done](const HttpReply &r) {
         bool written = false;
         // An error page must not replace a good picture: only a picture answered with 200.
-        if (r.isOk() && !QImage::fromData(r.body).isNull()) {
+        if (r.isOk() && r.body.size() > 400 && ImageDecode::isPicture(r.body, ImageDecode::Source::Network)) {
             QDir().mkpath(QFileInfo(target).absolutePath());
             QSaveFile f(target);
             if (f.open(QIODevice::WriteOnly) && f.write(r.body) == r.body.size())
@@ -199,8 +202,11 @@ namespace {
 Login::LogOutHooks &hooks()
 {
     static Login::LogOutHooks h;
+    static const bool enrolled = (Hooks::onReset([] { h = {}; }), true);
+    Q_UNUSED(enrolled);
     return h;
 }
+Hook<void()> g_forgetRights;
 void call(const std::function<void()> &f)
 {
     if (f)
@@ -209,6 +215,9 @@ void call(const std::function<void()> &f)
 } // namespace
 
 void Login::setLogOutHooks(LogOutHooks h) { hooks() = std::move(h); }
+
+void SignOutHooks::setForgetRights(std::function<void()> forget) { g_forgetRights = std::move(forget); }
+void SignOutHooks::forgetRights() { call(g_forgetRights.function()); }
 
 Login::LogOutResult Login::logOut()
 {
@@ -232,7 +241,7 @@ Login::LogOutResult Login::logOut()
     setToken(QString());
     setServer(QString());
     setLogAsMarketer(false);
-    Access::setAllPermitonsDeny();
+    SignOutHooks::forgetRights();
     call(hooks().forgetCurrency);
 
     if (list.isEmpty()) {
@@ -248,7 +257,7 @@ Login::LogOutResult Login::logOut()
     setStoreName(next.storeName);
     setShopCode(next.shop_code);
     if (next.isMarketer) {
-        Access::setAllPermitonsDeny();
+        SignOutHooks::forgetRights();
         setLogAsMarketer(true);
     }
     call(hooks().prepareAccount);

@@ -1,4 +1,5 @@
 #include "MyDate.h"
+#include "core/Hook.h"
 
 #include "core/MyPreferences.h"
 #include "core/Test.h"
@@ -18,6 +19,8 @@ namespace {
 MyDate::Clock &clockSlot()
 {
     static MyDate::Clock clock;
+    static const bool enrolled = (Hooks::onReset([] { clock = {}; }), true);
+    Q_UNUSED(enrolled);
     return clock;
 }
 
@@ -138,21 +141,16 @@ void putTime(TextBuf &b, QTime t)
     b.two(t.second());
 }
 
-QCalendar::YearMonthDay partsOf(QDate date, const QCalendar &cal)
-{
-    if (&cal == &MyDate::gregorian())
-        return {date.year(), date.month(), date.day()};
-    return cal.partsFromDate(date);
-}
+CalendarDay partsOf(QDate date, const Calendar &cal) { return cal.partsFromDate(date); }
 
-const QCalendar &chosenCalendar()
+const Calendar &chosenCalendar()
 {
     return MyDate::calendarChoice() != 0 ? MyDate::gregorian() : MyDate::jalali();
 }
 
 // A day of the calendar, or an invalid date when the numbers make none or its year is out of
 // range.
-QDate dayOf(const QCalendar &cal, int y, int m, int d)
+QDate dayOf(const Calendar &cal, int y, int m, int d)
 {
     if (!MyDate::yearInRange(y))
         return {};
@@ -160,14 +158,14 @@ QDate dayOf(const QCalendar &cal, int y, int m, int d)
 }
 
 // The day, or an invalid date when its year in `cal` is out of range.
-QDate inRange(QDate date, const QCalendar &cal)
+QDate inRange(QDate date, const Calendar &cal)
 {
     if (!date.isValid() || !MyDate::yearInRange(cal.partsFromDate(date).year))
         return {};
     return date;
 }
 
-QDate dateFrom(QStringView t, const QCalendar &cal)
+QDate dateFrom(QStringView t, const Calendar &cal)
 {
     std::array<int, 3> f{};
     splitInts(t, u'/', f);
@@ -349,17 +347,9 @@ QDateTime MyDate::now()
     return c ? c() : QDateTime::currentDateTime();
 }
 
-const QCalendar &MyDate::jalali()
-{
-    static const QCalendar cal(QCalendar::System::Jalali);
-    return cal;
-}
+const Calendar &MyDate::jalali() { return Calendar::jalali(); }
 
-const QCalendar &MyDate::gregorian()
-{
-    static const QCalendar cal(QCalendar::System::Gregorian);
-    return cal;
-}
+const Calendar &MyDate::gregorian() { return Calendar::gregorian(); }
 
 int MyDate::calendarChoice()
 {
@@ -377,7 +367,7 @@ QString MyDate::checkZero(const QString &t)
     return Test::tInt(s) <= 59 ? s : QStringLiteral("00");
 }
 
-QString MyDate::dateText(QDate date, const QCalendar &cal)
+QString MyDate::dateText(QDate date, const Calendar &cal)
 {
     const auto p = partsOf(date, cal);
     TextBuf b;
@@ -385,7 +375,7 @@ QString MyDate::dateText(QDate date, const QCalendar &cal)
     return b.str();
 }
 
-QString MyDate::dateTimeText(const QDateTime &dt, const QCalendar &cal)
+QString MyDate::dateTimeText(const QDateTime &dt, const Calendar &cal)
 {
     const auto p = partsOf(dt.date(), cal);
     TextBuf b;
@@ -566,7 +556,7 @@ QString MyDate::reverseDateTime(const QString &t)
 
 QString MyDate::dateAddDay(const QString &t, int n)
 {
-    const QCalendar &cal = chosenCalendar();
+    const Calendar &cal = chosenCalendar();
     const QDate d = dateFrom(t, cal);
     if (!d.isValid())
         return t;
@@ -588,7 +578,7 @@ std::optional<int> MyDate::howMuchDayToBirthday(const QString &t)
     const QDate today = now().date();
 
     if (y < 1901) {
-        const QCalendar &cal = jalali();
+        const Calendar &cal = jalali();
         auto birthdayIn = [&](int year) {
             const int len = m <= 6 ? 31 : m <= 11 ? 30 : (cal.isLeapYear(year) ? 30 : 29);
             return cal.dateFromParts(year, m, std::min(d, len));
@@ -629,7 +619,7 @@ int MyDate::dayesBetwean2Date(const QString &a, const QString &b)
 {
     qDebug() << "date1 = " << a;
     qDebug() << "date2 = " << b;
-    const QCalendar &cal = chosenCalendar();
+    const Calendar &cal = chosenCalendar();
     const QDate da = dateFrom(a, cal);
     const QDate db = dateFrom(b, cal);
     if (!da.isValid() || !db.isValid())

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCalendar>
+#include "core/Calendar.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -39,8 +40,8 @@ public:
     static constexpr int lastYear = 9999;
     static bool yearInRange(qint64 year) { return year >= firstYear && year <= lastYear; }
 
-    static const QCalendar &jalali();
-    static const QCalendar &gregorian();
+    static const Calendar &jalali();
+    static const Calendar &gregorian();
 
     // The integer read from "selected_lang": 0 Jalali, 1 Gregorian, anything else is neither.
     static int calendarChoice();
@@ -71,8 +72,8 @@ public:
     static int dayUntilToday(const QString &date, bool georgian);
 
     // The date and date-time forms of a day (and time) in the given calendar.
-    static QString dateText(QDate date, const QCalendar &cal);
-    static QString dateTimeText(const QDateTime &dt, const QCalendar &cal);
+    static QString dateText(QDate date, const Calendar &cal);
+    static QString dateTimeText(const QDateTime &dt, const Calendar &cal);
 
     static QString jalaliMonthName(int month);  // 1..12
     static QString jalaliWeekdayName(QDate date);

@@ -308,6 +308,102 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         polyline(s, {{8, 7}, {3, 12}, {8, 17}});
         polyline(s, {{3, 12}, {15, 12}});
         break;
+    case K::AddPhoto:
+        // A camera body with a plus at its upper left corner.
+        polyline(s, {{13, 6}, {9.5, 6}, {8, 8}, {4, 8}, {4, 20}, {20, 20}, {20, 12}});
+        s.addEllipse(QPointF(12, 14), 3.2, 3.2);
+        polyline(s, {{19, 2.5}, {19, 8.5}});
+        polyline(s, {{16, 5.5}, {22, 5.5}});
+        break;
+    case K::Camera:
+        polyline(s, {{8.5, 7}, {10, 4.5}, {14, 4.5}, {15.5, 7}});
+        s.addRoundedRect(QRectF(3, 7, 18, 13), 2, 2);
+        s.addEllipse(QPointF(12, 13.5), 3.6, 3.6);
+        break;
+    case K::Cart:
+        polyline(s, {{2.5, 4}, {5.5, 4}, {8, 15.5}, {18.5, 15.5}, {20.5, 7.5}, {6.5, 7.5}});
+        dot(g.fill, 9.5, 19.5, 1.5);
+        dot(g.fill, 17, 19.5, 1.5);
+        break;
+    case K::Bank:
+        polyline(s, {{3, 9}, {12, 3.5}, {21, 9}, {3, 9}});
+        for (double x : {6.0, 10.0, 14.0, 18.0})
+            polyline(s, {{x, 11}, {x, 17.5}});
+        polyline(s, {{3, 20}, {21, 20}});
+        break;
+    case K::Expand:
+        polyline(s, {{4, 9}, {4, 4}, {9, 4}});
+        polyline(s, {{4, 4}, {9.5, 9.5}});
+        polyline(s, {{15, 4}, {20, 4}, {20, 9}});
+        polyline(s, {{20, 4}, {14.5, 9.5}});
+        polyline(s, {{4, 15}, {4, 20}, {9, 20}});
+        polyline(s, {{4, 20}, {9.5, 14.5}});
+        polyline(s, {{15, 20}, {20, 20}, {20, 15}});
+        polyline(s, {{20, 20}, {14.5, 14.5}});
+        break;
+    case K::Share:
+        s.addEllipse(QPointF(18, 5.5), 2.6, 2.6);
+        s.addEllipse(QPointF(6, 12), 2.6, 2.6);
+        s.addEllipse(QPointF(18, 18.5), 2.6, 2.6);
+        polyline(s, {{8.3, 10.8}, {15.7, 6.7}});
+        polyline(s, {{8.3, 13.2}, {15.7, 17.3}});
+        break;
+    case K::BrokenImage:
+        polyline(s, {{3, 13}, {3, 3}, {21, 3}, {21, 10}});
+        polyline(s, {{21, 14}, {21, 21}, {3, 21}, {3, 17}});
+        polyline(s, {{3, 13}, {8, 9}, {12, 13}, {16, 10}, {21, 14}});
+        polyline(s, {{3, 17}, {8, 13.5}, {12, 17}, {16, 14}, {21, 10}});
+        break;
+    case K::Rotate:
+        s.arcMoveTo(QRectF(4, 4, 16, 16), 90);
+        s.arcTo(QRectF(4, 4, 16, 16), 90, -300);
+        polyline(s, {{9, 1.5}, {12, 4}, {9, 6.5}});
+        break;
+    case K::Flip:
+        polyline(s, {{12, 2.5}, {12, 21.5}});
+        polyline(s, {{9, 5}, {3, 19}, {9, 19}, {9, 5}});
+        polyline(s, {{15, 5}, {21, 19}, {15, 19}, {15, 5}});
+        break;
+    case K::Undo:
+        polyline(s, {{8, 5}, {4, 9}, {8, 13}});
+        s.moveTo(4, 9);
+        s.lineTo(14, 9);
+        s.cubicTo(21, 9, 21, 19, 14, 19);
+        s.lineTo(9, 19);
+        break;
+    case K::Redo:
+        polyline(s, {{16, 5}, {20, 9}, {16, 13}});
+        s.moveTo(20, 9);
+        s.lineTo(10, 9);
+        s.cubicTo(3, 9, 3, 19, 10, 19);
+        s.lineTo(15, 19);
+        break;
+    case K::AspectRatio:
+        s.addRoundedRect(QRectF(2.5, 5, 19, 14), 2, 2);
+        polyline(s, {{6, 11}, {6, 8.5}, {9, 8.5}});
+        polyline(s, {{18, 13}, {18, 15.5}, {15, 15.5}});
+        break;
+    case K::Folder:
+        polyline(s, {{3, 19}, {3, 5}, {9, 5}, {11, 7.5}, {21, 7.5}, {21, 19}, {3, 19}});
+        break;
+    case K::Mail:
+        s.addRoundedRect(QRectF(3, 5.5, 18, 13), 1.5, 1.5);
+        polyline(s, {{3.5, 6.5}, {12, 13}, {20.5, 6.5}});
+        break;
+    case K::Save:
+        polyline(s, {{4, 4}, {17, 4}, {20, 7}, {20, 20}, {4, 20}, {4, 4}});
+        polyline(s, {{8, 4}, {8, 9}, {15, 9}, {15, 4}});
+        s.addRect(QRectF(7.5, 13, 9, 7));
+        break;
+    case K::Minus:
+        polyline(s, {{5, 12}, {19, 12}});
+        break;
+    case K::Backspace:
+        // A key shape pointing left with a cross inside.
+        polyline(s, {{8, 5}, {21, 5}, {21, 19}, {8, 19}, {2.5, 12}, {8, 5}});
+        polyline(s, {{11, 9}, {17, 15}});
+        polyline(s, {{17, 9}, {11, 15}});
+        break;
     case K::MandeHesab:
     case K::Tasviye:
     case K::Sort19:

@@ -16,7 +16,12 @@ public:
         Check, Close, Clear, More, Calculator, Help, Refresh, WifiOff, NoInternet, Copy, Login,
         Exit, Badge, Info, ArrowForward, Star,
         // The sign-in pages' glyphs.
-        Person, Lock, Eye, EyeOff, Phone, AddPerson, Devices, Clock, SignOut, ArrowBack
+        Person, Lock, Eye, EyeOff, Phone, AddPerson, Devices, Clock, SignOut, ArrowBack,
+        // Pictures: placeholders, the zoom badge, the editor and sharing.
+        AddPhoto, Camera, Cart, Bank, Expand, Share, BrokenImage, Rotate, Flip, Undo, Redo,
+        AspectRatio, Folder, Mail, Save,
+        // The calculator's keys.
+        Minus, Backspace
     };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.

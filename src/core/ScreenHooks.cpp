@@ -1,5 +1,7 @@
 #include "ScreenHooks.h"
 
+#include "core/Hook.h"
+
 #include <QDebug>
 #include <QHash>
 
@@ -14,6 +16,8 @@ struct Registry {
 Registry &registry()
 {
     static Registry r;
+    static const bool enrolled = (Hooks::onReset([] { reset(); }), true);
+    Q_UNUSED(enrolled);
     return r;
 }
 

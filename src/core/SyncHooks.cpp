@@ -1,4 +1,5 @@
 #include "SyncHooks.h"
+#include "core/Hook.h"
 
 #include "core/Login.h"
 #include "core/MyPreferences.h"
@@ -7,10 +8,10 @@
 
 namespace {
 std::atomic_bool g_running{false};
-std::function<void()> g_start;
-std::function<void(std::function<void()>)> g_startWithFinish;
-std::function<void()> g_clearRows;
-std::function<void()> g_resetDates;
+Hook<void()> g_start;
+Hook<void(std::function<void()>)> g_startWithFinish;
+Hook<void()> g_clearRows;
+Hook<void()> g_resetDates;
 } // namespace
 
 namespace Sync {

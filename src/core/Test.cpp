@@ -23,13 +23,14 @@ bool isOwnNormalForm(const QString &t, char *out, qsizetype capacity)
     return true;
 }
 
-// Reads a normalised text; std::nullopt when it is empty or not a number.
-std::optional<double> readNormalised(const QString &t, bool &empty)
+// The text in the syntax of the Decimal parsers: as it stands when it is its own normal form,
+// else after Common::getDoubleString and trimming. Empty when a character outside ASCII stays.
+std::optional<std::string> normalisedAscii(const QString &t, bool &empty)
 {
     char buf[96];
     if (isOwnNormalForm(t, buf, qsizetype(sizeof buf))) {
         empty = t.isEmpty();
-        return Decimal::textToDouble(std::string_view(buf, size_t(t.size())));
+        return std::string(buf, size_t(t.size()));
     }
     const QString u = Common::getDoubleString(t);
     empty = u.isEmpty();
@@ -41,7 +42,16 @@ std::optional<double> readNormalised(const QString &t, bool &empty)
             return std::nullopt;
         ascii += char(c.unicode());
     }
-    return Decimal::textToDouble(ascii);
+    return ascii;
+}
+
+// Reads a normalised text; std::nullopt when it is empty or not a number.
+std::optional<double> readNormalised(const QString &t, bool &empty)
+{
+    const std::optional<std::string> ascii = normalisedAscii(t, empty);
+    if (!ascii)
+        return std::nullopt;
+    return Decimal::textToDouble(*ascii);
 }
 
 QString wrap(const QString &t, QLatin1StringView name)
@@ -71,6 +81,17 @@ double tDouble(const QString &t)
         return 0;
     bool empty = false;
     return readNormalised(t, empty).value_or(0.0);
+}
+
+Decimal tDecimal(const QString &t)
+{
+    if (t.isEmpty() || t == u"null" || t == u"NaN")
+        return Decimal();
+    bool empty = false;
+    const std::optional<std::string> ascii = normalisedAscii(t, empty);
+    if (!ascii)
+        return Decimal();
+    return Decimal::fromText(std::string_view(*ascii)).value_or(Decimal());
 }
 
 qint64 tInt(const QString &t)

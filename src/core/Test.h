@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Decimal.h"
+
 #include <QString>
 
 // The tolerant number parsers through which the program reads every stored or typed amount,
@@ -10,6 +12,9 @@ namespace Test {
 // separators and direction marks are accepted; "null", "NaN", an empty text and anything
 // that is not a number give 0. «۱٬۲۳۴٫۵۶» → 1234.56, «12/5» → 12.5, «1.2.3» → 0.
 double tDouble(const QString &t);
+// The same reading, exact: every digit of the text is kept (a double keeps 15 or 16), so a
+// 20-digit amount comes back as typed. Whatever tDouble reads as 0 gives 0.
+Decimal tDecimal(const QString &t);
 // tDouble truncated toward zero ("n" gives 0 too): «99.99» → 99, «-7.5» → -7, «12abc» → 0.
 // A value that is not finite or beyond the 64-bit range gives 0.
 qint64 tInt(const QString &t);

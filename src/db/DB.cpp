@@ -1,4 +1,5 @@
 #include "DB.h"
+#include "core/Hook.h"
 
 #include "core/Login.h"
 #include "core/MyPreferences.h"
@@ -60,14 +61,11 @@ ThreadDb::~ThreadDb()
 
 thread_local ThreadDb t_db;
 
-std::function<quint64()> g_random;
-std::function<qint64()> g_year;
-std::function<QString()> g_user;
-std::function<qint64()> g_clock;
-std::function<void(const QString &, qint64)> g_imageFetch;
-
-const QString kDraftPay = QStringLiteral("pay_recive_draft");
-const QString kDraftCheque = QStringLiteral("cheque_draft");
+Hook<quint64()> g_random;
+Hook<qint64()> g_year;
+Hook<QString()> g_user;
+Hook<qint64()> g_clock;
+Hook<void(const QString &, qint64)> g_imageFetch;
 
 bool onUiThread()
 {
@@ -407,16 +405,8 @@ void DB::setImageFetchTimeHandler(std::function<void(const QString &, qint64)> h
 
 qint64 DB::currentYear() { return g_year ? g_year() : defaultYear(); }
 
-bool DB::isDraftTable(const QString &table) { return table == kDraftPay || table == kDraftCheque; }
-
-bool DB::isYearlyTable(const QString &table)
-{
-    static const QStringList yearly = {
-        QStringLiteral("in_out"),  QStringLiteral("buy_sell"),      QStringLiteral("pay_recive"),
-        QStringLiteral("cheque"),  QStringLiteral("back_buy_sell"), QStringLiteral("cost"),
-        QStringLiteral("deposit"), QStringLiteral("withdrawal")};
-    return yearly.contains(table);
-}
+bool DB::isDraftTable(const QString &table) { return TableRegistry::isDraft(table); }
+bool DB::isYearlyTable(const QString &table) { return TableRegistry::isYearly(table); }
 
 void DB::requestSync(bool byUser, bool startSync)
 {

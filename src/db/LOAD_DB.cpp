@@ -1,4 +1,5 @@
 #include "LOAD_DB.h"
+#include "core/Hook.h"
 
 #include "core/Login.h"
 #include "core/SyncHooks.h"
@@ -12,7 +13,8 @@
 #include <QtDebug>
 
 namespace {
-std::function<void()> g_repairScreen;
+Hook<void()> g_repairScreen;
+Hook<void()> g_preparer;
 }
 
 bool LOAD_DB::isSafeUserName(const QString &userName)
@@ -94,3 +96,13 @@ void LOAD_DB::playOkBeep(bool ok)
 }
 
 void LOAD_DB::setRepairScreenOpener(std::function<void()> opener) { g_repairScreen = std::move(opener); }
+
+void LOAD_DB::setAccountPreparer(std::function<void()> preparer) { g_preparer = std::move(preparer); }
+
+void LOAD_DB::prepareAccount()
+{
+    if (g_preparer)
+        g_preparer();
+    else
+        db();
+}

@@ -34,5 +34,11 @@ public:
     // The repair screen lives with the widgets; it installs itself here.
     static void setRepairScreenOpener(std::function<void()> opener);
 
+    // Makes the signed-in account's folders, tables, indices and default rows, with the routine
+    // the schema installs (DBHelper::createFoldersAndDB); without one, only opens the database.
+    // Errors are thrown as DbError.
+    static void prepareAccount();
+    static void setAccountPreparer(std::function<void()> preparer);
+
     static constexpr int busyTimeoutMs = 20000;
 };

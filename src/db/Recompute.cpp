@@ -82,13 +82,19 @@ QList<Recompute::Slot> Recompute::steps()
 
 void Recompute::runSteps(const Context &context)
 {
-    for (const Slot &slot : steps()) {
-        if (!slot.routine)
-            continue;
-        const QList<qint64> ids = selectIds(slot, context);
-        slot.routine(ids, context);
-        clearFlags(slot, ids);
-    }
+    for (int step = 0; step < steps().size(); ++step)
+        runStep(Step(step), context);
+}
+
+bool Recompute::runStep(Step step, const Context &context)
+{
+    const Slot slot = steps().at(int(step));
+    if (!slot.routine)
+        return false;
+    const QList<qint64> ids = selectIds(slot, context);
+    slot.routine(ids, context);
+    clearFlags(slot, ids);
+    return true;
 }
 
 QFuture<void> Recompute::start(Mode mode)

@@ -40,6 +40,8 @@ public:
 
     // On the calling thread's open connection, inside the caller's unit of work.
     static void runSteps(const Context &context);
+    // One step alone, the same way; false (nothing done) while its slot is empty.
+    static bool runStep(Step step, const Context &context);
 
     // Starts the worker for the signed-in account.
     static QFuture<void> start(Mode mode);

@@ -5,9 +5,30 @@
 #include <QReadWriteLock>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 QReadWriteLock g_lock;
 QHash<QString, std::shared_ptr<const TableRegistry::Table>> g_tables;
+QStringList g_order; // names in the order they were first added
+
+// The names whose traits give an order, sorted by it.
+QStringList ordered(int TableRegistry::Traits::*order)
+{
+    QReadLocker lock(&g_lock);
+    QList<std::pair<int, QString>> listed;
+    for (const QString &name : std::as_const(g_order)) {
+        const int place = g_tables.value(name)->traits.*order;
+        if (place >= 0)
+            listed.append({place, name});
+    }
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList names;
+    for (const auto &p : listed)
+        names << p.second;
+    return names;
+}
 } // namespace
 
 QVariant TableRegistry::Table::defaultValue(const QString &column) const
@@ -48,6 +69,12 @@ bool TableRegistry::isIdentifier(const QString &name)
 
 void TableRegistry::add(const QString &table, const QList<Colume> &columns)
 {
+    const auto listed = find(table);
+    add(table, columns, listed ? listed->traits : Traits{});
+}
+
+void TableRegistry::add(const QString &table, const QList<Colume> &columns, Traits traits)
+{
     if (!isIdentifier(table))
         throw DbError(DbError::UnknownName, QStringLiteral("not a table name: ") + table);
     auto t = std::make_shared<Table>();
@@ -59,7 +86,10 @@ void TableRegistry::add(const QString &table, const QList<Colume> &columns)
                           QStringLiteral("not a column name: ") + table + QLatin1Char('.') + columns.at(i).name);
         t->index.insert(columns.at(i).name, i);
     }
+    t->traits = std::move(traits);
     QWriteLocker lock(&g_lock);
+    if (!g_tables.contains(table))
+        g_order.append(table);
     g_tables.insert(table, std::move(t));
 }
 
@@ -72,7 +102,32 @@ std::shared_ptr<const TableRegistry::Table> TableRegistry::find(const QString &t
 QStringList TableRegistry::tableNames()
 {
     QReadLocker lock(&g_lock);
-    return g_tables.keys();
+    return g_order;
+}
+
+QStringList TableRegistry::yearlyTables() { return ordered(&Traits::yearlyOrder); }
+QStringList TableRegistry::synchronisedTables() { return ordered(&Traits::syncOrder); }
+
+QStringList TableRegistry::draftTables()
+{
+    QReadLocker lock(&g_lock);
+    QStringList names;
+    for (const QString &name : std::as_const(g_order))
+        if (g_tables.value(name)->traits.draft)
+            names << name;
+    return names;
+}
+
+bool TableRegistry::isYearly(const QString &table)
+{
+    const auto t = find(table);
+    return t && t->traits.yearly();
+}
+
+bool TableRegistry::isDraft(const QString &table)
+{
+    const auto t = find(table);
+    return t && t->traits.draft;
 }
 
 std::shared_ptr<const TableRegistry::Table> TableRegistry::require(const QString &table)
@@ -94,4 +149,5 @@ void TableRegistry::clear()
 {
     QWriteLocker lock(&g_lock);
     g_tables.clear();
+    g_order.clear();
 }

@@ -1,16 +1,19 @@
 #include "db/Year.h"
+#include "core/Hook.h"
 
 #include "db/DB.h"
 #include "db/DbNumbers.h"
 #include "db/DefaultRows.h"
+#include "db/TableRegistry.h"
 #include "db/TableTail.h"
 
-#include <QCalendar>
+#include "core/JalaliCalendar.h"
+
 #include <QDateTime>
 
 namespace {
-std::function<QString()> g_dateTime;
-std::function<void()> g_forgetYear;
+Hook<QString()> g_dateTime;
+Hook<void()> g_forgetYear;
 } // namespace
 
 QList<Colume> Year::first_columes() const
@@ -26,12 +29,7 @@ QList<Colume> Year::first_columes() const
     return columns;
 }
 
-QStringList Year::tabelsByYear()
-{
-    return {QStringLiteral("in_out"), QStringLiteral("buy_sell"), QStringLiteral("pay_recive"),
-            QStringLiteral("cheque"), QStringLiteral("back_buy_sell"), QStringLiteral("cost"),
-            QStringLiteral("deposit"), QStringLiteral("withdrawal")};
-}
+QStringList Year::tabelsByYear() { return TableRegistry::yearlyTables(); }
 
 void Year::setCurrentDateTimeSource(std::function<QString()> source) { g_dateTime = std::move(source); }
 void Year::setForgetCurrentYearHandler(std::function<void()> handler) { g_forgetYear = std::move(handler); }
@@ -42,8 +40,7 @@ QString Year::currentDateTime()
         return g_dateTime();
     // Until the calendar service installs itself: the Jalali date-time text form.
     const QDateTime now = QDateTime::currentDateTime();
-    const QCalendar jalali(QCalendar::System::Jalali);
-    const QCalendar::YearMonthDay ymd = jalali.partsFromDate(now.date());
+    const CalendarDay ymd = JalaliCalendar::fromDate(now.date());
     return QStringLiteral("%1/%2/%3 - %4")
         .arg(ymd.year, 4, 10, QLatin1Char('0'))
         .arg(ymd.month, 2, 10, QLatin1Char('0'))

@@ -1,6 +1,12 @@
 #include "documents/BackBuySell.h"
 
+#include "core/Common.h"
+#include "core/Test.h"
+#include "db/DB.h"
+#include "db/Recompute.h"
 #include "db/TableTail.h"
+
+#include <algorithm>
 
 QList<Colume> BackBuySell::first_columes() const
 {
@@ -16,4 +22,64 @@ QList<Colume> BackBuySell::first_columes() const
     };
     TableTail::append(columns, *this, TableTail::MustUpdate | TableTail::Year);
     return columns;
+}
+
+double BackBuySell::update(qint64 id)
+{
+    SqlConnection &c = DB::db();
+    static const QString linesSql = QStringLiteral(
+        "SELECT input, output, fee FROM in_out WHERE back_buy_sell_id = ? AND remove = 0");
+    static const QString writeSql = QStringLiteral(
+        "UPDATE back_buy_sell SET amount = ?, must_update = 0 WHERE back_buy_sell_id = ?");
+    QList<double> lines;
+    {
+        SqlStatement st = c.prepare(linesSql);
+        st.bind(1, id);
+        while (st.step()) {
+            const double quantity = std::max(Test::tDouble(st.text(0)), Test::tDouble(st.text(1)));
+            lines << Common::multiply(quantity, Test::tDouble(st.text(2)));
+        }
+    }
+    const double amount = Common::sum(lines);
+    SqlStatement st = c.prepare(writeSql);
+    st.bind(1, KeyValue::doubleText(amount));
+    st.bind(2, id);
+    st.exec();
+    return amount;
+}
+
+static QList<qint64> returnIds(qint64 year, bool flaggedOnly)
+{
+    SqlStatement st = DB::db().prepare(
+        flaggedOnly ? QStringLiteral("SELECT back_buy_sell_id FROM back_buy_sell WHERE remove = 0 AND year = ? "
+                                     "AND must_update = 1")
+                    : QStringLiteral("SELECT back_buy_sell_id FROM back_buy_sell WHERE remove = 0 AND year = ?"));
+    st.bind(1, year);
+    QList<qint64> ids;
+    while (st.step())
+        ids << st.int64(0);
+    return ids;
+}
+
+void BackBuySell::updateAll(qint64 year)
+{
+    for (qint64 id : returnIds(year, false))
+        update(id);
+}
+
+void BackBuySell::mustUpdate(qint64 year)
+{
+    for (qint64 id : returnIds(year, true))
+        update(id);
+}
+
+void BackBuySell::updateAll() { updateAll(DB::currentYear()); }
+void BackBuySell::mustUpdate() { mustUpdate(DB::currentYear()); }
+
+void BackBuySell::installRecompute()
+{
+    Recompute::setRoutine(Recompute::BackBuySell, [](const QList<qint64> &ids, const Recompute::Context &) {
+        for (qint64 id : ids)
+            update(id);
+    });
 }

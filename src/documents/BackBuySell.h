@@ -15,6 +15,15 @@ public:
     static inline const QString INFO = QStringLiteral("info");
     static inline const QString DATE_TIME = QStringLiteral("date_time");
 
+    // Recomputes and stores the return's `amount` (its live lines, every fiscal year) and
+    // clears `must_update`; a plain write. Returns the stored amount.
+    static double update(qint64 id);
+    static void updateAll(qint64 year);
+    static void mustUpdate(qint64 year);
+    static void updateAll();
+    static void mustUpdate();
+    static void installRecompute();
+
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;
 };

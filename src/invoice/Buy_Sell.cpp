@@ -1,6 +1,12 @@
 #include "invoice/Buy_Sell.h"
 
+#include "core/Common.h"
+#include "core/Test.h"
+#include "db/DB.h"
+#include "db/Recompute.h"
 #include "db/TableTail.h"
+
+#include <algorithm>
 
 QList<Colume> Buy_Sell::first_columes() const
 {
@@ -24,4 +30,96 @@ QList<Colume> Buy_Sell::first_columes() const
     };
     TableTail::append(columns, *this, TableTail::MustUpdate | TableTail::Year);
     return columns;
+}
+
+double Buy_Sell::update(qint64 id)
+{
+    if (id == 0)
+        return 0;
+    SqlConnection &c = DB::db();
+    // Lines and payments of every fiscal year: an invoice owns them wherever they were saved.
+    static const QString linesSql = QStringLiteral(
+        "SELECT input, output, price FROM in_out WHERE buy_sell_id = ? AND remove = 0");
+    static const QString paysSql = QStringLiteral(
+        "SELECT amount FROM pay_recive WHERE buy_sell_id = ? AND remove = 0");
+    static const QString offSql = QStringLiteral(
+        "SELECT off, off_percent FROM buy_sell WHERE buy_sell_id = ? AND remove = 0 LIMIT 1");
+    static const QString writeSql = QStringLiteral(
+        "UPDATE buy_sell SET amount = ?, pay = ?, must_update = 0 WHERE buy_sell_id = ?");
+
+    QList<double> lines;
+    {
+        SqlStatement st = c.prepare(linesSql);
+        st.bind(1, id);
+        while (st.step()) {
+            const double quantity = std::max(Test::tDouble(st.text(0)), Test::tDouble(st.text(1)));
+            lines << Common::multiply(quantity, Test::tDouble(st.text(2)));
+        }
+    }
+    const double lineSum = Common::sum(lines);
+
+    QList<double> pays;
+    {
+        SqlStatement st = c.prepare(paysSql);
+        st.bind(1, id);
+        while (st.step())
+            pays << Test::tDouble(st.text(0));
+    }
+    const double pay = Common::sum(pays);
+
+    double discount = 0;
+    {
+        SqlStatement st = c.prepare(offSql);
+        st.bind(1, id);
+        if (st.step()) {
+            discount = Test::tDouble(st.text(0));
+            const double percent = Test::tDouble(st.text(1));
+            if (percent > 0)
+                discount = Common::multiply(lineSum, percent) / 100;
+        }
+    }
+    const double amount = Common::sum2(lineSum, -discount);
+
+    SqlStatement st = c.prepare(writeSql);
+    st.bind(1, KeyValue::doubleText(amount));
+    st.bind(2, KeyValue::doubleText(pay));
+    st.bind(3, id);
+    st.exec();
+    return amount;
+}
+
+static QList<qint64> invoiceIds(qint64 year, bool flaggedOnly)
+{
+    SqlStatement st = DB::db().prepare(
+        flaggedOnly
+            ? QStringLiteral("SELECT buy_sell_id FROM buy_sell WHERE remove = 0 AND year = ? AND must_update = 1")
+            : QStringLiteral("SELECT buy_sell_id FROM buy_sell WHERE remove = 0 AND year = ?"));
+    st.bind(1, year);
+    QList<qint64> ids;
+    while (st.step())
+        ids << st.int64(0);
+    return ids;
+}
+
+void Buy_Sell::updateAll(qint64 year)
+{
+    for (qint64 id : invoiceIds(year, false))
+        update(id);
+}
+
+void Buy_Sell::mustUpdate(qint64 year)
+{
+    for (qint64 id : invoiceIds(year, true))
+        update(id);
+}
+
+void Buy_Sell::updateAll() { updateAll(DB::currentYear()); }
+void Buy_Sell::mustUpdate() { mustUpdate(DB::currentYear()); }
+
+void Buy_Sell::installRecompute()
+{
+    Recompute::setRoutine(Recompute::BuySell, [](const QList<qint64> &ids, const Recompute::Context &) {
+        for (qint64 id : ids)
+            update(id);
+    });
 }

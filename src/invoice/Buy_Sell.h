@@ -2,6 +2,16 @@
 
 #include "db/Tables.h"
 
+// The fields of an invoice that the person list and view sort and count by.
+struct Buy_Sell_i
+{
+    qint64 buy_sell_id = 0;
+    qint64 buyer_id = 0;
+    qint64 seller_id = 0;
+    QString date_time;
+    qint64 longDate = 0; // date_time as one number (MyDate::convertDateToLongDate)
+};
+
 class Buy_Sell : public Tables
 {
 public:
@@ -22,6 +32,18 @@ public:
     static inline const QString SEND_STATUS = QStringLiteral("send_status");
     static inline const QString INFO = QStringLiteral("info");
     static inline const QString DATE_TIME = QStringLiteral("date_time");
+
+    // Recomputes and stores the invoice's `amount` (its live lines less the discount) and `pay`
+    // (its live payments), clearing `must_update`; a plain write, neither stamped nor
+    // synchronised. Returns the stored amount; id 0 does nothing and gives 0.
+    static double update(qint64 id);
+    // update of every live invoice of the fiscal year, or only of the flagged ones.
+    static void updateAll(qint64 year);
+    static void mustUpdate(qint64 year);
+    static void updateAll();
+    static void mustUpdate();
+    // Fills the invoice step of the whole-database recomputation.
+    static void installRecompute();
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

@@ -1,6 +1,25 @@
 #include "person/Person.h"
 
+#include "core/Common.h"
+#include "core/Formater.h"
+#include "core/G.h"
+#include "core/Login.h"
+#include "core/MyDate.h"
+#include "core/ScreenHooks.h"
+#include "core/Test.h"
+#include "db/DB.h"
+#include "db/DbWorker.h"
+#include "db/Recompute.h"
 #include "db/TableTail.h"
+#include "documents/BackBuySell.h"
+#include "invoice/Buy_Sell.h"
+#include "stock/InOut.h"
+#include "treasury/Cheque.h"
+#include "treasury/Pay_Recive.h"
+
+#include <QFuture>
+
+#include <cmath>
 
 QList<Colume> Person::first_columes() const
 {
@@ -28,4 +47,407 @@ QList<Colume> Person::first_columes() const
     };
     TableTail::append(columns, *this, TableTail::MustUpdate);
     return columns;
+}
+
+// --- look-ups ------------------------------------------------------------------------------
+
+Person_i Person::getInstance(qint64 personId)
+{
+    Person_i p;
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT person_id, name, sell, buy, pay, receive, back_from_sell, back_from_buy, phone, address, "
+        "postal_code, person_group, birthday, code_shenase_meli, code_eghtesadi, location, link, info, "
+        "update_time_milli FROM person WHERE person_id = ? LIMIT 1"));
+    st.bind(1, personId);
+    if (!st.step())
+        return p;
+    p.person_id = st.int64(0);
+    p.name = st.text(1);
+    p.sell = Test::tDouble(st.text(2));
+    p.buy = Test::tDouble(st.text(3));
+    p.pay = Test::tDouble(st.text(4));
+    p.receive = Test::tDouble(st.text(5));
+    p.back_from_sell = Test::tDouble(st.text(6));
+    p.back_from_buy = Test::tDouble(st.text(7));
+    p.phone = st.text(8);
+    p.address = st.text(9);
+    p.postal_code = st.text(10);
+    p.person_group = st.text(11);
+    p.birthday = st.text(12);
+    p.code_shenase_meli = st.text(13);
+    p.code_eghtesadi = st.text(14);
+    p.location = st.text(15);
+    p.link = st.text(16);
+    p.info = st.text(17);
+    p.update_time_milli = Test::tInt(st.text(18));
+    return p;
+}
+
+QString Person::getName(qint64 personId)
+{
+    if (personId == -1) {
+        const QString store = Login::getLoginStoreName();
+        return store.isEmpty() ? QStringLiteral("خودم") : store;
+    }
+    if (personId == 0)
+        return {};
+    return getStringValue(TABLE, NAME, personId);
+}
+
+QString Person::getDefPhone(qint64 personId) { return getStringValue(TABLE, PHONE, personId); }
+QString Person::getPostalCode(qint64 personId) { return getStringValue(TABLE, POSTAL_CODE, personId); }
+QString Person::getAddress(qint64 personId) { return getStringValue(TABLE, ADDRESS, personId); }
+
+bool Person::isExist(qint64 personId)
+{
+    if (personId == -1)
+        return true;
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT 1 FROM person WHERE person_id = ? AND remove = 0 LIMIT 1"));
+    st.bind(1, personId);
+    return st.step();
+}
+
+static bool existsOther(const QString &sql, const QString &value, qint64 exceptId)
+{
+    SqlStatement st = DB::db().prepare(sql);
+    st.bind(1, value);
+    st.bind(2, exceptId);
+    return st.step();
+}
+
+bool Person::isPersonExistByName(const QString &name, qint64 exceptId)
+{
+    return existsOther(QStringLiteral("SELECT 1 FROM person WHERE remove = 0 AND name = ? AND person_id != ? LIMIT 1"),
+                       name, exceptId);
+}
+
+bool Person::isPersonExistByPhone(const QString &phone, qint64 exceptId)
+{
+    return existsOther(QStringLiteral("SELECT 1 FROM person WHERE remove = 0 AND phone = ? AND person_id != ? LIMIT 1"),
+                       phone, exceptId);
+}
+
+QStringList Person::persons()
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT name FROM person WHERE remove = 0 ORDER BY id"));
+    QStringList names;
+    while (st.step())
+        names << st.text(0);
+    return names;
+}
+
+QList<qint64> Person::groupIdsOf(const QString &personGroup)
+{
+    QList<qint64> ids;
+    for (const QString &part : personGroup.split(QLatin1Char('#'), Qt::SkipEmptyParts)) {
+        const qint64 id = Test::tInt(part);
+        if (id > 0)
+            ids << id;
+    }
+    return ids;
+}
+
+void Person::plusView(qint64 personId)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("UPDATE person SET view = view + 1 WHERE person_id = ?"));
+    st.bind(1, personId);
+    st.exec();
+}
+
+void Person::view(qint64 personId)
+{
+    if (personId <= 0)
+        return;
+    ScreenHooks::open(QStringLiteral("ActivityViewPerson"), {{ID, personId}});
+}
+
+void Person::remove(qint64 personId) { DB::softDelete(TABLE, {{ID, personId}}, true); }
+
+QList<Buy_Sell_i> Person::get_buy_sell_array(qint64 personId)
+{
+    const bool one = personId > 0;
+    SqlStatement st = DB::db().prepare(
+        one ? QStringLiteral("SELECT buy_sell_id, date_time, buyer_id, seller_id FROM buy_sell "
+                             "WHERE remove = 0 AND year = ? AND (buyer_id = ? OR seller_id = ?) ORDER BY id")
+            : QStringLiteral("SELECT buy_sell_id, date_time, buyer_id, seller_id FROM buy_sell "
+                             "WHERE remove = 0 AND year = ? ORDER BY id"));
+    st.bind(1, DB::currentYear());
+    if (one) {
+        st.bind(2, personId);
+        st.bind(3, personId);
+    }
+    QList<Buy_Sell_i> list;
+    while (st.step()) {
+        Buy_Sell_i b;
+        b.buy_sell_id = one ? st.int64(0) : 0;
+        b.date_time = st.text(1);
+        b.buyer_id = Test::tInt(st.text(2));
+        b.seller_id = Test::tInt(st.text(3));
+        b.longDate = MyDate::convertDateToLongDate(b.date_time);
+        list << b;
+    }
+    return list;
+}
+
+QList<Pay_Recive_i> Person::get_pay_recive_array(qint64 personId)
+{
+    const bool one = personId > 0;
+    SqlStatement st = DB::db().prepare(
+        one ? QStringLiteral("SELECT pay_recive_id, date_time, payer_id, receiver_id FROM pay_recive "
+                             "WHERE remove = 0 AND year = ? AND (receiver_id = ? OR payer_id = ?) ORDER BY id")
+            : QStringLiteral("SELECT pay_recive_id, date_time, payer_id, receiver_id FROM pay_recive "
+                             "WHERE remove = 0 AND year = ? ORDER BY id"));
+    st.bind(1, DB::currentYear());
+    if (one) {
+        st.bind(2, personId);
+        st.bind(3, personId);
+    }
+    QList<Pay_Recive_i> list;
+    while (st.step()) {
+        Pay_Recive_i p;
+        p.pay_recive_id = one ? st.int64(0) : 0;
+        p.date_time = st.text(1);
+        p.payer_id = Test::tInt(st.text(2));
+        p.receiver_id = Test::tInt(st.text(3));
+        p.longDate = MyDate::convertDateToLongDate(p.date_time);
+        list << p;
+    }
+    return list;
+}
+
+// --- cached sums ---------------------------------------------------------------------------
+
+namespace {
+
+struct Sums
+{
+    QList<double> sell, buy, pay, receive, backFromSell, backFromBuy;
+};
+
+// The documents of one table naming the person on either side, each amount added to the
+// first side's list when the person stands there, else to the second's. With `recompute`,
+// the document's own total is recomputed first and used.
+void collect(const QString &sql, qint64 personId, qint64 year, QList<double> &asFirst, QList<double> &asSecond,
+             double (*recompute)(qint64))
+{
+    struct Doc
+    {
+        qint64 id;
+        double amount;
+        bool first;
+    };
+    QList<Doc> docs;
+    {
+        SqlStatement st = DB::db().prepare(sql);
+        st.bind(1, personId);
+        st.bind(2, year);
+        while (st.step()) {
+            const bool first = st.int64(2) == personId;
+            if (!first && st.int64(3) != personId)
+                continue;
+            docs.append(Doc{st.int64(0), recompute ? 0.0 : Test::tDouble(st.text(1)), first});
+        }
+    }
+    // The selection is read to its end before the documents are rewritten.
+    for (Doc &d : docs) {
+        if (recompute)
+            d.amount = recompute(d.id);
+        (d.first ? asFirst : asSecond) << d.amount;
+    }
+}
+
+bool differs(double a, double b) { return std::isnan(a) || std::isnan(b) || a != b; }
+
+} // namespace
+
+bool Person::update(qint64 personId, bool deep_update)
+{
+    if (personId == -1 || personId == 0)
+        return false;
+    return update(personId, deep_update, DB::currentYear());
+}
+
+bool Person::update(qint64 personId, bool deep_update, qint64 year)
+{
+    if (personId == -1 || personId == 0)
+        return false;
+    static const QString invoicesSql = QStringLiteral(
+        "SELECT buy_sell_id, amount, buyer_id, seller_id FROM buy_sell "
+        "WHERE (buyer_id = ?1 OR seller_id = ?1) AND remove = 0 AND year = ?2");
+    static const QString paymentsSql = QStringLiteral(
+        "SELECT pay_recive_id, amount, payer_id, receiver_id FROM pay_recive "
+        "WHERE (payer_id = ?1 OR receiver_id = ?1) AND remove = 0 AND year = ?2");
+    static const QString returnsSql = QStringLiteral(
+        "SELECT back_buy_sell_id, amount, buyer_id, seller_id FROM back_buy_sell "
+        "WHERE (buyer_id = ?1 OR seller_id = ?1) AND remove = 0 AND year = ?2");
+    static const QString writeSql = QStringLiteral(
+        "UPDATE person SET sell = ?, buy = ?, pay = ?, receive = ?, back_from_sell = ?, back_from_buy = ?, "
+        "must_update = 0 WHERE person_id = ?");
+
+    Transaction unit;
+    Sums s;
+    collect(invoicesSql, personId, year, s.sell, s.buy, deep_update ? &Buy_Sell::update : nullptr);
+    collect(paymentsSql, personId, year, s.receive, s.pay, nullptr);
+    collect(returnsSql, personId, year, s.backFromSell, s.backFromBuy, deep_update ? &BackBuySell::update : nullptr);
+
+    const double sell = Common::sum(s.sell);
+    const double buy = Common::sum(s.buy);
+    const double pay = Common::sum(s.pay);
+    const double receive = Common::sum(s.receive);
+    const double backFromSell = Common::sum(s.backFromSell);
+    const double backFromBuy = Common::sum(s.backFromBuy);
+
+    const Person_i old = getInstance(personId);
+    SqlStatement st = DB::db().prepare(writeSql);
+    st.bind(1, KeyValue::doubleText(sell));
+    st.bind(2, KeyValue::doubleText(buy));
+    st.bind(3, KeyValue::doubleText(pay));
+    st.bind(4, KeyValue::doubleText(receive));
+    st.bind(5, KeyValue::doubleText(backFromSell));
+    st.bind(6, KeyValue::doubleText(backFromBuy));
+    st.bind(7, personId);
+    st.exec();
+    unit.commit();
+
+    return differs(sell, old.sell) || differs(buy, old.buy) || differs(pay, old.pay)
+        || differs(receive, old.receive) || differs(backFromSell, old.back_from_sell)
+        || differs(backFromBuy, old.back_from_buy);
+}
+
+QFuture<bool> Person::update_by_thread(qint64 personId, bool deep_update)
+{
+    if (personId == -1)
+        return QtFuture::makeReadyFuture(false);
+    const qint64 year = DB::currentYear();
+    return DbWorker::run(Login::getLoginUserName(),
+                         [personId, deep_update, year] { return update(personId, deep_update, year); });
+}
+
+static QList<qint64> personIds(bool flaggedOnly)
+{
+    SqlStatement st = DB::db().prepare(
+        flaggedOnly ? QStringLiteral("SELECT person_id FROM person WHERE must_update = 1 AND remove = 0 ORDER BY id")
+                    : QStringLiteral("SELECT person_id FROM person WHERE remove = 0 ORDER BY id"));
+    QList<qint64> ids;
+    while (st.step())
+        ids << st.int64(0);
+    return ids;
+}
+
+// One unit for the whole pass: all persons or none, and one commit instead of thousands.
+static void updateEach(bool flaggedOnly)
+{
+    const qint64 year = DB::currentYear();
+    Transaction unit;
+    for (qint64 id : personIds(flaggedOnly))
+        Person::update(id, true, year);
+    unit.commit();
+}
+
+void Person::mustUpdate() { updateEach(true); }
+void Person::updateAll() { updateEach(false); }
+
+void Person::installRecompute()
+{
+    // Invoices and returns have their own earlier steps, so the persons sum their fresh totals.
+    Recompute::setRoutine(Recompute::Person, [](const QList<qint64> &ids, const Recompute::Context &ctx) {
+        for (qint64 id : ids)
+            update(id, true, ctx.year);
+    });
+}
+
+double Person::getDebitOnly(qint64 personId)
+{
+    if (personId == 0 || personId == -1)
+        return 0;
+    const Person_i p = getInstance(personId);
+    return Common::sum({p.sell, -p.buy, p.pay, -p.receive, p.back_from_buy, -p.back_from_sell,
+                        Cheque::getPassedChequeSum(personId)});
+}
+
+QString Person::getNameByDebit(qint64 personId)
+{
+    if (personId == 0)
+        return {};
+    if (personId == -1)
+        return Test::bold(getName(personId));
+    const double balance = getDebitOnly(personId);
+    const QString note = (balance >= 0 ? QStringLiteral(" (مانده: ") : QStringLiteral(" (طلب: "))
+        + Formater::formater(std::fabs(balance)) + QLatin1Char(' ') + G::currency() + QLatin1Char(')');
+    return Test::bold(getName(personId)) + Test::small(note);
+}
+
+// --- history clearing ----------------------------------------------------------------------
+
+void Person::setPersonClearHistory(qint64 personId, bool remove_inout)
+{
+    const qint64 year = DB::currentYear();
+    const KeyValue inYear(TableTail::YEAR, year);
+    const auto removeWhere = [&](const QString &table, const QString &column) {
+        DB::softDelete(table, {{column, personId}, inYear}, true);
+    };
+
+    Transaction unit;
+    removeWhere(Buy_Sell::TABLE, Buy_Sell::BUYER_ID);
+    removeWhere(Buy_Sell::TABLE, Buy_Sell::SELLER_ID);
+    removeWhere(Pay_Recive::TABLE, Pay_Recive::PAYER_ID);
+    removeWhere(Pay_Recive::TABLE, Pay_Recive::RECEIVER_ID);
+    removeWhere(BackBuySell::TABLE, BackBuySell::BUYER_ID);
+    removeWhere(BackBuySell::TABLE, BackBuySell::SELLER_ID);
+    removeWhere(Cheque::TABLE, Cheque::RECEIVER_ID);
+
+    // A cheque the person gave that was passed on to someone else stays for that one, without
+    // its payer but with the payer's name.
+    struct Given
+    {
+        qint64 id;
+        qint64 transferTo;
+    };
+    QList<Given> given;
+    {
+        SqlStatement st = DB::db().prepare(QStringLiteral(
+            "SELECT cheque_id, transfer_to_id FROM cheque WHERE payer_id = ? AND remove = 0 AND year = ? ORDER BY id"));
+        st.bind(1, personId);
+        st.bind(2, year);
+        while (st.step())
+            given.append(Given{st.int64(0), st.int64(1)});
+    }
+    const QString name = getName(personId);
+    for (const Given &g : given) {
+        if (g.transferTo < 1)
+            DB::softDelete(Cheque::TABLE, {{Cheque::ID, g.id}}, true);
+        else
+            DB::update(Cheque::TABLE,
+                       {{Cheque::PAYER_ID, qint64(0)}, {TableTail::SEND_TO_SERVER, qint64(0)}, {Cheque::NAME, name}},
+                       {{Cheque::ID, g.id}}, true);
+    }
+
+    update(personId, true, year);
+
+    if (remove_inout) {
+        struct Movement
+        {
+            qint64 id;
+            qint64 productId;
+        };
+        QList<Movement> movements;
+        {
+            SqlStatement st = DB::db().prepare(QStringLiteral(
+                "SELECT in_out_id, product_id FROM in_out WHERE person_id = ? AND remove = 0 AND year = ? ORDER BY id"));
+            st.bind(1, personId);
+            st.bind(2, year);
+            while (st.step())
+                movements.append(Movement{st.int64(0), st.int64(1)});
+        }
+        for (const Movement &m : movements) {
+            if (m.productId > 0)
+                Tables::mustUpdate(QStringLiteral("product"), m.productId);
+            DB::softDelete(InOut::TABLE, {{InOut::ID, m.id}}, true);
+        }
+        // The stock of the flagged products, when the stock cache's step is there; otherwise
+        // the flags wait for the next recomputation.
+        Recompute::runStep(Recompute::Inventory, Recompute::Context{Recompute::Mode::Flagged, year});
+    }
+    unit.commit();
 }

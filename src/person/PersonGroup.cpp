@@ -1,8 +1,11 @@
 #include "person/PersonGroup.h"
 
+#include "core/Test.h"
 #include "db/DB.h"
 #include "db/DefaultRows.h"
 #include "db/TableTail.h"
+
+#include <optional>
 
 QList<Colume> PersonGroup::first_columes() const
 {
@@ -38,5 +41,52 @@ void PersonGroup::createDefGroups()
     add(1, QStringLiteral("مشتری"));
     if (!exists(2))
         add(2, QStringLiteral("فروشنده"));
+    unit.commit();
+}
+
+static PersonGroup_i groupFrom(const SqlStatement &st)
+{
+    PersonGroup_i g;
+    g.person_group_id = st.int64(0);
+    g.name = st.text(1);
+    g.emoji = st.text(2);
+    g.type = Test::tInt(st.text(3));
+    return g;
+}
+
+const QList<PersonGroup_i> &PersonGroup::getPersonGroupArray(bool mustReload)
+{
+    static std::optional<QList<PersonGroup_i>> cache;
+    if (mustReload)
+        cache.reset();
+    if (!cache) {
+        QList<PersonGroup_i> groups;
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT person_group_id, name, emoji, type FROM person_group WHERE remove = 0"));
+        while (st.step())
+            groups << groupFrom(st);
+        cache = std::move(groups);
+    }
+    return *cache;
+}
+
+PersonGroup_i PersonGroup::getInstance(qint64 id)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT person_group_id, name, emoji, type FROM person_group WHERE person_group_id = ? LIMIT 1"));
+    st.bind(1, id);
+    return st.step() ? groupFrom(st) : PersonGroup_i{};
+}
+
+QString PersonGroup::getName(qint64 id) { return getStringValue(TABLE, NAME, id); }
+QString PersonGroup::getEmoji(qint64 id) { return getStringValue(TABLE, EMOJI, id); }
+qint64 PersonGroup::getType(qint64 id) { return getIntValue(TABLE, TYPE, id); }
+
+void PersonGroup::remove(qint64 id)
+{
+    Transaction unit;
+    DB::softDelete(TABLE, {{ID, id}}, true);
+    if (getType(id) == 1)
+        DB::softDelete(TABLE, {{PARENT, QString::number(id)}}, true);
     unit.commit();
 }

@@ -2,6 +2,19 @@
 
 #include "db/Tables.h"
 
+#include <QString>
+
+// One invoice cost (a charge of its own line, such as shipping).
+struct InvoiceCost_i
+{
+    qint64 ID = 0;
+    QString NAME;
+    double PRICE = 0;
+    QString UNIT;
+    QString INVOICE_INFO;
+    QString INFO;
+};
+
 class InvoiceCost : public Tables
 {
 public:
@@ -13,6 +26,15 @@ public:
     static inline const QString UNIT = QStringLiteral("unit");
     static inline const QString INVOICE_INFO = QStringLiteral("invoice_info");
     static inline const QString INFO = QStringLiteral("info");
+
+    // The readers find soft-deleted rows too; no row gives the empty record, "" and the
+    // default unit.
+    static InvoiceCost_i getInstance(qint64 id);
+    static QString getName(qint64 id);
+    static QString getUnit(qint64 id, const QString &def);
+    // A user change; movement rows of the charge stay.
+    static void remove(qint64 id);
+    static void view(qint64 id);
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

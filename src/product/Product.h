@@ -1,6 +1,64 @@
 #pragma once
 
+#include "db/KeyValue.h"
 #include "db/Tables.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <limits>
+
+// One product row as the screens use it. STOCK … EXPIRE_TEXT are not stored: the product list
+// fills them while it loads.
+struct Product_i
+{
+    qint64 ID = 0;
+    QString PRODUCT_CODE;
+    QString BAR_CODE;
+    QString NAME;
+    qint64 TYPE = 0;
+    bool IS_ADVANCED_PRODUCT = false;
+    qint64 MAIN_GROUP = 0;
+    qint64 SUB_GROUP = 0;
+    QList<qint64> TAGS;
+    QString VARIABLES;
+    QString UNIT;
+    QString UNIT_SUB;
+    double BUY_PRICE = 0;
+    double ZARIB = 0;
+    double TAX = 0;
+    double SELL_PRICE = 0;
+    double SELL_PRICE2 = 0;
+    double BUY_PRICE_SUB = 0;
+    double SELL_PRICE_SUB = 0;
+    double SELL_PRICE_SUB2 = 0;
+    double MIN_EXPIRE = 0;
+    double MIN_INVENTORY = 0;
+    QString INVOICE_INFO;
+    qint64 IS_ONLINE = 0;
+    qint64 ARCHIVE = 0;
+    double CARTON_QTY = 0;
+    double ONLINE_OFF = 0;
+    double WEIGHT = 0;
+    double WIDTH = 0;
+    double HEIGHT = 0;
+    double LENGTH = 0;
+    QString ONLINE_INFO;
+    QString ONLINE_KEY_VALUE;
+    double STOCK = 0;
+    double SUB_STOCK = 0;
+    double TOTAL_STOCK = 0;
+    qint64 SEARCH_SCORE = 0;
+    QString SKU_NAMES;
+    qint64 NEAREST_EXPIRE = std::numeric_limits<qint64>::max();
+    QString EXPIRE_TEXT;
+    QString LINK;
+    QString INFO;
+    qint64 UPDATE_TIME_MILLI = 0;
+    QString INSERT_BY_USER;
+    qint64 REMOVE = 0;
+};
 
 class Product : public Tables
 {
@@ -44,6 +102,54 @@ public:
     static inline const QString LINK = QStringLiteral("_link");
     static inline const QString DETAILS = QStringLiteral("details");
     static inline const QString INFO = QStringLiteral("info");
+
+    // The columns a price may be read from or written to (an invoice line names one).
+    static const QStringList &priceColumns();
+
+    static Product_i getInstance(qint64 id);
+    static QString getName(qint64 id);
+    static QString getUnit(qint64 id, const QString &def);
+    static QString getSubUnit(qint64 id, const QString &def);
+    static double getZarib(qint64 id);
+    // A column that is not one of priceColumns() reads 0.
+    static double getPrice(qint64 id, const QString &column);
+    // A user change: stamped and sent. A column that is not one of priceColumns() writes nothing.
+    static void updatePrice(qint64 id, const QString &column, double value);
+    static double getTax(qint64 id);
+    static bool isAdvanced(qint64 id);
+    // Live rows only, as every check and list below.
+    static bool isExist(qint64 id);
+    static QList<qint64> products();
+    static QString getVariables(qint64 id);
+    static QString getInsertUserName(qint64 id);
+    static QString getOnlineLink(qint64 id);
+    // The link as the server gave it: not sent back.
+    static void setOnlineLink(qint64 id, const QString &link);
+
+    // Duplicate checks over live rows; the texts are compared exactly. An id of 0 excludes
+    // nothing.
+    static bool isProductExistByName(const QString &name, qint64 id);
+    // Products and variants share one code space.
+    static bool isProductExistByCode(const QString &code, qint64 id);
+    static bool isProductExistByBarCode(const QString &barcode, qint64 productId, qint64 skuId);
+
+    // A 13-digit barcode (first digit 1 … 9) that no live product or variant carries.
+    static QString generateBarcodeNumber();
+    // Draws a digit from `from` … `to` (both included); the default is the system's generator.
+    static void setBarcodeDigitSource(std::function<int(int from, int to)> source);
+
+    // Soft-deletes the product, an advanced one with all its variants, in one unit of work.
+    static void remove(qint64 id);
+    // Counts a view locally: no stamps, nothing sent.
+    static void plusView(qint64 id);
+    // The online feature list: a JSON array of one-member objects. Throws std::runtime_error
+    // for a text that is not such an array.
+    static KeyValues convertStringToKeyValue(const QString &text);
+    static void view(qint64 id);
+
+    // The ids kept in a "#"-separated text column ("3#7#", "#1#3"): every piece that reads
+    // as an integer above 0, in order, repeats kept.
+    static QList<qint64> idList(const QString &text);
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

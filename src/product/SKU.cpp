@@ -1,5 +1,16 @@
 #include "product/SKU.h"
 
+#include "product/AttributeStruct.h"
+#include "product/PriceColumn.h"
+#include "product/Product.h"
+#include "product/SKU_Value.h"
+
+#include "core/MyColors.h"
+#include "core/ScreenHooks.h"
+#include "core/Test.h"
+#include "db/DB.h"
+#include "db/StoredRow.h"
+#include "db/JsonDetails.h"
 #include "db/TableTail.h"
 
 QList<Colume> SKU::first_columes() const
@@ -33,4 +44,167 @@ QList<Colume> SKU::first_columes() const
     };
     TableTail::append(columns, *this, TableTail::MustUpdate);
     return columns;
+}
+
+const QStringList &SKU::priceColumns()
+{
+    static const QStringList columns{BUY_PRICE, SELL_PRICE, SELL_PRICE2};
+    return columns;
+}
+
+SKU_i SKU::getInstance(qint64 id)
+{
+    SKU_i s;
+    const auto row = StoredRow::read(TABLE, id);
+    if (!row)
+        return s;
+    const auto num = [&](const QString &c) { return Test::tDouble(row->text(c)); };
+    s.ID = Test::tInt(row->text(ID));
+    s.PRODUCT_ID = Test::tInt(row->text(PRODUCT_ID));
+    s.NAME = row->text(NAME);
+    s.SKU_CODE = row->text(SKU_CODE);
+    s.ATTRIBUTES = row->text(ATTRIBUTES);
+    s.BUY_PRICE = num(BUY_PRICE);
+    s.SELL_PRICE = num(SELL_PRICE);
+    s.SELL_PRICE2 = num(SELL_PRICE2);
+    s.INVOICE_INFO = row->text(INVOICE_INFO);
+    s.BAR_CODE = row->text(BAR_CODE);
+    s.ONLINE_INFO = row->text(ONLINE_INFO);
+    s.ONLINE_KEY_VALUE = row->text(ONLINE_KEY_VALUE);
+    s.MIN_INVENTORY = num(MIN_INVENTORY);
+    s.MIN_EXPIRE = num(MIN_EXPIRE);
+    s.TYPE = Test::tInt(row->text(TYPE));
+    s.IS_ONLINE = Test::tInt(row->text(IS_ONLINE));
+    s.ONLINE_OFF = num(ONLINE_OFF);
+    s.WEIGHT = num(WEIGHT);
+    s.WIDTH = num(WIDTH);
+    s.HEIGHT = num(HEIGHT);
+    s.LENGTH = num(LENGTH);
+    s.INFO = row->text(INFO);
+    s.UPDATE_TIME_MILLI = Test::tInt(row->text(QStringLiteral("update_time_milli")));
+    s.REMOVE = Test::tInt(row->text(QStringLiteral("remove")));
+    return s;
+}
+
+QString SKU::getName(qint64 id)
+{
+    return Tables::getStringValue(TABLE, NAME, id);
+}
+
+qint64 SKU::getProuctId(qint64 id)
+{
+    return Tables::getIntValue(TABLE, PRODUCT_ID, id);
+}
+
+double SKU::getPrice(qint64 id, const QString &column)
+{
+    return PriceColumn::read(TABLE, priceColumns(), id, column);
+}
+
+void SKU::updatePrice(qint64 id, const QString &column, double value)
+{
+    PriceColumn::write(TABLE, priceColumns(), id, column, value);
+}
+
+bool SKU::isExist(qint64 id)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT 1 FROM sku WHERE sku_id = ? AND remove = 0 LIMIT 1"));
+    st.bind(1, id);
+    return st.step();
+}
+
+bool SKU::isSKUExistByCode(const QString &code, qint64 skuId)
+{
+    if (skuId < 0)
+        return false;
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT 1 FROM sku WHERE sku_code = ? AND remove = 0 AND sku_id IS NOT ? LIMIT 1"));
+    st.bind(1, code);
+    st.bind(2, skuId);
+    return st.step();
+}
+
+bool SKU::isSkuExistByName(const QString &name, qint64 productId, qint64 skuId)
+{
+    if (skuId < 0)
+        return false;
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT 1 FROM sku WHERE name = ? AND product_id = ? AND sku_id IS NOT ? AND remove = 0 LIMIT 1"));
+    st.bind(1, name);
+    st.bind(2, productId);
+    st.bind(3, skuId);
+    return st.step();
+}
+
+void SKU::remove(qint64 id)
+{
+    DB::softDelete(TABLE, {KeyValue(ID, id)}, true);
+}
+
+void SKU::view(qint64 id)
+{
+    ScreenHooks::open(QStringLiteral("ActivityViewSKU"), {{ID, id}});
+}
+
+QString SKU::getInsertUserName(qint64 id)
+{
+    return Tables::getStringValue(TABLE, QStringLiteral("insert_by_user"), id);
+}
+
+QList<AttributeChip> SKU::getAttributeChips(qint64 id)
+{
+    QList<AttributeChip> chips;
+    const QString text = Tables::getStringValue(TABLE, ATTRIBUTES, id);
+    const QStringList variables = Product::getVariables(getProuctId(id)).split(QLatin1Char('#'));
+    JsonValue doc;
+    if (!parseJson(AttributeStruct::repairKeys(text), doc) || doc.kind() != JsonValue::Array)
+        return chips;
+    for (const JsonValue &item : doc.items()) {
+        // Every writer stores objects; anything else names no value.
+        if (item.kind() != JsonValue::Object)
+            continue;
+        qint64 attribute = 0;
+        qint64 value = 0;
+        for (const auto &[key, v] : item.members()) {
+            const QString t = v.kind() == JsonValue::String ? v.toString() : v.encode();
+            if (key == QLatin1String("a"))
+                attribute = Test::tInt(t);
+            else if (key == QLatin1String("b"))
+                value = Test::tInt(t);
+        }
+        if (value == 0)
+            continue;
+        for (const QString &piece : variables) {
+            if (Test::tInt(piece) != attribute)
+                continue;
+            AttributeChip chip{SKU_Value::getName(value), std::nullopt};
+            if (attribute == 1)
+                chip.color = MyColors::colorFromHex(SKU_Value::getColor(value));
+            chips.append(chip);
+        }
+    }
+    return chips;
+}
+
+void SKU::fixMinifyError()
+{
+    QList<QPair<qint64, QString>> stale;
+    {
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT sku_id, attributes FROM sku WHERE remove = 0"));
+        while (st.step()) {
+            const QString attributes = st.text(1);
+            if (attributes.contains(QStringLiteral("attribute_id")) || attributes.contains(QStringLiteral("value_id")))
+                stale.append({Test::tInt(st.text(0)), attributes});
+        }
+    }
+    if (stale.isEmpty())
+        return;
+    Transaction unit;
+    for (const auto &[skuId, attributes] : stale) {
+        QString fixed = attributes;
+        fixed.replace(QStringLiteral("\"attribute_id\""), QStringLiteral("\"a\""))
+            .replace(QStringLiteral("\"value_id\""), QStringLiteral("\"b\""));
+        DB::update(TABLE, {KeyValue(ATTRIBUTES, fixed)}, {KeyValue(ID, skuId)}, true);
+    }
+    unit.commit();
 }

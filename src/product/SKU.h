@@ -2,6 +2,49 @@
 
 #include "db/Tables.h"
 
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One variant row.
+struct SKU_i
+{
+    qint64 ID = 0;
+    qint64 PRODUCT_ID = 0;
+    QString NAME;
+    QString SKU_CODE;
+    QString ATTRIBUTES;
+    double BUY_PRICE = 0;
+    double SELL_PRICE = 0;
+    double SELL_PRICE2 = 0;
+    QString INVOICE_INFO;
+    QString BAR_CODE;
+    QString ONLINE_INFO;
+    QString ONLINE_KEY_VALUE;
+    double MIN_INVENTORY = 0;
+    double MIN_EXPIRE = 0;
+    qint64 TYPE = 0;
+    qint64 IS_ONLINE = 0;
+    double ONLINE_OFF = 0;
+    double WEIGHT = 0;
+    double WIDTH = 0;
+    double HEIGHT = 0;
+    double LENGTH = 0;
+    QString INFO;
+    qint64 UPDATE_TIME_MILLI = 0;
+    qint64 REMOVE = 0;
+};
+
+// One chip naming a variant's attribute value; the colour attribute's values carry their colour.
+struct AttributeChip
+{
+    QString text;
+    std::optional<QColor> color;
+};
+
 class SKU : public Tables
 {
 public:
@@ -31,6 +74,32 @@ public:
     static inline const QString ONLINE_KEY_VALUE = QStringLiteral("online_key_value");
     static inline const QString ARCHIVE = QStringLiteral("archive");
     static inline const QString INFO = QStringLiteral("info");
+
+    static const QStringList &priceColumns();
+
+    // Soft-deleted rows are read too; no row gives the default record.
+    static SKU_i getInstance(qint64 id);
+    static QString getName(qint64 id);
+    static qint64 getProuctId(qint64 id);
+    // A column that is not one of priceColumns() reads 0.
+    static double getPrice(qint64 id, const QString &column);
+    // A user change: stamped and sent. A column that is not one of priceColumns() writes nothing.
+    static void updatePrice(qint64 id, const QString &column, double value);
+    static bool isExist(qint64 id);
+    // Whether another live variant has this code: skuId above 0 does not count against
+    // itself, 0 (a new variant) counts every row, a negative id gives false.
+    static bool isSKUExistByCode(const QString &code, qint64 skuId);
+    // Whether another live variant of the same product has this name; a negative id gives false.
+    static bool isSkuExistByName(const QString &name, qint64 productId, qint64 skuId);
+    static void remove(qint64 id);
+    static void view(qint64 id);
+    static QString getInsertUserName(qint64 id);
+    // The chips of the variant's values, in the order of its pairs, for the pairs whose
+    // attribute is among its product's attributes and that have a value.
+    static QList<AttributeChip> getAttributeChips(qint64 id);
+    // Start-up: live variants whose pairs still use "attribute_id" / "value_id" are rewritten
+    // to "a" / "b" as user changes (so the server gets the new form).
+    static void fixMinifyError();
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

@@ -60,3 +60,13 @@ void SKU_Attribute::createDefColorAttr()
     }
     unit.commit();
 }
+
+QString SKU_Attribute::getName(qint64 id)
+{
+    return Tables::getStringValue(TABLE, NAME, id);
+}
+
+qint64 SKU_Attribute::getType(qint64 id)
+{
+    return Tables::getIntValue(TABLE, TYPE, id);
+}

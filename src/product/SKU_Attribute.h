@@ -14,6 +14,10 @@ public:
     static inline const QString TYPE = QStringLiteral("type");
     static inline const QString INFO = QStringLiteral("info");
 
+    // Soft-deleted rows are read too; no row gives "" and 0.
+    static QString getName(qint64 id);
+    static qint64 getType(qint64 id);
+
     // The default colour values: name and colour code, in the order of their ids 11 … 22.
     static QList<QPair<QString, QString>> getColors();
     // Attribute 1 "رنگ" (colour) with its values, unless attribute 1 exists (live or removed).

@@ -1,5 +1,6 @@
 #include "product/SKU_Value.h"
 
+#include "db/DB.h"
 #include "db/TableTail.h"
 
 QList<Colume> SKU_Value::first_columes() const
@@ -14,4 +15,19 @@ QList<Colume> SKU_Value::first_columes() const
     };
     TableTail::append(columns, *this, TableTail::MustUpdate);
     return columns;
+}
+
+QString SKU_Value::getName(qint64 id)
+{
+    return Tables::getStringValue(TABLE, NAME, id);
+}
+
+QString SKU_Value::getColor(qint64 id)
+{
+    return Tables::getStringValue(TABLE, COLOR_CODE, id);
+}
+
+void SKU_Value::remove(qint64 id)
+{
+    DB::softDelete(TABLE, {KeyValue(ID, id)}, true);
 }

@@ -14,6 +14,12 @@ public:
     static inline const QString COLOR_CODE = QStringLiteral("color_code");
     static inline const QString INFO = QStringLiteral("info");
 
+    // Soft-deleted rows are read too; no row gives "".
+    static QString getName(qint64 id);
+    static QString getColor(qint64 id);
+    // A user change. Variants that use the value keep their pairs.
+    static void remove(qint64 id);
+
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;
 };

@@ -2,6 +2,23 @@
 
 #include "db/Tables.h"
 
+#include <QString>
+#include <QStringList>
+
+// One service as the screens and the line-item editor use it.
+struct Service_i
+{
+    qint64 ID = 0;
+    QString NAME;
+    double FIX_PRICE = 0; // cost price of one unit
+    double PRICE = 0;
+    double TAX = 0;
+    QString UNIT;
+    QString INVOICE_INFO;
+    QString INFO;
+    qint64 SEARCH_SCORE = 0; // set by the service list's search
+};
+
 class Service : public Tables
 {
 public:
@@ -15,6 +32,22 @@ public:
     static inline const QString UNIT = QStringLiteral("unit");
     static inline const QString INVOICE_INFO = QStringLiteral("invoice_info");
     static inline const QString INFO = QStringLiteral("info");
+
+    static const QStringList &priceColumns();
+
+    // The readers find soft-deleted services too (old lines keep their names); no row gives
+    // the empty record, "", the default unit and 0.
+    static Service_i getInstance(qint64 id);
+    static QString getName(qint64 id);
+    static QString getUnit(qint64 id, const QString &def);
+    // A column that is not one of priceColumns() reads 0.
+    static double getPrice(qint64 id, const QString &column);
+    // A user change: stamped and sent. A column that is not one of priceColumns() writes nothing.
+    static void updatePrice(qint64 id, const QString &column, double value);
+    static double getTax(qint64 id);
+    // A user change; movement rows of the service stay.
+    static void remove(qint64 id);
+    static void view(qint64 id);
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

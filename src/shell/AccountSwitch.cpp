@@ -6,7 +6,7 @@
 #include "core/InstallSettings.h"
 #include "core/SyncHooks.h"
 #include "db/DB.h"
-#include "db/DBHelper.h"
+#include "schema/DBHelper.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,14 +1,23 @@
 #include "shell/AppWiring.h"
 
+#include "account/AccountHooks.h"
 #include "account/AccountStatus.h"
+#include "core/AppVersion.h"
 #include "core/G.h"
 #include "core/Login.h"
 #include "core/MyDate.h"
 #include "db/DB.h"
-#include "db/DBHelper.h"
+#include "db/LOAD_DB.h"
+#include "schema/DBHelper.h"
 #include "db/Settings.h"
 #include "db/Year.h"
+#include "documents/BackBuySell.h"
+#include "invoice/Buy_Sell.h"
+#include "person/Person.h"
+#include "product/SKU.h"
+#include "settings/VersionChanges.h"
 #include "shell/ShutdownHooks.h"
+#include "shell/StartupSequence.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -19,8 +28,15 @@ namespace AppWiring {
 
 void installLogic(std::function<void()> showWelcome, std::function<void()> showMain)
 {
+    // The running version is the newest entry of the release history; every request sends it.
+    const Version newest = VersionChanges::get().constFirst();
+    AppVersion::setCurrent(newest.buildCode, newest.versionName);
+
     // The exit confirmation closes the database before the window goes.
     Shutdown::setDisposeHandler([] { DB::dispose(); });
+
+    AccountHooks::install();
+    LOAD_DB::setAccountPreparer([] { DBHelper::createFoldersAndDB(); });
 
     DB::setCurrentYearSource([] { return qint64(G::year()); });
     DB::setUserNameSource([] { return Login::getLoginUserName(); });
@@ -28,11 +44,23 @@ void installLogic(std::function<void()> showWelcome, std::function<void()> showM
     // A first year written anew makes any remembered choice stale.
     Year::setForgetCurrentYearHandler([] { G::year_dispose(); });
 
+    // The steps of the stale-total recomputation: invoices, returns, then the persons who sum
+    // them.
+    Buy_Sell::installRecompute();
+    BackBuySell::installRecompute();
+    Person::installRecompute();
+
     G::setLastYearIdReader([] { return int(Year::getLastYearId()); });
     G::setCurrencyReader([]() -> std::optional<QString> {
         if (!DB::isOpen())
             return std::nullopt;
         return Settings::getString(QStringLiteral("currency"));
+    });
+
+    // Variants synchronised in the old attribute key names are rewritten once per start.
+    StartupSequence::setStepRoutine(QStringLiteral("variant keys"), [](StartupSequence::Done done) {
+        SKU::fixMinifyError();
+        done(StartupSequence::Outcome::Continue);
     });
 
     Login::LogOutHooks hooks;

@@ -1,9 +1,10 @@
 #include "shell/ShutdownHooks.h"
+#include "core/Hook.h"
 
 namespace {
-std::function<void()> &disposeHandler()
+Hook<void()> &disposeHandler()
 {
-    static std::function<void()> handler;
+    static Hook<void()> handler;
     return handler;
 }
 } // namespace
@@ -12,7 +13,7 @@ namespace Shutdown {
 
 void dispose()
 {
-    if (const auto handler = disposeHandler())
+    if (const auto &handler = disposeHandler())
         handler();
 }
 

@@ -1,4 +1,5 @@
 #include "shell/StartupSequence.h"
+#include "core/Hook.h"
 
 #include "core/ErrorReporter.h"
 #include "core/G.h"
@@ -12,7 +13,7 @@
 #include "core/TextDisplay.h"
 #include "core/platform/Platform.h"
 #include "db/DB.h"
-#include "db/DBHelper.h"
+#include "schema/DBHelper.h"
 #include "db/LOAD_DB.h"
 #include "db/Settings.h"
 #include "db/Tables.h"
@@ -46,6 +47,8 @@ struct Step
 Screens &screens()
 {
     static Screens s;
+    static const bool enrolled = (Hooks::onReset([] { s = {}; }), true);
+    Q_UNUSED(enrolled);
     return s;
 }
 

@@ -1,6 +1,11 @@
 #include "treasury/Cheque.h"
 
+#include "core/Common.h"
+#include "core/Test.h"
+#include "db/DB.h"
 #include "db/TableTail.h"
+
+#include <algorithm>
 
 QList<Colume> Cheque::first_columes() const
 {
@@ -25,4 +30,45 @@ QList<Colume> Cheque::first_columes() const
     };
     TableTail::append(columns, *this, TableTail::Year);
     return columns;
+}
+
+double Cheque::getPassedChequeSum(qint64 personId) { return getPassedChequeSum(personId, DB::currentYear()); }
+
+double Cheque::getPassedChequeSum(qint64 personId, qint64 year)
+{
+    static const QString sql = QStringLiteral(
+        "SELECT payer_id, receiver_id, transfer_to_id, is_passed, amount FROM cheque "
+        "WHERE (payer_id = ?1 OR receiver_id = ?1 OR transfer_to_id = ?1) AND remove = 0 AND year = ?2");
+    SqlStatement st = DB::db().prepare(sql);
+    st.bind(1, personId);
+    st.bind(2, year);
+    QList<double> terms;
+    while (st.step()) {
+        if (Test::tInt(st.text(3)) == 3)
+            continue;
+        const double amount = Test::tDouble(st.text(4));
+        if (st.int64(2) == personId) {
+            terms << amount;
+            continue;
+        }
+        if (st.int64(0) > 0)
+            terms << -amount;
+        if (st.int64(1) > 0)
+            terms << amount;
+    }
+    return Common::sum(terms);
+}
+
+QList<qint64> Cheque::personByCheques()
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT payer_id, receiver_id, transfer_to_id FROM cheque WHERE remove = 0 AND year = ?"));
+    st.bind(1, DB::currentYear());
+    QList<qint64> ids;
+    while (st.step()) {
+        ids << std::max(st.int64(0), st.int64(1));
+        if (st.int64(2) > 0)
+            ids << st.int64(2);
+    }
+    return ids;
 }

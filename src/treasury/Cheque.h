@@ -25,6 +25,15 @@ public:
     static inline const QString INFO = QStringLiteral("info");
     static inline const QString DATE_TIME = QStringLiteral("date_time");
 
+    // The person's net cheque amount in the fiscal year: live cheques naming the person as
+    // payer, receiver or endorsee, state 3 (not passed) left out. A cheque endorsed to the
+    // person adds; otherwise a person payer subtracts and a person receiver adds.
+    static double getPassedChequeSum(qint64 personId);
+    static double getPassedChequeSum(qint64 personId, qint64 year);
+    // For every live cheque of the year: the larger of payer and receiver, then the endorsee
+    // when there is one. Repeats kept.
+    static QList<qint64> personByCheques();
+
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;
 };

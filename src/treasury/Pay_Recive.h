@@ -2,6 +2,16 @@
 
 #include "db/Tables.h"
 
+// The fields of a payment that the person list and view sort and count by.
+struct Pay_Recive_i
+{
+    qint64 pay_recive_id = 0;
+    qint64 payer_id = 0;
+    qint64 receiver_id = 0;
+    QString date_time;
+    qint64 longDate = 0; // date_time as one number (MyDate::convertDateToLongDate)
+};
+
 class Pay_Recive : public Tables
 {
 public:

@@ -1,4 +1,5 @@
 #include "ui/CommonUi.h"
+#include "core/Hook.h"
 
 #include "core/Common.h"
 #include "core/G.h"
@@ -6,7 +7,7 @@
 #include "core/Test.h"
 #include "core/Markup.h"
 #include "core/UrlCheck.h"
-#include "shell/screens/MyNavi.h"
+#include "ui/MyNavi.h"
 #include "ui/MyBtn.h"
 #include "ui/MyNaviPages.h"
 #include "ui/MyPopup.h"
@@ -30,9 +31,9 @@ namespace {
 QPointer<QWidget> g_window;
 PageNavigator *g_navigator = nullptr;
 QPointer<QWidget> g_snack;
-std::function<QWidget *()> g_makeMain;
-std::function<QWidget *()> g_makeMustLogin;
-std::function<bool(const QUrl &)> g_opener = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
+Hook<QWidget *()> g_makeMain;
+Hook<QWidget *()> g_makeMustLogin;
+Hook<bool(const QUrl &)> g_opener; // empty: the desktop's opener
 
 QLabel *picture(const QString &name, int height)
 {
@@ -329,14 +330,14 @@ QWidget *tryAgain(const QString &text, std::function<void()> retry, std::optiona
 
 void setUrlOpener(std::function<bool(const QUrl &)> opener)
 {
-    g_opener = opener ? std::move(opener) : [](const QUrl &u) { return QDesktopServices::openUrl(u); };
+    g_opener = std::move(opener);
 }
 
 void openUrl(const QString &address, std::function<void(const QString &)> onError)
 {
     const std::optional<QUrl> url = launchableUrl(address);
     QTimer::singleShot(0, qApp, [url, address, onError = std::move(onError)] {
-        const bool ok = url && g_opener(*url);
+        const bool ok = url && (g_opener ? g_opener(*url) : QDesktopServices::openUrl(*url));
         if (!ok && onError)
             onError(QStringLiteral("Could not launch ") + address);
     });

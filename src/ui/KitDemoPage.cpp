@@ -24,12 +24,47 @@
 #include "ui/MyTableRow.h"
 #include "ui/MyTag.h"
 #include "ui/MyTagSelector.h"
+#include "ui/MyImageView.h"
+#include "ui/TablesUi.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QStringListModel>
 
 #include <QGridLayout>
 #include <QScrollArea>
+
+namespace {
+
+// A sample product picture in the temporary folder (the demo runs without an account).
+QString demoProductPicture()
+{
+    const QString dir = QDir::tempPath() + QStringLiteral("/kestrova_demo/");
+    const QString path = dir + QStringLiteral("product_1.jpg");
+    if (QFileInfo(path).size() > 0)
+        return path;
+    QDir().mkpath(dir);
+    QImage img(1000, 750, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient wash(0, 0, 1000, 750);
+    wash.setColorAt(0, QColor(0xe8, 0xb0, 0x5a));
+    wash.setColorAt(1, QColor(0x7a, 0x3e, 0x12));
+    p.fillRect(img.rect(), wash);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(255, 255, 255, 210));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRect(330, 200, 340, 380), 40, 40);
+    p.setBrush(QColor(0x2e, 0x7d, 0x6b));
+    p.drawEllipse(QRect(420, 120, 160, 160));
+    p.end();
+    img.save(path, "JPG", 80);
+    return path;
+}
+
+} // namespace
 
 KitDemoPage::KitDemoPage(QWidget *parent) : QWidget(parent)
 {
@@ -108,7 +143,7 @@ KitDemoPage::KitDemoPage(QWidget *parent) : QWidget(parent)
     btns->addWidget(new MyIconButtonSmall({}));
     b->addLayout(btns);
     b->addWidget(new TopActionCard(QStringLiteral("ارسال پیامک"), QStringLiteral("پیامک به مشتریان"), MyIcons::Kind::Star, MyColors::color_attention(), {}, 340));
-    b->addWidget(new MyHelpBox(QStringLiteral("مشخصات زیر مربوط به شما میباشد و در فاکتور درج خواهد شد.")));
+    b->addWidget(new MyHelpBox(QStringLiteral("مشخصات زیر مربوط به شما می‌باشد و در فاکتور درج خواهد شد.")));
     auto *checks = new QHBoxLayout;
     checks->addWidget(new MyCheckBox({.text = QStringLiteral("نمایش موجودی"), .value = true}));
     checks->addWidget(new MyCheckBox({.text = QStringLiteral("غیرفعال"), .value = false, .enable = false}));
@@ -125,6 +160,16 @@ KitDemoPage::KitDemoPage(QWidget *parent) : QWidget(parent)
     rows->addWidget(MyBottomSheet::createRow({.title = QStringLiteral("مرتب سازی بر اساس نام"), .icon = MyIcons::Kind::Star, .selected = true}));
     rows->addWidget(MyBottomSheet::createRow({.title = QStringLiteral("فقط فعال‌ها"), .checkBox = new MyCheckBox({.value = true})}));
     b->addWidget(sheet);
+    // Pictures: an editable frame (pick, drop, crop and rotate), a product thumbnail that opens
+    // full screen, and the round record pictures.
+    auto *pictures = new QHBoxLayout;
+    pictures->addWidget(new MyImageView(QStringLiteral("f"), {.edit_mode = true, .size = 100}));
+    pictures->addWidget(new MyImageView(demoProductPicture(), {.icon = MyIcons::Kind::Cart, .size = 60}), 0, Qt::AlignBottom);
+    pictures->addWidget(new MyImageView(QStringLiteral("@user_demo"), {.circle_mode = true, .icon = MyIcons::Kind::Person, .size = 60}), 0, Qt::AlignBottom);
+    pictures->addWidget(TablesUi::getCircleImage(QStringLiteral("product"), 1), 0, Qt::AlignBottom);
+    pictures->addWidget(TablesUi::getCircleImage(QStringLiteral("fund_acc"), 1), 0, Qt::AlignBottom);
+    pictures->addStretch();
+    b->addLayout(pictures);
     auto *empty = Common::emptyUi();
     empty->setFixedHeight(240);
     b->addWidget(empty);

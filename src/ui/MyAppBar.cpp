@@ -1,4 +1,5 @@
 #include "ui/MyAppBar.h"
+#include "core/Hook.h"
 
 #include "core/KitRules.h"
 #include "core/MyColors.h"
@@ -29,6 +30,8 @@ constexpr double narrowWidth = 350 / 0.85; // 411.76…
 MyAppBar::RecordViewOpener &viewOpener()
 {
     static MyAppBar::RecordViewOpener o;
+    static const bool enrolled = (Hooks::onReset([] { o = {}; }), true);
+    Q_UNUSED(enrolled);
     return o;
 }
 

@@ -237,7 +237,7 @@ void MyDateView::buildPickerBody(QWidget *body)
         col->addWidget(line);
         col->addLayout(timeRow);
     }
-    m_invalid = new QLabel(QStringLiteral("تاریخ وارد شده صحیح نمیباشد."), body);
+    m_invalid = new QLabel(QStringLiteral("تاریخ وارد شده صحیح نمی‌باشد."), body);
     m_invalid->setAlignment(Qt::AlignCenter);
     col->addWidget(m_invalid);
     m_preview = new QLabel(body);

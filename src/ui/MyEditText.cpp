@@ -1,4 +1,5 @@
 #include "ui/MyEditText.h"
+#include "core/Hook.h"
 
 #include "core/Common.h"
 #include "core/G.h"
@@ -7,9 +8,9 @@
 #include "core/Markup.h"
 #include "core/TextController.h"
 #include "ui/MyBtn.h"
+#include "ui/MyPopup.h"
 #include "ui/MyText.h"
 
-#include <QDialog>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMenu>
@@ -21,6 +22,8 @@ namespace {
 MyEditText::CalculatorFactory &calculatorFactory()
 {
     static MyEditText::CalculatorFactory f;
+    static const bool enrolled = (Hooks::onReset([] { f = {}; }), true);
+    Q_UNUSED(enrolled);
     return f;
 }
 
@@ -384,25 +387,21 @@ void MyEditText::calculator()
         return;
     if (Test::tDouble(text()) == 0)
         m_controller->setText(QString());
-    auto *dlg = new QDialog(window());
-    dlg->setAttribute(Qt::WA_DeleteOnClose);
-    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;border-radius:20px;}").arg(MyColors::color_primary_dark().name()));
-    auto *lay = new QVBoxLayout(dlg);
-    QPointer<QDialog> guard(dlg);
-    QWidget *content = make(m_controller, [this, guard] {
+    // The dialog closes with Esc or a tap outside, leaving the field as the opener left it.
+    QWidget *content = make(m_controller, [this, guard = QPointer<MyEditText>(this)] {
+        if (!guard)
+            return;
         if (m_opt.afterCalculate)
             m_opt.afterCalculate();
         if (m_opt.onChanged)
             m_opt.onChanged(text());
         m_showClear = !text().isEmpty();
         updateDecorations();
-        if (guard)
-            guard->close();
+        if (m_calcDialog)
+            m_calcDialog->dismiss();
     });
-    content->setFixedWidth(300);
-    lay->addWidget(content);
-    m_calcDialog = dlg;
-    dlg->open();
+    m_calcDialog = MyPopup::panel(QString(), content, 300, true);
+    content->setFocus(Qt::PopupFocusReason);
 }
 
 void MyEditText::showOverflowMenu()

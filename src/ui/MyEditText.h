@@ -15,6 +15,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
 class MyText;
+class MyPopupDialog;
 #include "core/TextController.h"
 
 enum class MyEditTextEnterAction { Next, Done };
@@ -124,5 +125,5 @@ private:
     QToolButton *m_clearBtn = nullptr;
     QToolButton *m_calcBtn = nullptr;
     QToolButton *m_overflowBtn = nullptr;
-    QPointer<QWidget> m_calcDialog;
+    QPointer<MyPopupDialog> m_calcDialog;
 };

@@ -1,6 +1,6 @@
 #include "ui/MyNaviPages.h"
 
-#include "shell/screens/MyNavi.h"
+#include "ui/MyNavi.h"
 
 MyNaviPages::MyNaviPages(MyNavi *navi) : m_bound(true), m_navi(navi) {}
 

@@ -2,7 +2,7 @@
 
 #include "core/MyColors.h"
 #include "core/S.h"
-#include "shell/screens/MyNavi.h"
+#include "ui/MyNavi.h"
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
@@ -413,7 +413,7 @@ MyPopupDialog *noIntenet()
 MyPopupDialog *noPermision()
 {
     return dialogAlert(QStringLiteral("دسترسی محدود"),
-                       {.desc = QStringLiteral("دسترسی به این بخش محدود میباشد."),
+                       {.desc = QStringLiteral("دسترسی به این بخش محدود می‌باشد."),
                         .yes = S::ok(),
                         .title_icon = MyIcons::Kind::Close});
 }
@@ -457,7 +457,14 @@ MyPopupDialog *panel(const QString &title, QWidget *body, int width, bool cansel
 {
     auto *dialog = new MyPopupDialog(dialogHost());
     body->setFixedWidth(width);
-    dialog->setContent(makeTitle(title, QIcon(), 12, 16, false), body, width, width);
+    QWidget *titleRow = nullptr;
+    if (title.isEmpty()) {
+        titleRow = new QWidget;
+        titleRow->setFixedHeight(0);
+    } else {
+        titleRow = makeTitle(title, QIcon(), 12, 16, false);
+    }
+    dialog->setContent(titleRow, body, width, width);
     dialog->setOutsideClickCloses(canselable);
     dialog->open();
     return dialog;

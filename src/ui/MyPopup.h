@@ -148,7 +148,8 @@ MyPopupDialog *listAlert(const QList<QWidget *> &rows, ListOptions options = {})
 MyPopupDialog *listAlert(const QList<BottomSheetStruct> &rows, ListOptions options = {});
 
 // A dialog of the same look around a body of the caller's own (the input dialogs): the title
-// without an icon, the body `width` pixels wide. The dialog takes the body over.
+// without an icon (no title row for an empty title), the body `width` pixels wide. The dialog
+// takes the body over.
 MyPopupDialog *panel(const QString &title, QWidget *body, int width, bool canselable);
 // The open dialog that holds the widget, if any.
 MyPopupDialog *dialogOf(QWidget *inside);

@@ -1,4 +1,5 @@
 #include "ui/MyPopupInput.h"
+#include "core/Hook.h"
 
 #include "core/IntroPassword.h"
 #include "core/Common.h"
@@ -19,8 +20,8 @@
 namespace MyPopup {
 
 namespace {
-std::function<QWidget *()> g_signIn;
-std::function<QWidget *()> g_signUp;
+Hook<QWidget *()> g_signIn;
+Hook<QWidget *()> g_signUp;
 
 MyEditText *dialogField(const QString &label, int maxLength, bool password, TextController *holder,
                         std::function<void(const QString &)> onSubmit)
@@ -157,11 +158,11 @@ MyPopupDialog *login()
     BottomSheetStruct signIn;
     signIn.title = S::login();
     signIn.icon = MyIcons::Kind::Login;
-    signIn.onClick = [closeThen] { closeThen(g_signIn); };
+    signIn.onClick = [closeThen] { closeThen(g_signIn.function()); };
     BottomSheetStruct signUp;
     signUp.title = S::signup();
     signUp.icon = MyIcons::Kind::Badge;
-    signUp.onClick = [closeThen] { closeThen(g_signUp); };
+    signUp.onClick = [closeThen] { closeThen(g_signUp.function()); };
     *dialog = listAlert(QList<BottomSheetStruct>{signIn, signUp},
                         {.title = S::user_account(), .title_icon = MyIcons::Kind::Login});
     return *dialog;

@@ -1,10 +1,12 @@
 #include "ui/MyScaffold.h"
 
+#include "ui/MyImageView.h"
+
 #include "core/G.h"
 #include "core/MyColors.h"
 #include "core/SectionLayout.h"
 #include "core/SyncHooks.h"
-#include "shell/screens/Intents.h"
+#include "ui/Intents.h"
 #include "ui/FlowLayout.h"
 #include "ui/CommonUi.h"
 #include "ui/ScreenClose.h"
@@ -68,20 +70,14 @@ QWidget *column(QScrollArea *scroll, bool centred)
     return content;
 }
 
-// A picture of the row, or a camera sign when it has none.
+// The row's picture (fetched from the server when its row has changed), or a camera sign.
 QWidget *rowPicture(const QString &table, qint64 id, QWidget *parent)
 {
-    auto *l = new QLabel(parent);
-    l->setFixedSize(100, 100);
-    l->setAlignment(Qt::AlignCenter);
-    const QString path = QDir(G::imgDir()).filePath(table + u'_' + QString::number(id) + QStringLiteral(".jpg"));
-    const QPixmap px(path);
-    if (!px.isNull())
-        l->setPixmap(px.scaled(100, 100, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    else
-        l->setText(QStringLiteral("📷"));
-    l->setObjectName(QStringLiteral("rowPicture"));
-    return l;
+    const QString dir = G::imgDir();
+    const QString path = dir.isEmpty() ? QStringLiteral("f") : dir + table + u'_' + QString::number(id) + QStringLiteral(".jpg");
+    auto *view = new MyImageView(path, {.icon = MyIcons::Kind::Camera, .size = 100}, parent);
+    view->setObjectName(QStringLiteral("rowPicture"));
+    return view;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ui/MyTagSelector.h"
+#include "core/Hook.h"
 
 #include "ui/FlowLayout.h"
 #include "ui/CommonUi.h"
@@ -16,6 +17,8 @@ namespace {
 MyTagSelector::EditorFactory &editorFactory()
 {
     static MyTagSelector::EditorFactory f;
+    static const bool enrolled = (Hooks::onReset([] { f = {}; }), true);
+    Q_UNUSED(enrolled);
     return f;
 }
 } // namespace

@@ -1,6 +1,6 @@
 #include "ui/ScreenClose.h"
 
-#include "shell/screens/MyNavi.h"
+#include "ui/MyNavi.h"
 #include "ui/CommonUi.h"
 
 #include <QWidget>

@@ -4,7 +4,7 @@
 #include "core/Login.h"
 #include "core/MyPreferences.h"
 #include "db/DB.h"
-#include "db/DBHelper.h"
+#include "schema/DBHelper.h"
 #include "db/TableRegistry.h"
 
 #include <QtTest>

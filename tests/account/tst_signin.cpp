@@ -1,11 +1,14 @@
 #include "shell/AppWiring.h"
+#include "account/AccountHooks.h"
+#include "db/LOAD_DB.h"
+#include "schema/DBHelper.h"
 #include "SignInFixture.h"
 
 #include "account/AccountStatus.h"
 #include "account/ActiveSessions.h"
 #include "core/Connectivity.h"
 #include "core/InstallSettings.h"
-#include "db/DBHelper.h"
+#include "schema/DBHelper.h"
 #include "db/Settings.h"
 #include "db/TableRegistry.h"
 #include "shell/AccountSwitch.h"
@@ -50,6 +53,9 @@ private slots:
         QVERIFY2(net->ok(), qPrintable(net->error()));
         seedStandIn(server());
         DB::setCurrentYearSource([] { return qint64(0); });
+        // What the program wires at start: the schema makes a signed-in account's database.
+        LOAD_DB::setAccountPreparer([] { DBHelper::createFoldersAndDB(); });
+        AccountHooks::install();
         Common::setMessagePresenter([this](const QString &t, const QString &x) { handled << t + '|' + x; });
     }
     void cleanupTestCase()
@@ -80,7 +86,7 @@ private slots:
         rec.pass = QStringLiteral("demo1234");
         SignInFlow flow(rec.ui());
         flow.login();
-        QCOMPARE(rec.events, QStringList{QStringLiteral("message:توجه|حد نصاب ورود به حساب کاربری 10 عدد میباشد.")});
+        QCOMPARE(rec.events, QStringList{QStringLiteral("message:توجه|حد نصاب ورود به حساب کاربری 10 عدد می‌باشد.")});
         QTest::qWait(100);
         QVERIFY(server().requests().isEmpty());
     }
@@ -94,10 +100,10 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("offline first") << "" << "" << true << true << "retry";
         QTest::newRow("sync before fields") << "" << "" << true << false
-                                            << "message:توجه|اپلیکیشن در حال همگام سازی اطلاعات میباشد. لطفا بعد از اتمام این فرایند، مجدد اقدام نمایید.";
-        QTest::newRow("saved before empty checks") << "saved" << "" << false << false << "message:توجه|قبلا با این حساب کاربری وارد شدهاید.";
-        QTest::newRow("empty user only") << "" << "" << false << false << "message:توجه|نام کاربری نمیتواند خالی باشد.";
-        QTest::newRow("space not trimmed") << " demo" << "x" << false << false << "message:توجه|نام کاربری نمیتواند فاصله داشته باشد.";
+                                            << "message:توجه|اپلیکیشن در حال همگام سازی اطلاعات می‌باشد. لطفا بعد از اتمام این فرایند، مجدد اقدام نمایید.";
+        QTest::newRow("saved before empty checks") << "saved" << "" << false << false << "message:توجه|قبلا با این حساب کاربری وارد شده‌اید.";
+        QTest::newRow("empty user only") << "" << "" << false << false << "message:توجه|نام کاربری نمی‌تواند خالی باشد.";
+        QTest::newRow("space not trimmed") << " demo" << "x" << false << false << "message:توجه|نام کاربری نمی‌تواند فاصله داشته باشد.";
         QTest::newRow("empty password") << "demo" << "" << false << false << "message:توجه|کلمه عبور خالی است.";
     }
     void guardsInOrder()
@@ -329,7 +335,7 @@ private slots:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("old version") << QByteArray(R"({"massage":"app_version_old"})")
-                                     << QStringList{"message:توجه|نسخه برنامه قدیمی میباشد. لطفا از نسخه جدید برنامه استفاده کنید."};
+                                     << QStringList{"message:توجه|نسخه برنامه قدیمی می‌باشد. لطفا از نسخه جدید برنامه استفاده کنید."};
         QTest::newRow("server error then notice")
             << QByteArray(R"({"massage":"errorInServer","massage_to_show":"بعدا"})")
             << QStringList{"message:توجه|خطا در سرور. دوباره تلاش کنید", "message:توجه|بعدا"};

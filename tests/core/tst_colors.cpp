@@ -157,7 +157,7 @@ void TestColors::kitGlyphsAreDistinct()
     const QList<K> kinds{K::Check, K::Close, K::More, K::Calculator, K::Help, K::Refresh, K::WifiOff,
                          K::NoInternet, K::Copy, K::Login, K::Exit, K::Badge, K::Info, K::ArrowForward, K::Star,
                          K::Person, K::Lock, K::Eye, K::EyeOff, K::Phone, K::AddPerson, K::Devices,
-                         K::Clock, K::SignOut, K::ArrowBack};
+                         K::Clock, K::SignOut, K::ArrowBack, K::Minus, K::Backspace};
     QList<QImage> seen;
     for (K kind : kinds) {
         const QImage img = render(kind, MyColors::green());

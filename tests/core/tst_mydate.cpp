@@ -98,6 +98,10 @@ void TestMyDate::dateAddDay_data()
     QTest::newRow("month 11 has 30 days") << "0" << "1403/11/30" << 1 << "1403/12/01";
     QTest::newRow("a whole leap year") << "0" << "1403/01/01" << 366 << "1404/01/01";
     QTest::newRow("no such Jalali day kept") << "0" << "1402/12/30" << 1 << "1402/12/30";
+    QTest::newRow("into 1436's leap day") << "0" << "1436/12/29" << 1 << "1436/12/30";
+    QTest::newRow("1436's leap day to 1437") << "0" << "1436/12/30" << 1 << "1437/01/01";
+    QTest::newRow("1469's leap day to 1470") << "0" << "1469/12/30" << 1 << "1470/01/01";
+    QTest::newRow("1437 is common") << "0" << "1437/12/29" << 1 << "1438/01/01";
     QTest::newRow("Gregorian leap day") << "1" << "2024/02/28" << 1 << "2024/02/29";
     QTest::newRow("Gregorian common year") << "1" << "2023/02/28" << 1 << "2023/03/01";
     QTest::newRow("Gregorian year end") << "1" << "2024/12/31" << 1 << "2025/01/01";
@@ -124,6 +128,10 @@ void TestMyDate::convertToShamsi_data()
     QTest::newRow("reversed") << "2024-07-30 08:07:06" << true << "08:07:06 - 1403/05/09";
     QTest::newRow("leap day of 1403") << " 2025-03-20 23:59 " << false << "1403/12/30 23:59:00";
     QTest::newRow("Nowruz 1404") << "2025-03-21" << false << "1404/01/01 00:00:00";
+    QTest::newRow("leap day of 1436") << "2058-03-20 10:11:12" << false << "1436/12/30 10:11:12";
+    QTest::newRow("Nowruz 1437") << "2058-03-21" << false << "1437/01/01 00:00:00";
+    QTest::newRow("leap day of 1469") << "2091-03-20" << false << "1469/12/30 00:00:00";
+    QTest::newRow("Nowruz 1470") << "2091-03-21" << false << "1470/01/01 00:00:00";
     QTest::newRow("zero date") << "0000-00-00 00:00:00" << false << " - ";
     QTest::newRow("zero date reversed") << "0000-00-00 00:00:00" << true << " - ";
     QTest::newRow("year below 100") << "0099-01-01" << false << " - ";
@@ -186,6 +194,8 @@ void TestMyDate::milliRoundTrip_data()
     QTest::newRow("Jalali") << "0" << "1403/05/09 - 08:07:06";
     QTest::newRow("Jalali leap day, last second") << "0" << "1403/12/30 - 23:59:59";
     QTest::newRow("Jalali first day") << "0" << "1404/01/01 - 00:00:00";
+    QTest::newRow("Jalali leap day of 1436") << "0" << "1436/12/30 - 12:00:00";
+    QTest::newRow("Nowruz 1470") << "0" << "1470/01/01 - 06:30:00";
     QTest::newRow("Gregorian") << "1" << "2024/02/29 - 13:45:00";
 }
 
@@ -216,6 +226,9 @@ void TestMyDate::convertDateToMilli()
     QCOMPARE(MyDate::convertDateToMilli(QStringLiteral("1403/01/01")),
              QDate(2024, 3, 20).startOfDay().toMSecsSinceEpoch());
     QCOMPARE(MyDate::convertDateToMilli(QString()), 0);
+    QCOMPARE(MyDate::convertDateToMilli(QStringLiteral("1436/12/30")),
+             QDate(2058, 3, 20).startOfDay().toMSecsSinceEpoch());
+    QCOMPARE(MyDate::convertDateToMilli(QStringLiteral("1404/12/30")), 0);
     setLang(QStringLiteral("1"));
     QCOMPARE(MyDate::convertDateToMilli(QStringLiteral("2024/03/20")),
              QDate(2024, 3, 20).startOfDay().toMSecsSinceEpoch());
@@ -252,6 +265,8 @@ void TestMyDate::convertStringToShamsi_data()
     QTest::newRow("date-time") << "1403/05/09 - 08:07:06" << 1403 << 5 << 9;
     QTest::newRow("leap day") << "1403/12/30" << 1403 << 12 << 30;
     QTest::newRow("no such day") << "1402/12/30" << 0 << 1 << 1;
+    QTest::newRow("1436's leap day") << "1436/12/30" << 1436 << 12 << 30;
+    QTest::newRow("1404 is common") << "1404/12/30" << 0 << 1 << 1;
     QTest::newRow("two pieces") << "1403/05" << 0 << 1 << 1;
 }
 
@@ -271,6 +286,9 @@ void TestMyDate::birthdays_data()
     QTest::addColumn<int>("days"); // -1: none
     QTest::newRow("30 Esfand in a common year") << j(1402, 12, 1) << "1370/12/30" << 28;
     QTest::newRow("30 Esfand in a leap year") << j(1403, 12, 1) << "1370/12/30" << 29;
+    QTest::newRow("30 Esfand in 1436") << j(1436, 12, 1) << "1370/12/30" << 29;
+    QTest::newRow("30 Esfand in 1437") << j(1437, 12, 1) << "1370/12/30" << 28;
+    QTest::newRow("Nowruz after 1436's leap day") << j(1436, 12, 30) << "1370/01/01" << 1;
     QTest::newRow("Jalali today") << j(1403, 5, 9) << "1370/05/09" << 0;
     QTest::newRow("Jalali passed yesterday") << j(1403, 5, 10) << "1370/05/09" << 365;
     QTest::newRow("29 Feb in a common year") << QDate(2023, 2, 1) << "1990/02/29" << 27;

@@ -19,7 +19,7 @@ void tst_S::fill_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("expected");
     QTest::newRow("max accounts") << S::max_account_login() << "10"
-                                  << QStringLiteral("حد نصاب ورود به حساب کاربری 10 عدد میباشد.");
+                                  << QStringLiteral("حد نصاب ورود به حساب کاربری 10 عدد می‌باشد.");
     QTest::newRow("every occurrence") << "# و # و #" << "x" << "x و x و x";
     QTest::newRow("value holding #") << "کد # ثبت شد" << "#1" << "کد #1 ثبت شد";
     QTest::newRow("no placeholder") << S::ok() << "5" << S::ok();
@@ -69,11 +69,11 @@ void tst_S::sampleTexts()
     QCOMPARE(S::no(), QStringLiteral("نه"));
     QCOMPARE(S::error_try_again_later(), QStringLiteral("خطا. لطفا دقایقی بعد دوباره تلاش کنید."));
     QCOMPARE(S::to_many_login_are_you_want_remove_other(),
-             QStringLiteral("برای ادامه، یکی از دستگاههای زیر را انتخاب کنید و دکمهٔ «خروج از این دستگاه» را بزنید."));
+             QStringLiteral("برای ادامه، یکی از دستگاه‌های زیر را انتخاب کنید و دکمهٔ «خروج از این دستگاه» را بزنید."));
     // The caller adds ": " after it.
     QCOMPARE(S::last_activity(), QStringLiteral("آخرین فعالیت"));
     QVERIFY(!S::last_activity().contains(QLatin1Char(':')));
-    QVERIFY(S::zero_data().startsWith(QStringLiteral("در این قسمت میتوانید تمامی معاملات، چکها، هزینهها و … را حذف نمایید.\n")));
+    QVERIFY(S::zero_data().startsWith(QStringLiteral("در این قسمت می‌توانید تمامی معاملات، چکها، هزینه‌ها و … را حذف نمایید.\n")));
 }
 
 QTEST_GUILESS_MAIN(tst_S)

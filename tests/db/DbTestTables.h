@@ -5,11 +5,13 @@
 // real table classes (a plain one, a yearly one and a draft one).
 
 #include "TempEnv.h"
+#include "core/Hook.h"
 #include "core/SyncHooks.h"
 #include "db/DB.h"
 #include "db/LOAD_DB.h"
 #include "db/TableRegistry.h"
 #include "db/Tables.h"
+#include "schema/DBHelper.h"
 
 #include <atomic>
 
@@ -68,6 +70,8 @@ inline QList<Colume> productColumns()
 
 inline void createTables()
 {
+    // The real registry entries first: yearly and draft tables are what the schema declares.
+    DBHelper::registerTables();
     Tables::createOrUpdate("person", personColumns());
     Tables::createOrUpdate("buy_sell", buySellColumns());
     Tables::createOrUpdate("pay_recive_draft", draftColumns());
@@ -98,9 +102,7 @@ struct Account
     ~Account()
     {
         DB::dispose();
-        Sync::setStartHandler({});
-        DB::setRandomSource({});
-        DB::setImageFetchTimeHandler({});
+        Hooks::resetAll();
         TableRegistry::clear();
     }
 

@@ -1,11 +1,15 @@
-#include "SchemaAccount.h"
+#include "TestAccount.h"
+#include "schema/DBHelper.h"
+#include "db/LOAD_DB.h"
+#include "db/TableRegistry.h"
+#include "core/Login.h"
 
 #include "core/G.h"
 #include "db/Img.h"
 
 #include <QtTest>
 
-using namespace schematest;
+using namespace testdb;
 
 class TestImg : public QObject
 {

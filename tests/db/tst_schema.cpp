@@ -1,4 +1,8 @@
-#include "SchemaAccount.h"
+#include "TestAccount.h"
+#include "schema/DBHelper.h"
+#include "db/LOAD_DB.h"
+#include "db/TableRegistry.h"
+#include "core/Login.h"
 
 #include "db/Settings.h"
 #include "db/Year.h"
@@ -10,7 +14,7 @@
 #include <QFile>
 #include <QtTest>
 
-using namespace schematest;
+using namespace testdb;
 
 namespace {
 
@@ -230,7 +234,7 @@ private slots:
         QCOMPARE(FundAcc::getDefId(), 1);
         // The two settings the default rows wrote are marked in step with the server too.
         QCOMPARE(count("setting", "setting_key IN ('def_store_id', 'fund_def') AND send_to_server = 1 AND setting_id >= 1000"), 2);
-        QCOMPARE(g_syncStarts.load(), 0);
+        QCOMPARE(a.syncStarts(), 0);
     }
 
     void secondRunChangesNothing()
@@ -245,7 +249,7 @@ private slots:
     {
         const QString user = nextUser();
         {
-            TestAccount old(user, false);
+            TestAccount old(user, TestAccount::Create::Nothing);
             LOAD_DB::db(user);
             DB::db().exec("CREATE TABLE store ('id' INTEGER PRIMARY KEY AUTOINCREMENT ,'store_id' INTEGER,'name' TEXT DEFAULT '')");
             DB::db().exec("INSERT INTO store (store_id, name) VALUES (77, 'قدیمی')");
@@ -264,7 +268,7 @@ private slots:
     void nothingWithoutSignedInAccount()
     {
         const QString user = nextUser();
-        TestAccount a(user, false);
+        TestAccount a(user, TestAccount::Create::Nothing);
         Login::setLoginPassword(QString());
         DBHelper::createFoldersAndDB();
         QVERIFY(!DB::isOpen());

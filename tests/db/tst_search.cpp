@@ -1,4 +1,8 @@
-#include "SchemaAccount.h"
+#include "TestAccount.h"
+#include "schema/DBHelper.h"
+#include "db/LOAD_DB.h"
+#include "db/TableRegistry.h"
+#include "core/Login.h"
 
 #include "db/SearchEngin.h"
 #include "db/SearchTable.h"
@@ -6,7 +10,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
-using namespace schematest;
+using namespace testdb;
 
 class TestSearch : public QObject
 {

@@ -1,11 +1,15 @@
-#include "SchemaAccount.h"
+#include "TestAccount.h"
+#include "schema/DBHelper.h"
+#include "db/LOAD_DB.h"
+#include "db/TableRegistry.h"
+#include "core/Login.h"
 
 #include "db/LogoUtils.h"
 #include "db/Settings.h"
 
 #include <QtTest>
 
-using namespace schematest;
+using namespace testdb;
 
 class TestSettings : public QObject
 {
@@ -66,23 +70,23 @@ private slots:
     void writesKeepOneRowPerKeyAndQuotes()
     {
         TestAccount a(nextUser());
-        const int before = g_syncStarts;
+        const int before = a.syncStarts();
         Settings::setString("shop", "علی's");
         Settings::setString("shop", "O'Brien");
         QCOMPARE(count("setting", "setting_key = 'shop'"), 1);
         QCOMPARE(Settings::getString("shop"), QStringLiteral("O'Brien"));
         QCOMPARE(count("setting", "setting_key = 'shop' AND send_to_server = 0 AND update_by_user = '" + a.user + "'"), 1);
-        QCOMPARE(g_syncStarts - before, 2);
+        QCOMPARE(a.syncStarts() - before, 2);
     }
 
     void serverWriteStartsNothing()
     {
         TestAccount a(nextUser());
-        const int before = g_syncStarts;
+        const int before = a.syncStarts();
         Settings::setString("k", "v", false);
         Settings::setString("k", "w", false);
         QCOMPARE(count("setting", "setting_key = 'k' AND send_to_server = 1 AND setting_value = 'w'"), 1);
-        QCOMPARE(g_syncStarts.load(), before);
+        QCOMPARE(a.syncStarts(), before);
     }
 
     void repairIdIssueGivesIdsUnstamped()

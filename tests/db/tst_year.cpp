@@ -1,10 +1,14 @@
-#include "SchemaAccount.h"
+#include "TestAccount.h"
+#include "schema/DBHelper.h"
+#include "db/LOAD_DB.h"
+#include "db/TableRegistry.h"
+#include "core/Login.h"
 
 #include "db/Year.h"
 
 #include <QtTest>
 
-using namespace schematest;
+using namespace testdb;
 
 class TestYear : public QObject
 {
@@ -60,6 +64,7 @@ private slots:
 
     void yearlyTables()
     {
+        DBHelper::registerTables();
         QCOMPARE(Year::tabelsByYear(),
                  (QStringList{"in_out", "buy_sell", "pay_recive", "cheque", "back_buy_sell", "cost", "deposit", "withdrawal"}));
         for (const QString &t : Year::tabelsByYear())

@@ -1,6 +1,7 @@
 #include "NetTestEnv.h"
 
 #include "account/Access.h"
+#include "account/AccountHooks.h"
 #include "core/InstallSettings.h"
 #include "core/Login.h"
 #include "core/MyPreferences.h"
@@ -51,6 +52,7 @@ private slots:
     {
         net = std::make_unique<NetTestEnv>(0.25);
         QVERIFY2(net->ok(), qPrintable(net->error()));
+        AccountHooks::install();
         Login::setLogOutHooks({[this] { steps << "dispose"; }, [this] { steps << "currency"; },
                                [this] { steps << "prepare:" + Login::getLoginUserName(); },
                                [this] { steps << "welcome"; }, [this] { steps << "main"; }});

@@ -119,7 +119,7 @@ private slots:
             QVERIFY(!r.body.has_value());
         } else {
             RequestOptions o;
-            o.maxReplyBytes = limit;
+            o.maxBodyBytes = limit;
             o.substituteFailures = substitute;
             const HttpReply r = postForm(o);
             QCOMPARE(int(r.failure), int(F::TooLarge));
@@ -160,7 +160,7 @@ private slots:
                 QCOMPARE(r.body->size(), size);
         } else {
             RequestOptions o;
-            o.maxReplyBytes = limit;
+            o.maxBodyBytes = limit;
             const HttpReply r = postForm(o);
             QCOMPARE(r.isOk(), fits);
             QCOMPARE(r.body, fits ? body : QByteArray());

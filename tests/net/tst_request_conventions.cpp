@@ -8,6 +8,7 @@
 #include "core/MyPost.h"
 #include "core/RequestParams.h"
 #include "core/ServerAddress.h"
+#include "shell/AppWiring.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -72,6 +73,27 @@ private slots:
         Login::setShopCode(QString());
         Login::setToken(QString());
         Login::setServer(QString());
+    }
+
+    void requestsCarryTheRunningVersion()
+    {
+        AppWiring::installLogic();
+        const QUrl url = ServerAddress::httpsUrl(server().host(Role::SignInPrimary),
+                                                 QStringLiteral("/app/zolvani/login/action.php"));
+        RequestFields f = fieldsWith(QStringLiteral("signIn"));
+        f.insert(QStringLiteral("userName"), QStringLiteral("nobody"));
+        f.insert(QStringLiteral("password"), QStringLiteral("x"));
+        server().setMinimumVersion(351);
+        const HttpReply current = postForm(url, f);
+        const auto sent = server().requests(Role::SignInPrimary, QStringLiteral("signIn"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].http.field(QStringLiteral("version")), QStringLiteral("351"));
+        QCOMPARE(sent[0].http.field(QStringLiteral("version_name")), QStringLiteral("3.5.1"));
+        QVERIFY(!current.body.contains("app_version_old"));
+        // The check is live: a newer minimum turns the same request away.
+        server().setMinimumVersion(352);
+        QVERIFY(postForm(url, f).body.contains("app_version_old"));
+        server().setMinimumVersion(0);
     }
 
     void paramsHasTwelveFieldsInOrder()

@@ -41,6 +41,7 @@ private slots:
     void failedCheckOffersRetry();
     void failingStepIsLoggedAndTheRunGoesOn();
     void legacyCurrencyMovesIntoSettings();
+    void variantKeysStepRewritesOldAttributeKeys();
     void switchingIsRefusedWhileSyncing();
     void switchingMakesTheAccountCurrent();
 
@@ -278,6 +279,22 @@ void tst_Startup::legacyCurrencyMovesIntoSettings()
     QCOMPARE(MyPreferences::getPrefrences().getString(QStringLiteral("shop1currency")).value_or(QStringLiteral("x")),
              QString());
     QCOMPARE(G::currency(), QStringLiteral("ریال"));
+}
+
+void tst_Startup::variantKeysStepRewritesOldAttributeKeys()
+{
+    seedAccount(QStringLiteral("shop1"));
+    runLoad();
+    DB::insert(QStringLiteral("sku"),
+               {{QStringLiteral("sku_id"), 5}, {QStringLiteral("product_id"), 50},
+                {QStringLiteral("attributes"), QStringLiteral("[{\"attribute_id\":1,\"value_id\":12}]")}},
+               false, false);
+    AppWiring::installLogic(); // the program's own step routines
+    runLoad();
+    QVERIFY(StartupSequence::lastRunSteps().contains(QStringLiteral("variant keys")));
+    QVERIFY(!StartupSequence::failedSteps().contains(QStringLiteral("variant keys")));
+    QCOMPARE(DB::db().queryColumn(QStringLiteral("SELECT attributes || '|' || send_to_server FROM sku")),
+             QStringList{QStringLiteral("[{\"a\":1,\"b\":12}]|0")});
 }
 
 void tst_Startup::switchingIsRefusedWhileSyncing()

@@ -1,5 +1,10 @@
 #include "StandInServer.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+
 #include <algorithm>
 #include <memory>
 
@@ -29,6 +34,7 @@ namespace {
 const QString kLoginScript = QStringLiteral("/app/zolvani/login/action.php");
 const QString kActionsScript = QStringLiteral("/app/zolvani/actions.php");
 const QString kUserImages = QStringLiteral("/app/zolvani/login/userImages/");
+const QString kRecordImages = QStringLiteral("/app/zolvani/img/");
 
 QString scriptKey(StandInServer::Role role, const QString &action, int nth)
 {
@@ -320,7 +326,41 @@ StandInServer::Reply StandInServer::answer(Role role, const HttpRequestData &req
             return r;
         }
     }
+    if (role == Role::Account && req.path.startsWith(kRecordImages)) {
+        const auto it = m_recordPictures.constFind(req.path.mid(kRecordImages.size()));
+        if (it != m_recordPictures.constEnd()) {
+            Reply r = Reply::text(*it);
+            r.contentType = "image/jpeg";
+            return r;
+        }
+    }
     return Reply::text("<html><body>Not Found</body></html>", 404);
+}
+
+void StandInServer::addRecordPicture(const QString &shopCode, const QString &name, const QByteArray &bytes)
+{
+    m_recordPictures.insert(shopCode + u'/' + name + QStringLiteral(".jpg"), bytes);
+}
+
+QByteArray StandInServer::samplePicture(int width, int height, const QColor &color)
+{
+    QImage img(width, height, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient wash(0, 0, width, height);
+    wash.setColorAt(0, color.lighter(150));
+    wash.setColorAt(1, color.darker(160));
+    p.fillRect(img.rect(), wash);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 200));
+    const int d = std::min(width, height) / 2;
+    p.drawEllipse(QRect((width - d) / 2, (height - d) / 2, d, d));
+    p.end();
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "JPG", 85);
+    return out;
 }
 
 StandInServer::AccountState *StandInServer::checkUser(const QString &user, const QString &password)
@@ -515,6 +555,8 @@ bool StandInServer::seed(const QJsonObject &seed, QString *error)
             QFile f(o.value(QStringLiteral("pictureFile")).toString());
             if (f.open(QIODevice::ReadOnly))
                 a.picture = f.readAll();
+        } else if (o.contains(QStringLiteral("pictureColor"))) {
+            a.picture = samplePicture(240, 240, QColor(o.value(QStringLiteral("pictureColor")).toString()));
         }
         addAccount(a);
     }
@@ -538,6 +580,19 @@ bool StandInServer::seed(const QJsonObject &seed, QString *error)
                            o.value(QStringLiteral("device_model")).toString(),
                            o.value(QStringLiteral("ip")).toString(),
                            o.value(QStringLiteral("last_seen")).toString()});
+    }
+    // {"shopCode": "1001", "name": "product_5", "pictureFile": … or "pictureColor": "#…"}
+    for (const auto &v : seed.value(QStringLiteral("recordPictures")).toArray()) {
+        const QJsonObject o = v.toObject();
+        QByteArray bytes;
+        if (o.contains(QStringLiteral("pictureFile"))) {
+            QFile f(o.value(QStringLiteral("pictureFile")).toString());
+            if (f.open(QIODevice::ReadOnly))
+                bytes = f.readAll();
+        } else {
+            bytes = samplePicture(1000, 750, QColor(o.value(QStringLiteral("pictureColor")).toString(QStringLiteral("#3159e6"))));
+        }
+        addRecordPicture(textOf(o.value(QStringLiteral("shopCode"))), o.value(QStringLiteral("name")).toString(), bytes);
     }
     m_minVersion = seed.value(QStringLiteral("minimumVersion")).toInt(m_minVersion);
     return true;

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QColor>
 
 #include <array>
 #include <functional>
@@ -114,6 +115,10 @@ public:
     // Body bytes handed to the sockets by trickled and streamed replies since the last call.
     qint64 takeStreamedBytes() { return std::exchange(m_streamed, 0); }
     void setMinimumVersion(int version) { m_minVersion = version; }
+    // Record pictures served under "/app/zolvani/img/<shop code>/<name>.jpg" (404 otherwise).
+    void addRecordPicture(const QString &shopCode, const QString &name, const QByteArray &bytes);
+    // A JPEG of a colour wash with a disc, for seeds that name no file.
+    static QByteArray samplePicture(int width, int height, const QColor &color);
 
 signals:
     void requestReceived(int role, const QString &action);
@@ -138,4 +143,5 @@ private:
     QStringList m_errorReports;
     int m_minVersion = 0;
     qint64 m_streamed = 0;
+    QHash<QString, QByteArray> m_recordPictures;
 };

@@ -60,6 +60,10 @@ private slots:
         QTest::addColumn<bool>("valid");
         QTest::newRow("1402/12/30 not leap") << 0 << "1402/12/30" << false;
         QTest::newRow("1403/12/30 leap") << 0 << "1403/12/30" << true;
+        QTest::newRow("1404/12/30 not leap") << 0 << "1404/12/30" << false;
+        QTest::newRow("1436/12/30 leap") << 0 << "1436/12/30" << true;
+        QTest::newRow("1437/12/30 not leap") << 0 << "1437/12/30" << false;
+        QTest::newRow("1469/12/30 leap") << 0 << "1469/12/30" << true;
         QTest::newRow("1403/07/31") << 0 << "1403/07/31" << false;
         QTest::newRow("1403/06/31") << 0 << "1403/06/31" << true;
         QTest::newRow("2023/02/29") << 1 << "2023/02/29" << false;
@@ -85,6 +89,8 @@ private slots:
         QTest::addColumn<int>("days");
         QTest::newRow("j 1402/12") << 0 << 1402 << 12 << 29;
         QTest::newRow("j 1403/12") << 0 << 1403 << 12 << 30;
+        QTest::newRow("j 1436/12") << 0 << 1436 << 12 << 30;
+        QTest::newRow("j 1437/12") << 0 << 1437 << 12 << 29;
         QTest::newRow("j 1403/06") << 0 << 1403 << 6 << 31;
         QTest::newRow("j 1403/07") << 0 << 1403 << 7 << 30;
         QTest::newRow("g 2023/02") << 1 << 2023 << 2 << 28;
@@ -106,6 +112,7 @@ private slots:
         QCOMPARE((DateParts{5, 1, 1}).text(0, true), QStringLiteral("5/01/01"));
         QCOMPARE((DateParts{1403, 5, 10, 8, 7, 6}).text(0, false), QStringLiteral("1403/05/10 - 08:07:06"));
         QCOMPARE((DateParts{1403, 5, 10}).dayName(0), QStringLiteral("چهارشنبه"));
+        QCOMPARE((DateParts{1403, 5, 9}).dayName(0), QStringLiteral("سه\u200cشنبه"));
         QCOMPARE((DateParts{2024, 7, 31}).dayName(1), QStringLiteral("Wednesday"));
     }
 
@@ -175,6 +182,27 @@ private slots:
         v->picker()->findChild<QPushButton *>(QStringLiteral("confirm"))->click();
         QCOMPARE(v->text(), QStringLiteral("1403/07/30"));
         QCOMPARE(selected, QStringList{QStringLiteral("1403/07/30|0")});
+    }
+
+    void pickingLeapDayOf1436()
+    {
+        QStringList selected;
+        MyDateView::Options o = jalaliDate();
+        o.onSelect = [&](const QString &t, int) { selected << t; };
+        MyDateView *v = view(QStringLiteral("1436/12/29"), o);
+        v->openPopup();
+        column(v, "روز")->increase();
+        QCOMPARE(v->working().day, 30);
+        QVERIFY(v->isValid());
+        v->picker()->findChild<QPushButton *>(QStringLiteral("confirm"))->click();
+        QCOMPARE(v->text(), QStringLiteral("1436/12/30"));
+        QCOMPARE(selected, QStringList{QStringLiteral("1436/12/30")});
+        QCOMPARE((DateParts{1436, 12, 30}).dayName(0), QStringLiteral("چهارشنبه")); // 2058-03-20
+
+        // Today on that day is 1436/12/30, not Nowruz.
+        MyDate::setClock([] { return QDateTime(QDate(2058, 3, 20), QTime(10, 0)); });
+        QCOMPARE(DateParts::now(0), (DateParts{1436, 12, 30, 10, 0, 0}));
+        MyDate::setClock([] { return QDateTime(QDate(2024, 7, 31), QTime(9, 5, 7)); });
     }
 
     void calendarSwitch()

@@ -1,6 +1,6 @@
 #include "core/SectionLayout.h"
 #include "core/SyncHooks.h"
-#include "shell/screens/MyNavi.h"
+#include "ui/MyNavi.h"
 #include "ui/MyExpandLayout.h"
 #include "ui/MyPopup.h"
 #include "ui/MyScaffold.h"

@@ -521,7 +521,7 @@ private slots:
     }
     void helpBoxAndTextView()
     {
-        const QString longText = QStringLiteral("مشخصات زیر مربوط به شما میباشد و در فاکتور درج خواهد شد. ").repeated(8);
+        const QString longText = QStringLiteral("مشخصات زیر مربوط به شما می‌باشد و در فاکتور درج خواهد شد. ").repeated(8);
         auto *lines = new MyHelpBox(QStringLiteral("این متن نشان داده نمی‌شود"),
                                     {QStringLiteral("یک"), QStringLiteral("دو"), QStringLiteral("سه")});
         auto *wrapped = new MyHelpBox(longText);

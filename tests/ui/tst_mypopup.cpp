@@ -1,7 +1,7 @@
 #include "core/ConnectionErrors.h"
 #include "core/MyColors.h"
 #include "core/Test.h"
-#include "shell/screens/MyNavi.h"
+#include "ui/MyNavi.h"
 #include "ui/ConnectionErrors.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyPopup.h"

@@ -1,4 +1,4 @@
-#include "shell/screens/MyNavi.h"
+#include "ui/MyNavi.h"
 #include "ui/CommonUi.h"
 #include "ui/MyNaviPages.h"
 #include "ui/MyPopup.h"

@@ -101,7 +101,7 @@ private slots:
         QTest::addColumn<bool>("clear");
         // Each row fails only at its check, and an earlier check wins over a later one.
         QTest::newRow("1 wrong old first") << "1234" << "1111" << "12" << "99" << false << "رمز قبلی بدرستی وارد نشده است." << false;
-        QTest::newRow("2 repeat differs") << "" << "" << "1234" << "1235" << false << "تکرار رمز صحیح نمیباشد." << false;
+        QTest::newRow("2 repeat differs") << "" << "" << "1234" << "1235" << false << "تکرار رمز صحیح نمی‌باشد." << false;
         QTest::newRow("3 empty clears") << "1234" << "1234" << "" << "" << true << "رمز ورود با موفقبت ذخیره شد." << true;
         QTest::newRow("4 three digits") << "" << "" << "123" << "123" << false << "رمز ورود باید ۴ رقمی باشد." << false;
         QTest::newRow("5 persian digits") << "" << "" << "۱۲۳۴" << "۱۲۳۴" << false << "رمز باید عدد انگلیسی باشد." << false;

@@ -12,7 +12,7 @@ namespace Access {
 
 void noPermissionPopup()
 {
-    MyPopup::message(QStringLiteral("توجه"), {.desc = QStringLiteral("دسترسی به این بخش محدود میباشد."), .yes = QStringLiteral("باشه")});
+    MyPopup::message(QStringLiteral("توجه"), {.desc = QStringLiteral("دسترسی به این بخش محدود می‌باشد."), .yes = QStringLiteral("باشه")});
 }
 
 QWidget *noPermissionUiSmall()

@@ -2,7 +2,6 @@
 
 #include "account/screens/ActivityLogin.h"
 #include "account/screens/ActivityMustLogin.h"
-#include "shell/screens/ShellScreens.h"
 #include "ui/CommonUi.h"
 #include "ui/MyPopupInput.h"
 
@@ -13,7 +12,6 @@ void install(std::function<QWidget *()> signUpScreen)
     Common::setMustLoginPageFactory([] { return new ActivityMustLogin; });
     ActivityMustLogin::setSignUpScreen(signUpScreen);
     MyPopup::setLoginScreens([] { return new ActivityLogin; }, signUpScreen);
-    ShellScreens::setLoginPageFactory([] { return new ActivityLogin; });
 }
 
 } // namespace AccountScreens

@@ -1,4 +1,5 @@
 #include "core/MyIcons.h"
+#include "core/Hook.h"
 #include "account/screens/ActivityLogin.h"
 
 #include "account/ActiveSessions.h"
@@ -19,9 +20,9 @@
 #include <QVBoxLayout>
 
 namespace {
-std::function<void(ActivityLogin *)> &mobileSignIn()
+Hook<void(ActivityLogin *)> &mobileSignIn()
 {
-    static std::function<void(ActivityLogin *)> f;
+    static Hook<void(ActivityLogin *)> f;
     return f;
 }
 
@@ -204,7 +205,7 @@ MyPopupDialog *_confirmRemoveSession(const QString &deviceLine, std::function<vo
 {
     return MyPopup::dialogAlert(
         QStringLiteral("خروج از دستگاه دیگر؟"),
-        {.desc = QStringLiteral("با تأیید شما، دسترسی این دستگاه به حساب کاربری قطع میشود. سپس میتوانید وارد حساب کاربری شوید.\n")
+        {.desc = QStringLiteral("با تأیید شما، دسترسی این دستگاه به حساب کاربری قطع می‌شود. سپس می‌توانید وارد حساب کاربری شوید.\n")
                      + deviceLine,
          .yes = QStringLiteral("خروج از این دستگاه"),
          .no = QStringLiteral("انصراف"),
@@ -219,16 +220,16 @@ MyPopupDialog *_showActiveSessionsDialog(SignInFlow *flow, const QList<SessionRe
     auto *body = new QWidget;
     body->setLayoutDirection(Qt::RightToLeft);
     auto *col = new QVBoxLayout(body);
-    col->addWidget(line(QStringLiteral("برای ادامه، یکی از دستگاههای زیر را انتخاب کنید و دکمهٔ «خروج از این دستگاه» را بزنید."), false,
+    col->addWidget(line(QStringLiteral("برای ادامه، یکی از دستگاه‌های زیر را انتخاب کنید و دکمهٔ «خروج از این دستگاه» را بزنید."), false,
                         MyColors::text_gray(), 12));
     auto *tip = new QFrame;
     tip->setObjectName(QStringLiteral("sessionTip"));
     tip->setStyleSheet(QStringLiteral("#sessionTip{background:%1;border-radius:10px;}").arg(MyColors::bg_light().name()));
     auto *tipRow = new QHBoxLayout(tip);
     tipRow->addWidget(new QLabel(QStringLiteral("ℹ")));
-    tipRow->addWidget(line(QStringLiteral("این کار فقط دسترسی دستگاه انتخابشده را قطع میکند."), false, MyColors::text_black(), 12), 1);
+    tipRow->addWidget(line(QStringLiteral("این کار فقط دسترسی دستگاه انتخاب‌شده را قطع می‌کند."), false, MyColors::text_black(), 12), 1);
     col->addWidget(tip);
-    col->addWidget(line(QStringLiteral("دستگاههای متصل"), true, MyColors::text_black()));
+    col->addWidget(line(QStringLiteral("دستگاه‌های متصل"), true, MyColors::text_black()));
 
     auto *dialog = new MyPopupDialog(Common::hostWindow());
     if (sessions.isEmpty()) {
@@ -272,7 +273,7 @@ MyPopupDialog *_showActiveSessionsDialog(SignInFlow *flow, const QList<SessionRe
     auto *title = new QWidget;
     auto *tr = new QHBoxLayout(title);
     tr->addWidget(new QLabel(QStringLiteral("▭")));
-    tr->addWidget(line(QStringLiteral("ظرفیت دستگاههای متصل تکمیل شده است"), true, MyColors::text_black(), 14), 1);
+    tr->addWidget(line(QStringLiteral("ظرفیت دستگاه‌های متصل تکمیل شده است"), true, MyColors::text_black(), 14), 1);
     dialog->setObjectName(QStringLiteral("tooManyDevices"));
     dialog->setContent(title, body, 300, 520);
     dialog->open();

@@ -1,4 +1,5 @@
 #include "account/screens/ActivityMustLogin.h"
+#include "core/Hook.h"
 
 #include "account/screens/ActivityLogin.h"
 #include "account/screens/AuthKit.h"
@@ -12,9 +13,9 @@
 #include <QVBoxLayout>
 
 namespace {
-std::function<QWidget *()> &signUpScreen()
+Hook<QWidget *()> &signUpScreen()
 {
-    static std::function<QWidget *()> f;
+    static Hook<QWidget *()> f;
     return f;
 }
 } // namespace
@@ -48,7 +49,7 @@ ActivityMustLogin::ActivityMustLogin(QWidget *parent) : QWidget(parent)
                                        });
     col->addWidget(new AuthFormCard({m_signIn, m_signUp}));
     auto *page = new AuthPageLayout(QStringLiteral("اپلیکیشن ") + S::app_name(),
-                                    QStringLiteral("برای ادامه، یکی از گزینههای زیر را انتخاب کنید"), column, [] {}, false);
+                                    QStringLiteral("برای ادامه، یکی از گزینه‌های زیر را انتخاب کنید"), column, [] {}, false);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(page);

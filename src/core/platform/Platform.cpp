@@ -1,4 +1,5 @@
 #include "Platform.h"
+#include "core/Hook.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,9 +60,9 @@ QString platformName()
 }
 
 namespace {
-std::function<void()> &beepHandler()
+Hook<void()> &beepHandler()
 {
-    static std::function<void()> handler;
+    static Hook<void()> handler;
     return handler;
 }
 } // namespace

@@ -1,9 +1,10 @@
 #include "shell/screens/ActivityMain.h"
+#include "core/Hook.h"
 
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "shell/screens/AppDrawer.h"
-#include "shell/screens/Intents.h"
+#include "ui/Intents.h"
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"
 #include "ui/PageNavigator.h"
@@ -21,6 +22,8 @@ namespace {
 QList<ActivityMain::TabFactory> &factories()
 {
     static QList<ActivityMain::TabFactory> f(5);
+    static const bool enrolled = (Hooks::onReset([] { f = QList<ActivityMain::TabFactory>(5); }), true);
+    Q_UNUSED(enrolled);
     return f;
 }
 

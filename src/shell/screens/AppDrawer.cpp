@@ -1,4 +1,5 @@
 #include "shell/screens/AppDrawer.h"
+#include "core/Hook.h"
 
 #include "core/AppVersion.h"
 #include "core/Common.h"
@@ -15,6 +16,7 @@
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"
 #include "ui/MyPopup.h"
+#include "ui/MyImageView.h"
 #include "ui/MyPopupInput.h"
 
 #include <QFrame>
@@ -43,6 +45,8 @@ struct ExtraEntry
 QHash<QString, std::function<QWidget *()>> &pageFactories()
 {
     static QHash<QString, std::function<QWidget *()>> f;
+    static const bool enrolled = (Hooks::onReset([] { f.clear(); }), true);
+    Q_UNUSED(enrolled);
     return f;
 }
 
@@ -122,32 +126,6 @@ QLabel *whiteLabel(const QString &text, qreal size, bool bold, QWidget *parent)
     return l;
 }
 
-// A circular picture of the file, or a person outline without one.
-QLabel *roundPicture(const QString &file, int size, QWidget *parent)
-{
-    auto *l = new QLabel(parent);
-    l->setFixedSize(size, size);
-    QPixmap out(size, size);
-    out.fill(Qt::transparent);
-    QPainter p(&out);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath circle;
-    circle.addEllipse(0, 0, size, size);
-    const QPixmap source = file.isEmpty() ? QPixmap() : QPixmap(file);
-    if (!source.isNull()) {
-        p.setClipPath(circle);
-        p.drawPixmap(0, 0, source.scaled(size, size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-    } else {
-        p.setPen(QPen(MyColors::text_always_white(), 1.5));
-        p.drawEllipse(QRectF(1, 1, size - 2, size - 2));
-        p.drawEllipse(QRectF(size * 0.35, size * 0.2, size * 0.3, size * 0.3));
-        p.drawArc(QRectF(size * 0.2, size * 0.55, size * 0.6, size * 0.5), 0, 180 * 16);
-    }
-    p.end();
-    l->setPixmap(out);
-    return l;
-}
-
 QFrame *divider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
@@ -174,6 +152,15 @@ AppDrawer::AppDrawer(std::function<void()> reload, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     rebuild();
+    // The account's picture may have changed on another device: ask for it once per opening.
+    if (Login::isLogIn())
+        Login::save_img(this, [this](bool written) {
+            if (!written)
+                return;
+            MyImageView::_evict(G::PROFILE());
+            if (m_profile)
+                m_profile->_buildImage();
+        });
 }
 
 AccountSwitch::Result AppDrawer::startLogin(const Account &account)
@@ -337,8 +324,10 @@ QWidget *AppDrawer::buildHeader(QWidget *parent)
     titleRow->addWidget(theme);
     v->addLayout(titleRow);
 
-    auto *picture = roundPicture(G::PROFILE(), 60, header);
+    auto *picture = new MyImageView(G::PROFILE().isEmpty() ? QStringLiteral("f") : G::PROFILE(),
+                                    {.circle_mode = true, .icon = MyIcons::Kind::Person, .size = 60}, header);
     picture->setObjectName(QStringLiteral("profilePicture"));
+    m_profile = picture;
     picture->setCursor(Qt::PointingHandCursor);
     auto *pictureButton = new QPushButton(header);
     pictureButton->setFlat(true);
@@ -416,8 +405,10 @@ QWidget *AppDrawer::buildAccountList(QWidget *parent)
         row->setFlat(true);
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 4, 0, 4);
-        const QString picture = G::imgDir() + QStringLiteral("@user_") + account.userName;
-        h->addWidget(roundPicture(picture, 30, row));
+        auto *picture = new MyImageView(QStringLiteral("@user_") + account.userName,
+                                        {.circle_mode = true, .icon = MyIcons::Kind::Person, .size = 30}, row);
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+        h->addWidget(picture);
         h->addSpacing(12);
         h->addWidget(whiteLabel(account.userName, 13, false, row));
         h->addStretch();

@@ -18,6 +18,8 @@ class QVBoxLayout;
 // account with its picture, the other saved accounts (switching, adding), the entries of the
 // other parts of the program, the credit line and the version line. `reload` is the hosting
 // screen's routine, called after the menu changed something it shows.
+class MyImageView;
+
 class AppDrawer : public QWidget
 {
     Q_OBJECT
@@ -60,6 +62,7 @@ private:
     QPointer<QWidget> m_accountRow;
     QPointer<QToolButton> m_listToggle;
     QPointer<AnimatedClipRect> m_listClip;
+    QPointer<MyImageView> m_profile;
     // The theme the button showed before the last rebuild (-1: none yet), so a change animates.
     int m_shownThemeId = -1;
 };

@@ -3,7 +3,7 @@
 #include "core/MyColors.h"
 #include "core/MyPreferences.h"
 #include "shell/AppEvents.h"
-#include "shell/screens/MyNavi.h"
+#include "ui/MyNavi.h"
 #include "shell/screens/Splash.h"
 #include "ui/AppFonts.h"
 

@@ -1,4 +1,5 @@
 #include "shell/screens/ShellScreens.h"
+#include "core/Hook.h"
 
 #include "core/MyPreferences.h"
 #include "core/TextDisplay.h"
@@ -8,19 +9,20 @@
 #include "shell/screens/ActivityPassword.h"
 #include "shell/screens/MainWindow.h"
 #include "shell/screens/MyApp.h"
-#include "shell/screens/MyNavi.h"
-#include "shell/screens/NaviPageNavigator.h"
+#include "ui/MyNavi.h"
+#include "ui/MyNaviPages.h"
 #include "shell/screens/ShellPages.h"
 #include "shell/screens/Splash.h"
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"
+#include "ui/ScreenFallback.h"
 
 namespace ShellScreens {
 namespace {
 
-std::function<QWidget *()> &loginFactory()
+Hook<QWidget *()> &loginFactory()
 {
-    static std::function<QWidget *()> f;
+    static Hook<QWidget *()> f;
     return f;
 }
 
@@ -48,13 +50,15 @@ void startNextActivity()
 
 void install(MainWindow *window)
 {
-    static std::unique_ptr<NaviPageNavigator> navigator;
-    navigator = std::make_unique<NaviPageNavigator>(window ? window->app()->navigator() : nullptr);
+    static std::unique_ptr<MyNaviPages> navigator;
+    navigator = std::make_unique<MyNaviPages>(window ? window->app()->navigator() : nullptr);
     Common::setHost(window, navigator.get());
 
     Common::setMainPageFactory([] { return new ActivityMain(ActivityMain::Counter); });
     Common::setMustLoginPageFactory([] { return ShellPages::welcomePlaceholder(); });
 
+    // Screens of parts not built yet open a page saying so.
+    ScreenFallback::install();
     AppWiring::installLogic([] { Common::closeAllOpenMustLogin(); }, [] { Common::closeAllOpenMainPage(); });
 
     StartupSequence::setScreens({.showWelcome = [] { Common::closeAllOpenMustLogin(); },

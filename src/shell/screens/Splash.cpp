@@ -5,7 +5,7 @@
 #include "shell/ShutdownHooks.h"
 #include "shell/StartupState.h"
 #include "shell/screens/MainWindow.h"
-#include "shell/screens/MyNavi.h"
+#include "ui/MyNavi.h"
 #include "ui/AppFonts.h"
 #include "ui/MyPopup.h"
 

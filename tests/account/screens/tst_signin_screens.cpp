@@ -1,4 +1,7 @@
 #include "../SignInFixture.h"
+#include "account/AccountHooks.h"
+#include "db/LOAD_DB.h"
+#include "schema/DBHelper.h"
 
 #include "account/screens/AccountScreens.h"
 #include "account/screens/ActivityLogin.h"
@@ -62,6 +65,9 @@ private slots:
         QVERIFY2(net->ok(), qPrintable(net->error()));
         seedStandIn(server());
         DB::setCurrentYearSource([] { return qint64(0); });
+        // What the program wires at start: the schema makes a signed-in account's database.
+        LOAD_DB::setAccountPreparer([] { DBHelper::createFoldersAndDB(); });
+        AccountHooks::install();
         QApplication::setLayoutDirection(Qt::RightToLeft);
         Common::setMainPageFactory([this] {
             ++mainAsked;
@@ -293,7 +299,7 @@ private slots:
     void noAccessDialogAndView()
     {
         Access::noPermissionPopup();
-        QTRY_VERIFY(dialogTexts().contains(QStringLiteral("دسترسی به این بخش محدود میباشد.")));
+        QTRY_VERIFY(dialogTexts().contains(QStringLiteral("دسترسی به این بخش محدود می‌باشد.")));
         std::unique_ptr<QWidget> view(Access::noPermissionUiSmall());
         QCOMPARE(view->layoutDirection(), Qt::RightToLeft);
         const auto texts = view->findChildren<MyText *>();

@@ -13,7 +13,7 @@
 #include "shell/screens/ActivityPassword.h"
 #include "shell/screens/AppDrawer.h"
 #include "shell/screens/MainWindow.h"
-#include "shell/screens/MyNavi.h"
+#include "ui/MyNavi.h"
 #include "shell/screens/ShellScreens.h"
 #include "shell/screens/Splash.h"
 #include "shell/screens/ThemeCircularReveal.h"
@@ -102,9 +102,9 @@ void tst_ShellScreens::seedAccount(const QString &user)
     Login::setLoginUserName(user);
     Login::setLoginPassword(QStringLiteral("secret"));
     Login::setStoreName(QStringLiteral("فروشگاه ") + user);
-    Login::setServer(QStringLiteral("https://acc.example"));
+    Login::setServer(QStringLiteral("127.0.0.1:9"));
     Login::addAccountToArray(user, Login::getLoginStoreName(), QStringLiteral("secret"), QString(), QString(),
-                             QStringLiteral("https://acc.example"), false);
+                             QStringLiteral("127.0.0.1:9"), false);
     MyPreferences::getPrefrences().setString(user + QStringLiteral("LastSync"), QStringLiteral("2024-05-01 10:00:00"));
 }
 

@@ -1,4 +1,4 @@
-#include "shell/screens/MyNavi.h"
+#include "ui/MyNavi.h"
 
 #include <QApplication>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/TableRegistry.h"
 #include "db/Tables.h"
 
 #include <QString>
@@ -8,8 +9,11 @@
 #include <memory>
 #include <vector>
 
-// Prepares the signed-in account's storage: folders, tables, indices and default rows. Safe to
-// run any number of times; an older database is brought up to date (tables and columns added).
+// The account database's assembly, above every subsystem that owns tables: which tables there
+// are, in which order they are created, what the registry knows of each (yearly, draft,
+// synchronised and in which place, default rows) and the indices. Prepares the signed-in
+// account's storage. Safe to run any number of times; an older database is brought up to date
+// (tables and columns added).
 class DBHelper
 {
 public:
@@ -24,14 +28,21 @@ public:
     // index) are thrown as DbError.
     static void createFoldersAndDB();
 
+    struct Entry
+    {
+        std::unique_ptr<Tables> table;
+        TableRegistry::Traits traits;
+    };
+    // Every table with its traits, in the order the tables are created.
+    static std::vector<Entry> entries();
     // The 31 table classes, in the order the tables are created.
     static std::vector<std::unique_ptr<Tables>> allTables();
-    // Makes every column list known to the row writers without touching a database (a
-    // worker's connection, tests).
+    // Makes every column list and its traits known to the row writers without touching a
+    // database (a worker's connection, tests).
     static void registerTables();
     // The indices in the order they are created.
     static QList<Index> indices();
-    // The 25 synchronised tables, in the order synchronisation sends them.
+    // The 25 synchronised tables, in the order synchronisation sends them (from the registry).
     static QStringList tabels();
 
     static bool isTableExists(const QString &table) { return Tables::isTableExists(table); }

@@ -1,4 +1,4 @@
-#include "db/DBHelper.h"
+#include "schema/DBHelper.h"
 
 #include "core/Login.h"
 #include "db/DB.h"
@@ -42,47 +42,88 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace {
+
+using Traits = TableRegistry::Traits;
+
+// Traits of a table that synchronisation sends at `place`, and of a yearly one.
+Traits synced(int place, int yearlyPlace = -1)
+{
+    Traits t;
+    t.syncOrder = place;
+    t.yearlyOrder = yearlyPlace;
+    return t;
+}
+
+Traits withRows(Traits t, std::function<void()> rows)
+{
+    t.defaultRows = std::move(rows);
+    return t;
+}
+
+Traits draft()
+{
+    Traits t;
+    t.draft = true;
+    return t;
+}
+
+} // namespace
+
+std::vector<DBHelper::Entry> DBHelper::entries()
+{
+    // Creation order. The first number is the table's place in the synchronised order, the
+    // second its place among the yearly tables.
+    std::vector<Entry> e;
+    const auto add = [&e](std::unique_ptr<Tables> table, Traits traits) {
+        e.push_back(Entry{std::move(table), std::move(traits)});
+    };
+    add(std::make_unique<Person>(), synced(0));
+    add(std::make_unique<Buy_Sell>(), synced(2, 1));
+    add(std::make_unique<Pay_Recive>(), synced(3, 2));
+    add(std::make_unique<Product>(), synced(1));
+    add(std::make_unique<Settings>(), withRows(synced(21), &Settings::repairIdIssue));
+    add(std::make_unique<InOut>(), synced(5, 0));
+    add(std::make_unique<Store>(), withRows(synced(7), &Store::addPreStore));
+    add(std::make_unique<SKU>(), synced(4));
+    add(std::make_unique<Inventory>(), {});
+    add(std::make_unique<SKU_Attribute>(), withRows(synced(18), &SKU_Attribute::createDefColorAttr));
+    add(std::make_unique<SKU_Value>(), synced(19));
+    add(std::make_unique<ProductCategory>(), synced(6));
+    add(std::make_unique<Cheque>(), synced(11, 3));
+    add(std::make_unique<PreInvoice>(), synced(14));
+    add(std::make_unique<Cost>(), synced(8, 5));
+    add(std::make_unique<Cost_Group>(), synced(9));
+    add(std::make_unique<FundAcc>(), withRows(synced(10), &FundAcc::addPreFund));
+    add(std::make_unique<Deposit>(), synced(12, 6));
+    add(std::make_unique<Withdrawal>(), synced(13, 7));
+    add(std::make_unique<BackBuySell>(), synced(15, 4));
+    add(std::make_unique<Service>(), synced(16));
+    add(std::make_unique<InvoiceCost>(), synced(17));
+    add(std::make_unique<PersonGroup>(), withRows(synced(20), &PersonGroup::createDefGroups));
+    add(std::make_unique<Order>(), synced(22));
+    add(std::make_unique<Catalog>(), synced(24));
+    add(std::make_unique<Year>(), withRows(synced(23), &Year::addFirstYear));
+    add(std::make_unique<SearchTable>(), {});
+    add(std::make_unique<Pay_Recive_Draft>(), draft());
+    add(std::make_unique<Cheque_Draft>(), draft());
+    add(std::make_unique<Img>(), {});
+    add(std::make_unique<Note>(), {});
+    return e;
+}
+
 std::vector<std::unique_ptr<Tables>> DBHelper::allTables()
 {
     std::vector<std::unique_ptr<Tables>> t;
-    t.push_back(std::make_unique<Person>());
-    t.push_back(std::make_unique<Buy_Sell>());
-    t.push_back(std::make_unique<Pay_Recive>());
-    t.push_back(std::make_unique<Product>());
-    t.push_back(std::make_unique<Settings>());
-    t.push_back(std::make_unique<InOut>());
-    t.push_back(std::make_unique<Store>());
-    t.push_back(std::make_unique<SKU>());
-    t.push_back(std::make_unique<Inventory>());
-    t.push_back(std::make_unique<SKU_Attribute>());
-    t.push_back(std::make_unique<SKU_Value>());
-    t.push_back(std::make_unique<ProductCategory>());
-    t.push_back(std::make_unique<Cheque>());
-    t.push_back(std::make_unique<PreInvoice>());
-    t.push_back(std::make_unique<Cost>());
-    t.push_back(std::make_unique<Cost_Group>());
-    t.push_back(std::make_unique<FundAcc>());
-    t.push_back(std::make_unique<Deposit>());
-    t.push_back(std::make_unique<Withdrawal>());
-    t.push_back(std::make_unique<BackBuySell>());
-    t.push_back(std::make_unique<Service>());
-    t.push_back(std::make_unique<InvoiceCost>());
-    t.push_back(std::make_unique<PersonGroup>());
-    t.push_back(std::make_unique<Order>());
-    t.push_back(std::make_unique<Catalog>());
-    t.push_back(std::make_unique<Year>());
-    t.push_back(std::make_unique<SearchTable>());
-    t.push_back(std::make_unique<Pay_Recive_Draft>());
-    t.push_back(std::make_unique<Cheque_Draft>());
-    t.push_back(std::make_unique<Img>());
-    t.push_back(std::make_unique<Note>());
+    for (Entry &e : entries())
+        t.push_back(std::move(e.table));
     return t;
 }
 
 void DBHelper::registerTables()
 {
-    for (const auto &t : allTables())
-        TableRegistry::add(t->tableName(), t->first_columes());
+    for (Entry &e : entries())
+        TableRegistry::add(e.table->tableName(), e.table->first_columes(), std::move(e.traits));
 }
 
 QList<DBHelper::Index> DBHelper::indices()
@@ -147,15 +188,8 @@ QList<DBHelper::Index> DBHelper::indices()
 
 QStringList DBHelper::tabels()
 {
-    return {QStringLiteral("person"),        QStringLiteral("product"),       QStringLiteral("buy_sell"),
-            QStringLiteral("pay_recive"),    QStringLiteral("sku"),           QStringLiteral("in_out"),
-            QStringLiteral("product_category"), QStringLiteral("store"),      QStringLiteral("cost"),
-            QStringLiteral("cost_group"),    QStringLiteral("fund_acc"),      QStringLiteral("cheque"),
-            QStringLiteral("deposit"),       QStringLiteral("withdrawal"),    QStringLiteral("pre_invoice"),
-            QStringLiteral("back_buy_sell"), QStringLiteral("service"),       QStringLiteral("invoice_cost"),
-            QStringLiteral("sku_attribute"), QStringLiteral("sku_value"),     QStringLiteral("person_group"),
-            QStringLiteral("setting"),       QStringLiteral("orderr"),        QStringLiteral("year"),
-            QStringLiteral("catalog")};
+    registerTables();
+    return TableRegistry::synchronisedTables();
 }
 
 QString DBHelper::userDir(const QString &userName)
@@ -192,8 +226,11 @@ void DBHelper::createFoldersAndDB()
 
     // One unit of work: a failure part-way leaves the database as it was.
     Transaction unit;
-    for (const auto &t : allTables())
-        Tables::createOrUpdate(t->tableName(), t->first_columes());
+    std::vector<Entry> tables = entries();
+    for (Entry &e : tables) {
+        TableRegistry::add(e.table->tableName(), e.table->first_columes(), e.traits);
+        Tables::createOrUpdate(e.table->tableName(), e.table->first_columes());
+    }
 
     SqlConnection &c = DB::db();
     for (const Index &ix : indices()) {
@@ -201,12 +238,9 @@ void DBHelper::createFoldersAndDB()
                + QStringLiteral(" (") + ix.columns.join(QStringLiteral(", ")) + QStringLiteral(")"));
     }
 
-    PersonGroup::createDefGroups();
-    SKU_Attribute::createDefColorAttr();
-    Store::addPreStore();
-    FundAcc::addPreFund();
-    Settings::repairIdIssue();
-    Year::addFirstYear();
+    for (const Entry &e : tables)
+        if (e.traits.defaultRows)
+            e.traits.defaultRows();
     unit.commit();
 }
 

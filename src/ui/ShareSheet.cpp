@@ -1,0 +1,139 @@
+#include "ui/ShareSheet.h"
+
+#include "core/Common.h"
+#include "core/MyIcons.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
+#include <QSaveFile>
+#include <QUrlQuery>
+
+namespace ShareSheet {
+
+namespace {
+
+SavePicker &savePicker()
+{
+    static SavePicker p = [](QWidget *parent, const QString &suggested) {
+        return QFileDialog::getSaveFileName(parent, QString(), QDir::home().filePath(suggested),
+                                            QStringLiteral("Text (*.txt)"));
+    };
+    return p;
+}
+
+} // namespace
+
+void setSavePicker(SavePicker picker) { savePicker() = std::move(picker); }
+
+void copyFile(const QString &path)
+{
+    auto *data = new QMimeData;
+    const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    data->setUrls({url});
+    data->setText(url.toLocalFile());
+    // File managers paste a copied file from this list.
+    data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url.toEncoded());
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void openFolder(const QString &path)
+{
+    Common::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()).toString());
+}
+
+QUrl mailtoUrl(const QString &text, const QString &subject)
+{
+    // QUrlQuery leaves "+" as it is, which mail programs read as a blank: encode each value.
+    QString query;
+    if (!subject.trimmed().isEmpty())
+        query += QStringLiteral("subject=") + QString::fromLatin1(QUrl::toPercentEncoding(subject));
+    if (!text.isEmpty()) {
+        if (!query.isEmpty())
+            query += u'&';
+        query += QStringLiteral("body=") + QString::fromLatin1(QUrl::toPercentEncoding(text));
+    }
+    QUrl url(QStringLiteral("mailto:"));
+    if (!query.isEmpty())
+        url.setQuery(query, QUrl::StrictMode);
+    return url;
+}
+
+void email(const QString &text, const QString &subject) { Common::openUrl(mailtoUrl(text, subject).toString(QUrl::FullyEncoded)); }
+
+bool saveText(const QString &text, const QString &targetFile)
+{
+    if (targetFile.isEmpty())
+        return false;
+    QString path = targetFile;
+    if (!path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+        path += QStringLiteral(".txt");
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    return f.write(bytes) == bytes.size() && f.commit();
+}
+
+void shareFile(QWidget *context, const QString &path, const QString &text, const QString &subject)
+{
+    Q_UNUSED(text);
+    Q_UNUSED(subject);
+    const bool isFile = !path.startsWith(QLatin1String("http")) && QFileInfo(path).isFile();
+    QList<BottomSheetStruct> rows;
+    if (isFile) {
+        rows.append({.title = QStringLiteral("کپی فایل"), .icon = MyIcons::Kind::Copy, .onClick = [path] {
+                         MyBottomSheet::closeShown();
+                         copyFile(path);
+                         Common::showSnackBar(QStringLiteral("فایل کپی شد."), MyIcons::Kind::Check);
+                     }});
+        rows.append({.title = QStringLiteral("باز کردن پوشه"), .icon = MyIcons::Kind::Folder, .onClick = [path] {
+                         MyBottomSheet::closeShown();
+                         openFolder(path);
+                     }});
+    } else {
+        rows.append({.title = QStringLiteral("کپی نشانی"), .icon = MyIcons::Kind::Copy, .onClick = [path] {
+                         MyBottomSheet::closeShown();
+                         QGuiApplication::clipboard()->setText(path);
+                         Common::showSnackBar(QStringLiteral("نشانی کپی شد."), MyIcons::Kind::Check);
+                     }});
+    }
+    MyBottomSheet(context, rows).show();
+}
+
+void shareText(QWidget *context, const QString &text, const QString &subject)
+{
+    QList<BottomSheetStruct> rows;
+    rows.append({.title = QStringLiteral("کپی متن"), .icon = MyIcons::Kind::Copy, .onClick = [text] {
+                     MyBottomSheet::closeShown();
+                     QGuiApplication::clipboard()->setText(text);
+                     Common::showSnackBar(QStringLiteral("متن کپی شد."), MyIcons::Kind::Check);
+                 }});
+    rows.append({.title = QStringLiteral("ارسال با ایمیل"), .icon = MyIcons::Kind::Mail, .onClick = [text, subject] {
+                     MyBottomSheet::closeShown();
+                     email(text, subject);
+                 }});
+    QPointer<QWidget> ctx(context);
+    rows.append({.title = QStringLiteral("ذخیره به صورت فایل متنی"), .icon = MyIcons::Kind::Save, .onClick = [ctx, text, subject] {
+                     MyBottomSheet::closeShown();
+                     const QString suggested = Common::validateFileName(subject.trimmed().isEmpty() ? QStringLiteral("text")
+                                                                                                    : subject.trimmed())
+                                               + QStringLiteral(".txt");
+                     const QString target = savePicker()(ctx, suggested);
+                     if (target.isEmpty())
+                         return;
+                     if (saveText(text, target))
+                         Common::showSnackBar(QStringLiteral("فایل ذخیره شد."), MyIcons::Kind::Check);
+                     else
+                         Common::showSnackBar(QStringLiteral("ذخیره فایل انجام نشد."), MyIcons::Kind::Info);
+                 }});
+    MyBottomSheet(context, rows).show();
+}
+
+} // namespace ShareSheet

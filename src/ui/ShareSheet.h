@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QWidget;
+
+// The desktop's share sheet: a file is copied to the clipboard as a file address or its folder
+// is opened; a text is copied, written into an e-mail (mailto:) or saved as a .txt file.
+namespace ShareSheet {
+
+// The action menu for a file; a missing file or a web address offers copying its location.
+void shareFile(QWidget *context, const QString &path, const QString &text = QStringLiteral(" "),
+               const QString &subject = QStringLiteral(" "));
+void shareText(QWidget *context, const QString &text, const QString &subject = QString());
+
+// The single actions, for the menu and for tests.
+void copyFile(const QString &path);
+void openFolder(const QString &path);
+QUrl mailtoUrl(const QString &text, const QString &subject);
+void email(const QString &text, const QString &subject);
+// Written as UTF-8; false when the file cannot be written.
+bool saveText(const QString &text, const QString &targetFile);
+
+// Where "save as .txt" asks for the file (tests answer it themselves).
+using SavePicker = std::function<QString(QWidget *parent, const QString &suggestedName)>;
+void setSavePicker(SavePicker picker);
+
+} // namespace ShareSheet

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The widget half of Tables: the circular pictures of records shown in editors, pickers and
+// view screens (the table classes live in the core library, which has no widgets).
+namespace TablesUi {
+
+// A circle of radius 12 (a 24-pixel disc) with `padding` around it: the record's picture on
+// the attention colour, the white placeholder there when the file does not decode, or the
+// green placeholder on white when there is no file. Id -1 is the shop: its profile picture.
+QWidget *getCircleImage(const QString &table, qint64 id, int padding = 4);
+
+// The person's (or, for -1, the shop's) picture and name in bold, side by side.
+QWidget *getCircleImageByName(qint64 personId);
+
+} // namespace TablesUi

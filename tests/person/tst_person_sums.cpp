@@ -1,0 +1,301 @@
+#include "PersonDocs.h"
+
+#include "core/Formater.h"
+#include "core/Login.h"
+#include "core/G.h"
+#include "core/Test.h"
+#include "db/Recompute.h"
+#include "documents/BackBuySell.h"
+#include "invoice/Buy_Sell.h"
+#include "person/Person.h"
+#include "treasury/Cheque.h"
+
+#include <QtTest>
+
+using namespace testdb;
+using namespace persontest;
+
+class TestPersonSums : public QObject
+{
+    Q_OBJECT
+
+    TempEnv env;
+    int serial = 0;
+    QString nextUser() { return QStringLiteral("sums_%1").arg(++serial); }
+
+private slots:
+    void sumsFollowTheRoles_data();
+    void sumsFollowTheRoles();
+    void shopAndNobodyWriteNothing();
+    void noDocumentsChangesOnlyWhenASumWasNotZero();
+    void deepUpdateUsesTheRecomputedInvoiceAndReturn();
+    void idWithoutRowWritesNothing();
+    void sumsAreExactAndWrittenUnstamped();
+    void invoiceTotal_data();
+    void invoiceTotal();
+    void returnTotal();
+    void balanceCountsCheques();
+    void nameByDebit();
+    void workerRecomputesInvoicesBeforePersons();
+};
+
+// Each row: one document naming person P in one role; exactly one of the six sums gets 100.
+void TestPersonSums::sumsFollowTheRoles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("first");  // buyer or payer: 1 = P, otherwise the id itself
+    QTest::addColumn<int>("second"); // seller or receiver
+    QTest::addColumn<int>("removedFlag");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("expectedSum"); // index into sell, buy, pay, receive, back_from_sell, back_from_buy; -1 none
+
+    QTest::newRow("sale") << "invoice" << 1 << -1 << 0 << 0 << 0;
+    QTest::newRow("purchase") << "invoice" << -1 << 1 << 0 << 0 << 1;
+    QTest::newRow("sale to P by another person") << "invoice" << 1 << 77 << 0 << 0 << 0;
+    QTest::newRow("P pays") << "payment" << 1 << -1 << 0 << 0 << 3;
+    QTest::newRow("P is paid") << "payment" << -1 << 1 << 0 << 0 << 2;
+    QTest::newRow("P returns a sale") << "return" << 1 << -1 << 0 << 0 << 4;
+    QTest::newRow("P takes back a purchase") << "return" << -1 << 1 << 0 << 0 << 5;
+    QTest::newRow("removed invoice") << "invoice" << 1 << -1 << 1 << 0 << -1;
+    QTest::newRow("invoice of another year") << "invoice" << 1 << -1 << 0 << 1 << -1;
+    QTest::newRow("payment of another year") << "payment" << 1 << -1 << 0 << 1 << -1;
+}
+
+void TestPersonSums::sumsFollowTheRoles()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QFETCH(int, removedFlag);
+    QFETCH(int, year);
+    QFETCH(int, expectedSum);
+    TestAccount acc(nextUser());
+    const qint64 p = person();
+    const auto side = [p](int v) { return v == 1 ? p : qint64(v); };
+    const KeyValues extra{{"remove", qint64(removedFlag)}, {"year", qint64(year)}};
+    if (kind == "invoice")
+        invoice(side(first), side(second), "100", extra);
+    else if (kind == "payment")
+        payment(side(first), side(second), "100", extra);
+    else
+        giveBack(side(first), side(second), "100", extra);
+
+    QCOMPARE(Person::update(p, false), expectedSum >= 0);
+    QStringList expected(6, QStringLiteral("0.0"));
+    if (expectedSum >= 0)
+        expected[expectedSum] = QStringLiteral("100.0");
+    QCOMPARE(sums(p), expected);
+}
+
+void TestPersonSums::shopAndNobodyWriteNothing()
+{
+    TestAccount acc(nextUser());
+    // A stray row with the id 0 (or -1) must not be touched.
+    const qint64 zero = person("x", {{"person_id", qint64(0)}, {"sell", "7.0"}, {"must_update", qint64(1)}});
+    const qint64 shop = person("y", {{"person_id", qint64(-1)}, {"sell", "8.0"}, {"must_update", qint64(1)}});
+    QCOMPARE(zero, qint64(0));
+    QCOMPARE(shop, qint64(-1));
+    invoice(0, -1, "50");
+    invoice(-1, -1, "60");
+    QVERIFY(!Person::update(0));
+    QVERIFY(!Person::update(-1));
+    QCOMPARE(row("person", "person_id = 0").value("sell").toString(), QStringLiteral("7.0"));
+    QCOMPARE(row("person", "person_id = -1").value("sell").toString(), QStringLiteral("8.0"));
+    QCOMPARE(row("person", "person_id = 0").value("must_update").toInt(), 1);
+
+    QVERIFY(Person::update_by_thread(-1).isFinished());
+    QCOMPARE(Person::update_by_thread(-1).result(), false);
+}
+
+void TestPersonSums::noDocumentsChangesOnlyWhenASumWasNotZero()
+{
+    TestAccount acc(nextUser());
+    const qint64 fresh = person("fresh");
+    const qint64 stale = person("stale", {{"back_from_buy", "12.0"}, {"must_update", qint64(1)}});
+    QVERIFY(!Person::update(fresh));
+    QVERIFY(Person::update(stale));
+    QCOMPARE(sums(fresh), QStringList(6, "0.0"));
+    QCOMPARE(sums(stale), QStringList(6, "0.0"));
+    QCOMPARE(Tables::getIntValue("person", "must_update", stale), qint64(0));
+    QVERIFY(!Person::update(stale));
+}
+
+void TestPersonSums::deepUpdateUsesTheRecomputedInvoiceAndReturn()
+{
+    TestAccount acc(nextUser());
+    const qint64 p = person();
+    const qint64 inv = invoice(p, -1, "999"); // stale: its lines make 2 × 300
+    line("buy_sell_id", inv, "2", "0", "300");
+    const qint64 back = giveBack(p, -1, "555"); // stale: its line makes 1 × 40
+    line("back_buy_sell_id", back, "1", "", "40");
+
+    Person::update(p, false);
+    QCOMPARE(text("person", "sell", p), QStringLiteral("999.0"));
+    QCOMPARE(text("person", "back_from_sell", p), QStringLiteral("555.0"));
+    QCOMPARE(text("buy_sell", "amount", inv), QStringLiteral("999"));
+
+    QVERIFY(Person::update(p));
+    QCOMPARE(text("person", "sell", p), QStringLiteral("600.0"));
+    QCOMPARE(text("person", "back_from_sell", p), QStringLiteral("40.0"));
+    QCOMPARE(text("buy_sell", "amount", inv), QStringLiteral("600.0"));
+    QCOMPARE(text("back_buy_sell", "amount", back), QStringLiteral("40.0"));
+}
+
+void TestPersonSums::idWithoutRowWritesNothing()
+{
+    TestAccount acc(nextUser());
+    const qint64 before = count("person");
+    QVERIFY(!Person::update(424242));
+    invoice(424242, -1, "10");
+    QVERIFY(Person::update(424242, false));
+    QCOMPARE(count("person"), before);
+}
+
+void TestPersonSums::sumsAreExactAndWrittenUnstamped()
+{
+    TestAccount acc(nextUser());
+    const qint64 p = person("p", {{"update_time_milli", "5"}, {"update_by_user", "someone"}});
+    DB::update("person", {{"send_to_server", qint64(1)}}, {{"person_id", p}}, false);
+    invoice(p, -1, "0.1");
+    invoice(p, -1, "0.2");
+    payment(-1, p, "۱۲"); // Persian digits, as typed
+    acc.resetSyncStarts();
+    QVERIFY(Person::update(p, false));
+    QCOMPARE(text("person", "sell", p), QStringLiteral("0.3"));
+    QCOMPARE(text("person", "pay", p), QStringLiteral("12.0"));
+    const QVariantMap r = row("person", QStringLiteral("person_id = %1").arg(p));
+    QCOMPARE(r.value("update_time_milli").toString(), QStringLiteral("5"));
+    QCOMPARE(r.value("update_by_user").toString(), QStringLiteral("someone"));
+    QCOMPARE(r.value("send_to_server").toInt(), 1);
+    QCOMPARE(acc.syncStarts(), 0);
+}
+
+void TestPersonSums::invoiceTotal_data()
+{
+    QTest::addColumn<QString>("off");
+    QTest::addColumn<QString>("offPercent");
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("percentage") << "" << "10" << "2250.0";
+    QTest::newRow("fixed discount") << "300" << "0" << "2200.0";
+    QTest::newRow("both: the percentage counts") << "300" << "10" << "2250.0";
+    QTest::newRow("none") << "" << "" << "2500.0";
+}
+
+void TestPersonSums::invoiceTotal()
+{
+    QFETCH(QString, off);
+    QFETCH(QString, offPercent);
+    QFETCH(QString, amount);
+    TestAccount acc(nextUser());
+    const qint64 inv = invoice(5, -1, "0", {{"off", off}, {"off_percent", offPercent}, {"must_update", qint64(1)}});
+    line("buy_sell_id", inv, "", "2", "1000");
+    line("buy_sell_id", inv, "1", "", "500");
+    line("buy_sell_id", inv, "9", "", "1000", {{"remove", qint64(1)}});
+    payment(5, -1, "100", {{"buy_sell_id", inv}});
+    payment(5, -1, "50", {{"buy_sell_id", inv}, {"year", qint64(1)}}); // counted: it is the invoice's
+    payment(5, -1, "70", {{"buy_sell_id", inv}, {"remove", qint64(1)}});
+    acc.resetSyncStarts();
+    QCOMPARE(Buy_Sell::update(inv), Test::tDouble(amount));
+    QCOMPARE(text("buy_sell", "amount", inv), amount);
+    QCOMPARE(text("buy_sell", "pay", inv), QStringLiteral("150.0"));
+    QCOMPARE(Tables::getIntValue("buy_sell", "must_update", inv), qint64(0));
+    QCOMPARE(Tables::getIntValue("buy_sell", "send_to_server", inv), qint64(1));
+    QCOMPARE(acc.syncStarts(), 0);
+}
+
+void TestPersonSums::returnTotal()
+{
+    TestAccount acc(nextUser());
+    const qint64 empty = giveBack(5, -1, "300", {{"must_update", qint64(1)}});
+    BackBuySell::update(empty);
+    QCOMPARE(text("back_buy_sell", "amount", empty), QStringLiteral("0.0"));
+    QCOMPARE(Tables::getIntValue("back_buy_sell", "must_update", empty), qint64(0));
+
+    const qint64 back = giveBack(5, -1, "0");
+    line("back_buy_sell_id", back, "2", "", "1500");
+    line("back_buy_sell_id", back, "", "1", "2000");
+    line("back_buy_sell_id", back, "3", "", "abc"); // a fee that does not parse counts 0
+    BackBuySell::update(back);
+    QCOMPARE(text("back_buy_sell", "amount", back), QStringLiteral("5000.0"));
+}
+
+void TestPersonSums::balanceCountsCheques()
+{
+    TestAccount acc(nextUser());
+    const qint64 a = person("a");
+    const qint64 b = person("b");
+    invoice(a, -1, "1000");
+    payment(a, -1, "300");
+    Person::update(a, false);
+    QCOMPARE(Person::getDebitOnly(a), 700.0);
+
+    cheque(a, -1, "200"); // pending cheque from A: counts at once
+    QCOMPARE(Person::getDebitOnly(a), 500.0);
+    cheque(a, -1, "50", 0, 3); // not passed: counts nowhere
+    cheque(-1, a, "80", 0, 2); // passed cheque the shop gave A
+    QCOMPARE(Person::getDebitOnly(a), 580.0);
+
+    // Received from A and passed on to B: lowers A, raises B.
+    cheque(a, -1, "40", b);
+    QCOMPARE(Person::getDebitOnly(a), 540.0);
+    QCOMPARE(Person::getDebitOnly(b), 40.0);
+    QCOMPARE(Cheque::getPassedChequeSum(b), 40.0);
+
+    QCOMPARE(Person::getDebitOnly(0), 0.0);
+    QCOMPARE(Person::getDebitOnly(-1), 0.0);
+
+    const QList<qint64> ids = Cheque::personByCheques();
+    QCOMPARE(ids, (QList<qint64>{a, a, a, a, b}));
+}
+
+void TestPersonSums::nameByDebit()
+{
+    TestAccount acc(nextUser());
+    Login::setStoreName(QStringLiteral("فروشگاه"));
+    const qint64 even = person("زهرا");
+    const qint64 owed = person("رضا");
+    payment(-1, owed, "100");
+    payment(owed, -1, "350");
+    Person::update(owed, false);
+    QCOMPARE(Person::getDebitOnly(owed), -250.0);
+
+    QCOMPARE(Person::getNameByDebit(0), QString());
+    QCOMPARE(Person::getNameByDebit(-1), Test::bold(QStringLiteral("فروشگاه")));
+    const QString cur = QLatin1Char(' ') + G::currency() + QLatin1Char(')');
+    QCOMPARE(Person::getNameByDebit(even),
+             Test::bold("زهرا") + Test::small(" (مانده: " + Formater::formater(0) + cur));
+    const QString owedText = Person::getNameByDebit(owed);
+    QCOMPARE(owedText, Test::bold("رضا") + Test::small(" (طلب: " + Formater::formater(250) + cur));
+    QVERIFY(!owedText.contains(QLatin1Char('-')));
+    Login::setStoreName({});
+}
+
+void TestPersonSums::workerRecomputesInvoicesBeforePersons()
+{
+    TestAccount acc(nextUser());
+    Buy_Sell::installRecompute();
+    BackBuySell::installRecompute();
+    Person::installRecompute();
+    const qint64 p = person();
+    const qint64 inv = invoice(p, -1, "1", {{"must_update", qint64(1)}});
+    line("buy_sell_id", inv, "3", "", "10");
+    const qint64 back = giveBack(-1, p, "1", {{"must_update", qint64(1)}});
+    line("back_buy_sell_id", back, "", "1", "4");
+    Tables::mustUpdate("person", p);
+
+    Recompute::start(Recompute::Mode::Flagged, acc.user, 0).waitForFinished();
+    QCOMPARE(text("buy_sell", "amount", inv), QStringLiteral("30.0"));
+    QCOMPARE(sums(p), (QStringList{"30.0", "0.0", "0.0", "0.0", "0.0", "4.0"}));
+    QCOMPARE(Tables::getIntValue("person", "must_update", p), qint64(0));
+
+    // All rows: a changed line reaches the person without any flag.
+    line("buy_sell_id", inv, "1", "", "5");
+    Recompute::start(Recompute::Mode::All, acc.user, 0).waitForFinished();
+    QCOMPARE(text("person", "sell", p), QStringLiteral("35.0"));
+
+    for (Recompute::Step s : {Recompute::BuySell, Recompute::BackBuySell, Recompute::Person})
+        Recompute::setRoutine(s, {});
+}
+
+QTEST_GUILESS_MAIN(TestPersonSums)
+#include "tst_person_sums.moc"
