@@ -7,6 +7,7 @@
 
 #include "core/ServerAddress.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -55,14 +56,20 @@ std::optional<QUrl> launchableUrl(const QString &address)
         // (no "attach", "cc", or headers of its own).
         const qsizetype q = rest.indexOf(QLatin1Char('?'));
         const QString to = QUrl::fromPercentEncoding((q < 0 ? rest : rest.left(q)).toUtf8());
-        const qsizetype at = to.lastIndexOf(QLatin1Char('@'));
-        static const QRegularExpression local(QStringLiteral("\\A[A-Za-z0-9._+-]{1,64}\\z"));
-        if (at <= 0 || !local.match(to.left(at)).hasMatch())
-            return std::nullopt;
-        const QString domain = to.mid(at + 1);
-        const QString host = ServerAddress::normalizeHost(domain);
-        if (host.isEmpty() || host != domain.toLower() || host.contains(QLatin1Char(':')))
-            return std::nullopt;
+        // No address at all is a message the user addresses in the mail program (the share
+        // sheet's e-mail).
+        QString address;
+        if (!to.isEmpty()) {
+            const qsizetype at = to.lastIndexOf(QLatin1Char('@'));
+            static const QRegularExpression local(QStringLiteral("\\A[A-Za-z0-9._+-]{1,64}\\z"));
+            if (at <= 0 || !local.match(to.left(at)).hasMatch())
+                return std::nullopt;
+            const QString domain = to.mid(at + 1);
+            const QString host = ServerAddress::normalizeHost(domain);
+            if (host.isEmpty() || host != domain.toLower() || host.contains(QLatin1Char(':')))
+                return std::nullopt;
+            address = to.left(at + 1) + host;
+        }
         QString query;
         if (q >= 0) {
             QStringList seen;
@@ -75,12 +82,22 @@ std::optional<QUrl> launchableUrl(const QString &address)
                          + QString::fromLatin1(QUrl::toPercentEncoding(value));
             }
         }
+        if (address.isEmpty() && query.isEmpty())
+            return std::nullopt;
         QUrl url;
         url.setScheme(QStringLiteral("mailto"));
-        url.setPath(to.left(at + 1) + host);
+        url.setPath(address);
         if (!query.isEmpty())
             url.setQuery(query, QUrl::StrictMode);
         if (!url.isValid())
+            return std::nullopt;
+        return url;
+    }
+    if (scheme == QLatin1String("file")) {
+        // Only a local folder, which the file manager shows (the share sheet's "open folder"):
+        // never a file, which the platform might run.
+        const QUrl url(a, QUrl::StrictMode);
+        if (!url.isValid() || !url.isLocalFile() || !QFileInfo(url.toLocalFile()).isDir())
             return std::nullopt;
         return url;
     }

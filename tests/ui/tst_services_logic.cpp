@@ -63,7 +63,8 @@ private slots:
         QTest::newRow("fragment is not the host") << "https://evil.com#@good.com" << "https://evil.com#@good.com";
         QTest::newRow("user info") << "https://good.com@evil.com/" << "";
         QTest::newRow("backslash") << "https://evil.com\\@good.com/" << "";
-        QTest::newRow("final newline") << "https://good.com\n" << "";
+        QTest::newRow("newline in the host") << "https://good.com\n/" << "";
+        QTest::newRow("blanks around") << " https://good.com\n" << "https://good.com";
         QTest::newRow("port 0") << "https://good.com:0/" << "";
         QTest::newRow("port 65536") << "https://good.com:65536/" << "";
         QTest::newRow("upper case host") << "https://Good.COM/x" << "https://good.com/x";
@@ -76,6 +77,11 @@ private slots:
         QTest::newRow("mailto numeric domain") << "mailto:a@2130706433" << "";
         QTest::newRow("mailto port") << "mailto:a@example.com:25" << "";
         QTest::newRow("mailto without local part") << "mailto:@example.com" << "";
+        QTest::newRow("mailto to be addressed") << "mailto:?subject=a%20b&body=c" << "mailto:?subject=a%20b&body=c";
+        QTest::newRow("mailto with nothing") << "mailto:" << "";
+        const QString folder = QUrl::fromLocalFile(QDir::tempPath()).toString();
+        QTest::newRow("file folder") << folder << folder;
+        QTest::newRow("file missing") << "file:///no/such/folder" << "";
     }
     void urls()
     {
@@ -86,7 +92,7 @@ private slots:
             QVERIFY2(!url, qPrintable(address));
         else {
             QVERIFY2(url.has_value(), qPrintable(address));
-            QCOMPARE(url->toString(), opened);
+            QCOMPARE(url->toString(QUrl::FullyEncoded), opened);
         }
     }
 
