@@ -1,5 +1,8 @@
 #include "JsonText.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace JsonText {
 
 QString quote(const QString &text)
@@ -41,4 +44,394 @@ QString quote(const QString &text)
     return out;
 }
 
+QString number(double d)
+{
+    if (std::isnan(d))
+        return QStringLiteral("NaN");
+    if (std::isinf(d))
+        return d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    // Plain decimal notation up to 1e21 as the stored texts have always used; exponent form
+    // only beyond, like the shortest-form writer that produced the existing rows.
+    char buf[64];
+    const double a = std::fabs(d);
+    std::to_chars_result r;
+    if (a != 0 && (a >= 1e21 || a < 1e-6))
+        r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+    else
+        r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+    QString s = QString::fromLatin1(buf, int(r.ptr - buf));
+    if (!s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e')))
+        s += QStringLiteral(".0");
+    return s;
+}
+
 } // namespace JsonText
+
+JsonValue::JsonValue(bool b) : m_kind(Bool), m_bool(b) {}
+JsonValue::JsonValue(int i) : m_kind(Int), m_int(i) {}
+JsonValue::JsonValue(qint64 i) : m_kind(Int), m_int(i) {}
+JsonValue::JsonValue(double d) : m_kind(Double), m_double(d) {}
+JsonValue::JsonValue(const QString &s) : m_kind(String), m_string(s) {}
+JsonValue::JsonValue(const char *s) : m_kind(String), m_string(QString::fromUtf8(s)) {}
+
+JsonValue JsonValue::array(QList<JsonValue> items)
+{
+    JsonValue v;
+    v.m_kind = Array;
+    v.m_items = std::make_shared<QList<JsonValue>>(std::move(items));
+    return v;
+}
+
+JsonValue JsonValue::object(Members members)
+{
+    JsonValue v;
+    v.m_kind = Object;
+    v.m_members = std::make_shared<Members>(std::move(members));
+    return v;
+}
+
+const QList<JsonValue> &JsonValue::items() const
+{
+    static const QList<JsonValue> none;
+    return m_items ? *m_items : none;
+}
+
+const JsonValue::Members &JsonValue::members() const
+{
+    static const Members none;
+    return m_members ? *m_members : none;
+}
+
+bool JsonValue::operator==(const JsonValue &o) const
+{
+    if (m_kind != o.m_kind)
+        return false;
+    switch (m_kind) {
+    case Null: return true;
+    case Bool: return m_bool == o.m_bool;
+    case Int: return m_int == o.m_int;
+    case Double: return m_double == o.m_double;
+    case String: return m_string == o.m_string;
+    case Array: return items() == o.items();
+    case Object: return members() == o.members();
+    }
+    return false;
+}
+
+namespace {
+
+void writeString(QString &out, const QString &s)
+{
+    out += JsonText::quote(s);
+}
+
+void write(QString &out, const JsonValue &v)
+{
+    switch (v.kind()) {
+    case JsonValue::Null: out += QLatin1String("null"); break;
+    case JsonValue::Bool: out += v.toBool() ? QLatin1String("true") : QLatin1String("false"); break;
+    case JsonValue::Int: out += QString::number(v.toInt()); break;
+    case JsonValue::Double: {
+        const double d = v.toDouble();
+        // JSON has no NaN or infinity; null is what a reader can take.
+        out += std::isfinite(d) ? JsonText::number(d) : QStringLiteral("null");
+        break;
+    }
+    case JsonValue::String: writeString(out, v.toString()); break;
+    case JsonValue::Array: {
+        out += QLatin1Char('[');
+        bool first = true;
+        for (const JsonValue &item : v.items()) {
+            if (!first)
+                out += QLatin1Char(',');
+            first = false;
+            write(out, item);
+        }
+        out += QLatin1Char(']');
+        break;
+    }
+    case JsonValue::Object: {
+        out += QLatin1Char('{');
+        bool first = true;
+        for (const auto &m : v.members()) {
+            if (!first)
+                out += QLatin1Char(',');
+            first = false;
+            writeString(out, m.first);
+            out += QLatin1Char(':');
+            write(out, m.second);
+        }
+        out += QLatin1Char('}');
+        break;
+    }
+    }
+}
+
+class Parser
+{
+public:
+    explicit Parser(const QString &t) : s(t) {}
+
+    bool parseDocument(JsonValue &out)
+    {
+        skipWs();
+        if (!parseValue(out, 0))
+            return false;
+        skipWs();
+        return i == s.size();
+    }
+
+private:
+    const QString &s;
+    qsizetype i = 0;
+
+    void skipWs()
+    {
+        while (i < s.size()) {
+            const QChar c = s[i];
+            if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r')
+                ++i;
+            else
+                break;
+        }
+    }
+
+    bool literal(const char *word)
+    {
+        const QLatin1String w(word);
+        if (s.mid(i, w.size()) != w)
+            return false;
+        i += w.size();
+        return true;
+    }
+
+    bool parseValue(JsonValue &out, int depth)
+    {
+        if (depth > 512 || i >= s.size())
+            return false;
+        const QChar c = s[i];
+        if (c == u'{')
+            return parseObject(out, depth);
+        if (c == u'[')
+            return parseArray(out, depth);
+        if (c == u'"') {
+            QString str;
+            if (!parseString(str))
+                return false;
+            out = JsonValue(str);
+            return true;
+        }
+        if (c == u't') {
+            out = JsonValue(true);
+            return literal("true");
+        }
+        if (c == u'f') {
+            out = JsonValue(false);
+            return literal("false");
+        }
+        if (c == u'n') {
+            out = JsonValue();
+            return literal("null");
+        }
+        return parseNumber(out);
+    }
+
+    bool parseObject(JsonValue &out, int depth)
+    {
+        ++i;
+        JsonValue::Members members;
+        skipWs();
+        if (i < s.size() && s[i] == u'}') {
+            ++i;
+            out = JsonValue::object(members);
+            return true;
+        }
+        while (true) {
+            skipWs();
+            if (i >= s.size() || s[i] != u'"')
+                return false;
+            QString key;
+            if (!parseString(key))
+                return false;
+            skipWs();
+            if (i >= s.size() || s[i] != u':')
+                return false;
+            ++i;
+            skipWs();
+            JsonValue v;
+            if (!parseValue(v, depth + 1))
+                return false;
+            // A repeated key keeps its first place and takes the later value.
+            bool replaced = false;
+            for (auto &m : members) {
+                if (m.first == key) {
+                    m.second = v;
+                    replaced = true;
+                    break;
+                }
+            }
+            if (!replaced)
+                members.append({key, v});
+            skipWs();
+            if (i >= s.size())
+                return false;
+            if (s[i] == u',') {
+                ++i;
+                continue;
+            }
+            if (s[i] == u'}') {
+                ++i;
+                out = JsonValue::object(std::move(members));
+                return true;
+            }
+            return false;
+        }
+    }
+
+    bool parseArray(JsonValue &out, int depth)
+    {
+        ++i;
+        QList<JsonValue> items;
+        skipWs();
+        if (i < s.size() && s[i] == u']') {
+            ++i;
+            out = JsonValue::array(items);
+            return true;
+        }
+        while (true) {
+            skipWs();
+            JsonValue v;
+            if (!parseValue(v, depth + 1))
+                return false;
+            items.append(v);
+            skipWs();
+            if (i >= s.size())
+                return false;
+            if (s[i] == u',') {
+                ++i;
+                continue;
+            }
+            if (s[i] == u']') {
+                ++i;
+                out = JsonValue::array(std::move(items));
+                return true;
+            }
+            return false;
+        }
+    }
+
+    bool hex4(ushort &u)
+    {
+        if (i + 4 > s.size())
+            return false;
+        bool ok = false;
+        u = s.mid(i, 4).toUShort(&ok, 16);
+        i += 4;
+        return ok;
+    }
+
+    bool parseString(QString &out)
+    {
+        ++i; // opening quote
+        while (i < s.size()) {
+            const QChar c = s[i++];
+            if (c == u'"')
+                return true;
+            if (c.unicode() < 0x20)
+                return false;
+            if (c != u'\\') {
+                out += c;
+                continue;
+            }
+            if (i >= s.size())
+                return false;
+            const QChar e = s[i++];
+            switch (e.unicode()) {
+            case '"': out += u'"'; break;
+            case '\\': out += u'\\'; break;
+            case '/': out += u'/'; break;
+            case 'b': out += u'\b'; break;
+            case 'f': out += u'\f'; break;
+            case 'n': out += u'\n'; break;
+            case 'r': out += u'\r'; break;
+            case 't': out += u'\t'; break;
+            case 'u': {
+                ushort u = 0;
+                if (!hex4(u))
+                    return false;
+                out += QChar(u);
+                break;
+            }
+            default: return false;
+            }
+        }
+        return false;
+    }
+
+    bool parseNumber(JsonValue &out)
+    {
+        const qsizetype start = i;
+        if (i < s.size() && s[i] == u'-')
+            ++i;
+        if (i >= s.size() || !s[i].isDigit() || s[i].unicode() > 127)
+            return false;
+        if (s[i] == u'0')
+            ++i;
+        else
+            while (i < s.size() && s[i] >= u'0' && s[i] <= u'9')
+                ++i;
+        bool isDouble = false;
+        if (i < s.size() && s[i] == u'.') {
+            isDouble = true;
+            ++i;
+            if (i >= s.size() || !(s[i] >= u'0' && s[i] <= u'9'))
+                return false;
+            while (i < s.size() && s[i] >= u'0' && s[i] <= u'9')
+                ++i;
+        }
+        if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+            isDouble = true;
+            ++i;
+            if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+                ++i;
+            if (i >= s.size() || !(s[i] >= u'0' && s[i] <= u'9'))
+                return false;
+            while (i < s.size() && s[i] >= u'0' && s[i] <= u'9')
+                ++i;
+        }
+        const QString text = s.mid(start, i - start);
+        if (!isDouble) {
+            bool ok = false;
+            const qint64 v = text.toLongLong(&ok);
+            if (ok) {
+                out = JsonValue(v);
+                return true;
+            }
+        }
+        bool ok = false;
+        const double d = text.toDouble(&ok);
+        if (!ok && !std::isinf(d))
+            return false;
+        out = JsonValue(d);
+        return true;
+    }
+};
+
+} // namespace
+
+QString JsonValue::encode() const
+{
+    QString out;
+    write(out, *this);
+    return out;
+}
+
+bool parseJson(const QString &text, JsonValue &out)
+{
+    Parser p(text);
+    JsonValue v;
+    if (!p.parseDocument(v))
+        return false;
+    out = v;
+    return true;
+}

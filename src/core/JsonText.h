@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
+
+#include <memory>
 
 // Pieces for writing JSON texts whose member order is part of the stored form (QJsonDocument
 // sorts members). Strings are escaped the way the server's and the older clients' encoder
@@ -8,6 +12,57 @@
 namespace JsonText {
 
 QString quote(const QString &text);
+// A double as the stored texts write it: plain decimals with at least one fraction digit
+// ("2.0"), exponent form only below 1e-6 or from 1e21; "NaN", "Infinity", "-Infinity".
+QString number(double d);
 inline QString boolean(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
 
 } // namespace JsonText
+
+// A JSON value that keeps the member order of objects and tells integers from decimal numbers,
+// so that a stored text reads back and writes out byte for byte (2.0 stays 2.0, members keep
+// their places). QJsonDocument can do neither.
+class JsonValue
+{
+public:
+    enum Kind { Null, Bool, Int, Double, String, Array, Object };
+    using Members = QList<QPair<QString, JsonValue>>;
+
+    JsonValue() = default;
+    JsonValue(bool b);
+    JsonValue(int i);
+    JsonValue(qint64 i);
+    JsonValue(double d);
+    JsonValue(const QString &s);
+    JsonValue(const char *s);
+    static JsonValue array(QList<JsonValue> items);
+    static JsonValue object(Members members);
+
+    Kind kind() const { return m_kind; }
+    bool isNull() const { return m_kind == Null; }
+    bool isNumber() const { return m_kind == Int || m_kind == Double; }
+    bool toBool() const { return m_bool; }
+    qint64 toInt() const { return m_int; }
+    double toDouble() const { return m_kind == Int ? double(m_int) : m_double; }
+    QString toString() const { return m_string; }
+    const QList<JsonValue> &items() const;
+    const Members &members() const;
+
+    // Compact JSON, as the stored columns hold it.
+    QString encode() const;
+
+    bool operator==(const JsonValue &other) const;
+
+private:
+    Kind m_kind = Null;
+    bool m_bool = false;
+    qint64 m_int = 0;
+    double m_double = 0;
+    QString m_string;
+    std::shared_ptr<QList<JsonValue>> m_items;
+    std::shared_ptr<Members> m_members;
+};
+
+// Parses strict JSON; false on any error.
+bool parseJson(const QString &text, JsonValue &out);
+

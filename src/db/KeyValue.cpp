@@ -1,27 +1,13 @@
 #include "KeyValue.h"
 
+#include "core/JsonText.h"
+
 #include <charconv>
 #include <cmath>
 
 QString KeyValue::doubleText(double d)
 {
-    if (std::isnan(d))
-        return QStringLiteral("NaN");
-    if (std::isinf(d))
-        return d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    // Plain decimal notation up to 1e21 as the stored texts have always used; exponent form
-    // only beyond, like the shortest-form writer that produced the existing rows.
-    char buf[64];
-    const double a = std::fabs(d);
-    std::to_chars_result r;
-    if (a != 0 && (a >= 1e21 || a < 1e-6))
-        r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
-    else
-        r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
-    QString s = QString::fromLatin1(buf, int(r.ptr - buf));
-    if (!s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e')))
-        s += QStringLiteral(".0");
-    return s;
+    return JsonText::number(d);
 }
 
 QString KeyValue::textOf(const QVariant &value)

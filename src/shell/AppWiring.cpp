@@ -16,7 +16,9 @@
 #include "person/Person.h"
 #include "product/SKU.h"
 #include "settings/VersionChanges.h"
+#include "shell/SearchSources.h"
 #include "shell/ShutdownHooks.h"
+#include "stock/Inventory.h"
 #include "shell/StartupSequence.h"
 
 #include <QCoreApplication>
@@ -36,6 +38,7 @@ void installLogic(std::function<void()> showWelcome, std::function<void()> showM
     Shutdown::setDisposeHandler([] { DB::dispose(); });
 
     AccountHooks::install();
+    ShellSearch::install();
     LOAD_DB::setAccountPreparer([] { DBHelper::createFoldersAndDB(); });
 
     DB::setCurrentYearSource([] { return qint64(G::year()); });
@@ -44,10 +47,11 @@ void installLogic(std::function<void()> showWelcome, std::function<void()> showM
     // A first year written anew makes any remembered choice stale.
     Year::setForgetCurrentYearHandler([] { G::year_dispose(); });
 
-    // The steps of the stale-total recomputation: invoices, returns, then the persons who sum
-    // them.
+    // The steps of the stale-total recomputation: invoices, returns, the stock cache, then the
+    // persons who sum them.
     Buy_Sell::installRecompute();
     BackBuySell::installRecompute();
+    Inventory::installRecompute();
     Person::installRecompute();
 
     G::setLastYearIdReader([] { return int(Year::getLastYearId()); });

@@ -4,11 +4,6 @@
 #include "core/KitRules.h"
 #include "core/MyColors.h"
 #include "core/SyncStatus.h"
-#include "db/DB.h"
-#include "db/DbError.h"
-#include "db/SearchTable.h"
-#include "person/Person.h"
-#include "product/Product.h"
 #include "ui/FlowLayout.h"
 #include "ui/CommonUi.h"
 #include "ui/ScreenClose.h"
@@ -45,34 +40,13 @@ QLabel *bold(const QString &text, int pt, QWidget *parent)
     return l;
 }
 
-struct Recent
-{
-    qint64 id;
-    QString name;
-};
-
-// The six most viewed rows of person or product; the table and columns are our own constants.
-QList<Recent> mostViewed(const QString &table, const QString &idColumn, const QString &nameColumn,
-                         const QString &viewColumn)
-{
-    QList<Recent> out;
-    try {
-        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE remove = 0 AND %4 > 0 "
-                                                          "ORDER BY %4 DESC LIMIT 6")
-                                               .arg(idColumn, nameColumn, table, viewColumn));
-        while (st.step())
-            out.append({st.int64(0), st.text(1)});
-    } catch (const std::exception &) {
-        // No database yet (or no such table): no chips.
-    }
-    return out;
-}
-
 } // namespace
 
 void MyAppBar::setRecordViewOpener(RecordViewOpener opener) { viewOpener() = std::move(opener); }
 
-MyAppBar::MyAppBar(const Options &options, QWidget *parent) : QWidget(parent), m_opt(options)
+MyAppBar::MyAppBar(const Options &options, QWidget *parent)
+    : QWidget(parent), m_opt(options),
+      m_source(options.source ? options.source : SearchSources::forContext(options.className.value_or(QString())))
 {
     setLayoutDirection(Qt::RightToLeft);
     setFixedHeight(56);
@@ -235,13 +209,8 @@ void MyAppBar::toggleSearch()
 void MyAppBar::workOutKeywords(const QString &text)
 {
     QStringList stored;
-    if (m_suggest && text.isEmpty()) {
-        try {
-            stored = SearchTable::getKeyWords(contextName());
-        } catch (const std::exception &) {
-            // Without a database there is nothing to suggest.
-        }
-    }
+    if (m_suggest && text.isEmpty() && m_source)
+        stored = m_source->keywords();
     m_offered = KitRules::offeredKeywords(stored, text, m_suggest);
     m_highlight = m_offered.isEmpty() ? -1 : 0;
 }
@@ -294,19 +263,15 @@ void MyAppBar::chooseKeyword(const QString &keyword)
     m_offered.clear();
     m_clearShown = true;
     m_clear->setVisible(m_open);
-    try {
-        SearchTable::addKeyWord(contextName(), keyword);
-    } catch (const std::exception &) {
-    }
+    if (m_source)
+        m_source->addKeyword(keyword);
     updatePanel();
 }
 
 void MyAppBar::deleteKeyword(const QString &keyword)
 {
-    try {
-        SearchTable::deleteKeyWord(contextName(), keyword);
-    } catch (const std::exception &) {
-    }
+    if (m_source)
+        m_source->deleteKeyword(keyword);
     m_offered.removeAll(keyword);
     m_highlight = m_offered.isEmpty() ? -1 : qMin(m_highlight, int(m_offered.size()) - 1);
     updatePanel();
@@ -367,16 +332,7 @@ void MyAppBar::buildPanel()
     if (m_highlight >= 0)
         m_keywordList->setCurrentRow(m_highlight);
     col->addWidget(m_keywordList);
-    const QString ctx = contextName();
-    QList<Recent> recents;
-    QString table;
-    if (ctx == QLatin1String("ActivityListPerson")) {
-        table = Person::TABLE;
-        recents = mostViewed(Person::TABLE, Person::ID, Person::NAME, Person::VIEW);
-    } else if (ctx == QLatin1String("ActivityListProduct")) {
-        table = Product::TABLE;
-        recents = mostViewed(Product::TABLE, Product::ID, Product::NAME, Product::VIEW);
-    }
+    const QList<SearchSource::Record> recents = m_source ? m_source->mostViewed() : QList<SearchSource::Record>();
     if (!recents.isEmpty()) {
         auto *line = new QFrame(m_panel);
         line->setFrameShape(QFrame::HLine);
@@ -384,15 +340,15 @@ void MyAppBar::buildPanel()
         auto *chipHost = new QWidget(m_panel);
         chipHost->setLayoutDirection(Qt::RightToLeft);
         auto *flow = new FlowLayout(chipHost, 4, 4);
-        for (const Recent &r : std::as_const(recents)) {
+        for (const SearchSource::Record &r : recents) {
             auto *chip = new QPushButton(r.name, chipHost);
             chip->setObjectName(QStringLiteral("recentChip"));
             chip->setFocusPolicy(Qt::NoFocus);
-            if (table == Person::TABLE)
+            if (r.kind == SearchSource::Record::Kind::Person)
                 chip->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
             chip->setStyleSheet(QStringLiteral("QPushButton{background:%1;border-radius:12px;padding:4px 10px;}")
                                     .arg(MyColors::bg_gray().name()));
-            connect(chip, &QPushButton::clicked, this, [table, id = r.id] {
+            connect(chip, &QPushButton::clicked, this, [table = r.table, id = r.id] {
                 if (viewOpener())
                     viewOpener()(table, id);
             });

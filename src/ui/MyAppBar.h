@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/SearchSource.h"
+
 #include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QFrame;
@@ -31,7 +34,10 @@ public:
         QString initialText; // the search text the list screen kept
         QString hintText;
         std::function<void()> mChange;
+        // The screen's context name: the key of its stored keywords.
         std::optional<QString> className;
+        // What the search offers; when left empty, the installed source for className.
+        std::shared_ptr<SearchSource> source;
         // Set inside a frame with a side menu: a menu button opens it, and the bar receives the
         // synchronisation's status texts.
         std::function<void()> openSideMenu;
@@ -74,9 +80,9 @@ private:
     void updatePanel();
     void buildPanel();
     void setDesc(const QString &desc);
-    QString contextName() const { return m_opt.className.value_or(QString()); }
 
     Options m_opt;
+    std::shared_ptr<SearchSource> m_source;
     bool m_open = false;
     bool m_clearShown = false;
     bool m_suggest = true;

@@ -13,11 +13,7 @@
 namespace {
 
 // Includes that still run upward, each to be removed with the work that mends it.
-const QSet<QString> kKnownExceptions = {
-    // The app bar still reads its stored keywords and the most viewed people and products.
-    QStringLiteral("ui/MyAppBar.cpp -> person/Person.h"),
-    QStringLiteral("ui/MyAppBar.cpp -> product/Product.h"),
-};
+const QSet<QString> kKnownExceptions = {};
 
 QString folderOf(const QString &relativePath)
 {

@@ -140,6 +140,28 @@ private slots:
                                 "\"t\":\"سلام \\\"ق\\\"\\n\\\\\",\"n\":[1,true,{\"b\":2,\"a\":1}]}"));
     }
 
+    // A lone surrogate cannot be written raw (the text would not be valid UTF-8 on disk or on
+    // the wire): it is escaped, and a whole pair stays as it is.
+    void surrogatesWriteValidJson_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("lone high") << (QStringLiteral("a") + QChar(0xD83D)) << QStringLiteral("\"a\\ud83d\"");
+        QTest::newRow("lone low") << (QString(QChar(0xDE00)) + QStringLiteral("b")) << QStringLiteral("\"\\ude00b\"");
+        QTest::newRow("pair") << QStringLiteral("😀") << QStringLiteral("\"😀\"");
+    }
+    void surrogatesWriteValidJson()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const QString written = JsonValue(text).encode();
+        QCOMPARE(written, expected);
+        QCOMPARE(JsonText::quote(text), expected); // one quoting for every JSON writer
+        JsonValue back;
+        QVERIFY(parseJson(written, back));
+        QCOMPARE(back.toString(), text);
+    }
+
     void roundTripsStoredText_data()
     {
         QTest::addColumn<QString>("text");

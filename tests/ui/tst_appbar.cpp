@@ -5,6 +5,7 @@
 #include "db/LOAD_DB.h"
 #include "db/SearchTable.h"
 #include "person/Person.h"
+#include "shell/SearchSources.h"
 #include "TempEnv.h"
 #include "ui/MyAppBar.h"
 
@@ -40,6 +41,7 @@ private slots:
         env = std::make_unique<TempEnv>();
         MyPreferences::loadPref();
         LOAD_DB::db(QStringLiteral("tester"));
+        ShellSearch::install();
         Tables::createOrUpdate(SearchTable::TABLE, SearchTable().first_columes());
         Tables::createOrUpdate(Person::TABLE, Person().first_columes());
         // Keyword k<n> used n times: k10 is the most used.

@@ -1,0 +1,292 @@
+// Row writes of DB: insert, update and soft delete through the registered column lists, the
+// stamps every written row carries (user, time, fiscal year) and the ids drawn for new rows.
+#include "DB.h"
+
+#include "core/Hook.h"
+#include "core/Login.h"
+#include "core/MyPreferences.h"
+#include "db/DbNumbers.h"
+#include "db/TableRegistry.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QtDebug>
+
+namespace {
+
+Hook<quint64()> g_random;
+Hook<qint64()> g_year;
+Hook<QString()> g_user;
+Hook<qint64()> g_clock;
+Hook<void(const QString &, qint64)> g_imageFetch;
+
+qint64 now() { return g_clock ? g_clock() : QDateTime::currentMSecsSinceEpoch(); }
+QString userName() { return g_user ? g_user() : Login::getLoginUserName(); }
+
+// The fiscal year chosen for the signed-in account, else the latest one, else the first (0).
+qint64 defaultYear()
+{
+    const QString user = userName();
+    const QString chosen = MyPreferences::getString(QStringLiteral("selected_year_") + user);
+    if (!chosen.isEmpty()) {
+        const qint64 y = DbNumbers::toInt(chosen);
+        if (y >= 0)
+            return y;
+    }
+    if (!DB::isOpen() || !TableRegistry::contains(QStringLiteral("year")))
+        return 0;
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT MAX(year_id) FROM year"));
+    return st.step() ? st.int64(0) : 0;
+}
+
+// Binds a pair's value the way its text form would be stored: integers as integers (the
+// column's affinity turns the text form into the same stored value), decimal numbers as their
+// text form, an absent value as the column's default (never the text "null").
+void bindPair(SqlStatement &st, int index, const QVariant &value, const TableRegistry::Table &table,
+              const QString &column)
+{
+    if (!value.isValid() || value.isNull()) {
+        st.bindValue(index, table.defaultValue(column));
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        st.bind(index, value.toLongLong());
+        return;
+    case QMetaType::ULongLong:
+        st.bind(index, qint64(value.toULongLong()));
+        return;
+    case QMetaType::QString:
+        st.bind(index, value.toString());
+        return;
+    default:
+        st.bind(index, KeyValue::textOf(value));
+        return;
+    }
+}
+
+void appendWhere(QString &sql, const KeyValues &conditions)
+{
+    sql += QStringLiteral(" WHERE ");
+    for (int i = 0; i < conditions.size(); ++i) {
+        if (i)
+            sql += QStringLiteral(" AND ");
+        sql += conditions.at(i).name;
+        sql += conditions.at(i).isAbsent() ? QStringLiteral(" IS ?") : QStringLiteral(" = ?");
+    }
+}
+
+void checkColumns(const TableRegistry::Table &t, const KeyValues &pairs)
+{
+    for (const KeyValue &kv : pairs)
+        TableRegistry::requireColumn(t, kv.name);
+}
+
+bool stopsOnZeroId(const KeyValues &conditions)
+{
+    for (const KeyValue &kv : conditions)
+        if (kv.name == QLatin1String("id") && kv.text() == QLatin1String("0"))
+            return true;
+    return false;
+}
+
+void setPair(KeyValues &pairs, const QString &name, const QVariant &value)
+{
+    if (KeyValue *kv = KeyValue::find(pairs, name))
+        kv->value = value;
+    else
+        pairs.append(KeyValue(name, value));
+}
+
+void addIfMissing(KeyValues &pairs, const QString &name, const QVariant &value)
+{
+    if (!KeyValue::find(pairs, name))
+        pairs.append(KeyValue(name, value));
+}
+
+} // namespace
+
+// --- row writes ----------------------------------------------------------------------------
+
+void DB::setRandomSource(std::function<quint64()> source) { g_random = std::move(source); }
+void DB::setCurrentYearSource(std::function<qint64()> source) { g_year = std::move(source); }
+void DB::setUserNameSource(std::function<QString()> source) { g_user = std::move(source); }
+void DB::setClock(std::function<qint64()> clock) { g_clock = std::move(clock); }
+void DB::setImageFetchTimeHandler(std::function<void(const QString &, qint64)> handler)
+{
+    g_imageFetch = std::move(handler);
+}
+
+qint64 DB::currentYear() { return g_year ? g_year() : defaultYear(); }
+
+bool DB::isDraftTable(const QString &table) { return TableRegistry::isDraft(table); }
+bool DB::isYearlyTable(const QString &table) { return TableRegistry::isYearly(table); }
+
+qint64 DB::generateRandomNumber(const QString &table)
+{
+    auto t = TableRegistry::require(table);
+    const QString idColumn = table + QStringLiteral("_id");
+    TableRegistry::requireColumn(*t, idColumn);
+    return drawId(table, idColumn);
+}
+
+qint64 DB::drawId(const QString &table, const QString &idColumn)
+{
+    SqlStatement st = db().prepare(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ")
+                                   + idColumn + QStringLiteral(" = ? LIMIT 1"));
+    for (;;) {
+        const quint64 draw = g_random ? g_random() : QRandomGenerator::global()->bounded(idRange);
+        const qint64 id = qint64(draw % idRange) + idOffset;
+        st.bind(1, id);
+        const bool taken = st.step();
+        st.reset();
+        if (!taken)
+            return id;
+    }
+}
+
+qint64 DB::insert(const QString &table, KeyValues &values, bool byUser, bool startSync)
+{
+    auto t = TableRegistry::require(table);
+    const qint64 clock = now();
+    const QString idColumn = table + QStringLiteral("_id");
+    const bool draft = isDraftTable(table);
+    values.reserve(values.size() + 7);
+    qint64 id = 0;
+    if (!draft) {
+        if (const KeyValue *given = KeyValue::find(values, idColumn)) {
+            id = DbNumbers::toInt(given->text());
+        } else {
+            TableRegistry::requireColumn(*t, idColumn);
+            id = drawId(table, idColumn);
+            values.append(KeyValue(idColumn, id));
+        }
+    }
+    const QVariant stamp = QVariant(clock);
+    if (t->hasColumn(QStringLiteral("update_time_milli")))
+        addIfMissing(values, QStringLiteral("update_time_milli"), stamp);
+    if (t->hasColumn(QStringLiteral("insert_time_milli")))
+        addIfMissing(values, QStringLiteral("insert_time_milli"), stamp);
+    if (isYearlyTable(table) && !KeyValue::find(values, QStringLiteral("year")))
+        values.append(KeyValue(QStringLiteral("year"), currentYear()));
+    if (byUser) {
+        const QString user = userName();
+        if (t->hasColumn(QStringLiteral("insert_by_user")))
+            addIfMissing(values, QStringLiteral("insert_by_user"), user);
+        if (t->hasColumn(QStringLiteral("update_by_user")))
+            addIfMissing(values, QStringLiteral("update_by_user"), user);
+    } else if (t->hasColumn(QStringLiteral("send_to_server"))) {
+        addIfMissing(values, QStringLiteral("send_to_server"), QStringLiteral("1"));
+    }
+    checkColumns(*t, values);
+
+    QString sql;
+    sql.reserve(40 + values.size() * 24);
+    sql += QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (");
+    for (int i = 0; i < values.size(); ++i) {
+        if (i)
+            sql += QLatin1Char(',');
+        sql += values.at(i).name;
+    }
+    sql += QStringLiteral(") VALUES (");
+    for (int i = 0; i < values.size(); ++i)
+        sql += i ? QStringLiteral(",?") : QStringLiteral("?");
+    sql += QLatin1Char(')');
+
+    SqlConnection &c = db();
+    SqlStatement st = c.prepare(sql);
+    for (int i = 0; i < values.size(); ++i)
+        bindPair(st, i + 1, values.at(i).value, *t, values.at(i).name);
+    st.exec();
+    if (draft)
+        id = c.lastInsertRowId();
+    requestSync(byUser, startSync);
+    return id;
+}
+
+// One UPDATE of the checked pairs; names come from the registered column list only.
+static void execUpdate(const QString &table, const TableRegistry::Table &t, const KeyValues &values,
+                       const KeyValues &conditions)
+{
+    QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ");
+    for (int i = 0; i < values.size(); ++i) {
+        if (i)
+            sql += QLatin1Char(',');
+        sql += values.at(i).name + QStringLiteral(" = ?");
+    }
+    appendWhere(sql, conditions);
+    SqlStatement st = DB::db().prepare(sql);
+    int n = 1;
+    for (const KeyValue &kv : values)
+        bindPair(st, n++, kv.value, t, kv.name);
+    for (const KeyValue &kv : conditions)
+        bindPair(st, n++, kv.value, t, kv.name);
+    st.exec();
+}
+
+void DB::update(const QString &table, const KeyValues &valuesIn, const KeyValues &conditions, bool byUser)
+{
+    auto t = TableRegistry::require(table);
+    checkColumns(*t, valuesIn);
+    checkColumns(*t, conditions);
+    if (conditions.isEmpty())
+        throw DbError(DbError::EmptyCondition, QStringLiteral("an update needs a condition: ") + table);
+    if (stopsOnZeroId(conditions))
+        return;
+    const qint64 clock = now();
+    KeyValues values = valuesIn;
+    const bool hasSend = t->hasColumn(QStringLiteral("send_to_server"));
+    if (byUser) {
+        if (hasSend)
+            setPair(values, QStringLiteral("send_to_server"), QStringLiteral("0"));
+        if (t->hasColumn(QStringLiteral("update_time_milli")))
+            addIfMissing(values, QStringLiteral("update_time_milli"), QVariant(clock));
+        if (t->hasColumn(QStringLiteral("update_by_user")))
+            addIfMissing(values, QStringLiteral("update_by_user"), userName());
+    } else if (hasSend) {
+        setPair(values, QStringLiteral("send_to_server"), QStringLiteral("1"));
+    }
+    if (values.isEmpty())
+        return;
+
+    execUpdate(table, *t, values, conditions);
+
+    // Rows written from server data keep their fetch time, so pictures changed on another
+    // device are still fetched.
+    if (byUser && g_imageFetch) {
+        const QString idColumn = table + QStringLiteral("_id");
+        for (const KeyValue &kv : conditions) {
+            if (kv.name != idColumn)
+                continue;
+            const qint64 id = DbNumbers::toInt(kv.text());
+            if (id > 0)
+                g_imageFetch(table + QLatin1Char('_') + QString::number(id), clock);
+        }
+    }
+    requestSync(byUser, true);
+}
+
+void DB::softDelete(const QString &table, const KeyValues &conditions, bool byUser, bool startSync)
+{
+    auto t = TableRegistry::require(table);
+    checkColumns(*t, conditions);
+    if (conditions.isEmpty())
+        throw DbError(DbError::EmptyCondition, QStringLiteral("a deletion needs a condition: ") + table);
+    if (stopsOnZeroId(conditions))
+        return;
+    KeyValues values{KeyValue(QStringLiteral("remove"), qint64(1))};
+    if (byUser) {
+        values << KeyValue(QStringLiteral("send_to_server"), qint64(0))
+               << KeyValue(QStringLiteral("update_time_milli"), QVariant(now()))
+               << KeyValue(QStringLiteral("update_by_user"), userName());
+    } else {
+        values << KeyValue(QStringLiteral("send_to_server"), qint64(1));
+    }
+    checkColumns(*t, values);
+    execUpdate(table, *t, values, conditions);
+    requestSync(byUser, startSync);
+}
