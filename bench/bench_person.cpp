@@ -7,6 +7,7 @@
 // the amounts as plain doubles. Each figure is the median of several repeats.
 
 #include "common/FixtureData.h"
+#include "common/Measure.h"
 
 #include "core/Login.h"
 #include "core/SyncHooks.h"
@@ -31,39 +32,7 @@
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void figure(const char *name, double value, const char *unit) { std::printf("%s %.3f %s\n", name, value, unit); }
-void ratio(const char *name, double ours, double base) { std::printf("ratio %s %.2f\n", name, ours / base); }
-
-double timeMs(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-// Runs ours and the baseline alternately, `repeats` times each, and prints both medians.
-void compare(const char *name, int repeats, const std::function<void()> &prepare,
-             const std::function<void()> &ours, const std::function<void()> &bare)
-{
-    std::vector<double> a, b;
-    for (int i = 0; i < repeats; ++i) {
-        prepare();
-        a.push_back(timeMs(ours));
-        prepare();
-        b.push_back(timeMs(bare));
-    }
-    const std::string base = std::string(name) + "_bare";
-    figure(name, median(a), "ms");
-    figure(base.c_str(), median(b), "ms");
-    ratio(name, median(a), median(b));
-}
+using measure::compare;
 
 // A second connection to the same file, used the plain way.
 class Bare

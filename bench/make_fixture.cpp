@@ -1,6 +1,7 @@
 // Writes a realistic account database through the real schema, for benchmarks:
 //   make_fixture --out file.sqlite [--products N] [--persons N] [--invoices N] [--stores N] [--seed S]
 //                [--walk-in N]   (one walk-in customer with N documents of its own)
+//                [--movements N] (N more movement rows: manual, transfers, produced lines)
 
 #include "common/FixtureData.h"
 
@@ -39,6 +40,8 @@ int main(int argc, char **argv)
             o.stores = v.toInt(&ok);
         else if (k == QLatin1String("--walk-in"))
             o.walkIn = v.toInt(&ok);
+        else if (k == QLatin1String("--movements"))
+            o.movements = v.toInt(&ok);
         else if (k == QLatin1String("--seed"))
             o.seed = v.toUInt(&ok);
         else
@@ -49,7 +52,7 @@ int main(int argc, char **argv)
         }
     }
     if (out.isEmpty() || o.stores < 1) {
-        std::fprintf(stderr, "usage: make_fixture --out file [--products N] [--persons N] [--invoices N] [--stores N] [--seed S] [--walk-in N]\n");
+        std::fprintf(stderr, "usage: make_fixture --out file [--products N] [--persons N] [--invoices N] [--stores N] [--seed S] [--walk-in N] [--movements N]\n");
         return 2;
     }
 
@@ -79,6 +82,8 @@ int main(int argc, char **argv)
         std::printf("products %lld\nvariants %lld\npersons %lld\ninvoices %lld\nlines %lld\npayments %lld\ncheques %lld\n"
                     "returns %lld\n",
                     n.products, n.skus, n.persons, n.invoices, n.lines, n.payments, n.cheques, n.returns);
+        if (n.movements)
+            std::printf("movements %lld\n", n.movements);
         if (n.walkInPerson)
             std::printf("walk_in_person %lld\n", n.walkInPerson);
         std::printf("fixture_time %.1f ms\n", double(t.nsecsElapsed()) / 1e6);

@@ -149,7 +149,8 @@ Counts write(const Options &o)
             const double qty = double(rng.bounded(1u, 10u));
             total += qty * g.sell;
             DB::insert("in_out",
-                       KeyValues{{"product_id", g.product}, {"sku_id", g.sku}, {"store_id", stores[0]},
+                       KeyValues{{"product_id", g.product}, {"sku_id", g.sku},
+                                 {"store_id", stores[int(rng.bounded(quint32(stores.size())))]},
                                  {"buy_sell_id", invoice}, {"person_id", person}, {"invoice_row_id", qint64(l + 1)},
                                  {"input", sale ? 0.0 : qty}, {"output", sale ? qty : 0.0}, {"fee", g.sell},
                                  {"price", g.sell}, {"date_time", when}, {"year", qint64(0)}},
@@ -234,6 +235,50 @@ Counts write(const Options &o)
                                      {"date_time", when}, {"year", qint64(0)}},
                            false);
                 ++n.cheques;
+            }
+        }
+    }
+
+    if (o.movements > 0 && !goods.isEmpty()) {
+        // Written through one prepared statement: a million rows through the row writer would
+        // take longer than the benchmarks that read them. Business ids above every drawn one.
+        SqlStatement st = DB::db().prepare(QStringLiteral(
+            "INSERT INTO in_out (in_out_id, product_id, sku_id, store_id, from_store_id, production_inout_id, input, "
+            "output, is_sub, fee, price, date_time, info, year, send_to_server) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 1)"));
+        qint64 nextId = 5000000000LL;
+        const auto put = [&](const Goods &g, qint64 store, qint64 from, qint64 production, double in, double out,
+                             bool sub, const QString &when, const QString &info) {
+            const qint64 id = nextId++;
+            st.bind(1, id).bind(2, g.product).bind(3, g.sku).bind(4, store).bind(5, from).bind(6, production);
+            st.bind(7, QString::number(in, 'f', 1)).bind(8, QString::number(out, 'f', 1)).bind(9, qint64(sub ? 1 : 0));
+            st.bind(10, QString::number(g.sell / 1.2, 'f', 1)).bind(11, QString::number(g.sell, 'f', 1));
+            st.bind(12, when).bind(13, info);
+            st.exec();
+            st.reset();
+            ++n.movements;
+            return id;
+        };
+        const auto anyStore = [&] { return stores[int(rng.bounded(quint32(stores.size())))]; };
+        while (n.movements < o.movements) {
+            const Goods &g = goods[int(rng.bounded(quint32(goods.size())))];
+            const QString when = jalaliDateTime(rng);
+            const double qty = double(rng.bounded(1u, 20u));
+            const quint32 kind = rng.bounded(20u);
+            if (kind < 12) {
+                const bool in = kind < 5;
+                const bool sub = g.sku == 0 && kind % 4 == 0;
+                put(g, anyStore(), 0, 0, in ? qty : 0, in ? 0 : qty, sub, when, QStringLiteral("ورودی دستی"));
+            } else if (kind < 18 && stores.size() > 1) {
+                const qint64 from = anyStore();
+                qint64 to = anyStore();
+                while (to == from)
+                    to = anyStore();
+                put(g, to, from, 0, qty, 0, g.sku == 0 && kind == 12, when, QStringLiteral("انتقال"));
+            } else {
+                const qint64 line = put(g, anyStore(), 0, -1, 0, qty, false, when, QString());
+                for (int m = 0; m < 2; ++m)
+                    put(goods[int(rng.bounded(quint32(goods.size())))], anyStore(), 0, line, 0, qty, false, when, QString());
             }
         }
     }

@@ -24,6 +24,9 @@ struct Options
     // One walk-in customer with this many documents of its own: sale invoices (with one line
     // each), payments, returns (with one line each) and cheques, in the proportions 6:3:½:½.
     int walkIn = 0;
+    // Extra movement rows over all stores: manual inputs and outputs (some in the sub unit),
+    // transfers, and produced sale lines with two material rows each.
+    int movements = 0;
     quint32 seed = 1;
 };
 
@@ -31,6 +34,7 @@ struct Counts
 {
     qint64 products = 0, skus = 0, persons = 0, invoices = 0, lines = 0, payments = 0, cheques = 0;
     qint64 returns = 0;
+    qint64 movements = 0;
     qint64 walkInPerson = 0; // 0 without --walk-in
 };
 

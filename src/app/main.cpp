@@ -2,6 +2,8 @@
 #include "account/screens/ActivityLogin.h"
 #include "core/CustomHttpClient.h"
 #include "core/MyPreferences.h"
+#include "lists/screens/ListsScreens.h"
+#include "person/screens/PersonScreens.h"
 #include "shell/EdgeToEdgeHandler.h"
 #include "shell/screens/MainWindow.h"
 #include "shell/screens/MyApp.h"
@@ -37,6 +39,8 @@ int main(int argc, char *argv[])
     ShellScreens::setLoginPageFactory([] { return new ActivityLogin; });
     ImageScreens::install();
     ToolsScreens::install();
+    ListsScreens::install();
+    PersonScreens::install();
     if (kitDemo) {
         // The kit's showcase replaces the splash, so the start-up sequence never runs.
         if (MyNavi *navi = window.app()->navigator())

@@ -8,6 +8,13 @@
 namespace ScreenHooks {
 namespace {
 
+const QString resultKey = QStringLiteral("__on_result");
+
+struct ResultSlot
+{
+    ResultHandler handler;
+};
+
 struct Registry {
     QHash<QString, Opener> openers;
     Fallback fallback;
@@ -51,6 +58,21 @@ void open(const QString &name, const Args &args, std::function<void()> onClose)
     qWarning() << "no screen registered under" << name;
     if (onClose)
         onClose();
+}
+
+Args withResult(Args args, ResultHandler onResult)
+{
+    args.insert(resultKey, QVariant::fromValue(ResultSlot{std::move(onResult)}));
+    return args;
+}
+
+void giveResult(const Args &args, const QVariant &result)
+{
+    const QVariant slot = args.value(resultKey);
+    if (slot.canConvert<ResultSlot>()) {
+        if (const ResultHandler handler = slot.value<ResultSlot>().handler)
+            handler(result);
+    }
 }
 
 void setFallback(Fallback fallback)

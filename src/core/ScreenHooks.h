@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
+#include <QVariant>
 #include <QVariantMap>
 
 #include <functional>
@@ -23,6 +25,12 @@ bool has(const QString &name);
 // Opens the registered screen, else the fallback; `onClose` (may be empty) runs once when the
 // opened screen closes.
 void open(const QString &name, const Args &args = {}, std::function<void()> onClose = {});
+
+// A screen that answers (an editor returning the id it saved) gives its answer through the
+// handler its caller put into the arguments; a screen opened without one answers nobody.
+using ResultHandler = std::function<void(const QVariant &result)>;
+Args withResult(Args args, ResultHandler onResult);
+void giveResult(const Args &args, const QVariant &result);
 
 void setFallback(Fallback fallback);
 // Forgets every opener and the fallback (tests).

@@ -91,10 +91,16 @@ bool Recompute::runStep(Step step, const Context &context)
     const Slot slot = steps().at(int(step));
     if (!slot.routine)
         return false;
-    const QList<qint64> ids = selectIds(slot, context);
-    slot.routine(ids, context);
-    clearFlags(slot, ids);
+    runStepWith(step, context, slot.routine);
     return true;
+}
+
+void Recompute::runStepWith(Step step, const Context &context, const Routine &routine)
+{
+    const Slot slot = steps().at(int(step));
+    const QList<qint64> ids = selectIds(slot, context);
+    routine(ids, context);
+    clearFlags(slot, ids);
 }
 
 QFuture<void> Recompute::start(Mode mode)

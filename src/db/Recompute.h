@@ -42,6 +42,8 @@ public:
     static void runSteps(const Context &context);
     // One step alone, the same way; false (nothing done) while its slot is empty.
     static bool runStep(Step step, const Context &context);
+    // A step run by the given routine in place of its slot's: the same selection and clearing.
+    static void runStepWith(Step step, const Context &context, const Routine &routine);
 
     // Starts the worker for the signed-in account.
     static QFuture<void> start(Mode mode);

@@ -60,6 +60,15 @@ struct Product_i
     qint64 REMOVE = 0;
 };
 
+struct InOut_i;
+struct inventory_i;
+
+// Lowest and highest prices over an advanced product's variants.
+struct Prices
+{
+    double minBuy = 0, maxBuy = 0, minSell = 0, maxSell = 0, minSell2 = 0, maxSell2 = 0;
+};
+
 class Product : public Tables
 {
 public:
@@ -150,6 +159,21 @@ public:
     // The ids kept in a "#"-separated text column ("3#7#", "#1#3"): every piece that reads
     // as an integer above 0, in order, repeats kept.
     static QList<qint64> idList(const QString &text);
+
+    // Figures from the live movement rows of the current fiscal year. Kind "sku" selects a
+    // variant, anything else a product. Sub-unit rows count in main units (quantity ÷ zarib,
+    // price × zarib) when the product has a zarib.
+    static double getProductAvarageSellPrice(qint64 id, const QString &kind);
+    static double getProductAvarageBuyPrice(qint64 id, const QString &kind);
+    static Prices getMinMaxBuyPrice(qint64 productId);
+    // Rows not marked finished that carry an expiry date; a Gregorian one is shown as Jalali.
+    static QList<InOut_i> getProductExpierArray();
+    // Input and output between two long dates (both 0: the whole year), optionally in some
+    // stores; transfers and produced lines left out.
+    static inventory_i getProductInputOutputByLongDate(qint64 productId, qint64 fromDate, qint64 toDate,
+                                                       const QList<qint64> &storeIds);
+    // "product<id>" of every live normal product, then "sku<id>" of every live variant.
+    static QStringList product_and_sku();
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

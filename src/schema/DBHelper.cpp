@@ -181,6 +181,7 @@ QList<DBHelper::Index> DBHelper::indices()
         i("idx_inout_back_attach_remove", "in_out", {"back_attach_id", "remove"}),
         i("idx_inventory_product_sku_store", "inventory", {"product_id", "sku_id", "store_id"}),
         i("idx_inventory_sku_store", "inventory", {"sku_id", "store_id"}),
+        i("idx_sku_product_remove", "sku", {"product_id", "remove"}),
         i("idx_deposit_fund_remove", "deposit", {"fund_acc_id", "remove"}),
         i("idx_withdrawal_fund_remove", "withdrawal", {"fund_acc_id", "remove"}),
     };
@@ -241,6 +242,8 @@ void DBHelper::createFoldersAndDB()
     for (const Entry &e : tables)
         if (e.traits.defaultRows)
             e.traits.defaultRows();
+    // After the stores exist: an older cache with doubled rows is rebuilt for the live ones.
+    Inventory::ensureUniqueIndex();
     unit.commit();
 }
 

@@ -18,6 +18,7 @@
 #include "settings/VersionChanges.h"
 #include "shell/SearchSources.h"
 #include "shell/ShutdownHooks.h"
+#include "stock/Inventory.h"
 #include "shell/StartupSequence.h"
 
 #include <QCoreApplication>
@@ -46,10 +47,11 @@ void installLogic(std::function<void()> showWelcome, std::function<void()> showM
     // A first year written anew makes any remembered choice stale.
     Year::setForgetCurrentYearHandler([] { G::year_dispose(); });
 
-    // The steps of the stale-total recomputation: invoices, returns, then the persons who sum
-    // them.
+    // The steps of the stale-total recomputation: invoices, returns, the stock cache, then the
+    // persons who sum them.
     Buy_Sell::installRecompute();
     BackBuySell::installRecompute();
+    Inventory::installRecompute();
     Person::installRecompute();
 
     G::setLastYearIdReader([] { return int(Year::getLastYearId()); });

@@ -1,5 +1,10 @@
 #include "stock/InOut.h"
 
+#include "core/Common.h"
+#include "core/G.h"
+#include "core/ScreenHooks.h"
+#include "db/DB.h"
+#include "db/DbNumbers.h"
 #include "db/TableTail.h"
 
 QList<Colume> InOut::first_columes() const
@@ -40,4 +45,156 @@ QList<Colume> InOut::first_columes() const
     };
     TableTail::append(columns, *this, TableTail::MustUpdate | TableTail::Year);
     return columns;
+}
+
+namespace {
+
+const QString instanceColumns = QStringLiteral(
+    "in_out_id, product_id, COALESCE(sku_id, 0), store_id, COALESCE(from_store_id, 0), buy_sell_id, person_id, "
+    "name, input, output, fee, price, off, off_percent, is_sub, is_finish, no_benefit, expiry_date, "
+    "invoice_info, expiry_date_type, service_id, service_fix_price, invoice_cost_id, back_buy_sell_id, "
+    "date_time, info, insert_time_milli, insert_by_user");
+
+qint64 toInt(const SqlStatement &st, int column) { return DbNumbers::toInt(st.text(column)); }
+double toDouble(const SqlStatement &st, int column) { return DbNumbers::toDouble(st.text(column)); }
+
+double sumOfProducts(qint64 id, bool ofSku, const QString &first, const QString &second)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + first + QStringLiteral(", ") + second
+                                       + QStringLiteral(" FROM in_out WHERE ")
+                                       + (ofSku ? QStringLiteral("sku_id") : QStringLiteral("product_id"))
+                                       + QStringLiteral(" = ? AND remove = 0") + G::yearQueryBound());
+    st.bind(1, id);
+    st.bind(2, DB::currentYear());
+    QList<double> terms;
+    while (st.step())
+        terms.append(toDouble(st, 0) * toDouble(st, 1));
+    return Common::sum(terms);
+}
+
+} // namespace
+
+InOut_i InOut::getInstance(qint64 id)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + instanceColumns
+                                       + QStringLiteral(" FROM in_out WHERE in_out_id = ? ORDER BY id LIMIT 1"));
+    st.bind(1, id);
+    InOut_i r;
+    if (!st.step())
+        return r;
+    int c = 0;
+    r.ID = toInt(st, c++);
+    r.PRODUCT_ID = toInt(st, c++);
+    r.SKU_ID = toInt(st, c++);
+    r.STORE_ID = toInt(st, c++);
+    r.FROM_STORE_ID = toInt(st, c++);
+    r.BUY_SELL_ID = toInt(st, c++);
+    r.PERSON_ID = toInt(st, c++);
+    r.NAME = st.text(c++);
+    r.INPUT = toDouble(st, c++);
+    r.OUTPUT = toDouble(st, c++);
+    r.FEE = toDouble(st, c++);
+    r.PRICE = toDouble(st, c++);
+    r.OFF = toDouble(st, c++);
+    r.OFF_PERCENT = toDouble(st, c++);
+    r.IS_SUB = toInt(st, c++);
+    r.IS_FINISH = toInt(st, c++);
+    r.NO_BENEFIT = toInt(st, c++);
+    r.EXPIRY_DATE = st.text(c++);
+    r.INVOICE_INFO = st.text(c++);
+    r.EXPIRY_DATE_TYPE = toInt(st, c++);
+    r.SERVICE_ID = toInt(st, c++);
+    r.SERVICE_FIX_PRICE = toDouble(st, c++);
+    r.INVOICE_COST_ID = toInt(st, c++);
+    r.BACK_BUY_SELL_ID = toInt(st, c++);
+    r.DATE_TIME = st.text(c++);
+    r.INFO = st.text(c++);
+    r.INSERT_TIME_MILLI = toInt(st, c++);
+    r.INSERT_BY_USER = st.text(c++);
+    return r;
+}
+
+InOut_i InOut::getInOutInstancForBenefit(qint64 id)
+{
+    const InOut_i all = getInstance(id);
+    InOut_i r;
+    r.ID = all.ID;
+    r.PRODUCT_ID = all.PRODUCT_ID;
+    r.SERVICE_ID = all.SERVICE_ID;
+    r.SKU_ID = all.SKU_ID;
+    r.BACK_BUY_SELL_ID = all.BACK_BUY_SELL_ID;
+    r.INPUT = all.INPUT;
+    r.OUTPUT = all.OUTPUT;
+    r.PRICE = all.PRICE;
+    r.IS_SUB = all.IS_SUB;
+    r.NO_BENEFIT = all.NO_BENEFIT;
+    r.DATE_TIME = all.DATE_TIME;
+    r.SERVICE_FIX_PRICE = all.SERVICE_FIX_PRICE;
+    r.FROM_STORE_ID = all.FROM_STORE_ID;
+    return r;
+}
+
+void InOut::remove(qint64 id)
+{
+    if (id == 0)
+        return;
+    SqlConnection &c = DB::db();
+    {
+        SqlStatement exists = c.prepare(QStringLiteral("SELECT 1 FROM in_out WHERE in_out_id = ? LIMIT 1"));
+        exists.bind(1, id);
+        if (!exists.step())
+            return;
+    }
+    Transaction unit;
+    DB::softDelete(TABLE, {{ID, id}}, true);
+    const InOut_i row = getInstance(id);
+    if (row.PRODUCT_ID > 0)
+        Tables::mustUpdate(QStringLiteral("product"), row.PRODUCT_ID);
+    if (row.BACK_BUY_SELL_ID > 0)
+        Tables::mustUpdate(QStringLiteral("back_buy_sell"), row.BACK_BUY_SELL_ID);
+    if (row.BUY_SELL_ID != 0)
+        Tables::mustUpdate(QStringLiteral("buy_sell"), row.BUY_SELL_ID);
+    if (row.PERSON_ID != 0)
+        Tables::mustUpdate(QStringLiteral("person"), row.PERSON_ID);
+
+    // A produced line's materials were taken for it: they go with it.
+    QList<qint64> materialProducts;
+    {
+        SqlStatement st = c.prepare(QStringLiteral(
+            "SELECT DISTINCT product_id FROM in_out WHERE production_inout_id = ? AND remove = 0"));
+        st.bind(1, id);
+        while (st.step())
+            materialProducts.append(st.int64(0));
+    }
+    if (id > 0 && !materialProducts.isEmpty()) {
+        DB::softDelete(TABLE, {{PRODUCTION_INOUT_ID, id}, {QStringLiteral("remove"), qint64(0)}}, true);
+        for (qint64 product : materialProducts)
+            if (product > 0)
+                Tables::mustUpdate(QStringLiteral("product"), product);
+    }
+    unit.commit();
+}
+
+void InOut::view(qint64 id)
+{
+    const bool transfer = getInstance(id).FROM_STORE_ID > 0;
+    ScreenHooks::open(transfer ? QStringLiteral("ActivityViewTransfer") : QStringLiteral("ActivityViewInOut"),
+                      {{ID, id}});
+}
+
+double InOut::getTax(qint64 id) { return Tables::getDoubleValue(TABLE, TAX, id); }
+
+void InOut::setFinish(qint64 id, bool finish)
+{
+    DB::update(TABLE, {{IS_FINISH, qint64(finish ? 1 : 0)}}, {{ID, id}}, true);
+}
+
+double InOut::getProductAllIncomes(qint64 id, const QString &kind)
+{
+    return sumOfProducts(id, kind == QStringLiteral("sku"), OUTPUT, PRICE);
+}
+
+double InOut::getProductAllPay(qint64 id, const QString &table_name)
+{
+    return sumOfProducts(id, table_name == QStringLiteral("sku"), PRICE, INPUT);
 }

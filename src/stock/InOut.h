@@ -2,6 +2,41 @@
 
 #include "db/Tables.h"
 
+#include <QString>
+
+// One movement row as the screens and the profit read it.
+struct InOut_i
+{
+    qint64 ID = 0;
+    qint64 PRODUCT_ID = 0;
+    qint64 SKU_ID = 0;
+    qint64 STORE_ID = 0;
+    qint64 FROM_STORE_ID = 0;
+    qint64 BUY_SELL_ID = 0;
+    qint64 PERSON_ID = 0;
+    QString NAME;
+    double INPUT = 0;
+    double OUTPUT = 0;
+    double FEE = 0;
+    double PRICE = 0;
+    double OFF = 0;
+    double OFF_PERCENT = 0;
+    qint64 IS_SUB = 0;
+    qint64 IS_FINISH = 0;
+    qint64 NO_BENEFIT = 0;
+    QString EXPIRY_DATE;
+    QString INVOICE_INFO;
+    qint64 EXPIRY_DATE_TYPE = 0;
+    qint64 SERVICE_ID = 0;
+    double SERVICE_FIX_PRICE = 0;
+    qint64 INVOICE_COST_ID = 0;
+    qint64 BACK_BUY_SELL_ID = 0;
+    QString DATE_TIME;
+    QString INFO;
+    qint64 INSERT_TIME_MILLI = 0;
+    QString INSERT_BY_USER;
+};
+
 class InOut : public Tables
 {
 public:
@@ -38,6 +73,24 @@ public:
     static inline const QString BACK_ATTACH_ID = QStringLiteral("back_attach_id");
     static inline const QString DATE_TIME = QStringLiteral("date_time");
     static inline const QString INFO = QStringLiteral("info");
+
+    // The row with this business id, removed or not; the empty record when there is none.
+    static InOut_i getInstance(qint64 id);
+    // Only the fields the profit of a line needs.
+    static InOut_i getInOutInstancForBenefit(qint64 id);
+    // Soft-deletes the row as a user write and flags what its totals depend on: the product,
+    // the return, the invoice and the person. A produced line takes its live material rows with
+    // it (their goods were taken for it) and flags their products. All in one unit of work; a
+    // missing id changes nothing.
+    static void remove(qint64 id);
+    // The transfer view for a row with a source store, else the movement view.
+    static void view(qint64 id);
+    static double getTax(qint64 id);
+    static void setFinish(qint64 id, bool finish);
+    // Σ output × price (incomes) and Σ price × input (pay) of the live rows of the current
+    // fiscal year of a product, or of a variant when the kind is "sku".
+    static double getProductAllIncomes(qint64 id, const QString &kind = {});
+    static double getProductAllPay(qint64 id, const QString &table_name = {});
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

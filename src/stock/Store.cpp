@@ -1,5 +1,6 @@
 #include "stock/Store.h"
 
+#include "core/ScreenHooks.h"
 #include "db/DB.h"
 #include "db/DefaultRows.h"
 #include "db/Settings.h"
@@ -37,4 +38,49 @@ qint64 Store::defStore()
 void Store::setDefStore(qint64 storeId, bool sendServer)
 {
     Settings::setString(QStringLiteral("def_store_id"), QString::number(storeId), sendServer);
+}
+
+QList<qint64> Store::getStoresId()
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT store_id FROM store WHERE remove = 0 ORDER BY id"));
+    QList<qint64> ids;
+    while (st.step())
+        ids.append(st.int64(0));
+    return ids;
+}
+
+int Store::getCount()
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT COUNT(*) FROM store WHERE remove = 0"));
+    st.step();
+    return int(st.int64(0));
+}
+
+QString Store::getName(qint64 storeId)
+{
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT name FROM store WHERE store_id = ? AND remove = 0 ORDER BY id LIMIT 1"));
+    st.bind(1, storeId);
+    return st.step() ? st.text(0) : QString();
+}
+
+Store_i Store::getInstance(qint64 storeId)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT store_id, name, phone, address, info FROM store WHERE store_id = ? ORDER BY id LIMIT 1"));
+    st.bind(1, storeId);
+    Store_i r;
+    if (st.step()) {
+        r.ID = st.int64(0);
+        r.NAME = st.text(1);
+        r.PHONE = st.text(2);
+        r.ADDRESS = st.text(3);
+        r.INFO = st.text(4);
+    }
+    return r;
+}
+
+void Store::view(qint64 storeId)
+{
+    ScreenHooks::open(QStringLiteral("ActivityViewStore"), {{ID, storeId}});
 }

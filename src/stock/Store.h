@@ -2,6 +2,15 @@
 
 #include "db/Tables.h"
 
+struct Store_i
+{
+    qint64 ID = 0;
+    QString NAME;
+    QString PHONE;
+    QString ADDRESS;
+    QString INFO;
+};
+
 class Store : public Tables
 {
 public:
@@ -18,6 +27,15 @@ public:
     // The default store ("def_store_id", 1 when unset).
     static qint64 defStore();
     static void setDefStore(qint64 storeId, bool sendServer = true);
+
+    // Live stores only, in table order.
+    static QList<qint64> getStoresId();
+    static int getCount();
+    // "" for a store without a live row.
+    static QString getName(qint64 storeId);
+    // Removed or not; the empty record when there is no row.
+    static Store_i getInstance(qint64 storeId);
+    static void view(qint64 storeId);
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

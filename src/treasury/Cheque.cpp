@@ -59,6 +59,40 @@ double Cheque::getPassedChequeSum(qint64 personId, qint64 year)
     return Common::sum(terms);
 }
 
+QHash<qint64, double> Cheque::passedChequeSums(qint64 year)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT payer_id, receiver_id, transfer_to_id, is_passed, amount FROM cheque WHERE remove = 0 AND year = ?"));
+    st.bind(1, year);
+    QHash<qint64, QList<double>> terms;
+    while (st.step()) {
+        if (Test::tInt(st.text(3)) == 3)
+            continue;
+        const qint64 payer = st.int64(0), receiver = st.int64(1), target = st.int64(2);
+        const double amount = Test::tDouble(st.text(4));
+        // The same terms getPassedChequeSum gives each person the cheque names.
+        QList<qint64> named;
+        for (qint64 p : {payer, receiver, target})
+            if (p != 0 && !named.contains(p))
+                named << p;
+        for (qint64 p : named) {
+            QList<double> &list = terms[p];
+            if (target == p) {
+                list << amount;
+                continue;
+            }
+            if (payer > 0)
+                list << -amount;
+            if (receiver > 0)
+                list << amount;
+        }
+    }
+    QHash<qint64, double> sums;
+    for (auto it = terms.cbegin(); it != terms.cend(); ++it)
+        sums.insert(it.key(), Common::sum(it.value()));
+    return sums;
+}
+
 QList<qint64> Cheque::personByCheques()
 {
     SqlStatement st = DB::db().prepare(QStringLiteral(

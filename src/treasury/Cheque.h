@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+
 #include "db/Tables.h"
 
 class Cheque : public Tables
@@ -30,6 +32,9 @@ public:
     // person adds; otherwise a person payer subtracts and a person receiver adds.
     static double getPassedChequeSum(qint64 personId);
     static double getPassedChequeSum(qint64 personId, qint64 year);
+    // getPassedChequeSum of every person named in the year's cheques, in one pass over them
+    // (lists that show thousands of balances at once).
+    static QHash<qint64, double> passedChequeSums(qint64 year);
     // For every live cheque of the year: the larger of payer and receiver, then the endorsee
     // when there is one. Repeats kept.
     static QList<qint64> personByCheques();

@@ -325,11 +325,17 @@ void MyImageView::paintEvent(QPaintEvent *)
     const QRectF icon((r.width() - s) / 2, (r.height() - s) / 2, s, s);
     MyIcons::paint(m_options.icon, p, icon, MyColors::text_always_white());
     if (m_options.edit_mode) {
+        // The caption keeps inside the frame: a smaller type on a small picture, elided last.
+        const QString text = QStringLiteral("افزودن تصویر");
+        const qreal room = std::max<qreal>(0, r.width() - 8);
+        int pt = 12;
+        while (pt > 8 && QFontMetricsF(AppFonts::font(pt, true)).horizontalAdvance(text) > room)
+            --pt;
         p.setPen(MyColors::text_always_white());
-        p.setFont(AppFonts::font(12, true));
+        p.setFont(AppFonts::font(pt, true));
         const QFontMetricsF fm(p.font());
-        const QRectF caption(0, r.height() - 10 - fm.height(), r.width(), fm.height());
-        p.drawText(caption, Qt::AlignCenter, QStringLiteral("افزودن تصویر"));
+        const QRectF caption(4, r.height() - 10 - fm.height(), room, fm.height());
+        p.drawText(caption, Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, room));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "db/Settings.h"
 #include "db/Year.h"
 #include "product/SKU_Attribute.h"
+#include "stock/Inventory.h"
 #include "stock/Store.h"
 #include "treasury/FundAcc.h"
 
@@ -199,7 +200,7 @@ private slots:
     {
         TestAccount a(nextUser());
         const auto list = DBHelper::indices();
-        QCOMPARE(list.size(), 51);
+        QCOMPARE(list.size(), 52);
         QStringList names;
         for (const auto &ix : list) {
             names << ix.name;
@@ -209,10 +210,11 @@ private slots:
                                              + ix.name + QStringLiteral("'"));
             QCOMPARE(table, QStringList{ix.table});
         }
-        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 51);
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 52);
         const QStringList stored = column(QStringLiteral(
             "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%' ORDER BY rowid"));
-        QCOMPARE(stored, names);
+        // The stock cache's unique index comes after the default rows (an old cache may need a rebuild).
+        QCOMPARE(stored, names + QStringList{Inventory::UNIQUE_INDEX});
     }
 
     void defaultRowsAreWrittenAsServerRows()

@@ -1,0 +1,159 @@
+// The generic picker's person kind against bare SQLite on the same machine and run:
+//   (a) loading the kind "person" at 20,000 persons with their balances (cached sums and the
+//       cheques of the year) and the stored order;
+//   (b) one search keystroke over the loaded rows (the first, which also prepares the names,
+//       and a following one).
+// The baseline reads the same rows and the data of their balances through bare prepared
+// statements and adds plain doubles; the keystroke baseline is a bare substring scan.
+
+#include "common/FixtureData.h"
+
+#include "core/Login.h"
+#include "core/MyPreferences.h"
+#include "core/SyncHooks.h"
+#include "db/DB.h"
+#include "db/LOAD_DB.h"
+#include "lists/SelectKinds.h"
+#include "person/PersonSelectKinds.h"
+#include "schema/DBHelper.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double timeMs(const std::function<void()> &f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void compare(const char *name, int repeats, const std::function<void()> &ours, const std::function<void()> &bare)
+{
+    std::vector<double> a, b;
+    for (int i = 0; i < repeats; ++i) {
+        a.push_back(timeMs(ours));
+        b.push_back(timeMs(bare));
+    }
+    std::printf("%s %.3f ms\n%s_bare %.3f ms\nratio %s %.2f\n", name, median(a), name, median(b), name,
+                median(a) / median(b));
+}
+
+double num(sqlite3_stmt *s, int col)
+{
+    const unsigned char *t = sqlite3_column_text(s, col);
+    return t ? std::strtod(reinterpret_cast<const char *>(t), nullptr) : 0;
+}
+
+struct BareRow
+{
+    qint64 id;
+    QString name;
+    double balance;
+};
+
+std::vector<BareRow> bareLoad(sqlite3 *db)
+{
+    QHash<qint64, double> cheques;
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT payer_id, receiver_id, transfer_to_id, is_passed, amount FROM cheque "
+                           "WHERE remove = 0 AND year = 0", -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        if (sqlite3_column_int64(s, 3) == 3)
+            continue;
+        const double amount = num(s, 4);
+        cheques[sqlite3_column_int64(s, 0)] -= amount;
+        cheques[sqlite3_column_int64(s, 1)] += amount;
+        if (sqlite3_column_int64(s, 2) > 0)
+            cheques[sqlite3_column_int64(s, 2)] += amount;
+    }
+    sqlite3_finalize(s);
+    std::vector<BareRow> rows;
+    sqlite3_prepare_v2(db, "SELECT id, person_id, name, phone, address, code_shenase_meli, insert_by_user, sell, buy, "
+                           "pay, receive, back_from_buy, back_from_sell FROM person WHERE remove = 0", -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        const qint64 id = sqlite3_column_int64(s, 1);
+        const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(s, 2));
+        rows.push_back({id, QString::fromUtf8(name ? name : ""),
+                        num(s, 7) - num(s, 8) + num(s, 9) - num(s, 10) + num(s, 11) - num(s, 12) + cheques.value(id)});
+    }
+    sqlite3_finalize(s);
+    std::sort(rows.begin(), rows.end(), [](const BareRow &a, const BareRow &b) { return a.id > b.id; });
+    return rows;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    for (const char *var : {"LOCALAPPDATA", "APPDATA", "USERPROFILE", "HOME"})
+        qputenv(var, dir.path().toUtf8());
+    qputenv("KESTROVA_SETTINGS", (dir.path() + QStringLiteral("/kestrova.ini")).toUtf8());
+    DB::setCurrentYearSource([] { return qint64(0); });
+    Sync::setStartHandler([] {});
+    const bool quick = app.arguments().contains(QStringLiteral("--quick"));
+    const QString user = QStringLiteral("picker");
+    Login::setLoginUserName(user);
+    Login::setLoginPassword(QStringLiteral("bench"));
+    DB::setUserNameSource([user] { return user; });
+    MyPreferences::loadPref(false);
+    DBHelper::createFoldersAndDB();
+
+    fixture::Options o;
+    o.products = 500;
+    o.persons = quick ? 2000 : 20000;
+    o.invoices = quick ? 4000 : 40000;
+    fixture::write(o);
+    std::printf("persons %d count\n", o.persons);
+    PersonSelectKinds::install();
+
+    sqlite3 *bare = nullptr;
+    sqlite3_open_v2(LOAD_DB::dbFilePath(user).toUtf8().constData(), &bare, SQLITE_OPEN_READONLY, nullptr);
+    const SelectKinds::Kind kind = *SelectKinds::find(QStringLiteral("person"));
+    const SelectKinds::Request request{{}, 0, user};
+    compare("picker_load", 7, [&] {
+        SelectKinds::Loaded loaded = kind.load(request);
+        SelectKinds::sortRows(loaded.rows, QString());
+    }, [&] { bareLoad(bare); });
+
+    SelectKinds::Loaded loaded = kind.load(request);
+    const std::vector<BareRow> bareRows = bareLoad(bare);
+    const QString first = QStringLiteral("ع"), second = QStringLiteral("عل");
+    std::vector<double> firstKey;
+    for (int i = 0; i < 5; ++i) {
+        QList<SelectKinds::Row> fresh = loaded.rows;
+        firstKey.push_back(timeMs([&] { SelectKinds::search(fresh, first); }));
+    }
+    std::printf("picker_first_keystroke %.3f ms\n", median(firstKey));
+    QList<SelectKinds::Row> rows = loaded.rows;
+    SelectKinds::search(rows, first);
+    compare("picker_keystroke", 9, [&] { SelectKinds::search(rows, second); }, [&] {
+        int hits = 0;
+        for (const BareRow &r : bareRows)
+            hits += r.name.contains(second);
+        (void)hits;
+    });
+    sqlite3_close(bare);
+    DB::dispose();
+    return 0;
+}

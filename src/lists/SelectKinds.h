@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/MyIcons.h"
+#include "db/SearchEngin.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The kinds of records the generic picker lists. Each subsystem registers the loaders of its
+// own kinds; the picker's frame (search, order, selection, add and edit actions) is the same
+// for all of them.
+namespace SelectKinds {
+
+// One listed row. Texts may hold the inline markup of the text view.
+struct Row
+{
+    qint64 id = 0;
+    QString name;
+    QString subtitle;
+    QString detail;
+    bool hasEdit = false;
+    QString searchExtra;
+    int shippingState = 0;
+    int score = 0;
+    double balance = 0;
+    qint64 storageOrder = 0; // the local row id, for the two storage orders
+    std::optional<SearchEngin::Item> prepared; // made at the first search, kept for the next keys
+};
+
+struct Loaded
+{
+    QList<Row> rows;
+    bool noAccess = false;
+};
+
+// What the loader is told: the caller's hidden ids and the product of the variant kind.
+struct Request
+{
+    QList<qint64> hideIds;
+    qint64 productId = 0;
+    QString userName;
+};
+
+struct Kind
+{
+    QString title;
+    MyIcons::Kind rowIcon = MyIcons::Kind::AddPerson;
+    QString picturePrefix; // table name and "_"; empty: rows have no picture
+    bool subtitleLarge = false;
+    bool offersBalanceSort = false;
+    // The add-new action: the screen it opens (empty: none), its label and icon, its
+    // arguments and whether in single mode the picker closes with the editor's answer.
+    QString addScreen;
+    QString addLabel;
+    MyIcons::Kind addIcon = MyIcons::Kind::AddPerson;
+    QString addIdColumn;
+    bool addAnswersInSingleMode = false;
+    // The screen and id column the pencil of a row opens (empty: no edit button).
+    QString editScreen;
+    QString editIdColumn;
+    std::function<Loaded(const Request &)> load;
+};
+
+void set(const QString &kind, Kind k);
+std::optional<Kind> find(const QString &kind);
+void reset();
+
+// The stored order of a kind: "1" by name, "2" oldest first, "4" largest balance first,
+// anything else newest first.
+QString sortKey(const QString &kind);
+QString sortValue(const QString &kind);
+void setSortValue(const QString &kind, const QString &value);
+void sortRows(QList<Row> &rows, const QString &value);
+
+// The rows the search text shows: all of them for an empty text, else those scoring above 0,
+// highest first (the rows' scores are set).
+QList<Row> search(QList<Row> &rows, const QString &text);
+
+// Multi mode: the id is taken out of the selection when there, else added.
+void toggle(QList<qint64> &selected, qint64 id);
+// "انتخاب همه": the selection becomes exactly the shown rows, in their order.
+void selectAll(QList<qint64> &selected, const QList<Row> &shown);
+
+// Right 0 lists nothing, 1 only the rows the user inserted, 2 all.
+bool allowedByRight(int right, const QString &insertedBy, const QString &userName);
+
+} // namespace SelectKinds

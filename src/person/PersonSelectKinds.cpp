@@ -1,0 +1,106 @@
+#include "person/PersonSelectKinds.h"
+
+#include "account/Access.h"
+#include "core/Common.h"
+#include "core/Formater.h"
+#include "core/G.h"
+#include "core/Test.h"
+#include "db/DB.h"
+#include "person/Person.h"
+#include "person/PersonGroup.h"
+#include "treasury/Cheque.h"
+
+#include <cmath>
+
+namespace PersonSelectKinds {
+
+QString balanceText(double balance)
+{
+    QString text = balance >= 0 ? QStringLiteral("مانده: ") + Test::bold(Formater::formater(balance))
+                                : Test::red(QStringLiteral("طلب شخص: ") + Test::bold(Formater::formater(std::fabs(balance))));
+    return text + QLatin1Char(' ') + Test::small(G::currency());
+}
+
+SelectKinds::Loaded loadPersons(const SelectKinds::Request &request)
+{
+    SelectKinds::Loaded out;
+    const int right = Access::getValue(QStringLiteral("view_person"));
+    if (right <= 0) {
+        out.noAccess = true;
+        return out;
+    }
+    // The balances in one pass: the cached sums of each row and the cheque sums of the year.
+    const QHash<qint64, double> cheques = Cheque::passedChequeSums(DB::currentYear());
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT id, person_id, name, phone, address, code_shenase_meli, insert_by_user, "
+        "sell, buy, pay, receive, back_from_buy, back_from_sell FROM person WHERE remove = 0"));
+    while (st.step()) {
+        const qint64 id = st.int64(1);
+        if (request.hideIds.contains(id) || !SelectKinds::allowedByRight(right, st.text(6), request.userName))
+            continue;
+        SelectKinds::Row row;
+        row.storageOrder = st.int64(0);
+        row.id = id;
+        row.name = st.text(2);
+        const QString phone = st.text(3);
+        const QString address = st.text(4);
+        row.subtitle = QString(phone).remove(QLatin1Char(' '));
+        if (!address.isEmpty())
+            row.subtitle += QStringLiteral(" - ") + address;
+        row.searchExtra = phone + QLatin1Char(' ') + address + QLatin1Char(' ') + st.text(5) + QLatin1Char(' ');
+        row.balance = Common::sum({Test::tDouble(st.text(7)), -Test::tDouble(st.text(8)), Test::tDouble(st.text(9)),
+                                   -Test::tDouble(st.text(10)), Test::tDouble(st.text(11)), -Test::tDouble(st.text(12)),
+                                   cheques.value(id, 0.0)});
+        row.detail = balanceText(row.balance);
+        out.rows << row;
+    }
+    return out;
+}
+
+SelectKinds::Loaded loadGroups(const SelectKinds::Request &)
+{
+    SelectKinds::Loaded out;
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT id, person_group_id, name, emoji FROM person_group WHERE remove = 0"));
+    while (st.step()) {
+        SelectKinds::Row row;
+        row.storageOrder = st.int64(0);
+        row.id = st.int64(1);
+        row.name = st.text(2);
+        row.subtitle = st.text(3).remove(QLatin1Char(' '));
+        row.hasEdit = true;
+        out.rows << row;
+    }
+    return out;
+}
+
+void install()
+{
+    SelectKinds::Kind person;
+    person.title = QStringLiteral("لیست اشخاص");
+    person.rowIcon = MyIcons::Kind::Person;
+    person.picturePrefix = Person::preImageName;
+    person.offersBalanceSort = true;
+    person.addScreen = QStringLiteral("ActivityAddOrEditPerson");
+    person.addLabel = QStringLiteral("ثبت شخص جدید");
+    person.addIcon = MyIcons::Kind::AddPerson;
+    person.addIdColumn = Person::ID;
+    person.addAnswersInSingleMode = true;
+    person.load = loadPersons;
+    SelectKinds::set(QStringLiteral("person"), person);
+
+    SelectKinds::Kind group;
+    group.title = QStringLiteral("لیست گروه اشخاص");
+    group.rowIcon = MyIcons::Kind::Person;
+    group.subtitleLarge = true;
+    group.addScreen = QStringLiteral("ActivityAddOrEditPersonGroup");
+    group.addLabel = QStringLiteral("ثبت گروه جدید");
+    group.addIcon = MyIcons::Kind::AddPerson;
+    group.addIdColumn = PersonGroup::ID;
+    group.editScreen = QStringLiteral("ActivityAddOrEditPersonGroup");
+    group.editIdColumn = PersonGroup::ID;
+    group.load = loadGroups;
+    SelectKinds::set(QStringLiteral("person_group"), group);
+}
+
+} // namespace PersonSelectKinds

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "lists/SelectKinds.h"
+
+// The generic picker's kinds "person" and "person_group".
+namespace PersonSelectKinds {
+
+void install();
+SelectKinds::Loaded loadPersons(const SelectKinds::Request &request);
+SelectKinds::Loaded loadGroups(const SelectKinds::Request &request);
+// The balance line of a person row: "مانده: " or, below 0, "طلب شخص: " in red, and the currency.
+QString balanceText(double balance);
+
+} // namespace PersonSelectKinds

@@ -1,0 +1,475 @@
+#include "stock/Benefit.h"
+
+#include "core/Decimal.h"
+#include "core/Login.h"
+#include "core/MyDate.h"
+#include "core/Test.h"
+#include "db/DB.h"
+#include "db/DbNumbers.h"
+#include "db/DbWorker.h"
+#include "stock/StockNumbers.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace {
+
+Decimal exact(double v) { return Decimal::fromDouble(v).value_or(Decimal()); }
+Decimal atLeastZero(const Decimal &v) { return v.sign() < 0 ? Decimal() : v; }
+
+// The layers of one product or variant with their prefix sums.
+struct Layers
+{
+    QList<BenefitStruct> list;
+    std::vector<Decimal> netIn, netOut, price;
+    std::vector<Decimal> cumIn;    // Σ netIn up to and including each layer
+    std::vector<Decimal> startOut; // Σ netOut before each layer
+    Decimal totalOut;
+    QHash<qint64, int> indexOf;
+    Decimal zarib; // 0 for a variant: its rows count in the stored unit, as in the stock cache
+};
+
+// A date-time read as fourteen digits; a bare date (eight) or a date with hours and minutes
+// is padded, so a day's bare date sorts at the start of that day.
+qint64 dateKey(const QString &dateTime)
+{
+    qint64 key = MyDate::convertDateToLongDate(dateTime);
+    while (key > 0 && key < 10000000000000LL)
+        key *= 10;
+    return key;
+}
+
+// A quantity in main units: sub-unit quantities divided by the zarib.
+Decimal mainUnits(const Decimal &q, bool sub, const Decimal &zarib)
+{
+    return sub && zarib.sign() > 0 ? q / zarib : q;
+}
+
+QString keyColumn(bool sku) { return sku ? QStringLiteral("sku_id") : QStringLiteral("product_id"); }
+
+Decimal zaribOf(qint64 productId)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT zarib FROM product WHERE product_id = ? ORDER BY id LIMIT 1"));
+    st.bind(1, productId);
+    return st.step() ? stocknum::read(st, 0) : Decimal();
+}
+
+std::shared_ptr<const Layers> buildLayers(bool sku, qint64 id, qint64 year)
+{
+    auto l = std::make_shared<Layers>();
+    if (!sku)
+        l->zarib = zaribOf(id);
+    const QString column = keyColumn(sku);
+
+    // The live returns against any row of this key, of every year: goods sent back to the
+    // supplier reduce an input row, goods a customer brought back reduce an output row.
+    QHash<qint64, Decimal> sentBack, broughtBack;
+    {
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT back_attach_id, input, output, COALESCE(is_sub, 0) FROM in_out WHERE ")
+                                           + column + QStringLiteral(" = ? AND remove = 0 AND COALESCE(back_attach_id, 0) > 0"));
+        st.bind(1, id);
+        while (st.step()) {
+            const bool sub = st.int64(3) == 1;
+            const qint64 against = st.int64(0);
+            broughtBack[against] += mainUnits(stocknum::read(st, 1), sub, l->zarib);
+            sentBack[against] += mainUnits(stocknum::read(st, 2), sub, l->zarib);
+        }
+    }
+
+    struct Row
+    {
+        qint64 localId;
+        BenefitStruct layer;
+        Decimal in, out, price;
+    };
+    std::vector<Row> rows;
+    {
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT id, in_out_id, input, output, price, date_time, COALESCE(is_sub, 0) FROM in_out WHERE ")
+            + column
+            + QStringLiteral(" = ? AND remove = 0 AND year = ? AND COALESCE(from_store_id, 0) = 0 "
+                             "AND COALESCE(production_inout_id, 0) != -1 AND COALESCE(back_buy_sell_id, 0) < 1"));
+        st.bind(1, id);
+        st.bind(2, year);
+        while (st.step()) {
+            Row r;
+            r.localId = st.int64(0);
+            r.layer.inOutId = st.int64(1);
+            r.layer.isSub = st.int64(6) == 1;
+            r.layer.dateKey = dateKey(st.text(5));
+            const bool sub = r.layer.isSub && l->zarib.sign() > 0;
+            r.in = atLeastZero(mainUnits(stocknum::read(st, 2), sub, l->zarib) - sentBack.value(r.layer.inOutId));
+            r.out = atLeastZero(mainUnits(stocknum::read(st, 3), sub, l->zarib) - broughtBack.value(r.layer.inOutId));
+            r.price = sub ? stocknum::read(st, 4) * l->zarib : stocknum::read(st, 4);
+            rows.push_back(std::move(r));
+        }
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
+        return a.layer.dateKey != b.layer.dateKey ? a.layer.dateKey < b.layer.dateKey : a.localId < b.localId;
+    });
+
+    const size_t n = rows.size();
+    l->netIn.reserve(n);
+    l->netOut.reserve(n);
+    l->price.reserve(n);
+    l->cumIn.reserve(n);
+    l->startOut.reserve(n);
+    l->list.reserve(qsizetype(n));
+    Decimal in, out;
+    for (size_t i = 0; i < n; ++i) {
+        Row &r = rows[i];
+        r.layer.input = r.in.toDouble();
+        r.layer.output = r.out.toDouble();
+        r.layer.price = r.price.toDouble();
+        l->startOut.push_back(out);
+        in += r.in;
+        out += r.out;
+        l->cumIn.push_back(in);
+        l->indexOf.insert(r.layer.inOutId, int(i));
+        l->list.append(r.layer);
+        l->netIn.push_back(std::move(r.in));
+        l->netOut.push_back(std::move(r.out));
+        l->price.push_back(std::move(r.price));
+    }
+    l->totalOut = out;
+    return l;
+}
+
+// The FIFO cost of taking qty units after the first `start` units of the cumulative input.
+// Units beyond every input cost nothing.
+Decimal fifoCost(const Layers &l, const Decimal &start, const Decimal &qty)
+{
+    if (qty.sign() <= 0)
+        return {};
+    const Decimal end = start + qty;
+    const auto first = std::lower_bound(l.cumIn.begin(), l.cumIn.end(), start);
+    if (first == l.cumIn.end())
+        return {};
+    size_t i = size_t(first - l.cumIn.begin());
+    if (end <= l.cumIn[i])
+        return qty * l.price[i];
+    Decimal cost = (l.cumIn[i] - start) * l.price[i];
+    for (++i; i < l.cumIn.size(); ++i) {
+        if (end < l.cumIn[i])
+            return cost + (end - l.cumIn[i - 1]) * l.price[i];
+        cost += l.netIn[i] * l.price[i];
+    }
+    return cost;
+}
+
+// The columns of a line that its profit needs, in this order.
+const QString lineColumns = QStringLiteral(
+    "in_out_id, COALESCE(product_id, 0), COALESCE(sku_id, 0), COALESCE(service_id, 0), COALESCE(back_buy_sell_id, 0), "
+    "output, price, COALESCE(is_sub, 0), COALESCE(no_benefit, 0), COALESCE(from_store_id, 0), service_fix_price, "
+    "COALESCE(production_inout_id, 0)");
+
+struct Line
+{
+    qint64 id = 0, product = 0, sku = 0, service = 0, back = 0;
+    Decimal output, price;
+    bool sub = false, noBenefit = false;
+    qint64 fromStore = 0, production = 0;
+    Decimal fixPrice;
+};
+
+Line readLine(const SqlStatement &st)
+{
+    Line l;
+    l.id = st.int64(0);
+    l.product = st.int64(1);
+    l.sku = st.int64(2);
+    l.service = st.int64(3);
+    l.back = st.int64(4);
+    l.output = stocknum::read(st, 5);
+    l.price = stocknum::read(st, 6);
+    l.sub = st.int64(7) == 1;
+    l.noBenefit = st.int64(8) == 1;
+    l.fromStore = st.int64(9);
+    l.fixPrice = stocknum::read(st, 10);
+    l.production = st.int64(11);
+    return l;
+}
+
+} // namespace
+
+struct Benefit::Data
+{
+    qint64 year = 0;
+    QHash<qint64, std::shared_ptr<const Layers>> layers; // key: id × 2, + 1 for a variant
+
+    const Layers &of(bool sku, qint64 id)
+    {
+        const qint64 key = id * 2 + (sku ? 1 : 0);
+        auto it = layers.find(key);
+        if (it == layers.end())
+            it = layers.insert(key, buildLayers(sku, id, year));
+        return **it;
+    }
+
+    // Where a row stands in its layers: what the outputs before it took, and its own net
+    // output. A row outside the layers (another year, removed) starts after every output.
+    std::pair<Decimal, Decimal> position(const Line &line)
+    {
+        const bool sku = line.sku >= 1;
+        const Layers &l = layersOfLine(line);
+        const auto found = l.indexOf.constFind(line.id);
+        if (found != l.indexOf.constEnd())
+            return {l.startOut[size_t(*found)], l.netOut[size_t(*found)]};
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT input, COALESCE(is_sub, 0) FROM in_out WHERE back_attach_id = ? AND ")
+                                           + keyColumn(sku) + QStringLiteral(" = ? AND remove = 0"));
+        st.bind(1, line.id);
+        st.bind(2, sku ? line.sku : line.product);
+        Decimal back;
+        while (st.step())
+            back += mainUnits(stocknum::read(st, 0), st.int64(1) == 1, l.zarib);
+        return {l.totalOut, atLeastZero(mainUnits(line.output, line.sub, l.zarib) - back)};
+    }
+
+    Decimal costOf(const Line &line, const Decimal &start, const Decimal &qty)
+    {
+        return fifoCost(layersOfLine(line), start, qty);
+    }
+
+    Decimal profit(const Line &line)
+    {
+        if (line.back >= 1 || line.noBenefit || line.output.isZero() || (line.product == 0 && line.service == 0))
+            return {};
+        if (line.service >= 1)
+            return line.price * line.output - line.output * line.fixPrice;
+        if (line.fromStore >= 1 || line.production > 0)
+            return {}; // a transfer, or a material whose cost its produced line carries
+        const auto [start, qty] = position(line);
+        if (qty.sign() <= 0)
+            return {};
+        const Decimal zarib = line.sku >= 1 ? Decimal() : of(false, line.product).zarib;
+        const Decimal price = line.sub && zarib.sign() > 0 ? line.price * zarib : line.price;
+        const Decimal revenue = price * qty;
+        if (line.production != -1)
+            return revenue - costOf(line, start, qty);
+        // A produced line costs what its materials took from their own layers.
+        std::vector<Line> materials;
+        {
+            SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + lineColumns
+                                               + QStringLiteral(" FROM in_out WHERE production_inout_id = ? AND remove = 0 ORDER BY id"));
+            st.bind(1, line.id);
+            while (st.step())
+                materials.push_back(readLine(st));
+        }
+        Decimal cost;
+        for (const Line &m : materials) {
+            const auto [mStart, mQty] = position(m);
+            cost += costOf(m, mStart, mQty);
+        }
+        return revenue - cost;
+    }
+
+    // The row with this business id, removed or not.
+    static std::optional<Line> lineOf(qint64 inOutId)
+    {
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + lineColumns
+                                           + QStringLiteral(" FROM in_out WHERE in_out_id = ? ORDER BY id LIMIT 1"));
+        st.bind(1, inOutId);
+        if (!st.step())
+            return std::nullopt;
+        return readLine(st);
+    }
+
+    const Layers &layersOfLine(const Line &line)
+    {
+        const bool sku = line.sku >= 1;
+        return of(sku, sku ? line.sku : line.product);
+    }
+
+    // The profit of the lines a statement selects (its first parameters already bound).
+    Decimal sumOfLines(SqlStatement &st)
+    {
+        std::vector<Line> lines;
+        while (st.step())
+            lines.push_back(readLine(st));
+        Decimal total;
+        for (const Line &l : lines)
+            total += profit(l);
+        return total;
+    }
+};
+
+Benefit::Benefit() : Benefit(DB::currentYear()) {}
+Benefit::Benefit(qint64 year) : d(std::make_unique<Data>()) { d->year = year; }
+Benefit::~Benefit() = default;
+Benefit::Benefit(const Benefit &other) : d(std::make_unique<Data>(*other.d)) {}
+Benefit &Benefit::operator=(const Benefit &other)
+{
+    *d = *other.d;
+    return *this;
+}
+
+qint64 Benefit::year() const { return d->year; }
+
+double Benefit::getOutputBenefit(qint64 inOutId)
+{
+    const std::optional<Line> line = Data::lineOf(inOutId);
+    return line ? d->profit(*line).toDouble() : 0.0;
+}
+
+double Benefit::getUntilOutputStart(qint64 inOutId)
+{
+    const std::optional<Line> line = Data::lineOf(inOutId);
+    if (!line)
+        return 0;
+    const Layers &l = d->layersOfLine(*line);
+    const auto found = l.indexOf.constFind(line->id);
+    return (found != l.indexOf.constEnd() ? l.startOut[size_t(*found)] : l.totalOut).toDouble();
+}
+
+QList<BenefitStruct> Benefit::layersOf(qint64 inOutId)
+{
+    const std::optional<Line> line = Data::lineOf(inOutId);
+    return line ? d->layersOfLine(*line).list : QList<BenefitStruct>();
+}
+
+namespace {
+
+// Σ max(input, output) × price of an invoice's live lines, of every year.
+Decimal linesAmount(qint64 buySellId)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT input, output, price FROM in_out WHERE buy_sell_id = ? AND remove = 0"));
+    st.bind(1, buySellId);
+    Decimal sum;
+    while (st.step())
+        sum += std::max(stocknum::read(st, 0), stocknum::read(st, 1)) * stocknum::read(st, 2);
+    return sum;
+}
+
+const Decimal hundred = Decimal::fromInt(100);
+
+} // namespace
+
+double Benefit::getPersonBenefit(qint64 personId)
+{
+    struct Invoice
+    {
+        qint64 id;
+        Decimal percent, amount, off;
+    };
+    std::vector<Invoice> invoices;
+    {
+        SqlStatement st = DB::db().prepare(QStringLiteral(
+            "SELECT buy_sell_id, off_percent, amount, off FROM buy_sell WHERE remove = 0 AND buyer_id = ? AND year = ? ORDER BY id"));
+        st.bind(1, personId);
+        st.bind(2, d->year);
+        while (st.step())
+            invoices.push_back({st.int64(0), stocknum::read(st, 1), stocknum::read(st, 2), stocknum::read(st, 3)});
+    }
+    Decimal discounts, total;
+    for (const Invoice &inv : invoices) {
+        if (inv.percent >= hundred)
+            discounts += linesAmount(inv.id) * inv.percent / hundred; // nothing left to divide by
+        else if (inv.percent.sign() > 0)
+            discounts += inv.amount / (Decimal::fromInt(1) - inv.percent / hundred) - inv.amount;
+        else
+            discounts += inv.off;
+    }
+    for (const Invoice &inv : invoices) {
+        // Lines of removed products are left out; service and cost lines stay.
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT ") + lineColumns
+            + QStringLiteral(" FROM in_out WHERE remove = 0 AND buy_sell_id = ? AND year = ? AND (COALESCE(product_id, 0) < 1 "
+                             "OR EXISTS (SELECT 1 FROM product p WHERE p.product_id = in_out.product_id AND p.remove = 0)) "
+                             "ORDER BY product_id, id"));
+        st.bind(1, inv.id);
+        st.bind(2, d->year);
+        total += d->sumOfLines(st);
+    }
+    return (total - discounts).toDouble();
+}
+
+QFuture<double> Benefit::getPersonBenefitByThread(qint64 personId) const
+{
+    const qint64 year = d->year;
+    return DbWorker::run(Login::getLoginUserName(), [personId, year] { return Benefit(year).getPersonBenefit(personId); });
+}
+
+double Benefit::getPersonBuyBenefit(qint64 buySellId)
+{
+    Benefit b;
+    return getPersonBuyBenefit(buySellId, b);
+}
+
+double Benefit::getPersonBuyBenefit(qint64 buySellId, Benefit &benefit)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + lineColumns
+                                       + QStringLiteral(" FROM in_out WHERE buy_sell_id = ? AND remove = 0 AND year = ? ORDER BY product_id, id"));
+    st.bind(1, buySellId);
+    st.bind(2, benefit.d->year);
+    const Decimal total = benefit.d->sumOfLines(st);
+    Decimal percent, off;
+    {
+        SqlStatement inv = DB::db().prepare(QStringLiteral("SELECT off_percent, off FROM buy_sell WHERE buy_sell_id = ? ORDER BY id LIMIT 1"));
+        inv.bind(1, buySellId);
+        if (inv.step()) {
+            percent = stocknum::read(inv, 0);
+            off = stocknum::read(inv, 1);
+        }
+    }
+    const Decimal discount = percent.sign() > 0 ? linesAmount(buySellId) * (percent / hundred) : off;
+    return (total - discount).toDouble();
+}
+
+QFuture<double> Benefit::getPersonBuyBenefitByThread(const QList<qint64> &buySellIds)
+{
+    const qint64 year = DB::currentYear();
+    return DbWorker::run(Login::getLoginUserName(), [buySellIds, year] {
+        Benefit b(year);
+        Decimal total;
+        for (qint64 id : buySellIds)
+            total += exact(getPersonBuyBenefit(id, b));
+        return total.toDouble();
+    });
+}
+
+double Benefit::getProductBenefit(qint64 id, const QString &kind)
+{
+    return productBenefit(id, kind, DB::currentYear());
+}
+
+double Benefit::productBenefit(qint64 id, const QString &kind, qint64 year)
+{
+    Benefit b(year);
+    const bool sku = kind == QStringLiteral("sku");
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + lineColumns + QStringLiteral(" FROM in_out WHERE ")
+                                       + keyColumn(sku) + QStringLiteral(" = ? AND remove = 0 AND year = ? ORDER BY sku_id, id"));
+    st.bind(1, id);
+    st.bind(2, year);
+    return b.d->sumOfLines(st).toDouble();
+}
+
+QFuture<double> Benefit::getProductBenefitByThread(qint64 id, const QString &kind)
+{
+    const qint64 year = DB::currentYear();
+    return DbWorker::run(Login::getLoginUserName(), [id, kind, year] { return productBenefit(id, kind, year); });
+}
+
+double Benefit::getProductFundInventory(const QString &key)
+{
+    qint64 productId = 0, skuId = 0;
+    if (key.contains(QStringLiteral("product")))
+        productId = Test::tInt(QString(key).remove(QStringLiteral("product")));
+    if (key.contains(QStringLiteral("sku")))
+        skuId = Test::tInt(QString(key).remove(QStringLiteral("sku")));
+    if (productId == 0 && skuId == 0)
+        return 0;
+    const Layers &l = productId < 1 ? d->of(true, skuId) : d->of(false, productId);
+    // The outputs take the oldest inputs; what they leave is on hand at its own price.
+    const Decimal &out = l.totalOut;
+    Decimal value, before;
+    for (size_t i = 0; i < l.cumIn.size(); ++i) {
+        const Decimal &after = l.cumIn[i];
+        if (after >= out)
+            value += (before >= out ? l.netIn[i] : after - out) * l.price[i];
+        before = after;
+    }
+    return value.toDouble();
+}

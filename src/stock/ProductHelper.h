@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace ProductHelper {
+
+// A stock figure in words of its units: "3 کارتن و 5 عدد". With a zarib the stock is counted in
+// sub units and split into whole main units (the floor, so a negative stock has a negative
+// whole part) and the rest (0 up to the zarib) in sub units; a part that is 0 is left out.
+QString getproductInventoryAsString(const QString &unit, const QString &subUnit, double inventory,
+                                    double subInventory, double zarib, bool bold_price = false);
+
+} // namespace ProductHelper

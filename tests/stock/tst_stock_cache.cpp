@@ -1,0 +1,218 @@
+#include "StockFixture.h"
+
+#include "db/Recompute.h"
+#include "stock/InOut.h"
+#include "stock/Inventory.h"
+#include "stock/Store.h"
+
+#include <QtTest>
+
+using namespace testdb;
+using namespace stocktest;
+
+namespace {
+
+const qint64 A = 1, B = 7, C = 9; // C is removed in the scenarios
+
+struct Four
+{
+    double in, out, subIn, subOut;
+};
+
+Four cached(qint64 product, qint64 skuId, qint64 store)
+{
+    const QVariantMap r = row(QStringLiteral("inventory"), QStringLiteral("product_id = %1 AND sku_id = %2 AND store_id = %3")
+                                                              .arg(product).arg(skuId).arg(store));
+    return {r.value("input").toDouble(), r.value("output").toDouble(), r.value("sub_input").toDouble(),
+            r.value("sub_output").toDouble()};
+}
+
+} // namespace
+
+class TestStockCache : public QObject
+{
+    Q_OBJECT
+
+    TempEnv env;
+
+private slots:
+    void scenarios_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QList<double>>("expected"); // in, out, sub in, sub out of A, then of B
+
+        QTest::newRow("purchase, sale and transfer") << 0 << QList<double>{6, 3, 0, 0, 4, 0, 0, 0};
+        QTest::newRow("transfer beyond the source") << 1 << QList<double>{-5, 0, 0, 0, 5, 0, 0, 0};
+        QTest::newRow("produced line and its materials") << 2 << QList<double>{10, 2, 0, 0, 0, 0, 0, 0};
+        QTest::newRow("sub-unit rows of a normal product") << 3 << QList<double>{0, 0, 24, 5, 0, 0, 0, 0};
+        QTest::newRow("removed row, other year, removed store") << 4 << QList<double>{2, 0, 0, 0, 0, 0, 0, 0};
+        QTest::newRow("no rows at all") << 5 << QList<double>{0, 0, 0, 0, 0, 0, 0, 0};
+    }
+    void scenarios()
+    {
+        QFETCH(int, kind);
+        QFETCH(QList<double>, expected);
+        TestAccount acc(QStringLiteral("scen%1").arg(kind), TestAccount::Create::Schema, 3);
+        store(B);
+        store(C);
+        const qint64 p = product(100);
+        // The removed store's old row must survive a product's recomputation.
+        put(QStringLiteral("inventory"), {{QStringLiteral("product_id"), p}, {QStringLiteral("sku_id"), qint64(0)},
+                                          {QStringLiteral("store_id"), C}, {QStringLiteral("input"), 42.0}});
+        switch (kind) {
+        case 0:
+            move(p, A, 10, 0);
+            move(p, A, 0, 3);
+            move(p, B, 4, 0, {{QStringLiteral("from_store_id"), A}});
+            break;
+        case 1:
+            move(p, B, 5, 0, {{QStringLiteral("from_store_id"), A}});
+            break;
+        case 2: {
+            move(p, A, 10, 0);
+            const qint64 line = move(p, A, 0, 3, {{QStringLiteral("production_inout_id"), qint64(-1)}});
+            move(p, A, 0, 2, {{QStringLiteral("production_inout_id"), line}});
+            break;
+        }
+        case 3:
+            move(p, A, 24, 0, {{QStringLiteral("is_sub"), qint64(1)}});
+            move(p, A, 0, 5, {{QStringLiteral("is_sub"), qint64(1)}});
+            break;
+        case 4:
+            move(p, A, 2, 0);
+            move(p, A, 9, 0, {{QStringLiteral("remove"), qint64(1)}});
+            move(p, A, 9, 0, {{QStringLiteral("year"), qint64(4)}});
+            move(p, C, 9, 0);
+            DB::softDelete(QStringLiteral("store"), {{QStringLiteral("store_id"), C}}, false);
+            break;
+        default:
+            break;
+        }
+        if (kind != 4)
+            DB::softDelete(QStringLiteral("store"), {{QStringLiteral("store_id"), C}}, false);
+        QVERIFY(Inventory::updateNormalProduct(p));
+        const Four a = cached(p, 0, A), b = cached(p, 0, B);
+        QCOMPARE((QList<double>{a.in, a.out, a.subIn, a.subOut, b.in, b.out, b.subIn, b.subOut}), expected);
+        QCOMPARE(cached(p, 0, C).in, 42.0);
+        QCOMPARE(count(QStringLiteral("inventory"), QStringLiteral("product_id = 100")), 3);
+        // The full rebuild drops the removed store's row.
+        Inventory::updateAllInventory();
+        QCOMPARE(count(QStringLiteral("inventory"), QStringLiteral("product_id = 100")), 2);
+        QCOMPARE(cached(p, 0, A).in, expected.at(0));
+        QCOMPARE(cached(p, 0, B).subIn, expected.at(6));
+    }
+
+    void variantRowsCountInMainUnits()
+    {
+        TestAccount acc(QStringLiteral("variant"), TestAccount::Create::Schema, 3);
+        store(B);
+        const qint64 p = product(200, true);
+        const qint64 s = sku(201, p);
+        move(p, A, 6, 0, {{QStringLiteral("sku_id"), s}, {QStringLiteral("is_sub"), qint64(1)}});
+        move(p, A, 0, 1, {{QStringLiteral("sku_id"), s}});
+        move(p, B, 2, 0, {{QStringLiteral("sku_id"), s}, {QStringLiteral("from_store_id"), A}});
+        Inventory::update(p);
+        QCOMPARE(cached(p, s, A).in, 4.0);
+        QCOMPARE(cached(p, s, A).out, 1.0);
+        QCOMPARE(cached(p, s, B).in, 2.0);
+        QVERIFY(row(QStringLiteral("inventory"), QStringLiteral("sku_id = 201")).value("sub_input").isNull());
+        const QList<qint64> before = {qint64(count(QStringLiteral("inventory")))};
+        Inventory::updateAllInventory();
+        QCOMPARE(count(QStringLiteral("inventory")), before.first());
+        QCOMPARE(cached(p, s, A).in, 4.0);
+        QCOMPARE(Inventory::getProductInventorySlow(p).INVENTORY, 5.0);
+    }
+
+    void changedOnlyWhenSomethingChanged()
+    {
+        TestAccount acc(QStringLiteral("changed"), TestAccount::Create::Schema, 3);
+        const qint64 p = product(300);
+        move(p, A, 1.1, 0);
+        move(p, A, 2.2, 0);
+        QVERIFY(Inventory::updateNormalProduct(p));
+        QCOMPARE(cached(p, 0, A).in, 3.3); // exact sum
+        QVERIFY(!Inventory::updateNormalProduct(p));
+        move(p, A, 0, 1);
+        QVERIFY(Inventory::updateNormalProduct(p));
+        store(B);
+        QVERIFY(Inventory::updateNormalProduct(p)); // a new store has no row yet
+        QVERIFY(!Inventory::updateNormalProduct(0));
+        QCOMPARE(count(QStringLiteral("inventory"), QStringLiteral("product_id = 0")), 0);
+    }
+
+    // Only flagged products are recomputed, removed ones too; a flag raised while the worker
+    // runs stays.
+    void flaggedRecomputation()
+    {
+        TestAccount acc(QStringLiteral("flagged"), TestAccount::Create::Schema, 3);
+        Inventory::installRecompute();
+        const qint64 p1 = product(401), p2 = product(402), p3 = product(403);
+        move(p1, A, 1, 0);
+        move(p2, A, 2, 0);
+        move(p3, A, 3, 0);
+        DB::softDelete(QStringLiteral("product"), {{QStringLiteral("product_id"), p3}}, false);
+        Tables::mustUpdate(QStringLiteral("product"), p1);
+        Tables::mustUpdate(QStringLiteral("product"), p3);
+        // The persons' step runs after the stock step has selected its products.
+        Recompute::setRoutine(Recompute::Person, [p2](const QList<qint64> &, const Recompute::Context &) {
+            DB::db().exec(QStringLiteral("UPDATE product SET must_update = 1 WHERE product_id = %1").arg(p2));
+        });
+        Tables::mustUpdateAll().waitForFinished();
+        QCOMPARE(cached(p1, 0, A).in, 1.0);
+        QCOMPARE(cached(p3, 0, A).in, 3.0);
+        QCOMPARE(count(QStringLiteral("inventory"), QStringLiteral("product_id = 402")), 0);
+        QCOMPARE(count(QStringLiteral("product"), QStringLiteral("must_update = 1")), 1);
+        QCOMPARE(count(QStringLiteral("product"), QStringLiteral("must_update = 1 AND product_id = 402")), 1);
+
+        // The full rebuild: live products only, the cache emptied first.
+        Tables::updateAll().waitForFinished();
+        QCOMPARE(cached(p2, 0, A).in, 2.0);
+        QCOMPARE(count(QStringLiteral("inventory"), QStringLiteral("product_id = 403")), 0);
+
+        // The direct call clears the flags of what it recomputed.
+        Tables::mustUpdate(QStringLiteral("product"), p1);
+        Inventory::mustUpdate();
+        QCOMPARE(count(QStringLiteral("product"), QStringLiteral("must_update = 1 AND product_id = 401")), 0);
+        Recompute::setRoutine(Recompute::Person, {});
+        Recompute::setRoutine(Recompute::Inventory, {});
+    }
+
+    void uiThreadAndWorkerAtOnce()
+    {
+        TestAccount acc(QStringLiteral("race"), TestAccount::Create::Schema, 3);
+        store(B);
+        const qint64 p = product(500);
+        move(p, A, 10, 0);
+        move(p, B, 4, 1);
+        for (int i = 0; i < 200; ++i) {
+            QFuture<bool> worker = Inventory::updateNormalProduct_by_thread(p);
+            Inventory::updateNormalProduct(p);
+            worker.waitForFinished();
+            if (i % 50 == 0)
+                DB::db().exec(QStringLiteral("DELETE FROM inventory"));
+        }
+        QCOMPARE(count(QStringLiteral("inventory"), QStringLiteral("product_id = 500")), 2);
+        QCOMPARE(cached(p, 0, A).in, 10.0);
+        QCOMPARE(cached(p, 0, B).out, 1.0);
+        QVERIFY(!Inventory::updateNormalProduct_by_thread(-1).result());
+    }
+
+    // An older cache with doubled rows cannot take the unique index: it is emptied and rebuilt.
+    void doubledRowsAreRebuilt()
+    {
+        TestAccount acc(QStringLiteral("doubled"), TestAccount::Create::Schema, 3);
+        const qint64 p = product(600);
+        move(p, A, 5, 0);
+        DB::db().exec(QStringLiteral("DROP INDEX ") + Inventory::UNIQUE_INDEX);
+        for (int i = 0; i < 2; ++i)
+            put(QStringLiteral("inventory"), {{QStringLiteral("product_id"), p}, {QStringLiteral("sku_id"), qint64(0)},
+                                              {QStringLiteral("store_id"), A}, {QStringLiteral("input"), 5.0}});
+        Inventory::ensureUniqueIndex();
+        QCOMPARE(count(QStringLiteral("inventory"), QStringLiteral("product_id = 600")), 1);
+        QCOMPARE(cached(p, 0, A).in, 5.0);
+        QCOMPARE(count(QStringLiteral("sqlite_master"), QStringLiteral("name = '%1'").arg(Inventory::UNIQUE_INDEX)), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStockCache)
+#include "tst_stock_cache.moc"
