@@ -5,6 +5,7 @@
 #include "lists/screens/ListsScreens.h"
 #include "person/screens/PersonScreens.h"
 #include "shell/EdgeToEdgeHandler.h"
+#include "shell/screens/ActivityMain.h"
 #include "shell/screens/MainWindow.h"
 #include "shell/screens/MyApp.h"
 #include "ui/MyNavi.h"
@@ -41,6 +42,9 @@ int main(int argc, char *argv[])
     ToolsScreens::install();
     ListsScreens::install();
     PersonScreens::install();
+    ActivityMain::setTabFactory(ActivityMain::Persons, [](const MainTabContext &ctx) {
+        return PersonScreens::personsTab(ctx.refresh, ctx.birthdays);
+    });
     if (kitDemo) {
         // The kit's showcase replaces the splash, so the start-up sequence never runs.
         if (MyNavi *navi = window.app()->navigator())

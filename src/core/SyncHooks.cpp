@@ -10,6 +10,7 @@ namespace {
 std::atomic_bool g_running{false};
 Hook<void()> g_start;
 Hook<void(std::function<void()>)> g_startWithFinish;
+Hook<void(std::function<void(bool)>)> g_startReporting;
 Hook<void()> g_clearRows;
 Hook<void()> g_resetDates;
 } // namespace
@@ -38,6 +39,22 @@ void start(std::function<void()> finish)
 void setStartWithFinishHandler(std::function<void(std::function<void()> finish)> handler)
 {
     g_startWithFinish = std::move(handler);
+}
+
+void start(std::function<void(bool newData)> finish)
+{
+    if (g_startReporting) {
+        g_startReporting(std::move(finish));
+        return;
+    }
+    start(std::function<void()>([finish = std::move(finish)] {
+        if (finish)
+            finish(false);
+    }));
+}
+void setStartReportingHandler(std::function<void(std::function<void(bool newData)> finish)> handler)
+{
+    g_startReporting = std::move(handler);
 }
 
 QString getLastSync()

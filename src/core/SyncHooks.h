@@ -22,6 +22,10 @@ void setStartHandler(std::function<void()> handler);
 // installs itself, `finish` is called at once.
 void start(std::function<void()> finish);
 void setStartWithFinishHandler(std::function<void(std::function<void()> finish)> handler);
+// The same, telling `finish` whether the run brought new data. Until the synchronisation
+// installs this form, the run of start(finish) is used and reports none.
+void start(std::function<void(bool newData)> finish);
+void setStartReportingHandler(std::function<void(std::function<void(bool newData)> finish)> handler);
 
 // The account's last synchronisation time (plain preference "<user>LastSync");
 // neverSynchronised() when the account has none.

@@ -1,6 +1,7 @@
 // The per-thread connection of DB and its units of work (nested savepoints, rollback of a
 // whole unit, waiting for other threads' units before closing).
 #include "DB.h"
+#include "db/SyncBatch.h"
 
 #include "core/MyPreferences.h"
 #include "core/SyncHooks.h"
@@ -296,10 +297,32 @@ void Transaction::rollback()
 
 // --- synchronisation after writes --------------------------------------------------------
 
+namespace {
+thread_local int t_syncBatches = 0;
+thread_local bool t_batchWantsSync = false;
+} // namespace
+
+SyncBatch::SyncBatch() { ++t_syncBatches; }
+
+SyncBatch::~SyncBatch()
+{
+    if (--t_syncBatches > 0 || !t_batchWantsSync)
+        return;
+    t_batchWantsSync = false;
+    if (onUiThread())
+        Sync::start();
+    else
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { Sync::start(); }, Qt::QueuedConnection);
+}
+
 void DB::requestSync(bool byUser, bool startSync)
 {
     if (!byUser || !startSync)
         return;
+    if (t_syncBatches > 0 && t_db.depth == 0) {
+        t_batchWantsSync = true;
+        return;
+    }
     if (t_db.depth > 0) {
         // Nothing of an unfinished unit may be sent; the outermost commit starts the run.
         t_db.pendingSync = true;

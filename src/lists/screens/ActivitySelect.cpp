@@ -7,6 +7,7 @@
 #include "core/MyColors.h"
 #include "core/ScreenHooks.h"
 #include "ui/CommonUi.h"
+#include "ui/MarkupPainter.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyBtn.h"
@@ -23,40 +24,10 @@
 #include <QPixmapCache>
 #include <QPushButton>
 #include <QStackedLayout>
-#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-QString markupHtml(const QString &text, const Markup::Style &base)
-{
-    QString html;
-    for (const Markup::Struct &piece : Markup::split_text(text)) {
-        const Markup::Style st = Markup::styleFor(base, piece.tags);
-        html += QStringLiteral("<span style=\"font-size:%1px; font-weight:%2; color:%3\">%4</span>")
-                    .arg(st.size, 0, 'f', 1)
-                    .arg(st.weight >= 600 ? 700 : 400)
-                    .arg(st.color.name(), piece.text.toHtmlEscaped());
-    }
-    return html;
-}
-
-void paintMarkup(QPainter *p, const QRect &rect, const QString &text, const Markup::Style &base)
-{
-    QTextDocument doc;
-    doc.setDocumentMargin(0);
-    QTextOption opt(Qt::AlignLeading | Qt::AlignVCenter);
-    opt.setTextDirection(Qt::RightToLeft);
-    opt.setWrapMode(QTextOption::NoWrap);
-    doc.setDefaultTextOption(opt);
-    doc.setHtml(markupHtml(text, base));
-    doc.setTextWidth(rect.width());
-    p->save();
-    p->translate(rect.topLeft() + QPoint(0, std::max(0, (rect.height() - int(doc.size().height())) / 2)));
-    doc.drawContents(p, QRectF(0, 0, rect.width(), rect.height()));
-    p->restore();
-}
 
 // The edit button of a row: a pencil drawn slanting up to the right.
 void paintPencil(QPainter *p, const QRect &r, const QColor &color)
@@ -203,19 +174,19 @@ void SelectRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     const int detH = hasDetail ? 20 : 0;
     const int nameH = 22;
     int y = text.top() + std::max(0, (text.height() - nameH - subH - detH) / 2);
-    paintMarkup(p, QRect(text.left(), y, text.width(), nameH), row->name, base);
+    MarkupPainter::paint(p, QRect(text.left(), y, text.width(), nameH), row->name, base);
     y += nameH;
     base.weight = 400;
     base.color = MyColors::text_gray();
     if (hasSub) {
         base.size = m_kind.subtitleLarge ? 25 : 11;
-        paintMarkup(p, QRect(text.left(), y, text.width(), subH), row->subtitle, base);
+        MarkupPainter::paint(p, QRect(text.left(), y, text.width(), subH), row->subtitle, base);
         y += subH;
     }
     if (hasDetail) {
         base.size = 13;
         base.color = MyColors::text_black();
-        paintMarkup(p, QRect(text.left(), y, text.width(), detH), row->detail, base);
+        MarkupPainter::paint(p, QRect(text.left(), y, text.width(), detH), row->detail, base);
     }
     p->restore();
 }

@@ -1,11 +1,13 @@
 #include "person/screens/PersonScreens.h"
 
+#include "account/AccountStatus.h"
 #include "core/ScreenHooks.h"
 #include "person/Person.h"
 #include "person/PersonGroup.h"
 #include "person/PersonSelectKinds.h"
 #include "person/screens/ActivityAddOrEditPerson.h"
 #include "person/screens/ActivityAddOrEditPersonGroup.h"
+#include "person/screens/ActivityListPerson.h"
 #include "ui/CommonUi.h"
 
 namespace PersonScreens {
@@ -19,6 +21,14 @@ void install()
     ScreenHooks::set(QStringLiteral("ActivityAddOrEditPersonGroup"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
         Common::openActivity(new ActivityAddOrEditPersonGroup(args.value(PersonGroup::ID).toLongLong()), std::move(onClose));
     });
+}
+
+QWidget *personsTab(std::function<void()> refresh, bool birthdays)
+{
+    auto *tab = new ActivityListPerson(std::move(refresh), birthdays);
+    // An employee's rights may have changed on the server since the last look.
+    AccountStatus::refresh(tab);
+    return tab;
 }
 
 } // namespace PersonScreens

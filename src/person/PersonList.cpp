@@ -1,0 +1,287 @@
+#include "person/PersonList.h"
+
+#include "account/Access.h"
+#include "core/Common.h"
+#include "core/FarsiUtils.h"
+#include "core/Login.h"
+#include "core/MyDate.h"
+#include "core/MyPreferences.h"
+#include "core/Test.h"
+#include "db/DB.h"
+#include "db/SearchEngin.h"
+#include "db/Settings.h"
+#include "db/SyncBatch.h"
+#include "db/Tables.h"
+#include "invoice/Buy_Sell.h"
+#include "treasury/Cheque.h"
+#include "treasury/Pay_Recive.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace PersonList {
+
+QList<qint64> &selectedTags()
+{
+    static QList<qint64> tags;
+    return tags;
+}
+
+static QString sortKey() { return Login::getLoginUserName() + QStringLiteral("person_list_sort"); }
+
+int getLastSort()
+{
+    const int code = MyPreferences::getPrefrences().getInt(sortKey()).value_or(8);
+    return code >= 1 && code <= 11 ? code : 8;
+}
+
+void setLastSort(int code) { MyPreferences::getPrefrences().setInt(sortKey(), code); }
+
+bool isBirthdaySoon(const QString &birthday)
+{
+    const std::optional<int> d = MyDate::howMuchDayToBirthday(birthday);
+    return d && *d >= 0 && *d <= Settings::birthdayAlertDays();
+}
+
+namespace {
+
+struct Latest
+{
+    qint64 longDate = 0;
+    QString dateTime;
+};
+
+// The latest document of each person on one side of the year's invoices or payments, in one
+// pass; of equal dates the first in order counts.
+template <typename Doc, typename Side>
+QHash<qint64, Latest> latestBy(const QList<Doc> &docs, Side side)
+{
+    QHash<qint64, Latest> latest;
+    for (const Doc &d : docs) {
+        Latest &l = latest[side(d)];
+        if (d.longDate > l.longDate) {
+            l.longDate = d.longDate;
+            l.dateTime = d.date_time;
+        }
+    }
+    return latest;
+}
+
+QString sql(int code)
+{
+    const QString base = QStringLiteral(
+        "SELECT person_id, name, phone, address, info, birthday, code_shenase_meli, code_eghtesadi, postal_code, "
+        "person_group, insert_by_user, sell, buy, pay, receive, back_from_buy, back_from_sell, update_time_milli "
+        "FROM person WHERE remove = 0");
+    if (code == 7)
+        return base + QStringLiteral(" ORDER BY id ASC");
+    if (code == 8)
+        return base + QStringLiteral(" ORDER BY id DESC");
+    if (code == 10)
+        return base + QStringLiteral(" ORDER BY update_time_milli DESC");
+    return base;
+}
+
+} // namespace
+
+Loaded load(int code, bool startRecompute)
+{
+    Loaded out;
+    if (startRecompute)
+        out.recompute = Tables::mustUpdateAll(); // not waited for: the list shows the cached sums as they stand
+    const QList<qint64> withCheques = Cheque::personByCheques();
+    const QSet<qint64> chequePersons(withCheques.cbegin(), withCheques.cend());
+    const int right = Access::getValue(QStringLiteral("view_person"));
+    const QString user = Login::getLoginUserName();
+
+    QHash<qint64, Latest> latest;
+    QString notePrefix;
+    if (code == 2 || code == 3) {
+        const QList<Buy_Sell_i> docs = Person::get_buy_sell_array();
+        latest = code == 3 ? latestBy(docs, [](const Buy_Sell_i &d) { return d.buyer_id; })
+                           : latestBy(docs, [](const Buy_Sell_i &d) { return d.seller_id; });
+        notePrefix = code == 3 ? QStringLiteral("آخرین فروش: ") : QStringLiteral("آخرین خرید: ");
+    } else if (code == 4 || code == 5) {
+        const QList<Pay_Recive_i> docs = Person::get_pay_recive_array();
+        latest = code == 5 ? latestBy(docs, [](const Pay_Recive_i &d) { return d.payer_id; })
+                           : latestBy(docs, [](const Pay_Recive_i &d) { return d.receiver_id; });
+        notePrefix = code == 5 ? QStringLiteral("آخرین دریافت: ") : QStringLiteral("آخرین پرداخت: ");
+    }
+
+    SqlStatement st = DB::db().prepare(sql(code));
+    while (st.step()) {
+        if (right == 1 && st.text(10) != user)
+            continue;
+        if (right <= 0)
+            break;
+        Person_i p;
+        p.person_id = st.int64(0);
+        p.name = st.text(1);
+        p.phone = st.text(2);
+        p.address = st.text(3);
+        p.info = st.text(4);
+        p.birthday = st.text(5);
+        p.code_shenase_meli = st.text(6);
+        p.code_eghtesadi = st.text(7);
+        p.postal_code = st.text(8);
+        p.person_group = st.text(9);
+        p.searchText = p.code_shenase_meli + QLatin1Char(' ') + p.code_eghtesadi + QLatin1Char(' ') + p.postal_code
+            + QLatin1Char(' ') + p.birthday + QLatin1Char(' ') + p.info;
+        if (isBirthdaySoon(p.birthday))
+            ++out.birthdayAlertCount;
+        for (const QString &part : p.person_group.split(QLatin1Char('#')))
+            if (const qint64 g = Test::tInt(part); g > 0)
+                p.groupIds << g;
+        QList<double> terms{Test::tDouble(st.text(11)), -Test::tDouble(st.text(12)), Test::tDouble(st.text(13)),
+                            -Test::tDouble(st.text(14)), Test::tDouble(st.text(15)), -Test::tDouble(st.text(16))};
+        if (chequePersons.contains(p.person_id))
+            terms << Cheque::getPassedChequeSum(p.person_id);
+        p.balance = Common::sum(terms);
+        if (!notePrefix.isEmpty()) {
+            if (const auto it = latest.constFind(p.person_id); it != latest.constEnd() && it->longDate > 0) {
+                p.sortKey = it->longDate;
+                p.DATE_TIME = it->dateTime;
+                p.noteText = notePrefix + it->dateTime;
+            }
+        } else if (code == 11) {
+            const std::optional<int> d = MyDate::howMuchDayToBirthday(p.birthday);
+            if (!d) {
+                p.sortKey = 370;
+            } else if (*d == 0) {
+                p.noteText = QStringLiteral("تولد: ") + Test::green(Test::bold(QStringLiteral(" (امروز) ")));
+            } else {
+                p.sortKey = *d;
+                p.noteText = QStringLiteral("تولد: ") + p.birthday + QStringLiteral(" (") + QString::number(*d)
+                    + QStringLiteral(" روز دیگه") + QStringLiteral(")");
+            }
+        }
+        out.all << p;
+    }
+    auto &all = out.all;
+    switch (code) {
+    case 1:
+        std::sort(all.begin(), all.end(), [](const Person_i &a, const Person_i &b) {
+            return FarsiUtils::comparePersianSmart(a.name, b.name) < 0;
+        });
+        break;
+    case 2: case 3: case 4: case 5:
+        std::sort(all.begin(), all.end(), [](const Person_i &a, const Person_i &b) { return a.sortKey > b.sortKey; });
+        break;
+    case 6:
+        std::sort(all.begin(), all.end(), [](const Person_i &a, const Person_i &b) { return a.balance > b.balance; });
+        break;
+    case 9:
+        std::sort(all.begin(), all.end(), [](const Person_i &a, const Person_i &b) { return a.balance < b.balance; });
+        break;
+    case 11:
+        std::sort(all.begin(), all.end(), [](const Person_i &a, const Person_i &b) { return a.sortKey < b.sortKey; });
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
+QList<Person_i> filter(QList<Person_i> &all, const QString &text, bool birthdayMode, const QList<qint64> &tags,
+                       const QList<qint64> &pins)
+{
+    QList<Person_i> work;
+    if (text.isEmpty()) {
+        work = all;
+    } else {
+        const SearchEngin::Query query = SearchEngin::prepareQuery(text);
+        for (Person_i &p : all) {
+            const SearchEngin::Item item = SearchEngin::prepareItem(
+                p.info + QLatin1Char(' ') + p.address + QLatin1Char(' ') + p.searchText, p.name, p.phone);
+            p.score = SearchEngin::mayScore(item, query) ? SearchEngin::scoreItem(item, query) : 0;
+            if (p.score > 0)
+                work << p;
+        }
+        std::stable_sort(work.begin(), work.end(), [](const Person_i &a, const Person_i &b) { return a.score > b.score; });
+    }
+    if (birthdayMode) {
+        QList<std::pair<int, Person_i>> soon;
+        for (const Person_i &p : work)
+            if (isBirthdaySoon(p.birthday))
+                soon.append({MyDate::howMuchDayToBirthday(p.birthday).value_or(370), p});
+        std::stable_sort(soon.begin(), soon.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        QList<Person_i> out;
+        for (const auto &s : soon)
+            out << s.second;
+        return out;
+    }
+    if (!tags.isEmpty()) {
+        QList<Person_i> kept;
+        for (const Person_i &p : work)
+            if (std::any_of(p.groupIds.cbegin(), p.groupIds.cend(), [&](qint64 g) { return tags.contains(g); }))
+                kept << p;
+        work = kept;
+    }
+    if (pins.isEmpty() || work.isEmpty())
+        return work;
+    QList<Person_i> pinned, others;
+    for (const Person_i &p : work)
+        (pins.contains(p.person_id) ? pinned : others) << p;
+    return pinned + others;
+}
+
+double total(const QList<Person_i> &shown)
+{
+    QList<double> values;
+    values.reserve(shown.size());
+    for (const Person_i &p : shown)
+        values << p.balance;
+    return Common::sum(values);
+}
+
+QString pinnedItemsPreferenceKey() { return Login::getLoginUserName() + QStringLiteral("_person_list_pinned_items"); }
+
+QList<qint64> readPinnedPersonIds()
+{
+    const QStringList stored = MyPreferences::getPrefrences().getStringList(pinnedItemsPreferenceKey()).value_or(QStringList());
+    QList<qint64> ids;
+    SqlStatement live = DB::db().prepare(QStringLiteral("SELECT 1 FROM person WHERE person_id = ? AND remove = 0 LIMIT 1"));
+    for (const QString &text : stored) {
+        bool ok = false;
+        const qint64 id = text.toLongLong(&ok);
+        if (!ok || ids.contains(id))
+            continue;
+        // A pin of a person that is gone would take a place for good.
+        live.reset();
+        live.bind(1, id);
+        if (!live.step())
+            continue;
+        ids << id;
+        if (ids.size() == 10)
+            break;
+    }
+    return ids;
+}
+
+void savePinnedPersonIds(const QList<qint64> &ids)
+{
+    QStringList texts;
+    for (qint64 id : ids)
+        texts << QString::number(id);
+    MyPreferences::getPrefrences().setStringList(pinnedItemsPreferenceKey(), texts);
+}
+
+int deletePersons(const QList<qint64> &ids, bool deleteHistory, bool deletePersons)
+{
+    SyncBatch batch; // one run after the loop, not one per write
+    int done = 0;
+    for (qint64 id : ids) {
+        Transaction unit;
+        if (deletePersons)
+            DB::softDelete(Person::TABLE, {{Person::ID, id}}, true);
+        if (deleteHistory)
+            Person::setPersonClearHistory(id, deletePersons);
+        unit.commit();
+        ++done;
+    }
+    return done;
+}
+
+} // namespace PersonList

@@ -1,0 +1,311 @@
+#include "TestAccount.h"
+
+#include "account/Access.h"
+#include "core/G.h"
+#include "core/Login.h"
+#include "core/ScreenHooks.h"
+#include "core/TextController.h"
+#include "lists/screens/ActivitySelect.h"
+#include "lists/screens/ListsScreens.h"
+#include "person/Person.h"
+#include "person/PersonList.h"
+#include "person/screens/ActivityAddOrEditPerson.h"
+#include "person/screens/ActivityListPerson.h"
+#include "person/screens/PersonScreens.h"
+#include "shell/screens/ActivityMain.h"
+#include "ui/CommonUi.h"
+#include "ui/MyAppBar.h"
+#include "ui/MyPopup.h"
+#include "ui/MyText.h"
+#include "ui/PageNavigator.h"
+#include "ui/ScreenFallback.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace testdb;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+bool press(const QString &text)
+{
+    MyPopupDialog *d = MyPopup::topmost();
+    if (!d)
+        return false;
+    for (QPushButton *b : d->findChildren<QPushButton *>())
+        if (b->text() == text) {
+            b->click();
+            settle();
+            return true;
+        }
+    for (QWidget *w : d->findChildren<QWidget *>())
+        if (auto *t = qobject_cast<MyText *>(w); t && t->sourceText() == text) {
+            QWidget *row = t->parentWidget();
+            QTest::mouseClick(row, Qt::LeftButton);
+            settle();
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+class TestPersonListScreen : public QObject
+{
+    Q_OBJECT
+
+    TempEnv env;
+    int serial = 0;
+    std::unique_ptr<TestAccount> acc;
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<StackedPageNavigator> nav;
+
+    qint64 addPerson(const QString &name, const QString &by = {})
+    {
+        KeyValues v{{"name", name}};
+        if (!by.isEmpty())
+            v << KeyValue("insert_by_user", by);
+        return DB::insert("person", v, by.isEmpty());
+    }
+    ActivityListPerson *openTab(int width = 800)
+    {
+        window->resize(width, 600);
+        auto *tab = new ActivityListPerson({}, false);
+        nav->push(tab);
+        settle();
+        return tab;
+    }
+
+private slots:
+    void init()
+    {
+        acc = std::make_unique<TestAccount>(QStringLiteral("tab_%1").arg(++serial));
+        window = std::make_unique<QWidget>();
+        window->resize(800, 600);
+        auto *l = new QVBoxLayout(window.get());
+        l->setContentsMargins(0, 0, 0, 0);
+        auto *stack = new QStackedWidget;
+        l->addWidget(stack);
+        nav = std::make_unique<StackedPageNavigator>(stack);
+        Common::setHost(window.get(), nav.get());
+        nav->push(new QWidget);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        ScreenFallback::install();
+        ListsScreens::install();
+        PersonScreens::install();
+        PersonList::selectedTags().clear();
+    }
+    void cleanup()
+    {
+        while (MyPopup::closeTopmost())
+            settle();
+        Common::setHost(nullptr, nullptr);
+        window.reset();
+        nav.reset();
+        settle();
+        Login::setLogAsMarketer(false);
+        for (const char *r : {"edit_person", "view_person", "admin"})
+            Access::setValue(QString::fromUtf8(r), std::nullopt);
+        G::selected_theme_id = 0;
+        acc.reset();
+    }
+
+    void noViewRightShowsOnlyTheSmallView()
+    {
+        Login::setLogAsMarketer(true);
+        Access::setValue("view_person", 0);
+        ActivityListPerson tab({}, false);
+        QVERIFY(tab.showsNoAccess());
+        QVERIFY(!tab.appBar());
+    }
+
+    void sidePanelOnlyForAdminsOnWideWindows_data()
+    {
+        QTest::addColumn<bool>("employee");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("owner wide") << false << 900 << true;
+        QTest::newRow("owner narrow") << false << 650 << false;
+        QTest::newRow("employee wide") << true << 900 << false;
+    }
+    void sidePanelOnlyForAdminsOnWideWindows()
+    {
+        QFETCH(bool, employee);
+        QFETCH(int, width);
+        QFETCH(bool, shown);
+        Login::setLogAsMarketer(employee);
+        if (employee)
+            Access::setValue("view_person", 2);
+        ActivityListPerson *tab = openTab(width);
+        QCOMPARE(tab->showsSidePanel(), shown);
+        QCOMPARE(bool(tab->findChild<QWidget *>("sidePanel")), shown);
+    }
+
+    void zeroBalanceReadsAsDebtAndSheetDeletionRemovesTheRow()
+    {
+        const qint64 a = addPerson("صفر");
+        addPerson("دیگر");
+        ActivityListPerson *tab = openTab();
+        QCOMPARE(tab->shown().size(), 2);
+        QVERIFY(tab->balanceLine(tab->shown().last()).startsWith(QStringLiteral("بدهی شخص: ")));
+        ScreenHooks::set("ActivityViewPerson.openBottomSheet", [](const ScreenHooks::Args &args, std::function<void()>) {
+            Person::remove(args.value("person_id").toLongLong());
+            ScreenHooks::giveResult(args, QStringLiteral("deleted"));
+        });
+        tab->openBottomSheet(1);
+        QCOMPARE(tab->shown().size(), 1);
+        QVERIFY(tab->summaryText().contains(QStringLiteral("۱")) || tab->summaryText().contains(QStringLiteral("1")));
+        Q_UNUSED(a);
+    }
+
+    void groupTagAddsToTheFilterAndNewPersonOpensTheEditor()
+    {
+        DB::insert("person", {{"name", "گروه‌دار"}, {"person_group", "1#"}}, true);
+        addPerson("بی‌گروه");
+        ActivityListPerson *tab = openTab();
+        tab->addTagFilter(1);
+        QCOMPARE(tab->shown().size(), 1);
+        QCOMPARE(PersonList::selectedTags(), QList<qint64>{1});
+        QVERIFY(tab->findChild<QWidget *>("filterChip"));
+        tab->removeTagFilter(1);
+        QCOMPARE(tab->shown().size(), 2);
+        tab->addPerson();
+        settle();
+        auto *editor = qobject_cast<ActivityAddOrEditPerson *>(nav->top());
+        QVERIFY(editor);
+        editor->field("name")->setText(QStringLiteral("تازه"));
+        editor->save();
+        settle();
+        QCOMPARE(nav->top(), static_cast<QWidget *>(tab));
+        QCOMPARE(tab->shown().first().name, QStringLiteral("تازه"));
+    }
+
+    void selectionHiddenBySearchStaysSelectedAndIsDeleted()
+    {
+        const qint64 a = addPerson("الف"), b = addPerson("ب"), c = addPerson("ج");
+        addPerson("زهره");
+        ActivityListPerson *tab = openTab();
+        for (qint64 id : {a, b, c})
+            tab->togglePersonSelection(id);
+        tab->appBar()->setText(QStringLiteral("زهره"));
+        tab->filter();
+        QCOMPARE(tab->shown().size(), 1);
+        QCOMPARE(tab->selected().size(), 3);
+        acc->resetSyncStarts();
+        tab->confirmSelectedPersonDeletion(QStringLiteral("؟"), tab->selected(), false, true, QStringLiteral("حذف"));
+        settle();
+        QVERIFY(press(QStringLiteral("بله")));
+        QTRY_COMPARE(count("person", "remove = 1"), qint64(3));
+        QVERIFY(tab->selected().isEmpty());
+        QCOMPARE(acc->syncStarts(), 1);
+    }
+
+    void pinningHasTenPlaces()
+    {
+        QList<qint64> ids;
+        for (int i = 0; i < 13; ++i)
+            ids << addPerson(QStringLiteral("p%1").arg(i));
+        ActivityListPerson *tab = openTab();
+        for (int i = 0; i < 8; ++i)
+            tab->togglePersonSelection(ids[i]);
+        tab->togglePinnedSelectedPersons();
+        QCOMPARE(tab->pinned().size(), 8);
+        for (int i = 8; i < 11; ++i)
+            tab->togglePersonSelection(ids[i]);
+        tab->togglePinnedSelectedPersons();
+        QTRY_VERIFY(Common::currentSnackBar());
+        QCOMPARE(tab->pinned().size(), 8);
+        QCOMPARE(tab->selected().size(), 3);
+        tab->togglePersonSelection(ids[10]);
+        QVERIFY(tab->findChild<QWidget *>("pinSelected"));
+        tab->togglePinnedSelectedPersons();
+        QCOMPARE(tab->pinned().size(), 10);
+        QCOMPARE(tab->pinned().mid(8), (QList<qint64>{ids[8], ids[9]}));
+        QCOMPARE(tab->shown().first().person_id, ids[9]); // the pinned first, in the list order (newest first)
+        tab->togglePersonSelection(ids[0]);
+        QVERIFY(tab->findChild<QWidget *>("unpinSelected"));
+        tab->togglePinnedSelectedPersons();
+        QCOMPARE(tab->pinned().size(), 9);
+    }
+
+    void deletionRightsAndNo()
+    {
+        const qint64 own = addPerson("خودم");
+        const qint64 other = addPerson("دیگری", "boss");
+        Login::setLogAsMarketer(true);
+        Access::setValue("view_person", 2);
+        Access::setValue("edit_person", 1);
+        ActivityListPerson *tab = openTab();
+        QVERIFY(!tab->canEditSelectedPersons({own, other}));
+        QVERIFY(MyPopup::topmost());
+        MyPopup::closeTopmost();
+        settle();
+        QVERIFY(tab->canEditSelectedPersons({own}));
+        tab->togglePersonSelection(own);
+        tab->openSelectedPersonsDeleteOptions();
+        settle();
+        MyPopupDialog *options = MyPopup::topmost();
+        QVERIFY(options);
+        tab->confirmSelectedPersonDeletion(QStringLiteral("؟"), {own}, false, true, QStringLiteral("حذف"));
+        settle();
+        QVERIFY(press(QStringLiteral("خیر")));
+        QCOMPARE(MyPopup::topmost(), options);
+        QCOMPARE(count("person", "remove = 1"), qint64(0));
+        QCOMPARE(tab->selected().size(), 1);
+    }
+
+    void isThePersonsTab()
+    {
+        ActivityMain::setTabFactory(ActivityMain::Persons, [](const MainTabContext &ctx) {
+            return PersonScreens::personsTab(ctx.refresh, ctx.birthdays);
+        });
+        ActivityMain main(ActivityMain::Persons);
+        settle();
+        QVERIFY(main.findChild<ActivityListPerson *>());
+    }
+
+    void rendersInBothThemes_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::newRow("light") << 0;
+        QTest::newRow("dark") << 1;
+    }
+    void rendersInBothThemes()
+    {
+        QFETCH(int, theme);
+        G::selected_theme_id = theme;
+        const qint64 a = DB::insert("person", {{"name", "علی رضایی"}, {"person_group", "1#2#"}}, true);
+        DB::insert("pay_recive", {{"payer_id", a}, {"receiver_id", qint64(-1)}, {"amount", "1200"}}, true);
+        Person::update(a);
+        const qint64 b = addPerson("مریم");
+        DB::insert("buy_sell", {{"buyer_id", b}, {"seller_id", qint64(-1)}, {"amount", "500"}}, true);
+        PersonList::savePinnedPersonIds({b});
+        ActivityListPerson *tab = openTab(1000);
+        tab->togglePersonSelection(a);
+        settle();
+        const QImage img = window->grab().toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < img.height(); y += 7)
+            for (int x = 0; x < img.width(); x += 7)
+                colours.insert(img.pixel(x, y));
+        QVERIFY(colours.size() > 3);
+        const QString shots = qEnvironmentVariable("KESTROVA_SHOT_DIR");
+        if (!shots.isEmpty())
+            img.save(shots + QStringLiteral("/person_list") + (theme ? "_dark.png" : "_light.png"));
+    }
+};
+
+QTEST_MAIN(TestPersonListScreen)
+#include "tst_person_list_screen.moc"
