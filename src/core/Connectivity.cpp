@@ -71,7 +71,8 @@ void isConnectingToInternet(QObject *context, std::function<void(bool)> done)
     }
     QNetworkRequest req(url);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    runExchange(client->manager()->get(req), NetTimeouts::scaled(5000), LimitKind::PerPhase, context,
+    runExchange(client->manager()->get(req), {NetTimeouts::scaled(5000), LimitKind::PerPhase, ReplySize::probe},
+                context,
                 [done = std::move(done)](const ExchangeResult &x) {
         if (done)
             done(!x.timedOut && x.hasStatus);

@@ -181,28 +181,17 @@ void CustomHttpClient::send(const QUrl &url, const QByteArray *body, QObject *co
         reply = m_nam->get(req);
     }
     const bool substitute = options.substituteFailures;
-    auto tooLarge = std::make_shared<bool>(false);
-    if (options.maxBodyBytes > 0) {
-        const qint64 max = options.maxBodyBytes;
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, max, tooLarge](qint64 got, qint64 total) {
-            if (!*tooLarge && (got > max || total > max)) {
-                *tooLarge = true;
-                reply->abort();
-            }
-        });
-    }
-    runExchange(reply, NetTimeouts::scaled(options.timeoutMs), LimitKind::Whole, context,
-                [done = std::move(done), substitute, tooLarge](const ExchangeResult &x) {
+    runExchange(reply, {NetTimeouts::scaled(options.timeoutMs), LimitKind::Whole, options.maxBodyBytes}, context,
+                [done = std::move(done), substitute](const ExchangeResult &x) {
         HttpReply r;
-        if (*tooLarge) {
-            r.failure = HttpReply::Failure::TooLarge;
-        } else if (x.timedOut) {
+        if (x.timedOut) {
             r = HttpReply::timeout();
-        } else if (x.hasStatus) {
+        } else if (x.hasStatus && !x.tooLarge) {
             r.statusCode = x.status;
             r.body = x.body;
         } else {
-            r.failure = isTlsFailure(x.error)    ? HttpReply::Failure::Tls
+            r.failure = x.tooLarge               ? HttpReply::Failure::TooLarge
+                        : isTlsFailure(x.error)    ? HttpReply::Failure::Tls
                         : isNoConnection(x.error) ? HttpReply::Failure::NoConnection
                                                   : HttpReply::Failure::Other;
             if (substitute)

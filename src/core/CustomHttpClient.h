@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HttpExchange.h"
 #include "core/RequestParams.h"
 
 #include <QByteArray>
@@ -12,7 +13,8 @@ class QNetworkAccessManager;
 
 // A reply of the form-encoded client. A time-out is the substitute 408 "Error"; a request that
 // fails without a reply keeps status 0 and names the failure, unless the caller asked for the
-// substitute 600 "Error" (the sign-in and verification requests).
+// substitute 600 "Error" (the sign-in and verification requests). A reply body beyond the
+// request's size limit is such a failure (TooLarge): the transfer is aborted.
 struct HttpReply
 {
     enum class Failure { None, Timeout, NoConnection, Tls, InvalidAddress, Setup, TooLarge, Other };
@@ -34,9 +36,10 @@ struct RequestOptions
 {
     int timeoutMs = 10000;
     bool substituteFailures = false;
-    // A reply body longer than this (announced or received) is dropped unread and the request
-    // fails with TooLarge; 0 means no limit.
-    qint64 maxBodyBytes = 0;
+    // A reply body longer than this (announced or received) is aborted, nothing beyond it kept,
+    // and the request fails with TooLarge: ReplySize::answer for JSON and text answers,
+    // ReplySize::picture for pictures, ReplySize::file for files.
+    qint64 maxBodyBytes = ReplySize::answer;
     // Plain http for a GET without secrets (network pictures named by an address).
     bool allowPlainHttp = false;
 };

@@ -6,14 +6,21 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 QString two(int v) { return v >= 0 && v < 10 ? QStringLiteral("0") + QString::number(v) : QString::number(v); }
 
-int piece(const QString &s) { return int(Test::tInt(s.trimmed())); }
+// Held at int's ends, so a number beyond them stays out of range instead of wrapping into it.
+int piece(const QString &s)
+{
+    return int(std::clamp<qint64>(Test::tInt(s.trimmed()), std::numeric_limits<int>::min(),
+                                  std::numeric_limits<int>::max()));
+}
 
-// The years a date field computes with; the picker caps the year at 2200 anyway.
-bool yearComputable(int year) { return year >= 1 && year <= 9999; }
+bool yearComputable(int year) { return MyDate::yearInRange(year); }
 
 } // namespace
 

@@ -3,21 +3,46 @@
 #include <QPointer>
 #include <QTimer>
 
-void runExchange(QNetworkReply *reply, int limitMs, LimitKind kind, QObject *context,
+#include <climits>
+#include <memory>
+
+namespace {
+// The most the network layer holds for a reply before it stops reading from the socket; the
+// body is moved out of it as it arrives.
+constexpr qint64 kReadBuffer = qint64(256) << 10;
+
+struct ExchangeState
+{
+    bool timedOut = false;
+    bool tooLarge = false;
+    QByteArray body;
+};
+} // namespace
+
+void runExchange(QNetworkReply *reply, ExchangeLimits limits, QObject *context,
                  std::function<void(const ExchangeResult &)> done)
 {
-    auto *timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    timer->setInterval(qMax(1, limitMs));
-    auto timedOut = std::make_shared<bool>(false);
+    const int limitMs = qMax(1, limits.limitMs);
+    const qint64 maxBytes = qMax<qint64>(0, limits.maxBodyBytes);
+    auto state = std::make_shared<ExchangeState>();
     QPointer<QObject> guard(context);
     const bool hadContext = context != nullptr;
 
-    QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
-        *timedOut = true;
+    reply->setReadBufferSize(qMin(kReadBuffer, maxBytes + 1));
+
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    timer->setInterval(limitMs);
+    auto expire = [reply, state] {
+        if (reply->isFinished())
+            return;
+        state->timedOut = true;
         reply->abort();
-    });
-    if (kind == LimitKind::PerPhase) {
+    };
+    QObject::connect(timer, &QTimer::timeout, reply, expire);
+
+    QTimer *deadline = nullptr;
+    if (limits.kind == LimitKind::PerPhase) {
         auto restart = [timer] {
             if (timer->isActive())
                 timer->start();
@@ -26,18 +51,58 @@ void runExchange(QNetworkReply *reply, int limitMs, LimitKind kind, QObject *con
         QObject::connect(reply, &QNetworkReply::uploadProgress, timer, restart);
         QObject::connect(reply, &QNetworkReply::downloadProgress, timer, restart);
         QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, restart);
+        // Connecting, sending and receiving: never longer than the three phases together.
+        deadline = new QTimer(reply);
+        deadline->setSingleShot(true);
+        deadline->setInterval(int(qMin<qint64>(qint64(limitMs) * 3, INT_MAX)));
+        QObject::connect(deadline, &QTimer::timeout, reply, expire);
     }
+
+    auto refuse = [reply, state] {
+        if (reply->isFinished())
+            return;
+        state->tooLarge = true;
+        state->body.clear();
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes, refuse] {
+        bool known = false;
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && announced > maxBytes)
+            refuse();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, state, maxBytes, refuse] {
+        if (state->tooLarge)
+            return;
+        const qint64 room = maxBytes - state->body.size();
+        if (reply->bytesAvailable() > room) {
+            refuse();
+            return;
+        }
+        state->body += reply->readAll();
+    });
+
     QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, timer, timedOut, guard, hadContext, done = std::move(done)] {
+                     [reply, timer, deadline, state, guard, hadContext, maxBytes, done = std::move(done)] {
         timer->stop();
+        if (deadline)
+            deadline->stop();
         ExchangeResult r;
-        r.timedOut = *timedOut;
+        r.timedOut = state->timedOut;
+        r.tooLarge = state->tooLarge;
         r.error = reply->error();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         r.hasStatus = !r.timedOut && status.isValid();
         r.status = r.hasStatus ? status.toInt() : 0;
-        if (!r.timedOut)
-            r.body = reply->readAll();
+        if (!r.timedOut && !r.tooLarge) {
+            if (reply->bytesAvailable() > maxBytes - state->body.size()) {
+                r.tooLarge = true;
+            } else {
+                state->body += reply->readAll();
+                r.body = std::move(state->body);
+            }
+        }
+        state->body.clear();
         reply->deleteLater();
         if (hadContext && !guard)
             return;
@@ -45,8 +110,9 @@ void runExchange(QNetworkReply *reply, int limitMs, LimitKind kind, QObject *con
             done(r);
     });
     timer->start();
+    if (deadline)
+        deadline->start();
 }
-
 bool isTlsFailure(QNetworkReply::NetworkError e) { return e == QNetworkReply::SslHandshakeFailedError; }
 
 bool isNoConnection(QNetworkReply::NetworkError e)

@@ -18,8 +18,6 @@ enum class Source {
 };
 
 int allocationLimitMiB(Source source);
-// Reply bodies above this are dropped unread.
-constexpr qint64 kMaxReplyBytes = 10 * 1024 * 1024;
 
 // Decodes the whole picture; a null image when it is not a picture or is too large.
 QImage fromBytes(const QByteArray &bytes, Source source);

@@ -181,7 +181,7 @@ void Login::save_img(QObject *context, std::function<void(bool)> done)
                          + QStringLiteral(".jpg"));
     RequestOptions opt;
     opt.timeoutMs = 5000;
-    opt.maxBodyBytes = ImageDecode::kMaxReplyBytes;
+    opt.maxBodyBytes = ReplySize::picture;
     CustomHttpClient::postForm(url, RequestFields{}, context, [target, done](const HttpReply &r) {
         bool written = false;
         // An error page must not replace a good picture: only a picture answered with 200.

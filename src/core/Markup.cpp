@@ -17,41 +17,58 @@ const QStringList &knownTags()
     return tags;
 }
 
-void appendSegment(QList<Struct> &out, const QString &text, const QStringList &tags)
-{
-    out.append(Struct{text, tags});
-}
+// Tag pairs nested deeper than this are shown as text inside the deepest piece.
+constexpr int kMaxDepth = 32;
+// A "tag" longer than this (up to its ">") is shown as text, like a tag without an end.
+constexpr qsizetype kMaxTagLength = 256;
 
-// Iterative over the text's top level; recursion only descends into a tag pair.
-void splitInto(QList<Struct> &out, QString s, const QStringList &tags)
+// One text being split and how far: the whole text, or the inside of a tag pair.
+struct Frame
 {
-    while (!s.isEmpty()) {
-        qsizetype k;
-        if (s.startsWith(QLatin1Char('<'))) {
-            const QString first = getFirstTag(s);
-            const QString end = getEndTag(first);
-            const qsizetype at = s.indexOf(end);
-            if (at < 0) {
-                appendSegment(out, s, tags);
-                return;
-            }
-            k = at + end.size();
-            const QString inner = removeTag(s.left(k), first);
-            QStringList innerTags = tags;
-            innerTags.append(first);
-            if (haveTag(inner))
-                splitInto(out, inner, innerTags);
-            else
-                appendSegment(out, inner, innerTags);
-        } else {
-            k = s.indexOf(QLatin1Char('<'));
-            if (k < 0) {
-                appendSegment(out, s, tags);
-                return;
-            }
-            appendSegment(out, s.left(k), tags);
+    QString text;
+    qsizetype at = 0;
+    QStringList tags;
+};
+
+// One pass over each text with an explicit stack of the tag pairs open around it. Every
+// position of a text is looked at a bounded number of times at each nesting level, and the
+// levels are bounded, so the time is linear in the length of the text.
+void splitInto(QList<Struct> &out, const QString &text)
+{
+    QList<Frame> stack;
+    stack.append(Frame{text, 0, {}});
+    while (!stack.isEmpty()) {
+        Frame &f = stack.last();
+        const QString &s = f.text;
+        if (f.at >= s.size()) {
+            stack.removeLast();
+            continue;
         }
-        s = s.mid(k);
+        if (s.at(f.at) != QLatin1Char('<')) {
+            const qsizetype next = s.indexOf(QLatin1Char('<'), f.at);
+            const qsizetype k = next < 0 ? s.size() : next;
+            out.append(Struct{s.mid(f.at, k - f.at), f.tags});
+            f.at = k;
+            continue;
+        }
+        const qsizetype close = s.indexOf(QLatin1Char('>'), f.at);
+        const QString first = close < 0 ? QString() : s.mid(f.at, close + 1 - f.at);
+        const QString end = getEndTag(first);
+        const qsizetype found = first.size() > kMaxTagLength ? -1 : s.indexOf(end, f.at);
+        if (found < 0) {
+            out.append(Struct{s.mid(f.at), f.tags});
+            f.at = s.size();
+            continue;
+        }
+        const qsizetype k = found + end.size();
+        const QString inner = removeTag(s.mid(f.at, k - f.at), first);
+        QStringList innerTags = f.tags;
+        innerTags.append(first);
+        f.at = k; // `f` is not used after the stack grows
+        if (innerTags.size() < kMaxDepth && haveTag(inner))
+            stack.append(Frame{inner, 0, innerTags});
+        else
+            out.append(Struct{inner, innerTags});
     }
 }
 } // namespace
@@ -91,7 +108,7 @@ QString removeTag(const QString &text, const QString &tag)
 QList<Struct> split_text(const QString &text)
 {
     QList<Struct> out;
-    splitInto(out, text, {});
+    splitInto(out, text);
     return out;
 }
 

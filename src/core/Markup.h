@@ -22,7 +22,8 @@ bool haveTag(const QString &text);
 QString getFirstTag(const QString &text);
 QString getEndTag(const QString &tag);
 QString removeTag(const QString &text, const QString &tag);
-// The pieces of a text; an empty text gives none.
+// The pieces of a text; an empty text gives none. Tag pairs nested more than 32 deep are
+// shown as text within the deepest piece; the time taken is linear in the text's length.
 QList<Struct> split_text(const QString &text);
 
 // A piece's style: the base values overridden by each of its tags in order.

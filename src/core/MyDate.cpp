@@ -8,6 +8,8 @@
 #include <QTime>
 #include <QTimeZone>
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 #include <array>
@@ -42,12 +44,11 @@ qint64 pieceInt(QStringView s)
     return Test::tInt(s.toString());
 }
 
+// Numbers beyond int are held at its ends: still out of range for every field, where a 0
+// would pass for midnight.
 int pieceInt32(QStringView s)
 {
-    const qint64 v = pieceInt(s);
-    if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min())
-        return 0;
-    return int(v);
+    return int(std::clamp<qint64>(pieceInt(s), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // Splits at `sep` and reads up to N pieces; missing pieces stay 0. Answers how many pieces
@@ -147,24 +148,45 @@ const Calendar &chosenCalendar()
     return MyDate::calendarChoice() != 0 ? MyDate::gregorian() : MyDate::jalali();
 }
 
+// A day of the calendar, or an invalid date when the numbers make none or its year is out of
+// range.
+QDate dayOf(const Calendar &cal, int y, int m, int d)
+{
+    if (!MyDate::yearInRange(y))
+        return {};
+    return cal.dateFromParts(y, m, d);
+}
+
+// The day, or an invalid date when its year in `cal` is out of range.
+QDate inRange(QDate date, const Calendar &cal)
+{
+    if (!date.isValid() || !MyDate::yearInRange(cal.partsFromDate(date).year))
+        return {};
+    return date;
+}
+
 QDate dateFrom(QStringView t, const Calendar &cal)
 {
     std::array<int, 3> f{};
     splitInts(t, u'/', f);
-    return cal.dateFromParts(f[0], f[1], f[2]);
+    return dayOf(cal, f[0], f[1], f[2]);
 }
 
 // Gregorian day from numbers that may lie beyond a month's or year's end, rolled over the way
 // the stored forms of older versions were read (month 13 is January of the next year).
 QDate rolledGregorian(int y, int m, int d)
 {
-    const int m0 = m - 1;
-    const int yearShift = m0 >= 0 ? m0 / 12 : -((-m0 + 11) / 12);
-    const int month = m0 - yearShift * 12 + 1;
-    const QDate first(y + yearShift, month, 1);
+    // In 64 bits: any int month or day rolls without overflow, and the year is checked after.
+    const qint64 m0 = qint64(m) - 1;
+    const qint64 yearShift = m0 >= 0 ? m0 / 12 : -((-m0 + 11) / 12);
+    const int month = int(m0 - yearShift * 12 + 1);
+    const qint64 year = qint64(y) + yearShift;
+    if (!MyDate::yearInRange(year))
+        return {};
+    const QDate first(int(year), month, 1);
     if (!first.isValid())
         return {};
-    return first.addDays(qint64(d) - 1);
+    return inRange(first.addDays(qint64(d) - 1), MyDate::gregorian());
 }
 
 bool isSeparatorChar(QChar c) { return c == u' ' || c == u'-'; }
@@ -310,9 +332,12 @@ void localParts(qint64 utcMs, QDate &date, QTime &time)
 
 } // namespace
 
-bool JalaliDate::isValid() const { return MyDate::jalali().isDateValid(year, month, day); }
+bool JalaliDate::isValid() const
+{
+    return MyDate::yearInRange(year) && MyDate::jalali().isDateValid(year, month, day);
+}
 
-QDate JalaliDate::toQDate() const { return MyDate::jalali().dateFromParts(year, month, day); }
+QDate JalaliDate::toQDate() const { return dayOf(MyDate::jalali(), year, month, day); }
 
 void MyDate::setClock(Clock clock) { clockSlot() = std::move(clock); }
 
@@ -402,12 +427,16 @@ QString MyDate::convertTimeMilliToDateTime(const QString &t)
         return {};
     bool ok = false;
     const qint64 ms = QStringView(t).trimmed().toLongLong(&ok);
-    if (!ok)
+    // Beyond a few hundred thousand years the local time of an instant cannot be computed.
+    constexpr qint64 kFarMs = qint64(400000) * 366 * 86400 * 1000;
+    if (!ok || ms < -kFarMs || ms > kFarMs)
         return {};
     QDate date;
     QTime time;
     localParts(ms, date, time);
     const auto p = partsOf(date, chosenCalendar());
+    if (!MyDate::yearInRange(p.year))
+        return {};
     TextBuf b;
     putDate(b, p.year, p.month, p.day);
     b.lit(" - ");
@@ -446,7 +475,7 @@ qint64 MyDate::convertDateTimeToMilli(const QString &t)
     std::array<int, 3> hms{};
     splitInts(datePart, u'/', dmy);
     splitInts(timePart, u':', hms);
-    const QDate d = (choice == 0 ? jalali() : gregorian()).dateFromParts(dmy[0], dmy[1], dmy[2]);
+    const QDate d = dayOf(choice == 0 ? jalali() : gregorian(), dmy[0], dmy[1], dmy[2]);
     const QTime tm(hms[0], hms[1], hms[2]);
     if (!d.isValid() || !tm.isValid())
         return 0;
@@ -485,7 +514,7 @@ QString MyDate::convertToShamsi(const QString &text, bool reverse)
     std::array<int, 3> hms{};
     splitInts(date, u'-', ymd);
     splitInts(time, u':', hms);
-    const QDate g(ymd[0], ymd[1], ymd[2]);
+    const QDate g = inRange(dayOf(gregorian(), ymd[0], ymd[1], ymd[2]), jalali());
     if (!g.isValid())
         return QStringLiteral(" - ");
     const auto p = jalali().partsFromDate(g);
@@ -531,7 +560,10 @@ QString MyDate::dateAddDay(const QString &t, int n)
     const QDate d = dateFrom(t, cal);
     if (!d.isValid())
         return t;
-    return dateText(d.addDays(n), cal);
+    const QDate later = inRange(d.addDays(n), cal);
+    if (!later.isValid())
+        return t;
+    return dateText(later, cal);
 }
 
 std::optional<int> MyDate::howMuchDayToBirthday(const QString &t)
@@ -539,7 +571,8 @@ std::optional<int> MyDate::howMuchDayToBirthday(const QString &t)
     std::array<int, 3> ymd{};
     if (splitInts(QStringView(t).trimmed(), u'/', ymd) != 3)
         return std::nullopt;
-    const auto [y, m, d] = ymd;
+    // Plain variables, not a structured binding: the lambdas below capture them.
+    const int y = ymd[0], m = ymd[1], d = ymd[2];
     if (!(y > 0 && m >= 1 && m <= 12 && d > 0))
         return std::nullopt;
     const QDate today = now().date();

@@ -34,6 +34,12 @@ public:
     static void setClock(Clock clock);
     static QDateTime now();
 
+    // The years every reader and conversion accepts, in either calendar; a text with a year
+    // outside them reads as an invalid date, and nothing is computed with it.
+    static constexpr int firstYear = 1;
+    static constexpr int lastYear = 9999;
+    static bool yearInRange(qint64 year) { return year >= firstYear && year <= lastYear; }
+
     static const Calendar &jalali();
     static const Calendar &gregorian();
 

@@ -39,7 +39,8 @@ QString statusName(ApiStatus s)
 }
 } // namespace
 
-void MyPost::post(const QString &url, const RequestFields &fields, QObject *context, Callback done)
+void MyPost::post(const QString &url, const RequestFields &fields, QObject *context, Callback done,
+                  qint64 maxReplyBytes)
 {
     auto *client = CustomHttpClient::shared();
     const QUrl target = ServerAddress::fromAddress(url);
@@ -64,11 +65,13 @@ void MyPost::post(const QString &url, const RequestFields &fields, QObject *cont
     QNetworkReply *reply = client->manager()->post(req, multi);
     multi->setParent(reply);
 
-    runExchange(reply, NetTimeouts::scaled(phaseLimitMs()), LimitKind::PerPhase, context,
+    runExchange(reply, {NetTimeouts::scaled(phaseLimitMs()), LimitKind::PerPhase, maxReplyBytes}, context,
                 [done = std::move(done)](const ExchangeResult &x) {
         ApiResponse r;
         if (x.timedOut) {
             r.status = ApiStatus::timeout;
+        } else if (x.tooLarge) {
+            r.status = ApiStatus::serverError;
         } else if (x.hasStatus && x.status >= 200 && x.status <= 299) {
             r.status = ApiStatus::success;
             r.body = QString::fromUtf8(x.body);
@@ -86,7 +89,8 @@ void MyPost::post(const QString &url, const RequestFields &fields, QObject *cont
         if (r.status != ApiStatus::success)
             qCInfo(lcPost).noquote() << "type =" << statusName(r.status) << "statusCode ="
                                      << (x.hasStatus ? QString::number(x.status) : QStringLiteral("null"))
-                                     << "error =" << int(x.error);
+                                     << "error =" << (x.tooLarge ? QStringLiteral("reply too large")
+                                                                 : QString::number(int(x.error)));
         if (done)
             done(r);
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ApiResponse.h"
+#include "core/HttpExchange.h"
 #include "core/RequestParams.h"
 
 #include <QObject>
@@ -9,7 +10,8 @@
 #include <functional>
 
 // The multipart request routine: one text part per field, 15 seconds for each of connecting,
-// sending and receiving.
+// sending and receiving, and no more than the three together; a reply body beyond
+// `maxReplyBytes` is aborted and answers serverError without a status code.
 class MyPost
 {
 public:
@@ -18,7 +20,8 @@ public:
     // `url` is host and path without a scheme ("https://" is put in front) or an https URL;
     // any other scheme is refused as a serverError without a request. `done` runs once,
     // asynchronously, unless `context` is destroyed first.
-    static void post(const QString &url, const RequestFields &fields, QObject *context, Callback done);
+    static void post(const QString &url, const RequestFields &fields, QObject *context, Callback done,
+                     qint64 maxReplyBytes = ReplySize::answer);
 
     static int phaseLimitMs() { return 15000; }
 };

@@ -3,11 +3,18 @@
 #include <QRegularExpression>
 
 namespace {
+// A DNS name of labels whose last label has a letter (so no number QUrl would read as an IPv4
+// address: "2130706433", "0x7f.0.0.1", "127.1"), or a dotted quad of four decimal parts
+// without leading zeros; an optional port 1–65535 without leading zeros. The whole text must
+// match: \z, unlike $, does not match before a final newline.
 const QRegularExpression &hostPattern()
 {
     static const QRegularExpression re(QStringLiteral(
-        "^([a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?(?:\\.[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?)*)"
-        "(?::([0-9]{1,5}))?$"));
+        "\\A((?:[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?\\.)*"
+        "(?=[a-z0-9-]*[a-z])[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?"
+        "|(?:(?:25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\\.){3}"
+        "(?:25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9]))"
+        "(?::([1-9][0-9]{0,4}))?\\z"));
     return re;
 }
 } // namespace
@@ -16,7 +23,7 @@ namespace ServerAddress {
 
 QString normalizeHost(const QString &text)
 {
-    QString h = text.trimmed().toLower();
+    QString h = text.toLower();
     if (h.startsWith(QLatin1String("https://")))
         h = h.mid(8);
     if (h.endsWith(QLatin1Char('/')))
@@ -28,11 +35,19 @@ QString normalizeHost(const QString &text)
         return {};
     if (m.capturedLength(1) > 253)
         return {};
+    int port = -1;
     if (m.capturedLength(2) > 0) {
-        const int port = m.captured(2).toInt();
+        port = m.captured(2).toInt();
         if (port < 1 || port > 65535)
             return {};
     }
+    // The host used is the host checked: QUrl must read the text back unchanged.
+    QUrl probe;
+    probe.setScheme(QStringLiteral("https"));
+    probe.setAuthority(h, QUrl::StrictMode);
+    if (!probe.isValid() || probe.host(QUrl::FullyEncoded) != m.captured(1) || probe.port() != port
+        || !probe.userInfo().isEmpty())
+        return {};
     return h;
 }
 
@@ -46,6 +61,11 @@ QUrl httpsUrl(const QString &host, const QString &encodedPath)
     QUrl url = QUrl::fromEncoded(QStringLiteral("https://%1%2").arg(h, encodedPath).toUtf8(),
                                  QUrl::TolerantMode);
     if (!url.isValid() || url.scheme() != QLatin1String("https"))
+        return {};
+    // The path must not move the host either ("/" is required, so "#@", "\\" cannot).
+    const int colon = h.indexOf(QLatin1Char(':'));
+    if (url.host(QUrl::FullyEncoded) != (colon < 0 ? h : h.left(colon))
+        || url.port() != (colon < 0 ? -1 : h.mid(colon + 1).toInt()) || !url.userInfo().isEmpty())
         return {};
     return url;
 }

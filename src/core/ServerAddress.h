@@ -9,7 +9,10 @@
 namespace ServerAddress {
 
 // The host, lower case, with ":port" when given; a leading "https://" and a trailing "/" are
-// tolerated. Empty when the text is not an acceptable host (including any "http://" form).
+// tolerated. A host is a DNS name (a letter in its last label) or four decimal parts; the
+// whole text must be one, and read back by QUrl unchanged. Empty when the text is not an
+// acceptable host (including any "http://" form, spaces, user info, numeric forms that QUrl
+// would rewrite, international names not written in their ASCII form).
 QString normalizeHost(const QString &text);
 bool isAcceptableHost(const QString &text);
 

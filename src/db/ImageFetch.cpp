@@ -169,7 +169,7 @@ void save_img(const QString &name, QObject *context, std::function<void(Outcome,
     }
     RequestOptions opt;
     opt.timeoutMs = 10000;
-    opt.maxBodyBytes = ImageDecode::kMaxReplyBytes;
+    opt.maxBodyBytes = ReplySize::picture;
     CustomHttpClient::postForm(url, RequestFields{}, nullptr, [d](const HttpReply &r) {
         Outcome outcome = Outcome::Failed;
         try {

@@ -246,7 +246,7 @@ void ActivityViewImageFullScreen::showNetwork()
 {
     RequestOptions opt;
     opt.allowPlainHttp = true;
-    opt.maxBodyBytes = ImageDecode::kMaxReplyBytes;
+    opt.maxBodyBytes = ReplySize::picture;
     CustomHttpClient::getUrl(QUrl(m_path), this, [this](const HttpReply &r) {
         m_progress->hide();
         const QImage img = r.isOk() ? ImageDecode::fromBytes(r.body, ImageDecode::Source::Network) : QImage();

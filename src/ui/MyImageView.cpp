@@ -268,7 +268,7 @@ void MyImageView::showNetworkPicture()
     m_networkPending = true;
     RequestOptions opt;
     opt.allowPlainHttp = true;
-    opt.maxBodyBytes = ImageDecode::kMaxReplyBytes;
+    opt.maxBodyBytes = ReplySize::picture;
     const QString address = m_current;
     CustomHttpClient::getUrl(QUrl(address), this, [this, address, px, ck](const HttpReply &r) {
         m_networkPending = false;

@@ -2,6 +2,7 @@
 #include "TestAccount.h"
 
 #include "core/G.h"
+#include "core/HttpExchange.h"
 #include "core/ImageDecode.h"
 #include "core/Login.h"
 #include "db/ImageFetch.h"
@@ -219,7 +220,7 @@ private slots:
     void oversizedReplyIsDroppedUnread()
     {
         const qint64 id = product(1700000800000);
-        server().script(Role::Account, pathOf(id), 0, Reply::text(QByteArray(ImageDecode::kMaxReplyBytes + 10, 'x')));
+        server().script(Role::Account, pathOf(id), 0, Reply::text(QByteArray(ReplySize::picture + 10, 'x')));
         QCOMPARE(run(fileOf(id), 20000), Outcome::Failed);
         QVERIFY(!QFile::exists(fileOf(id)));
     }

@@ -311,6 +311,31 @@ private slots:
         QTest::newRow("bad port") << "s1.example.com:99999" << "";
         QTest::newRow("space") << "s1 example.com" << "";
         QTest::newRow("empty") << "" << "";
+        // Numbers that QUrl reads as 127.0.0.1 are not that host as written.
+        QTest::newRow("one number") << "2130706433" << "";
+        QTest::newRow("hex part") << "0x7f.0.0.1" << "";
+        QTest::newRow("short quad") << "127.1" << "";
+        QTest::newRow("octal part") << "127.0.0.010" << "";
+        QTest::newRow("part over 255") << "127.0.0.256" << "";
+        QTest::newRow("numeric last label") << "example.123" << "";
+        QTest::newRow("digits then letter") << "s1.2com" << "s1.2com";
+        QTest::newRow("final newline") << "good.com\n" << "";
+        QTest::newRow("final newline, slash") << "good.com\n/" << "";
+        QTest::newRow("leading space") << " good.com" << "";
+        QTest::newRow("fragment and at") << "evil.com#@good.com" << "";
+        QTest::newRow("user and password") << "a:b@good.com" << "";
+        QTest::newRow("backslash") << "evil.com\\good.com" << "";
+        QTest::newRow("idn unicode") << QStringLiteral("bücher.de") << "";
+        QTest::newRow("idn ascii form") << "xn--bcher-kva.de" << "xn--bcher-kva.de";
+        QTest::newRow("port 0") << "good.com:0" << "";
+        QTest::newRow("port 1") << "good.com:1" << "good.com:1";
+        QTest::newRow("port 65535") << "good.com:65535" << "good.com:65535";
+        QTest::newRow("port 65536") << "good.com:65536" << "";
+        QTest::newRow("port leading zero") << "good.com:0443" << "";
+        QTest::newRow("empty label") << "good..com" << "";
+        QTest::newRow("final dot") << "good.com." << "";
+        QTest::newRow("label of 64") << QString(64, 'a') + ".com" << "";
+        QTest::newRow("label of 63") << QString(63, 'a') + ".com" << QString(63, 'a') + ".com";
     }
     void serverAddresses()
     {
@@ -319,8 +344,15 @@ private slots:
         QFETCH(QString, host);
         const QUrl url = ServerAddress::httpsUrl(text, QStringLiteral("/app/zolvani/actions.php"));
         QCOMPARE(url.isValid(), !host.isEmpty());
-        if (url.isValid())
+        if (url.isValid()) {
             QCOMPARE(url.scheme(), QStringLiteral("https"));
+            // The host the request goes to is the host that was checked.
+            QCOMPARE(url.authority(QUrl::FullyEncoded), host);
+        }
+        // Addresses with a path go through the same check.
+        const QUrl addressed = ServerAddress::fromAddress(text + QStringLiteral("/app/x.php"));
+        if (!text.contains(QLatin1Char('/')) && text.trimmed() == text)
+            QCOMPARE(addressed.isValid(), !host.isEmpty());
     }
 
     void probeAndPing()

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <memory>
 
 #include <QDateTime>
 #include <QFile>
@@ -93,6 +94,21 @@ StandInServer::Reply StandInServer::Reply::dropped()
 {
     Reply r;
     r.drop = true;
+    return r;
+}
+
+StandInServer::Reply StandInServer::Reply::trickle(int everyMs, int bytes)
+{
+    Reply r = text(QByteArray(bytes, 'x'));
+    r.trickleMs = everyMs;
+    return r;
+}
+
+StandInServer::Reply StandInServer::Reply::endless(qint64 bytes, bool announceLength)
+{
+    Reply r;
+    r.streamBytes = bytes;
+    r.announceLength = announceLength;
     return r;
 }
 
@@ -235,10 +251,49 @@ void StandInServer::process(Connection *c)
             c->socket->abort();
             return;
         }
+        const bool slow = reply.trickleMs > 0 || reply.streamBytes > 0;
+        const qint64 length = reply.streamBytes > 0 ? reply.streamBytes : reply.body.size();
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '
                           + httpReasonPhrase(reply.status) + "\r\nContent-Type: " + reply.contentType
-                          + "\r\nContent-Length: " + QByteArray::number(reply.body.size())
-                          + (keepAlive ? "\r\nConnection: keep-alive" : "\r\nConnection: close") + "\r\n\r\n";
+                          + (reply.announceLength ? "\r\nContent-Length: " + QByteArray::number(length) : QByteArray())
+                          + (keepAlive && !slow ? "\r\nConnection: keep-alive" : "\r\nConnection: close")
+                          + "\r\n\r\n";
+        if (reply.trickleMs > 0) {
+            // One byte at a time: every byte is progress, and the body takes as long as it likes.
+            c->socket->write(head);
+            auto *tick = new QTimer(c->socket);
+            auto sent = std::make_shared<qsizetype>(0);
+            connect(tick, &QTimer::timeout, c->socket, [this, c, tick, sent, body = reply.body] {
+                if (*sent >= body.size()) {
+                    tick->stop();
+                    c->socket->disconnectFromHost();
+                    return;
+                }
+                c->socket->write(body.mid((*sent)++, 1));
+                ++m_streamed;
+            });
+            tick->start(reply.trickleMs);
+            return;
+        }
+        if (reply.streamBytes > 0) {
+            // As fast as the peer reads, never more than a little ahead of it.
+            c->socket->write(head);
+            auto left = std::make_shared<qint64>(reply.streamBytes);
+            auto pump = [this, c, left] {
+                static const QByteArray chunk(64 << 10, 'x');
+                while (c->socket && *left > 0 && c->socket->bytesToWrite() < (1 << 20)) {
+                    const qint64 n = qMin<qint64>(*left, chunk.size());
+                    c->socket->write(chunk.constData(), n);
+                    *left -= n;
+                    m_streamed += n;
+                }
+                if (c->socket && *left == 0)
+                    c->socket->disconnectFromHost();
+            };
+            connect(c->socket, &QSslSocket::encryptedBytesWritten, c->socket, pump);
+            pump();
+            return;
+        }
         c->socket->write(head + reply.body);
         c->busy = false;
         if (!keepAlive) {

@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QSslServer;
 class QSslSocket;
@@ -43,11 +44,16 @@ public:
         QByteArray contentType = "text/html; charset=UTF-8";
         int delayMs = 0;
         bool drop = false;   // close the connection without answering
+        int trickleMs = 0;   // send the body one byte at a time, this often
+        qint64 streamBytes = 0;  // a body of this many bytes, written as fast as the peer reads
+        bool announceLength = true; // with Content-Length; else the body ends when the connection does
 
         static Reply json(const QByteArray &body, int status = 200);
         static Reply text(const QByteArray &body, int status = 200);
         static Reply stall(int delayMs);
         static Reply dropped();
+        static Reply trickle(int everyMs, int bytes);
+        static Reply endless(qint64 bytes, bool announceLength);
     };
 
     struct AccountState
@@ -106,6 +112,8 @@ public:
     void addSession(const Session &session);
     QList<Session> sessions(const QString &userName) const;
     QStringList errorReports() const { return m_errorReports; }
+    // Body bytes handed to the sockets by trickled and streamed replies since the last call.
+    qint64 takeStreamedBytes() { return std::exchange(m_streamed, 0); }
     void setMinimumVersion(int version) { m_minVersion = version; }
     // Record pictures served under "/app/zolvani/img/<shop code>/<name>.jpg" (404 otherwise).
     void addRecordPicture(const QString &shopCode, const QString &name, const QByteArray &bytes);
@@ -134,5 +142,6 @@ private:
     QList<Session> m_sessions;
     QStringList m_errorReports;
     int m_minVersion = 0;
+    qint64 m_streamed = 0;
     QHash<QString, QByteArray> m_recordPictures;
 };

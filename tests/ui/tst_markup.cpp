@@ -32,6 +32,49 @@ private slots:
                                      << Segs{seg("q", {"<note>"}), seg(" "), seg("r", {B})};
         QTest::newRow("less-than in text") << "x < y <bold>z<//bold>" << Segs{seg("x "), seg("< y <bold>z<//bold>")};
         QTest::newRow("empty") << "" << Segs{};
+        QTest::newRow("empty pair") << "<bold><//bold>x" << Segs{seg("", {B}), seg("x")};
+        QTest::newRow("no closing bracket") << "a <bold" << Segs{seg("a "), seg("<bold")};
+        QTest::newRow("empty tag pair") << "<bold>a<//bold><x<//>" << Segs{seg("a", {B}), seg("<x<//>")};
+        QTest::newRow("tag of 257 characters is text")
+            << "<bold>a<//bold><" + QString(255, 'n') + "><//" + QString(255, 'n') + ">"
+            << Segs{seg("a", {B}), seg("<" + QString(255, 'n') + "><//" + QString(255, 'n') + ">")};
+    }
+
+    void deepNestingIsBounded()
+    {
+        // Forty pairs, one inside the other: the 32 outer ones are styled, the rest is text.
+        QString open, close;
+        QStringList tags;
+        for (int i = 1; i <= 40; ++i) {
+            open += QStringLiteral("<t%1>").arg(i);
+            close.prepend(QStringLiteral("<//t%1>").arg(i));
+            tags << QStringLiteral("<t%1>").arg(i);
+        }
+        const Segs got = Markup::split_text(open + B + "x<//bold>" + close);
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got[0].tags, tags.mid(0, 32));
+        QCOMPARE(got[0].text, open.mid(open.indexOf("<t33>")) + B + "x<//bold>" + close.left(close.indexOf("<//t32>")));
+    }
+
+    void manyPairsAndDeepTextsFinish()
+    {
+        // What once took seconds to minutes on the window's thread: every piece still comes out.
+        QString pairs;
+        for (int i = 0; i < 32000; ++i)
+            pairs += (i % 2 ? R : B) + QString::number(i) + (i % 2 ? "<//red>" : "<//bold>");
+        const Segs got = Markup::split_text(pairs);
+        QCOMPARE(got.size(), 32000);
+        QCOMPARE(got.last(), seg("31999", {R}));
+
+        QString deep;
+        for (int i = 0; i < 20000; ++i)
+            deep += QStringLiteral("<n%1>").arg(i);
+        deep += B + "x<//bold>";
+        for (int i = 19999; i >= 0; --i)
+            deep += QStringLiteral("<//n%1>").arg(i);
+        const Segs nested = Markup::split_text(deep);
+        QCOMPARE(nested.size(), 1);
+        QCOMPARE(nested[0].tags.size(), 32);
     }
     void split()
     {

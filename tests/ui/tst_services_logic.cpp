@@ -56,6 +56,32 @@ private slots:
         QTest::newRow("tel plus inside") << "tel:09+12" << "";
         QTest::newRow("smb") << "smb://host/share" << "";
         QTest::newRow("empty") << "" << "";
+        QTest::newRow("numeric host") << "http://2130706433/" << "";
+        QTest::newRow("hex host") << "https://0x7f.0.0.1/" << "";
+        QTest::newRow("short quad") << "http://127.1" << "";
+        QTest::newRow("quad") << "http://127.0.0.1:8080/a" << "http://127.0.0.1:8080/a";
+        QTest::newRow("fragment is not the host") << "https://evil.com#@good.com" << "https://evil.com#@good.com";
+        QTest::newRow("user info") << "https://good.com@evil.com/" << "";
+        QTest::newRow("backslash") << "https://evil.com\\@good.com/" << "";
+        QTest::newRow("newline in the host") << "https://good.com\n/" << "";
+        QTest::newRow("blanks around") << " https://good.com\n" << "https://good.com";
+        QTest::newRow("port 0") << "https://good.com:0/" << "";
+        QTest::newRow("port 65536") << "https://good.com:65536/" << "";
+        QTest::newRow("upper case host") << "https://Good.COM/x" << "https://good.com/x";
+        QTest::newRow("mailto subject and body") << "mailto:a.b@example.com?subject=Hi%20there&body=x+y"
+                                                 << "mailto:a.b@example.com?subject=Hi%20there&body=x%2By";
+        QTest::newRow("mailto attach") << "mailto:a@example.com?attach=/etc/passwd" << "";
+        QTest::newRow("mailto cc") << "mailto:a@example.com?cc=b@example.com" << "";
+        QTest::newRow("mailto two subjects") << "mailto:a@example.com?subject=1&subject=2" << "";
+        QTest::newRow("mailto two addresses") << "mailto:a@example.com,b@example.com" << "";
+        QTest::newRow("mailto numeric domain") << "mailto:a@2130706433" << "";
+        QTest::newRow("mailto port") << "mailto:a@example.com:25" << "";
+        QTest::newRow("mailto without local part") << "mailto:@example.com" << "";
+        QTest::newRow("mailto to be addressed") << "mailto:?subject=a%20b&body=c" << "mailto:?subject=a%20b&body=c";
+        QTest::newRow("mailto with nothing") << "mailto:" << "";
+        const QString folder = QUrl::fromLocalFile(QDir::tempPath()).toString();
+        QTest::newRow("file folder") << folder << folder;
+        QTest::newRow("file missing") << "file:///no/such/folder" << "";
     }
     void urls()
     {
@@ -66,7 +92,7 @@ private slots:
             QVERIFY2(!url, qPrintable(address));
         else {
             QVERIFY2(url.has_value(), qPrintable(address));
-            QCOMPARE(url->toString(), opened);
+            QCOMPARE(url->toString(QUrl::FullyEncoded), opened);
         }
     }
 

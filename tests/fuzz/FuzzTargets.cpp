@@ -1,0 +1,231 @@
+#include "FuzzTargets.h"
+
+#include "account/SignInRequests.h"
+#include "core/Common.h"
+#include "core/DateParts.h"
+#include "core/Decimal.h"
+#include "core/JsonText.h"
+#include "core/Markup.h"
+#include "core/MyDate.h"
+#include "core/MyPreferences.h"
+#include "core/PrefCipher.h"
+#include "core/ServerAddress.h"
+#include "core/Test.h"
+#include "core/UrlCheck.h"
+#include "db/JsonDetails.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace Fuzz {
+
+namespace {
+
+std::function<void(const QString &)> &failureHandler()
+{
+    static std::function<void(const QString &)> handler;
+    return handler;
+}
+
+QString text(const QByteArray &input) { return QString::fromUtf8(input); }
+
+// Inputs longer than this are cut: the readers meet texts of a few kilobytes, and longer
+// inputs only slow the search.
+QByteArray bounded(const QByteArray &input, qsizetype max = 1 << 16) { return input.left(max); }
+
+void json(const QByteArray &input)
+{
+    const QString t = text(bounded(input));
+    JsonValue v;
+    if (parseJson(t, v)) {
+        // What was read writes out to a text that reads back to the same value and text.
+        const QString once = v.encode();
+        JsonValue again;
+        check(parseJson(once, again), "json", "written text does not read back");
+        check(again == v, "json", "value changed through writing and reading");
+        check(again.encode() == once, "json", "writing is not stable");
+    }
+    // Any text quoted by the writer reads back as that text.
+    JsonValue quoted;
+    check(parseJson(JsonText::quote(t), quoted), "json", "quoted text does not read");
+    check(quoted.kind() == JsonValue::String && quoted.toString() == t, "json", "quoted text changed");
+    const JsonDetails::Map m = JsonDetails::read(t);
+    JsonDetails::read(m.encode());
+}
+
+void markup(const QByteArray &input)
+{
+    const QString t = text(bounded(input, 1 << 18));
+    const QList<Markup::Struct> pieces = Markup::split_text(t);
+    qsizetype total = 0;
+    for (const Markup::Struct &p : pieces)
+        total += p.text.size();
+    check(total <= t.size(), "markup", "pieces longer than the text");
+    if (!t.contains(QLatin1Char('<')))
+        check(t.isEmpty() ? pieces.isEmpty() : (pieces.size() == 1 && pieces[0].text == t), "markup",
+              "text without tags changed");
+    check(Markup::stripTags(t).size() <= t.size(), "markup", "stripped text longer");
+    Markup::haveTag(t);
+}
+
+void numbers(const QByteArray &input)
+{
+    const QString t = text(bounded(input, 4096));
+    Test::tInt(t);
+    Test::tDouble(t);
+    Test::isDouble(t);
+    Common::faToEn(t);
+    Common::getDoubleString(t);
+    if (const auto d = Decimal::fromText(QStringView(t))) {
+        const QString written = d->toString();
+        const auto back = Decimal::fromText(QStringView(written));
+        check(back.has_value() && back->toString() == written, "numbers", "decimal text does not read back");
+    }
+    const std::string ascii = bounded(input, 4096).toStdString();
+    Decimal::textToDouble(ascii);
+}
+
+void dates(const QByteArray &input)
+{
+    const QString t = text(bounded(input, 4096));
+    for (const char *lang : {"0", "1"}) {
+        MyPreferences::setString(QStringLiteral("selected_lang"), QString::fromLatin1(lang));
+        MyDate::convertDateToMilli(t);
+        MyDate::convertDateTimeToMilli(t);
+        MyDate::convertDateToLongDate(t);
+        MyDate::convertOnlyDateToLongDate(t);
+        MyDate::dateAddDay(t, 1);
+        MyDate::dateAddDay(t, -400000);
+        MyDate::howDayRemining(t);
+        MyDate::dayesBetwean2Date(t, QStringLiteral("1403/01/01"));
+        MyDate::dayesBetwean2DateGeorguic(t, QStringLiteral("2024/01/01"));
+        MyDate::howMuchDayToBirthday(t);
+        MyDate::convertTimeMilliToDateTime(t);
+        if (const auto p = DateParts::parse(t)) {
+            const int type = lang[0] - '0';
+            for (bool onlyDate : {true, false}) {
+                const QString written = p->text(type, onlyDate);
+                if (written.isEmpty())
+                    continue;
+                const auto back = DateParts::parse(written);
+                check(back && back->text(type, onlyDate) == written, "dates", "date text does not read back");
+                p->dayName(type);
+            }
+        }
+    }
+    MyDate::convertToShamsi(t);
+    const JalaliDate j = MyDate::convertStringToShamsi(t);
+    check(j == JalaliDate{} || j.isValid(), "dates", "an invalid Jalali date was answered");
+    MyDate::reverseDateTime(t);
+}
+
+void hosts(const QByteArray &input)
+{
+    const QString t = text(bounded(input, 4096));
+    const QString host = ServerAddress::normalizeHost(t);
+    if (!host.isEmpty()) {
+        // The host a request reaches is the host that was checked.
+        const QUrl url = ServerAddress::httpsUrl(host, QStringLiteral("/app/x.php"));
+        check(url.isValid() && url.authority(QUrl::FullyEncoded) == host, "hosts", "request host differs from checked");
+        check(ServerAddress::normalizeHost(host) == host, "hosts", "normalising is not stable");
+    }
+    const QUrl addressed = ServerAddress::fromAddress(t);
+    if (addressed.isValid()) {
+        check(addressed.scheme() == QLatin1String("https"), "hosts", "address without https");
+        check(ServerAddress::normalizeHost(addressed.authority(QUrl::FullyEncoded)) == addressed.authority(QUrl::FullyEncoded),
+              "hosts", "address reaches an unchecked host");
+    }
+    if (const auto opened = Common::launchableUrl(t)) {
+        const QString scheme = opened->scheme();
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+            check(opened->userInfo().isEmpty(), "hosts", "opened address has user info");
+            check(!ServerAddress::normalizeHost(opened->authority(QUrl::FullyEncoded)).isEmpty(), "hosts",
+                  "opened address has an unchecked host");
+        } else if (scheme == QLatin1String("mailto")) {
+            for (const auto &[key, value] : QUrlQuery(*opened).queryItems())
+                check(key == QLatin1String("subject") || key == QLatin1String("body"), "hosts",
+                      "mail address carries more than a subject and a body");
+        } else {
+            check(scheme == QLatin1String("tel") || scheme == QLatin1String("sms"), "hosts", "unexpected scheme opened");
+        }
+    }
+}
+
+void cipher(const QByteArray &input)
+{
+    static const QByteArray key(PrefCipher::kKeyLength, 'k');
+    const QByteArray in = bounded(input, 4096);
+    PrefCipher::decrypt(QString::fromLatin1(in), key);
+    PrefCipher::decrypt(QString::fromLatin1(in.toBase64()), key);
+    const QString t = text(in);
+    const QString sealed = PrefCipher::encrypt(t, key);
+    check(!sealed.isEmpty(), "cipher", "encryption failed");
+    check(PrefCipher::decrypt(sealed, key) == std::optional<QString>(t), "cipher", "text does not decrypt back");
+    PrefCipher::encrypt(t, in.left(PrefCipher::kKeyLength));
+}
+
+void signInReply(const QByteArray &input)
+{
+    const QByteArray in = bounded(input);
+    if (const auto r = SignInRequests::SignInReply::parse(in)) {
+        check(r->server.isEmpty() || ServerAddress::normalizeHost(r->server) == r->server, "signin",
+              "reply names a server that is not an acceptable host");
+        check(r->activeSessionsIsList || r->activeSessions.isEmpty(), "signin", "sessions without a list");
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(in);
+    SessionRecord::fromJson(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()));
+    SignInRequests::textForm(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()));
+}
+
+} // namespace
+
+const std::vector<Target> &targets()
+{
+    static const std::vector<Target> all = {
+        {"json", json},       {"markup", markup}, {"numbers", numbers},        {"dates", dates},
+        {"hosts", hosts},     {"cipher", cipher}, {"signin", signInReply},
+    };
+    return all;
+}
+
+const Target *target(const char *name)
+{
+    for (const Target &t : targets())
+        if (qstrcmp(t.name, name) == 0)
+            return &t;
+    return nullptr;
+}
+
+void check(bool ok, const char *target, const char *what)
+{
+    if (ok)
+        return;
+    if (failureHandler()) {
+        failureHandler()(QStringLiteral("%1: %2").arg(QLatin1String(target), QLatin1String(what)));
+        return;
+    }
+    std::fprintf(stderr, "fuzz property failed: %s: %s\n", target, what);
+    std::abort();
+}
+
+void setFailureHandler(std::function<void(const QString &)> handler) { failureHandler() = std::move(handler); }
+
+void setUp()
+{
+    static std::unique_ptr<QTemporaryDir> home;
+    if (home)
+        return;
+    home = std::make_unique<QTemporaryDir>();
+    qputenv("APPDATA", QFile::encodeName(home->path()));
+    qputenv("HOME", QFile::encodeName(home->path()));
+    MyPreferences::loadPref(false);
+}
+
+} // namespace Fuzz
