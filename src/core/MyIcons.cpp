@@ -404,6 +404,99 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         polyline(s, {{11, 9}, {17, 15}});
         polyline(s, {{17, 9}, {11, 15}});
         break;
+    case K::Percent:
+        polyline(s, {{18.5, 5}, {5.5, 19}});
+        s.addEllipse(QPointF(7.5, 7.5), 2.6, 2.6);
+        s.addEllipse(QPointF(16.5, 16.5), 2.6, 2.6);
+        break;
+    case K::BalanceScale:
+        // A post on a foot, the beam across its top and a pan hanging from each end.
+        polyline(s, {{12, 4.5}, {12, 20}});
+        polyline(s, {{7.5, 20}, {16.5, 20}});
+        polyline(s, {{4.5, 7}, {19.5, 7}});
+        for (double x : {4.5, 19.5}) {
+            polyline(s, {{x - 2.8, 13.5}, {x, 7}, {x + 2.8, 13.5}});
+            s.moveTo(x - 3, 13.5);
+            s.quadTo(x, 17.5, x + 3, 13.5);
+            s.closeSubpath();
+        }
+        dot(g.fill, 12, 4.2, 1.4);
+        break;
+    case K::LongReceipt: {
+        // A tall slip torn in teeth at both ends, with its lines.
+        QPolygonF slip;
+        for (int i = 0; i <= 6; ++i)
+            slip << QPointF(5 + i * 14.0 / 6, (i % 2) ? 3.5 : 2);
+        for (int i = 6; i >= 0; --i)
+            slip << QPointF(5 + i * 14.0 / 6, (i % 2) ? 20.5 : 22);
+        slip << slip.first();
+        s.addPolygon(slip);
+        for (double y : {8.0, 12.0, 16.0})
+            polyline(s, {{8.5, y}, {15.5, y}});
+        break;
+    }
+    case K::Wallet:
+        s.addRoundedRect(QRectF(3, 6.5, 18, 13.5), 2, 2);
+        polyline(s, {{5, 6.5}, {15.5, 3.2}, {16.8, 6.5}});
+        s.addRoundedRect(QRectF(14.5, 10.5, 6.5, 5.5), 1.5, 1.5);
+        dot(g.fill, 17, 13.25, 1.1);
+        break;
+    case K::BarChart:
+        polyline(s, {{6, 20}, {6, 12}});
+        polyline(s, {{12, 20}, {12, 4.5}});
+        polyline(s, {{18, 20}, {18, 9}});
+        break;
+    case K::Payments:
+        // A bill with a coin mark, a second bill showing behind its upper left corner.
+        s.addRoundedRect(QRectF(6, 8, 15.5, 11), 1.5, 1.5);
+        s.addEllipse(QPointF(13.75, 13.5), 2.6, 2.6);
+        polyline(s, {{2.5, 15.5}, {2.5, 4.5}, {17.5, 4.5}});
+        break;
+    case K::SumSign:
+        polyline(s, {{18, 5.5}, {18, 4}, {6, 4}, {12.5, 12}, {6, 20}, {18, 20}, {18, 18.5}});
+        break;
+    case K::PieChart: {
+        // A disc with its first quarter drawn out of the rest.
+        s.addEllipse(QPointF(11, 13), 8.5, 8.5);
+        polyline(s, {{11, 4.5}, {11, 13}, {19.5, 13}});
+        const QRectF slice(6, 2, 16, 16);
+        s.moveTo(14, 2.8);
+        s.arcTo(slice, 90, -90);
+        s.lineTo(14, 10);
+        s.closeSubpath();
+        break;
+    }
+    case K::Sparkle: {
+        // A large and a small four-pointed star.
+        auto star = [&g](double cx, double cy, double r) {
+            QPolygonF p;
+            for (int i = 0; i < 8; ++i) {
+                const double a = -std::numbers::pi / 2 + i * std::numbers::pi / 4;
+                const double rr = (i % 2) ? r * 0.26 : r;
+                p << QPointF(cx + rr * std::cos(a), cy + rr * std::sin(a));
+            }
+            g.fill.addPolygon(p);
+            g.fill.closeSubpath();
+        };
+        star(10, 13.5, 8.5);
+        star(18.5, 5.5, 4);
+        break;
+    }
+    case K::Verified: {
+        // A rosette with a check.
+        QPolygonF rosette;
+        for (int i = 0; i <= 24; ++i) {
+            const double a = i * std::numbers::pi / 12;
+            const double r = (i % 2) ? 8.4 : 10.2;
+            rosette << QPointF(12 + r * std::cos(a), 12 + r * std::sin(a));
+        }
+        s.addPolygon(rosette);
+        polyline(s, {{8, 12.3}, {11, 15.2}, {16.3, 9.5}});
+        break;
+    }
+    case K::ExpandMore:
+        polyline(s, {{6, 9}, {12, 15}, {18, 9}});
+        break;
     case K::MandeHesab:
     case K::Tasviye:
     case K::Sort19:

@@ -21,7 +21,10 @@ public:
         AddPhoto, Camera, Cart, Bank, Expand, Share, BrokenImage, Rotate, Flip, Undo, Redo,
         AspectRatio, Folder, Mail, Save,
         // The calculator's keys.
-        Minus, Backspace
+        Minus, Backspace,
+        // Bookkeeping glyphs (the version page's rising icons) and the page's marks.
+        Percent, BalanceScale, LongReceipt, Wallet, BarChart, Payments, SumSign, PieChart,
+        Sparkle, Verified, ExpandMore
     };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.

@@ -4,9 +4,13 @@
 #include <QVariantAnimation>
 
 namespace {
-QSize fullSize(const QWidget *child)
+// A child of wrapped texts is as tall as the width it is given makes it (width 0: not laid out
+// yet, its preferred size).
+QSize fullSize(const QWidget *child, int width = 0)
 {
     QSize s = child->sizeHint().expandedTo(child->minimumSizeHint()).expandedTo(child->minimumSize());
+    if (width > 0 && child->hasHeightForWidth())
+        s.setHeight(child->heightForWidth(width));
     return s.boundedTo(child->maximumSize());
 }
 } // namespace
@@ -39,7 +43,7 @@ void AnimatedClipRect::setOpen(bool open)
 
 QSize AnimatedClipRect::sizeHint() const
 {
-    const QSize full = fullSize(m_child);
+    const QSize full = fullSize(m_child, m_opt.horizontal ? 0 : width());
     return {m_opt.horizontal ? int(full.width() * m_value) : full.width(),
             m_opt.vertical ? int(full.height() * m_value) : full.height()};
 }
@@ -62,7 +66,12 @@ void AnimatedClipRect::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     // The child keeps its full size; this widget's bounds clip it.
-    const QSize full = fullSize(m_child);
+    const QSize full = fullSize(m_child, m_opt.horizontal ? 0 : width());
+    if (m_opt.vertical && !m_opt.horizontal && event->oldSize().width() != width()
+        && height() != int(full.height() * m_value)) {
+        // A new width gives wrapped texts a new height.
+        setFixedHeight(int(full.height() * m_value));
+    }
     const QSize childSize(m_opt.horizontal ? full.width() : width(), m_opt.vertical ? full.height() : height());
     QRect r(QPoint(0, 0), childSize);
     if (m_opt.alignment & Qt::AlignVCenter)

@@ -157,7 +157,9 @@ void TestColors::kitGlyphsAreDistinct()
     const QList<K> kinds{K::Check, K::Close, K::More, K::Calculator, K::Help, K::Refresh, K::WifiOff,
                          K::NoInternet, K::Copy, K::Login, K::Exit, K::Badge, K::Info, K::ArrowForward, K::Star,
                          K::Person, K::Lock, K::Eye, K::EyeOff, K::Phone, K::AddPerson, K::Devices,
-                         K::Clock, K::SignOut, K::ArrowBack, K::Minus, K::Backspace};
+                         K::Clock, K::SignOut, K::ArrowBack, K::Minus, K::Backspace, K::Percent,
+                         K::BalanceScale, K::LongReceipt, K::Wallet, K::BarChart, K::Payments, K::SumSign,
+                         K::PieChart, K::Sparkle, K::Verified, K::ExpandMore};
     QList<QImage> seen;
     for (K kind : kinds) {
         const QImage img = render(kind, MyColors::green());

@@ -193,6 +193,9 @@ void TestHalfSpaces::noLostFormsInSources_data()
     row(u"هزینهها", u"هزینه\u200cها");
     row(u"انتخابشده", u"انتخاب\u200cشده");
     row(u"سهشنبه", u"سه\u200cشنبه");
+    row(u"نسخههای", u"نسخه\u200cهای");
+    row(u"تازهترین", u"تازه\u200cترین");
+    row(u"شدهاند", u"شده\u200cاند");
 }
 
 void TestHalfSpaces::noLostFormsInSources()

@@ -13,6 +13,8 @@
 #include "ui/MyNaviPages.h"
 #include "shell/screens/ShellPages.h"
 #include "shell/screens/Splash.h"
+#include "shell/screens/AppDrawer.h"
+#include "shell/screens/VersionChangesPage.h"
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"
 #include "ui/ScreenFallback.h"
@@ -60,6 +62,8 @@ void install(MainWindow *window)
     // Screens of parts not built yet open a page saying so.
     ScreenFallback::install();
     AppWiring::installLogic([] { Common::closeAllOpenMustLogin(); }, [] { Common::closeAllOpenMainPage(); });
+    // The side menu's version line opens the version history.
+    AppDrawer::setPageFactory(QStringLiteral("version_changes"), [] { return new VersionChangesPage; });
 
     StartupSequence::setScreens({.showWelcome = [] { Common::closeAllOpenMustLogin(); },
                                  .startNextActivity = [] { startNextActivity(); }});

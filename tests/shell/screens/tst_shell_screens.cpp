@@ -17,6 +17,7 @@
 #include "shell/screens/ShellScreens.h"
 #include "shell/screens/Splash.h"
 #include "shell/screens/ThemeCircularReveal.h"
+#include "shell/screens/VersionChangesPage.h"
 #include "ui/AnimatedClipRect.h"
 #include "ui/CommonUi.h"
 #include "ui/MyPopup.h"
@@ -55,6 +56,7 @@ private slots:
     void drawerSwitchesAccounts();
     void drawerAccountListSlidesOpenAndShut();
     void themeRevealCoversThenUncovers();
+    void versionLineOpensTheVersionPage();
 
 private:
     void seedAccount(const QString &user);
@@ -434,6 +436,32 @@ void tst_ShellScreens::drawerAccountListSlidesOpenAndShut()
     toggle->click();
     QTRY_COMPARE(clip->progress(), 1.0);
     QCOMPARE(drawer->findChild<AnimatedClipRect *>(QStringLiteral("otherAccountsClip")), clip);
+}
+
+void tst_ShellScreens::versionLineOpensTheVersionPage()
+{
+    seedAccount(QStringLiteral("shop1"));
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(mainScreen(), 20000);
+    ActivityMain *main = mainScreen();
+    main->currentPage()->findChild<QToolButton *>(QStringLiteral("menuButton"))->click();
+    QTRY_VERIFY(main->drawer() && main->drawer()->isVisible());
+    auto *line = main->drawer()->findChild<QPushButton *>(QStringLiteral("versionLine"));
+    QVERIFY(line);
+    QStringList texts;
+    for (QLabel *l : line->findChildren<QLabel *>())
+        texts << l->text();
+    QVERIFY2(texts.contains(QStringLiteral("شماره نسخه: ۳.۵.۱")), qPrintable(texts.join(u'|')));
+
+    line->click();
+    QVERIFY(!main->drawer());
+    QTRY_VERIFY(qobject_cast<VersionChangesPage *>(MyNavi::navi()->top()));
+    auto *page = MyNavi::navi()->top();
+    QCOMPARE(page->objectName(), QStringLiteral("/version-changes"));
+    QCOMPARE(MyNavi::navi()->depth(), 2);
+    page->findChild<QToolButton *>(QStringLiteral("_CloseButton"))->click();
+    QTRY_COMPARE(MyNavi::navi()->top(), static_cast<QWidget *>(main));
+    QCOMPARE(MyNavi::navi()->depth(), 1);
 }
 
 QTEST_MAIN(tst_ShellScreens)
