@@ -103,6 +103,11 @@ void Recompute::runStepWith(Step step, const Context &context, const Routine &ro
     clearFlags(slot, ids);
 }
 
+QList<qint64> Recompute::rowIds(Step step, const Context &context)
+{
+    return selectIds(steps().at(int(step)), context);
+}
+
 QFuture<void> Recompute::start(Mode mode)
 {
     return start(mode, Login::getLoginUserName(), DB::currentYear());

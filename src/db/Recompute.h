@@ -44,6 +44,8 @@ public:
     static bool runStep(Step step, const Context &context);
     // A step run by the given routine in place of its slot's: the same selection and clearing.
     static void runStepWith(Step step, const Context &context, const Routine &routine);
+    // The ids a step would hand its routine: flagged rows, or every live row, of the year.
+    static QList<qint64> rowIds(Step step, const Context &context);
 
     // Starts the worker for the signed-in account.
     static QFuture<void> start(Mode mode);

@@ -50,15 +50,8 @@ double BackBuySell::update(qint64 id)
 
 static QList<qint64> returnIds(qint64 year, bool flaggedOnly)
 {
-    SqlStatement st = DB::db().prepare(
-        flaggedOnly ? QStringLiteral("SELECT back_buy_sell_id FROM back_buy_sell WHERE remove = 0 AND year = ? "
-                                     "AND must_update = 1")
-                    : QStringLiteral("SELECT back_buy_sell_id FROM back_buy_sell WHERE remove = 0 AND year = ?"));
-    st.bind(1, year);
-    QList<qint64> ids;
-    while (st.step())
-        ids << st.int64(0);
-    return ids;
+    return Recompute::rowIds(Recompute::BackBuySell,
+                             {flaggedOnly ? Recompute::Mode::Flagged : Recompute::Mode::All, year});
 }
 
 void BackBuySell::updateAll(qint64 year)

@@ -90,15 +90,8 @@ double Buy_Sell::update(qint64 id)
 
 static QList<qint64> invoiceIds(qint64 year, bool flaggedOnly)
 {
-    SqlStatement st = DB::db().prepare(
-        flaggedOnly
-            ? QStringLiteral("SELECT buy_sell_id FROM buy_sell WHERE remove = 0 AND year = ? AND must_update = 1")
-            : QStringLiteral("SELECT buy_sell_id FROM buy_sell WHERE remove = 0 AND year = ?"));
-    st.bind(1, year);
-    QList<qint64> ids;
-    while (st.step())
-        ids << st.int64(0);
-    return ids;
+    return Recompute::rowIds(Recompute::BuySell,
+                             {flaggedOnly ? Recompute::Mode::Flagged : Recompute::Mode::All, year});
 }
 
 void Buy_Sell::updateAll(qint64 year)
