@@ -124,7 +124,7 @@ void TestTimeRange::dayOfStoredTexts()
     QCOMPARE(TimeRange::dayOf(QStringLiteral("1403/05/09")), qint64(14030509));
     QCOMPARE(TimeRange::dayOf(QString()), qint64(0));
     QCOMPARE(TimeRange::dayOf(QStringLiteral("garbage")), qint64(0));
-    QCOMPARE(TimeRange::refusalText(), QStringLiteral("تاریخ شروع نمیتواند از تاریخ پایان بزرگتر باشد."));
+    QCOMPARE(TimeRange::refusalText(), QStringLiteral("تاریخ شروع نمی‌تواند از تاریخ پایان بزرگتر باشد."));
 }
 
 QTEST_GUILESS_MAIN(TestTimeRange)
