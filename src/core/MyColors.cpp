@@ -78,6 +78,17 @@ QString colorToHex(const QColor &color)
     return QStringLiteral("%1").arg(quint32(color.rgba()), 8, 16, QLatin1Char('0'));
 }
 
+QString css(const QColor &color)
+{
+    return color.name(QColor::HexArgb);
+}
+
+QColor withAlpha(QColor color, double a)
+{
+    color.setAlphaF(float(a));
+    return color;
+}
+
 bool isColorDark(const QColor &color)
 {
     const double l = 0.2126 * linear(color.red()) + 0.7152 * linear(color.green())

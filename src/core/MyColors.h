@@ -48,6 +48,12 @@ QColor colorFromHex(const QString &hex);
 // ("0a3159e6"), so colorFromHex reads back the same alpha.
 QString colorToHex(const QColor &color);
 
+// The colour as a style-sheet value, alpha kept ("#1e3159e6").
+QString css(const QColor &color);
+
+// The colour with its alpha set to a (0 … 1).
+QColor withAlpha(QColor color, double a);
+
 // Relative luminance (WCAG 2.0, sRGB) below 0.179.
 bool isColorDark(const QColor &color);
 

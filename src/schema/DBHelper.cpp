@@ -17,6 +17,7 @@
 #include "documents/PreInvoice.h"
 #include "invoice/Buy_Sell.h"
 #include "person/Person.h"
+#include "person/PersonLedger.h"
 #include "person/PersonGroup.h"
 #include "product/InvoiceCost.h"
 #include "product/Product.h"
@@ -131,7 +132,7 @@ QList<DBHelper::Index> DBHelper::indices()
     const auto i = [](const char *name, const char *table, QStringList columns) {
         return Index{QString::fromLatin1(name), QString::fromLatin1(table), std::move(columns)};
     };
-    return {
+    QList<Index> list{
         i("person_id", "person", {"person_id"}),
         i("must_update_e", "person", {"must_update"}),
         i("buy_sell_id", "buy_sell", {"buy_sell_id"}),
@@ -185,6 +186,11 @@ QList<DBHelper::Index> DBHelper::indices()
         i("idx_deposit_fund_remove", "deposit", {"fund_acc_id", "remove"}),
         i("idx_withdrawal_fund_remove", "withdrawal", {"fund_acc_id", "remove"}),
     };
+    // Built here rather than at the ledger's first load, which would freeze that screen while a
+    // large account's indexes are written.
+    for (const PersonLedger::Index &ix : PersonLedger::indexes())
+        list.append(Index{ix.name, ix.table, ix.columns});
+    return list;
 }
 
 QStringList DBHelper::tabels()

@@ -1,12 +1,17 @@
-#include "core/MyIcons.h"
-#include "core/Hook.h"
 #include "account/screens/ActivityLogin.h"
 
 #include "account/ActiveSessions.h"
-#include "account/screens/AuthKit.h"
+#include "account/screens/AuthButton.h"
+#include "account/screens/AuthFormCard.h"
+#include "account/screens/AuthHeroIcon.h"
+#include "account/screens/AuthPageLayout.h"
+#include "account/screens/AuthTextField.h"
 #include "core/AppVersion.h"
+#include "core/Hook.h"
 #include "core/MyColors.h"
+#include "core/MyIcons.h"
 #include "ui/CommonUi.h"
+#include "ui/MyBtn.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
 
@@ -58,7 +63,9 @@ ActivityLogin::ActivityLogin(QWidget *parent)
     ui.message = [](const QString &title, const QString &text) { MyPopup::message(title, {.desc = text}); };
     ui.showNoConnection = [this] { showRetry(); };
     ui.readFields = [this] { return qMakePair(m_user->text(), m_pass->text()); };
-    ui.showTooManyDevices = [this](const QList<SessionRecord> &s) { TooManyDevices::_showActiveSessionsDialog(m_flow, s); };
+    ui.showTooManyDevices = [this](const QList<SessionRecord> &s) {
+        TooManyDevices::_showActiveSessionsDialog(m_flow, s);
+    };
     ui.showMain = [] { Common::closeAllOpenMainPage(); };
     m_flow = new SignInFlow(std::move(ui), this);
 
@@ -90,13 +97,11 @@ QWidget *ActivityLogin::buildPage()
     p.isPassword = true;
     p.onSubmitted = [this] { login(); };
     m_passField = new AuthTextField(p);
-    m_signIn = new AuthPrimaryButton(QStringLiteral("ورود به حساب کاربری"), authIcon(AuthIcon::SignIn, MyColors::color_primary_dark()),
-                                     [this] { login(); });
-    m_mobile = new AuthSecondaryButton(QStringLiteral("ورود با شمارهٔ موبایل"), authIcon(AuthIcon::Phone, MyColors::color_primary()),
-                                       [this] {
-                                           if (mobileSignIn())
-                                               mobileSignIn()(this);
-                                       });
+    m_signIn = authButton(QStringLiteral("ورود به حساب کاربری"), AuthIcon::SignIn, true, [this] { login(); });
+    m_mobile = authButton(QStringLiteral("ورود با شمارهٔ موبایل"), AuthIcon::Phone, false, [this] {
+        if (mobileSignIn())
+            mobileSignIn()(this);
+    });
     col->addWidget(new AuthFormCard({m_userField, m_passField, m_signIn, m_mobile}));
     MyText::Options v;
     v.size = 11;
@@ -105,8 +110,9 @@ QWidget *ActivityLogin::buildPage()
     auto *version = new MyText(QStringLiteral("شماره نسخه: ") + AppVersion::name(), v);
     version->setObjectName(QStringLiteral("versionLine"));
     col->addWidget(version);
-    return new AuthPageLayout(QStringLiteral("ورود به حساب کاربری"), QStringLiteral("به حساب فروشگاه خود وارد شوید"), column,
-                              [this] { Common::closePage(this); }, true);
+    return new AuthPageLayout(
+        QStringLiteral("ورود به حساب کاربری"), QStringLiteral("به حساب فروشگاه خود وارد شوید"), column,
+        [this] { Common::closePage(this); }, true);
 }
 
 void ActivityLogin::login() { m_flow->login(); }
@@ -141,10 +147,14 @@ namespace {
 QString platformSymbol(ActiveSessions::PlatformKind k)
 {
     switch (k) {
-    case ActiveSessions::PlatformKind::Phone: return QStringLiteral("📱");
-    case ActiveSessions::PlatformKind::Handset: return QStringLiteral("☎");
-    case ActiveSessions::PlatformKind::Desktop: return QStringLiteral("🖥");
-    case ActiveSessions::PlatformKind::Other: return QStringLiteral("◈");
+    case ActiveSessions::PlatformKind::Phone:
+        return QStringLiteral("📱");
+    case ActiveSessions::PlatformKind::Handset:
+        return QStringLiteral("☎");
+    case ActiveSessions::PlatformKind::Desktop:
+        return QStringLiteral("🖥");
+    case ActiveSessions::PlatformKind::Other:
+        return QStringLiteral("◈");
     }
     return {};
 }
@@ -165,7 +175,8 @@ QWidget *_buildActiveSessionCard(const SessionRecord &record, std::function<void
     const QString unknown = QStringLiteral("دستگاه ناشناس");
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("sessionCard"));
-    card->setStyleSheet(QStringLiteral("#sessionCard{background:%1;border-radius:12px;}").arg(MyColors::bg_light().name()));
+    card->setStyleSheet(
+        QStringLiteral("#sessionCard{background:%1;border-radius:12px;}").arg(MyColors::bg_light().name()));
     auto *col = new QVBoxLayout(card);
     auto *top = new QHBoxLayout;
     auto *icon = new QLabel(platformSymbol(ActiveSessions::platformKind(record.platform)));
@@ -186,15 +197,17 @@ QWidget *_buildActiveSessionCard(const SessionRecord &record, std::function<void
     lines->addWidget(platform);
     top->addLayout(lines, 1);
     col->addLayout(top);
-    MyText *seen = line(QStringLiteral("◷ آخرین فعالیت: ") + ActiveSessions::formatSessionLastSeen(record.last_seen), false,
-                        MyColors::text_gray(), 12);
+    MyText *seen = line(QStringLiteral("◷ آخرین فعالیت: ") + ActiveSessions::formatSessionLastSeen(record.last_seen),
+                        false, MyColors::text_gray(), 12);
     seen->setObjectName(QStringLiteral("lastSeenLine"));
     col->addWidget(seen);
     auto *remove = new QPushButton(authIcon(AuthIcon::SignOut, MyColors::red()), QStringLiteral("خروج از این دستگاه"));
     remove->setObjectName(QStringLiteral("removeSessionButton"));
-    remove->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid %1;border-radius:10px;padding:6px;background:transparent;}"
-                                         "QPushButton:disabled{color:%2;border-color:%2;}")
-                              .arg(MyColors::red().name(), MyColors::hint().name()));
+    remove->setStyleSheet(
+        QStringLiteral(
+            "QPushButton{color:%1;border:1px solid %1;border-radius:10px;padding:6px;background:transparent;}"
+            "QPushButton:disabled{color:%2;border-color:%2;}")
+            .arg(MyColors::red().name(), MyColors::hint().name()));
     remove->setEnabled(!record.token.isEmpty());
     QObject::connect(remove, &QPushButton::clicked, remove, [onRemove] { onRemove(); });
     col->addWidget(remove);
@@ -205,8 +218,9 @@ MyPopupDialog *_confirmRemoveSession(const QString &deviceLine, std::function<vo
 {
     return MyPopup::dialogAlert(
         QStringLiteral("خروج از دستگاه دیگر؟"),
-        {.desc = QStringLiteral("با تأیید شما، دسترسی این دستگاه به حساب کاربری قطع می‌شود. سپس می‌توانید وارد حساب کاربری شوید.\n")
-                     + deviceLine,
+        {.desc = QStringLiteral("با تأیید شما، دسترسی این دستگاه به حساب کاربری قطع می‌شود. سپس می‌توانید وارد "
+                                "حساب کاربری شوید.\n")
+                 + deviceLine,
          .yes = QStringLiteral("خروج از این دستگاه"),
          .no = QStringLiteral("انصراف"),
          .yes_work = std::move(onConfirm),
@@ -220,14 +234,20 @@ MyPopupDialog *_showActiveSessionsDialog(SignInFlow *flow, const QList<SessionRe
     auto *body = new QWidget;
     body->setLayoutDirection(Qt::RightToLeft);
     auto *col = new QVBoxLayout(body);
-    col->addWidget(line(QStringLiteral("برای ادامه، یکی از دستگاه‌های زیر را انتخاب کنید و دکمهٔ «خروج از این دستگاه» را بزنید."), false,
-                        MyColors::text_gray(), 12));
+    col->addWidget(line(QStringLiteral("برای ادامه، یکی از دستگاه‌های زیر را انتخاب کنید و دکمهٔ «خروج از این دستگاه» "
+                                       "را بزنید."),
+                        false, MyColors::text_gray(), 12));
     auto *tip = new QFrame;
     tip->setObjectName(QStringLiteral("sessionTip"));
-    tip->setStyleSheet(QStringLiteral("#sessionTip{background:%1;border-radius:10px;}").arg(MyColors::bg_light().name()));
+    tip->setStyleSheet(
+        QStringLiteral("#sessionTip{background:%1;border-radius:10px;}").arg(MyColors::bg_light().name()));
     auto *tipRow = new QHBoxLayout(tip);
     tipRow->addWidget(new QLabel(QStringLiteral("ℹ")));
-    tipRow->addWidget(line(QStringLiteral("این کار فقط دسترسی دستگاه انتخاب‌شده را قطع می‌کند."), false, MyColors::text_black(), 12), 1);
+    tipRow->addWidget(
+        line(QStringLiteral(
+                 "این کار فقط دسترسی دستگاه انتخاب‌شده را قطع می‌کند."),
+             false, MyColors::text_black(), 12),
+        1);
     col->addWidget(tip);
     col->addWidget(line(QStringLiteral("دستگاه‌های متصل"), true, MyColors::text_black()));
 
@@ -273,7 +293,9 @@ MyPopupDialog *_showActiveSessionsDialog(SignInFlow *flow, const QList<SessionRe
     auto *title = new QWidget;
     auto *tr = new QHBoxLayout(title);
     tr->addWidget(new QLabel(QStringLiteral("▭")));
-    tr->addWidget(line(QStringLiteral("ظرفیت دستگاه‌های متصل تکمیل شده است"), true, MyColors::text_black(), 14), 1);
+    tr->addWidget(line(QStringLiteral("ظرفیت دستگاه‌های متصل تکمیل شده است"), true,
+                       MyColors::text_black(), 14),
+                  1);
     dialog->setObjectName(QStringLiteral("tooManyDevices"));
     dialog->setContent(title, body, 300, 520);
     dialog->open();

@@ -10,8 +10,7 @@
 
 class QStackedLayout;
 class AuthTextField;
-class AuthPrimaryButton;
-class AuthSecondaryButton;
+class MyBtn;
 class MyPopupDialog;
 
 // The sign-in screen: user name and password, or a code sent to the mobile. A successful
@@ -28,8 +27,8 @@ public:
     TextController *edtPassword() const { return m_pass; }
     AuthTextField *userNameField() const { return m_userField; }
     AuthTextField *passwordField() const { return m_passField; }
-    AuthPrimaryButton *signInButton() const { return m_signIn; }
-    AuthSecondaryButton *mobileButton() const { return m_mobile; }
+    MyBtn *signInButton() const { return m_signIn; }
+    MyBtn *mobileButton() const { return m_mobile; }
     QWidget *retryView() const { return m_retry; }
     SignInFlow *flow() const { return m_flow; }
 
@@ -48,8 +47,8 @@ private:
     QPointer<QWidget> m_retry;
     AuthTextField *m_userField = nullptr;
     AuthTextField *m_passField = nullptr;
-    AuthPrimaryButton *m_signIn = nullptr;
-    AuthSecondaryButton *m_mobile = nullptr;
+    MyBtn *m_signIn = nullptr;
+    MyBtn *m_mobile = nullptr;
 };
 
 // The too-many-devices dialog and its parts.

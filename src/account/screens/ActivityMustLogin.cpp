@@ -1,12 +1,17 @@
 #include "account/screens/ActivityMustLogin.h"
-#include "core/Hook.h"
 
 #include "account/screens/ActivityLogin.h"
-#include "account/screens/AuthKit.h"
+#include "account/screens/AuthButton.h"
+#include "account/screens/AuthFormCard.h"
+#include "account/screens/AuthHeroIcon.h"
+#include "account/screens/AuthIcon.h"
+#include "account/screens/AuthPageLayout.h"
+#include "core/Hook.h"
 #include "core/Login.h"
 #include "core/MyColors.h"
 #include "core/S.h"
 #include "ui/CommonUi.h"
+#include "ui/MyBtn.h"
 #include "ui/MyText.h"
 
 #include <QTimer>
@@ -40,16 +45,17 @@ ActivityMustLogin::ActivityMustLogin(QWidget *parent) : QWidget(parent)
     s.align = Qt::AlignCenter;
     s.color = MyColors::text_gray();
     col->addWidget(new MyText(QStringLiteral("برای شروع، وارد حساب خود شوید یا یک حساب جدید بسازید"), s));
-    m_signIn = new AuthPrimaryButton(QStringLiteral("ورود به حساب کاربری"), authIcon(AuthIcon::SignIn, MyColors::color_primary_dark()),
-                                     [] { Common::openActivity(new ActivityLogin); });
-    m_signUp = new AuthSecondaryButton(QStringLiteral("ساخت حساب کاربری جدید"), authIcon(AuthIcon::AddPerson, MyColors::color_primary()),
-                                       [] {
-                                           if (signUpScreen())
-                                               Common::openActivity(signUpScreen()());
-                                       });
+    m_signIn = authButton(QStringLiteral("ورود به حساب کاربری"), AuthIcon::SignIn, true,
+                          [] { Common::openActivity(new ActivityLogin); });
+    m_signUp = authButton(QStringLiteral("ساخت حساب کاربری جدید"), AuthIcon::AddPerson, false, [] {
+        if (signUpScreen())
+            Common::openActivity(signUpScreen()());
+    });
     col->addWidget(new AuthFormCard({m_signIn, m_signUp}));
-    auto *page = new AuthPageLayout(QStringLiteral("اپلیکیشن ") + S::app_name(),
-                                    QStringLiteral("برای ادامه، یکی از گزینه‌های زیر را انتخاب کنید"), column, [] {}, false);
+    auto *page = new AuthPageLayout(
+        QStringLiteral("اپلیکیشن ") + S::app_name(),
+        QStringLiteral("برای ادامه، یکی از گزینه‌های زیر را انتخاب کنید"),
+        column, [] {}, false);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(page);

@@ -4,8 +4,7 @@
 
 #include <functional>
 
-class AuthPrimaryButton;
-class AuthSecondaryButton;
+class MyBtn;
 
 // The welcome screen, alone on the page stack while no account is signed in: sign in to an
 // existing account or create a new one.
@@ -15,8 +14,8 @@ class ActivityMustLogin : public QWidget
 public:
     explicit ActivityMustLogin(QWidget *parent = nullptr);
 
-    AuthPrimaryButton *signInButton() const { return m_signIn; }
-    AuthSecondaryButton *signUpButton() const { return m_signUp; }
+    MyBtn *signInButton() const { return m_signIn; }
+    MyBtn *signUpButton() const { return m_signUp; }
 
     // The account editor in sign-up mode, installed by its owner.
     static void setSignUpScreen(std::function<QWidget *()> make);
@@ -29,7 +28,7 @@ private:
     // A signed-in account has no business here: hand over to the main screen, once.
     bool leaveWhenSignedIn();
 
-    AuthPrimaryButton *m_signIn = nullptr;
-    AuthSecondaryButton *m_signUp = nullptr;
+    MyBtn *m_signIn = nullptr;
+    MyBtn *m_signUp = nullptr;
     bool m_leaving = false;
 };
