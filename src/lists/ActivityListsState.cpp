@@ -1,0 +1,409 @@
+#include "lists/ActivityListsState.h"
+
+#include "account/Access.h"
+#include "core/Common.h"
+#include "core/Formater.h"
+#include "core/G.h"
+#include "core/Login.h"
+#include "core/Test.h"
+#include "db/DB.h"
+#include "db/DbError.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <exception>
+
+namespace {
+
+// The order key of a row: the stored date-time, a missing one as "" (last), then the local id.
+const QString orderDate = QStringLiteral("IFNULL(t.date_time, '')");
+
+QString invoiceColumns(const QString &personColumn)
+{
+    return QStringLiteral("t.update_time_milli, t.insert_by_user, t.") + personColumn
+        + QStringLiteral(", t.buy_sell_id, t.date_time, t.send_status, t.amount, t.invoice_number, t.pay, t.info, "
+                         "p.name AS _person_name");
+}
+
+QString payColumns(const QString &personColumn)
+{
+    return QStringLiteral("t.pay_recive_id, t.amount, t.update_time_milli, t.insert_by_user, t.") + personColumn
+        + QStringLiteral(", t.buy_sell_id, t.date_time, t.info, p.name AS _person_name");
+}
+
+const QHash<QString, ActivityListsState::KindInfo> &kindTable()
+{
+    static const QHash<QString, ActivityListsState::KindInfo> table = [] {
+        using K = ActivityListsState::KindInfo;
+        const QStringList invoiceSearch{QStringLiteral("p.name"), QStringLiteral("t.buy_sell_id"),
+                                        QStringLiteral("t.amount"), QStringLiteral("t.invoice_number"),
+                                        QStringLiteral("t.info")};
+        const QStringList paySearch{QStringLiteral("p.name"), QStringLiteral("t.pay_recive_id"),
+                                    QStringLiteral("t.amount"), QStringLiteral("t.info")};
+        const QStringList backSearch{QStringLiteral("p.name"), QStringLiteral("t.back_buy_sell_id"),
+                                     QStringLiteral("t.amount"), QStringLiteral("t.info")};
+        const QString all = QStringLiteral("t.*, p.name AS _person_name");
+        QHash<QString, K> h;
+        h.insert(QStringLiteral("sells"),
+                 K{"buy_sell", "t.seller_id = -1", "buyer_id", "buy_sell_id", "view_sell", "sell", invoiceSearch,
+                   invoiceColumns(QStringLiteral("buyer_id")), MyIcons::Kind::Cart});
+        h.insert(QStringLiteral("buyes"),
+                 K{"buy_sell", "t.buyer_id = -1", "seller_id", "buy_sell_id", "view_buy", "buy", invoiceSearch,
+                   invoiceColumns(QStringLiteral("seller_id")), MyIcons::Kind::Cart});
+        h.insert(QStringLiteral("recives"),
+                 K{"pay_recive", "t.payer_id > 0", "payer_id", "pay_recive_id", "view_recive", "recive", paySearch,
+                   payColumns(QStringLiteral("payer_id")), MyIcons::Kind::Payments});
+        h.insert(QStringLiteral("payes"),
+                 K{"pay_recive", "t.receiver_id > 0", "receiver_id", "pay_recive_id", "view_pay", "pay", paySearch,
+                   payColumns(QStringLiteral("receiver_id")), MyIcons::Kind::Payments});
+        h.insert(QStringLiteral("back_buy"),
+                 K{"back_buy_sell", "t.buyer_id = -1", "seller_id", "back_buy_sell_id", "view_back_buy", "back_buy",
+                   backSearch, all, MyIcons::Kind::Undo});
+        h.insert(QStringLiteral("back_sell"),
+                 K{"back_buy_sell", "t.seller_id = -1", "buyer_id", "back_buy_sell_id", "view_back_sell", "back_sell",
+                   backSearch, all, MyIcons::Kind::Undo});
+        return h;
+    }();
+    return table;
+}
+
+QString personColumnOfTag(const QString &tag)
+{
+    if (tag == QLatin1String("sell") || tag == QLatin1String("back_sell"))
+        return QStringLiteral("buyer_id");
+    if (tag == QLatin1String("buy") || tag == QLatin1String("back_buy"))
+        return QStringLiteral("seller_id");
+    if (tag == QLatin1String("recive"))
+        return QStringLiteral("payer_id");
+    return QStringLiteral("receiver_id");
+}
+
+void bindAll(SqlStatement &st, const QVariantList &args)
+{
+    for (int i = 0; i < args.size(); ++i)
+        st.bindValue(i + 1, args.at(i));
+}
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&e))
+        return db->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+QVariant ListRows::value(int row, const QString &column) const
+{
+    const int c = int(columns.indexOf(column));
+    return c < 0 ? QVariant() : values.at(row).at(c);
+}
+
+QString ListRows::text(int row, const QString &column) const { return value(row, column).toString(); }
+
+const QStringList &ActivityListsState::kinds()
+{
+    static const QStringList k{QStringLiteral("sells"),   QStringLiteral("buyes"),    QStringLiteral("recives"),
+                               QStringLiteral("payes"),   QStringLiteral("back_buy"), QStringLiteral("back_sell")};
+    return k;
+}
+
+std::optional<ActivityListsState::KindInfo> ActivityListsState::kindInfo(const QString &kind)
+{
+    const auto it = kindTable().constFind(kind);
+    if (it == kindTable().constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
+QString ActivityListsState::getTitle(const QString &kind)
+{
+    static const QHash<QString, QString> t{{"sells", "لیست فروش‌ها"},
+                                           {"buyes", "لیست خریدها"},
+                                           {"recives", "لیست دریافتی‌ها"},
+                                           {"payes", "لیست پرداختی‌ها"},
+                                           {"back_buy", "لیست برگشت از خرید"},
+                                           {"back_sell", "لیست برگشت از فروش"}};
+    return t.value(kind);
+}
+
+QString ActivityListsState::gethintText(const QString &kind)
+{
+    static const QHash<QString, QString> t{{"sells", "جستجو در فروش‌ها"},
+                                           {"buyes", "جستجو در خریدها"},
+                                           {"recives", "جستجو در دریافتی‌ها"},
+                                           {"payes", "جستجو در پرداختی‌ها"},
+                                           {"back_buy", "جستجو در برگشت از خرید"},
+                                           {"back_sell", "جستجو در برگشت از فروش"}};
+    return t.value(kind);
+}
+
+ActivityListsState::ActivityListsState(QString k) : kind(std::move(k)), currency(G::currency())
+{
+    const auto info = kindInfo(kind);
+    shippingOffered = kind == QLatin1String("sells");
+    if (info) {
+        pictureTable = info->table;
+        icon = info->icon;
+    }
+}
+
+QString ActivityListsState::escapeLike(const QString &token)
+{
+    QString out;
+    out.reserve(token.size() + 4);
+    for (const QChar c : token) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
+void ActivityListsState::_appendSearchFilter(const QString &text, QStringList &conditions, QVariantList &arguments,
+                                             const QStringList &searchColumns)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList tokens = text.trimmed().split(blanks, Qt::SkipEmptyParts);
+    for (const QString &token : tokens) {
+        QStringList ors;
+        const QString pattern = QStringLiteral("%") + escapeLike(token) + QStringLiteral("%");
+        for (const QString &column : searchColumns) {
+            ors << column + QStringLiteral(" LIKE ? ESCAPE '\\'");
+            arguments << pattern;
+        }
+        conditions << QStringLiteral("(") + ors.join(QStringLiteral(" OR ")) + QStringLiteral(")");
+    }
+}
+
+std::optional<ActivityListRequest> ActivityListsState::_createPageRequest()
+{
+    const auto info = kindInfo(kind);
+    accessLevel = info ? Access::getValue(info->right) : 0;
+    if (accessLevel <= 0)
+        return std::nullopt;
+    pictureTable = info->table;
+    icon = info->icon;
+    shippingOffered = kind == QLatin1String("sells");
+
+    QStringList conditions;
+    QVariantList args;
+    conditions << info->rowCondition << QStringLiteral("t.remove = 0") << QStringLiteral("t.year = ?");
+    args << DB::currentYear();
+    if (accessLevel == 1) {
+        conditions << QStringLiteral("t.insert_by_user = ?");
+        args << Login::getLoginUserName();
+    }
+    if (range.inForce()) {
+        conditions << QStringLiteral("SUBSTR(t.date_time, 1, 10) >= ?") << QStringLiteral("SUBSTR(t.date_time, 1, 10) <= ?");
+        args << range.fromText << range.toText;
+    }
+    _appendSearchFilter(searchText, conditions, args, info->searchColumns);
+    if (shippingOffered && !(shipSent && shipPreparing && shipNotSent)) {
+        QStringList marks;
+        for (const auto &[on, code] : {std::pair{shipSent, 7}, std::pair{shipPreparing, 3}, std::pair{shipNotSent, 0}}) {
+            if (on) {
+                marks << QStringLiteral("?");
+                args << code;
+            }
+        }
+        conditions << (marks.isEmpty() ? QStringLiteral("1 = 0")
+                                       : QStringLiteral("t.send_status IN (") + marks.join(QStringLiteral(", "))
+                                             + QStringLiteral(")"));
+    }
+
+    ActivityListRequest r;
+    r.rowTag = info->rowTag;
+    r.source = info->table + QStringLiteral(" t LEFT JOIN person p ON p.person_id = t.") + info->personColumn;
+    r.columns = info->columns + QStringLiteral(", ") + orderDate + QStringLiteral(" AS _d, t.id AS _rid");
+    r.conditions = conditions.join(QStringLiteral(" AND "));
+    r.ordering = orderDate + QStringLiteral(" DESC, t.id DESC");
+    r.arguments = args;
+    return r;
+}
+
+qint64 ActivityListsState::_countRows(const ActivityListRequest &request)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT COUNT(*) AS total FROM ") + request.source
+                                       + QStringLiteral(" WHERE ") + request.conditions);
+    bindAll(st, request.arguments);
+    return st.step() ? Test::tInt(st.text(0)) : 0;
+}
+
+void ActivityListsState::loadData()
+{
+    entries.clear();
+    total = 0;
+    m_haveKey = false;
+    m_lastDate.clear();
+    m_lastRowId = 0;
+    busy = false;
+    try {
+        const auto request = _createPageRequest();
+        if (!request) {
+            changed();
+            return;
+        }
+        total = _countRows(*request);
+        if (total == 0) {
+            changed();
+            return;
+        }
+        _loadNextBatch(request);
+    } catch (const std::exception &e) {
+        failed(errorText(e));
+    }
+}
+
+void ActivityListsState::filter(const QString &text)
+{
+    searchText = text;
+    loadData();
+}
+
+void ActivityListsState::_loadNextBatch(std::optional<ActivityListRequest> request)
+{
+    if (busy || !hasMore())
+        return;
+    try {
+        if (!request)
+            request = _createPageRequest();
+        if (!request)
+            return;
+        busy = true;
+        QString conditions = request->conditions;
+        QVariantList args = request->arguments;
+        if (m_haveKey) {
+            // Written with a plain upper bound first, so the order index is entered at the key.
+            conditions += QStringLiteral(" AND ") + orderDate + QStringLiteral(" <= ? AND (") + orderDate
+                + QStringLiteral(" < ? OR t.id < ?)");
+            args << m_lastDate << m_lastDate << m_lastRowId;
+        }
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + request->columns + QStringLiteral(" FROM ")
+                                           + request->source + QStringLiteral(" WHERE ") + conditions
+                                           + QStringLiteral(" ORDER BY ") + request->ordering
+                                           + QStringLiteral(" LIMIT ?"));
+        bindAll(st, args);
+        st.bind(int(args.size()) + 1, qint64(pageSize));
+        ListRows rows;
+        while (st.step()) {
+            if (rows.columns.isEmpty())
+                for (int c = 0; c < st.columnCount(); ++c)
+                    rows.columns << st.columnName(c);
+            QVariantList v;
+            v.reserve(rows.columns.size());
+            for (int c = 0; c < rows.columns.size(); ++c)
+                v << st.value(c);
+            rows.values << v;
+        }
+        const QList<DocumentListEntry> mapped = _mapRows(request->rowTag, rows);
+        entries << mapped;
+        if (rows.count() > 0) {
+            m_haveKey = true;
+            m_lastDate = rows.text(rows.count() - 1, QStringLiteral("_d"));
+            m_lastRowId = rows.value(rows.count() - 1, QStringLiteral("_rid")).toLongLong();
+        }
+        // Rows removed since the count: a short page is the end.
+        if (rows.count() < pageSize)
+            total = entries.size();
+        busy = false;
+        changed();
+    } catch (const std::exception &e) {
+        busy = false;
+        failed(errorText(e));
+    }
+}
+
+QString ActivityListsState::_personName(const ListRows &rows, int row)
+{
+    const QVariant v = rows.value(row, QStringLiteral("_person_name"));
+    return v.isNull() ? QString() : v.toString();
+}
+
+QHash<qint64, double> ActivityListsState::_chequeSumsFor(const ListRows &rows)
+{
+    QList<qint64> ids;
+    QSet<qint64> seen;
+    for (int r = 0; r < rows.count(); ++r) {
+        const qint64 id = Test::tInt(rows.text(r, QStringLiteral("buy_sell_id")));
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            ids << id;
+        }
+    }
+    QHash<qint64, QList<double>> parts;
+    for (qsizetype from = 0; from < ids.size(); from += chequeSlice) {
+        const QList<qint64> slice = ids.mid(from, chequeSlice);
+        QStringList marks(slice.size(), QStringLiteral("?"));
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT buy_sell_id, is_passed, amount FROM cheque WHERE remove = 0 AND buy_sell_id IN (")
+            + marks.join(QStringLiteral(", ")) + QStringLiteral(")"));
+        for (int i = 0; i < slice.size(); ++i)
+            st.bind(i + 1, slice.at(i));
+        while (st.step()) {
+            if (Test::tInt(st.text(1)) == 3)
+                continue;
+            parts[Test::tInt(st.text(0))] << Test::tDouble(st.text(2));
+        }
+    }
+    QHash<qint64, double> sums;
+    for (auto it = parts.constBegin(); it != parts.constEnd(); ++it)
+        sums.insert(it.key(), Common::sum(it.value()));
+    return sums;
+}
+
+QList<DocumentListEntry> ActivityListsState::_mapRows(const QString &rowTag, const ListRows &rows)
+{
+    QList<DocumentListEntry> out;
+    out.reserve(rows.count());
+    const bool invoice = rowTag == QLatin1String("sell") || rowTag == QLatin1String("buy");
+    const bool payment = rowTag == QLatin1String("recive") || rowTag == QLatin1String("pay");
+    const QHash<qint64, double> cheques = invoice ? _chequeSumsFor(rows) : QHash<qint64, double>();
+    const QString personColumn = personColumnOfTag(rowTag);
+    const QString idColumn = invoice   ? QStringLiteral("buy_sell_id")
+                             : payment ? QStringLiteral("pay_recive_id")
+                                       : QStringLiteral("back_buy_sell_id");
+    const int cId = int(rows.columns.indexOf(idColumn));
+    const int cPerson = int(rows.columns.indexOf(personColumn));
+    const int cAmount = int(rows.columns.indexOf(QStringLiteral("amount")));
+    const int cDate = int(rows.columns.indexOf(QStringLiteral("date_time")));
+    const int cStatus = int(rows.columns.indexOf(QStringLiteral("send_status")));
+    const int cPay = int(rows.columns.indexOf(QStringLiteral("pay")));
+    const int cNumber = int(rows.columns.indexOf(QStringLiteral("invoice_number")));
+    auto at = [&](int r, int c) { return c < 0 ? QString() : rows.values.at(r).at(c).toString(); };
+
+    for (int r = 0; r < rows.count(); ++r) {
+        DocumentListEntry e;
+        e.id = Test::tInt(at(r, cId));
+        e.personId = Test::tInt(at(r, cPerson));
+        e.dateTime = at(r, cDate);
+        const double amount = Test::tDouble(at(r, cAmount));
+        e.title = _personName(rows, r) + QStringLiteral("  |  ") + Formater::formaterBold(amount) + QLatin1Char(' ')
+            + currency;
+        if (invoice) {
+            e.shippingState = Test::tInt(at(r, cStatus));
+            const qint64 number = Test::tInt(at(r, cNumber));
+            if (number > 0)
+                e.title += QLatin1Char('\n') + Test::small(QStringLiteral("شماره فاکتور:"))
+                    + Test::small(QString::number(number));
+            e.remaining = Common::sum({amount, -Test::tDouble(at(r, cPay)), -cheques.value(e.id, 0.0)});
+        }
+        out << e;
+    }
+    return out;
+}
+
+void ActivityListsState::changed()
+{
+    if (onChanged)
+        onChanged();
+}
+
+void ActivityListsState::failed(const QString &error)
+{
+    if (onError)
+        onError(error);
+    changed();
+}

@@ -1,0 +1,134 @@
+#include "lists/screens/TimeRangeBar.h"
+
+#include "core/MyColors.h"
+#include "core/MyIcons.h"
+#include "core/S.h"
+#include "ui/MyDateView.h"
+#include "ui/MyPopup.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TimeRangeBar::TimeRangeBar(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TimeRangeBar"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(8, 8, 8, 4);
+    col->setSpacing(6);
+
+    auto *line = new QHBoxLayout;
+    line->setSpacing(6);
+    line->addStretch();
+    auto *title = new QLabel(QStringLiteral("زمان: "));
+    title->setStyleSheet(QStringLiteral("font-weight:bold;color:%1;").arg(MyColors::text_black().name()));
+    line->addWidget(title);
+
+    m_segments = new QWidget;
+    m_segments->setObjectName(QStringLiteral("timeSegments"));
+    auto *seg = new QHBoxLayout(m_segments);
+    seg->setContentsMargins(2, 2, 2, 2);
+    seg->setSpacing(0);
+    m_group = new QButtonGroup(this);
+    m_group->setExclusive(true);
+    const QStringList names{QStringLiteral("همه"), QStringLiteral("امروز"), QStringLiteral("هفته پیش"),
+                            QStringLiteral("ماه پیش"), QStringLiteral("بازه زمانی")};
+    for (int i = 0; i < names.size(); ++i) {
+        auto *b = new QToolButton;
+        b->setText(names.at(i));
+        b->setCheckable(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        b->setObjectName(QStringLiteral("timeSegment%1").arg(i));
+        m_group->addButton(b, i);
+        seg->addWidget(b);
+    }
+    m_group->button(0)->setChecked(true);
+    connect(m_group, &QButtonGroup::idClicked, this, [this](int id) { choose(id); });
+    line->addWidget(m_segments);
+    line->addStretch();
+    col->addLayout(line);
+
+    m_dates = new QWidget;
+    auto *dates = new QHBoxLayout(m_dates);
+    dates->setContentsMargins(0, 0, 0, 0);
+    MyDateView::Options o;
+    o.onlyDate = true;
+    o.showClearBtn = true;
+    m_from = new MyDateView(QString(), QStringLiteral("از تاریخ"), o);
+    m_to = new MyDateView(QString(), QStringLiteral("تا تاریخ"), o);
+    m_from->setObjectName(QStringLiteral("edtFrom"));
+    m_to->setObjectName(QStringLiteral("edtTo"));
+    dates->addWidget(m_from, 1);
+    dates->addWidget(m_to, 1);
+    auto *arrow = new QToolButton;
+    arrow->setObjectName(QStringLiteral("applyDates"));
+    // In the right-to-left row the arrow points on, to the left.
+    arrow->setIcon(MyIcons::icon(MyIcons::Kind::ArrowBack, MyColors::text_black(), 22));
+    arrow->setIconSize({22, 22});
+    arrow->setAutoRaise(true);
+    arrow->setToolTip(QStringLiteral("اعمال بازه"));
+    arrow->setCursor(Qt::PointingHandCursor);
+    connect(arrow, &QToolButton::clicked, this, [this] { applyDates(); });
+    m_arrow = arrow;
+    dates->addWidget(arrow);
+    m_dates->setVisible(false);
+    col->addWidget(m_dates);
+
+    m_label = new QLabel;
+    m_label->setObjectName(QStringLiteral("timeRangeLabel"));
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setStyleSheet(QStringLiteral("color:%1;").arg(MyColors::text_black().name()));
+    m_label->setVisible(false);
+    col->addWidget(m_label);
+    restyle();
+}
+
+QAbstractButton *TimeRangeBar::segment(int choice) const { return m_group->button(choice); }
+
+void TimeRangeBar::choose(int choice)
+{
+    m_choice = choice;
+    if (QAbstractButton *b = m_group->button(choice))
+        b->setChecked(true);
+    m_dates->setVisible(choice == TimeRange::Range);
+    restyle();
+    calculate_time();
+    emit applied();
+}
+
+void TimeRangeBar::applyDates()
+{
+    calculate_time();
+    emit applied();
+}
+
+void TimeRangeBar::setDates(const QString &from, const QString &to)
+{
+    m_from->setText(from);
+    m_to->setText(to);
+}
+
+void TimeRangeBar::calculate_time()
+{
+    m_range = TimeRange::calculate(m_choice, m_from->text(), m_to->text(), m_range.label);
+    if (m_range.refused) {
+        MyPopup::message(S::attention(), MyPopup::MessageOptions{TimeRange::refusalText()});
+        return;
+    }
+    m_label->setText(m_range.label);
+    m_label->setVisible(!m_range.label.isEmpty());
+}
+
+void TimeRangeBar::restyle()
+{
+    // The segmented control: a grey track, the chosen segment in the attention colour.
+    m_segments->setStyleSheet(QStringLiteral("#timeSegments{background:%1;border-radius:8px;}"
+                                             "QToolButton{border:none;border-radius:7px;padding:5px 4px;"
+                                             "color:%2;background:transparent;}"
+                                             "QToolButton:checked{background:%3;color:%4;font-weight:bold;}")
+                                  .arg(MyColors::bg_gray().name(), MyColors::text_black().name(),
+                                       MyColors::color_attention().name(), MyColors::text_always_white().name()));
+}
