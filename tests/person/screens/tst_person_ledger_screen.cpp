@@ -427,18 +427,28 @@ private slots:
     {
         QTest::addColumn<int>("theme");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("light") << 0 << QSize(1280, 900);
-        QTest::newRow("dark") << 1 << QSize(1280, 900);
-        QTest::newRow("light narrow") << 0 << QSize(800, 600);
-        QTest::newRow("dark narrow") << 1 << QSize(800, 600);
+        QTest::addColumn<bool>("empty"); // the custom period's fields and no kind ticked
+        QTest::newRow("light") << 0 << QSize(1280, 900) << false;
+        QTest::newRow("dark") << 1 << QSize(1280, 900) << false;
+        QTest::newRow("light narrow") << 0 << QSize(800, 600) << false;
+        QTest::newRow("dark narrow") << 1 << QSize(800, 600) << false;
+        QTest::newRow("light empty") << 0 << QSize(800, 600) << true;
+        QTest::newRow("dark empty") << 1 << QSize(800, 600) << true;
     }
     void rendersInBothThemes()
     {
         QFETCH(int, theme);
         QFETCH(QSize, size);
+        QFETCH(bool, empty);
         G::selected_theme_id = theme;
         host->window()->resize(size);
         ActivityPersonLedgerReport *s = open(ali);
+        if (empty) {
+            s->segment(2)->click();
+            s->segment(4)->click();
+            s->setTypeChecked(-1, false);
+            s->searchField()->setText(QStringLiteral("نقد"));
+        }
         settle();
         const QImage img = host->window()->grab().toImage();
         QSet<QRgb> colours;
@@ -446,14 +456,16 @@ private slots:
             for (int x = 0; x < img.width(); x += 7)
                 colours.insert(img.pixel(x, y));
         QVERIFY(colours.size() > 3);
-        QVERIFY(s->table()->isVisible());
+        QCOMPARE(s->showsEmptyView(), empty);
+        QCOMPARE(s->table()->isVisible(), !empty);
         // The kinds' colours mark their boxes; their labels keep the text colour of the theme,
         // which reads on the grey box (orange or brown on it would not).
         for (int kind = 0; kind < LedgerEntryTypes::count; ++kind)
             QCOMPARE(s->typeBox(kind)->label()->palette().color(QPalette::WindowText), MyColors::text_black());
         const QString shots = qEnvironmentVariable("KESTROVA_SHOT_DIR");
         if (!shots.isEmpty())
-            img.save(shots + QStringLiteral("/person_ledger_%1x%2").arg(size.width()).arg(size.height())
+            img.save(shots + QStringLiteral("/person_ledger_%1x%2%3").arg(size.width()).arg(size.height())
+                                 .arg(empty ? QStringLiteral("_empty") : QString())
                      + (theme ? "_dark.png" : "_light.png"));
     }
 };
