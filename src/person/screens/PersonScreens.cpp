@@ -12,6 +12,7 @@
 #include "person/screens/ActivityAddOrEditPerson.h"
 #include "person/screens/ActivityAddOrEditPersonGroup.h"
 #include "person/screens/ActivityListPerson.h"
+#include "person/screens/ActivityPersonLedgerReport.h"
 #include "ui/CommonUi.h"
 
 namespace PersonScreens {
@@ -45,6 +46,10 @@ void install()
             onClose();
     });
     PersonView::setProfitProvider([](qint64 personId) { return Benefit().getPersonBenefitByThread(personId); });
+    // The ledger of one person, opened by the person's action sheet with "person_id".
+    ScreenHooks::set(QStringLiteral("ActivityPersonLedgerReport"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+        Common::openActivity(new ActivityPersonLedgerReport(args.value(Person::ID).toLongLong()), std::move(onClose));
+    });
 }
 
 QWidget *personsTab(std::function<void()> refresh, bool birthdays)
