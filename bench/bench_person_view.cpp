@@ -3,19 +3,16 @@
 // the same counts and maxima: COUNT(*) per kind, one pass over the invoices and payments for
 // the latest dates, one over the cheques. The median of several alternating repeats.
 
+#include "common/BenchAccount.h"
 #include "common/FixtureData.h"
 #include "common/Measure.h"
 
-#include "core/Login.h"
-#include "core/SyncHooks.h"
 #include "db/DB.h"
 #include "db/LOAD_DB.h"
 #include "person/Person.h"
 #include "person/PersonView.h"
-#include "schema/DBHelper.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -115,20 +112,12 @@ double bareView(Bare &b, qint64 p)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    for (const char *var : {"LOCALAPPDATA", "APPDATA", "USERPROFILE", "HOME"})
-        qputenv(var, dir.path().toUtf8());
-    qputenv("KESTROVA_SETTINGS", (dir.path() + QStringLiteral("/kestrova.ini")).toUtf8());
-    DB::setCurrentYearSource([] { return qint64(0); });
-    Sync::setStartHandler([] {});
+    bench::Environment environment;
     const bool quick = app.arguments().contains(QStringLiteral("--quick")); // a tenth of the data
 
     try {
         const QString user = QStringLiteral("walkin");
-        Login::setLoginUserName(user);
-        Login::setLoginPassword(QStringLiteral("bench"));
-        DB::setUserNameSource([user] { return user; });
-        DBHelper::createFoldersAndDB();
+        bench::openAccount(user);
         fixture::Options o;
         o.products = 500;
         o.persons = 300;

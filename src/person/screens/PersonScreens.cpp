@@ -6,14 +6,14 @@
 #include "person/PersonGroup.h"
 #include "person/PersonSelectKinds.h"
 #include "person/PersonView.h"
-#include "person/screens/ActivityViewPerson.h"
-#include "stock/Benefit.h"
-#include "ui/MyBottomSheet.h"
 #include "person/screens/ActivityAddOrEditPerson.h"
 #include "person/screens/ActivityAddOrEditPersonGroup.h"
 #include "person/screens/ActivityListPerson.h"
 #include "person/screens/ActivityPersonLedgerReport.h"
+#include "person/screens/ActivityViewPerson.h"
+#include "stock/Benefit.h"
 #include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
 
 namespace PersonScreens {
 

@@ -581,6 +581,43 @@ private slots:
         QCOMPARE(topDesc(), QStringLiteral("عملیات با موفقیت انجام شد."));
     }
 
+    void clearedHistoryLeavesNoLastDocuments()
+    {
+        const qint64 id = person(QStringLiteral("رضا"));
+        invoice(id, -1, "100", {{"date_time", "1402/08/20 - 10:00:00"}});
+        auto *view = openView(id);
+        QVERIFY(view);
+        QVERIFY(settled(id, 2));
+        const QString sale = QStringLiteral("مجموع <b>فروش</b> به شخص");
+        QTRY_VERIFY(!noteOf(line(view, sale)).isEmpty());
+        QMetaObject::invokeMethod(view->findChild<QWidget *>(QStringLiteral("moreButton")), "click");
+        settle();
+        QVERIFY(tap(MyBottomSheet::shown(), QStringLiteral("حذف(حذف شخص یا تاریخچه ...)")));
+        QVERIFY(tap(MyPopup::topmost(), QStringLiteral("حذف تاریخچه شخص")));
+        QVERIFY(answer(QStringLiteral("بله")));
+        QTRY_VERIFY_WITH_TIMEOUT(noteOf(line(view, sale)).isEmpty() && view->counts().lastSellId == 0, 10000);
+        QVERIFY(Tables::getIntValue("person", "view", id) >= 4);
+    }
+
+    void personsTabSheetAnswers()
+    {
+        const qint64 id = person(QStringLiteral("رضا"));
+        QStringList answers;
+        ScreenHooks::open(QStringLiteral("ActivityViewPerson.openBottomSheet"),
+                          ScreenHooks::withResult({{Person::ID, id}},
+                                                  [&answers](const QVariant &v) { answers << v.toString(); }));
+        settle();
+        fake({"ActivityReport"});
+        QVERIFY(tap(MyBottomSheet::shown(), QStringLiteral("لیست معاملات")));
+        opened.last().onClose();
+        QCOMPARE(answers, QStringList{QStringLiteral("refresh")});
+        QVERIFY(tap(MyBottomSheet::shown(), QStringLiteral("حذف(حذف شخص یا تاریخچه ...)")));
+        QVERIFY(tap(MyPopup::topmost(), QStringLiteral("حذف شخص")));
+        QVERIFY(answer(QStringLiteral("بله")));
+        QCOMPARE(answers, (QStringList{QStringLiteral("refresh"), QStringLiteral("deleted")}));
+        QCOMPARE(removed("person", id), qint64(1));
+    }
+
     // --- the statement link ------------------------------------------------------------------
 
     void statementLink()
