@@ -24,7 +24,9 @@ public:
         Minus, Backspace,
         // Bookkeeping glyphs (the version page's rising icons) and the page's marks.
         Percent, BalanceScale, LongReceipt, Wallet, BarChart, Payments, SumSign, PieChart,
-        Sparkle, Verified, ExpandMore
+        Sparkle, Verified, ExpandMore,
+        // Stock: stores, record actions and movement details.
+        Store, Edit, Delete, ListNumbered, Location, Add, Box
     };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.
