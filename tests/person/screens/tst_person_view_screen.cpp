@@ -162,6 +162,17 @@ class TestPersonViewScreen : public QObject
         return QTest::qWaitFor([&] { return Tables::getIntValue("person", "view", id) >= views; }, 10000);
     }
 
+    // The window as it is, into $KESTROVA_SHOTS when that is set (for looking at it).
+    void shoot(const QString &name)
+    {
+        settle();
+        const QString dir = qEnvironmentVariable("KESTROVA_SHOTS");
+        const QImage shot = window->grab().toImage();
+        QVERIFY(!shot.isNull());
+        if (!dir.isEmpty())
+            shot.save(QStringLiteral("%1/%2.png").arg(dir, name));
+    }
+
     int sheetOpens = 0, refreshes = 0, deletes = 0;
     void openSheet(qint64 id)
     {
@@ -644,6 +655,7 @@ private slots:
         QCOMPARE(topDesc(), QStringLiteral("لینک : \n") + link);
         auto *qr = MyPopup::topmost()->findChild<QLabel *>(QStringLiteral("linkQr"));
         QVERIFY(qr && qr->size() == QSize(120, 120));
+        shoot(QStringLiteral("person_link_light"));
         QVERIFY(answer(QStringLiteral("مشاهده")));
         QTRY_COMPARE(urls.size(), 1);
         QCOMPARE(urls.first().toString(), link);
@@ -658,10 +670,13 @@ private slots:
         settle();
         for (const QByteArray &body : {QByteArray("Error"), QByteArray("javascript:alert(1)")}) {
             net.server().script(Role::Account, action, 0, StandInServer::Reply::text(body));
+            G::selected_theme_id = 1;
             openSheet(id);
             QVERIFY(tap(MyBottomSheet::shown(), QStringLiteral("لینک آنلاین معاملات")));
             QTRY_VERIFY_WITH_TIMEOUT(MyPopup::topmost(), 10000);
             QCOMPARE(topDesc(), QStringLiteral("لینک : \n") + QString::fromUtf8(body));
+            shoot(QStringLiteral("person_link_dark"));
+            G::selected_theme_id = 0;
             QVERIFY(answer(QStringLiteral("مشاهده")));
             QTest::qWait(20);
             QCOMPARE(urls.size(), 1);
@@ -700,6 +715,13 @@ private slots:
             if (!dir.isEmpty())
                 shot.save(QStringLiteral("%1/person_view_%2.png").arg(dir).arg(theme ? "dark" : "light"));
             view.hide();
+            // The sheet and the delete chooser over the window.
+            openSheet(id);
+            shoot(QStringLiteral("person_sheet_%1").arg(theme ? "dark" : "light"));
+            QVERIFY(tap(MyBottomSheet::shown(), QStringLiteral("حذف(حذف شخص یا تاریخچه ...)")));
+            shoot(QStringLiteral("person_delete_%1").arg(theme ? "dark" : "light"));
+            MyPopup::closeTopmost();
+            settle();
         }
     }
 };
