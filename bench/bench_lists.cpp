@@ -5,19 +5,16 @@
 //   (c) (a) with a two-digit search token.
 // Each figure is the median of several repeats. --quick makes a small account.
 
+#include "common/BenchAccount.h"
 #include "common/FixtureData.h"
 #include "common/Measure.h"
 
-#include "core/Login.h"
 #include "core/MyPreferences.h"
-#include "core/SyncHooks.h"
 #include "db/DB.h"
 #include "db/LOAD_DB.h"
 #include "lists/ActivityListsState.h"
-#include "schema/DBHelper.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -107,19 +104,11 @@ qint64 bareCount(sqlite3 *db, const ActivityListRequest &r)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    for (const char *var : {"LOCALAPPDATA", "APPDATA", "USERPROFILE", "HOME"})
-        qputenv(var, dir.path().toUtf8());
-    qputenv("KESTROVA_SETTINGS", (dir.path() + QStringLiteral("/kestrova.ini")).toUtf8());
-    DB::setCurrentYearSource([] { return qint64(0); });
-    Sync::setStartHandler([] {});
+    bench::Environment environment;
     const bool quick = app.arguments().contains(QStringLiteral("--quick"));
     const QString user = QStringLiteral("lists");
-    Login::setLoginUserName(user);
-    Login::setLoginPassword(QStringLiteral("bench"));
-    DB::setUserNameSource([user] { return user; });
     MyPreferences::loadPref(false);
-    DBHelper::createFoldersAndDB();
+    bench::openAccount(user);
 
     fixture::Options o;
     o.products = 1000;
