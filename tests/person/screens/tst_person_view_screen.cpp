@@ -230,8 +230,8 @@ private slots:
 
     void figures_data()
     {
-        QTest::addColumn<QString>("sell");
-        QTest::addColumn<QString>("receive");
+        QTest::addColumn<QString>("pay");     // the shop paid the person
+        QTest::addColumn<QString>("receive"); // the person paid the shop
         QTest::addColumn<bool>("endorsed");
         QTest::addColumn<QString>("balanceTitle");
         QTest::addColumn<bool>("red");
@@ -243,14 +243,16 @@ private slots:
     }
     void figures()
     {
-        QFETCH(QString, sell);
+        QFETCH(QString, pay);
         QFETCH(QString, receive);
         QFETCH(bool, endorsed);
-        const qint64 id = person(QStringLiteral("P"), {{"sell", sell}, {"receive", receive}});
+        // The cached sums agree with the documents, whenever the view's recomputation ends.
+        const qint64 id = person(QStringLiteral("P"), {{"pay", pay}, {"receive", receive}});
+        payment(-1, id, pay);
+        payment(id, -1, receive);
         if (endorsed)
             cheque(55, -1, QStringLiteral("70"), id);
         PersonView::setProfitProvider({});
-        // Read before the view opens: its recomputation rewrites the sums from the documents.
         const double b = PersonView::balance(Person::getInstance(id), PersonView::chequeTotals(id));
         ActivityViewPerson view(id);
         QFETCH(QString, balanceTitle);
