@@ -2,7 +2,9 @@
 #include "account/screens/ActivityLogin.h"
 #include "core/CustomHttpClient.h"
 #include "core/MyPreferences.h"
+#include "fiscal/screens/FiscalScreens.h"
 #include "lists/screens/ListsScreens.h"
+#include "settings/screens/InterimBackup.h"
 #include "person/screens/PersonScreens.h"
 #include "shell/EdgeToEdgeHandler.h"
 #include "shell/screens/ActivityMain.h"
@@ -46,6 +48,8 @@ int main(int argc, char *argv[])
     ListsScreens::install();
     PersonScreens::install();
     ProductScreens::install();
+    FiscalScreens::install();
+    InterimBackup::install();
     ActivityMain::setTabFactory(ActivityMain::Products, [](const MainTabContext &ctx) -> QWidget * {
         return new ActivityListProduct(ctx.refresh, ctx.openDrawer);
     });

@@ -1,7 +1,7 @@
 #pragma once
 
-// A window with a page stack installed as the program's navigator, for the product screens'
-// tests, and the theme's background behind it for the screenshots.
+// A window with a page stack installed as the program's navigator, for the screens' tests, and
+// the theme's background behind it for the screenshots.
 
 #include "core/MyColors.h"
 #include "ui/CommonUi.h"
@@ -56,5 +56,21 @@ struct ScreenHost
         pal.setColor(QPalette::Window, MyColors::bg_light());
         window->setPalette(pal);
         window->setAutoFillBackground(true);
+    }
+
+    // The window as drawn, which must show more than a blank page; kept as
+    // <KESTROVA_SHOT_DIR>/<name>_light.png or _dark.png when that folder is named.
+    bool keepShot(const QString &name, int theme) const
+    {
+        settle();
+        const QImage img = window->grab().toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < img.height(); y += 7)
+            for (int x = 0; x < img.width(); x += 7)
+                colours.insert(img.pixel(x, y));
+        const QString shots = qEnvironmentVariable("KESTROVA_SHOT_DIR");
+        if (!shots.isEmpty())
+            img.save(shots + u'/' + name + (theme ? QStringLiteral("_dark.png") : QStringLiteral("_light.png")));
+        return colours.size() > 3;
     }
 };
