@@ -1,5 +1,6 @@
 #include "../YearFixture.h"
-#include "screens/DialogDriver.h"
+#include "screens/ScreenDriver.h"
+#include "screens/ScreenHost.h"
 
 #include "account/Access.h"
 #include "core/BackupHooks.h"
@@ -28,8 +29,8 @@ using namespace testdb;
 
 namespace {
 
-void settle() { ScreenHost::settle(); }
-using dialogs::labelText;
+using drive::labelText;
+using drive::settle;
 
 bool showsText(QWidget *w, const QString &text)
 {
@@ -56,14 +57,14 @@ class TestYearScreens : public QObject
     std::unique_ptr<NetTestEnv> net;
     int serial = 0;
     std::unique_ptr<YearFixture> fix;
-    ScreenHost host;
+    std::unique_ptr<ScreenHost> host;
     std::optional<QString> backupYields;
     int backups = 0;
 
     template <typename T>
-    T *top() const { return qobject_cast<T *>(host.nav->top()); }
+    T *top() const { return host->top<T>(); }
     template <typename T>
-    T *find(const char *name) const { return host.nav->top() ? host.nav->top()->findChild<T *>(QString::fromLatin1(name)) : nullptr; }
+    T *find(const char *name) const { return host->top() ? host->top()->findChild<T *>(QString::fromLatin1(name)) : nullptr; }
 
     void click(const char *name)
     {
@@ -84,8 +85,7 @@ private slots:
     void init()
     {
         fix = std::make_unique<YearFixture>(net->server(), QStringLiteral("screens_%1").arg(++serial));
-        QVERIFY(host.open(800, 600));
-        host.nav->push(new QWidget);
+        host = std::make_unique<ScreenHost>();
         FiscalScreens::install();
         backups = 0;
         backupYields = QStringLiteral("/tmp/backup_here");
@@ -98,9 +98,10 @@ private slots:
     }
     void cleanup()
     {
-        dialogs::closeAll();
+        drive::closeDialogs();
         Common::dismissWait();
-        host.close();
+        host.reset();
+        settle();
         Login::setLogAsMarketer(false);
         Access::setValue("admin", std::nullopt);
         G::selected_theme_id = 0;
@@ -124,11 +125,11 @@ private slots:
         else
             ScreenHooks::open(screen);
         settle();
-        QVERIFY(host.nav->top());
-        QVERIFY(showsText(host.nav->top(), QStringLiteral("دسترسی محدود")));
+        QVERIFY(host->top());
+        QVERIFY(showsText(host->top(), QStringLiteral("دسترسی محدود")));
         QVERIFY(!find<MyBtn>("closeYear"));
         QVERIFY(!find<MyBtn>("startClosing"));
-        QVERIFY(host.nav->top()->findChildren<QWidget *>("edtName").isEmpty());
+        QVERIFY(host->top()->findChildren<QWidget *>("edtName").isEmpty());
     }
 
     void onlyTheFirstYear()
@@ -146,7 +147,7 @@ private slots:
         // Deleting year 0 is refused at once.
         screen->requestDeleteLatestYear();
         settle();
-        QCOMPARE(dialogs::text(), FiscalYearClosingService::firstYearNotDeletable());
+        QCOMPARE(drive::dialogText(), FiscalYearClosingService::firstYearNotDeletable());
     }
 
     void olderYearCurrent()
@@ -161,16 +162,16 @@ private slots:
         QCOMPARE(screen->otherYears().size(), 1);
         QCOMPARE(screen->otherYears().first().id, qint64(1));
         click("closeYear");
-        QCOMPARE(dialogs::title(), S::error());
-        QCOMPARE(dialogs::text(), QStringLiteral("ابتدا دوره مالی فعلی را به آخرین دوره تغییر دهید، سپس اقدام کنید."));
-        QVERIFY(dialogs::answer(S::ok()));
+        QCOMPARE(drive::dialogTitle(), S::error());
+        QCOMPARE(drive::dialogText(), QStringLiteral("ابتدا دوره مالی فعلی را به آخرین دوره تغییر دهید، سپس اقدام کنید."));
+        QVERIFY(drive::answer(S::ok()));
         QVERIFY(top<ActivityYear>());
 
         // The last year needs no confirmation.
         screen->showYearActions(1);
         settle();
-        QCOMPARE(dialogs::title(), QStringLiteral("تنظیمات"));
-        QVERIFY(dialogs::tapRow(QStringLiteral("تغییر به دوره مالی ")));
+        QCOMPARE(drive::dialogTitle(), QStringLiteral("تنظیمات"));
+        QVERIFY(drive::tapRow(QStringLiteral("تغییر به دوره مالی ")));
         QCOMPARE(G::year(), 1);
         QVERIFY(!MyPopup::topmost());
         QVERIFY(find<MyBtn>("deleteLatestYear"));
@@ -178,9 +179,9 @@ private slots:
         // An older one does, and waits for the recomputation.
         screen->showYearActions(0);
         settle();
-        QVERIFY(dialogs::tapRow(QStringLiteral("تغییر به دوره مالی دوره اول")));
-        QCOMPARE(dialogs::title(), QStringLiteral("تغییر به دوره مالی"));
-        QVERIFY(dialogs::answer(QStringLiteral("تغییر به دوره مالی")));
+        QVERIFY(drive::tapRow(QStringLiteral("تغییر به دوره مالی دوره اول")));
+        QCOMPARE(drive::dialogTitle(), QStringLiteral("تغییر به دوره مالی"));
+        QVERIFY(drive::answer(QStringLiteral("تغییر به دوره مالی")));
         QTRY_VERIFY(!Waiting::_shared().isShown());
         QCOMPARE(G::year(), 0);
         QVERIFY(!find<MyBtn>("deleteLatestYear"));
@@ -198,8 +199,8 @@ private slots:
         QCOMPARE(backups, 1);
         QVERIFY(!form->backupTaken());
         click("startClosing");
-        QCOMPARE(dialogs::text(), QStringLiteral("ابتدا فایل پشتیبان تهیه کنید."));
-        QVERIFY(dialogs::answer(S::ok())); // its button starts the backup again
+        QCOMPARE(drive::dialogText(), QStringLiteral("ابتدا فایل پشتیبان تهیه کنید."));
+        QVERIFY(drive::answer(S::ok())); // its button starts the backup again
         QCOMPARE(backups, 2);
         QVERIFY(!form->backupTaken());
         QCOMPARE(count("year"), 1);
@@ -210,8 +211,8 @@ private slots:
         QVERIFY(form->backupTaken());
         form->edtName()->setText(QStringLiteral("   "));
         click("startClosing");
-        QVERIFY(dialogs::answer(S::yes()));
-        QTRY_COMPARE(dialogs::text(), QStringLiteral("دوره مالی ایجاد نشد. هیچ انتقالی ثبت نشده است. لطفاً دوباره تلاش کنید."));
+        QVERIFY(drive::answer(S::yes()));
+        QTRY_COMPARE(drive::dialogText(), QStringLiteral("دوره مالی ایجاد نشد. هیچ انتقالی ثبت نشده است. لطفاً دوباره تلاش کنید."));
         QVERIFY(!Waiting::_shared().isShown());
         QCOMPARE(count("year"), 1);
     }
@@ -224,8 +225,8 @@ private slots:
         ScreenHooks::open("ActivityYear");
         settle();
         click("deleteLatestYear");
-        QCOMPARE(dialogs::title(), QStringLiteral("حذف آخرین دوره مالی"));
-        QVERIFY(dialogs::tapRow(QStringLiteral("پشتیبان گیری از اطلاعات")));
+        QCOMPARE(drive::dialogTitle(), QStringLiteral("حذف آخرین دوره مالی"));
+        QVERIFY(drive::tapRow(QStringLiteral("پشتیبان گیری از اطلاعات")));
         settle();
         QCOMPARE(backups, 1);
         QVERIFY(!MyPopup::topmost());
@@ -243,9 +244,9 @@ private slots:
         QVERIFY(form->backupTaken());
         Sync::setRunning(true);
         click("startClosing");
-        QCOMPARE(dialogs::title(), S::attention());
-        QCOMPARE(dialogs::text(), S::system_doing_sync_prosecc());
-        QVERIFY(dialogs::answer(S::ok()));
+        QCOMPARE(drive::dialogTitle(), S::attention());
+        QCOMPARE(drive::dialogText(), S::system_doing_sync_prosecc());
+        QVERIFY(drive::answer(S::ok()));
         settle();
         QVERIFY(Sync::isRunning()); // the run's flag is not ours to lower
         QCOMPARE(count("year"), 1);
@@ -260,8 +261,8 @@ private slots:
         settle();
         top<ActivityYear>()->showDeleteConfirmationAfterBackup();
         settle();
-        QVERIFY(dialogs::answer(QStringLiteral("حذف دوره")));
-        QCOMPARE(dialogs::text(), S::system_doing_sync_prosecc());
+        QVERIFY(drive::answer(QStringLiteral("حذف دوره")));
+        QCOMPARE(drive::dialogText(), S::system_doing_sync_prosecc());
         QVERIFY(Sync::isRunning());
         QCOMPARE(count("year", "year_id = 1 AND remove = 0"), 1);
     }
@@ -280,13 +281,13 @@ private slots:
         form->edtInfo()->setText(QStringLiteral("از اول فروردین"));
         click("backup");
         click("startClosing");
-        QCOMPARE(dialogs::title(), QStringLiteral("ادامه"));
-        QVERIFY(dialogs::answer(S::yes()));
-        QTRY_COMPARE_WITH_TIMEOUT(dialogs::title(), QStringLiteral("شروع دوره مالی جدید"), 30000);
-        QCOMPARE(dialogs::text(), QStringLiteral("عملیات با موفقیت به پایان رسید."));
+        QCOMPARE(drive::dialogTitle(), QStringLiteral("ادامه"));
+        QVERIFY(drive::answer(S::yes()));
+        QTRY_COMPARE_WITH_TIMEOUT(drive::dialogTitle(), QStringLiteral("شروع دوره مالی جدید"), 30000);
+        QCOMPARE(drive::dialogText(), QStringLiteral("عملیات با موفقیت به پایان رسید."));
         QVERIFY(!Waiting::_shared().isShown());
         QVERIFY(!Sync::isRunning());
-        QVERIFY(dialogs::answer(S::ok()));
+        QVERIFY(drive::answer(S::ok()));
         auto *screen = top<ActivityYear>();
         QVERIFY(screen); // the form closed, the list was rebuilt
         QCOMPARE(G::year(), 1);
@@ -298,23 +299,23 @@ private slots:
         // Back to the closed year and forward again.
         screen->showYearActions(0);
         settle();
-        QVERIFY(dialogs::tapRow(QStringLiteral("تغییر به دوره مالی ")));
-        QVERIFY(dialogs::answer(QStringLiteral("تغییر به دوره مالی")));
+        QVERIFY(drive::tapRow(QStringLiteral("تغییر به دوره مالی ")));
+        QVERIFY(drive::answer(QStringLiteral("تغییر به دوره مالی")));
         QTRY_VERIFY(!Waiting::_shared().isShown());
         QCOMPARE(G::year(), 0);
         screen->showYearActions(1);
         settle();
-        QVERIFY(dialogs::tapRow(QStringLiteral("تغییر به دوره مالی ")));
+        QVERIFY(drive::tapRow(QStringLiteral("تغییر به دوره مالی ")));
         QCOMPARE(G::year(), 1);
 
         // Deleting the new year after a backup.
         const int before = fix->account.syncStarts();
         click("deleteLatestYear");
-        QVERIFY(dialogs::tapRow(QStringLiteral("پشتیبان گیری از اطلاعات")));
-        QTRY_COMPARE(dialogs::title(), QStringLiteral("فایل پشتیبان آماده است"));
-        QVERIFY(dialogs::answer(QStringLiteral("حذف دوره")));
-        QTRY_COMPARE_WITH_TIMEOUT(dialogs::title(), QStringLiteral("حذف دوره مالی"), 30000);
-        QCOMPARE(dialogs::text(), QStringLiteral("دوره مالی و 1 سند وابسته حذف شد."));
+        QVERIFY(drive::tapRow(QStringLiteral("پشتیبان گیری از اطلاعات")));
+        QTRY_COMPARE(drive::dialogTitle(), QStringLiteral("فایل پشتیبان آماده است"));
+        QVERIFY(drive::answer(QStringLiteral("حذف دوره")));
+        QTRY_COMPARE_WITH_TIMEOUT(drive::dialogTitle(), QStringLiteral("حذف دوره مالی"), 30000);
+        QCOMPARE(drive::dialogText(), QStringLiteral("دوره مالی و 1 سند وابسته حذف شد."));
         QVERIFY(!Sync::isRunning());
         QCOMPARE(G::year(), 0);
         QCOMPARE(count("year", "year_id = 1 AND remove = 1"), 1);
@@ -332,8 +333,8 @@ private slots:
         form->edtName()->setText(QString());
         form->save();
         settle();
-        QCOMPARE(dialogs::text(), QStringLiteral("عنوان دوره مالی نمی\u200cتواند خالی باشد."));
-        QVERIFY(dialogs::answer(S::ok()));
+        QCOMPARE(drive::dialogText(), QStringLiteral("عنوان دوره مالی نمی\u200cتواند خالی باشد."));
+        QVERIFY(drive::answer(S::ok()));
         form->edtName()->setText(QStringLiteral("سال ۱۴۰۴"));
         form->edtInfo()->setText(QStringLiteral("شرح"));
         fix->account.resetSyncStarts();
@@ -370,7 +371,10 @@ private slots:
     {
         QFETCH(int, theme);
         G::selected_theme_id = theme;
-        host.paintThemeBackground();
+        QPalette pal = host->window()->palette();
+        pal.setColor(QPalette::Window, MyColors::bg_light());
+        host->window()->setPalette(pal);
+        host->window()->setAutoFillBackground(true);
         // The program's own interface font, as the main window sets it.
         AppFonts::registerBundled();
         QFont font = QApplication::font();
@@ -381,12 +385,12 @@ private slots:
         DB::update("year", {{"info", "سال مالی گذشته"}}, {{"year_id", qint64(2)}}, false);
         G::setYear(2);
         ScreenHooks::open("ActivityYear");
-        QVERIFY(host.keepShot("year_list", theme));
+        QVERIFY(drive::keepShot(host->window(), "year_list", theme));
         ScreenHooks::open("ActivityAddOrEditYear");
-        QVERIFY(host.keepShot("year_new", theme));
-        Common::closePage(host.nav->top());
+        QVERIFY(drive::keepShot(host->window(), "year_new", theme));
+        Common::closePage(host->top());
         ScreenHooks::open("ActivityAddOrEditYear", {{"year_id", 1}});
-        QVERIFY(host.keepShot("year_edit", theme));
+        QVERIFY(drive::keepShot(host->window(), "year_edit", theme));
     }
 };
 

@@ -1,5 +1,5 @@
 #include "TestAccount.h"
-#include "screens/DialogDriver.h"
+#include "screens/ScreenDriver.h"
 
 #include "account/Access.h"
 #include "core/G.h"
@@ -42,8 +42,8 @@ void settle()
     }
 }
 
-QString dialogText() { return dialogs::text(); }
-using dialogs::answer;
+using drive::dialogText;
+using drive::answer;
 
 } // namespace
 

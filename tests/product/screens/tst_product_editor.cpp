@@ -2,7 +2,7 @@
 // warnings and switches, the opening stock and its cache, edit and copy, the online-shop
 // section, a failed write, and the products tab's entries.
 #include "../CatalogFixture.h"
-#include "screens/ScreenHost.h"
+#include "ScreenHost.h"
 #include "TempEnv.h"
 
 #include "account/Access.h"

@@ -1,7 +1,7 @@
 // The products tab on screen: list or grid by width, the view settings, the filter menu by the
 // stock right, the filter bar, the selection, and a look at it in both themes.
 #include "../CatalogFixture.h"
-#include "screens/ScreenHost.h"
+#include "ScreenHost.h"
 #include "TempEnv.h"
 
 #include "account/Access.h"

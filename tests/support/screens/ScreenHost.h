@@ -1,76 +1,30 @@
 #pragma once
 
-// A window with a page stack installed as the program's navigator, for the screens' tests, and
-// the theme's background behind it for the screenshots.
-
-#include "core/MyColors.h"
-#include "ui/CommonUi.h"
 #include "ui/PageNavigator.h"
 
-#include <QCoreApplication>
-#include <QStackedWidget>
-#include <QVBoxLayout>
-#include <QtTest>
+#include <QSize>
+#include <QWidget>
 
 #include <memory>
 
-struct ScreenHost
+// A shown window holding the root page stack, as the main window gives it to the screens
+// (Common::openActivity pushes there). It starts with one empty page under the screens.
+class ScreenHost
 {
-    std::unique_ptr<QWidget> window;
-    std::unique_ptr<StackedPageNavigator> nav;
+public:
+    explicit ScreenHost(QSize size = {800, 600});
+    ~ScreenHost();
 
-    static void settle()
+    QWidget *window() const { return m_window.get(); }
+    StackedPageNavigator *navigator() const { return m_nav.get(); }
+    QWidget *top() const { return m_nav->top(); }
+    template <typename T>
+    T *top() const
     {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        return qobject_cast<T *>(m_nav->top());
     }
 
-    bool open(int width, int height)
-    {
-        window = std::make_unique<QWidget>();
-        window->resize(width, height);
-        auto *l = new QVBoxLayout(window.get());
-        l->setContentsMargins(0, 0, 0, 0);
-        auto *stack = new QStackedWidget;
-        l->addWidget(stack);
-        nav = std::make_unique<StackedPageNavigator>(stack);
-        Common::setHost(window.get(), nav.get());
-        window->show();
-        return QTest::qWaitForWindowExposed(window.get());
-    }
-
-    void close()
-    {
-        Common::setHost(nullptr, nullptr);
-        window.reset();
-        nav.reset();
-        settle();
-    }
-
-    // The main window paints the theme's background behind every page.
-    void paintThemeBackground()
-    {
-        QPalette pal = window->palette();
-        pal.setColor(QPalette::Window, MyColors::bg_light());
-        window->setPalette(pal);
-        window->setAutoFillBackground(true);
-    }
-
-    // The window as drawn, which must show more than a blank page; kept as
-    // <KESTROVA_SHOT_DIR>/<name>_light.png or _dark.png when that folder is named.
-    bool keepShot(const QString &name, int theme) const
-    {
-        settle();
-        const QImage img = window->grab().toImage();
-        QSet<QRgb> colours;
-        for (int y = 0; y < img.height(); y += 7)
-            for (int x = 0; x < img.width(); x += 7)
-                colours.insert(img.pixel(x, y));
-        const QString shots = qEnvironmentVariable("KESTROVA_SHOT_DIR");
-        if (!shots.isEmpty())
-            img.save(shots + u'/' + name + (theme ? QStringLiteral("_dark.png") : QStringLiteral("_light.png")));
-        return colours.size() > 3;
-    }
+private:
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<StackedPageNavigator> m_nav;
 };

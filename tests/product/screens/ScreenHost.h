@@ -1,0 +1,60 @@
+#pragma once
+
+// A window with a page stack installed as the program's navigator, for the product screens'
+// tests, and the theme's background behind it for the screenshots.
+
+#include "core/MyColors.h"
+#include "ui/CommonUi.h"
+#include "ui/PageNavigator.h"
+
+#include <QCoreApplication>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+struct ScreenHost
+{
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<StackedPageNavigator> nav;
+
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    bool open(int width, int height)
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(width, height);
+        auto *l = new QVBoxLayout(window.get());
+        l->setContentsMargins(0, 0, 0, 0);
+        auto *stack = new QStackedWidget;
+        l->addWidget(stack);
+        nav = std::make_unique<StackedPageNavigator>(stack);
+        Common::setHost(window.get(), nav.get());
+        window->show();
+        return QTest::qWaitForWindowExposed(window.get());
+    }
+
+    void close()
+    {
+        Common::setHost(nullptr, nullptr);
+        window.reset();
+        nav.reset();
+        settle();
+    }
+
+    // The main window paints the theme's background behind every page.
+    void paintThemeBackground()
+    {
+        QPalette pal = window->palette();
+        pal.setColor(QPalette::Window, MyColors::bg_light());
+        window->setPalette(pal);
+        window->setAutoFillBackground(true);
+    }
+};
