@@ -15,6 +15,7 @@
 #include "product/screens/ActivityListProduct.h"
 #include "product/screens/ProductScreens.h"
 #include "shell/screens/ActivityMain.h"
+#include "stock/screens/StockScreens.h"
 #include "tools/screens/ToolsScreens.h"
 #include "ui/AppFonts.h"
 #include "ui/ConnectionErrors.h"
@@ -48,6 +49,7 @@ int main(int argc, char *argv[])
     ListsScreens::install();
     PersonScreens::install();
     ProductScreens::install();
+    StockScreens::install();
     FiscalScreens::install();
     InterimBackup::install();
     ActivityMain::setTabFactory(ActivityMain::Products, [](const MainTabContext &ctx) -> QWidget * {

@@ -26,7 +26,9 @@ public:
         Percent, BalanceScale, LongReceipt, Wallet, BarChart, Payments, SumSign, PieChart,
         Sparkle, Verified, ExpandMore,
         // The ledger's marks: arrows, the kinds of document, opening and fetching.
-        ArrowUp, ArrowDown, ShoppingBag, CreditCard, Cheque, OpenInNew, Download, Search
+        ArrowUp, ArrowDown, ShoppingBag, CreditCard, Cheque, OpenInNew, Download, Search,
+        // Stock: stores, record actions and movement details.
+        Store, Edit, Delete, ListNumbered, Location, Add, Box
     };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.
