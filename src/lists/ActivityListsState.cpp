@@ -351,9 +351,12 @@ QHash<qint64, double> ActivityListsState::_chequeSumsFor(const ListRows &rows)
         QStringList marks(slice.size(), QStringLiteral("?"));
         SqlStatement st = DB::db().prepare(
             QStringLiteral("SELECT buy_sell_id, is_passed, amount FROM cheque WHERE remove = 0 AND buy_sell_id IN (")
-            + marks.join(QStringLiteral(", ")) + QStringLiteral(")"));
+            + marks.join(QStringLiteral(", ")) + QStringLiteral(") AND year = ?"));
         for (int i = 0; i < slice.size(); ++i)
             st.bind(i + 1, slice.at(i));
+        // The listed invoices are of the current year; a pending cheque carried into a later
+        // year keeps its invoice link and must not count twice.
+        st.bind(int(slice.size()) + 1, DB::currentYear());
         while (st.step()) {
             if (Test::tInt(st.text(1)) == 3)
                 continue;
