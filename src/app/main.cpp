@@ -2,6 +2,7 @@
 #include "account/screens/ActivityLogin.h"
 #include "core/CustomHttpClient.h"
 #include "core/MyPreferences.h"
+#include "lists/screens/ActivityCounter.h"
 #include "lists/screens/ListsScreens.h"
 #include "person/screens/PersonScreens.h"
 #include "shell/EdgeToEdgeHandler.h"
@@ -46,6 +47,9 @@ int main(int argc, char *argv[])
     ListsScreens::install();
     PersonScreens::install();
     ProductScreens::install();
+    ActivityMain::setTabFactory(ActivityMain::Counter, [](const MainTabContext &ctx) -> QWidget * {
+        return new ActivityCounter(ctx);
+    });
     ActivityMain::setTabFactory(ActivityMain::Products, [](const MainTabContext &ctx) -> QWidget * {
         return new ActivityListProduct(ctx.refresh, ctx.openDrawer);
     });

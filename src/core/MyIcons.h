@@ -24,7 +24,9 @@ public:
         Minus, Backspace,
         // Bookkeeping glyphs (the version page's rising icons) and the page's marks.
         Percent, BalanceScale, LongReceipt, Wallet, BarChart, Payments, SumSign, PieChart,
-        Sparkle, Verified, ExpandMore
+        Sparkle, Verified, ExpandMore,
+        // The home dashboard: its bar, its toolbar and its sections.
+        Menu, Bell, Calendar, CloudDone, CloudSync, Dashboard, ListLines, People
     };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.
