@@ -25,6 +25,8 @@ public:
         // Bookkeeping glyphs (the version page's rising icons) and the page's marks.
         Percent, BalanceScale, LongReceipt, Wallet, BarChart, Payments, SumSign, PieChart,
         Sparkle, Verified, ExpandMore,
+        // The ledger's marks: arrows, the kinds of document, opening and fetching.
+        ArrowUp, ArrowDown, ShoppingBag, CreditCard, Cheque, OpenInNew, Download, Search,
         // The home dashboard: its bar, its toolbar and its sections.
         Menu, Bell, Calendar, CloudDone, CloudSync, Dashboard, ListLines, People
     };
