@@ -14,6 +14,7 @@
 #include "product/screens/ActivityListProduct.h"
 #include "product/screens/ProductScreens.h"
 #include "shell/screens/ActivityMain.h"
+#include "stock/screens/StockScreens.h"
 #include "tools/screens/ToolsScreens.h"
 #include "ui/AppFonts.h"
 #include "ui/ConnectionErrors.h"
@@ -47,6 +48,7 @@ int main(int argc, char *argv[])
     ListsScreens::install();
     PersonScreens::install();
     ProductScreens::install();
+    StockScreens::install();
     ActivityMain::setTabFactory(ActivityMain::Counter, [](const MainTabContext &ctx) -> QWidget * {
         return new ActivityCounter(ctx);
     });
