@@ -654,6 +654,38 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         s.addEllipse(QPointF(10.5, 10.5), 6.5, 6.5);
         polyline(s, {{15.3, 15.3}, {20.5, 20.5}});
         break;
+    case K::Pin:
+    case K::PinOutline: {
+        // A push pin: the head over its flared collar, and the needle.
+        QPainterPath head;
+        head.moveTo(8.5, 3.5);
+        head.lineTo(15.5, 3.5);
+        head.lineTo(14.5, 4.5);
+        head.lineTo(14.5, 10);
+        head.lineTo(17.5, 14);
+        head.lineTo(6.5, 14);
+        head.lineTo(9.5, 10);
+        head.lineTo(9.5, 4.5);
+        head.closeSubpath();
+        if (kind == K::Pin)
+            g.fill.addPath(head);
+        else
+            s.addPath(head);
+        polyline(s, {{12, 14}, {12, 21}});
+        break;
+    }
+    case K::Cake:
+        // A cake with three candles.
+        s.addRoundedRect(QRectF(4, 12, 16, 8.5), 1.5, 1.5);
+        polyline(s, {{4, 15.5}, {8, 17}, {12, 15.5}, {16, 17}, {20, 15.5}});
+        for (double x : {8.0, 12.0, 16.0}) {
+            polyline(s, {{x, 9}, {x, 12}});
+            dot(g.fill, x, 6.5, 1.2);
+        }
+        break;
+    case K::Filter:
+        polyline(s, {{3.5, 5}, {20.5, 5}, {14, 12.5}, {14, 19}, {10, 21}, {10, 12.5}, {3.5, 5}});
+        break;
     case K::MandeHesab:
     case K::Tasviye:
     case K::Sort19:

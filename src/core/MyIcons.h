@@ -30,7 +30,9 @@ public:
         // Stock: stores, record actions and movement details.
         Store, Edit, Delete, ListNumbered, Location, Add, Box,
         // The home dashboard: its bar, its toolbar and its sections.
-        Menu, Bell, Calendar, CloudDone, CloudSync, Dashboard, ListLines, People
+        Menu, Bell, Calendar, CloudDone, CloudSync, Dashboard, ListLines, People,
+        // The persons tab: the pins (filled and outlined), the birthday cake, the group filter.
+        Pin, PinOutline, Cake, Filter
     };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.
