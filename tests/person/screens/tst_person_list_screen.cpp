@@ -316,6 +316,8 @@ private slots:
         }
         wheel(-120); // down: never a pull
         QCOMPARE(runs, 1);
+        if (!empty)
+            view->verticalScrollBar()->setValue(0);
         wheel(120);
         QCOMPARE(runs, 2);
         QVERIFY(tab->refreshing());
@@ -386,6 +388,7 @@ private slots:
         settle();
         QVERIFY(!fade());
         tab->togglePersonSelection(b);
+        settle();
         QVERIFY(fade());
         QCOMPARE(tab->selectionToolbar()->findChild<QLabel *>("selectionCount")->text(),
                  QStringLiteral("2 شخص انتخاب‌شده"));
