@@ -3,6 +3,7 @@
 #include "core/CustomHttpClient.h"
 #include "core/MyPreferences.h"
 #include "fiscal/screens/FiscalScreens.h"
+#include "lists/screens/ActivityCounter.h"
 #include "lists/screens/ListsScreens.h"
 #include "settings/screens/InterimBackup.h"
 #include "person/screens/PersonScreens.h"
@@ -52,6 +53,9 @@ int main(int argc, char *argv[])
     StockScreens::install();
     FiscalScreens::install();
     InterimBackup::install();
+    ActivityMain::setTabFactory(ActivityMain::Counter, [](const MainTabContext &ctx) -> QWidget * {
+        return new ActivityCounter(ctx);
+    });
     ActivityMain::setTabFactory(ActivityMain::Products, [](const MainTabContext &ctx) -> QWidget * {
         return new ActivityListProduct(ctx.refresh, ctx.openDrawer);
     });
