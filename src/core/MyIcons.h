@@ -24,7 +24,11 @@ public:
         Minus, Backspace,
         // Bookkeeping glyphs (the version page's rising icons) and the page's marks.
         Percent, BalanceScale, LongReceipt, Wallet, BarChart, Payments, SumSign, PieChart,
-        Sparkle, Verified, ExpandMore
+        Sparkle, Verified, ExpandMore,
+        // The bars, menus and tabs.
+        Menu, Search, Keyboard, ExpandLess, Sun, Moon, Heart, Add, SortArrows, Filter, GridView,
+        ListView, Pin, Settings, Group, Warning, Calendar, Edit, Box, Dashboard, PlayCircle,
+        Support, Tag
     };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.
