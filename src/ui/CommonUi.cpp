@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
 #include <QProgressBar>
 #include <QPointer>
 #include <QShortcut>
@@ -55,6 +56,26 @@ QLabel *picture(const QString &name, int height)
     return l;
 }
 
+class EscFilter : public QObject
+{
+public:
+    EscFilter(QObject *parent, std::function<void()> onEsc) : QObject(parent), m_onEsc(std::move(onEsc)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+            && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+            m_onEsc();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onEsc;
+};
+
 QWidget *titledPage(const QString &title, const QColor &bg, QVBoxLayout **body, std::function<void()> onClose = {})
 {
     auto *page = new QWidget;
@@ -82,9 +103,9 @@ QWidget *titledPage(const QString &title, const QColor &bg, QVBoxLayout **body, 
             closePage(page);
     };
     QObject::connect(back, &QToolButton::clicked, page, close);
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), page);
-    esc->setContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(esc, &QShortcut::activated, page, close);
+    // Esc that nothing inside the page took closes it as × does (a shortcut of the screen's
+    // own, if any, comes first).
+    page->installEventFilter(new EscFilter(page, close));
     barRow->addWidget(back);
     MyText::Options t;
     t.bold = true;

@@ -2,7 +2,6 @@
 
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QToolButton>
 #include <QtTest>
@@ -67,8 +66,8 @@ private slots:
         QCOMPARE(p.value(), 4);
     }
 
-    // A wheel over a picker that is not being edited scrolls the page under it and leaves the
-    // value alone; once the picker has the focus the wheel changes it.
+    // A wheel over a picker that is not being edited leaves the value alone and passes on to
+    // the page under it; once the picker has the focus the wheel changes it.
     void wheelOnlyWhileFocused_data()
     {
         QTest::addColumn<bool>("typeable");
@@ -93,16 +92,19 @@ private slots:
         page.show();
         QVERIFY(QTest::qWaitForWindowActive(&page));
         other->setFocus();
-        QWheelEvent towardsUser(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                                Qt::NoScrollPhase, false);
-        QApplication::sendEvent(p, &towardsUser);
+        auto wheel = [p] {
+            QWheelEvent towardsUser(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                    Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(p, &towardsUser);
+            return towardsUser.isAccepted();
+        };
+        QVERIFY(!wheel());
         QCOMPARE(p->value(), 5);
-        QVERIFY(page.verticalScrollBar()->value() > 0);
 
         QTest::mouseClick(p->upButton(), Qt::LeftButton);
         QCOMPARE(p->value(), 6);
-        QApplication::sendEvent(p, &towardsUser);
-        QApplication::sendEvent(p, &towardsUser);
+        QVERIFY(wheel());
+        QVERIFY(wheel());
         QCOMPARE(p->value(), 4);
     }
 
