@@ -6,19 +6,16 @@
 // The baseline runs the same selections and writes through bare prepared statements and sums
 // the amounts as plain doubles. Each figure is the median of several repeats.
 
+#include "common/BenchAccount.h"
 #include "common/FixtureData.h"
 #include "common/Measure.h"
 
-#include "core/Login.h"
-#include "core/SyncHooks.h"
 #include "db/DB.h"
-#include "schema/DBHelper.h"
 #include "db/LOAD_DB.h"
 #include "person/Person.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -203,14 +200,6 @@ double bareDebit(Bare &b, qint64 person)
     return balance;
 }
 
-void openAccount(const QString &user)
-{
-    DB::dispose();
-    Login::setLoginUserName(user);
-    Login::setLoginPassword(QStringLiteral("bench"));
-    DB::setUserNameSource([user] { return user; });
-    DBHelper::createFoldersAndDB();
-}
 
 std::vector<qint64> livePersons()
 {
@@ -226,17 +215,12 @@ std::vector<qint64> livePersons()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    for (const char *var : {"LOCALAPPDATA", "APPDATA", "USERPROFILE", "HOME"})
-        qputenv(var, dir.path().toUtf8());
-    qputenv("KESTROVA_SETTINGS", (dir.path() + QStringLiteral("/kestrova.ini")).toUtf8());
-    DB::setCurrentYearSource([] { return qint64(0); });
-    Sync::setStartHandler([] {});
+    const bench::Environment env;
     const bool quick = app.arguments().contains(QStringLiteral("--quick")); // a tenth of the data
 
     try {
         // (a), (b): one walk-in customer with 50,000 documents among a small shop's data.
-        openAccount(QStringLiteral("walkin"));
+        bench::openAccount(QStringLiteral("walkin"));
         fixture::Options wo;
         wo.products = 500;
         wo.persons = 300;
@@ -260,7 +244,7 @@ int main(int argc, char **argv)
         }
 
         // (c), (d): 20,000 persons over about 200,000 documents.
-        openAccount(QStringLiteral("many"));
+        bench::openAccount(QStringLiteral("many"));
         fixture::Options mo;
         mo.products = 2000;
         mo.persons = quick ? 2000 : 20000;

@@ -504,10 +504,6 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         for (double y : {6.0, 12.0, 18.0})
             polyline(s, {{4, y}, {20, y}});
         break;
-    case K::Search:
-        s.addEllipse(QPointF(10, 10), 6.5, 6.5);
-        polyline(s, {{14.8, 14.8}, {20.5, 20.5}});
-        break;
     case K::Keyboard:
         s.addRoundedRect(QRectF(2, 6, 20, 12.5), 2, 2);
         for (double x : {6.0, 9.5, 13.0, 16.5})
@@ -637,6 +633,47 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
     case K::Tag:
         polyline(s, {{3, 3}, {11.5, 3}, {21, 12.5}, {12.5, 21}, {3, 11.5}, {3, 3}});
         dot(g.fill, 7.8, 7.8, 1.5);
+        break;
+    case K::ArrowUp:
+        polyline(s, {{12, 20}, {12, 4.5}});
+        polyline(s, {{5.5, 11}, {12, 4.5}, {18.5, 11}});
+        break;
+    case K::ArrowDown:
+        polyline(s, {{12, 4}, {12, 19.5}});
+        polyline(s, {{5.5, 13}, {12, 19.5}, {18.5, 13}});
+        break;
+    case K::ShoppingBag:
+        polyline(s, {{5, 8}, {19, 8}, {20, 21}, {4, 21}, {5, 8}});
+        s.moveTo(8.5, 10.5);
+        s.lineTo(8.5, 6.5);
+        s.cubicTo(8.5, 2.2, 15.5, 2.2, 15.5, 6.5);
+        s.lineTo(15.5, 10.5);
+        break;
+    case K::CreditCard:
+        s.addRoundedRect(QRectF(2.5, 5, 19, 14), 2, 2);
+        polyline(s, {{2.5, 9.5}, {21.5, 9.5}});
+        polyline(s, {{5.5, 15.5}, {10, 15.5}});
+        break;
+    case K::Cheque:
+        // A slip with the amount box and the signature line.
+        s.addRoundedRect(QRectF(2.5, 6, 19, 12), 1.5, 1.5);
+        s.addRect(QRectF(14.5, 8.5, 4.5, 3));
+        polyline(s, {{5, 10}, {11, 10}});
+        polyline(s, {{5, 15}, {8, 13.5}, {10, 15}, {12.5, 13.8}, {19, 15}});
+        break;
+    case K::OpenInNew:
+        polyline(s, {{11, 4}, {4, 4}, {4, 20}, {20, 20}, {20, 13}});
+        polyline(s, {{14, 4}, {20, 4}, {20, 10}});
+        polyline(s, {{20, 4}, {11, 13}});
+        break;
+    case K::Download:
+        polyline(s, {{12, 3.5}, {12, 15}});
+        polyline(s, {{7, 10.5}, {12, 15.5}, {17, 10.5}});
+        polyline(s, {{4, 16.5}, {4, 20}, {20, 20}, {20, 16.5}});
+        break;
+    case K::Search:
+        s.addEllipse(QPointF(10.5, 10.5), 6.5, 6.5);
+        polyline(s, {{15.3, 15.3}, {20.5, 20.5}});
         break;
     case K::MandeHesab:
     case K::Tasviye:

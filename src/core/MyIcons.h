@@ -25,10 +25,11 @@ public:
         // Bookkeeping glyphs (the version page's rising icons) and the page's marks.
         Percent, BalanceScale, LongReceipt, Wallet, BarChart, Payments, SumSign, PieChart,
         Sparkle, Verified, ExpandMore,
+        // The ledger's marks: arrows, the kinds of document, opening and fetching.
+        ArrowUp, ArrowDown, ShoppingBag, CreditCard, Cheque, OpenInNew, Download, Search,
         // The bars, menus and tabs.
-        Menu, Search, Keyboard, ExpandLess, Sun, Moon, Heart, Add, SortArrows, Filter, GridView,
-        ListView, Pin, Settings, Group, Warning, Calendar, Edit, Box, Dashboard, PlayCircle,
-        Support, Tag
+        Menu, Keyboard, ExpandLess, Sun, Moon, Heart, Add, SortArrows, Filter, GridView, ListView,
+        Pin, Settings, Group, Warning, Calendar, Edit, Box, Dashboard, PlayCircle, Support, Tag
     };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.

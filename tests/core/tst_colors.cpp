@@ -159,7 +159,8 @@ void TestColors::kitGlyphsAreDistinct()
                          K::Person, K::Lock, K::Eye, K::EyeOff, K::Phone, K::AddPerson, K::Devices,
                          K::Clock, K::SignOut, K::ArrowBack, K::Minus, K::Backspace, K::Percent,
                          K::BalanceScale, K::LongReceipt, K::Wallet, K::BarChart, K::Payments, K::SumSign,
-                         K::PieChart, K::Sparkle, K::Verified, K::ExpandMore};
+                         K::PieChart, K::Sparkle, K::Verified, K::ExpandMore, K::ArrowUp, K::ArrowDown,
+                         K::ShoppingBag, K::CreditCard, K::Cheque, K::OpenInNew, K::Download, K::Search};
     QList<QImage> seen;
     for (K kind : kinds) {
         const QImage img = render(kind, MyColors::green());

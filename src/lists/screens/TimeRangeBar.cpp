@@ -5,8 +5,8 @@
 #include "core/S.h"
 #include "ui/MyDateView.h"
 #include "ui/MyPopup.h"
+#include "ui/SegmentedControl.h"
 
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -26,27 +26,10 @@ TimeRangeBar::TimeRangeBar(QWidget *parent) : QWidget(parent)
     title->setStyleSheet(QStringLiteral("font-weight:bold;color:%1;").arg(MyColors::text_black().name()));
     line->addWidget(title);
 
-    m_segments = new QWidget;
-    m_segments->setObjectName(QStringLiteral("timeSegments"));
-    auto *seg = new QHBoxLayout(m_segments);
-    seg->setContentsMargins(2, 2, 2, 2);
-    seg->setSpacing(0);
-    m_group = new QButtonGroup(this);
-    m_group->setExclusive(true);
     const QStringList names{QStringLiteral("همه"), QStringLiteral("امروز"), QStringLiteral("هفته پیش"),
                             QStringLiteral("ماه پیش"), QStringLiteral("بازه زمانی")};
-    for (int i = 0; i < names.size(); ++i) {
-        auto *b = new QToolButton;
-        b->setText(names.at(i));
-        b->setCheckable(true);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        b->setObjectName(QStringLiteral("timeSegment%1").arg(i));
-        m_group->addButton(b, i);
-        seg->addWidget(b);
-    }
-    m_group->button(0)->setChecked(true);
-    connect(m_group, &QButtonGroup::idClicked, this, [this](int id) { choose(id); });
+    m_segments = new SegmentedControl(names, QStringLiteral("timeSegment"), &MyColors::color_attention);
+    connect(m_segments, &SegmentedControl::clicked, this, [this](int id) { choose(id); });
     line->addWidget(m_segments);
     line->addStretch();
     col->addLayout(line);
@@ -86,13 +69,12 @@ TimeRangeBar::TimeRangeBar(QWidget *parent) : QWidget(parent)
     restyle();
 }
 
-QAbstractButton *TimeRangeBar::segment(int choice) const { return m_group->button(choice); }
+QAbstractButton *TimeRangeBar::segment(int choice) const { return m_segments->button(choice); }
 
 void TimeRangeBar::choose(int choice)
 {
     m_choice = choice;
-    if (QAbstractButton *b = m_group->button(choice))
-        b->setChecked(true);
+    m_segments->setChosen(choice);
     m_dates->setVisible(choice == TimeRange::Range);
     restyle();
     calculate_time();
@@ -122,13 +104,4 @@ void TimeRangeBar::calculate_time()
     m_label->setVisible(!m_range.label.isEmpty());
 }
 
-void TimeRangeBar::restyle()
-{
-    // The segmented control: a grey track, the chosen segment in the attention colour.
-    m_segments->setStyleSheet(QStringLiteral("#timeSegments{background:%1;border-radius:8px;}"
-                                             "QToolButton{border:none;border-radius:7px;padding:5px 4px;"
-                                             "color:%2;background:transparent;}"
-                                             "QToolButton:checked{background:%3;color:%4;font-weight:bold;}")
-                                  .arg(MyColors::bg_gray().name(), MyColors::text_black().name(),
-                                       MyColors::color_attention().name(), MyColors::text_always_white().name()));
-}
+void TimeRangeBar::restyle() { m_segments->restyle(); }

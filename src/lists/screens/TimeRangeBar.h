@@ -5,9 +5,9 @@
 #include <QWidget>
 
 class QAbstractButton;
-class QButtonGroup;
 class QLabel;
 class MyDateView;
+class SegmentedControl;
 
 // The time filter above the document lists and the sales picker: "زمان: " and five segments
 // ("همه" … "بازه زمانی"); under the range segment the two date fields and the arrow that
@@ -42,8 +42,7 @@ private:
 
     int m_choice = TimeRange::All;
     TimeRange m_range;
-    QButtonGroup *m_group = nullptr;
-    QWidget *m_segments = nullptr;
+    SegmentedControl *m_segments = nullptr;
     QWidget *m_dates = nullptr;
     MyDateView *m_from = nullptr;
     MyDateView *m_to = nullptr;

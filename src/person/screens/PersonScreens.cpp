@@ -8,6 +8,7 @@
 #include "person/screens/ActivityAddOrEditPerson.h"
 #include "person/screens/ActivityAddOrEditPersonGroup.h"
 #include "person/screens/ActivityListPerson.h"
+#include "person/screens/ActivityPersonLedgerReport.h"
 #include "ui/CommonUi.h"
 
 namespace PersonScreens {
@@ -20,6 +21,10 @@ void install()
     });
     ScreenHooks::set(QStringLiteral("ActivityAddOrEditPersonGroup"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
         Common::openActivity(new ActivityAddOrEditPersonGroup(args.value(PersonGroup::ID).toLongLong()), std::move(onClose));
+    });
+    // The ledger of one person, opened by the person's action sheet with "person_id".
+    ScreenHooks::set(QStringLiteral("ActivityPersonLedgerReport"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+        Common::openActivity(new ActivityPersonLedgerReport(args.value(Person::ID).toLongLong()), std::move(onClose));
     });
 }
 

@@ -7,6 +7,7 @@
 #include "ui/AnimatedClipRect.h"
 #include "ui/AppFonts.h"
 #include "ui/MyNavi.h"
+#include "ui/RoundPanel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -57,29 +58,6 @@ QLabel *iconLabel(MyIcons::Kind kind, const QColor &color, int size, QWidget *pa
     l->setFixedSize(size, size);
     return l;
 }
-
-// A panel painted as a rounded rectangle of one colour.
-class RoundPanel : public QWidget
-{
-public:
-    RoundPanel(const QColor &color, qreal radius, QWidget *parent = nullptr)
-        : QWidget(parent), m_color(color), m_radius(radius)
-    { }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_color);
-        p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
-    }
-
-private:
-    QColor m_color;
-    qreal m_radius;
-};
 
 QStringList shownChanges(const Version &v)
 {
