@@ -8,6 +8,7 @@
 #include "product/screens/ProductScreens.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/ShellScreens.h"
+#include "stock/screens/StockScreens.h"
 #include "tools/screens/ToolsScreens.h"
 #include "ui/ImageScreens.h"
 
@@ -23,6 +24,7 @@ void install(MainWindow *window)
     ListsScreens::install();
     PersonScreens::install();
     ProductScreens::install();
+    StockScreens::install();
     ActivityMain::setTabFactory(ActivityMain::Products, [](const MainTabContext &ctx) -> QWidget * {
         return new ActivityListProduct(ctx.refresh, ctx.openDrawer);
     });

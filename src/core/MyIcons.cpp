@@ -320,6 +320,47 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         s.addRoundedRect(QRectF(3, 7, 18, 13), 2, 2);
         s.addEllipse(QPointF(12, 13.5), 3.6, 3.6);
         break;
+    case K::Store:
+        // A shop front: an awning over a door between two windows.
+        polyline(s, {{3, 9}, {4.5, 4}, {19.5, 4}, {21, 9}, {3, 9}});
+        polyline(s, {{4.5, 9}, {4.5, 20}, {19.5, 20}, {19.5, 9}});
+        polyline(s, {{10, 20}, {10, 14}, {14, 14}, {14, 20}});
+        break;
+    case K::Edit:
+        polyline(s, {{4, 20}, {4.5, 16}, {15.5, 5}, {19, 8.5}, {8, 19.5}, {4, 20}});
+        polyline(s, {{13, 7.5}, {16.5, 11}});
+        break;
+    case K::Delete:
+        polyline(s, {{4, 6.5}, {20, 6.5}});
+        polyline(s, {{9.5, 6.5}, {9.5, 3.5}, {14.5, 3.5}, {14.5, 6.5}});
+        polyline(s, {{6, 6.5}, {7, 20.5}, {17, 20.5}, {18, 6.5}});
+        polyline(s, {{10, 10}, {10, 17}});
+        polyline(s, {{14, 10}, {14, 17}});
+        break;
+    case K::ListNumbered:
+        polyline(s, {{10, 6}, {21, 6}});
+        polyline(s, {{10, 12}, {21, 12}});
+        polyline(s, {{10, 18}, {21, 18}});
+        polyline(s, {{4, 4.5}, {5.5, 3.5}, {5.5, 8.5}});
+        polyline(s, {{3.5, 10.5}, {6.5, 10.5}, {3.5, 14}, {6.5, 14}});
+        polyline(s, {{3.5, 16}, {6.5, 16}, {5, 18}, {6.5, 20}, {3.5, 20}});
+        break;
+    case K::Location:
+        s.moveTo(12, 21.5);
+        s.cubicTo(6, 15, 5, 12, 5, 9.5);
+        s.arcTo(QRectF(5, 2.5, 14, 14), 180, -180);
+        s.cubicTo(19, 12, 18, 15, 12, 21.5);
+        s.addEllipse(QPointF(12, 9.5), 2.6, 2.6);
+        break;
+    case K::Add:
+        polyline(s, {{12, 5}, {12, 19}});
+        polyline(s, {{5, 12}, {19, 12}});
+        break;
+    case K::Box:
+        polyline(s, {{12, 2.5}, {20.5, 7}, {20.5, 17}, {12, 21.5}, {3.5, 17}, {3.5, 7}, {12, 2.5}});
+        polyline(s, {{3.5, 7}, {12, 11.5}, {20.5, 7}});
+        polyline(s, {{12, 11.5}, {12, 21.5}});
+        break;
     case K::Cart:
         polyline(s, {{2.5, 4}, {5.5, 4}, {8, 15.5}, {18.5, 15.5}, {20.5, 7.5}, {6.5, 7.5}});
         dot(g.fill, 9.5, 19.5, 1.5);
@@ -533,10 +574,6 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         g.fill.cubicTo(22.5, 9.5, 21, 14.5, 12, 20.5);
         g.fill.closeSubpath();
         break;
-    case K::Add:
-        polyline(s, {{12, 5}, {12, 19}});
-        polyline(s, {{5, 12}, {19, 12}});
-        break;
     case K::SortArrows:
         polyline(s, {{8, 19}, {8, 5}});
         polyline(s, {{4.5, 8.5}, {8, 5}, {11.5, 8.5}});
@@ -597,15 +634,6 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         dot(g.fill, 8.5, 14.5, 1.1);
         dot(g.fill, 12, 14.5, 1.1);
         dot(g.fill, 15.5, 14.5, 1.1);
-        break;
-    case K::Edit:
-        polyline(s, {{4, 20}, {4.8, 15.6}, {15.8, 4.6}, {19.4, 8.2}, {8.4, 19.2}, {4, 20}});
-        polyline(s, {{13.4, 7}, {17, 10.6}});
-        break;
-    case K::Box:
-        polyline(s, {{12, 2.8}, {20.5, 7.3}, {20.5, 16.7}, {12, 21.2}, {3.5, 16.7}, {3.5, 7.3}, {12, 2.8}});
-        polyline(s, {{3.5, 7.3}, {12, 11.8}, {20.5, 7.3}});
-        polyline(s, {{12, 11.8}, {12, 21.2}});
         break;
     case K::Dashboard:
         s.addRoundedRect(QRectF(3.5, 3.5, 7, 9), 1.5, 1.5);

@@ -27,9 +27,11 @@ public:
         Sparkle, Verified, ExpandMore,
         // The ledger's marks: arrows, the kinds of document, opening and fetching.
         ArrowUp, ArrowDown, ShoppingBag, CreditCard, Cheque, OpenInNew, Download, Search,
+        // Stock: stores, record actions and movement details.
+        Store, Edit, Delete, ListNumbered, Location, Add, Box,
         // The bars, menus and tabs.
-        Menu, Keyboard, ExpandLess, Sun, Moon, Heart, Add, SortArrows, Filter, GridView, ListView,
-        Pin, Settings, Group, Warning, Calendar, Edit, Box, Dashboard, PlayCircle, Support, Tag
+        Menu, Keyboard, ExpandLess, Sun, Moon, Heart, SortArrows, Filter, GridView, ListView, Pin,
+        Settings, Group, Warning, Calendar, Dashboard, PlayCircle, Support, Tag
     };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.

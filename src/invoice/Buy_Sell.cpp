@@ -32,6 +32,16 @@ QList<Colume> Buy_Sell::first_columes() const
     return columns;
 }
 
+qint64 Buy_Sell::get_buyer_id(qint64 id)
+{
+    return Tables::getIntValue(TABLE, BUYER_ID, id);
+}
+
+qint64 Buy_Sell::get_seller_id(qint64 id)
+{
+    return Tables::getIntValue(TABLE, SELLER_ID, id);
+}
+
 double Buy_Sell::update(qint64 id)
 {
     if (id == 0)

@@ -37,6 +37,10 @@ public:
     // (its live payments), clearing `must_update`; a plain write, neither stamped nor
     // synchronised. Returns the stored amount; id 0 does nothing and gives 0.
     static double update(qint64 id);
+    // The invoice's buyer or seller, removed or not; 0 when there is no such invoice. A sale
+    // has seller -1 (the shop), a purchase buyer -1.
+    static qint64 get_buyer_id(qint64 id);
+    static qint64 get_seller_id(qint64 id);
     // update of every live invoice of the fiscal year, or only of the flagged ones.
     static void updateAll(qint64 year);
     static void mustUpdate(qint64 year);

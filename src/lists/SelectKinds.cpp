@@ -1,8 +1,10 @@
 #include "lists/SelectKinds.h"
 
+#include "account/Access.h"
 #include "core/FarsiUtils.h"
 #include "core/Hook.h"
 #include "core/MyPreferences.h"
+#include "db/DB.h"
 #include "db/SearchEngin.h"
 
 #include <QHash>
@@ -88,6 +90,31 @@ bool allowedByRight(int right, const QString &insertedBy, const QString &userNam
     if (right <= 0)
         return false;
     return right >= 2 || insertedBy == userName;
+}
+
+Loaded loadNames(const QString &right, const QString &sql, const Request &request, bool honoursHidden,
+                 std::optional<qint64> bound)
+{
+    Loaded out;
+    const int value = Access::getValue(right);
+    if (value <= 0) {
+        out.noAccess = true;
+        return out;
+    }
+    SqlStatement st = DB::db().prepare(sql);
+    if (bound)
+        st.bind(1, *bound);
+    while (st.step()) {
+        const qint64 id = st.int64(1);
+        if ((honoursHidden && request.hideIds.contains(id)) || !allowedByRight(value, st.text(3), request.userName))
+            continue;
+        Row row;
+        row.storageOrder = st.int64(0);
+        row.id = id;
+        row.name = st.text(2);
+        out.rows << row;
+    }
+    return out;
 }
 
 } // namespace SelectKinds

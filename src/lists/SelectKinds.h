@@ -87,4 +87,11 @@ void selectAll(QList<qint64> &selected, const QList<Row> &shown);
 // Right 0 lists nothing, 1 only the rows the user inserted, 2 all.
 bool allowedByRight(int right, const QString &insertedBy, const QString &userName);
 
+// The rows of a kind that lists names only: `sql` selects the local id, the business id, the
+// name and `insert_by_user` of the live rows, with the one bound value `bound` when given.
+// The right is asked first (0: no access); the caller's hidden ids are left out when the kind
+// honours them.
+Loaded loadNames(const QString &right, const QString &sql, const Request &request, bool honoursHidden,
+                 std::optional<qint64> bound = std::nullopt);
+
 } // namespace SelectKinds

@@ -84,3 +84,40 @@ void Store::view(qint64 storeId)
 {
     ScreenHooks::open(QStringLiteral("ActivityViewStore"), {{ID, storeId}});
 }
+
+void Store::selectPopup(std::function<void(qint64 storeId)> onSelect)
+{
+    ScreenHooks::open(QStringLiteral("Store.selectPopup"), ScreenHooks::withResult({}, [onSelect](const QVariant &id) {
+                          if (onSelect)
+                              onSelect(id.toLongLong());
+                      }));
+}
+
+QList<Store_i> Store::listStores(int right, const QString &userName)
+{
+    QList<Store_i> out;
+    if (right <= 0)
+        return out;
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT store_id, name, insert_by_user FROM store WHERE remove = 0 ORDER BY id"));
+    while (st.step()) {
+        if (right == 1 && st.text(2) != userName)
+            continue;
+        Store_i r;
+        r.ID = st.int64(0);
+        r.NAME = st.text(1);
+        out.append(r);
+    }
+    return out;
+}
+
+void Store::save(qint64 storeId, bool isNew, const Store_i &texts)
+{
+    KeyValues values{{NAME, texts.NAME}, {PHONE, texts.PHONE}, {ADDRESS, texts.ADDRESS}, {INFO, texts.INFO}};
+    if (isNew) {
+        values.prepend({ID, storeId});
+        DB::insert(TABLE, values, true);
+    } else {
+        DB::update(TABLE, values, {{ID, storeId}}, true);
+    }
+}

@@ -2,6 +2,8 @@
 
 #include "db/Tables.h"
 
+#include <functional>
+
 struct Store_i
 {
     qint64 ID = 0;
@@ -36,6 +38,16 @@ public:
     // Removed or not; the empty record when there is no row.
     static Store_i getInstance(qint64 storeId);
     static void view(qint64 storeId);
+    // The store chooser: one row per live store; the choice reaches onSelect after the dialog
+    // has closed, and closing it without a choice calls nothing.
+    static void selectPopup(std::function<void(qint64 storeId)> onSelect);
+
+    // The live stores a list shows for a right value (1: those the user added; 0: none), in
+    // table order, with their id and name.
+    static QList<Store_i> listStores(int right, const QString &userName);
+    // Writes the store as the user's change: a new store (isNew) is inserted under `storeId`,
+    // an existing one has its four texts updated.
+    static void save(qint64 storeId, bool isNew, const Store_i &texts);
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

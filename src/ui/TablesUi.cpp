@@ -5,7 +5,9 @@
 #include "core/Login.h"
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
+#include "core/ScreenHooks.h"
 #include "db/Tables.h"
+#include "ui/MyPopup.h"
 #include "ui/MyText.h"
 
 #include <QFileInfo>
@@ -101,3 +103,30 @@ QWidget *getCircleImageByName(qint64 personId)
 }
 
 } // namespace TablesUi
+
+MyPopupDialog *TablesUi::showChangePopup(const QString &table, qint64 id)
+{
+    QString sentence;
+    QString view;
+    QString idColumn = table + QStringLiteral("_id");
+    if (table == QLatin1String("store")) {
+        sentence = QStringLiteral("انبار با موفقیت");
+        view = QStringLiteral("ActivityViewStore");
+    } else if (table == QLatin1String("in_out")) {
+        if (Tables::getIntValue(table, QStringLiteral("from_store_id"), id) > 0) {
+            sentence = QStringLiteral("انتقال کالا با موفقیت");
+            view = QStringLiteral("ActivityViewTransfer");
+        } else {
+            sentence = Tables::getDoubleValue(table, QStringLiteral("input"), id) > 0 ? QStringLiteral("ورودی با موفقیت")
+                                                                                      : QStringLiteral("خروجی با موفقیت");
+            view = QStringLiteral("ActivityViewInOut");
+        }
+    }
+    if (sentence.isEmpty())
+        return nullptr;
+    MyPopup::AlertOptions o;
+    o.desc = sentence + QStringLiteral(" ثبت شد.");
+    o.yes = QStringLiteral("مشاهده");
+    o.yes_work = [view, idColumn, id] { ScreenHooks::open(view, {{idColumn, id}}); };
+    return MyPopup::dialogAlert(QStringLiteral("توجه"), o);
+}

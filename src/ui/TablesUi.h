@@ -3,6 +3,7 @@
 #include <QString>
 
 class QWidget;
+class MyPopupDialog;
 
 // The widget half of Tables: the circular pictures of records shown in editors, pickers and
 // view screens (the table classes live in the core library, which has no widgets).
@@ -15,5 +16,10 @@ QWidget *getCircleImage(const QString &table, qint64 id, int padding = 4);
 
 // The person's (or, for -1, the shop's) picture and name in bold, side by side.
 QWidget *getCircleImageByName(qint64 personId);
+
+// The post-save dialog of a record: under "توجه" the kind's sentence and " ثبت شد.", and a
+// button "مشاهده" that opens the record's view. Kinds without a dialog show nothing. Returns the
+// dialog, or null.
+MyPopupDialog *showChangePopup(const QString &table, qint64 id);
 
 } // namespace TablesUi

@@ -160,7 +160,8 @@ void TestColors::kitGlyphsAreDistinct()
                          K::Clock, K::SignOut, K::ArrowBack, K::Minus, K::Backspace, K::Percent,
                          K::BalanceScale, K::LongReceipt, K::Wallet, K::BarChart, K::Payments, K::SumSign,
                          K::PieChart, K::Sparkle, K::Verified, K::ExpandMore, K::ArrowUp, K::ArrowDown,
-                         K::ShoppingBag, K::CreditCard, K::Cheque, K::OpenInNew, K::Download, K::Search};
+                         K::ShoppingBag, K::CreditCard, K::Cheque, K::OpenInNew, K::Download, K::Search,
+                         K::Store, K::Edit, K::Delete, K::ListNumbered, K::Location, K::Add, K::Box};
     QList<QImage> seen;
     for (K kind : kinds) {
         const QImage img = render(kind, MyColors::green());

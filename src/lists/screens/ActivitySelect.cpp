@@ -434,6 +434,9 @@ void ActivitySelect::addNew()
     auto answer = std::make_shared<qint64>(0);
     const bool answers = m_kind->addAnswersInSingleMode && !m_opt.is_multi_select;
     ScreenHooks::Args args{{m_kind->addIdColumn, qint64(0)}};
+    // A new variant belongs to the product whose variants are listed.
+    if (m_opt.product_id > 0)
+        args.insert(QStringLiteral("product_id"), m_opt.product_id);
     if (answers)
         args = ScreenHooks::withResult(args, [answer](const QVariant &v) { *answer = v.toLongLong(); });
     ScreenHooks::open(m_kind->addScreen, args, [self, answer, answers] {

@@ -532,8 +532,16 @@ void ActivityListProduct::openBottomSheet(qint64 productId)
         ScreenHooks::open(sheet, {{Product::ID, productId}}, changed);
         return;
     }
-    // Until the product views are part of the program: the editor's own entries.
+    // Until the product views are part of the program: the editor's own entries and the
+    // movements (an advanced product picks its variant in the form).
     QList<BottomSheetStruct> items;
+    for (const bool input : {true, false})
+        items.append({.title = input ? QStringLiteral("ثبت ورودی جدید") : QStringLiteral("ثبت خروجی جدید"),
+                      .icon = MyIcons::Kind::Add, .onClick = [productId, input, changed] {
+                          MyBottomSheet::closeShown();
+                          ScreenHooks::open(QStringLiteral("ActivityAddOrEditInputOutput"),
+                                            {{Product::ID, productId}, {QStringLiteral("input"), input}}, changed);
+                      }});
     if (!advanced) {
         items.append({.title = QStringLiteral("ویرایش"), .onClick = [productId, changed] {
                           MyBottomSheet::closeShown();

@@ -5,9 +5,13 @@
 
 #include "core/MyColors.h"
 #include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyPopup.h"
 #include "ui/PageNavigator.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -47,6 +51,49 @@ struct ScreenHost
         window.reset();
         nav.reset();
         settle();
+    }
+
+    // The text of the topmost dialog, "" without one.
+    static QString dialogText()
+    {
+        MyPopupDialog *d = MyPopup::topmost();
+        auto *desc = d ? d->findChild<QLabel *>(QStringLiteral("popupDesc")) : nullptr;
+        return desc ? desc->text() : QString();
+    }
+    static void closeDialogs()
+    {
+        while (MyPopup::closeTopmost())
+            settle();
+        MyBottomSheet::closeShown();
+        settle();
+    }
+    static void pressYes()
+    {
+        MyPopupDialog *d = MyPopup::topmost();
+        QVERIFY(d);
+        auto *b = d->findChild<QPushButton *>(QStringLiteral("popupYes"));
+        QVERIFY(b);
+        QTest::mouseClick(b, Qt::LeftButton);
+        settle();
+    }
+    // A row of the action sheet now shown.
+    static void clickSheetRow(int index)
+    {
+        QWidget *layer = MyBottomSheet::shown();
+        QVERIFY(layer);
+        const auto rows = layer->findChildren<QWidget *>(QStringLiteral("sheetRow"));
+        QVERIFY(rows.size() > index);
+        QTest::mouseClick(rows.at(index), Qt::LeftButton);
+        settle();
+    }
+    // The window as PNG into $KESTROVA_SHOTS, when set.
+    void shot(const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("KESTROVA_SHOTS");
+        if (dir.isEmpty())
+            return;
+        settle();
+        window->grab().save(dir + u'/' + name + QStringLiteral(".png"));
     }
 
     // The main window paints the theme's background behind every page.

@@ -1,0 +1,50 @@
+#include "product/ProductSelectKinds.h"
+
+#include "product/SKU.h"
+#include "product/Service.h"
+
+namespace ProductSelectKinds {
+
+SelectKinds::Loaded loadVariants(const SelectKinds::Request &request)
+{
+    // The variants of one product; the caller's hidden ids do not apply to this kind.
+    return SelectKinds::loadNames(
+        QStringLiteral("view_product"),
+        QStringLiteral("SELECT id, sku_id, name, insert_by_user FROM sku WHERE remove = 0 AND product_id = ?"), request,
+        false, request.productId);
+}
+
+SelectKinds::Loaded loadServices(const SelectKinds::Request &request)
+{
+    return SelectKinds::loadNames(QStringLiteral("view_service"),
+                                  QStringLiteral("SELECT id, service_id, name, insert_by_user FROM service WHERE remove = 0"),
+                                  request, true);
+}
+
+void install()
+{
+    SelectKinds::Kind sku;
+    sku.title = QStringLiteral("لیست تنوع‌ها");
+    sku.rowIcon = MyIcons::Kind::Box;
+    sku.picturePrefix = SKU::preImageName;
+    sku.addScreen = QStringLiteral("ActivityAddOrEditSKU");
+    sku.addLabel = QStringLiteral("ثبت تنوع جدید");
+    sku.addIcon = MyIcons::Kind::Add;
+    sku.addIdColumn = SKU::ID;
+    sku.load = loadVariants;
+    SelectKinds::set(QStringLiteral("sku"), sku);
+
+    SelectKinds::Kind service;
+    service.title = QStringLiteral("لیست خدمات");
+    service.rowIcon = MyIcons::Kind::Badge;
+    service.picturePrefix = Service::preImageName;
+    service.addScreen = QStringLiteral("ActivityAddOrEditService");
+    service.addLabel = QStringLiteral("ثبت خدمت جدید");
+    service.addIcon = MyIcons::Kind::Add;
+    service.addIdColumn = Service::ID;
+    service.addAnswersInSingleMode = true;
+    service.load = loadServices;
+    SelectKinds::set(QStringLiteral("service"), service);
+}
+
+} // namespace ProductSelectKinds
