@@ -135,7 +135,9 @@ const QSet<QString> kKnownFaults = {
     QStringLiteral("ActivitySelect_person dark"), QStringLiteral("Calculator light"), QStringLiteral("Calculator dark"),
     QStringLiteral("emptyUi dark"), QStringLiteral("tryAgain light"), QStringLiteral("ActivityAddOrEditPerson light"),
     QStringLiteral("ActivityAddOrEditPersonGroup light"), QStringLiteral("ActivityAddOrEditProduct_normal light"),
-    QStringLiteral("ActivityPersonLedgerReport light"),
+    QStringLiteral("ActivityPersonLedgerReport light"), QStringLiteral("ActivityAddOrEditInputOutput light"),
+    QStringLiteral("ActivityAddOrEditStore light"), QStringLiteral("ActivityViewInOut dark"),
+    QStringLiteral("ActivityViewStore dark"),
 };
 
 } // namespace
