@@ -2,10 +2,12 @@
 
 #include "account/screens/AccountScreens.h"
 #include "account/screens/ActivityLogin.h"
+#include "fiscal/screens/FiscalScreens.h"
 #include "lists/screens/ListsScreens.h"
 #include "person/screens/PersonScreens.h"
 #include "product/screens/ActivityListProduct.h"
 #include "product/screens/ProductScreens.h"
+#include "settings/screens/InterimBackup.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/ShellScreens.h"
 #include "stock/screens/StockScreens.h"
@@ -25,6 +27,8 @@ void install(MainWindow *window)
     PersonScreens::install();
     ProductScreens::install();
     StockScreens::install();
+    FiscalScreens::install();
+    InterimBackup::install();
     ActivityMain::setTabFactory(ActivityMain::Products, [](const MainTabContext &ctx) -> QWidget * {
         return new ActivityListProduct(ctx.refresh, ctx.openDrawer);
     });

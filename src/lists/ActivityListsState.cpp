@@ -86,6 +86,14 @@ void bindAll(SqlStatement &st, const QVariantList &args)
         st.bindValue(i + 1, args.at(i));
 }
 
+// Integer columns come back as integers; anything else is read as the stored text.
+qint64 integerOf(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::LongLong)
+        return v.toLongLong();
+    return Test::tInt(v.toString());
+}
+
 QString errorText(const std::exception &e)
 {
     if (const auto *db = dynamic_cast<const DbError *>(&e))
@@ -326,8 +334,11 @@ QHash<qint64, double> ActivityListsState::_chequeSumsFor(const ListRows &rows)
 {
     QList<qint64> ids;
     QSet<qint64> seen;
+    const int cId = int(rows.columns.indexOf(QStringLiteral("buy_sell_id")));
+    if (cId < 0)
+        return {};
     for (int r = 0; r < rows.count(); ++r) {
-        const qint64 id = Test::tInt(rows.text(r, QStringLiteral("buy_sell_id")));
+        const qint64 id = integerOf(rows.values.at(r).at(cId));
         if (!seen.contains(id)) {
             seen.insert(id);
             ids << id;
@@ -339,9 +350,12 @@ QHash<qint64, double> ActivityListsState::_chequeSumsFor(const ListRows &rows)
         QStringList marks(slice.size(), QStringLiteral("?"));
         SqlStatement st = DB::db().prepare(
             QStringLiteral("SELECT buy_sell_id, is_passed, amount FROM cheque WHERE remove = 0 AND buy_sell_id IN (")
-            + marks.join(QStringLiteral(", ")) + QStringLiteral(")"));
+            + marks.join(QStringLiteral(", ")) + QStringLiteral(") AND year = ?"));
         for (int i = 0; i < slice.size(); ++i)
             st.bind(i + 1, slice.at(i));
+        // The listed invoices are of the current year; a pending cheque carried into a later
+        // year keeps its invoice link and must not count twice.
+        st.bind(int(slice.size()) + 1, DB::currentYear());
         while (st.step()) {
             if (Test::tInt(st.text(1)) == 3)
                 continue;
@@ -373,18 +387,21 @@ QList<DocumentListEntry> ActivityListsState::_mapRows(const QString &rowTag, con
     const int cPay = int(rows.columns.indexOf(QStringLiteral("pay")));
     const int cNumber = int(rows.columns.indexOf(QStringLiteral("invoice_number")));
     auto at = [&](int r, int c) { return c < 0 ? QString() : rows.values.at(r).at(c).toString(); };
+    auto integer = [&](int r, int c) { return c < 0 ? qint64(0) : integerOf(rows.values.at(r).at(c)); };
+    // Read once: the preference behind it is the same for every row of the page.
+    const int decimals = G::minDecimal();
 
     for (int r = 0; r < rows.count(); ++r) {
         DocumentListEntry e;
-        e.id = Test::tInt(at(r, cId));
-        e.personId = Test::tInt(at(r, cPerson));
+        e.id = integer(r, cId);
+        e.personId = integer(r, cPerson);
         e.dateTime = at(r, cDate);
         const double amount = Test::tDouble(at(r, cAmount));
-        e.title = _personName(rows, r) + QStringLiteral("  |  ") + Formater::formaterBold(amount) + QLatin1Char(' ')
+        e.title = _personName(rows, r) + QStringLiteral("  |  ") + Formater::formaterBold(amount, decimals) + QLatin1Char(' ')
             + currency;
         if (invoice) {
-            e.shippingState = Test::tInt(at(r, cStatus));
-            const qint64 number = Test::tInt(at(r, cNumber));
+            e.shippingState = integer(r, cStatus);
+            const qint64 number = integer(r, cNumber);
             if (number > 0)
                 e.title += QLatin1Char('\n') + Test::small(QStringLiteral("شماره فاکتور:"))
                     + Test::small(QString::number(number));

@@ -200,17 +200,21 @@ private slots:
     {
         TestAccount a(nextUser());
         const auto list = DBHelper::indices();
-        QCOMPARE(list.size(), 61); // with the nine of the person ledger
+        QCOMPARE(list.size(), 63); // with the nine of the person ledger
         QStringList names;
         for (const auto &ix : list) {
             names << ix.name;
             const QStringList cols = column(QStringLiteral("SELECT name FROM pragma_index_info('") + ix.name + QStringLiteral("')"));
-            QCOMPARE(cols, ix.columns);
+            // An indexed expression has no column name.
+            QStringList expected;
+            for (const QString &c : ix.columns)
+                expected << (c.contains(u'(') ? QString() : c);
+            QCOMPARE(cols, expected);
             const QStringList table = column(QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = '")
                                              + ix.name + QStringLiteral("'"));
             QCOMPARE(table, QStringList{ix.table});
         }
-        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 61);
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 63);
         const QStringList stored = column(QStringLiteral(
             "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%' ORDER BY rowid"));
         // The stock cache's unique index comes after the default rows (an old cache may need a rebuild).
