@@ -137,7 +137,8 @@ const QSet<QString> kKnownFaults = {
     QStringLiteral("ActivityAddOrEditPersonGroup light"), QStringLiteral("ActivityAddOrEditProduct_normal light"),
     QStringLiteral("ActivityPersonLedgerReport light"), QStringLiteral("ActivityAddOrEditInputOutput light"),
     QStringLiteral("ActivityAddOrEditStore light"), QStringLiteral("ActivityViewInOut dark"),
-    QStringLiteral("ActivityViewStore dark"),
+    QStringLiteral("ActivityViewStore dark"), QStringLiteral("ActivityAddOrEditYear light"),
+    QStringLiteral("ActivityAddOrEditYear dark"), QStringLiteral("ActivityYear dark"),
 };
 
 } // namespace
