@@ -3,6 +3,7 @@
 #include "account/screens/AccountScreens.h"
 #include "account/screens/ActivityLogin.h"
 #include "fiscal/screens/FiscalScreens.h"
+#include "lists/screens/ActivityCounter.h"
 #include "lists/screens/ListsScreens.h"
 #include "person/screens/PersonScreens.h"
 #include "product/screens/ActivityListProduct.h"
@@ -29,6 +30,9 @@ void install(MainWindow *window)
     StockScreens::install();
     FiscalScreens::install();
     InterimBackup::install();
+    ActivityMain::setTabFactory(ActivityMain::Counter, [](const MainTabContext &ctx) -> QWidget * {
+        return new ActivityCounter(ctx);
+    });
     ActivityMain::setTabFactory(ActivityMain::Products, [](const MainTabContext &ctx) -> QWidget * {
         return new ActivityListProduct(ctx.refresh, ctx.openDrawer);
     });
