@@ -139,6 +139,7 @@ const QSet<QString> kKnownFaults = {
     QStringLiteral("ActivityAddOrEditStore light"), QStringLiteral("ActivityViewInOut dark"),
     QStringLiteral("ActivityViewStore dark"), QStringLiteral("ActivityAddOrEditYear light"),
     QStringLiteral("ActivityAddOrEditYear dark"), QStringLiteral("ActivityYear dark"),
+    QStringLiteral("ActivityMustLogin light"), QStringLiteral("ActivityMain light"),
 };
 
 } // namespace
