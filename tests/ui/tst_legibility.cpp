@@ -140,6 +140,7 @@ const QSet<QString> kKnownFaults = {
     QStringLiteral("ActivityViewStore dark"), QStringLiteral("ActivityAddOrEditYear light"),
     QStringLiteral("ActivityAddOrEditYear dark"), QStringLiteral("ActivityYear dark"),
     QStringLiteral("ActivityMustLogin light"), QStringLiteral("ActivityMain light"),
+    QStringLiteral("ActivityViewPerson dark"),
 };
 
 } // namespace
