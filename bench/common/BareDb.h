@@ -2,8 +2,9 @@
 
 // The baseline side of a benchmark: a second, plain connection to the account's file, with
 // prepared statements cached by their text. Every statement is reset before a transaction
-// starts or ends, so none left half-stepped holds a read open across it, and a failing
-// prepare or transaction stops the benchmark instead of timing nothing.
+// starts or ends: one left mid-step holds an old snapshot, and then BEGIN IMMEDIATE fails at
+// once and the rounds after the first read stale rows. A failing prepare or transaction stops
+// the benchmark instead of timing nothing.
 
 #include <QString>
 

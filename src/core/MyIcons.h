@@ -31,8 +31,11 @@ public:
         Store, Edit, Delete, ListNumbered, Location, Add, Box,
         // The home dashboard: its bar, its toolbar and its sections.
         Menu, Bell, Calendar, CloudDone, CloudSync, Dashboard, ListLines, People,
-        // The persons tab: the pins (filled and outlined), the birthday cake, the group filter.
-        Pin, PinOutline, Cake, Filter
+        // The bars, menus and tabs.
+        Keyboard, ExpandLess, Sun, Moon, Heart, SortArrows, Filter, GridView, ListView, Pin,
+        Settings, Group, Warning, PlayCircle, Support, Tag,
+        // The persons tab: the filled pin beside the outlined one, the birthday cake.
+        PinFilled, Cake
     };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.

@@ -163,7 +163,7 @@ void PersonRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
         p->setPen(Qt::NoPen);
         p->setBrush(Qt::white);
         p->drawEllipse(mark);
-        MyIcons::paint(MyIcons::Kind::Pin, *p, QRectF(mark).adjusted(3, 3, -3, -3), Qt::gray);
+        MyIcons::paint(MyIcons::Kind::PinFilled, *p, QRectF(mark).adjusted(3, 3, -3, -3), Qt::gray);
     }
 
     // Group tags, then the name with the search text in red, then the lines under it.
@@ -482,7 +482,7 @@ void ActivityListPerson::rebuild()
         auto *pin = barButton(MyIcons::Kind::Pin, allPinned ? QStringLiteral("برداشتن سنجاق انتخاب‌ها") : QStringLiteral("سنجاق‌کردن انتخاب‌ها"),
                               [this] { togglePinnedSelectedPersons(); }, m_toolbar);
         pin->setObjectName(allPinned ? QStringLiteral("unpinSelected") : QStringLiteral("pinSelected"));
-        pin->setIcon(MyIcons::icon(allPinned ? MyIcons::Kind::Pin : MyIcons::Kind::PinOutline, MyColors::text_black(), 20));
+        pin->setIcon(MyIcons::icon(allPinned ? MyIcons::Kind::PinFilled : MyIcons::Kind::Pin, MyColors::text_black(), 20));
         auto *count = new QLabel(QString::number(m_selected.size()) + QStringLiteral(" شخص انتخاب‌شده"));
         count->setObjectName(QStringLiteral("selectionCount"));
         count->setStyleSheet(QStringLiteral("color:%1;").arg(MyColors::text_black().name()));
