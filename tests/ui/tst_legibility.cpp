@@ -138,7 +138,6 @@ const QSet<QString> kKnownFaults = {
     QStringLiteral("ActivityPersonLedgerReport light"), QStringLiteral("ActivityAddOrEditInputOutput light"),
     QStringLiteral("ActivityAddOrEditStore light"), QStringLiteral("ActivityViewInOut dark"),
     QStringLiteral("ActivityViewStore dark"), QStringLiteral("ActivityAddOrEditYear light"),
-    QStringLiteral("ActivityAddOrEditYear dark"), QStringLiteral("ActivityYear dark"),
     QStringLiteral("ActivityMustLogin light"), QStringLiteral("ActivityMain light"),
     QStringLiteral("ActivityViewPerson dark"),
 };
