@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 #include "db/Tables.h"
 
 class Cheque : public Tables
@@ -42,6 +44,9 @@ public:
     // For every live cheque of the year: the larger of payer and receiver, then the endorsee
     // when there is one. Repeats kept.
     static QList<qint64> personByCheques();
+    // Whole days from today to the due day of a date or date-time text (negative once past),
+    // both read in the user's calendar; nothing when either is not a date.
+    static std::optional<int> dueDaysFromToday(const QString &dueDate);
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;
