@@ -310,7 +310,7 @@ ActivityLists::ActivityLists(const QString &kind, QWidget *parent) : QWidget(par
             o.text = text;
             o.value = true;
             o.bold = true;
-            o.color = shippingColor(state);
+            o.color = MyColors::legibleOn(shippingColor(state), MyColors::bg_light());
             o.checkColor = shippingColor(state);
             o.onChanged = [this, state](bool v) { setShipping(state, v); };
             auto *b = new MyCheckBox(o);
