@@ -422,6 +422,7 @@ private slots:
         PersonList::savePinnedPersonIds({b});
         ActivityListPerson *tab = openTab(1000);
         tab->togglePersonSelection(a);
+        QTest::qWait(250); // past the count's fade
         settle();
         const QImage img = window->grab().toImage();
         QSet<QRgb> colours;
