@@ -106,3 +106,9 @@ QList<qint64> Cheque::personByCheques()
     }
     return ids;
 }
+
+QStringList Cheque::chequeGroups()
+{
+    return {QStringLiteral("دریافتی"), QStringLiteral("پرداختی"), QStringLiteral("پاس شده"), QStringLiteral("در انتظار"),
+            QStringLiteral("پاس نشده")};
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QStringList>
 
 #include "db/Tables.h"
 
@@ -38,6 +39,8 @@ public:
     // For every live cheque of the year: the larger of payer and receiver, then the endorsee
     // when there is one. Repeats kept.
     static QList<qint64> personByCheques();
+    // The five cheque groups in their order; a group's number is its position, 1 to 5.
+    static QStringList chequeGroups();
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;
