@@ -91,7 +91,7 @@ int barePage(sqlite3 *db, const ActivityListRequest &r, Key &key)
 
 qint64 bareCount(sqlite3 *db, const ActivityListRequest &r)
 {
-    sqlite3_stmt *s = prepare(db, QStringLiteral("SELECT COUNT(*) FROM ") + r.source + QStringLiteral(" WHERE ")
+    sqlite3_stmt *s = prepare(db, QStringLiteral("SELECT COUNT(*) FROM ") + r.countSource + QStringLiteral(" WHERE ")
                                       + r.conditions);
     bindAll(s, r.arguments);
     const qint64 n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;

@@ -2,6 +2,8 @@
 //   make_fixture --out file.sqlite [--products N] [--persons N] [--invoices N] [--stores N] [--seed S]
 //                [--walk-in N]   (one walk-in customer with N documents of its own)
 //                [--movements N] (N more movement rows: manual, transfers, produced lines)
+//                [--bank-accounts N --fund-movements N] (bank accounts and their deposits and withdrawals)
+//                [--mixed-cheques 1] (the invoices' cheques pending, passed or not passed)
 
 #include "common/FixtureData.h"
 
@@ -42,6 +44,12 @@ int main(int argc, char **argv)
             o.walkIn = v.toInt(&ok);
         else if (k == QLatin1String("--movements"))
             o.movements = v.toInt(&ok);
+        else if (k == QLatin1String("--bank-accounts"))
+            o.bankAccounts = v.toInt(&ok);
+        else if (k == QLatin1String("--fund-movements"))
+            o.fundMovements = v.toInt(&ok);
+        else if (k == QLatin1String("--mixed-cheques"))
+            o.mixedChequeStates = v.toInt(&ok) != 0;
         else if (k == QLatin1String("--seed"))
             o.seed = v.toUInt(&ok);
         else
@@ -84,6 +92,8 @@ int main(int argc, char **argv)
                     n.products, n.skus, n.persons, n.invoices, n.lines, n.payments, n.cheques, n.returns);
         if (n.movements)
             std::printf("movements %lld\n", n.movements);
+        if (n.fundMovements)
+            std::printf("fund_movements %lld\n", n.fundMovements);
         if (n.walkInPerson)
             std::printf("walk_in_person %lld\n", n.walkInPerson);
         std::printf("fixture_time %.1f ms\n", double(t.nsecsElapsed()) / 1e6);

@@ -176,7 +176,8 @@ Counts write(const Options &o)
                        KeyValues{{"buy_sell_id", invoice}, {"cheque_number", QString::number(rng.bounded(100000u, 999999u))},
                                  {"bank_name", pick(rng, kBanks)}, {"payer_id", sale ? person : qint64(-1)},
                                  {"receiver_id", sale ? qint64(-1) : person}, {"amount", total - paid},
-                                 {"due_date", jalaliDateTime(rng).left(10)}, {"is_passed", qint64(1)},
+                                 {"due_date", jalaliDateTime(rng).left(10)},
+                                 {"is_passed", qint64(o.mixedChequeStates ? 1 + rng.bounded(3u) : 1)},
                                  {"date_time", when}, {"year", qint64(0)}},
                        false);
             ++n.cheques;
@@ -280,6 +281,25 @@ Counts write(const Options &o)
                 for (int m = 0; m < 2; ++m)
                     put(goods[int(rng.bounded(quint32(goods.size())))], anyStore(), 0, line, 0, qty, false, when, QString());
             }
+        }
+    }
+
+    if (o.bankAccounts > 0) {
+        QVector<qint64> funds{1};
+        for (int i = 0; i < o.bankAccounts; ++i)
+            funds << DB::insert("fund_acc",
+                                KeyValues{{"name", QStringLiteral("بانک ") + pick(rng, kBanks)}, {"type", qint64(2)},
+                                          {"account_number", QString::number(rng.bounded(1000000u, 9999999u))}},
+                                false);
+        for (int i = 0; i < o.fundMovements; ++i) {
+            const qint64 fund = funds[int(rng.bounded(quint32(funds.size())))];
+            // Amounts with a fraction, as currencies with decimals have them.
+            const double amount = double(rng.bounded(1u, 500000u)) / 10;
+            DB::insert(rng.bounded(2u) ? "deposit" : "withdrawal",
+                       KeyValues{{"fund_acc_id", fund}, {"price", amount}, {"date_time", jalaliDateTime(rng)},
+                                 {"info", QStringLiteral("واریز و برداشت")}, {"year", qint64(0)}},
+                       false);
+            ++n.fundMovements;
         }
     }
 

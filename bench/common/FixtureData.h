@@ -27,6 +27,12 @@ struct Options
     // Extra movement rows over all stores: manual inputs and outputs (some in the sub unit),
     // transfers, and produced sale lines with two material rows each.
     int movements = 0;
+    // Bank accounts beside the first cash box, each with deposits and withdrawals of its own
+    // (in about equal numbers, so some end short); and the share of the invoices' cheques that
+    // are passed or not passed (each about a third when set).
+    int bankAccounts = 0;
+    int fundMovements = 0;
+    bool mixedChequeStates = false;
     quint32 seed = 1;
 };
 
@@ -35,6 +41,7 @@ struct Counts
     qint64 products = 0, skus = 0, persons = 0, invoices = 0, lines = 0, payments = 0, cheques = 0;
     qint64 returns = 0;
     qint64 movements = 0;
+    qint64 fundMovements = 0;
     qint64 walkInPerson = 0; // 0 without --walk-in
 };
 

@@ -2,7 +2,10 @@
 #include "account/screens/ActivityLogin.h"
 #include "core/CustomHttpClient.h"
 #include "core/MyPreferences.h"
+#include "fiscal/screens/FiscalScreens.h"
+#include "lists/screens/ActivityCounter.h"
 #include "lists/screens/ListsScreens.h"
+#include "settings/screens/InterimBackup.h"
 #include "person/screens/PersonScreens.h"
 #include "shell/EdgeToEdgeHandler.h"
 #include "shell/screens/ActivityMain.h"
@@ -48,6 +51,11 @@ int main(int argc, char *argv[])
     PersonScreens::install();
     ProductScreens::install();
     StockScreens::install();
+    FiscalScreens::install();
+    InterimBackup::install();
+    ActivityMain::setTabFactory(ActivityMain::Counter, [](const MainTabContext &ctx) -> QWidget * {
+        return new ActivityCounter(ctx);
+    });
     ActivityMain::setTabFactory(ActivityMain::Products, [](const MainTabContext &ctx) -> QWidget * {
         return new ActivityListProduct(ctx.refresh, ctx.openDrawer);
     });

@@ -538,6 +538,81 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
     case K::ExpandMore:
         polyline(s, {{6, 9}, {12, 15}, {18, 9}});
         break;
+    case K::Menu:
+        polyline(s, {{4, 7}, {20, 7}});
+        polyline(s, {{4, 12}, {20, 12}});
+        polyline(s, {{4, 17}, {20, 17}});
+        break;
+    case K::Bell:
+        // A bell over its clapper.
+        s.moveTo(5, 17.5);
+        s.lineTo(6.5, 15.5);
+        s.lineTo(6.5, 10.5);
+        s.cubicTo(6.5, 7, 9, 4.5, 12, 4.5);
+        s.cubicTo(15, 4.5, 17.5, 7, 17.5, 10.5);
+        s.lineTo(17.5, 15.5);
+        s.lineTo(19, 17.5);
+        s.closeSubpath();
+        polyline(s, {{10, 20.5}, {14, 20.5}});
+        break;
+    case K::Calendar:
+        s.addRoundedRect(QRectF(3.5, 5, 17, 15.5), 2, 2);
+        polyline(s, {{3.5, 9.5}, {20.5, 9.5}});
+        polyline(s, {{8, 3}, {8, 6.5}});
+        polyline(s, {{16, 3}, {16, 6.5}});
+        dot(g.fill, 8, 13.5, 1.1);
+        dot(g.fill, 12, 13.5, 1.1);
+        dot(g.fill, 16, 13.5, 1.1);
+        dot(g.fill, 8, 17, 1.1);
+        dot(g.fill, 12, 17, 1.1);
+        break;
+    case K::CloudDone:
+    case K::CloudSync: {
+        // A cloud; a tick inside it, or two arrows chasing each other round.
+        s.moveTo(7, 19);
+        s.cubicTo(3.5, 19, 2, 16.5, 2, 14.5);
+        s.cubicTo(2, 12, 4, 10, 6.5, 10);
+        s.cubicTo(7.5, 6.5, 10, 5, 13, 5);
+        s.cubicTo(16.5, 5, 19, 7.5, 19.2, 10.5);
+        s.cubicTo(21, 11, 22.5, 12.8, 22.5, 15);
+        s.cubicTo(22.5, 17.2, 20.8, 19, 18.5, 19);
+        s.closeSubpath();
+        if (kind == K::CloudDone) {
+            polyline(s, {{8.5, 13}, {11, 15.5}, {16, 10.5}});
+        } else {
+            s.moveTo(15.5, 12);
+            s.arcTo(QRectF(9, 9.5, 7, 7), 10, 150);
+            polyline(s, {{8.6, 10.8}, {9.3, 13}, {11.3, 12.2}});
+            s.moveTo(9.5, 14.5);
+            s.arcTo(QRectF(9, 9.5, 7, 7), 190, 150);
+            polyline(s, {{16.4, 15.2}, {15.7, 13}, {13.7, 13.8}});
+        }
+        break;
+    }
+    case K::Dashboard:
+        // Four panes of unequal height.
+        s.addRoundedRect(QRectF(3.5, 3.5, 7.5, 9.5), 1.2, 1.2);
+        s.addRoundedRect(QRectF(13, 3.5, 7.5, 5.5), 1.2, 1.2);
+        s.addRoundedRect(QRectF(3.5, 15, 7.5, 5.5), 1.2, 1.2);
+        s.addRoundedRect(QRectF(13, 11, 7.5, 9.5), 1.2, 1.2);
+        break;
+    case K::ListLines:
+        dot(g.fill, 5, 7, 1.3);
+        dot(g.fill, 5, 12, 1.3);
+        dot(g.fill, 5, 17, 1.3);
+        polyline(s, {{9, 7}, {20, 7}});
+        polyline(s, {{9, 12}, {20, 12}});
+        polyline(s, {{9, 17}, {20, 17}});
+        break;
+    case K::People:
+        s.addEllipse(QPointF(9, 8), 3.3, 3.3);
+        s.moveTo(2.5, 20);
+        s.cubicTo(2.5, 15.5, 5.5, 13.5, 9, 13.5);
+        s.cubicTo(12.5, 13.5, 15.5, 15.5, 15.5, 20);
+        s.addEllipse(QPointF(16.5, 7.5), 2.6, 2.6);
+        s.moveTo(17, 12.5);
+        s.cubicTo(19.5, 12.8, 21.5, 14.8, 21.5, 18.5);
+        break;
     case K::ArrowUp:
         polyline(s, {{12, 20}, {12, 4.5}});
         polyline(s, {{5.5, 11}, {12, 4.5}, {18.5, 11}});

@@ -28,7 +28,9 @@ public:
         // The ledger's marks: arrows, the kinds of document, opening and fetching.
         ArrowUp, ArrowDown, ShoppingBag, CreditCard, Cheque, OpenInNew, Download, Search,
         // Stock: stores, record actions and movement details.
-        Store, Edit, Delete, ListNumbered, Location, Add, Box
+        Store, Edit, Delete, ListNumbered, Location, Add, Box,
+        // The home dashboard: its bar, its toolbar and its sections.
+        Menu, Bell, Calendar, CloudDone, CloudSync, Dashboard, ListLines, People
     };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.

@@ -20,6 +20,16 @@ namespace Sync {
 bool isRunning() { return g_running.load(); }
 void setRunning(bool running) { g_running.store(running); }
 
+std::unique_ptr<RunningGuard> RunningGuard::raise()
+{
+    bool expected = false;
+    if (!g_running.compare_exchange_strong(expected, true))
+        return nullptr;
+    return std::unique_ptr<RunningGuard>(new RunningGuard);
+}
+
+RunningGuard::~RunningGuard() { g_running.store(false); }
+
 void start()
 {
     if (g_start)

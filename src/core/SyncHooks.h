@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 // What the rest of the program needs of the server synchronisation before it exists: the
 // process-wide "a run is active" flag (also raised by fiscal-year closing and deletion), the
@@ -12,6 +13,21 @@ namespace Sync {
 
 bool isRunning();
 void setRunning(bool running);
+
+// The running flag held by work that must not overlap a run (fiscal-year closing and
+// deletion): raise() gives nothing while the flag is up, else raises it; the guard lowers it
+// when destroyed, so it only ever lowers a flag that it raised itself.
+class RunningGuard
+{
+public:
+    static std::unique_ptr<RunningGuard> raise();
+    ~RunningGuard();
+    RunningGuard(const RunningGuard &) = delete;
+    RunningGuard &operator=(const RunningGuard &) = delete;
+
+private:
+    RunningGuard() = default;
+};
 
 // Starts a run unless one is active; does nothing until the synchronisation installs itself.
 void start();

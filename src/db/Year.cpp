@@ -103,6 +103,16 @@ Year_i Year::getInstance(qint64 id)
     return y;
 }
 
+QList<Year_i> Year::liveYears()
+{
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT year_id, name, info, date_time FROM year WHERE remove = 0 ORDER BY id"));
+    QList<Year_i> out;
+    while (st.step())
+        out << Year_i{DbNumbers::toInt(st.text(0)), st.text(1), st.text(2), st.text(3)};
+    return out;
+}
+
 QString Year::getName(qint64 id)
 {
     return Tables::getStringValue(TABLE, NAME, id);

@@ -41,6 +41,8 @@ public:
     static void addFirstYear();
 
     static Year_i getInstance(qint64 id);
+    // Every live year, in table order.
+    static QList<Year_i> liveYears();
     static QString getName(qint64 id);
     // The live current year's name; "دوره مالی اول" when it has no row; "" when reading fails.
     static QString getCurrentYearName();

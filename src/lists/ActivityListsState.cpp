@@ -225,6 +225,7 @@ std::optional<ActivityListRequest> ActivityListsState::_createPageRequest()
     ActivityListRequest r;
     r.rowTag = info->rowTag;
     r.source = info->table + QStringLiteral(" t LEFT JOIN person p ON p.person_id = t.") + info->personColumn;
+    r.countSource = searchText.trimmed().isEmpty() ? info->table + QStringLiteral(" t") : r.source;
     r.columns = info->columns + QStringLiteral(", ") + orderDate + QStringLiteral(" AS _d, t.id AS _rid");
     r.conditions = conditions.join(QStringLiteral(" AND "));
     r.ordering = orderDate + QStringLiteral(" DESC, t.id DESC");
@@ -234,7 +235,7 @@ std::optional<ActivityListRequest> ActivityListsState::_createPageRequest()
 
 qint64 ActivityListsState::_countRows(const ActivityListRequest &request)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT COUNT(*) AS total FROM ") + request.source
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT COUNT(*) AS total FROM ") + request.countSource
                                        + QStringLiteral(" WHERE ") + request.conditions);
     bindAll(st, request.arguments);
     return st.step() ? Test::tInt(st.text(0)) : 0;
@@ -350,9 +351,12 @@ QHash<qint64, double> ActivityListsState::_chequeSumsFor(const ListRows &rows)
         QStringList marks(slice.size(), QStringLiteral("?"));
         SqlStatement st = DB::db().prepare(
             QStringLiteral("SELECT buy_sell_id, is_passed, amount FROM cheque WHERE remove = 0 AND buy_sell_id IN (")
-            + marks.join(QStringLiteral(", ")) + QStringLiteral(")"));
+            + marks.join(QStringLiteral(", ")) + QStringLiteral(") AND year = ?"));
         for (int i = 0; i < slice.size(); ++i)
             st.bind(i + 1, slice.at(i));
+        // The listed invoices are of the current year; a pending cheque carried into a later
+        // year keeps its invoice link and must not count twice.
+        st.bind(int(slice.size()) + 1, DB::currentYear());
         while (st.step()) {
             if (Test::tInt(st.text(1)) == 3)
                 continue;

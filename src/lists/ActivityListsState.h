@@ -18,6 +18,8 @@ struct ActivityListRequest
 {
     QString rowTag;
     QString source;
+    // What the count reads: the document table alone unless a search token may match the name.
+    QString countSource;
     QString columns;
     QString conditions;
     QString ordering;

@@ -99,6 +99,17 @@ bool InOutForm::documentDenied(const InOut_i &line)
     return false;
 }
 
+void InOutForm::removeRow(const InOut_i &line)
+{
+    Transaction unit;
+    InOut::remove(line.ID);
+    if (line.PRODUCT_ID > 0)
+        Inventory::update(line.PRODUCT_ID);
+    if (line.BUY_SELL_ID > 0)
+        Buy_Sell::update(line.BUY_SELL_ID);
+    unit.commit();
+}
+
 bool InOutForm::mayOpen() const
 {
     const QString right = QString(edit ? QStringLiteral("edit_") : QStringLiteral("add_"))

@@ -49,6 +49,9 @@ public:
     bool mayOpen() const;
     // The document rights of an existing row (true: denied). Rows of no document pass.
     static bool documentDenied(const InOut_i &row);
+    // Removes the row (InOut::remove) and at once brings the product's stock and the invoice's
+    // totals up to date, in one unit of work.
+    static void removeRow(const InOut_i &row);
 
     QString title() const;
     // "تعداد" and the unit between parentheses.

@@ -98,10 +98,29 @@ bool ProductListData::maySeeStock(const Product_i &p) const
     return m_stockRight == 2 || (m_stockRight == 1 && p.INSERT_BY_USER == user());
 }
 
+namespace {
+
+// One line that changes with every change of the stock cache's figures.
+QString stockFingerprint()
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT COUNT(*), TOTAL(input), TOTAL(output), TOTAL(sub_input), TOTAL(sub_output) FROM inventory"));
+    st.step();
+    return st.text(0) + u'|' + st.text(1) + u'|' + st.text(2) + u'|' + st.text(3) + u'|' + st.text(4);
+}
+
+} // namespace
+
+bool ProductListData::stockChanged() const
+{
+    return m_viewRight != 0 && stockFingerprint() != m_stockSeen;
+}
+
 void ProductListData::loadData()
 {
     if (m_viewRight == 0)
         return;
+    m_stockSeen = stockFingerprint();
     QElapsedTimer clock;
     clock.start();
     m_full.clear();

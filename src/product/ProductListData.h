@@ -33,6 +33,9 @@ public:
     int order() const { return m_order; }
 
     void loadData();
+    // The stock cache changed since the last load (a movement was written or removed on a
+    // screen the tab did not open).
+    bool stockChanged() const;
     void filter(const QString &searchText);
     QString lastSearch() const { return m_lastSearch; }
 
@@ -86,6 +89,7 @@ private:
     QList<Product_i> m_shown;
     QList<qint64> m_pinned;
     QHash<qint64, PriceRange> m_ranges;
+    QString m_stockSeen;
 };
 
 // The texts of one item of the products tab.

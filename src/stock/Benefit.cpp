@@ -68,8 +68,12 @@ std::shared_ptr<const Layers> buildLayers(bool sku, qint64 id, qint64 year)
     // supplier reduce an input row, goods a customer brought back reduce an output row.
     QHash<qint64, Decimal> sentBack, broughtBack;
     {
-        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT back_attach_id, input, output, COALESCE(is_sub, 0) FROM in_out WHERE ")
-                                           + column + QStringLiteral(" = ? AND remove = 0 AND COALESCE(back_attach_id, 0) > 0"));
+        // Named, because without statistics SQLite takes the index on `remove` for this and walks
+        // every live row of the account once per product.
+        const QString index = sku ? QStringLiteral("sku_id_a") : QStringLiteral("product_id_a");
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT back_attach_id, input, output, COALESCE(is_sub, 0) FROM in_out INDEXED BY ")
+                                           + index + QStringLiteral(" WHERE ") + column
+                                           + QStringLiteral(" = ? AND remove = 0 AND COALESCE(back_attach_id, 0) > 0"));
         st.bind(1, id);
         while (st.step()) {
             const bool sub = st.int64(3) == 1;

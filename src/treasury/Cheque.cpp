@@ -93,6 +93,19 @@ QHash<qint64, double> Cheque::passedChequeSums(qint64 year)
     return sums;
 }
 
+double Cheque::getPassedChequeSumForBuySell(qint64 buySellId)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT is_passed, amount FROM cheque WHERE buy_sell_id = ?1 AND remove = 0 "
+        "AND year = (SELECT year FROM buy_sell WHERE buy_sell_id = ?1 ORDER BY id LIMIT 1)"));
+    st.bind(1, buySellId);
+    QList<double> amounts;
+    while (st.step())
+        if (Test::tInt(st.text(0)) != 3)
+            amounts << Test::tDouble(st.text(1));
+    return Common::sum(amounts);
+}
+
 QList<qint64> Cheque::personByCheques()
 {
     SqlStatement st = DB::db().prepare(QStringLiteral(

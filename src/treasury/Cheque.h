@@ -36,6 +36,10 @@ public:
     // getPassedChequeSum of every person named in the year's cheques, in one pass over them
     // (lists that show thousands of balances at once).
     static QHash<qint64, double> passedChequeSums(qint64 year);
+    // The live cheques of the invoice that are not in state 3, summed exactly. Only the cheques
+    // of the invoice's own fiscal year count: a closing copies a pending cheque into the new
+    // year with its invoice link, and the copy must not count a second time.
+    static double getPassedChequeSumForBuySell(qint64 buySellId);
     // For every live cheque of the year: the larger of payer and receiver, then the endorsee
     // when there is one. Repeats kept.
     static QList<qint64> personByCheques();

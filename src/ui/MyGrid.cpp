@@ -25,16 +25,23 @@ MyGrid::MyGrid(const QString &title, const QString &description, const QString &
         pic->setPixmap(px.scaledToWidth(24, Qt::SmoothTransformation));
     row->addWidget(pic, 0, Qt::AlignTop);
     auto *col = new QVBoxLayout;
+    // Sizes in pixels: the tile is laid out on a pixel grid (two of them fill 350 pixels).
     auto *t = new QLabel(title, this);
     QFont tf = t->font();
     tf.setBold(true);
-    tf.setPointSize(16);
+    tf.setPixelSize(16);
     t->setFont(tf);
+    QPalette tp = t->palette();
+    tp.setColor(QPalette::WindowText, MyColors::text_black());
+    t->setPalette(tp);
     col->addWidget(t);
     m_desc = new QLabel(QString(description).replace(u'-', u'\n'), this);
     QFont df = m_desc->font();
-    df.setPointSize(11);
+    df.setPixelSize(11);
     m_desc->setFont(df);
+    QPalette dp = m_desc->palette();
+    dp.setColor(QPalette::WindowText, MyColors::text_gray());
+    m_desc->setPalette(dp);
     m_desc->setWordWrap(true);
     col->addWidget(m_desc);
     row->addLayout(col, 1);
@@ -49,8 +56,9 @@ MyGrid::MyGrid(const QString &title, const QString &description, const QString &
         bl->setContentsMargins(4, 2, 4, 2);
         bl->setSpacing(0);
         auto *key = new QLabel(shortcut, m_badge); // Latin, as printed on the key
+        key->setStyleSheet(QStringLiteral("color:%1;").arg(MyColors::text_black().name()));
         QFont kf = key->font();
-        kf.setPointSize(10);
+        kf.setPixelSize(10);
         key->setFont(kf);
         key->setAlignment(Qt::AlignCenter);
         bl->addWidget(key);

@@ -246,10 +246,15 @@ QWidget *MyScaffold::getViewUi(std::function<void()> edit, const QList<QWidget *
     QObject::connect(back, &QToolButton::clicked, frame, [frame] { closeScreenOf(frame); });
     bl->addWidget(back);
     auto *t = new QLabel(title, bar);
+    t->setObjectName(QStringLiteral("viewTitle"));
     QFont tf = t->font();
     tf.setBold(true);
     tf.setPointSize(18);
     t->setFont(tf);
+    // The frame lies on the theme's background: its title takes the theme's text colour.
+    QPalette tp = t->palette();
+    tp.setColor(QPalette::WindowText, MyColors::text_black());
+    t->setPalette(tp);
     bl->addWidget(t, 1);
     outer->addWidget(bar);
 

@@ -38,6 +38,23 @@ QString titleOf(const QString &name, const ScreenHooks::Args &args)
         {QStringLiteral("ActivityBulkPerson"), QStringLiteral("ورود گروهی اشخاص")},
         {QStringLiteral("LocationDisplay"), QStringLiteral("نمایش موقعیت")},
         {QStringLiteral("LocationPickerWidget"), QStringLiteral("انتخاب موقعیت")},
+        {QStringLiteral("ActivityYear"), QStringLiteral("دوره‌های مالی")},
+        {QStringLiteral("ActivitySync"), QStringLiteral("همگام سازی")},
+        {QStringLiteral("ActivityViewAccount"), QStringLiteral("حساب کاربری")},
+        {QStringLiteral("ActivityMessage"), QStringLiteral("پیام‌ها")},
+        {QStringLiteral("ActivityDigitToWord"), QStringLiteral("تبدیل رقم به متن")},
+        {QStringLiteral("ActivitySumCalculator"), QStringLiteral("جمع هوشمند اعداد")},
+        {QStringLiteral("ActivityTops.tajmiSells"), QStringLiteral("تجمیع")},
+        {QStringLiteral("ActivityDbTablesInfo"), QStringLiteral("آمار دیتابیس")},
+        {QStringLiteral("ActivityListService"), QStringLiteral("خدمات")},
+        {QStringLiteral("ActivityListInvoiceCost"), QStringLiteral("هزینه‌های فاکتور")},
+        {QStringLiteral("ActivityMarketerList"), QStringLiteral("مدیریت کارکنان")},
+        {QStringLiteral("ActivitySmsList"), QStringLiteral("سامانه ارسال پیامک")},
+        {QStringLiteral("ActivityOnlineShop"), QStringLiteral("آنلاین شاپ")},
+        {QStringLiteral("ActivityOrderList"), QStringLiteral("سفارشات")},
+        {QStringLiteral("ActivitycatalogList"), QStringLiteral("کاتالوگ")},
+        {QStringLiteral("ActivityChapkhane"), QStringLiteral("چاپخونه")},
+        {QStringLiteral("ActivityAPI"), QStringLiteral("رابط برنامه نویسی")},
     };
     return titles.value(name, QStringLiteral("این بخش"));
 }

@@ -264,7 +264,7 @@ void TestDocumentLists::remaining_data()
 {
     QTest::addColumn<QString>("amount");
     QTest::addColumn<QString>("pay");
-    QTest::addColumn<QList<int>>("chequeStates"); // each cheque of 40; negative: removed
+    QTest::addColumn<QList<int>>("chequeStates"); // each cheque of 40; negative: removed; 10 more: of a later year
     QTest::addColumn<double>("remaining");
 
     QTest::newRow("pending cheque settles") << "100" << "60" << QList<int>{1} << 0.0;
@@ -273,6 +273,8 @@ void TestDocumentLists::remaining_data()
     QTest::newRow("not passed cheque leaves the rest") << "100" << "60" << QList<int>{3} << 40.0;
     QTest::newRow("removed cheque never counts") << "100" << "60" << QList<int>{-1} << 40.0;
     QTest::newRow("overpaid") << "100" << "60" << QList<int>{1, 2} << -40.0;
+    // A closing copies a pending cheque into the next year with its invoice link.
+    QTest::newRow("copy in a later year never counts") << "100" << "60" << QList<int>{1, 11} << 0.0;
     QTest::newRow("exact decimals") << "0.3" << "0.1" << QList<int>{} << 0.2;
     QTest::newRow("unparsable amounts are 0") << "abc" << "" << QList<int>{} << 0.0;
 }
@@ -289,9 +291,10 @@ void TestDocumentLists::remaining()
     doc(QStringLiteral("cheque"), {{"buy_sell_id", 778}, {"is_passed", 1}, {"amount", "40"}});
     for (int state : chequeStates)
         doc(QStringLiteral("cheque"), {{"buy_sell_id", 777},
-                                       {"is_passed", qMax(state, 1)},
+                                       {"is_passed", qMax(state % 10, 1)},
                                        {"amount", "40"},
-                                       {"remove", state < 0 ? 1 : 0}});
+                                       {"remove", state < 0 ? 1 : 0},
+                                       {"year", year + (state >= 10 ? 1 : 0)}});
     if (chequeStates == QList<int>{0})
         DB::db().exec(QStringLiteral("UPDATE cheque SET is_passed = 0 WHERE buy_sell_id = 777"));
     ActivityListsState s(QStringLiteral("sells"));

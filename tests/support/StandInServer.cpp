@@ -495,8 +495,8 @@ StandInServer::Reply StandInServer::accountAction(const HttpRequestData &req)
         if (!shop)
             shop = a;
         QJsonObject o{{QStringLiteral("result"), QStringLiteral("ok")}};
-        if (shop->lastYearId)
-            o.insert(QStringLiteral("last_year_id"), *shop->lastYearId);
+        // An account that never closed a year knows year 0 only.
+        o.insert(QStringLiteral("last_year_id"), shop->lastYearId.value_or(0));
         return Reply::json(compact(o));
     }
     return Reply::text("<html><body>Not Found</body></html>", 404);

@@ -67,7 +67,7 @@ public:
         bool marketer = false; // an employee of `owner`
         QString owner;
         QString permitions;    // the employee's permissions JSON text
-        std::optional<int> lastYearId;
+        std::optional<int> lastYearId; // the last fiscal year id the server knows; none answers 0
         QByteArray picture;
         int maxSessions = 0;   // 0: no limit
     };

@@ -215,6 +215,15 @@ void ActivityListProduct::resizeEvent(QResizeEvent *event)
         repaintList();
 }
 
+void ActivityListProduct::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Back on the tab: a movement saved or removed from a screen it did not open (the
+    // post-save dialog's view) changed the stock it shows.
+    if (m_grid && m_data.stockChanged())
+        loadData();
+}
+
 void ActivityListProduct::repaintList()
 {
     if (!m_grid)

@@ -22,11 +22,10 @@
 #include "ui/MyTableRow.h"
 #include "ui/MyText.h"
 #include "ui/PageLook.h"
+#include "ui/SegmentedControl.h"
 
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,32 +41,6 @@ bool removeDenied(const InOut_i &row)
 void openEditor(qint64 movementId, std::function<void()> onClose)
 {
     ScreenHooks::open(QStringLiteral("ActivityAddOrEditInputOutput"), {{InOut::ID, movementId}}, std::move(onClose));
-}
-
-// The two segments "خیر" (0) and "بله" (1) of the used-up control.
-QWidget *finishedControl(bool finished, std::function<void(bool)> choose)
-{
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("finishedControl"));
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    auto *group = new QButtonGroup(box);
-    const QString on = QStringLiteral("QPushButton{background:%1;color:white;border:none;padding:6px 16px;border-radius:6px;}")
-                           .arg(MyColors::color_attention().name());
-    const QString off = QStringLiteral("QPushButton{background:%1;color:%2;border:none;padding:6px 16px;border-radius:6px;}")
-                            .arg(MyColors::bg_gray().name(), MyColors::text_black().name());
-    for (int value : {0, 1}) {
-        auto *b = new QPushButton(value ? QStringLiteral("بله") : QStringLiteral("خیر"));
-        b->setObjectName(value ? QStringLiteral("finishedYes") : QStringLiteral("finishedNo"));
-        b->setCheckable(true);
-        b->setChecked(finished == bool(value));
-        b->setStyleSheet(b->isChecked() ? on : off);
-        group->addButton(b, value);
-        row->addWidget(b);
-        QObject::connect(b, &QPushButton::clicked, box, [choose, value] { choose(value == 1); });
-    }
-    return box;
 }
 
 } // namespace
@@ -142,7 +115,13 @@ void ActivityViewInOut::refresh()
         auto *question = new MyText(QStringLiteral("آیا این ورودی به اتمام رسیده است؟ "), {.color = MyColors::text_black()});
         question->setWordWrap(false);
         fr->addWidget(question);
-        fr->addWidget(finishedControl(r.IS_FINISH == 1, [self](bool v) { if (self) self->setFinished(v); }));
+        // The segments "خیر" (0) and "بله" (1).
+        auto *control = new SegmentedControl({QStringLiteral("خیر"), QStringLiteral("بله")}, QStringLiteral("finished"),
+                                             [] { return MyColors::color_attention(); });
+        control->setObjectName(QStringLiteral("finishedControl"));
+        control->setChosen(r.IS_FINISH == 1 ? 1 : 0);
+        connect(control, &SegmentedControl::clicked, this, [self](int index) { if (self) self->setFinished(index == 1); });
+        fr->addWidget(control);
         fr->addStretch();
         sections << finished;
     }
@@ -195,8 +174,13 @@ void ActivityViewInOut::askRemove(const InOut_i &row, std::function<void()> afte
     MyPopup::AlertOptions o;
     o.desc = QStringLiteral("آیا برای حذف مطمئن هستید؟");
     o.title_icon = MyIcons::Kind::Delete;
-    o.yes_work = [id = row.ID, afterRemove] {
-        InOut::remove(id);
+    o.yes_work = [row, afterRemove] {
+        try {
+            InOutForm::removeRow(row);
+        } catch (const std::exception &e) {
+            MyPopup::message(QStringLiteral("خطا"), {.desc = QString::fromUtf8(e.what())});
+            return;
+        }
         if (afterRemove)
             afterRemove();
     };

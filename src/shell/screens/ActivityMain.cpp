@@ -187,6 +187,7 @@ void ActivityMain::showTab()
     ctx.openDueCheques = [this] { openDueCheques(); };
     ctx.openBirthdays = [this] { openBirthdays(); };
     ctx.openDrawer = [this](QWidget *) { openDrawer(); };
+    ctx.openDrawerWith = [this](std::function<void()> onChange) { openDrawer(std::move(onChange)); };
     ctx.dueSoonCheques = m_dueCheques;
     ctx.birthdays = m_birthdays;
     const TabFactory make = factories().value(m_current);
@@ -206,7 +207,7 @@ void ActivityMain::showTab()
         m_drawer->raise();
 }
 
-void ActivityMain::openDrawer()
+void ActivityMain::openDrawer(std::function<void()> onChange)
 {
     if (m_drawer)
         return;
@@ -217,7 +218,13 @@ void ActivityMain::openDrawer()
     scrim->installEventFilter(this);
     scrim->show();
     m_scrim = scrim;
-    auto *drawer = new AppDrawer([this] { refresh(); }, this);
+    // The tab's own routine redraws it with the new account or theme; the bar is restyled here.
+    auto reload = onChange ? std::function<void()>([this, onChange] {
+        styleBar();
+        onChange();
+    })
+                           : std::function<void()>([this] { refresh(); });
+    auto *drawer = new AppDrawer(reload, this);
     connect(drawer, &AppDrawer::closeRequested, this, &ActivityMain::closeDrawer);
     m_drawer = drawer;
     resizeEvent(nullptr);

@@ -18,6 +18,9 @@ struct MainTabContext
     std::function<void()> openDueCheques;   // the dashboard's way to the due-soon cheques
     std::function<void()> openBirthdays;    // the dashboard's way to the birthday alerts
     std::function<void(QWidget *)> openDrawer; // opens the side menu over the main screen
+    // Opens the side menu, which calls onChange (in place of rebuilding the tab) after it
+    // switched the account or the theme or its settings page closed.
+    std::function<void(std::function<void()> onChange)> openDrawerWith;
     bool dueSoonCheques = false;            // the treasury tab opens on its due-soon filter
     bool birthdays = false;                 // the persons tab opens on coming birthdays
 };
@@ -52,7 +55,8 @@ public:
     void refresh();
     void openDueCheques();
     void openBirthdays();
-    void openDrawer();
+    // onChange, when given, is what the menu calls after a change; else the tab is rebuilt.
+    void openDrawer(std::function<void()> onChange = {});
     void closeDrawer();
     // True when the screen left.
     bool requestLeave();

@@ -502,3 +502,5 @@ void AppDrawer::switchTheme()
                                       self->rebuild();
                               });
 }
+
+QString AppDrawer::makerAddress() { return kMakerAddress; }

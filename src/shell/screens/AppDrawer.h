@@ -36,6 +36,8 @@ public:
     // Further entries, below the standard ones, in the order they were added.
     static void addEntry(const QString &text, const QIcon &icon, std::function<void()> action);
     static void clearRegistrations();
+    // The maker's web site, named at the foot of the menu; help pages live under it.
+    static QString makerAddress();
 
     bool isAccountListOpen() const { return m_listOpen; }
     void setAccountListOpen(bool open);

@@ -1,17 +1,26 @@
 #include "shell/screens/DashboardClock.h"
 
 #include "core/MyDate.h"
-#include "core/TextDisplay.h"
-#include "ui/AppFonts.h"
 
 #include <QTimer>
 
+namespace {
+
+MyText::Options clockText()
+{
+    MyText::Options o;
+    o.align = Qt::AlignCenter;
+    o.size = 11;
+    o.height = 1.2;
+    return o;
+}
+
+} // namespace
+
 DashboardClock::DashboardClock(QWidget *parent)
-    : QLabel(parent)
+    : MyText(QString(), clockText(), parent)
 {
     setObjectName(QStringLiteral("dashboardClock"));
-    setAlignment(Qt::AlignCenter);
-    setFont(AppFonts::font(11));
     m_timer = new QTimer(this);
     m_timer->setInterval(1000);
     connect(m_timer, &QTimer::timeout, this, [this] {
@@ -22,7 +31,5 @@ DashboardClock::DashboardClock(QWidget *parent)
     tick();
 }
 
-void DashboardClock::tick()
-{
-    setText(TextDisplay::faEn(MyDate::currentDateForShow(), false));
-}
+// The markup makes the day, month and year bold; the digits follow the display choice.
+void DashboardClock::tick() { setText(MyDate::currentDateForShow()); }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QLabel>
+#include "ui/MyText.h"
 
 class QTimer;
 
-// The small clock in the dashboard's header: the date with the month's name and the time to
+// The small clock in the dashboard's toolbar: the date with the month's name and the time to
 // the second, in the calendar chosen in the settings; redrawn every second while shown.
-class DashboardClock : public QLabel
+class DashboardClock : public MyText
 {
     Q_OBJECT
 public:

@@ -1,4 +1,5 @@
 #include "TestAccount.h"
+#include "screens/ScreenDriver.h"
 
 #include "account/Access.h"
 #include "core/G.h"
@@ -41,28 +42,8 @@ void settle()
     }
 }
 
-QString dialogText()
-{
-    MyPopupDialog *d = MyPopup::topmost();
-    if (!d)
-        return {};
-    auto *desc = d->findChild<MyText *>(QStringLiteral("popupDesc"));
-    return desc ? desc->sourceText() : QString();
-}
-
-bool answer(const QString &button)
-{
-    MyPopupDialog *d = MyPopup::topmost();
-    if (!d)
-        return false;
-    for (QPushButton *b : d->findChildren<QPushButton *>())
-        if (b->text() == button) {
-            b->click();
-            settle();
-            return true;
-        }
-    return false;
-}
+using drive::dialogText;
+using drive::answer;
 
 } // namespace
 

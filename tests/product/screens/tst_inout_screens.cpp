@@ -14,6 +14,7 @@
 #include "db/DB.h"
 #include "lists/screens/ListsScreens.h"
 #include "product/screens/ActivityAddOrEditInputOutput.h"
+#include "product/screens/ActivityListProduct.h"
 #include "product/screens/ActivityViewInOut.h"
 #include "product/screens/ProductScreens.h"
 #include "stock/Inventory.h"
@@ -24,9 +25,11 @@
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
 #include "ui/PageNavigator.h"
+#include "ui/SegmentedControl.h"
 
 #include <QLabel>
 #include <QPointer>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -41,7 +44,8 @@ const QString kIn = QStringLiteral("in_out");
 // Products 100 (normal), 200 (carton of 12), 300 (advanced, variants 301 and 302); persons 400
 // (customer) and 401 (supplier); purchase 600 with line 610 (10 at 1,000, with an expiry date),
 // sale 500 with line 510 (2 at 1,500 with 9 % tax), return 700 with line 710 (1 back from the
-// customer), a manual sub-unit input 810 and a manual output 820 of product 200.
+// customer), a manual sub-unit input 810 and a manual output 820 of product 200, and a row 930
+// of no item and no name.
 void shop()
 {
     put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(100)}, {QStringLiteral("name"), QStringLiteral("قند")},
@@ -77,6 +81,7 @@ void shop()
                          {QStringLiteral("fee"), 10000.0}, {QStringLiteral("price"), 10000.0}});
     move(200, 1, 0, 1, {{QStringLiteral("in_out_id"), qint64(820)}, {QStringLiteral("fee"), 150000.0},
                         {QStringLiteral("price"), 150000.0}, {QStringLiteral("name"), QStringLiteral("نام ردیف")}});
+    move(0, 1, 2, 0, {{QStringLiteral("in_out_id"), qint64(930)}});
     Inventory::updateNormalProduct(100);
     Inventory::updateNormalProduct(200);
 }
@@ -162,6 +167,8 @@ private slots:
                                   << QStringLiteral("مقدار نمی‌تواند منفی باشد.");
         QTest::newRow("negative edit") << qint64(610) << qint64(0) << "-5" << "" << ""
                                        << QStringLiteral("مقدار نمی‌تواند منفی باشد.");
+        QTest::newRow("nameless edit") << qint64(930) << qint64(0) << "1" << "" << ""
+                                       << QStringLiteral("نام کالا وارد نشده است.");
         QTest::newRow("advanced new") << qint64(0) << qint64(300) << "2" << "" << ""
                                       << QStringLiteral("تنوع کالا انتخاب نشده است.");
         QTest::newRow("percent 100") << qint64(0) << qint64(100) << "2" << "" << "100" << QString();
@@ -494,8 +501,34 @@ private slots:
         ScreenHost::pressYes();
         QVERIFY(!v);
         QCOMPARE(inOut(820).value(QStringLiteral("remove")).toLongLong(), qint64(1));
-        QCOMPARE(testdb::row(QStringLiteral("product"), QStringLiteral("product_id = 200")).value(QStringLiteral("must_update")).toLongLong(),
-                 qint64(1));
+        QCOMPARE(Inventory::getProductInventorySlow(200).INVENTORY, 0.0); // the carton out is gone at once
+    }
+
+    void tabStockFollowsTheView()
+    {
+        TestAccount account(QStringLiteral("io_tab"));
+        wire();
+        shop();
+        const auto stockOf = [](ActivityListProduct *tab, qint64 id) {
+            for (const Product_i &p : tab->data().fullList())
+                if (p.ID == id)
+                    return p.STOCK;
+            return -999.0;
+        };
+        QPointer<ActivityListProduct> tab = new ActivityListProduct({}, {});
+        Common::openActivity(tab);
+        settle();
+        QCOMPARE(stockOf(tab, 100), 9.0);
+        // The purchase's view, opened over the tab by a screen the tab did not open, removes it.
+        QPointer<ActivityViewInOut> v = view(610);
+        ActivityViewInOut::openBottomSheet(v, v->data().row, {}, [v] { if (v) Common::closePage(v); });
+        settle();
+        ScreenHost::clickSheetRow(1);
+        ScreenHost::pressYes();
+        QVERIFY(!v);
+        QCOMPARE(top(), tab.data());
+        QCOMPARE(stockOf(tab, 100), -1.0);
+        QCOMPARE(testdb::row(QStringLiteral("buy_sell"), QStringLiteral("buy_sell_id = 600")).value(QStringLiteral("amount")).toDouble(), 0.0);
     }
 
     void newInputToViewUsedUpAndDelete()
@@ -514,10 +547,13 @@ private slots:
         QVERIFY(v);
         const qint64 id = v->movementId();
         QCOMPARE(valueOf(v, QStringLiteral("مقدار / تعداد")), QStringLiteral("<bold>7<//bold> کیلو"));
-        QTest::mouseClick(v->findChild<QPushButton *>(QStringLiteral("finishedYes")), Qt::LeftButton);
+        auto *control = v->findChild<SegmentedControl *>(QStringLiteral("finishedControl"));
+        QVERIFY(control);
+        QCOMPARE(control->chosen(), 0);
+        QTest::mouseClick(control->button(1), Qt::LeftButton);
         settle();
         QCOMPARE(inOut(id).value(QStringLiteral("is_finish")).toLongLong(), qint64(1));
-        QVERIFY(v->findChild<QPushButton *>(QStringLiteral("finishedYes"))->isChecked());
+        QCOMPARE(v->findChild<SegmentedControl *>(QStringLiteral("finishedControl"))->chosen(), 1);
         // The edit button opens the editor on the row; its save redraws the view.
         QTest::mouseClick(v->findChild<QToolButton *>(QStringLiteral("editButton")), Qt::LeftButton);
         settle();

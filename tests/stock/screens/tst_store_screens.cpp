@@ -15,6 +15,7 @@
 #include "product/ProductSelectKinds.h"
 #include "stock/StockSelectKinds.h"
 #include "stock/Store.h"
+#include "ui/TablesUi.h"
 #include "stock/screens/ActivityAddOrEditStore.h"
 #include "stock/screens/ActivityStoreList.h"
 #include "stock/screens/ActivityViewStore.h"
@@ -229,6 +230,50 @@ private slots:
             Common::closePage(e);
             settle();
         }
+    }
+
+    void postSaveDialog_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("sentence"); // empty: no dialog
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("store") << "store" << QStringLiteral("انبار با موفقیت ثبت شد.") << "ActivityViewStore";
+        QTest::newRow("input") << "in_out" << QStringLiteral("ورودی با موفقیت ثبت شد.") << "ActivityViewInOut";
+        QTest::newRow("output") << "in_out" << QStringLiteral("خروجی با موفقیت ثبت شد.") << "ActivityViewInOut";
+        QTest::newRow("transfer") << "in_out" << QStringLiteral("انتقال کالا با موفقیت ثبت شد.") << "ActivityViewTransfer";
+        QTest::newRow("service") << "service" << QString() << QString();
+    }
+    void postSaveDialog()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, sentence);
+        QFETCH(QString, screen);
+        TestAccount account(QStringLiteral("s_popup"));
+        store(90);
+        move(5, 1, 4, 0, {{QStringLiteral("in_out_id"), qint64(91)}});
+        move(5, 1, 0, 4, {{QStringLiteral("in_out_id"), qint64(92)}});
+        move(5, 90, 4, 0, {{QStringLiteral("in_out_id"), qint64(93)}, {QStringLiteral("from_store_id"), qint64(1)}});
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const qint64 id = table == QLatin1String("store") ? 90 : tag == QLatin1String("input") ? 91 : tag == QLatin1String("output") ? 92 : 93;
+        QString opened;
+        qint64 openedId = 0;
+        for (const char *name : {"ActivityViewStore", "ActivityViewInOut", "ActivityViewTransfer"})
+            ScreenHooks::set(QString::fromLatin1(name), [&opened, &openedId, name](const ScreenHooks::Args &args, std::function<void()>) {
+                opened = QString::fromLatin1(name);
+                openedId = args.value(QString::fromLatin1(name) == QLatin1String("ActivityViewStore") ? Store::ID
+                                                                                                        : QStringLiteral("in_out_id"))
+                               .toLongLong();
+            });
+        MyPopupDialog *d = TablesUi::showChangePopup(table, id);
+        settle();
+        if (sentence.isEmpty()) {
+            QVERIFY(!d);
+            return;
+        }
+        QCOMPARE(ScreenHost::dialogText(), sentence);
+        ScreenHost::pressYes();
+        QCOMPARE(opened, screen);
+        QCOMPARE(openedId, id);
     }
 
     void selectPopupWithOneStore()

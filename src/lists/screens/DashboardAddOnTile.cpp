@@ -1,0 +1,59 @@
+#include "lists/screens/DashboardAddOnTile.h"
+
+#include "core/MyColors.h"
+#include "ui/AppFonts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+DashboardAddOnTile::DashboardAddOnTile(const QString &title, const QString &description, const QString &picture,
+                                       const QColor &color, std::function<void()> onTap, QWidget *parent)
+    : DashboardTapTile(title, std::move(onTap), parent), m_color(color)
+{
+    setObjectName(QStringLiteral("addOnTile"));
+    auto *h = new QHBoxLayout(this);
+    h->setContentsMargins(10, 8, 4 + 10, 8);
+    h->setSpacing(10);
+    auto *disc = new QLabel(this);
+    disc->setFixedSize(48, 48);
+    disc->setAlignment(Qt::AlignCenter);
+    disc->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 24px; }").arg(color.name()));
+    const QPixmap px(QStringLiteral(":/assets/images/") + picture + QStringLiteral(".png"));
+    if (!px.isNull())
+        disc->setPixmap(px.scaledToHeight(28, Qt::SmoothTransformation));
+    h->addWidget(disc, 0, Qt::AlignTop);
+    auto *col = new QVBoxLayout;
+    col->setSpacing(2);
+    auto *t = new QLabel(title, this);
+    t->setTextFormat(Qt::PlainText);
+    t->setFont(AppFonts::font(11, true));
+    t->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    t->setWordWrap(true);
+    auto *d = new QLabel(description, this);
+    d->setTextFormat(Qt::PlainText);
+    d->setFont(AppFonts::font(9));
+    d->setWordWrap(true);
+    d->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    for (QLabel *l : {t, d}) {
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, l == t ? MyColors::text_black() : MyColors::text_gray());
+        l->setPalette(pal);
+        col->addWidget(l);
+    }
+    h->addLayout(col, 1);
+}
+
+void DashboardAddOnTile::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF tile = QRectF(rect()).adjusted(2, 2, -2, -2);
+    QPainterPath path;
+    path.addRoundedRect(tile, 8, 8);
+    p.fillPath(path, MyColors::bg_white());
+    p.setClipPath(path);
+    p.fillRect(QRectF(tile.right() - 4, tile.top(), 4, tile.height()), m_color);
+}

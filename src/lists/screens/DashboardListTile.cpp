@@ -1,0 +1,43 @@
+#include "lists/screens/DashboardListTile.h"
+
+#include "core/MyColors.h"
+#include "ui/AppFonts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+DashboardListTile::DashboardListTile(const QString &title, MyIcons::Kind icon, const QColor &color,
+                                     std::function<void()> onTap, QWidget *parent)
+    : DashboardTapTile(title, std::move(onTap), parent), m_color(color)
+{
+    setObjectName(QStringLiteral("listTile"));
+    setMinimumHeight(52);
+    auto *h = new QHBoxLayout(this);
+    h->setContentsMargins(10, 6, 10, 6);
+    h->setSpacing(8);
+    auto *disc = new QLabel(this);
+    disc->setFixedSize(32, 32);
+    disc->setAlignment(Qt::AlignCenter);
+    disc->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 16px; }").arg(MyColors::text_always_white().name()));
+    disc->setPixmap(MyIcons::icon(icon, color, 18).pixmap(18, 18));
+    h->addWidget(disc);
+    auto *t = new QLabel(title, this);
+    t->setTextFormat(Qt::PlainText);
+    t->setFont(AppFonts::font(11, true));
+    t->setWordWrap(true);
+    QPalette pal = t->palette();
+    pal.setColor(QPalette::WindowText, MyColors::text_always_white());
+    t->setPalette(pal);
+    h->addWidget(t, 1);
+}
+
+void DashboardListTile::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 8, 8);
+    p.fillPath(path, m_color);
+}
