@@ -4,6 +4,8 @@
 //                [--movements N] (N more movement rows: manual, transfers, produced lines)
 //                [--bank-accounts N --fund-movements N] (bank accounts and their deposits and withdrawals)
 //                [--mixed-cheques 1] (the invoices' cheques pending, passed or not passed)
+//                [--recent-days N] (a third of the invoices, their cheques and a fifth of the
+//                 persons' birthdays within the last N days)
 
 #include "common/FixtureData.h"
 
@@ -48,6 +50,8 @@ int main(int argc, char **argv)
             o.bankAccounts = v.toInt(&ok);
         else if (k == QLatin1String("--fund-movements"))
             o.fundMovements = v.toInt(&ok);
+        else if (k == QLatin1String("--recent-days"))
+            o.recentDays = v.toInt(&ok);
         else if (k == QLatin1String("--mixed-cheques"))
             o.mixedChequeStates = v.toInt(&ok) != 0;
         else if (k == QLatin1String("--seed"))
@@ -60,7 +64,7 @@ int main(int argc, char **argv)
         }
     }
     if (out.isEmpty() || o.stores < 1) {
-        std::fprintf(stderr, "usage: make_fixture --out file [--products N] [--persons N] [--invoices N] [--stores N] [--seed S] [--walk-in N] [--movements N]\n");
+        std::fprintf(stderr, "usage: make_fixture --out file [--products N] [--persons N] [--invoices N] [--stores N] [--seed S] [--walk-in N] [--movements N] [--recent-days N]\n");
         return 2;
     }
 

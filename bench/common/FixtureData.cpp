@@ -1,5 +1,6 @@
 #include "FixtureData.h"
 
+#include "core/MyDate.h"
 #include "db/DB.h"
 #include "db/KeyValue.h"
 
@@ -71,9 +72,28 @@ QString jalaliDateTime(QRandomGenerator &rng)
         + two(int(rng.bounded(60u)));
 }
 
+namespace {
+
+// A date within the last `days` days, today included, in today's calendar; drawn from its own
+// generator so that the other data stays as it is without recent dates.
+QString recentDate(QRandomGenerator &rng, int days)
+{
+    return MyDate::dateAddDay(MyDate::currentDate(), -int(rng.bounded(quint32(days))));
+}
+
+QString recentDateTime(QRandomGenerator &rng, int days)
+{
+    return recentDate(rng, days) + QStringLiteral(" - ") + two(int(rng.bounded(8u, 22u))) + QLatin1Char(':')
+        + two(int(rng.bounded(60u))) + QLatin1Char(':') + two(int(rng.bounded(60u)));
+}
+
+} // namespace
+
 Counts write(const Options &o)
 {
     QRandomGenerator rng(o.seed);
+    QRandomGenerator recent(o.seed ^ 0x5eedu);
+    const bool withRecent = o.recentDays > 0;
     DB::setRandomSource([&rng] { return rng.bounded(quint64(DB::idRange)); });
     Counts n;
     Transaction unit;
@@ -84,12 +104,13 @@ Counts write(const Options &o)
 
     QVector<qint64> persons;
     for (int i = 0; i < o.persons; ++i) {
-        persons << DB::insert("person",
-                              KeyValues{{"name", personName(rng)},
-                                        {"phone", QStringLiteral("0912") + QString::number(rng.bounded(1000000u, 9999999u))},
-                                        {"person_group", rng.bounded(2u) ? QStringLiteral("1#") : QStringLiteral("2#")},
-                                        {"address", QStringLiteral("تهران، خیابان ") + pick(rng, kLast)}},
-                              false);
+        KeyValues person{{"name", personName(rng)},
+                         {"phone", QStringLiteral("0912") + QString::number(rng.bounded(1000000u, 9999999u))},
+                         {"person_group", rng.bounded(2u) ? QStringLiteral("1#") : QStringLiteral("2#")},
+                         {"address", QStringLiteral("تهران، خیابان ") + pick(rng, kLast)}};
+        if (withRecent && i % 5 == 0) // born in 1360 on a day of the window
+            person.append(KeyValue("birthday", QStringLiteral("1360") + recentDate(recent, o.recentDays).mid(4)));
+        persons << DB::insert("person", person, false);
     }
     n.persons = persons.size();
 
@@ -136,7 +157,10 @@ Counts write(const Options &o)
     for (int i = 0; i < o.invoices && !persons.isEmpty() && !goods.isEmpty(); ++i) {
         const bool sale = rng.bounded(4u) != 0;
         const qint64 person = persons[int(rng.bounded(quint32(persons.size())))];
-        const QString when = jalaliDateTime(rng);
+        QString when = jalaliDateTime(rng);
+        const bool isRecent = withRecent && i % 3 == 0;
+        if (isRecent)
+            when = recentDateTime(recent, o.recentDays);
         const qint64 invoice = DB::insert(
             "buy_sell",
             KeyValues{{"buyer_id", sale ? person : qint64(-1)}, {"seller_id", sale ? qint64(-1) : person},
@@ -176,7 +200,12 @@ Counts write(const Options &o)
                        KeyValues{{"buy_sell_id", invoice}, {"cheque_number", QString::number(rng.bounded(100000u, 999999u))},
                                  {"bank_name", pick(rng, kBanks)}, {"payer_id", sale ? person : qint64(-1)},
                                  {"receiver_id", sale ? qint64(-1) : person}, {"amount", total - paid},
-                                 {"due_date", jalaliDateTime(rng).left(10)},
+                                 {"due_date",
+                                  [&] {
+                                      // The draw is made in every case, so the rest stays as it was.
+                                      const QString due = jalaliDateTime(rng).left(10);
+                                      return isRecent ? recentDate(recent, o.recentDays) : due;
+                                  }()},
                                  {"is_passed", qint64(o.mixedChequeStates ? 1 + rng.bounded(3u) : 1)},
                                  {"date_time", when}, {"year", qint64(0)}},
                        false);

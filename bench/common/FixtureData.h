@@ -33,6 +33,10 @@ struct Options
     int bankAccounts = 0;
     int fundMovements = 0;
     bool mixedChequeStates = false;
+    // With a number of days: every third invoice is dated within that many days up to today,
+    // its cheques fall due within them too, and every fifth person has a birthday in them.
+    // 0 leaves every date in 1402, as before.
+    int recentDays = 0;
     quint32 seed = 1;
 };
 

@@ -137,6 +137,12 @@ QString signInPrimaryHost() { return value("signin/primary_host"); }
 QString signInSecondaryHost() { return value("signin/secondary_host"); }
 QString defaultServer() { return value("account/default_server"); }
 
+QString chatHost()
+{
+    const QString host = value("links/chat_host");
+    return host.isEmpty() ? QStringLiteral("api.whatsapp.com") : host;
+}
+
 QStringList extraCaCertificateFiles()
 {
     // An unquoted ";" starts a comment in an INI line, so a list is written with "," or quoted.

@@ -14,6 +14,8 @@ QString filePath();
 QString signInPrimaryHost();
 QString signInSecondaryHost();
 QString defaultServer();
+// The host of the chat service's click-to-chat links; its public host when none is set.
+QString chatHost();
 QStringList extraCaCertificateFiles();
 
 // The 32-character AES key of the preference store, as its 32 ASCII bytes.

@@ -35,6 +35,7 @@ const QString kLoginScript = QStringLiteral("/app/zolvani/login/action.php");
 const QString kActionsScript = QStringLiteral("/app/zolvani/actions.php");
 const QString kUserImages = QStringLiteral("/app/zolvani/login/userImages/");
 const QString kRecordImages = QStringLiteral("/app/zolvani/img/");
+const QString kTransactionsScript = QStringLiteral("/app/zolvani/extra/transactions/actions.php");
 
 QString scriptKey(StandInServer::Role role, const QString &action, int nth)
 {
@@ -317,6 +318,15 @@ StandInServer::Reply StandInServer::answer(Role role, const HttpRequestData &req
         return loginAction(role, req);
     if (role == Role::Account && req.path == kActionsScript)
         return accountAction(req);
+    if (role == Role::Account && req.path == kTransactionsScript
+        && req.field(QStringLiteral("action")) == QLatin1String("get_transaction_link")) {
+        // A person's statement page: a plain-text link on this host, "error" for anyone else.
+        const AccountState *a = checkUser(req.field(QStringLiteral("username")), req.field(QStringLiteral("password")));
+        const qint64 personId = req.field(QStringLiteral("person_id")).toLongLong();
+        if (!a || personId <= 0)
+            return Reply::text("error");
+        return Reply::text(QStringLiteral("https://%1/t/%2/%3").arg(host(role), a->userName).arg(personId).toUtf8());
+    }
     if (role == Role::Account && req.path.startsWith(kUserImages) && req.path.endsWith(QLatin1String(".jpg"))) {
         const QString user = req.path.mid(kUserImages.size()).chopped(4);
         const AccountState *a = account(user);

@@ -516,7 +516,7 @@ QWidget *ActivityCounter::buildDashboardToolbar(int width)
     yl->setContentsMargins(12, 4, 12, 4);
     yl->setSpacing(6);
     auto *calendar = new QLabel(year);
-    calendar->setPixmap(MyIcons::icon(MyIcons::Kind::Calendar, MyColors::color_primary(), 18).pixmap(18, 18));
+    calendar->setPixmap(MyIcons::icon(MyIcons::Kind::Calendar, MyColors::text_black(), 18).pixmap(18, 18));
     yl->addWidget(calendar);
     MyText::Options yo;
     yo.color = MyColors::text_black();

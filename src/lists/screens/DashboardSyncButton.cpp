@@ -50,7 +50,7 @@ void DashboardSyncButton::paintEvent(QPaintEvent *event)
     QToolButton::paintEvent(event);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor color = m_running ? MyColors::color_attention() : MyColors::color_primary();
+    const QColor color = m_running ? MyColors::color_attention() : MyColors::text_black();
     const double scale = 0.4 + 0.6 * m_progress;
     p.translate(rect().center());
     p.rotate((1.0 - m_progress) * -180.0);

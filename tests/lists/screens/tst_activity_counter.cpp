@@ -16,12 +16,14 @@
 #include "lists/screens/DashboardListTile.h"
 #include "schema/DBHelper.h"
 #include "shell/AppWiring.h"
+#include "shell/DashboardBackground.h"
 #include "shell/screens/ActivityMain.h"
 #include "ui/MyGrid.h"
 #include "ui/MyText.h"
 #include "ui/MyPopup.h"
 #include "ui/Waiting.h"
 
+#include <QBuffer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
@@ -580,6 +582,41 @@ private slots:
         QVERIFY(pickerArgs.value("is_multi_select").toBool());
         QCOMPARE(openedNames(), QStringList{QStringLiteral("ActivityTops.tajmiSells")});
         QCOMPARE(opened.first().args.value("ids").toList(), (QVariantList{qint64(5), qint64(9)}));
+    }
+
+    void backgroundFollowsTheSettings()
+    {
+        auto d = dashboard();
+        QVERIFY(!d->backdrop()->showsPicture());
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+        QCOMPARE(DashboardBackground::saveBytes(png), QString());
+        QVERIFY(d->backdrop()->showsPicture());
+        // A file that is no picture: the gradient again.
+        QCOMPARE(DashboardBackground::saveBytes("not a picture"), QString());
+        QVERIFY(!d->backdrop()->showsPicture());
+        QVERIFY(d->backgroundBytes.has_value());
+        DashboardBackground::remove();
+        QVERIFY(!d->backgroundBytes.has_value());
+    }
+
+    void sideMenuChangeRecomputesInPlace()
+    {
+        std::function<void()> onChange;
+        MainTabContext host;
+        host.openDrawerWith = [&](std::function<void()> f) { onChange = std::move(f); };
+        ActivityCounter d(host);
+        d.resize(900, 700);
+        d.show();
+        settle();
+        QTest::mouseClick(d.findChild<QToolButton *>(QStringLiteral("menuButton")), Qt::LeftButton);
+        QVERIFY(onChange);
+        const int revision = d.chartRevision;
+        onChange();
+        QTRY_COMPARE(d.chartRevision, revision + 1);
     }
 
     void employeeAddOnsStartWithTextMessages()
