@@ -12,6 +12,8 @@
 #include "fiscal/screens/ActivityAddOrEditYear.h"
 #include "fiscal/screens/ActivityYear.h"
 #include "fiscal/screens/FiscalScreens.h"
+#include "lists/screens/ActivityCounter.h"
+#include "shell/screens/ActivityMain.h"
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBtn.h"
@@ -130,6 +132,24 @@ private slots:
         QVERIFY(!find<MyBtn>("closeYear"));
         QVERIFY(!find<MyBtn>("startClosing"));
         QVERIFY(host->top()->findChildren<QWidget *>("edtName").isEmpty());
+    }
+
+    void dashboardButtonOpensTheYears()
+    {
+        auto dashboard = std::make_unique<ActivityCounter>(MainTabContext{});
+        dashboard->resize(1000, 800);
+        dashboard->show();
+        settle();
+        auto *text = dashboard->findChild<MyText *>(QStringLiteral("fiscalYearText"));
+        QVERIFY(text);
+        QCOMPARE(text->sourceText(), QStringLiteral("دوره مالی: ") + Test::bold(QStringLiteral("دوره اول")));
+        auto *button = dashboard->findChild<QPushButton *>(QStringLiteral("fiscalYearButton"));
+        QVERIFY(button);
+        button->click();
+        settle();
+        QVERIFY(top<ActivityYear>());
+        dashboard.reset();
+        settle();
     }
 
     void onlyTheFirstYear()
