@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcSignIn, "kestrova.signin")
 
@@ -49,16 +50,23 @@ void SignInFlow::login()
         return;
     }
     m_ui.showWait(kSending, false);
-    Common::isConnectingToInternet(this, [this](bool connected) { afterConnectionCheck(connected); });
-}
-
-void SignInFlow::afterConnectionCheck(bool connected)
-{
-    if (!connected) {
-        m_ui.dismissWait();
-        m_ui.showNoConnection();
+    // Without a sign-in service in the installation settings there is nothing to look for.
+    if (hostInUse().trimmed().isEmpty()) {
+        QTimer::singleShot(0, this, [this] { afterConnectionCheck(Common::ServerReach::NotConfigured); });
         return;
     }
+    Common::reachServer(this, [this](Common::ServerReach reach) { afterConnectionCheck(reach); });
+}
+
+void SignInFlow::afterConnectionCheck(Common::ServerReach reach)
+{
+    if (reach != Common::ServerReach::Answered) {
+        m_ui.dismissWait();
+        m_ui.showNoConnection(reach);
+        return;
+    }
+    if (m_ui.reached)
+        m_ui.reached();
     auto refuse = [this](const QString &text) {
         m_ui.dismissWait();
         message(text);

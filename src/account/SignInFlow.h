@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/SignInRequests.h"
+#include "core/Connectivity.h"
 #include "core/CustomHttpClient.h"
 
 #include <QObject>
@@ -22,7 +23,10 @@ public:
         std::function<void(const QString &text, bool dismissible)> showWait;
         std::function<void()> dismissWait;
         std::function<void(const QString &title, const QString &text)> message;
-        std::function<void()> showNoConnection;
+        // The server was not reached, and why.
+        std::function<void(Common::ServerReach reach)> showNoConnection;
+        // The server answered (may be empty).
+        std::function<void()> reached;
         // The user name and the password exactly as typed.
         std::function<QPair<QString, QString>()> readFields;
         std::function<void(const QList<SessionRecord> &sessions)> showTooManyDevices;
@@ -48,7 +52,7 @@ public:
     void useSecondaryHost(bool secondary) { m_onPrimary = !secondary; }
 
 private:
-    void afterConnectionCheck(bool connected);
+    void afterConnectionCheck(Common::ServerReach reach);
     void sendSignIn(const QString &userName, const QString &password);
     void onSignInReply(const QString &userName, const QString &password, const HttpReply &reply);
     // Returns false when the sign-in stopped and the notice must not follow.

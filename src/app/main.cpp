@@ -1,28 +1,13 @@
-#include "account/screens/AccountScreens.h"
-#include "account/screens/ActivityLogin.h"
+#include "app/AppScreens.h"
 #include "core/CustomHttpClient.h"
-#include "core/MyPreferences.h"
-#include "fiscal/screens/FiscalScreens.h"
-#include "lists/screens/ActivityCounter.h"
-#include "lists/screens/ListsScreens.h"
-#include "settings/screens/InterimBackup.h"
-#include "person/screens/PersonScreens.h"
 #include "shell/EdgeToEdgeHandler.h"
-#include "shell/screens/ActivityMain.h"
 #include "shell/screens/MainWindow.h"
 #include "shell/screens/MyApp.h"
-#include "ui/MyNavi.h"
-#include "shell/screens/ShellScreens.h"
-#include "product/screens/ActivityListProduct.h"
-#include "product/screens/ProductScreens.h"
-#include "shell/screens/ActivityMain.h"
-#include "stock/screens/StockScreens.h"
-#include "tools/screens/ToolsScreens.h"
 #include "ui/AppFonts.h"
 #include "ui/ConnectionErrors.h"
-#include "ui/ImageScreens.h"
 #include "ui/KitDemoPage.h"
 #include "ui/MyApplication.h"
+#include "ui/MyNavi.h"
 
 #include <QDebug>
 
@@ -42,26 +27,7 @@ int main(int argc, char *argv[])
     const bool kitDemo = app.arguments().contains(QStringLiteral("--kit-demo"));
 
     MainWindow window;
-    ShellScreens::install(&window);
-    AccountScreens::install();
-    ShellScreens::setLoginPageFactory([] { return new ActivityLogin; });
-    ImageScreens::install();
-    ToolsScreens::install();
-    ListsScreens::install();
-    PersonScreens::install();
-    ProductScreens::install();
-    StockScreens::install();
-    FiscalScreens::install();
-    InterimBackup::install();
-    ActivityMain::setTabFactory(ActivityMain::Counter, [](const MainTabContext &ctx) -> QWidget * {
-        return new ActivityCounter(ctx);
-    });
-    ActivityMain::setTabFactory(ActivityMain::Products, [](const MainTabContext &ctx) -> QWidget * {
-        return new ActivityListProduct(ctx.refresh, ctx.openDrawer);
-    });
-    ActivityMain::setTabFactory(ActivityMain::Persons, [](const MainTabContext &ctx) {
-        return PersonScreens::personsTab(ctx.refresh, ctx.birthdays);
-    });
+    AppScreens::install(&window);
     if (kitDemo) {
         // The kit's showcase replaces the splash, so the start-up sequence never runs.
         if (MyNavi *navi = window.app()->navigator())

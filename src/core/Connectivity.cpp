@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkInformation>
+#include <QNetworkInterface>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
@@ -37,7 +38,38 @@ Common::NetworkStatus systemStatus()
     }
 }
 
-void answerLater(QObject *context, std::function<void(bool)> done, bool value)
+Hook<bool()> &interfaceProbe()
+{
+    static Hook<bool()> p;
+    return p;
+}
+
+bool anyInterfaceUp()
+{
+    if (interfaceProbe())
+        return interfaceProbe()();
+    for (const QNetworkInterface &i : QNetworkInterface::allInterfaces()) {
+        const auto f = i.flags();
+        if ((f & QNetworkInterface::IsLoopBack) || !(f & QNetworkInterface::IsUp) || !(f & QNetworkInterface::IsRunning))
+            continue;
+        if (!i.addressEntries().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+Common::ServerReach failureReach()
+{
+    switch (Common::networkStatus()) {
+    case Common::NetworkStatus::Offline: return Common::ServerReach::NoNetwork;
+    case Common::NetworkStatus::Online: return Common::ServerReach::NoAnswer;
+    case Common::NetworkStatus::Unknown: break;
+    }
+    return anyInterfaceUp() ? Common::ServerReach::NoAnswer : Common::ServerReach::NoNetwork;
+}
+
+template <typename T>
+void answerLater(QObject *context, std::function<void(T)> done, T value)
 {
     QPointer<QObject> guard(context);
     const bool hadContext = context != nullptr;
@@ -54,19 +86,25 @@ void setNetworkStatusProvider(std::function<NetworkStatus()> p) { provider() = s
 
 NetworkStatus networkStatus() { return provider() ? provider()() : systemStatus(); }
 
-void isConnectingToInternet(QObject *context, std::function<void(bool)> done)
+void setNetworkInterfaceProbe(std::function<bool()> probe) { interfaceProbe() = std::move(probe); }
+
+void reachServer(QObject *context, std::function<void(ServerReach)> done)
 {
     QString host = Login::getServer();
     if (host.trimmed().isEmpty())
         host = InstallSettings::defaultServer();
+    if (host.trimmed().isEmpty()) {
+        answerLater(context, std::move(done), ServerReach::NotConfigured);
+        return;
+    }
     if (networkStatus() == NetworkStatus::Offline) {
-        answerLater(context, std::move(done), false);
+        answerLater(context, std::move(done), ServerReach::NoNetwork);
         return;
     }
     const QUrl url = ServerAddress::httpsUrl(host, QStringLiteral("/"));
     auto *client = CustomHttpClient::shared();
     if (!url.isValid() || !client) {
-        answerLater(context, std::move(done), false);
+        answerLater(context, std::move(done), url.isValid() ? failureReach() : ServerReach::NotConfigured);
         return;
     }
     QNetworkRequest req(url);
@@ -75,8 +113,30 @@ void isConnectingToInternet(QObject *context, std::function<void(bool)> done)
                 context,
                 [done = std::move(done)](const ExchangeResult &x) {
         if (done)
-            done(!x.timedOut && x.hasStatus);
+            done(!x.timedOut && x.hasStatus ? ServerReach::Answered : failureReach());
     });
+}
+
+void isConnectingToInternet(QObject *context, std::function<void(bool)> done)
+{
+    reachServer(context, [done = std::move(done)](ServerReach r) {
+        if (done)
+            done(r == ServerReach::Answered);
+    });
+}
+
+QString serverReachText(ServerReach reach)
+{
+    switch (reach) {
+    case ServerReach::NotConfigured:
+        return QStringLiteral("نشانی سرور در تنظیمات نصب برنامه وارد نشده است. با پشتیبانی فروشگاه تماس بگیرید.");
+    case ServerReach::NoAnswer:
+        return QStringLiteral("سرور پاسخ نمی‌دهد. اتصال شبکه برقرار است؛ چند دقیقهٔ دیگر دوباره تلاش کنید.");
+    case ServerReach::NoNetwork:
+    case ServerReach::Answered:
+        break;
+    }
+    return QStringLiteral("اتصال به اینترنت یافت نشد.");
 }
 
 void serverPing(QObject *context, std::function<void(int)> done)

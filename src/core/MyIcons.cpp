@@ -538,6 +538,111 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
     case K::ExpandMore:
         polyline(s, {{6, 9}, {12, 15}, {18, 9}});
         break;
+    case K::ExpandLess:
+        polyline(s, {{6, 15}, {12, 9}, {18, 15}});
+        break;
+    case K::Keyboard:
+        s.addRoundedRect(QRectF(2, 6, 20, 12.5), 2, 2);
+        for (double x : {6.0, 9.5, 13.0, 16.5})
+            dot(g.fill, x, 10, 1.0);
+        polyline(s, {{7, 14.5}, {17, 14.5}});
+        break;
+    case K::Sun:
+        s.addEllipse(QPointF(12, 12), 4.2, 4.2);
+        for (int i = 0; i < 8; ++i) {
+            const double a = i * std::numbers::pi / 4;
+            polyline(s, {{12 + 7 * std::cos(a), 12 + 7 * std::sin(a)}, {12 + 9.5 * std::cos(a), 12 + 9.5 * std::sin(a)}});
+        }
+        break;
+    case K::Moon: {
+        QPainterPath disc;
+        disc.addEllipse(QPointF(12, 12), 8.5, 8.5);
+        QPainterPath bite;
+        bite.addEllipse(QPointF(16.5, 8), 7, 7);
+        g.fill = disc.subtracted(bite);
+        break;
+    }
+    case K::Heart:
+        g.fill.moveTo(12, 20.5);
+        g.fill.cubicTo(3, 14.5, 1.5, 9.5, 4, 6.3);
+        g.fill.cubicTo(6.5, 3.3, 10.5, 4, 12, 7.3);
+        g.fill.cubicTo(13.5, 4, 17.5, 3.3, 20, 6.3);
+        g.fill.cubicTo(22.5, 9.5, 21, 14.5, 12, 20.5);
+        g.fill.closeSubpath();
+        break;
+    case K::SortArrows:
+        polyline(s, {{8, 19}, {8, 5}});
+        polyline(s, {{4.5, 8.5}, {8, 5}, {11.5, 8.5}});
+        polyline(s, {{16, 5}, {16, 19}});
+        polyline(s, {{12.5, 15.5}, {16, 19}, {19.5, 15.5}});
+        break;
+    case K::Filter:
+        polyline(s, {{3.5, 5}, {20.5, 5}, {14, 12.5}, {14, 19.5}, {10, 17.5}, {10, 12.5}, {3.5, 5}});
+        break;
+    case K::GridView:
+        for (double x : {4.0, 13.5})
+            for (double y : {4.0, 13.5})
+                s.addRoundedRect(QRectF(x, y, 6.5, 6.5), 1.2, 1.2);
+        break;
+    case K::ListView:
+        for (double y : {6.0, 12.0, 18.0}) {
+            polyline(s, {{4, y}, {15, y}});
+            dot(g.fill, 19.5, y, 1.4);
+        }
+        break;
+    case K::Pin:
+        polyline(s, {{9, 3.5}, {15, 3.5}});
+        polyline(s, {{10, 3.5}, {10, 9.5}, {6.5, 14}, {17.5, 14}, {14, 9.5}, {14, 3.5}});
+        polyline(s, {{12, 14}, {12, 21}});
+        break;
+    case K::Settings: {
+        // A toothed wheel around a hole.
+        QPolygonF wheel;
+        for (int i = 0; i < 32; ++i) {
+            const double a = i * std::numbers::pi / 16;
+            const double r = (i / 2) % 2 ? 7.2 : 9.5;
+            wheel << QPointF(12 + r * std::cos(a + std::numbers::pi / 32), 12 + r * std::sin(a + std::numbers::pi / 32));
+        }
+        wheel << wheel.first();
+        s.addPolygon(wheel);
+        s.addEllipse(QPointF(12, 12), 3, 3);
+        break;
+    }
+    case K::Group:
+        s.addEllipse(QPointF(9, 8.5), 3.5, 3.5);
+        s.moveTo(2.5, 20);
+        s.cubicTo(2.5, 13.5, 15.5, 13.5, 15.5, 20);
+        s.moveTo(15.5, 5.2);
+        s.cubicTo(19.5, 5.2, 19.5, 11.8, 15.5, 11.8);
+        s.moveTo(18, 14.2);
+        s.cubicTo(20.5, 15, 21.5, 17, 21.5, 20);
+        break;
+    case K::Warning:
+        polyline(s, {{12, 3}, {22, 20.5}, {2, 20.5}, {12, 3}});
+        polyline(s, {{12, 9.5}, {12, 14.5}});
+        dot(g.fill, 12, 17.5, 1.2);
+        break;
+    case K::PlayCircle: {
+        s.addEllipse(QPointF(12, 12), 10, 10);
+        QPolygonF play;
+        // Pointing left, the way a right-to-left page runs.
+        play << QPointF(14.5, 7.5) << QPointF(14.5, 16.5) << QPointF(7.8, 12) << QPointF(14.5, 7.5);
+        g.fill.addPolygon(play);
+        break;
+    }
+    case K::Support:
+        s.moveTo(4, 17);
+        s.lineTo(4, 12);
+        s.cubicTo(4, 1.5, 20, 1.5, 20, 12);
+        s.lineTo(20, 17);
+        s.addRoundedRect(QRectF(2.5, 12, 4.5, 6.5), 1.5, 1.5);
+        s.addRoundedRect(QRectF(17, 12, 4.5, 6.5), 1.5, 1.5);
+        polyline(s, {{19.2, 18.5}, {19.2, 20}, {13.5, 21}});
+        break;
+    case K::Tag:
+        polyline(s, {{3, 3}, {11.5, 3}, {21, 12.5}, {12.5, 21}, {3, 11.5}, {3, 3}});
+        dot(g.fill, 7.8, 7.8, 1.5);
+        break;
     case K::Menu:
         polyline(s, {{4, 7}, {20, 7}});
         polyline(s, {{4, 12}, {20, 12}});

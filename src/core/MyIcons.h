@@ -30,7 +30,10 @@ public:
         // Stock: stores, record actions and movement details.
         Store, Edit, Delete, ListNumbered, Location, Add, Box,
         // The home dashboard: its bar, its toolbar and its sections.
-        Menu, Bell, Calendar, CloudDone, CloudSync, Dashboard, ListLines, People
+        Menu, Bell, Calendar, CloudDone, CloudSync, Dashboard, ListLines, People,
+        // The bars, menus and tabs.
+        Keyboard, ExpandLess, Sun, Moon, Heart, SortArrows, Filter, GridView, ListView, Pin,
+        Settings, Group, Warning, PlayCircle, Support, Tag
     };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.

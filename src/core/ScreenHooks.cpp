@@ -43,6 +43,13 @@ bool has(const QString &name)
     return registry().openers.contains(name);
 }
 
+QStringList names()
+{
+    QStringList out = registry().openers.keys();
+    out.sort();
+    return out;
+}
+
 void open(const QString &name, const Args &args, std::function<void()> onClose)
 {
     // Copies, so that an opener replacing its own registration while it runs stays valid.

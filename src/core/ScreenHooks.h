@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -22,6 +23,8 @@ using Fallback = std::function<void(const QString &name, const Args &args, std::
 
 void set(const QString &name, Opener opener);
 bool has(const QString &name);
+// Every registered name, sorted (the gallery shows each screen).
+QStringList names();
 // Opens the registered screen, else the fallback; `onClose` (may be empty) runs once when the
 // opened screen closes.
 void open(const QString &name, const Args &args = {}, std::function<void()> onClose = {});

@@ -1,5 +1,6 @@
 #include "ui/AppFonts.h"
 
+#include <QFile>
 #include <QFontDatabase>
 
 namespace {
@@ -35,15 +36,31 @@ bool AppFonts::registerBundled()
     };
     for (const QString &file : files)
         ok = QFontDatabase::addApplicationFont(file) >= 0 && ok;
+    // The emoji of groups, tags and badges come from the colour emoji font the set-up
+    // installs; loaded by file, since not every platform plugin looks through the system's
+    // fonts for a fallback.
+    if (!QFontDatabase::families().contains(emojiFamily()))
+        for (const QString &file : {QStringLiteral("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"),
+                                    QStringLiteral("/usr/share/fonts/noto/NotoColorEmoji.ttf")})
+            if (QFile::exists(file) && QFontDatabase::addApplicationFont(file) >= 0)
+                break;
 
-    // Latin letters and digits fall back to the system's sans serif font.
+    // Latin letters and digits fall back to the system's sans serif font, emoji to the emoji font.
     const QString latin = QStringLiteral("Noto Sans");
-    QFont::insertSubstitutions(QStringLiteral("IRANSansX"), {sansFamily, latin});
-    QFont::insertSubstitutions(QStringLiteral("IRANYekanX"), {sansFamily, latin});
-    QFont::insertSubstitutions(QStringLiteral("IRANYekanBakh"), {naskhFamily, latin});
-    QFont::insertSubstitutions(QStringLiteral("YekanBakh"), {naskhFamily, latin});
-    QFont::insertSubstitutions(QStringLiteral("Vazir"), {naskhFamily, latin});
-    return ok;
+    const QString emoji = emojiFamily();
+    QFont::insertSubstitutions(QStringLiteral("IRANSansX"), {sansFamily, latin, emoji});
+    QFont::insertSubstitutions(QStringLiteral("IRANYekanX"), {sansFamily, latin, emoji});
+    QFont::insertSubstitutions(QStringLiteral("IRANYekanBakh"), {naskhFamily, latin, emoji});
+    QFont::insertSubstitutions(QStringLiteral("YekanBakh"), {naskhFamily, latin, emoji});
+    QFont::insertSubstitutions(QStringLiteral("Vazir"), {naskhFamily, latin, emoji});
+    QFont::insertSubstitutions(sansFamily, {latin, emoji});
+    QFont::insertSubstitutions(naskhFamily, {latin, emoji});
+    return ok && QFontDatabase::families().contains(emoji);
+}
+
+QString AppFonts::emojiFamily()
+{
+    return QStringLiteral("Noto Color Emoji");
 }
 
 QString AppFonts::interfaceFamily()

@@ -10,9 +10,10 @@ class AppFonts
 {
 public:
     static QString defaultFamily(); // "IRANSansX"
+    static QString emojiFamily();   // the colour emoji font, "Noto Color Emoji"
 
-    // Loads the bundled font files and maps the program's family names onto them. Safe to
-    // call more than once; false when a bundled file could not be loaded.
+    // Loads the bundled font files and the emoji font and maps the program's family names onto
+    // them. Safe to call more than once; false when a font could not be loaded.
     static bool registerBundled();
 
     // The process-wide interface font family, set at start-up from the "app_font" preference.

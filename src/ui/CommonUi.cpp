@@ -17,13 +17,18 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
 #include <QProgressBar>
 #include <QPointer>
 #include <QShortcut>
 #include <QSvgRenderer>
+#include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace Common {
 
@@ -51,7 +56,27 @@ QLabel *picture(const QString &name, int height)
     return l;
 }
 
-QWidget *titledPage(const QString &title, const QColor &bg, QVBoxLayout **body)
+class EscFilter : public QObject
+{
+public:
+    EscFilter(QObject *parent, std::function<void()> onEsc) : QObject(parent), m_onEsc(std::move(onEsc)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+            && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+            m_onEsc();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onEsc;
+};
+
+QWidget *titledPage(const QString &title, const QColor &bg, QVBoxLayout **body, std::function<void()> onClose = {})
 {
     auto *page = new QWidget;
     page->setLayoutDirection(Qt::RightToLeft);
@@ -71,7 +96,16 @@ QWidget *titledPage(const QString &title, const QColor &bg, QVBoxLayout **body)
     back->setAutoRaise(true);
     back->setFocusPolicy(Qt::NoFocus);
     back->setIcon(MyIcons::icon(MyIcons::Kind::Close, MyColors::text_always_white(), 20));
-    QObject::connect(back, &QToolButton::clicked, page, [page] { closePage(page); });
+    auto close = [page, onClose = std::move(onClose)] {
+        if (onClose)
+            onClose();
+        else
+            closePage(page);
+    };
+    QObject::connect(back, &QToolButton::clicked, page, close);
+    // Esc that nothing inside the page took closes it as × does (a shortcut of the screen's
+    // own, if any, comes first).
+    page->installEventFilter(new EscFilter(page, close));
     barRow->addWidget(back);
     MyText::Options t;
     t.bold = true;
@@ -284,11 +318,18 @@ QWidget *loading_screen(const QString &text)
     return page;
 }
 
+namespace {
+const char *const kBusySince = "retryBusySince";
+const QString kRetryText = QStringLiteral("تلاش دوباره");
+const QString kRetrying = QStringLiteral("درحال تلاش دوباره…");
+constexpr qint64 kShortestBusyMs = 700;
+} // namespace
+
 QWidget *tryAgain(const QString &text, std::function<void()> retry, std::optional<MyIcons::Kind> icon,
-                  const QString &page_title)
+                  const QString &page_title, std::function<void()> onClose)
 {
     QVBoxLayout *body = nullptr;
-    QWidget *page = titledPage(page_title, MyColors::bg_gray(), &body);
+    QWidget *page = titledPage(page_title, MyColors::bg_gray(), &body, std::move(onClose));
     page->setObjectName(QStringLiteral("tryAgain"));
     body->addStretch();
     auto *card = new QWidget;
@@ -317,8 +358,15 @@ QWidget *tryAgain(const QString &text, std::function<void()> retry, std::optiona
     auto *msg = new MyText(text.isEmpty() ? QStringLiteral("لطفاً اتصال اینترنت خود را بررسی کرده و دوباره تلاش کنید") : text, o);
     msg->setObjectName(QStringLiteral("retryText"));
     col->addWidget(msg);
-    auto *btn = new MyBtn(std::move(retry), QStringLiteral("تلاش دوباره"), {.icon = MyIcons::Kind::Refresh, .type = 3});
+    auto *btn = new MyBtn({}, kRetryText, {.icon = MyIcons::Kind::Refresh, .type = 3});
     btn->setObjectName(QStringLiteral("retryButton"));
+    QObject::connect(btn, &QPushButton::clicked, page, [btn, page, retry = std::move(retry)] {
+        btn->setEnabled(false);
+        btn->setText(kRetrying);
+        page->setProperty(kBusySince, QDateTime::currentMSecsSinceEpoch());
+        if (retry)
+            retry();
+    });
     col->addWidget(btn, 0, Qt::AlignHCenter);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(24, 0, 24, 0);
@@ -326,6 +374,26 @@ QWidget *tryAgain(const QString &text, std::function<void()> retry, std::optiona
     body->addLayout(row);
     body->addStretch();
     return page;
+}
+
+void tryAgainFailed(QWidget *retryView, const QString &text)
+{
+    if (!retryView)
+        return;
+    if (auto *msg = retryView->findChild<MyText *>(QStringLiteral("retryText")))
+        msg->setText(text);
+    auto *btn = retryView->findChild<MyBtn *>(QStringLiteral("retryButton"));
+    if (!btn)
+        return;
+    const qint64 since = retryView->property(kBusySince).toLongLong();
+    const qint64 left = since > 0 ? kShortestBusyMs - (QDateTime::currentMSecsSinceEpoch() - since) : 0;
+    QPointer<MyBtn> guard(btn);
+    QTimer::singleShot(std::max<qint64>(0, left), btn, [guard] {
+        if (!guard)
+            return;
+        guard->setText(kRetryText);
+        guard->setEnabled(true);
+    });
 }
 
 void setUrlOpener(std::function<bool(const QUrl &)> opener)

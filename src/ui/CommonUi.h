@@ -41,8 +41,14 @@ void closeNoPermission();
 QWidget *emptyUi(const QString &title = QStringLiteral("موردی یافت نشد"), QWidget *extraWidget = nullptr);
 QWidget *noPermissionUi();
 QWidget *loading_screen(const QString &text);
+// The retry view. Its × and Esc run onClose (without one the page is closed as an opened
+// page); its button shows that it is trying again until tryAgainFailed() reports the next
+// failure, and at least for a moment, so a failure that comes at once is still seen.
 QWidget *tryAgain(const QString &text, std::function<void()> retry,
-                  std::optional<MyIcons::Kind> icon = std::nullopt, const QString &page_title = {});
+                  std::optional<MyIcons::Kind> icon = std::nullopt, const QString &page_title = {},
+                  std::function<void()> onClose = {});
+// The retry failed again: the view says why and can be tried once more.
+void tryAgainFailed(QWidget *retryView, const QString &text);
 
 // Opens the address in the system's application for it. Refused addresses, and addresses the
 // system cannot open, are reported to onError with "Could not launch " and the address.

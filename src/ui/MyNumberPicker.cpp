@@ -2,6 +2,7 @@
 
 #include "core/MyColors.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
@@ -87,6 +88,9 @@ MyNumberPicker::MyNumberPicker(int value, int max, int min, std::function<void(i
     });
     for (QToolButton *b : {m_up, m_down})
         b->installEventFilter(this);
+    setFocusPolicy(Qt::StrongFocus);
+    if (m_field)
+        setFocusProxy(m_field);
     refreshText();
 }
 
@@ -162,8 +166,20 @@ void MyNumberPicker::onTyped(const QString &text)
         m_onChange(m_value);
 }
 
+bool MyNumberPicker::hasFocusWithin() const
+{
+    const QWidget *f = QApplication::focusWidget();
+    return f && (f == this || isAncestorOf(f));
+}
+
 void MyNumberPicker::wheelEvent(QWheelEvent *event)
 {
+    // A wheel turned on the way down a page scrolls the page; only the field being edited
+    // takes it.
+    if (!hasFocusWithin()) {
+        event->ignore();
+        return;
+    }
     const int dy = event->angleDelta().y();
     // Qt's positive delta is away from the user.
     if (dy < 0)
@@ -195,6 +211,7 @@ bool MyNumberPicker::eventFilter(QObject *watched, QEvent *event)
         auto *me = static_cast<QMouseEvent *>(event);
         if (me->button() != Qt::LeftButton)
             break;
+        setFocus(Qt::MouseFocusReason);
         m_repeatUp = up;
         m_pressAt = me->globalPosition().toPoint();
         m_repeatCancelled = false;

@@ -13,7 +13,7 @@ class QTimer;
 class QToolButton;
 
 // A whole number between a minimum and a maximum: up arrow, value, caption, down arrow. Taps,
-// hold-to-repeat, the wheel, Up/Down in the field and typing change it.
+// hold-to-repeat, the wheel while it has the focus, Up/Down in the field and typing change it.
 class MyNumberPicker : public QWidget
 {
     Q_OBJECT
@@ -57,6 +57,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool hasFocusWithin() const;
     void changed();
     void startRepeat(bool up, QPoint at);
     void onTyped(const QString &text);

@@ -15,6 +15,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace signintest {
 
 using Role = StandInServer::Role;
@@ -54,6 +56,7 @@ struct Recorder
     QString user;
     QString pass;
     QList<SessionRecord> sessions;
+    std::optional<Common::ServerReach> reach;
 
     SignInFlow::Ui ui()
     {
@@ -61,7 +64,10 @@ struct Recorder
         u.showWait = [this](const QString &, bool) { events << QStringLiteral("wait"); };
         u.dismissWait = [this] { events << QStringLiteral("dismiss"); };
         u.message = [this](const QString &t, const QString &x) { events << QStringLiteral("message:") + t + '|' + x; };
-        u.showNoConnection = [this] { events << QStringLiteral("retry"); };
+        u.showNoConnection = [this](Common::ServerReach r) {
+            reach = r;
+            events << QStringLiteral("retry");
+        };
         u.readFields = [this] { return qMakePair(user, pass); };
         u.showTooManyDevices = [this](const QList<SessionRecord> &s) {
             sessions = s;

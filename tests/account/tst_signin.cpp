@@ -91,6 +91,42 @@ private slots:
         QVERIFY(server().requests().isEmpty());
     }
 
+    // The retry view learns why: the system's word that there is no network, or a sign-in
+    // service that the installation settings do not name (nothing is sent then).
+    void noConnectionSaysWhy_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<bool>("hostSet");
+        QTest::addColumn<int>("reach");
+        QTest::newRow("offline") << true << true << int(Common::ServerReach::NoNetwork);
+        QTest::newRow("no sign-in service") << false << false << int(Common::ServerReach::NotConfigured);
+    }
+    void noConnectionSaysWhy()
+    {
+        QFETCH(bool, offline);
+        QFETCH(bool, hostSet);
+        QFETCH(int, reach);
+        const QString ini = qEnvironmentVariable("KESTROVA_SETTINGS");
+        if (!hostSet) {
+            QSettings(ini, QSettings::IniFormat).remove(QStringLiteral("signin/primary_host"));
+            InstallSettings::reload();
+        }
+        if (offline)
+            Common::setNetworkStatusProvider([] { return Common::NetworkStatus::Offline; });
+        Recorder rec;
+        rec.user = QStringLiteral("demo");
+        rec.pass = QStringLiteral("demo1234");
+        SignInFlow flow(rec.ui());
+        flow.login();
+        const bool settled = QTest::qWaitFor([&] { return rec.reach.has_value(); }, 10000);
+        server().writeInstallSettings(ini);
+        InstallSettings::reload();
+        QVERIFY(settled);
+        QCOMPARE(int(*rec.reach), reach);
+        QCOMPARE(rec.events, (QStringList{QStringLiteral("wait"), QStringLiteral("dismiss"), QStringLiteral("retry")}));
+        QVERIFY(server().requests().isEmpty());
+    }
+
     void guardsInOrder_data()
     {
         QTest::addColumn<QString>("user");

@@ -11,6 +11,8 @@
 #include "shell/AppWiring.h"
 
 #include <QRandomGenerator>
+#include <QSet>
+#include <QSettings>
 #include <QtTest>
 
 using Role = StandInServer::Role;
@@ -387,6 +389,59 @@ private slots:
         Common::setNetworkStatusProvider([] { return Common::NetworkStatus::Unknown; });
         QVERIFY(!*reachable);
         QVERIFY(server().requests().isEmpty());
+    }
+
+    // Why the server was not reached decides the message: nothing configured, no network at
+    // all, or a working network and a server that does not answer.
+    void serverReach_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("network");
+        QTest::addColumn<bool>("interfaceUp");
+        QTest::addColumn<int>("expected");
+        using R = Common::ServerReach;
+        using N = Common::NetworkStatus;
+        QTest::newRow("answers") << "standin" << int(N::Unknown) << true << int(R::Answered);
+        QTest::newRow("closed port, network online") << "closed" << int(N::Online) << false << int(R::NoAnswer);
+        QTest::newRow("closed port, an interface up") << "closed" << int(N::Unknown) << true << int(R::NoAnswer);
+        QTest::newRow("closed port, no interface") << "closed" << int(N::Unknown) << false << int(R::NoNetwork);
+        QTest::newRow("system says offline") << "standin" << int(N::Offline) << true << int(R::NoNetwork);
+        QTest::newRow("no server anywhere") << "none" << int(N::Online) << true << int(R::NotConfigured);
+    }
+    void serverReach()
+    {
+        QFETCH(QString, where);
+        QFETCH(int, network);
+        QFETCH(bool, interfaceUp);
+        QFETCH(int, expected);
+        const QString ini = qEnvironmentVariable("KESTROVA_SETTINGS");
+        if (where == QLatin1String("none")) {
+            QSettings(ini, QSettings::IniFormat).remove(QStringLiteral("account/default_server"));
+            InstallSettings::reload();
+        }
+        Login::setServer(where == QLatin1String("closed") ? QStringLiteral("127.0.0.1:%1").arg(NetTestEnv::closedPort())
+                                                           : QString());
+        Common::setNetworkStatusProvider([network] { return Common::NetworkStatus(network); });
+        Common::setNetworkInterfaceProbe([interfaceUp] { return interfaceUp; });
+        std::optional<Common::ServerReach> reach;
+        Common::reachServer(nullptr, [&](Common::ServerReach r) { reach = r; });
+        const bool answered = QTest::qWaitFor([&] { return reach.has_value(); }, 20000);
+        Common::setNetworkStatusProvider([] { return Common::NetworkStatus::Unknown; });
+        Common::setNetworkInterfaceProbe(nullptr);
+        if (where == QLatin1String("none")) {
+            server().writeInstallSettings(ini);
+            InstallSettings::reload();
+        }
+        QVERIFY(answered);
+        QCOMPARE(int(*reach), expected);
+        if (expected == int(Common::ServerReach::NoNetwork) && where == QLatin1String("standin"))
+            QVERIFY(server().requests().isEmpty());
+        // Each failure has its own words.
+        QSet<QString> texts;
+        for (auto r : {Common::ServerReach::NotConfigured, Common::ServerReach::NoNetwork, Common::ServerReach::NoAnswer})
+            texts.insert(Common::serverReachText(r));
+        QCOMPARE(texts.size(), 3);
+        QCOMPARE(Common::serverReachText(Common::ServerReach::NoNetwork), QStringLiteral("اتصال به اینترنت یافت نشد."));
     }
 
     void pingLabels_data()

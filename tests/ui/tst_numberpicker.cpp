@@ -1,6 +1,8 @@
 #include "ui/MyNumberPicker.h"
 
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QToolButton>
 #include <QtTest>
 
@@ -62,10 +64,48 @@ private slots:
         QTest::keyClick(p.field(), Qt::Key_Down);
         QTest::keyClick(p.field(), Qt::Key_Down);
         QCOMPARE(p.value(), 4);
-        QWheelEvent towardsUser(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                                Qt::NoScrollPhase, false);
-        QApplication::sendEvent(&p, &towardsUser);
-        QCOMPARE(p.value(), 3);
+    }
+
+    // A wheel over a picker that is not being edited leaves the value alone and passes on to
+    // the page under it; once the picker has the focus the wheel changes it.
+    void wheelOnlyWhileFocused_data()
+    {
+        QTest::addColumn<bool>("typeable");
+        QTest::newRow("shown value") << false;
+        QTest::newRow("typeable") << true;
+    }
+    void wheelOnlyWhileFocused()
+    {
+        QFETCH(bool, typeable);
+        QScrollArea page;
+        page.resize(200, 150);
+        auto *column = new QWidget;
+        auto *v = new QVBoxLayout(column);
+        auto *other = new QLineEdit;
+        v->addWidget(other);
+        MyNumberPicker::Options o;
+        o.typeable = typeable;
+        auto *p = new MyNumberPicker(5, 10, 0, {}, o);
+        v->addWidget(p);
+        v->addSpacing(600);
+        page.setWidget(column);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        other->setFocus();
+        auto wheel = [p] {
+            QWheelEvent towardsUser(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                    Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(p, &towardsUser);
+            return towardsUser.isAccepted();
+        };
+        QVERIFY(!wheel());
+        QCOMPARE(p->value(), 5);
+
+        QTest::mouseClick(p->upButton(), Qt::LeftButton);
+        QCOMPARE(p->value(), 6);
+        QVERIFY(wheel());
+        QVERIFY(wheel());
+        QCOMPARE(p->value(), 4);
     }
 
     void holdRepeatsAndStopsAtMax()

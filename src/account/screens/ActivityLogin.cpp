@@ -61,7 +61,9 @@ ActivityLogin::ActivityLogin(QWidget *parent)
     ui.showWait = [this](const QString &text, bool dismissible) { Common::wait(this, text, dismissible); };
     ui.dismissWait = [] { Common::dismissWait(); };
     ui.message = [](const QString &title, const QString &text) { MyPopup::message(title, {.desc = text}); };
-    ui.showNoConnection = [this] { showRetry(); };
+    ui.showNoConnection = [this](Common::ServerReach reach) { showRetry(reach); };
+    // The server answered: the form is back for what follows (a refusal, the devices dialog).
+    ui.reached = [this] { closeRetry(); };
     ui.readFields = [this] { return qMakePair(m_user->text(), m_pass->text()); };
     ui.showTooManyDevices = [this](const QList<SessionRecord> &s) {
         TooManyDevices::_showActiveSessionsDialog(m_flow, s);
@@ -117,26 +119,32 @@ QWidget *ActivityLogin::buildPage()
 
 void ActivityLogin::login() { m_flow->login(); }
 
-void ActivityLogin::showRetry()
+void ActivityLogin::showRetry(Common::ServerReach reach)
 {
-    if (m_retry)
+    const QString text = Common::serverReachText(reach);
+    if (m_retry) {
+        Common::tryAgainFailed(m_retry, text);
         return;
-    m_retry = Common::tryAgain(
-        QStringLiteral("اتصال به اینترنت یافت نشد."),
-        [this] {
-            QWidget *old = m_retry;
-            m_retry = nullptr;
-            m_stack->setCurrentWidget(m_page);
-            if (old) {
-                m_stack->removeWidget(old);
-                old->deleteLater();
-            }
-            login();
-        },
-        MyIcons::Kind::WifiOff, QString());
+    }
+    // A network that is down gets the no-network picture; a server that is missing or silent
+    // is no fault of the network.
+    const MyIcons::Kind icon = reach == Common::ServerReach::NoNetwork ? MyIcons::Kind::WifiOff : MyIcons::Kind::Info;
+    m_retry = Common::tryAgain(text, [this] { login(); }, icon, QString(), [this] { closeRetry(); });
     m_retry->setObjectName(QStringLiteral("loginRetryView"));
     m_stack->addWidget(m_retry);
     m_stack->setCurrentWidget(m_retry);
+    m_retry->setFocus(Qt::OtherFocusReason);
+}
+
+void ActivityLogin::closeRetry()
+{
+    QWidget *old = m_retry;
+    m_retry = nullptr;
+    m_stack->setCurrentWidget(m_page);
+    if (old) {
+        m_stack->removeWidget(old);
+        old->deleteLater();
+    }
 }
 
 // ---- too-many-devices dialog ----

@@ -36,7 +36,8 @@ public:
     static void setMobileSignIn(std::function<void(ActivityLogin *)> start);
 
 private:
-    void showRetry();
+    void showRetry(Common::ServerReach reach);
+    void closeRetry();
     QWidget *buildPage();
 
     TextController *m_user;

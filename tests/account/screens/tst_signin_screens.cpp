@@ -182,6 +182,51 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(dialogTexts().contains(QStringLiteral("نام کاربری یا کلمه عبور اشتباه است.")), 5000);
     }
 
+    // A server that does not answer on a working network is not blamed on the network; the
+    // retry view closes with × and Esc, and a retry shows that it is trying.
+    void retryViewSaysWhyClosesAndShowsProgress()
+    {
+        Login::setServer(QStringLiteral("127.0.0.1:%1").arg(NetTestEnv::closedPort()));
+        Common::setNetworkStatusProvider([] { return Common::NetworkStatus::Online; });
+        auto *login = new ActivityLogin;
+        Common::openActivity(login);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        login->edtUserName()->setText(QStringLiteral("demo"));
+        login->edtPassword()->setText(QStringLiteral("demo1234"));
+        auto retryText = [login] {
+            auto *t = login->retryView() ? login->retryView()->findChild<MyText *>(QStringLiteral("retryText")) : nullptr;
+            return t ? t->sourceText() : QString();
+        };
+
+        login->signInButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(login->retryView(), 10000);
+        QCOMPARE(retryText(), Common::serverReachText(Common::ServerReach::NoAnswer));
+        QVERIFY(retryText() != QStringLiteral("اتصال به اینترنت یافت نشد."));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : login->retryView(), Qt::Key_Escape);
+        QTRY_VERIFY(!login->retryView());
+        QVERIFY(login->signInButton()->isVisible());
+
+        login->signInButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(login->retryView(), 10000);
+        auto *close = login->retryView()->findChild<QToolButton *>(QStringLiteral("closeArrow"));
+        QVERIFY(close);
+        close->click();
+        QTRY_VERIFY(!login->retryView());
+
+        login->signInButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(login->retryView(), 10000);
+        auto *retry = login->retryView()->findChild<QPushButton *>(QStringLiteral("retryButton"));
+        const QString idle = retry->text();
+        retry->click();
+        QVERIFY(!retry->isEnabled());
+        QVERIFY(retry->text() != idle);
+        QTRY_VERIFY_WITH_TIMEOUT(retry->isEnabled(), 10000);
+        QCOMPARE(retry->text(), idle);
+        QVERIFY(login->retryView());
+        Login::setServer(QString());
+    }
+
     void tooManyDevicesDialog()
     {
         server().script(Role::SignInPrimary, QStringLiteral("signIn"), 0,

@@ -1,0 +1,44 @@
+#include "app/AppScreens.h"
+
+#include "account/screens/AccountScreens.h"
+#include "account/screens/ActivityLogin.h"
+#include "fiscal/screens/FiscalScreens.h"
+#include "lists/screens/ActivityCounter.h"
+#include "lists/screens/ListsScreens.h"
+#include "person/screens/PersonScreens.h"
+#include "product/screens/ActivityListProduct.h"
+#include "product/screens/ProductScreens.h"
+#include "settings/screens/InterimBackup.h"
+#include "shell/screens/ActivityMain.h"
+#include "shell/screens/ShellScreens.h"
+#include "stock/screens/StockScreens.h"
+#include "tools/screens/ToolsScreens.h"
+#include "ui/ImageScreens.h"
+
+namespace AppScreens {
+
+void install(MainWindow *window)
+{
+    ShellScreens::install(window);
+    AccountScreens::install();
+    ShellScreens::setLoginPageFactory([] { return new ActivityLogin; });
+    ImageScreens::install();
+    ToolsScreens::install();
+    ListsScreens::install();
+    PersonScreens::install();
+    ProductScreens::install();
+    StockScreens::install();
+    FiscalScreens::install();
+    InterimBackup::install();
+    ActivityMain::setTabFactory(ActivityMain::Counter, [](const MainTabContext &ctx) -> QWidget * {
+        return new ActivityCounter(ctx);
+    });
+    ActivityMain::setTabFactory(ActivityMain::Products, [](const MainTabContext &ctx) -> QWidget * {
+        return new ActivityListProduct(ctx.refresh, ctx.openDrawer);
+    });
+    ActivityMain::setTabFactory(ActivityMain::Persons, [](const MainTabContext &ctx) {
+        return PersonScreens::personsTab(ctx.refresh, ctx.birthdays);
+    });
+}
+
+} // namespace AppScreens

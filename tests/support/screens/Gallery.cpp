@@ -1,0 +1,185 @@
+#include "Gallery.h"
+
+#include "app/AppScreens.h"
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/ScreenHooks.h"
+#include "db/DB.h"
+#include "person/Person.h"
+#include "product/Product.h"
+#include "stock/Inventory.h"
+#include "shell/AppEvents.h"
+#include "shell/screens/MainWindow.h"
+#include "shell/screens/Splash.h"
+#include "ui/AppFonts.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyPopup.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QElapsedTimer>
+#include <QSet>
+#include <QtTest>
+
+namespace Gallery {
+
+void addProgramScreens(); // GalleryScreens.cpp
+
+namespace {
+
+QList<Entry> &listed()
+{
+    static QList<Entry> list;
+    return list;
+}
+
+} // namespace
+
+void add(const QString &name, Show show) { listed().append({name, std::move(show)}); }
+
+void addPage(const QString &name, std::function<QWidget *()> make)
+{
+    add(name, [make = std::move(make)] { Common::openActivity(make()); });
+}
+
+QList<Entry> entries()
+{
+    if (listed().isEmpty())
+        addProgramScreens();
+    QList<Entry> out = listed();
+    QSet<QString> named;
+    for (const Entry &e : out)
+        named.insert(e.name);
+    for (const QString &name : ScreenHooks::names())
+        if (!named.contains(name))
+            out.append({name, [name] { ScreenHooks::open(name); }});
+    return out;
+}
+
+QList<QSize> sizes() { return {QSize(800, 600), QSize(1280, 900)}; }
+
+} // namespace Gallery
+
+namespace {
+
+// The page under dialogs and sheets that open on their own.
+QWidget *blankPage()
+{
+    auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("galleryBlank"));
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, MyColors::bg_light());
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+    return w;
+}
+
+// A few records, so that lists show rows and not only their empty state.
+void fillFixture()
+{
+    const qint64 group = DB::insert(QStringLiteral("person_group"),
+                                    {{"name", QStringLiteral("مشتریان")}, {"type", 0}, {"parent", 0}, {"emoji", QStringLiteral("🙂")}}, true);
+    const QString groups = QString::number(group) + QLatin1Char('#');
+    const qint64 ali = DB::insert(QStringLiteral("person"), {{"name", QStringLiteral("علی رضایی")}, {"person_group", groups}}, true);
+    const qint64 maryam = DB::insert(QStringLiteral("person"), {{"name", QStringLiteral("مریم کاظمی")}, {"phone", QStringLiteral("09121234567")}}, true);
+    DB::insert(QStringLiteral("pay_recive"), {{"payer_id", ali}, {"receiver_id", qint64(-1)}, {"amount", "1200000"}}, true);
+    DB::insert(QStringLiteral("buy_sell"), {{"buyer_id", maryam}, {"seller_id", qint64(-1)}, {"amount", "450000"}}, true);
+    Person::update(ali);
+    Person::update(maryam);
+    const qint64 apple = DB::insert(Product::TABLE, {{Product::NAME, QStringLiteral("سیب")}, {Product::SELL_PRICE, QStringLiteral("1500")},
+                                                     {Product::UNIT, QStringLiteral("کیلو")}}, true);
+    const qint64 pomegranate = DB::insert(Product::TABLE, {{Product::NAME, QStringLiteral("انار")}, {Product::SELL_PRICE, QStringLiteral("98000")},
+                                                           {Product::UNIT, QStringLiteral("کارتن")}}, true);
+    Inventory::updateNormalProduct(apple);
+    Inventory::updateNormalProduct(pomegranate);
+}
+
+} // namespace
+
+GalleryHost::GalleryHost()
+{
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    AppFonts::registerBundled();
+    m_account = std::make_unique<TestAccount>(QStringLiteral("gallery"));
+    fillFixture();
+    // The splash would start the start-up sequence; the gallery opens its screens itself.
+    Splash::setStartRoutine([](Splash &) {});
+    m_window = std::make_unique<MainWindow>();
+    AppScreens::install(m_window.get());
+    Splash::setStartRoutine([](Splash &) {});
+    m_window->show();
+    if (!QTest::qWaitForWindowExposed(m_window.get()))
+        qWarning("the gallery window was not shown");
+    clear();
+}
+
+GalleryHost::~GalleryHost()
+{
+    clear();
+    m_window.reset();
+    settle(0);
+    m_account.reset();
+}
+
+void GalleryHost::setTheme(int themeId)
+{
+    G::selected_theme_id = themeId;
+    AppEvents::sendIsLightTheme(themeId == 0);
+    settle(0);
+}
+
+void GalleryHost::setSize(const QSize &size)
+{
+    m_window->resize(size);
+    settle(0);
+}
+
+void GalleryHost::clear()
+{
+    MyBottomSheet::closeShown();
+    while (MyPopup::closeTopmost()) {
+    }
+    Common::replaceStack(blankPage());
+    settle(0);
+}
+
+QString GalleryHost::show(const Gallery::Entry &entry)
+{
+    clear();
+    try {
+        entry.show();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    settle();
+    return {};
+}
+
+QWidget *GalleryHost::window() const { return m_window.get(); }
+
+QWidget *GalleryHost::front() const
+{
+    if (QWidget *sheet = MyBottomSheet::shown(); sheet && sheet->isVisible())
+        return sheet;
+    if (MyPopupDialog *d = MyPopup::topmost())
+        return d->panel();
+    return m_window.get();
+}
+
+QImage GalleryHost::grab() const { return m_window->grab().toImage(); }
+
+void GalleryHost::settle(int ms)
+{
+    // Page changes and reveals animate for a moment; layouts settle after posted events.
+    QElapsedTimer t;
+    t.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (ms > 0)
+            QTest::qWait(10);
+    } while (t.elapsed() < ms);
+    QCoreApplication::processEvents();
+}

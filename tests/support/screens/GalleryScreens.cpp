@@ -1,0 +1,94 @@
+// The screens of the gallery that the screen registry does not open on its own: one line each.
+// Pages go in with addPage; dialogs and sheets with add, opened over the page they belong to.
+#include "Gallery.h"
+
+#include "account/screens/ActivityLogin.h"
+#include "account/screens/ActivityMustLogin.h"
+#include "account/screens/ActivitySessions.h"
+#include "core/ScreenHooks.h"
+#include "core/TextController.h"
+#include "lists/screens/ActivityLists.h"
+#include "lists/screens/ActivitySelect.h"
+#include "shell/screens/ActivityMain.h"
+#include "shell/screens/ActivityPassword.h"
+#include "shell/screens/Splash.h"
+#include "shell/screens/VersionChangesPage.h"
+#include "tools/screens/Calculator.h"
+#include "ui/CommonUi.h"
+#include "ui/KitDemoPage.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyPopup.h"
+
+#include <memory>
+
+namespace Gallery {
+
+namespace {
+
+ActivityMain *openMain(int tab)
+{
+    auto *main = new ActivityMain(tab);
+    Common::openActivity(main);
+    return main;
+}
+
+QList<SessionRecord> sampleSessions()
+{
+    return {{QStringLiteral("t1"), QStringLiteral("windows"), QStringLiteral("DESKTOP-7K2Q"), QStringLiteral("5.160.12.4"),
+             QStringLiteral("1405/09/20 10:12")},
+            {QStringLiteral("t2"), QStringLiteral("android"), QStringLiteral("Galaxy A52"), QStringLiteral("5.160.12.9"),
+             QStringLiteral("1405/09/23 18:40")}};
+}
+
+} // namespace
+
+void addProgramScreens()
+{
+    addPage(QStringLiteral("Splash"), [] { return new Splash; });
+    addPage(QStringLiteral("ActivityMustLogin"), [] { return new ActivityMustLogin; });
+    addPage(QStringLiteral("ActivityLogin"), [] { return new ActivityLogin; });
+    add(QStringLiteral("TooManyDevices"), [] {
+        auto *login = new ActivityLogin;
+        Common::openActivity(login);
+        TooManyDevices::_showActiveSessionsDialog(login->flow(), sampleSessions());
+    });
+    addPage(QStringLiteral("ActivitySessions"), [] { return new ActivitySessions; });
+    addPage(QStringLiteral("ActivityPassword"), [] { return new ActivityPassword([] {}, true); });
+    add(QStringLiteral("ActivityMain"), [] { openMain(ActivityMain::Counter); });
+    add(QStringLiteral("ActivityMain_persons"), [] { openMain(ActivityMain::Persons); });
+    add(QStringLiteral("ActivityMain_products"), [] { openMain(ActivityMain::Products); });
+    add(QStringLiteral("ActivityMain_financial"), [] { openMain(ActivityMain::Financial); });
+    add(QStringLiteral("AppDrawer"), [] { openMain(ActivityMain::Counter)->openDrawer(); });
+    addPage(QStringLiteral("VersionChangesPage"), [] { return new VersionChangesPage; });
+    addPage(QStringLiteral("KitDemoPage"), [] { return new KitDemoPage; });
+    addPage(QStringLiteral("ActivityLists_sells"), [] { return new ActivityLists(QStringLiteral("sells")); });
+    addPage(QStringLiteral("ActivityLists_recives"), [] { return new ActivityLists(QStringLiteral("recives")); });
+    addPage(QStringLiteral("ActivitySelect_person"), [] {
+        ActivitySelect::Options o;
+        o.kind = QStringLiteral("person");
+        return new ActivitySelect(o);
+    });
+    addPage(QStringLiteral("Calculator"), [] {
+        static TextController holder;
+        return new Calculator(&holder, [] {});
+    });
+    addPage(QStringLiteral("emptyUi"), [] { return Common::emptyUi(); });
+    addPage(QStringLiteral("noPermissionUi"), [] { return Common::noPermissionUi(); });
+    addPage(QStringLiteral("tryAgain"), [] { return Common::tryAgain(QStringLiteral("اتصال به سرور برقرار نشد."), [] {}); });
+    add(QStringLiteral("ScreenFallback"), [] { ScreenHooks::open(QStringLiteral("ActivityReport")); });
+    add(QStringLiteral("dialogAlert"), [] {
+        MyPopup::dialogAlert(QStringLiteral("حذف شود؟"),
+                             {.desc = QStringLiteral("این کار برگشت‌پذیر نیست."), .no_work = [] {}});
+    });
+    add(QStringLiteral("message"), [] { MyPopup::message(QStringLiteral("خطا"), {.desc = QStringLiteral("کد ۵۰۰")}); });
+    add(QStringLiteral("noIntenet"), [] { MyPopup::noIntenet(); });
+    add(QStringLiteral("noPermision"), [] { MyPopup::noPermision(); });
+    add(QStringLiteral("MyBottomSheet"), [] {
+        MyBottomSheet(Common::hostWindow(), {{.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Copy},
+                                             {.title = QStringLiteral("اشتراک‌گذاری"), .icon = MyIcons::Kind::Share},
+                                             {.title = QStringLiteral("حذف"), .icon = MyIcons::Kind::Close}})
+            .show();
+    });
+}
+
+} // namespace Gallery

@@ -1,0 +1,219 @@
+// Every text of every screen in the gallery, in both themes, stands out from what is painted
+// behind it: each text widget is rendered in the program's window with its text and without
+// it, the pixels that change are the text, and the strongest of them reaches a contrast of
+// 4.5 : 1 against the pixel behind it.
+#include "screens/Gallery.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSet>
+#include <QSignalBlocker>
+#include <QtTest>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+double luminance(QRgb c)
+{
+    auto lin = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+struct Measure
+{
+    double ratio = 1.0;
+    int changed = 0;
+    QRgb text = 0, behind = 0;
+};
+
+// The strongest text pixel against the same pixel without the text.
+Measure measure(const QImage &with, const QImage &without)
+{
+    Measure m;
+    const QImage a = with.convertToFormat(QImage::Format_RGB32);
+    const QImage b = without.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        const auto *ra = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *rb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            if (ra[x] == rb[x])
+                continue;
+            ++m.changed;
+            const double r = contrast(ra[x], rb[x]);
+            if (r > m.ratio) {
+                m.ratio = r;
+                m.text = ra[x];
+                m.behind = rb[x];
+            }
+        }
+    }
+    return m;
+}
+
+// How a widget's text is taken away for a moment and put back; nothing when it shows none.
+struct TextSwap
+{
+    std::function<void()> hide, restore;
+    QString text;
+};
+
+std::optional<TextSwap> swapFor(QWidget *w)
+{
+    if (auto *l = qobject_cast<QLabel *>(w)) {
+        const QString t = l->text();
+        if (t.trimmed().isEmpty())
+            return std::nullopt;
+        return TextSwap{[l] { l->QLabel::setText(QString()); }, [l, t] { l->QLabel::setText(t); }, t};
+    }
+    if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+        const QString t = b->text();
+        if (t.trimmed().isEmpty())
+            return std::nullopt;
+        return TextSwap{[b] { QSignalBlocker s(b); b->setText(QString()); }, [b, t] { QSignalBlocker s(b); b->setText(t); }, t};
+    }
+    if (auto *e = qobject_cast<QLineEdit *>(w)) {
+        if (e->echoMode() != QLineEdit::Normal)
+            return std::nullopt;
+        const QString t = e->text();
+        if (!t.isEmpty())
+            return TextSwap{[e] { QSignalBlocker s(e); e->setText(QString()); }, [e, t] { QSignalBlocker s(e); e->setText(t); }, t};
+        const QString p = e->placeholderText();
+        if (p.trimmed().isEmpty())
+            return std::nullopt;
+        return TextSwap{[e] { e->setPlaceholderText(QString()); }, [e, p] { e->setPlaceholderText(p); }, p};
+    }
+    return std::nullopt;
+}
+
+QString describe(QWidget *w, const QString &text)
+{
+    QString name = QString::fromLatin1(w->metaObject()->className());
+    if (!w->objectName().isEmpty())
+        name += QLatin1Char('#') + w->objectName();
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        if (!p->objectName().isEmpty() && !p->objectName().startsWith(QLatin1String("qt_"))) {
+            name += QStringLiteral(" in ") + p->objectName();
+            break;
+        }
+    return name + QStringLiteral(" «") + text.left(40) + QStringLiteral("»");
+}
+
+QString hex(QRgb c) { return QColor(c).name(); }
+
+// Whether something else (the side menu, a dim layer) lies over the middle of the widget.
+bool covered(QWidget *window, QWidget *w, const QRect &inWindow)
+{
+    QWidget *top = window->childAt(inWindow.center());
+    return top && top != w && !w->isAncestorOf(top) && !top->isAncestorOf(w);
+}
+
+// Screens with texts still too faint, as "<screen> <theme>"; each goes when it is mended.
+const QSet<QString> kKnownFaults = {
+    QStringLiteral("ActivityMustLogin dark"), QStringLiteral("ActivityLogin light"), QStringLiteral("ActivityLogin dark"),
+    QStringLiteral("TooManyDevices light"), QStringLiteral("TooManyDevices dark"), QStringLiteral("ActivityPassword light"),
+    QStringLiteral("ActivityPassword dark"), QStringLiteral("ActivityMain dark"), QStringLiteral("ActivityMain_persons light"),
+    QStringLiteral("ActivityMain_persons dark"), QStringLiteral("ActivityMain_products light"),
+    QStringLiteral("ActivityMain_products dark"), QStringLiteral("ActivityMain_financial dark"),
+    QStringLiteral("AppDrawer light"), QStringLiteral("AppDrawer dark"), QStringLiteral("VersionChangesPage light"),
+    QStringLiteral("VersionChangesPage dark"), QStringLiteral("KitDemoPage light"), QStringLiteral("KitDemoPage dark"),
+    QStringLiteral("ActivityLists_sells light"), QStringLiteral("ActivityLists_sells dark"),
+    QStringLiteral("ActivityLists_recives light"), QStringLiteral("ActivityLists_recives dark"),
+    QStringLiteral("ActivitySelect_person dark"), QStringLiteral("Calculator light"), QStringLiteral("Calculator dark"),
+    QStringLiteral("emptyUi dark"), QStringLiteral("tryAgain light"), QStringLiteral("ActivityAddOrEditPerson light"),
+    QStringLiteral("ActivityAddOrEditPersonGroup light"), QStringLiteral("ActivityAddOrEditProduct_normal light"),
+    QStringLiteral("ActivityPersonLedgerReport light"), QStringLiteral("ActivityAddOrEditInputOutput light"),
+    QStringLiteral("ActivityAddOrEditStore light"), QStringLiteral("ActivityViewInOut dark"),
+    QStringLiteral("ActivityViewStore dark"), QStringLiteral("ActivityAddOrEditYear light"),
+    QStringLiteral("ActivityAddOrEditYear dark"), QStringLiteral("ActivityYear dark"),
+    QStringLiteral("ActivityMustLogin light"), QStringLiteral("ActivityMain light"),
+    QStringLiteral("ActivityViewPerson dark"),
+};
+
+} // namespace
+
+class TestLegibility : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<GalleryHost> host;
+    QList<Gallery::Entry> entries;
+
+private slots:
+    void initTestCase()
+    {
+        host = std::make_unique<GalleryHost>();
+        entries = Gallery::entries();
+        QVERIFY(!entries.isEmpty());
+    }
+
+    void cleanupTestCase() { host.reset(); }
+
+    void everyTextStandsOut_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<int>("theme");
+        for (int i = 0; i < entries.size(); ++i)
+            for (int theme : {0, 1})
+                QTest::addRow("%s %s", qPrintable(entries[i].name), theme == 0 ? "light" : "dark") << i << theme;
+    }
+
+    void everyTextStandsOut()
+    {
+        QFETCH(int, entry);
+        QFETCH(int, theme);
+        host->setTheme(theme);
+        host->setSize(Gallery::sizes().first());
+        const QString error = host->show(entries[entry]);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        QWidget *window = host->window();
+        QWidget *front = host->front();
+        QList<QWidget *> widgets = front->findChildren<QWidget *>();
+        widgets.prepend(front);
+        QStringList faults;
+        for (QWidget *w : widgets) {
+            if (!w->isVisible() || !w->isEnabled() || w->visibleRegion().isEmpty())
+                continue;
+            const std::optional<TextSwap> swap = swapFor(w);
+            if (!swap)
+                continue;
+            const QRect seen = w->visibleRegion().boundingRect();
+            const QRect r = QRect(w->mapTo(window, seen.topLeft()), seen.size()).intersected(window->rect());
+            if (r.width() < 2 || r.height() < 2 || covered(window, w, r))
+                continue;
+            // The whole window each time: a part of it rendered alone can take other colours.
+            const QImage with = window->grab().toImage().copy(r);
+            swap->hide();
+            const QImage without = window->grab().toImage().copy(r);
+            swap->restore();
+            const Measure m = measure(with, without);
+            if (m.changed == 0)
+                faults << describe(w, swap->text) + QStringLiteral(": the text is not seen at all");
+            else if (m.ratio < 4.5)
+                faults << describe(w, swap->text)
+                              + QStringLiteral(": %1 : 1 (%2 on %3)").arg(m.ratio, 0, 'f', 2).arg(hex(m.text), hex(m.behind));
+        }
+        const QString row = QString::fromUtf8(QTest::currentDataTag());
+        if (kKnownFaults.contains(row)) {
+            QVERIFY2(!faults.isEmpty(), "mended: take it off the list of known faults");
+            QSKIP(qPrintable(QStringLiteral("known faults: ") + faults.join(QStringLiteral("\n    "))));
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n    "))));
+    }
+};
+
+QTEST_MAIN(TestLegibility)
+#include "tst_legibility.moc"
