@@ -61,7 +61,17 @@ public:
         sqlite3_clear_bindings(it->second);
         return it->second;
     }
-    void exec(const char *sql) { sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+    // Cached statements are reset first: one left mid-step holds an old snapshot, and then
+    // BEGIN IMMEDIATE fails at once and the rounds after the first read stale rows.
+    void exec(const char *sql)
+    {
+        for (auto &[text, st] : m_cache)
+            sqlite3_reset(st);
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "bare %s failed: %s\n", sql, sqlite3_errmsg(m_db));
+            std::exit(1);
+        }
+    }
 
 private:
     sqlite3 *m_db = nullptr;

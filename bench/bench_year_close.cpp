@@ -241,6 +241,7 @@ int main(int argc, char **argv)
     o.bankAccounts = 20;
     o.fundMovements = 20000;
     o.mixedChequeStates = true;
+    o.chequeEvery = 21; // about 2,000 cheques
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         const int v = args[i + 1].toInt();

@@ -6,6 +6,8 @@
 
 #include <QVector>
 
+#include <algorithm>
+
 namespace fixture {
 
 namespace {
@@ -195,7 +197,7 @@ Counts write(const Options &o)
                        false);
             ++n.payments;
         }
-        if (paid < total && rng.bounded(6u) == 0) {
+        if (paid < total && rng.bounded(quint32(std::max(1, o.chequeEvery))) == 0) {
             DB::insert("cheque",
                        KeyValues{{"buy_sell_id", invoice}, {"cheque_number", QString::number(rng.bounded(100000u, 999999u))},
                                  {"bank_name", pick(rng, kBanks)}, {"payer_id", sale ? person : qint64(-1)},

@@ -33,6 +33,8 @@ struct Options
     int bankAccounts = 0;
     int fundMovements = 0;
     bool mixedChequeStates = false;
+    // One in this many invoices left open gets a cheque for the rest.
+    int chequeEvery = 6;
     // With a number of days: every third invoice is dated within that many days up to today,
     // its cheques fall due within them too, and every fifth person has a birthday in them.
     // 0 leaves every date in 1402, as before.
