@@ -1,8 +1,10 @@
 // The home dashboard on an account of 100,000 invoices, a third of them (with their cheques and
 // a fifth of the persons' birthdays) in the last 60 days: from the tab's factory call to its
 // first painted frame, against the bare reads that frame needs (fiscal year name, saved
-// accounts, display choices, unread count, background picture, rights). Each figure is the
-// median of several repeats.
+// accounts, display choices, unread count, background picture, rights), now with the sales
+// chart and the alerts card; the chart's computation against bare SQLite reading the same
+// sales' amounts and dates; the alert counts against the bare reads of the cheques' and
+// persons' dates. Each figure is the median of several repeats.
 
 #include "common/BenchAccount.h"
 #include "common/FixtureData.h"
@@ -12,12 +14,17 @@
 #include "core/Login.h"
 #include "core/MyPreferences.h"
 #include "db/DB.h"
+#include "db/LOAD_DB.h"
 #include "db/Year.h"
+#include "lists/DashboardAlerts.h"
 #include "lists/DashboardPrefs.h"
+#include "lists/SalesChart.h"
 #include "lists/screens/ActivityCounter.h"
 #include "shell/DashboardBackground.h"
 
 #include <QApplication>
+
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <memory>
@@ -38,6 +45,50 @@ int main(int argc, char **argv)
     std::printf("invoices %lld\n", n.invoices);
     // No server to ask: the start-up requests end at once.
     Login::setLoginPassword(QString());
+
+    sqlite3 *bare = nullptr;
+    sqlite3_open_v2(LOAD_DB::dbFilePath(QStringLiteral("dashboard")).toUtf8().constData(), &bare,
+                    SQLITE_OPEN_READONLY, nullptr);
+    // Every text column of every row a statement gives, touched once.
+    auto bareRead = [bare](const char *sql, std::initializer_list<QString> args) {
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(bare, sql, -1, &s, nullptr);
+        int i = 0;
+        for (const QString &a : args) {
+            const QByteArray u = a.toUtf8();
+            sqlite3_bind_text(s, ++i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        }
+        qint64 bytes = 0;
+        const int columns = sqlite3_column_count(s);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            for (int c = 0; c < columns; ++c)
+                bytes += sqlite3_column_bytes(s, c) + (sqlite3_column_text(s, c) ? 1 : 0);
+        sqlite3_finalize(s);
+        return bytes;
+    };
+    const QString year = QString::number(DB::currentYear());
+    for (const bool monthly : {false, true}) {
+        const SalesChart::Result r = SalesChart::calculate(monthly);
+        const QString first = r.previous.isEmpty() ? r.current.first().date : r.previous.first().date;
+        const QString last = r.current.last().date + QChar(0xFFFF);
+        volatile qint64 chartSink = 0;
+        measure::compare(monthly ? "dashboard_chart_month" : "dashboard_chart", 9, [] {},
+                         [&] { chartSink = chartSink + SalesChart::calculate(monthly).current.size(); },
+                         [&] {
+                             chartSink = chartSink + bareRead("SELECT amount, date_time FROM buy_sell WHERE seller_id = -1 "
+                                                              "AND remove = 0 AND year = ?1 AND date_time >= ?2 AND date_time < ?3",
+                                                              {year, first, last});
+                         });
+    }
+    volatile qint64 alertSink = 0;
+    measure::compare("dashboard_alerts", 9, [] {},
+                     [&] { alertSink = alertSink + DashboardAlerts::dueSoonChequeCount() + DashboardAlerts::birthdayAlertCount(); },
+                     [&] {
+                         alertSink = alertSink
+                             + bareRead("SELECT due_date, is_passed, insert_by_user FROM cheque WHERE remove = 0 AND year = ?1", {year})
+                             + bareRead("SELECT birthday, insert_by_user FROM person WHERE remove = 0", {});
+                     });
+    sqlite3_close(bare);
 
     std::unique_ptr<ActivityCounter> shown;
     volatile qint64 sink = 0;

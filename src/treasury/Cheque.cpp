@@ -1,11 +1,13 @@
 #include "treasury/Cheque.h"
 
 #include "core/Common.h"
+#include "core/MyDate.h"
 #include "core/Test.h"
 #include "db/DB.h"
 #include "db/TableTail.h"
 
 #include <algorithm>
+#include <cmath>
 
 QList<Colume> Cheque::first_columes() const
 {
@@ -118,6 +120,20 @@ QList<qint64> Cheque::personByCheques()
             ids << st.int64(2);
     }
     return ids;
+}
+
+std::optional<int> Cheque::dueDaysFromToday(const QString &dueDate)
+{
+    const qsizetype dash = dueDate.indexOf(u'-');
+    const QString day = (dash < 0 ? dueDate : dueDate.left(dash)).trimmed();
+    if (day.isEmpty())
+        return std::nullopt;
+    const qint64 due = MyDate::convertDateToMilli(day);
+    const qint64 today = MyDate::convertDateToMilli(MyDate::currentDate());
+    if (due < 1 || today < 1)
+        return std::nullopt;
+    // Local midnights an hour apart across a clock change still make whole days.
+    return int(std::llround(double(due - today) / 86400000.0));
 }
 
 QStringList Cheque::chequeGroups()

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <optional>
+
 #include "db/Tables.h"
 
 class Cheque : public Tables
@@ -45,6 +47,9 @@ public:
     static QList<qint64> personByCheques();
     // The five cheque groups in their order; a group's number is its position, 1 to 5.
     static QStringList chequeGroups();
+    // Whole days from today to the due day of a date or date-time text (negative once past),
+    // both read in the user's calendar; nothing when either is not a date.
+    static std::optional<int> dueDaysFromToday(const QString &dueDate);
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

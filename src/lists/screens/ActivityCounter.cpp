@@ -141,10 +141,6 @@ ActivityCounter::ActivityCounter(const MainTabContext &host, QWidget *parent) : 
 
 ActivityCounter::~ActivityCounter() { Sync::clearStatusListener(this); }
 
-void ActivityCounter::calculateChart() {}
-
-void ActivityCounter::refreshDashboardAlerts() {}
-
 void ActivityCounter::loadDashboardBackground()
 {
     backgroundBytes = DashboardBackground::readBytes();
@@ -552,10 +548,6 @@ QWidget *ActivityCounter::buildDashboardToolbar(int width)
     m_toolbar = card;
     return card;
 }
-
-QWidget *ActivityCounter::buildDashboardAlertsCard(int) { return nullptr; }
-
-QWidget *ActivityCounter::buildSalesChartCard(int) { return nullptr; }
 
 void ActivityCounter::build()
 {

@@ -2,6 +2,7 @@
 
 #include "lists/DashboardMenu.h"
 #include "lists/DashboardPrefs.h"
+#include "lists/SalesChart.h"
 #include "lists/screens/DashboardAccountSelector.h"
 #include "lists/screens/DashboardBackdrop.h"
 #include "lists/screens/DashboardBell.h"
@@ -47,9 +48,21 @@ public:
     int birthdayAlertCount = 0;
     std::optional<QByteArray> backgroundBytes;
 
-    // The chart's and the alerts' figures; the chart and alerts cards fill them in.
+    // The chart's days, shared by every dashboard: the current and the previous period.
+    static QList<SalesData> this_week;
+    static QList<SalesData> previos_week;
+
+    // The chart's and the alerts' figures (ActivityCounterCards.cpp).
     void calculateChart();
     void refreshDashboardAlerts();
+    void changeChartPeriod(bool monthly);
+    // The day summary of a tapped point.
+    MyPopupDialog *viewSummury(const SalesData &point);
+    // The actions of the alert rows.
+    void _openExpiryAlert();
+    void _openLowInventoryAlert();
+    void _openDueSoonCheques();
+    void _openBirthdayAlerts();
 
     void loadDashboardBackground();
     void _rebuildChart();
@@ -110,6 +123,10 @@ private:
     // The cards of the sales chart and the alerts; none until those are built.
     QWidget *buildDashboardAlertsCard(int width);
     QWidget *buildSalesChartCard(int width);
+    QWidget *buildChartPeriodButton(const QString &label, bool monthly, QWidget *parent);
+    QWidget *_dashboardAlertRow(int count, const QString &subtitle, int icon, std::function<void()> onTap,
+                                const QString &title, QWidget *parent);
+    void confirmCloseChart();
     QWidget *buildSectionTitle();
     QWidget *getIcons(int width);
     QWidget *getList(int width);

@@ -1,0 +1,89 @@
+#include "lists/DashboardAlerts.h"
+
+#include "account/Access.h"
+#include "core/Login.h"
+#include "core/MyDate.h"
+#include "core/Test.h"
+#include "db/DB.h"
+#include "db/Settings.h"
+#include "treasury/Cheque.h"
+
+namespace DashboardAlerts {
+
+int dueSoonChequeCount()
+{
+    const int right = Access::getValue(QStringLiteral("view_cheque"));
+    if (right == 0)
+        return 0;
+    const int days = Settings::chequeDueAlertDays();
+    const QString user = Login::getLoginUserName();
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT due_date, is_passed, insert_by_user FROM cheque WHERE remove = 0 AND year = ?"));
+    st.bind(1, DB::currentYear());
+    int count = 0;
+    while (st.step()) {
+        if (right == 1 && st.text(2) != user)
+            continue;
+        qint64 state = Test::tInt(st.text(1));
+        if (state == 0)
+            state = 1;
+        if (state != 1)
+            continue;
+        const auto d = Cheque::dueDaysFromToday(st.text(0));
+        if (d && *d >= 0 && *d <= days)
+            ++count;
+    }
+    return count;
+}
+
+int birthdayAlertCount()
+{
+    const int right = Access::getValue(QStringLiteral("view_person"));
+    if (right == 0)
+        return 0;
+    const int days = Settings::birthdayAlertDays();
+    const QString user = Login::getLoginUserName();
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT birthday, insert_by_user FROM person WHERE remove = 0"));
+    int count = 0;
+    while (st.step()) {
+        if (right == 1 && st.text(1) != user)
+            continue;
+        const auto d = MyDate::howMuchDayToBirthday(st.text(0));
+        if (d && *d >= 0 && *d <= days)
+            ++count;
+    }
+    return count;
+}
+
+QList<RowInfo> rows(const ProductAlertHooks::Counts &products, int dueCheques, int birthdays)
+{
+    QList<RowInfo> out;
+    const bool productsSeen = Access::getValue(QStringLiteral("view_product")) != 0;
+    if (productsSeen && products.expireSoon > 0)
+        out << RowInfo{Row::Expiry, products.expireSoon, QStringLiteral("تاریخ انقضای کالا"),
+                       QStringLiteral("کالاهای با تاریخ انقضای نزدیک")};
+    if (productsSeen && products.lowInventory > 0)
+        out << RowInfo{Row::LowStock, products.lowInventory, QStringLiteral("موجودی کم کالا"),
+                       QStringLiteral("کالاهای با موجودی کمتر از حد مجاز")};
+    if (dueCheques >= 1) {
+        const int n = Settings::chequeDueAlertDays();
+        out << RowInfo{Row::DueCheques, dueCheques, QStringLiteral("سررسید چک"),
+                       n > 0 ? QStringLiteral("چک‌های سررسید تا %1 روز آینده").arg(n)
+                             : QStringLiteral("چک‌های سررسید امروز")};
+    }
+    if (birthdays >= 1) {
+        const int n = Settings::birthdayAlertDays();
+        out << RowInfo{Row::Birthdays, birthdays, QStringLiteral("تولد اشخاص"),
+                       n > 0 ? QStringLiteral("تولدهای %1 روز آینده").arg(n) : QStringLiteral("تولدهای امروز")};
+    }
+    return out;
+}
+
+Arrangement arrange(int w)
+{
+    if (w >= 680)
+        return {true, 0};
+    return {false, w >= 360 ? (w - kRowGap) / 2 : w};
+}
+
+} // namespace DashboardAlerts
