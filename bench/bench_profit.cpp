@@ -193,20 +193,24 @@ int main(int argc, char **argv)
         });
 
     sqlite3_stmt *lines = nullptr, *invoices = nullptr;
-    sqlite3_prepare_v2(bare, "SELECT buy_sell_id, off, off_percent, amount FROM buy_sell WHERE buyer_id = ? AND remove = 0 AND year = 0",
+    sqlite3_prepare_v2(bare, "SELECT buy_sell_id, off, off_percent, amount FROM buy_sell WHERE buyer_id = ? AND remove = 0 AND year = ?",
                        -1, &invoices, nullptr);
     sqlite3_prepare_v2(bare, "SELECT in_out_id, product_id, output, price FROM in_out WHERE buy_sell_id = ? AND remove = 0 "
-                             "AND year = 0 ORDER BY product_id", -1, &lines, nullptr);
+                             "AND year = ? ORDER BY product_id", -1, &lines, nullptr);
     measure::compare("profit_person", 5, [] {},
         [&] { (void)Benefit().getPersonBenefit(customer); },
         [&] {
             std::vector<qint64> ids, seen;
+            // The year bound, as the program binds it: written as a literal it would steer the
+            // plan to the year's index and walk the whole year once per invoice.
             sqlite3_bind_int64(invoices, 1, customer);
+            sqlite3_bind_int64(invoices, 2, 0);
             while (sqlite3_step(invoices) == SQLITE_ROW)
                 ids.push_back(sqlite3_column_int64(invoices, 0));
             sqlite3_reset(invoices);
             for (qint64 id : ids) {
                 sqlite3_bind_int64(lines, 1, id);
+                sqlite3_bind_int64(lines, 2, 0);
                 while (sqlite3_step(lines) == SQLITE_ROW)
                     seen.push_back(sqlite3_column_int64(lines, 1));
                 sqlite3_reset(lines);

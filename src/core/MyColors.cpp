@@ -2,6 +2,7 @@
 
 #include "core/G.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -24,7 +25,7 @@ QColor bg_white() { return themed(0xfffafafa, 0xff161616); }
 QColor bg_light() { return themed(0xffedf0f2, 0xff1d1d1d); }
 QColor bg_gray() { return themed(0xffe3e3e3, 0xff383838); }
 QColor text_black() { return themed(0xff000000, 0xffedf0f2); }
-QColor text_gray() { return themed(0xff888888, 0xffedf0f2); }
+QColor text_gray() { return themed(0xff616161, 0xffedf0f2); }
 QColor color_attention() { return themed(0xfffaab1a, 0xff03dac6); }
 QColor color_attention_reverse() { return themed(0xff03dac6, 0xfffaab1a); }
 
@@ -33,9 +34,9 @@ QColor color_primary_dark() { return opaque(0x232f34); }
 QColor text_always_white() { return opaque(0xfbfbfb); }
 QColor text_always_black() { return opaque(0x333333); }
 QColor text_white() { return opaque(0xedf0f2); }
-QColor hint() { return opaque(0x9aa2a7); }
+QColor hint() { return themed(0xff5d666e, 0xff9aa2a7); }
 QColor transparent() { return QColor::fromRgba(0x00000000u); }
-QColor red() { return opaque(0xe53935); }
+QColor red() { return themed(0xffb71c1c, 0xffff8a80); }
 QColor green() { return opaque(0x00796b); }
 QColor lightGreen() { return opaque(0x4caf50); }
 QColor gold() { return opaque(0xffd700); }
@@ -87,6 +88,30 @@ QColor withAlpha(QColor color, double a)
 {
     color.setAlphaF(float(a));
     return color;
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    auto lum = [](const QColor &c) { return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue()); };
+    const double la = lum(a), lb = lum(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor textOn(const QColor &background)
+{
+    const QColor white = text_always_white();
+    return contrast(white, background) >= 4.5 ? white : color_primary_dark();
+}
+
+QColor legibleOn(const QColor &text, const QColor &background)
+{
+    QColor c = text.toHsl();
+    const bool darken = !isColorDark(background);
+    for (int i = 0; i < 40 && contrast(c, background) < 4.5; ++i) {
+        const float l = c.hslSaturationF() >= 0 ? c.lightnessF() : 0.5f;
+        c.setHslF(c.hslHueF(), c.hslSaturationF(), std::clamp(darken ? l - 0.025f : l + 0.025f, 0.0f, 1.0f));
+    }
+    return c.toRgb();
 }
 
 bool isColorDark(const QColor &color)

@@ -16,6 +16,10 @@ QColor text_black();
 QColor text_gray();
 QColor color_attention();
 QColor color_attention_reverse();
+// Texts in grey, hints and red texts keep a contrast of 4.5 : 1 on the theme's backgrounds, so
+// they too follow the theme.
+QColor hint();
+QColor red();
 
 // The same in both themes.
 QColor color_primary();
@@ -23,9 +27,7 @@ QColor color_primary_dark();
 QColor text_always_white();
 QColor text_always_black();
 QColor text_white();
-QColor hint();
 QColor transparent();
-QColor red();
 QColor green();
 QColor lightGreen();
 QColor gold();
@@ -56,5 +58,14 @@ QColor withAlpha(QColor color, double a);
 
 // Relative luminance (WCAG 2.0, sRGB) below 0.179.
 bool isColorDark(const QColor &color);
+
+// The contrast ratio of two opaque colours (WCAG 2.0), from 1 to 21.
+double contrast(const QColor &a, const QColor &b);
+// The text colour for a filled background: white, or the dark primary colour where white
+// would not stand out.
+QColor textOn(const QColor &background);
+// The text colour made darker (on a light background) or lighter (on a dark one), keeping its
+// hue, until it reaches 4.5 : 1 against the background.
+QColor legibleOn(const QColor &text, const QColor &background);
 
 } // namespace MyColors

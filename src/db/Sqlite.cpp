@@ -197,6 +197,12 @@ QString SqlStatement::text(int column) const
     return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, column));
 }
 
+QByteArrayView SqlStatement::utf8(int column) const
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    return p ? QByteArrayView(p, sqlite3_column_bytes(m_stmt, column)) : QByteArrayView();
+}
+
 qint64 SqlStatement::int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
 double SqlStatement::real(int column) const { return sqlite3_column_double(m_stmt, column); }
 

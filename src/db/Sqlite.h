@@ -54,6 +54,8 @@ public:
     bool isNull(int column) const;
     int columnType(int column) const; // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB, SQLITE_NULL
     QString text(int column) const;   // null gives the empty text
+    // The stored UTF-8 bytes, without a copy; valid until the next step or reset.
+    QByteArrayView utf8(int column) const;
     qint64 int64(int column) const;
     double real(int column) const;
     QByteArray blob(int column) const;

@@ -6,10 +6,8 @@
 #include "core/MyDate.h"
 #include "core/Test.h"
 #include "db/DB.h"
-#include "invoice/Buy_Sell.h"
 #include "person/PersonEditing.h"
 #include "person/PersonList.h"
-#include "treasury/Pay_Recive.h"
 
 #include <utility>
 
@@ -20,18 +18,79 @@ namespace {
 
 Hook<QFuture<double>(qint64)> g_profit;
 
-// Two counts of one table in one pass over the person's rows of the year.
-std::pair<int, int> countBoth(const char *sql, qint64 personId)
+// One kind of document with the person on one of two sides: how many of each side, and the
+// latest of each side (of equal dates the first in table order; a date that reads as 0 never
+// wins).
+struct Sides
 {
-    SqlStatement st = DB::db().prepare(QString::fromLatin1(sql));
+    int count[2] = {0, 0};
+    qint64 bestDate[2] = {0, 0};
+    qint64 bestRow[2] = {0, 0}; // local id
+    qint64 bestId[2] = {0, 0};  // business id
+};
+
+// The date key is the digits of date_time as one number. The usual form (digits and the
+// separators "/", "-", ":" and blanks) is read from the stored bytes; any other text is read
+// as the rest of the program reads it.
+qint64 dateKey(QByteArrayView t)
+{
+    qint64 v = 0;
+    int digits = 0;
+    for (char c : t) {
+        if (c >= '0' && c <= '9') {
+            v = v * 10 + (c - '0');
+            ++digits;
+        } else if (c != '/' && c != '-' && c != ':' && c != ' ') {
+            return MyDate::convertDateToLongDate(QString::fromUtf8(t));
+        }
+    }
+    return digits <= 18 ? v : MyDate::convertDateToLongDate(QString::fromUtf8(t));
+}
+
+Sides scan(const QString &table, const QString &idColumn, const QString &first, const QString &second,
+           qint64 personId, bool withDates)
+{
+    const QString sql = withDates
+        ? QStringLiteral("SELECT id, %1, %2 = ?1, %3 = ?1, date_time FROM %4 "
+                         "WHERE remove = 0 AND year = ?2 AND (%2 = ?1 OR %3 = ?1)")
+              .arg(idColumn, first, second, table)
+        : QStringLiteral("SELECT COALESCE(SUM(%1 = ?1), 0), COALESCE(SUM(%2 = ?1), 0) FROM %3 "
+                         "WHERE remove = 0 AND year = ?2 AND (%1 = ?1 OR %2 = ?1)")
+              .arg(first, second, table);
+    SqlStatement st = DB::db().prepare(sql);
     st.bind(1, personId);
-    st.bind(2, personId);
-    st.bind(3, DB::currentYear());
-    st.bind(4, personId);
-    st.bind(5, personId);
-    if (!st.step())
-        return {0, 0};
-    return {int(st.int64(0)), int(st.int64(1))};
+    st.bind(2, DB::currentYear());
+    Sides s;
+    if (!withDates) {
+        if (st.step()) {
+            s.count[0] = int(st.int64(0));
+            s.count[1] = int(st.int64(1));
+        }
+        return s;
+    }
+    // The rows come in no particular order: of equal dates the lower local id wins.
+    while (st.step()) {
+        const qint64 row = st.int64(0);
+        const qint64 date = dateKey(st.utf8(4));
+        for (int side = 0; side < 2; ++side) {
+            if (st.int64(2 + side) == 0)
+                continue;
+            ++s.count[side];
+            if (date > s.bestDate[side] || (date == s.bestDate[side] && date > 0 && row < s.bestRow[side])) {
+                s.bestDate[side] = date;
+                s.bestRow[side] = row;
+                s.bestId[side] = st.int64(1);
+            }
+        }
+    }
+    return s;
+}
+
+QString dateTimeOf(const QString &table, qint64 localId)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT date_time FROM %1 WHERE id = ?").arg(table));
+    st.bind(1, localId);
+    return st.step() ? st.text(0) : QString();
 }
 
 } // namespace
@@ -39,52 +98,31 @@ std::pair<int, int> countBoth(const char *sql, qint64 personId)
 Counts loadCounts(qint64 personId)
 {
     Counts c;
-    // The person is on one side of each row; the other side is the shop or another person.
-    const auto [buy, sell] = countBoth(
-        "SELECT COALESCE(SUM(seller_id = ?), 0), COALESCE(SUM(buyer_id = ?), 0) FROM buy_sell "
-        "WHERE remove = 0 AND year = ? AND (seller_id = ? OR buyer_id = ?)",
-        personId);
-    const auto [pay, receive] = countBoth(
-        "SELECT COALESCE(SUM(receiver_id = ?), 0), COALESCE(SUM(payer_id = ?), 0) FROM pay_recive "
-        "WHERE remove = 0 AND year = ? AND (receiver_id = ? OR payer_id = ?)",
-        personId);
-    const auto [backBuy, backSell] = countBoth(
-        "SELECT COALESCE(SUM(seller_id = ?), 0), COALESCE(SUM(buyer_id = ?), 0) FROM back_buy_sell "
-        "WHERE remove = 0 AND year = ? AND (seller_id = ? OR buyer_id = ?)",
-        personId);
-    c.buy = buy;
-    c.sell = sell;
-    c.pay = pay;
-    c.receive = receive;
-    c.backFromBuy = backBuy;
-    c.backFromSell = backSell;
-
-    qint64 bestSell = 0, bestBuy = 0;
-    for (const Buy_Sell_i &b : Person::get_buy_sell_array(personId)) {
-        if (b.buyer_id == personId && b.longDate > bestSell) {
-            bestSell = b.longDate;
-            c.lastSellId = b.buy_sell_id;
-            c.lastSellNote = QStringLiteral("آخرین فروش: ") + b.date_time;
-        }
-        if (b.seller_id == personId && b.longDate > bestBuy) {
-            bestBuy = b.longDate;
-            c.lastBuyId = b.buy_sell_id;
-            c.lastBuyNote = QStringLiteral("آخرین خرید: ") + b.date_time;
-        }
-    }
-    qint64 bestReceive = 0, bestPay = 0;
-    for (const Pay_Recive_i &p : Person::get_pay_recive_array(personId)) {
-        if (p.payer_id == personId && p.longDate > bestReceive) {
-            bestReceive = p.longDate;
-            c.lastReceiveId = p.pay_recive_id;
-            c.lastReceiveNote = QStringLiteral("آخرین دریافتی: ") + p.date_time;
-        }
-        if (p.receiver_id == personId && p.longDate > bestPay) {
-            bestPay = p.longDate;
-            c.lastPayId = p.pay_recive_id;
-            c.lastPayNote = QStringLiteral("آخرین پرداختی: ") + p.date_time;
-        }
-    }
+    const QString buySell = QStringLiteral("buy_sell"), payRecive = QStringLiteral("pay_recive");
+    // Side 0 is the person as buyer (a sale) or payer (a receipt), side 1 as seller or receiver.
+    const Sides inv = scan(buySell, QStringLiteral("buy_sell_id"), QStringLiteral("buyer_id"),
+                           QStringLiteral("seller_id"), personId, true);
+    const Sides pay = scan(payRecive, QStringLiteral("pay_recive_id"), QStringLiteral("payer_id"),
+                           QStringLiteral("receiver_id"), personId, true);
+    const Sides back = scan(QStringLiteral("back_buy_sell"), {}, QStringLiteral("buyer_id"),
+                            QStringLiteral("seller_id"), personId, false);
+    c.sell = inv.count[0];
+    c.buy = inv.count[1];
+    c.receive = pay.count[0];
+    c.pay = pay.count[1];
+    c.backFromSell = back.count[0];
+    c.backFromBuy = back.count[1];
+    const auto last = [](const QString &table, const Sides &s, int side, const QString &prefix, qint64 &id,
+                         QString &note) {
+        if (s.bestRow[side] == 0)
+            return;
+        id = s.bestId[side];
+        note = prefix + dateTimeOf(table, s.bestRow[side]);
+    };
+    last(buySell, inv, 0, QStringLiteral("آخرین فروش: "), c.lastSellId, c.lastSellNote);
+    last(buySell, inv, 1, QStringLiteral("آخرین خرید: "), c.lastBuyId, c.lastBuyNote);
+    last(payRecive, pay, 0, QStringLiteral("آخرین دریافتی: "), c.lastReceiveId, c.lastReceiveNote);
+    last(payRecive, pay, 1, QStringLiteral("آخرین پرداختی: "), c.lastPayId, c.lastPayNote);
     return c;
 }
 

@@ -185,6 +185,8 @@ QList<DBHelper::Index> DBHelper::indices()
         i("idx_sku_product_remove", "sku", {"product_id", "remove"}),
         i("idx_deposit_fund_remove", "deposit", {"fund_acc_id", "remove"}),
         i("idx_withdrawal_fund_remove", "withdrawal", {"fund_acc_id", "remove"}),
+        // The materials of a produced line, read when its profit is valued.
+        i("idx_inout_production_remove", "in_out", {"production_inout_id", "remove"}),
         // The sales and purchase lists read a year newest first, page by page: walked in this
         // order, a page needs no sort of the whole year.
         i("idx_buy_sell_sells_by_date", "buy_sell", {"seller_id", "remove", "year", "IFNULL(date_time, '')"}),

@@ -329,13 +329,15 @@ QWidget *tryAgain(const QString &text, std::function<void()> retry, std::optiona
                   const QString &page_title, std::function<void()> onClose)
 {
     QVBoxLayout *body = nullptr;
-    QWidget *page = titledPage(page_title, MyColors::bg_gray(), &body, std::move(onClose));
+    QWidget *page = titledPage(page_title, MyColors::bg_light(), &body, std::move(onClose));
     page->setObjectName(QStringLiteral("tryAgain"));
     body->addStretch();
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("retryCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#retryCard{background:%1;border-radius:16px;}").arg(MyColors::bg_white().name()));
+    // The card stands a shade lighter than the page in either theme.
+    const QColor cardColour = MyColors::isColorDark(MyColors::bg_light()) ? MyColors::bg_gray() : MyColors::bg_white();
+    card->setStyleSheet(QStringLiteral("#retryCard{background:%1;border-radius:16px;}").arg(cardColour.name()));
     auto *shadow = new QGraphicsDropShadowEffect(card);
     shadow->setBlurRadius(18);
     shadow->setOffset(0, 3);

@@ -3,6 +3,7 @@
 
 #include "core/KitRules.h"
 #include "core/MyColors.h"
+#include "core/MyIcons.h"
 #include "core/SyncStatus.h"
 #include "ui/FlowLayout.h"
 #include "ui/CommonUi.h"
@@ -57,10 +58,13 @@ MyAppBar::MyAppBar(const Options &options, QWidget *parent)
     auto *start = new QToolButton(this);
     start->setAutoRaise(true);
     if (m_opt.type != 1 && m_opt.openSideMenu) {
-        start->setText(QStringLiteral("☰"));
+        start->setIcon(MyIcons::icon(MyIcons::Kind::Menu, MyColors::text_black(), 22));
+        start->setIconSize(QSize(22, 22));
+        start->setToolTip(QStringLiteral("منو"));
         connect(start, &QToolButton::clicked, this, [this] { m_opt.openSideMenu(); });
     } else {
-        start->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+        start->setIcon(MyIcons::icon(MyIcons::Kind::ArrowBack, MyColors::text_black(), 22));
+        start->setIconSize(QSize(22, 22));
         start->setToolTip(QStringLiteral("بستن"));
         start->setObjectName(QStringLiteral("closeArrow"));
         connect(start, &QToolButton::clicked, this, [this] {
@@ -82,13 +86,16 @@ MyAppBar::MyAppBar(const Options &options, QWidget *parent)
         m_field = new QLineEdit(this);
         m_field->setPlaceholderText(m_opt.hintText);
         m_field->setFrame(false);
-        m_field->setStyleSheet(QStringLiteral("QLineEdit{background:rgba(255,255,255,40);border:none;}"));
+        // The field stands out from the page in both themes, under and while typing.
+        m_field->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:none;border-radius:8px;padding:4px 10px;}")
+                                   .arg(MyColors::bg_gray().name(), MyColors::text_black().name()));
         m_field->setText(m_opt.initialText);
         m_field->installEventFilter(this);
         fieldRow->addWidget(m_field, 1);
         m_clear = new QToolButton(this);
         m_clear->setAutoRaise(true);
-        m_clear->setIcon(style()->standardIcon(QStyle::SP_LineEditClearButton));
+        m_clear->setIcon(MyIcons::icon(MyIcons::Kind::Clear, MyColors::text_black(), 18));
+        m_clear->setToolTip(QStringLiteral("پاک کردن"));
         m_clear->setObjectName(QStringLiteral("clearSearch"));
         connect(m_clear, &QToolButton::clicked, this, [this] {
             m_field->setText(QString()); // the edit handler below reports the change
@@ -99,6 +106,15 @@ MyAppBar::MyAppBar(const Options &options, QWidget *parent)
         QFont sf = m_status->font();
         sf.setPointSize(7);
         m_status->setFont(sf);
+        // The tiny spinner before a status text, at the line's leading edge.
+        m_status->setIndent(13);
+        auto *spinner = new QLabel(m_status);
+        spinner->setObjectName(QStringLiteral("statusSpinner"));
+        spinner->setPixmap(MyIcons::icon(MyIcons::Kind::Refresh, MyColors::text_black(), 10).pixmap(10, 10));
+        auto *spinRow = new QHBoxLayout(m_status);
+        spinRow->setContentsMargins(0, 0, 0, 0);
+        spinRow->addWidget(spinner);
+        spinRow->addStretch();
         titleArea->addWidget(m_status);
         connect(m_field, &QLineEdit::textChanged, this, [this](const QString &t) {
             workOutKeywords(t);
@@ -158,8 +174,8 @@ void MyAppBar::setDesc(const QString &desc)
         m_title->setText(desc);
         return;
     }
-    // A spinner stands before a running status text; "خطا" alone is a failure, in red.
-    m_status->setText(desc.isEmpty() ? QString() : QStringLiteral("⟳ ") + desc);
+    // A running status text; "خطا" alone is a failure, in red.
+    m_status->setText(desc);
     m_status->setStyleSheet(desc == QStringLiteral("خطا") ? QStringLiteral("color:%1;").arg(MyColors::red().name())
                                                            : QString());
     m_status->setVisible(!desc.isEmpty());
@@ -174,7 +190,8 @@ void MyAppBar::relayout()
     m_title->setVisible(!m_open);
     m_field->setVisible(m_open);
     m_clear->setVisible(m_open && m_clearShown);
-    m_toggle->setText(m_open ? QStringLiteral("⊘") : QStringLiteral("🔍"));
+    m_toggle->setIcon(MyIcons::icon(m_open ? MyIcons::Kind::Close : MyIcons::Kind::Search, MyColors::text_black(), 22));
+    m_toggle->setIconSize(QSize(22, 22));
     m_toggle->setToolTip(m_open ? QStringLiteral("بستن جستجو") : QStringLiteral("جستجو"));
     const bool narrow = Common::getScreenWidth(this) < narrowWidth;
     for (QWidget *b : std::as_const(m_btns))
@@ -318,7 +335,8 @@ void MyAppBar::buildPanel()
         connect(label, &QPushButton::clicked, this, [this, k] { chooseKeyword(k); });
         auto *del = new QToolButton(rowW);
         del->setObjectName(QStringLiteral("deleteKeyword"));
-        del->setText(QStringLiteral("✕"));
+        del->setIcon(MyIcons::icon(MyIcons::Kind::Close, MyColors::text_black(), 14));
+        del->setToolTip(QStringLiteral("حذف"));
         del->setAutoRaise(true);
         del->setFocusPolicy(Qt::NoFocus);
         connect(del, &QToolButton::clicked, this, [this, k] {
@@ -345,7 +363,7 @@ void MyAppBar::buildPanel()
             chip->setObjectName(QStringLiteral("recentChip"));
             chip->setFocusPolicy(Qt::NoFocus);
             if (r.kind == SearchSource::Record::Kind::Person)
-                chip->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
+                chip->setIcon(MyIcons::icon(MyIcons::Kind::Person, MyColors::text_black(), 16));
             chip->setStyleSheet(QStringLiteral("QPushButton{background:%1;border-radius:12px;padding:4px 10px;}")
                                     .arg(MyColors::bg_gray().name()));
             connect(chip, &QPushButton::clicked, this, [table = r.table, id = r.id] {

@@ -5,6 +5,9 @@
 #include "core/MyColors.h"
 #include "core/Test.h"
 
+#include <QApplication>
+#include <QPainter>
+
 MyBtn::MyBtn(std::function<void()> action, const QString &text, const Options &options, QWidget *parent)
     : QPushButton(parent), m_action(std::move(action)), m_opt(options)
 {
@@ -34,9 +37,24 @@ MyBtn::MyBtn(std::function<void()> action, const QString &text, const Options &o
     if (options.type == 5 || options.type == 6)
         setLayoutDirection(Qt::RightToLeft);
     setText(text);
-    if (options.icon)
-        setIcon(MyIcons::icon(*options.icon, m_textColor, 14));
-    setIconSize(QSize(14, 14));
+    if (options.icon) {
+        // The glyph keeps a gap from the caption: the picture is wider than the glyph, blank on
+        // the caption's side (the left of the glyph in a right-to-left button).
+        constexpr int glyph = 14, gap = 6;
+        const qreal ratio = qApp->devicePixelRatio();
+        QPixmap pm(QSize(glyph + gap, glyph) * ratio);
+        pm.setDevicePixelRatio(ratio);
+        pm.fill(Qt::transparent);
+        {
+            QPainter p(&pm);
+            const qreal x = layoutDirection() == Qt::RightToLeft ? gap : 0;
+            MyIcons::paint(*options.icon, p, QRectF(x, 0, glyph, glyph), m_textColor);
+        }
+        setIcon(QIcon(pm));
+        setIconSize(QSize(glyph + gap, glyph));
+    } else {
+        setIconSize(QSize(14, 14));
+    }
     QFont f = font();
     f.setPointSizeF(options.text_size);
     f.setBold(bold);

@@ -1,6 +1,7 @@
 #include "ui/MyDateView.h"
 
 #include "core/MyColors.h"
+#include "core/MyIcons.h"
 #include "core/MyPreferences.h"
 #include "core/Test.h"
 #include "ui/MyNumberPicker.h"
@@ -49,7 +50,7 @@ MyDateView::MyDateView(const QString &text, const QString &label, const Options 
         m_field->setPlaceholderText(label);
         m_field->setToolTip(label);
         m_field->setTextMargins(int(m_opt.horizontalPadding), 0, int(m_opt.horizontalPadding), 0);
-        m_field->addAction(m_opt.icon.isNull() ? style()->standardIcon(QStyle::SP_FileDialogDetailedView)
+        m_field->addAction(m_opt.icon.isNull() ? MyIcons::icon(MyIcons::Kind::Calendar, MyColors::text_gray(), 18)
                                                : m_opt.icon,
                            QLineEdit::LeadingPosition);
         QString css;
@@ -71,7 +72,7 @@ MyDateView::MyDateView(const QString &text, const QString &label, const Options 
         if (m_opt.showClearBtn) {
             m_clear = new QToolButton(this);
             m_clear->setAutoRaise(true);
-            m_clear->setIcon(style()->standardIcon(QStyle::SP_LineEditClearButton));
+            m_clear->setIcon(MyIcons::icon(MyIcons::Kind::Clear, MyColors::text_gray(), 16));
             m_clear->setToolTip(QStringLiteral("پاک کردن"));
             connect(m_clear, &QToolButton::clicked, this, [this] {
                 setText(QString());
@@ -156,7 +157,7 @@ void MyDateView::openPopup()
     auto *tl = new QHBoxLayout(title);
     tl->setContentsMargins(0, 0, 0, 0);
     auto *icon = new QLabel(title);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(18, 18));
+    icon->setPixmap(MyIcons::icon(MyIcons::Kind::Calendar, MyColors::text_black(), 18).pixmap(18, 18));
     tl->addWidget(icon);
     tl->addWidget(boldLabel(m_opt.onlyDate ? QStringLiteral("انتخاب تاریخ") : QStringLiteral("انتخاب تاریخ و ساعت"), 13,
                             title),

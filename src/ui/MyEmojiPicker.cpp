@@ -1,6 +1,7 @@
 #include "ui/MyEmojiPicker.h"
 
 #include "core/MyColors.h"
+#include "core/MyIcons.h"
 #include "core/MyPreferences.h"
 #include "ui/CommonUi.h"
 #include "ui/ScreenClose.h"
@@ -36,7 +37,7 @@ MyEmojiPicker::MyEmojiPicker(std::function<void(const QString &)> onEmojiSelecte
 
     auto *bar = new QHBoxLayout;
     auto *back = new QToolButton(this);
-    back->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    back->setIcon(MyIcons::icon(MyIcons::Kind::ArrowBack, MyColors::text_black(), 22));
     back->setToolTip(QStringLiteral("بستن"));
     connect(back, &QToolButton::clicked, this, [this] { closeScreenOf(this); });
     bar->addWidget(back);
@@ -81,7 +82,8 @@ MyEmojiPicker::MyEmojiPicker(std::function<void(const QString &)> onEmojiSelecte
         t.trimmed().isEmpty() ? showCategory(m_tabs->currentIndex()) : showSearch(t);
     });
     auto *backspace = new QToolButton(this);
-    backspace->setText(QStringLiteral("⌫"));
+    backspace->setIcon(MyIcons::icon(MyIcons::Kind::Backspace, MyColors::text_black(), 22));
+    backspace->setToolTip(QStringLiteral("پاک کردن"));
     connect(backspace, &QToolButton::clicked, this, [this] { m_search->backspace(); });
     bottom->addWidget(m_search, 1);
     bottom->addWidget(backspace);

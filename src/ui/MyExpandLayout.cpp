@@ -1,6 +1,7 @@
 #include "ui/MyExpandLayout.h"
 
 #include "core/MyColors.h"
+#include "core/MyIcons.h"
 #include "ui/AnimatedClipRect.h"
 
 #include <QBoxLayout>
@@ -14,9 +15,18 @@ MyExpandLayout::MyExpandLayout(const QList<QWidget *> &children, const QString &
                                QWidget *parent)
     : QWidget(parent), m_opt(options), m_open(options.initialStateOpen)
 {
-    const QColor head = m_opt.head_color.value_or(MyColors::color_primary_dark());
+    QColor head = m_opt.head_color.value_or(MyColors::color_primary_dark());
     const QColor bg = m_opt.bg_color.value_or(MyColors::bg_light());
-    const QColor titleColor = m_opt.title_color.value_or(MyColors::color_attention());
+    QColor titleColor = m_opt.title_color.value_or(MyColors::color_attention());
+    // A title that would not stand out from its header takes the header's text colour; a
+    // header too bright for any text is darkened a little, keeping its hue.
+    if (MyColors::contrast(titleColor, head) < 4.5) {
+        titleColor = MyColors::textOn(head);
+        if (MyColors::contrast(titleColor, head) < 4.5) {
+            titleColor = MyColors::text_always_white();
+            head = MyColors::legibleOn(head, titleColor);
+        }
+    }
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 8, 8, 8);
@@ -36,9 +46,9 @@ MyExpandLayout::MyExpandLayout(const QList<QWidget *> &children, const QString &
     hl->setContentsMargins(10, 6, 10, 6);
     if (m_opt.rightBtnWork) {
         m_more = new QToolButton(m_header);
-        m_more->setText(QStringLiteral("⋮"));
+        m_more->setIcon(MyIcons::icon(MyIcons::Kind::More, titleColor, 20));
+        m_more->setToolTip(QStringLiteral("بیشتر"));
         m_more->setAutoRaise(true);
-        m_more->setStyleSheet(QStringLiteral("color:%1;").arg(titleColor.name()));
         connect(m_more, &QToolButton::clicked, this, [this] { m_opt.rightBtnWork(); });
         hl->addWidget(m_more);
     }
@@ -52,7 +62,7 @@ MyExpandLayout::MyExpandLayout(const QList<QWidget *> &children, const QString &
     titleLabel->setStyleSheet(QStringLiteral("color:%1;").arg(titleColor.name()));
     hl->addWidget(titleLabel, 1);
     m_arrow = new QLabel(m_header);
-    m_arrow->setStyleSheet(QStringLiteral("color:%1;").arg(titleColor.name()));
+    m_arrow->setProperty("arrowColor", titleColor);
     hl->addWidget(m_arrow);
     outer->addWidget(m_header);
 
@@ -86,7 +96,13 @@ MyExpandLayout::MyExpandLayout(const QList<QWidget *> &children, const QString &
     clipOpt.openMs = clipOpt.closeMs = 200;
     m_clip = new AnimatedClipRect(m_content, m_open, clipOpt, this);
     outer->addWidget(m_clip);
-    m_arrow->setText(m_open ? QStringLiteral("▴") : QStringLiteral("▾"));
+    showArrow();
+}
+
+void MyExpandLayout::showArrow()
+{
+    const QColor c = m_arrow->property("arrowColor").value<QColor>();
+    m_arrow->setPixmap(MyIcons::icon(m_open ? MyIcons::Kind::ExpandLess : MyIcons::Kind::ExpandMore, c, 18).pixmap(18, 18));
 }
 
 QColor MyExpandLayout::childBackground(int index) const { return m_childColors.value(index); }
@@ -95,7 +111,7 @@ void MyExpandLayout::toggle()
 {
     m_open = !m_open;
     m_clip->setOpen(m_open);
-    m_arrow->setText(m_open ? QStringLiteral("▴") : QStringLiteral("▾"));
+    showArrow();
     if (m_opt.onExpansionChanged)
         m_opt.onExpansionChanged(m_open);
 }

@@ -56,6 +56,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void showArrow();
+
     Options m_opt;
     bool m_open;
     QWidget *m_header = nullptr;

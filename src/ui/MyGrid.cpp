@@ -1,6 +1,7 @@
 #include "ui/MyGrid.h"
 
 #include "core/MyColors.h"
+#include "core/MyIcons.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -62,10 +63,9 @@ MyGrid::MyGrid(const QString &title, const QString &description, const QString &
         key->setFont(kf);
         key->setAlignment(Qt::AlignCenter);
         bl->addWidget(key);
-        auto *kb = new QLabel(QStringLiteral("⌨"), m_badge);
-        QFont kbf = kb->font();
-        kbf.setPixelSize(10);
-        kb->setFont(kbf);
+        auto *kb = new QLabel(m_badge);
+        kb->setObjectName(QStringLiteral("keyboardMark"));
+        kb->setPixmap(MyIcons::icon(MyIcons::Kind::Keyboard, kb->palette().color(QPalette::WindowText), 12).pixmap(12, 12));
         kb->setAlignment(Qt::AlignCenter);
         kb->setStyleSheet(QStringLiteral("color:%1;").arg(MyColors::text_black().name()));
         bl->addWidget(kb);

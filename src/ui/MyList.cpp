@@ -2,6 +2,7 @@
 
 #include "core/KitRules.h"
 #include "core/MyColors.h"
+#include "core/MyIcons.h"
 
 #include <QAbstractItemModel>
 #include <QBoxLayout>
@@ -40,7 +41,7 @@ MyList::MyList(QAbstractItemModel *model, QAbstractItemDelegate *delegate, const
     m_footer = new QWidget(this);
     auto *fl = new QHBoxLayout(m_footer);
     fl->setContentsMargins(0, 12, 0, 12);
-    m_more = new QPushButton(style()->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("بارگذاری بیشتر"), m_footer);
+    m_more = new QPushButton(MyIcons::icon(MyIcons::Kind::ExpandMore, MyColors::text_black(), 18), QStringLiteral("بارگذاری بیشتر"), m_footer);
     m_more->setObjectName(QStringLiteral("loadMore"));
     connect(m_more, &QPushButton::clicked, this, [this] {
         if (m_opt.onLoadMore)
@@ -63,7 +64,7 @@ MyList::MyList(QAbstractItemModel *model, QAbstractItemDelegate *delegate, const
     m_toTop = new QToolButton(this);
     m_toTop->setObjectName(QStringLiteral("goTopBtn"));
     m_toTop->setToolTip(QStringLiteral("برو به ابتدای لیست"));
-    m_toTop->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    m_toTop->setIcon(MyIcons::icon(MyIcons::Kind::ExpandLess, MyColors::text_white(), 22));
     m_toTop->setFixedSize(40, 40);
     m_toTop->setStyleSheet(QStringLiteral("QToolButton{background:%1;color:%2;border-radius:20px;}")
                                .arg(MyColors::color_primary().name(), MyColors::text_white().name()));

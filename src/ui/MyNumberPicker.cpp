@@ -1,6 +1,7 @@
 #include "ui/MyNumberPicker.h"
 
 #include "core/MyColors.h"
+#include "core/MyIcons.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -25,7 +26,7 @@ QToolButton *arrow(QWidget *parent, bool up)
 {
     auto *b = new QToolButton(parent);
     b->setAutoRaise(true);
-    b->setIcon(parent->style()->standardIcon(up ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown));
+    b->setIcon(MyIcons::icon(up ? MyIcons::Kind::ExpandLess : MyIcons::Kind::ExpandMore, MyColors::text_black(), 30));
     b->setIconSize(QSize(30, 30));
     b->setToolTip(QString());
     b->setFocusPolicy(Qt::NoFocus);

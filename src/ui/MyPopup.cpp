@@ -350,7 +350,7 @@ MyPopupDialog *dialogAlert(const QString &title, AlertOptions options)
     const bool closeAfter = options.closePopupAfterClick;
     auto *yes = options.yes_color
         ? makeButton(options.yes.isEmpty() ? S::yes() : options.yes, QStringLiteral("popupYes"), *options.yes_color,
-                     MyColors::text_always_white())
+                     MyColors::textOn(*options.yes_color))
         : makeButton(options.yes.isEmpty() ? S::yes() : options.yes, QStringLiteral("popupYes"));
     buttons->addWidget(yes, 1);
     QObject::connect(yes, &QPushButton::clicked, dialog,

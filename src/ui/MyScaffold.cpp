@@ -4,6 +4,7 @@
 
 #include "core/G.h"
 #include "core/MyColors.h"
+#include "core/MyIcons.h"
 #include "core/SectionLayout.h"
 #include "core/SyncHooks.h"
 #include "ui/Intents.h"
@@ -207,7 +208,7 @@ QWidget *MyScaffold::getAddEditUi(std::function<void()> save, const QList<QWidge
     col->addSpacing(100);
     outer->addWidget(frame->m_scroll, 1);
 
-    QToolButton *saveBtn = fab(frame, frame->style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("ذخیره"));
+    QToolButton *saveBtn = fab(frame, MyIcons::icon(MyIcons::Kind::Save, MyColors::color_primary_dark(), 24), QStringLiteral("ذخیره"));
     saveBtn->setObjectName(QStringLiteral("saveButton"));
     QObject::connect(saveBtn, &QToolButton::clicked, frame, [save] {
         if (save)
@@ -240,7 +241,8 @@ QWidget *MyScaffold::getViewUi(std::function<void()> edit, const QList<QWidget *
     bar->setFixedHeight(56);
     auto *bl = new QHBoxLayout(bar);
     auto *back = new QToolButton(bar);
-    back->setIcon(frame->style()->standardIcon(QStyle::SP_ArrowRight));
+    back->setIcon(MyIcons::icon(MyIcons::Kind::ArrowBack, MyColors::text_black(), 22));
+    back->setIconSize(QSize(22, 22));
     back->setToolTip(QStringLiteral("بستن"));
     back->setAutoRaise(true);
     QObject::connect(back, &QToolButton::clicked, frame, [frame] { closeScreenOf(frame); });
@@ -311,7 +313,7 @@ QWidget *MyScaffold::getViewUi(std::function<void()> edit, const QList<QWidget *
 
     QToolButton *editBtn = nullptr;
     if (edit) {
-        editBtn = fab(frame, frame->style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("ویرایش"));
+        editBtn = fab(frame, MyIcons::icon(MyIcons::Kind::Edit, MyColors::color_primary_dark(), 24), QStringLiteral("ویرایش"));
         editBtn->setObjectName(QStringLiteral("editButton"));
         QObject::connect(editBtn, &QToolButton::clicked, frame, [edit] { edit(); });
     }
@@ -325,7 +327,8 @@ QWidget *MyScaffold::getViewUi(std::function<void()> edit, const QList<QWidget *
         bottom->setPalette(p);
         auto *bb = new QHBoxLayout(bottom);
         auto *more = new QToolButton(bottom);
-        more->setText(QStringLiteral("⋮"));
+        more->setIcon(MyIcons::icon(MyIcons::Kind::More, MyColors::text_black(), 22));
+        more->setToolTip(QStringLiteral("بیشتر"));
         more->setObjectName(QStringLiteral("moreButton"));
         more->setAutoRaise(true);
         QObject::connect(more, &QToolButton::clicked, frame, [f = options.right_fun] { f(); });

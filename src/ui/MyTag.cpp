@@ -1,6 +1,7 @@
 #include "ui/MyTag.h"
 
 #include "core/MyColors.h"
+#include "core/MyIcons.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -39,19 +40,22 @@ MyTag::MyTag(const QString &name, const Options &options, QWidget *parent) : QWi
         row->setContentsMargins(8, 4, 8, 4);
         setMinimumHeight(30);
         if (m_opt.isSelected) {
-            auto *check = new QLabel(QStringLiteral("✓"), this);
+            auto *check = new QLabel(this);
             check->setObjectName(QStringLiteral("check"));
             check->setFixedSize(20, 20);
             check->setAlignment(Qt::AlignCenter);
-            check->setStyleSheet(QStringLiteral("color:%1;").arg(m_textColor.name()));
+            check->setPixmap(MyIcons::icon(MyIcons::Kind::Check, m_textColor, 14).pixmap(14, 14));
             row->addWidget(check);
         }
         if (m_opt.showCloseIcon) {
             m_close = new QToolButton(this);
             m_close->setFixedSize(20, 20);
             m_close->setAutoRaise(true);
-            m_close->setText(QStringLiteral("✕"));
-            m_close->setStyleSheet(QStringLiteral("color:%1;border-radius:10px;").arg(m_textColor.name()));
+            m_close->setObjectName(QStringLiteral("closeIcon"));
+            m_close->setIcon(MyIcons::icon(MyIcons::Kind::Close, m_textColor, 12));
+            m_close->setIconSize(QSize(12, 12));
+            m_close->setToolTip(QStringLiteral("حذف"));
+            m_close->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:10px;}"));
             connect(m_close, &QToolButton::clicked, this, [this] {
                 if (m_opt.onCloseIconPressed)
                     m_opt.onCloseIconPressed();
@@ -62,7 +66,13 @@ MyTag::MyTag(const QString &name, const Options &options, QWidget *parent) : QWi
             row->addWidget(iconBox(m_opt.icon, this, m_textColor));
     } else {
         m_border = m_opt.bg_color.value_or(MyColors::bg_gray());
-        m_textColor = MyColors::isColorDark(m_border) ? MyColors::text_always_white() : MyColors::text_always_black();
+        // The chip is only tinted with its colour: the text is chosen against the tint over the
+        // page, so a light colour on a dark page still gets a light text.
+        const QColor page = MyColors::bg_light();
+        const double a = 30 / 255.0;
+        const QColor tint = QColor::fromRgbF(m_border.redF() * a + page.redF() * (1 - a), m_border.greenF() * a + page.greenF() * (1 - a),
+                                             m_border.blueF() * a + page.blueF() * (1 - a));
+        m_textColor = MyColors::isColorDark(tint) ? MyColors::text_always_white() : MyColors::text_always_black();
         row->setContentsMargins(8, 3, 8, 3);
         setFixedHeight(24);
     }

@@ -1,4 +1,6 @@
 #include "ui/MyTagSelector.h"
+#include "core/MyColors.h"
+#include "core/MyIcons.h"
 #include "core/Hook.h"
 
 #include "ui/FlowLayout.h"
@@ -43,7 +45,7 @@ MyTagSelector::MyTagSelector(QList<Tags> *tags, std::function<void()> onRefresh,
     auto *nl = new QHBoxLayout(m_notFound);
     nl->setContentsMargins(0, 10, 0, 10);
     auto *icon = new QLabel(m_notFound);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(22, 22));
+    icon->setPixmap(MyIcons::icon(MyIcons::Kind::Warning, MyColors::color_attention(), 22).pixmap(22, 22));
     auto *text = new QLabel(QStringLiteral("یافت نشد"), m_notFound);
     QFont f = text->font();
     f.setPointSize(12);
@@ -55,7 +57,7 @@ MyTagSelector::MyTagSelector(QList<Tags> *tags, std::function<void()> onRefresh,
     col->addWidget(m_notFound);
 
     if (!m_selectMode) {
-        auto *add = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogNewFolder), QStringLiteral("افزودن تگ جدید"),
+        auto *add = new QPushButton(MyIcons::icon(MyIcons::Kind::Tag, MyColors::text_black(), 18), QStringLiteral("افزودن تگ جدید"),
                                     inner);
         connect(add, &QPushButton::clicked, this, [this] { openEditor(0); });
         col->addSpacing(8);

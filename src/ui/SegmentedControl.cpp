@@ -50,5 +50,5 @@ void SegmentedControl::restyle()
                                  "color:%2;background:transparent;}"
                                  "QToolButton:checked{background:%3;color:%4;font-weight:bold;}")
                       .arg(MyColors::bg_gray().name(), MyColors::text_black().name(), m_chosenColor().name(),
-                           MyColors::text_always_white().name()));
+                           MyColors::textOn(m_chosenColor()).name()));
 }

@@ -200,7 +200,7 @@ private slots:
     {
         TestAccount a(nextUser());
         const auto list = DBHelper::indices();
-        QCOMPARE(list.size(), 63); // with the nine of the person ledger
+        QCOMPARE(list.size(), 64); // with the nine of the person ledger
         QStringList names;
         for (const auto &ix : list) {
             names << ix.name;
@@ -214,7 +214,7 @@ private slots:
                                              + ix.name + QStringLiteral("'"));
             QCOMPARE(table, QStringList{ix.table});
         }
-        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 63);
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 64);
         const QStringList stored = column(QStringLiteral(
             "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%' ORDER BY rowid"));
         // The stock cache's unique index comes after the default rows (an old cache may need a rebuild).

@@ -86,7 +86,9 @@ void TestPersonView::countsAndLastDocuments()
     invoice(p, -1, "20", same); // the same time: the first in table order stays the last sale
     invoice(p, -1, "30", {{"date_time", "1402/08/01 - 09:00:00"}});
     invoice(p, -1, "40", {{"date_time", ""}}); // reads as 0: never the last
-    const qint64 purchase = invoice(-1, p, "50", {{"date_time", "1402/07/01 - 09:00:00"}});
+    invoice(-1, p, "50", {{"date_time", "1402/07/01 - 09:00:00"}});
+    // Persian digits read as the rest of the program reads them: later than the one above.
+    const qint64 purchase = invoice(-1, p, "55", {{"date_time", QStringLiteral("۱۴۰۲/۰۷/۰۲ - ۰۹:۰۰:۰۰")}});
     invoice(p, -1, "60", {{"date_time", "1402/09/01 - 09:00:00"}, {"remove", qint64(1)}});
     invoice(p, -1, "70", {{"date_time", "1402/09/01 - 09:00:00"}, {"year", qint64(3)}});
     const qint64 receipt = payment(p, -1, "5", {{"date_time", "1402/08/02 - 09:00:00"}});
@@ -96,7 +98,7 @@ void TestPersonView::countsAndLastDocuments()
 
     const PersonView::Counts c = PersonView::loadCounts(p);
     QCOMPARE(c.sell, 4);
-    QCOMPARE(c.buy, 1);
+    QCOMPARE(c.buy, 2);
     QCOMPARE(c.receive, 1);
     QCOMPARE(c.pay, 0);
     QCOMPARE(c.backFromSell, 2);
@@ -104,7 +106,7 @@ void TestPersonView::countsAndLastDocuments()
     QCOMPARE(c.lastSellId, firstSale);
     QCOMPARE(c.lastSellNote, QStringLiteral("آخرین فروش: 1402/08/20 - 10:00:00"));
     QCOMPARE(c.lastBuyId, purchase);
-    QCOMPARE(c.lastBuyNote, QStringLiteral("آخرین خرید: 1402/07/01 - 09:00:00"));
+    QCOMPARE(c.lastBuyNote, QStringLiteral("آخرین خرید: ۱۴۰۲/۰۷/۰۲ - ۰۹:۰۰:۰۰"));
     QCOMPARE(c.lastReceiveId, receipt);
     QCOMPARE(c.lastReceiveNote, QStringLiteral("آخرین دریافتی: 1402/08/02 - 09:00:00"));
     QCOMPARE(c.lastPayId, qint64(0));

@@ -1,3 +1,4 @@
+#include "core/G.h"
 #include "core/EmojiList.h"
 #include "core/KitRules.h"
 #include "core/MyColors.h"
@@ -271,12 +272,18 @@ private slots:
 
     void tags()
     {
-        MyTag::Options dark;
-        dark.type = 2;
-        dark.bg_color = QColor(QStringLiteral("#000000"));
-        QCOMPARE(MyTag(QStringLiteral("x"), dark).textColor(), MyColors::text_always_white());
-        dark.bg_color = QColor(QStringLiteral("#FFFFFF"));
-        QCOMPARE(MyTag(QStringLiteral("x"), dark).textColor(), MyColors::text_always_black());
+        // A compact chip is only tinted with its colour, so its text follows the page under the
+        // tint: dark text on the light theme's page, light text on the dark one.
+        MyTag::Options compact;
+        compact.type = 2;
+        for (int theme : {0, 1})
+            for (const char *colour : {"#000000", "#FFFFFF"}) {
+                G::selected_theme_id = theme;
+                compact.bg_color = QColor(QString::fromLatin1(colour));
+                QCOMPARE(MyTag(QStringLiteral("x"), compact).textColor(),
+                         theme == 0 ? MyColors::text_always_black() : MyColors::text_always_white());
+            }
+        G::selected_theme_id = 0;
         MyTag::Options none;
         none.type = 3;
         QCOMPARE(MyTag(QStringLiteral("x"), none).sizeHint(), QSize(0, 0));

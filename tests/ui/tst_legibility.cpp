@@ -122,26 +122,7 @@ bool covered(QWidget *window, QWidget *w, const QRect &inWindow)
 }
 
 // Screens with texts still too faint, as "<screen> <theme>"; each goes when it is mended.
-const QSet<QString> kKnownFaults = {
-    QStringLiteral("ActivityMustLogin dark"), QStringLiteral("ActivityLogin light"), QStringLiteral("ActivityLogin dark"),
-    QStringLiteral("TooManyDevices light"), QStringLiteral("TooManyDevices dark"), QStringLiteral("ActivityPassword light"),
-    QStringLiteral("ActivityPassword dark"), QStringLiteral("ActivityMain dark"), QStringLiteral("ActivityMain_persons light"),
-    QStringLiteral("ActivityMain_persons dark"), QStringLiteral("ActivityMain_products light"),
-    QStringLiteral("ActivityMain_products dark"), QStringLiteral("ActivityMain_financial dark"),
-    QStringLiteral("AppDrawer light"), QStringLiteral("AppDrawer dark"), QStringLiteral("VersionChangesPage light"),
-    QStringLiteral("VersionChangesPage dark"), QStringLiteral("KitDemoPage light"), QStringLiteral("KitDemoPage dark"),
-    QStringLiteral("ActivityLists_sells light"), QStringLiteral("ActivityLists_sells dark"),
-    QStringLiteral("ActivityLists_recives light"), QStringLiteral("ActivityLists_recives dark"),
-    QStringLiteral("ActivitySelect_person dark"), QStringLiteral("Calculator light"), QStringLiteral("Calculator dark"),
-    QStringLiteral("emptyUi dark"), QStringLiteral("tryAgain light"), QStringLiteral("ActivityAddOrEditPerson light"),
-    QStringLiteral("ActivityAddOrEditPersonGroup light"), QStringLiteral("ActivityAddOrEditProduct_normal light"),
-    QStringLiteral("ActivityPersonLedgerReport light"), QStringLiteral("ActivityAddOrEditInputOutput light"),
-    QStringLiteral("ActivityAddOrEditStore light"), QStringLiteral("ActivityViewInOut dark"),
-    QStringLiteral("ActivityViewStore dark"), QStringLiteral("ActivityAddOrEditYear light"),
-    QStringLiteral("ActivityAddOrEditYear dark"), QStringLiteral("ActivityYear dark"),
-    QStringLiteral("ActivityMustLogin light"), QStringLiteral("ActivityMain light"),
-    QStringLiteral("ActivityViewPerson dark"),
-};
+const QSet<QString> kKnownFaults = {};
 
 } // namespace
 
@@ -200,8 +181,11 @@ private slots:
             const QImage without = window->grab().toImage().copy(r);
             swap->restore();
             const Measure m = measure(with, without);
-            if (m.changed == 0)
+            // A widget cut by the edge of its scroll area may show only its margin.
+            if (m.changed == 0 && seen.size() == w->size())
                 faults << describe(w, swap->text) + QStringLiteral(": the text is not seen at all");
+            else if (m.changed == 0)
+                continue;
             else if (m.ratio < 4.5)
                 faults << describe(w, swap->text)
                               + QStringLiteral(": %1 : 1 (%2 on %3)").arg(m.ratio, 0, 'f', 2).arg(hex(m.text), hex(m.behind));

@@ -102,11 +102,16 @@ void tst_MyPopup::warningActionIsFilledWithItsColour()
     QVERIFY(plainStyle.contains(MyColors::color_attention().name()));
     MyPopup::closeTopmost();
 
+    // The caption is white on a dark warning colour and dark where white would not stand out.
     MyPopupDialog *warning = MyPopup::dialogAlert(QStringLiteral("عنوان"),
-                                                  {.yes_work = [] {}, .yes_color = QColor(Qt::red)});
+                                                  {.yes_work = [] {}, .yes_color = QColor(0xb7, 0x1c, 0x1c)});
     const QString style = warning->findChild<QPushButton *>(QStringLiteral("popupYes"))->styleSheet();
-    QVERIFY(style.contains(QStringLiteral("background: #ff0000")));
+    QVERIFY(style.contains(QStringLiteral("background: #b71c1c")));
     QVERIFY(style.contains(MyColors::text_always_white().name()));
+    MyPopup::closeTopmost();
+    MyPopupDialog *light = MyPopup::dialogAlert(QStringLiteral("عنوان"),
+                                                {.yes_work = [] {}, .yes_color = QColor(0xff, 0x8a, 0x80)});
+    QVERIFY(light->findChild<QPushButton *>(QStringLiteral("popupYes"))->styleSheet().contains(MyColors::color_primary_dark().name()));
 }
 
 void tst_MyPopup::buttonsAndDefaultTexts_data()

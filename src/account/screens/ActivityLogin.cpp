@@ -7,6 +7,7 @@
 #include "account/screens/AuthPageLayout.h"
 #include "account/screens/AuthTextField.h"
 #include "core/AppVersion.h"
+#include "core/Common.h"
 #include "core/Hook.h"
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
@@ -109,7 +110,8 @@ QWidget *ActivityLogin::buildPage()
     v.size = 11;
     v.align = Qt::AlignCenter;
     v.color = MyColors::text_gray();
-    auto *version = new MyText(QStringLiteral("شماره نسخه: ") + AppVersion::name(), v);
+    // In Persian digits, as the side menu shows it.
+    auto *version = new MyText(QStringLiteral("شماره نسخه: ") + Common::enToFa(AppVersion::name()), v);
     version->setObjectName(QStringLiteral("versionLine"));
     col->addWidget(version);
     return new AuthPageLayout(
@@ -152,19 +154,16 @@ void ActivityLogin::closeRetry()
 namespace TooManyDevices {
 
 namespace {
-QString platformSymbol(ActiveSessions::PlatformKind k)
+QIcon platformIcon(ActiveSessions::PlatformKind k)
 {
+    MyIcons::Kind kind = MyIcons::Kind::Devices;
     switch (k) {
     case ActiveSessions::PlatformKind::Phone:
-        return QStringLiteral("📱");
-    case ActiveSessions::PlatformKind::Handset:
-        return QStringLiteral("☎");
-    case ActiveSessions::PlatformKind::Desktop:
-        return QStringLiteral("🖥");
-    case ActiveSessions::PlatformKind::Other:
-        return QStringLiteral("◈");
+    case ActiveSessions::PlatformKind::Handset: kind = MyIcons::Kind::Phone; break;
+    case ActiveSessions::PlatformKind::Desktop: kind = MyIcons::Kind::Devices; break;
+    case ActiveSessions::PlatformKind::Other: kind = MyIcons::Kind::Info; break;
     }
-    return {};
+    return MyIcons::icon(kind, MyColors::text_black(), 22);
 }
 
 MyText *line(const QString &text, bool bold, const QColor &color, double size = 13)
@@ -187,7 +186,8 @@ QWidget *_buildActiveSessionCard(const SessionRecord &record, std::function<void
         QStringLiteral("#sessionCard{background:%1;border-radius:12px;}").arg(MyColors::bg_light().name()));
     auto *col = new QVBoxLayout(card);
     auto *top = new QHBoxLayout;
-    auto *icon = new QLabel(platformSymbol(ActiveSessions::platformKind(record.platform)));
+    auto *icon = new QLabel;
+    icon->setPixmap(platformIcon(ActiveSessions::platformKind(record.platform)).pixmap(22, 22));
     icon->setObjectName(QStringLiteral("platformIcon"));
     top->addWidget(icon);
     auto *lines = new QVBoxLayout;
@@ -205,10 +205,15 @@ QWidget *_buildActiveSessionCard(const SessionRecord &record, std::function<void
     lines->addWidget(platform);
     top->addLayout(lines, 1);
     col->addLayout(top);
-    MyText *seen = line(QStringLiteral("◷ آخرین فعالیت: ") + ActiveSessions::formatSessionLastSeen(record.last_seen),
+    auto *seenRow = new QHBoxLayout;
+    auto *clock = new QLabel;
+    clock->setPixmap(MyIcons::icon(MyIcons::Kind::Clock, MyColors::text_gray(), 14).pixmap(14, 14));
+    seenRow->addWidget(clock);
+    MyText *seen = line(QStringLiteral("آخرین فعالیت: ") + ActiveSessions::formatSessionLastSeen(record.last_seen),
                         false, MyColors::text_gray(), 12);
     seen->setObjectName(QStringLiteral("lastSeenLine"));
-    col->addWidget(seen);
+    seenRow->addWidget(seen, 1);
+    col->addLayout(seenRow);
     auto *remove = new QPushButton(authIcon(AuthIcon::SignOut, MyColors::red()), QStringLiteral("خروج از این دستگاه"));
     remove->setObjectName(QStringLiteral("removeSessionButton"));
     remove->setStyleSheet(
@@ -244,20 +249,22 @@ MyPopupDialog *_showActiveSessionsDialog(SignInFlow *flow, const QList<SessionRe
     auto *col = new QVBoxLayout(body);
     col->addWidget(line(QStringLiteral("برای ادامه، یکی از دستگاه‌های زیر را انتخاب کنید و دکمهٔ «خروج از این دستگاه» "
                                        "را بزنید."),
-                        false, MyColors::text_gray(), 12));
+                        false, MyColors::text_white(), 12));
     auto *tip = new QFrame;
     tip->setObjectName(QStringLiteral("sessionTip"));
     tip->setStyleSheet(
         QStringLiteral("#sessionTip{background:%1;border-radius:10px;}").arg(MyColors::bg_light().name()));
     auto *tipRow = new QHBoxLayout(tip);
-    tipRow->addWidget(new QLabel(QStringLiteral("ℹ")));
+    auto *info = new QLabel;
+    info->setPixmap(MyIcons::icon(MyIcons::Kind::Info, MyColors::text_black(), 16).pixmap(16, 16));
+    tipRow->addWidget(info);
     tipRow->addWidget(
         line(QStringLiteral(
                  "این کار فقط دسترسی دستگاه انتخاب‌شده را قطع می‌کند."),
              false, MyColors::text_black(), 12),
         1);
     col->addWidget(tip);
-    col->addWidget(line(QStringLiteral("دستگاه‌های متصل"), true, MyColors::text_black()));
+    col->addWidget(line(QStringLiteral("دستگاه‌های متصل"), true, MyColors::text_always_white()));
 
     auto *dialog = new MyPopupDialog(Common::hostWindow());
     if (sessions.isEmpty()) {
@@ -282,13 +289,9 @@ MyPopupDialog *_showActiveSessionsDialog(SignInFlow *flow, const QList<SessionRe
                 });
             }));
         }
-        auto *scroll = new QScrollArea;
-        scroll->setObjectName(QStringLiteral("sessionList"));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setMaximumHeight(310);
-        scroll->setWidget(list);
-        col->addWidget(scroll);
+        // The dialog's body scrolls already; a second scroll area inside it would give two bars.
+        list->setObjectName(QStringLiteral("sessionList"));
+        col->addWidget(list);
     }
     auto *cancel = new QPushButton(authIcon(AuthIcon::Clear, MyColors::text_black()), QStringLiteral("انصراف"));
     cancel->setObjectName(QStringLiteral("cancelSessions"));
@@ -300,9 +303,12 @@ MyPopupDialog *_showActiveSessionsDialog(SignInFlow *flow, const QList<SessionRe
 
     auto *title = new QWidget;
     auto *tr = new QHBoxLayout(title);
-    tr->addWidget(new QLabel(QStringLiteral("▭")));
+    // The dialog's panel is dark in both themes.
+    auto *devices = new QLabel;
+    devices->setPixmap(MyIcons::icon(MyIcons::Kind::Devices, MyColors::color_attention(), 22).pixmap(22, 22));
+    tr->addWidget(devices);
     tr->addWidget(line(QStringLiteral("ظرفیت دستگاه‌های متصل تکمیل شده است"), true,
-                       MyColors::text_black(), 14),
+                       MyColors::text_always_white(), 14),
                   1);
     dialog->setObjectName(QStringLiteral("tooManyDevices"));
     dialog->setContent(title, body, 300, 520);

@@ -74,13 +74,14 @@ AuthPageLayout::AuthPageLayout(const QString &title, const QString &subtitle, QW
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(
         QStringLiteral("QScrollArea{background:transparent;} QScrollArea>QWidget>QWidget{background:transparent;}"));
-    // The scroll bar stays on the left edge whichever way the page runs.
-    scroll->setLayoutDirection(Qt::LeftToRight);
+    // The page runs right to left, which puts the scroll bar on its left edge.
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("authContent"));
     m_content->setLayoutDirection(Qt::RightToLeft);
     auto *cl = new QVBoxLayout(m_content);
     cl->setContentsMargins(0, 12, 0, 12);
+    // In a tall window the form stands in the middle of the height rather than at the top.
+    cl->addStretch(1);
     if (child)
         cl->addWidget(child);
     cl->addStretch(1);

@@ -10,7 +10,8 @@
 
 DashboardListTile::DashboardListTile(const QString &title, MyIcons::Kind icon, const QColor &color,
                                      std::function<void()> onTap, QWidget *parent)
-    : DashboardTapTile(title, std::move(onTap), parent), m_color(color)
+    // The tile's colour is darkened, keeping its hue, as far as its white title needs.
+    : DashboardTapTile(title, std::move(onTap), parent), m_color(MyColors::legibleOn(color, MyColors::text_always_white()))
 {
     setObjectName(QStringLiteral("listTile"));
     setMinimumHeight(52);

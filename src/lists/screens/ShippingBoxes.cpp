@@ -15,7 +15,7 @@ ShippingBoxes::ShippingBoxes(QWidget *parent) : QWidget(parent)
         o.text = text;
         o.value = true;
         o.bold = true;
-        o.color = color(state);
+        o.color = MyColors::legibleOn(color(state), MyColors::bg_light());
         o.checkColor = color(state);
         o.onChanged = [this, state](bool v) { emit changed(state, v); };
         auto *b = new MyCheckBox(o);

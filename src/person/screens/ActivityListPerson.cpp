@@ -327,9 +327,10 @@ ActivityListPerson::ActivityListPerson(std::function<void()> refresh, bool birth
     auto *fab = new QPushButton(QStringLiteral("شخص جدید"), this);
     fab->setObjectName(QStringLiteral("newPersonButton"));
     fab->setToolTip(QStringLiteral("شخص جدید"));
-    fab->setIcon(MyIcons::icon(MyIcons::Kind::AddPerson, MyColors::text_always_white(), 20));
-    fab->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:22px;padding:10px 18px;"
-                                      "font-weight:bold;}").arg(MyColors::color_attention().name()));
+    const QColor fabText = MyColors::textOn(MyColors::color_attention());
+    fab->setIcon(MyIcons::icon(MyIcons::Kind::AddPerson, fabText, 20));
+    fab->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:22px;padding:10px 18px;"
+                                      "font-weight:bold;}").arg(MyColors::color_attention().name(), fabText.name()));
     connect(fab, &QPushButton::clicked, this, [this] { addPerson(); });
     fab->adjustSize();
 

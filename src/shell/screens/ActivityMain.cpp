@@ -47,10 +47,10 @@ QWidget *placeholderTab(int index, const MainTabContext &ctx)
     auto *h = new QHBoxLayout(bar);
     auto *menu = new QToolButton(bar);
     menu->setObjectName(QStringLiteral("menuButton"));
-    menu->setText(QStringLiteral("☰"));
+    menu->setIcon(MyIcons::icon(MyIcons::Kind::Menu, MyColors::text_always_white(), 22));
+    menu->setIconSize(QSize(22, 22));
+    menu->setToolTip(QStringLiteral("منو"));
     menu->setAutoRaise(true);
-    menu->setFont(AppFonts::font(16));
-    menu->setStyleSheet(QStringLiteral("QToolButton { color: white; }"));
     auto open = ctx.openDrawer;
     QObject::connect(menu, &QToolButton::clicked, page, [open, menu] {
         if (open)
@@ -164,11 +164,12 @@ void ActivityMain::styleBar()
                                         "QToolButton:checked { color: %3; font-weight: bold; }")
                              .arg(MyColors::color_primary().name(), MyColors::text_always_white().name(),
                                   MyColors::color_attention().name()));
-    const QIcon icons[] = {style()->standardIcon(QStyle::SP_DesktopIcon), style()->standardIcon(QStyle::SP_DirHomeIcon),
-                           style()->standardIcon(QStyle::SP_DriveHDIcon), style()->standardIcon(QStyle::SP_FileDialogListView),
-                           style()->standardIcon(QStyle::SP_FileDialogContentsView)};
+    using K = MyIcons::Kind;
+    const K icons[] = {K::Dashboard, K::Group, K::Box, K::Wallet, K::BarChart};
     for (int i = 0; i < m_tabs.size(); ++i) {
-        m_tabs[i]->setIcon(icons[i]);
+        const QColor c = i == m_current ? MyColors::color_attention() : MyColors::text_always_white();
+        m_tabs[i]->setIcon(MyIcons::icon(icons[i], c, 22));
+        m_tabs[i]->setIconSize(QSize(22, 22));
         m_tabs[i]->setChecked(i == m_current);
     }
 }

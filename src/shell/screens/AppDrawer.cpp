@@ -85,9 +85,6 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setFont(font());
-        p.setPen(Qt::white);
         if (m_progress < 1.0)
             paintGlyph(p, !m_dark, 1.0 - m_progress);
         paintGlyph(p, m_dark, m_progress);
@@ -101,11 +98,11 @@ private:
             return;
         const double turns = moon ? 0.5 + 0.5 * in : 1.0 - 0.5 * in;
         p.save();
-        p.translate(rect().center());
+        p.translate(QRectF(rect()).center());
         p.rotate(turns * 360.0);
         p.scale(in, in);
-        const QRect box(-width() / 2, -height() / 2, width(), height());
-        p.drawText(box, Qt::AlignCenter, moon ? QStringLiteral("☾") : QStringLiteral("☀"));
+        const QRectF box(-10, -10, 20, 20);
+        MyIcons::paint(moon ? MyIcons::Kind::Moon : MyIcons::Kind::Sun, p, box, MyColors::text_always_white());
         p.restore();
     }
 
@@ -120,8 +117,10 @@ QLabel *whiteLabel(const QString &text, qreal size, bool bold, QWidget *parent)
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     l->setFont(AppFonts::font(size, bold));
+    // Inside a button a label draws in the button's text colour.
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, MyColors::text_always_white());
+    p.setColor(QPalette::ButtonText, MyColors::text_always_white());
     l->setPalette(p);
     return l;
 }
@@ -230,13 +229,14 @@ void AppDrawer::rebuild()
 
     v->addWidget(buildHeader(column));
     v->addWidget(divider(column));
-    v->addWidget(entry(column, S::settings(), style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+    const QColor white = MyColors::text_always_white();
+    v->addWidget(entry(column, S::settings(), MyIcons::icon(MyIcons::Kind::Settings, white, 20),
                        [this] { openPage(QStringLiteral("settings"), S::settings(), true); }));
     v->addWidget(divider(column));
-    v->addWidget(entry(column, S::help_video(), style()->standardIcon(QStyle::SP_DialogHelpButton),
+    v->addWidget(entry(column, S::help_video(), MyIcons::icon(MyIcons::Kind::PlayCircle, white, 20),
                        [this] { openPage(QStringLiteral("help_video"), S::help_video(), false); }));
     v->addWidget(divider(column));
-    v->addWidget(entry(column, S::contact_suport(), style()->standardIcon(QStyle::SP_MessageBoxInformation),
+    v->addWidget(entry(column, S::contact_suport(), MyIcons::icon(MyIcons::Kind::Support, white, 20),
                        [this] { openPage(QStringLiteral("contact_us"), S::contact_suport(), false); }));
     for (const ExtraEntry &e : extraEntries()) {
         v->addWidget(divider(column));
@@ -259,10 +259,11 @@ void AppDrawer::rebuild()
     auto *cr = new QHBoxLayout();
     cr->addStretch();
     cr->addWidget(whiteLabel(QStringLiteral("طراحی شده با"), 12, false, credit));
-    auto *heart = whiteLabel(QStringLiteral("❤"), 14, false, credit);
+    auto *heart = new QLabel(credit);
+    heart->setObjectName(QStringLiteral("creditHeart"));
+    heart->setPixmap(MyIcons::icon(MyIcons::Kind::Heart, MyColors::red(), 16).pixmap(16, 16));
     heart->setFixedSize(35, 35);
     heart->setAlignment(Qt::AlignCenter);
-    heart->setStyleSheet(QStringLiteral("color: #e53935;"));
     cr->addWidget(heart);
     cr->addWidget(whiteLabel(QStringLiteral("در Vornek"), 12, false, credit));
     cr->addStretch();
@@ -316,10 +317,8 @@ QWidget *AppDrawer::buildHeader(QWidget *parent)
     m_shownThemeId = themeId;
     theme->setObjectName(QStringLiteral("themeButton"));
     theme->setAutoRaise(true);
-    theme->setText(themeId == 1 ? QStringLiteral("☾") : QStringLiteral("☀"));
-    theme->setToolTip(themeId == 1 ? QStringLiteral("dark") : QStringLiteral("light"));
-    theme->setFont(AppFonts::font(16));
-    theme->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; }"));
+    theme->setToolTip(themeId == 1 ? QStringLiteral("پوستهٔ تیره") : QStringLiteral("پوستهٔ روشن"));
+    theme->setStyleSheet(QStringLiteral("QToolButton { border: none; }"));
     connect(theme, &QToolButton::clicked, this, &AppDrawer::switchTheme);
     titleRow->addWidget(theme);
     v->addLayout(titleRow);
@@ -356,10 +355,9 @@ QWidget *AppDrawer::buildHeader(QWidget *parent)
     userRow->addWidget(user);
     if (Login::isLogAsMarketer()) {
         userRow->addSpacing(5);
-        auto *badge = new QLabel(QStringLiteral("👥"), accountRow);
+        auto *badge = new QLabel(accountRow);
         badge->setObjectName(QStringLiteral("employeeBadge"));
-        badge->setStyleSheet(QStringLiteral("color: %1;").arg(MyColors::color_attention().name()));
-        badge->setFont(AppFonts::font(11));
+        badge->setPixmap(MyIcons::icon(MyIcons::Kind::Group, MyColors::color_attention(), 18).pixmap(18, 18));
         userRow->addWidget(badge);
     }
     userRow->addStretch();
@@ -417,7 +415,7 @@ QWidget *AppDrawer::buildAccountList(QWidget *parent)
         v->addWidget(row);
     }
     v->addSpacing(10);
-    auto *add = new QPushButton(QStringLiteral("＋ ") + S::add_other_account(), list);
+    auto *add = new QPushButton(MyIcons::icon(MyIcons::Kind::Add, MyColors::text_always_white(), 16), S::add_other_account(), list);
     add->setObjectName(QStringLiteral("addAccountButton"));
     add->setFont(AppFonts::font(12));
     add->setFixedHeight(40);
@@ -430,12 +428,22 @@ QWidget *AppDrawer::buildAccountList(QWidget *parent)
 
 QPushButton *AppDrawer::entry(QWidget *parent, const QString &text, const QIcon &icon, std::function<void()> action)
 {
-    auto *b = new QPushButton(icon, text, parent);
+    // The icon and the text start at the menu's leading edge, as every right-to-left list does.
+    auto *b = new QPushButton(parent);
+    b->setObjectName(QStringLiteral("drawerEntry"));
+    b->setAccessibleName(text);
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setFont(AppFonts::font(15, true));
     b->setMinimumHeight(48);
-    b->setStyleSheet(QStringLiteral("QPushButton { color: white; text-align: right; padding: 0 16px; border: none; }"));
+    b->setStyleSheet(QStringLiteral("QPushButton { border: none; }"));
+    auto *row = new QHBoxLayout(b);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(12);
+    auto *ic = new QLabel(b);
+    ic->setPixmap(icon.pixmap(20, 20));
+    row->addWidget(ic);
+    row->addWidget(whiteLabel(text, 15, true, b));
+    row->addStretch();
     connect(b, &QPushButton::clicked, this, [action = std::move(action)] {
         if (action)
             action();

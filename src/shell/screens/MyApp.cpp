@@ -6,6 +6,7 @@
 #include "ui/MyNavi.h"
 #include "shell/screens/Splash.h"
 #include "ui/AppFonts.h"
+#include "ui/AppStyle.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -40,14 +41,29 @@ void MyApp::rebuild()
     font.setFamily(AppFonts::interfaceFamily());
     QApplication::setFont(font);
 
+    // Every colour role follows the theme, so a text that names no colour of its own is
+    // drawn in the theme's text colour on the theme's background, never black on dark.
     QPalette palette = QApplication::palette();
-    palette.setColor(QPalette::Highlight, MyColors::color_primary());
-    palette.setColor(QPalette::PlaceholderText, MyColors::color_attention());
+    const QColor text = MyColors::text_black();
+    QColor faint = text;
+    faint.setAlphaF(0.5);
+    palette.setColor(QPalette::Window, MyColors::bg_light());
     palette.setColor(QPalette::Base, MyColors::bg_white());
+    palette.setColor(QPalette::Button, MyColors::bg_gray());
+    palette.setColor(QPalette::ToolTipBase, MyColors::bg_gray());
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText})
+        palette.setColor(role, text);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, faint);
+    palette.setColor(QPalette::BrightText, MyColors::text_always_white());
+    palette.setColor(QPalette::Highlight, MyColors::color_primary());
+    palette.setColor(QPalette::HighlightedText, MyColors::text_always_white());
+    palette.setColor(QPalette::PlaceholderText, MyColors::color_attention());
     QColor hover = MyColors::color_attention();
     hover.setAlphaF(0.13);
     palette.setColor(QPalette::AlternateBase, hover);
     QApplication::setPalette(palette);
+    AppStyle::install();
 
     emit rebuilt();
 }

@@ -1,6 +1,7 @@
 #include "shell/screens/Splash.h"
 
 #include "core/MyColors.h"
+#include "core/MyIcons.h"
 #include "core/S.h"
 #include "shell/ShutdownHooks.h"
 #include "shell/StartupState.h"
@@ -80,7 +81,7 @@ private:
 
 QPushButton *makeRetryButton(QWidget *parent)
 {
-    auto *button = new QPushButton(parent->style()->standardIcon(QStyle::SP_BrowserReload),
+    auto *button = new QPushButton(MyIcons::icon(MyIcons::Kind::Refresh, MyColors::text_black(), 18),
                                    QStringLiteral("تلاش دوباره"), parent);
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);

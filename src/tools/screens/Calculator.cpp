@@ -43,7 +43,8 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         setCursor(Qt::PointingHandCursor);
         const QColor white = MyColors::text_always_white();
-        QColor face = name == u"C" ? MyColors::red() : white;
+        // The keys lie on the dark primary colour in both themes.
+        QColor face = name == u"C" ? MyColors::legibleOn(MyColors::red(), MyColors::color_primary_dark()) : white;
         if (name == u"-")
             setIcon(MyIcons::icon(MyIcons::Kind::Minus, white, 20));
         else if (name == u"x")
@@ -100,7 +101,7 @@ Calculator::Calculator(TextController *bound, std::function<void()> submitAction
     m_display->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: transparent; border: none; }")
                                  .arg(white.name()));
     QPalette pal = m_display->palette();
-    pal.setColor(QPalette::PlaceholderText, MyColors::hint());
+    pal.setColor(QPalette::PlaceholderText, MyColors::legibleOn(MyColors::hint(), MyColors::color_primary_dark()));
     m_display->setPalette(pal);
     // Taps on the display do nothing: it never takes the mouse from the dialog.
     m_display->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -389,7 +389,7 @@ void tst_ShellScreens::themeRevealCoversThenUncovers()
     // The rebuilt menu's button shows the moon, turned and grown into place in 360 ms.
     button = mainScreen()->drawer()->findChild<QToolButton *>(QStringLiteral("themeButton"));
     QVERIFY(button);
-    QCOMPARE(button->text(), QStringLiteral("☾"));
+    QCOMPARE(button->toolTip(), QStringLiteral("پوستهٔ تیره"));
     auto *turn = button->findChild<QVariantAnimation *>(QStringLiteral("themeIconAnimation"));
     QVERIFY(turn);
     QCOMPARE(turn->duration(), 360);

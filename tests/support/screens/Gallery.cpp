@@ -16,10 +16,12 @@
 #include "ui/MyBottomSheet.h"
 #include "ui/MyPopup.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QSet>
 #include <QtTest>
 
@@ -154,7 +156,29 @@ QString GalleryHost::show(const Gallery::Entry &entry)
         return QString::fromUtf8(e.what());
     }
     settle();
+    finishAnimations();
+    settle();
     return {};
+}
+
+void GalleryHost::finishAnimations()
+{
+    // Pages fade and slide in; the pictures show them where they come to rest.
+    for (int round = 0; round < 3; ++round) {
+        QList<QPointer<QAbstractAnimation>> running;
+        for (QAbstractAnimation *a : m_window->findChildren<QAbstractAnimation *>())
+            if (a->state() == QAbstractAnimation::Running && a->totalDuration() > 0)
+                running.append(a);
+        for (QAbstractAnimation *a : qApp->findChildren<QAbstractAnimation *>())
+            if (a->state() == QAbstractAnimation::Running && a->totalDuration() > 0 && !running.contains(a))
+                running.append(a);
+        if (running.isEmpty())
+            return;
+        for (const QPointer<QAbstractAnimation> &a : running)
+            if (a && a->state() == QAbstractAnimation::Running)
+                a->setCurrentTime(a->totalDuration());
+        settle(0);
+    }
 }
 
 QWidget *GalleryHost::window() const { return m_window.get(); }

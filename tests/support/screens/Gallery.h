@@ -72,6 +72,8 @@ public:
     static void settle(int ms = 120);
 
 private:
+    void finishAnimations();
+
     TempEnv m_env;
     std::unique_ptr<TestAccount> m_account;
     std::unique_ptr<MainWindow> m_window;

@@ -35,9 +35,9 @@ ActivityMain *openMain(int tab)
 QList<SessionRecord> sampleSessions()
 {
     return {{QStringLiteral("t1"), QStringLiteral("windows"), QStringLiteral("DESKTOP-7K2Q"), QStringLiteral("5.160.12.4"),
-             QStringLiteral("1405/09/20 10:12")},
+             QStringLiteral("2026-12-11 10:12:00")},
             {QStringLiteral("t2"), QStringLiteral("android"), QStringLiteral("Galaxy A52"), QStringLiteral("5.160.12.9"),
-             QStringLiteral("1405/09/23 18:40")}};
+             QStringLiteral("2026-12-14 18:40:00")}};
 }
 
 } // namespace
@@ -68,9 +68,9 @@ void addProgramScreens()
         o.kind = QStringLiteral("person");
         return new ActivitySelect(o);
     });
-    addPage(QStringLiteral("Calculator"), [] {
+    add(QStringLiteral("Calculator"), [] {
         static TextController holder;
-        return new Calculator(&holder, [] {});
+        MyPopup::panel(QString(), new Calculator(&holder, [] {}), 320, true);
     });
     addPage(QStringLiteral("emptyUi"), [] { return Common::emptyUi(); });
     addPage(QStringLiteral("noPermissionUi"), [] { return Common::noPermissionUi(); });
