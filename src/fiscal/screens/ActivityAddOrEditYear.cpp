@@ -3,6 +3,7 @@
 #include "account/Access.h"
 #include "core/BackupHooks.h"
 #include "core/Login.h"
+#include "core/MyColors.h"
 #include "core/S.h"
 #include "core/SyncHooks.h"
 #include "core/TextController.h"
@@ -30,6 +31,12 @@ ActivityAddOrEditYear::ActivityAddOrEditYear(std::optional<qint64> yearId, QWidg
 {
     setObjectName(QStringLiteral("ActivityAddOrEditYear"));
     setLayoutDirection(Qt::RightToLeft);
+    // The page lies on the theme's background, whatever the window paints.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, MyColors::bg_light());
+    pal.setColor(QPalette::WindowText, MyColors::text_black());
+    setPalette(pal);
+    setAutoFillBackground(true);
     m_name = new TextController(QString(), this);
     m_info = new TextController(QString(), this);
     if (m_yearId) {

@@ -47,6 +47,12 @@ ActivityYear::ActivityYear(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ActivityYear"));
     setLayoutDirection(Qt::RightToLeft);
+    // The page lies on the theme's background, whatever the window paints.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, MyColors::bg_light());
+    pal.setColor(QPalette::WindowText, MyColors::text_black());
+    setPalette(pal);
+    setAutoFillBackground(true);
     m_col = new QVBoxLayout(this);
     m_col->setContentsMargins(0, 0, 0, 0);
     build();
@@ -89,6 +95,7 @@ void ActivityYear::build()
         auto r = std::make_shared<MyTableRow>();
         r->title = title;
         r->value = value;
+        r->color = MyColors::text_black();
         return r;
     };
     QList<QWidget *> currentChildren{MyTableRow::myTable(
