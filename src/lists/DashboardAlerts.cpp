@@ -8,7 +8,31 @@
 #include "db/Settings.h"
 #include "treasury/Cheque.h"
 
+#include <QHash>
+
+#include <sqlite3.h>
+
 namespace DashboardAlerts {
+
+namespace {
+
+// Days from today of a date text, worked out once per distinct text: a year's cheques and the
+// persons' birthdays share few dates.
+template <typename Days>
+std::optional<int> cachedDays(QHash<QString, std::optional<int>> &cache, const QString &text, Days days)
+{
+    auto it = cache.constFind(text);
+    if (it == cache.cend())
+        it = cache.insert(text, days(text));
+    return *it;
+}
+
+qint64 stateOf(const SqlStatement &st, int column)
+{
+    return st.columnType(column) == SQLITE_INTEGER ? st.int64(column) : Test::tInt(st.text(column));
+}
+
+} // namespace
 
 int dueSoonChequeCount()
 {
@@ -20,16 +44,17 @@ int dueSoonChequeCount()
     SqlStatement st = DB::db().prepare(
         QStringLiteral("SELECT due_date, is_passed, insert_by_user FROM cheque WHERE remove = 0 AND year = ?"));
     st.bind(1, DB::currentYear());
+    QHash<QString, std::optional<int>> cache;
     int count = 0;
     while (st.step()) {
         if (right == 1 && st.text(2) != user)
             continue;
-        qint64 state = Test::tInt(st.text(1));
+        qint64 state = stateOf(st, 1);
         if (state == 0)
             state = 1;
         if (state != 1)
             continue;
-        const auto d = Cheque::dueDaysFromToday(st.text(0));
+        const auto d = cachedDays(cache, st.text(0), &Cheque::dueDaysFromToday);
         if (d && *d >= 0 && *d <= days)
             ++count;
     }
@@ -44,11 +69,12 @@ int birthdayAlertCount()
     const int days = Settings::birthdayAlertDays();
     const QString user = Login::getLoginUserName();
     SqlStatement st = DB::db().prepare(QStringLiteral("SELECT birthday, insert_by_user FROM person WHERE remove = 0"));
+    QHash<QString, std::optional<int>> cache;
     int count = 0;
     while (st.step()) {
         if (right == 1 && st.text(1) != user)
             continue;
-        const auto d = MyDate::howMuchDayToBirthday(st.text(0));
+        const auto d = cachedDays(cache, st.text(0), &MyDate::howMuchDayToBirthday);
         if (d && *d >= 0 && *d <= days)
             ++count;
     }
