@@ -6,6 +6,7 @@
 // The baseline runs the same selections and writes through bare prepared statements and sums
 // the amounts as plain doubles. Each figure is the median of several repeats.
 
+#include "common/BareDb.h"
 #include "common/BenchAccount.h"
 #include "common/FixtureData.h"
 #include "common/Measure.h"
@@ -31,58 +32,8 @@ namespace {
 
 using measure::compare;
 
-// A second connection to the same file, used the plain way.
-class Bare
-{
-public:
-    explicit Bare(const QString &path)
-    {
-        sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(m_db, 20000);
-    }
-    ~Bare()
-    {
-        for (auto &[sql, st] : m_cache)
-            sqlite3_finalize(st);
-        sqlite3_close(m_db);
-    }
-    sqlite3_stmt *st(const char *sql)
-    {
-        auto it = m_cache.find(sql);
-        if (it == m_cache.end()) {
-            sqlite3_stmt *s = nullptr;
-            if (sqlite3_prepare_v2(m_db, sql, -1, &s, nullptr) != SQLITE_OK) {
-                std::fprintf(stderr, "bare prepare failed: %s\n", sqlite3_errmsg(m_db));
-                std::exit(1);
-            }
-            it = m_cache.emplace(sql, s).first;
-        }
-        sqlite3_reset(it->second);
-        sqlite3_clear_bindings(it->second);
-        return it->second;
-    }
-    // Cached statements are reset first: one left mid-step holds an old snapshot, and then
-    // BEGIN IMMEDIATE fails at once and the rounds after the first read stale rows.
-    void exec(const char *sql)
-    {
-        for (auto &[text, st] : m_cache)
-            sqlite3_reset(st);
-        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "bare %s failed: %s\n", sql, sqlite3_errmsg(m_db));
-            std::exit(1);
-        }
-    }
-
-private:
-    sqlite3 *m_db = nullptr;
-    std::map<std::string, sqlite3_stmt *> m_cache;
-};
-
-double num(sqlite3_stmt *s, int col)
-{
-    const unsigned char *t = sqlite3_column_text(s, col);
-    return t ? std::strtod(reinterpret_cast<const char *>(t), nullptr) : 0;
-}
+using Bare = bench::BareDb;
+using bench::bareNumber;
 
 std::string text(double d)
 {
@@ -97,19 +48,19 @@ double bareInvoice(Bare &b, qint64 id)
     sqlite3_bind_int64(s, 1, id);
     double lines = 0;
     while (sqlite3_step(s) == SQLITE_ROW)
-        lines += std::max(num(s, 0), num(s, 1)) * num(s, 2);
+        lines += std::max(bareNumber(s, 0), bareNumber(s, 1)) * bareNumber(s, 2);
     s = b.st("SELECT amount FROM pay_recive WHERE buy_sell_id = ? AND remove = 0");
     sqlite3_bind_int64(s, 1, id);
     double pay = 0;
     while (sqlite3_step(s) == SQLITE_ROW)
-        pay += num(s, 0);
+        pay += bareNumber(s, 0);
     s = b.st("SELECT off, off_percent FROM buy_sell WHERE buy_sell_id = ? AND remove = 0 LIMIT 1");
     sqlite3_bind_int64(s, 1, id);
     double off = 0;
     if (sqlite3_step(s) == SQLITE_ROW) {
-        off = num(s, 0);
-        if (num(s, 1) > 0)
-            off = lines * num(s, 1) / 100;
+        off = bareNumber(s, 0);
+        if (bareNumber(s, 1) > 0)
+            off = lines * bareNumber(s, 1) / 100;
     }
     const double amount = lines - off;
     s = b.st("UPDATE buy_sell SET amount = ?, pay = ?, must_update = 0 WHERE buy_sell_id = ?");
@@ -127,7 +78,7 @@ double bareReturn(Bare &b, qint64 id)
     sqlite3_bind_int64(s, 1, id);
     double sum = 0;
     while (sqlite3_step(s) == SQLITE_ROW)
-        sum += std::max(num(s, 0), num(s, 1)) * num(s, 2);
+        sum += std::max(bareNumber(s, 0), bareNumber(s, 1)) * bareNumber(s, 2);
     s = b.st("UPDATE back_buy_sell SET amount = ?, must_update = 0 WHERE back_buy_sell_id = ?");
     const std::string a = text(sum);
     sqlite3_bind_text(s, 1, a.c_str(), -1, SQLITE_TRANSIENT);
@@ -149,7 +100,7 @@ void barePerson(Bare &b, qint64 person, bool deep)
             const bool asFirst = sqlite3_column_int64(s, 2) == person;
             if (!asFirst && sqlite3_column_int64(s, 3) != person)
                 continue;
-            docs.push_back({sqlite3_column_int64(s, 0), {num(s, 1), asFirst}});
+            docs.push_back({sqlite3_column_int64(s, 0), {bareNumber(s, 1), asFirst}});
         }
         for (auto &[id, d] : docs)
             sums[d.second ? first : second] += recompute ? recompute(b, id) : d.first;
@@ -169,7 +120,7 @@ void barePerson(Bare &b, qint64 person, bool deep)
     double old = 0;
     if (sqlite3_step(s) == SQLITE_ROW)
         for (int i = 0; i < 6; ++i)
-            old += num(s, i);
+            old += bareNumber(s, i);
     (void)old;
     s = b.st("UPDATE person SET sell = ?, buy = ?, pay = ?, receive = ?, back_from_sell = ?, back_from_buy = ?, "
              "must_update = 0 WHERE person_id = ?");
@@ -189,7 +140,7 @@ double bareDebit(Bare &b, qint64 person)
     sqlite3_bind_int64(s, 1, person);
     double balance = 0;
     if (sqlite3_step(s) == SQLITE_ROW)
-        balance = num(s, 0) - num(s, 1) + num(s, 2) - num(s, 3) - num(s, 4) + num(s, 5);
+        balance = bareNumber(s, 0) - bareNumber(s, 1) + bareNumber(s, 2) - bareNumber(s, 3) - bareNumber(s, 4) + bareNumber(s, 5);
     s = b.st("SELECT payer_id, receiver_id, transfer_to_id, is_passed, amount FROM cheque "
              "WHERE (payer_id = ?1 OR receiver_id = ?1 OR transfer_to_id = ?1) AND remove = 0 AND year = ?2");
     sqlite3_bind_int64(s, 1, person);
@@ -197,7 +148,7 @@ double bareDebit(Bare &b, qint64 person)
     while (sqlite3_step(s) == SQLITE_ROW) {
         if (sqlite3_column_int64(s, 3) == 3)
             continue;
-        const double amount = num(s, 4);
+        const double amount = bareNumber(s, 4);
         if (sqlite3_column_int64(s, 2) == person)
             balance += amount;
         else {

@@ -759,6 +759,23 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         s.addEllipse(QPointF(10.5, 10.5), 6.5, 6.5);
         polyline(s, {{15.3, 15.3}, {20.5, 20.5}});
         break;
+    case K::PinFilled: {
+        // The pin's head filled, over its needle.
+        QPolygonF head{{9, 3.5}, {15, 3.5}, {14, 4.5}, {14, 9.5}, {17.5, 14}, {6.5, 14}, {10, 9.5}, {10, 4.5}};
+        g.fill.addPolygon(head);
+        g.fill.closeSubpath();
+        polyline(s, {{12, 14}, {12, 21}});
+        break;
+    }
+    case K::Cake:
+        // A cake with three candles.
+        s.addRoundedRect(QRectF(4, 12, 16, 8.5), 1.5, 1.5);
+        polyline(s, {{4, 15.5}, {8, 17}, {12, 15.5}, {16, 17}, {20, 15.5}});
+        for (double x : {8.0, 12.0, 16.0}) {
+            polyline(s, {{x, 9}, {x, 12}});
+            dot(g.fill, x, 6.5, 1.2);
+        }
+        break;
     case K::MandeHesab:
     case K::Tasviye:
     case K::Sort19:

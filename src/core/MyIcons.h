@@ -33,7 +33,9 @@ public:
         Menu, Bell, Calendar, CloudDone, CloudSync, Dashboard, ListLines, People,
         // The bars, menus and tabs.
         Keyboard, ExpandLess, Sun, Moon, Heart, SortArrows, Filter, GridView, ListView, Pin,
-        Settings, Group, Warning, PlayCircle, Support, Tag
+        Settings, Group, Warning, PlayCircle, Support, Tag,
+        // The persons tab: the filled pin beside the outlined one, the birthday cake.
+        PinFilled, Cake
     };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.

@@ -93,6 +93,9 @@ Loaded load(int code, bool startRecompute)
         out.recompute = Tables::mustUpdateAll(); // not waited for: the list shows the cached sums as they stand
     const QList<qint64> withCheques = Cheque::personByCheques();
     const QSet<qint64> chequePersons(withCheques.cbegin(), withCheques.cend());
+    // The cheque term of every person in one pass over the year's cheques, not one query each.
+    const QHash<qint64, double> chequeSums = chequePersons.isEmpty() ? QHash<qint64, double>()
+                                                                     : Cheque::passedChequeSums(DB::currentYear());
     const int right = Access::getValue(QStringLiteral("view_person"));
     const QString user = Login::getLoginUserName();
 
@@ -137,7 +140,7 @@ Loaded load(int code, bool startRecompute)
         QList<double> terms{Test::tDouble(st.text(11)), -Test::tDouble(st.text(12)), Test::tDouble(st.text(13)),
                             -Test::tDouble(st.text(14)), Test::tDouble(st.text(15)), -Test::tDouble(st.text(16))};
         if (chequePersons.contains(p.person_id))
-            terms << Cheque::getPassedChequeSum(p.person_id);
+            terms << chequeSums.value(p.person_id);
         p.balance = Common::sum(terms);
         if (!notePrefix.isEmpty()) {
             if (const auto it = latest.constFind(p.person_id); it != latest.constEnd() && it->longDate > 0) {

@@ -14,6 +14,7 @@
 #include "ui/MyAppBar.h"
 #include "ui/MyExpandLayout.h"
 #include "ui/MyPopup.h"
+#include "ui/PullToRefresh.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -23,12 +24,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QWheelEvent>
 
 #include <cmath>
 
@@ -113,17 +112,6 @@ void ScaffoldFrame::placeSections()
     const int max = std::isinf(limit) ? QWIDGETSIZE_MAX : int(std::floor(limit));
     for (QWidget *s : std::as_const(m_sections))
         s->setMaximumWidth(m_unbounded.contains(s) ? QWIDGETSIZE_MAX : max);
-}
-
-bool ScaffoldFrame::eventFilter(QObject *watched, QEvent *event)
-{
-    // Pulling past the top (wheel up at offset 0) refreshes, as the pull-down does.
-    if (m_canRefresh && m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
-        auto *we = static_cast<QWheelEvent *>(event);
-        if (we->angleDelta().y() > 0 && m_scroll->verticalScrollBar()->value() == 0)
-            pullToRefresh();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void ScaffoldFrame::pullToRefresh()
@@ -308,7 +296,8 @@ QWidget *MyScaffold::getViewUi(std::function<void()> edit, const QList<QWidget *
         outer->addWidget(frame->m_scroll, 1);
         frame->m_canRefresh = true;
         frame->m_onRefresh = options.onRefresh;
-        frame->m_scroll->viewport()->installEventFilter(frame);
+        // Pulling past the top (wheel up at offset 0) refreshes, as the pull-down does.
+        PullToRefresh::watch(frame->m_scroll, [frame] { frame->pullToRefresh(); });
     }
 
     QToolButton *editBtn = nullptr;

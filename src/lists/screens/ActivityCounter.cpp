@@ -28,6 +28,7 @@
 #include "ui/MyPopup.h"
 #include "ui/MyPopupInput.h"
 #include "ui/MyText.h"
+#include "ui/PullToRefresh.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -44,7 +45,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <exception>
 
@@ -584,14 +584,7 @@ void ActivityCounter::build()
     auto *bv = new QVBoxLayout(body);
     bv->setContentsMargins(0, 0, 0, 0);
     bv->setSpacing(0);
-    auto *refresh = new QProgressBar(body);
-    refresh->setObjectName(QStringLiteral("refreshIndicator"));
-    refresh->setRange(0, 0);
-    refresh->setTextVisible(false);
-    refresh->setFixedHeight(3);
-    refresh->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: transparent; }"
-                                          "QProgressBar::chunk { background: %1; }")
-                               .arg(MyColors::color_attention().name()));
+    auto *refresh = PullToRefresh::indicator(body);
     refresh->setVisible(m_refreshing);
     m_refreshBar = refresh;
     bv->addWidget(refresh);
@@ -608,7 +601,8 @@ void ActivityCounter::build()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setStyleSheet(scrollStyle());
-    scroll->viewport()->installEventFilter(this);
+    // Pulling past the top (the wheel turned up at the top of the column) refreshes.
+    PullToRefresh::watch(scroll, [this] { pullToRefresh(); });
     m_scroll = scroll;
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("dashboardColumn"));
@@ -709,13 +703,3 @@ void ActivityCounter::showEvent(QShowEvent *event)
     setFocus(Qt::OtherFocusReason);
 }
 
-bool ActivityCounter::eventFilter(QObject *watched, QEvent *event)
-{
-    // Pulling past the top (the wheel turned up at the top of the column) refreshes.
-    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
-        const auto *wheel = static_cast<QWheelEvent *>(event);
-        if (wheel->angleDelta().y() > 0 && m_scroll->verticalScrollBar()->value() == 0)
-            pullToRefresh();
-    }
-    return QWidget::eventFilter(watched, event);
-}

@@ -26,9 +26,11 @@
 #include "ui/MyPopup.h"
 #include "ui/MyTag.h"
 #include "ui/MyText.h"
+#include "ui/PullToRefresh.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -36,6 +38,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
+#include <QProgressBar>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -159,10 +163,7 @@ void PersonRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
         p->setPen(Qt::NoPen);
         p->setBrush(Qt::white);
         p->drawEllipse(mark);
-        p->setBrush(Qt::gray);
-        p->drawEllipse(QRectF(mark).adjusted(6, 4, -6, -8));
-        p->setPen(QPen(Qt::gray, 1.5));
-        p->drawLine(QPointF(mark.center().x() + 0.5, mark.center().y() + 1), QPointF(mark.center().x() + 0.5, mark.bottom() - 3));
+        MyIcons::paint(MyIcons::Kind::PinFilled, *p, QRectF(mark).adjusted(3, 3, -3, -3), Qt::gray);
     }
 
     // Group tags, then the name with the search text in red, then the lines under it.
@@ -242,6 +243,8 @@ ActivityListPerson::ActivityListPerson(std::function<void()> refresh, bool birth
     m_row->setSpacing(0);
     auto *listCol = new QVBoxLayout;
     listCol->setSpacing(0);
+    m_refreshBar = PullToRefresh::indicator();
+    listCol->addWidget(m_refreshBar);
     m_summary = new QWidget;
     auto *sum = new QHBoxLayout(m_summary);
     sum->setContentsMargins(10, 4, 10, 4);
@@ -314,6 +317,8 @@ ActivityListPerson::ActivityListPerson(std::function<void()> refresh, bool birth
     m_stack->addWidget(m_list);
     m_empty = Common::emptyUi();
     m_stack->addWidget(m_empty);
+    PullToRefresh::watch(view, [this] { pullToRefresh(); });
+    PullToRefresh::watch(m_empty, [this] { pullToRefresh(); });
     listCol->addLayout(m_stack, 1);
     m_row->addLayout(listCol, 1);
     m_sideHost = new QWidget;
@@ -351,7 +356,7 @@ void ActivityListPerson::buildAppBar()
     o.className = QStringLiteral("ActivityListPerson");
     o.initialText = m_appBar ? m_appBar->text() : QString();
     if (m_birthdayAlertCount > 0) {
-        auto *cake = barButton(MyIcons::Kind::Star, QStringLiteral("تولدهای سه روز آینده"), [this] { showBirthdayAlerts(); }, nullptr);
+        auto *cake = barButton(MyIcons::Kind::Cake, QStringLiteral("تولدهای سه روز آینده"), [this] { showBirthdayAlerts(); }, nullptr);
         cake->setObjectName(QStringLiteral("birthdayButton"));
         cake->setText(QString::number(m_birthdayAlertCount));
         cake->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -359,8 +364,8 @@ void ActivityListPerson::buildAppBar()
                                 .arg(MyColors::red().name()));
         o.btns << cake;
     }
-    o.btns << barButton(MyIcons::Kind::Sort91, QStringLiteral("مرتب سازی"), [this] { openSortMenu(); }, nullptr);
-    o.btns << barButton(MyIcons::Kind::Badge, QStringLiteral("فیلتر"), [this] { openGroupPicker(); }, nullptr);
+    o.btns << barButton(MyIcons::Kind::Sort91, QStringLiteral("مرتب‌سازی"), [this] { openSortMenu(); }, nullptr);
+    o.btns << barButton(MyIcons::Kind::Filter, QStringLiteral("فیلتر"), [this] { openGroupPicker(); }, nullptr);
     o.btns << barButton(MyIcons::Kind::More, QStringLiteral("بیشتر"), [this] { openMoreMenu(); }, nullptr);
     auto *bar = new MyAppBar(o);
     connect(bar->searchField(), &QLineEdit::textChanged, this, [this] { filter(); });
@@ -391,6 +396,7 @@ void ActivityListPerson::loadData(bool startRecompute)
         watcher->setFuture(*loaded.recompute);
     }
     m_all = std::move(loaded.all);
+    m_panelStale = true;
     const bool badgeChanged = (loaded.birthdayAlertCount > 0) != (m_birthdayAlertCount > 0)
         || loaded.birthdayAlertCount != m_birthdayAlertCount;
     m_birthdayAlertCount = loaded.birthdayAlertCount;
@@ -427,8 +433,8 @@ void ActivityListPerson::rebuild()
     m_summary->setVisible(!m_shown.isEmpty());
     m_summaryCount->setText(QStringLiteral("تعداد اشخاص : %1 نفر").arg(Formater::formater_int(m_shown.size())));
     const double total = PersonList::total(m_shown);
-    m_summaryTotal->setText(QStringLiteral("مانده حساب ها : %1 ").arg(Formater::formater(std::fabs(total)))
-                            + (total < 0 ? QStringLiteral("- ") : QString()) + m_currency);
+    // A negative total shows its absolute value, in red.
+    m_summaryTotal->setText(QStringLiteral("مانده حساب‌ها : %1 ").arg(Formater::formater(std::fabs(total))) + m_currency);
     m_summaryCount->setStyleSheet(QStringLiteral("color:%1;").arg(MyColors::text_black().name()));
     m_summaryTotal->setStyleSheet(QStringLiteral("color:%1;").arg((total < 0 ? MyColors::red() : MyColors::text_black()).name()));
 
@@ -470,21 +476,32 @@ void ActivityListPerson::rebuild()
     if (isPersonSelectionMode()) {
         m_toolbar->setAttribute(Qt::WA_StyledBackground);
         m_toolbar->setStyleSheet(QStringLiteral("#selectionToolbar{background:%1;}").arg(MyColors::bg_gray().name()));
-        auto *del = barButton(MyIcons::Kind::Close, QStringLiteral("حذف انتخابها"), [this] { openSelectedPersonsDeleteOptions(); }, m_toolbar);
+        auto *del = barButton(MyIcons::Kind::Close, QStringLiteral("حذف انتخاب‌ها"), [this] { openSelectedPersonsDeleteOptions(); }, m_toolbar);
         del->setObjectName(QStringLiteral("deleteSelected"));
         del->setIcon(MyIcons::icon(MyIcons::Kind::Clear, MyColors::red(), 20));
         const bool allPinned = std::all_of(m_selected.cbegin(), m_selected.cend(), [this](qint64 id) { return m_pins.contains(id); });
-        auto *pin = barButton(MyIcons::Kind::Star, allPinned ? QStringLiteral("برداشتن سنجاق انتخابها") : QStringLiteral("سنجاق‌کردن انتخابها"),
+        auto *pin = barButton(MyIcons::Kind::Pin, allPinned ? QStringLiteral("برداشتن سنجاق انتخاب‌ها") : QStringLiteral("سنجاق‌کردن انتخاب‌ها"),
                               [this] { togglePinnedSelectedPersons(); }, m_toolbar);
         pin->setObjectName(allPinned ? QStringLiteral("unpinSelected") : QStringLiteral("pinSelected"));
-        pin->setIcon(MyIcons::icon(MyIcons::Kind::Star, allPinned ? MyColors::gold() : MyColors::text_gray(), 20));
+        pin->setIcon(MyIcons::icon(allPinned ? MyIcons::Kind::PinFilled : MyIcons::Kind::Pin, MyColors::text_black(), 20));
         auto *count = new QLabel(QString::number(m_selected.size()) + QStringLiteral(" شخص انتخاب‌شده"));
         count->setObjectName(QStringLiteral("selectionCount"));
         count->setStyleSheet(QStringLiteral("color:%1;").arg(MyColors::text_black().name()));
         QFont f = count->font();
         f.setBold(true);
         count->setFont(f);
-        auto *close = barButton(MyIcons::Kind::Close, QStringLiteral("لغو انتخابها"), [this] { clearPersonSelection(); }, m_toolbar);
+        if (m_selected.size() != m_countShown) {
+            // The count fades to its new value.
+            auto *fade = new QGraphicsOpacityEffect(count);
+            count->setGraphicsEffect(fade);
+            auto *anim = new QPropertyAnimation(fade, "opacity", count);
+            anim->setObjectName(QStringLiteral("selectionCountFade"));
+            anim->setDuration(200);
+            anim->setStartValue(0.0);
+            anim->setEndValue(1.0);
+            anim->start();
+        }
+        auto *close = barButton(MyIcons::Kind::Close, QStringLiteral("لغو انتخاب‌ها"), [this] { clearPersonSelection(); }, m_toolbar);
         tl->addWidget(del);
         tl->addWidget(pin);
         tl->addStretch();
@@ -492,10 +509,15 @@ void ActivityListPerson::rebuild()
         tl->addWidget(close);
     }
 
+    m_countShown = int(m_selected.size());
+
     // The side panel only for admins on wide windows.
+    // Its documents are read again at each load (a sheet or an invoice view may have changed
+    // them), not at each keystroke of the search.
     const bool side = showsSidePanel();
-    if (side != (m_side != nullptr))
+    if (side != (m_side != nullptr) || (side && m_panelStale))
         buildSidePanel();
+    m_panelStale = false;
     if (auto *fab = findChild<QPushButton *>(QStringLiteral("newPersonButton"))) {
         fab->move(16, height() - fab->height() - 16);
         fab->raise();
@@ -537,6 +559,11 @@ QWidget *ActivityListPerson::panelSection(const QString &title, const QColor &he
                 ScreenHooks::open(QStringLiteral("ActivityViewPayResive"), {{QStringLiteral("pay_recive_id"), id}});
         });
         Q_UNUSED(personColumn);
+        entry->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(entry, &QWidget::customContextMenuRequested, this, [self, id, invoice, person] {
+            if (self)
+                self->openPanelSheet(invoice, id, person);
+        });
         rows << entry;
         ++n;
     }
@@ -571,16 +598,16 @@ void ActivityListPerson::buildSidePanel()
         return QStringLiteral("SELECT %1, %2, amount, insert_time_milli FROM %3 WHERE remove = 0 AND %4 ORDER BY id DESC LIMIT 5")
             .arg(person, idColumn, table, where);
     };
-    v->addWidget(panelSection(QStringLiteral("آخرین فروشها"), MyColors::sell_color(),
+    v->addWidget(panelSection(QStringLiteral("آخرین فروش‌ها"), MyColors::sell_color(),
                               q(QStringLiteral("seller_id = -1"), QStringLiteral("buyer_id"), QStringLiteral("buy_sell"), QStringLiteral("buy_sell_id")),
                               QStringLiteral("buyer_id"), true));
     v->addWidget(panelSection(QStringLiteral("آخرین خریدها"), MyColors::buy_color(),
                               q(QStringLiteral("buyer_id = -1"), QStringLiteral("seller_id"), QStringLiteral("buy_sell"), QStringLiteral("buy_sell_id")),
                               QStringLiteral("seller_id"), true));
-    v->addWidget(panelSection(QStringLiteral("آخرین دریافتها"), MyColors::recive_color(),
+    v->addWidget(panelSection(QStringLiteral("آخرین دریافت‌ها"), MyColors::recive_color(),
                               q(QStringLiteral("receiver_id = -1"), QStringLiteral("payer_id"), QStringLiteral("pay_recive"), QStringLiteral("pay_recive_id")),
                               QStringLiteral("payer_id"), false));
-    v->addWidget(panelSection(QStringLiteral("آخرین پرداختها"), MyColors::pay_color(),
+    v->addWidget(panelSection(QStringLiteral("آخرین پرداخت‌ها"), MyColors::pay_color(),
                               q(QStringLiteral("payer_id = -1"), QStringLiteral("receiver_id"), QStringLiteral("pay_recive"), QStringLiteral("pay_recive_id")),
                               QStringLiteral("receiver_id"), false));
     v->addStretch();
@@ -629,9 +656,9 @@ void ActivityListPerson::clearBirthdayAlerts()
 void ActivityListPerson::openSortMenu()
 {
     struct Entry { int code; const char *label; };
-    static const Entry menu[] = {{6, "بیشترین بدهی"}, {9, "بیشترین طلب"}, {1, "حروف الفبا"}, {7, "قدیمی ترین شخص"},
+    static const Entry menu[] = {{6, "بیشترین بدهی"}, {9, "بیشترین طلب"}, {1, "حروف الفبا"}, {7, "قدیمی‌ترین شخص"},
                                  {8, "جدیدترین شخص"}, {3, "آخرین فروش"}, {2, "آخرین خرید"}, {5, "آخرین دریافت"},
-                                 {4, "آخرین پرداخت"}, {11, "نزدیکترین تولد"}, {10, "آخرین ویرایش"}};
+                                 {4, "آخرین پرداخت"}, {11, "نزدیک‌ترین تولد"}, {10, "آخرین ویرایش"}};
     const int current = PersonList::getLastSort();
     QList<BottomSheetStruct> rows;
     for (const Entry &e : menu) {
@@ -644,7 +671,7 @@ void ActivityListPerson::openSortMenu()
         rows << s;
     }
     MyPopup::ListOptions o;
-    o.title = QStringLiteral("مرتب سازی براساس: ");
+    o.title = QStringLiteral("مرتب‌سازی براساس: ");
     MyPopup::listAlert(rows, o);
 }
 
@@ -740,6 +767,38 @@ void ActivityListPerson::openBottomSheet(int shownIndex)
                       }));
 }
 
+void ActivityListPerson::openPanelSheet(bool invoice, qint64 id, qint64 personId)
+{
+    ScreenHooks::Args args{{invoice ? QStringLiteral("buy_sell_id") : QStringLiteral("pay_recive_id"), id}};
+    if (!invoice)
+        args.insert(Person::ID, personId);
+    QPointer<ActivityListPerson> self(this);
+    // Whatever the sheet answers (an editor closed, the document deleted), the list reloads.
+    ScreenHooks::open(invoice ? QStringLiteral("ActivityViewBuySell.openBottomSheet")
+                              : QStringLiteral("ActivityViewPayResive.openBottomSheet"),
+                      ScreenHooks::withResult(args, [self](const QVariant &) {
+                          if (self)
+                              self->loadData();
+                      }));
+}
+
+void ActivityListPerson::pullToRefresh()
+{
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
+    m_refreshBar->show();
+    QPointer<ActivityListPerson> self(this);
+    Sync::start([self](bool newData) {
+        if (!self)
+            return;
+        self->m_refreshing = false;
+        self->m_refreshBar->hide();
+        if (newData)
+            self->loadData();
+    });
+}
+
 void ActivityListPerson::removeFromLists(qint64 id)
 {
     const auto drop = [id](QList<Person_i> &list) {
@@ -794,7 +853,7 @@ void ActivityListPerson::togglePinnedSelectedPersons()
             if (!m_pins.contains(id))
                 fresh << id;
         if (fresh.size() > 10 - m_pins.size()) {
-            Common::showSnackBar(QStringLiteral("برای سنجاق‌کردن این موارد، ابتدا باید جای خالی ایجاد کنید."), MyIcons::Kind::Star);
+            Common::showSnackBar(QStringLiteral("برای سنجاق‌کردن این موارد، ابتدا باید جای خالی ایجاد کنید."), MyIcons::Kind::Pin);
             return;
         }
         m_pins << fresh;

@@ -37,6 +37,12 @@ public:
     void openPerson(int shownIndex);
     void openBottomSheet(int shownIndex);
     void addTagFilter(qint64 groupId);
+    // The pull-down (the wheel turned up at the top of the list or the empty view): a
+    // synchronisation run, and a new load when it brought new data.
+    void pullToRefresh();
+    bool refreshing() const { return m_refreshing; }
+    // The action sheet of a side-panel entry (its right click): an invoice's or a payment's.
+    void openPanelSheet(bool invoice, qint64 id, qint64 personId);
     void removeTagFilter(qint64 groupId);
 
     // Selection, pins and deletion.
@@ -98,7 +104,10 @@ private:
     QWidget *m_side = nullptr;
     QWidget *m_sideHost = nullptr;
     class PersonRowModel *m_model = nullptr;
-    int m_panelWidthShown = -1;
+    bool m_panelStale = true;
+    int m_countShown = 0; // the selection count the toolbar showed last, for its fade
+    bool m_refreshing = false;
+    QWidget *m_refreshBar = nullptr;
 };
 
 class PersonRowModel : public QAbstractListModel

@@ -4,6 +4,7 @@
 #include "core/G.h"
 #include "core/Login.h"
 #include "core/ScreenHooks.h"
+#include "core/SyncHooks.h"
 #include "core/TextController.h"
 #include "lists/screens/ActivitySelect.h"
 #include "lists/screens/ListsScreens.h"
@@ -16,11 +17,18 @@
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyPopup.h"
+#include "ui/MyList.h"
 #include "ui/MyText.h"
 #include "ui/PageNavigator.h"
 #include "ui/ScreenFallback.h"
 
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QListView>
+#include <QProgressBar>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -115,6 +123,7 @@ private slots:
         window.reset();
         nav.reset();
         settle();
+        Sync::setStartReportingHandler({});
         Login::setLogAsMarketer(false);
         for (const char *r : {"edit_person", "view_person", "admin"})
             Access::setValue(QString::fromUtf8(r), std::nullopt);
@@ -264,6 +273,125 @@ private slots:
         QCOMPARE(MyPopup::topmost(), options);
         QCOMPARE(count("person", "remove = 1"), qint64(0));
         QCOMPARE(tab->selected().size(), 1);
+    }
+
+    void pullAtTheTopSynchronisesAndReloadsOnNewData_data()
+    {
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<bool>("newData");
+        QTest::newRow("list, new data") << false << true;
+        QTest::newRow("list, nothing new") << false << false;
+        QTest::newRow("empty view, new data") << true << true;
+    }
+    void pullAtTheTopSynchronisesAndReloadsOnNewData()
+    {
+        QFETCH(bool, empty);
+        QFETCH(bool, newData);
+        if (!empty)
+            for (int i = 0; i < 30; ++i)
+                addPerson(QStringLiteral("p%1").arg(i));
+        int runs = 0;
+        std::function<void(bool)> finish;
+        Sync::setStartReportingHandler([&](std::function<void(bool)> f) {
+            ++runs;
+            finish = std::move(f);
+        });
+        ActivityListPerson *tab = openTab();
+        QCOMPARE(runs, 1); // the run at start
+        finish(false);
+        QListView *view = tab->findChild<MyList *>()->view();
+        QWidget *target = empty ? tab->findChild<QWidget *>("emptyUi") : view->viewport();
+        QVERIFY(target);
+        QVERIFY(target->isVisible());
+        const auto wheel = [&](int dy) {
+            QWheelEvent e(QPointF(20, 20), target->mapToGlobal(QPointF(20, 20)), {}, QPoint(0, dy), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &e);
+        };
+        if (!empty) {
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+            wheel(120); // up, but not at the top: an ordinary scroll
+            QCOMPARE(runs, 1);
+            view->verticalScrollBar()->setValue(0);
+        }
+        wheel(-120); // down: never a pull
+        QCOMPARE(runs, 1);
+        if (!empty)
+            view->verticalScrollBar()->setValue(0);
+        wheel(120);
+        QCOMPARE(runs, 2);
+        QVERIFY(tab->refreshing());
+        QVERIFY(tab->findChild<QProgressBar *>("refreshIndicator")->isVisible());
+        wheel(120); // no second run while one is under way
+        QCOMPARE(runs, 2);
+        const qint64 before = tab->shown().size();
+        addPerson(QStringLiteral("از سرور"));
+        finish(newData);
+        QVERIFY(!tab->refreshing());
+        QVERIFY(!tab->findChild<QProgressBar *>("refreshIndicator")->isVisible());
+        QCOMPARE(tab->shown().size(), before + (newData ? 1 : 0));
+    }
+
+    void panelRightClickOpensTheDocumentSheets()
+    {
+        const qint64 buyer = addPerson("خریدار"), payer = addPerson("پرداخت‌کننده");
+        const qint64 saleId = DB::insert("buy_sell", {{"buyer_id", buyer}, {"seller_id", qint64(-1)}, {"amount", "500"}}, true);
+        const qint64 receiptId = DB::insert("pay_recive", {{"payer_id", payer}, {"receiver_id", qint64(-1)}, {"amount", "70"}}, true);
+        QList<std::pair<QString, ScreenHooks::Args>> opened;
+        for (const char *name : {"ActivityViewBuySell.openBottomSheet", "ActivityViewPayResive.openBottomSheet"})
+            ScreenHooks::set(QString::fromUtf8(name), [&opened, name](const ScreenHooks::Args &args, std::function<void()>) {
+                opened.append({QString::fromUtf8(name), args});
+            });
+        ActivityListPerson *tab = openTab(1000);
+        QWidget *panel = tab->findChild<QWidget *>("sidePanel");
+        QVERIFY(panel);
+        const auto rightClick = [&](const QString &name) {
+            for (QPushButton *entry : panel->findChildren<QPushButton *>())
+                for (MyText *t : entry->findChildren<MyText *>())
+                    if (t->sourceText().contains(name)) {
+                        QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5), entry->mapToGlobal(QPoint(5, 5)));
+                        QApplication::sendEvent(entry, &e);
+                        return true;
+                    }
+            return false;
+        };
+        QVERIFY(rightClick(QStringLiteral("خریدار")));
+        QVERIFY(rightClick(QStringLiteral("پرداخت‌کننده")));
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(opened[0].first, QStringLiteral("ActivityViewBuySell.openBottomSheet"));
+        QCOMPARE(opened[0].second.value("buy_sell_id").toLongLong(), saleId);
+        QCOMPARE(opened[1].first, QStringLiteral("ActivityViewPayResive.openBottomSheet"));
+        QCOMPARE(opened[1].second.value("pay_recive_id").toLongLong(), receiptId);
+        QCOMPARE(opened[1].second.value("person_id").toLongLong(), payer); // the payer of a receipt
+        // Whatever the sheet did, its answer reloads the list.
+        const qint64 fresh = addPerson("تازه");
+        DB::insert("buy_sell", {{"buyer_id", fresh}, {"seller_id", qint64(-1)}, {"amount", "9"}}, true);
+        ScreenHooks::giveResult(opened[1].second, QStringLiteral("deleted"));
+        QCOMPARE(tab->shown().first().name, QStringLiteral("تازه"));
+        settle();
+        panel = tab->findChild<QWidget *>("sidePanel");
+        QVERIFY(rightClick(QStringLiteral("تازه"))); // the panel read its documents again
+        QCOMPARE(opened.size(), 3);
+    }
+
+    void selectionCountFadesWhenItChanges()
+    {
+        const qint64 a = addPerson("الف"), b = addPerson("ب");
+        ActivityListPerson *tab = openTab();
+        const auto fade = [&] { return tab->selectionToolbar()->findChild<QPropertyAnimation *>("selectionCountFade"); };
+        tab->togglePersonSelection(a);
+        QVERIFY(fade());
+        QCOMPARE(fade()->duration(), 200);
+        QCOMPARE(fade()->state(), QAbstractAnimation::Running);
+        QTRY_COMPARE(fade()->state(), QAbstractAnimation::Stopped);
+        tab->filter(); // the same count: no fade
+        settle();
+        QVERIFY(!fade());
+        tab->togglePersonSelection(b);
+        settle();
+        QVERIFY(fade());
+        QCOMPARE(tab->selectionToolbar()->findChild<QLabel *>("selectionCount")->text(),
+                 QStringLiteral("2 شخص انتخاب‌شده"));
     }
 
     void isThePersonsTab()
