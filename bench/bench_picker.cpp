@@ -3,6 +3,9 @@
 //       cheques of the year) and the stored order;
 //   (b) one search keystroke over the loaded rows (the first, which also prepares the names,
 //       and a following one).
+//   (c) opening the kind "sells" over the sales of the year (about 75,000 of 100,000
+//       invoices): loader, order and the first filter, against the bare SELECT of the same
+//       columns with the same person join; then one search keystroke over the loaded sales.
 // The baseline reads the same rows and the data of their balances through bare prepared
 // statements and adds plain doubles; the keystroke baseline is a bare substring scan.
 
@@ -13,6 +16,7 @@
 #include "core/SyncHooks.h"
 #include "db/DB.h"
 #include "db/LOAD_DB.h"
+#include "lists/RecordSelectKinds.h"
 #include "lists/SelectKinds.h"
 #include "person/PersonSelectKinds.h"
 #include "schema/DBHelper.h"
@@ -122,7 +126,7 @@ int main(int argc, char **argv)
     fixture::Options o;
     o.products = 500;
     o.persons = quick ? 2000 : 20000;
-    o.invoices = quick ? 4000 : 40000;
+    o.invoices = quick ? 4000 : 100000;
     fixture::write(o);
     std::printf("persons %d count\n", o.persons);
     PersonSelectKinds::install();
@@ -130,7 +134,7 @@ int main(int argc, char **argv)
     sqlite3 *bare = nullptr;
     sqlite3_open_v2(LOAD_DB::dbFilePath(user).toUtf8().constData(), &bare, SQLITE_OPEN_READONLY, nullptr);
     const SelectKinds::Kind kind = *SelectKinds::find(QStringLiteral("person"));
-    const SelectKinds::Request request{{}, 0, user};
+    const SelectKinds::Request request{{}, 0, user, {}};
     compare("picker_load", 7, [&] {
         SelectKinds::Loaded loaded = kind.load(request);
         SelectKinds::sortRows(loaded.rows, QString());
@@ -153,6 +157,34 @@ int main(int argc, char **argv)
             hits += r.name.contains(second);
         (void)hits;
     });
+
+    RecordSelectKinds::install();
+    const SelectKinds::Kind sells = *SelectKinds::find(QStringLiteral("sells"));
+    QList<SelectKinds::Row> sales;
+    compare("picker_sells_open", 7, [&] {
+        SelectKinds::Loaded l = sells.load(request);
+        SelectKinds::sortRows(l.rows, QString());
+        sales = SelectKinds::narrowByShipping(SelectKinds::search(l.rows, QString()), true, true, true);
+    }, [&] {
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(bare, "SELECT b.id, b.buy_sell_id, p.name, b.insert_by_user, b.amount, b.date_time, "
+                                 "b.insert_time_milli, b.send_status FROM buy_sell b LEFT JOIN person p "
+                                 "ON p.person_id = MAX(b.buyer_id, b.seller_id) "
+                                 "WHERE b.remove = 0 AND b.seller_id = -1 AND b.year = 0", -1, &s, nullptr);
+        std::vector<BareRow> rows;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(s, 2));
+            rows.push_back({sqlite3_column_int64(s, 1), QString::fromUtf8(name ? name : ""), num(s, 4)});
+        }
+        sqlite3_finalize(s);
+    });
+    std::printf("sales %lld count\n", qint64(sales.size()));
+    SelectKinds::search(sales, first);
+    std::vector<double> keys;
+    for (int i = 0; i < 9; ++i)
+        keys.push_back(timeMs([&] { SelectKinds::search(sales, second); }));
+    std::printf("picker_sells_key %.3f ms\n", median(keys));
+
     sqlite3_close(bare);
     DB::dispose();
     return 0;

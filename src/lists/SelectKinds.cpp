@@ -92,29 +92,74 @@ bool allowedByRight(int right, const QString &insertedBy, const QString &userNam
     return right >= 2 || insertedBy == userName;
 }
 
-Loaded loadNames(const QString &right, const QString &sql, const Request &request, bool honoursHidden,
-                 std::optional<qint64> bound)
+QList<Row> narrowByShipping(const QList<Row> &rows, bool notSent, bool preparing, bool sent)
+{
+    if (notSent && preparing && sent)
+        return rows;
+    QList<Row> out;
+    for (const Row &row : rows) {
+        const int s = row.shippingState;
+        if ((s == 7 && sent) || (s == 3 && preparing) || (s == 0 && notSent))
+            out << row;
+    }
+    return out;
+}
+
+Loaded loadRows(const RowQuery &query, const Request &request)
 {
     Loaded out;
-    const int value = Access::getValue(right);
-    if (value <= 0) {
-        out.noAccess = true;
-        return out;
+    int value = 2;
+    if (!query.right.isEmpty()) {
+        value = Access::getValue(query.right);
+        if (value <= 0) {
+            out.noAccess = true;
+            return out;
+        }
+        if (query.anyLevelListsAll)
+            value = 2;
     }
-    SqlStatement st = DB::db().prepare(sql);
-    if (bound)
-        st.bind(1, *bound);
+    SqlStatement st = DB::db().prepare(query.sql);
+    for (int i = 0; i < query.binds.size(); ++i)
+        st.bindValue(i + 1, query.binds.at(i));
     while (st.step()) {
         const qint64 id = st.int64(1);
-        if ((honoursHidden && request.hideIds.contains(id)) || !allowedByRight(value, st.text(3), request.userName))
+        if ((query.honoursHidden && request.hideIds.contains(id)) || !allowedByRight(value, st.text(3), request.userName))
             continue;
         Row row;
         row.storageOrder = st.int64(0);
         row.id = id;
         row.name = st.text(2);
+        if (query.fill)
+            query.fill(row, st);
         out.rows << row;
     }
     return out;
+}
+
+qint64 largestLocalId(const QString &table)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM ") + table);
+    return st.step() ? st.int64(0) : 0;
+}
+
+qint64 liveIdAfter(const QString &table, const QString &idColumn, qint64 localId)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + idColumn + QStringLiteral(" FROM ") + table
+                                       + QStringLiteral(" WHERE remove = 0 AND id > ? ORDER BY id DESC LIMIT 1"));
+    st.bind(1, localId);
+    return st.step() ? st.int64(0) : 0;
+}
+
+Loaded loadNames(const QString &right, const QString &sql, const Request &request, bool honoursHidden,
+                 std::optional<qint64> bound)
+{
+    RowQuery q;
+    q.sql = sql;
+    q.right = right;
+    q.honoursHidden = honoursHidden;
+    if (bound)
+        q.binds << *bound;
+    return loadRows(q, request);
 }
 
 } // namespace SelectKinds

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "core/MyIcons.h"
+#include "core/TimeRange.h"
 #include "db/SearchEngin.h"
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
+
+class SqlStatement;
 
 // The kinds of records the generic picker lists. Each subsystem registers the loaders of its
 // own kinds; the picker's frame (search, order, selection, add and edit actions) is the same
@@ -22,6 +26,7 @@ struct Row
     QString subtitle;
     QString detail;
     bool hasEdit = false;
+    QString editScreen; // the editor this row's pencil opens, when the kind's depends on the row
     QString searchExtra;
     int shippingState = 0;
     int score = 0;
@@ -42,6 +47,7 @@ struct Request
     QList<qint64> hideIds;
     qint64 productId = 0;
     QString userName;
+    TimeRange range; // the sales' period; every date when not in force
 };
 
 struct Kind
@@ -58,9 +64,18 @@ struct Kind
     MyIcons::Kind addIcon = MyIcons::Kind::AddPerson;
     QString addIdColumn;
     bool addAnswersInSingleMode = false;
+    // An editor that closes without giving the id it saved: the newest live row of this table
+    // inserted while it was open answers in its place.
+    QString addAnswerTable;
+    // The add action is the new-template sheet (two editors to choose from) instead of one screen.
+    bool addOpensTemplateSheet = false;
     // The screen and id column the pencil of a row opens (empty: no edit button).
     QString editScreen;
     QString editIdColumn;
+    int editIconSize = 18;
+    bool editIconThemed = true; // by the theme's three pencil colours, else the text colour
+    // The period bar and the shipping boxes above the rows.
+    bool saleFilters = false;
     std::function<Loaded(const Request &)> load;
 };
 
@@ -79,6 +94,10 @@ void sortRows(QList<Row> &rows, const QString &value);
 // highest first (the rows' scores are set).
 QList<Row> search(QList<Row> &rows, const QString &text);
 
+// The shipping boxes: with all three ticked every row stays; otherwise only the rows whose
+// state is that of a ticked box (0 not sent, 3 preparing, 7 sent), in their order.
+QList<Row> narrowByShipping(const QList<Row> &rows, bool notSent, bool preparing, bool sent);
+
 // Multi mode: the id is taken out of the selection when there, else added.
 void toggle(QList<qint64> &selected, qint64 id);
 // "انتخاب همه": the selection becomes exactly the shown rows, in their order.
@@ -86,6 +105,23 @@ void selectAll(QList<qint64> &selected, const QList<Row> &shown);
 
 // Right 0 lists nothing, 1 only the rows the user inserted, 2 all.
 bool allowedByRight(int right, const QString &insertedBy, const QString &userName);
+
+// How a loader reads its rows. `sql` selects the local id, the business id, the name and
+// `insert_by_user` first; `fill` reads the columns after them into the row.
+struct RowQuery
+{
+    QString sql;
+    QString right;              // empty: the kind has no right and lists every row
+    bool honoursHidden = true;
+    bool anyLevelListsAll = false; // the right only denies at 0
+    QVariantList binds;
+    std::function<void(Row &row, const SqlStatement &st)> fill;
+};
+Loaded loadRows(const RowQuery &query, const Request &request);
+
+// The newest local id of a table, and the business id of a live row stored after it (0: none).
+qint64 largestLocalId(const QString &table);
+qint64 liveIdAfter(const QString &table, const QString &idColumn, qint64 localId);
 
 // The rows of a kind that lists names only: `sql` selects the local id, the business id, the
 // name and `insert_by_user` of the live rows, with the one bound value `bound` when given.

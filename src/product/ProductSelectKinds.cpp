@@ -1,5 +1,6 @@
 #include "product/ProductSelectKinds.h"
 
+#include "product/InvoiceCost.h"
 #include "product/SKU.h"
 #include "product/Service.h"
 
@@ -19,6 +20,13 @@ SelectKinds::Loaded loadServices(const SelectKinds::Request &request)
     return SelectKinds::loadNames(QStringLiteral("view_service"),
                                   QStringLiteral("SELECT id, service_id, name, insert_by_user FROM service WHERE remove = 0"),
                                   request, true);
+}
+
+SelectKinds::Loaded loadInvoiceCosts(const SelectKinds::Request &request)
+{
+    return SelectKinds::loadNames(
+        QStringLiteral("view_service"),
+        QStringLiteral("SELECT id, invoice_cost_id, name, insert_by_user FROM invoice_cost WHERE remove = 0"), request, true);
 }
 
 void install()
@@ -43,8 +51,20 @@ void install()
     service.addIcon = MyIcons::Kind::Add;
     service.addIdColumn = Service::ID;
     service.addAnswersInSingleMode = true;
+    service.addAnswerTable = Service::TABLE;
     service.load = loadServices;
     SelectKinds::set(QStringLiteral("service"), service);
+
+    SelectKinds::Kind cost;
+    cost.title = QStringLiteral("لیست هزینه فاکتور");
+    cost.rowIcon = MyIcons::Kind::Add;
+    cost.picturePrefix = InvoiceCost::preImageName;
+    cost.addScreen = QStringLiteral("ActivityAddOrEditInvoiceCost");
+    cost.addLabel = QStringLiteral("ثبت هزینه جدید");
+    cost.addIcon = MyIcons::Kind::Add;
+    cost.addIdColumn = InvoiceCost::ID;
+    cost.load = loadInvoiceCosts;
+    SelectKinds::set(QStringLiteral("invoice_cost"), cost);
 }
 
 } // namespace ProductSelectKinds

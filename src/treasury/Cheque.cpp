@@ -135,3 +135,9 @@ std::optional<int> Cheque::dueDaysFromToday(const QString &dueDate)
     // Local midnights an hour apart across a clock change still make whole days.
     return int(std::llround(double(due - today) / 86400000.0));
 }
+
+QStringList Cheque::chequeGroups()
+{
+    return {QStringLiteral("دریافتی"), QStringLiteral("پرداختی"), QStringLiteral("پاس شده"), QStringLiteral("در انتظار"),
+            QStringLiteral("پاس نشده")};
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QStringList>
 
 #include <optional>
 
@@ -44,6 +45,8 @@ public:
     // For every live cheque of the year: the larger of payer and receiver, then the endorsee
     // when there is one. Repeats kept.
     static QList<qint64> personByCheques();
+    // The five cheque groups in their order; a group's number is its position, 1 to 5.
+    static QStringList chequeGroups();
     // Whole days from today to the due day of a date or date-time text (negative once past),
     // both read in the user's calendar; nothing when either is not a date.
     static std::optional<int> dueDaysFromToday(const QString &dueDate);

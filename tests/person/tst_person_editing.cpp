@@ -210,7 +210,7 @@ private slots:
         cheque(b, -1, "40");        // b gave the shop a cheque: b owes 40 less
         cheque(c, -1, "70", a);     // c's cheque passed on to a
         cheque(c, -1, "9", 0, 3);   // state 3 counts nowhere
-        const SelectKinds::Loaded loaded = PersonSelectKinds::loadPersons({{b}, 0, acc.user});
+        const SelectKinds::Loaded loaded = PersonSelectKinds::loadPersons({{b}, 0, acc.user, {}});
         QVERIFY(!loaded.noAccess);
         QHash<qint64, double> balances;
         for (const SelectKinds::Row &r : loaded.rows)
@@ -232,13 +232,13 @@ private slots:
         DB::insert("person", {{"name", "دیگری"}, {"insert_by_user", "boss"}}, false);
         Login::setLogAsMarketer(true);
         Access::setValue(QStringLiteral("view_person"), 1);
-        SelectKinds::Loaded own = PersonSelectKinds::loadPersons({{}, 0, acc.user});
+        SelectKinds::Loaded own = PersonSelectKinds::loadPersons({{}, 0, acc.user, {}});
         QCOMPARE(own.rows.size(), 1);
         QCOMPARE(own.rows.first().name, QStringLiteral("مال من"));
         Access::setValue(QStringLiteral("view_person"), 0);
-        QVERIFY(PersonSelectKinds::loadPersons({{}, 0, acc.user}).noAccess);
+        QVERIFY(PersonSelectKinds::loadPersons({{}, 0, acc.user, {}}).noAccess);
         // The group kind has no right and ignores hidden ids.
-        QCOMPARE(PersonSelectKinds::loadGroups({{1, 2}, 0, acc.user}).rows.size(), 2);
+        QCOMPARE(PersonSelectKinds::loadGroups({{1, 2}, 0, acc.user, {}}).rows.size(), 2);
         Access::setValue(QStringLiteral("view_person"), std::nullopt);
         Login::setLogAsMarketer(false);
     }

@@ -1,4 +1,5 @@
 #include "lists/screens/ActivityLists.h"
+#include "lists/screens/ShippingBoxes.h"
 
 #include "core/Markup.h"
 #include "core/S.h"
@@ -35,15 +36,6 @@
 #include <cmath>
 
 namespace {
-
-QColor shippingColor(qint64 state)
-{
-    if (state == 0)
-        return MyColors::buy_color();
-    if (state == 3)
-        return MyColors::sell_color();
-    return MyColors::recive_color();
-}
 
 struct Opening
 {
@@ -150,7 +142,7 @@ void DocumentListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     }
     // Sales: the shipping state as a line on the row's right edge.
     if (m_state->shippingOffered)
-        p->fillRect(QRect(card.right() - 2, card.top(), 3, card.height()), shippingColor(e->shippingState));
+        p->fillRect(QRect(card.right() - 2, card.top(), 3, card.height()), ShippingBoxes::color(e->shippingState));
 
     // Picture, or the kind's icon, at the start.
     const QRect pic(card.right() - 8 - 50, card.center().y() - 25, 50, 50);
@@ -301,30 +293,9 @@ ActivityLists::ActivityLists(const QString &kind, QWidget *parent) : QWidget(par
     col->addWidget(m_timeBar);
 
     if (m_state.shippingOffered) {
-        auto *boxes = new QWidget;
-        auto *flow = new QHBoxLayout(boxes);
-        flow->setContentsMargins(8, 0, 8, 4);
-        flow->addStretch();
-        const auto box = [this](const QString &text, int state) {
-            MyCheckBox::Options o;
-            o.text = text;
-            o.value = true;
-            o.bold = true;
-            o.color = MyColors::legibleOn(shippingColor(state), MyColors::bg_light());
-            o.checkColor = shippingColor(state);
-            o.onChanged = [this, state](bool v) { setShipping(state, v); };
-            auto *b = new MyCheckBox(o);
-            b->setObjectName(QStringLiteral("shipping%1").arg(state));
-            return b;
-        };
-        m_notSent = box(QStringLiteral("ارسال نشده"), 0);
-        m_preparing = box(QStringLiteral("آماده سازی"), 3);
-        m_sent = box(QStringLiteral("ارسال شده"), 7);
-        flow->addWidget(m_notSent);
-        flow->addWidget(m_preparing);
-        flow->addWidget(m_sent);
-        flow->addStretch();
-        col->addWidget(boxes);
+        m_shipping = new ShippingBoxes;
+        connect(m_shipping, &ShippingBoxes::changed, this, [this](int state, bool on) { setShipping(state, on); });
+        col->addWidget(m_shipping);
     }
 
     m_model = new DocumentListModel(&m_state, this);
@@ -350,7 +321,7 @@ bool ActivityLists::showsEmptyView() const { return m_stack && m_stack->currentW
 
 MyCheckBox *ActivityLists::shippingBox(int state) const
 {
-    return state == 0 ? m_notSent : state == 3 ? m_preparing : m_sent;
+    return m_shipping ? m_shipping->box(state) : nullptr;
 }
 
 void ActivityLists::loadData()

@@ -11,6 +11,7 @@
 class MyAppBar;
 class MyCheckBox;
 class MyList;
+class ShippingBoxes;
 class QStackedLayout;
 class TimeRangeBar;
 
@@ -99,9 +100,7 @@ private:
     DocumentListModel *m_model = nullptr;
     MyAppBar *m_appBar = nullptr;
     TimeRangeBar *m_timeBar = nullptr;
-    MyCheckBox *m_notSent = nullptr;
-    MyCheckBox *m_preparing = nullptr;
-    MyCheckBox *m_sent = nullptr;
+    ShippingBoxes *m_shipping = nullptr;
     QStackedLayout *m_stack = nullptr;
     MyList *m_list = nullptr;
     QWidget *m_empty = nullptr;

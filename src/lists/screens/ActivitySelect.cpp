@@ -1,4 +1,6 @@
 #include "lists/screens/ActivitySelect.h"
+#include "lists/screens/ShippingBoxes.h"
+#include "lists/screens/TimeRangeBar.h"
 
 #include "core/Common.h"
 #include "core/G.h"
@@ -6,6 +8,7 @@
 #include "core/Markup.h"
 #include "core/MyColors.h"
 #include "core/ScreenHooks.h"
+#include "core/Test.h"
 #include "ui/CommonUi.h"
 #include "ui/MarkupPainter.h"
 #include "ui/MyAppBar.h"
@@ -156,10 +159,12 @@ void SelectRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
         endX += 30;
     }
     if (row->hasEdit) {
-        const QColor pen = G::selected_theme_id == 0   ? QColor(QStringLiteral("#000000"))
+        const QColor pen = !m_kind.editIconThemed      ? MyColors::text_black()
+                           : G::selected_theme_id == 0 ? QColor(QStringLiteral("#000000"))
                            : G::selected_theme_id == 1 ? QColor(QStringLiteral("#edf0f2"))
-                                                         : QColor(QStringLiteral("#222222"));
-        paintPencil(p, editRect(option.rect).adjusted(6, 6, -6, -6), pen);
+                                                       : QColor(QStringLiteral("#222222"));
+        const int inset = (28 - m_kind.editIconSize * 16 / 18) / 2;
+        paintPencil(p, editRect(option.rect).adjusted(inset, inset, -inset, -inset), pen);
         endX += 36;
     }
 
@@ -233,6 +238,10 @@ ActivitySelect::ActivitySelect(Options options, QWidget *parent) : QWidget(paren
     lo.header = header;
     m_list = new MyList(m_model, delegate, lo);
     m_list->view()->setMouseTracking(true);
+    QPalette listPal = m_list->view()->palette();
+    listPal.setColor(QPalette::Base, MyColors::bg_light());
+    m_list->view()->setPalette(listPal);
+    m_list->view()->viewport()->setAutoFillBackground(true);
     connect(m_list->view(), &QListView::clicked, this, [this, delegate](const QModelIndex &index) {
         const QRect r = m_list->view()->visualRect(index);
         const QPoint at = m_list->view()->viewport()->mapFromGlobal(QCursor::pos());
@@ -242,6 +251,20 @@ ActivitySelect::ActivitySelect(Options options, QWidget *parent) : QWidget(paren
         else
             tapRow(index.row());
     });
+
+    if (kind.saleFilters) {
+        // The period and shipping filters of the sales.
+        m_saleHeader = new QWidget;
+        auto *hv = new QVBoxLayout(m_saleHeader);
+        hv->setContentsMargins(0, 8, 0, 4);
+        hv->setSpacing(4);
+        m_timeBar = new TimeRangeBar;
+        connect(m_timeBar, &TimeRangeBar::applied, this, [this] { loadData(); });
+        hv->addWidget(m_timeBar);
+        m_shipping = new ShippingBoxes;
+        connect(m_shipping, &ShippingBoxes::changed, this, [this] { filter(); });
+        hv->addWidget(m_shipping);
+    }
 
     m_stack = new QStackedLayout;
     m_listPage = m_list;
@@ -289,11 +312,14 @@ void ActivitySelect::loadData()
     connect(sort, &QToolButton::clicked, this, [this] { openSortMenu(); });
     btns << sort;
     if (m_kind) {
-        SelectKinds::Request req{m_opt.hide_ids, m_opt.product_id, m_userName};
+        SelectKinds::Request req{m_opt.hide_ids, m_opt.product_id, m_userName, {}};
+        // A refused range lists every date until a sound one is applied.
+        if (m_timeBar && !m_timeBar->range().refused)
+            req.range = m_timeBar->range();
         SelectKinds::Loaded loaded = m_kind->load ? m_kind->load(req) : SelectKinds::Loaded{};
         m_noAccess = loaded.noAccess;
         m_all = std::move(loaded.rows);
-        if (!m_kind->addScreen.isEmpty()) {
+        if (!m_kind->addScreen.isEmpty() || m_kind->addOpensTemplateSheet) {
             auto *add = new QToolButton;
             add->setIcon(MyIcons::icon(m_kind->addIcon, MyColors::text_black(), 19));
             add->setIconSize({19, 19});
@@ -305,7 +331,6 @@ void ActivitySelect::loadData()
         }
     }
     SelectKinds::sortRows(m_all, SelectKinds::sortValue(m_opt.kind));
-    m_shown = m_all;
 
     const QString text = m_appBar ? m_appBar->text() : QString();
     MyAppBar::Options ao;
@@ -322,6 +347,8 @@ void ActivitySelect::loadData()
         m_appBar->deleteLater();
     } else {
         m_body->addWidget(bar);
+        if (m_saleHeader)
+            m_body->addWidget(m_saleHeader);
         m_body->addLayout(m_stack, 1);
     }
     m_appBar = bar;
@@ -343,12 +370,15 @@ void ActivitySelect::loadData()
         m_emptyPage = Common::emptyUi();
     }
     m_stack->addWidget(m_emptyPage);
-    rebuildBody();
+    // The rows read anew, narrowed again by what the search field and the boxes still show.
+    filter();
 }
 
 void ActivitySelect::filter()
 {
     m_shown = SelectKinds::search(m_all, m_appBar ? m_appBar->text() : QString());
+    if (m_shipping)
+        m_shown = SelectKinds::narrowByShipping(m_shown, m_shipping->notSent(), m_shipping->preparing(), m_shipping->sent());
     rebuildBody();
 }
 
@@ -391,10 +421,17 @@ void ActivitySelect::tapRow(int shownIndex)
 
 void ActivitySelect::editRow(int shownIndex)
 {
-    if (!m_kind || m_kind->editScreen.isEmpty() || shownIndex < 0 || shownIndex >= m_shown.size())
+    if (!m_kind || shownIndex < 0 || shownIndex >= m_shown.size()
+        || (m_kind->editScreen.isEmpty() && m_shown.at(shownIndex).editScreen.isEmpty()))
         return;
+    const SelectKinds::Row &row = m_shown.at(shownIndex);
+    openAndReload(row.editScreen.isEmpty() ? m_kind->editScreen : row.editScreen, row.id);
+}
+
+void ActivitySelect::openAndReload(const QString &screen, qint64 id)
+{
     QPointer<ActivitySelect> self(this);
-    ScreenHooks::open(m_kind->editScreen, {{m_kind->editIdColumn, m_shown.at(shownIndex).id}}, [self] {
+    ScreenHooks::open(screen, {{m_kind->editIdColumn, id}}, [self] {
         if (self)
             self->loadData();
     });
@@ -428,20 +465,32 @@ void ActivitySelect::apply()
 
 void ActivitySelect::addNew()
 {
-    if (!m_kind || m_kind->addScreen.isEmpty())
+    if (!m_kind)
+        return;
+    if (m_kind->addOpensTemplateSheet) {
+        _showNewLabelTemplatePicker();
+        return;
+    }
+    if (m_kind->addScreen.isEmpty())
         return;
     QPointer<ActivitySelect> self(this);
     auto answer = std::make_shared<qint64>(0);
     const bool answers = m_kind->addAnswersInSingleMode && !m_opt.is_multi_select;
+    // An editor that gives no id: the newest row stored while it was open answers for it.
+    const QString answerTable = m_kind->addAnswerTable;
+    const QString answerColumn = m_kind->addIdColumn;
+    const qint64 largestBefore = answers && !answerTable.isEmpty() ? SelectKinds::largestLocalId(answerTable) : 0;
     ScreenHooks::Args args{{m_kind->addIdColumn, qint64(0)}};
     // A new variant belongs to the product whose variants are listed.
     if (m_opt.product_id > 0)
         args.insert(QStringLiteral("product_id"), m_opt.product_id);
     if (answers)
         args = ScreenHooks::withResult(args, [answer](const QVariant &v) { *answer = v.toLongLong(); });
-    ScreenHooks::open(m_kind->addScreen, args, [self, answer, answers] {
+    ScreenHooks::open(m_kind->addScreen, args, [self, answer, answers, answerTable, answerColumn, largestBefore] {
         if (!self)
             return;
+        if (answers && *answer <= 0 && !answerTable.isEmpty())
+            *answer = SelectKinds::liveIdAfter(answerTable, answerColumn, largestBefore);
         // An editor left without saving gives no id: the picker stays open.
         if (answers && *answer > 0) {
             const auto pick = self->m_opt.onPick;
@@ -453,6 +502,26 @@ void ActivitySelect::addNew()
         }
         self->loadData();
     });
+}
+
+void ActivitySelect::_showNewLabelTemplatePicker()
+{
+    QList<BottomSheetStruct> rows;
+    const auto entry = [&](const QString &title, const QString &subtitle, MyIcons::Kind icon, const QString &screen) {
+        BottomSheetStruct s;
+        s.title = title + QStringLiteral("\n") + Test::small(subtitle);
+        s.icon = icon;
+        s.onClick = [this, screen] {
+            MyBottomSheet::closeShown();
+            openAndReload(screen, 0);
+        };
+        rows << s;
+    };
+    entry(QStringLiteral("قالب معمولی"), QStringLiteral("چیدمان آمادهٔ نام، قیمت و بارکد"), MyIcons::Kind::ListNumbered,
+          QStringLiteral("ActivityLableSetting"));
+    entry(QStringLiteral("طراحی آزاد لیبل"), QStringLiteral("جابه‌جایی، چرخش و تنظیم مستقل هر مورد"), MyIcons::Kind::Edit,
+          QStringLiteral("ActivityLabelDesigner"));
+    MyBottomSheet(this, rows).show();
 }
 
 void ActivitySelect::openSortMenu()

@@ -15,6 +15,8 @@ class MyCheckBox;
 class MyList;
 class QPushButton;
 class QStackedLayout;
+class ShippingBoxes;
+class TimeRangeBar;
 class QVBoxLayout;
 
 // The generic picker: lists the rows of one kind (SelectKinds), lets the user search and sort
@@ -49,6 +51,8 @@ public:
     void addNew();
     void openSortMenu();
     void chooseSort(const QString &value);
+    // The sheet of the new label template: the profile editor or the free designer.
+    void _showNewLabelTemplatePicker();
 
     // For the tests and the gallery.
     const QList<SelectKinds::Row> &shownRows() const { return m_shown; }
@@ -60,6 +64,8 @@ public:
     MyCheckBox *selectAllBox() const { return m_selectAll; }
     bool showsNoAccess() const { return m_noAccess; }
     bool showsEmptyView() const;
+    TimeRangeBar *timeBar() const { return m_timeBar; }
+    ShippingBoxes *shippingBoxes() const { return m_shipping; }
     QString applyLabel() const;
 
 protected:
@@ -68,6 +74,7 @@ protected:
 private:
     void rebuildBody();
     void close();
+    void openAndReload(const QString &screen, qint64 id);
 
     Options m_opt;
     std::optional<SelectKinds::Kind> m_kind;
@@ -79,6 +86,9 @@ private:
     bool m_closing = false;
 
     MyAppBar *m_appBar = nullptr;
+    QWidget *m_saleHeader = nullptr;
+    TimeRangeBar *m_timeBar = nullptr;
+    ShippingBoxes *m_shipping = nullptr;
     QVBoxLayout *m_body = nullptr;
     QStackedLayout *m_stack = nullptr;
     QWidget *m_listPage = nullptr;

@@ -1,6 +1,7 @@
 #include "lists/screens/ListsScreens.h"
 
 #include "core/ScreenHooks.h"
+#include "lists/RecordSelectKinds.h"
 #include "lists/screens/ActivityLists.h"
 #include "lists/screens/ActivitySelect.h"
 #include "ui/CommonUi.h"
@@ -17,6 +18,7 @@ static QList<qint64> ids(const QVariant &v)
 
 void install()
 {
+    RecordSelectKinds::install();
     ScreenHooks::set(QStringLiteral("ActivityLists"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
         Common::openActivity(new ActivityLists(args.value(QStringLiteral("kind")).toString()), std::move(onClose));
     });

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+// A paper profile of the label printer, as saved in a label template: the `setting_value` of a
+// "paper_preset_…" row is a JSON list of them. Only what the template lists read is known here:
+// the profile's name and whether it carries a free layout of the designer.
+struct MyPaper
+{
+    QString name;
+    QJsonObject json;
+
+    // The profiles of a stored value; empty when it is not a JSON list of objects.
+    static QList<MyPaper> decode(const QString &value);
+    // The profile has a designer layout: "custom_layout" is an object with a non-empty
+    // "elements" list.
+    static bool hasCustomLayout(const MyPaper &paper);
+};

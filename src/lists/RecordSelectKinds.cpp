@@ -1,0 +1,204 @@
+#include "lists/RecordSelectKinds.h"
+
+#include "core/Common.h"
+#include "core/Formater.h"
+#include "core/G.h"
+#include "core/Test.h"
+#include "core/TimeAgo.h"
+#include "db/DB.h"
+#include "db/Settings.h"
+#include "documents/Catalog.h"
+#include "invoice/Buy_Sell.h"
+#include "labels/MyPaper.h"
+#include "treasury/Cheque.h"
+#include "treasury/Cost_Group.h"
+#include "treasury/FundAcc.h"
+
+namespace RecordSelectKinds {
+namespace {
+
+SelectKinds::Loaded loadFundRows(const SelectKinds::Request &request, bool banksOnly)
+{
+    SelectKinds::RowQuery q;
+    q.sql = QStringLiteral("SELECT id, fund_acc_id, name, insert_by_user, deposit, withdrawal FROM fund_acc WHERE remove = 0");
+    if (banksOnly) {
+        q.sql += QStringLiteral(" AND type = ?");
+        q.binds << FundAcc::TYPE_BANK;
+    }
+    q.right = QStringLiteral("view_fund");
+    q.fill = [](SelectKinds::Row &row, const SqlStatement &st) {
+        row.subtitle = fundBalanceText(Common::sum({Test::tDouble(st.text(4)), -Test::tDouble(st.text(5))}));
+    };
+    return SelectKinds::loadRows(q, request);
+}
+
+} // namespace
+
+QString fundBalanceText(double balance)
+{
+    return (balance >= 0 ? QStringLiteral("موجودی: ") : QStringLiteral("کسری: ")) + QLatin1Char(' ')
+        + Formater::formater(balance) + QLatin1Char(' ') + G::currency();
+}
+
+SelectKinds::Row saleRow(qint64 localId, qint64 id, const QString &buyerName, double amount, const QString &dateTime,
+                         qint64 insertMilli, int sendStatus)
+{
+    SelectKinds::Row row;
+    row.storageOrder = localId;
+    row.id = id;
+    row.name = buyerName + QStringLiteral("  |  ") + Formater::formater(amount) + QLatin1Char(' ') + G::currencyParantez();
+    row.subtitle = dateTime + QLatin1Char(' ')
+        + Test::small(QStringLiteral("  (") + Common::timeDifferent(insertMilli) + QLatin1Char(')'));
+    row.shippingState = sendStatus;
+    return row;
+}
+
+SelectKinds::Loaded loadFunds(const SelectKinds::Request &request) { return loadFundRows(request, false); }
+SelectKinds::Loaded loadAccounts(const SelectKinds::Request &request) { return loadFundRows(request, true); }
+
+SelectKinds::Loaded loadCostGroups(const SelectKinds::Request &request)
+{
+    SelectKinds::RowQuery q;
+    q.sql = QStringLiteral("SELECT id, cost_group_id, name, insert_by_user FROM cost_group WHERE remove = 0");
+    q.honoursHidden = false;
+    q.fill = [](SelectKinds::Row &row, const SqlStatement &) { row.hasEdit = true; };
+    return SelectKinds::loadRows(q, request);
+}
+
+SelectKinds::Loaded loadChequeGroups(const SelectKinds::Request &)
+{
+    SelectKinds::Loaded out;
+    const QStringList groups = Cheque::chequeGroups();
+    for (int i = 0; i < groups.size(); ++i) {
+        SelectKinds::Row row;
+        row.id = i + 1;
+        row.storageOrder = i + 1;
+        row.name = groups.at(i);
+        out.rows << row;
+    }
+    return out;
+}
+
+SelectKinds::Loaded loadSales(const SelectKinds::Request &request)
+{
+    // The buyer's name comes with the rows, from one join on the larger of buyer and seller
+    // (the seller of a sale is -1; a sale without buyer joins nothing).
+    SelectKinds::RowQuery q;
+    q.sql = QStringLiteral("SELECT b.id, b.buy_sell_id, COALESCE(p.name, ''), b.insert_by_user, b.amount, b.date_time, "
+                           "b.insert_time_milli, b.send_status FROM (SELECT * FROM buy_sell WHERE remove = 0 AND seller_id = -1")
+        + G::yearQueryBound();
+    q.binds << DB::currentYear();
+    if (request.range.inForce()) {
+        q.sql += QStringLiteral(" AND SUBSTR(date_time, 1, 10) >= ? AND SUBSTR(date_time, 1, 10) <= ?");
+        q.binds << request.range.fromText << request.range.toText;
+    }
+    q.sql += QStringLiteral(") b LEFT JOIN person p ON p.person_id = MAX(b.buyer_id, b.seller_id) AND b.buyer_id <> 0");
+    q.right = QStringLiteral("view_sell");
+    q.fill = [](SelectKinds::Row &row, const SqlStatement &st) {
+        row = saleRow(row.storageOrder, row.id, row.name, Test::tDouble(st.text(4)), st.text(5), st.int64(6),
+                      int(st.int64(7)));
+    };
+    return SelectKinds::loadRows(q, request);
+}
+
+SelectKinds::Loaded loadLabelTemplates(const SelectKinds::Request &request)
+{
+    // instr, not LIKE: LIKE reads the underscores of the key as wildcards.
+    SelectKinds::RowQuery q;
+    q.sql = QStringLiteral("SELECT id, setting_id, '', insert_by_user, setting_value FROM setting "
+                           "WHERE remove = 0 AND instr(setting_key, ?) > 0");
+    q.binds << QStringLiteral("paper_preset_");
+    q.fill = [](SelectKinds::Row &row, const SqlStatement &st) {
+        const QList<MyPaper> papers = MyPaper::decode(st.text(4));
+        row.hasEdit = true;
+        // A value that does not decode has no profile to choose the designer by: the profile
+        // editor opens, which can write a sound one.
+        if (!papers.isEmpty()) {
+            row.name = papers.first().name;
+            row.editScreen = MyPaper::hasCustomLayout(papers.first()) ? QStringLiteral("ActivityLabelDesigner")
+                                                                      : QStringLiteral("ActivityLableSetting");
+        } else {
+            row.editScreen = QStringLiteral("ActivityLableSetting");
+        }
+    };
+    return SelectKinds::loadRows(q, request);
+}
+
+SelectKinds::Loaded loadCatalogs(const SelectKinds::Request &request)
+{
+    SelectKinds::RowQuery q;
+    q.sql = QStringLiteral("SELECT id, catalog_id, title, insert_by_user FROM catalog WHERE remove = 0");
+    q.right = QStringLiteral("catalog");
+    q.anyLevelListsAll = true;
+    return SelectKinds::loadRows(q, request);
+}
+
+void install()
+{
+    SelectKinds::Kind fund;
+    fund.title = QStringLiteral("لیست صندوق و حساب");
+    fund.rowIcon = MyIcons::Kind::Add;
+    fund.picturePrefix = FundAcc::preImageName;
+    fund.load = loadFunds;
+    SelectKinds::set(QStringLiteral("fund_acc"), fund);
+
+    SelectKinds::Kind acc;
+    acc.title = QStringLiteral("لیست حساب‌ها");
+    acc.rowIcon = MyIcons::Kind::Bank;
+    acc.picturePrefix = FundAcc::preImageName;
+    acc.addScreen = QStringLiteral("ActivityAddOrEditAcc");
+    acc.addLabel = QStringLiteral("ثبت حساب بانکی جدید");
+    acc.addIcon = MyIcons::Kind::Add;
+    acc.addIdColumn = FundAcc::ID;
+    acc.load = loadAccounts;
+    SelectKinds::set(QStringLiteral("acc"), acc);
+
+    SelectKinds::Kind costGroup;
+    costGroup.title = QStringLiteral("لیست گروه هزینه");
+    costGroup.rowIcon = MyIcons::Kind::Add;
+    costGroup.picturePrefix = Cost_Group::preImageName;
+    costGroup.addScreen = QStringLiteral("ActivityAddOrEditCostGroup");
+    costGroup.addLabel = QStringLiteral("ثبت گروه هزینه جدید");
+    costGroup.addIcon = MyIcons::Kind::Add;
+    costGroup.addIdColumn = Cost_Group::ID;
+    costGroup.editScreen = QStringLiteral("ActivityAddOrEditCostGroup");
+    costGroup.editIdColumn = Cost_Group::ID;
+    costGroup.editIconThemed = false;
+    costGroup.load = loadCostGroups;
+    SelectKinds::set(QStringLiteral("cost_group"), costGroup);
+
+    SelectKinds::Kind cheques;
+    cheques.title = QStringLiteral("لیست گروه چک");
+    cheques.rowIcon = MyIcons::Kind::Add;
+    cheques.load = loadChequeGroups;
+    SelectKinds::set(QStringLiteral("cheque_groups"), cheques);
+
+    SelectKinds::Kind sales;
+    sales.title = QStringLiteral("لیست فروش‌ها");
+    sales.rowIcon = MyIcons::Kind::Cart;
+    sales.saleFilters = true;
+    sales.load = loadSales;
+    SelectKinds::set(QStringLiteral("sells"), sales);
+
+    SelectKinds::Kind labels;
+    labels.title = QStringLiteral("لیست قالب لیبل");
+    labels.rowIcon = MyIcons::Kind::LongReceipt;
+    labels.addLabel = QStringLiteral("ثبت قالب جدید");
+    labels.addIcon = MyIcons::Kind::Add;
+    labels.addOpensTemplateSheet = true;
+    labels.addScreen = QStringLiteral("ActivityLableSetting");
+    labels.addIdColumn = Settings::ID;
+    labels.editIdColumn = Settings::ID;
+    labels.editIconSize = 15;
+    labels.load = loadLabelTemplates;
+    SelectKinds::set(QStringLiteral("lable_settings"), labels);
+
+    SelectKinds::Kind catalogs;
+    catalogs.title = QStringLiteral("لیست کاتالوگ");
+    catalogs.rowIcon = MyIcons::Kind::ListNumbered;
+    catalogs.picturePrefix = Catalog::preImageName;
+    catalogs.load = loadCatalogs;
+    SelectKinds::set(QStringLiteral("catalog"), catalogs);
+}
+
+} // namespace RecordSelectKinds

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "lists/SelectKinds.h"
+
+// The generic picker's kinds of the treasury ("fund_acc", "acc", "cost_group",
+// "cheque_groups"), the sales ("sells"), the label templates ("lable_settings") and the
+// catalogues ("catalog").
+namespace RecordSelectKinds {
+
+void install();
+
+// The balance line of a cash box or account: "موجودی: " or, below 0, "کسری: ", the balance and
+// the currency.
+QString fundBalanceText(double balance);
+
+// The picture-less row of a sale: the buyer's name, "  |  ", the amount and the currency; the
+// date and its age as the subtitle. `buyerName` is empty for a sale without buyer.
+SelectKinds::Row saleRow(qint64 localId, qint64 id, const QString &buyerName, double amount, const QString &dateTime,
+                         qint64 insertMilli, int sendStatus);
+
+SelectKinds::Loaded loadFunds(const SelectKinds::Request &request);
+SelectKinds::Loaded loadAccounts(const SelectKinds::Request &request);
+SelectKinds::Loaded loadCostGroups(const SelectKinds::Request &request);
+SelectKinds::Loaded loadChequeGroups(const SelectKinds::Request &request);
+SelectKinds::Loaded loadSales(const SelectKinds::Request &request);
+SelectKinds::Loaded loadLabelTemplates(const SelectKinds::Request &request);
+SelectKinds::Loaded loadCatalogs(const SelectKinds::Request &request);
+
+} // namespace RecordSelectKinds
