@@ -4,6 +4,7 @@
 #include "core/TimeRange.h"
 #include "db/SearchEngin.h"
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -17,6 +18,14 @@ class SqlStatement;
 // own kinds; the picker's frame (search, order, selection, add and edit actions) is the same
 // for all of them.
 namespace SelectKinds {
+
+// A small chip drawn above a row's name (a variant's attribute values); a value of the colour
+// attribute carries its colour.
+struct Chip
+{
+    QString text;
+    std::optional<QColor> color;
+};
 
 // One listed row. Texts may hold the inline markup of the text view.
 struct Row
@@ -33,6 +42,7 @@ struct Row
     double balance = 0;
     qint64 storageOrder = 0; // the local row id, for the two storage orders
     std::optional<SearchEngin::Item> prepared; // made at the first search, kept for the next keys
+    QList<Chip> chips;
 };
 
 struct Loaded

@@ -9,10 +9,14 @@ namespace ProductSelectKinds {
 SelectKinds::Loaded loadVariants(const SelectKinds::Request &request)
 {
     // The variants of one product; the caller's hidden ids do not apply to this kind.
-    return SelectKinds::loadNames(
+    SelectKinds::Loaded out = SelectKinds::loadNames(
         QStringLiteral("view_product"),
         QStringLiteral("SELECT id, sku_id, name, insert_by_user FROM sku WHERE remove = 0 AND product_id = ?"), request,
         false, request.productId);
+    for (SelectKinds::Row &row : out.rows)
+        for (const AttributeChip &chip : SKU::getAttributeChips(row.id))
+            row.chips.append({chip.text, chip.color});
+    return out;
 }
 
 SelectKinds::Loaded loadServices(const SelectKinds::Request &request)

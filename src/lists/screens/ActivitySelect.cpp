@@ -178,7 +178,30 @@ void SelectRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     const int subH = hasSub ? (m_kind.subtitleLarge ? 32 : 16) : 0;
     const int detH = hasDetail ? 20 : 0;
     const int nameH = 22;
-    int y = text.top() + std::max(0, (text.height() - nameH - subH - detH) / 2);
+    const int chipsH = row->chips.isEmpty() ? 0 : 20;
+    int y = text.top() + std::max(0, (text.height() - chipsH - nameH - subH - detH) / 2);
+    if (chipsH > 0) {
+        // A variant's values above its name, from the start of the row.
+        QFont f = option.font;
+        f.setPointSizeF(8);
+        p->setFont(f);
+        const QFontMetrics fm(f);
+        int right = text.right();
+        for (const SelectKinds::Chip &chip : row->chips) {
+            const int w = fm.horizontalAdvance(chip.text) + 12;
+            if (right - w < text.left())
+                break;
+            const QRect r(right - w, y + 1, w, chipsH - 4);
+            const QColor fill = chip.color.value_or(MyColors::bg_gray());
+            p->setPen(Qt::NoPen);
+            p->setBrush(fill);
+            p->drawRoundedRect(r, 7, 7);
+            p->setPen(fill.lightnessF() < 0.5 ? QColor(Qt::white) : QColor(Qt::black));
+            p->drawText(r, Qt::AlignCenter, chip.text);
+            right -= w + 4;
+        }
+        y += chipsH;
+    }
     MarkupPainter::paint(p, QRect(text.left(), y, text.width(), nameH), row->name, base);
     y += nameH;
     base.weight = 400;

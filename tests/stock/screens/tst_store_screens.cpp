@@ -11,6 +11,7 @@
 #include "core/TextController.h"
 #include "db/DB.h"
 #include "lists/SelectKinds.h"
+#include "lists/screens/ActivitySelect.h"
 #include "lists/screens/ListsScreens.h"
 #include "product/ProductSelectKinds.h"
 #include "stock/StockSelectKinds.h"
@@ -301,8 +302,14 @@ private slots:
         ProductSelectKinds::install();
         ownStore(60, QStringLiteral("مال من"), account.user);
         ownStore(61, QStringLiteral("مال دیگری"), QStringLiteral("other"));
-        product(70, true);
-        sku(71, 70);
+        put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(70)}, {QStringLiteral("is_advanced_product"), qint64(1)},
+                                        {QStringLiteral("variables"), QStringLiteral("#1#3")}});
+        put(QStringLiteral("sku_attribute"), {{QStringLiteral("sku_attribute_id"), qint64(3)}, {QStringLiteral("name"), QStringLiteral("سایز")}});
+        put(QStringLiteral("sku_value"), {{QStringLiteral("sku_value_id"), qint64(31)}, {QStringLiteral("sku_attribute_id"), qint64(3)},
+                                          {QStringLiteral("name"), QStringLiteral("L")}});
+        put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), qint64(71)}, {QStringLiteral("product_id"), qint64(70)},
+                                    {QStringLiteral("name"), QStringLiteral("قرمز بزرگ")},
+                                    {QStringLiteral("attributes"), QStringLiteral("[{\"a\":1,\"b\":12},{\"a\":3,\"b\":31}]")}});
         sku(72, 70);
         sku(73, 99);
         put(QStringLiteral("service"), {{QStringLiteral("service_id"), qint64(80)}, {QStringLiteral("name"), QStringLiteral("نصب")}});
@@ -324,6 +331,25 @@ private slots:
         // Variants: of the given product only; hidden ids do not apply to them.
         QCOMPARE(ids(load(QStringLiteral("sku"), {71}, 70)), (QList<qint64>{71, 72}));
         QCOMPARE(ids(load(QStringLiteral("service"))), (QList<qint64>{80}));
+        // A variant's row carries its attribute values as chips, in the order of its pairs.
+        for (const SelectKinds::Row &row : load(QStringLiteral("sku"), {}, 70).rows)
+            if (row.id == 71) {
+                QCOMPARE(row.chips.size(), 2);
+                QCOMPARE(row.chips.at(1).text, QStringLiteral("L"));
+                QVERIFY(row.chips.at(0).color.has_value());
+            }
+        for (int theme : {0, 1}) {
+            G::selected_theme_id = theme;
+            ActivitySelect::Options o;
+            o.kind = QStringLiteral("sku");
+            o.product_id = 70;
+            QPointer<ActivitySelect> picker = ActivitySelect::select(o);
+            settle();
+            host.shot(theme ? QStringLiteral("sku_picker_dark") : QStringLiteral("sku_picker_light"));
+            Common::closePage(picker);
+            settle();
+        }
+        G::selected_theme_id = 0;
         QCOMPARE(SelectKinds::find(QStringLiteral("sku"))->addScreen, QStringLiteral("ActivityAddOrEditSKU"));
         QCOMPARE(SelectKinds::find(QStringLiteral("service"))->addLabel, QStringLiteral("ثبت خدمت جدید"));
         QVERIFY(SelectKinds::find(QStringLiteral("store"))->addScreen.isEmpty());
