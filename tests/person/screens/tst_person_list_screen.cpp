@@ -1,3 +1,4 @@
+#include "screens/ScreenHost.h"
 #include "TestAccount.h"
 
 #include "account/Access.h"
@@ -76,8 +77,7 @@ class TestPersonListScreen : public QObject
     TempEnv env;
     int serial = 0;
     std::unique_ptr<TestAccount> acc;
-    std::unique_ptr<QWidget> window;
-    std::unique_ptr<StackedPageNavigator> nav;
+    std::unique_ptr<ScreenHost> host;
 
     qint64 addPerson(const QString &name, const QString &by = {})
     {
@@ -88,9 +88,9 @@ class TestPersonListScreen : public QObject
     }
     ActivityListPerson *openTab(int width = 800)
     {
-        window->resize(width, 600);
+        host->window()->resize(width, 600);
         auto *tab = new ActivityListPerson({}, false);
-        nav->push(tab);
+        host->navigator()->push(tab);
         settle();
         return tab;
     }
@@ -99,17 +99,7 @@ private slots:
     void init()
     {
         acc = std::make_unique<TestAccount>(QStringLiteral("tab_%1").arg(++serial));
-        window = std::make_unique<QWidget>();
-        window->resize(800, 600);
-        auto *l = new QVBoxLayout(window.get());
-        l->setContentsMargins(0, 0, 0, 0);
-        auto *stack = new QStackedWidget;
-        l->addWidget(stack);
-        nav = std::make_unique<StackedPageNavigator>(stack);
-        Common::setHost(window.get(), nav.get());
-        nav->push(new QWidget);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        host = std::make_unique<ScreenHost>();
         ScreenFallback::install();
         ListsScreens::install();
         PersonScreens::install();
@@ -119,9 +109,7 @@ private slots:
     {
         while (MyPopup::closeTopmost())
             settle();
-        Common::setHost(nullptr, nullptr);
-        window.reset();
-        nav.reset();
+        host.reset();
         settle();
         Sync::setStartReportingHandler({});
         Login::setLogAsMarketer(false);
@@ -192,12 +180,12 @@ private slots:
         QCOMPARE(tab->shown().size(), 2);
         tab->addPerson();
         settle();
-        auto *editor = qobject_cast<ActivityAddOrEditPerson *>(nav->top());
+        auto *editor = qobject_cast<ActivityAddOrEditPerson *>(host->navigator()->top());
         QVERIFY(editor);
         editor->field("name")->setText(QStringLiteral("تازه"));
         editor->save();
         settle();
-        QCOMPARE(nav->top(), static_cast<QWidget *>(tab));
+        QCOMPARE(host->navigator()->top(), static_cast<QWidget *>(tab));
         QCOMPARE(tab->shown().first().name, QStringLiteral("تازه"));
     }
 
@@ -424,7 +412,7 @@ private slots:
         tab->togglePersonSelection(a);
         QTest::qWait(250); // past the count's fade
         settle();
-        const QImage img = window->grab().toImage();
+        const QImage img = host->window()->grab().toImage();
         QSet<QRgb> colours;
         for (int y = 0; y < img.height(); y += 7)
             for (int x = 0; x < img.width(); x += 7)

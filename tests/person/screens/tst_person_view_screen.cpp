@@ -1,3 +1,4 @@
+#include "screens/ScreenHost.h"
 #include "NetTestEnv.h"
 #include "../PersonDocs.h"
 
@@ -135,8 +136,7 @@ class TestPersonViewScreen : public QObject
     TempEnv env;
     int serial = 0;
     std::unique_ptr<TestAccount> acc;
-    std::unique_ptr<QWidget> window;
-    std::unique_ptr<StackedPageNavigator> nav;
+    std::unique_ptr<ScreenHost> host;
     QList<Opened> opened;
     QList<QUrl> urls;
 
@@ -153,7 +153,7 @@ class TestPersonViewScreen : public QObject
     {
         ScreenHooks::open(QStringLiteral("ActivityViewPerson"), {{Person::ID, id}});
         settle();
-        return qobject_cast<ActivityViewPerson *>(nav->top());
+        return qobject_cast<ActivityViewPerson *>(host->navigator()->top());
     }
 
     // Waits for the opening recomputation (its second count load raises `view` to 2).
@@ -167,7 +167,7 @@ class TestPersonViewScreen : public QObject
     {
         settle();
         const QString dir = qEnvironmentVariable("KESTROVA_SHOTS");
-        const QImage shot = window->grab().toImage();
+        const QImage shot = host->window()->grab().toImage();
         QVERIFY(!shot.isNull());
         if (!dir.isEmpty())
             shot.save(QStringLiteral("%1/%2.png").arg(dir, name));
@@ -178,7 +178,7 @@ class TestPersonViewScreen : public QObject
     {
         Person_i p = Person::getInstance(id);
         p.person_id = id;
-        ActivityViewPerson::openBottomSheet(window.get(), [this] { ++refreshes; }, p, [this] { ++deletes; });
+        ActivityViewPerson::openBottomSheet(host->window(), [this] { ++refreshes; }, p, [this] { ++deletes; });
         ++sheetOpens;
         settle();
     }
@@ -187,17 +187,7 @@ private slots:
     void init()
     {
         acc = std::make_unique<TestAccount>(QStringLiteral("pview_%1").arg(++serial));
-        window = std::make_unique<QWidget>();
-        window->resize(800, 600);
-        auto *l = new QVBoxLayout(window.get());
-        l->setContentsMargins(0, 0, 0, 0);
-        auto *stack = new QStackedWidget;
-        l->addWidget(stack);
-        nav = std::make_unique<StackedPageNavigator>(stack);
-        Common::setHost(window.get(), nav.get());
-        nav->push(new QWidget);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        host = std::make_unique<ScreenHost>();
         ScreenFallback::install();
         PersonScreens::install();
         opened.clear();
@@ -213,9 +203,7 @@ private slots:
         MyBottomSheet::closeShown();
         while (MyPopup::closeTopmost())
             settle();
-        Common::setHost(nullptr, nullptr);
-        window.reset();
-        nav.reset();
+        host.reset();
         settle();
         Common::setUrlOpener({});
         Login::setLogAsMarketer(false);
