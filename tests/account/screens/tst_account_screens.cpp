@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace signintest;
@@ -402,6 +403,28 @@ private slots:
         QVERIFY(Login::getLoginShopCode() == after.first().shop_code && !after.first().shop_code.isEmpty());
     }
 
+    void pickedPictureGoesWithTheSignUp()
+    {
+        // Bytes whose Base64 holds "+" and "/", as the crop step leaves them in its file.
+        const QByteArray picture = QByteArray::fromHex("fbff3e3f00fb") + StandInServer::samplePicture(60, 60, Qt::blue);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("crop_picked.jpg"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(picture) == picture.size());
+        f.close();
+        auto *screen = new ActivityAddOrEditAccount(false);
+        Common::openActivity(screen);
+        screen->img()->onCropFinished(path, {});
+        typeInto(screen->field(QStringLiteral("storeNameField")), QStringLiteral("با عکس"));
+        typeInto(screen->field(QStringLiteral("userNameField")), QStringLiteral("with_picture"));
+        typeInto(screen->field(QStringLiteral("passwordField")), QStringLiteral("12345"));
+        typeInto(screen->field(QStringLiteral("repeatField")), QStringLiteral("12345"));
+        screen->primaryButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(onMain(), 5000);
+        QVERIFY(server().account(QStringLiteral("with_picture")));
+        QCOMPARE(server().account(QStringLiteral("with_picture"))->picture, picture);
+    }
+
     void screensInBothThemes_data()
     {
         QTest::addColumn<int>("theme");
@@ -477,6 +500,8 @@ private slots:
         QCOMPARE(drive::dialogText(), QStringLiteral("تغییرات ذخیره شد."));
         QCOMPARE(server().account(QStringLiteral("demo"))->storeName, QStringLiteral("نام نو"));
         QCOMPARE(server().account(QStringLiteral("demo"))->mobile, QStringLiteral("09121230000"));
+        // No new picture, no picture field.
+        QVERIFY(!server().requests(Role::Account, QStringLiteral("edit")).last().http.hasField(QStringLiteral("base64string")));
         QCOMPARE(Login::getLoginStoreName(), QStringLiteral("نام نو"));
         QCOMPARE(Login::getAccountsArray().first().storeName, QStringLiteral("نام نو"));
         server().account(QStringLiteral("demo"))->storeName = QStringLiteral("فروشگاه نمونه");
