@@ -428,6 +428,35 @@ private slots:
         QVERIFY(map.drawnTiles() <= 4);
     }
 
+    void aTileOnItsWayShowsTheCoarserOneAtHand()
+    {
+        TileStore &store = TileStore::shared();
+        store.clear();
+        QTRY_COMPARE(store.inFlight(), 0);
+        const TileKey parent{14, 10530, 6451};
+        store.tile(parent);
+        QTRY_VERIFY(!store.cached(parent).isNull());
+        for (int x : {21060, 21061})
+            for (int y : {12902, 12903})
+                net->server().script(StandInServer::Role::Account, QStringLiteral("/tiles/15/%1/%2.png").arg(x).arg(y), 0,
+                                     StandInServer::Reply::stall(1500));
+        MapView::Options o;
+        // The corner the four children of the parent share, in a view that shows only them.
+        o.initialCenter = MapProjection::unproject(QPointF(21061.0 * 256, 12903.0 * 256), 15);
+        o.initialZoom = 15;
+        MapView map(o);
+        map.resize(200, 200);
+        map.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&map));
+        const QImage shown = map.grab().toImage();
+        QCOMPARE(map.gridTiles(), 4);
+        // The parent's upper-left child sits at the view's upper left: the parent's own colour.
+        const QImage parentPicture = store.cached(parent);
+        QCOMPARE(QColor(shown.pixel(20, 20)).rgb(), QColor(parentPicture.pixel(200, 200)).rgb());
+        net->server().clearScripts();
+        store.clear();
+    }
+
     // --- the display ---------------------------------------------------------------------
 
     void displayLinksAndBackToCentre()
