@@ -2,6 +2,7 @@
 
 #include "account/screens/AccountScreens.h"
 #include "account/screens/ActivityLogin.h"
+#include "account/screens/StaffScreens.h"
 #include "fiscal/screens/FiscalScreens.h"
 #include "lists/screens/ActivityCounter.h"
 #include "lists/screens/ListsScreens.h"
@@ -23,6 +24,7 @@ void install(MainWindow *window)
     AccountScreens::install();
     ShellScreens::setLoginPageFactory([] { return new ActivityLogin; });
     ImageScreens::install();
+    StaffScreens::install();
     ToolsScreens::install();
     ListsScreens::install();
     PersonScreens::install();
