@@ -4,8 +4,7 @@
 #include "core/Connectivity.h"
 #include "core/MyColors.h"
 #include "core/ScreenHooks.h"
-#include "documents/BackBuySell.h"
-#include "person/Person.h"
+#include "account/screens/StaffScreens.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyBottomSheet.h"
@@ -56,8 +55,7 @@ private:
 ActivityMarketerList::ActivityMarketerList(QWidget *parent) : ServerPage(parent)
 {
     setObjectName(QStringLiteral("ActivityMarketerList"));
-    BackBuySell::mustUpdate();
-    Person::mustUpdate();
+    StaffScreens::refreshStaleTotals();
     readData();
 }
 

@@ -9,6 +9,8 @@
 #include "account/ServerMessages.h"
 #include "account/screens/ActivityAddOrEditMarketer.h"
 #include "account/screens/ActivityMarketerList.h"
+#include "account/screens/ActivityMessage.h"
+#include "account/screens/ActivitySalesCooperation.h"
 #include "account/screens/StaffScreens.h"
 #include "core/G.h"
 #include "core/Login.h"
@@ -27,6 +29,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -68,6 +72,21 @@ QStringList dialogs()
         out << (t ? drive::labelText(t) : QString()) + u'|' + (x ? x->sourceText() : QString());
     }
     return out;
+}
+
+QString snackText()
+{
+    settle(); // the notice is put up from the event loop
+    QWidget *bar = Common::currentSnackBar();
+    if (!bar)
+        return {};
+    for (MyText *t : bar->findChildren<MyText *>())
+        if (!t->sourceText().isEmpty())
+            return t->sourceText();
+    for (QLabel *l : bar->findChildren<QLabel *>())
+        if (!l->text().isEmpty())
+            return l->text();
+    return {};
 }
 
 QStringList texts(QWidget *root, const QString &name)
@@ -436,6 +455,182 @@ private slots:
         QVERIFY(server().account(QStringLiteral("staff_%1").arg(serial)));
     }
 
+    // ---- messages ----
+
+    void messagesAreListedAndMarkedRead()
+    {
+        const QString user = QStringLiteral("demo");
+        server().addMessage(user, {QStringLiteral("%1").arg(900 + serial), QStringLiteral("اطلاعیه"),
+                                   QStringLiteral("<b>مهم</b><br>راهنما: https://example.com/help"),
+                                   QStringLiteral("2026-12-15 08:05:09")});
+        bool checked = false;
+        ScreenHooks::open(QStringLiteral("ActivityMessage.checkNewMessage"), {}, [&] { checked = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(checked, 8000);
+        QVERIFY(ServerMessages::unreadCount(user) >= 1);
+        ScreenHooks::open(QStringLiteral("ActivityMessage"));
+        auto *screen = top<ActivityMessage>();
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isLoaded(), 8000);
+        QCOMPARE(ServerMessages::unreadCount(user), 0);
+        auto *text = screen->findChildren<QLabel *>(QStringLiteral("messageText")).last();
+        // Shown literally, with the line break and the address as a link.
+        QCOMPARE(text->text(), QStringLiteral("&lt;b&gt;مهم&lt;/b&gt;<br>راهنما: <a href=\"https://example.com/help\">https://example.com/help</a>"));
+        QUrl openedUrl;
+        Common::setUrlOpener([&](const QUrl &u) { openedUrl = u; return true; });
+        emit text->linkActivated(QStringLiteral("https://example.com/help"));
+        settle();
+        Common::setUrlOpener({});
+        QCOMPARE(openedUrl, QUrl(QStringLiteral("https://example.com/help")));
+        QCOMPARE(texts(screen, QStringLiteral("messageDate")).last(), QStringLiteral("1405/09/24 08:05:09"));
+    }
+
+    void messageFailuresEndInTheRetryView_data()
+    {
+        QTest::addColumn<int>("status"); // 0: no answer in time
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("time-out") << 0 << QByteArray() << "پاسخی دریافت نشد. دوباره تلاش کنید.";
+        QTest::newRow("500") << 500 << QByteArray("[]") << "خطا. لطفا دقایقی بعد دوباره تلاش کنید.";
+        QTest::newRow("200, no list") << 200 << QByteArray("{}") << "خطا. لطفا دقایقی بعد دوباره تلاش کنید.";
+    }
+    void messageFailuresEndInTheRetryView()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+        MyPreferences::getPrefrences().setInt(ServerMessages::countKey(QStringLiteral("demo")), 3);
+        server().script(Role::Account, QStringLiteral("readMessages"), 1,
+                        status ? Reply::json(body, status) : Reply::stall(60000));
+        ScreenHooks::open(QStringLiteral("ActivityMessage"));
+        auto *screen = top<ActivityMessage>();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->retryShown(), 30000);
+        QCOMPARE(texts(screen, QStringLiteral("retryText")), QStringList{text});
+        QCOMPARE(ServerMessages::unreadCount(QStringLiteral("demo")), 3);
+        drive::closeDialogs();
+        click(screen->findChild<QWidget *>(QStringLiteral("retryButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isLoaded(), 8000);
+        QCOMPARE(ServerMessages::unreadCount(QStringLiteral("demo")), 0);
+    }
+
+    // ---- referral ----
+
+    ActivitySalesCooperation *openReferral()
+    {
+        ScreenHooks::open(QStringLiteral("ActivitySalesCooperation"));
+        auto *s = top<ActivitySalesCooperation>();
+        [&] { QVERIFY(s); QTRY_VERIFY_WITH_TIMEOUT(s->isLoaded(), 8000); }();
+        settle();
+        return s;
+    }
+
+    void referralWithoutEntriesOrCard()
+    {
+        server().script(Role::Account, QStringLiteral("readTransactions"), 0,
+                        Reply::json("{\"allCash\":1000,\"min_withdraw_money\":0,\"inventCode\":\"x.example/r/1\",\"subUsers\":\"2\"}"));
+        auto *s = openReferral();
+        QVERIFY(s->info().entries.isEmpty());
+        QCOMPARE(s->info().cardState, 0);
+        QVERIFY(s->findChild<QWidget *>(QStringLiteral("emptyUi")) || !texts(s, QString()).filter(QStringLiteral("موردی یافت نشد")).isEmpty());
+        // A minimum of 0: the payout entry does nothing at all.
+        s->requestPayout();
+        QCOMPARE(snackText(), QString());
+        QVERIFY(MyPopup::openDialogs().isEmpty());
+        QVERIFY(server().requests(Role::Account, QStringLiteral("requestPayout")).isEmpty());
+    }
+
+    void cardRegistrationAndPayout()
+    {
+        StandInServer::Referral r;
+        r.allCash = 150000;
+        r.minWithdraw = 100000;
+        r.inventCode = QStringLiteral("https://x.example/r/demo");
+        r.transactions = QJsonDocument::fromJson(R"([{"id":"1","amount":"150000","is_payout":0,"date":"2026-12-01 10:00:00"}])").array();
+        server().setReferral(QStringLiteral("demo"), r);
+        auto *s = openReferral();
+        QCOMPARE(s->findChildren<QWidget *>(QStringLiteral("commissionEntry")).size(), 1);
+        s->requestPayout();
+        QCOMPARE(snackText(), QStringLiteral("شماره کارت ثبت نشده است."));
+
+        s->openSettings();
+        QVERIFY(drive::tapRow(QStringLiteral("اطلاعات حساب بانکی")));
+        auto *dialog = MyPopup::topmost();
+        QVERIFY(dialog && dialog->findChild<QWidget *>(QStringLiteral("cardDialog")));
+        auto *card = dialog->findChild<MyEditText *>(QStringLiteral("cardNumber"));
+        auto *holder = dialog->findChild<MyEditText *>(QStringLiteral("cardHolder"));
+        auto *apply = dialog->findChild<QPushButton *>(QStringLiteral("applyCard"));
+        // 15 digits, and a Luhn failure before the holder is looked at.
+        for (const QString &bad : {QStringLiteral("603799000000000"), QStringLiteral("6037990000000007")}) {
+            card->setText(bad);
+            holder->setText(QString());
+            click(apply);
+            QCOMPARE(snackText(), QStringLiteral("شماره کارت نامعتبر می‌باشد."));
+        }
+        card->setText(QStringLiteral("6037990000000006"));
+        click(apply);
+        QCOMPARE(snackText(), QStringLiteral("نام دارنده حساب الزامی می‌باشد."));
+        QVERIFY(server().requests(Role::Account, QStringLiteral("applyCardInfo")).isEmpty());
+        holder->setText(QStringLiteral("علی رضایی"));
+        click(apply);
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(), QStringLiteral("اطلاعات کارت بانکی با موفقیت ثبت شد."), 8000);
+        QCOMPARE(MyPopup::topmost(), dialog); // the dialog stays open
+        const auto sent = server().requests(Role::Account, QStringLiteral("applyCardInfo")).first().http;
+        QCOMPARE(sent.field(QStringLiteral("cardNum")), card->text());
+        QCOMPARE(sent.field(QStringLiteral("name")), QStringLiteral("علی رضایی"));
+        drive::closeDialogs();
+        QCOMPARE(s->info().cardState, 1);
+        s->requestPayout();
+        QCOMPARE(snackText(), QStringLiteral("شماره کارت شما بررسی نشده است."));
+        QVERIFY(server().requests(Role::Account, QStringLiteral("requestPayout")).isEmpty());
+    }
+
+    void confirmedCardSendsOnePayout_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("success");
+        QTest::newRow("ok") << QByteArray() << true; // the stand-in answers
+        QTest::newRow("error") << QByteArray("error") << false;
+        QTest::newRow("ok and a line break") << QByteArray("ok\n") << false;
+    }
+    void confirmedCardSendsOnePayout()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, success);
+        StandInServer::Referral r;
+        r.allCash = 120000;
+        r.minWithdraw = 100000;
+        r.hasCard = true;
+        r.cardNum = QStringLiteral("6037 9900 0000 0006");
+        r.ownerName = QStringLiteral("علی");
+        r.isAccept = 2;
+        server().setReferral(QStringLiteral("demo"), r);
+        if (!reply.isEmpty())
+            server().script(Role::Account, QStringLiteral("requestPayout"), 0, Reply::text(reply));
+        auto *s = openReferral();
+        s->openSettings();
+        QVERIFY(drive::tapRow(QStringLiteral("درخواست برداشت")));
+        QTRY_COMPARE_WITH_TIMEOUT(server().requests(Role::Account, QStringLiteral("requestPayout")).size(), 1, 8000);
+        const auto sent = server().requests(Role::Account, QStringLiteral("requestPayout")).first().http;
+        QCOMPARE(sent.field(QStringLiteral("amount")), QStringLiteral("120000"));
+        QCOMPARE(sent.field(QStringLiteral("userName")), QStringLiteral("demo"));
+        if (success) {
+            QTRY_COMPARE_WITH_TIMEOUT(dialogs(), QStringList{QStringLiteral("ثبت درخواست برداشت|درخواست شما برای تسویه حساب با موفقیت ثبت شد.")}, 8000);
+            QCOMPARE(server().referral(QStringLiteral("demo")).payouts, QList<qint64>{120000});
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(snackText(), QStringLiteral("ثبت درخواست برداشت با خطا مواجه شد. لطفا دوباره تلاش کنید."), 8000);
+            QVERIFY(MyPopup::openDialogs().isEmpty());
+        }
+        QTest::qWait(100);
+        QCOMPARE(server().requests(Role::Account, QStringLiteral("requestPayout")).size(), 1);
+    }
+
+    void referralLoadFailureClosesTheScreen()
+    {
+        server().script(Role::Account, QStringLiteral("readTransactions"), 0, Reply::text("x", 500));
+        ScreenHooks::open(QStringLiteral("ActivitySalesCooperation"));
+        QTRY_VERIFY_WITH_TIMEOUT(!top<ActivitySalesCooperation>(), 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(drive::dialogTitle(), QStringLiteral("خطا"), 8000);
+    }
+
     void rendersInBothThemes_data()
     {
         QTest::addColumn<int>("theme");
@@ -463,6 +658,24 @@ private slots:
         QVERIFY(e->isWide());
         QVERIFY(drive::keepShot(host->window(), "marketer_edit_wide", theme));
         host->window()->resize(800, 600);
+        Common::closePage(e);
+        ScreenHooks::open(QStringLiteral("ActivityMessage"));
+        QTRY_VERIFY_WITH_TIMEOUT(top<ActivityMessage>()->isLoaded(), 8000);
+        QVERIFY(drive::keepShot(host->window(), "messages", theme));
+        Common::closePage(host->top());
+        StandInServer::Referral r;
+        r.allCash = 250000;
+        r.minWithdraw = 100000;
+        r.inventCode = QStringLiteral("https://example.com/r/demo");
+        r.subUsers = 3;
+        r.transactions = QJsonDocument::fromJson(R"([{"id":"1","amount":"150000","is_payout":0,"date":"2026-11-20 12:00:00"},)"
+                                                 R"({"id":"2","amount":"50000","is_payout":1,"tracking_code":"TR-4411","date":"2026-12-02 09:15:00"}])")
+                             .array();
+        server().setReferral(QStringLiteral("demo"), r);
+        auto *referral = openReferral();
+        QVERIFY(drive::keepShot(host->window(), "referral", theme));
+        referral->openCardDialog();
+        QVERIFY(drive::keepShot(host->window(), "referral_card", theme));
     }
 };
 
