@@ -1,6 +1,7 @@
 // The screens of the gallery that the screen registry does not open on its own: one line each.
 // Pages go in with addPage; dialogs and sheets with add, opened over the page they belong to.
 #include "Gallery.h"
+#include "ScriptedGeolocation.h"
 
 #include "account/screens/ActivityLogin.h"
 #include "account/screens/ActivityMustLogin.h"
@@ -44,6 +45,19 @@ QList<SessionRecord> sampleSessions()
 
 void addProgramScreens()
 {
+    // The map screens with a device position at hand, so the picker shows its circles.
+    add(QStringLiteral("LocationPickerWidget"), [] {
+        ScriptedGeolocation::install();
+        ScreenHooks::open(QStringLiteral("LocationPickerWidget"), {{QStringLiteral("latitude"), 35.7},
+                                                                  {QStringLiteral("longitude"), 51.4},
+                                                                  {QStringLiteral("confirm_text"), QStringLiteral("تایید موقعیت")}});
+    });
+    add(QStringLiteral("LocationDisplay"), [] {
+        ScreenHooks::open(QStringLiteral("LocationDisplay"), {{QStringLiteral("latitude"), 35.6892},
+                                                             {QStringLiteral("longitude"), 51.389},
+                                                             {QStringLiteral("label"), QStringLiteral("علی رضایی")},
+                                                             {QStringLiteral("zoom"), 15}});
+    });
     addPage(QStringLiteral("Splash"), [] { return new Splash; });
     addPage(QStringLiteral("ActivityMustLogin"), [] { return new ActivityMustLogin; });
     addPage(QStringLiteral("ActivityLogin"), [] { return new ActivityLogin; });
