@@ -83,6 +83,12 @@ QImage TileStore::tile(const TileKey &key)
     return {};
 }
 
+QImage TileStore::cached(const TileKey &key) const
+{
+    const QImage *img = m_cache.object(key);
+    return img ? *img : QImage();
+}
+
 bool TileStore::isMissing(const TileKey &key) const
 {
     const auto it = m_missing.constFind(key);

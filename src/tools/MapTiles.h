@@ -47,6 +47,8 @@ public:
     // known to be missing is asked for; `tileReady` tells when it has come.
     QImage tile(const TileKey &key);
     bool isMissing(const TileKey &key) const;
+    // The decoded tile if it is at hand, without asking for it.
+    QImage cached(const TileKey &key) const;
     // Tiles waiting for their turn that no map shows any more are dropped from the queue.
     void keepOnly(const QSet<TileKey> &wanted);
 

@@ -162,6 +162,9 @@ void MapView::paintTiles(QPainter &p)
         if (img.isNull()) {
             paintGridCell(p, cell);
             ++m_grid;
+            // While it comes, a coarser tile at hand stands in for it, enlarged.
+            if (configured && !store.isMissing(key))
+                paintStandIn(p, store, key, cell);
         } else {
             // A hair wider, so no seam shows between tiles at fractional zooms.
             p.drawImage(cell.adjusted(0, 0, 0.5 / scale, 0.5 / scale), img);
@@ -171,6 +174,21 @@ void MapView::paintTiles(QPainter &p)
     p.restore();
     if (configured)
         store.keepOnly(wanted);
+}
+
+void MapView::paintStandIn(QPainter &p, TileStore &store, const TileKey &key, const QRectF &cell) const
+{
+    constexpr int kLevelsUp = 4;
+    for (int up = 1; up <= kLevelsUp && up <= key.z; ++up) {
+        const TileKey parent{key.z - up, key.x >> up, key.y >> up};
+        const QImage img = store.cached(parent);
+        if (img.isNull())
+            continue;
+        const int part = MapProjection::kTileSize >> up;
+        const QRect source((key.x - (parent.x << up)) * part, (key.y - (parent.y << up)) * part, part, part);
+        p.drawImage(cell, img, source);
+        return;
+    }
 }
 
 void MapView::paintCircles(QPainter &p)

@@ -89,6 +89,7 @@ protected:
 private:
     void paintTiles(QPainter &p);
     void paintGridCell(QPainter &p, const QRectF &cell) const;
+    void paintStandIn(QPainter &p, TileStore &store, const TileKey &key, const QRectF &cell) const;
     void paintCircles(QPainter &p);
     void dragTo(const QPointF &pos);
     void zoomAbout(double zoom, const QPointF &pos, bool hasGesture);

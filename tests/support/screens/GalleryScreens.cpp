@@ -45,12 +45,11 @@ QList<SessionRecord> sampleSessions()
 
 void addProgramScreens()
 {
-    // The map screens with a device position at hand, so the picker shows its circles.
+    // The map screens with a device position at hand: the picker moves there and shows its
+    // circles under the marker.
     add(QStringLiteral("LocationPickerWidget"), [] {
         ScriptedGeolocation::install();
-        ScreenHooks::open(QStringLiteral("LocationPickerWidget"), {{QStringLiteral("latitude"), 35.7},
-                                                                  {QStringLiteral("longitude"), 51.4},
-                                                                  {QStringLiteral("confirm_text"), QStringLiteral("تایید موقعیت")}});
+        ScreenHooks::open(QStringLiteral("LocationPickerWidget"), {{QStringLiteral("confirm_text"), QStringLiteral("تایید موقعیت")}});
     });
     add(QStringLiteral("LocationDisplay"), [] {
         ScreenHooks::open(QStringLiteral("LocationDisplay"), {{QStringLiteral("latitude"), 35.6892},

@@ -348,6 +348,115 @@ private slots:
         QCOMPARE(gestures.last(), false);
     }
 
+    void flingCarriesOnAndStops()
+    {
+        MapView::Options o;
+        o.initialCenter = {35.7, 51.4};
+        o.initialZoom = 12;
+        int gestures = 0;
+        o.onPositionChanged = [&](const MapCamera &, bool g) { gestures += g ? 1 : 0; };
+        MapView map(o);
+        map.resize(400, 400);
+        map.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&map));
+        // A quick stroke let go while moving.
+        mouse(&map, QEvent::MouseButtonPress, QPointF(300, 200), Qt::LeftButton);
+        for (int i = 1; i <= 5; ++i) {
+            QTest::qWait(10);
+            mouse(&map, QEvent::MouseMove, QPointF(300 - 30 * i, 200), Qt::LeftButton);
+        }
+        mouse(&map, QEvent::MouseButtonRelease, QPointF(150, 200), Qt::NoButton);
+        const double released = map.camera().center.longitude;
+        const int during = gestures;
+        QTRY_VERIFY(map.camera().center.longitude > released + 1e-4);
+        QVERIFY(gestures > during);
+        // It slows down and comes to rest.
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+            const double a = map.camera().center.longitude;
+            QTest::qWait(60);
+            return a == map.camera().center.longitude;
+        }()), 5000);
+
+        // With dragging off the map stays where it is.
+        MapView::Options still = o;
+        still.drag = false;
+        MapView fixed(still);
+        fixed.resize(400, 400);
+        fixed.show();
+        drag(&fixed, QPointF(300, 200), QPointF(100, 100));
+        QVERIFY(near(fixed.camera().center, fixed.options().initialCenter));
+    }
+
+    void doubleClickAndDragZooms()
+    {
+        MapView::Options o;
+        o.initialCenter = {35.7, 51.4};
+        o.initialZoom = 10;
+        MapView map(o);
+        map.resize(400, 400);
+        map.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&map));
+        const QPointF at(200, 150);
+        mouse(&map, QEvent::MouseButtonPress, at, Qt::LeftButton);
+        mouse(&map, QEvent::MouseButtonRelease, at, Qt::NoButton);
+        mouse(&map, QEvent::MouseButtonPress, at, Qt::LeftButton);
+        mouse(&map, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+        // Down by 120 pixels zooms in one level, and letting go adds no double-click zoom.
+        for (int i = 1; i <= 6; ++i)
+            mouse(&map, QEvent::MouseMove, at + QPointF(0, 20 * i), Qt::LeftButton);
+        mouse(&map, QEvent::MouseButtonRelease, at + QPointF(0, 120), Qt::NoButton);
+        QVERIFY(std::abs(map.camera().zoom - 11) < 1e-9);
+    }
+
+    void aboveZoom19TilesAreEnlarged()
+    {
+        TileStore::shared().clear();
+        QTRY_COMPARE(TileStore::shared().inFlight(), 0);
+        net->server().clearLog();
+        MapView::Options o;
+        o.initialCenter = {35.6892, 51.389};
+        o.initialZoom = 20;
+        MapView map(o);
+        map.resize(300, 300);
+        map.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&map));
+        QTRY_VERIFY_WITH_TIMEOUT((map.repaint(), map.drawnTiles() > 0 && map.gridTiles() == 0), 10000);
+        QVERIFY(!net->server().requests().isEmpty());
+        for (const auto &r : net->server().requests())
+            QVERIFY2(r.http.path.startsWith(QStringLiteral("/tiles/19/")), qPrintable(r.http.path));
+        // A 300-pixel view at zoom 20 shows level-19 tiles twice their size: a few of them.
+        QVERIFY(map.drawnTiles() <= 4);
+    }
+
+    void aTileOnItsWayShowsTheCoarserOneAtHand()
+    {
+        TileStore &store = TileStore::shared();
+        store.clear();
+        QTRY_COMPARE(store.inFlight(), 0);
+        const TileKey parent{14, 10530, 6451};
+        store.tile(parent);
+        QTRY_VERIFY(!store.cached(parent).isNull());
+        for (int x : {21060, 21061})
+            for (int y : {12902, 12903})
+                net->server().script(StandInServer::Role::Account, QStringLiteral("/tiles/15/%1/%2.png").arg(x).arg(y), 0,
+                                     StandInServer::Reply::stall(1500));
+        MapView::Options o;
+        // The corner the four children of the parent share, in a view that shows only them.
+        o.initialCenter = MapProjection::unproject(QPointF(21061.0 * 256, 12903.0 * 256), 15);
+        o.initialZoom = 15;
+        MapView map(o);
+        map.resize(200, 200);
+        map.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&map));
+        const QImage shown = map.grab().toImage();
+        QCOMPARE(map.gridTiles(), 4);
+        // The parent's upper-left child sits at the view's upper left: the parent's own colour.
+        const QImage parentPicture = store.cached(parent);
+        QCOMPARE(QColor(shown.pixel(20, 20)).rgb(), QColor(parentPicture.pixel(200, 200)).rgb());
+        net->server().clearScripts();
+        store.clear();
+    }
+
     // --- the display ---------------------------------------------------------------------
 
     void displayLinksAndBackToCentre()
