@@ -15,6 +15,7 @@
 #include "core/InstallSettings.h"
 #include "core/MyColors.h"
 #include "core/S.h"
+#include "core/ScreenHooks.h"
 #include "db/LOAD_DB.h"
 #include "db/TableRegistry.h"
 #include "schema/DBHelper.h"
@@ -536,6 +537,23 @@ private slots:
         QCOMPARE(view->verifyButton()->text(), QStringLiteral("تایید شماره موبایل"));
         QTRY_COMPARE(server().requests(Role::Account, QStringLiteral("getAccountStatus")).size(), 1);
         QVERIFY(server().requests(Role::Account, QStringLiteral("readMyAccount")).first().http.multipart);
+
+        // The owner's sheet: sessions and the sales cooperation (opened by its name).
+        QString opened;
+        ScreenHooks::set(QStringLiteral("ActivitySalesCooperation"),
+                         [&](const ScreenHooks::Args &, std::function<void()>) { opened = QStringLiteral("cooperation"); });
+        view->openBottomSheet();
+        drive::settle();
+        QCOMPARE(sheetRows(), (QStringList{QStringLiteral("ویرایش اطلاعات حساب کاربری"), QStringLiteral("نشست‌های فعال"),
+                                           QStringLiteral("همکاری در فروش"), QStringLiteral("خروج از حساب کاربری")}));
+        QVERIFY(tapSheetRow(QStringLiteral("همکاری در فروش")));
+        QCOMPARE(opened, QStringLiteral("cooperation"));
+        view->openBottomSheet();
+        drive::settle();
+        QVERIFY(tapSheetRow(QStringLiteral("نشست‌های فعال")));
+        QTRY_VERIFY(host->top<ActivitySessions>());
+        Common::closePage(top());
+        QTRY_VERIFY(host->top<ActivityViewAccount>());
 
         // The ownership question, then the verification screen.
         view->verifyButton()->click();
