@@ -7,6 +7,7 @@
 #include "core/Test.h"
 #include "core/Markup.h"
 #include "core/UrlCheck.h"
+#include "ui/AssetPicture.h"
 #include "ui/MyNavi.h"
 #include "ui/MyBtn.h"
 #include "ui/MyNaviPages.h"
@@ -24,7 +25,6 @@
 #include <QProgressBar>
 #include <QPointer>
 #include <QShortcut>
-#include <QSvgRenderer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -44,14 +44,7 @@ QLabel *picture(const QString &name, int height)
 {
     auto *l = new QLabel;
     l->setAlignment(Qt::AlignCenter);
-    QSvgRenderer r(QStringLiteral(":/assets/images/") + name + QStringLiteral(".svg"));
-    QPixmap pm(height, height);
-    pm.fill(Qt::transparent);
-    if (r.isValid()) {
-        QPainter p(&pm);
-        r.render(&p);
-    }
-    l->setPixmap(pm);
+    l->setPixmap(AssetPicture::toHeight(QStringLiteral("assets/images/") + name + QStringLiteral(".png"), height));
     l->setFixedHeight(height);
     return l;
 }

@@ -1,11 +1,10 @@
 #include "account/Access.h"
 
+#include "ui/AssetPicture.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
 
 #include <QLabel>
-#include <QPainter>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 namespace Access {
@@ -25,14 +24,7 @@ QWidget *noPermissionUiSmall()
     col->addStretch(1);
     auto *picture = new QLabel;
     picture->setAlignment(Qt::AlignCenter);
-    QPixmap pm(180, 180);
-    pm.fill(Qt::transparent);
-    QSvgRenderer r(QStringLiteral(":/assets/images/no_permission.svg"));
-    if (r.isValid()) {
-        QPainter p(&pm);
-        r.render(&p);
-    }
-    picture->setPixmap(pm);
+    picture->setPixmap(AssetPicture::toHeight(QStringLiteral("assets/images/no_permission.png"), 180));
     picture->setFixedHeight(180);
     col->addWidget(picture, 0, Qt::AlignHCenter);
     MyText::Options o;

@@ -3,6 +3,7 @@
 #include "account/MobileVerification.h"
 #include "core/ConnectionErrors.h"
 #include "core/MyColors.h"
+#include "ui/AssetPicture.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyBtn.h"
@@ -73,9 +74,7 @@ ActivityVerify::ActivityVerify(QWidget *parent) : QWidget(parent)
     // The envelope is white: it sits on a disc of the primary colour in both themes.
     auto *picture = new QLabel;
     picture->setObjectName(QStringLiteral("verifyPicture"));
-    const QPixmap sms(QStringLiteral(":/assets/images/sms.png"));
-    if (!sms.isNull())
-        picture->setPixmap(sms.scaledToHeight(70, Qt::SmoothTransformation));
+    picture->setPixmap(AssetPicture::toHeight(QStringLiteral("assets/images/sms.png"), 70));
     picture->setAlignment(Qt::AlignCenter);
     picture->setFixedSize(130, 130);
     picture->setStyleSheet(QStringLiteral("#verifyPicture{background:%1;border-radius:65px;}").arg(MyColors::color_primary().name()));

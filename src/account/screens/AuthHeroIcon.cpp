@@ -1,36 +1,16 @@
 #include "account/screens/AuthHeroIcon.h"
 
 #include "core/MyColors.h"
+#include "ui/AssetPicture.h"
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
-#include <QSvgRenderer>
-
-namespace {
-QPixmap loadAsset(const QString &asset, int size)
-{
-    QPixmap pm(QStringLiteral(":/") + asset);
-    if (!pm.isNull())
-        return pm;
-    QString svg = asset;
-    svg.replace(QRegularExpression(QStringLiteral("\\.png$")), QStringLiteral(".svg"));
-    QSvgRenderer r(QStringLiteral(":/") + svg);
-    if (!r.isValid())
-        return {};
-    QPixmap out(size, size);
-    out.fill(Qt::transparent);
-    QPainter p(&out);
-    r.render(&p);
-    return out;
-}
-} // namespace
 
 AuthHeroIcon::AuthHeroIcon(const QString &asset, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("authHero"));
     setFixedHeight(120);
-    m_picture = loadAsset(asset, 200);
+    m_picture = AssetPicture::toHeight(asset, 200);
 }
 
 void AuthHeroIcon::paintEvent(QPaintEvent *)

@@ -2,6 +2,7 @@
 
 #include "core/MyColors.h"
 #include "ui/AppFonts.h"
+#include "ui/AssetPicture.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,9 +22,7 @@ DashboardAddOnTile::DashboardAddOnTile(const QString &title, const QString &desc
     disc->setFixedSize(48, 48);
     disc->setAlignment(Qt::AlignCenter);
     disc->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 24px; }").arg(color.name()));
-    const QPixmap px(QStringLiteral(":/assets/images/") + picture + QStringLiteral(".png"));
-    if (!px.isNull())
-        disc->setPixmap(px.scaledToHeight(28, Qt::SmoothTransformation));
+    disc->setPixmap(AssetPicture::toHeight(QStringLiteral("assets/images/") + picture + QStringLiteral(".png"), 28));
     h->addWidget(disc, 0, Qt::AlignTop);
     auto *col = new QVBoxLayout;
     col->setSpacing(2);

@@ -4,9 +4,10 @@
 #include "core/IntroPassword.h"
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
-#include "ui/AppFonts.h"
+#include "ui/AssetPicture.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBtn.h"
+#include "ui/MyText.h"
 #include "ui/PageNavigator.h"
 
 #include <QKeyEvent>
@@ -47,16 +48,17 @@ ActivityPassword::ActivityPassword(std::function<void()> onSuccess, bool cancela
     auto *v = new QVBoxLayout(column);
     v->addStretch();
     auto *picture = new QLabel(column);
-    const QPixmap image(QStringLiteral(":/assets/images/no_permission.png"));
-    if (!image.isNull())
-        picture->setPixmap(image.scaledToHeight(180, Qt::SmoothTransformation));
+    picture->setObjectName(QStringLiteral("passwordPicture"));
+    picture->setPixmap(AssetPicture::toHeight(QStringLiteral("assets/images/no_permission.png"), 180));
     picture->setAlignment(Qt::AlignCenter);
     v->addWidget(picture);
     v->addSpacing(30);
-    auto *title = new QLabel(QStringLiteral("لطفا رمز ورود را وارد کنید"), column);
+    MyText::Options to;
+    to.bold = true;
+    to.size = 16;
+    to.align = Qt::AlignCenter;
+    auto *title = new MyText(QStringLiteral("لطفا رمز ورود را وارد کنید"), to, column);
     title->setObjectName(QStringLiteral("passwordTitle"));
-    title->setFont(AppFonts::font(16, true));
-    title->setAlignment(Qt::AlignCenter);
     v->addWidget(title);
     v->addSpacing(30);
 

@@ -6,6 +6,7 @@
 #include "shell/ShutdownHooks.h"
 #include "shell/StartupState.h"
 #include "shell/screens/MainWindow.h"
+#include "ui/AssetPicture.h"
 #include "ui/MyNavi.h"
 #include "ui/AppFonts.h"
 #include "ui/MyPopup.h"
@@ -109,9 +110,7 @@ Splash::Splash(QWidget *parent)
 
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("splashPicture"));
-    const QPixmap logo(QStringLiteral(":/assets/images/kestrova.png"));
-    if (!logo.isNull())
-        picture->setPixmap(logo.scaledToWidth(140, Qt::SmoothTransformation));
+    picture->setPixmap(AssetPicture::toWidth(QStringLiteral("assets/images/kestrova.png"), 140));
     picture->setAlignment(Qt::AlignCenter);
     column->addWidget(picture, 0, Qt::AlignHCenter);
     column->addSpacing(20);

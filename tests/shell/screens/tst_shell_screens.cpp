@@ -2,6 +2,7 @@
 #include "core/G.h"
 #include "core/InstallSettings.h"
 #include "core/Login.h"
+#include "core/MyColors.h"
 #include "core/MyPreferences.h"
 #include "core/SyncHooks.h"
 #include "db/DB.h"
@@ -50,6 +51,9 @@ private slots:
     void closingAsksAndYesDisposesFirst();
     void passwordScreenAtStart();
     void passwordCellsTypeBackspaceAndPaste();
+    void passwordScreenShowsItsPicture_data();
+    void passwordScreenShowsItsPicture();
+    void requestPassGuardsTheOperation();
     void mainScreenTabsAndFlags();
     void twoBackRequestsWithinTwoSecondsLeave();
     void drawerRefusesSwitchingWhileSyncing();
@@ -267,6 +271,65 @@ void tst_ShellScreens::passwordCellsTypeBackspaceAndPaste()
     QGuiApplication::clipboard()->setText(QStringLiteral("1234"));
     QTest::keyClick(code->cell(0), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(succeeded, 1);
+}
+
+void tst_ShellScreens::passwordScreenShowsItsPicture_data()
+{
+    QTest::addColumn<int>("theme");
+    QTest::newRow("light") << 0;
+    QTest::newRow("dark") << 1;
+}
+
+void tst_ShellScreens::passwordScreenShowsItsPicture()
+{
+    QFETCH(int, theme);
+    G::selected_theme_id = theme;
+    ActivityPassword screen([] {}, false);
+    screen.resize(400, 700);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    auto *picture = screen.findChild<QLabel *>(QStringLiteral("passwordPicture"));
+    QVERIFY(picture);
+    QCOMPARE(picture->pixmap().height(), 180);
+    // Painted, not only loaded: the picture's area holds more than the background.
+    const QRect at(picture->mapTo(&screen, QPoint(0, 0)), picture->size());
+    const QImage shot = screen.grab().toImage().copy(at);
+    const QRgb background = MyColors::bg_gray().rgb();
+    int painted = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            painted += shot.pixel(x, y) != background;
+    QVERIFY2(painted > shot.width() * shot.height() / 20, qPrintable(QString::number(painted)));
+}
+
+void tst_ShellScreens::requestPassGuardsTheOperation()
+{
+    seedAccount(QStringLiteral("shop1"));
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(mainScreen(), 20000);
+    int ran = 0;
+    ActivityPassword::requestPass([&ran] { ++ran; }); // no password: at once, nothing opens
+    QCOMPARE(ran, 1);
+    QVERIFY(mainScreen());
+
+    MyPreferences::setString(QStringLiteral("intro_pass"), QStringLiteral("1234"));
+    ActivityPassword::requestPass([&ran] { ++ran; });
+    ActivityPassword *screen = nullptr;
+    QTRY_VERIFY((screen = qobject_cast<ActivityPassword *>(MyNavi::navi()->top())));
+    QVERIFY(screen->cancelButton());
+    QCOMPARE(screen->cancelButton()->text(), QStringLiteral("لغو"));
+    screen->cancelButton()->click();
+    QTRY_VERIFY(mainScreen());
+    QCOMPARE(ran, 1); // cancelled: the guarded operation does not run
+
+    ActivityPassword::requestPass([&ran] { ++ran; });
+    QTRY_VERIFY((screen = qobject_cast<ActivityPassword *>(MyNavi::navi()->top())));
+    QTest::keyClicks(screen->codeField(), QStringLiteral("4321"));
+    QCOMPARE(ran, 1);
+    QTest::keyClicks(screen->codeField(), QStringLiteral("1234"));
+    QCOMPARE(ran, 2);
+    QTRY_VERIFY(mainScreen());
+    QCOMPARE(MyNavi::navi()->depth(), 1);
 }
 
 void tst_ShellScreens::mainScreenTabsAndFlags()
