@@ -15,6 +15,9 @@ QUrl loginScriptUrl(const QString &host)
 RequestFields signInParams()
 {
     RequestFields p = Common::params();
+    // These three belong to the account signed in now, and a sign-in speaks for another one
+    // (adding an account, or the same user on another server): sending them would hand the
+    // current shop's code and token to whatever server the user typed, so they go empty.
     p.insert(QStringLiteral("shop_code"), QString());
     p.insert(QStringLiteral("token"), QString());
     p.insert(QStringLiteral("server"), QString());

@@ -149,7 +149,8 @@ void ErrorReporter::startSend()
     RequestOptions opt;
     opt.timeoutMs = timeoutMs();
     CustomHttpClient::postForm(url, fields, this, [this, text](const HttpReply &r) {
-        // A newer report stored while this one was on its way must stay until it is sent.
+        // Cleared only when the stored text is still the one sent: a newer report stored while
+        // this one was on its way must stay until it is sent itself.
         if (r.isOk() && MyPreferences::getString(kPref).trimmed() == text)
             MyPreferences::setString(kPref, QString());
         m_sending = false;

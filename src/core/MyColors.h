@@ -47,7 +47,8 @@ QColor sub_group();
 QColor colorFromHex(const QString &hex);
 
 // The colour's ARGB value as 8 lower-case hexadecimal digits, zeros in front kept
-// ("0a3159e6"), so colorFromHex reads back the same alpha.
+// ("0a3159e6"): without them a colour whose alpha is below 0x10 would give fewer digits,
+// which colorFromHex cannot read back as the same colour.
 QString colorToHex(const QColor &color);
 
 // The colour as a style-sheet value, alpha kept ("#1e3159e6").

@@ -255,8 +255,9 @@ void DB::update(const QString &table, const KeyValues &valuesIn, const KeyValues
 
     execUpdate(table, *t, values, conditions);
 
-    // Rows written from server data keep their fetch time, so pictures changed on another
-    // device are still fetched.
+    // Only the user's own writes stamp the picture's fetch time: a row written from server data
+    // keeps its old one, so a picture changed on another device is still seen as newer and
+    // fetched.
     if (byUser && g_imageFetch) {
         const QString idColumn = table + QStringLiteral("_id");
         for (const KeyValue &kv : conditions) {

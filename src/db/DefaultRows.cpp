@@ -44,6 +44,9 @@ Outcome ensureSingleLiveRow(const QString &table, const QString &idColumn, qint6
         insert();
         outcome = Outcome::Inserted;
     } else if (rows.size() > 1) {
+        // Deleting every copy and adding the row afresh would lose what the user set on it
+        // (the first year's dates, the cash fund's name) and its creation time; the newest
+        // live copy already is the row, so only the older copies go.
         SqlStatement del = c.prepare(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id = ?"));
         for (qsizetype i = 1; i < rows.size(); ++i) {
             del.bind(1, rows[i]);
