@@ -2,6 +2,8 @@
 
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
+#include "ui/AssetPicture.h"
+#include "ui/MyText.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -21,29 +23,21 @@ MyGrid::MyGrid(const QString &title, const QString &description, const QString &
     row->setSpacing(4);
     auto *pic = new QLabel(this);
     pic->setFixedWidth(24);
-    const QPixmap px(QStringLiteral(":/assets/images/") + assetName + QStringLiteral(".png"));
-    if (!px.isNull())
-        pic->setPixmap(px.scaledToWidth(24, Qt::SmoothTransformation));
+    pic->setPixmap(AssetPicture::toWidth(QStringLiteral("assets/images/") + assetName + QStringLiteral(".png"), 24));
     row->addWidget(pic, 0, Qt::AlignTop);
     auto *col = new QVBoxLayout;
     // Sizes in pixels: the tile is laid out on a pixel grid (two of them fill 350 pixels).
-    auto *t = new QLabel(title, this);
-    QFont tf = t->font();
-    tf.setBold(true);
-    tf.setPixelSize(16);
-    t->setFont(tf);
-    QPalette tp = t->palette();
-    tp.setColor(QPalette::WindowText, MyColors::text_black());
-    t->setPalette(tp);
-    col->addWidget(t);
-    m_desc = new QLabel(QString(description).replace(u'-', u'\n'), this);
-    QFont df = m_desc->font();
-    df.setPixelSize(11);
-    m_desc->setFont(df);
-    QPalette dp = m_desc->palette();
-    dp.setColor(QPalette::WindowText, MyColors::text_gray());
-    m_desc->setPalette(dp);
-    m_desc->setWordWrap(true);
+    // Texts go through MyText so that they follow the font-size step and the digit choice.
+    MyText::Options to;
+    to.size = 16;
+    to.bold = true;
+    to.align = Qt::AlignLeading;
+    col->addWidget(new MyText(title, to, this));
+    MyText::Options dopt;
+    dopt.size = 11;
+    dopt.color = MyColors::text_gray();
+    dopt.align = Qt::AlignLeading;
+    m_desc = new MyText(QString(description).replace(u'-', u'\n'), dopt, this);
     col->addWidget(m_desc);
     row->addLayout(col, 1);
     if (!shortcut.isEmpty()) {
@@ -56,12 +50,11 @@ MyGrid::MyGrid(const QString &title, const QString &description, const QString &
         auto *bl = new QVBoxLayout(m_badge);
         bl->setContentsMargins(4, 2, 4, 2);
         bl->setSpacing(0);
-        auto *key = new QLabel(shortcut, m_badge); // Latin, as printed on the key
-        key->setStyleSheet(QStringLiteral("color:%1;").arg(MyColors::text_black().name()));
-        QFont kf = key->font();
-        kf.setPixelSize(10);
-        key->setFont(kf);
-        key->setAlignment(Qt::AlignCenter);
+        MyText::Options ko;
+        ko.size = 10;
+        ko.showOnlyEng = true; // as printed on the key
+        ko.align = Qt::AlignCenter;
+        auto *key = new MyText(shortcut, ko, m_badge);
         bl->addWidget(key);
         auto *kb = new QLabel(m_badge);
         kb->setObjectName(QStringLiteral("keyboardMark"));

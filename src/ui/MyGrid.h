@@ -5,7 +5,7 @@
 
 #include <functional>
 
-class QLabel;
+class MyText;
 
 // One tile of the dashboard's action grid: picture, bold title, description ("-" breaks the
 // line), an optional shortcut badge, a coloured stripe; a tap runs the action.
@@ -16,7 +16,7 @@ public:
     MyGrid(const QString &title, const QString &description, const QString &assetName, const QString &shortcut,
            const QColor &color, std::function<void()> onTap, QWidget *parent = nullptr);
 
-    QLabel *descriptionLabel() const { return m_desc; }
+    MyText *descriptionLabel() const { return m_desc; }
     QWidget *shortcutBadge() const { return m_badge; }
 
 protected:
@@ -27,6 +27,6 @@ protected:
 private:
     QColor m_color;
     std::function<void()> m_onTap;
-    QLabel *m_desc = nullptr;
+    MyText *m_desc = nullptr;
     QWidget *m_badge = nullptr;
 };

@@ -4,6 +4,8 @@
 
 #include <QColor>
 #include <QLabel>
+
+class QPainter;
 #include <optional>
 
 struct MyTextOptions
@@ -49,11 +51,23 @@ public:
 
     QString faEn(const QString &text) const;
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     void applyLineLimit();
+    // The plain path lays its lines out itself, each line `height` times the font size high:
+    // a label would give every line the font's own height.
+    bool paintsPlainLines() const;
+    qreal lineHeight() const;
+    // The height of the shown text laid out in `width`; draws it too when given a painter.
+    qreal layOutPlain(qreal width, QPainter *painter = nullptr, const QRectF &box = {}) const;
 
     QString m_source;
     Options m_opt;

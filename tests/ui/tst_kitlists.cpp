@@ -9,6 +9,7 @@
 #include "ui/MyTableRow.h"
 #include "ui/MyTag.h"
 #include "ui/MyTagSelector.h"
+#include "ui/MyText.h"
 
 #include <QApplication>
 #include <QClipboard>
