@@ -694,6 +694,42 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         }
         break;
     }
+    case K::DashboardCustomize:
+    case K::DashboardCustomizeFilled: {
+        // Three panes and a plus in the fourth corner.
+        QPainterPath &panes = kind == K::DashboardCustomizeFilled ? g.fill : s;
+        panes.addRoundedRect(QRectF(3.5, 3.5, 7.5, 7.5), 1.2, 1.2);
+        panes.addRoundedRect(QRectF(13, 3.5, 7.5, 7.5), 1.2, 1.2);
+        panes.addRoundedRect(QRectF(3.5, 13, 7.5, 7.5), 1.2, 1.2);
+        polyline(s, {{16.75, 13}, {16.75, 20.5}});
+        polyline(s, {{13, 16.75}, {20.5, 16.75}});
+        break;
+    }
+    case K::PeopleFilled:
+        // The two figures of People, solid.
+        g.fill.addEllipse(QPointF(9, 8), 3.8, 3.8);
+        g.fill.moveTo(2, 20.5);
+        g.fill.cubicTo(2, 15.2, 5.2, 13, 9, 13);
+        g.fill.cubicTo(12.8, 13, 16, 15.2, 16, 20.5);
+        g.fill.closeSubpath();
+        g.fill.addEllipse(QPointF(16.5, 7.5), 3, 3);
+        g.fill.moveTo(16.8, 12);
+        g.fill.cubicTo(19.8, 12.2, 22, 14.6, 22, 20.5);
+        g.fill.lineTo(17.2, 20.5);
+        g.fill.cubicTo(17.2, 16.8, 16.2, 14.2, 14.6, 12.8);
+        g.fill.closeSubpath();
+        break;
+    case K::StoreFilled: {
+        // The shop front of Store, solid, with the door left open.
+        g.fill.addPolygon(QPolygonF{{2.5, 9.5}, {4.2, 3.5}, {19.8, 3.5}, {21.5, 9.5}, {2.5, 9.5}});
+        g.fill.closeSubpath();
+        QPainterPath front;
+        front.addRect(QRectF(4, 10.5, 16, 10));
+        QPainterPath door;
+        door.addRect(QRectF(10, 14, 4, 6.5));
+        g.fill.addPath(front.subtracted(door));
+        break;
+    }
     case K::Dashboard:
         // Four panes of unequal height.
         s.addRoundedRect(QRectF(3.5, 3.5, 7.5, 9.5), 1.2, 1.2);

@@ -37,7 +37,9 @@ public:
         // The persons tab: the filled pin beside the outlined one, the birthday cake.
         PinFilled, Cake,
         // The map screens: the current position's target, back to the point, a folded map.
-        MyLocation, CenterFocus, Map
+        MyLocation, CenterFocus, Map,
+        // The main screen's tabs: the selected tab shows its filled form.
+        DashboardCustomize, DashboardCustomizeFilled, PeopleFilled, StoreFilled
     };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.

@@ -4,20 +4,50 @@
 #include "core/MyIcons.h"
 #include "core/MyPreferences.h"
 #include "ui/CommonUi.h"
+#include "ui/MyAppBar.h"
 #include "ui/ScreenClose.h"
 
 #include <QBoxLayout>
-#include <QLabel>
+#include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
-#include <QStyle>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
 const QString recentsKey = QStringLiteral("emoji_recents");
-}
+constexpr int kHasTones = Qt::UserRole + 1;
+
+// Marks an emoji that has skin tones with a small corner triangle.
+class ToneMarkDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem o = option;
+        o.displayAlignment = Qt::AlignCenter;
+        QStyledItemDelegate::paint(painter, o, index);
+        if (!index.data(kHasTones).toBool())
+            return;
+        const QRectF r = option.rect;
+        const qreal s = std::max<qreal>(4, r.width() / 9);
+        QPolygonF mark{r.bottomRight() + QPointF(-2, -2), r.bottomRight() + QPointF(-2 - s, -2),
+                       r.bottomRight() + QPointF(-2, -2 - s)};
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(0x70, 0x70, 0x70));
+        painter->drawPolygon(mark);
+        painter->restore();
+    }
+};
+} // namespace
 
 QStringList MyEmojiPicker::recents()
 {
@@ -35,22 +65,29 @@ MyEmojiPicker::MyEmojiPicker(std::function<void(const QString &)> onEmojiSelecte
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
 
-    auto *bar = new QHBoxLayout;
-    auto *back = new QToolButton(this);
-    back->setIcon(MyIcons::icon(MyIcons::Kind::ArrowBack, MyColors::text_black(), 22));
-    back->setToolTip(QStringLiteral("بستن"));
-    connect(back, &QToolButton::clicked, this, [this] { closeScreenOf(this); });
-    bar->addWidget(back);
-    auto *title = new QLabel(QStringLiteral("انتخاب ایموجی"), this);
-    QFont tf = title->font();
-    tf.setBold(true);
-    tf.setPointSize(17);
-    title->setFont(tf);
-    bar->addWidget(title, 1);
-    col->addLayout(bar);
+    MyAppBar::Options bar;
+    bar.type = 1;
+    bar.desc = QStringLiteral("انتخاب ایموجی");
+    bar.onClose = [this] { closeScreenOf(this); };
+    col->addWidget(new MyAppBar(bar, this));
+
+    // A tone variant is offered from its base emoji, found by the English name that the
+    // variant's name starts with ("thumbs up: medium skin tone").
+    static const QRegularExpression toneName(QStringLiteral("^(.+): (?:light|medium-light|medium|medium-dark|dark) skin tone$"));
+    QHash<QString, QString> byName;
+    for (const EmojiEntry &e : std::as_const(m_all)) {
+        if (!e.skinTone) {
+            byName.insert(e.name, e.emoji);
+            continue;
+        }
+        const QRegularExpressionMatch m = toneName.match(e.name);
+        if (m.hasMatch() && byName.contains(m.captured(1)))
+            m_tones[byName.value(m.captured(1))].append(e.emoji);
+    }
 
     m_tabs = new QTabBar(this);
     m_tabs->setLayoutDirection(Qt::LeftToRight);
+    m_tabs->setExpanding(false);
     m_tabs->addTab(QStringLiteral("Recents"));
     for (const EmojiEntry &e : std::as_const(m_all))
         if (!m_groups.contains(e.group))
@@ -60,21 +97,32 @@ MyEmojiPicker::MyEmojiPicker(std::function<void(const QString &)> onEmojiSelecte
     col->addWidget(m_tabs);
 
     m_grid = new QListWidget(this);
+    m_grid->setObjectName(QStringLiteral("emojiGrid"));
     m_grid->setViewMode(QListView::IconMode);
     m_grid->setLayoutDirection(Qt::LeftToRight);
     m_grid->setUniformItemSizes(true);
     m_grid->setResizeMode(QListView::Adjust);
     m_grid->setMovement(QListView::Static);
     m_grid->setSpacing(0);
-    m_grid->setGridSize(QSize(44, 44));
-    QFont ef = m_grid->font();
-    ef.setPixelSize(35);
-    m_grid->setFont(ef);
-    m_grid->setStyleSheet(QStringLiteral("QListWidget{background:#EBEFF2;border:none;}"));
-    connect(m_grid, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { choose(item->text()); });
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn); // a steady width for the ten columns
+    m_grid->setItemDelegate(new ToneMarkDelegate(m_grid));
+    m_grid->setStyleSheet(QStringLiteral("QListWidget{background:#EBEFF2;border:none;padding:0;color:#000000;}"));
+    m_grid->viewport()->installEventFilter(this);
     col->addWidget(m_grid, 1);
 
+    m_hold = new QTimer(this);
+    m_hold->setSingleShot(true);
+    m_hold->setInterval(500);
+    connect(m_hold, &QTimer::timeout, this, [this] {
+        if (m_pressed && m_pressed->data(kHasTones).toBool()) {
+            m_held = true;
+            showTones(m_pressed);
+        }
+    });
+
     auto *bottom = new QHBoxLayout;
+    bottom->setContentsMargins(8, 4, 8, 4);
     m_search = new QLineEdit(this);
     m_search->setPlaceholderText(QStringLiteral("Search"));
     m_search->setLayoutDirection(Qt::LeftToRight);
@@ -92,6 +140,31 @@ MyEmojiPicker::MyEmojiPicker(std::function<void(const QString &)> onEmojiSelecte
     connect(m_tabs, &QTabBar::currentChanged, this, &MyEmojiPicker::showCategory);
     m_tabs->setCurrentIndex(0);
     showCategory(0);
+    fitColumns();
+}
+
+void MyEmojiPicker::fitColumns()
+{
+    // Ten equal columns across whatever width the screen has; the emoji are 35 pixels unless
+    // the cells are too small for that.
+    const int cell = std::max(16, m_grid->viewport()->width() / columns);
+    m_grid->setGridSize(QSize(cell, cell));
+    QFont ef = m_grid->font();
+    ef.setPixelSize(std::min(emojiSize, cell - 6));
+    m_grid->setFont(ef);
+    for (int i = 0; i < m_grid->count(); ++i)
+        if (m_grid->item(i)->flags() != Qt::NoItemFlags)
+            m_grid->item(i)->setSizeHint(QSize(cell, cell));
+}
+
+void MyEmojiPicker::addItem(const QString &emoji)
+{
+    auto *item = new QListWidgetItem(emoji, m_grid);
+    item->setTextAlignment(Qt::AlignCenter);
+    item->setData(kHasTones, m_tones.contains(emoji));
+    const QSize cell = m_grid->gridSize();
+    if (cell.isValid())
+        item->setSizeHint(cell);
 }
 
 void MyEmojiPicker::showCategory(int tab)
@@ -108,13 +181,13 @@ void MyEmojiPicker::showCategory(int tab)
             none->setSizeHint(QSize(200, 44));
         }
         for (const QString &e : r)
-            new QListWidgetItem(e, m_grid);
+            addItem(e);
         return;
     }
     const QString group = m_groups.value(tab - 1);
     for (const EmojiEntry &e : std::as_const(m_all))
         if (e.group == group && !e.skinTone)
-            new QListWidgetItem(e.emoji, m_grid);
+            addItem(e.emoji);
 }
 
 void MyEmojiPicker::showSearch(const QString &text)
@@ -123,7 +196,85 @@ void MyEmojiPicker::showSearch(const QString &text)
     const QString t = text.trimmed();
     for (const EmojiEntry &e : std::as_const(m_all))
         if (!e.skinTone && e.name.contains(t, Qt::CaseInsensitive))
-            new QListWidgetItem(e.emoji, m_grid);
+            addItem(e.emoji);
+}
+
+void MyEmojiPicker::showTones(QListWidgetItem *item)
+{
+    if (!item || !m_tones.contains(item->text()))
+        return;
+    if (m_tonePopup)
+        m_tonePopup->deleteLater();
+    auto *popup = new QFrame(this, Qt::Popup);
+    popup->setObjectName(QStringLiteral("emojiTones"));
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setStyleSheet(QStringLiteral("#emojiTones{background:#FFFFFF;border:1px solid #C8CDD2;border-radius:6px;}"
+                                        "QToolButton{border:none;color:#000000;}"));
+    auto *row = new QHBoxLayout(popup);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(0);
+    const QSize cell = m_grid->gridSize();
+    QStringList choices{item->text()};
+    choices += m_tones.value(item->text());
+    for (const QString &e : std::as_const(choices)) {
+        auto *b = new QToolButton(popup);
+        b->setText(e);
+        b->setFont(m_grid->font());
+        b->setFixedSize(cell);
+        connect(b, &QToolButton::clicked, this, [this, popup, e] {
+            popup->close();
+            choose(e);
+        });
+        row->addWidget(b);
+    }
+    popup->adjustSize();
+    const QRect at = m_grid->visualItemRect(item);
+    QPoint pos = m_grid->viewport()->mapToGlobal(QPoint(at.center().x() - popup->width() / 2, at.top() - popup->height()));
+    const QRect room(mapToGlobal(QPoint(0, 0)), size());
+    pos.setX(std::clamp(pos.x(), room.left(), std::max(room.left(), room.right() - popup->width())));
+    pos.setY(std::max(pos.y(), room.top()));
+    popup->move(pos);
+    popup->show();
+    m_tonePopup = popup;
+}
+
+bool MyEmojiPicker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid->viewport()) {
+        switch (event->type()) {
+        case QEvent::Resize:
+            QTimer::singleShot(0, this, [this] { fitColumns(); });
+            break;
+        case QEvent::MouseButtonPress: {
+            auto *me = static_cast<QMouseEvent *>(event);
+            m_pressed = m_grid->itemAt(me->position().toPoint());
+            m_held = false;
+            if (me->button() == Qt::RightButton) {
+                showTones(m_pressed);
+                m_pressed = nullptr;
+                return true;
+            }
+            if (me->button() == Qt::LeftButton)
+                m_hold->start();
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto *me = static_cast<QMouseEvent *>(event);
+            m_hold->stop();
+            QListWidgetItem *item = m_grid->itemAt(me->position().toPoint());
+            const bool tap = me->button() == Qt::LeftButton && !m_held && item && item == m_pressed
+                             && item->flags() != Qt::NoItemFlags;
+            m_pressed = nullptr;
+            m_held = false;
+            if (tap) // after the event: choosing closes the screen that holds the grid
+                QTimer::singleShot(0, this, [this, e = item->text()] { choose(e); });
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MyEmojiPicker::choose(const QString &emoji)

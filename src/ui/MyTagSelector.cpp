@@ -6,6 +6,7 @@
 #include "ui/FlowLayout.h"
 #include "ui/CommonUi.h"
 #include "ui/ScreenClose.h"
+#include "ui/MyBtn.h"
 #include "ui/MyExpandLayout.h"
 #include "ui/MyPopup.h"
 
@@ -57,9 +58,9 @@ MyTagSelector::MyTagSelector(QList<Tags> *tags, std::function<void()> onRefresh,
     col->addWidget(m_notFound);
 
     if (!m_selectMode) {
-        auto *add = new QPushButton(MyIcons::icon(MyIcons::Kind::Tag, MyColors::text_black(), 18), QStringLiteral("افزودن تگ جدید"),
-                                    inner);
-        connect(add, &QPushButton::clicked, this, [this] { openEditor(0); });
+        auto *add = new MyBtn([this] { openEditor(0); }, QStringLiteral("افزودن تگ جدید"),
+                              MyBtn::Options{.icon = MyIcons::Kind::Add, .type = 6}, inner);
+        add->setObjectName(QStringLiteral("addTag"));
         col->addSpacing(8);
         col->addWidget(add);
         m_add = add;

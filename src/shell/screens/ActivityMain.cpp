@@ -165,10 +165,14 @@ void ActivityMain::styleBar()
                              .arg(MyColors::color_primary().name(), MyColors::text_always_white().name(),
                                   MyColors::color_attention().name()));
     using K = MyIcons::Kind;
-    const K icons[] = {K::Dashboard, K::Group, K::Box, K::Wallet, K::BarChart};
+    // The first three tabs show a filled icon when selected and its outline otherwise; the
+    // financial and reports tabs keep one line icon for both.
+    const K selected[] = {K::DashboardCustomizeFilled, K::PeopleFilled, K::StoreFilled, K::Wallet, K::BarChart};
+    const K unselected[] = {K::DashboardCustomize, K::People, K::Store, K::Wallet, K::BarChart};
     for (int i = 0; i < m_tabs.size(); ++i) {
-        const QColor c = i == m_current ? MyColors::color_attention() : MyColors::text_always_white();
-        m_tabs[i]->setIcon(MyIcons::icon(icons[i], c, 22));
+        const bool on = i == m_current;
+        const QColor c = on ? MyColors::color_attention() : MyColors::text_always_white();
+        m_tabs[i]->setIcon(MyIcons::icon(on ? selected[i] : unselected[i], c, 22));
         m_tabs[i]->setIconSize(QSize(22, 22));
         m_tabs[i]->setChecked(i == m_current);
     }
