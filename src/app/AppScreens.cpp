@@ -8,6 +8,7 @@
 #include "person/screens/PersonScreens.h"
 #include "product/screens/ActivityListProduct.h"
 #include "product/screens/ProductScreens.h"
+#include "schema/screens/SchemaScreens.h"
 #include "settings/screens/InterimBackup.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/ShellScreens.h"
@@ -29,6 +30,7 @@ void install(MainWindow *window)
     ProductScreens::install();
     StockScreens::install();
     FiscalScreens::install();
+    SchemaScreens::install();
     InterimBackup::install();
     ActivityMain::setTabFactory(ActivityMain::Counter, [](const MainTabContext &ctx) -> QWidget * {
         return new ActivityCounter(ctx);
