@@ -11,6 +11,7 @@
 #include "settings/screens/InterimBackup.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/ShellScreens.h"
+#include "shop/screens/SendTextPopup.h"
 #include "stock/screens/StockScreens.h"
 #include "tools/screens/ToolsScreens.h"
 #include "ui/ImageScreens.h"
@@ -30,6 +31,7 @@ void install(MainWindow *window)
     StockScreens::install();
     FiscalScreens::install();
     InterimBackup::install();
+    SendTextPopup::install();
     ActivityMain::setTabFactory(ActivityMain::Counter, [](const MainTabContext &ctx) -> QWidget * {
         return new ActivityCounter(ctx);
     });
