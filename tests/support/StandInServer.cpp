@@ -1,4 +1,5 @@
 #include "StandInServer.h"
+#include "StandInTiles.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -167,6 +168,11 @@ QString StandInServer::host(Role role) const
     return QStringLiteral("127.0.0.1:%1").arg(port(role));
 }
 
+QString StandInServer::tileAddress() const
+{
+    return QStringLiteral("https://") + host(Role::Account) + QStringLiteral("/tiles");
+}
+
 void StandInServer::writeInstallSettings(const QString &iniPath) const
 {
     QSettings s(iniPath, QSettings::IniFormat);
@@ -174,6 +180,7 @@ void StandInServer::writeInstallSettings(const QString &iniPath) const
     s.setValue(QStringLiteral("signin/secondary_host"), host(Role::SignInSecondary));
     s.setValue(QStringLiteral("account/default_server"), host(Role::Account));
     s.setValue(QStringLiteral("tls/extra_ca_certificates"), caCertificateFile());
+    s.setValue(QStringLiteral("map/tile_address"), tileAddress());
     s.sync();
 }
 
@@ -333,6 +340,14 @@ StandInServer::Reply StandInServer::answer(Role role, const HttpRequestData &req
         if (a && !a->picture.isEmpty()) {
             Reply r = Reply::text(a->picture);
             r.contentType = "image/jpeg";
+            return r;
+        }
+    }
+    if (role == Role::Account && req.path.startsWith(StandInTiles::kPrefix)) {
+        const QByteArray tile = StandInTiles::forPath(req.path);
+        if (!tile.isEmpty()) {
+            Reply r = Reply::text(tile);
+            r.contentType = "image/png";
             return r;
         }
     }
