@@ -55,6 +55,8 @@ MyPopupDialog *openDialog(QWidget *context, const QString &text, const QString &
     field.fillColor = QColor(Qt::transparent);
     field.textColor = MyColors::text_always_white();
     field.alwaysShowClearBtn = false;
+    // The dialog is dark in both themes: the dark theme's grey for the resting border and label.
+    field.border_color_unfoucse = QColor(0x9a, 0xa2, 0xa7);
     auto *edit = new MyEditText(field);
     edit->setObjectName(QStringLiteral("sendTextField"));
     column->addWidget(edit);
