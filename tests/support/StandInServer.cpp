@@ -216,7 +216,9 @@ void StandInServer::onConnection(Role role)
         auto *c = new Connection{socket, role, {}, false};
         connect(socket, &QSslSocket::readyRead, this, [this, c] { process(c); });
         connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QObject::destroyed, this, [c] { delete c; });
+        // The socket owns its connection record: it goes with the socket, also when the
+        // server itself is torn down (the server's own connections are cut first).
+        connect(socket, &QObject::destroyed, socket, [c] { delete c; });
         process(c);
     }
 }
@@ -309,7 +311,7 @@ void StandInServer::process(Connection *c)
             return;
         }
         if (!c->buffer.isEmpty() || c->socket->bytesAvailable() > 0)
-            QTimer::singleShot(0, this, [this, c] { process(c); });
+            QTimer::singleShot(0, c->socket, [this, c] { process(c); });
     };
     if (reply.delayMs > 0)
         QTimer::singleShot(reply.delayMs, c->socket, send);
@@ -410,6 +412,8 @@ StandInServer::Reply StandInServer::loginAction(Role role, const HttpRequestData
 {
     const QString action = req.field(QStringLiteral("action"));
     const bool signInHost = role != Role::Account;
+    if (auto life = accountLifeAction(role, req))
+        return *life;
 
     if (signInHost && action == QLatin1String("signIn")) {
         QJsonObject o{{QStringLiteral("shop_code"), QJsonValue::Null},
@@ -620,5 +624,6 @@ bool StandInServer::seed(const QJsonObject &seed, QString *error)
         addRecordPicture(textOf(o.value(QStringLiteral("shopCode"))), o.value(QStringLiteral("name")).toString(), bytes);
     }
     m_minVersion = seed.value(QStringLiteral("minimumVersion")).toInt(m_minVersion);
+    seedAccountLife(seed);
     return true;
 }
