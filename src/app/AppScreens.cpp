@@ -17,6 +17,7 @@
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/AppDrawer.h"
 #include "shell/screens/ShellScreens.h"
+#include "shop/screens/SendTextPopup.h"
 #include "stock/screens/StockScreens.h"
 #include "tools/screens/ToolsScreens.h"
 #include "ui/ImageScreens.h"
@@ -43,6 +44,7 @@ void install(MainWindow *window)
     FiscalScreens::install();
     SchemaScreens::install();
     InterimBackup::install();
+    SendTextPopup::install();
     ActivityMain::setTabFactory(ActivityMain::Counter, [](const MainTabContext &ctx) -> QWidget * {
         return new ActivityCounter(ctx);
     });
