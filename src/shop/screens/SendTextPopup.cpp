@@ -200,17 +200,26 @@ void SendTextPopup::trackingCodeSendText(QWidget *context, qint64 personId, cons
     openDialog(context, c.text, c.phone);
 }
 
+namespace {
+// The share sheet takes the text as its body; its subject (an e-mail's subject, a text file's
+// suggested name) is the first line, since neither can hold a line break.
+void share(QWidget *context, const QString &text)
+{
+    ShareSheet::shareText(context, text, text.section(u'\n', 0, 0).trimmed());
+}
+} // namespace
+
 void SendTextPopup::sendTextBySMS_Share(QWidget *context, const QString &text, const QString &phone)
 {
     QPointer<QWidget> ctx(context);
     const QString link = SendTextComposer::smsLink(phone, text);
     if (link.isEmpty()) {
-        ShareSheet::shareText(ctx, text, text);
+        share(ctx, text);
         return;
     }
     QList<BottomSheetStruct> rows;
     rows.append({.title = QStringLiteral("اشتراک گذاری"), .icon = MyIcons::Kind::Share,
-                 .onClick = [ctx, text] { ShareSheet::shareText(ctx, text, text); }});
+                 .onClick = [ctx, text] { share(ctx, text); }});
     rows.append({.title = QStringLiteral("پیامک"), .icon = MyIcons::Kind::Mail, .onClick = [link] { Common::openUrl(link); }});
     MyPopup::listAlert(rows, {.title = QStringLiteral("ارسال پیام بصورت: ")});
 }
