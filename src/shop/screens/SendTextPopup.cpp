@@ -227,21 +227,36 @@ void SendTextPopup::sendTextBySMS_Share(QWidget *context, const QString &text, c
 void SendTextPopup::install()
 {
     using Args = ScreenHooks::Args;
+    using OnClose = std::function<void()>;
     const auto id = [](const Args &a, const QString &key) { return a.value(key).toLongLong(); };
-    ScreenHooks::set(QStringLiteral("SendTextPopup.payReciveSendText"), [id](const Args &a, std::function<void()>) {
-        payReciveSendText(Common::hostWindow(), id(a, Pay_Recive::ID), id(a, Person::ID));
+    // The caller's onClose runs when the dialog that opened closes, or at once when the text
+    // went straight to the share sheet.
+    const auto opened = [](const std::function<void()> &open, OnClose onClose) {
+        MyPopupDialog *before = MyPopup::topmost();
+        open();
+        MyPopupDialog *now = MyPopup::topmost();
+        if (now && now != before)
+            now->setOnDismiss(std::move(onClose));
+        else if (onClose)
+            onClose();
+    };
+    ScreenHooks::set(QStringLiteral("SendTextPopup.payReciveSendText"), [id, opened](const Args &a, OnClose onClose) {
+        opened([&] { payReciveSendText(Common::hostWindow(), id(a, Pay_Recive::ID), id(a, Person::ID)); }, std::move(onClose));
     });
-    ScreenHooks::set(QStringLiteral("SendTextPopup.buySellSendText"), [id](const Args &a, std::function<void()>) {
-        buySellSendText(Common::hostWindow(), id(a, Buy_Sell::ID));
+    ScreenHooks::set(QStringLiteral("SendTextPopup.buySellSendText"), [id, opened](const Args &a, OnClose onClose) {
+        opened([&] { buySellSendText(Common::hostWindow(), id(a, Buy_Sell::ID)); }, std::move(onClose));
     });
-    ScreenHooks::set(QStringLiteral("SendTextPopup.debtSendText"), [id](const Args &a, std::function<void()>) {
-        debtSendText(Common::hostWindow(), id(a, Person::ID));
+    ScreenHooks::set(QStringLiteral("SendTextPopup.debtSendText"), [id, opened](const Args &a, OnClose onClose) {
+        opened([&] { debtSendText(Common::hostWindow(), id(a, Person::ID)); }, std::move(onClose));
     });
-    ScreenHooks::set(QStringLiteral("SendTextPopup.trackingCodeSendText"), [id](const Args &a, std::function<void()>) {
-        trackingCodeSendText(Common::hostWindow(), id(a, Person::ID), a.value(Buy_Sell::TRACKING_CODE).toString());
+    ScreenHooks::set(QStringLiteral("SendTextPopup.trackingCodeSendText"), [id, opened](const Args &a, OnClose onClose) {
+        opened([&] { trackingCodeSendText(Common::hostWindow(), id(a, Person::ID), a.value(Buy_Sell::TRACKING_CODE).toString()); },
+               std::move(onClose));
     });
-    ScreenHooks::set(QStringLiteral("SendTextPopup.sendTextBySMS_Share"), [](const Args &a, std::function<void()>) {
-        sendTextBySMS_Share(Common::hostWindow(), a.value(QStringLiteral("text")).toString(),
-                            a.value(QStringLiteral("phone")).toString());
+    ScreenHooks::set(QStringLiteral("SendTextPopup.sendTextBySMS_Share"), [opened](const Args &a, OnClose onClose) {
+        opened([&] {
+            sendTextBySMS_Share(Common::hostWindow(), a.value(QStringLiteral("text")).toString(),
+                                a.value(QStringLiteral("phone")).toString());
+        }, std::move(onClose));
     });
 }

@@ -242,10 +242,19 @@ private slots:
         drive::settle();
         QCOMPARE(drive::dialogTitle(), QStringLiteral("ارسال پیام بصورت: "));
         drive::closeDialogs();
-        ScreenHooks::open(QStringLiteral("SendTextPopup.debtSendText"), {{QStringLiteral("person_id"), ali}});
+        int closed = 0;
+        ScreenHooks::open(QStringLiteral("SendTextPopup.debtSendText"), {{QStringLiteral("person_id"), ali}}, [&] { ++closed; });
         drive::settle();
         QCOMPARE(field()->text(), SendTextComposer::debtText(ali).text);
+        QCOMPARE(closed, 0);
         drive::closeDialogs();
+        QCOMPARE(closed, 1);
+        ScreenHooks::open(QStringLiteral("SendTextPopup.sendTextBySMS_Share"), {{QStringLiteral("text"), QStringLiteral("سلام")}},
+                          [&] { ++closed; });
+        drive::settle();
+        QVERIFY(shareShown());
+        QCOMPARE(closed, 2);
+        MyBottomSheet::closeShown();
 
         // The kit's demo page sends a sample text to a sample phone.
         auto *demo = new KitDemoPage;
