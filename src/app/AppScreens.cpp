@@ -12,10 +12,12 @@
 #include "person/screens/PersonScreens.h"
 #include "product/screens/ActivityListProduct.h"
 #include "product/screens/ProductScreens.h"
+#include "schema/screens/SchemaScreens.h"
 #include "settings/screens/InterimBackup.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/AppDrawer.h"
 #include "shell/screens/ShellScreens.h"
+#include "shop/screens/SendTextPopup.h"
 #include "stock/screens/StockScreens.h"
 #include "tools/screens/ToolsScreens.h"
 #include "ui/ImageScreens.h"
@@ -40,7 +42,9 @@ void install(MainWindow *window)
     ProductScreens::install();
     StockScreens::install();
     FiscalScreens::install();
+    SchemaScreens::install();
     InterimBackup::install();
+    SendTextPopup::install();
     ActivityMain::setTabFactory(ActivityMain::Counter, [](const MainTabContext &ctx) -> QWidget * {
         return new ActivityCounter(ctx);
     });

@@ -38,6 +38,8 @@ public:
         PinFilled, Cake,
         // The map screens: the current position's target, back to the point, a folded map.
         MyLocation, CenterFocus, Map,
+        // Records: printing, a text message, not yet backed up online, the repair tools.
+        Print, Sms, Cloud, Build,
         // The main screen's tabs: the selected tab shows its filled form.
         DashboardCustomize, DashboardCustomizeFilled, PeopleFilled, StoreFilled
     };

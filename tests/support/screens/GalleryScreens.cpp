@@ -8,19 +8,31 @@
 #include "account/screens/ActivityMustLogin.h"
 #include "account/screens/ActivitySessions.h"
 #include "account/screens/LoginByMobile.h"
+#include "core/MyColors.h"
 #include "core/ScreenHooks.h"
 #include "core/TextController.h"
+#include "db/DB.h"
+#include "lists/screens/ActivityCounter.h"
 #include "lists/screens/ActivityLists.h"
+#include "schema/screens/ActivityErrorHandelling.h"
 #include "lists/screens/ActivitySelect.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/ActivityPassword.h"
 #include "shell/screens/Splash.h"
 #include "shell/screens/VersionChangesPage.h"
+#include "shop/screens/SendTextPopup.h"
 #include "tools/screens/Calculator.h"
 #include "ui/CommonUi.h"
+#include "ui/DocInformation.h"
 #include "ui/KitDemoPage.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyPopup.h"
+#include "ui/TablesUi.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <QtTest>
 
 #include <memory>
 
@@ -41,6 +53,31 @@ QList<SessionRecord> sampleSessions()
              QStringLiteral("2026-12-11 10:12:00")},
             {QStringLiteral("t2"), QStringLiteral("android"), QStringLiteral("Galaxy A52"), QStringLiteral("5.160.12.9"),
              QStringLiteral("2026-12-14 18:40:00")}};
+}
+
+// The business id of the first row of the fixture's table (that matches `where`).
+qint64 firstId(const QString &table, const QString &where = QStringLiteral("1"))
+{
+    SqlStatement st = DB::db().prepareOnce(QStringLiteral("SELECT ") + table + QStringLiteral("_id FROM ") + table
+                                           + QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY id LIMIT 1"));
+    return st.step() ? st.int64(0) : 0;
+}
+
+// A record's information block on a page of its own, as the foot of its view shows it.
+QWidget *docInformationPage(const QString &table, qint64 id)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    auto *page = new QWidget;
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, MyColors::bg_light());
+    page->setPalette(pal);
+    page->setAutoFillBackground(true);
+    auto *col = new QVBoxLayout(page);
+    col->addWidget(new DocInformation(table, id), 0, Qt::AlignHCenter | Qt::AlignTop);
+    col->addStretch(1);
+    scroll->setWidget(page);
+    return scroll;
 }
 
 } // namespace
@@ -79,9 +116,35 @@ void addProgramScreens()
     add(QStringLiteral("ActivityMain_persons"), [] { openMain(ActivityMain::Persons); });
     add(QStringLiteral("ActivityMain_products"), [] { openMain(ActivityMain::Products); });
     add(QStringLiteral("ActivityMain_financial"), [] { openMain(ActivityMain::Financial); });
+    add(QStringLiteral("DashboardToolsMenu"), [] {
+        if (auto *dashboard = openMain(ActivityMain::Counter)->findChild<ActivityCounter *>())
+            dashboard->openToolsMenu();
+    });
     add(QStringLiteral("AppDrawer"), [] { openMain(ActivityMain::Counter)->openDrawer(); });
     addPage(QStringLiteral("VersionChangesPage"), [] { return new VersionChangesPage; });
     addPage(QStringLiteral("KitDemoPage"), [] { return new KitDemoPage; });
+    add(QStringLiteral("SendTextPopup.buySellSendText"), [] {
+        // A sale with lines of its own, made once, with its item list attached.
+        static const qint64 sale = [] {
+            const qint64 customer = firstId(QStringLiteral("person"));
+            const qint64 id = DB::insert(QStringLiteral("buy_sell"), {{"buyer_id", customer}, {"seller_id", qint64(-1)},
+                                                                      {"amount", "1548000"}, {"pay", "1000000"},
+                                                                      {"date_time", QStringLiteral("1405/09/24 10:30")}}, true);
+            DB::insert(QStringLiteral("in_out"), {{"buy_sell_id", id}, {"product_id", firstId(QStringLiteral("product"))},
+                                                  {"output", "12"}, {"price", "4000"}, {"invoice_row_id", 1}}, true);
+            DB::insert(QStringLiteral("in_out"), {{"buy_sell_id", id}, {"name", QStringLiteral("هزینه ارسال")}, {"unit", QStringLiteral("سرویس")},
+                                                  {"output", "1"}, {"price", "1500000"}, {"invoice_row_id", 2}}, true);
+            return id;
+        }();
+        SendTextPopup::buySellSendText(Common::hostWindow(), sale);
+        if (MyPopupDialog *d = MyPopup::topmost())
+            if (auto *attach = d->findChild<QWidget *>(QStringLiteral("sendTextAttach")))
+                QTest::mouseClick(attach, Qt::LeftButton);
+    });
+    add(QStringLiteral("SendTextPopup.payReciveSendText"), [] { SendTextPopup::payReciveSendText(Common::hostWindow(), firstId(QStringLiteral("pay_recive")), 0); });
+    add(QStringLiteral("SendTextPopup.sendTextBySMS_Share"), [] {
+        SendTextPopup::sendTextBySMS_Share(Common::hostWindow(), QStringLiteral("با تشکر از خرید شما"), QStringLiteral("09121234567"));
+    });
     addPage(QStringLiteral("ActivityLists_sells"), [] { return new ActivityLists(QStringLiteral("sells")); });
     addPage(QStringLiteral("ActivityLists_recives"), [] { return new ActivityLists(QStringLiteral("recives")); });
     addPage(QStringLiteral("ActivitySelect_person"), [] {
@@ -102,6 +165,20 @@ void addProgramScreens()
                              {.desc = QStringLiteral("این کار برگشت‌پذیر نیست."), .no_work = [] {}});
     });
     add(QStringLiteral("message"), [] { MyPopup::message(QStringLiteral("خطا"), {.desc = QStringLiteral("کد ۵۰۰")}); });
+    add(QStringLiteral("ChangePopup_sale"), [] {
+        TablesUi::showChangePopup(QStringLiteral("buy_sell"), firstId(QStringLiteral("buy_sell"), QStringLiteral("seller_id = -1")));
+    });
+    add(QStringLiteral("ChangePopup_receipt"), [] {
+        TablesUi::showChangePopup(QStringLiteral("pay_recive"), firstId(QStringLiteral("pay_recive"), QStringLiteral("receiver_id = -1")));
+    });
+    add(QStringLiteral("ChangePopup_preInvoice"), [] { TablesUi::showChangePopup(QStringLiteral("pre_invoice"), 1); });
+    addPage(QStringLiteral("DocInformation_sale"), [] {
+        return docInformationPage(QStringLiteral("buy_sell"), firstId(QStringLiteral("buy_sell"), QStringLiteral("seller_id = -1")));
+    });
+    addPage(QStringLiteral("DocInformation_removed"), [] {
+        return docInformationPage(QStringLiteral("product"), firstId(QStringLiteral("product"), QStringLiteral("remove = 1")));
+    });
+    addPage(QStringLiteral("ActivityErrorHandelling_damaged"), [] { return new ActivityErrorHandelling(false); });
     add(QStringLiteral("noIntenet"), [] { MyPopup::noIntenet(); });
     add(QStringLiteral("noPermision"), [] { MyPopup::noPermision(); });
     add(QStringLiteral("MyBottomSheet"), [] {
