@@ -2,6 +2,7 @@
 #include "core/EmojiList.h"
 #include "core/KitRules.h"
 #include "core/MyColors.h"
+#include "core/TextDisplay.h"
 #include "ui/DraggableTable.h"
 #include "ui/MyGrid.h"
 #include "ui/MyGridTitleBar.h"
@@ -250,6 +251,27 @@ private slots:
         }
         QTest::mouseClick(&tile, Qt::LeftButton);
         QCOMPARE(taps, 1);
+    }
+
+    void gridTileFollowsTheDisplayChoices()
+    {
+        TextDisplay::setFontSizeStep(10);
+        TextDisplay::setPersianDigits(true);
+        MyGrid tile(QStringLiteral("خرید 2"), QStringLiteral("ثبت 3"), QStringLiteral("buy"), QStringLiteral("F4"),
+                    MyColors::green(), [] {});
+        TextDisplay::setFontSizeStep(5);
+        TextDisplay::setPersianDigits(false);
+        const QList<MyText *> texts = tile.findChildren<MyText *>();
+        auto find = [&texts](const QString &shown) -> MyText * {
+            for (MyText *t : texts)
+                if (t->text() == shown)
+                    return t;
+            return nullptr;
+        };
+        QVERIFY(find(QStringLiteral("خرید ۲")));
+        QCOMPARE(find(QStringLiteral("خرید ۲"))->font().pixelSize(), 19); // 16 at the largest step
+        QVERIFY(find(QStringLiteral("ثبت ۳")));
+        QVERIFY(find(QStringLiteral("F4"))); // the key keeps its Latin digit
     }
 
     void gridTitleBarStartsAtTheRight()

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 using Markup::Struct;
 using Segs = QList<Struct>;
 Q_DECLARE_METATYPE(Segs)
@@ -142,6 +144,67 @@ private slots:
         QCOMPARE(marked.textFormat(), Qt::RichText);
         QVERIFY(!marked.text().contains(QStringLiteral("<img")));
         QVERIFY(marked.text().contains(QStringLiteral("&lt;img src=x&gt;")));
+    }
+
+    void plainLineHeight_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("one line") << "سلام" << 1.5 << 0 << 1;
+        QTest::newRow("two lines, 1.5") << "اول\nدوم" << 1.5 << 0 << 2;
+        QTest::newRow("two lines, 3") << "اول\nدوم" << 3.0 << 0 << 2;
+        QTest::newRow("four lines, at most two") << "۱\n۲\n۳\n۴" << 1.5 << 2 << 2;
+        QTest::newRow("empty takes a line") << "" << 1.5 << 0 << 1;
+    }
+    void plainLineHeight()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, height);
+        QFETCH(int, maxLines);
+        QFETCH(int, lines);
+        MyText::Options o;
+        o.size = 20;
+        o.height = height;
+        o.maxLines = maxLines;
+        MyText t(text, o);
+        QCOMPARE(t.font().wordSpacing(), height); // a plain text sets its words apart
+        QVERIFY(t.hasHeightForWidth());
+        QCOMPARE(t.heightForWidth(400), int(std::ceil(lines * height * 20)));
+        QCOMPARE(t.sizeHint().height(), int(std::ceil(lines * height * 20)));
+    }
+
+    void plainLinesArePaintedAtTheirHeight()
+    {
+        MyText::Options o;
+        o.size = 20;
+        o.height = 3;
+        o.color = QColor(Qt::black);
+        MyText t(QStringLiteral("اول\nدوم"), o);
+        t.setAutoFillBackground(true);
+        QPalette pal = t.palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        t.setPalette(pal);
+        t.resize(200, t.heightForWidth(200));
+        QCOMPARE(t.height(), 120);
+        const QImage img = t.grab().toImage();
+        // Each line's ink stands in the middle of its own 60 pixels.
+        auto inked = [&img](int from, int to) {
+            for (int y = from; y < to; ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (qGray(img.pixel(x, y)) < 128)
+                        return true;
+            return false;
+        };
+        QVERIFY(inked(10, 50));
+        QVERIFY(inked(70, 110));
+        QVERIFY(!inked(0, 8));
+        QVERIFY(!inked(54, 66));
+        QVERIFY(!inked(112, 120));
+
+        MyText marked(QStringLiteral("<bold>x y<//bold>"), o);
+        QCOMPARE(marked.font().wordSpacing(), 0.0); // marked-up pieces keep the font's own
     }
 
     void cutAndDigits()
