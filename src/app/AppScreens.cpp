@@ -2,14 +2,19 @@
 
 #include "account/screens/AccountScreens.h"
 #include "account/screens/ActivityLogin.h"
+#include "account/screens/ActivityViewAccount.h"
+#include "account/screens/StaffScreens.h"
+#include "documents/BackBuySell.h"
 #include "fiscal/screens/FiscalScreens.h"
 #include "lists/screens/ActivityCounter.h"
 #include "lists/screens/ListsScreens.h"
+#include "person/Person.h"
 #include "person/screens/PersonScreens.h"
 #include "product/screens/ActivityListProduct.h"
 #include "product/screens/ProductScreens.h"
 #include "settings/screens/InterimBackup.h"
 #include "shell/screens/ActivityMain.h"
+#include "shell/screens/AppDrawer.h"
 #include "shell/screens/ShellScreens.h"
 #include "stock/screens/StockScreens.h"
 #include "tools/screens/ToolsScreens.h"
@@ -22,7 +27,13 @@ void install(MainWindow *window)
     ShellScreens::install(window);
     AccountScreens::install();
     ShellScreens::setLoginPageFactory([] { return new ActivityLogin; });
+    AppDrawer::setPageFactory(QStringLiteral("account"), [] { return new ActivityViewAccount; });
     ImageScreens::install();
+    StaffScreens::install();
+    StaffScreens::setStaleTotalsRefresh([] {
+        BackBuySell::mustUpdate();
+        Person::mustUpdate();
+    });
     ToolsScreens::install();
     ListsScreens::install();
     PersonScreens::install();

@@ -489,10 +489,12 @@ private:
                 return true;
             }
         }
-        bool ok = false;
-        const double d = text.toDouble(&ok);
-        if (!ok && !std::isinf(d) && d != 0)
-            return false;
+        // The text is a number by now. One too large for a double reads as infinity, one too
+        // small as zero of its sign, not as a broken text that would take every other value of
+        // the document with it; either way it keeps its text and is written back as it came.
+        double d = text.toDouble();
+        if (d == 0)
+            d = std::copysign(0.0, text.startsWith(u'-') ? -1.0 : 1.0);
         out = JsonValue::number(d, text);
         return true;
     }

@@ -323,6 +323,9 @@ StandInServer::Reply StandInServer::answer(Role role, const HttpRequestData &req
 {
     if (req.path == QLatin1String("/"))
         return Reply::text("ok");
+    if (req.path == kActionsScript)
+        if (auto staff = staffAction(role, req))
+            return *staff;
     if (req.path == kLoginScript)
         return loginAction(role, req);
     if (role == Role::Account && req.path == kActionsScript)
@@ -412,6 +415,8 @@ StandInServer::Reply StandInServer::loginAction(Role role, const HttpRequestData
 {
     const QString action = req.field(QStringLiteral("action"));
     const bool signInHost = role != Role::Account;
+    if (auto life = accountLifeAction(role, req))
+        return *life;
 
     if (signInHost && action == QLatin1String("signIn")) {
         QJsonObject o{{QStringLiteral("shop_code"), QJsonValue::Null},
@@ -622,5 +627,6 @@ bool StandInServer::seed(const QJsonObject &seed, QString *error)
         addRecordPicture(textOf(o.value(QStringLiteral("shopCode"))), o.value(QStringLiteral("name")).toString(), bytes);
     }
     m_minVersion = seed.value(QStringLiteral("minimumVersion")).toInt(m_minVersion);
-    return true;
+    seedAccountLife(seed);
+    return seedStaff(seed, error);
 }
