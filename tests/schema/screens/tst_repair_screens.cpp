@@ -11,6 +11,7 @@
 #include "core/ScreenHooks.h"
 #include "db/DB.h"
 #include "db/LOAD_DB.h"
+#include "lists/DashboardMenu.h"
 #include "schema/DbRepair.h"
 #include "schema/screens/ActivityDbTablesInfo.h"
 #include "schema/screens/ActivityErrorHandelling.h"
@@ -205,7 +206,9 @@ private slots:
                                      "INSERT INTO person (person_id, name, send_to_server) SELECT 100000 + i, 'شخص', 1 FROM n"));
         ScreenHost host;
         SchemaScreens::install();
-        ScreenHooks::open(QStringLiteral("ActivityDbTablesInfo"));
+        // As the dashboard's tools menu opens it.
+        const DashboardMenu::Target target = DashboardMenu::toolTarget(DashboardMenu::Tool::DbStatistics);
+        ScreenHooks::open(target.screen, target.args);
         drive::settle();
         auto *screen = host.top<ActivityDbTablesInfo>();
         QVERIFY(screen);

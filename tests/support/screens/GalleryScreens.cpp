@@ -12,6 +12,7 @@
 #include "core/ScreenHooks.h"
 #include "core/TextController.h"
 #include "db/DB.h"
+#include "lists/screens/ActivityCounter.h"
 #include "lists/screens/ActivityLists.h"
 #include "schema/screens/ActivityErrorHandelling.h"
 #include "lists/screens/ActivitySelect.h"
@@ -115,6 +116,10 @@ void addProgramScreens()
     add(QStringLiteral("ActivityMain_persons"), [] { openMain(ActivityMain::Persons); });
     add(QStringLiteral("ActivityMain_products"), [] { openMain(ActivityMain::Products); });
     add(QStringLiteral("ActivityMain_financial"), [] { openMain(ActivityMain::Financial); });
+    add(QStringLiteral("DashboardToolsMenu"), [] {
+        if (auto *dashboard = openMain(ActivityMain::Counter)->findChild<ActivityCounter *>())
+            dashboard->openToolsMenu();
+    });
     add(QStringLiteral("AppDrawer"), [] { openMain(ActivityMain::Counter)->openDrawer(); });
     addPage(QStringLiteral("VersionChangesPage"), [] { return new VersionChangesPage; });
     addPage(QStringLiteral("KitDemoPage"), [] { return new KitDemoPage; });
