@@ -37,7 +37,9 @@ public:
         // The persons tab: the filled pin beside the outlined one, the birthday cake.
         PinFilled, Cake,
         // The map screens: the current position's target, back to the point, a folded map.
-        MyLocation, CenterFocus, Map
+        MyLocation, CenterFocus, Map,
+        // Records: printing, a text message, not yet backed up online, the repair tools.
+        Print, Sms, Cloud, Build
     };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.
