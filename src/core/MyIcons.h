@@ -35,7 +35,9 @@ public:
         Keyboard, ExpandLess, Sun, Moon, Heart, SortArrows, Filter, GridView, ListView, Pin,
         Settings, Group, Warning, PlayCircle, Support, Tag,
         // The persons tab: the filled pin beside the outlined one, the birthday cake.
-        PinFilled, Cake
+        PinFilled, Cake,
+        // The catalogue: a painter's palette (colours, attributes) and a search that found nothing.
+        Palette, SearchOff
     };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.

@@ -9,6 +9,7 @@
 #include "core/TextController.h"
 #include "lists/screens/ActivityLists.h"
 #include "lists/screens/ActivitySelect.h"
+#include "product/screens/ActivitySelectAttributes.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/ActivityPassword.h"
 #include "shell/screens/Splash.h"
@@ -61,6 +62,10 @@ void addProgramScreens()
     add(QStringLiteral("AppDrawer"), [] { openMain(ActivityMain::Counter)->openDrawer(); });
     addPage(QStringLiteral("VersionChangesPage"), [] { return new VersionChangesPage; });
     addPage(QStringLiteral("KitDemoPage"), [] { return new KitDemoPage; });
+    addPage(QStringLiteral("ActivitySelectAttributes"), [] {
+        static QList<qint64> chosen{1};
+        return new ActivitySelectAttributes({}, chosen);
+    });
     addPage(QStringLiteral("ActivityLists_sells"), [] { return new ActivityLists(QStringLiteral("sells")); });
     addPage(QStringLiteral("ActivityLists_recives"), [] { return new ActivityLists(QStringLiteral("recives")); });
     addPage(QStringLiteral("ActivitySelect_person"), [] {
