@@ -172,6 +172,8 @@ void CustomHttpClient::send(const QUrl &url, const QByteArray *body, QObject *co
     }
     QNetworkRequest req(url);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (!options.userAgent.isEmpty())
+        req.setHeader(QNetworkRequest::UserAgentHeader, options.userAgent);
     QNetworkReply *reply;
     if (body) {
         req.setHeader(QNetworkRequest::ContentTypeHeader,

@@ -42,6 +42,9 @@ struct RequestOptions
     qint64 maxBodyBytes = ReplySize::answer;
     // Plain http for a GET without secrets (network pictures named by an address).
     bool allowPlainHttp = false;
+    // Sent as the "User-Agent" header when set (the map tile service asks its clients to name
+    // themselves).
+    QByteArray userAgent;
 };
 
 // Every server time limit goes through here, so tests can shrink them all at once.

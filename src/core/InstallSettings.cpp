@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QUrl>
 
 #include <optional>
 
@@ -142,6 +144,36 @@ QString chatHost()
     const QString host = value("links/chat_host");
     return host.isEmpty() ? QStringLiteral("api.whatsapp.com") : host;
 }
+
+QString mapTileAddress()
+{
+    const QString address = value("map/tile_address");
+    if (address.isEmpty())
+        return {};
+    QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() || !url.userInfo().isEmpty()
+        || url.hasQuery() || url.hasFragment() || address.contains(QLatin1Char('{'))) {
+        qWarning().noquote() << "installation settings: map/tile_address is not an https address; the map shows no tiles";
+        return {};
+    }
+    QString text = url.toString(QUrl::FullyEncoded);
+    while (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    return text;
+}
+
+static QString mapHost(const char *key)
+{
+    static const QRegularExpression hostName(QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?(?::[0-9]{1,5})?$"));
+    const QString host = value(key);
+    if (host.isEmpty() || hostName.match(host).hasMatch())
+        return host;
+    qWarning().noquote() << "installation settings:" << key << "is not a host name; the link is not offered";
+    return {};
+}
+
+QString mapSearchHost() { return mapHost("map/search_host"); }
+QString mapPlaceHost() { return mapHost("map/place_host"); }
 
 QStringList extraCaCertificateFiles()
 {

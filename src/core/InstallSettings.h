@@ -18,6 +18,13 @@ QString defaultServer();
 QString chatHost();
 QStringList extraCaCertificateFiles();
 
+// The maps: the raster tile service's address (tiles under "/{z}/{x}/{y}.png" below it) and the
+// hosts of the two outside map sites that a shown point links to. Only https addresses and
+// plain host names (with an optional port) are taken; anything else reads as not configured.
+QString mapTileAddress();
+QString mapSearchHost();
+QString mapPlaceHost();
+
 // The 32-character AES key of the preference store, as its 32 ASCII bytes.
 // When none is set, one is created at random and stored in the settings file; when that file
 // cannot be written (an installation folder closed to the user), in keyFallbackPath(), which

@@ -776,6 +776,7 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
             dot(g.fill, x, 6.5, 1.2);
         }
         break;
+<<<<<<< HEAD
     case K::Palette:
         // A palette with its thumb hole low on the right and three paint dots.
         s.moveTo(12, 3.5);
@@ -795,6 +796,30 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         s.addEllipse(QPointF(10, 10), 6, 6);
         polyline(s, {{14.5, 14.5}, {20, 20}});
         polyline(s, {{3, 3}, {21, 21}});
+=======
+    case K::MyLocation:
+        // A ring with a dot, crossed by four short ticks.
+        s.addEllipse(QPointF(12, 12), 7, 7);
+        dot(g.fill, 12, 12, 3);
+        polyline(s, {{12, 1.5}, {12, 5}});
+        polyline(s, {{12, 19}, {12, 22.5}});
+        polyline(s, {{1.5, 12}, {5, 12}});
+        polyline(s, {{19, 12}, {22.5, 12}});
+        break;
+    case K::CenterFocus:
+        // Four corners of a frame round a dot.
+        polyline(s, {{3.5, 8.5}, {3.5, 3.5}, {8.5, 3.5}});
+        polyline(s, {{15.5, 3.5}, {20.5, 3.5}, {20.5, 8.5}});
+        polyline(s, {{20.5, 15.5}, {20.5, 20.5}, {15.5, 20.5}});
+        polyline(s, {{8.5, 20.5}, {3.5, 20.5}, {3.5, 15.5}});
+        dot(g.fill, 12, 12, 3);
+        break;
+    case K::Map:
+        // A map folded in three.
+        polyline(s, {{3, 6}, {9, 3.5}, {15, 6}, {21, 3.5}, {21, 18}, {15, 20.5}, {9, 18}, {3, 20.5}, {3, 6}});
+        polyline(s, {{9, 3.5}, {9, 18}});
+        polyline(s, {{15, 6}, {15, 20.5}});
+>>>>>>> main
         break;
     case K::MandeHesab:
     case K::Tasviye:

@@ -37,7 +37,9 @@ public:
         // The persons tab: the filled pin beside the outlined one, the birthday cake.
         PinFilled, Cake,
         // The catalogue: a painter's palette (colours, attributes) and a search that found nothing.
-        Palette, SearchOff
+        Palette, SearchOff,
+        // The map screens: the current position's target, back to the point, a folded map.
+        MyLocation, CenterFocus, Map
     };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.

@@ -2,6 +2,7 @@
 
 #include "core/Common.h"
 #include "core/Decimal.h"
+#include "core/GeoPoint.h"
 #include "core/MyDate.h"
 #include "core/Test.h"
 #include "db/DB.h"
@@ -38,20 +39,20 @@ QList<qint64> liveGroups(const QString &personGroup)
 
 QString coordinateText(double value)
 {
-    return KeyValue::doubleText(value).left(10);
+    return GeoPoint::numberText(value).left(10);
 }
 
 QString locationText(double latitude, double longitude)
 {
-    return coordinateText(latitude) + QStringLiteral(", ") + coordinateText(longitude);
+    return GeoPoint{latitude, longitude}.fieldText();
 }
 
 std::optional<QPointF> parseLocation(const QString &text)
 {
-    if (!text.contains(QLatin1Char(',')))
+    const std::optional<GeoPoint> p = GeoPoint::fromFieldText(text);
+    if (!p)
         return std::nullopt;
-    const QStringList parts = text.split(QLatin1Char(','));
-    return QPointF(Test::tDouble(parts.value(0).trimmed()), Test::tDouble(parts.value(1).trimmed()));
+    return QPointF(p->latitude, p->longitude);
 }
 
 std::optional<QString> openingAmount(const QString &typed)

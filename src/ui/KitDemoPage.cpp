@@ -2,6 +2,8 @@
 
 #include "core/Common.h"
 #include "core/G.h"
+#include "core/GeoPoint.h"
+#include "core/ScreenHooks.h"
 #include "core/MyColors.h"
 #include "core/Test.h"
 #include "core/TextController.h"
@@ -32,6 +34,8 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPointF>
+#include <QPointer>
 #include <QStringListModel>
 
 #include <QGridLayout>
@@ -130,6 +134,39 @@ KitDemoPage::KitDemoPage(QWidget *parent) : QWidget(parent)
     note.autoFocus = false;
     note.controller = new TextController(QStringLiteral("سطر اول\nسطر دوم"), this);
     a->addWidget(new MyEditText(note));
+    // A location field as the person editor has it: a tap opens the map picker, and the
+    // button beside it shows the point on the map.
+    auto *place = new TextController(QStringLiteral("35.6892, 51.389"), this);
+    MyEditText::Options where;
+    where.labelText = QStringLiteral("مختصات");
+    where.autoFocus = false;
+    where.controller = place;
+    where.onTap = [place] {
+        ScreenHooks::Args args{{QStringLiteral("confirm_text"), QStringLiteral("تایید موقعیت")}};
+        if (const auto p = GeoPoint::fromFieldText(place->text())) {
+            args.insert(QStringLiteral("latitude"), p->latitude);
+            args.insert(QStringLiteral("longitude"), p->longitude);
+        }
+        QPointer<TextController> field(place);
+        ScreenHooks::open(QStringLiteral("LocationPickerWidget"), ScreenHooks::withResult(args, [field](const QVariant &v) {
+            if (field && v.canConvert<QPointF>())
+                field->setText(GeoPoint{v.toPointF().x(), v.toPointF().y()}.fieldText());
+        }));
+    };
+    auto *whereRow = new QHBoxLayout;
+    auto *whereField = new MyEditText(where);
+    whereField->setObjectName(QStringLiteral("demoLocation"));
+    whereRow->addWidget(whereField, 1);
+    auto *showWhere = new MyBtn([place] {
+        const GeoPoint p = GeoPoint::fromFieldText(place->text()).value_or(GeoPoint{35.6892, 51.389});
+        ScreenHooks::open(QStringLiteral("LocationDisplay"), {{QStringLiteral("latitude"), p.latitude},
+                                                              {QStringLiteral("longitude"), p.longitude},
+                                                              {QStringLiteral("label"), QStringLiteral("نمونه موقعیت")},
+                                                              {QStringLiteral("zoom"), 15}});
+    }, QStringLiteral("نمایش روی نقشه"), {.icon = MyIcons::Kind::Map, .type = 1});
+    showWhere->setObjectName(QStringLiteral("demoShowLocation"));
+    whereRow->addWidget(showWhere, 0, Qt::AlignVCenter);
+    a->addLayout(whereRow);
     auto *invoiceNo = new TextController(QStringLiteral("1024"), this);
     a->addWidget(new MyEditTextOnPopup(invoiceNo, QStringLiteral("شماره فاکتور"), QStringLiteral("<small>شماره فاکتور: <//small>")));
     a->addStretch();

@@ -13,33 +13,24 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-// A turning arc in the attention colour.
-class WaitSpinner : public QWidget
+WaitSpinner::WaitSpinner(QWidget *parent) : QWidget(parent)
 {
-public:
-    explicit WaitSpinner(QWidget *parent = nullptr) : QWidget(parent)
-    {
-        setFixedSize(36, 36);
-        auto *t = new QTimer(this);
-        connect(t, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 30) % 360;
-            update();
-        });
-        t->start(80);
-    }
+    setFixedSize(36, 36);
+    auto *t = new QTimer(this);
+    connect(t, &QTimer::timeout, this, [this] {
+        m_angle = (m_angle + 30) % 360;
+        update();
+    });
+    t->start(80);
+}
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(MyColors::color_attention(), 3, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(rect().adjusted(3, 3, -3, -3), -m_angle * 16, 270 * 16);
-    }
-
-private:
-    int m_angle = 0;
-};
+void WaitSpinner::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(MyColors::color_attention(), 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(rect().adjusted(3, 3, -3, -3), -m_angle * 16, 270 * 16);
+}
 
 namespace {
 // Covers its window, follows its size and absorbs every mouse event.

@@ -5,7 +5,19 @@
 #include <functional>
 
 class MyText;
-class WaitSpinner;
+
+// The circular progress indicator: a turning arc in the attention colour, 36 pixels across.
+class WaitSpinner : public QWidget
+{
+public:
+    explicit WaitSpinner(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_angle = 0;
+};
 
 // The handle of one shown wait overlay.
 class LoadingScreenController

@@ -1,4 +1,5 @@
 #include "StandInServer.h"
+#include "StandInTiles.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -167,6 +168,11 @@ QString StandInServer::host(Role role) const
     return QStringLiteral("127.0.0.1:%1").arg(port(role));
 }
 
+QString StandInServer::tileAddress() const
+{
+    return QStringLiteral("https://") + host(Role::Account) + QStringLiteral("/tiles");
+}
+
 void StandInServer::writeInstallSettings(const QString &iniPath) const
 {
     QSettings s(iniPath, QSettings::IniFormat);
@@ -174,6 +180,7 @@ void StandInServer::writeInstallSettings(const QString &iniPath) const
     s.setValue(QStringLiteral("signin/secondary_host"), host(Role::SignInSecondary));
     s.setValue(QStringLiteral("account/default_server"), host(Role::Account));
     s.setValue(QStringLiteral("tls/extra_ca_certificates"), caCertificateFile());
+    s.setValue(QStringLiteral("map/tile_address"), tileAddress());
     s.sync();
 }
 
@@ -209,7 +216,9 @@ void StandInServer::onConnection(Role role)
         auto *c = new Connection{socket, role, {}, false};
         connect(socket, &QSslSocket::readyRead, this, [this, c] { process(c); });
         connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QObject::destroyed, this, [c] { delete c; });
+        // The socket owns its connection record: it goes with the socket, also when the
+        // server itself is torn down (the server's own connections are cut first).
+        connect(socket, &QObject::destroyed, socket, [c] { delete c; });
         process(c);
     }
 }
@@ -302,7 +311,7 @@ void StandInServer::process(Connection *c)
             return;
         }
         if (!c->buffer.isEmpty() || c->socket->bytesAvailable() > 0)
-            QTimer::singleShot(0, this, [this, c] { process(c); });
+            QTimer::singleShot(0, c->socket, [this, c] { process(c); });
     };
     if (reply.delayMs > 0)
         QTimer::singleShot(reply.delayMs, c->socket, send);
@@ -333,6 +342,14 @@ StandInServer::Reply StandInServer::answer(Role role, const HttpRequestData &req
         if (a && !a->picture.isEmpty()) {
             Reply r = Reply::text(a->picture);
             r.contentType = "image/jpeg";
+            return r;
+        }
+    }
+    if (role == Role::Account && req.path.startsWith(StandInTiles::kPrefix)) {
+        const QByteArray tile = StandInTiles::forPath(req.path);
+        if (!tile.isEmpty()) {
+            Reply r = Reply::text(tile);
+            r.contentType = "image/png";
             return r;
         }
     }

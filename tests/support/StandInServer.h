@@ -94,6 +94,8 @@ public:
     QString host(Role role) const;   // "127.0.0.1:<port>"
     QString caCertificateFile() const { return m_certs.caCertificateFile(); }
 
+    // The map tiles on the account server's port: "https://127.0.0.1:<port>/tiles".
+    QString tileAddress() const;
     // The installation settings that point the program at this stand-in.
     void writeInstallSettings(const QString &iniPath) const;
 

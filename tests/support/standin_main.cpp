@@ -61,7 +61,8 @@ int main(int argc, char **argv)
     out << "sign-in primary   " << server.host(StandInServer::Role::SignInPrimary) << "\n"
         << "sign-in secondary " << server.host(StandInServer::Role::SignInSecondary) << "\n"
         << "account server    " << server.host(StandInServer::Role::Account) << "\n"
-        << "test CA           " << server.caCertificateFile() << "\n";
+        << "test CA           " << server.caCertificateFile() << "\n"
+        << "map tiles         " << server.tileAddress() << "\n";
     if (cli.isSet(iniOpt)) {
         server.writeInstallSettings(cli.value(iniOpt));
         out << "settings written  " << cli.value(iniOpt) << "\n";

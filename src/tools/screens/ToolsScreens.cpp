@@ -1,7 +1,14 @@
 #include "tools/screens/ToolsScreens.h"
 
+#include "core/GeoPoint.h"
+#include "core/ScreenHooks.h"
 #include "tools/screens/Calculator.h"
+#include "tools/screens/LocationDisplay.h"
+#include "tools/screens/LocationPickerWidget.h"
+#include "ui/CommonUi.h"
 #include "ui/MyEditText.h"
+
+#include <QPointF>
 
 namespace ToolsScreens {
 
@@ -9,6 +16,25 @@ void install()
 {
     MyEditText::setCalculatorFactory([](TextController *holder, std::function<void()> submit) -> QWidget * {
         return new Calculator(holder, std::move(submit));
+    });
+    // Arguments: "latitude" and "longitude" of the point already stored (both or none) and
+    // "confirm_text"; the answer is the picked point as a QPointF (latitude, longitude).
+    ScreenHooks::set(QStringLiteral("LocationPickerWidget"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+        std::optional<GeoPoint> initial;
+        if (args.contains(QStringLiteral("latitude")) && args.contains(QStringLiteral("longitude")))
+            initial = GeoPoint{args.value(QStringLiteral("latitude")).toDouble(), args.value(QStringLiteral("longitude")).toDouble()};
+        auto *picker = new LocationPickerWidget(initial, args.value(QStringLiteral("confirm_text")).toString(),
+                                                [args](const GeoPoint &p) {
+            ScreenHooks::giveResult(args, QPointF(p.latitude, p.longitude));
+        });
+        Common::openActivity(picker, std::move(onClose));
+    });
+    // Arguments: "latitude", "longitude", "label" (the title) and "zoom".
+    ScreenHooks::set(QStringLiteral("LocationDisplay"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+        const GeoPoint point{args.value(QStringLiteral("latitude")).toDouble(), args.value(QStringLiteral("longitude")).toDouble()};
+        Common::openActivity(new LocationDisplay(point, args.value(QStringLiteral("label")).toString(),
+                                                 args.value(QStringLiteral("zoom"), 15).toDouble()),
+                             std::move(onClose));
     });
 }
 

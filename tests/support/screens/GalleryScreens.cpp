@@ -1,6 +1,7 @@
 // The screens of the gallery that the screen registry does not open on its own: one line each.
 // Pages go in with addPage; dialogs and sheets with add, opened over the page they belong to.
 #include "Gallery.h"
+#include "ScriptedGeolocation.h"
 
 #include "account/screens/ActivityLogin.h"
 #include "account/screens/ActivityMustLogin.h"
@@ -45,6 +46,18 @@ QList<SessionRecord> sampleSessions()
 
 void addProgramScreens()
 {
+    // The map screens with a device position at hand: the picker moves there and shows its
+    // circles under the marker.
+    add(QStringLiteral("LocationPickerWidget"), [] {
+        ScriptedGeolocation::install();
+        ScreenHooks::open(QStringLiteral("LocationPickerWidget"), {{QStringLiteral("confirm_text"), QStringLiteral("تایید موقعیت")}});
+    });
+    add(QStringLiteral("LocationDisplay"), [] {
+        ScreenHooks::open(QStringLiteral("LocationDisplay"), {{QStringLiteral("latitude"), 35.6892},
+                                                             {QStringLiteral("longitude"), 51.389},
+                                                             {QStringLiteral("label"), QStringLiteral("علی رضایی")},
+                                                             {QStringLiteral("zoom"), 15}});
+    });
     addPage(QStringLiteral("Splash"), [] { return new Splash; });
     addPage(QStringLiteral("ActivityMustLogin"), [] { return new ActivityMustLogin; });
     addPage(QStringLiteral("ActivityLogin"), [] { return new ActivityLogin; });
