@@ -776,7 +776,6 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
             dot(g.fill, x, 6.5, 1.2);
         }
         break;
-<<<<<<< HEAD
     case K::Palette:
         // A palette with its thumb hole low on the right and three paint dots.
         s.moveTo(12, 3.5);
@@ -796,7 +795,7 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         s.addEllipse(QPointF(10, 10), 6, 6);
         polyline(s, {{14.5, 14.5}, {20, 20}});
         polyline(s, {{3, 3}, {21, 21}});
-=======
+        break;
     case K::MyLocation:
         // A ring with a dot, crossed by four short ticks.
         s.addEllipse(QPointF(12, 12), 7, 7);
@@ -819,7 +818,6 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         polyline(s, {{3, 6}, {9, 3.5}, {15, 6}, {21, 3.5}, {21, 18}, {15, 20.5}, {9, 18}, {3, 20.5}, {3, 6}});
         polyline(s, {{9, 3.5}, {9, 18}});
         polyline(s, {{15, 6}, {15, 20.5}});
->>>>>>> main
         break;
     case K::MandeHesab:
     case K::Tasviye:
