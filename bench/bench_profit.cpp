@@ -61,7 +61,7 @@ std::string date(QRandomGenerator &rng)
 class RowWriter
 {
 public:
-    explicit RowWriter(sqlite3 *db) : m_db(db)
+    explicit RowWriter(sqlite3 *db)
     {
         sqlite3_prepare_v2(db,
                            "INSERT INTO in_out (in_out_id, product_id, sku_id, store_id, buy_sell_id, person_id, input, output, "
@@ -92,7 +92,6 @@ public:
     }
 
 private:
-    sqlite3 *m_db;
     sqlite3_stmt *m_st = nullptr;
     qint64 m_next = 7000000000LL;
 };

@@ -2,6 +2,7 @@
 
 #include "account/AccountStatus.h"
 #include "core/MyDate.h"
+#include "core/SyncHooks.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -83,6 +84,13 @@ void removeSession(const QString &token, QObject *context, std::function<void(co
 
 void signOutThisDevice(QObject *context, std::function<void(Login::LogOutResult)> done)
 {
+    // The sign-out would be refused after the session had ended on the server, leaving this
+    // device signed in with a dead token: refuse before anything is sent.
+    if (Sync::isRunning()) {
+        if (done)
+            done(Login::LogOutResult::RefusedWhileSyncing);
+        return;
+    }
     removeSession(Login::getToken(), context, [done](const HttpReply &) {
         const auto result = Login::logOut();
         if (done)

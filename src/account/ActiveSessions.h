@@ -30,7 +30,8 @@ void readSessions(QObject *context, std::function<void(bool ok, const HttpReply 
 void removeSession(const QString &token, QObject *context, std::function<void(const HttpReply &reply)> done);
 
 // Signing out in the account view: ends this device's session on the server (whatever the
-// answer, or none), then signs the account out.
+// answer, or none), then signs the account out. While a synchronisation runs it sends nothing
+// and answers RefusedWhileSyncing at once.
 void signOutThisDevice(QObject *context, std::function<void(Login::LogOutResult)> done = {});
 
 } // namespace ActiveSessions

@@ -142,12 +142,13 @@ void SignInFlow::onSignInReply(const QString &userName, const QString &password,
         message(r.massage_to_show);
 }
 
-void SignInFlow::storeCurrent(const QString &userName, const QString &password, const SignInRequests::SignInReply &r)
+void SignInFlow::storeCurrent(const QString &userName, const QString &password, const QString &storeName,
+                              const SignInRequests::SignInReply &r)
 {
     Login::setLoginUserName(userName);
     Login::setLoginPassword(password);
     Login::setShopCode(r.shop_code);
-    Login::setStoreName(r.shop_name);
+    Login::setStoreName(storeName);
     Login::setToken(r.token);
     Login::setServer(r.server);
 }
@@ -170,6 +171,12 @@ bool SignInFlow::ownerSignIn(const QString &userName, const QString &password, c
         message(kAlreadySaved);
         return false;
     }
+    return makeOwnerCurrent(userName, password, r.shop_name, r);
+}
+
+bool SignInFlow::makeOwnerCurrent(const QString &userName, const QString &password, const QString &storeName,
+                                  const SignInRequests::SignInReply &r)
+{
     // The user name names the account's folders: one that is not a single safe segment could
     // point them anywhere on the disk.
     if (!G::isSafeUserName(userName)) {
@@ -184,10 +191,10 @@ bool SignInFlow::ownerSignIn(const QString &userName, const QString &password, c
     }
     DB::dispose();
     G::clearCurrency();
-    storeCurrent(userName, password, r);
+    storeCurrent(userName, password, storeName, r);
     Sync::resetSyncDates();
     Login::setLogAsMarketer(false);
-    Login::addAccountToArray(userName, r.shop_name, password, r.shop_code, r.token, r.server, false);
+    Login::addAccountToArray(userName, storeName, password, r.shop_code, r.token, r.server, false);
     G::onAccountChanged();
     if (prepareDatabase()) {
         try {
@@ -213,7 +220,7 @@ bool SignInFlow::employeeSignIn(const QString &userName, const QString &password
     G::clearCurrency();
     Login::setLogAsMarketer(true);
     Access::setAllPermitonsDeny();
-    storeCurrent(userName, password, r);
+    storeCurrent(userName, password, r.shop_name, r);
     Login::addAccountToArray(userName, r.shop_name, password, r.shop_code, r.token, r.server, true);
     Sync::resetSyncDates();
     G::onAccountChanged();

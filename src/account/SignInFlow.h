@@ -51,6 +51,14 @@ public:
     // Test seam: the sign-in host in use (only "logInError" and "mobile_not_found" move it).
     void useSecondaryHost(bool secondary) { m_onPrimary = !secondary; }
 
+    // Makes a new owner account current, as a sign-in or a sign-up does: the guest account
+    // signed out, the open database closed, the account stored and saved first in the list,
+    // then its folders and database prepared and the main screen shown. `storeName` is the
+    // account's store name (the reply's, or the sign-up form's). False, with a message, when
+    // the account cannot be made current (nothing of it is stored then).
+    bool makeOwnerCurrent(const QString &userName, const QString &password, const QString &storeName,
+                          const SignInRequests::SignInReply &r);
+
 private:
     void afterConnectionCheck(Common::ServerReach reach);
     void sendSignIn(const QString &userName, const QString &password);
@@ -58,7 +66,8 @@ private:
     // Returns false when the sign-in stopped and the notice must not follow.
     bool ownerSignIn(const QString &userName, const QString &password, const SignInRequests::SignInReply &r);
     bool employeeSignIn(const QString &userName, const QString &password, const SignInRequests::SignInReply &r);
-    void storeCurrent(const QString &userName, const QString &password, const SignInRequests::SignInReply &r);
+    void storeCurrent(const QString &userName, const QString &password, const QString &storeName,
+                      const SignInRequests::SignInReply &r);
     bool prepareDatabase();
     void message(const QString &text, const QString &title = QStringLiteral("توجه"));
 

@@ -41,6 +41,8 @@ QString textForm(const QJsonValue &v)
     }
 }
 
+QString textOnly(const QJsonValue &v) { return v.isString() ? v.toString() : QString(); }
+
 namespace {
 // Text or null (null read as empty); anything else makes the reply unusable.
 bool textOrNull(const QJsonObject &o, const char *key, QString &out)

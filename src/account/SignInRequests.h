@@ -35,6 +35,8 @@ RequestFields signInParams();
 // The text form of a reply value: text as it stands, numbers and booleans written out,
 // null or missing empty, objects and lists as compact JSON.
 QString textForm(const QJsonValue &v);
+// A text value as it stands; anything else (null, missing, numbers) empty.
+QString textOnly(const QJsonValue &v);
 
 // The reply of "signIn". nullopt when the body is not a JSON object, when `massage`,
 // `shop_code`, `token` or `shop_name` has another type than the reply allows, or when the

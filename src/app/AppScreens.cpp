@@ -2,6 +2,7 @@
 
 #include "account/screens/AccountScreens.h"
 #include "account/screens/ActivityLogin.h"
+#include "account/screens/ActivityViewAccount.h"
 #include "fiscal/screens/FiscalScreens.h"
 #include "lists/screens/ActivityCounter.h"
 #include "lists/screens/ListsScreens.h"
@@ -10,6 +11,7 @@
 #include "product/screens/ProductScreens.h"
 #include "settings/screens/InterimBackup.h"
 #include "shell/screens/ActivityMain.h"
+#include "shell/screens/AppDrawer.h"
 #include "shell/screens/ShellScreens.h"
 #include "stock/screens/StockScreens.h"
 #include "tools/screens/ToolsScreens.h"
@@ -22,6 +24,7 @@ void install(MainWindow *window)
     ShellScreens::install(window);
     AccountScreens::install();
     ShellScreens::setLoginPageFactory([] { return new ActivityLogin; });
+    AppDrawer::setPageFactory(QStringLiteral("account"), [] { return new ActivityViewAccount; });
     ImageScreens::install();
     ToolsScreens::install();
     ListsScreens::install();

@@ -408,10 +408,12 @@ private:
                 return true;
             }
         }
-        bool ok = false;
-        const double d = text.toDouble(&ok);
-        if (!ok && !std::isinf(d))
-            return false;
+        // The text is a number by now. One too large for a double reads as infinity (written
+        // back as null); one too small as zero of its sign, not as a broken text that would
+        // take every other value of the document with it.
+        double d = text.toDouble();
+        if (d == 0)
+            d = std::copysign(0.0, text.startsWith(u'-') ? -1.0 : 1.0);
         out = JsonValue(d);
         return true;
     }

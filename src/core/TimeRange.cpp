@@ -29,7 +29,7 @@ qint64 TimeRange::dayOf(const QString &dateTime)
         return MyDate::convertOnlyDateToLongDate(dateTime);
     bool ok1 = false, ok2 = false, ok3 = false;
     const qint64 y = parts[0].toLongLong(&ok1), m = parts[1].toLongLong(&ok2), d = parts[2].toLongLong(&ok3);
-    if (!ok1 || !ok2 || !ok3 || y <= 0 || m < 1 || m > 12 || d < 1 || d > 31)
+    if (!ok1 || !ok2 || !ok3 || !MyDate::yearInRange(y) || m < 1 || m > 12 || d < 1 || d > 31)
         return 0;
     return y * 10000 + m * 100 + d;
 }

@@ -115,7 +115,7 @@ MyPopupDialog *enter_recived_code(std::function<void(const QString &)> action)
     return focusFirstField(panel(QStringLiteral("کد تایید"), body, 250, false));
 }
 
-MyPopupDialog *enter_mobile(std::function<void(const QString &)> action)
+MyPopupDialog *enter_mobile(std::function<void(const QString &)> action, std::function<void()> refused)
 {
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("mobileDialog"));
@@ -125,7 +125,7 @@ MyPopupDialog *enter_mobile(std::function<void(const QString &)> action)
     col->addWidget(line(QStringLiteral("لطفا شماره موبایل خود را وارد کنید.")));
     col->addSpacing(15);
     QPointer<QWidget> guard(body);
-    auto send = [guard, holder, action] {
+    auto send = [guard, holder, action, refused] {
         if (!guard)
             return;
         const QString mobile = holder->text();
@@ -135,7 +135,8 @@ MyPopupDialog *enter_mobile(std::function<void(const QString &)> action)
                 action(mobile);
             return;
         }
-        message(S::error(), {.desc = QStringLiteral("شماره موبایل وارد شده معتبر نیست.\nفرمت صحیح: 09123456789")});
+        if (refused)
+            refused();
     };
     col->addWidget(dialogField(QStringLiteral("شماره موبایل"), 11, false, holder, [send](const QString &) { send(); }));
     col->addSpacing(10);

@@ -11,7 +11,9 @@ class MyPopupDialog;
 namespace MyPopup {
 
 MyPopupDialog *enter_recived_code(std::function<void(const QString &code)> action);
-MyPopupDialog *enter_mobile(std::function<void(const QString &mobile)> action);
+// Accepts only an 11-character number beginning with "09"; anything else runs `refused` and
+// the dialog stays open.
+MyPopupDialog *enter_mobile(std::function<void(const QString &mobile)> action, std::function<void()> refused);
 MyPopupDialog *login();
 MyPopupDialog *enter_password_popup();
 

@@ -124,6 +124,9 @@ void TestTimeRange::dayOfStoredTexts()
     QCOMPARE(TimeRange::dayOf(QStringLiteral("1403/05/09")), qint64(14030509));
     QCOMPARE(TimeRange::dayOf(QString()), qint64(0));
     QCOMPARE(TimeRange::dayOf(QStringLiteral("garbage")), qint64(0));
+    // A year beyond the calendar is no day (and its number would not fit).
+    QCOMPARE(TimeRange::dayOf(QStringLiteral("9223372036854775807/01/01")), qint64(0));
+    QCOMPARE(TimeRange::dayOf(QStringLiteral("10000/01/01")), qint64(0));
     QCOMPARE(TimeRange::refusalText(), QStringLiteral("تاریخ شروع نمی‌تواند از تاریخ پایان بزرگتر باشد."));
 }
 

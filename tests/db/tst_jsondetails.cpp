@@ -47,6 +47,8 @@ private slots:
         QTest::newRow("null") << QStringLiteral("{\"qty\":null}") << 0.0;
         QTest::newRow("bad text") << QStringLiteral("{\"qty\":\"abc\"}") << 0.0;
         QTest::newRow("bool") << QStringLiteral("{\"qty\":true}") << 0.0;
+        // A number too small for a double is zero; the rest of the text still reads.
+        QTest::newRow("beside a tiny number") << QStringLiteral("{\"x\":-1e-400,\"qty\":3}") << 3.0;
     }
     void extractDouble()
     {

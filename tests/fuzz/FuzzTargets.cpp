@@ -11,6 +11,7 @@
 #include "core/PrefCipher.h"
 #include "core/ServerAddress.h"
 #include "core/Test.h"
+#include "core/TimeRange.h"
 #include "core/UrlCheck.h"
 #include "db/JsonDetails.h"
 
@@ -20,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -40,6 +43,19 @@ QString text(const QByteArray &input) { return QString::fromUtf8(input); }
 // inputs only slow the search.
 QByteArray bounded(const QByteArray &input, qsizetype max = 1 << 16) { return input.left(max); }
 
+// A number beyond the double range reads as infinity, which JSON writes as null.
+bool hasInfinity(const JsonValue &v)
+{
+    switch (v.kind()) {
+    case JsonValue::Double: return !std::isfinite(v.toDouble());
+    case JsonValue::Array:
+        return std::any_of(v.items().begin(), v.items().end(), [](const JsonValue &i) { return hasInfinity(i); });
+    case JsonValue::Object:
+        return std::any_of(v.members().begin(), v.members().end(), [](const auto &m) { return hasInfinity(m.second); });
+    default: return false;
+    }
+}
+
 void json(const QByteArray &input)
 {
     const QString t = text(bounded(input));
@@ -49,7 +65,7 @@ void json(const QByteArray &input)
         const QString once = v.encode();
         JsonValue again;
         check(parseJson(once, again), "json", "written text does not read back");
-        check(again == v, "json", "value changed through writing and reading");
+        check(again == v || hasInfinity(v), "json", "value changed through writing and reading");
         check(again.encode() == once, "json", "writing is not stable");
     }
     // Any text quoted by the writer reads back as that text.
@@ -124,6 +140,7 @@ void dates(const QByteArray &input)
     const JalaliDate j = MyDate::convertStringToShamsi(t);
     check(j == JalaliDate{} || j.isValid(), "dates", "an invalid Jalali date was answered");
     MyDate::reverseDateTime(t);
+    TimeRange::dayOf(t);
 }
 
 void hosts(const QByteArray &input)

@@ -9,6 +9,11 @@
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
+    // The readers' debug lines would be most of the time spent on each input.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
     static QCoreApplication app(*argc, *argv);
     Fuzz::setUp();
     if (!Fuzz::target(KESTROVA_FUZZ_TARGET)) {

@@ -412,6 +412,8 @@ StandInServer::Reply StandInServer::loginAction(Role role, const HttpRequestData
 {
     const QString action = req.field(QStringLiteral("action"));
     const bool signInHost = role != Role::Account;
+    if (auto life = accountLifeAction(role, req))
+        return *life;
 
     if (signInHost && action == QLatin1String("signIn")) {
         QJsonObject o{{QStringLiteral("shop_code"), QJsonValue::Null},
@@ -622,5 +624,6 @@ bool StandInServer::seed(const QJsonObject &seed, QString *error)
         addRecordPicture(textOf(o.value(QStringLiteral("shopCode"))), o.value(QStringLiteral("name")).toString(), bytes);
     }
     m_minVersion = seed.value(QStringLiteral("minimumVersion")).toInt(m_minVersion);
+    seedAccountLife(seed);
     return true;
 }

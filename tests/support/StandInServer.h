@@ -70,6 +70,7 @@ public:
         std::optional<int> lastYearId; // the last fiscal year id the server knows; none answers 0
         QByteArray picture;
         int maxSessions = 0;   // 0: no limit
+        bool mobileValid = false; // the owner confirmed the mobile with a texted code
     };
 
     struct Session
@@ -122,6 +123,13 @@ public:
     // A JPEG of a colour wash with a disc, for seeds that name no file.
     static QByteArray samplePicture(int width, int height, const QColor &color);
 
+    // The code the stand-in "texts" to a mobile, and the seconds before it texts another.
+    void setSmsCode(const QString &code) { m_smsCode = code; }
+    QString smsCode() const { return m_smsCode; }
+    void setCodeWaitSeconds(int seconds) { m_codeWaitSeconds = seconds; }
+    // Forgets when codes were texted, so the next request texts one at once.
+    void forgetTextedCodes() { m_codeSentAt.clear(); }
+
 signals:
     void requestReceived(int role, const QString &action);
 
@@ -132,6 +140,11 @@ private:
     Reply answer(Role role, const HttpRequestData &req);
     Reply loginAction(Role role, const HttpRequestData &req);
     Reply accountAction(const HttpRequestData &req);
+    // Sign-in by mobile code, sign-up, reading and editing the account, mobile verification.
+    std::optional<Reply> accountLifeAction(Role role, const HttpRequestData &req);
+    void seedAccountLife(const QJsonObject &seed);
+    // Texts a code unless one went out within the wait; the seconds until the next may go.
+    int textCode(const QString &mobile, bool *sent);
     AccountState *checkUser(const QString &user, const QString &password);
     QJsonObject sessionRecord(const Session &s, bool forList) const;
 
@@ -146,4 +159,7 @@ private:
     int m_minVersion = 0;
     qint64 m_streamed = 0;
     QHash<QString, QByteArray> m_recordPictures;
+    QString m_smsCode = QStringLiteral("123456");
+    int m_codeWaitSeconds = 120;
+    QHash<QString, qint64> m_codeSentAt; // mobile -> ms since epoch
 };

@@ -601,18 +601,20 @@ private slots:
     void mobileAndCodeDialogs()
     {
         QStringList got;
-        QWidget *dlg = MyPopup::enter_mobile([&](const QString &m) { got << m; });
+        int refused = 0;
+        QWidget *dlg = MyPopup::enter_mobile([&](const QString &m) { got << m; }, [&] { ++refused; });
         auto *field = dlg->findChild<MyEditText *>();
         lineOf(field)->setFocus();
         typeText(field->editor(), QStringLiteral("9123456789"));
         QTest::keyClick(field->editor(), Qt::Key_Return);
         settle();
         QVERIFY(got.isEmpty());
-        QCOMPARE(openMessages().size(), 1);
-        QVERIFY(openMessages().first().startsWith(QStringLiteral("شماره موبایل وارد شده معتبر نیست.")));
+        QCOMPARE(refused, 1);
+        QVERIFY(dlg->isVisible());
         field->controller()->setText(QStringLiteral("08123456789"));
         dlg->findChild<MyBtn *>(QStringLiteral("sendButton"))->click();
         QVERIFY(got.isEmpty());
+        QCOMPARE(refused, 2);
         field->controller()->setText(QStringLiteral("09123456789"));
         dlg->findChild<MyBtn *>(QStringLiteral("sendButton"))->click();
         QCOMPARE(got, QStringList{QStringLiteral("09123456789")});

@@ -1,7 +1,9 @@
 #include "account/screens/AccountScreens.h"
 
+#include "account/screens/ActivityAddOrEditAccount.h"
 #include "account/screens/ActivityLogin.h"
 #include "account/screens/ActivityMustLogin.h"
+#include "account/screens/LoginByMobile.h"
 #include "ui/CommonUi.h"
 #include "ui/MyPopupInput.h"
 
@@ -9,9 +11,12 @@ namespace AccountScreens {
 
 void install(std::function<QWidget *()> signUpScreen)
 {
+    if (!signUpScreen)
+        signUpScreen = [] { return new ActivityAddOrEditAccount(false); };
     Common::setMustLoginPageFactory([] { return new ActivityMustLogin; });
     ActivityMustLogin::setSignUpScreen(signUpScreen);
     MyPopup::setLoginScreens([] { return new ActivityLogin; }, signUpScreen);
+    ActivityLogin::setMobileSignIn([](ActivityLogin *login) { LoginByMobile::start(login); });
 }
 
 } // namespace AccountScreens

@@ -30,6 +30,12 @@ MyIcons::Kind authIconKind(AuthIcon which)
         return K::Clock;
     case AuthIcon::SignOut:
         return K::SignOut;
+    case AuthIcon::Store:
+        return K::Store;
+    case AuthIcon::LockRepeat:
+        return K::Lock;
+    case AuthIcon::Save:
+        return K::Save;
     }
     return K::Info;
 }

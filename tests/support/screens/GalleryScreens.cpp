@@ -3,9 +3,11 @@
 #include "Gallery.h"
 #include "ScriptedGeolocation.h"
 
+#include "account/screens/ActivityAddOrEditAccount.h"
 #include "account/screens/ActivityLogin.h"
 #include "account/screens/ActivityMustLogin.h"
 #include "account/screens/ActivitySessions.h"
+#include "account/screens/LoginByMobile.h"
 #include "core/ScreenHooks.h"
 #include "core/TextController.h"
 #include "lists/screens/ActivityLists.h"
@@ -67,6 +69,12 @@ void addProgramScreens()
         TooManyDevices::_showActiveSessionsDialog(login->flow(), sampleSessions());
     });
     addPage(QStringLiteral("ActivitySessions"), [] { return new ActivitySessions; });
+    add(QStringLiteral("LoginByMobile"), [] {
+        auto *login = new ActivityLogin;
+        Common::openActivity(login);
+        LoginByMobile::start(login);
+    });
+    addPage(QStringLiteral("ActivityAddOrEditAccount_signup"), [] { return new ActivityAddOrEditAccount(false); });
     addPage(QStringLiteral("ActivityPassword"), [] { return new ActivityPassword([] {}, true); });
     add(QStringLiteral("ActivityMain"), [] { openMain(ActivityMain::Counter); });
     add(QStringLiteral("ActivityMain_persons"), [] { openMain(ActivityMain::Persons); });
