@@ -3,9 +3,12 @@
 #include "account/screens/AccountScreens.h"
 #include "account/screens/ActivityLogin.h"
 #include "account/screens/ActivityViewAccount.h"
+#include "account/screens/StaffScreens.h"
+#include "documents/BackBuySell.h"
 #include "fiscal/screens/FiscalScreens.h"
 #include "lists/screens/ActivityCounter.h"
 #include "lists/screens/ListsScreens.h"
+#include "person/Person.h"
 #include "person/screens/PersonScreens.h"
 #include "product/screens/ActivityListProduct.h"
 #include "product/screens/ProductScreens.h"
@@ -26,6 +29,11 @@ void install(MainWindow *window)
     ShellScreens::setLoginPageFactory([] { return new ActivityLogin; });
     AppDrawer::setPageFactory(QStringLiteral("account"), [] { return new ActivityViewAccount; });
     ImageScreens::install();
+    StaffScreens::install();
+    StaffScreens::setStaleTotalsRefresh([] {
+        BackBuySell::mustUpdate();
+        Person::mustUpdate();
+    });
     ToolsScreens::install();
     ListsScreens::install();
     PersonScreens::install();

@@ -39,8 +39,16 @@ int SegmentedControl::chosen() const { return m_group->checkedId(); }
 
 void SegmentedControl::setChosen(int index)
 {
-    if (QAbstractButton *b = m_group->button(index))
+    if (QAbstractButton *b = m_group->button(index)) {
         b->setChecked(true);
+        return;
+    }
+    // A value no segment stands for: none is marked.
+    if (QAbstractButton *checked = m_group->checkedButton()) {
+        m_group->setExclusive(false);
+        checked->setChecked(false);
+        m_group->setExclusive(true);
+    }
 }
 
 void SegmentedControl::restyle()

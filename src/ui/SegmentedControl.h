@@ -21,7 +21,7 @@ public:
 
     QAbstractButton *button(int index) const;
     int chosen() const;
-    // Marks the segment without emitting `clicked`.
+    // Marks the segment without emitting `clicked`; an index without a segment marks none.
     void setChosen(int index);
     // Paints again in the colours of the current theme.
     void restyle();

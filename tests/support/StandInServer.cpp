@@ -323,6 +323,9 @@ StandInServer::Reply StandInServer::answer(Role role, const HttpRequestData &req
 {
     if (req.path == QLatin1String("/"))
         return Reply::text("ok");
+    if (req.path == kActionsScript)
+        if (auto staff = staffAction(role, req))
+            return *staff;
     if (req.path == kLoginScript)
         return loginAction(role, req);
     if (role == Role::Account && req.path == kActionsScript)
@@ -625,5 +628,5 @@ bool StandInServer::seed(const QJsonObject &seed, QString *error)
     }
     m_minVersion = seed.value(QStringLiteral("minimumVersion")).toInt(m_minVersion);
     seedAccountLife(seed);
-    return true;
+    return seedStaff(seed, error);
 }

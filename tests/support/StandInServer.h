@@ -4,6 +4,7 @@
 #include "TestCertificates.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -123,6 +124,41 @@ public:
     // A JPEG of a colour wash with a disc, for seeds that name no file.
     static QByteArray samplePicture(int width, int height, const QColor &color);
 
+    // Employees, messages and the referral programme (StandInStaff.cpp).
+    struct StaffDetails
+    {
+        qint64 id = 0;
+        QString name;
+        QString phone;
+        QString info;
+    };
+    struct ServerMessage
+    {
+        QString id;
+        QString title;
+        QString message;
+        QString dateTime;
+    };
+    struct Referral
+    {
+        QJsonArray transactions;
+        qint64 allCash = 0;
+        qint64 minWithdraw = 0;
+        QString inventCode;
+        int subUsers = 0;
+        bool hasCard = false;
+        QString cardNum;
+        QString ownerName;
+        int isAccept = 0;
+        QList<qint64> payouts; // amounts of the payout requests received
+    };
+    // An employee of `owner` with the given rights; its id is given by the stand-in.
+    qint64 addEmployee(const QString &owner, const QString &userName, const QString &password,
+                       const QString &permitions, const StaffDetails &details);
+    StaffDetails staffDetails(const QString &userName) const { return m_staff.value(userName); }
+    void addMessage(const QString &userName, const ServerMessage &message);
+    void setReferral(const QString &userName, const Referral &referral);
+    Referral referral(const QString &userName) const { return m_referrals.value(userName); }
     // The code the stand-in "texts" to a mobile, and the seconds before it texts another.
     void setSmsCode(const QString &code) { m_smsCode = code; }
     QString smsCode() const { return m_smsCode; }
@@ -147,6 +183,8 @@ private:
     int textCode(const QString &mobile, bool *sent);
     AccountState *checkUser(const QString &user, const QString &password);
     QJsonObject sessionRecord(const Session &s, bool forList) const;
+    std::optional<Reply> staffAction(Role role, const HttpRequestData &req);
+    bool seedStaff(const QJsonObject &seed, QString *error);
 
     TestCertificates m_certs;
     std::array<QSslServer *, 3> m_servers{};
@@ -159,6 +197,10 @@ private:
     int m_minVersion = 0;
     qint64 m_streamed = 0;
     QHash<QString, QByteArray> m_recordPictures;
+    QHash<QString, StaffDetails> m_staff;
+    qint64 m_lastStaffId = 0;
+    QHash<QString, QList<ServerMessage>> m_messages;
+    QHash<QString, Referral> m_referrals;
     QString m_smsCode = QStringLiteral("123456");
     int m_codeWaitSeconds = 120;
     QHash<QString, qint64> m_codeSentAt; // mobile -> ms since epoch

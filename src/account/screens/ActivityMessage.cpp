@@ -1,0 +1,144 @@
+#include "account/screens/ActivityMessage.h"
+
+#include "core/ConnectionErrors.h"
+#include "core/MyColors.h"
+#include "account/screens/StaffScreens.h"
+#include "ui/CommonUi.h"
+#include "ui/MyAppBar.h"
+#include "ui/MyText.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+const QString kTitle = QStringLiteral("پیام‌ها");
+}
+
+ActivityMessage::ActivityMessage(QWidget *parent) : ServerPage(parent)
+{
+    setObjectName(QStringLiteral("ActivityMessage"));
+    StaffScreens::refreshStaleTotals();
+    readData();
+}
+
+void ActivityMessage::readData()
+{
+    m_loaded = false;
+    showLoading();
+    QPointer<ActivityMessage> self(this);
+    auto again = [self] {
+        if (self)
+            self->readData();
+    };
+    ServerMessages::readMessages(this, [self, again](const ApiResponse &r, std::optional<QList<ServerMessages::Message>> list) {
+        if (!self)
+            return;
+        if (r.status == ApiStatus::noInternet) {
+            self->showRetry(QStringLiteral("اتصال به اینترنت یافت نشد."), MyIcons::Kind::WifiOff, kTitle, again);
+            return;
+        }
+        if (r.status == ApiStatus::timeout) {
+            self->showRetry(QStringLiteral("پاسخی دریافت نشد. دوباره تلاش کنید."), MyIcons::Kind::Warning, kTitle, again);
+            return;
+        }
+        self->arrayAll.clear();
+        if (!list) {
+            // Any other failure also ends in the retry view, never in a waiting view for good.
+            if (r.statusCode && *r.statusCode != 200)
+                Common::handel_connection_error(*r.statusCode);
+            self->showRetry(QStringLiteral("خطا. لطفا دقایقی بعد دوباره تلاش کنید."), MyIcons::Kind::Warning, kTitle, again);
+            return;
+        }
+        self->arrayAll = *list;
+        self->m_loaded = true;
+        self->build();
+    });
+}
+
+void ActivityMessage::build()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("messagePage"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setStyleSheet(QStringLiteral("#messagePage{background:%1;}").arg(MyColors::bg_light().name()));
+    auto *col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    MyAppBar::Options bar;
+    bar.type = 1;
+    bar.desc = kTitle;
+    QPointer<ActivityMessage> self(this);
+    bar.onClose = [self] {
+        if (self)
+            Common::closePage(self);
+    };
+    col->addWidget(new MyAppBar(bar));
+    if (arrayAll.isEmpty()) {
+        col->addWidget(Common::emptyUi(), 1);
+    } else {
+        auto *scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("messageList"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto *inner = new QWidget;
+        inner->setObjectName(QStringLiteral("messageListInner"));
+        inner->setAttribute(Qt::WA_StyledBackground);
+        inner->setStyleSheet(QStringLiteral("#messageListInner{background:%1;}").arg(MyColors::bg_light().name()));
+        auto *list = new QVBoxLayout(inner);
+        list->setContentsMargins(12, 8, 12, 8);
+        list->setSpacing(8);
+        for (const auto &m : arrayAll)
+            list->addWidget(row(m));
+        list->addStretch(1);
+        scroll->setWidget(inner);
+        col->addWidget(scroll, 1);
+    }
+    showContent(page);
+}
+
+QWidget *ActivityMessage::row(const ServerMessages::Message &m)
+{
+    auto *r = new QWidget;
+    r->setObjectName(QStringLiteral("messageRow"));
+    r->setAttribute(Qt::WA_StyledBackground);
+    const QColor card = MyColors::isColorDark(MyColors::bg_light()) ? MyColors::bg_gray() : MyColors::bg_white();
+    r->setStyleSheet(QStringLiteral("#messageRow{background:%1;border-radius:12px;}").arg(card.name()));
+    auto *col = new QVBoxLayout(r);
+    col->setContentsMargins(14, 10, 14, 8);
+    col->setSpacing(4);
+    MyText::Options to;
+    to.bold = true;
+    to.align = Qt::AlignLeading | Qt::AlignVCenter;
+    auto *title = new MyText(m.title, to);
+    title->setObjectName(QStringLiteral("messageTitle"));
+    title->setWordWrap(true);
+    col->addWidget(title);
+    // The text comes from the server: shown as plain text, only its addresses are links.
+    auto *text = new QLabel;
+    text->setObjectName(QStringLiteral("messageText"));
+    text->setTextFormat(Qt::RichText);
+    text->setText(ServerMessages::messageHtml(m.text));
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    text->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    text->setOpenExternalLinks(false);
+    QFont light = text->font();
+    light.setWeight(QFont::Light);
+    text->setFont(light);
+    text->setStyleSheet(QStringLiteral("color:%1;").arg(MyColors::text_black().name()));
+    QPalette links = text->palette();
+    links.setColor(QPalette::Link, MyColors::legibleOn(QColor(0x1e, 0x88, 0xe5), card));
+    text->setPalette(links);
+    connect(text, &QLabel::linkActivated, text, [](const QString &address) { Common::openUrl(address); });
+    col->addWidget(text);
+    MyText::Options dO;
+    dO.size = 10;
+    dO.color = MyColors::text_gray();
+    dO.align = Qt::AlignLeft | Qt::AlignVCenter | Qt::AlignAbsolute;
+    auto *date = new MyText(m.dateTime, dO);
+    date->setObjectName(QStringLiteral("messageDate"));
+    col->addWidget(date);
+    return r;
+}
