@@ -15,6 +15,7 @@
 #include "core/InstallSettings.h"
 #include "core/MyColors.h"
 #include "core/S.h"
+#include "core/ScreenHooks.h"
 #include "db/LOAD_DB.h"
 #include "db/TableRegistry.h"
 #include "schema/DBHelper.h"
@@ -35,6 +36,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QSettings>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -536,6 +538,23 @@ private slots:
         QTRY_COMPARE(server().requests(Role::Account, QStringLiteral("getAccountStatus")).size(), 1);
         QVERIFY(server().requests(Role::Account, QStringLiteral("readMyAccount")).first().http.multipart);
 
+        // The owner's sheet: sessions and the sales cooperation (opened by its name).
+        QString opened;
+        ScreenHooks::set(QStringLiteral("ActivitySalesCooperation"),
+                         [&](const ScreenHooks::Args &, std::function<void()>) { opened = QStringLiteral("cooperation"); });
+        view->openBottomSheet();
+        drive::settle();
+        QCOMPARE(sheetRows(), (QStringList{QStringLiteral("ویرایش اطلاعات حساب کاربری"), QStringLiteral("نشست‌های فعال"),
+                                           QStringLiteral("همکاری در فروش"), QStringLiteral("خروج از حساب کاربری")}));
+        QVERIFY(tapSheetRow(QStringLiteral("همکاری در فروش")));
+        QCOMPARE(opened, QStringLiteral("cooperation"));
+        view->openBottomSheet();
+        drive::settle();
+        QVERIFY(tapSheetRow(QStringLiteral("نشست‌های فعال")));
+        QTRY_VERIFY(host->top<ActivitySessions>());
+        Common::closePage(top());
+        QTRY_VERIFY(host->top<ActivityViewAccount>());
+
         // The ownership question, then the verification screen.
         view->verifyButton()->click();
         drive::settle();
@@ -557,6 +576,53 @@ private slots:
         QCOMPARE(other->serverMark(), 2);
         server().writeInstallSettings(ini);
         InstallSettings::reload();
+    }
+
+    void viewRetriesAfterASilentServerAndReadsAgainOnReturn()
+    {
+        signInAs(QStringLiteral("demo"), QStringLiteral("demo1234"));
+        server().clearLog();
+        server().script(Role::Account, QStringLiteral("readMyAccount"), 1, Reply::stall(6000));
+        auto *view = new ActivityViewAccount;
+        Common::openActivity(view);
+        QTRY_VERIFY_WITH_TIMEOUT(view->retryView(), 10000);
+        auto *text = view->retryView()->findChild<MyText *>(QStringLiteral("retryText"));
+        QVERIFY(text);
+        QCOMPARE(text->sourceText(), QStringLiteral("پاسخی دریافت نشد. دوباره تلاش کنید."));
+        view->retryView()->findChild<QPushButton *>(QStringLiteral("retryButton"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(view->isLoaded() && !view->retryView(), 5000);
+
+        // Leaving the editor without saving reads the account again.
+        const auto reads = server().requests(Role::Account, QStringLiteral("readMyAccount")).size();
+        view->findChild<QToolButton *>(QStringLiteral("editButton"))->click();
+        QTRY_VERIFY(host->top<ActivityAddOrEditAccount>());
+        QTRY_VERIFY_WITH_TIMEOUT(host->top<ActivityAddOrEditAccount>()->isLoaded(), 5000);
+        Common::closePage(top());
+        QTRY_COMPARE_WITH_TIMEOUT(server().requests(Role::Account, QStringLiteral("readMyAccount")).size(), reads + 2, 5000);
+        QVERIFY(host->top<ActivityViewAccount>());
+
+        // A number that cannot take a code gets the incorrect-number message, not the question.
+        server().account(QStringLiteral("demo"))->mobile = QStringLiteral("+989121230000");
+        view->getAccountInfo();
+        QTRY_COMPARE_WITH_TIMEOUT(view->mobile(), QStringLiteral("+989121230000"), 5000);
+        drive::settle();
+        view->verifyButton()->click();
+        drive::settle();
+        QCOMPARE(drive::dialogTitle(), QStringLiteral("خطا"));
+        QCOMPARE(drive::dialogText(), QStringLiteral("شماره موبایل وارد شده معتبر نیست.\nفرمت صحیح: 09123456789"));
+        server().account(QStringLiteral("demo"))->mobile = QStringLiteral("09121230000");
+    }
+
+    void employeeGetsNoEditor()
+    {
+        signInAs(QStringLiteral("demo_staff"), QStringLiteral("staff1234"));
+        server().clearLog();
+        auto *screen = new ActivityAddOrEditAccount(true);
+        Common::openActivity(screen);
+        QTest::qWait(200);
+        QVERIFY(!screen->field(QStringLiteral("storeNameField")));
+        QVERIFY(server().requests(Role::Account, QStringLiteral("readMyAccount")).isEmpty());
+        QVERIFY(screen->findChild<MyText *>()); // the no-permission view's line
     }
 
     void employeeSeesNoVerificationNorReferral()
