@@ -16,6 +16,7 @@
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/AppDrawer.h"
 #include "shell/screens/ShellScreens.h"
+#include "shop/screens/SendTextPopup.h"
 #include "stock/screens/StockScreens.h"
 #include "tools/screens/ToolsScreens.h"
 #include "ui/ImageScreens.h"
@@ -41,6 +42,7 @@ void install(MainWindow *window)
     StockScreens::install();
     FiscalScreens::install();
     InterimBackup::install();
+    SendTextPopup::install();
     ActivityMain::setTabFactory(ActivityMain::Counter, [](const MainTabContext &ctx) -> QWidget * {
         return new ActivityCounter(ctx);
     });

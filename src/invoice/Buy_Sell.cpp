@@ -1,6 +1,7 @@
 #include "invoice/Buy_Sell.h"
 
 #include "core/Common.h"
+#include "core/Formater.h"
 #include "core/Test.h"
 #include "db/DB.h"
 #include "db/Recompute.h"
@@ -30,6 +31,80 @@ QList<Colume> Buy_Sell::first_columes() const
     };
     TableTail::append(columns, *this, TableTail::MustUpdate | TableTail::Year);
     return columns;
+}
+
+Buy_Sell_i Buy_Sell::getInstance(qint64 id)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT buy_sell_id, buyer_id, seller_id, amount, pay, off, off_percent, have_tax, invoice_number, "
+        "send_status, tracking_code, date_time, info, invoice_info, update_time_milli, insert_time_milli "
+        "FROM buy_sell WHERE buy_sell_id = ? ORDER BY id LIMIT 1"));
+    st.bind(1, id);
+    Buy_Sell_i b;
+    if (!st.step())
+        return b;
+    b.buy_sell_id = Test::tInt(st.text(0));
+    b.buyer_id = Test::tInt(st.text(1));
+    b.seller_id = Test::tInt(st.text(2));
+    b.amount = Test::tDouble(st.text(3));
+    b.pay = Test::tDouble(st.text(4));
+    b.off = Test::tDouble(st.text(5));
+    b.off_percent = Test::tDouble(st.text(6));
+    b.have_tax = Test::tInt(st.text(7));
+    b.invoice_number = Test::tInt(st.text(8));
+    b.send_status = Test::tInt(st.text(9));
+    b.tracking_code = st.text(10);
+    b.date_time = st.text(11);
+    b.info = st.text(12);
+    b.invoice_info = st.text(13);
+    b.update_time_milli = Test::tInt(st.text(14));
+    b.insert_time_milli = Test::tInt(st.text(15));
+    return b;
+}
+
+bool Buy_Sell::isBuy(qint64 id) { return get_buyer_id(id) == -1; }
+
+QString Buy_Sell::getBuyListAsText(qint64 id)
+{
+    // Names and units come from the catalogue tables; this layer reads them by name because
+    // the catalogue itself builds on the invoice.
+    const auto name = [](const QString &table, qint64 rowId) { return Tables::getStringValue(table, QStringLiteral("name"), rowId); };
+    const auto unit = [](const QString &table, const QString &column, qint64 rowId) {
+        return Tables::getStringValue(table, column, rowId);
+    };
+    // A sale when the shop sells, also when both or neither side is the shop.
+    const bool purchase = get_buyer_id(id) == -1 && get_seller_id(id) != -1;
+
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT product_id, sku_id, service_id, invoice_cost_id, name, unit, input, output, is_sub, price "
+        "FROM in_out WHERE remove = 0 AND buy_sell_id = ? ORDER BY invoice_row_id"));
+    st.bind(1, id);
+    QString text;
+    while (st.step()) {
+        const qint64 product = Test::tInt(st.text(0)), sku = Test::tInt(st.text(1));
+        const qint64 service = Test::tInt(st.text(2)), cost = Test::tInt(st.text(3));
+        const bool sub = Test::tInt(st.text(8)) == 1;
+        QString itemName, itemUnit;
+        if (product >= 1) {
+            itemName = name(QStringLiteral("product"), product);
+            if (sku >= 1)
+                itemName += QStringLiteral(" - ") + name(QStringLiteral("sku"), sku);
+            itemUnit = unit(QStringLiteral("product"), sub ? QStringLiteral("unit_sub") : QStringLiteral("unit"), product);
+        } else if (service >= 1) {
+            itemName = name(QStringLiteral("service"), service);
+            itemUnit = sub ? QString() : unit(QStringLiteral("service"), QStringLiteral("unit"), service);
+        } else if (cost >= 1) {
+            itemName = name(QStringLiteral("invoice_cost"), cost);
+            itemUnit = sub ? QString() : unit(QStringLiteral("invoice_cost"), QStringLiteral("unit"), cost);
+        } else {
+            itemName = st.text(4);
+            itemUnit = sub ? QString() : st.text(5);
+        }
+        const double quantity = Test::tDouble(st.text(purchase ? 6 : 7));
+        text += itemName + u' ' + Formater::formater(quantity) + u' ' + itemUnit + QStringLiteral(" فی ")
+                + Formater::formater(Test::tDouble(st.text(9))) + u'\n';
+    }
+    return text;
 }
 
 qint64 Buy_Sell::get_buyer_id(qint64 id)

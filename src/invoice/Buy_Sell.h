@@ -2,7 +2,8 @@
 
 #include "db/Tables.h"
 
-// The fields of an invoice that the person list and view sort and count by.
+// One invoice header. The person list and view fill only the ids and the date; getInstance
+// fills every field but longDate.
 struct Buy_Sell_i
 {
     qint64 buy_sell_id = 0;
@@ -10,6 +11,18 @@ struct Buy_Sell_i
     qint64 seller_id = 0;
     QString date_time;
     qint64 longDate = 0; // date_time as one number (MyDate::convertDateToLongDate)
+    double amount = 0;
+    double pay = 0;
+    double off = 0;
+    double off_percent = 0;
+    qint64 have_tax = 0;
+    qint64 invoice_number = 0;
+    qint64 send_status = 0;
+    QString tracking_code;
+    QString info;
+    QString invoice_info;
+    qint64 update_time_milli = 0;
+    qint64 insert_time_milli = 0;
 };
 
 class Buy_Sell : public Tables
@@ -37,6 +50,15 @@ public:
     // (its live payments), clearing `must_update`; a plain write, neither stamped nor
     // synchronised. Returns the stored amount; id 0 does nothing and gives 0.
     static double update(qint64 id);
+    // The first row with the business id, whatever its remove flag and year; the empty record
+    // (ids and amounts 0) when there is none.
+    static Buy_Sell_i getInstance(qint64 id);
+    // A purchase: the stored buyer is the shop (-1).
+    static bool isBuy(qint64 id);
+    // The invoice's live lines in their order, one text line each ending in a line break:
+    // name, quantity, unit, " فی " and the unit price. A purchase counts its lines' inputs,
+    // anything else their outputs; empty without lines.
+    static QString getBuyListAsText(qint64 id);
     // The invoice's buyer or seller, removed or not; 0 when there is no such invoice. A sale
     // has seller -1 (the shop), a purchase buyer -1.
     static qint64 get_buyer_id(qint64 id);

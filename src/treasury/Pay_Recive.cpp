@@ -1,5 +1,7 @@
 #include "treasury/Pay_Recive.h"
 
+#include "core/Test.h"
+#include "db/DB.h"
 #include "db/TableTail.h"
 
 QList<Colume> Pay_Recive::first_columes() const
@@ -20,4 +22,27 @@ QList<Colume> Pay_Recive::first_columes() const
     };
     TableTail::append(columns, *this, TableTail::MustUpdate | TableTail::Year);
     return columns;
+}
+
+Pay_Recive_i Pay_Recive::getInstance(qint64 id)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT pay_recive_id, buy_sell_id, fund_acc_id, payer_id, receiver_id, amount, method, info, date_time, "
+        "update_time_milli, insert_time_milli FROM pay_recive WHERE pay_recive_id = ? ORDER BY id LIMIT 1"));
+    st.bind(1, id);
+    Pay_Recive_i p;
+    if (!st.step())
+        return p;
+    p.pay_recive_id = Test::tInt(st.text(0));
+    p.buy_sell_id = Test::tInt(st.text(1));
+    p.fund_acc_id = Test::tInt(st.text(2));
+    p.payer_id = Test::tInt(st.text(3));
+    p.receiver_id = Test::tInt(st.text(4));
+    p.amount = Test::tDouble(st.text(5));
+    p.method = st.text(6);
+    p.info = st.text(7);
+    p.date_time = st.text(8);
+    p.update_time_milli = Test::tInt(st.text(9));
+    p.insert_time_milli = Test::tInt(st.text(10));
+    return p;
 }

@@ -2,7 +2,8 @@
 
 #include "db/Tables.h"
 
-// The fields of a payment that the person list and view sort and count by.
+// One payment or receipt. The person list and view fill only the ids and the date; getInstance
+// fills every field but longDate.
 struct Pay_Recive_i
 {
     qint64 pay_recive_id = 0;
@@ -10,6 +11,13 @@ struct Pay_Recive_i
     qint64 receiver_id = 0;
     QString date_time;
     qint64 longDate = 0; // date_time as one number (MyDate::convertDateToLongDate)
+    qint64 buy_sell_id = 0;
+    qint64 fund_acc_id = 0;
+    double amount = 0;
+    QString method;
+    QString info;
+    qint64 update_time_milli = 0;
+    qint64 insert_time_milli = 0;
 };
 
 class Pay_Recive : public Tables
@@ -28,6 +36,9 @@ public:
     static inline const QString IS_MARKETER = QStringLiteral("is_marketer");
     static inline const QString INFO = QStringLiteral("info");
     static inline const QString DATE_TIME = QStringLiteral("date_time");
+
+    // The first row with the business id, removed or not; the empty record when there is none.
+    static Pay_Recive_i getInstance(qint64 id);
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

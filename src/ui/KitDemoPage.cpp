@@ -5,6 +5,7 @@
 #include "core/GeoPoint.h"
 #include "core/ScreenHooks.h"
 #include "core/MyColors.h"
+#include "core/ScreenHooks.h"
 #include "core/Test.h"
 #include "core/TextController.h"
 #include "ui/CommonUi.h"
@@ -179,7 +180,12 @@ KitDemoPage::KitDemoPage(QWidget *parent) : QWidget(parent)
         btns->addWidget(new MyBtn({}, QStringLiteral("دکمه ") + QString::number(t), {.icon = t == 2 ? std::optional(MyIcons::Kind::Check) : std::nullopt, .text_color = t == 4 ? std::optional(MyColors::red()) : std::nullopt, .type = t}));
     btns->addWidget(new MyIconButtonSmall({}));
     b->addLayout(btns);
-    b->addWidget(new TopActionCard(QStringLiteral("ارسال پیامک"), QStringLiteral("پیامک به مشتریان"), MyIcons::Kind::Star, MyColors::color_attention(), {}, 340));
+    // The text composer's sending step, on a sample text and phone.
+    b->addWidget(new TopActionCard(QStringLiteral("ارسال پیامک"), QStringLiteral("پیامک به مشتریان"), MyIcons::Kind::Star, MyColors::color_attention(), [] {
+        ScreenHooks::open(QStringLiteral("SendTextPopup.sendTextBySMS_Share"),
+                          {{QStringLiteral("text"), QStringLiteral("با تشکر از خرید شما\nمبلغ خرید : 1,250,000 تومان")},
+                           {QStringLiteral("phone"), QStringLiteral("09123456789")}});
+    }, 340));
     b->addWidget(new MyHelpBox(QStringLiteral("مشخصات زیر مربوط به شما می‌باشد و در فاکتور درج خواهد شد.")));
     auto *checks = new QHBoxLayout;
     checks->addWidget(new MyCheckBox({.text = QStringLiteral("نمایش موجودی"), .value = true}));

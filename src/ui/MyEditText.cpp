@@ -122,7 +122,8 @@ InputFilters::FieldKind MyEditText::kind() const
 
 QColor MyEditText::focusColor() const
 {
-    return m_hasFocus ? MyColors::color_attention() : MyColors::hint();
+    // The label takes the border's colour, so a field on a dark dialog can be told apart.
+    return m_hasFocus ? MyColors::color_attention() : m_opt.border_color_unfoucse.value_or(MyColors::hint());
 }
 
 void MyEditText::buildEntry()

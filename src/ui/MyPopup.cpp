@@ -453,7 +453,7 @@ MyPopupDialog *listAlert(const QList<BottomSheetStruct> &rows, ListOptions optio
     return listAlert(made, std::move(options));
 }
 
-MyPopupDialog *panel(const QString &title, QWidget *body, int width, bool canselable)
+MyPopupDialog *panel(const QString &title, QWidget *body, int width, bool canselable, std::optional<Glyph> titleIcon)
 {
     auto *dialog = new MyPopupDialog(dialogHost());
     body->setFixedWidth(width);
@@ -462,7 +462,7 @@ MyPopupDialog *panel(const QString &title, QWidget *body, int width, bool cansel
         titleRow = new QWidget;
         titleRow->setFixedHeight(0);
     } else {
-        titleRow = makeTitle(title, QIcon(), 12, 16, false);
+        titleRow = titleIcon ? makeTitle(title, MyIcons::icon(*titleIcon, Qt::black, 15), 12, 16) : makeTitle(title, QIcon(), 12, 16, false);
     }
     dialog->setContent(titleRow, body, width, width);
     dialog->setOutsideClickCloses(canselable);

@@ -40,6 +40,8 @@ public:
     void setEnterHandler(std::function<void()> handler) { m_onEnter = std::move(handler); }
     void setOnDismiss(std::function<void()> handler) { m_onDismiss = std::move(handler); }
     void open();
+    // Fits the panel to its content again, after the body changed its size.
+    void relayout();
 
     // Runs a button's work unless an earlier run is still going. Sync work ends when it
     // returns; async work ends when it calls the routine it was given.
@@ -57,8 +59,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void relayout();
-
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_previousFocus;
     QFrame *m_panel = nullptr;
@@ -148,9 +148,10 @@ MyPopupDialog *listAlert(const QList<QWidget *> &rows, ListOptions options = {})
 MyPopupDialog *listAlert(const QList<BottomSheetStruct> &rows, ListOptions options = {});
 
 // A dialog of the same look around a body of the caller's own (the input dialogs): the title
-// without an icon (no title row for an empty title), the body `width` pixels wide. The dialog
-// takes the body over.
-MyPopupDialog *panel(const QString &title, QWidget *body, int width, bool canselable);
+// without an icon unless one is given (no title row for an empty title), the body `width`
+// pixels wide. The dialog takes the body over.
+MyPopupDialog *panel(const QString &title, QWidget *body, int width, bool canselable,
+                     std::optional<Glyph> titleIcon = std::nullopt);
 // The open dialog that holds the widget, if any.
 MyPopupDialog *dialogOf(QWidget *inside);
 

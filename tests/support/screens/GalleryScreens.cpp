@@ -10,6 +10,7 @@
 #include "account/screens/LoginByMobile.h"
 #include "core/ScreenHooks.h"
 #include "core/TextController.h"
+#include "db/DB.h"
 #include "lists/screens/ActivityLists.h"
 #include "lists/screens/ActivitySelect.h"
 #include "product/screens/ActivitySelectAttributes.h"
@@ -17,11 +18,14 @@
 #include "shell/screens/ActivityPassword.h"
 #include "shell/screens/Splash.h"
 #include "shell/screens/VersionChangesPage.h"
+#include "shop/screens/SendTextPopup.h"
 #include "tools/screens/Calculator.h"
 #include "ui/CommonUi.h"
 #include "ui/KitDemoPage.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyPopup.h"
+
+#include <QtTest>
 
 #include <memory>
 
@@ -42,6 +46,14 @@ QList<SessionRecord> sampleSessions()
              QStringLiteral("2026-12-11 10:12:00")},
             {QStringLiteral("t2"), QStringLiteral("android"), QStringLiteral("Galaxy A52"), QStringLiteral("5.160.12.9"),
              QStringLiteral("2026-12-14 18:40:00")}};
+}
+
+// The business id of the first row of the fixture's table.
+qint64 firstId(const QString &table)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + table + QStringLiteral("_id FROM ") + table
+                                       + QStringLiteral(" ORDER BY id LIMIT 1"));
+    return st.step() ? st.int64(0) : 0;
 }
 
 } // namespace
@@ -86,6 +98,28 @@ void addProgramScreens()
     addPage(QStringLiteral("ActivitySelectAttributes"), [] {
         static QList<qint64> chosen{1};
         return new ActivitySelectAttributes({}, chosen);
+    });
+    add(QStringLiteral("SendTextPopup.buySellSendText"), [] {
+        // A sale with lines of its own, made once, with its item list attached.
+        static const qint64 sale = [] {
+            const qint64 customer = firstId(QStringLiteral("person"));
+            const qint64 id = DB::insert(QStringLiteral("buy_sell"), {{"buyer_id", customer}, {"seller_id", qint64(-1)},
+                                                                      {"amount", "1548000"}, {"pay", "1000000"},
+                                                                      {"date_time", QStringLiteral("1405/09/24 10:30")}}, true);
+            DB::insert(QStringLiteral("in_out"), {{"buy_sell_id", id}, {"product_id", firstId(QStringLiteral("product"))},
+                                                  {"output", "12"}, {"price", "4000"}, {"invoice_row_id", 1}}, true);
+            DB::insert(QStringLiteral("in_out"), {{"buy_sell_id", id}, {"name", QStringLiteral("هزینه ارسال")}, {"unit", QStringLiteral("سرویس")},
+                                                  {"output", "1"}, {"price", "1500000"}, {"invoice_row_id", 2}}, true);
+            return id;
+        }();
+        SendTextPopup::buySellSendText(Common::hostWindow(), sale);
+        if (MyPopupDialog *d = MyPopup::topmost())
+            if (auto *attach = d->findChild<QWidget *>(QStringLiteral("sendTextAttach")))
+                QTest::mouseClick(attach, Qt::LeftButton);
+    });
+    add(QStringLiteral("SendTextPopup.payReciveSendText"), [] { SendTextPopup::payReciveSendText(Common::hostWindow(), firstId(QStringLiteral("pay_recive")), 0); });
+    add(QStringLiteral("SendTextPopup.sendTextBySMS_Share"), [] {
+        SendTextPopup::sendTextBySMS_Share(Common::hostWindow(), QStringLiteral("با تشکر از خرید شما"), QStringLiteral("09121234567"));
     });
     addPage(QStringLiteral("ActivityLists_sells"), [] { return new ActivityLists(QStringLiteral("sells")); });
     addPage(QStringLiteral("ActivityLists_recives"), [] { return new ActivityLists(QStringLiteral("recives")); });
