@@ -12,6 +12,7 @@
 #include "person/screens/PersonScreens.h"
 #include "product/screens/ActivityListProduct.h"
 #include "product/screens/ProductScreens.h"
+#include "schema/screens/SchemaScreens.h"
 #include "settings/screens/InterimBackup.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/AppDrawer.h"
@@ -41,6 +42,7 @@ void install(MainWindow *window)
     ProductScreens::install();
     StockScreens::install();
     FiscalScreens::install();
+    SchemaScreens::install();
     InterimBackup::install();
     SendTextPopup::install();
     ActivityMain::setTabFactory(ActivityMain::Counter, [](const MainTabContext &ctx) -> QWidget * {

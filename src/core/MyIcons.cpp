@@ -671,6 +671,7 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         dot(g.fill, 8, 17, 1.1);
         dot(g.fill, 12, 17, 1.1);
         break;
+    case K::Cloud:
     case K::CloudDone:
     case K::CloudSync: {
         // A cloud; a tick inside it, or two arrows chasing each other round.
@@ -684,7 +685,7 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         s.closeSubpath();
         if (kind == K::CloudDone) {
             polyline(s, {{8.5, 13}, {11, 15.5}, {16, 10.5}});
-        } else {
+        } else if (kind == K::CloudSync) {
             s.moveTo(15.5, 12);
             s.arcTo(QRectF(9, 9.5, 7, 7), 10, 150);
             polyline(s, {{8.6, 10.8}, {9.3, 13}, {11.3, 12.2}});
@@ -795,6 +796,35 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         s.addEllipse(QPointF(10, 10), 6, 6);
         polyline(s, {{14.5, 14.5}, {20, 20}});
         polyline(s, {{3, 3}, {21, 21}});
+        break;
+    case K::Print:
+        // A printer: the paper going in on top, the body, the printed sheet below.
+        polyline(s, {{7, 8}, {7, 3.5}, {17, 3.5}, {17, 8}});
+        polyline(s, {{7, 17}, {4, 17}, {4, 8}, {20, 8}, {20, 17}, {17, 17}});
+        s.addRect(QRectF(7, 13.5, 10, 7));
+        dot(g.fill, 16.8, 10.8, 1);
+        break;
+    case K::Sms:
+        // A speech bubble with three dots.
+        polyline(s, {{4, 4}, {20, 4}, {20, 16}, {9, 16}, {4, 20.5}, {4, 4}});
+        for (double x : {8.0, 12.0, 16.0})
+            dot(g.fill, x, 10, 1.2);
+        break;
+    case K::Build:
+        // A spanner lying across.
+        s.moveTo(14.5, 3.5);
+        s.cubicTo(11.5, 3.5, 9.5, 6.5, 10.6, 9.4);
+        s.lineTo(3.8, 16.2);
+        s.cubicTo(2.9, 17.1, 2.9, 18.6, 3.8, 19.5);
+        s.lineTo(4.5, 20.2);
+        s.cubicTo(5.4, 21.1, 6.9, 21.1, 7.8, 20.2);
+        s.lineTo(14.6, 13.4);
+        s.cubicTo(17.5, 14.5, 20.5, 12.5, 20.5, 9.5);
+        s.lineTo(17.5, 12);
+        s.lineTo(14.5, 11.5);
+        s.lineTo(12, 9.5);
+        s.lineTo(12.5, 6.5);
+        s.closeSubpath();
         break;
     case K::MyLocation:
         // A ring with a dot, crossed by four short ticks.

@@ -39,7 +39,9 @@ public:
         // The catalogue: a painter's palette (colours, attributes) and a search that found nothing.
         Palette, SearchOff,
         // The map screens: the current position's target, back to the point, a folded map.
-        MyLocation, CenterFocus, Map
+        MyLocation, CenterFocus, Map,
+        // Records: printing, a text message, not yet backed up online, the repair tools.
+        Print, Sms, Cloud, Build
     };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.

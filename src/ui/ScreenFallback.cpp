@@ -55,6 +55,16 @@ QString titleOf(const QString &name, const ScreenHooks::Args &args)
         {QStringLiteral("ActivitycatalogList"), QStringLiteral("کاتالوگ")},
         {QStringLiteral("ActivityChapkhane"), QStringLiteral("چاپخونه")},
         {QStringLiteral("ActivityAPI"), QStringLiteral("رابط برنامه نویسی")},
+        {QStringLiteral("ActivityInvoiceA4"), QStringLiteral("چاپ فاکتور")},
+        {QStringLiteral("SmsPanel.sendSellSms"), QStringLiteral("ارسال پیامک")},
+        {QStringLiteral("SmsPanel.sendReciveSms"), QStringLiteral("ارسال پیامک")},
+        {QStringLiteral("ActivityViewTransfer"), QStringLiteral("مشاهده انتقال کالا")},
+        {QStringLiteral("ActivityViewFund"), QStringLiteral("مشاهده صندوق")},
+        {QStringLiteral("ActivityViewAcc"), QStringLiteral("مشاهده حساب بانکی")},
+        {QStringLiteral("ActivityViewCost"), QStringLiteral("مشاهده هزینه")},
+        {QStringLiteral("ActivityViewDeposit"), QStringLiteral("مشاهده واریز")},
+        {QStringLiteral("ActivityViewWithdrawal"), QStringLiteral("مشاهده برداشت")},
+        {QStringLiteral("ActivityViewCatalog"), QStringLiteral("مشاهده کاتالوگ")},
     };
     return titles.value(name, QStringLiteral("این بخش"));
 }

@@ -12,6 +12,7 @@
 #include "ui/MyExpandLayout.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
+#include "ui/PageLook.h"
 #include "ui/SegmentedControl.h"
 
 #include <QCoreApplication>
@@ -192,9 +193,7 @@ void ActivityAddOrEditMarketer::build()
 {
     m_wide = width() >= kWideFrom;
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("marketerEditorPage"));
-    page->setAttribute(Qt::WA_StyledBackground);
-    page->setStyleSheet(QStringLiteral("#marketerEditorPage{background:%1;}").arg(MyColors::bg_light().name()));
+    PageLook::prepare(page, QStringLiteral("marketerEditorPage"));
     auto *outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -213,9 +212,7 @@ void ActivityAddOrEditMarketer::build()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("marketerEditorContent"));
-    content->setAttribute(Qt::WA_StyledBackground);
-    content->setStyleSheet(QStringLiteral("#marketerEditorContent{background:%1;}").arg(MyColors::bg_light().name()));
+    PageLook::prepare(content, QStringLiteral("marketerEditorContent"));
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(8, 0, 8, 0);
     m_column->setSpacing(0);

@@ -11,6 +11,7 @@
 #include "ui/MyBtn.h"
 #include "ui/MyImageView.h"
 #include "ui/MyText.h"
+#include "ui/PageLook.h"
 #include "ui/PullToRefresh.h"
 
 #include <QContextMenuEvent>
@@ -110,9 +111,7 @@ void ActivityMarketerList::readData()
 void ActivityMarketerList::build()
 {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("marketerListPage"));
-    page->setAttribute(Qt::WA_StyledBackground);
-    page->setStyleSheet(QStringLiteral("#marketerListPage{background:%1;}").arg(MyColors::bg_light().name()));
+    PageLook::prepare(page, QStringLiteral("marketerListPage"));
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -147,9 +146,7 @@ void ActivityMarketerList::build()
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         auto *inner = new QWidget;
-        inner->setObjectName(QStringLiteral("marketerListInner"));
-        inner->setAttribute(Qt::WA_StyledBackground);
-        inner->setStyleSheet(QStringLiteral("#marketerListInner{background:%1;}").arg(MyColors::bg_light().name()));
+        PageLook::prepare(inner, QStringLiteral("marketerListInner"));
         auto *list = new QVBoxLayout(inner);
         list->setContentsMargins(12, 4, 12, 0);
         list->setSpacing(8);

@@ -6,6 +6,7 @@
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyText.h"
+#include "ui/PageLook.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -60,9 +61,7 @@ void ActivityMessage::readData()
 void ActivityMessage::build()
 {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("messagePage"));
-    page->setAttribute(Qt::WA_StyledBackground);
-    page->setStyleSheet(QStringLiteral("#messagePage{background:%1;}").arg(MyColors::bg_light().name()));
+    PageLook::prepare(page, QStringLiteral("messagePage"));
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -83,9 +82,7 @@ void ActivityMessage::build()
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         auto *inner = new QWidget;
-        inner->setObjectName(QStringLiteral("messageListInner"));
-        inner->setAttribute(Qt::WA_StyledBackground);
-        inner->setStyleSheet(QStringLiteral("#messageListInner{background:%1;}").arg(MyColors::bg_light().name()));
+        PageLook::prepare(inner, QStringLiteral("messageListInner"));
         auto *list = new QVBoxLayout(inner);
         list->setContentsMargins(12, 8, 12, 8);
         list->setSpacing(8);
@@ -119,7 +116,10 @@ QWidget *ActivityMessage::row(const ServerMessages::Message &m)
     auto *text = new QLabel;
     text->setObjectName(QStringLiteral("messageText"));
     text->setTextFormat(Qt::RichText);
-    text->setText(ServerMessages::messageHtml(m.text));
+    // The link colour goes into the links themselves: the rows' style sheet overrides palettes.
+    const QColor link = MyColors::legibleOn(QColor(0x1e, 0x88, 0xe5), card);
+    text->setText(ServerMessages::messageHtml(m.text).replace(
+        QStringLiteral("<a href="), QStringLiteral("<a style=\"color:%1\" href=").arg(link.name())));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     text->setTextInteractionFlags(Qt::TextBrowserInteraction);
@@ -127,10 +127,9 @@ QWidget *ActivityMessage::row(const ServerMessages::Message &m)
     QFont light = text->font();
     light.setWeight(QFont::Light);
     text->setFont(light);
-    text->setStyleSheet(QStringLiteral("color:%1;").arg(MyColors::text_black().name()));
-    QPalette links = text->palette();
-    links.setColor(QPalette::Link, MyColors::legibleOn(QColor(0x1e, 0x88, 0xe5), card));
-    text->setPalette(links);
+    QPalette pal = text->palette();
+    pal.setColor(QPalette::WindowText, MyColors::text_black());
+    text->setPalette(pal);
     connect(text, &QLabel::linkActivated, text, [](const QString &address) { Common::openUrl(address); });
     col->addWidget(text);
     MyText::Options dO;

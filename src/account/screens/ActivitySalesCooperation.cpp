@@ -13,6 +13,7 @@
 #include "ui/MyEditText.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
+#include "ui/PageLook.h"
 #include "ui/ShareSheet.h"
 
 #include <QFrame>
@@ -63,6 +64,14 @@ MyText *text(const QString &t, bool bold = false, double size = 0, Qt::Alignment
     return m;
 }
 
+void onDialog(MyText *t)
+{
+    MyText::Options o = t->options();
+    o.color = MyColors::text_always_white();
+    t->setOptions(o);
+    t->setWordWrap(false);
+}
+
 } // namespace
 
 ActivitySalesCooperation::ActivitySalesCooperation(QWidget *parent) : ServerPage(parent)
@@ -96,9 +105,7 @@ void ActivitySalesCooperation::getAccountInfo()
 void ActivitySalesCooperation::build()
 {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("referralPage"));
-    page->setAttribute(Qt::WA_StyledBackground);
-    page->setStyleSheet(QStringLiteral("#referralPage{background:%1;}").arg(MyColors::bg_light().name()));
+    PageLook::prepare(page, QStringLiteral("referralPage"));
     auto *outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -119,9 +126,7 @@ void ActivitySalesCooperation::build()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("referralContent"));
-    content->setAttribute(Qt::WA_StyledBackground);
-    content->setStyleSheet(QStringLiteral("#referralContent{background:%1;}").arg(MyColors::bg_light().name()));
+    PageLook::prepare(content, QStringLiteral("referralContent"));
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(8, 8, 8, 8);
     col->setSpacing(10);
@@ -226,12 +231,16 @@ void ActivitySalesCooperation::openCardDialog()
     auto *badge = new QLabel;
     badge->setPixmap(MyIcons::icon(MyIcons::Kind::CreditCard, MyColors::color_attention(), 18).pixmap(18, 18));
     head->addWidget(badge);
-    head->addWidget(text(QStringLiteral("اطلاعات حساب بانکی"), true, 17), 1);
+    // The dialog is dark in both themes; its lines are short enough not to wrap.
+    auto *title = text(QStringLiteral("اطلاعات حساب بانکی"), true, 17);
+    onDialog(title);
+    head->addWidget(title, 1);
     col->addLayout(head);
     const QString state = SalesCooperation::cardStateText(m_info.cardState);
     if (!state.isEmpty()) {
         auto *stateText = text(state, false, 13);
         stateText->setObjectName(QStringLiteral("cardState"));
+        onDialog(stateText);
         col->addWidget(stateText);
     }
     MyEditText::Options co;
@@ -253,7 +262,11 @@ void ActivitySalesCooperation::openCardDialog()
     apply->setObjectName(QStringLiteral("applyCard"));
     col->addWidget(apply);
     const int room = Common::hostWindow() ? Common::hostWindow()->width() - 40 : 400;
-    MyPopup::panel(QString(), body, std::min(400, std::max(280, room)), true);
+    const int width = std::min(400, std::max(280, room));
+    MyPopupDialog *dialog = MyPopup::panel(QString(), body, width, true);
+    // A form this short never needs to scroll; a bar for a pixel's difference would hide its edge.
+    if (auto *scroll = dialog->findChild<QScrollArea *>())
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void ActivitySalesCooperation::registerCard(MyEditText *cardField, MyEditText *holderField)

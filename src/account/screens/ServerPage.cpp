@@ -2,6 +2,7 @@
 
 #include "core/MyColors.h"
 #include "ui/CommonUi.h"
+#include "ui/PageLook.h"
 
 #include <QEvent>
 #include <QPushButton>
@@ -44,7 +45,8 @@ private:
 
 ServerPage::ServerPage(QWidget *parent) : QWidget(parent)
 {
-    setLayoutDirection(Qt::RightToLeft);
+    // The theme's background and text colour for everything on the page (the screen names itself).
+    PageLook::prepare(this, QStringLiteral("serverPage"));
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
 }

@@ -146,7 +146,7 @@ MyPopupDialog *ActivityCounter::openToolsMenu()
         };
         rows << row;
     }
-    *dialog = MyPopup::listAlert(rows, {.title = QStringLiteral("ابزارها"), .title_icon = MyIcons::Kind::Calculator});
+    *dialog = MyPopup::listAlert(rows, {.title = QStringLiteral("ابزارها"), .title_icon = MyIcons::Kind::Build});
     return *dialog;
 }
 

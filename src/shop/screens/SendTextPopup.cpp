@@ -200,17 +200,26 @@ void SendTextPopup::trackingCodeSendText(QWidget *context, qint64 personId, cons
     openDialog(context, c.text, c.phone);
 }
 
+namespace {
+// The share sheet takes the text as its body; its subject (an e-mail's subject, a text file's
+// suggested name) is the first line, since neither can hold a line break.
+void share(QWidget *context, const QString &text)
+{
+    ShareSheet::shareText(context, text, text.section(u'\n', 0, 0).trimmed());
+}
+} // namespace
+
 void SendTextPopup::sendTextBySMS_Share(QWidget *context, const QString &text, const QString &phone)
 {
     QPointer<QWidget> ctx(context);
     const QString link = SendTextComposer::smsLink(phone, text);
     if (link.isEmpty()) {
-        ShareSheet::shareText(ctx, text, text);
+        share(ctx, text);
         return;
     }
     QList<BottomSheetStruct> rows;
     rows.append({.title = QStringLiteral("اشتراک گذاری"), .icon = MyIcons::Kind::Share,
-                 .onClick = [ctx, text] { ShareSheet::shareText(ctx, text, text); }});
+                 .onClick = [ctx, text] { share(ctx, text); }});
     rows.append({.title = QStringLiteral("پیامک"), .icon = MyIcons::Kind::Mail, .onClick = [link] { Common::openUrl(link); }});
     MyPopup::listAlert(rows, {.title = QStringLiteral("ارسال پیام بصورت: ")});
 }
@@ -218,21 +227,36 @@ void SendTextPopup::sendTextBySMS_Share(QWidget *context, const QString &text, c
 void SendTextPopup::install()
 {
     using Args = ScreenHooks::Args;
+    using OnClose = std::function<void()>;
     const auto id = [](const Args &a, const QString &key) { return a.value(key).toLongLong(); };
-    ScreenHooks::set(QStringLiteral("SendTextPopup.payReciveSendText"), [id](const Args &a, std::function<void()>) {
-        payReciveSendText(Common::hostWindow(), id(a, Pay_Recive::ID), id(a, Person::ID));
+    // The caller's onClose runs when the dialog that opened closes, or at once when the text
+    // went straight to the share sheet.
+    const auto opened = [](const std::function<void()> &open, OnClose onClose) {
+        MyPopupDialog *before = MyPopup::topmost();
+        open();
+        MyPopupDialog *now = MyPopup::topmost();
+        if (now && now != before)
+            now->setOnDismiss(std::move(onClose));
+        else if (onClose)
+            onClose();
+    };
+    ScreenHooks::set(QStringLiteral("SendTextPopup.payReciveSendText"), [id, opened](const Args &a, OnClose onClose) {
+        opened([&] { payReciveSendText(Common::hostWindow(), id(a, Pay_Recive::ID), id(a, Person::ID)); }, std::move(onClose));
     });
-    ScreenHooks::set(QStringLiteral("SendTextPopup.buySellSendText"), [id](const Args &a, std::function<void()>) {
-        buySellSendText(Common::hostWindow(), id(a, Buy_Sell::ID));
+    ScreenHooks::set(QStringLiteral("SendTextPopup.buySellSendText"), [id, opened](const Args &a, OnClose onClose) {
+        opened([&] { buySellSendText(Common::hostWindow(), id(a, Buy_Sell::ID)); }, std::move(onClose));
     });
-    ScreenHooks::set(QStringLiteral("SendTextPopup.debtSendText"), [id](const Args &a, std::function<void()>) {
-        debtSendText(Common::hostWindow(), id(a, Person::ID));
+    ScreenHooks::set(QStringLiteral("SendTextPopup.debtSendText"), [id, opened](const Args &a, OnClose onClose) {
+        opened([&] { debtSendText(Common::hostWindow(), id(a, Person::ID)); }, std::move(onClose));
     });
-    ScreenHooks::set(QStringLiteral("SendTextPopup.trackingCodeSendText"), [id](const Args &a, std::function<void()>) {
-        trackingCodeSendText(Common::hostWindow(), id(a, Person::ID), a.value(Buy_Sell::TRACKING_CODE).toString());
+    ScreenHooks::set(QStringLiteral("SendTextPopup.trackingCodeSendText"), [id, opened](const Args &a, OnClose onClose) {
+        opened([&] { trackingCodeSendText(Common::hostWindow(), id(a, Person::ID), a.value(Buy_Sell::TRACKING_CODE).toString()); },
+               std::move(onClose));
     });
-    ScreenHooks::set(QStringLiteral("SendTextPopup.sendTextBySMS_Share"), [](const Args &a, std::function<void()>) {
-        sendTextBySMS_Share(Common::hostWindow(), a.value(QStringLiteral("text")).toString(),
-                            a.value(QStringLiteral("phone")).toString());
+    ScreenHooks::set(QStringLiteral("SendTextPopup.sendTextBySMS_Share"), [opened](const Args &a, OnClose onClose) {
+        opened([&] {
+            sendTextBySMS_Share(Common::hostWindow(), a.value(QStringLiteral("text")).toString(),
+                                a.value(QStringLiteral("phone")).toString());
+        }, std::move(onClose));
     });
 }

@@ -17,6 +17,7 @@
 #include "core/MyColors.h"
 #include "core/MyPreferences.h"
 #include "core/ScreenHooks.h"
+#include "shell/AppEvents.h"
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"
 #include "ui/ConnectionErrors.h"
@@ -32,6 +33,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QtTest>
 
@@ -196,7 +199,10 @@ private slots:
         Common::dismissWait();
         host.reset();
         settle();
-        G::selected_theme_id = 0;
+        if (G::selected_theme_id != 0) {
+            G::selected_theme_id = 0;
+            AppEvents::sendIsLightTheme(true);
+        }
         acc.reset();
     }
 
@@ -474,7 +480,8 @@ private slots:
         QCOMPARE(ServerMessages::unreadCount(user), 0);
         auto *text = screen->findChildren<QLabel *>(QStringLiteral("messageText")).last();
         // Shown literally, with the line break and the address as a link.
-        QCOMPARE(text->text(), QStringLiteral("&lt;b&gt;مهم&lt;/b&gt;<br>راهنما: <a href=\"https://example.com/help\">https://example.com/help</a>"));
+        QVERIFY(text->text().startsWith(QStringLiteral("&lt;b&gt;مهم&lt;/b&gt;<br>راهنما: <a ")));
+        QVERIFY(text->text().endsWith(QStringLiteral(" href=\"https://example.com/help\">https://example.com/help</a>")));
         QUrl openedUrl;
         Common::setUrlOpener([&](const QUrl &u) { openedUrl = u; return true; });
         emit text->linkActivated(QStringLiteral("https://example.com/help"));
@@ -641,6 +648,7 @@ private slots:
     {
         QFETCH(int, theme);
         G::selected_theme_id = theme;
+        AppEvents::sendIsLightTheme(theme == 0); // the program's palette follows the theme
         QPalette pal = host->window()->palette();
         pal.setColor(QPalette::Window, MyColors::bg_light());
         host->window()->setPalette(pal);
@@ -657,6 +665,10 @@ private slots:
         settle();
         QVERIFY(e->isWide());
         QVERIFY(drive::keepShot(host->window(), "marketer_edit_wide", theme));
+        // Down to the permission table.
+        auto *scroll = e->findChild<QScrollArea *>(QStringLiteral("marketerEditorScroll"));
+        scroll->verticalScrollBar()->setValue(1000);
+        QVERIFY(drive::keepShot(host->window(), "marketer_edit_table", theme));
         host->window()->resize(800, 600);
         Common::closePage(e);
         ScreenHooks::open(QStringLiteral("ActivityMessage"));

@@ -136,10 +136,26 @@ private slots:
         const qint64 walkIn = invoice(0, -1, QStringLiteral("50"));
         SendTextPopup::buySellSendText(host->window(), walkIn);
         drive::settle();
+        field()->setText(QStringLiteral("سطر اول\nسطر دوم & +"));
         QVERIFY(drive::answer(QStringLiteral("ارسال")));
         QVERIFY(!MyPopup::topmost());
         QVERIFY(shareShown());
         QVERIFY(urls.isEmpty());
+        // The share sheet's e-mail carries the text as its body and its first line as subject.
+        bool tapped = false;
+        for (QWidget *row : MyBottomSheet::shown()->findChildren<QWidget *>(QStringLiteral("sheetRow")))
+            for (QLabel *l : row->findChildren<QLabel *>())
+                if (!tapped && drive::labelText(l) == QStringLiteral("ارسال با ایمیل")) {
+                    QTest::mouseClick(row, Qt::LeftButton);
+                    tapped = true;
+                }
+        QVERIFY(tapped);
+        drive::settle();
+        QCOMPARE(urls.size(), 1);
+        QCOMPARE(urls.first().scheme(), QStringLiteral("mailto"));
+        const QUrlQuery mail(urls.first());
+        QCOMPARE(mail.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), QStringLiteral("سطر اول\nسطر دوم & +"));
+        QCOMPARE(mail.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("سطر اول"));
     }
 
     // A payment between two persons asks first, payer first; the chosen person's text follows.
@@ -226,10 +242,19 @@ private slots:
         drive::settle();
         QCOMPARE(drive::dialogTitle(), QStringLiteral("ارسال پیام بصورت: "));
         drive::closeDialogs();
-        ScreenHooks::open(QStringLiteral("SendTextPopup.debtSendText"), {{QStringLiteral("person_id"), ali}});
+        int closed = 0;
+        ScreenHooks::open(QStringLiteral("SendTextPopup.debtSendText"), {{QStringLiteral("person_id"), ali}}, [&] { ++closed; });
         drive::settle();
         QCOMPARE(field()->text(), SendTextComposer::debtText(ali).text);
+        QCOMPARE(closed, 0);
         drive::closeDialogs();
+        QCOMPARE(closed, 1);
+        ScreenHooks::open(QStringLiteral("SendTextPopup.sendTextBySMS_Share"), {{QStringLiteral("text"), QStringLiteral("سلام")}},
+                          [&] { ++closed; });
+        drive::settle();
+        QVERIFY(shareShown());
+        QCOMPARE(closed, 2);
+        MyBottomSheet::closeShown();
 
         // The kit's demo page sends a sample text to a sample phone.
         auto *demo = new KitDemoPage;

@@ -96,6 +96,9 @@ void fillFixture()
                                                            {Product::UNIT, QStringLiteral("کارتن")}}, true);
     Inventory::updateNormalProduct(apple);
     Inventory::updateNormalProduct(pomegranate);
+    // A deleted record, for the restore button of the information block.
+    const qint64 pear = DB::insert(Product::TABLE, {{Product::NAME, QStringLiteral("گلابی")}}, true);
+    DB::softDelete(Product::TABLE, {{Product::ID, pear}}, true);
 }
 
 } // namespace

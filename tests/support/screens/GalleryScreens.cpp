@@ -8,10 +8,13 @@
 #include "account/screens/ActivityMustLogin.h"
 #include "account/screens/ActivitySessions.h"
 #include "account/screens/LoginByMobile.h"
+#include "core/MyColors.h"
 #include "core/ScreenHooks.h"
 #include "core/TextController.h"
 #include "db/DB.h"
+#include "lists/screens/ActivityCounter.h"
 #include "lists/screens/ActivityLists.h"
+#include "schema/screens/ActivityErrorHandelling.h"
 #include "lists/screens/ActivitySelect.h"
 #include "product/screens/ActivitySelectAttributes.h"
 #include "shell/screens/ActivityMain.h"
@@ -21,9 +24,14 @@
 #include "shop/screens/SendTextPopup.h"
 #include "tools/screens/Calculator.h"
 #include "ui/CommonUi.h"
+#include "ui/DocInformation.h"
 #include "ui/KitDemoPage.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyPopup.h"
+#include "ui/TablesUi.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <QtTest>
 
@@ -48,12 +56,29 @@ QList<SessionRecord> sampleSessions()
              QStringLiteral("2026-12-14 18:40:00")}};
 }
 
-// The business id of the first row of the fixture's table.
-qint64 firstId(const QString &table)
+// The business id of the first row of the fixture's table (that matches `where`).
+qint64 firstId(const QString &table, const QString &where = QStringLiteral("1"))
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + table + QStringLiteral("_id FROM ") + table
-                                       + QStringLiteral(" ORDER BY id LIMIT 1"));
+    SqlStatement st = DB::db().prepareOnce(QStringLiteral("SELECT ") + table + QStringLiteral("_id FROM ") + table
+                                           + QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY id LIMIT 1"));
     return st.step() ? st.int64(0) : 0;
+}
+
+// A record's information block on a page of its own, as the foot of its view shows it.
+QWidget *docInformationPage(const QString &table, qint64 id)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    auto *page = new QWidget;
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, MyColors::bg_light());
+    page->setPalette(pal);
+    page->setAutoFillBackground(true);
+    auto *col = new QVBoxLayout(page);
+    col->addWidget(new DocInformation(table, id), 0, Qt::AlignHCenter | Qt::AlignTop);
+    col->addStretch(1);
+    scroll->setWidget(page);
+    return scroll;
 }
 
 } // namespace
@@ -92,6 +117,10 @@ void addProgramScreens()
     add(QStringLiteral("ActivityMain_persons"), [] { openMain(ActivityMain::Persons); });
     add(QStringLiteral("ActivityMain_products"), [] { openMain(ActivityMain::Products); });
     add(QStringLiteral("ActivityMain_financial"), [] { openMain(ActivityMain::Financial); });
+    add(QStringLiteral("DashboardToolsMenu"), [] {
+        if (auto *dashboard = openMain(ActivityMain::Counter)->findChild<ActivityCounter *>())
+            dashboard->openToolsMenu();
+    });
     add(QStringLiteral("AppDrawer"), [] { openMain(ActivityMain::Counter)->openDrawer(); });
     addPage(QStringLiteral("VersionChangesPage"), [] { return new VersionChangesPage; });
     addPage(QStringLiteral("KitDemoPage"), [] { return new KitDemoPage; });
@@ -141,6 +170,20 @@ void addProgramScreens()
                              {.desc = QStringLiteral("این کار برگشت‌پذیر نیست."), .no_work = [] {}});
     });
     add(QStringLiteral("message"), [] { MyPopup::message(QStringLiteral("خطا"), {.desc = QStringLiteral("کد ۵۰۰")}); });
+    add(QStringLiteral("ChangePopup_sale"), [] {
+        TablesUi::showChangePopup(QStringLiteral("buy_sell"), firstId(QStringLiteral("buy_sell"), QStringLiteral("seller_id = -1")));
+    });
+    add(QStringLiteral("ChangePopup_receipt"), [] {
+        TablesUi::showChangePopup(QStringLiteral("pay_recive"), firstId(QStringLiteral("pay_recive"), QStringLiteral("receiver_id = -1")));
+    });
+    add(QStringLiteral("ChangePopup_preInvoice"), [] { TablesUi::showChangePopup(QStringLiteral("pre_invoice"), 1); });
+    addPage(QStringLiteral("DocInformation_sale"), [] {
+        return docInformationPage(QStringLiteral("buy_sell"), firstId(QStringLiteral("buy_sell"), QStringLiteral("seller_id = -1")));
+    });
+    addPage(QStringLiteral("DocInformation_removed"), [] {
+        return docInformationPage(QStringLiteral("product"), firstId(QStringLiteral("product"), QStringLiteral("remove = 1")));
+    });
+    addPage(QStringLiteral("ActivityErrorHandelling_damaged"), [] { return new ActivityErrorHandelling(false); });
     add(QStringLiteral("noIntenet"), [] { MyPopup::noIntenet(); });
     add(QStringLiteral("noPermision"), [] { MyPopup::noPermision(); });
     add(QStringLiteral("MyBottomSheet"), [] {

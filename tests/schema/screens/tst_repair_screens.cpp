@@ -1,0 +1,230 @@
+// The repair screen on a sound and on a damaged database, and the database statistics screen,
+// driven through their widgets.
+#include "TempEnv.h"
+#include "TestAccount.h"
+#include "screens/ScreenDriver.h"
+#include "screens/ScreenHost.h"
+
+#include "core/BackupHooks.h"
+#include "core/Login.h"
+#include "core/S.h"
+#include "core/ScreenHooks.h"
+#include "db/DB.h"
+#include "db/LOAD_DB.h"
+#include "lists/DashboardMenu.h"
+#include "schema/DbRepair.h"
+#include "schema/screens/ActivityDbTablesInfo.h"
+#include "schema/screens/ActivityErrorHandelling.h"
+#include "schema/screens/SchemaScreens.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBtn.h"
+#include "ui/MyText.h"
+#include "ui/PageNavigator.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QtTest>
+
+using namespace testdb;
+
+namespace {
+
+// Enough persons to fill many pages, then the file closed and some of the table's leaf pages
+// overwritten, as a bad disk leaves them.
+void damage(const TestAccount &account)
+{
+    DB::db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                 "INSERT INTO person (person_id, name, info) SELECT 100000 + i, 'شخص ' || i, "
+                                 "printf('%.*c', 200, 'x') FROM n"));
+    QList<qint64> pages;
+    {
+        SqlStatement st = DB::db().prepareOnce(
+            QStringLiteral("SELECT pageno FROM dbstat WHERE name = 'person' AND pagetype = 'leaf' ORDER BY pageno"));
+        while (st.step())
+            pages << st.int64(0);
+    }
+    DB::dispose();
+    QVERIFY(pages.size() > 20);
+    QFile f(account.dbPath());
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    for (int i = 5; i < 12; ++i) {
+        f.seek((pages[i] - 1) * 4096 + 8);
+        f.write(QByteArray(4000, '\x5a'));
+    }
+}
+
+QStringList buttonNames(QWidget *page)
+{
+    QStringList out;
+    for (MyBtn *b : page->findChildren<MyBtn *>())
+        out << b->objectName();
+    return out;
+}
+
+MyBtn *buttonOf(QWidget *page, const QString &name) { return page->findChild<MyBtn *>(name); }
+
+} // namespace
+
+class TestRepairScreens : public QObject
+{
+    Q_OBJECT
+    TempEnv env;
+
+private slots:
+    void cleanup()
+    {
+        drive::closeDialogs();
+        ScreenHooks::reset();
+        Login::setAccountsArray({});
+    }
+
+    void soundDatabaseClosesAtOnce()
+    {
+        TestAccount account(QStringLiteral("sound"));
+        ScreenHost host;
+        QPointer<ActivityErrorHandelling> screen = new ActivityErrorHandelling;
+        Common::openActivity(screen);
+        QVERIFY(screen->isDbOk());
+        QCOMPARE(host.top(), screen.data());
+        drive::settle();
+        QVERIFY(!screen);
+    }
+
+    void damagedDatabaseOffersTheRepair_data()
+    {
+        QTest::addColumn<int>("accounts");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("one account") << 1 << QStringList{"checkAgain", "backupAccount", "deleteDb"};
+        QTest::newRow("two accounts") << 2 << QStringList{"checkAgain", "backupAccount", "backupAll", "deleteDb"};
+    }
+    void damagedDatabaseOffersTheRepair()
+    {
+        QFETCH(int, accounts);
+        TestAccount account(QStringLiteral("damaged"));
+        Login::addAccountToArray(account.user, {}, {}, {}, {}, {}, false);
+        if (accounts > 1)
+            Login::addAccountToArray(QStringLiteral("other"), {}, {}, {}, {}, {}, false);
+        damage(account);
+        QStringList backups;
+        BackupHooks::setStartBackUp([&backups](const QString &user, QObject *, bool isAuto, bool, BackupHooks::Done) {
+            backups << user + (isAuto ? QStringLiteral(" auto") : QString());
+        });
+        ScreenHost host;
+        QPointer<ActivityErrorHandelling> screen = new ActivityErrorHandelling;
+        Common::openActivity(screen);
+        drive::settle();
+        QVERIFY(screen);
+        QVERIFY(!screen->isDbOk());
+        QVERIFY(!DB::isOpen());
+        QTEST(buttonNames(screen), "buttons");
+        QCOMPARE(buttonOf(screen, "backupAccount")->text(), QStringLiteral("دریافت فایل پشتیبان از حساب damaged"));
+
+        buttonOf(screen, "checkAgain")->click();
+        drive::settle();
+        QCOMPARE(drive::dialogTitle(), QStringLiteral("نتیجه بررسی"));
+        QCOMPARE(drive::dialogText(), QStringLiteral("متاسفانه دیتابیس قابل خواندن نیست."));
+        QVERIFY(!DB::isOpen());
+        drive::closeDialogs();
+
+        buttonOf(screen, "backupAccount")->click();
+        if (accounts > 1)
+            buttonOf(screen, "backupAll")->click();
+        drive::settle();
+        QCOMPARE(backups, (accounts > 1 ? QStringList{"damaged", "all"} : QStringList{"damaged"}));
+        QVERIFY(screen);
+    }
+
+    void deletionFromTheScreen()
+    {
+        TestAccount account(QStringLiteral("delete"));
+        damage(account);
+        ScreenHost host;
+        QPointer<ActivityErrorHandelling> screen = new ActivityErrorHandelling;
+        Common::openActivity(screen);
+        drive::settle();
+        buttonOf(screen, "deleteDb")->click();
+        drive::settle();
+        QCOMPARE(drive::dialogTitle(), QStringLiteral("حذف دیتابیس"));
+        QCOMPARE(drive::dialogText(), QStringLiteral("آیا برای حذف دیتابیس مطمئن هستید؟"));
+        QVERIFY(drive::answer(QStringLiteral("لغو")));
+        QVERIFY(!DB::isOpen());
+
+        buttonOf(screen, "deleteDb")->click();
+        drive::settle();
+        QVERIFY(drive::answer(S::yes()));
+        QCOMPARE(drive::dialogTitle(), QStringLiteral("حذف دیتابیس"));
+        QCOMPARE(drive::dialogText(), QStringLiteral("دیتابیس با موفقیت حذف شد."));
+        QVERIFY(screen);
+        QVERIFY(drive::answer(S::ok()));
+        QVERIFY(!screen);
+        QVERIFY(LOAD_DB::isDbOk(false));
+        QCOMPARE(count(QStringLiteral("person")), 0);
+        QCOMPARE(count(QStringLiteral("store"), QStringLiteral("store_id = 1")), 1);
+    }
+
+    void failedDeletionIsReported()
+    {
+        TestAccount account(QStringLiteral("locked"));
+        damage(account);
+        const QByteArray before = [&] {
+            QFile f(account.dbPath());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        DbRepair::setRename([](const QString &, const QString &) { return QStringLiteral("Device or resource busy"); });
+        ScreenHost host;
+        QPointer<ActivityErrorHandelling> screen = new ActivityErrorHandelling;
+        Common::openActivity(screen);
+        drive::settle();
+        screen->deleteDatabase();
+        drive::settle();
+        QCOMPARE(drive::dialogTitle(), S::error());
+        QCOMPARE(drive::dialogText(), QStringLiteral("خطا در حذف دیتابیس \n\nDevice or resource busy"));
+        QVERIFY(drive::answer(S::ok()));
+        QVERIFY(!screen);
+        QFile f(account.dbPath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+
+    // The start-up check opens the screen through the registry.
+    void failedCheckOpensTheScreen()
+    {
+        TestAccount account(QStringLiteral("startup"));
+        damage(account);
+        ScreenHost host;
+        SchemaScreens::install();
+        LOAD_DB::db();
+        QVERIFY(!LOAD_DB::isDbOk());
+        drive::settle();
+        QVERIFY(host.top<ActivityErrorHandelling>());
+    }
+
+    void statistics()
+    {
+        TestAccount account(QStringLiteral("stats"));
+        DB::db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1234) "
+                                     "INSERT INTO person (person_id, name, send_to_server) SELECT 100000 + i, 'شخص', 1 FROM n"));
+        ScreenHost host;
+        SchemaScreens::install();
+        // As the dashboard's tools menu opens it.
+        const DashboardMenu::Target target = DashboardMenu::toolTarget(DashboardMenu::Tool::DbStatistics);
+        ScreenHooks::open(target.screen, target.args);
+        drive::settle();
+        auto *screen = host.top<ActivityDbTablesInfo>();
+        QVERIFY(screen);
+        const QList<QWidget *> rows = screen->findChildren<QWidget *>(QStringLiteral("countRow"));
+        QCOMPARE(rows.size(), 22);
+        QCOMPARE(rows[0]->findChild<MyText *>(QStringLiteral("countLabel"))->sourceText(), QStringLiteral("تعداد اشخاص"));
+        QCOMPARE(rows[0]->findChild<MyText *>(QStringLiteral("countValue"))->sourceText(), QStringLiteral("<bold>1,234<//bold>"));
+        QVERIFY(rows[0]->testAttribute(Qt::WA_StyledBackground));
+        QVERIFY(!rows[1]->testAttribute(Qt::WA_StyledBackground));
+
+        DB::db().exec(QStringLiteral("UPDATE person SET remove = 1 WHERE person_id = 100001"));
+        screen->load();
+        drive::settle();
+        QCOMPARE(screen->counts().first().value, 1233);
+    }
+};
+
+QTEST_MAIN(TestRepairScreens)
+#include "tst_repair_screens.moc"
