@@ -1,5 +1,7 @@
 #include "app/AppScreens.h"
 #include "core/CustomHttpClient.h"
+#include "core/ProgramLock.h"
+#include "core/S.h"
 #include "shell/EdgeToEdgeHandler.h"
 #include "shell/screens/MainWindow.h"
 #include "shell/screens/MyApp.h"
@@ -8,6 +10,7 @@
 #include "ui/KitDemoPage.h"
 #include "ui/MyApplication.h"
 #include "ui/MyNavi.h"
+#include "ui/MyPopup.h"
 
 #include <QDebug>
 
@@ -27,6 +30,16 @@ int main(int argc, char *argv[])
     const bool kitDemo = app.arguments().contains(QStringLiteral("--kit-demo"));
 
     MainWindow window;
+    if (ProgramLock::acquire() == ProgramLock::Result::HeldByAnother) {
+        // Said in a window of its own; nothing of the account is opened.
+        window.showAndFocus();
+        MyPopup::MessageOptions options;
+        options.desc = S::app_already_running_desc();
+        options.canselable = false;
+        options.onDismiss = [] { QCoreApplication::quit(); };
+        MyPopup::message(S::app_already_running(), options);
+        return app.exec();
+    }
     AppScreens::install(&window);
     if (kitDemo) {
         // The kit's showcase replaces the splash, so the start-up sequence never runs.

@@ -1,5 +1,7 @@
 #include "JsonText.h"
 
+#include "WellFormedText.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -24,18 +26,20 @@ QString quote(const QString &text)
         case u'\t': out += QLatin1String("\\t"); continue;
         default: break;
         }
-        bool escape = u < 0x20;
         if (c.isHighSurrogate()) {
             if (i + 1 < n && text.at(i + 1).isLowSurrogate()) {
                 out += c;
                 out += text.at(++i);
                 continue;
             }
-            escape = true;
-        } else if (c.isLowSurrogate()) {
-            escape = true;
+            out += QChar(QChar::ReplacementCharacter);
+            continue;
         }
-        if (escape)
+        if (c.isLowSurrogate()) {
+            out += QChar(QChar::ReplacementCharacter);
+            continue;
+        }
+        if (u < 0x20)
             out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
         else
             out += c;
@@ -74,6 +78,20 @@ JsonValue::JsonValue(double d) : m_kind(Double), m_double(d) {}
 JsonValue::JsonValue(const QString &s) : m_kind(String), m_string(s) {}
 JsonValue::JsonValue(const char *s) : m_kind(String), m_string(QString::fromUtf8(s)) {}
 
+JsonValue JsonValue::number(qint64 i, const QString &text)
+{
+    JsonValue v(i);
+    v.m_numberText = text;
+    return v;
+}
+
+JsonValue JsonValue::number(double d, const QString &text)
+{
+    JsonValue v(d);
+    v.m_numberText = text;
+    return v;
+}
+
 JsonValue JsonValue::array(QList<JsonValue> items)
 {
     JsonValue v;
@@ -110,7 +128,10 @@ bool JsonValue::operator==(const JsonValue &o) const
     case Null: return true;
     case Bool: return m_bool == o.m_bool;
     case Int: return m_int == o.m_int;
-    case Double: return m_double == o.m_double;
+    case Double:
+        if (!m_numberText.isEmpty() && !o.m_numberText.isEmpty())
+            return m_numberText == o.m_numberText;
+        return m_double == o.m_double;
     case String: return m_string == o.m_string;
     case Array: return items() == o.items();
     case Object: return members() == o.members();
@@ -130,13 +151,22 @@ void write(QString &out, const JsonValue &v)
     switch (v.kind()) {
     case JsonValue::Null: out += QLatin1String("null"); break;
     case JsonValue::Bool: out += v.toBool() ? QLatin1String("true") : QLatin1String("false"); break;
-    case JsonValue::Int: out += QString::number(v.toInt()); break;
-    case JsonValue::Double: {
+    case JsonValue::Int:
+    case JsonValue::Double:
+        if (!v.numberText().isEmpty()) {
+            out += v.numberText();
+            break;
+        }
+        if (v.kind() == JsonValue::Int) {
+            out += QString::number(v.toInt());
+            break;
+        }
+        {
         const double d = v.toDouble();
         // JSON has no NaN or infinity; null is what a reader can take.
         out += std::isfinite(d) ? JsonText::number(d) : QStringLiteral("null");
+        }
         break;
-    }
     case JsonValue::String: writeString(out, v.toString()); break;
     case JsonValue::Array: {
         out += QLatin1Char('[');
@@ -320,17 +350,67 @@ private:
         }
     }
 
-    bool hex4(ushort &u)
+    // Exactly four hex digits: no sign, no "0x", no blanks.
+    bool hex4(char16_t &u)
     {
         if (i + 4 > s.size())
             return false;
-        bool ok = false;
-        u = s.mid(i, 4).toUShort(&ok, 16);
+        u = 0;
+        for (int k = 0; k < 4; ++k) {
+            const char16_t c = s[i + k].unicode();
+            int d;
+            if (c >= u'0' && c <= u'9')
+                d = c - u'0';
+            else if (c >= u'a' && c <= u'f')
+                d = c - u'a' + 10;
+            else if (c >= u'A' && c <= u'F')
+                d = c - u'A' + 10;
+            else
+                return false;
+            u = char16_t(u * 16 + d);
+        }
         i += 4;
-        return ok;
+        return true;
+    }
+
+    // After "\\u": one escaped code unit, or an escaped surrogate pair. Half a pair, escaped or
+    // not, reads as U+FFFD, so no text taken from JSON holds a lone surrogate.
+    bool unicodeEscape(QString &out)
+    {
+        char16_t u = 0;
+        if (!hex4(u))
+            return false;
+        if (QChar::isHighSurrogate(u) && i + 1 < s.size() && s[i] == u'\\' && s[i + 1] == u'u') {
+            const qsizetype at = i;
+            i += 2;
+            char16_t low = 0;
+            if (!hex4(low))
+                return false;
+            if (QChar::isLowSurrogate(low)) {
+                out += QChar(u);
+                out += QChar(low);
+                return true;
+            }
+            i = at; // the second escape is read on its own
+            out += QChar(QChar::ReplacementCharacter);
+            return true;
+        }
+        out += QChar::isSurrogate(u) ? QChar(QChar::ReplacementCharacter) : QChar(u);
+        return true;
     }
 
     bool parseString(QString &out)
+    {
+        const qsizetype from = out.size();
+        if (!parseStringRaw(out))
+            return false;
+        // Raw lone surrogates in the text given.
+        if (!WellFormedText::isWellFormed(QStringView(out).mid(from)))
+            out = out.left(from) + WellFormedText::repaired(QStringView(out).mid(from));
+        return true;
+    }
+
+    bool parseStringRaw(QString &out)
     {
         ++i; // opening quote
         while (i < s.size()) {
@@ -341,6 +421,12 @@ private:
                 return false;
             if (c != u'\\') {
                 out += c;
+                continue;
+            }
+            if (i < s.size() && s[i] == u'u') {
+                ++i;
+                if (!unicodeEscape(out))
+                    return false;
                 continue;
             }
             if (i >= s.size())
@@ -355,13 +441,6 @@ private:
             case 'n': out += u'\n'; break;
             case 'r': out += u'\r'; break;
             case 't': out += u'\t'; break;
-            case 'u': {
-                ushort u = 0;
-                if (!hex4(u))
-                    return false;
-                out += QChar(u);
-                break;
-            }
             default: return false;
             }
         }
@@ -399,22 +478,24 @@ private:
             while (i < s.size() && s[i] >= u'0' && s[i] <= u'9')
                 ++i;
         }
+        // The number keeps its text, so a merge writes it back exactly: integers beyond 64 bits
+        // and numbers beyond a double's range are not rounded or turned into null.
         const QString text = s.mid(start, i - start);
         if (!isDouble) {
             bool ok = false;
             const qint64 v = text.toLongLong(&ok);
             if (ok) {
-                out = JsonValue(v);
+                out = JsonValue::number(v, text);
                 return true;
             }
         }
-        // The text is a number by now. One too large for a double reads as infinity (written
-        // back as null); one too small as zero of its sign, not as a broken text that would
-        // take every other value of the document with it.
+        // The text is a number by now. One too large for a double reads as infinity, one too
+        // small as zero of its sign, not as a broken text that would take every other value of
+        // the document with it; either way it keeps its text and is written back as it came.
         double d = text.toDouble();
         if (d == 0)
             d = std::copysign(0.0, text.startsWith(u'-') ? -1.0 : 1.0);
-        out = JsonValue(d);
+        out = JsonValue::number(d, text);
         return true;
     }
 };

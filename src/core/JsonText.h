@@ -8,7 +8,8 @@
 
 // Pieces for writing JSON texts whose member order is part of the stored form (QJsonDocument
 // sorts members). Strings are escaped the way the server's and the older clients' encoder
-// does: only quote, backslash, control characters and lone surrogates; everything else as is.
+// does: only quote, backslash and control characters; everything else as is, except a lone
+// surrogate, which is written as U+FFFD.
 namespace JsonText {
 
 QString quote(const QString &text);
@@ -35,6 +36,9 @@ public:
     JsonValue(double d);
     JsonValue(const QString &s);
     JsonValue(const char *s);
+    // A number read from a text, written back as that text.
+    static JsonValue number(qint64 i, const QString &text);
+    static JsonValue number(double d, const QString &text);
     static JsonValue array(QList<JsonValue> items);
     static JsonValue object(Members members);
 
@@ -45,6 +49,8 @@ public:
     qint64 toInt() const { return m_int; }
     double toDouble() const { return m_kind == Int ? double(m_int) : m_double; }
     QString toString() const { return m_string; }
+    // The number's text as read; empty for numbers made in the program.
+    QString numberText() const { return m_numberText; }
     const QList<JsonValue> &items() const;
     const Members &members() const;
 
@@ -59,10 +65,12 @@ private:
     qint64 m_int = 0;
     double m_double = 0;
     QString m_string;
+    QString m_numberText;
     std::shared_ptr<QList<JsonValue>> m_items;
     std::shared_ptr<Members> m_members;
 };
 
-// Parses strict JSON; false on any error.
+// Parses strict JSON; false on any error. Lone surrogates in strings, raw or escaped, read as
+// U+FFFD; numbers keep their text.
 bool parseJson(const QString &text, JsonValue &out);
 

@@ -14,8 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QSaveFile>
 
@@ -77,19 +75,27 @@ QList<Account> Account::decode(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return {};
-    QJsonParseError err{};
-    const auto doc = QJsonDocument::fromJson(text.toUtf8(), &err);
-    if (err.error != QJsonParseError::NoError || !doc.isArray()) {
+    // Our own reader: the document reader drops a U+FEFF that starts a member's text, and a
+    // user name or password may start with one.
+    JsonValue doc;
+    if (!parseJson(text, doc) || doc.kind() != JsonValue::Array) {
         qCWarning(lcLogin) << "saved accounts list is not a JSON array; read as empty";
         return {};
     }
     QList<Account> out;
-    for (const auto &v : doc.array()) {
-        if (!v.isObject()) {
+    for (const JsonValue &v : doc.items()) {
+        if (v.kind() != JsonValue::Object) {
             qCWarning(lcLogin) << "saved accounts list holds a non-object; read as empty";
             return {};
         }
-        out << fromJson(v.toObject());
+        QJsonObject o;
+        for (const auto &m : v.members()) {
+            if (m.second.kind() == JsonValue::String)
+                o.insert(m.first, m.second.toString());
+            else if (m.second.kind() == JsonValue::Bool)
+                o.insert(m.first, m.second.toBool());
+        }
+        out << fromJson(o);
     }
     return out;
 }

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLockFile>
 #include <QMutex>
 #include <QSaveFile>
 #include <QThreadStorage>
@@ -21,17 +22,28 @@
 
 namespace {
 
-// Serialises the read-change-write of the file between the stores of this process.
+// Serialises the read-change-write of the file between the stores of this process; the lock
+// file does the same between processes (a second copy of the program, a helper program).
 QMutex g_fileMutex;
 
-std::optional<QJsonObject> parseObject(const QByteArray &bytes)
+class FileGuard
 {
-    QJsonParseError err{};
-    const auto doc = QJsonDocument::fromJson(bytes, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    return doc.object();
-}
+public:
+    explicit FileGuard(const QString &mainPath)
+        : m_lock(&g_fileMutex), m_file(mainPath + QStringLiteral(".lock"))
+    {
+        QDir().mkpath(QFileInfo(mainPath).absolutePath());
+        // A holder that died leaves a lock naming a process that is gone, which QLockFile
+        // takes over at once; waiting longer than this means something is stuck, and
+        // writing unlocked is still better than never writing.
+        if (!m_file.tryLock(15000))
+            qWarning().noquote() << "preferences: cannot lock" << mainPath << "- writing without the lock";
+    }
+
+private:
+    QMutexLocker<QMutex> m_lock;
+    QLockFile m_file;
+};
 
 std::optional<QByteArray> readAll(const QString &path)
 {
@@ -54,45 +66,116 @@ bool writeAtomically(const QString &path, const QByteArray &bytes)
     return f.commit();
 }
 
-// The store can only open a JSON object, so that is what counts as a usable file: a copy of
-// anything else would replace a good backup with one that cannot be restored.
-bool isStoreFile(const QString &path)
+// Every sealed value must open under the installation's key for the entry it is stored under,
+// and every value of an encrypted entry must open at all (a changed byte in the "gcm1:" mark
+// would otherwise pass as an older value); anything else means the file was changed after it
+// was written.
+bool sealedEntriesOpen(const QJsonObject &entries)
 {
-    const auto bytes = readAll(path);
-    return bytes && parseObject(*bytes).has_value();
+    const QByteArray key = InstallSettings::preferenceKey();
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+        if (!it->isString())
+            continue;
+        const QString v = it->toString();
+        if (PrefCipher::isSealed(v)) {
+            if (!PrefCipher::open(v, key, it.key()))
+                return false;
+        } else if (!v.isEmpty() && PrefCipher::decrypt(it.key(), key) && !PrefCipher::decrypt(v, key)) {
+            return false;
+        }
+    }
+    return true;
 }
+
+// What one of the two files holds, and how far it can be trusted.
+struct FileState
+{
+    enum Level { Missing, Broken, Damaged, Sound };
+    Level level = Missing;
+    QByteArray bytes;
+    QJsonObject entries;
+    QString problem;
+
+    static FileState of(const QString &path)
+    {
+        FileState s;
+        if (path.isEmpty() || !QFile::exists(path))
+            return s;
+        const auto bytes = readAll(path);
+        if (!bytes) {
+            s.level = Broken;
+            s.problem = QStringLiteral("cannot open %1").arg(path);
+            return s;
+        }
+        s.bytes = *bytes;
+        QJsonParseError err{};
+        const auto doc = QJsonDocument::fromJson(*bytes, &err);
+        if (err.error != QJsonParseError::NoError) {
+            s.level = Broken;
+            s.problem = QStringLiteral("%1 at offset %2 of %3").arg(err.errorString()).arg(err.offset).arg(path);
+            return s;
+        }
+        if (!doc.isObject()) {
+            s.level = Broken;
+            s.problem = QStringLiteral("%1 does not hold a JSON object").arg(path);
+            return s;
+        }
+        s.entries = doc.object();
+        if (sealedEntriesOpen(s.entries)) {
+            s.level = Sound;
+        } else {
+            s.level = Damaged;
+            s.problem = QStringLiteral("%1 holds an entry that does not authenticate").arg(path);
+        }
+        return s;
+    }
+};
+
+// The file a store reads: the main file when it is sound, else a sound backup; when neither is
+// sound, the one that still parses (its unreadable entries read as absent). A missing main file
+// with a sound backup is the backup: the main one is always written first, so the backup is
+// never newer than a sound main file and never older than the last completed write.
+struct Choice
+{
+    FileState main;
+    FileState backup;
+    const FileState *chosen = nullptr;
+
+    // The backup is read only when the main file is not sound.
+    Choice(const QString &mainPath, const QString &backupPath) : main(FileState::of(mainPath))
+    {
+        if (main.level != FileState::Sound)
+            backup = FileState::of(backupPath);
+        if (main.level == FileState::Sound)
+            chosen = &main;
+        else if (backup.level == FileState::Sound)
+            chosen = &backup;
+        else if (main.level == FileState::Damaged)
+            chosen = &main;
+        else if (backup.level == FileState::Damaged)
+            chosen = &backup;
+    }
+
+    QJsonObject entries() const { return chosen ? chosen->entries : QJsonObject(); }
+};
 
 } // namespace
 
-PrefStore::PrefStore(QString filePath) : m_path(std::move(filePath)) {}
+PrefStore::PrefStore(QString filePath, QString backupPath)
+    : m_path(std::move(filePath)), m_backupPath(std::move(backupPath))
+{
+}
 
 bool PrefStore::reload()
 {
-    m_entries = {};
     m_error.clear();
-    QMutexLocker lock(&g_fileMutex);
-    if (!QFile::exists(m_path))
+    FileGuard guard(m_path);
+    const Choice choice(m_path, m_backupPath);
+    m_entries = choice.entries();
+    if (choice.main.level == FileState::Sound || choice.main.level == FileState::Missing)
         return true;
-    const auto bytes = readAll(m_path);
-    if (!bytes) {
-        m_error = QStringLiteral("cannot open %1").arg(m_path);
-        return false;
-    }
-    QJsonParseError err{};
-    const auto doc = QJsonDocument::fromJson(*bytes, &err);
-    if (err.error != QJsonParseError::NoError) {
-        m_error = QStringLiteral("%1 at offset %2 of %3")
-                      .arg(err.errorString())
-                      .arg(err.offset)
-                      .arg(m_path);
-        return false;
-    }
-    if (!doc.isObject()) {
-        m_error = QStringLiteral("%1 does not hold a JSON object").arg(m_path);
-        return false;
-    }
-    m_entries = doc.object();
-    return true;
+    m_error = choice.main.problem;
+    return false;
 }
 
 std::optional<QString> PrefStore::getString(const QString &key) const
@@ -165,23 +248,26 @@ void PrefStore::put(const QString &key, const QJsonValue &value)
 
 void PrefStore::persist(const QString &key)
 {
-    QMutexLocker lock(&g_fileMutex);
-    QJsonObject onDisk = m_entries;
-    if (const auto bytes = readAll(m_path)) {
-        if (auto current = parseObject(*bytes)) {
-            onDisk = std::move(*current);
-            const auto it = m_entries.constFind(key);
-            if (it == m_entries.constEnd())
-                onDisk.remove(key);
-            else
-                onDisk.insert(key, *it);
-        }
-    }
-    if (writeAtomically(m_path, QJsonDocument(onDisk).toJson(QJsonDocument::Compact))) {
+    FileGuard guard(m_path);
+    // The change goes into what the files hold now, so entries that other stores (threads or
+    // processes) wrote since this one was loaded stay.
+    const Choice choice(m_path, m_backupPath);
+    QJsonObject onDisk = choice.chosen ? choice.chosen->entries : m_entries;
+    const auto it = m_entries.constFind(key);
+    if (it == m_entries.constEnd())
+        onDisk.remove(key);
+    else
+        onDisk.insert(key, *it);
+    const QByteArray bytes = QJsonDocument(onDisk).toJson(QJsonDocument::Compact);
+    // Main first: if the backup's write is cut short, the main file is the current one and
+    // sound; if the main file's is, the backup still holds the state before this change.
+    const bool mainOk = writeAtomically(m_path, bytes);
+    const bool backupOk = m_backupPath.isEmpty() || writeAtomically(m_backupPath, bytes);
+    if (mainOk || backupOk)
         m_entries = std::move(onDisk);
-    } else {
+    if (!mainOk || !backupOk) {
         m_writesOk = false;
-        qWarning().noquote() << "preferences: cannot write" << m_path;
+        qWarning().noquote() << "preferences: cannot write" << (mainOk ? m_backupPath : m_path);
     }
 }
 
@@ -208,7 +294,8 @@ QString MyPreferences::backupPath()
 void MyPreferences::loadPref(bool mustBackup)
 {
     const QString path = originalPath();
-    auto store = std::make_unique<PrefStore>(path);
+    const QString backup = backupPath();
+    auto store = std::make_unique<PrefStore>(path, backup);
     if (store->reload()) {
         holdStore(std::move(store));
         if (mustBackup)
@@ -217,13 +304,20 @@ void MyPreferences::loadPref(bool mustBackup)
     }
 
     qDebug().noquote() << QStringLiteral("CWF24124 = ") + store->errorString();
-    _restorePreferencesFromBackup();
     {
-        QMutexLocker lock(&g_fileMutex);
-        if (QFile::exists(path) && !isStoreFile(path))
-            QFile::remove(path);
+        FileGuard guard(path);
+        const Choice choice(path, backup);
+        if (choice.chosen == &choice.backup) {
+            // Only a file that reads better than the main one replaces it.
+            writeAtomically(path, choice.backup.bytes);
+        } else {
+            if (choice.main.level == FileState::Broken)
+                QFile::remove(path);
+            if (choice.backup.level == FileState::Broken)
+                QFile::remove(backup);
+        }
     }
-    store = std::make_unique<PrefStore>(path);
+    store = std::make_unique<PrefStore>(path, backup);
     store->reload();
     holdStore(std::move(store));
 }
@@ -240,14 +334,14 @@ PrefStore &MyPreferences::getPrefrences()
 }
 
 namespace {
-// Encryption with a fixed key and IV is a pure function, so both directions are memoised per
-// thread: screens read the same few preferences (digits, decimals, calendar) for every value
+// Names encrypt to one fixed form and a stored value always opens to the same text, so both
+// are memoised per thread: screens read the same few preferences (digits, decimals, calendar) for every value
 // they format, and AES on each read would dominate that work.
 struct CipherMemo
 {
     QByteArray key;
     QHash<QString, QString> names;  // plain name -> stored (encrypted) name
-    QHash<QString, QString> values; // stored value -> plain text
+    QHash<QString, QString> values; // stored name and value -> plain text
 
     void forKey(const QByteArray &k)
     {
@@ -292,13 +386,15 @@ QString MyPreferences::getString(const QString &name, const QString &def_value)
     const auto v = getPrefrences().getString(storedName);
     if (!v || v->isEmpty())
         return def_value;
+    // A sealed value opens only under the name it was stored under, so the memo is per entry.
+    const QString memoKey = storedName + QLatin1Char('\n') + *v;
     CipherMemo &memo = cipherMemo();
-    auto it = memo.values.constFind(*v);
+    auto it = memo.values.constFind(memoKey);
     if (it != memo.values.constEnd())
         return it->isEmpty() ? def_value : *it;
-    const auto text = PrefCipher::decrypt(*v, key);
+    const auto text = PrefCipher::open(*v, key, storedName);
     const QString plain = text.value_or(QString());
-    memo.values.insert(*v, plain);
+    memo.values.insert(memoKey, plain);
     return plain.isEmpty() ? def_value : plain;
 }
 
@@ -310,7 +406,15 @@ void MyPreferences::setString(const QString &name, const QString &value)
         qWarning("preferences: no usable preference key; an encrypted entry was not stored");
         return;
     }
-    getPrefrences().setString(storedName, value.isEmpty() ? QString() : PrefCipher::encrypt(value, key));
+    QString stored;
+    if (!value.isEmpty()) {
+        stored = PrefCipher::seal(value, key, storedName);
+        if (stored.isEmpty()) {
+            qWarning("preferences: the value could not be sealed and was not stored");
+            return;
+        }
+    }
+    getPrefrences().setString(storedName, stored);
 }
 
 bool MyPreferences::_isValidJson(const QString &text)
@@ -327,28 +431,30 @@ void MyPreferences::_backupPreferences()
     if (g_backupRunning.exchange(true))
         return;
     {
-        QMutexLocker lock(&g_fileMutex);
-        // The bytes checked are the bytes written: no window in which the main file can change
-        // between the check and the copy.
-        const auto bytes = readAll(originalPath());
-        if (bytes && parseObject(*bytes))
-            writeAtomically(backupPath(), *bytes);
+        const QString path = originalPath();
+        FileGuard guard(path);
+        // The bytes checked are the bytes written, and only a sound file is ever copied: a
+        // damaged one would replace the very copy it could be repaired from.
+        const FileState main = FileState::of(path);
+        if (main.level == FileState::Sound && readAll(backupPath()).value_or(QByteArray()) != main.bytes)
+            writeAtomically(backupPath(), main.bytes);
     }
     g_backupRunning = false;
 }
 
 bool MyPreferences::_restorePreferencesFromBackup()
 {
-    QMutexLocker lock(&g_fileMutex);
+    const QString path = originalPath();
+    FileGuard guard(path);
     const QString backup = backupPath();
-    if (!QFile::exists(backup))
+    const FileState b = FileState::of(backup);
+    if (b.level == FileState::Missing)
         return false;
-    const auto bytes = readAll(backup);
-    if (!bytes)
-        return false;
-    if (!parseObject(*bytes)) {
+    if (b.level == FileState::Broken) {
         QFile::remove(backup);
         return false;
     }
-    return writeAtomically(originalPath(), *bytes);
+    if (FileState::of(path).level == FileState::Sound && b.level != FileState::Sound)
+        return false;
+    return writeAtomically(path, b.bytes);
 }

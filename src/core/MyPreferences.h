@@ -10,18 +10,21 @@
 // Numbers, flags, lists and a few plain texts are stored under their own names; texts written
 // through MyPreferences::setString are stored with name and value encrypted.
 //
-// Every change is written to the file before the setter returns, through a temporary file that
-// replaces the old one, so a crash leaves either the old or the new file, never half of one.
-// Several stores may be open over one file (the main thread's and each worker's): a change
-// writes only its own entry into what the file holds at that moment, so one store never wipes
-// out entries another wrote since it was opened.
+// Every change is written before the setter returns to the file and then to its backup copy,
+// each through a temporary file that replaces the old one, so a crash leaves every file either
+// old or new, never half of one, and one damaged file still leaves the other current.
+// Several stores may be open over one file (the main thread's, each worker's, another
+// process's): a change writes only its own entry into what the file holds at that moment,
+// under a lock file, so one store never wipes out entries another wrote since it was opened.
 class PrefStore
 {
 public:
-    explicit PrefStore(QString filePath);
+    // Without a backup path the store keeps one file.
+    explicit PrefStore(QString filePath, QString backupPath = QString());
 
-    // Reads the file; false (and an empty store) when it exists but cannot be read or is not a
-    // JSON object. A missing file is an empty store.
+    // Reads the main file, or the backup when the main file cannot be read, is not a JSON
+    // object or holds a sealed value that does not open; false when the main file is such a
+    // file. A missing main file and a missing backup are an empty store.
     bool reload();
     QString errorString() const { return m_error; }
 
@@ -51,6 +54,7 @@ private:
     void persist(const QString &key);
 
     QString m_path;
+    QString m_backupPath;
     QJsonObject m_entries;
     QString m_error;
     bool m_writesOk = true;
@@ -60,17 +64,18 @@ class MyPreferences
 {
 public:
     // Opens this thread's store and holds it until the thread ends. With mustBackup the backup
-    // copy is refreshed from a readable file; workers pass false so they never touch it. A file
-    // that cannot be read is replaced by a readable backup, or removed so the store opens empty.
+    // copy is refreshed from a sound file; workers pass false so their start never touches it.
+    // A file that cannot be read is replaced by a sound backup, or removed so the store opens
+    // empty; a damaged file is never copied over a sound one.
     static void loadPref(bool mustBackup = true);
     static PrefStore &getPrefrences();
     static bool isLoaded();
 
-    // The default is also returned when the stored value cannot be decrypted (not Base64,
-    // wrong padding, not UTF-8: written with another key or damaged), or when the
+    // The default is also returned when the stored value cannot be opened (changed after it
+    // was written, written with another key or for another entry, not UTF-8), or when the
     // installation's preference key is unusable.
     static QString getString(const QString &name, const QString &def_value = QString());
-    // Empty text is stored as the empty value. Nothing is stored when the installation's
+    // Empty text is stored as the empty value, any other text sealed with a fresh nonce. Nothing is stored when the installation's
     // preference key is unusable: a text meant to be encrypted is never written in the clear.
     static void setString(const QString &name, const QString &value);
 

@@ -15,6 +15,8 @@ QString S::help() { return QStringLiteral("راهنما"); }
 QString S::information() { return QStringLiteral("اطلاعات تکمیلی"); }
 QString S::more_info() { return QStringLiteral("اطلاعات بیشتر"); }
 QString S::app_name() { return QStringLiteral("Kestrova"); }
+QString S::app_already_running() { return QStringLiteral("برنامه باز است"); }
+QString S::app_already_running_desc() { return QStringLiteral("برنامه در پنجره‌ای دیگر باز است. از همان پنجره کار کنید؛ دو پنجره‌ی هم‌زمان کار یکدیگر را از بین می‌برند."); }
 QString S::settings() { return QStringLiteral("تنظیمات"); }
 QString S::contact_suport() { return QStringLiteral("ارتباط با پشتیبان"); }
 QString S::help_video() { return QStringLiteral("راهنما - فیلم آموزشی"); }

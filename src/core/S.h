@@ -22,6 +22,8 @@ public:
     static QString information();
     static QString more_info();
     static QString app_name();
+    static QString app_already_running();
+    static QString app_already_running_desc();
     static QString settings();
     static QString contact_suport();
     static QString help_video();

@@ -56,8 +56,10 @@ void LOAD_DB::db(const QString &currentUserName)
         Sync::resetSyncDates();
     }
     auto conn = std::make_unique<SqlConnection>(path);
-    // One by one: a failing setting must not keep the others from being applied.
-    for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA busy_timeout=20000", "PRAGMA synchronous=FULL"}) {
+    // One by one: a failing setting must not keep the others from being applied. The busy
+    // timeout comes first: switching a new file to the write-ahead log writes to it, and a
+    // second copy of the program doing the same must wait rather than fail at once.
+    for (const char *pragma : {"PRAGMA busy_timeout=20000", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
         try {
             conn->prepareOnce(QString::fromLatin1(pragma)).exec();
         } catch (const DbError &e) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Sqlite.h"
+
 #include <QString>
 
 #include <functional>
@@ -40,5 +42,5 @@ public:
     static void prepareAccount();
     static void setAccountPreparer(std::function<void()> preparer);
 
-    static constexpr int busyTimeoutMs = 20000;
+    static constexpr int busyTimeoutMs = SqlConnection::kBusyTimeoutMs;
 };

@@ -1,5 +1,7 @@
 #include "Sqlite.h"
 
+#include "core/WellFormedText.h"
+
 #include <sqlite3.h>
 
 struct SqlConnectionState
@@ -96,10 +98,11 @@ SqlStatement &SqlStatement::bind(int index, const QString &text)
 
 SqlStatement &SqlStatement::bind(int index, QStringView text)
 {
-    // An empty QString has no data pointer; SQLite would store NULL for it.
-    static const char16_t empty = 0;
-    const void *data = text.isNull() ? &empty : text.utf16();
-    check(sqlite3_bind_text16(m_stmt, index, data, int(text.size() * 2), SQLITE_TRANSIENT));
+    // As UTF-8 with lone surrogates replaced: bound as UTF-16, SQLite takes a lone surrogate
+    // and the code unit after it for one character. An empty QByteArray still has a data
+    // pointer, so the empty text is stored as text, not NULL.
+    const QByteArray bytes = WellFormedText::utf8(text);
+    check(sqlite3_bind_text(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT));
     return *this;
 }
 
@@ -194,7 +197,7 @@ QString SqlStatement::text(int column) const
     const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
     if (!p)
         return QString();
-    return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, column));
+    return WellFormedText::fromUtf8(QByteArrayView(p, sqlite3_column_bytes(m_stmt, column)));
 }
 
 QByteArrayView SqlStatement::utf8(int column) const
@@ -243,6 +246,9 @@ SqlConnection::SqlConnection(const QString &path, Access access)
         throw DbError(rc, msg, path);
     }
     sqlite3_extended_result_codes(db, 1);
+    // Before anything else runs on the connection: the first statements (the journal mode
+    // above all) may meet another connection's or another program's lock.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     m_state->db = db;
 }
 

@@ -82,6 +82,9 @@ class SqlConnection
 public:
     enum class Access { ReadWrite, ReadOnly };
     // Opens the file, read-write ones created when missing; throws DbError on failure.
+    // Every connection waits this long for another's lock before a statement fails as busy.
+    static constexpr int kBusyTimeoutMs = 20000;
+
     explicit SqlConnection(const QString &path, Access access = Access::ReadWrite);
     ~SqlConnection();
     SqlConnection(const SqlConnection &) = delete;

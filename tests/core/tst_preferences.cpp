@@ -7,6 +7,8 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QSemaphore>
 #include <QThread>
 
@@ -61,6 +63,13 @@ void enableDebug(QLoggingCategory *category)
 
 QString encrypted(const QString &text) { return PrefCipher::encrypt(text, kKey); }
 
+// The text that the stored value of an encrypted entry opens to.
+QString openedValue(const QJsonObject &file, const QString &name)
+{
+    const QString stored = encrypted(name);
+    return PrefCipher::open(file.value(stored).toString(), kKey, stored).value_or(QStringLiteral("<none>"));
+}
+
 // Dates the file in the past, so a later rewrite shows even within the same millisecond.
 QDateTime ageFile(const QString &path)
 {
@@ -105,6 +114,12 @@ private slots:
     void workerNeverTouchesTheBackup();
     void storesOverOneFileKeepEachOthersEntries();
 
+    void knownEntriesGiveNoByteOfAnother();
+    void changedValueReadsAsAbsentAndTheBackupIsUsed();
+    void olderValuesAreReadAndSealedAtTheirNextWrite();
+    void oneDamagedFileNeverLosesTheLastWrites();
+    void twoProcessesKeepEachOthersEntries();
+
     void isValidJson_data();
     void isValidJson();
 };
@@ -122,12 +137,21 @@ void TestPreferences::textsAreStoredEncryptedAndReadBack()
     const QByteArray raw = bytesOf(path);
     QVERIFY(!raw.contains("LogedUserName"));
     QVERIFY(!raw.contains("s3cret-pw"));
-    QCOMPARE(objectOf(path).value(QStringLiteral("MdLvQkvnKlIbZFrsZURCdg==")).toString(),
-             encrypted(QStringLiteral("مدیر فروشگاه")));
+    // The name keeps its fixed form; the value is sealed, and a second write of the same text
+    // looks different.
+    const QString storedName = QStringLiteral("MdLvQkvnKlIbZFrsZURCdg==");
+    const QString first = objectOf(path).value(storedName).toString();
+    QVERIFY(PrefCipher::isSealed(first));
+    QCOMPARE(openedValue(objectOf(path), QStringLiteral("LogedUserName")), QStringLiteral("مدیر فروشگاه"));
+    MyPreferences::setString(QStringLiteral("LogedUserName"), QStringLiteral("مدیر فروشگاه"));
+    QVERIFY(objectOf(path).value(storedName).toString() != first);
+    // A leading U+FEFF is part of the text.
+    MyPreferences::setString(QStringLiteral("Server"), QStringLiteral("\uFEFFa.example"));
 
     MyPreferences::loadPref();
     QCOMPARE(MyPreferences::getString(QStringLiteral("LogedUserName")), QStringLiteral("مدیر فروشگاه"));
     QCOMPARE(MyPreferences::getString(QStringLiteral("LogedPassword")), QStringLiteral("s3cret-pw"));
+    QCOMPARE(MyPreferences::getString(QStringLiteral("Server")), QStringLiteral("\uFEFFa.example"));
     QCOMPARE(MyPreferences::getString(QStringLiteral("LogedToken"), QStringLiteral("none")),
              QStringLiteral("none"));
 }
@@ -139,16 +163,18 @@ void TestPreferences::writesReachTheFileBeforeTheSetterReturns()
     MyPreferences::setString(QStringLiteral("LogedToken"), QStringLiteral("t-1"));
     MyPreferences::getPrefrences().setBool(QStringLiteral("flag"), true);
 
-    PrefStore other(MyPreferences::originalPath());
-    QVERIFY(other.reload());
-    QCOMPARE(other.getString(encrypted(QStringLiteral("LogedToken"))).value_or(QString()),
-             encrypted(QStringLiteral("t-1")));
-    QCOMPARE(other.getBool(QStringLiteral("flag")).value_or(false), true);
+    // Both files hold every write.
+    for (const QString &path : {MyPreferences::originalPath(), MyPreferences::backupPath()}) {
+        const QJsonObject file = objectOf(path);
+        QCOMPARE(openedValue(file, QStringLiteral("LogedToken")), QStringLiteral("t-1"));
+        QCOMPARE(file.value(QStringLiteral("flag")).toBool(), true);
+    }
     QVERIFY(MyPreferences::getPrefrences().writesSucceeded());
-    // The temporary file of the atomic write does not stay behind.
+    // Neither the temporary files of the atomic writes nor the lock file stay behind.
     QCOMPARE(QDir(QFileInfo(MyPreferences::originalPath()).absolutePath())
-                 .entryList(QDir::Files | QDir::Hidden),
-             QStringList{QStringLiteral("shared_preferences.json")});
+                 .entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{QStringLiteral("shared_preferences.json"),
+                          QStringLiteral("shared_preferences_backup.json")}));
 }
 
 void TestPreferences::emptyTextGivesTheDefault()
@@ -186,6 +212,14 @@ void TestPreferences::unreadableValueGivesTheDefault_data()
     QTest::newRow("wrong padding") << QStringLiteral("MdLvQkvnKlIbZFrsZURCZA==");
     QTest::newRow("written with another key")
         << PrefCipher::encrypt(QStringLiteral("x"), QByteArrayLiteral("fedcba9876543210fedcba9876543210"));
+    QTest::newRow("sealed with another key")
+        << PrefCipher::seal(QStringLiteral("x"), QByteArrayLiteral("fedcba9876543210fedcba9876543210"),
+                            encrypted(QStringLiteral("LogedToken")));
+    // Moved here from another entry: the password must not read as the token.
+    QTest::newRow("sealed for another entry")
+        << PrefCipher::seal(QStringLiteral("x"), kKey, encrypted(QStringLiteral("LogedPassword")));
+    QTest::newRow("sealed, cut short")
+        << PrefCipher::seal(QStringLiteral("x"), kKey, encrypted(QStringLiteral("LogedToken"))).chopped(8);
 }
 
 void TestPreferences::unreadableValueGivesTheDefault()
@@ -234,7 +268,7 @@ void TestPreferences::damagedFileIsRestoredFromBackup()
     QFETCH(QByteArray, damage);
     Start start;
     runOnce();
-    // Changes after the backup was made are lost with the damaged file.
+    // The backup follows every write, so changes since the start survive the damage.
     MyPreferences::setString(QStringLiteral("LogedUserName"), QStringLiteral("later"));
     const QString main = MyPreferences::originalPath();
     const QByteArray full = bytesOf(main);
@@ -244,7 +278,7 @@ void TestPreferences::damagedFileIsRestoredFromBackup()
 
     MyPreferences::loadPref();
 
-    QCOMPARE(MyPreferences::getString(QStringLiteral("LogedUserName")), QStringLiteral("علی"));
+    QCOMPARE(MyPreferences::getString(QStringLiteral("LogedUserName")), QStringLiteral("later"));
     QCOMPARE(MyPreferences::getPrefrences().getInt(QStringLiteral("app_font_size")).value_or(0), 7);
     QCOMPARE(bytesOf(main), backupBefore);
     QCOMPARE(bytesOf(MyPreferences::backupPath()), backupBefore);
@@ -301,13 +335,15 @@ void TestPreferences::workerNeverTouchesTheBackup()
     Start start;
     runOnce();
     const QByteArray backup = bytesOf(MyPreferences::backupPath());
+    // Even over a main file that differs from the backup, a worker's start copies nothing.
+    MyPreferences::getPrefrences().setInt(QStringLiteral("before"), 1);
+    writeBytes(MyPreferences::backupPath(), backup);
     const QDateTime backupTime = ageFile(MyPreferences::backupPath());
 
     QString seen;
     std::unique_ptr<QThread> worker(QThread::create([&seen] {
         MyPreferences::loadPref(false);
         seen = MyPreferences::getString(QStringLiteral("LogedUserName"));
-        MyPreferences::getPrefrences().setInt(QStringLiteral("worker"), 1);
     }));
     worker->start();
     QVERIFY(worker->wait(10000));
@@ -315,7 +351,6 @@ void TestPreferences::workerNeverTouchesTheBackup()
     QCOMPARE(seen, QStringLiteral("علی"));
     QCOMPARE(bytesOf(MyPreferences::backupPath()), backup);
     QCOMPARE(QFileInfo(MyPreferences::backupPath()).lastModified(), backupTime);
-    QCOMPARE(objectOf(MyPreferences::originalPath()).value(QStringLiteral("worker")).toInt(), 1);
 }
 
 void TestPreferences::storesOverOneFileKeepEachOthersEntries()
@@ -339,6 +374,8 @@ void TestPreferences::storesOverOneFileKeepEachOthersEntries()
     MyPreferences::loadPref(false);
     QCOMPARE(MyPreferences::getString(QStringLiteral("LogedToken")), QStringLiteral("fresh sign-in"));
     QCOMPARE(MyPreferences::getPrefrences().getInt(QStringLiteral("from_worker")).value_or(0), 2);
+    // The worker's write reached the backup too.
+    QCOMPARE(bytesOf(MyPreferences::backupPath()), bytesOf(MyPreferences::originalPath()));
 }
 
 void TestPreferences::isValidJson_data()
@@ -362,5 +399,201 @@ void TestPreferences::isValidJson()
     QCOMPARE(MyPreferences::_isValidJson(text), valid);
 }
 
-QTEST_GUILESS_MAIN(TestPreferences)
+namespace {
+
+// XOR of what an attacker can read with what they know.
+QByteArray keystreamFrom(const QByteArray &cipher, const QByteArray &plain)
+{
+    QByteArray k(qMin(cipher.size(), plain.size()), Qt::Uninitialized);
+    for (qsizetype i = 0; i < k.size(); ++i)
+        k[i] = char(cipher[i] ^ plain[i]);
+    return k;
+}
+
+QByteArray applied(const QByteArray &cipher, qsizetype offset, const QByteArray &keystream)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i + offset < cipher.size() && i < keystream.size(); ++i)
+        out += char(cipher[i + offset] ^ keystream[i]);
+    return out;
+}
+
+// The repair's trace line, hundreds of times over, says nothing here.
+void quietDebug(QtMsgType type, const QMessageLogContext &, const QString &msg)
+{
+    if (type != QtDebugMsg)
+        fprintf(stderr, "%s\n", qPrintable(msg));
+}
+
+QByteArray storedBytes(const QString &stored)
+{
+    return QByteArray::fromBase64(PrefCipher::isSealed(stored) ? stored.mid(5).toLatin1() : stored.toLatin1());
+}
+
+// Whether the keystream of the names and of two values with known text shows any four bytes
+// of the third value, at the start of its bytes or after a 12-byte nonce.
+bool attackShows(const QJsonObject &file, const QString &secret)
+{
+    const QByteArray plain = secret.toUtf8();
+    QList<QByteArray> keystreams;
+    for (const QString &name : {QStringLiteral("LogedUserName"), QStringLiteral("Server")}) {
+        keystreams << keystreamFrom(storedBytes(encrypted(name)), name.toUtf8() + QByteArray(16, '\0'));
+        const QByteArray known = name == QLatin1String("Server") ? QByteArray(64, 'k') : QByteArray(64, 'u');
+        const QByteArray cipher = storedBytes(file.value(encrypted(name)).toString());
+        keystreams << keystreamFrom(cipher, known) << keystreamFrom(cipher.mid(12), known);
+    }
+    const QByteArray target = storedBytes(file.value(encrypted(QStringLiteral("LogedPassword"))).toString());
+    for (const QByteArray &k : keystreams)
+        for (qsizetype offset : {0, 12})
+            for (qsizetype at = 0; at + 4 <= plain.size(); ++at)
+                if (applied(target, offset, k).contains(plain.mid(at, 4)))
+                    return true;
+    return false;
+}
+
+} // namespace
+
+void TestPreferences::knownEntriesGiveNoByteOfAnother()
+{
+    Start start;
+    MyPreferences::loadPref();
+    const QString secret = QStringLiteral("pw-7f3a9c2e5b81d046");
+    MyPreferences::setString(QStringLiteral("LogedUserName"), QString(64, QLatin1Char('u')));
+    MyPreferences::setString(QStringLiteral("Server"), QString(64, QLatin1Char('k')));
+    MyPreferences::setString(QStringLiteral("LogedPassword"), secret);
+    QVERIFY(!attackShows(objectOf(MyPreferences::originalPath()), secret));
+
+    // The same attack against the form the values had before reads the secret: the check
+    // above is able to fail.
+    QJsonObject old = objectOf(MyPreferences::originalPath());
+    old.insert(encrypted(QStringLiteral("LogedUserName")), encrypted(QString(64, QLatin1Char('u'))));
+    old.insert(encrypted(QStringLiteral("Server")), encrypted(QString(64, QLatin1Char('k'))));
+    old.insert(encrypted(QStringLiteral("LogedPassword")), encrypted(secret));
+    QVERIFY(attackShows(old, secret));
+}
+
+void TestPreferences::changedValueReadsAsAbsentAndTheBackupIsUsed()
+{
+    Start start;
+    MyPreferences::loadPref();
+    MyPreferences::setString(QStringLiteral("LogedToken"), QStringLiteral("token-1"));
+    MyPreferences::getPrefrences().setInt(QStringLiteral("app_font_size"), 6);
+
+    // One bit of the sealed value flipped, in the main file only.
+    QJsonObject file = objectOf(MyPreferences::originalPath());
+    const QString name = encrypted(QStringLiteral("LogedToken"));
+    QByteArray bytes = storedBytes(file.value(name).toString());
+    bytes[20] = char(bytes[20] ^ 0x01);
+    file.insert(name, QString(QStringLiteral("gcm1:") + QString::fromLatin1(bytes.toBase64())));
+    writeBytes(MyPreferences::originalPath(), QJsonDocument(file).toJson());
+
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^CWF24124 = .*authenticate")));
+    MyPreferences::loadPref();
+    QCOMPARE(MyPreferences::getString(QStringLiteral("LogedToken")), QStringLiteral("token-1"));
+    QCOMPARE(bytesOf(MyPreferences::originalPath()), bytesOf(MyPreferences::backupPath()));
+
+    // With the backup changed the same way there is no good copy left: the entry is absent,
+    // never a changed value, and the other entries stay.
+    writeBytes(MyPreferences::originalPath(), QJsonDocument(file).toJson());
+    writeBytes(MyPreferences::backupPath(), QJsonDocument(file).toJson());
+    MyPreferences::loadPref();
+    QCOMPARE(MyPreferences::getString(QStringLiteral("LogedToken"), QStringLiteral("def")), QStringLiteral("def"));
+    QCOMPARE(MyPreferences::getPrefrences().getInt(QStringLiteral("app_font_size")).value_or(0), 6);
+}
+
+void TestPreferences::olderValuesAreReadAndSealedAtTheirNextWrite()
+{
+    Start start;
+    writeBytes(MyPreferences::originalPath(),
+               QJsonDocument(QJsonObject{{encrypted(QStringLiteral("LogedUserName")), encrypted(QStringLiteral("ali"))},
+                                         {encrypted(QStringLiteral("Server")), encrypted(QStringLiteral("\uFEFFs"))}})
+                   .toJson());
+    MyPreferences::loadPref();
+    QCOMPARE(MyPreferences::getString(QStringLiteral("LogedUserName")), QStringLiteral("ali"));
+    QCOMPARE(MyPreferences::getString(QStringLiteral("Server")), QStringLiteral("\uFEFFs"));
+
+    MyPreferences::setString(QStringLiteral("LogedUserName"), QStringLiteral("ali"));
+    const QJsonObject file = objectOf(MyPreferences::originalPath());
+    QVERIFY(PrefCipher::isSealed(file.value(encrypted(QStringLiteral("LogedUserName"))).toString()));
+    QCOMPARE(openedValue(file, QStringLiteral("LogedUserName")), QStringLiteral("ali"));
+}
+
+void TestPreferences::oneDamagedFileNeverLosesTheLastWrites()
+{
+    Start start;
+    MyPreferences::loadPref();
+    QRandomGenerator rng(20261215);
+    const QStringList names{QStringLiteral("LogedUserName"), QStringLiteral("LogedPassword"),
+                            QStringLiteral("LogedToken"), QStringLiteral("Server")};
+    QHash<QString, QString> last;
+    for (int round = 0; round < 300; ++round) {
+        const QString name = names.at(round % names.size());
+        last[name] = QStringLiteral("value %1 of round %2").arg(name).arg(round);
+        MyPreferences::setString(name, last[name]);
+
+        // One byte changed, or the file cut off, somewhere in one of the two files.
+        const QString victim = rng.bounded(2) ? MyPreferences::originalPath() : MyPreferences::backupPath();
+        QByteArray bytes = bytesOf(victim);
+        const int at = int(rng.bounded(quint32(bytes.size())));
+        if (rng.bounded(4) == 0)
+            bytes.truncate(at);
+        else
+            bytes[at] = char(bytes[at] ^ (1 + rng.bounded(255)));
+        writeBytes(victim, bytes);
+
+        const QtMessageHandler previous = qInstallMessageHandler(quietDebug);
+        MyPreferences::loadPref();
+        qInstallMessageHandler(previous);
+        for (auto it = last.constBegin(); it != last.constEnd(); ++it)
+            QVERIFY2(MyPreferences::getString(it.key()) == it.value(),
+                     qPrintable(QStringLiteral("round %1, %2 damaged at %3").arg(round).arg(victim).arg(at)));
+    }
+}
+
+void TestPreferences::twoProcessesKeepEachOthersEntries()
+{
+    Start start;
+    MyPreferences::loadPref();
+    std::array<QProcess, 2> writers;
+    for (int w = 0; w < 2; ++w) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PREF_WRITER"), QString::number(w));
+        writers[w].setProcessEnvironment(env);
+        writers[w].setProcessChannelMode(QProcess::ForwardedChannels);
+        writers[w].start(QCoreApplication::applicationFilePath(), {});
+    }
+    for (auto &p : writers) {
+        QVERIFY(p.waitForFinished(240000));
+        QCOMPARE(p.exitCode(), 0);
+    }
+    MyPreferences::loadPref();
+    for (int w = 0; w < 2; ++w)
+        for (int i = 0; i < 300; ++i) {
+            const QString name = QStringLiteral("w%1_%2").arg(w).arg(i);
+            QCOMPARE(MyPreferences::getString(name), name);
+        }
+}
+
+// The writer that twoProcessesKeepEachOthersEntries starts twice: 300 entries, one at a time.
+static int writeEntries(int writer)
+{
+    MyPreferences::loadPref(false);
+    for (int i = 0; i < 300; ++i) {
+        const QString name = QStringLiteral("w%1_%2").arg(writer).arg(i);
+        MyPreferences::setString(name, name);
+    }
+    return MyPreferences::getPrefrences().writesSucceeded() ? 0 : 1;
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("PREF_WRITER")) {
+        InstallSettings::reload();
+        return writeEntries(qEnvironmentVariableIntValue("PREF_WRITER"));
+    }
+    TestPreferences tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_preferences.moc"

@@ -142,14 +142,15 @@ private slots:
                                 "\"t\":\"سلام \\\"ق\\\"\\n\\\\\",\"n\":[1,true,{\"b\":2,\"a\":1}]}"));
     }
 
-    // A lone surrogate cannot be written raw (the text would not be valid UTF-8 on disk or on
-    // the wire): it is escaped, and a whole pair stays as it is.
+    // A lone surrogate is not a character: written raw the text would not be valid UTF-8 on
+    // disk or on the wire, written escaped it comes back as one; it is written as U+FFFD, and a
+    // whole pair stays as it is.
     void surrogatesWriteValidJson_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("lone high") << (QStringLiteral("a") + QChar(0xD83D)) << QStringLiteral("\"a\\ud83d\"");
-        QTest::newRow("lone low") << (QString(QChar(0xDE00)) + QStringLiteral("b")) << QStringLiteral("\"\\ude00b\"");
+        QTest::newRow("lone high") << (QStringLiteral("a") + QChar(0xD83D)) << QStringLiteral("\"a\uFFFD\"");
+        QTest::newRow("lone low") << (QString(QChar(0xDE00)) + QStringLiteral("b")) << QStringLiteral("\"\uFFFDb\"");
         QTest::newRow("pair") << QStringLiteral("😀") << QStringLiteral("\"😀\"");
     }
     void surrogatesWriteValidJson()
@@ -161,7 +162,7 @@ private slots:
         QCOMPARE(JsonText::quote(text), expected); // one quoting for every JSON writer
         JsonValue back;
         QVERIFY(parseJson(written, back));
-        QCOMPARE(back.toString(), text);
+        QCOMPARE(back.toString(), expected.mid(1, expected.size() - 2));
     }
 
     void roundTripsStoredText_data()

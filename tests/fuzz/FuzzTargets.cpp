@@ -5,6 +5,7 @@
 #include "core/DateParts.h"
 #include "core/Decimal.h"
 #include "core/JsonText.h"
+#include "core/WellFormedText.h"
 #include "core/Markup.h"
 #include "core/MyDate.h"
 #include "core/MyPreferences.h"
@@ -68,10 +69,11 @@ void json(const QByteArray &input)
         check(again == v || hasInfinity(v), "json", "value changed through writing and reading");
         check(again.encode() == once, "json", "writing is not stable");
     }
-    // Any text quoted by the writer reads back as that text.
+    // Any text quoted by the writer reads back as that text, lone surrogates as U+FFFD.
     JsonValue quoted;
     check(parseJson(JsonText::quote(t), quoted), "json", "quoted text does not read");
-    check(quoted.kind() == JsonValue::String && quoted.toString() == t, "json", "quoted text changed");
+    check(quoted.kind() == JsonValue::String && quoted.toString() == WellFormedText::repaired(t), "json",
+          "quoted text changed");
     const JsonDetails::Map m = JsonDetails::read(t);
     JsonDetails::read(m.encode());
 }
