@@ -1,10 +1,13 @@
 #pragma once
 
+#include "db/SearchEngin.h"
 #include "db/Tables.h"
 
 #include <QFuture>
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 struct Buy_Sell_i;
 struct Pay_Recive_i;
@@ -39,6 +42,8 @@ struct Person_i
     QList<qint64> groupIds;
     QString info;
     qint64 update_time_milli = 0;
+    // The search texts, prepared at the first search of the list that read this row.
+    std::shared_ptr<const SearchEngin::Item> searchItem;
 };
 
 // The `person` table. Person id -1 is the shop itself and 0 no person; neither has a row.

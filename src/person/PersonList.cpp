@@ -196,8 +196,10 @@ QList<Person_i> filter(QList<Person_i> &all, const QString &text, bool birthdayM
     } else {
         const SearchEngin::Query query = SearchEngin::prepareQuery(text);
         for (Person_i &p : all) {
-            const SearchEngin::Item item = SearchEngin::prepareItem(
-                p.info + QLatin1Char(' ') + p.address + QLatin1Char(' ') + p.searchText, p.name, p.phone);
+            if (!p.searchItem)
+                p.searchItem = std::make_shared<const SearchEngin::Item>(SearchEngin::prepareItem(
+                    p.info + QLatin1Char(' ') + p.address + QLatin1Char(' ') + p.searchText, p.name, p.phone));
+            const SearchEngin::Item &item = *p.searchItem;
             p.score = SearchEngin::mayScore(item, query) ? SearchEngin::scoreItem(item, query) : 0;
             if (p.score > 0)
                 work << p;

@@ -124,6 +124,7 @@ void ProductListData::loadData()
     QElapsedTimer clock;
     clock.start();
     m_full.clear();
+    m_searchReady = false;
     m_shown.clear();
     Inventory::mustUpdate();
     const QHash<qint64, StockFigures> stock = stockMap(0);
@@ -251,14 +252,20 @@ void ProductListData::filter(const QString &searchText)
         }
         if (!searchText.isEmpty()) {
             // A search lists matches of every group: it replaces the group and tag narrowing.
-            const SearchEngin::Query q = SearchEngin::prepareQuery(searchText);
+            if (!m_searchReady) {
+                QList<SearchEngin::Item> items;
+                items.reserve(m_full.size());
+                for (const Product_i &p : std::as_const(m_full))
+                    items.append(SearchEngin::prepareItem(
+                        p.INFO + u' ' + p.INVOICE_INFO + u' ' + p.PRODUCT_CODE + u' ' + p.SKU_NAMES, p.NAME, p.BAR_CODE));
+                m_search.setItems(std::move(items));
+                m_searchReady = true;
+            }
             QList<Product_i> scored;
-            for (Product_i p : m_full) {
-                const SearchEngin::Item item = SearchEngin::prepareItem(
-                    p.INFO + u' ' + p.INVOICE_INFO + u' ' + p.PRODUCT_CODE + u' ' + p.SKU_NAMES, p.NAME, p.BAR_CODE);
-                p.SEARCH_SCORE = SearchEngin::scoreItem(item, q);
-                if (p.SEARCH_SCORE > 0)
-                    scored.append(p);
+            for (const SearchEngin::Hit &hit : m_search.search(searchText)) {
+                Product_i p = m_full.at(hit.index);
+                p.SEARCH_SCORE = hit.score;
+                scored.append(p);
             }
             std::stable_sort(scored.begin(), scored.end(),
                              [](const Product_i &a, const Product_i &b) { return a.SEARCH_SCORE > b.SEARCH_SCORE; });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/SearchEngin.h"
 #include "product/Product.h"
 
 #include <QHash>
@@ -86,6 +87,9 @@ private:
     int m_order = 0;
     QString m_lastSearch;
     QList<Product_i> m_full;
+    // m_full's names, prepared at the first search after a load, searched keystroke by keystroke.
+    SearchEngin::Index m_search;
+    bool m_searchReady = false;
     QList<Product_i> m_shown;
     QList<qint64> m_pinned;
     QHash<qint64, PriceRange> m_ranges;

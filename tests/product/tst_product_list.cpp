@@ -195,6 +195,10 @@ private slots:
         catalogtest::put(Product::TABLE, {{Product::ID, qint64(6)}, {Product::NAME, QStringLiteral("خالی")}});
         d.loadData();
         QCOMPARE(shown(d), (QList<qint64>{2, 1, 4, 3, 6}));
+        // A reload, with a product more and another order, is searched afresh.
+        QCOMPARE(shown(d, QStringLiteral("خا")), (QList<qint64>{6}));
+        QCOMPARE(shown(d, QStringLiteral("کیف")), (QList<qint64>{4}));
+        QCOMPARE(shown(d), (QList<qint64>{2, 1, 4, 3, 6}));
         Fl::only_available = true;
         QCOMPARE(shown(d), (QList<qint64>{2, 1, 4, 3}));
     }
