@@ -813,6 +813,26 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
             dot(g.fill, x, 6.5, 1.2);
         }
         break;
+    case K::Palette:
+        // A palette with its thumb hole low on the right and three paint dots.
+        s.moveTo(12, 3.5);
+        s.cubicTo(6.5, 3.5, 3, 7.5, 3, 12);
+        s.cubicTo(3, 17, 7, 20.5, 11.5, 20.5);
+        s.cubicTo(13.5, 20.5, 13.5, 18, 13, 17);
+        s.cubicTo(12.3, 15.5, 13.5, 14.5, 15, 14.5);
+        s.lineTo(17, 14.5);
+        s.cubicTo(19.5, 14.5, 21, 13, 21, 11);
+        s.cubicTo(21, 6.5, 17, 3.5, 12, 3.5);
+        s.closeSubpath();
+        dot(g.fill, 7.5, 11, 1.4);
+        dot(g.fill, 10, 7.3, 1.4);
+        dot(g.fill, 14.5, 7.3, 1.4);
+        break;
+    case K::SearchOff:
+        s.addEllipse(QPointF(10, 10), 6, 6);
+        polyline(s, {{14.5, 14.5}, {20, 20}});
+        polyline(s, {{3, 3}, {21, 21}});
+        break;
     case K::Print:
         // A printer: the paper going in on top, the body, the printed sheet below.
         polyline(s, {{7, 8}, {7, 3.5}, {17, 3.5}, {17, 8}});

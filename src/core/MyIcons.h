@@ -36,6 +36,8 @@ public:
         Settings, Group, Warning, PlayCircle, Support, Tag,
         // The persons tab: the filled pin beside the outlined one, the birthday cake.
         PinFilled, Cake,
+        // The catalogue: a painter's palette (colours, attributes) and a search that found nothing.
+        Palette, SearchOff,
         // The map screens: the current position's target, back to the point, a folded map.
         MyLocation, CenterFocus, Map,
         // Records: printing, a text message, not yet backed up online, the repair tools.

@@ -4,7 +4,8 @@
 #include "core/G.h"
 #include "product/Product.h"
 #include "product/ProductCategory.h"
-#include "product/screens/CategoryChips.h"
+#include "product/screens/ActivitySelectProductCategory.h"
+#include "product/screens/CatalogChips.h"
 #include "product/screens/NormalProductSave.h"
 #include "product/screens/OnlineShopSection.h"
 #include "ui/CommonUi.h"
@@ -247,8 +248,7 @@ void ActivityAddOrEditProduct_normal::rebuildGroupChips()
         delete item->widget();
         delete item;
     }
-    for (QWidget *chip : CategoryChips::groupTags(m_form.mainGroup, m_form.subGroup, m_form.tags))
-        m_groupChips->addWidget(chip);
+    m_groupChips->addWidget(CatalogChips::getGroupTagsWidget(m_form.mainGroup, m_form.subGroup, m_form.tags));
 }
 
 void ActivityAddOrEditProduct_normal::setGroups(qint64 mainGroup, qint64 subGroup, const QList<qint64> &tags)
@@ -262,11 +262,12 @@ void ActivityAddOrEditProduct_normal::setGroups(qint64 mainGroup, qint64 subGrou
 void ActivityAddOrEditProduct_normal::openGroupPicker()
 {
     QPointer<ActivityAddOrEditProduct_normal> self(this);
-    CategoryChips::pick(m_form.mainGroup, m_form.subGroup, m_form.tags,
-                        [self](qint64 main, qint64 sub, const QList<qint64> &tags) {
-                            if (self)
-                                self->setGroups(main, sub, tags);
-                        });
+    Common::openActivity(new ActivitySelectProductCategory(
+        [self](qint64 main, qint64 sub, const QList<qint64> &tags) {
+            if (self)
+                self->setGroups(main, sub, tags);
+        },
+        m_form.mainGroup, m_form.subGroup, {.selected_tags = m_form.tags}));
 }
 
 void ActivityAddOrEditProduct_normal::generateBarcode()

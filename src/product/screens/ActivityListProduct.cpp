@@ -9,7 +9,8 @@
 #include "db/SearchTable.h"
 #include "product/Product.h"
 #include "product/ProductCategory.h"
-#include "product/screens/CategoryChips.h"
+#include "product/screens/ActivitySelectProductCategory.h"
+#include "product/screens/CatalogChips.h"
 #include "stock/Store.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
@@ -282,12 +283,15 @@ QWidget *ActivityListProduct::item(const Product_i &p)
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
     if (ProductListData::showSetting(QStringLiteral("_show_product_category"))) {
-        const QList<QWidget *> chips = CategoryChips::groupTags(p.MAIN_GROUP, p.SUB_GROUP, p.TAGS);
-        if (!chips.isEmpty()) {
+        QWidget *group = CatalogChips::getGroupWidget(p.MAIN_GROUP, p.SUB_GROUP, {.group_clickable = true});
+        QWidget *tags = CatalogChips::getTagsWidget(p.TAGS, {.clickable = true});
+        if (group || tags) {
             auto *host = new QWidget;
             auto *flow = new FlowLayout(host, 4, 4);
-            for (QWidget *c : chips)
-                flow->addWidget(c);
+            if (group)
+                flow->addWidget(group);
+            if (tags)
+                flow->addWidget(tags);
             lines->addWidget(host);
         }
     }
@@ -370,12 +374,27 @@ void ActivityListProduct::rebuildFilterBar()
         chip(Store::getName(Fl::selected_store), MyColors::green(), [] { Fl::selected_store = 0; });
     if (Fl::only_available)
         chip(QStringLiteral("فقط کالاهای موجود"), MyColors::green(), [] { Fl::only_available = false; });
-    if (Fl::selected_main_group > 0)
-        chip(ProductCategory::getProductGroup(Fl::selected_main_group, Fl::selected_sub_group).trimmed(), MyColors::bg_light(),
-             [] { Fl::selected_main_group = Fl::selected_sub_group = 0; });
-    for (qint64 tag : Fl::selected_tags)
-        chip(ProductCategory::getEmoji(tag) + ProductCategory::getName(tag), std::nullopt,
-             [tag] { Fl::selected_tags.removeAll(tag); });
+    const auto refilter = [self] {
+        if (self)
+            QMetaObject::invokeMethod(self, [self] { if (self) self->filter(); }, Qt::QueuedConnection);
+    };
+    if (Fl::selected_main_group > 0) {
+        QWidget *group = CatalogChips::getGroupWidget(Fl::selected_main_group, Fl::selected_sub_group,
+                                                      {.bg_color = MyColors::bg_light(), .icon = MyIcons::Kind::Close,
+                                                       .onIconClick = [refilter] {
+                                                           Fl::selected_main_group = Fl::selected_sub_group = 0;
+                                                           refilter();
+                                                       }});
+        group->setObjectName(QStringLiteral("filterGroup"));
+        flow->addWidget(group);
+    }
+    if (QWidget *tags = CatalogChips::getTagsWidget(Fl::selected_tags, {.showCloseIcon = true, .onCloseTag = [refilter](qint64 id) {
+                                                                             Fl::selected_tags.removeAll(id);
+                                                                             refilter();
+                                                                         }})) {
+        tags->setObjectName(QStringLiteral("filterTags"));
+        flow->addWidget(tags);
+    }
 }
 
 void ActivityListProduct::sortMenu()
@@ -401,14 +420,15 @@ void ActivityListProduct::filterMenu()
     QList<BottomSheetStruct> rows;
     rows.append({.title = QStringLiteral("گروه کالایی"), .onClick = [self] {
                      MyPopup::closeTopmost();
-                     CategoryChips::pick(Fl::selected_main_group, Fl::selected_sub_group, Fl::selected_tags,
-                                         [self](qint64 main, qint64 sub, const QList<qint64> &tags) {
-                                             Fl::selected_main_group = main;
-                                             Fl::selected_sub_group = sub;
-                                             Fl::selected_tags = tags;
-                                             if (self)
-                                                 self->filter();
-                                         });
+                     Common::openActivity(new ActivitySelectProductCategory(
+                         [self](qint64 main, qint64 sub, const QList<qint64> &tags) {
+                             Fl::selected_main_group = main;
+                             Fl::selected_sub_group = sub;
+                             Fl::selected_tags = tags;
+                             if (self)
+                                 self->filter();
+                         },
+                         Fl::selected_main_group, Fl::selected_sub_group, {.selectMode = true}));
                  }});
     // A store filter shows stock: not offered without the right to see any.
     if (Store::getCount() > 1 && m_data.stockRight() > 0) {

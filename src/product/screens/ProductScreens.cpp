@@ -2,10 +2,18 @@
 
 #include "core/ScreenHooks.h"
 #include "product/Product.h"
+#include "product/ProductCategory.h"
+#include "product/SKU_Attribute.h"
 #include "product/ProductSelectKinds.h"
 #include "product/screens/ActivityAddOrEditInputOutput.h"
 #include "product/screens/ActivityAddOrEditProduct_normal.h"
 #include "product/screens/ActivityViewInOut.h"
+#include "product/screens/ActivityAddOrEditAttribute.h"
+#include "product/screens/ActivityAddOrEditCategory.h"
+#include "product/screens/ActivityAddOrEditTag.h"
+#include "product/screens/ActivitySelectAttributes.h"
+#include "product/screens/ActivitySelectProductCategory.h"
+#include "ui/MyTagSelector.h"
 #include "stock/InOut.h"
 #include "ui/CommonUi.h"
 
@@ -14,6 +22,39 @@ namespace ProductScreens {
 void install()
 {
     ProductSelectKinds::install();
+    MyTagSelector::setTagEditorFactory([](qint64 id) { return new ActivityAddOrEditTag(id); });
+    // Arguments: main_group, sub_group, selectMode, selected_tags (a list of ids). The answer
+    // goes to the result handler as a map with the same three keys.
+    ScreenHooks::set(QStringLiteral("ActivitySelectProductCategory"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+        QList<qint64> tags;
+        for (const QVariant &v : args.value(QStringLiteral("selected_tags")).toList())
+            tags.append(v.toLongLong());
+        Common::openActivity(new ActivitySelectProductCategory(
+                                 [args](qint64 main, qint64 sub, const QList<qint64> &chosen) {
+                                     QVariantList ids;
+                                     for (qint64 id : chosen)
+                                         ids.append(id);
+                                     ScreenHooks::giveResult(args, QVariantMap{{QStringLiteral("main_group"), main},
+                                                                               {QStringLiteral("sub_group"), sub},
+                                                                               {QStringLiteral("tags"), ids}});
+                                 },
+                                 args.value(QStringLiteral("main_group")).toLongLong(),
+                                 args.value(QStringLiteral("sub_group")).toLongLong(),
+                                 {.selectMode = args.value(QStringLiteral("selectMode")).toBool(), .selected_tags = tags}),
+                             std::move(onClose));
+    });
+    ScreenHooks::set(QStringLiteral("ActivityAddOrEditCategory"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+        Common::openActivity(new ActivityAddOrEditCategory(args.value(ProductCategory::ID).toLongLong()), std::move(onClose));
+    });
+    ScreenHooks::set(QStringLiteral("ActivityAddOrEditTag"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+        Common::openActivity(new ActivityAddOrEditTag(args.value(ProductCategory::ID).toLongLong()), std::move(onClose));
+    });
+    // Arguments: sku_attribute_id (0 for a new one) and, for a new one, isColor.
+    ScreenHooks::set(QStringLiteral("ActivityAddOrEditAttribute"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+        Common::openActivity(new ActivityAddOrEditAttribute(args.value(SKU_Attribute::ID).toLongLong(),
+                                                            args.value(QStringLiteral("isColor")).toBool()),
+                             std::move(onClose));
+    });
     // Arguments: product_id (0 for a new product), copy. The close callback follows the save.
     ScreenHooks::set(QStringLiteral("ActivityAddOrEditProduct_normal"),
                      [](const ScreenHooks::Args &args, std::function<void()> onClose) {

@@ -2,6 +2,7 @@
 #include "core/Hook.h"
 
 #include "core/MyPreferences.h"
+#include "core/ScreenHooks.h"
 #include "core/TextDisplay.h"
 #include "shell/AppWiring.h"
 #include "shell/StartupSequence.h"
@@ -59,6 +60,11 @@ void install(MainWindow *window)
     Common::setMainPageFactory([] { return new ActivityMain(ActivityMain::Counter); });
     Common::setMustLoginPageFactory([] { return ShellPages::welcomePlaceholder(); });
 
+    // Another main screen over the stack, on the tab given ("tab"): the links of the group and
+    // tag chips into the products tab.
+    ScreenHooks::set(QStringLiteral("ActivityMain"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+        Common::openActivity(new ActivityMain(args.value(QStringLiteral("tab")).toInt()), std::move(onClose));
+    });
     // Screens of parts not built yet open a page saying so.
     ScreenFallback::install();
     AppWiring::installLogic([] { Common::closeAllOpenMustLogin(); }, [] { Common::closeAllOpenMainPage(); });

@@ -16,6 +16,7 @@
 #include "lists/screens/ActivityLists.h"
 #include "schema/screens/ActivityErrorHandelling.h"
 #include "lists/screens/ActivitySelect.h"
+#include "product/screens/ActivitySelectAttributes.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/ActivityPassword.h"
 #include "shell/screens/Splash.h"
@@ -123,6 +124,10 @@ void addProgramScreens()
     add(QStringLiteral("AppDrawer"), [] { openMain(ActivityMain::Counter)->openDrawer(); });
     addPage(QStringLiteral("VersionChangesPage"), [] { return new VersionChangesPage; });
     addPage(QStringLiteral("KitDemoPage"), [] { return new KitDemoPage; });
+    addPage(QStringLiteral("ActivitySelectAttributes"), [] {
+        static QList<qint64> chosen{1};
+        return new ActivitySelectAttributes({}, chosen);
+    });
     add(QStringLiteral("SendTextPopup.buySellSendText"), [] {
         // A sale with lines of its own, made once, with its item list attached.
         static const qint64 sale = [] {

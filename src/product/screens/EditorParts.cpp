@@ -1,0 +1,109 @@
+#include "product/screens/EditorParts.h"
+
+#include "core/MyColors.h"
+#include "core/MyIcons.h"
+#include "core/S.h"
+#include "core/TextController.h"
+#include "db/DbError.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBtn.h"
+#include "ui/MyEmojiPicker.h"
+#include "ui/MyPopup.h"
+#include "ui/MyText.h"
+
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace EditorParts {
+
+QToolButton *deleteIcon(std::function<void()> onClick, const char *objectName)
+{
+    auto *del = new QToolButton;
+    del->setObjectName(QString::fromLatin1(objectName));
+    del->setIcon(MyIcons::icon(MyIcons::Kind::Delete, MyColors::red(), 20));
+    del->setToolTip(QStringLiteral("حذف"));
+    del->setAutoRaise(true);
+    QObject::connect(del, &QToolButton::clicked, del, std::move(onClick));
+    return del;
+}
+
+void askRemove(std::function<void()> onYes)
+{
+    MyPopup::AlertOptions o;
+    o.desc = QStringLiteral("آیا برای حذف مطمئن هستید؟");
+    o.yes_work = std::move(onYes);
+    o.no_work = [] {};
+    MyPopup::dialogAlert(S::attention(), o);
+}
+
+void saveFailed(const DbError &error)
+{
+    qWarning("catalogue editor: %s", error.what());
+    MyPopup::message(S::error(), MyPopup::MessageOptions{S::error_try_again_later()});
+}
+
+void pickEmoji(TextController *field)
+{
+    QPointer<TextController> target(field);
+    auto holder = std::make_shared<QPointer<QWidget>>();
+    auto *picker = new MyEmojiPicker([target, holder](const QString &e) {
+        if (target)
+            target->setText(e);
+        if (*holder)
+            Common::closePage(*holder);
+    });
+    *holder = picker;
+    Common::openActivity(picker);
+}
+
+QWidget *rowsSection(const QString &title, const char *objectName, std::function<void()> onAdd, int bottomSpace,
+                     QVBoxLayout **rows)
+{
+    auto *section = new QWidget;
+    section->setObjectName(QString::fromLatin1(objectName));
+    auto *col = new QVBoxLayout(section);
+    col->setContentsMargins(8, 16, 8, bottomSpace);
+    col->addWidget(new MyText(title, {.bold = true}));
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color:%1;").arg(MyColors::hint().name()));
+    col->addWidget(line);
+    *rows = new QVBoxLayout;
+    (*rows)->setContentsMargins(0, 0, 0, 0);
+    col->addLayout(*rows);
+    auto *add = new MyBtn(std::move(onAdd), QStringLiteral("افزودن ردیف جدید"), {.icon = MyIcons::Kind::Add});
+    add->setObjectName(QStringLiteral("addRowButton"));
+    col->addWidget(add);
+    return section;
+}
+
+QPushButton *floatingButton(QWidget *page, MyIcons::Kind icon, const QString &text)
+{
+    const QColor bg = MyColors::color_attention();
+    const QColor fg = MyColors::textOn(bg);
+    auto *b = new QPushButton(MyIcons::icon(icon, fg, 20), text, page);
+    b->setObjectName(QStringLiteral("applyButton"));
+    b->setMinimumHeight(48);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:24px;"
+                                    "padding:0 18px;font-weight:bold;}")
+                         .arg(bg.name(), fg.name()));
+    return b;
+}
+
+void placeFloating(QPushButton *button)
+{
+    button->adjustSize();
+    button->move(16, button->parentWidget()->height() - button->height() - 16);
+    button->raise();
+}
+
+void TapRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
+        onTap();
+}
+
+} // namespace EditorParts
