@@ -26,7 +26,9 @@
 #include "ui/CommonUi.h"
 #include "ui/DocInformation.h"
 #include "ui/KitDemoPage.h"
+#include "ui/ColorPickerDialog.h"
 #include "ui/MyBottomSheet.h"
+#include "ui/MyEmojiPicker.h"
 #include "ui/MyPopup.h"
 #include "ui/TablesUi.h"
 
@@ -186,6 +188,16 @@ void addProgramScreens()
     addPage(QStringLiteral("ActivityErrorHandelling_damaged"), [] { return new ActivityErrorHandelling(false); });
     add(QStringLiteral("noIntenet"), [] { MyPopup::noIntenet(); });
     add(QStringLiteral("noPermision"), [] { MyPopup::noPermision(); });
+    addPage(QStringLiteral("MyEmojiPicker"), [] { return new MyEmojiPicker([](const QString &) {}); });
+    // The dialog is a window of its own; here it is laid into a page so that the picture holds it.
+    addPage(QStringLiteral("ColorPickerDialog"), [] {
+        auto *page = new QWidget;
+        auto *dialog = new ColorPickerDialog(QColor(QStringLiteral("#2e7d32")));
+        dialog->setWindowFlags(Qt::Widget);
+        auto *layout = new QVBoxLayout(page);
+        layout->addWidget(dialog, 0, Qt::AlignCenter);
+        return page;
+    });
     add(QStringLiteral("MyBottomSheet"), [] {
         MyBottomSheet(Common::hostWindow(), {{.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Copy},
                                              {.title = QStringLiteral("اشتراک‌گذاری"), .icon = MyIcons::Kind::Share},
