@@ -9,6 +9,7 @@
 #include "account/screens/ActivitySessions.h"
 #include "account/screens/LoginByMobile.h"
 #include "core/MyColors.h"
+#include "core/S.h"
 #include "core/ScreenHooks.h"
 #include "core/TextController.h"
 #include "db/DB.h"
@@ -170,6 +171,12 @@ void addProgramScreens()
     add(QStringLiteral("dialogAlert"), [] {
         MyPopup::dialogAlert(QStringLiteral("حذف شود؟"),
                              {.desc = QStringLiteral("این کار برگشت‌پذیر نیست."), .no_work = [] {}});
+    });
+    add(QStringLiteral("message_alreadyRunning"), [] {
+        MyPopup::MessageOptions o;
+        o.desc = S::app_already_running_desc();
+        o.canselable = false;
+        MyPopup::message(S::app_already_running(), o);
     });
     add(QStringLiteral("message"), [] { MyPopup::message(QStringLiteral("خطا"), {.desc = QStringLiteral("کد ۵۰۰")}); });
     add(QStringLiteral("ChangePopup_sale"), [] {
