@@ -10,6 +10,7 @@
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLineEdit>
+#include <QPalette>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
@@ -93,7 +94,7 @@ MyEmojiPicker::MyEmojiPicker(std::function<void(const QString &)> onEmojiSelecte
         if (!m_groups.contains(e.group))
             m_groups.append(e.group);
     for (const QString &g : std::as_const(m_groups))
-        m_tabs->addTab(g);
+        m_tabs->addTab(QString(g).replace(QLatin1Char('&'), QLatin1String("&&"))); // "&" is no shortcut mark
     col->addWidget(m_tabs);
 
     m_grid = new QListWidget(this);
@@ -126,6 +127,15 @@ MyEmojiPicker::MyEmojiPicker(std::function<void(const QString &)> onEmojiSelecte
     m_search = new QLineEdit(this);
     m_search->setPlaceholderText(QStringLiteral("Search"));
     m_search->setLayoutDirection(Qt::LeftToRight);
+    {
+        // The picker keeps its own light colours in both themes; the field's hint must stand out
+        // on them too (the program's hint colour is meant for its own fields).
+        QPalette pal = m_search->palette();
+        pal.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
+        pal.setColor(QPalette::Text, QColor(0x00, 0x00, 0x00));
+        pal.setColor(QPalette::PlaceholderText, QColor(0x5F, 0x63, 0x68));
+        m_search->setPalette(pal);
+    }
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &t) {
         t.trimmed().isEmpty() ? showCategory(m_tabs->currentIndex()) : showSearch(t);
     });
@@ -148,7 +158,11 @@ void MyEmojiPicker::fitColumns()
     // Ten equal columns across whatever width the screen has; the emoji are 35 pixels unless
     // the cells are too small for that.
     const int cell = std::max(16, m_grid->viewport()->width() / columns);
-    m_grid->setGridSize(QSize(cell, cell));
+    // The note of an empty recents tab is a row of its own, not clipped to one cell.
+    const bool onlyNote = m_grid->count() == 1 && m_grid->item(0)->flags() == Qt::NoItemFlags;
+    m_grid->setGridSize(onlyNote ? QSize() : QSize(cell, cell));
+    if (onlyNote)
+        m_grid->item(0)->setSizeHint(QSize(std::max(200, m_grid->viewport()->width() - 4), 44));
     QFont ef = m_grid->font();
     ef.setPixelSize(std::min(emojiSize, cell - 6));
     m_grid->setFont(ef);
@@ -170,6 +184,7 @@ void MyEmojiPicker::addItem(const QString &emoji)
 void MyEmojiPicker::showCategory(int tab)
 {
     m_grid->clear();
+    fitColumns();
     if (tab == 0) {
         const QStringList r = recents();
         if (r.isEmpty()) {
@@ -178,10 +193,10 @@ void MyEmojiPicker::showCategory(int tab)
             QFont f = m_grid->font();
             f.setPixelSize(14);
             none->setFont(f);
-            none->setSizeHint(QSize(200, 44));
         }
         for (const QString &e : r)
             addItem(e);
+        fitColumns();
         return;
     }
     const QString group = m_groups.value(tab - 1);
@@ -193,6 +208,7 @@ void MyEmojiPicker::showCategory(int tab)
 void MyEmojiPicker::showSearch(const QString &text)
 {
     m_grid->clear();
+    fitColumns();
     const QString t = text.trimmed();
     for (const EmojiEntry &e : std::as_const(m_all))
         if (!e.skinTone && e.name.contains(t, Qt::CaseInsensitive))

@@ -31,6 +31,7 @@
 #include "ui/MyBottomSheet.h"
 #include "ui/MyEmojiPicker.h"
 #include "ui/MyPopup.h"
+#include "ui/MyTagSelector.h"
 #include "ui/TablesUi.h"
 
 #include <QScrollArea>
@@ -195,6 +196,20 @@ void addProgramScreens()
     addPage(QStringLiteral("ActivityErrorHandelling_damaged"), [] { return new ActivityErrorHandelling(false); });
     add(QStringLiteral("noIntenet"), [] { MyPopup::noIntenet(); });
     add(QStringLiteral("noPermision"), [] { MyPopup::noPermision(); });
+    addPage(QStringLiteral("MyTagSelector"), [] {
+        auto *page = new QWidget;
+        auto *tags = new QList<Tags>{{1, QStringLiteral("پرفروش"), true, QStringLiteral("🔥")},
+                                     {2, QStringLiteral("جدید"), false, {}},
+                                     {3, QStringLiteral("فصلی"), true, {}}};
+        auto *layout = new QVBoxLayout(page);
+        for (bool selectMode : {false, true}) {
+            auto *selector = new MyTagSelector(tags, {}, selectMode, false);
+            layout->addWidget(selector);
+        }
+        layout->addStretch();
+        QObject::connect(page, &QObject::destroyed, [tags] { delete tags; });
+        return page;
+    });
     addPage(QStringLiteral("MyEmojiPicker"), [] { return new MyEmojiPicker([](const QString &) {}); });
     // The dialog is a window of its own; here it is laid into a page so that the picture holds it.
     addPage(QStringLiteral("ColorPickerDialog"), [] {
