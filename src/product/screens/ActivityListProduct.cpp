@@ -529,6 +529,12 @@ void ActivityListProduct::startCreateNewPoroduct(std::function<void()> done)
                                                      MyPopup::closeTopmost();
                                                      ScreenHooks::open(QStringLiteral("ActivityAddOrEditProduct_normal"),
                                                                        {{Product::ID, 0}}, done);
+                                                 }},
+                                                {.title = QStringLiteral("کالای پیشرفته"), .icon = MyIcons::Kind::Box,
+                                                 .onClick = [done] {
+                                                     MyPopup::closeTopmost();
+                                                     ScreenHooks::open(QStringLiteral("ActivityAddOrEditProduct_advanced"),
+                                                                       {{Product::ID, 0}}, done);
                                                  }}},
                        {.title = QStringLiteral("کالای جدید")});
 }
@@ -580,6 +586,18 @@ void ActivityListProduct::openBottomSheet(qint64 productId)
                           MyBottomSheet::closeShown();
                           ScreenHooks::open(QStringLiteral("ActivityAddOrEditProduct_normal"),
                                             {{Product::ID, productId}, {QStringLiteral("copy"), true}}, changed);
+                      }});
+    }
+    if (advanced) {
+        items.append({.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Edit, .onClick = [productId, changed] {
+                          MyBottomSheet::closeShown();
+                          ScreenHooks::open(QStringLiteral("ActivityAddOrEditProduct_advanced"), {{Product::ID, productId}},
+                                            changed);
+                      }});
+        items.append({.title = QStringLiteral("تنوع جدید"), .icon = MyIcons::Kind::Add, .onClick = [productId, changed] {
+                          MyBottomSheet::closeShown();
+                          ScreenHooks::open(QStringLiteral("ActivityAddOrEditSKU"),
+                                            {{Product::ID, productId}, {QStringLiteral("sku_id"), 0}}, changed);
                       }});
     }
     MyBottomSheet(this, items).show();
