@@ -529,11 +529,9 @@ private slots:
         settle();
         tab->findChild<QPushButton *>(QStringLiteral("newProduct"))->click();
         settle();
-        QList<QWidget *> rows = dialogRows();
-        QCOMPARE(rows.size(), 2);
-        QCOMPARE(rowTitle(rows[1]), QStringLiteral("کالای پیشرفته"));
-        QTest::mouseClick(rows[1], Qt::LeftButton);
-        settle();
+        QCOMPARE(dialogTitle(), QStringLiteral("انتخاب نوع کالا"));
+        press("popupYes"); // "کالای پیشرفته"
+
         QPointer<Advanced> editor = top<Advanced>();
         QVERIFY(editor);
         editor->nameField()->setText(QStringLiteral("پیراهن"));

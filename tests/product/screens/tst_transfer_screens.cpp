@@ -310,6 +310,13 @@ private slots:
         QCOMPARE(at(100, 1).INVENTORY, 0.0);
         QCOMPARE(at(100, 2).INVENTORY, 7.0);
 
+        // A transfer of another fiscal year is not in this year's stock: nothing is given back.
+        transfer(51, 100, 1, 2, 5, {{QStringLiteral("year"), qint64(7)}});
+        stock(100, 1, 2, 0);
+        QPointer<Editor> old = open({.transferId = 51});
+        QCOMPARE(saveWith(old, QStringLiteral("3"), 1, 2), kMore);
+        QCOMPARE(saveWith(old, QStringLiteral("2"), 1, 2), QString());
+
         // A variant's transfer gives back its quantity for that variant only.
         stock(300, 1, 2, 0, 301);
         stock(300, 1, 1, 0, 302);
@@ -524,6 +531,12 @@ private slots:
         QCOMPARE(valueOf(sub, QStringLiteral("مقدار انتقال")), QStringLiteral("<bold>6<//bold> بطری"));
         QCOMPARE(valueOf(sub, QStringLiteral("کالا")), QStringLiteral("نوشابه"));
         QCOMPARE(valueOf(view(11), QStringLiteral("تنوع")), QStringLiteral("قرمز"));
+        // A movement with a source store opens as a transfer wherever it is opened from.
+        InOut::view(12);
+        settle();
+        auto *opened = qobject_cast<ActivityViewTransfer *>(top());
+        QVERIFY(opened);
+        QCOMPARE(opened->transferId(), qint64(12));
 
         // Employees: own rows at 1, the no-permission page at 0.
         employee({QStringLiteral("view_input")}, 1);
@@ -629,6 +642,14 @@ private slots:
             QPointer<ActivityViewTransfer> v = view(43);
             host.shot(QStringLiteral("transfer_view") + suffix);
             Common::closePage(v);
+            QPointer<ActivityListProduct> tab = new ActivityListProduct({}, {});
+            Common::openActivity(tab);
+            settle();
+            tab->openBottomSheet(200);
+            settle();
+            host.shot(QStringLiteral("transfer_product_sheet") + suffix);
+            ScreenHost::closeDialogs();
+            Common::closePage(tab);
             settle();
         }
     }
