@@ -300,7 +300,7 @@ const QString kBarStyle = QStringLiteral(
     "QToolButton{color:white;padding:4px 8px;border-radius:8px;}"
     "QToolButton:hover{background:rgba(255,255,255,30);}"
     "QToolButton:checked{background:rgba(255,255,255,55);}"
-    "QToolButton:disabled{color:rgba(255,255,255,90);}"
+    "QToolButton:disabled{color:rgba(255,255,255,150);}"
     "QToolButton::menu-indicator{image:none;}"
     "QLabel{color:white;}"
     "QPlainTextEdit{background:#2e3b42;color:white;border:1px solid #5b6b74;border-radius:6px;padding:4px;}"
