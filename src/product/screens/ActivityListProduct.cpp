@@ -181,7 +181,7 @@ ActivityListProduct::ActivityListProduct(std::function<void()> refresh, std::fun
 
     auto *add = new MyBtn([self] {
         if (self)
-            startCreateNewPoroduct([self] { if (self) self->loadData(); });
+            startCreateNewPoroduct([self](qint64) { if (self) self->loadData(); });
     }, QStringLiteral("کالای جدید"), {.type = 1}, this);
     add->setObjectName(QStringLiteral("newProduct"));
     add->setToolTip(QStringLiteral("کالای جدید"));
@@ -520,17 +520,6 @@ void ActivityListProduct::viewSettingPopup()
     o.extraWidget = body;
     o.yes_work = [self] { if (self) self->loadData(); };
     MyPopup::dialogAlert(QStringLiteral("تنظیمات نمایش"), o);
-}
-
-void ActivityListProduct::startCreateNewPoroduct(std::function<void()> done)
-{
-    MyPopup::listAlert(QList<BottomSheetStruct>{{.title = QStringLiteral("کالای ساده"), .icon = MyIcons::Kind::Cart,
-                                                 .onClick = [done] {
-                                                     MyPopup::closeTopmost();
-                                                     ScreenHooks::open(QStringLiteral("ActivityAddOrEditProduct_normal"),
-                                                                       {{Product::ID, 0}}, done);
-                                                 }}},
-                       {.title = QStringLiteral("کالای جدید")});
 }
 
 void ActivityListProduct::openProduct(qint64 productId)

@@ -40,8 +40,11 @@ public:
     void filterMenu();
     void toolsMenu();
     void viewSettingPopup();
-    // The new-product chooser; done runs after the editor closes.
-    static void startCreateNewPoroduct(std::function<void()> done);
+    // The new-product chooser: asks for a normal product or one with variants and opens its
+    // editor on the root stack. done runs once, when the editor has closed, with the editor's
+    // answer (the new product's id), 0 when it was left without saving; nothing runs when the
+    // question is closed unanswered.
+    static void startCreateNewPoroduct(std::function<void(qint64 result)> done);
     void openProduct(qint64 productId);
     void openBottomSheet(qint64 productId);
     bool isSelectionMode() const { return !m_selected.isEmpty(); }

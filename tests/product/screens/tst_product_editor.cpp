@@ -396,9 +396,10 @@ private slots:
         settle();
         MyPopupDialog *chooser = dialog();
         QVERIFY(chooser);
-        QWidget *row = chooser->findChild<QWidget *>(QStringLiteral("sheetRow"));
-        QVERIFY(row);
-        QTest::mouseClick(row, Qt::LeftButton);
+        auto *normal = chooser->findChild<QPushButton *>(QStringLiteral("popupNo"));
+        QVERIFY(normal);
+        QCOMPARE(normal->text(), QStringLiteral("کالای ساده"));
+        QTest::mouseClick(normal, Qt::LeftButton);
         settle();
         auto *editor = qobject_cast<Editor *>(nav->top());
         QVERIFY(editor);
