@@ -56,7 +56,12 @@ QStringList MyEmojiPicker::recents()
 }
 
 MyEmojiPicker::MyEmojiPicker(std::function<void(const QString &)> onEmojiSelected, QWidget *parent)
-    : QWidget(parent), m_onSelected(std::move(onEmojiSelected)), m_all(EmojiList::load())
+    : MyEmojiPicker(std::move(onEmojiSelected), Options{}, parent)
+{
+}
+
+MyEmojiPicker::MyEmojiPicker(std::function<void(const QString &)> onEmojiSelected, Options options, QWidget *parent)
+    : QWidget(parent), m_onSelected(std::move(onEmojiSelected)), m_all(EmojiList::load()), m_options(std::move(options))
 {
     setLayoutDirection(Qt::RightToLeft);
     setAutoFillBackground(true);
@@ -66,11 +71,13 @@ MyEmojiPicker::MyEmojiPicker(std::function<void(const QString &)> onEmojiSelecte
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
 
-    MyAppBar::Options bar;
-    bar.type = 1;
-    bar.desc = QStringLiteral("انتخاب ایموجی");
-    bar.onClose = [this] { closeScreenOf(this); };
-    col->addWidget(new MyAppBar(bar, this));
+    if (m_options.appBar) {
+        MyAppBar::Options bar;
+        bar.type = 1;
+        bar.desc = QStringLiteral("انتخاب ایموجی");
+        bar.onClose = [this] { closeScreenOf(this); };
+        col->addWidget(new MyAppBar(bar, this));
+    }
 
     // A tone variant is offered from its base emoji, found by the English name that the
     // variant's name starts with ("thumbs up: medium skin tone").
@@ -89,12 +96,20 @@ MyEmojiPicker::MyEmojiPicker(std::function<void(const QString &)> onEmojiSelecte
     m_tabs = new QTabBar(this);
     m_tabs->setLayoutDirection(Qt::LeftToRight);
     m_tabs->setExpanding(false);
-    m_tabs->addTab(QStringLiteral("Recents"));
-    for (const EmojiEntry &e : std::as_const(m_all))
-        if (!m_groups.contains(e.group))
-            m_groups.append(e.group);
-    for (const QString &g : std::as_const(m_groups))
-        m_tabs->addTab(QString(g).replace(QLatin1Char('&'), QLatin1String("&&"))); // "&" is no shortcut mark
+    m_tabs->addTab(m_options.recentsLabel);
+    if (m_options.categories.isEmpty()) {
+        for (const EmojiEntry &e : std::as_const(m_all))
+            if (!m_groups.contains(QStringList{e.group})) {
+                m_groups.append(QStringList{e.group});
+                m_tabs->addTab(QString(e.group).replace(QLatin1Char('&'), QLatin1String("&&"))); // "&" is no shortcut mark
+            }
+    } else {
+        m_tabs->setLayoutDirection(Qt::RightToLeft);
+        for (const auto &[label, groups] : std::as_const(m_options.categories)) {
+            m_groups.append(groups);
+            m_tabs->addTab(QString(label).replace(QLatin1Char('&'), QLatin1String("&&")));
+        }
+    }
     col->addWidget(m_tabs);
 
     m_grid = new QListWidget(this);
@@ -125,7 +140,7 @@ MyEmojiPicker::MyEmojiPicker(std::function<void(const QString &)> onEmojiSelecte
     auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(8, 4, 8, 4);
     m_search = new QLineEdit(this);
-    m_search->setPlaceholderText(QStringLiteral("Search"));
+    m_search->setPlaceholderText(m_options.searchHint);
     m_search->setLayoutDirection(Qt::LeftToRight);
     {
         // The picker keeps its own light colours in both themes; the field's hint must stand out
@@ -199,9 +214,9 @@ void MyEmojiPicker::showCategory(int tab)
         fitColumns();
         return;
     }
-    const QString group = m_groups.value(tab - 1);
+    const QStringList groups = m_groups.value(tab - 1);
     for (const EmojiEntry &e : std::as_const(m_all))
-        if (e.group == group && !e.skinTone)
+        if (groups.contains(e.group) && !e.skinTone)
             addItem(e.emoji);
 }
 
@@ -304,5 +319,6 @@ void MyEmojiPicker::choose(const QString &emoji)
         MyPreferences::getPrefrences().setStringList(recentsKey, r.mid(0, maxRecents));
     if (m_onSelected)
         m_onSelected(emoji);
-    closeScreenOf(this);
+    if (m_options.closeOnChoose)
+        closeScreenOf(this);
 }
