@@ -749,6 +749,17 @@ void ActivityListProduct::openBottomSheet(qint64 productId)
                           ScreenHooks::open(QStringLiteral("ActivityAddOrEditProduct_normal"),
                                             {{Product::ID, productId}, {QStringLiteral("copy"), true}}, changed);
                       }});
+    } else {
+        items.append({.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Edit, .onClick = [productId, changed] {
+                          MyBottomSheet::closeShown();
+                          ScreenHooks::open(QStringLiteral("ActivityAddOrEditProduct_advanced"), {{Product::ID, productId}},
+                                            changed);
+                      }});
+        items.append({.title = QStringLiteral("تنوع جدید"), .icon = MyIcons::Kind::Add, .onClick = [productId, changed] {
+                          MyBottomSheet::closeShown();
+                          ScreenHooks::open(QStringLiteral("ActivityAddOrEditSKU"),
+                                            {{Product::ID, productId}, {QStringLiteral("sku_id"), 0}}, changed);
+                      }});
     }
     MyBottomSheet(this, items).show();
 }
