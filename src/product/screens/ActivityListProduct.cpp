@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QStackedLayout>
@@ -297,8 +298,19 @@ void ActivityListProduct::resizeEvent(QResizeEvent *event)
     const int cols = (w > kWide && ProductListData::displayMode() == QLatin1String("1")) ? std::max(2, w / 600) : 0;
     if (cols != m_columns)
         repaintList();
-    else if (m_columns > 0 && m_list)
-        m_list->view()->setGridSize(cellSize(m_list->view()->viewport()->width()));
+}
+
+void ActivityListProduct::relayoutCells()
+{
+    if (!m_list)
+        return;
+    QListView *list = m_list->view();
+    const QSize cell = cellSize(list->viewport()->width());
+    if (cell == m_cell)
+        return;
+    m_cell = cell;
+    list->setGridSize(m_columns > 0 ? cell : QSize());
+    m_model->reset();
 }
 
 void ActivityListProduct::showEvent(QShowEvent *event)
@@ -316,7 +328,7 @@ QSize ActivityListProduct::cellSize(int viewWidth) const
     if (m_columns > 0)
         return {std::max(1, (viewWidth - 2) / m_columns), kGridCell};
     // Every row one height: the lines the display settings show.
-    int h = 14 + ProductRowDelegate::nameLineHeight;
+    int h = 22 + ProductRowDelegate::nameLineHeight;
     if (m_look.chipLine)
         h += ProductRowDelegate::chipLineHeight;
     h += ProductRowDelegate::smallLineHeight
@@ -353,13 +365,13 @@ void ActivityListProduct::repaintList()
         list->setFlow(QListView::LeftToRight);
         list->setWrapping(true);
         list->setResizeMode(QListView::Adjust);
-        list->setGridSize(cellSize(list->viewport()->width()));
     } else {
         list->setFlow(QListView::TopToBottom);
         list->setWrapping(false);
         list->setResizeMode(QListView::Adjust);
-        list->setGridSize(QSize());
     }
+    m_cell = cellSize(list->viewport()->width());
+    list->setGridSize(m_columns > 0 ? m_cell : QSize());
     m_model->reset();
     m_stack->setCurrentWidget(shown.isEmpty() ? m_empty : static_cast<QWidget *>(m_list));
 }
@@ -401,6 +413,13 @@ bool ActivityListProduct::eventFilter(QObject *watched, QEvent *event)
 {
     if (!m_list || watched != m_list->view()->viewport())
         return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Resize) {
+        // The rows take the viewport's width: a new width lays them out again (the view keeps
+        // the size of its first row for all of them).
+        const QSize cell = cellSize(static_cast<QResizeEvent *>(event)->size().width());
+        if (cell != m_cell)
+            QMetaObject::invokeMethod(this, [this] { relayoutCells(); }, Qt::QueuedConnection);
+    }
     // A tap opens (or toggles while selecting), a press held for half a second selects.
     if (event->type() == QEvent::MouseButtonPress) {
         auto *e = static_cast<QMouseEvent *>(event);

@@ -108,6 +108,7 @@ private:
     ActivityListProduct(MainTabTag, std::function<void()> refresh, OpenSideMenu openSideMenu);
     void build(std::function<void()> openSideMenu);
     void repaintList();
+    void relayoutCells();
     void rebuildFilterBar();
     int rowAt(const QPoint &viewportPos) const;
 
@@ -137,4 +138,5 @@ private:
     bool m_longDone = false;
     bool m_refreshing = false;
     int m_columns = -1;
+    QSize m_cell; // the size the rows were laid out with
 };

@@ -53,8 +53,9 @@ QRect ProductRowDelegate::marker(const QRect &cell)
 
 QRect ProductRowDelegate::more(const QRect &cell)
 {
+    // Centred down the item: the list's row counter sits over the first row's top corner.
     const QRect c = card(cell);
-    return QRect(c.left() + 4, c.top() + 6, 28, 28);
+    return QRect(c.left() + 4, c.center().y() - 14, 28, 28);
 }
 
 QRect ProductRowDelegate::textArea(const QRect &cell)

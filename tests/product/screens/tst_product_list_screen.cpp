@@ -127,12 +127,20 @@ private slots:
         QCOMPARE(tab->gridColumns(), columns);
         QCOMPARE(tab->modeSwitch()->isVisibleTo(tab), switchShown);
         QCOMPARE(tab->itemCount(), 2);
-        if (columns > 0) {
-            QCOMPARE(cellOf(tab, 0).height(), 160);
-            // Two tiles side by side on the first row.
-            QCOMPARE(cellOf(tab, 0).top(), cellOf(tab, 1).top());
-        } else {
-            QVERIFY(cellOf(tab, 1).top() > cellOf(tab, 0).top());
+        // Another width with as many columns: the cells take the new width, side by side.
+        for (int w : {width, columns > 0 ? width + 90 : width - 90}) {
+            window->resize(w, 700);
+            settle();
+            const int viewport = tab->view()->viewport()->width();
+            if (columns > 0) {
+                QCOMPARE(cellOf(tab, 0).height(), 160);
+                QCOMPARE(cellOf(tab, 0).top(), cellOf(tab, 1).top());
+                QVERIFY(!cellOf(tab, 0).intersects(cellOf(tab, 1)));
+                QCOMPARE(cellOf(tab, 0).width(), (viewport - 2) / columns);
+            } else {
+                QVERIFY(cellOf(tab, 1).top() > cellOf(tab, 0).top());
+                QCOMPARE(cellOf(tab, 0).width(), viewport);
+            }
         }
         if (switchShown) {
             tab->modeSwitch()->click();
