@@ -632,6 +632,11 @@ void ActivitySelectProduct::keyPressEvent(QKeyEvent *event)
         return;
     }
     switch (event->key()) {
+    case Qt::Key_Escape:
+        // Back, as the close arrow: no answer.
+        close();
+        event->accept();
+        return;
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_PageUp:

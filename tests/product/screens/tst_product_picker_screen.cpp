@@ -207,6 +207,12 @@ private slots:
         QCOMPARE(page->appBar()->text(), QStringLiteral("سیب"));
         QCOMPARE(page->lines().size(), 1);
         QCOMPARE(page->state().row(page->lines().at(0).row).key(), QStringLiteral("product1"));
+        // Esc leaves without an answer.
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_Escape);
+        settle();
+        QVERIFY(host.nav->top() != page);
+        QVERIFY(answer.isEmpty());
     }
 
     void filterStrip()
@@ -262,7 +268,7 @@ private slots:
         QTest::addColumn<bool>("advanced");
         QTest::addColumn<qint64>("answer");
         QTest::newRow("normal, left unsaved") << false << qint64(0);
-        QTest::newRow("advanced, not yet part of the program") << true << qint64(0);
+        QTest::newRow("advanced, left unsaved") << true << qint64(0);
         QTest::newRow("advanced, saved") << true << qint64(7001);
     }
     void chooserOpensEditorAbovePicker()
