@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ShownNumbers.h"
 #include "db/KeyValue.h"
 
 #include <QHash>
@@ -80,6 +81,6 @@ private:
     void appendTail(KeyValues &v) const;
 
     QString m_text[FieldCount];
-    QHash<int, QPair<QString, double>> m_shown; // field -> (text shown at opening, stored value)
+    ShownNumbers m_shown;
     QString m_storedFeatures;
 };

@@ -8,6 +8,7 @@
 #include "product/screens/ActivityAddOrEditInputOutput.h"
 #include "product/screens/ActivityAddOrEditProduct_normal.h"
 #include "product/screens/ActivityViewInOut.h"
+#include "product/screens/CatalogItemScreens.h"
 #include "product/screens/ActivityAddOrEditAttribute.h"
 #include "product/screens/ActivityAddOrEditCategory.h"
 #include "product/screens/ActivityAddOrEditTag.h"
@@ -22,6 +23,7 @@ namespace ProductScreens {
 void install()
 {
     ProductSelectKinds::install();
+    CatalogItemScreens::install();
     MyTagSelector::setTagEditorFactory([](qint64 id) { return new ActivityAddOrEditTag(id); });
     // Arguments: main_group, sub_group, selectMode, selected_tags (a list of ids). The answer
     // goes to the result handler as a map with the same three keys.
