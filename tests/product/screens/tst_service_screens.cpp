@@ -18,6 +18,7 @@
 #include "product/screens/ActivityListInvoiceCost.h"
 #include "product/screens/ActivityViewService.h"
 #include "product/screens/CatalogItemScreens.h"
+#include "product/screens/CatalogRows.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyPopup.h"
@@ -179,7 +180,7 @@ private slots:
         QCOMPARE(opened.last(), QStringLiteral("ActivityAddOrEditService:0"));
         QCOMPARE(list->shown().size(), 6);
 
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first.topLeft() + QPoint(22, first.height() / 2));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, CatalogRowDelegate::moreRect(first).center());
         settle();
         QVERIFY(MyBottomSheet::shown());
         ScreenHost::clickSheetRow(0); // the report
