@@ -361,6 +361,13 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         polyline(s, {{3.5, 7}, {12, 11.5}, {20.5, 7}});
         polyline(s, {{12, 11.5}, {12, 21.5}});
         break;
+    case K::CompareArrows:
+        // Two arrows the opposite ways, one over the other: goods moving between two places.
+        polyline(s, {{4, 8}, {19, 8}});
+        polyline(s, {{15.5, 4.5}, {19, 8}, {15.5, 11.5}});
+        polyline(s, {{20, 16}, {5, 16}});
+        polyline(s, {{8.5, 12.5}, {5, 16}, {8.5, 19.5}});
+        break;
     case K::Cart:
         polyline(s, {{2.5, 4}, {5.5, 4}, {8, 15.5}, {18.5, 15.5}, {20.5, 7.5}, {6.5, 7.5}});
         dot(g.fill, 9.5, 19.5, 1.5);

@@ -28,7 +28,7 @@ public:
         // The ledger's marks: arrows, the kinds of document, opening and fetching.
         ArrowUp, ArrowDown, ShoppingBag, CreditCard, Cheque, OpenInNew, Download, Search,
         // Stock: stores, record actions and movement details.
-        Store, Edit, Delete, ListNumbered, Location, Add, Box,
+        Store, Edit, Delete, ListNumbered, Location, Add, Box, CompareArrows,
         // The home dashboard: its bar, its toolbar and its sections.
         Menu, Bell, Calendar, CloudDone, CloudSync, Dashboard, ListLines, People,
         // The bars, menus and tabs.

@@ -1,9 +1,13 @@
 #include "ui/PageLook.h"
 
 #include "core/MyColors.h"
+#include "core/MyIcons.h"
 #include "ui/MyText.h"
 
 #include <QBoxLayout>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QWidget>
 
 namespace PageLook {
@@ -43,6 +47,63 @@ MyTableRow::Ptr tableLine(const QString &title, const QString &value, std::funct
     row->valueWidget = text;
     row->onClick = std::move(onClick);
     return row;
+}
+
+QScrollArea *rowsArea(QVBoxLayout **rows, QWidget **host)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(4, 4, 4, 100); // room for the add button
+    col->setSpacing(4);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    *rows = col;
+    *host = content;
+    return scroll;
+}
+
+QPushButton *addButton(QWidget *page, const QString &tooltip, const QString &objectName)
+{
+    auto *b = new QPushButton(page);
+    b->setObjectName(objectName);
+    b->setToolTip(tooltip);
+    b->setIcon(MyIcons::icon(MyIcons::Kind::Add, MyColors::text_always_white(), 24));
+    b->setIconSize({24, 24});
+    b->setFixedSize(56, 56);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:28px;}")
+                         .arg(MyColors::color_attention().name()));
+    return b;
+}
+
+void placeAddButton(QPushButton *button)
+{
+    if (!button)
+        return;
+    button->move(16, button->parentWidget()->height() - button->height() - 16);
+    button->raise();
+}
+
+ListTile::ListTile(const QString &objectName, std::function<void()> onOpen, std::function<void()> onMenu)
+    : m_open(std::move(onOpen)), m_menu(std::move(onMenu))
+{
+    setObjectName(objectName);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#%1{background:%2;border-radius:6px;}").arg(objectName, MyColors::bg_white().name()));
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ListTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        if (m_menu)
+            m_menu();
+    } else if (event->button() == Qt::LeftButton && m_open) {
+        m_open();
+    }
 }
 
 } // namespace PageLook

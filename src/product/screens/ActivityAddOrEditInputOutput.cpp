@@ -5,6 +5,7 @@
 #include "core/ScreenHooks.h"
 #include "core/TextController.h"
 #include "product/SKU.h"
+#include "product/screens/EditorParts.h"
 #include "stock/Store.h"
 #include "ui/CommonUi.h"
 #include "ui/MyCheckBox.h"
@@ -15,28 +16,11 @@
 #include "ui/MyScaffold.h"
 #include "ui/MyText.h"
 #include "ui/PageLook.h"
-#include "ui/TablesUi.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QToolButton *textButton(const QString &text, const QString &name)
-{
-    auto *b = new QToolButton;
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;padding:2px 6px;font-weight:bold;}")
-                         .arg(MyColors::color_attention().name()));
-    return b;
-}
-
-} // namespace
 
 ActivityAddOrEditInputOutput::ActivityAddOrEditInputOutput(const InOutForm::Args &args, QWidget *parent)
     : QWidget(parent), m_form(std::make_unique<InOutForm>(args))
@@ -60,10 +44,7 @@ ActivityAddOrEditInputOutput::ActivityAddOrEditInputOutput(const InOutForm::Args
     m_store = holder({});
     m_info = holder(f.info);
 
-    MyImageView::Options io;
-    io.size = 100;
-    io.edit_mode = true;
-    m_img = new MyImageView(G::imgDir() + InOut::preImageName + QString::number(f.movementId) + QStringLiteral(".jpg"), io);
+    m_img = EditorParts::movementPicture(f.movementId);
 
     QList<QWidget *> fields;
     if (f.showsNoBenefit()) {
@@ -73,32 +54,14 @@ ActivityAddOrEditInputOutput::ActivityAddOrEditInputOutput(const InOutForm::Args
         m_noBenefit->label()->setWordWrap(false);
         fields << m_noBenefit;
     }
-    MyEditText::Options name;
-    name.controller = m_name;
-    name.labelText = QStringLiteral("نام کالا");
-    name.readOnly = true;
-    name.prefixIconData = MyIcons::Kind::Cart;
     if (f.showsUnitToggle()) {
-        m_unitBtn = textButton({}, QStringLiteral("unitToggle"));
+        m_unitBtn = EditorParts::textButton({}, "unitToggle");
         connect(m_unitBtn, &QToolButton::clicked, this, [this] { toggleUnit(); });
-        name.left_icons = {m_unitBtn};
     }
-    fields << new MyEditText(name);
-    if (f.showsVariant()) {
-        MyEditText::Options sku;
-        sku.controller = m_sku;
-        sku.labelText = QStringLiteral("نام تنوع کالا");
-        sku.readOnly = true;
-        sku.prefixIconData = MyIcons::Kind::Box;
-        sku.onTap = [this] { pickVariant(); };
-        fields << new MyEditText(sku);
-    }
-    MyEditText::Options count;
-    count.controller = m_count;
-    count.labelText = f.countLabel();
-    count.isPrice = true;
-    count.prefixIconData = MyIcons::Kind::SumSign;
-    m_countEdit = new MyEditText(count);
+    fields << EditorParts::itemNameField(m_name, m_unitBtn);
+    if (f.showsVariant())
+        fields << EditorParts::variantField(m_sku, [this] { pickVariant(); });
+    m_countEdit = EditorParts::countField(m_count, f.countLabel());
     if (!f.input) {
         auto *line = new QWidget;
         auto *row = new QHBoxLayout(line);
@@ -140,25 +103,11 @@ ActivityAddOrEditInputOutput::ActivityAddOrEditInputOutput(const InOutForm::Args
     offRow->addWidget(new MyEditText(percent), 1);
     fields << offs;
 
-    if (f.showsStore()) {
-        MyEditText::Options store;
-        store.controller = m_store;
-        store.labelText = QStringLiteral("انبار");
-        store.readOnly = true;
-        store.prefixIconData = MyIcons::Kind::Store;
-        store.onTap = [this] { pickStore(); };
-        fields << new MyEditText(store);
-    }
-    m_date = new MyDateView(f.dateTime, QStringLiteral("تاریخ و ساعت"));
-    m_date->setObjectName(QStringLiteral("dateField"));
+    if (f.showsStore())
+        fields << EditorParts::storeField(m_store, QStringLiteral("انبار"), [this] { pickStore(); });
+    m_date = EditorParts::dateTimeField(f.dateTime);
     fields << m_date;
-    MyEditText::Options info;
-    info.controller = m_info;
-    info.labelText = QStringLiteral("اطلاعات بیشتر");
-    info.max_lenght = 1000;
-    info.max_line = 3;
-    info.prefixIconData = MyIcons::Kind::Info;
-    fields << new MyEditText(info);
+    fields << EditorParts::infoField(m_info);
     if (f.showsExpiry()) {
         MyDateView::Options eo;
         eo.onlyDate = true;
@@ -262,22 +211,6 @@ void ActivityAddOrEditInputOutput::save()
     if (m_noAccess)
         return;
     const InOutForm::Typed t = typed();
-    const QString refusal = m_form->check(t);
-    if (!refusal.isEmpty()) {
-        MyPopup::message(QStringLiteral("توجه"), {.desc = refusal});
-        return;
-    }
-    const bool wasNew = !m_form->edit;
-    qint64 id = 0;
-    Img::TakenPicture picture = m_img->takenPicture();
-    try {
-        id = m_form->save(t, picture);
-    } catch (const std::exception &e) {
-        MyPopup::message(QStringLiteral("خطا"), {.desc = QString::fromUtf8(e.what())});
-        return;
-    }
-    m_img->takenPictureSaved(picture);
-    Common::closePage(this);
-    if (wasNew)
-        TablesUi::showChangePopup(InOut::TABLE, id);
+    EditorParts::saveMovement(this, m_img, m_form->check(t), !m_form->edit,
+                              [this, &t](Img::TakenPicture &picture) { return m_form->save(t, picture); });
 }

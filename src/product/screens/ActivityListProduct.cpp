@@ -578,6 +578,14 @@ void ActivityListProduct::openBottomSheet(qint64 productId)
                           ScreenHooks::open(QStringLiteral("ActivityAddOrEditInputOutput"),
                                             {{Product::ID, productId}, {QStringLiteral("input"), input}}, changed);
                       }});
+    items.append({.title = QStringLiteral("انتقال جدید کالا"), .icon = MyIcons::Kind::CompareArrows, .onClick = [productId, changed] {
+                      MyBottomSheet::closeShown();
+                      ScreenHooks::open(QStringLiteral("ActivityAddOrEditProductTransfer"), {{Product::ID, productId}}, changed);
+                  }});
+    items.append({.title = QStringLiteral("لیست انتقالات کالا"), .icon = MyIcons::Kind::ListNumbered, .onClick = [productId, changed] {
+                      MyBottomSheet::closeShown();
+                      ScreenHooks::open(QStringLiteral("ActivityTransferList"), {{Product::ID, productId}}, changed);
+                  }});
     if (!advanced) {
         items.append({.title = QStringLiteral("ویرایش"), .onClick = [productId, changed] {
                           MyBottomSheet::closeShown();

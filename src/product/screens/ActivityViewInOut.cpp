@@ -171,6 +171,11 @@ void ActivityViewInOut::askRemove(const InOut_i &row, std::function<void()> afte
         Access::noPermissionPopup();
         return;
     }
+    confirmRemove(row, std::move(afterRemove));
+}
+
+void ActivityViewInOut::confirmRemove(const InOut_i &row, std::function<void()> afterRemove)
+{
     MyPopup::AlertOptions o;
     o.desc = QStringLiteral("آیا برای حذف مطمئن هستید؟");
     o.title_icon = MyIcons::Kind::Delete;

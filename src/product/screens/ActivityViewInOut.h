@@ -23,6 +23,9 @@ public:
                                 std::function<void()> afterRemove);
     // The removal behind "حذف" (after the sheet): refused without the rights, else confirmed.
     static void askRemove(const InOut_i &row, std::function<void()> afterRemove);
+    // "آیا برای حذف مطمئن هستید؟"; yes removes the row with its stock brought up to date at
+    // once, then runs afterRemove.
+    static void confirmRemove(const InOut_i &row, std::function<void()> afterRemove);
 
     void refresh();
     void edit();

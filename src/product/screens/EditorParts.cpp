@@ -1,14 +1,20 @@
 #include "product/screens/EditorParts.h"
 
+#include "core/G.h"
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "core/S.h"
 #include "core/TextController.h"
 #include "db/DbError.h"
+#include "stock/InOut.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBtn.h"
+#include "ui/MyDateView.h"
+#include "ui/MyEditText.h"
 #include "ui/MyEmojiPicker.h"
+#include "ui/MyImageView.h"
 #include "ui/MyPopup.h"
+#include "ui/TablesUi.h"
 #include "ui/MyText.h"
 
 #include <QMouseEvent>
@@ -19,6 +25,18 @@
 
 namespace EditorParts {
 
+QToolButton *textButton(const QString &text, const char *objectName)
+{
+    auto *b = new QToolButton;
+    b->setObjectName(QString::fromLatin1(objectName));
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;padding:2px 6px;font-weight:bold;}")
+                         .arg(MyColors::color_attention().name()));
+    return b;
+}
+
 QToolButton *deleteIcon(std::function<void()> onClick, const char *objectName)
 {
     auto *del = new QToolButton;
@@ -28,6 +46,97 @@ QToolButton *deleteIcon(std::function<void()> onClick, const char *objectName)
     del->setAutoRaise(true);
     QObject::connect(del, &QToolButton::clicked, del, std::move(onClick));
     return del;
+}
+
+MyImageView *movementPicture(qint64 movementId)
+{
+    MyImageView::Options io;
+    io.size = 100;
+    io.edit_mode = true;
+    return new MyImageView(G::imgDir() + InOut::preImageName + QString::number(movementId) + QStringLiteral(".jpg"), io);
+}
+
+MyEditText *itemNameField(TextController *name, QToolButton *unitSwitch)
+{
+    MyEditText::Options o;
+    o.controller = name;
+    o.labelText = QStringLiteral("نام کالا");
+    o.readOnly = true;
+    o.prefixIconData = MyIcons::Kind::Cart;
+    if (unitSwitch)
+        o.left_icons = {unitSwitch};
+    return new MyEditText(o);
+}
+
+MyEditText *variantField(TextController *sku, std::function<void()> onTap)
+{
+    MyEditText::Options o;
+    o.controller = sku;
+    o.labelText = QStringLiteral("نام تنوع کالا");
+    o.readOnly = true;
+    o.prefixIconData = MyIcons::Kind::Box;
+    o.onTap = std::move(onTap);
+    return new MyEditText(o);
+}
+
+MyEditText *countField(TextController *count, const QString &label)
+{
+    MyEditText::Options o;
+    o.controller = count;
+    o.labelText = label;
+    o.isPrice = true;
+    o.prefixIconData = MyIcons::Kind::SumSign;
+    return new MyEditText(o);
+}
+
+MyEditText *storeField(TextController *store, const QString &label, std::function<void()> onTap)
+{
+    MyEditText::Options o;
+    o.controller = store;
+    o.labelText = label;
+    o.readOnly = true;
+    o.prefixIconData = MyIcons::Kind::Store;
+    o.onTap = std::move(onTap);
+    return new MyEditText(o);
+}
+
+MyDateView *dateTimeField(const QString &text)
+{
+    auto *date = new MyDateView(text, QStringLiteral("تاریخ و ساعت"));
+    date->setObjectName(QStringLiteral("dateField"));
+    return date;
+}
+
+MyEditText *infoField(TextController *info)
+{
+    MyEditText::Options o;
+    o.controller = info;
+    o.labelText = QStringLiteral("اطلاعات بیشتر");
+    o.max_lenght = 1000;
+    o.max_line = 3;
+    o.prefixIconData = MyIcons::Kind::Info;
+    return new MyEditText(o);
+}
+
+void saveMovement(QWidget *page, MyImageView *picture, const QString &refusal, bool isNew,
+                  const std::function<qint64(Img::TakenPicture &picture)> &write)
+{
+    if (!refusal.isEmpty()) {
+        MyPopup::message(S::attention(), {.desc = refusal});
+        return;
+    }
+    qint64 id = 0;
+    Img::TakenPicture taken = picture->takenPicture();
+    try {
+        id = write(taken);
+    } catch (const std::exception &e) {
+        MyPopup::message(S::error(), {.desc = QString::fromUtf8(e.what())});
+        return;
+    }
+    picture->takenPictureSaved(taken);
+    Common::closePage(page);
+    if (isNew)
+        TablesUi::showChangePopup(InOut::TABLE, id);
 }
 
 void askRemove(std::function<void()> onYes)

@@ -1,20 +1,49 @@
 #pragma once
 
 #include "core/MyIcons.h"
+#include "db/Img.h"
 
 #include <QFrame>
+#include <QString>
 
 #include <functional>
 
 class DbError;
+class MyDateView;
+class MyEditText;
+class MyImageView;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
 class TextController;
 
-// Pieces the group, tag and attribute editors share.
+// Pieces the catalogue and stock editors share.
 namespace EditorParts {
+
+// A flat bold text button in the attention colour, at the end of a field (the unit switch).
+QToolButton *textButton(const QString &text, const char *objectName);
+
+// The fields of the movement editors (inputs, outputs and transfers).
+// The editable picture of a movement row (id 0 for a new one).
+MyImageView *movementPicture(qint64 movementId);
+// "نام کالا", read-only, with the unit switch at its end when one is given.
+MyEditText *itemNameField(TextController *name, QToolButton *unitSwitch);
+// "نام تنوع کالا", read-only; a tap runs onTap (the variant picker).
+MyEditText *variantField(TextController *sku, std::function<void()> onTap);
+// The quantity, typed with thousands grouping, under the given label.
+MyEditText *countField(TextController *count, const QString &label);
+// A store's name, read-only; a tap runs onTap (the store picker).
+MyEditText *storeField(TextController *store, const QString &label, std::function<void()> onTap);
+// "تاریخ و ساعت", filled with now when the text is empty.
+MyDateView *dateTimeField(const QString &text);
+// "اطلاعات بیشتر": up to 1000 characters on three lines.
+MyEditText *infoField(TextController *info);
+// A movement editor's save: a refusal shows under "توجه" and the form stays; otherwise
+// `write` stores the row and the picture and returns the row's id (a failure shows under
+// "خطا"), the page closes and, after an insert, the post-save dialog of the row follows.
+void saveMovement(QWidget *page, MyImageView *picture, const QString &refusal, bool isNew,
+                  const std::function<qint64(Img::TakenPicture &picture)> &write);
 
 // The red delete icon at the end of a field.
 QToolButton *deleteIcon(std::function<void()> onClick, const char *objectName);

@@ -6,8 +6,11 @@
 #include "product/SKU_Attribute.h"
 #include "product/ProductSelectKinds.h"
 #include "product/screens/ActivityAddOrEditInputOutput.h"
+#include "product/screens/ActivityAddOrEditProductTransfer.h"
 #include "product/screens/ActivityAddOrEditProduct_normal.h"
+#include "product/screens/ActivityTransferList.h"
 #include "product/screens/ActivityViewInOut.h"
+#include "product/screens/ActivityViewTransfer.h"
 #include "product/screens/CatalogItemScreens.h"
 #include "product/screens/ActivityAddOrEditAttribute.h"
 #include "product/screens/ActivityAddOrEditCategory.h"
@@ -84,6 +87,28 @@ void install()
         ActivityViewInOut::openBottomSheet(Common::hostWindow(), InOut::getInstance(args.value(InOut::ID).toLongLong()), onClose,
                                            onClose);
     });
+    // Arguments: in_out_id of a transfer to edit, or product_id / sku_id for a new one.
+    ScreenHooks::set(QStringLiteral("ActivityAddOrEditProductTransfer"),
+                     [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+                         Common::openActivity(new ActivityAddOrEditProductTransfer({.transferId = args.value(InOut::ID).toLongLong(),
+                                                                                    .productId = args.value(InOut::PRODUCT_ID).toLongLong(),
+                                                                                    .skuId = args.value(InOut::SKU_ID).toLongLong()}),
+                                              std::move(onClose));
+                     });
+    // Arguments: product_id and, for one variant's transfers, sku_id.
+    ScreenHooks::set(QStringLiteral("ActivityTransferList"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+        Common::openActivity(new ActivityTransferList(args.value(InOut::PRODUCT_ID).toLongLong(), args.value(InOut::SKU_ID).toLongLong()),
+                             std::move(onClose));
+    });
+    ScreenHooks::set(QStringLiteral("ActivityViewTransfer"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+        Common::openActivity(new ActivityViewTransfer(args.value(InOut::ID).toLongLong()), std::move(onClose));
+    });
+    // The transfer's sheet for other lists: onClose follows an edit or a removal.
+    ScreenHooks::set(QStringLiteral("ActivityViewTransfer.openBottomSheet"),
+                     [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+                         ActivityViewTransfer::openBottomSheet(Common::hostWindow(), InOut::getInstance(args.value(InOut::ID).toLongLong()),
+                                                               onClose, onClose);
+                     });
 }
 
 } // namespace ProductScreens

@@ -14,7 +14,6 @@
 #include "ui/PageLook.h"
 
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -25,16 +24,12 @@ namespace {
 const QString kDefaultMark = QStringLiteral(" (انبار پیش‌فرض) ");
 
 // One store: picture, name and the "more" button; a left click opens, a right click the sheet.
-class StoreRow : public QWidget
+class StoreRow : public PageLook::ListTile
 {
 public:
     StoreRow(const Store_i &store, const QString &text, std::function<void()> open, std::function<void()> sheet)
-        : m_open(std::move(open)), m_sheet(sheet)
+        : ListTile(QStringLiteral("storeRow_%1").arg(store.ID), std::move(open), sheet)
     {
-        setObjectName(QStringLiteral("storeRow_%1").arg(store.ID));
-        setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral("#%1{background:%2;border-radius:6px;}").arg(objectName(), MyColors::bg_white().name()));
-        setCursor(Qt::PointingHandCursor);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(8, 6, 4, 6);
         const QString dir = G::imgDir();
@@ -53,21 +48,6 @@ public:
         more->setObjectName(QStringLiteral("storeMore"));
         row->addWidget(more);
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::RightButton) {
-            if (m_sheet)
-                m_sheet();
-        } else if (e->button() == Qt::LeftButton && m_open) {
-            m_open();
-        }
-    }
-
-private:
-    std::function<void()> m_open;
-    std::function<void()> m_sheet;
 };
 
 } // namespace
@@ -95,26 +75,8 @@ ActivityStoreList::ActivityStoreList(QWidget *parent) : QWidget(parent)
     };
     col->addWidget(new MyAppBar(ao));
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    m_listHost = new QWidget;
-    m_listHost->setAutoFillBackground(false);
-    m_rows = new QVBoxLayout(m_listHost);
-    m_rows->setContentsMargins(4, 4, 4, 100); // room for the add button
-    m_rows->setSpacing(4);
-    scroll->setWidget(m_listHost);
-    scroll->viewport()->setAutoFillBackground(false);
-    col->addWidget(scroll, 1);
-
-    m_add = new QPushButton(this);
-    m_add->setObjectName(QStringLiteral("newStoreButton"));
-    m_add->setToolTip(QStringLiteral("انبار جدید"));
-    m_add->setIcon(MyIcons::icon(MyIcons::Kind::Add, MyColors::text_always_white(), 24));
-    m_add->setIconSize({24, 24});
-    m_add->setFixedSize(56, 56);
-    m_add->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:28px;}")
-                             .arg(MyColors::color_attention().name()));
+    col->addWidget(PageLook::rowsArea(&m_rows, &m_listHost), 1);
+    m_add = PageLook::addButton(this, QStringLiteral("انبار جدید"), QStringLiteral("newStoreButton"));
     connect(m_add, &QPushButton::clicked, this, [this] { addStore(); });
     loadData();
 }
@@ -185,8 +147,5 @@ void ActivityStoreList::addStore()
 void ActivityStoreList::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_add) {
-        m_add->move(16, height() - m_add->height() - 16);
-        m_add->raise();
-    }
+    PageLook::placeAddButton(m_add);
 }

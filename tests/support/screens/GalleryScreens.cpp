@@ -12,6 +12,7 @@
 #include "core/ScreenHooks.h"
 #include "core/TextController.h"
 #include "db/DB.h"
+#include "stock/Inventory.h"
 #include "lists/screens/ActivityCounter.h"
 #include "lists/screens/ActivityLists.h"
 #include "schema/screens/ActivityErrorHandelling.h"
@@ -79,6 +80,21 @@ QWidget *docInformationPage(const QString &table, qint64 id)
     col->addStretch(1);
     scroll->setWidget(page);
     return scroll;
+}
+
+// A transfer of the fixture's first product from the default store to a second one, made once.
+qint64 sampleTransfer()
+{
+    static const qint64 id = [] {
+        const qint64 product = firstId(QStringLiteral("product"));
+        const qint64 branch = DB::insert(QStringLiteral("store"), {{"name", QStringLiteral("انبار شعبه")}}, true);
+        const qint64 transfer = DB::insert(QStringLiteral("in_out"), {{"product_id", product}, {"store_id", branch}, {"from_store_id", qint64(1)},
+                                                                      {"input", "3"}, {"date_time", QStringLiteral("1405/09/24 - 10:30:00")},
+                                                                      {"info", QStringLiteral("برای فروش شعبه")}}, true);
+        Inventory::updateNormalProduct(product);
+        return transfer;
+    }();
+    return id;
 }
 
 } // namespace
@@ -160,6 +176,20 @@ void addProgramScreens()
     add(QStringLiteral("Calculator"), [] {
         static TextController holder;
         MyPopup::panel(QString(), new Calculator(&holder, [] {}), 320, true);
+    });
+    add(QStringLiteral("ActivityTransferList_product"), [] {
+        sampleTransfer();
+        ScreenHooks::open(QStringLiteral("ActivityTransferList"), {{QStringLiteral("product_id"), firstId(QStringLiteral("product"))}});
+    });
+    add(QStringLiteral("ActivityViewTransfer_row"), [] { ScreenHooks::open(QStringLiteral("ActivityViewTransfer"), {{QStringLiteral("in_out_id"), sampleTransfer()}}); });
+    add(QStringLiteral("ActivityAddOrEditProductTransfer_edit"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditProductTransfer"), {{QStringLiteral("in_out_id"), sampleTransfer()}});
+    });
+    add(QStringLiteral("ActivityAddOrEditProductTransfer_new"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditProductTransfer"), {{QStringLiteral("product_id"), firstId(QStringLiteral("product"))}});
+    });
+    add(QStringLiteral("ActivityViewTransfer.openBottomSheet_row"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityViewTransfer.openBottomSheet"), {{QStringLiteral("in_out_id"), sampleTransfer()}});
     });
     addPage(QStringLiteral("emptyUi"), [] { return Common::emptyUi(); });
     addPage(QStringLiteral("noPermissionUi"), [] { return Common::noPermissionUi(); });
