@@ -2,6 +2,7 @@
 
 #include "core/Formater.h"
 #include "core/G.h"
+#include "core/MyColors.h"
 #include "product/Product.h"
 #include "product/SKU.h"
 #include "product/Service.h"
@@ -53,6 +54,7 @@ ActivityReport::ActivityReport(const TransactionReport::Entity &entity, QWidget 
     MyDateView::Options o;
     o.onlyDate = true;
     o.showClearBtn = true;
+    o.hintColor = MyColors::text_gray();
     m_from = new MyDateView(QString(), QStringLiteral("از تاریخ"), o);
     m_to = new MyDateView(QString(), QStringLiteral("تا تاریخ"), o);
     m_from->setObjectName(QStringLiteral("edtFrom"));
