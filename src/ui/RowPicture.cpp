@@ -3,29 +3,25 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPixmapCache>
 
-namespace RowPicture {
-
-bool paint(QPainter *painter, const QString &file, const QRect &rect, qreal radius)
+bool RowPicture::paint(QPainter *p, const QRect &square, const QString &file, qreal radius)
 {
+    // Keyed by size as well: two lists may draw one file at different sizes.
+    const QString key = file + u'#' + QString::number(square.width()) + u'x' + QString::number(square.height());
     QPixmap picture;
-    if (!QPixmapCache::find(file, &picture) && QFileInfo::exists(file) && picture.load(file)) {
-        picture = picture.scaled(rect.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        QPixmapCache::insert(file, picture);
+    if (!QPixmapCache::find(key, &picture) && QFileInfo::exists(file) && picture.load(file)) {
+        picture = picture.scaled(square.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        QPixmapCache::insert(key, picture);
     }
     if (picture.isNull())
         return false;
+    p->save();
     QPainterPath clip;
-    if (radius < 0)
-        clip.addEllipse(rect);
-    else
-        clip.addRoundedRect(rect, radius, radius);
-    painter->save();
-    painter->setClipPath(clip);
-    painter->drawPixmap(rect, picture);
-    painter->restore();
+    clip.addRoundedRect(square, radius, radius);
+    p->setClipPath(clip);
+    p->drawPixmap(square, picture);
+    p->restore();
     return true;
 }
-
-} // namespace RowPicture

@@ -1,16 +1,15 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 class QPainter;
-class QRect;
 
-// The picture of a record drawn in a list row: the file scaled once to the row's frame and
-// kept in the shared picture cache.
+// The picture of a row drawn by a list's delegate: the file scaled to cover the square once and
+// kept in the shared picture cache, drawn with rounded corners.
 namespace RowPicture {
 
-// Draws the file into the rectangle with rounded corners (a circle when `radius` is below 0);
-// false, drawing nothing, when there is no readable file.
-bool paint(QPainter *painter, const QString &file, const QRect &rect, qreal radius);
+// False (nothing drawn) when the file is missing or unreadable: the row draws its icon.
+bool paint(QPainter *painter, const QRect &square, const QString &file, qreal radius);
 
 } // namespace RowPicture

@@ -146,7 +146,7 @@ void DocumentListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     // Picture, or the kind's icon, at the start.
     const QRect pic(card.right() - 8 - 50, card.center().y() - 25, 50, 50);
     const QString file = G::imgDir() + m_state->pictureTable + QLatin1Char('_') + QString::number(e->id) + QStringLiteral(".jpg");
-    if (!RowPicture::paint(p, file, pic, 8))
+    if (!RowPicture::paint(p, pic, file, 8))
         MyIcons::paint(m_state->icon, *p, QRectF(pic).adjusted(10, 10, -10, -10), MyColors::text_gray());
 
     // Trailing, at the row's end (left): the more button, and on wide rows the date column.

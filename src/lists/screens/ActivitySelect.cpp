@@ -126,8 +126,8 @@ void SelectRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     // Picture (or the kind's icon) at the start, on the right.
     const QRect pic(card.right() - 4 - 50, card.center().y() - 25, 50, 50);
     const bool drawn = !m_kind.picturePrefix.isEmpty()
-                       && RowPicture::paint(p, G::imgDir() + m_kind.picturePrefix + QString::number(row->id) + QStringLiteral(".jpg"),
-                                            pic, 8);
+                       && RowPicture::paint(p, pic, G::imgDir() + m_kind.picturePrefix + QString::number(row->id) + QStringLiteral(".jpg"),
+                                            8);
     if (!drawn)
         MyIcons::paint(m_kind.rowIcon, *p, QRectF(pic).adjusted(10, 10, -10, -10), MyColors::text_gray());
 

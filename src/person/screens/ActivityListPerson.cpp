@@ -134,7 +134,7 @@ void PersonRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     // Picture, 50 × 50, at the start with its mark at the lower corner.
     const QRect pic(card.right() - 4 - 50, card.center().y() - 25, 50, 50);
     const QString file = G::imgDir() + Person::preImageName + QString::number(person.person_id) + QStringLiteral(".jpg");
-    if (!RowPicture::paint(p, file, pic, -1)) {
+    if (!RowPicture::paint(p, pic, file, pic.width() / 2.0)) {
         p->setPen(Qt::NoPen);
         p->setBrush(MyColors::bg_gray());
         p->drawEllipse(pic);

@@ -63,7 +63,7 @@ void CatalogRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     // The picture at the start (on the right), the kind's icon without one.
     const QRect pic(card.right() - 6 - 48, card.center().y() - 24, 48, 48);
     const QString file = G::imgDir() + model->picturePrefix() + QString::number(row->id) + QStringLiteral(".jpg");
-    if (!RowPicture::paint(p, file, pic, 8)) {
+    if (!RowPicture::paint(p, pic, file, 8)) {
         p->setPen(Qt::NoPen);
         p->setBrush(MyColors::bg_gray());
         p->drawRoundedRect(pic, 8, 8);

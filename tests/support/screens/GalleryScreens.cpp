@@ -17,7 +17,9 @@
 #include "lists/screens/ActivityLists.h"
 #include "schema/screens/ActivityErrorHandelling.h"
 #include "lists/screens/ActivitySelect.h"
+#include "product/screens/ActivityListProduct.h"
 #include "product/screens/ActivitySelectAttributes.h"
+#include "product/screens/ActivitySelectProduct.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/ActivityPassword.h"
 #include "shell/screens/Splash.h"
@@ -173,6 +175,10 @@ void addProgramScreens()
         o.kind = QStringLiteral("person");
         return new ActivitySelect(o);
     });
+    addPage(QStringLiteral("ActivitySelectProduct_multi"), [] {
+        return new ActivitySelectProduct({}, std::make_shared<QStringList>(), true);
+    });
+    add(QStringLiteral("ActivityListProduct.startCreateNewPoroduct"), [] { ActivityListProduct::startCreateNewPoroduct({}); });
     add(QStringLiteral("Calculator"), [] {
         static TextController holder;
         MyPopup::panel(QString(), new Calculator(&holder, [] {}), 320, true);
