@@ -58,20 +58,11 @@ NormalProductForm NormalProductForm::load(qint64 productId, bool hideBuyPrices)
     return f;
 }
 
-QString NormalProductForm::number(Field f) const
-{
-    return KeyValue::doubleText(m_shown.value(f, m_text[f]));
-}
+QString NormalProductForm::number(Field f) const { return m_shown.number(f, m_text[f]); }
 
 QString NormalProductForm::barcodeColumn() const { return Common::faToEn(m_text[Barcode]); }
 
-QString NormalProductForm::tagsText() const
-{
-    QString t;
-    for (qint64 id : tags)
-        t += QString::number(id) + u'#';
-    return t;
-}
+QString NormalProductForm::tagsText() const { return Product::tagsText(tags); }
 
 QString NormalProductForm::detailsText() const
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ShownNumbers.h"
 #include "db/KeyValue.h"
+#include "product/ShownNumbers.h"
 
 #include <QHash>
 #include <QList>

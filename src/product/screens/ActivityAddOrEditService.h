@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ShownNumbers.h"
+#include "product/ShownNumbers.h"
 
 #include <QWidget>
 

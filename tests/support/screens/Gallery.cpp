@@ -103,6 +103,12 @@ void fillFixture()
                                           {"date_time", QStringLiteral("1405/09/20 - 10:00:00")}, {"info", QStringLiteral("نصب کولر")}}, true);
     DB::insert(QStringLiteral("invoice_cost"), {{"name", QStringLiteral("هزینه ارسال")}, {"unit", QStringLiteral("بسته")}, {"price", "45000.0"}}, true);
     DB::insert(QStringLiteral("invoice_cost"), {{"name", QStringLiteral("بسته‌بندی")}, {"price", "15000.0"}}, true);
+    // An advanced product with one variant in the colour attribute.
+    const qint64 blouse = DB::insert(Product::TABLE, {{Product::NAME, QStringLiteral("بلوز")}, {Product::IS_ADVANCED_PRODUCT, "1"},
+                                                      {Product::VARIABLES, "#1"}, {Product::UNIT, QStringLiteral("دست")}}, true);
+    DB::insert(QStringLiteral("sku"), {{"product_id", blouse}, {"name", QStringLiteral("بلوز آبی")}, {"attributes", "[{\"a\":1,\"b\":14}]"},
+                                       {"sell_price", "250000"}, {"online_off", "10"}}, true);
+    Inventory::updateAdvancedProduct(blouse);
     // A deleted record, for the restore button of the information block.
     const qint64 pear = DB::insert(Product::TABLE, {{Product::NAME, QStringLiteral("گلابی")}}, true);
     DB::softDelete(Product::TABLE, {{Product::ID, pear}}, true);

@@ -1,13 +1,14 @@
-#include "core/ShownNumbers.h"
+#include "product/ShownNumbers.h"
 
 #include "core/Formater.h"
 #include "core/Test.h"
+#include "db/KeyValue.h"
 
 QString ShownNumbers::show(int field, double stored)
 {
-    const QString text = Formater::formater(stored);
-    m_shown.insert(field, {text, stored});
-    return text;
+    const QString t = Formater::formater(stored);
+    m_shown.insert(field, {t, stored});
+    return t;
 }
 
 double ShownNumbers::value(int field, const QString &text) const
@@ -17,3 +18,5 @@ double ShownNumbers::value(int field, const QString &text) const
         return it->second;
     return Test::tDouble(text);
 }
+
+QString ShownNumbers::number(int field, const QString &text) const { return KeyValue::doubleText(value(field, text)); }
