@@ -58,6 +58,11 @@ void open(const QString &name, const Args &args, std::function<void()> onClose)
         opener(args, std::move(onClose));
         return;
     }
+    openFallback(name, args, std::move(onClose));
+}
+
+void openFallback(const QString &name, const Args &args, std::function<void()> onClose)
+{
     if (const Fallback fallback = registry().fallback) {
         fallback(name, args, std::move(onClose));
         return;

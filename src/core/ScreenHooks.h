@@ -36,6 +36,9 @@ Args withResult(Args args, ResultHandler onResult);
 void giveResult(const Args &args, const QVariant &result);
 
 void setFallback(Fallback fallback);
+// The fallback page for a name, as if nothing were registered under it: a screen that is built
+// only for some of its callers sends the others there.
+void openFallback(const QString &name, const Args &args = {}, std::function<void()> onClose = {});
 // Forgets every opener and the fallback (tests).
 void reset();
 

@@ -56,3 +56,55 @@ void InvoiceCost::view(qint64 id)
 {
     ScreenHooks::open(QStringLiteral("ActivityViewInvoiceCost"), {{ID, id}});
 }
+
+QList<InvoiceCost_i> InvoiceCost::listInvoiceCosts()
+{
+    QList<InvoiceCost_i> out;
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT invoice_cost_id, name, unit, price FROM invoice_cost WHERE remove = 0 ORDER BY id"));
+    while (st.step()) {
+        InvoiceCost_i c;
+        c.ID = st.int64(0);
+        c.NAME = st.text(1);
+        c.UNIT = st.text(2);
+        c.PRICE = Test::tDouble(st.text(3));
+        out.append(c);
+    }
+    return out;
+}
+
+void InvoiceCost::search(const QList<InvoiceCost_i> &all, QList<InvoiceCost_i> &shown, const QString &text)
+{
+    if (text.isEmpty()) {
+        shown = all;
+        return;
+    }
+    const QString wanted = text.toLower();
+    const auto shownAt = [&shown](qint64 id) {
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            if (shown.at(i).ID == id)
+                return i;
+        return qsizetype(-1);
+    };
+    for (const InvoiceCost_i &c : all) {
+        const qsizetype at = shownAt(c.ID);
+        if (c.NAME.toLower().contains(wanted)) {
+            if (at < 0)
+                shown.append(c);
+        } else if (at >= 0) {
+            shown.removeAt(at);
+        }
+    }
+}
+
+void InvoiceCost::save(qint64 id, bool isNew, const InvoiceCost_i &values)
+{
+    KeyValues row{{NAME, values.NAME}, {UNIT, values.UNIT}, {PRICE, values.PRICE}, {INVOICE_INFO, values.INVOICE_INFO},
+                  {INFO, values.INFO}};
+    if (isNew) {
+        row.prepend({ID, id});
+        DB::insert(TABLE, row, true);
+    } else {
+        DB::update(TABLE, row, {{ID, id}}, true);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "db/Tables.h"
 
+#include <QList>
 #include <QString>
 
 // One invoice cost (a charge of its own line, such as shipping).
@@ -35,6 +36,17 @@ public:
     // A user change; movement rows of the charge stay.
     static void remove(qint64 id);
     static void view(qint64 id);
+
+    // Every live invoice cost in creation order, whoever inserted it, with its id, name, unit
+    // and price.
+    static QList<InvoiceCost_i> listInvoiceCosts();
+    // The name search of the list, applied to the shown list in place: an empty text shows
+    // the whole list in its order; otherwise, going through the list, a cost whose name holds
+    // the text (ignoring case) is appended unless already shown, and any other is taken out.
+    // A cost that matches again after a narrower text therefore comes last.
+    static void search(const QList<InvoiceCost_i> &all, QList<InvoiceCost_i> &shown, const QString &text);
+    // The editor's save, a user change: a new row under the id, or the row's update.
+    static void save(qint64 id, bool isNew, const InvoiceCost_i &values);
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

@@ -2,6 +2,8 @@
 
 #include "db/Tables.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +50,17 @@ public:
     // A user change; movement rows of the service stay.
     static void remove(qint64 id);
     static void view(qint64 id);
+
+    // The live services in creation order, each with its id, name, unit, price and cost price;
+    // at right 1 only those the user inserted, at 0 none.
+    static QList<Service_i> listServices(int right, const QString &userName);
+    // The services that score above 0 for the text, best first (equal scores in list order);
+    // an empty text gives the list as it is.
+    static QList<Service_i> search(const QList<Service_i> &services, const QString &text);
+    // The quantities received (input) and provided (output) over every fiscal year.
+    static QPair<double, double> receivedAndProvided(qint64 id);
+    // The editor's save, a user change: a new row under the id, or the row's update.
+    static void save(qint64 id, bool isNew, const Service_i &values);
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

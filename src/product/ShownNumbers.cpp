@@ -11,10 +11,12 @@ QString ShownNumbers::show(int field, double stored)
     return t;
 }
 
-QString ShownNumbers::number(int field, const QString &text) const
+double ShownNumbers::value(int field, const QString &text) const
 {
     const auto it = m_shown.constFind(field);
     if (it != m_shown.constEnd() && it->first == text)
-        return KeyValue::doubleText(it->second);
-    return KeyValue::doubleText(Test::tDouble(text));
+        return it->second;
+    return Test::tDouble(text);
 }
+
+QString ShownNumbers::number(int field, const QString &text) const { return KeyValue::doubleText(value(field, text)); }

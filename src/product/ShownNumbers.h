@@ -13,7 +13,8 @@ class ShownNumbers
 public:
     // Remembers the stored value of a field and returns the text the field shows for it.
     QString show(int field, double stored);
-    // The decimal text the field writes.
+    // The value the field writes, and its decimal text.
+    double value(int field, const QString &text) const;
     QString number(int field, const QString &text) const;
 
 private:

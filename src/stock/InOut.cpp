@@ -175,11 +175,11 @@ void InOut::remove(qint64 id)
     unit.commit();
 }
 
-void InOut::view(qint64 id)
+void InOut::view(qint64 id, std::function<void()> onClose)
 {
     const bool transfer = getInstance(id).FROM_STORE_ID > 0;
     ScreenHooks::open(transfer ? QStringLiteral("ActivityViewTransfer") : QStringLiteral("ActivityViewInOut"),
-                      {{ID, id}});
+                      {{ID, id}}, std::move(onClose));
 }
 
 double InOut::getTax(qint64 id) { return Tables::getDoubleValue(TABLE, TAX, id); }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // One movement row as the screens and the profit read it.
 struct InOut_i
 {
@@ -83,8 +85,9 @@ public:
     // it (their goods were taken for it) and flags their products. All in one unit of work; a
     // missing id changes nothing.
     static void remove(qint64 id);
-    // The transfer view for a row with a source store, else the movement view.
-    static void view(qint64 id);
+    // The transfer view for a row with a source store, else the movement view; onClose runs
+    // when it has closed.
+    static void view(qint64 id, std::function<void()> onClose = {});
     static double getTax(qint64 id);
     static void setFinish(qint64 id, bool finish);
     // Σ output × price (incomes) and Σ price × input (pay) of the live rows of the current

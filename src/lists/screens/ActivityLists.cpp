@@ -18,15 +18,14 @@
 #include "ui/MyCheckBox.h"
 #include "ui/MyList.h"
 #include "ui/MyPopup.h"
+#include "ui/RowPicture.h"
 
 #include <QContextMenuEvent>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 #include <QPointer>
 #include <QStackedLayout>
 #include <QTimer>
@@ -147,23 +146,8 @@ void DocumentListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     // Picture, or the kind's icon, at the start.
     const QRect pic(card.right() - 8 - 50, card.center().y() - 25, 50, 50);
     const QString file = G::imgDir() + m_state->pictureTable + QLatin1Char('_') + QString::number(e->id) + QStringLiteral(".jpg");
-    QPixmap picture;
-    if (!QPixmapCache::find(file, &picture) && QFileInfo::exists(file)) {
-        picture.load(file);
-        if (!picture.isNull()) {
-            picture = picture.scaled(pic.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-            QPixmapCache::insert(file, picture);
-        }
-    }
-    if (!picture.isNull()) {
-        QPainterPath clip;
-        clip.addRoundedRect(pic, 8, 8);
-        p->setClipPath(clip);
-        p->drawPixmap(pic, picture);
-        p->setClipping(false);
-    } else {
+    if (!RowPicture::paint(p, pic, file, 8))
         MyIcons::paint(m_state->icon, *p, QRectF(pic).adjusted(10, 10, -10, -10), MyColors::text_gray());
-    }
 
     // Trailing, at the row's end (left): the more button, and on wide rows the date column.
     const QRect more = moreRect(option.rect);

@@ -17,14 +17,13 @@
 #include "ui/MyCheckBox.h"
 #include "ui/MyList.h"
 #include "ui/MyPopup.h"
+#include "ui/RowPicture.h"
 
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -126,26 +125,11 @@ void SelectRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
 
     // Picture (or the kind's icon) at the start, on the right.
     const QRect pic(card.right() - 4 - 50, card.center().y() - 25, 50, 50);
-    QPixmap picture;
-    if (!m_kind.picturePrefix.isEmpty()) {
-        const QString file = G::imgDir() + m_kind.picturePrefix + QString::number(row->id) + QStringLiteral(".jpg");
-        if (!QPixmapCache::find(file, &picture) && QFileInfo::exists(file)) {
-            picture.load(file);
-            if (!picture.isNull()) {
-                picture = picture.scaled(pic.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-                QPixmapCache::insert(file, picture);
-            }
-        }
-    }
-    if (!picture.isNull()) {
-        QPainterPath clip;
-        clip.addRoundedRect(pic, 8, 8);
-        p->setClipPath(clip);
-        p->drawPixmap(pic, picture);
-        p->setClipping(false);
-    } else {
+    const bool drawn = !m_kind.picturePrefix.isEmpty()
+                       && RowPicture::paint(p, pic, G::imgDir() + m_kind.picturePrefix + QString::number(row->id) + QStringLiteral(".jpg"),
+                                            8);
+    if (!drawn)
         MyIcons::paint(m_kind.rowIcon, *p, QRectF(pic).adjusted(10, 10, -10, -10), MyColors::text_gray());
-    }
 
     // The end: the edit button, then in multi mode the tick box.
     int endX = card.left() + 8;

@@ -24,11 +24,11 @@
 #include "ui/MyExpandLayout.h"
 #include "ui/MyList.h"
 #include "ui/MyPopup.h"
+#include "ui/RowPicture.h"
 #include "ui/MyTag.h"
 #include "ui/MyText.h"
 #include "ui/PullToRefresh.h"
 
-#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -37,7 +37,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -135,18 +134,7 @@ void PersonRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     // Picture, 50 × 50, at the start with its mark at the lower corner.
     const QRect pic(card.right() - 4 - 50, card.center().y() - 25, 50, 50);
     const QString file = G::imgDir() + Person::preImageName + QString::number(person.person_id) + QStringLiteral(".jpg");
-    QPixmap picture;
-    if (!QPixmapCache::find(file, &picture) && QFileInfo::exists(file) && picture.load(file)) {
-        picture = picture.scaled(pic.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        QPixmapCache::insert(file, picture);
-    }
-    if (!picture.isNull()) {
-        QPainterPath clip;
-        clip.addEllipse(pic);
-        p->setClipPath(clip);
-        p->drawPixmap(pic, picture);
-        p->setClipping(false);
-    } else {
+    if (!RowPicture::paint(p, pic, file, pic.width() / 2.0)) {
         p->setPen(Qt::NoPen);
         p->setBrush(MyColors::bg_gray());
         p->drawEllipse(pic);

@@ -646,6 +646,13 @@ void ActivityListProduct::toolsMenu()
                      MyPopup::closeTopmost();
                      ScreenHooks::open(QStringLiteral("ActivityStoreList"));
                  }});
+    // The services and invoice costs, which the dashboard's "سایر لیست‌ها" opens as well.
+    for (const auto &[title, screen] : {std::pair{QStringLiteral("خدمات"), QStringLiteral("ActivityListService")},
+                                        std::pair{QStringLiteral("هزینه‌های فاکتور"), QStringLiteral("ActivityListInvoiceCost")}})
+        rows.append({.title = title, .onClick = [screen] {
+                         MyPopup::closeTopmost();
+                         ScreenHooks::open(screen);
+                     }});
     rows.append({.title = QStringLiteral("آرشیو کالا"), .onClick = [reload] {
                      MyPopup::closeTopmost();
                      ScreenHooks::open(QStringLiteral("ActivityArchiveProduct"), {}, reload);

@@ -14,6 +14,7 @@
 #include "product/screens/ActivityTransferList.h"
 #include "product/screens/ActivityViewInOut.h"
 #include "product/screens/ActivityViewTransfer.h"
+#include "product/screens/CatalogItemScreens.h"
 #include "product/screens/ActivityAddOrEditAttribute.h"
 #include "product/screens/ActivityAddOrEditCategory.h"
 #include "product/screens/ActivityAddOrEditTag.h"
@@ -30,6 +31,7 @@ void install()
 {
     ProductSelectKinds::install();
     ActivitySelectProduct::install();
+    CatalogItemScreens::install();
     MyTagSelector::setTagEditorFactory([](qint64 id) { return new ActivityAddOrEditTag(id); });
     // Arguments: main_group, sub_group, selectMode, selected_tags (a list of ids). The answer
     // goes to the result handler as a map with the same three keys.

@@ -3,6 +3,7 @@
 // A window with a page stack installed as the program's navigator, for the product screens'
 // tests, and the theme's background behind it for the screenshots.
 
+#include "core/G.h"
 #include "core/MyColors.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 struct ScreenHost
@@ -94,6 +96,28 @@ struct ScreenHost
             return;
         settle();
         window->grab().save(dir + u'/' + name + QStringLiteral(".png"));
+    }
+
+    // The page made anew in each theme, pushed and shot as <name>_light and <name>_dark.
+    void shotThemes(const QString &name, const std::function<QWidget *()> &make)
+    {
+        for (int theme : {0, 1}) {
+            G::selected_theme_id = theme;
+            QWidget *page = make();
+            Common::openActivity(page);
+            settle();
+            shot(name + (theme ? QStringLiteral("_dark") : QStringLiteral("_light")));
+            Common::closePage(page);
+            settle();
+        }
+        G::selected_theme_id = 0;
+    }
+
+    // A user name not used before in this run: a fresh database for each row of a data table.
+    static QString freshUser(const char *stem)
+    {
+        static int n = 0;
+        return QString::fromLatin1(stem) + u'_' + QString::number(++n);
     }
 
     // The main window paints the theme's background behind every page.

@@ -396,8 +396,9 @@ private slots:
         ActivityListProduct *tab = openTab(800);
         tab->toolsMenu();
         settle();
-        QCOMPARE(dialogRows().mid(0, 6), (QStringList{QStringLiteral("افزودن گروهی کالا"), QStringLiteral("ویرایش گروهی کالاها"),
+        QCOMPARE(dialogRows().mid(0, 8), (QStringList{QStringLiteral("افزودن گروهی کالا"), QStringLiteral("ویرایش گروهی کالاها"),
                                                      QStringLiteral("ویرایش گروهی قیمت کالاها"), QStringLiteral("انبارها"),
+                                                     QStringLiteral("خدمات"), QStringLiteral("هزینه‌های فاکتور"),
                                                      QStringLiteral("آرشیو کالا"), QStringLiteral("تنظیمات نمایش")}));
         MyPopupDialog *menu = MyPopup::topmost();
         QTest::mouseClick(menu->findChildren<QWidget *>(QStringLiteral("sheetRow")).at(2), Qt::LeftButton);

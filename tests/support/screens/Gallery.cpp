@@ -96,6 +96,13 @@ void fillFixture()
                                                            {Product::UNIT, QStringLiteral("کارتن")}}, true);
     Inventory::updateNormalProduct(apple);
     Inventory::updateNormalProduct(pomegranate);
+    const qint64 install = DB::insert(QStringLiteral("service"), {{"name", QStringLiteral("نصب و راه‌اندازی")}, {"unit", QStringLiteral("ساعت")},
+                                                                  {"price", "350000.0"}, {"fix_price", "200000.0"}, {"tax", "10.0"}}, true);
+    DB::insert(QStringLiteral("service"), {{"name", QStringLiteral("حمل بار")}, {"unit", QStringLiteral("سرویس")}, {"price", "120000.0"}}, true);
+    DB::insert(QStringLiteral("in_out"), {{"service_id", install}, {"output", 2.0}, {"price", 350000.0},
+                                          {"date_time", QStringLiteral("1405/09/20 - 10:00:00")}, {"info", QStringLiteral("نصب کولر")}}, true);
+    DB::insert(QStringLiteral("invoice_cost"), {{"name", QStringLiteral("هزینه ارسال")}, {"unit", QStringLiteral("بسته")}, {"price", "45000.0"}}, true);
+    DB::insert(QStringLiteral("invoice_cost"), {{"name", QStringLiteral("بسته‌بندی")}, {"price", "15000.0"}}, true);
     // An advanced product with one variant in the colour attribute.
     const qint64 blouse = DB::insert(Product::TABLE, {{Product::NAME, QStringLiteral("بلوز")}, {Product::IS_ADVANCED_PRODUCT, "1"},
                                                       {Product::VARIABLES, "#1"}, {Product::UNIT, QStringLiteral("دست")}}, true);

@@ -231,6 +231,18 @@ void addProgramScreens()
     addPage(QStringLiteral("emptyUi"), [] { return Common::emptyUi(); });
     addPage(QStringLiteral("noPermissionUi"), [] { return Common::noPermissionUi(); });
     addPage(QStringLiteral("tryAgain"), [] { return Common::tryAgain(QStringLiteral("اتصال به سرور برقرار نشد."), [] {}); });
+    add(QStringLiteral("ActivityViewService"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityViewService"), {{"service_id", firstId(QStringLiteral("service"))}});
+    });
+    add(QStringLiteral("ActivityAddOrEditService_edit"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditService"), {{"service_id", firstId(QStringLiteral("service"))}});
+    });
+    add(QStringLiteral("ActivityViewInvoiceCost"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityViewInvoiceCost"), {{"invoice_cost_id", firstId(QStringLiteral("invoice_cost"))}});
+    });
+    add(QStringLiteral("ActivityReport"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityReport"), {{"service_id", firstId(QStringLiteral("service"))}});
+    });
     add(QStringLiteral("ScreenFallback"), [] { ScreenHooks::open(QStringLiteral("ActivityReport")); });
     add(QStringLiteral("dialogAlert"), [] {
         MyPopup::dialogAlert(QStringLiteral("حذف شود؟"),

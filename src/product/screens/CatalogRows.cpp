@@ -1,0 +1,176 @@
+#include "product/screens/CatalogRows.h"
+
+#include "core/Formater.h"
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "ui/MarkupPainter.h"
+#include "ui/MyPopup.h"
+#include "ui/RowPicture.h"
+
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+void CatalogRowModel::setRows(QList<CatalogRow> rows, const QString &currency)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_currency = currency;
+    endResetModel();
+}
+
+QString CatalogRowModel::priceLine(const CatalogRow &row) const
+{
+    return QStringLiteral("قیمت: ") + Formater::formaterBold(row.price) + u' ' + m_currency;
+}
+
+int CatalogRowModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+QVariant CatalogRowModel::data(const QModelIndex &index, int role) const
+{
+    const CatalogRow *row = rowAt(index.row());
+    if (!row)
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return row->name;
+    if (role == Qt::UserRole)
+        return row->id;
+    return {};
+}
+
+QSize CatalogRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return {option.rect.width(), rowHeight};
+}
+
+QRect CatalogRowDelegate::moreRect(const QRect &row) { return QRect(row.left() + 34, row.center().y() - 14, 28, 28); }
+
+void CatalogRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = static_cast<const CatalogRowModel *>(index.model());
+    const CatalogRow *row = model->rowAt(index.row());
+    if (!row)
+        return;
+    const QRect card = option.rect.adjusted(4, 2, -4, -2);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(card, 6, 6);
+    p->fillPath(path, option.state & QStyle::State_MouseOver ? MyColors::bg_gray() : MyColors::bg_white());
+
+    // The picture at the start (on the right), the kind's icon without one.
+    const QRect pic(card.right() - 6 - 48, card.center().y() - 24, 48, 48);
+    const QString file = G::imgDir() + model->picturePrefix() + QString::number(row->id) + QStringLiteral(".jpg");
+    if (!RowPicture::paint(p, pic, file, 8)) {
+        p->setPen(Qt::NoPen);
+        p->setBrush(MyColors::bg_gray());
+        p->drawRoundedRect(pic, 8, 8);
+        MyIcons::paint(model->icon(), *p, QRectF(pic).adjusted(12, 12, -12, -12), MyColors::text_gray());
+    }
+
+    const QRect more = moreRect(option.rect);
+    const int left = more.right() + 8;
+    const QRect lines(left, card.top() + 10, pic.left() - 10 - left, card.height() - 20);
+    Markup::Style base;
+    base.color = MyColors::text_black();
+    base.size = 14;
+    base.weight = 700;
+    MarkupPainter::paint(p, QRect(lines.left(), lines.top(), lines.width(), 22), row->name, base);
+    base.size = 12;
+    base.weight = 400;
+    MarkupPainter::paint(p, QRect(lines.left(), lines.top() + 24, lines.width(), 20), model->priceLine(*row), base);
+    MyIcons::paint(MyIcons::Kind::More, *p, QRectF(more).adjusted(4, 4, -4, -4), MyColors::text_gray());
+    p->restore();
+}
+
+namespace CatalogRows {
+
+namespace {
+
+// Where the click lands decides: the "more" button or the right button open the sheet.
+class RowClicks : public QObject
+{
+public:
+    RowClicks(QListView *view, std::function<void(int)> open, std::function<void(int)> sheet)
+        : QObject(view), m_view(view), m_open(std::move(open)), m_sheet(std::move(sheet))
+    {
+        view->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease)
+            return QObject::eventFilter(watched, event);
+        const auto *e = static_cast<QMouseEvent *>(event);
+        const QPoint at = e->position().toPoint();
+        const QModelIndex i = m_view->indexAt(at);
+        if (!i.isValid())
+            return false;
+        const bool more = e->button() == Qt::RightButton
+                          || (e->button() == Qt::LeftButton && CatalogRowDelegate::moreRect(m_view->visualRect(i)).contains(at));
+        const auto &action = more ? m_sheet : e->button() == Qt::LeftButton ? m_open : std::function<void(int)>();
+        if (action)
+            action(i.row());
+        return false;
+    }
+
+private:
+    QListView *m_view;
+    std::function<void(int)> m_open;
+    std::function<void(int)> m_sheet;
+};
+
+} // namespace
+
+void connect(QListView *view, std::function<void(int row)> open, std::function<void(int row)> sheet)
+{
+    new RowClicks(view, std::move(open), std::move(sheet));
+}
+
+void style(QListView *view)
+{
+    view->setMouseTracking(true);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setStyleSheet(QStringLiteral("QListView{background:%1;border:none;}").arg(MyColors::bg_light().name()));
+}
+
+QWidget *newButton(QWidget *page, const QString &tooltip, const QColor &color, std::function<void()> onClick)
+{
+    auto *b = new QPushButton(page);
+    b->setObjectName(QStringLiteral("newItemButton"));
+    b->setToolTip(tooltip);
+    b->setAccessibleName(tooltip);
+    b->setIcon(MyIcons::icon(MyIcons::Kind::Add, MyColors::textOn(color), 24));
+    b->setIconSize({24, 24});
+    b->setFixedSize(56, 56);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:28px;}").arg(color.name()));
+    QObject::connect(b, &QPushButton::clicked, b, [onClick] {
+        if (onClick)
+            onClick();
+    });
+    return b;
+}
+
+void placeNewButton(QWidget *button)
+{
+    if (!button || !button->parentWidget())
+        return;
+    // The list runs right to left: the floating button sits at the lower left.
+    button->move(16, button->parentWidget()->height() - button->height() - 16);
+    button->raise();
+}
+
+void confirmRemove(const QString &name, std::function<void()> onYes)
+{
+    MyPopup::AlertOptions o;
+    o.desc = QStringLiteral("آیا برای حذف مطمئن هستید؟");
+    o.title_icon = MyIcons::Kind::Delete;
+    o.yes_work = std::move(onYes);
+    MyPopup::dialogAlert(QStringLiteral("حذف ") + u' ' + name, o);
+}
+
+} // namespace CatalogRows

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/MyIcons.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+class QListView;
+
+// The rows of the service and invoice-cost lists: picture (or the kind's icon), the name in
+// bold, "قیمت: " with the price and the currency under it, and a "more" button at the end.
+struct CatalogRow
+{
+    qint64 id = 0;
+    QString name;
+    double price = 0;
+};
+
+class CatalogRowModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    CatalogRowModel(const QString &picturePrefix, MyIcons::Kind icon, QObject *parent = nullptr)
+        : QAbstractListModel(parent), m_prefix(picturePrefix), m_icon(icon)
+    {
+    }
+
+    void setRows(QList<CatalogRow> rows, const QString &currency);
+    const QList<CatalogRow> &rows() const { return m_rows; }
+    const CatalogRow *rowAt(int row) const { return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr; }
+    QString picturePrefix() const { return m_prefix; }
+    MyIcons::Kind icon() const { return m_icon; }
+    // The line under the name.
+    QString priceLine(const CatalogRow &row) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QString m_prefix;
+    MyIcons::Kind m_icon;
+    QString m_currency;
+    QList<CatalogRow> m_rows;
+};
+
+class CatalogRowDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    static constexpr int rowHeight = 64;
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static QRect moreRect(const QRect &row);
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+namespace CatalogRows {
+
+// A click on a row opens it, on its "more" button or with the right button its sheet.
+void connect(QListView *view, std::function<void(int row)> open, std::function<void(int row)> sheet);
+// The list's look on the page's background.
+void style(QListView *view);
+// The round floating "new" button of the lists, in the given colour.
+QWidget *newButton(QWidget *page, const QString &tooltip, const QColor &color, std::function<void()> onClick);
+void placeNewButton(QWidget *button);
+// "حذف" with the name over "آیا برای حذف مطمئن هستید؟"; yes runs onYes.
+void confirmRemove(const QString &name, std::function<void()> onYes);
+
+} // namespace CatalogRows
