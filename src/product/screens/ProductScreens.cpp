@@ -11,6 +11,7 @@
 #include "product/screens/ActivityTransferList.h"
 #include "product/screens/ActivityViewInOut.h"
 #include "product/screens/ActivityViewTransfer.h"
+#include "product/screens/VariantScreens.h"
 #include "product/screens/ActivityAddOrEditAttribute.h"
 #include "product/screens/ActivityAddOrEditCategory.h"
 #include "product/screens/ActivityAddOrEditTag.h"
@@ -25,6 +26,7 @@ namespace ProductScreens {
 void install()
 {
     ProductSelectKinds::install();
+    VariantScreens::install();
     MyTagSelector::setTagEditorFactory([](qint64 id) { return new ActivityAddOrEditTag(id); });
     // Arguments: main_group, sub_group, selectMode, selected_tags (a list of ids). The answer
     // goes to the result handler as a map with the same three keys.
