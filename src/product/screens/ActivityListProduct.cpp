@@ -581,7 +581,7 @@ void ActivityListProduct::openBottomSheet(qint64 productId)
                       ScreenHooks::open(QStringLiteral("ActivityTransferList"), {{Product::ID, productId}}, changed);
                   }});
     if (advanced)
-        items.append({.title = QStringLiteral("تنوعها"), .icon = MyIcons::Kind::ListNumbered, .onClick = [productId, changed] {
+        items.append({.title = QStringLiteral("تنوع‌ها"), .icon = MyIcons::Kind::ListNumbered, .onClick = [productId, changed] {
                           MyBottomSheet::closeShown();
                           ScreenHooks::open(QStringLiteral("ActivitySKUList"), {{Product::ID, productId}}, changed);
                       }});

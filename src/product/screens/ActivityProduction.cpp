@@ -99,8 +99,8 @@ ActivityProduction::ActivityProduction(Callback callback, std::shared_ptr<QList<
     auto *bodyCol = new QVBoxLayout(body);
     bodyCol->setContentsMargins(12, 8, 12, 8);
     if (m_key.isEmpty())
-        bodyCol->addWidget(new MyHelpBox({}, {QStringLiteral("در این قسمت میتوانید مواد اولیه برای تولید محصول نهایی را وارد کنید."),
-                                               QStringLiteral("مقدار و قیمت مواد اولیه در زمان فروش هم قابل تغییر میباشد.")}));
+        bodyCol->addWidget(new MyHelpBox({}, {QStringLiteral("در این قسمت می‌توانید مواد اولیه برای تولید محصول نهایی را وارد کنید."),
+                                               QStringLiteral("مقدار و قیمت مواد اولیه در زمان فروش هم قابل تغییر می‌باشد.")}));
     m_rowsHost = new QWidget;
     m_rowsCol = new QVBoxLayout(m_rowsHost);
     m_rowsCol->setContentsMargins(0, 0, 0, 0);

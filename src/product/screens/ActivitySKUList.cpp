@@ -61,7 +61,7 @@ public:
 } // namespace
 
 ActivitySKUList::ActivitySKUList(qint64 productId, QWidget *parent)
-    : QWidget(parent), m_productId(productId), m_title(QStringLiteral("لیست تنوعهای کالای ") + Product::getName(productId))
+    : QWidget(parent), m_productId(productId), m_title(QStringLiteral("لیست تنوع‌های کالای ") + Product::getName(productId))
 {
     PageLook::prepare(this, QStringLiteral("ActivitySKUList"));
     auto *col = new QVBoxLayout(this);

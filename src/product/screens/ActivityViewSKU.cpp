@@ -137,7 +137,7 @@ void ActivityViewSKU::refresh()
 
     QList<MyTableRow::Ptr> rows;
     const auto line = [&rows](const QString &title, const QString &value) { rows << PageLook::tableLine(title, value); };
-    MyTableRow::Ptr values = PageLook::tableLine(QStringLiteral("ویژگیها"), QString());
+    MyTableRow::Ptr values = PageLook::tableLine(QStringLiteral("ویژگی‌ها"), QString());
     values->value.reset();
     values->valueWidget = CatalogChips::getAttributesAsWidget(m_id);
     rows << values;
@@ -154,7 +154,7 @@ void ActivityViewSKU::refresh()
     line(QStringLiteral("وزن"), Test::bold(Formater::formater(s.WEIGHT)) + QStringLiteral(" گرم "));
     line(QStringLiteral("طول - عرض - ارتفاع"), Test::bold(Formater::formater(s.LENGTH)) + QStringLiteral(" - ")
                                                  + Test::bold(Formater::formater(s.WIDTH)) + QStringLiteral(" - ")
-                                                 + Test::bold(Formater::formater(s.HEIGHT)) + QStringLiteral(" میلیمتر "));
+                                                 + Test::bold(Formater::formater(s.HEIGHT)) + QStringLiteral(" میلی‌متر "));
 
     QList<QWidget *> children{header, group(rows, QStringLiteral("اطلاعات تکمیلی"))};
     if (QWidget *stock = loadInventory())
@@ -242,7 +242,7 @@ QWidget *ActivityViewSKU::loadOnlineShop()
                                 s.IS_ONLINE == 1 ? Test::gold(QStringLiteral("فعال")) : QStringLiteral("غیرفعال"));
     rows << PageLook::tableLine(QStringLiteral("تخفیف آنلاین شاپ"), Test::bold(Formater::formater(s.ONLINE_OFF)) + QStringLiteral(" ٪ "));
     rows << PageLook::tableLine(QStringLiteral("معرفی کالا"), s.ONLINE_INFO);
-    rows << PageLook::tableLine(QStringLiteral("ویژگیهای کالا"), featuresText(s.ONLINE_KEY_VALUE));
+    rows << PageLook::tableLine(QStringLiteral("ویژگی‌های کالا"), featuresText(s.ONLINE_KEY_VALUE));
     return group(rows, QStringLiteral("آنلاین شاپ"));
 }
 

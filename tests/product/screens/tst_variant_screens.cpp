@@ -208,8 +208,8 @@ private slots:
         QVERIFY(valueOf(v, QStringLiteral("موجودی کل")).contains(QStringLiteral(">9<")));
         QVERIFY(valueOf(v, QStringLiteral("موجودی کل")).endsWith(QStringLiteral(" (دست)")));
         QCOMPARE(valueOf(v, QStringLiteral("کد کالا")), QStringLiteral("A-1"));
-        QVERIFY(valueOf(v, QStringLiteral("ویژگیهای کالا")).contains(QStringLiteral("جنس : ")));
-        QVERIFY(valueOf(v, QStringLiteral("ویژگیهای کالا")).contains(QStringLiteral("یقه")));
+        QVERIFY(valueOf(v, QStringLiteral("ویژگی‌های کالا")).contains(QStringLiteral("جنس : ")));
+        QVERIFY(valueOf(v, QStringLiteral("ویژگی‌های کالا")).contains(QStringLiteral("یقه")));
 
         QVERIFY(waitForProfit(v));
         QVERIFY2(valueOf(v, QStringLiteral("سود کل از فروش کالا")).contains(QStringLiteral(">200<")),
@@ -242,7 +242,7 @@ private slots:
         shop(acc.user);
         QPointer<ActivityViewSKU> v = view(302);
         QVERIFY(!v->showsNoAccess());
-        QCOMPARE(valueOf(v, QStringLiteral("ویژگیهای کالا")), QString());
+        QCOMPARE(valueOf(v, QStringLiteral("ویژگی‌های کالا")), QString());
         QPointer<ActivityViewSKU> none = view(999);
         auto *name = none->findChild<MyText *>(QStringLiteral("skuName"));
         QVERIFY(name);
@@ -314,7 +314,7 @@ private slots:
         shop(acc.user);
         Inventory::updateSKUInventory(300, 301);
         QPointer<ActivitySKUList> l = list(300);
-        QCOMPARE(l->title(), QStringLiteral("لیست تنوعهای کالای پیراهن"));
+        QCOMPARE(l->title(), QStringLiteral("لیست تنوع‌های کالای پیراهن"));
         QList<qint64> ids;
         for (const SKU_i &s : l->rows())
             ids << s.ID;
@@ -368,7 +368,7 @@ private slots:
         settle();
         products->openBottomSheet(300);
         settle();
-        const int at = int(sheetTitles().indexOf(QStringLiteral("تنوعها")));
+        const int at = int(sheetTitles().indexOf(QStringLiteral("تنوع‌ها")));
         QVERIFY(at >= 0);
         ScreenHost::clickSheetRow(at);
         auto *l = qobject_cast<ActivitySKUList *>(host.nav->top());
@@ -383,7 +383,7 @@ private slots:
         put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(500)}, {QStringLiteral("name"), QStringLiteral("قند")}});
         products->openBottomSheet(500);
         settle();
-        QVERIFY(!sheetTitles().contains(QStringLiteral("تنوعها")));
+        QVERIFY(!sheetTitles().contains(QStringLiteral("تنوع‌ها")));
         QVERIFY(sheetTitles().contains(QStringLiteral("فرمول ساخت")));
     }
 
