@@ -1,8 +1,11 @@
 #include "stock/ProductHelper.h"
 
+#include "core/Common.h"
 #include "core/Decimal.h"
 #include "core/Formater.h"
 #include "core/Test.h"
+
+#include <cmath>
 
 namespace {
 
@@ -15,6 +18,13 @@ QString number(const Decimal &v, bool bold)
 }
 
 } // namespace
+
+double ProductHelper::getproductInventoryAsDouble(double main, double sub, double zarib)
+{
+    if (zarib > 0 || std::isnan(zarib))
+        return Common::sum2(main, sub / zarib);
+    return main;
+}
 
 QString ProductHelper::getproductInventoryAsString(const QString &unit, const QString &subUnit, double inventory,
                                                    double subInventory, double zarib, bool bold_price)

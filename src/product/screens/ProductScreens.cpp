@@ -16,6 +16,7 @@
 #include "product/screens/ActivityAddOrEditCategory.h"
 #include "product/screens/ActivityAddOrEditTag.h"
 #include "product/screens/ActivitySelectAttributes.h"
+#include "product/screens/ActivitySelectProduct.h"
 #include "product/screens/ActivitySelectProductCategory.h"
 #include "ui/MyTagSelector.h"
 #include "stock/InOut.h"
@@ -27,6 +28,7 @@ void install()
 {
     ProductSelectKinds::install();
     VariantScreens::install();
+    ActivitySelectProduct::install();
     MyTagSelector::setTagEditorFactory([](qint64 id) { return new ActivityAddOrEditTag(id); });
     // Arguments: main_group, sub_group, selectMode, selected_tags (a list of ids). The answer
     // goes to the result handler as a map with the same three keys.
@@ -60,13 +62,14 @@ void install()
                                                             args.value(QStringLiteral("isColor")).toBool()),
                              std::move(onClose));
     });
-    // Arguments: product_id (0 for a new product), copy. The close callback follows the save.
+    // Arguments: product_id (0 for a new product), copy. The close callback follows the save;
+    // before it, the result handler receives the new product's id (0 after an edit).
     ScreenHooks::set(QStringLiteral("ActivityAddOrEditProduct_normal"),
                      [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-                         Common::openActivity(new ActivityAddOrEditProduct_normal(
-                                                  args.value(Product::ID).toLongLong(),
-                                                  args.value(QStringLiteral("copy")).toBool()),
-                                              std::move(onClose));
+                         auto *page = new ActivityAddOrEditProduct_normal(args.value(Product::ID).toLongLong(),
+                                                                          args.value(QStringLiteral("copy")).toBool());
+                         page->onSaved = [args](qint64 newId) { ScreenHooks::giveResult(args, newId); };
+                         Common::openActivity(page, std::move(onClose));
                      });
     // Arguments: in_out_id of a row to edit, or product_id / sku_id with `input` for a new one.
     ScreenHooks::set(QStringLiteral("ActivityAddOrEditInputOutput"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {

@@ -391,14 +391,15 @@ private slots:
         auto *tab = new ActivityListProduct;
         nav->push(tab);
         settle();
-        QCOMPARE(tab->items().size(), 1);
+        QCOMPARE(tab->itemCount(), 1);
         tab->findChild<QPushButton *>(QStringLiteral("newProduct"))->click();
         settle();
         MyPopupDialog *chooser = dialog();
         QVERIFY(chooser);
-        QWidget *row = chooser->findChild<QWidget *>(QStringLiteral("sheetRow"));
-        QVERIFY(row);
-        QTest::mouseClick(row, Qt::LeftButton);
+        auto *normal = chooser->findChild<QPushButton *>(QStringLiteral("popupNo"));
+        QVERIFY(normal);
+        QCOMPARE(normal->text(), QStringLiteral("کالای ساده"));
+        QTest::mouseClick(normal, Qt::LeftButton);
         settle();
         auto *editor = qobject_cast<Editor *>(nav->top());
         QVERIFY(editor);
@@ -409,10 +410,11 @@ private slots:
         editor->save();
         settle();
         QCOMPARE(nav->top(), tab);
-        QCOMPARE(tab->items().size(), 2);
+        QCOMPARE(tab->itemCount(), 2);
         bool shown = false;
-        for (MyText *t : tab->findChildren<MyText *>())
-            shown = shown || t->text().contains(QStringLiteral("4"));
+        for (int i = 0; i < tab->itemCount(); ++i)
+            for (const ProductItemLine &line : tab->itemLines(i))
+                shown = shown || (line.key == QLatin1String("itemStock") && line.text.contains(QStringLiteral("4")));
         QVERIFY(shown);
         shot(tab, QStringLiteral("products_tab_light"));
     }

@@ -17,7 +17,9 @@
 #include "lists/screens/ActivityLists.h"
 #include "schema/screens/ActivityErrorHandelling.h"
 #include "lists/screens/ActivitySelect.h"
+#include "product/screens/ActivityListProduct.h"
 #include "product/screens/ActivitySelectAttributes.h"
+#include "product/screens/ActivitySelectProduct.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/ActivityPassword.h"
 #include "shell/screens/Splash.h"
@@ -28,9 +30,12 @@
 #include "ui/DocInformation.h"
 #include "ui/KitDemoPage.h"
 #include "ui/MyBottomSheet.h"
+#include "ui/MyCrop.h"
 #include "ui/MyPopup.h"
 #include "ui/TablesUi.h"
 
+#include <QBuffer>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -41,6 +46,23 @@
 namespace Gallery {
 
 namespace {
+
+// A photograph-like picture for the image editor.
+QByteArray editorPicture()
+{
+    QImage img(1200, 800, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 1200, 800);
+    g.setColorAt(0, QColor(0x3a, 0x5f, 0xb0));
+    g.setColorAt(1, QColor(0xe0, 0xa0, 0x40));
+    p.fillRect(img.rect(), g);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return bytes;
+}
 
 ActivityMain *openMain(int tab)
 {
@@ -164,6 +186,12 @@ void addProgramScreens()
     add(QStringLiteral("AppDrawer"), [] { openMain(ActivityMain::Counter)->openDrawer(); });
     addPage(QStringLiteral("VersionChangesPage"), [] { return new VersionChangesPage; });
     addPage(QStringLiteral("KitDemoPage"), [] { return new KitDemoPage; });
+    addPage(QStringLiteral("MyCrop"), [] { return new MyCrop({.imageBytes = editorPicture()}); });
+    addPage(QStringLiteral("MyCrop_paint"), [] {
+        auto *editor = new MyCrop({.imageBytes = editorPicture()});
+        editor->openTool(MyCrop::Tool::Paint);
+        return editor;
+    });
     addPage(QStringLiteral("ActivitySelectAttributes"), [] {
         static QList<qint64> chosen{1};
         return new ActivitySelectAttributes({}, chosen);
@@ -197,6 +225,10 @@ void addProgramScreens()
         o.kind = QStringLiteral("person");
         return new ActivitySelect(o);
     });
+    addPage(QStringLiteral("ActivitySelectProduct_multi"), [] {
+        return new ActivitySelectProduct({}, std::make_shared<QStringList>(), true);
+    });
+    add(QStringLiteral("ActivityListProduct.startCreateNewPoroduct"), [] { ActivityListProduct::startCreateNewPoroduct({}); });
     add(QStringLiteral("Calculator"), [] {
         static TextController holder;
         MyPopup::panel(QString(), new Calculator(&holder, [] {}), 320, true);
