@@ -17,6 +17,7 @@
 #include "lists/screens/ActivityLists.h"
 #include "schema/screens/ActivityErrorHandelling.h"
 #include "lists/screens/ActivitySelect.h"
+#include "product/screens/ActivityAddOrEditProduct_advanced.h"
 #include "product/screens/ActivityListProduct.h"
 #include "product/screens/ActivitySelectAttributes.h"
 #include "product/screens/ActivitySelectProduct.h"
@@ -281,6 +282,19 @@ void addProgramScreens()
     });
     addPage(QStringLiteral("DocInformation_removed"), [] {
         return docInformationPage(QStringLiteral("product"), firstId(QStringLiteral("product"), QStringLiteral("remove = 1")));
+    });
+    // The advanced product of the fixture and its variant.
+    const auto advanced = [] { return firstId(QStringLiteral("product"), QStringLiteral("is_advanced_product = 1")); };
+    add(QStringLiteral("ActivityAddOrEditProduct_advanced_edit"), [advanced] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditProduct_advanced"), {{QStringLiteral("product_id"), advanced()}});
+    });
+    add(QStringLiteral("ActivityAddOrEditProduct_advanced_saved"),
+        [advanced] { ActivityAddOrEditProduct_advanced::showSavedDialog(advanced(), QStringLiteral("بلوز")); });
+    add(QStringLiteral("ActivityAddOrEditSKU_edit"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditSKU"), {{QStringLiteral("sku_id"), firstId(QStringLiteral("sku"))}});
+    });
+    add(QStringLiteral("ActivityBulkEdit.openForProductSkus"), [advanced] {
+        ScreenHooks::open(QStringLiteral("ActivityBulkEdit.openForProductSkus"), {{QStringLiteral("product_id"), advanced()}});
     });
     addPage(QStringLiteral("ActivityErrorHandelling_damaged"), [] { return new ActivityErrorHandelling(false); });
     add(QStringLiteral("noIntenet"), [] { MyPopup::noIntenet(); });
