@@ -36,6 +36,12 @@ namespace {
 const QString kTitle = QStringLiteral("اطلاعات تنوع");
 const QString kKind = QStringLiteral("sku");
 
+QList<QFuture<double>> &pendingWorkers()
+{
+    static QList<QFuture<double>> pending;
+    return pending;
+}
+
 // A titled table; the view pairs its sections in rows, so each takes at most half the window.
 QWidget *group(const QList<MyTableRow::Ptr> &rows, const QString &title, QList<QWidget *> below = {})
 {
@@ -108,7 +114,23 @@ void ActivityViewSKU::getBenefit()
                 self->refresh();
         });
     });
-    watcher->setFuture(Benefit::getProductBenefitByThread(m_id, kKind));
+    QFuture<double> future = Benefit::getProductBenefitByThread(m_id, kKind);
+    QList<QFuture<double>> &pending = pendingWorkers();
+    pending.removeIf([](const QFuture<double> &f) { return f.isFinished(); });
+    pending.append(future);
+    watcher->setFuture(future);
+}
+
+void ActivityViewSKU::waitForWorkers()
+{
+    for (QFuture<double> &f : pendingWorkers()) {
+        try {
+            f.waitForFinished();
+        } catch (...) {
+            // a failed computation is over all the same
+        }
+    }
+    pendingWorkers().clear();
 }
 
 void ActivityViewSKU::refresh()

@@ -28,6 +28,8 @@ public:
     static void askRemove(const SKU_i &sku, std::function<void()> onDelete);
 
     void getBenefit();
+    // Waits for the profit computations that views started (an account is not closed under them).
+    static void waitForWorkers();
     void refresh();
     void edit();
 

@@ -8,6 +8,7 @@
 #include "account/Access.h"
 #include "core/G.h"
 #include "core/Login.h"
+#include "core/MyPreferences.h"
 #include "core/ScreenHooks.h"
 #include "core/TextController.h"
 #include "lists/screens/ListsScreens.h"
@@ -64,6 +65,12 @@ void shop(const QString &user)
 
 } // namespace
 
+// Declared after the account: the views' profit workers end before the account closes.
+struct WorkersDone
+{
+    ~WorkersDone() { ActivityViewSKU::waitForWorkers(); }
+};
+
 class tst_VariantScreens : public QObject
 {
     Q_OBJECT
@@ -85,6 +92,8 @@ class tst_VariantScreens : public QObject
     static QPointer<ActivityViewSKU> view(qint64 id)
     {
         QPointer<ActivityViewSKU> v = new ActivityViewSKU(id);
+        // The profit worker runs on its own connection; the test reads on after it has ended.
+        ActivityViewSKU::waitForWorkers();
         Common::openActivity(v);
         settle();
         return v;
@@ -130,6 +139,10 @@ class tst_VariantScreens : public QObject
 private slots:
     void init()
     {
+        // As in the program: the preferences are loaded before any worker starts, so a
+        // worker does not load them again under the screen.
+        if (!MyPreferences::isLoaded())
+            MyPreferences::loadPref(false);
         QVERIFY(host.open(900, 900));
         host.paintThemeBackground();
         host.nav->push(new QWidget);
@@ -168,6 +181,7 @@ private slots:
         QFETCH(int, viewInventory);
         QFETCH(int, viewReportPart);
         TestAccount acc(freshUser(QStringLiteral("vsku_rights")));
+        const WorkersDone workers;
         wire();
         shop(acc.user);
         employee({{QStringLiteral("view_product"), viewProduct}, {QStringLiteral("view_buy_price"), viewBuyPrice},
@@ -191,12 +205,14 @@ private slots:
     void stockFiguresAndProfit()
     {
         TestAccount acc(freshUser(QStringLiteral("vsku_stock")), TestAccount::Create::Schema, 3);
+        const WorkersDone workers;
         wire();
         shop(acc.user);
         QPointer<ActivityViewSKU> v = new ActivityViewSKU(301);
         // Before the worker answers, no loss of -1 is shown.
         QCOMPARE(valueOf(v, QStringLiteral("سود کل از فروش کالا")), QStringLiteral("در حال محاسبه…"));
         QCOMPARE(valueOf(v, QStringLiteral("ضرر کل از فروش کالا")), kAbsent);
+        ActivityViewSKU::waitForWorkers();
         Common::openActivity(v);
         settle();
         QCOMPARE(v->productId(), qint64(300));
@@ -238,6 +254,7 @@ private slots:
     void unreadableFeaturesAndMissingVariant()
     {
         TestAccount acc(freshUser(QStringLiteral("vsku_feat")));
+        const WorkersDone workers;
         wire();
         shop(acc.user);
         QPointer<ActivityViewSKU> v = view(302);
@@ -252,6 +269,7 @@ private slots:
     void sheetRowsAndDelete()
     {
         TestAccount acc(freshUser(QStringLiteral("vsku_del")));
+        const WorkersDone workers;
         wire();
         shop(acc.user);
         QStringList opened;
@@ -310,6 +328,7 @@ private slots:
     void listOrderPlaceholderAndDelete()
     {
         TestAccount acc(freshUser(QStringLiteral("vsku_list")));
+        const WorkersDone workers;
         wire();
         shop(acc.user);
         Inventory::updateSKUInventory(300, 301);
@@ -341,6 +360,7 @@ private slots:
     void listStockLine()
     {
         TestAccount acc(freshUser(QStringLiteral("vsku_line")));
+        const WorkersDone workers;
         wire();
         shop(acc.user);
         put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), qint64(402)}, {QStringLiteral("product_id"), qint64(400)},
@@ -361,6 +381,7 @@ private slots:
     void productSheetListsVariants()
     {
         TestAccount acc(freshUser(QStringLiteral("vsku_entry")));
+        const WorkersDone workers;
         wire();
         shop(acc.user);
         auto *products = new ActivityListProduct({}, {});
@@ -390,6 +411,7 @@ private slots:
     void shots()
     {
         TestAccount acc(freshUser(QStringLiteral("vsku_shots")), TestAccount::Create::Schema, 3);
+        const WorkersDone workers;
         wire();
         shop(acc.user);
         for (int theme : {0, 1}) {
