@@ -113,6 +113,21 @@ bool SKU::isExist(qint64 id)
     return st.step();
 }
 
+QList<SKU_i> SKU::liveVariants(qint64 productId)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT sku_id, name FROM sku WHERE remove = 0 AND product_id = ? ORDER BY id"));
+    st.bind(1, productId);
+    QList<SKU_i> out;
+    while (st.step()) {
+        SKU_i s;
+        s.ID = st.int64(0);
+        s.NAME = st.text(1);
+        s.PRODUCT_ID = productId;
+        out.append(s);
+    }
+    return out;
+}
+
 bool SKU::isSKUExistByCode(const QString &code, qint64 skuId)
 {
     if (skuId < 0)

@@ -12,6 +12,7 @@
 #include "db/LOAD_DB.h"
 #include "db/SearchTable.h"
 #include "product/Product.h"
+#include "product/ProductionForm.h"
 #include "product/ProductCategory.h"
 #include "product/screens/ActivitySelectProductCategory.h"
 #include "product/screens/CatalogChips.h"
@@ -745,6 +746,23 @@ void ActivityListProduct::openBottomSheet(qint64 productId)
     items.append({.title = QStringLiteral("لیست انتقالات کالا"), .icon = MyIcons::Kind::ListNumbered, .onClick = [productId, changed] {
                       MyBottomSheet::closeShown();
                       ScreenHooks::open(QStringLiteral("ActivityTransferList"), {{Product::ID, productId}}, changed);
+                  }});
+    if (advanced)
+        items.append({.title = QStringLiteral("تنوع‌ها"), .icon = MyIcons::Kind::ListNumbered, .onClick = [productId, changed] {
+                          MyBottomSheet::closeShown();
+                          ScreenHooks::open(QStringLiteral("ActivitySKUList"), {{Product::ID, productId}}, changed);
+                      }});
+    // Until invoice lines carry formulas, the product's own stored formula is edited here.
+    items.append({.title = QStringLiteral("فرمول ساخت"), .icon = MyIcons::Kind::Box, .onClick = [productId] {
+                      MyBottomSheet::closeShown();
+                      const QString key = Product::TABLE + QString::number(productId);
+                      if (!ProductionForm::storedFormula(key)) {
+                          MyPopup::message(QStringLiteral("فرمول ساخت"), {.desc = QStringLiteral("فرمول ساخت این کالا قابل خواندن نیست.")});
+                          return;
+                      }
+                      ScreenHooks::open(QStringLiteral("ActivityProduction"),
+                                        {{QStringLiteral("key"), key},
+                                         {QStringLiteral("formula"), Tables::getStringValue(Product::TABLE, Product::FORMULA, productId)}});
                   }});
     if (!advanced) {
         items.append({.title = QStringLiteral("ویرایش"), .onClick = [productId, changed] {

@@ -15,6 +15,7 @@
 #include "product/screens/ActivityViewInOut.h"
 #include "product/screens/ActivityViewTransfer.h"
 #include "product/screens/CatalogItemScreens.h"
+#include "product/screens/VariantScreens.h"
 #include "product/screens/ActivityAddOrEditAttribute.h"
 #include "product/screens/ActivityAddOrEditCategory.h"
 #include "product/screens/ActivityAddOrEditTag.h"
@@ -30,6 +31,7 @@ namespace ProductScreens {
 void install()
 {
     ProductSelectKinds::install();
+    VariantScreens::install();
     ActivitySelectProduct::install();
     CatalogItemScreens::install();
     MyTagSelector::setTagEditorFactory([](qint64 id) { return new ActivityAddOrEditTag(id); });

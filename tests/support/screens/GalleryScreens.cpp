@@ -124,6 +124,30 @@ qint64 sampleTransfer()
     return id;
 }
 
+// An advanced product with two variants, one of them with stock in two stores, made once.
+// The product, then the variant.
+QPair<qint64, qint64> sampleVariant()
+{
+    static const QPair<qint64, qint64> ids = [] {
+        const qint64 shirt = DB::insert(QStringLiteral("product"), {{"name", QStringLiteral("پیراهن")}, {"unit", QStringLiteral("دست")},
+                                                                    {"is_advanced_product", qint64(1)}}, true);
+        const qint64 red = DB::insert(QStringLiteral("sku"), {{"product_id", shirt}, {"name", QStringLiteral("قرمز سایز L")}, {"sku_code", "SH-1"},
+                                                              {"buy_price", "120000"}, {"sell_price", "185000"}, {"is_online", qint64(1)},
+                                                              {"online_key_value", QStringLiteral("[{\"جنس\":\"نخ\"}]")}}, true);
+        DB::insert(QStringLiteral("sku"), {{"product_id", shirt}, {"name", QStringLiteral("آبی سایز M")}}, true);
+        const qint64 branch = DB::insert(QStringLiteral("store"), {{"name", QStringLiteral("انبار فروشگاه")}}, true);
+        DB::insert(QStringLiteral("in_out"), {{"product_id", shirt}, {"sku_id", red}, {"store_id", qint64(1)}, {"input", "12"},
+                                              {"price", "120000"}, {"date_time", QStringLiteral("1405/09/20 - 10:00:00")}}, true);
+        DB::insert(QStringLiteral("in_out"), {{"product_id", shirt}, {"sku_id", red}, {"store_id", branch}, {"input", "4"},
+                                              {"price", "120000"}, {"date_time", QStringLiteral("1405/09/21 - 10:00:00")}}, true);
+        DB::insert(QStringLiteral("in_out"), {{"product_id", shirt}, {"sku_id", red}, {"store_id", qint64(1)}, {"output", "3"},
+                                              {"price", "185000"}, {"date_time", QStringLiteral("1405/09/22 - 10:00:00")}}, true);
+        Inventory::updateSKUInventory(shirt, red);
+        return QPair<qint64, qint64>{shirt, red};
+    }();
+    return ids;
+}
+
 } // namespace
 
 void addProgramScreens()
@@ -242,6 +266,19 @@ void addProgramScreens()
     });
     add(QStringLiteral("ActivityReport"), [] {
         ScreenHooks::open(QStringLiteral("ActivityReport"), {{"service_id", firstId(QStringLiteral("service"))}});
+    });
+    add(QStringLiteral("ActivityViewSKU"), [] { ScreenHooks::open(QStringLiteral("ActivityViewSKU"), {{QStringLiteral("sku_id"), sampleVariant().second}}); });
+    add(QStringLiteral("ActivityViewSKU.openBottomSheet"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityViewSKU.openBottomSheet"), {{QStringLiteral("sku_id"), sampleVariant().second}});
+    });
+    add(QStringLiteral("ActivitySKUList"), [] {
+        ScreenHooks::open(QStringLiteral("ActivitySKUList"), {{QStringLiteral("product_id"), sampleVariant().first}});
+    });
+    add(QStringLiteral("ActivityProduction"), [] {
+        const QString formula = QStringLiteral("[{\"product_id\":%1,\"fee\":-1.0,\"count\":2.0},{\"product_id\":%2,\"sku_id\":%3,\"fee\":150000.0,\"count\":1.5}]")
+                                    .arg(firstId(QStringLiteral("product"))).arg(sampleVariant().first).arg(sampleVariant().second);
+        ScreenHooks::open(QStringLiteral("ActivityProduction"), {{QStringLiteral("key"), QStringLiteral("product%1").arg(firstId(QStringLiteral("product")))},
+                                                                 {QStringLiteral("formula"), formula}});
     });
     add(QStringLiteral("ScreenFallback"), [] { ScreenHooks::open(QStringLiteral("ActivityReport")); });
     add(QStringLiteral("dialogAlert"), [] {
