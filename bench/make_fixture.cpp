@@ -6,6 +6,7 @@
 //                [--mixed-cheques 1] (the invoices' cheques pending, passed or not passed)
 //                [--recent-days N] (a third of the invoices, their cheques and a fifth of the
 //                 persons' birthdays within the last N days)
+//                [--groups N]    (N product groups with three sub-groups each, N tags, on most products)
 
 #include "common/FixtureData.h"
 
@@ -54,6 +55,8 @@ int main(int argc, char **argv)
             o.recentDays = v.toInt(&ok);
         else if (k == QLatin1String("--mixed-cheques"))
             o.mixedChequeStates = v.toInt(&ok) != 0;
+        else if (k == QLatin1String("--groups"))
+            o.groups = v.toInt(&ok);
         else if (k == QLatin1String("--seed"))
             o.seed = v.toUInt(&ok);
         else
@@ -98,6 +101,8 @@ int main(int argc, char **argv)
             std::printf("movements %lld\n", n.movements);
         if (n.fundMovements)
             std::printf("fund_movements %lld\n", n.fundMovements);
+        if (n.groups)
+            std::printf("groups %lld\n", n.groups);
         if (n.walkInPerson)
             std::printf("walk_in_person %lld\n", n.walkInPerson);
         std::printf("fixture_time %.1f ms\n", double(t.nsecsElapsed()) / 1e6);

@@ -334,6 +334,49 @@ Counts write(const Options &o)
         }
     }
 
+    if (o.groups > 0) {
+        // Written last, with a generator of their own, so that every row above stays as it was.
+        QRandomGenerator cat(o.seed ^ 0xca7u);
+        DB::setRandomSource([&cat] { return cat.bounded(quint64(DB::idRange)); });
+        const auto category = [](const QString &name, qint64 type, qint64 parent) {
+            return DB::insert("product_category",
+                              KeyValues{{"name", name}, {"type", type}, {"parent", parent}}, false);
+        };
+        QVector<QPair<qint64, QVector<qint64>>> mains;
+        for (int g = 0; g < o.groups; ++g) {
+            const qint64 main = category(QStringLiteral("گروه ") + QString::number(g + 1), 1, 0);
+            QVector<qint64> subs;
+            for (int k = 0; k < 3; ++k)
+                subs << category(QStringLiteral("زیرگروه ") + QString::number(g + 1) + u'-' + QString::number(k + 1), 2, main);
+            mains.append({main, subs});
+        }
+        QVector<qint64> tags;
+        for (int t = 0; t < o.groups; ++t)
+            tags << category(QStringLiteral("برچسب ") + QString::number(t + 1), 3, 0);
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("UPDATE product SET main_group = ?, sub_group = ?, tags = ? WHERE product_id = ?"));
+        QVector<qint64> products;
+        {
+            SqlStatement ids = DB::db().prepare(QStringLiteral("SELECT product_id FROM product ORDER BY id"));
+            while (ids.step())
+                products << ids.int64(0);
+        }
+        for (qint64 product : products) {
+            // A fifth without a group; most with one or two tags.
+            const int g = int(cat.bounded(quint32(mains.size() + mains.size() / 4 + 1)));
+            const bool grouped = g < mains.size();
+            const qint64 main = grouped ? mains[g].first : 0;
+            const qint64 sub = grouped && cat.bounded(2u) ? mains[g].second[int(cat.bounded(3u))] : 0;
+            QString tagText;
+            for (int t = 0, count = int(cat.bounded(3u)); t < count; ++t)
+                tagText += QString::number(tags[int(cat.bounded(quint32(tags.size())))]) + u'#';
+            st.bind(1, main).bind(2, sub).bind(3, tagText).bind(4, product);
+            st.exec();
+            st.reset();
+        }
+        n.groups = mains.size();
+    }
+
     unit.commit();
     DB::setRandomSource({});
     return n;

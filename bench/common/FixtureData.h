@@ -39,6 +39,9 @@ struct Options
     // its cheques fall due within them too, and every fifth person has a birthday in them.
     // 0 leaves every date in 1402, as before.
     int recentDays = 0;
+    // Main groups of products, each with three sub-groups, and as many tags; most products get
+    // a group (some a sub-group too) and up to two tags. 0 leaves the products without.
+    int groups = 0;
     quint32 seed = 1;
 };
 
@@ -49,6 +52,7 @@ struct Counts
     qint64 movements = 0;
     qint64 fundMovements = 0;
     qint64 walkInPerson = 0; // 0 without --walk-in
+    qint64 groups = 0;
 };
 
 // Fills the open account database (tables already created) in one unit of work.

@@ -49,7 +49,7 @@ void install(MainWindow *window)
         return new ActivityCounter(ctx);
     });
     ActivityMain::setTabFactory(ActivityMain::Products, [](const MainTabContext &ctx) -> QWidget * {
-        return new ActivityListProduct(ctx.refresh, ctx.openDrawer);
+        return ActivityListProduct::mainTab(ctx.refresh, ctx.openDrawerWith);
     });
     ActivityMain::setTabFactory(ActivityMain::Persons, [](const MainTabContext &ctx) {
         return PersonScreens::personsTab(ctx.refresh, ctx.birthdays);

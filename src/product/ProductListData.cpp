@@ -150,6 +150,12 @@ void ProductListData::loadData()
             }
         }
     }
+    m_categories.clear();
+    {
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT product_category_id, name, emoji FROM product_category"));
+        while (st.step())
+            m_categories.insert(Test::tInt(st.text(0)), {st.text(1), st.text(2)});
+    }
     QHash<qint64, QPair<qint64, QString>> expiries;
     if (m_order == 5)
         expiries = earliestExpiries();

@@ -73,6 +73,10 @@ public:
     static double totalStock(double main, double sub, double zarib);
     bool maySeeStock(const Product_i &p) const;
 
+    // The names and emojis of the groups and tags, read with each load for the items' chips.
+    QString categoryName(qint64 id) const { return m_categories.value(id).first; }
+    QString categoryEmoji(qint64 id) const { return m_categories.value(id).second; }
+
     // The display preferences of the items.
     static bool showSetting(const QString &suffix);
     static void setShowSetting(const QString &suffix, bool on);
@@ -93,6 +97,7 @@ private:
     QList<Product_i> m_shown;
     QList<qint64> m_pinned;
     QHash<qint64, PriceRange> m_ranges;
+    QHash<qint64, QPair<QString, QString>> m_categories;
     QString m_stockSeen;
 };
 

@@ -113,6 +113,34 @@ private slots:
         }
     }
 
+    // The store filter shows only stock the employee may see: at 0 it is ignored, at 1 it lists
+    // only the user's own products.
+    void storeFilterByStockRight_data()
+    {
+        QTest::addColumn<int>("stock");
+        QTest::addColumn<QList<qint64>>("ids");
+        QTest::newRow("all") << 2 << QList<qint64>{4, 3, 2};
+        QTest::newRow("own") << 1 << QList<qint64>{4, 3};
+        QTest::newRow("none: ignored") << 0 << QList<qint64>{4, 3, 2, 1};
+    }
+    void storeFilterByStockRight()
+    {
+        QFETCH(int, stock);
+        QFETCH(QList<qint64>, ids);
+        TestAccount account(QStringLiteral("l_store_") + QString::number(stock));
+        fixture(account.user);
+        Login::setLogAsMarketer(true);
+        Access::setValue(QStringLiteral("view_product"), 2);
+        Access::setValue(QStringLiteral("view_inventory"), stock);
+        ProductListData d;
+        d.loadData();
+        ProductListFilters::selected_store = 2;
+        QCOMPARE(shown(d), ids);
+        if (stock == 0)
+            for (const Product_i &p : d.shownList())
+                QCOMPARE(p.TOTAL_STOCK, 0.0);
+    }
+
     void orders_data()
     {
         QTest::addColumn<int>("code");

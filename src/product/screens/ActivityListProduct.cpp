@@ -3,14 +3,19 @@
 #include "account/Access.h"
 #include "core/Formater.h"
 #include "core/G.h"
+#include "core/Login.h"
+#include "core/MyIcons.h"
 #include "core/MyColors.h"
 #include "core/ScreenHooks.h"
+#include "core/SyncHooks.h"
 #include "core/Test.h"
+#include "db/LOAD_DB.h"
 #include "db/SearchTable.h"
 #include "product/Product.h"
 #include "product/ProductCategory.h"
 #include "product/screens/ActivitySelectProductCategory.h"
 #include "product/screens/CatalogChips.h"
+#include "product/screens/ProductRowDelegate.h"
 #include "stock/Store.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
@@ -18,18 +23,25 @@
 #include "ui/MyBottomSheet.h"
 #include "ui/MyBtn.h"
 #include "ui/MyCheckBox.h"
-#include "ui/MyImageView.h"
+#include "ui/MyList.h"
 #include "ui/MyPopup.h"
 #include "ui/MyTag.h"
 #include "ui/MyText.h"
+#include "ui/PullToRefresh.h"
 
-#include <QGridLayout>
-#include <QLineEdit>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QScrollArea>
+#include <QProgressBar>
+#include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -42,64 +54,50 @@ const QList<QPair<int, QString>> kOrders = {
     {10, QStringLiteral("آخرین ویرایش")},
 };
 
-// One product row or tile: a tap opens it (or toggles it while selecting), a long press or a
-// right click acts on it.
-class ProductItem : public QFrame
-{
-public:
-    std::function<void()> onTap, onLongPress, onMenu;
-
-    explicit ProductItem(QWidget *parent = nullptr) : QFrame(parent)
-    {
-        setObjectName(QStringLiteral("productItem"));
-        setCursor(Qt::PointingHandCursor);
-        m_long.setSingleShot(true);
-        m_long.setInterval(500);
-        QObject::connect(&m_long, &QTimer::timeout, this, [this] {
-            m_longFired = true;
-            if (onLongPress)
-                onLongPress();
-        });
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent *e) override
-    {
-        m_longFired = false;
-        if (e->button() == Qt::LeftButton)
-            m_long.start();
-    }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        m_long.stop();
-        if (e->button() == Qt::RightButton) {
-            if (onMenu)
-                onMenu();
-        } else if (!m_longFired && rect().contains(e->position().toPoint()) && onTap) {
-            onTap();
-        }
-    }
-
-private:
-    QTimer m_long;
-    bool m_longFired = false;
-};
-
-QToolButton *barButton(const QString &glyph, const QString &tip, QWidget *parent)
+QToolButton *barButton(MyIcons::Kind kind, const QString &tip, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
-    b->setText(glyph);
+    b->setIcon(MyIcons::icon(kind, MyColors::text_always_white(), 20));
+    b->setIconSize({20, 20});
     b->setToolTip(tip);
     b->setAutoRaise(true);
-    b->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 16px; }"));
     return b;
 }
+
+constexpr int kGridCell = 160;
+constexpr int kWide = 945;
 
 } // namespace
 
 ActivityListProduct::ActivityListProduct(std::function<void()> refresh, std::function<void(QWidget *)> openDrawer,
                                          QWidget *parent)
     : QWidget(parent), m_refresh(std::move(refresh))
+{
+    QPointer<ActivityListProduct> self(this);
+    build(openDrawer ? std::function<void()>([self, openDrawer] { if (self) openDrawer(self); }) : std::function<void()>());
+}
+
+ActivityListProduct *ActivityListProduct::mainTab(std::function<void()> refresh, OpenSideMenu openSideMenu)
+{
+    return new ActivityListProduct(MainTabTag{}, std::move(refresh), std::move(openSideMenu));
+}
+
+ActivityListProduct::ActivityListProduct(MainTabTag, std::function<void()> refresh, OpenSideMenu openSideMenu)
+    : m_refresh(std::move(refresh))
+{
+    QPointer<ActivityListProduct> self(this);
+    std::function<void()> side;
+    if (openSideMenu)
+        side = [self, open = std::move(openSideMenu)] {
+            open([self] {
+                if (self)
+                    self->onSideMenuChanged();
+            });
+        };
+    build(side);
+}
+
+void ActivityListProduct::build(std::function<void()> openSideMenu)
 {
     setObjectName(QStringLiteral("ActivityListProduct"));
     setLayoutDirection(Qt::RightToLeft);
@@ -116,18 +114,26 @@ ActivityListProduct::ActivityListProduct(std::function<void()> refresh, std::fun
     bar.hintText = QStringLiteral("جستجو در کالاها");
     bar.className = QStringLiteral("ActivityListProduct");
     bar.mChange = [self] { if (self) self->m_search.start(); };
-    if (openDrawer)
-        bar.openSideMenu = [self, openDrawer] { if (self) openDrawer(self); };
-    auto *sort = barButton(QStringLiteral("⇅"), QStringLiteral("مرتب سازی"), this);
+    bar.openSideMenu = std::move(openSideMenu);
+    // The stock alerts' button: shown by the alert count when there is a low or expiring stock.
+    // It sits in a holder of its own: the bar shows and hides its buttons with the search.
+    auto *alertSlot = new QWidget(this);
+    auto *alertRow = new QHBoxLayout(alertSlot);
+    alertRow->setContentsMargins(0, 0, 0, 0);
+    m_alert = barButton(MyIcons::Kind::Warning, QString(), alertSlot);
+    m_alert->setObjectName(QStringLiteral("alertButton"));
+    alertRow->addWidget(m_alert);
+    m_alert->hide();
+    auto *sort = barButton(MyIcons::Kind::SortArrows, QStringLiteral("مرتب سازی"), this);
     sort->setObjectName(QStringLiteral("sortButton"));
     connect(sort, &QToolButton::clicked, this, [this] { sortMenu(); });
-    auto *funnel = barButton(QStringLiteral("⏷"), QStringLiteral("فیلتر"), this);
+    auto *funnel = barButton(MyIcons::Kind::Filter, QStringLiteral("فیلتر"), this);
     funnel->setObjectName(QStringLiteral("filterButton"));
     connect(funnel, &QToolButton::clicked, this, [this] { filterMenu(); });
-    auto *more = barButton(QStringLiteral("⋮"), QStringLiteral("بیشتر"), this);
+    auto *more = barButton(MyIcons::Kind::More, QStringLiteral("بیشتر"), this);
     more->setObjectName(QStringLiteral("moreButton"));
     connect(more, &QToolButton::clicked, this, [this] { toolsMenu(); });
-    bar.btns = {sort, funnel, more};
+    bar.btns = {alertSlot, sort, funnel, more};
     m_bar = new MyAppBar(bar, this);
     // The tab's bar is painted in the primary colour with white text, as the other tabs'.
     m_bar->setAutoFillBackground(true);
@@ -143,9 +149,20 @@ ActivityListProduct::ActivityListProduct(std::function<void()> refresh, std::fun
     m_search.setInterval(200);
     connect(&m_search, &QTimer::timeout, this, [this] { filter(); });
 
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    auto *products = new QVBoxLayout;
+    products->setSpacing(0);
+    m_refreshBar = PullToRefresh::indicator(this);
+    products->addWidget(m_refreshBar);
+
     m_countBar = new QWidget(this);
     auto *count = new QHBoxLayout(m_countBar);
     count->setContentsMargins(16, 4, 16, 4);
+    auto *arrow = new QLabel(m_countBar);
+    arrow->setPixmap(MyIcons::icon(MyIcons::Kind::ArrowBack, MyColors::text_gray(), 12).pixmap(12, 12));
+    count->addWidget(arrow);
     m_count = new MyText({}, {.size = 13});
     m_count->setObjectName(QStringLiteral("countText"));
     count->addWidget(m_count, 1);
@@ -153,36 +170,63 @@ ActivityListProduct::ActivityListProduct(std::function<void()> refresh, std::fun
     m_mode->setObjectName(QStringLiteral("modeSwitch"));
     m_mode->setToolTip(QStringLiteral("تغییر حالت نمایش"));
     m_mode->setAutoRaise(true);
+    m_mode->setIconSize({20, 20});
     connect(m_mode, &QToolButton::clicked, this, [this] {
         ProductListData::setDisplayMode(ProductListData::displayMode() == QLatin1String("1") ? QStringLiteral("0")
                                                                                               : QStringLiteral("1"));
         repaintList();
     });
     count->addWidget(m_mode);
-    col->addWidget(m_countBar);
+    products->addWidget(m_countBar);
 
     m_filterBar = new QWidget(this);
     m_filterBar->setObjectName(QStringLiteral("filterBar"));
     new FlowLayout(m_filterBar, 4, 4);
-    col->addWidget(m_filterBar);
+    products->addWidget(m_filterBar);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_listHost = new QWidget;
-    auto *hostCol = new QVBoxLayout(m_listHost);
-    hostCol->setContentsMargins(8, 8, 8, 80);
-    m_grid = new QGridLayout;
-    m_grid->setSpacing(6);
-    hostCol->addLayout(m_grid);
-    hostCol->addStretch();
-    scroll->setWidget(m_listHost);
-    col->addWidget(scroll, 1);
+    m_toolbarHost = new QWidget(this);
+    m_toolbarHost->setObjectName(QStringLiteral("selectionToolbarHost"));
+    new QHBoxLayout(m_toolbarHost);
+    m_toolbarHost->layout()->setContentsMargins(0, 0, 0, 0);
+    m_toolbarHost->hide();
+    products->addWidget(m_toolbarHost);
+
+    m_model = new ProductRowModel(this, this);
+    m_list = new MyList(m_model, new ProductRowDelegate(this), {});
+    QListView *list = m_list->view();
+    list->setObjectName(QStringLiteral("productsView"));
+    list->setStyleSheet(QStringLiteral("QListView{background:%1;border:none;}").arg(MyColors::bg_light().name()));
+    list->setSpacing(0);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QListView::customContextMenuRequested, this, [this](const QPoint &at) { menuAt(at); });
+    m_longPress.setSingleShot(true);
+    m_longPress.setInterval(500);
+    connect(&m_longPress, &QTimer::timeout, this, [this] {
+        m_longDone = true;
+        longPressAt(m_pressAt);
+    });
+    list->viewport()->installEventFilter(this);
+    m_stack = new QStackedLayout;
+    m_stack->addWidget(m_list);
+    m_empty = Common::emptyUi();
+    m_stack->addWidget(m_empty);
+    PullToRefresh::watch(list, [self] { if (self) self->pullToRefresh(); });
+    PullToRefresh::watch(m_empty, [self] { if (self) self->pullToRefresh(); });
+    products->addLayout(m_stack, 1);
+    body->addLayout(products, 1);
+
+    m_sideHost = new QWidget(this);
+    m_sideHost->setObjectName(QStringLiteral("sidePanelHost"));
+    new QHBoxLayout(m_sideHost);
+    m_sideHost->layout()->setContentsMargins(0, 0, 0, 0);
+    m_sideHost->hide();
+    body->addWidget(m_sideHost);
+    col->addLayout(body, 1);
 
     auto *add = new MyBtn([self] {
         if (self)
             startCreateNewPoroduct([self](qint64) { if (self) self->loadData(); });
-    }, QStringLiteral("کالای جدید"), {.type = 1}, this);
+    }, QStringLiteral("کالای جدید"), {.icon = MyIcons::Kind::Add, .type = 1}, this);
     add->setObjectName(QStringLiteral("newProduct"));
     add->setToolTip(QStringLiteral("کالای جدید"));
     auto *fab = new QHBoxLayout;
@@ -192,7 +236,19 @@ ActivityListProduct::ActivityListProduct(std::function<void()> refresh, std::fun
     col->addLayout(fab);
 
     loadData();
+    // Products may have changed on the server: one run at start, and a new load when it
+    // brought new data.
+    Sync::start([self](bool newData) {
+        if (self && newData)
+            self->loadData();
+    });
 }
+
+QListView *ActivityListProduct::view() const { return m_list ? m_list->view() : nullptr; }
+
+int ActivityListProduct::itemCount() const { return m_model ? m_model->rowCount() : 0; }
+
+bool ActivityListProduct::showsEmpty() const { return m_stack && m_stack->currentWidget() == m_empty; }
 
 void ActivityListProduct::loadData()
 {
@@ -207,13 +263,42 @@ void ActivityListProduct::filter()
     repaintList();
 }
 
+void ActivityListProduct::pullToRefresh()
+{
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
+    m_refreshBar->show();
+    QPointer<ActivityListProduct> self(this);
+    Sync::start([self](bool) {
+        if (!self)
+            return;
+        self->m_refreshing = false;
+        self->m_refreshBar->hide();
+        self->loadData();
+    });
+}
+
+void ActivityListProduct::onSideMenuChanged()
+{
+    try {
+        LOAD_DB::db();
+    } catch (const std::exception &e) {
+        qWarning() << "opening the account's database failed:" << e.what();
+        return;
+    }
+    loadData();
+}
+
 void ActivityListProduct::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const int w = width();
-    const int cols = (w > 945 && ProductListData::displayMode() == QLatin1String("1")) ? std::max(2, w / 600) : 0;
+    const int cols = (w > kWide && ProductListData::displayMode() == QLatin1String("1")) ? std::max(2, w / 600) : 0;
     if (cols != m_columns)
         repaintList();
+    else if (m_columns > 0 && m_list)
+        m_list->view()->setGridSize(cellSize(m_list->view()->viewport()->width()));
 }
 
 void ActivityListProduct::showEvent(QShowEvent *event)
@@ -221,128 +306,181 @@ void ActivityListProduct::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // Back on the tab: a movement saved or removed from a screen it did not open (the
     // post-save dialog's view) changed the stock it shows.
-    if (m_grid && m_data.stockChanged())
+    if (m_list && m_data.stockChanged())
         loadData();
+}
+
+QSize ActivityListProduct::cellSize(int viewWidth) const
+{
+    // A hair narrower than the share: the view wraps a row that is exactly full.
+    if (m_columns > 0)
+        return {std::max(1, (viewWidth - 2) / m_columns), kGridCell};
+    // Every row one height: the lines the display settings show.
+    int h = 14 + ProductRowDelegate::nameLineHeight;
+    if (m_look.chipLine)
+        h += ProductRowDelegate::chipLineHeight;
+    h += ProductRowDelegate::smallLineHeight
+       * (int(m_look.inventory) + int(m_look.buy) + int(m_look.sell) + int(m_look.sell2) + int(m_data.order() == 5));
+    return {std::max(1, viewWidth), std::max(h, 72)};
 }
 
 void ActivityListProduct::repaintList()
 {
-    if (!m_grid)
+    if (!m_list)
         return;
+    m_look.category = ProductListData::showSetting(QStringLiteral("_show_product_category"));
+    m_look.inventory = ProductListData::showSetting(QStringLiteral("_show_product_inventory"));
+    m_look.buy = ProductListData::showSetting(QStringLiteral("_show_product_buy_price"));
+    m_look.sell = ProductListData::showSetting(QStringLiteral("_show_product_sell_price"));
+    m_look.sell2 = ProductListData::showSetting(QStringLiteral("_show_product_sell_price_2"));
+    m_look.grid = ProductListData::displayMode() == QLatin1String("1");
+    m_buyRight = Access::getValue(QStringLiteral("view_buy_price"));
+    m_currency = u' ' + G::currency();
+
     const int w = width();
-    m_columns = (w > 945 && ProductListData::displayMode() == QLatin1String("1")) ? std::max(2, w / 600) : 0;
-    for (QWidget *i : m_items)
-        i->deleteLater();
-    m_items.clear();
-    while (QLayoutItem *it = m_grid->takeAt(0)) {
-        if (QWidget *wdg = it->widget())
-            wdg->deleteLater();
-        delete it;
-    }
+    m_columns = (w > kWide && m_look.grid) ? std::max(2, w / 600) : 0;
     const QList<Product_i> &shown = m_data.shownList();
+    m_look.chipLine = m_look.category && std::any_of(shown.begin(), shown.end(), [](const Product_i &p) {
+        return p.MAIN_GROUP != 0 || !p.TAGS.isEmpty();
+    });
     m_countBar->setVisible(!shown.isEmpty());
     m_count->setText(QStringLiteral("تعداد کالاها: # نوع").replace(u'#', Test::bold(Formater::formater(shown.size()))));
-    m_mode->setVisible(w > 945);
-    m_mode->setText(ProductListData::displayMode() == QLatin1String("1") ? QStringLiteral("▦") : QStringLiteral("☰"));
-    if (shown.isEmpty()) {
-        m_grid->addWidget(Common::emptyUi(), 0, 0);
-        return;
+    m_mode->setVisible(w > kWide);
+    m_mode->setIcon(MyIcons::icon(m_look.grid ? MyIcons::Kind::GridView : MyIcons::Kind::ListView, MyColors::text_black(), 20));
+
+    QListView *list = m_list->view();
+    if (m_columns > 0) {
+        list->setFlow(QListView::LeftToRight);
+        list->setWrapping(true);
+        list->setResizeMode(QListView::Adjust);
+        list->setGridSize(cellSize(list->viewport()->width()));
+    } else {
+        list->setFlow(QListView::TopToBottom);
+        list->setWrapping(false);
+        list->setResizeMode(QListView::Adjust);
+        list->setGridSize(QSize());
     }
-    const int cols = std::max(1, m_columns);
-    for (int i = 0; i < shown.size(); ++i) {
-        QWidget *cell = item(shown[i]);
-        if (m_columns > 0)
-            cell->setFixedHeight(160);
-        m_items.append(cell);
-        m_grid->addWidget(cell, i / cols, i % cols);
-    }
+    m_model->reset();
+    m_stack->setCurrentWidget(shown.isEmpty() ? m_empty : static_cast<QWidget *>(m_list));
 }
 
-QWidget *ActivityListProduct::item(const Product_i &p)
+QList<ProductItemLine> ActivityListProduct::itemLines(int shownIndex) const
 {
-    auto *w = new ProductItem(m_listHost);
-    const bool selected = m_selected.contains(p.ID);
-    w->setStyleSheet(QStringLiteral("#productItem { background: %1; border-radius: 10px; }")
-                         .arg((selected ? MyColors::hint() : MyColors::bg_white()).name()));
-    auto *row = new QHBoxLayout(w);
-    row->setContentsMargins(8, 6, 8, 6);
-    const QString dir = G::imgDir();
-    auto *pic = new MyImageView(dir.isEmpty() ? QStringLiteral("f") : dir + QStringLiteral("product_%1.jpg").arg(p.ID),
-                                {.icon = MyIcons::Kind::Cart, .size = 50});
-    auto *picCol = new QVBoxLayout;
-    picCol->addWidget(pic);
-    if (isSelectionMode() || m_data.isPinned(p.ID)) {
-        auto *marker = new QLabel(isSelectionMode() ? (selected ? QStringLiteral("●") : QStringLiteral("○")) : QStringLiteral("📌"));
-        marker->setObjectName(isSelectionMode() ? QStringLiteral("selectMarker") : QStringLiteral("pinMarker"));
-        marker->setAccessibleName(QStringLiteral("انتخاب کالا"));
-        picCol->addWidget(marker, 0, Qt::AlignHCenter);
-    }
-    picCol->addStretch();
-    row->addLayout(picCol);
+    const QList<Product_i> &shown = m_data.shownList();
+    if (shownIndex < 0 || shownIndex >= shown.size())
+        return {};
+    return itemLines(shown.at(shownIndex));
+}
 
-    auto *lines = new QVBoxLayout;
-    lines->setSpacing(2);
-    if (ProductListData::showSetting(QStringLiteral("_show_product_category"))) {
-        QWidget *group = CatalogChips::getGroupWidget(p.MAIN_GROUP, p.SUB_GROUP, {.group_clickable = true});
-        QWidget *tags = CatalogChips::getTagsWidget(p.TAGS, {.clickable = true});
-        if (group || tags) {
-            auto *host = new QWidget;
-            auto *flow = new FlowLayout(host, 4, 4);
-            if (group)
-                flow->addWidget(group);
-            if (tags)
-                flow->addWidget(tags);
-            lines->addWidget(host);
+QList<ProductItemLine> ActivityListProduct::itemLines(const Product_i &p) const
+{
+    QList<ProductItemLine> lines;
+    lines.append({QStringLiteral("itemName"), ProductListTexts::highlighted(p.NAME, m_data.lastSearch())});
+    if (m_look.inventory && m_data.maySeeStock(p))
+        lines.append({QStringLiteral("itemStock"), ProductListTexts::stock(p)});
+    const ProductListData::PriceRange r = m_data.priceRange(p.ID);
+    const auto price = [&](int i, double normal, const QString &label) {
+        return p.IS_ADVANCED_PRODUCT ? ProductListTexts::price(label, r.min[i], r.max[i])
+                                     : label + Formater::formaterBold(normal) + m_currency;
+    };
+    // The buy price at "own records" only for the products the user inserted.
+    const bool buyDenied = Login::isLogAsMarketer()
+                        && (m_buyRight == 0 || (m_buyRight == 1 && p.INSERT_BY_USER != Login::getLoginUserName()));
+    if (m_look.buy && !buyDenied)
+        lines.append({QStringLiteral("itemBuyPrice"), price(0, p.BUY_PRICE, QStringLiteral("قیمت خرید: "))});
+    if (m_look.sell)
+        lines.append({QStringLiteral("itemSellPrice"), price(1, p.SELL_PRICE, QStringLiteral("قیمت فروش: "))});
+    if (m_look.sell2)
+        lines.append({QStringLiteral("itemSellPrice2"), price(2, p.SELL_PRICE2, QStringLiteral("قیمت فروش دوم: "))});
+    if (m_data.order() == 5 && !p.EXPIRE_TEXT.isEmpty())
+        lines.append({QStringLiteral("itemExpiry"), p.EXPIRE_TEXT});
+    return lines;
+}
+
+bool ActivityListProduct::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_list || watched != m_list->view()->viewport())
+        return QWidget::eventFilter(watched, event);
+    // A tap opens (or toggles while selecting), a press held for half a second selects.
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (e->button() == Qt::LeftButton) {
+            m_pressAt = e->position().toPoint();
+            m_pressedRow = rowAt(m_pressAt);
+            m_longDone = false;
+            if (m_pressedRow >= 0)
+                m_longPress.start();
+        }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (e->button() == Qt::LeftButton) {
+            m_longPress.stop();
+            const QPoint at = e->position().toPoint();
+            if (!m_longDone && m_pressedRow >= 0 && rowAt(at) == m_pressedRow)
+                QMetaObject::invokeMethod(this, [this, at] { tapAt(at); }, Qt::QueuedConnection);
+            m_pressedRow = -1;
         }
     }
-    auto *name = new MyText(ProductListTexts::highlighted(p.NAME, m_data.lastSearch()), {.bold = true});
-    name->setObjectName(QStringLiteral("itemName"));
-    lines->addWidget(name);
-    const auto small = [&](const QString &text, const char *object) {
-        auto *t = new MyText(text, {.size = 12});
-        t->setObjectName(QString::fromLatin1(object));
-        lines->addWidget(t);
-    };
-    if (ProductListData::showSetting(QStringLiteral("_show_product_inventory")) && m_data.maySeeStock(p)
-        && !Access::isDeny(QStringLiteral("view_inventory"), p.ID))
-        small(ProductListTexts::stock(p), "itemStock");
-    const ProductListData::PriceRange r = m_data.priceRange(p.ID);
-    const auto price = [&](int i, double normal, const QString &label, const char *object) {
-        small(p.IS_ADVANCED_PRODUCT ? ProductListTexts::price(label, r.min[i], r.max[i])
-                                    : label + Formater::formaterBold(normal) + u' ' + G::currency(),
-              object);
-    };
-    if (ProductListData::showSetting(QStringLiteral("_show_product_buy_price"))
-        && !Access::isDeny(QStringLiteral("view_buy_price"), p.ID))
-        price(0, p.BUY_PRICE, QStringLiteral("قیمت خرید: "), "itemBuyPrice");
-    if (ProductListData::showSetting(QStringLiteral("_show_product_sell_price")))
-        price(1, p.SELL_PRICE, QStringLiteral("قیمت فروش: "), "itemSellPrice");
-    if (ProductListData::showSetting(QStringLiteral("_show_product_sell_price_2")))
-        price(2, p.SELL_PRICE2, QStringLiteral("قیمت فروش دوم: "), "itemSellPrice2");
-    if (m_data.order() == 5 && !p.EXPIRE_TEXT.isEmpty())
-        small(p.EXPIRE_TEXT, "itemExpiry");
-    lines->addStretch();
-    row->addLayout(lines, 1);
+    return QWidget::eventFilter(watched, event);
+}
 
-    auto *more = new QToolButton(w);
-    more->setObjectName(QStringLiteral("itemMore"));
-    more->setText(QStringLiteral("⋮"));
-    more->setAutoRaise(true);
-    const qint64 id = p.ID;
-    QPointer<ActivityListProduct> self(this);
-    connect(more, &QToolButton::clicked, this, [self, id] { if (self) self->openBottomSheet(id); });
-    row->addWidget(more, 0, Qt::AlignTop);
-    w->onTap = [self, id] {
-        if (!self)
-            return;
-        if (self->isSelectionMode())
-            self->toggleSelection(id);
-        else
-            self->openProduct(id);
-    };
-    w->onLongPress = [self, id] { if (self) self->toggleSelection(id); };
-    w->onMenu = [self, id] { if (self) self->openBottomSheet(id); };
-    return w;
+int ActivityListProduct::rowAt(const QPoint &viewportPos) const
+{
+    if (!m_list)
+        return -1;
+    const QModelIndex i = m_list->view()->indexAt(viewportPos);
+    return i.isValid() && i.row() < m_data.shownList().size() ? i.row() : -1;
+}
+
+void ActivityListProduct::tapAt(const QPoint &viewportPos)
+{
+    const int row = rowAt(viewportPos);
+    if (row < 0)
+        return;
+    const Product_i p = m_data.shownList().at(row);
+    const QRect cell = m_list->view()->visualRect(m_model->index(row));
+    if (ProductRowDelegate::more(cell).contains(viewportPos)) {
+        openBottomSheet(p.ID);
+        return;
+    }
+    if (isSelectionMode()) {
+        toggleSelection(p.ID);
+        return;
+    }
+    // The group and tag chips filter the tab.
+    for (const ProductRowDelegate::Chip &c : ProductRowDelegate::chips(this, p, cell, m_list->view()->font())) {
+        if (!c.rect.contains(viewportPos))
+            continue;
+        if (c.kind == ProductRowDelegate::Chip::Tag) {
+            Fl::selected_main_group = 0;
+            Fl::selected_sub_group = 0;
+            Fl::selected_tags = {c.id};
+        } else if (c.kind == ProductRowDelegate::Chip::MainGroup) {
+            Fl::selected_main_group = c.id;
+            Fl::selected_sub_group = 0;
+        } else {
+            Fl::selected_main_group = p.MAIN_GROUP;
+            Fl::selected_sub_group = c.id;
+            Fl::selected_tags.clear();
+        }
+        filter();
+        return;
+    }
+    openProduct(p.ID);
+}
+
+void ActivityListProduct::longPressAt(const QPoint &viewportPos)
+{
+    const int row = rowAt(viewportPos);
+    if (row >= 0)
+        toggleSelection(m_data.shownList().at(row).ID);
+}
+
+void ActivityListProduct::menuAt(const QPoint &viewportPos)
+{
+    const int row = rowAt(viewportPos);
+    if (row >= 0)
+        openBottomSheet(m_data.shownList().at(row).ID);
 }
 
 void ActivityListProduct::rebuildFilterBar()
@@ -474,7 +612,13 @@ void ActivityListProduct::toolsMenu()
                      MyPopup::message(QStringLiteral("انتخاب کالا"),
                                       {.desc = QStringLiteral("از منوی بعد کالاهای مورد نظر را انتخاب کنید."),
                                        .yes = QStringLiteral("باشه"), .onClick = [reload] {
-                                           ScreenHooks::open(QStringLiteral("ActivityBulkEdit.open"), {}, reload);
+                                           ScreenHooks::open(QStringLiteral("ActivitySelectProduct"),
+                                                             ScreenHooks::withResult({{QStringLiteral("multi"), true}},
+                                                                                     [reload](const QVariant &keys) {
+                                               if (!keys.toStringList().isEmpty())
+                                                   ScreenHooks::open(QStringLiteral("ActivityBulkEdit.open"),
+                                                                     {{QStringLiteral("keys"), keys.toStringList()}}, reload);
+                                           }));
                                        }});
                  }});
     rows.append({.title = QStringLiteral("ویرایش گروهی قیمت کالاها"), .onClick = [reload] {

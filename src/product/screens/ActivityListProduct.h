@@ -10,10 +10,21 @@
 #include <functional>
 
 class MyAppBar;
+class MyList;
 class MyText;
-class QGridLayout;
-class QVBoxLayout;
+class ProductRowModel;
+class QListView;
+class QProgressBar;
+class QStackedLayout;
 class QToolButton;
+
+// One text line of a product item: what it shows ("itemName", "itemStock", "itemBuyPrice",
+// "itemSellPrice", "itemSellPrice2", "itemExpiry") and its text with markup.
+struct ProductItemLine
+{
+    QString key;
+    QString text;
+};
 
 // The products tab: the searchable list (or grid on wide windows) of the products, with the
 // order, filter and tools menus, the bar of active filters, the selection and the new-product
@@ -24,15 +35,39 @@ class ActivityListProduct : public QWidget
 public:
     explicit ActivityListProduct(std::function<void()> refresh = {}, std::function<void(QWidget *)> openDrawer = {},
                                  QWidget *parent = nullptr);
+    // The main screen's tab: the side menu, opened with a callback, reports its changes to it.
+    using OpenSideMenu = std::function<void(std::function<void()> onChange)>;
+    static ActivityListProduct *mainTab(std::function<void()> refresh, OpenSideMenu openSideMenu);
 
     ProductListData &data() { return m_data; }
+    const ProductListData &data() const { return m_data; }
     MyAppBar *appBar() const { return m_bar; }
     QWidget *countBar() const { return m_countBar; }
     QToolButton *modeSwitch() const { return m_mode; }
     QWidget *filterBar() const { return m_filterBar; }
+    // The app bar's alert button (hidden until there is something to tell), the place of the
+    // selection toolbar above the list and of the side panel beside it.
+    QToolButton *alertButton() const { return m_alert; }
+    QWidget *selectionToolbarHost() const { return m_toolbarHost; }
+    QWidget *sidePanelHost() const { return m_sideHost; }
+    QListView *view() const;
+    QProgressBar *refreshBar() const { return m_refreshBar; }
     // Columns of the grid; 0 while the list is shown.
     int gridColumns() const { return m_columns; }
-    QList<QWidget *> items() const { return m_items; }
+    int itemCount() const;
+    bool showsEmpty() const;
+
+    // The display settings, read at each repaint.
+    struct Look
+    {
+        bool category = true, inventory = true, buy = true, sell = true, sell2 = true;
+        bool grid = true; // the display mode is "1"
+        bool chipLine = true; // some shown product has a group or tags to show
+    };
+    const Look &look() const { return m_look; }
+    QSize cellSize(int viewWidth) const;
+    QList<ProductItemLine> itemLines(const Product_i &p) const;
+    QList<ProductItemLine> itemLines(int shownIndex) const;
 
     void loadData();
     void filter();
@@ -47,32 +82,59 @@ public:
     static void startCreateNewPoroduct(std::function<void(qint64 result)> done);
     void openProduct(qint64 productId);
     void openBottomSheet(qint64 productId);
+    // A tap on the item at a place of the view (its marker, its chips, its "more" button or the
+    // rest of it), a long press and a secondary click.
+    void tapAt(const QPoint &viewportPos);
+    void longPressAt(const QPoint &viewportPos);
+    void menuAt(const QPoint &viewportPos);
     bool isSelectionMode() const { return !m_selected.isEmpty(); }
     void toggleSelection(qint64 productId);
     // The selection's pin action.
     void togglePinnedSelected();
     QList<qint64> selected() const { return m_selected; }
+    // Pulling the list down: a synchronisation run, then a new load whatever it brought.
+    void pullToRefresh();
+    bool refreshing() const { return m_refreshing; }
+    // The side menu changed the account, the theme or the settings.
+    void onSideMenuChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct MainTabTag {};
+    ActivityListProduct(MainTabTag, std::function<void()> refresh, OpenSideMenu openSideMenu);
+    void build(std::function<void()> openSideMenu);
     void repaintList();
     void rebuildFilterBar();
-    QWidget *item(const Product_i &p);
+    int rowAt(const QPoint &viewportPos) const;
 
     ProductListData m_data;
     std::function<void()> m_refresh;
+    Look m_look;
+    int m_buyRight = 2;
+    QString m_currency;
     MyAppBar *m_bar = nullptr;
+    QToolButton *m_alert = nullptr;
     QWidget *m_countBar = nullptr;
     MyText *m_count = nullptr;
     QToolButton *m_mode = nullptr;
     QWidget *m_filterBar = nullptr;
-    QWidget *m_listHost = nullptr;
-    QGridLayout *m_grid = nullptr;
-    QList<QWidget *> m_items;
+    QWidget *m_toolbarHost = nullptr;
+    QWidget *m_sideHost = nullptr;
+    QProgressBar *m_refreshBar = nullptr;
+    QStackedLayout *m_stack = nullptr;
+    MyList *m_list = nullptr;
+    QWidget *m_empty = nullptr;
+    ProductRowModel *m_model = nullptr;
     QList<qint64> m_selected; // in the order they were chosen
     QTimer m_search;
+    QTimer m_longPress;
+    int m_pressedRow = -1;
+    QPoint m_pressAt;
+    bool m_longDone = false;
+    bool m_refreshing = false;
     int m_columns = -1;
 };

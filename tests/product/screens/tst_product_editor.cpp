@@ -391,7 +391,7 @@ private slots:
         auto *tab = new ActivityListProduct;
         nav->push(tab);
         settle();
-        QCOMPARE(tab->items().size(), 1);
+        QCOMPARE(tab->itemCount(), 1);
         tab->findChild<QPushButton *>(QStringLiteral("newProduct"))->click();
         settle();
         MyPopupDialog *chooser = dialog();
@@ -410,10 +410,11 @@ private slots:
         editor->save();
         settle();
         QCOMPARE(nav->top(), tab);
-        QCOMPARE(tab->items().size(), 2);
+        QCOMPARE(tab->itemCount(), 2);
         bool shown = false;
-        for (MyText *t : tab->findChildren<MyText *>())
-            shown = shown || t->text().contains(QStringLiteral("4"));
+        for (int i = 0; i < tab->itemCount(); ++i)
+            for (const ProductItemLine &line : tab->itemLines(i))
+                shown = shown || (line.key == QLatin1String("itemStock") && line.text.contains(QStringLiteral("4")));
         QVERIFY(shown);
         shot(tab, QStringLiteral("products_tab_light"));
     }

@@ -1,5 +1,6 @@
-// The products tab on screen: list or grid by width, the view settings, the filter menu by the
-// stock right, the filter bar, the selection, and a look at it in both themes.
+// The products tab on screen: list or grid by width, the item lines, the view settings, the
+// filter menu by the stock right, the filter bar, taps and the selection, the tools menu's
+// screens and the reload after them, pull-to-refresh, and a look at it in both themes.
 #include "../CatalogFixture.h"
 #include "ScreenHost.h"
 #include "TempEnv.h"
@@ -8,7 +9,12 @@
 #include "core/G.h"
 #include "core/Login.h"
 #include "core/MyColors.h"
+#include "core/ScreenHooks.h"
+#include "core/SyncHooks.h"
+#include "db/DB.h"
 #include "product/Product.h"
+#include "product/SKU.h"
+#include "product/screens/ProductRowDelegate.h"
 #include "product/screens/ActivityListProduct.h"
 #include "stock/Inventory.h"
 #include "stock/Store.h"
@@ -19,6 +25,8 @@
 #include "ui/MyText.h"
 #include "ui/PageNavigator.h"
 
+#include <QListView>
+#include <QProgressBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -47,6 +55,22 @@ class tst_ProductListScreen : public QObject
                                                     {QStringLiteral("output"), QStringLiteral("3")}});
         Inventory::updateNormalProduct(1);
         Inventory::updateNormalProduct(2);
+    }
+    // The lines of the shown item with this product id, by their keys.
+    static QMap<QString, QString> linesOf(ActivityListProduct *tab, qint64 id)
+    {
+        QMap<QString, QString> out;
+        const QList<Product_i> &shown = tab->data().shownList();
+        for (int i = 0; i < shown.size(); ++i)
+            if (shown[i].ID == id)
+                for (const ProductItemLine &l : tab->itemLines(i))
+                    out.insert(l.key, l.text);
+        return out;
+    }
+    static QRect cellOf(ActivityListProduct *tab, int row)
+    {
+        QListView *v = tab->view();
+        return v->visualRect(v->model()->index(row, 0));
     }
     ActivityListProduct *openTab(int width)
     {
@@ -101,7 +125,14 @@ private slots:
         ActivityListProduct *tab = openTab(width);
         QCOMPARE(tab->gridColumns(), columns);
         QCOMPARE(tab->modeSwitch()->isVisibleTo(tab), switchShown);
-        QCOMPARE(tab->items().size(), 2);
+        QCOMPARE(tab->itemCount(), 2);
+        if (columns > 0) {
+            QCOMPARE(cellOf(tab, 0).height(), 160);
+            // Two tiles side by side on the first row.
+            QCOMPARE(cellOf(tab, 0).top(), cellOf(tab, 1).top());
+        } else {
+            QVERIFY(cellOf(tab, 1).top() > cellOf(tab, 0).top());
+        }
         if (switchShown) {
             tab->modeSwitch()->click();
             QCOMPARE(ProductListData::displayMode(), QStringLiteral("0"));
@@ -109,16 +140,39 @@ private slots:
         }
     }
 
-    void itemsShowStockAndShortage()
+    void itemLines()
     {
         TestAccount account(QStringLiteral("s_items"));
         fixture();
+        catalogtest::put(Product::TABLE, {{Product::ID, qint64(3)}, {Product::NAME, QStringLiteral("کیف")},
+                                          {Product::IS_ADVANCED_PRODUCT, QStringLiteral("1")}});
+        for (const auto &[sku, price] : QList<QPair<qint64, QString>>{{31, QStringLiteral("5")}, {32, QStringLiteral("8")}})
+            catalogtest::put(SKU::TABLE, {{SKU::ID, sku}, {SKU::PRODUCT_ID, qint64(3)}, {SKU::SELL_PRICE, price}});
+        catalogtest::put(Product::TABLE, {{Product::ID, qint64(4)}, {Product::NAME, QStringLiteral("کلاه")},
+                                          {Product::IS_ADVANCED_PRODUCT, QStringLiteral("1")}});
+        catalogtest::put(SKU::TABLE, {{SKU::ID, qint64(41)}, {SKU::PRODUCT_ID, qint64(4)}, {SKU::SELL_PRICE, QStringLiteral("0")}});
+        catalogtest::put(QStringLiteral("in_out"), {{QStringLiteral("product_id"), qint64(2)}, {QStringLiteral("store_id"), qint64(1)},
+                                                    {QStringLiteral("output"), QStringLiteral("5")},
+                                                    {QStringLiteral("is_sub"), QStringLiteral("1")}});
+        Inventory::updateNormalProduct(2);
         ActivityListProduct *tab = openTab(800);
-        QStringList stock;
-        for (QWidget *item : tab->items())
-            for (MyText *t : item->findChildren<MyText *>(QStringLiteral("itemStock")))
-                stock << t->text();
-        QVERIFY2(stock.join(u'|').contains(QStringLiteral("کسری")), qPrintable(stock.join(u'|')));
+        const QString cur = u' ' + G::currency();
+        QCOMPARE(linesOf(tab, 1).value(QStringLiteral("itemStock")), QStringLiteral("<red>کسری: <//red><red><bold>3<//bold> کیلو<//red>"));
+        QCOMPARE(linesOf(tab, 2).value(QStringLiteral("itemStock")), QStringLiteral("<red>کسری: <//red><red><bold>5<//bold> عدد<//red>"));
+        QCOMPARE(linesOf(tab, 3).value(QStringLiteral("itemSellPrice")),
+                 QStringLiteral("قیمت فروش: از <bold>5<//bold> تا <bold>8<//bold>") + cur);
+        QCOMPARE(linesOf(tab, 4).value(QStringLiteral("itemSellPrice")), QStringLiteral("قیمت فروش: <bold>0<//bold>") + cur);
+        QCOMPARE(linesOf(tab, 1).value(QStringLiteral("itemSellPrice")), QStringLiteral("قیمت فروش: <bold>1,500<//bold>") + cur);
+        // An employee at "own records" for buy prices sees them only on the products the user
+        // inserted, and no stock line for products whose stock is hidden.
+        Login::setLogAsMarketer(true);
+        Access::setValue(QStringLiteral("view_product"), 2);
+        Access::setValue(QStringLiteral("view_inventory"), 0);
+        Access::setValue(QStringLiteral("view_buy_price"), 0);
+        ActivityListProduct *staff = openTab(800);
+        QVERIFY(!linesOf(staff, 1).contains(QStringLiteral("itemStock")));
+        QVERIFY(!linesOf(staff, 1).contains(QStringLiteral("itemBuyPrice")));
+        QVERIFY(linesOf(staff, 1).contains(QStringLiteral("itemSellPrice")));
     }
 
     void viewSettingsStoredAsTheyChange()
@@ -133,8 +187,9 @@ private slots:
         QTest::mouseClick(box, Qt::LeftButton);
         QCOMPARE(ProductListData::showSetting(QStringLiteral("_show_product_inventory")), false);
         MyPopup::closeTopmost(); // without "اعمال تغییرات"
-        tab->loadData();
-        QVERIFY(tab->items().first()->findChildren<MyText *>(QStringLiteral("itemStock")).isEmpty());
+        tab->filter(); // a repaint reads the settings again
+        QVERIFY(!linesOf(tab, 1).contains(QStringLiteral("itemStock")));
+        QVERIFY(linesOf(tab, 1).contains(QStringLiteral("itemSellPrice")));
     }
 
     void storeRowNeedsTheStockRight()
@@ -152,7 +207,7 @@ private slots:
         Access::setValue(QStringLiteral("view_inventory"), 0);
         ProductListFilters::selected_store = 2; // ignored without the right
         ActivityListProduct *denied = openTab(800);
-        QCOMPARE(denied->items().size(), 2);
+        QCOMPARE(denied->itemCount(), 2);
         denied->filterMenu();
         settle();
         QVERIFY(!dialogRows().contains(QStringLiteral("انبار")));
@@ -169,16 +224,166 @@ private slots:
         ProductListFilters::selected_sub_group = 0;
         ProductListFilters::only_available = true;
         tab->filter();
-        QCOMPARE(tab->items().size(), 0); // nothing in stock
+        QCOMPARE(tab->itemCount(), 0); // nothing in stock
+        QVERIFY(tab->showsEmpty());
         auto chips = tab->filterBar()->findChildren<MyTag *>();
         QCOMPARE(chips.size(), 1);
         chips.first()->closeButton()->click();
         settle();
-        QCOMPARE(tab->items().size(), 2);
-        tab->toggleSelection(1);
-        QVERIFY(tab->isSelectionMode());
-        tab->toggleSelection(1);
+        QCOMPARE(tab->itemCount(), 2);
+    }
+
+    void tapsAndSelection()
+    {
+        TestAccount account(QStringLiteral("s_taps"));
+        fixture();
+        QList<qint64> opened;
+        int sheets = 0;
+        ScreenHooks::set(QStringLiteral("ActivityViewProduct_normal"), [&opened](const ScreenHooks::Args &a, std::function<void()> onClose) {
+            opened.append(a.value(Product::ID).toLongLong());
+            // The view changes the product's name before it closes: the tab reads it again.
+            DB::update(Product::TABLE, {{Product::NAME, QStringLiteral("سیب سرخ")}}, {{Product::ID, qint64(1)}}, false);
+            onClose();
+        });
+        ScreenHooks::set(QStringLiteral("ActivityViewProduct_normal.openBottomSheet"),
+                         [&sheets](const ScreenHooks::Args &, std::function<void()>) { ++sheets; });
+        ActivityListProduct *tab = openTab(800);
+        QListView *v = tab->view();
+        const QRect first = cellOf(tab, 0);
+        const qint64 firstId = tab->data().shownList().at(0).ID;
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, first.center());
+        settle();
+        QCOMPARE(opened, QList<qint64>{firstId});
+        QCOMPARE(tab->data().fullList().last().NAME, QStringLiteral("سیب سرخ"));
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, ProductRowDelegate::more(first).center());
+        settle();
+        QCOMPARE(sheets, 1);
+        QCOMPARE(opened.size(), 1);
+
+        // A long press selects; then a tap toggles instead of opening; the last one ends it.
+        QTest::mousePress(v->viewport(), Qt::LeftButton, {}, first.center());
+        QTest::qWait(650);
+        QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, first.center());
+        settle();
+        QCOMPARE(tab->selected(), QList<qint64>{firstId});
+        const qint64 secondId = tab->data().shownList().at(1).ID;
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, cellOf(tab, 1).center());
+        settle();
+        QCOMPARE(tab->selected(), (QList<qint64>{firstId, secondId}));
+        QCOMPARE(opened.size(), 1);
+        tab->toggleSelection(firstId);
+        tab->toggleSelection(secondId);
         QVERIFY(!tab->isSelectionMode());
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, cellOf(tab, 0).center());
+        settle();
+        QCOMPARE(opened.size(), 2);
+        ScreenHooks::reset();
+    }
+
+    void chipTapFilters()
+    {
+        TestAccount account(QStringLiteral("s_chips"));
+        fixture();
+        catalogtest::put(QStringLiteral("product_category"), {{QStringLiteral("product_category_id"), qint64(70)},
+                                                              {QStringLiteral("name"), QStringLiteral("میوه")},
+                                                              {QStringLiteral("type"), qint64(1)}});
+        DB::update(Product::TABLE, {{Product::MAIN_GROUP, QStringLiteral("70")}}, {{Product::ID, qint64(2)}}, false);
+        ActivityListProduct *tab = openTab(800);
+        const int row = tab->data().shownList().at(0).ID == 2 ? 0 : 1;
+        const Product_i p = tab->data().shownList().at(row);
+        const QList<ProductRowDelegate::Chip> chips = ProductRowDelegate::chips(tab, p, cellOf(tab, row), tab->view()->font());
+        QCOMPARE(chips.size(), 1);
+        QCOMPARE(chips.first().text, QStringLiteral("میوه"));
+        QTest::mouseClick(tab->view()->viewport(), Qt::LeftButton, {}, chips.first().rect.center());
+        settle();
+        QCOMPARE(ProductListFilters::selected_main_group, qint64(70));
+        QCOMPARE(tab->data().shownIds(), QList<qint64>{2});
+        QVERIFY(tab->filterBar()->isVisibleTo(tab));
+    }
+
+    void toolsReloadAndStayOpen()
+    {
+        TestAccount account(QStringLiteral("s_tools"));
+        fixture();
+        std::function<void()> closePrice;
+        ScreenHooks::set(QStringLiteral("ActivityChangeProductPrice"),
+                         [&closePrice](const ScreenHooks::Args &, std::function<void()> onClose) { closePrice = onClose; });
+        QStringList bulkKeys;
+        ScreenHooks::set(QStringLiteral("ActivitySelectProduct"), [](const ScreenHooks::Args &a, std::function<void()>) {
+            QVERIFY(a.value(QStringLiteral("multi")).toBool());
+            ScreenHooks::giveResult(a, QStringList{QStringLiteral("product1"), QStringLiteral("product2")});
+        });
+        ScreenHooks::set(QStringLiteral("ActivityBulkEdit.open"), [&bulkKeys](const ScreenHooks::Args &a, std::function<void()> onClose) {
+            bulkKeys = a.value(QStringLiteral("keys")).toStringList();
+            DB::update(Product::TABLE, {{Product::SELL_PRICE, QStringLiteral("900")}}, {{Product::ID, qint64(1)}}, false);
+            onClose();
+        });
+        ActivityListProduct *tab = openTab(800);
+        tab->toolsMenu();
+        settle();
+        QCOMPARE(dialogRows().mid(0, 6), (QStringList{QStringLiteral("افزودن گروهی کالا"), QStringLiteral("ویرایش گروهی کالاها"),
+                                                     QStringLiteral("ویرایش گروهی قیمت کالاها"), QStringLiteral("انبارها"),
+                                                     QStringLiteral("آرشیو کالا"), QStringLiteral("تنظیمات نمایش")}));
+        MyPopupDialog *menu = MyPopup::topmost();
+        QTest::mouseClick(menu->findChildren<QWidget *>(QStringLiteral("sheetRow")).at(2), Qt::LeftButton);
+        settle();
+        QVERIFY(closePrice);
+        DB::update(Product::TABLE, {{Product::SELL_PRICE, QStringLiteral("700")}}, {{Product::ID, qint64(1)}}, false);
+        closePrice();
+        settle();
+        // Back from the price change: the list shows the new price, the menu is still open.
+        QVERIFY(linesOf(tab, 1).value(QStringLiteral("itemSellPrice")).contains(QStringLiteral("700")));
+        QCOMPARE(MyPopup::topmost(), menu);
+
+        // The bulk editor: the notice, the picker, then the editor with the chosen keys.
+        QTest::mouseClick(menu->findChildren<QWidget *>(QStringLiteral("sheetRow")).at(1), Qt::LeftButton);
+        settle();
+        QCOMPARE(ScreenHost::dialogText(), QStringLiteral("از منوی بعد کالاهای مورد نظر را انتخاب کنید."));
+        ScreenHost::pressYes();
+        QCOMPARE(bulkKeys, (QStringList{QStringLiteral("product1"), QStringLiteral("product2")}));
+        QVERIFY(linesOf(tab, 1).value(QStringLiteral("itemSellPrice")).contains(QStringLiteral("900")));
+        ScreenHooks::reset();
+    }
+
+    void bulkEditNeedsAdmin()
+    {
+        TestAccount account(QStringLiteral("s_admin"));
+        fixture();
+        bool picked = false;
+        ScreenHooks::set(QStringLiteral("ActivitySelectProduct"),
+                         [&picked](const ScreenHooks::Args &, std::function<void()>) { picked = true; });
+        Login::setLogAsMarketer(true);
+        Access::setValue(QStringLiteral("view_product"), 2);
+        ActivityListProduct *tab = openTab(800);
+        tab->toolsMenu();
+        settle();
+        QTest::mouseClick(MyPopup::topmost()->findChildren<QWidget *>(QStringLiteral("sheetRow")).at(1), Qt::LeftButton);
+        settle();
+        QCOMPARE(ScreenHost::dialogText(), QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
+        QVERIFY(!picked);
+        ScreenHooks::reset();
+    }
+
+    void pullToRefreshReloads()
+    {
+        TestAccount account(QStringLiteral("s_pull"));
+        fixture();
+        std::function<void(bool)> finish;
+        Sync::setStartReportingHandler([&finish](std::function<void(bool)> f) { finish = std::move(f); });
+        ActivityListProduct *tab = openTab(800);
+        // The start's run brought new data: the tab reads it.
+        catalogtest::put(Product::TABLE, {{Product::ID, qint64(9)}, {Product::NAME, QStringLiteral("تازه")}});
+        QVERIFY(finish);
+        std::exchange(finish, {})(true);
+        QCOMPARE(tab->itemCount(), 3);
+        tab->pullToRefresh();
+        QVERIFY(tab->refreshing());
+        QVERIFY(tab->refreshBar()->isVisibleTo(tab));
+        catalogtest::put(Product::TABLE, {{Product::ID, qint64(10)}, {Product::NAME, QStringLiteral("تازه‌تر")}});
+        std::exchange(finish, {})(false); // reloads whatever the run brought
+        QVERIFY(!tab->refreshing());
+        QCOMPARE(tab->itemCount(), 4);
+        Sync::setStartReportingHandler({});
     }
 
     void rendersInBothThemes()
@@ -188,13 +393,39 @@ private slots:
             QSKIP("set KESTROVA_SHOTS to a folder to render the screens");
         TestAccount account(QStringLiteral("s_shots"));
         fixture();
+        // Chips, a pin, an advanced product's range and a filter bar in the pictures.
+        catalogtest::put(QStringLiteral("product_category"), {{QStringLiteral("product_category_id"), qint64(70)},
+                                                              {QStringLiteral("name"), QStringLiteral("میوه")},
+                                                              {QStringLiteral("type"), qint64(1)}});
+        catalogtest::put(QStringLiteral("product_category"), {{QStringLiteral("product_category_id"), qint64(71)},
+                                                              {QStringLiteral("name"), QStringLiteral("تازه")},
+                                                              {QStringLiteral("emoji"), QStringLiteral("🍎")},
+                                                              {QStringLiteral("type"), qint64(3)}});
+        DB::update(Product::TABLE, {{Product::MAIN_GROUP, QStringLiteral("70")}, {Product::TAGS, QStringLiteral("71#")}},
+                   {{Product::ID, qint64(1)}}, false);
+        catalogtest::put(Product::TABLE, {{Product::ID, qint64(3)}, {Product::NAME, QStringLiteral("کیف چرمی")},
+                                          {Product::IS_ADVANCED_PRODUCT, QStringLiteral("1")}});
+        for (const auto &[sku, price] : QList<QPair<qint64, QString>>{{31, QStringLiteral("5000")}, {32, QStringLiteral("8000")}})
+            catalogtest::put(SKU::TABLE, {{SKU::ID, sku}, {SKU::PRODUCT_ID, qint64(3)}, {SKU::SELL_PRICE, price}});
         ProductListFilters::only_available = false;
         for (int theme : {0, 1}) {
             G::selected_theme_id = theme;
             host.paintThemeBackground();
             for (int width : {800, 1300}) {
                 ActivityListProduct *tab = openTab(width);
+                if (!tab->data().isPinned(2))
+                    QVERIFY(tab->data().togglePinned({2}));
+                tab->filter();
+                settle();
                 window->grab().save(dir + QStringLiteral("/products_list_%1_%2.png").arg(width).arg(theme ? "dark" : "light"));
+                if (width == 800) {
+                    ProductListFilters::selected_tags = {71};
+                    tab->toggleSelection(1);
+                    tab->filter();
+                    settle();
+                    window->grab().save(dir + QStringLiteral("/products_list_selected_%1.png").arg(theme ? "dark" : "light"));
+                    ProductListFilters::clear();
+                }
                 nav->close(tab);
                 settle();
             }
