@@ -6,6 +6,7 @@
 #include "core/Test.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -52,6 +53,15 @@ Digits roundedDigits(const Decimal &value, int decimals)
 // is taken as exactly 1.005 and not as the binary value just below it.
 Digits roundedDigits(double x, int decimals)
 {
+    // Whole numbers (most amounts and quantities) need no rounding: their digits are written
+    // straight, without the exact detour.
+    if (std::abs(x) < 1e15 && std::trunc(x) == x) {
+        Digits out;
+        const long long whole = static_cast<long long>(x);
+        out.negative = whole < 0;
+        out.intDigits = std::to_string(whole < 0 ? -whole : whole);
+        return out;
+    }
     const std::optional<Decimal> value = Decimal::fromDouble(x);
     if (!value) {
         Digits out;

@@ -892,6 +892,126 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         polyline(s, {{9, 3.5}, {9, 18}});
         polyline(s, {{15, 6}, {15, 20.5}});
         break;
+    case K::Brush:
+        // A brush held slanting over its stroke.
+        polyline(s, {{20.5, 3.5}, {11.5, 12.5}});
+        s.moveTo(11.5, 12.5);
+        s.cubicTo(8, 11, 5.5, 13.5, 6, 16.5);
+        s.cubicTo(6.2, 18.5, 4.8, 19.8, 3.5, 20.5);
+        s.cubicTo(8.5, 21.5, 13, 19, 11.5, 12.5);
+        break;
+    case K::TextFields:
+        polyline(s, {{4, 6}, {4, 4}, {20, 4}, {20, 6}});
+        polyline(s, {{12, 4}, {12, 20}});
+        polyline(s, {{9, 20}, {15, 20}});
+        break;
+    case K::Crop:
+        polyline(s, {{6.5, 2.5}, {6.5, 17.5}, {21.5, 17.5}});
+        polyline(s, {{2.5, 6.5}, {17.5, 6.5}, {17.5, 21.5}});
+        break;
+    case K::Tune:
+        // Three sliders with their knobs.
+        for (double y : {6.0, 12.0, 18.0})
+            polyline(s, {{3.5, y}, {20.5, y}});
+        dot(g.fill, 15, 6, 2.3);
+        dot(g.fill, 8, 12, 2.3);
+        dot(g.fill, 13, 18, 2.3);
+        break;
+    case K::PhotoFilter:
+        // Three overlapping circles.
+        s.addEllipse(QPointF(12, 8.5), 5, 5);
+        s.addEllipse(QPointF(8.5, 15), 5, 5);
+        s.addEllipse(QPointF(15.5, 15), 5, 5);
+        break;
+    case K::BlurOn:
+        // A drop of water.
+        s.moveTo(12, 3);
+        s.cubicTo(12, 3, 5.5, 10.5, 5.5, 14.5);
+        s.cubicTo(5.5, 18.5, 8.5, 21, 12, 21);
+        s.cubicTo(15.5, 21, 18.5, 18.5, 18.5, 14.5);
+        s.cubicTo(18.5, 10.5, 12, 3, 12, 3);
+        break;
+    case K::Emoji:
+        s.addEllipse(QPointF(12, 12), 9, 9);
+        dot(g.fill, 9, 10, 1.3);
+        dot(g.fill, 15, 10, 1.3);
+        s.moveTo(8, 14.5);
+        s.cubicTo(9.5, 17.5, 14.5, 17.5, 16, 14.5);
+        break;
+    case K::ZoomIn:
+        s.addEllipse(QPointF(10.5, 10.5), 6.5, 6.5);
+        polyline(s, {{15.3, 15.3}, {20.5, 20.5}});
+        polyline(s, {{7.5, 10.5}, {13.5, 10.5}});
+        polyline(s, {{10.5, 7.5}, {10.5, 13.5}});
+        break;
+    case K::ArrowDiagonal:
+        polyline(s, {{4.5, 19.5}, {19.5, 4.5}});
+        polyline(s, {{11, 4.5}, {19.5, 4.5}, {19.5, 13}});
+        break;
+    case K::LineDiagonal:
+        polyline(s, {{4.5, 19.5}, {19.5, 4.5}});
+        break;
+    case K::Rectangle:
+        s.addRect(QRectF(3.5, 5.5, 17, 13));
+        break;
+    case K::Circle:
+        s.addEllipse(QPointF(12, 12), 8.5, 8.5);
+        break;
+    case K::DashedLine:
+        for (double x : {3.0, 10.0, 17.0})
+            polyline(s, {{x, 12}, {x + 4, 12}});
+        break;
+    case K::DashDotLine:
+        polyline(s, {{2.5, 12}, {8, 12}});
+        dot(g.fill, 12, 12, 1.3);
+        polyline(s, {{16, 12}, {21.5, 12}});
+        break;
+    case K::Hexagon:
+        polyline(s, {{7.5, 4}, {16.5, 4}, {21, 12}, {16.5, 20}, {7.5, 20}, {3, 12}, {7.5, 4}});
+        break;
+    case K::Polygon:
+        polyline(s, {{12, 3.5}, {20.5, 9.5}, {17.5, 20}, {6.5, 20}, {3.5, 9.5}, {12, 3.5}});
+        break;
+    case K::Pixelate:
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                if ((r + c) % 2 == 0)
+                    g.fill.addRect(QRectF(3.5 + c * 5.67, 3.5 + r * 5.67, 5.67, 5.67));
+        s.addRect(QRectF(3.5, 3.5, 17, 17));
+        break;
+    case K::Eraser:
+        polyline(s, {{8, 20}, {3.5, 15.5}, {14, 5}, {20.5, 11.5}, {12, 20}, {8, 20}});
+        polyline(s, {{8.5, 10.5}, {15, 17}});
+        polyline(s, {{12, 20}, {20.5, 20}});
+        break;
+    case K::AlignText:
+        polyline(s, {{3.5, 5}, {20.5, 5}});
+        polyline(s, {{8, 10}, {20.5, 10}});
+        polyline(s, {{3.5, 15}, {20.5, 15}});
+        polyline(s, {{8, 20}, {20.5, 20}});
+        break;
+    case K::FormatSize:
+        polyline(s, {{3, 7}, {3, 5}, {14, 5}, {14, 7}});
+        polyline(s, {{8.5, 5}, {8.5, 19}});
+        polyline(s, {{13, 12}, {21, 12}});
+        polyline(s, {{17, 12}, {17, 19}});
+        break;
+    case K::TextBackground:
+        s.addRoundedRect(QRectF(3, 4, 18, 16), 3, 3);
+        polyline(s, {{8, 9}, {16, 9}});
+        polyline(s, {{12, 9}, {12, 16}});
+        break;
+    case K::Opacity:
+        s.addEllipse(QPointF(12, 12), 8.5, 8.5);
+        g.fill.moveTo(12, 3.5);
+        g.fill.arcTo(QRectF(3.5, 3.5, 17, 17), 90, 180);
+        g.fill.closeSubpath();
+        break;
+    case K::LineWeight:
+        polyline(s, {{3.5, 5}, {20.5, 5}});
+        g.fill.addRect(QRectF(3.5, 9, 17, 2.5));
+        g.fill.addRect(QRectF(3.5, 15, 17, 5));
+        break;
     case K::MandeHesab:
     case K::Tasviye:
     case K::Sort19:

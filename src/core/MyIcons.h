@@ -43,7 +43,11 @@ public:
         // Records: printing, a text message, not yet backed up online, the repair tools.
         Print, Sms, Cloud, Build,
         // The main screen's tabs: the selected tab shows its filled form.
-        DashboardCustomize, DashboardCustomizeFilled, PeopleFilled, StoreFilled
+        DashboardCustomize, DashboardCustomizeFilled, PeopleFilled, StoreFilled,
+        // The image editor: its tools, the drawing tools and the text settings.
+        Brush, TextFields, Crop, Tune, PhotoFilter, BlurOn, Emoji, ZoomIn, ArrowDiagonal, LineDiagonal,
+        Rectangle, Circle, DashedLine, DashDotLine, Hexagon, Polygon, Pixelate, Eraser, AlignText,
+        FormatSize, TextBackground, Opacity, LineWeight
     };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.

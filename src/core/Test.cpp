@@ -3,6 +3,7 @@
 #include "core/Common.h"
 #include "core/Decimal.h"
 
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -106,6 +107,57 @@ qint64 tInt(const QString &t)
     if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0))
         return 0;
     return qint64(std::trunc(v));
+}
+
+namespace {
+
+// Digits with an optional sign and one decimal point between digits, short enough for a
+// double to hold exactly what a text parser would give.
+bool plainNumber(QByteArrayView t)
+{
+    if (t.isEmpty() || t.size() > 24)
+        return false;
+    qsizetype i = t.front() == '-' ? 1 : 0;
+    bool digits = false, point = false;
+    for (; i < t.size(); ++i) {
+        const char c = t.at(i);
+        if (c >= '0' && c <= '9') {
+            digits = true;
+        } else if (c == '.' && digits && !point && i + 1 < t.size()) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digits;
+}
+
+} // namespace
+
+double tDoubleUtf8(QByteArrayView utf8)
+{
+    if (utf8.isEmpty())
+        return 0;
+    if (plainNumber(utf8)) {
+        double v = 0;
+        const auto r = std::from_chars(utf8.data(), utf8.data() + utf8.size(), v);
+        if (r.ec == std::errc() && r.ptr == utf8.data() + utf8.size())
+            return v;
+    }
+    return tDouble(QString::fromUtf8(utf8));
+}
+
+qint64 tIntUtf8(QByteArrayView utf8)
+{
+    if (utf8.isEmpty())
+        return 0;
+    if (plainNumber(utf8) && !utf8.contains('.') && utf8.size() <= 15) { // whole in a double too
+        qint64 v = 0;
+        const auto r = std::from_chars(utf8.data(), utf8.data() + utf8.size(), v);
+        if (r.ec == std::errc() && r.ptr == utf8.data() + utf8.size())
+            return v;
+    }
+    return tInt(QString::fromUtf8(utf8));
 }
 
 bool isDouble(const QString &t)

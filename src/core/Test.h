@@ -2,6 +2,7 @@
 
 #include "core/Decimal.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 // The tolerant number parsers through which the program reads every stored or typed amount,
@@ -18,6 +19,10 @@ Decimal tDecimal(const QString &t);
 // tDouble truncated toward zero ("n" gives 0 too): «99.99» → 99, «-7.5» → -7, «12abc» → 0.
 // A value that is not finite or beyond the 64-bit range gives 0.
 qint64 tInt(const QString &t);
+// tDouble and tInt of stored UTF-8 (a database column): a plain Latin number ("1500", "-2.5")
+// is read as it stands, without building a text; anything else goes the tolerant way.
+double tDoubleUtf8(QByteArrayView utf8);
+qint64 tIntUtf8(QByteArrayView utf8);
 // True when the text, without any digit conversion, is a number (not "null", not empty).
 bool isDouble(const QString &t);
 // True when every character is a Latin digit (an empty text too).

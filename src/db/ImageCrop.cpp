@@ -221,13 +221,18 @@ QImage oriented(const QImage &source, const Edit &edit)
 QImage apply(const QImage &source, const Edit &edit)
 {
     const QImage shown = oriented(source, edit);
+    const QRect px = cropPixels(shown.size(), edit);
+    return px == shown.rect() ? shown : shown.copy(px);
+}
+
+QRect cropPixels(const QSize &shown, const Edit &edit)
+{
+    const QRect all(QPoint(0, 0), shown);
     const QRect px = QRectF(edit.crop.x() * shown.width(), edit.crop.y() * shown.height(),
                             edit.crop.width() * shown.width(), edit.crop.height() * shown.height())
                          .toRect()
-                         .intersected(shown.rect());
-    if (px.isEmpty() || px == shown.rect())
-        return shown;
-    return shown.copy(px);
+                         .intersected(all);
+    return px.isEmpty() ? all : px;
 }
 
 double ratioValue(int index, const QSize &source, const Edit &edit)
@@ -257,27 +262,6 @@ QRectF fitRatio(const QRectF &crop, double ratio, const QSize &shown)
     double x = std::clamp(c.x() - w / 2, 0.0, W - w);
     double y = std::clamp(c.y() - h / 2, 0.0, H - h);
     return QRectF(x / W, y / H, w / W, h / H);
-}
-
-void History::push(const Edit &e)
-{
-    if (e == current())
-        return;
-    m_states.resize(m_index + 1);
-    m_states.append(e);
-    ++m_index;
-}
-
-void History::undo()
-{
-    if (canUndo())
-        --m_index;
-}
-
-void History::redo()
-{
-    if (canRedo())
-        ++m_index;
 }
 
 } // namespace ImageCrop

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/UndoHistory.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QRectF>
@@ -84,21 +86,10 @@ QRectF fitRatio(const QRectF &crop, double ratio, const QSize &shown);
 double ratioValue(int index, const QSize &source, const Edit &edit);
 
 // Undo and redo over committed edits.
-class History
-{
-public:
-    explicit History(const Edit &start = {}) : m_states{start} {}
-    const Edit &current() const { return m_states[m_index]; }
-    // Pushes a new state (dropping what could be redone); an equal state is not pushed.
-    void push(const Edit &e);
-    bool canUndo() const { return m_index > 0; }
-    bool canRedo() const { return m_index + 1 < m_states.size(); }
-    void undo();
-    void redo();
+using History = UndoHistory<Edit>;
 
-private:
-    QList<Edit> m_states;
-    qsizetype m_index = 0;
-};
+// The pixels of the crop area in a shown picture of the given size (the whole picture when
+// the area rounds to nothing or to all of it).
+QRect cropPixels(const QSize &shown, const Edit &edit);
 
 } // namespace ImageCrop

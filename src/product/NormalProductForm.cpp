@@ -23,11 +23,7 @@ NormalProductForm NormalProductForm::load(qint64 productId, bool hideBuyPrices)
     f.m_text[Info] = p.INFO;
     f.m_text[InvoiceInfo] = p.INVOICE_INFO;
     f.m_text[OnlineInfo] = p.ONLINE_INFO;
-    const auto shown = [&f](Field field, double stored) {
-        const QString t = Formater::formater(stored);
-        f.m_text[field] = t;
-        f.m_shown.insert(field, {t, stored});
-    };
+    const auto shown = [&f](Field field, double stored) { f.m_text[field] = f.m_shown.show(field, stored); };
     if (!hideBuyPrices) {
         shown(BuyPrice, p.BUY_PRICE);
         shown(BuyPriceSub, p.BUY_PRICE_SUB);
@@ -62,23 +58,11 @@ NormalProductForm NormalProductForm::load(qint64 productId, bool hideBuyPrices)
     return f;
 }
 
-QString NormalProductForm::number(Field f) const
-{
-    const auto it = m_shown.constFind(f);
-    if (it != m_shown.constEnd() && it->first == m_text[f])
-        return KeyValue::doubleText(it->second);
-    return KeyValue::doubleText(Test::tDouble(m_text[f]));
-}
+QString NormalProductForm::number(Field f) const { return m_shown.number(f, m_text[f]); }
 
 QString NormalProductForm::barcodeColumn() const { return Common::faToEn(m_text[Barcode]); }
 
-QString NormalProductForm::tagsText() const
-{
-    QString t;
-    for (qint64 id : tags)
-        t += QString::number(id) + u'#';
-    return t;
-}
+QString NormalProductForm::tagsText() const { return Product::tagsText(tags); }
 
 QString NormalProductForm::detailsText() const
 {

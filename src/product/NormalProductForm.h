@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/KeyValue.h"
+#include "product/ShownNumbers.h"
 
 #include <QHash>
 #include <QList>
@@ -80,6 +81,6 @@ private:
     void appendTail(KeyValues &v) const;
 
     QString m_text[FieldCount];
-    QHash<int, QPair<QString, double>> m_shown; // field -> (text shown at opening, stored value)
+    ShownNumbers m_shown;
     QString m_storedFeatures;
 };

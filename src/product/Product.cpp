@@ -109,6 +109,22 @@ QList<qint64> Product::idList(const QString &text)
     return ids;
 }
 
+QString Product::tagsText(const QList<qint64> &ids)
+{
+    QString t;
+    for (qint64 id : ids)
+        t += QString::number(id) + u'#';
+    return t;
+}
+
+QString Product::variablesText(const QList<qint64> &ids)
+{
+    QString t;
+    for (qint64 id : ids)
+        t += u'#' + QString::number(id);
+    return t;
+}
+
 Product_i Product::getInstance(qint64 id)
 {
     Product_i p;

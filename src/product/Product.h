@@ -159,6 +159,10 @@ public:
     // The ids kept in a "#"-separated text column ("3#7#", "#1#3"): every piece that reads
     // as an integer above 0, in order, repeats kept.
     static QList<qint64> idList(const QString &text);
+    // The two stored forms of such a list: tags with "#" after each id ("3#7#"), an advanced
+    // product's attributes with "#" before each ("#1#3"); none gives "".
+    static QString tagsText(const QList<qint64> &ids);
+    static QString variablesText(const QList<qint64> &ids);
 
     // Figures from the live movement rows of the current fiscal year. Kind "sku" selects a
     // variant, anything else a product. Sub-unit rows count in main units (quantity ÷ zarib,

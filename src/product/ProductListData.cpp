@@ -214,7 +214,7 @@ void ProductListData::loadData()
                 p.NEAREST_EXPIRE = 0;
             }
         }
-        m_full.append(p);
+        m_full.append(std::move(p));
     }
     if (QList<int>{3, 4, 6, 7, 11, 12}.contains(m_order)) {
         const int code = m_order;

@@ -2,7 +2,6 @@
 
 #include "account/Access.h"
 #include "core/Common.h"
-#include "core/Decimal.h"
 #include "core/FarsiUtils.h"
 #include "core/Formater.h"
 #include "core/G.h"
@@ -56,33 +55,21 @@ ProductPicker::ProductPicker(std::shared_ptr<QStringList> selection)
 
 namespace {
 
-// Stock cache quantities are whole numbers almost always: they are added as integers, and
-// exactly as decimals once a fraction turns up.
-struct StockSum
+// Numbers of the rows, read from the stored bytes: most are plain figures.
+qint64 intAt(const SqlStatement &st, int column)
 {
-    qint64 whole = 0;
-    Decimal exact;
-    bool fractional = false;
+    return st.columnType(column) == 1 /*SQLITE_INTEGER*/ ? st.int64(column) : Test::tIntUtf8(st.utf8(column));
+}
 
-    void add(const SqlStatement &st, int column, int sign)
-    {
-        if (!fractional && st.columnType(column) == 1 /*SQLITE_INTEGER*/) {
-            whole += sign * st.int64(column);
-            return;
-        }
-        if (!fractional) {
-            exact = Decimal::fromInt(whole);
-            fractional = true;
-        }
-        const Decimal v = stocknum::read(st, column);
-        exact = sign > 0 ? exact + v : exact - v;
-    }
-    double value() const { return fractional ? exact.toDouble() : double(whole); }
-};
-
-QString priceLine(const QString &label, double price, bool bold, const QString &currency)
+double numberAt(const SqlStatement &st, int column)
 {
-    const QString n = Formater::formater(price);
+    const int type = st.columnType(column);
+    return type == 1 || type == 2 /*SQLITE_FLOAT*/ ? st.real(column) : Test::tDoubleUtf8(st.utf8(column));
+}
+
+QString priceLine(const QString &label, double price, bool bold, const QString &currency, const Formater::Style &style)
+{
+    const QString n = Formater::format(price, style);
     return QStringLiteral("\n") + label + (bold ? Test::bold(n) : n) + u' ' + currency;
 }
 
@@ -98,7 +85,8 @@ void ProductPicker::loadProduct()
     m_indexReady = false;
     m_index = SearchEngin::Index();
 
-    const QString currency = G::currency();
+    m_currency = G::currency();
+    m_style = Formater::currentStyle();
     const QString me = Login::getLoginUserName();
     const int viewRight = Access::getValue(QStringLiteral("view_product"));
     const int stockRight = Access::getValue(QStringLiteral("view_inventory"));
@@ -128,29 +116,32 @@ void ProductPicker::loadProduct()
             if (viewRight == 1 && !own)
                 continue;
             ProductPickerRow r;
-            r.productId = Test::tInt(st.text(0));
+            r.productId = intAt(st, 0);
             r.name = st.text(1);
-            r.mainGroup = r.filterMainGroup = Test::tInt(st.text(2));
-            r.subGroup = r.filterSubGroup = Test::tInt(st.text(3));
+            r.mainGroup = r.filterMainGroup = intAt(st, 2);
+            r.subGroup = r.filterSubGroup = intAt(st, 3);
             r.unit = st.text(4);
             const QString unitSub = st.text(5);
-            r.zarib = Test::tDouble(st.text(6));
+            r.zarib = numberAt(st, 6);
             r.searchText = st.text(7) + u' ' + st.text(8);
-            r.tags = Product::idList(st.text(9));
+            if (!st.utf8(9).isEmpty())
+                r.tags = Product::idList(st.text(9));
             r.stockVisible = stockRight == 2 || (stockRight == 1 && own);
-            r.advanced = Test::tInt(st.text(11)) == 1;
+            r.advanced = intAt(st, 11) == 1;
             r.kind = r.advanced ? PickerRowKind::AdvancedProduct : PickerRowKind::SimpleProduct;
             const bool buy = buyRight == 2 || (buyRight == 1 && own);
             buyVisible.insert(r.productId, buy);
             if (m_showStock && r.stockVisible) {
                 const inventory_i s = stock.value(r.productId);
+                r.mainQty = s.INVENTORY;
+                r.subQty = s.SUB_INVENTORY;
                 r.stock = r.advanced || r.zarib == 0 ? s.INVENTORY : Common::sum2(s.INVENTORY, s.SUB_INVENTORY / r.zarib);
-                r.info = (r.stock >= 0 ? QStringLiteral("موجودی: ") : QStringLiteral("کسری: "))
-                    + ProductHelper::getproductInventoryAsString(r.unit, unitSub, s.INVENTORY, s.SUB_INVENTORY, r.zarib, true);
+                r.stockLine = true;
             }
-            r.info += priceLine(QStringLiteral("قیمت فروش: "), Test::tDouble(st.text(12)), true, currency);
-            if (m_showBuyPrice && buy)
-                r.info += priceLine(QStringLiteral("قیمت خرید: "), Test::tDouble(st.text(13)), true, currency);
+            r.unitSub = unitSub;
+            r.sellPrice = numberAt(st, 12);
+            r.buyPrice = numberAt(st, 13);
+            r.buyLine = m_showBuyPrice && buy;
             productRow.insert(r.productId, int(m_rows.size()));
             m_rows.append(std::move(r));
         }
@@ -161,19 +152,19 @@ void ProductPicker::loadProduct()
     for (const ProductPickerRow &r : std::as_const(m_rows))
         anyAdvanced = anyAdvanced || r.advanced;
     if (anyAdvanced) {
-        QHash<qint64, StockSum> skuStock;
+        QHash<qint64, stocknum::Total> skuStock;
         if (m_showStock) {
             SqlStatement st = DB::db().prepare(
                 QStringLiteral("SELECT sku_id, input, output FROM inventory WHERE sku_id > 0 ORDER BY sku_id"));
             qint64 current = 0;
-            StockSum *sum = nullptr;
+            stocknum::Total *sum = nullptr;
             while (st.step()) {
                 const qint64 id = st.int64(0);
                 if (!sum || id != current) {
                     current = id;
                     sum = &skuStock[id];
                 }
-                sum->add(st, 1, 1);
+                sum->add(st, 1);
                 sum->add(st, 2, -1);
             }
         }
@@ -182,14 +173,14 @@ void ProductPicker::loadProduct()
             "SELECT sku_id, product_id, name, sell_price, buy_price FROM sku WHERE remove = 0 AND archive = 0 "
             "ORDER BY product_id, id"));
         while (st.step()) {
-            const qint64 pid = Test::tInt(st.text(1));
+            const qint64 pid = intAt(st, 1);
             const auto at = productRow.constFind(pid);
             if (at == productRow.constEnd() || !m_rows.at(*at).advanced)
                 continue;
             const ProductPickerRow &p = m_rows.at(*at);
             ProductPickerRow v;
             v.kind = PickerRowKind::Variant;
-            v.skuId = Test::tInt(st.text(0));
+            v.skuId = intAt(st, 0);
             v.productId = pid;
             v.mainGroup = p.mainGroup;
             v.subGroup = p.subGroup;
@@ -199,12 +190,11 @@ void ProductPicker::loadProduct()
             v.stockVisible = p.stockVisible;
             if (m_showStock && v.stockVisible) {
                 v.stock = skuStock.value(v.skuId).value();
-                v.info = (v.stock >= 0 ? QStringLiteral("موجودی: ") : QStringLiteral("کسری: "))
-                    + Test::bold(Formater::formater(std::abs(v.stock))) + u' ' + p.unit;
+                v.stockLine = true;
             }
-            v.info += priceLine(QStringLiteral("قیمت فروش: "), Test::tDouble(st.text(3)), false, currency);
-            if (buyVisible.value(pid))
-                v.info += priceLine(QStringLiteral("قیمت خرید: "), Test::tDouble(st.text(4)), false, currency);
+            v.sellPrice = numberAt(st, 3);
+            v.buyPrice = numberAt(st, 4);
+            v.buyLine = buyVisible.value(pid);
             variants[pid].append(std::move(v));
         }
         const qsizetype products = m_rows.size();
@@ -268,6 +258,27 @@ void ProductPicker::loadProduct()
     filter(m_lastSearch);
     m_loadMs = int(clock.elapsed());
     qDebug() << "product picker loaded" << m_rows.size() << "rows in" << m_loadMs << "ms";
+}
+
+const QString &ProductPicker::info(int index) const
+{
+    const ProductPickerRow &r = m_rows.at(index);
+    if (r.infoReady)
+        return r.info;
+    r.infoReady = true;
+    if (r.isHeader())
+        return r.info;
+    const bool product = r.kind != PickerRowKind::Variant;
+    if (r.stockLine) {
+        r.info = r.stock >= 0 ? QStringLiteral("موجودی: ") : QStringLiteral("کسری: ");
+        // A product's stock in whole units and sub-units, signed; a variant's as its amount.
+        r.info += product ? ProductHelper::getproductInventoryAsString(r.unit, r.unitSub, r.mainQty, r.subQty, r.zarib, true, m_style)
+                          : QString(Test::bold(Formater::format(std::abs(r.stock), m_style)) + u' ' + r.unit);
+    }
+    r.info += priceLine(QStringLiteral("قیمت فروش: "), r.sellPrice, product, m_currency, m_style);
+    if (r.buyLine)
+        r.info += priceLine(QStringLiteral("قیمت خرید: "), r.buyPrice, product, m_currency, m_style);
+    return r.info;
 }
 
 void ProductPicker::indexRows()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Formater.h"
 #include "db/SearchEngin.h"
 
 #include <QHash>
@@ -27,7 +28,10 @@ struct ProductPickerRow
     PickerRowKind kind = PickerRowKind::SimpleProduct;
     QString name;
     QString searchText; // products: product code, " ", barcode
-    QString info;       // stock and price lines, with markup
+    // The stock and price lines under the name, with markup. Written when first asked for
+    // (ProductPicker::info): a list shows a few of tens of thousands of rows.
+    mutable QString info;
+    mutable bool infoReady = false;
     QString unit;
     double zarib = 0;
     double stock = 0; // main units, when the user may see it
@@ -40,6 +44,11 @@ struct ProductPickerRow
     bool advanced = false;
     bool expanded = false;
     bool stockVisible = false;
+    // What the info text is made of.
+    QString unitSub;
+    double mainQty = 0, subQty = 0, sellPrice = 0, buyPrice = 0;
+    bool stockLine = false, buyLine = false;
+    int infoLines() const { return isHeader() ? 0 : int(stockLine) + 1 + int(buyLine); }
 
     bool isHeader() const { return kind == PickerRowKind::MainGroup || kind == PickerRowKind::SubGroup; }
     bool isProduct() const { return kind == PickerRowKind::SimpleProduct || kind == PickerRowKind::AdvancedProduct; }
@@ -77,6 +86,9 @@ public:
     void filter(const QString &text);
 
     const QList<ProductPickerRow> &working() const { return m_rows; }
+    // The row's info text: "موجودی: " or "کسری: " and the stock (when it may be seen), the sell
+    // price and the buy price (when it may be shown), one line each.
+    const QString &info(int index) const;
     ProductPickerRow &row(int index) { return m_rows[index]; }
     const ProductPickerRow &row(int index) const { return m_rows.at(index); }
     // Indices into the working list.
@@ -127,6 +139,8 @@ private:
     QSet<int> m_shownSet;
     QString m_lastSearch;
     QString m_sort;
+    QString m_currency;
+    Formater::Style m_style;
     bool m_showStock = false;
     bool m_showBuyPrice = true;
     bool m_grouping = false;

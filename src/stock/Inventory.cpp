@@ -535,10 +535,10 @@ QList<inventory_i> Inventory::getAllProductInventory(qint64 store_id)
         st.bind(1, store_id);
     QList<inventory_i> list;
     inventory_i current;
-    Decimal stock, subStock;
+    stocknum::Total stock, subStock;
     const auto close = [&] {
-        current.INVENTORY = stock.toDouble();
-        current.SUB_INVENTORY = subStock.toDouble();
+        current.INVENTORY = stock.value();
+        current.SUB_INVENTORY = subStock.value();
         list.append(current);
     };
     while (st.step()) {
@@ -548,13 +548,15 @@ QList<inventory_i> Inventory::getAllProductInventory(qint64 store_id)
         if (current.PRODUCT_ID != 0 && product != current.PRODUCT_ID) {
             close();
             current = inventory_i{};
-            stock = Decimal();
-            subStock = Decimal();
+            stock = {};
+            subStock = {};
         }
         current.PRODUCT_ID = product;
         current.STORE_ID = st.int64(1);
-        stock += stocknum::read(st, 2) - stocknum::read(st, 3);
-        subStock += stocknum::read(st, 4) - stocknum::read(st, 5);
+        stock.add(st, 2);
+        stock.add(st, 3, -1);
+        subStock.add(st, 4);
+        subStock.add(st, 5, -1);
     }
     close();
     return list;

@@ -11,11 +11,19 @@ namespace {
 
 Decimal exact(double v) { return Decimal::fromDouble(v).value_or(Decimal()); }
 
-QString number(const Decimal &v, bool bold)
+QString number(const Decimal &v, bool bold, const Formater::Style &style)
 {
-    const QString text = Formater::formater(v.toDouble());
+    const QString text = Formater::format(v.toDouble(), style);
     return bold ? Test::bold(text) : text;
 }
+
+QString number(double v, bool bold, const Formater::Style &style)
+{
+    const QString text = Formater::format(v, style);
+    return bold ? Test::bold(text) : text;
+}
+
+bool wholeNumber(double v) { return std::abs(v) < 1e15 && std::trunc(v) == v; }
 
 } // namespace
 
@@ -29,9 +37,36 @@ double ProductHelper::getproductInventoryAsDouble(double main, double sub, doubl
 QString ProductHelper::getproductInventoryAsString(const QString &unit, const QString &subUnit, double inventory,
                                                    double subInventory, double zarib, bool bold_price)
 {
+    return getproductInventoryAsString(unit, subUnit, inventory, subInventory, zarib, bold_price, Formater::currentStyle());
+}
+
+QString ProductHelper::getproductInventoryAsString(const QString &unit, const QString &subUnit, double inventory,
+                                                   double subInventory, double zarib, bool bold_price,
+                                                   const Formater::Style &style)
+{
     const QString space = QStringLiteral(" ");
     if (!(zarib > 0))
-        return number(exact(inventory), bold_price) + space + unit;
+        return number(inventory, bold_price, style) + space + unit;
+    // The whole units and the rest in sub-units; a part that is 0 is left out.
+    const auto words = [&](const QString &whole, bool wholeZero, const QString &rest, bool restZero) -> QString {
+        if (wholeZero && restZero)
+            return number(0.0, bold_price, style) + space + unit;
+        if (restZero)
+            return whole + space + unit;
+        if (wholeZero)
+            return rest + space + subUnit;
+        return whole + space + unit + QStringLiteral(" و ") + rest + space + subUnit;
+    };
+    // Whole figures (nearly always) are split without the decimal detour.
+    if (wholeNumber(inventory) && wholeNumber(subInventory) && wholeNumber(zarib) && std::abs(inventory * zarib) < 1e15) {
+        const qint64 z = qint64(zarib);
+        const qint64 total = qint64(inventory) * z + qint64(subInventory);
+        qint64 whole = total / z;
+        if (whole * z > total)
+            --whole;
+        const qint64 rest = total - whole * z;
+        return words(number(double(whole), bold_price, style), whole == 0, number(double(rest), bold_price, style), rest == 0);
+    }
     const Decimal z = exact(zarib);
     const Decimal total = exact(inventory) * z + exact(subInventory);
     const Decimal quotient = total / z;
@@ -39,11 +74,5 @@ QString ProductHelper::getproductInventoryAsString(const QString &unit, const QS
     if (whole > quotient)
         whole -= Decimal::fromInt(1);
     const Decimal rest = total - whole * z;
-    if (whole.isZero() && rest.isZero())
-        return number(Decimal(), bold_price) + space + unit;
-    if (rest.isZero())
-        return number(whole, bold_price) + space + unit;
-    if (whole.isZero())
-        return number(rest, bold_price) + space + subUnit;
-    return number(whole, bold_price) + space + unit + QStringLiteral(" و ") + number(rest, bold_price) + space + subUnit;
+    return words(number(whole, bold_price, style), whole.isZero(), number(rest, bold_price, style), rest.isZero());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Formater.h"
+
 #include <QString>
 
 namespace ProductHelper {
@@ -13,5 +15,8 @@ double getproductInventoryAsDouble(double main, double sub, double zarib);
 // whole part) and the rest (0 up to the zarib) in sub units; a part that is 0 is left out.
 QString getproductInventoryAsString(const QString &unit, const QString &subUnit, double inventory,
                                     double subInventory, double zarib, bool bold_price = false);
+// The same in the given number style (lists that write thousands of them read it once).
+QString getproductInventoryAsString(const QString &unit, const QString &subUnit, double inventory,
+                                    double subInventory, double zarib, bool bold_price, const Formater::Style &style);
 
 } // namespace ProductHelper

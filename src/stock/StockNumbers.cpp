@@ -23,3 +23,25 @@ Decimal stocknum::read(const SqlStatement &st, int column)
     }
     }
 }
+
+void stocknum::Total::add(const SqlStatement &st, int column, int sign)
+{
+    const int type = st.columnType(column);
+    if (type == SQLITE_NULL)
+        return;
+    // Far from the ends of the range, where a sum of stored quantities never comes.
+    constexpr qint64 limit = qint64(1) << 52;
+    if (!m_decimal && type == SQLITE_INTEGER) {
+        const qint64 v = st.int64(column);
+        if (v < limit && v > -limit && m_whole < limit && m_whole > -limit) {
+            m_whole += sign * v;
+            return;
+        }
+    }
+    if (!m_decimal) {
+        m_exact = Decimal::fromInt(m_whole);
+        m_decimal = true;
+    }
+    const Decimal v = read(st, column);
+    m_exact = sign > 0 ? m_exact + v : m_exact - v;
+}

@@ -11,4 +11,19 @@ namespace stocknum {
 
 Decimal read(const SqlStatement &st, int column);
 
+// A sum of stored quantities, exact: whole numbers (nearly every quantity) are added as
+// integers, and the sum goes over to decimals once another value turns up.
+class Total
+{
+public:
+    void add(const SqlStatement &st, int column, int sign = 1);
+    Decimal decimal() const { return m_decimal ? m_exact : Decimal::fromInt(m_whole); }
+    double value() const { return m_decimal ? m_exact.toDouble() : double(m_whole); }
+
+private:
+    qint64 m_whole = 0;
+    Decimal m_exact;
+    bool m_decimal = false;
+};
+
 } // namespace stocknum

@@ -1,15 +1,23 @@
 #pragma once
 
 #include "core/MyIcons.h"
-#include "db/ImageCrop.h"
+#include "db/ImageEdit.h"
 
 #include <QImage>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
-class QToolButton;
+class ImageEditorCanvas;
+class MyEmojiPicker;
 class QLabel;
+class QLayout;
+class QPlainTextEdit;
+class QScrollArea;
+class QSlider;
+class QStackedWidget;
+class QToolButton;
 
 // The crop area over the picture: eight handles and the area itself can be dragged; a fixed
 // ratio holds while dragging. Each finished drag is one step for undo.
@@ -51,10 +59,14 @@ private:
     QString m_message;
 };
 
-// The image editor page: crop and rotate with undo and redo, opened on a picture the user has
-// chosen or dropped. "تأیید" hands the finished picture, as PNG bytes, to _finishCrop, which
-// writes the file or stores the shop's picture and calls onDone before the page closes;
-// "انصراف" (and Esc) ask first and then close without storing anything.
+// The image editor page, opened on a picture the user has chosen or dropped. Its main bar
+// offers the tools paint, text, crop and rotate, tune, filter, blur and emoji; each tool opens
+// its own bar with "بازگشت" (leave the tool, dropping its changes) and "تأیید" (keep them).
+// The edit is a stack of layers over the picture plus the picture's own changes, kept as one
+// value with undo and redo; the picture is flattened at full size only on the main "تأیید",
+// which hands it, as PNG bytes, to _finishCrop: that writes the file or stores the shop's
+// picture and calls onDone before the page closes. "انصراف" (and Esc) ask first and then close
+// without storing anything.
 class MyCrop : public QWidget
 {
     Q_OBJECT
@@ -70,14 +82,27 @@ public:
         QString outputFilePath{}; // empty: "crop.<ext>" in the image folder
     };
 
+    // The tools of the main bar, in its order.
+    enum class Tool { None = -1, Paint, Text, Crop, Tune, Filter, Blur, Emoji };
+
     explicit MyCrop(Params params, QWidget *parent = nullptr);
 
     bool pictureLoaded() const { return !m_source.isNull(); }
-    const ImageCrop::Edit &edit() const { return m_history.current(); }
+    // The edit as shown now (with a tool's unconfirmed changes).
+    const ImageEdit::State &state() const;
+    const ImageCrop::Edit &edit() const { return state().crop; }
     CropCanvas *canvas() const { return m_canvas; }
-    bool canUndo() const { return m_history.canUndo(); }
-    bool canRedo() const { return m_history.canRedo(); }
+    ImageEditorCanvas *editorCanvas() const { return m_editor; }
+    // The undo and redo of the open tool, or of the whole editor on the main bar.
+    bool canUndo() const;
+    bool canRedo() const;
 
+    Tool tool() const { return m_tool; }
+    void openTool(Tool tool);
+    void toolDone();
+    void toolBack();
+
+    // Crop and rotate (opening that tool when another bar is shown).
     void rotate();
     void flip();
     void setRatio(int index);
@@ -85,6 +110,19 @@ public:
     void undo();
     void redo();
     void commit(const ImageCrop::Edit &edit);
+
+    // Paint.
+    void setPaintTool(ImageEdit::Paint tool);
+    void setPaintColor(const QColor &color);
+    // Tune, filter and blur; `final` false is a step while a slider is held.
+    void setTune(int adjust, int value, bool final = true);
+    void setFilter(int index);
+    void setBlur(int radius, bool final = true);
+    // Emoji: a new layer in the middle of the view.
+    void addEmoji(const QString &emoji);
+    // Text: the text tool for a new layer, or for the selected text layer.
+    void editSelected();
+    void removeSelected();
 
     // The finished picture as the editor hands it back.
     QByteArray editedPng() const;
@@ -97,18 +135,74 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QToolButton *tool(const QString &text, MyIcons::Kind icon, std::function<void()> action, QWidget *parent = nullptr);
+    QWidget *buildTopBar(Tool tool);
+    QWidget *buildMainBar();
+    QWidget *buildPaintBar();
+    QWidget *buildTextBar();
+    QWidget *buildCropBar();
+    QWidget *buildTuneBar();
+    QWidget *buildFilterBar();
+    QWidget *buildBlurBar();
+    QWidget *buildEmojiBar();
+    QSlider *slider(int min, int max, int value, QWidget *parent);
+    static QLayout *labelled(const QString &text, QSlider *slider);
+    static QScrollArea *scroller(QWidget *row, int iconSize, int fontSize, QWidget *parent);
+    void placeUpright(ImageEdit::Layer &layer) const;
+
+    void push(const ImageEdit::State &state); // into the tool's steps, or the editor's
+    void setLive(const ImageEdit::State &state);
     void refresh();
-    QToolButton *tool(const QString &text, MyIcons::Kind icon, std::function<void()> action);
+    void refreshPicture();
+    void refreshTextLayer();
+    void refreshFilterPreviews();
+    void updatePreviewBase();
 
     Params m_params;
     QImage m_source;
-    ImageCrop::History m_history;
+    ImageEdit::History m_history;  // the editor's steps
+    ImageEdit::History m_session;  // the open tool's steps
+    std::optional<ImageEdit::State> m_live;
+    Tool m_tool = Tool::None;
+
+    QImage m_previewBase;  // the picture scaled to the view
+    double m_previewScale = 1;
+    QImage m_adjusted;     // m_previewBase with the tune, filter and blur of m_adjustedFor
+    std::optional<ImageEdit::State> m_adjustedFor;
+
+    QStackedWidget *m_tops = nullptr;
+    QStackedWidget *m_views = nullptr;
+    QStackedWidget *m_bars = nullptr;
     CropCanvas *m_canvas = nullptr;
-    QToolButton *m_undo = nullptr;
-    QToolButton *m_redo = nullptr;
+    ImageEditorCanvas *m_editor = nullptr;
+    QWidget *m_layerBar = nullptr;
+    QToolButton *m_editLayer = nullptr;
+    QList<QToolButton *> m_undoButtons, m_redoButtons;
     QToolButton *m_done = nullptr;
     QToolButton *m_ratioButton = nullptr;
+    QList<QToolButton *> m_paintTools;
+    QToolButton *m_colorButton = nullptr;
+    QToolButton *m_fillButton = nullptr;
+    QSlider *m_widthSlider = nullptr;
+    QSlider *m_opacitySlider = nullptr;
+    QPlainTextEdit *m_textInput = nullptr;
+    QToolButton *m_alignButton = nullptr;
+    QToolButton *m_backgroundButton = nullptr;
+    QSlider *m_fontSlider = nullptr;
+    QColor m_textColor = Qt::white;
+    int m_textLayer = 0; // the text layer being edited; 0 a new one
+    ImageEdit::Layer m_textDraft;
+    QList<QToolButton *> m_tuneOptions;
+    QSlider *m_tuneSlider = nullptr;
+    QLabel *m_tuneValue = nullptr;
+    int m_tuneIndex = 0;
+    QList<QToolButton *> m_filterButtons;
+    QSlider *m_blurSlider = nullptr;
+    QLabel *m_blurValue = nullptr;
+    MyEmojiPicker *m_emoji = nullptr;
     bool m_finished = false;
+    bool m_syncing = false; // setting controls from the state, not from the user
 };

@@ -55,7 +55,12 @@ QStringList MyEmojiPicker::recents()
 }
 
 MyEmojiPicker::MyEmojiPicker(std::function<void(const QString &)> onEmojiSelected, QWidget *parent)
-    : QWidget(parent), m_onSelected(std::move(onEmojiSelected)), m_all(EmojiList::load())
+    : MyEmojiPicker(std::move(onEmojiSelected), Options{}, parent)
+{
+}
+
+MyEmojiPicker::MyEmojiPicker(std::function<void(const QString &)> onEmojiSelected, Options options, QWidget *parent)
+    : QWidget(parent), m_onSelected(std::move(onEmojiSelected)), m_all(EmojiList::load()), m_options(std::move(options))
 {
     setLayoutDirection(Qt::RightToLeft);
     setAutoFillBackground(true);
@@ -65,11 +70,13 @@ MyEmojiPicker::MyEmojiPicker(std::function<void(const QString &)> onEmojiSelecte
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
 
-    MyAppBar::Options bar;
-    bar.type = 1;
-    bar.desc = QStringLiteral("انتخاب ایموجی");
-    bar.onClose = [this] { closeScreenOf(this); };
-    col->addWidget(new MyAppBar(bar, this));
+    if (m_options.appBar) {
+        MyAppBar::Options bar;
+        bar.type = 1;
+        bar.desc = QStringLiteral("انتخاب ایموجی");
+        bar.onClose = [this] { closeScreenOf(this); };
+        col->addWidget(new MyAppBar(bar, this));
+    }
 
     // A tone variant is offered from its base emoji, found by the English name that the
     // variant's name starts with ("thumbs up: medium skin tone").
@@ -88,12 +95,20 @@ MyEmojiPicker::MyEmojiPicker(std::function<void(const QString &)> onEmojiSelecte
     m_tabs = new QTabBar(this);
     m_tabs->setLayoutDirection(Qt::LeftToRight);
     m_tabs->setExpanding(false);
-    m_tabs->addTab(QStringLiteral("Recents"));
-    for (const EmojiEntry &e : std::as_const(m_all))
-        if (!m_groups.contains(e.group))
-            m_groups.append(e.group);
-    for (const QString &g : std::as_const(m_groups))
-        m_tabs->addTab(g);
+    m_tabs->addTab(m_options.recentsLabel);
+    if (m_options.categories.isEmpty()) {
+        for (const EmojiEntry &e : std::as_const(m_all))
+            if (!m_groups.contains(QStringList{e.group})) {
+                m_groups.append(QStringList{e.group});
+                m_tabs->addTab(e.group);
+            }
+    } else {
+        m_tabs->setLayoutDirection(Qt::RightToLeft);
+        for (const auto &[label, groups] : std::as_const(m_options.categories)) {
+            m_groups.append(groups);
+            m_tabs->addTab(label);
+        }
+    }
     col->addWidget(m_tabs);
 
     m_grid = new QListWidget(this);
@@ -124,7 +139,7 @@ MyEmojiPicker::MyEmojiPicker(std::function<void(const QString &)> onEmojiSelecte
     auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(8, 4, 8, 4);
     m_search = new QLineEdit(this);
-    m_search->setPlaceholderText(QStringLiteral("Search"));
+    m_search->setPlaceholderText(m_options.searchHint);
     m_search->setLayoutDirection(Qt::LeftToRight);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &t) {
         t.trimmed().isEmpty() ? showCategory(m_tabs->currentIndex()) : showSearch(t);
@@ -184,9 +199,9 @@ void MyEmojiPicker::showCategory(int tab)
             addItem(e);
         return;
     }
-    const QString group = m_groups.value(tab - 1);
+    const QStringList groups = m_groups.value(tab - 1);
     for (const EmojiEntry &e : std::as_const(m_all))
-        if (e.group == group && !e.skinTone)
+        if (groups.contains(e.group) && !e.skinTone)
             addItem(e.emoji);
 }
 
@@ -288,5 +303,6 @@ void MyEmojiPicker::choose(const QString &emoji)
         MyPreferences::getPrefrences().setStringList(recentsKey, r.mid(0, maxRecents));
     if (m_onSelected)
         m_onSelected(emoji);
-    closeScreenOf(this);
+    if (m_options.closeOnChoose)
+        closeScreenOf(this);
 }

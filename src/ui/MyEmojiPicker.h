@@ -23,7 +23,20 @@ class MyEmojiPicker : public QWidget
 {
     Q_OBJECT
 public:
+    // The texts and the frame of the picker; by default the whole screen with English names.
+    struct Options
+    {
+        bool appBar = true;
+        bool closeOnChoose = true; // false: the picker stays, as part of a larger page
+        QString recentsLabel = QStringLiteral("Recents");
+        QString searchHint = QStringLiteral("Search");
+        // One tab per entry: its name and the groups of the emoji list it shows; empty gives
+        // one tab per group of the list, under the list's own name.
+        QList<QPair<QString, QStringList>> categories{};
+    };
+
     explicit MyEmojiPicker(std::function<void(const QString &emoji)> onEmojiSelected, QWidget *parent = nullptr);
+    MyEmojiPicker(std::function<void(const QString &emoji)> onEmojiSelected, Options options, QWidget *parent = nullptr);
 
     static constexpr int maxRecents = 28;
     static constexpr int columns = 10;
@@ -52,7 +65,8 @@ private:
 
     std::function<void(const QString &)> m_onSelected;
     QList<EmojiEntry> m_all;
-    QStringList m_groups;
+    Options m_options;
+    QList<QStringList> m_groups; // per tab after the recent one
     QHash<QString, QStringList> m_tones;
     QTabBar *m_tabs = nullptr;
     QListWidget *m_grid = nullptr;

@@ -72,6 +72,8 @@ void TestTest::tDouble_data()
     QTest::newRow("two points") << "1.2.3" << 0.0;
     QTest::newRow("two slashes") << "1/2/3" << 0.0;
     QTest::newRow("blanks") << " 12.5 " << 12.5;
+    QTest::newRow("plain") << "-1500.25" << -1500.25;
+    QTest::newRow("trailing point") << "7." << 7.0;
     QTest::newRow("exponent") << "1e3" << 1000.0;
     QTest::newRow("leading point") << "-.5" << -0.5;
     QTest::newRow("plus") << "+3" << 3.0;
@@ -87,6 +89,8 @@ void TestTest::tDouble()
     QFETCH(QString, text);
     QFETCH(double, expected);
     QCOMPARE(repr(Test::tDouble(text)), repr(expected));
+    // The same from stored bytes, by the short way or the tolerant one.
+    QCOMPARE(repr(Test::tDoubleUtf8(text.toUtf8())), repr(expected));
 }
 
 void TestTest::tInt_data()
@@ -106,6 +110,8 @@ void TestTest::tInt_data()
     QTest::newRow("grouped persian") << u16(u"۱٬۰۰۰٬۰۰۰") << qint64(1000000);
     QTest::newRow("exponent") << "1e18" << qint64(1000000000000000000);
     QTest::newRow("lowest") << "-9223372036854775808" << std::numeric_limits<qint64>::min();
+    QTest::newRow("18 digits, as a double reads them") << "123456789012345678" << qint64(123456789012345680);
+    QTest::newRow("plain") << "-1500" << qint64(-1500);
     QTest::newRow("beyond 64 bits") << "1e19" << qint64(0);
     QTest::newRow("not finite") << "1e400" << qint64(0);
     QTest::newRow("Infinity") << "Infinity" << qint64(0);
@@ -116,6 +122,7 @@ void TestTest::tInt()
     QFETCH(QString, text);
     QFETCH(qint64, expected);
     QCOMPARE(Test::tInt(text), expected);
+    QCOMPARE(Test::tIntUtf8(text.toUtf8()), expected);
 }
 
 void TestTest::isDouble_data()

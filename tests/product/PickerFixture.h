@@ -111,7 +111,7 @@ inline int find(const ProductPicker &p, const QString &key)
 inline QString infoOf(const ProductPicker &p, const QString &key)
 {
     const int i = find(p, key);
-    return i < 0 ? QStringLiteral("<missing>") : p.row(i).info;
+    return i < 0 ? QStringLiteral("<missing>") : p.info(i);
 }
 
 } // namespace pickertest

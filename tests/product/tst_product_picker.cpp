@@ -96,13 +96,14 @@ private slots:
         ProductPicker p;
         p.loadProduct();
         QStringList got, gotStock, gotBuy;
-        for (const ProductPickerRow &r : p.working()) {
-            got << r.key();
-            if (r.info.contains(QStringLiteral("موجودی: ")) || r.info.contains(QStringLiteral("کسری: ")))
-                gotStock << r.key();
-            if (r.info.contains(QStringLiteral("قیمت خرید: ")))
-                gotBuy << r.key();
-            QVERIFY(r.info.contains(QStringLiteral("قیمت فروش: ")));
+        for (int i = 0; i < p.working().size(); ++i) {
+            const QString key = p.row(i).key(), info = p.info(i);
+            got << key;
+            if (info.contains(QStringLiteral("موجودی: ")) || info.contains(QStringLiteral("کسری: ")))
+                gotStock << key;
+            if (info.contains(QStringLiteral("قیمت خرید: ")))
+                gotBuy << key;
+            QVERIFY(info.contains(QStringLiteral("قیمت فروش: ")));
         }
         QCOMPARE(got, listed);
         QCOMPARE(gotStock, withStock);

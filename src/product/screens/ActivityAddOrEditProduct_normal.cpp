@@ -1,16 +1,14 @@
 #include "product/screens/ActivityAddOrEditProduct_normal.h"
 
 #include "account/Access.h"
-#include "core/G.h"
 #include "product/Product.h"
 #include "product/ProductCategory.h"
-#include "product/screens/ActivitySelectProductCategory.h"
-#include "product/screens/CatalogChips.h"
 #include "product/screens/NormalProductSave.h"
 #include "product/screens/OnlineShopSection.h"
+#include "product/screens/ProductFormParts.h"
+#include "product/screens/ProductGroupField.h"
+#include "product/screens/ProductSaveChecks.h"
 #include "ui/CommonUi.h"
-#include "ui/FlowLayout.h"
-#include "ui/MyBottomSheet.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyEditText.h"
 #include "ui/MyExpandLayout.h"
@@ -22,7 +20,6 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -56,10 +53,7 @@ ActivityAddOrEditProduct_normal::ActivityAddOrEditProduct_normal(qint64 productI
         return;
     }
 
-    const QString dir = G::imgDir();
-    m_picture = new MyImageView(dir.isEmpty() ? QStringLiteral("f")
-                                              : dir + Product::preImageName + QString::number(m_id) + QStringLiteral(".jpg"),
-                                {.edit_mode = true, .size = 100});
+    m_picture = ProductFormParts::pictureView(Product::preImageName, m_id);
     if (m_id > 0)
         m_form = NormalProductForm::load(m_id, Access::isDeny(QStringLiteral("view_buy_price"), m_id));
     if (copy)
@@ -115,20 +109,8 @@ QWidget *ActivityAddOrEditProduct_normal::buildFirstSection()
     col->addWidget(makeField(F::Name, QStringLiteral("نام کالا"), false, 100, 1, true));
     col->addWidget(makeField(F::Code, QStringLiteral("کد کالا")));
 
-    auto *chips = new QWidget;
-    chips->setLayoutDirection(Qt::RightToLeft);
-    m_groupChips = new FlowLayout(chips, 4, 4);
-    MyEditText::Options go;
-    go.labelText = QStringLiteral("گروه کالا");
-    go.widget = chips;
-    go.readOnly = true;
-    QPointer<ActivityAddOrEditProduct_normal> self(this);
-    go.onTap = [self] { if (self) self->openGroupPicker(); };
-    auto *group = new MyEditText(go);
-    group->setObjectName(QStringLiteral("groupField"));
-    m_group = group;
-    col->addWidget(group);
-    rebuildGroupChips();
+    m_group = new ProductGroupField(m_form.mainGroup, m_form.subGroup, m_form.tags);
+    col->addWidget(m_group);
 
     col->addWidget(makeField(F::Unit, QStringLiteral("واحد شمارش")));
     auto *subRow = new QWidget;
@@ -174,27 +156,8 @@ QWidget *ActivityAddOrEditProduct_normal::buildSecondSection()
     col->addWidget(makeField(F::Info, QStringLiteral("اطلاعات بیشتر"), false, 5000, 2));
     col->addWidget(makeField(F::InvoiceInfo, QStringLiteral("شرح در فاکتور"), false, 1000, 2));
 
-    auto *barcodeBtn = new QToolButton;
-    barcodeBtn->setObjectName(QStringLiteral("barcodeButton"));
-    barcodeBtn->setText(QStringLiteral("|||"));
-    barcodeBtn->setToolTip(QStringLiteral("بارکد"));
-    barcodeBtn->setAutoRaise(true);
     QPointer<ActivityAddOrEditProduct_normal> self(this);
-    connect(barcodeBtn, &QToolButton::clicked, this, [self] {
-        if (!self)
-            return;
-        MyPopup::listAlert(QList<BottomSheetStruct>{{.title = QStringLiteral("تولید بارکد تصادفی"), .onClick = [self] {
-                               if (self)
-                                   self->generateBarcode();
-                               MyPopup::closeTopmost();
-                           }}},
-                           {.title = QStringLiteral("بارکد")});
-    });
-    MyEditText::Options bo;
-    bo.labelText = QStringLiteral("بارکد");
-    bo.isOnlyNum = true;
-    bo.left_icons = {barcodeBtn};
-    auto *barcode = new MyEditText(bo);
+    auto *barcode = ProductFormParts::barcodeField(this, [self] { self->generateBarcode(); });
     barcode->setObjectName(QStringLiteral("field%1").arg(int(F::Barcode)));
     barcode->setText(m_form.text(F::Barcode));
     m_fields.insert(F::Barcode, barcode);
@@ -242,40 +205,14 @@ void ActivityAddOrEditProduct_normal::refreshUnits()
     m_unitLine->setVisible(!line.isEmpty());
 }
 
-void ActivityAddOrEditProduct_normal::rebuildGroupChips()
-{
-    while (QLayoutItem *item = m_groupChips->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    m_groupChips->addWidget(CatalogChips::getGroupTagsWidget(m_form.mainGroup, m_form.subGroup, m_form.tags));
-}
-
 void ActivityAddOrEditProduct_normal::setGroups(qint64 mainGroup, qint64 subGroup, const QList<qint64> &tags)
 {
-    m_form.mainGroup = mainGroup;
-    m_form.subGroup = subGroup;
-    m_form.tags = tags;
-    rebuildGroupChips();
-}
-
-void ActivityAddOrEditProduct_normal::openGroupPicker()
-{
-    QPointer<ActivityAddOrEditProduct_normal> self(this);
-    Common::openActivity(new ActivitySelectProductCategory(
-        [self](qint64 main, qint64 sub, const QList<qint64> &tags) {
-            if (self)
-                self->setGroups(main, sub, tags);
-        },
-        m_form.mainGroup, m_form.subGroup, {.selected_tags = m_form.tags}));
+    m_group->setGroups(mainGroup, subGroup, tags);
 }
 
 void ActivityAddOrEditProduct_normal::generateBarcode()
 {
-    MyEditText *e = m_fields.value(F::Barcode);
-    e->setText(Product::generateBarcodeNumber());
-    if (QWidget *ed = e->editor())
-        ed->setFocus();
+    ProductFormParts::generateBarcode(m_fields.value(F::Barcode));
 }
 
 void ActivityAddOrEditProduct_normal::gatherOnline()
@@ -293,37 +230,17 @@ void ActivityAddOrEditProduct_normal::save()
     if (m_denied)
         return;
     gatherFields();
+    m_form.mainGroup = m_group->mainGroup();
+    m_form.subGroup = m_group->subGroup();
+    m_form.tags = m_group->tags();
     gatherOnline();
     const F::Check c = m_form.check(m_id, m_edit, m_switches);
     if (c == F::Check::Ok) {
         write();
         return;
     }
-    if (!F::isWarning(c)) {
-        MyPopup::message(F::checkTitle(c), {.desc = F::checkText(c)});
-        return;
-    }
     QPointer<ActivityAddOrEditProduct_normal> self(this);
-    MyPopup::AlertOptions o;
-    o.desc = F::checkText(c);
-    o.yes = QStringLiteral("ذخیره کن");
-    o.no = QStringLiteral("لغو");
-    o.no_work = [] {};
-    o.yes_work = [self, c] {
-        if (!self)
-            return;
-        switch (c) {
-        case F::Check::DuplicateName: self->m_switches.name = false; break;
-        case F::Check::ZeroBuyPrice: self->m_switches.zeroBuyPrice = false; break;
-        case F::Check::DuplicateCode: self->m_switches.code = false; break;
-        case F::Check::DuplicateBarcode: self->m_switches.barcode = false; break;
-        default: break;
-        }
-        QMetaObject::invokeMethod(self, [self] { if (self) self->save(); }, Qt::QueuedConnection);
-    };
-    if (c == F::Check::DuplicateBarcode)
-        o.title_icon = MyPopup::Glyph::Info;
-    MyPopup::dialogAlert(F::checkTitle(c), o);
+    ProductSaveChecks::ask(c, &m_switches, this, [self] { if (self) self->save(); });
 }
 
 void ActivityAddOrEditProduct_normal::write()
@@ -338,7 +255,7 @@ void ActivityAddOrEditProduct_normal::write()
             m_id = result;
         }
     } catch (const std::exception &e) {
-        MyPopup::message(QStringLiteral("خطا"), {.desc = QString::fromUtf8(e.what())});
+        ProductFormParts::writeFailed(e);
         return;
     }
     m_picture->takenPictureSaved(picture);

@@ -12,6 +12,7 @@ class MyEditText;
 class MyImageView;
 class MyText;
 class OnlineShopSection;
+class ProductGroupField;
 class QLayout;
 
 // Adds a normal product (also as a copy of another) or edits one: its fields, the opening stock
@@ -37,7 +38,7 @@ public:
     MyText *unitLine() const { return m_unitLine; }
     MyImageView *picture() const { return m_picture; }
     OnlineShopSection *online() const { return m_online; }
-    QWidget *groupField() const { return m_group; }
+    ProductGroupField *groupField() const { return m_group; }
     const NormalProductForm &form() const { return m_form; }
     const NormalProductForm::Switches &switches() const { return m_switches; }
 
@@ -54,8 +55,6 @@ private:
     QWidget *buildFirstSection();
     QWidget *buildSecondSection();
     void refreshUnits();
-    void rebuildGroupChips();
-    void openGroupPicker();
     void gatherFields();
     void gatherOnline();
     void write();
@@ -70,8 +69,7 @@ private:
     MyText *m_unitLine = nullptr;
     MyImageView *m_picture = nullptr;
     OnlineShopSection *m_online = nullptr;
-    QWidget *m_group = nullptr;
-    QLayout *m_groupChips = nullptr;
+    ProductGroupField *m_group = nullptr;
     QList<QWidget *> m_subOnly;   // shown with a sub-unit
     QList<QWidget *> m_mainOnly;  // shown without one
 };

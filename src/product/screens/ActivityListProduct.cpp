@@ -572,16 +572,15 @@ void ActivityListProduct::filterMenu()
     if (Store::getCount() > 1 && m_data.stockRight() > 0) {
         rows.append({.title = QStringLiteral("انبار"), .onClick = [self] {
                          MyPopup::closeTopmost();
-                         QList<BottomSheetStruct> stores;
-                         for (qint64 id : Store::getStoresId())
-                             stores.append({.title = Store::getName(id), .onClick = [self, id] {
-                                                Fl::selected_store = id;
-                                                MyPopup::closeTopmost();
-                                                if (self)
-                                                    self->filter();
-                                            },
-                                            .selected = Fl::selected_store == id});
-                         MyPopup::listAlert(stores, {.title = QStringLiteral("انبار")});
+                         ScreenHooks::open(QStringLiteral("ActivitySelect"),
+                                           ScreenHooks::withResult({{QStringLiteral("kind"), QStringLiteral("store")}},
+                                                                   [self](const QVariant &id) {
+                                               if (id.toLongLong() <= 0)
+                                                   return;
+                                               Fl::selected_store = id.toLongLong();
+                                               if (self)
+                                                   self->filter();
+                                           }));
                      }});
     }
     auto *box = new MyCheckBox({.value = Fl::only_available, .onChanged = [self](bool v) {
@@ -691,7 +690,16 @@ void ActivityListProduct::openBottomSheet(qint64 productId)
     const QString sheet = advanced ? QStringLiteral("ActivityViewProduct_advanced.openBottomSheet")
                                    : QStringLiteral("ActivityViewProduct_normal.openBottomSheet");
     if (ScreenHooks::has(sheet)) {
-        ScreenHooks::open(sheet, {{Product::ID, productId}}, changed);
+        // The sheet answers "deleted" after the product was removed (the list is read again)
+        // and "refresh" after an entry's screen closed (the main screen too is told).
+        ScreenHooks::open(sheet, ScreenHooks::withResult({{Product::ID, productId}}, [self, changed](const QVariant &answer) {
+                              if (answer.toString() == QLatin1String("deleted")) {
+                                  if (self)
+                                      self->loadData();
+                              } else {
+                                  changed();
+                              }
+                          }));
         return;
     }
     // Until the product views are part of the program: the editor's own entries and the
@@ -722,6 +730,17 @@ void ActivityListProduct::openBottomSheet(qint64 productId)
                           ScreenHooks::open(QStringLiteral("ActivityAddOrEditProduct_normal"),
                                             {{Product::ID, productId}, {QStringLiteral("copy"), true}}, changed);
                       }});
+    } else {
+        items.append({.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Edit, .onClick = [productId, changed] {
+                          MyBottomSheet::closeShown();
+                          ScreenHooks::open(QStringLiteral("ActivityAddOrEditProduct_advanced"), {{Product::ID, productId}},
+                                            changed);
+                      }});
+        items.append({.title = QStringLiteral("تنوع جدید"), .icon = MyIcons::Kind::Add, .onClick = [productId, changed] {
+                          MyBottomSheet::closeShown();
+                          ScreenHooks::open(QStringLiteral("ActivityAddOrEditSKU"),
+                                            {{Product::ID, productId}, {QStringLiteral("sku_id"), 0}}, changed);
+                      }});
     }
     MyBottomSheet(this, items).show();
 }
@@ -738,7 +757,7 @@ void ActivityListProduct::toggleSelection(qint64 productId)
 void ActivityListProduct::togglePinnedSelected()
 {
     if (!m_data.togglePinned(m_selected)) {
-        Common::showSnackBar(QStringLiteral("برای سنجاق‌کردن این موارد، ابتدا باید جای خالی ایجاد کنید."));
+        Common::showSnackBar(QStringLiteral("برای سنجاق‌کردن این موارد، ابتدا باید جای خالی ایجاد کنید."), MyIcons::Kind::Pin);
         return;
     }
     m_selected.clear();

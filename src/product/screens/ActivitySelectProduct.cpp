@@ -43,10 +43,10 @@ constexpr int kNameH = 22;
 constexpr int kInfoLineH = 17;
 constexpr int kChipsH = 20;
 
-QStringList infoLines(const ProductPickerRow &r)
+QStringList infoLines(const QString &text)
 {
     // The text starts with a line break when it has no stock line.
-    QString info = r.info;
+    QString info = text;
     if (info.startsWith(u'\n'))
         info.remove(0, 1);
     return info.isEmpty() ? QStringList{} : info.split(u'\n');
@@ -107,9 +107,7 @@ int ProductPickerDelegate::heightOf(const ProductPickerRow &r)
 {
     if (expandable(r))
         return 50;
-    // Counted without splitting: the view asks every line's height at each layout.
-    const bool lead = r.info.startsWith(u'\n');
-    const int lines = r.info.size() <= (lead ? 1 : 0) ? 0 : int(r.info.count(u'\n')) + (lead ? 0 : 1);
+    const int lines = r.infoLines();
     const int text = (r.kind == PickerRowKind::Variant ? kChipsH : 0) + kNameH + lines * kInfoLineH;
     return std::max(kPicture + 12, text + 14);
 }
@@ -202,7 +200,7 @@ void ProductPickerDelegate::paint(QPainter *p, const QStyleOptionViewItem &optio
         end = box.right() + 10;
     }
     const QRect text(end, card.top() + 7, pic.left() - 10 - end, card.height() - 14);
-    const QStringList info = infoLines(r);
+    const QStringList info = infoLines(st.info(line.row));
     QList<QPair<QString, QColor>> chips;
     if (r.kind == PickerRowKind::Variant) {
         auto it = m_chips.find(r.skuId);

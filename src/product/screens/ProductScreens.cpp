@@ -3,11 +3,14 @@
 #include "core/ScreenHooks.h"
 #include "product/Product.h"
 #include "product/ProductCategory.h"
+#include "product/SKU.h"
 #include "product/SKU_Attribute.h"
 #include "product/ProductSelectKinds.h"
 #include "product/screens/ActivityAddOrEditInputOutput.h"
 #include "product/screens/ActivityAddOrEditProductTransfer.h"
+#include "product/screens/ActivityAddOrEditProduct_advanced.h"
 #include "product/screens/ActivityAddOrEditProduct_normal.h"
+#include "product/screens/ActivityAddOrEditSKU.h"
 #include "product/screens/ActivityTransferList.h"
 #include "product/screens/ActivityViewInOut.h"
 #include "product/screens/ActivityViewTransfer.h"
@@ -70,6 +73,34 @@ void install()
                          page->onSaved = [args](qint64 newId) { ScreenHooks::giveResult(args, newId); };
                          Common::openActivity(page, std::move(onClose));
                      });
+    // Arguments: product_id (0 for a new product). A new product's id goes to the result handler.
+    ScreenHooks::set(QStringLiteral("ActivityAddOrEditProduct_advanced"),
+                     [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+                         auto *editor = new ActivityAddOrEditProduct_advanced(args.value(Product::ID).toLongLong());
+                         editor->onSaved = [args](qint64 id) {
+                             if (id > 0)
+                                 ScreenHooks::giveResult(args, id);
+                         };
+                         Common::openActivity(editor, std::move(onClose));
+                     });
+    // Arguments: sku_id (0 for a new variant), product_id of a new variant's product, copy.
+    // The saved variant's id goes to the result handler.
+    ScreenHooks::set(QStringLiteral("ActivityAddOrEditSKU"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+        auto *editor = new ActivityAddOrEditSKU(args.value(Product::ID).toLongLong(), args.value(SKU::ID).toLongLong(),
+                                                args.value(QStringLiteral("copy")).toBool());
+        editor->onSaved = [args](qint64 id) { ScreenHooks::giveResult(args, id); };
+        Common::openActivity(editor, std::move(onClose));
+    });
+    // Until the bulk editor of variants takes this name: a new variant of the product in the
+    // variant editor. Arguments: product_id, openSkuCreatorOnStart.
+    if (!ScreenHooks::has(QStringLiteral("ActivityBulkEdit.openForProductSkus")))
+        ScreenHooks::set(QStringLiteral("ActivityBulkEdit.openForProductSkus"),
+                         [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+                             const qint64 productId = args.value(Product::ID).toLongLong();
+                             if (productId <= 0)
+                                 return;
+                             Common::openActivity(new ActivityAddOrEditSKU(productId, 0), std::move(onClose));
+                         });
     // Arguments: in_out_id of a row to edit, or product_id / sku_id with `input` for a new one.
     ScreenHooks::set(QStringLiteral("ActivityAddOrEditInputOutput"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
         InOutForm::Args a;

@@ -9,6 +9,7 @@
 #include "core/G.h"
 #include "core/Login.h"
 #include "core/MyColors.h"
+#include "core/MyPreferences.h"
 #include "core/ScreenHooks.h"
 #include "core/SyncHooks.h"
 #include "db/DB.h"
@@ -196,12 +197,29 @@ private slots:
     {
         TestAccount account(QStringLiteral("s_store"));
         fixture();
+        QString kind;
+        ScreenHooks::set(QStringLiteral("ActivitySelect"), [&kind](const ScreenHooks::Args &a, std::function<void()>) {
+            kind = a.value(QStringLiteral("kind")).toString();
+            ScreenHooks::giveResult(a, qint64(1));
+        });
         ActivityListProduct *tab = openTab(800);
         tab->filterMenu();
         settle();
-        QVERIFY(dialogRows().contains(QStringLiteral("انبار")));
-        MyPopup::closeTopmost();
+        const QStringList rows = dialogRows();
+        QVERIFY(rows.contains(QStringLiteral("انبار")));
+        QTest::mouseClick(MyPopup::topmost()->findChildren<QWidget *>(QStringLiteral("sheetRow")).at(rows.indexOf(QStringLiteral("انبار"))),
+                          Qt::LeftButton);
         settle();
+        // The picker of stores; the chosen store narrows the list to what it holds and shows its chip.
+        QCOMPARE(kind, QStringLiteral("store"));
+        QCOMPARE(ProductListFilters::selected_store, qint64(1));
+        QCOMPARE(tab->data().shownIds(), QList<qint64>{1});
+        const auto chips = tab->filterBar()->findChildren<MyTag *>();
+        QCOMPARE(chips.size(), 1);
+        chips.first()->closeButton()->click();
+        settle();
+        QCOMPARE(tab->itemCount(), 2);
+        ScreenHooks::reset();
         Login::setLogAsMarketer(true);
         Access::setValue(QStringLiteral("view_product"), 2);
         Access::setValue(QStringLiteral("view_inventory"), 0);
@@ -245,12 +263,23 @@ private slots:
             DB::update(Product::TABLE, {{Product::NAME, QStringLiteral("سیب سرخ")}}, {{Product::ID, qint64(1)}}, false);
             onClose();
         });
+        int refreshed = 0;
         ScreenHooks::set(QStringLiteral("ActivityViewProduct_normal.openBottomSheet"),
-                         [&sheets](const ScreenHooks::Args &, std::function<void()>) { ++sheets; });
-        ActivityListProduct *tab = openTab(800);
+                         [&sheets](const ScreenHooks::Args &a, std::function<void()>) {
+                             // The first sheet deletes its product, the second changes it.
+                             if (sheets++ == 0) {
+                                 DB::update(Product::TABLE, {{QStringLiteral("remove"), qint64(1)}}, {{Product::ID, qint64(2)}}, false);
+                                 ScreenHooks::giveResult(a, QStringLiteral("deleted"));
+                             } else {
+                                 ScreenHooks::giveResult(a, QStringLiteral("refresh"));
+                             }
+                         });
+        ActivityListProduct *tab = new ActivityListProduct([&refreshed] { ++refreshed; });
+        nav->push(tab);
+        settle();
         QListView *v = tab->view();
         const QRect first = cellOf(tab, 0);
-        const qint64 firstId = tab->data().shownList().at(0).ID;
+        qint64 firstId = tab->data().shownList().at(0).ID;
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, first.center());
         settle();
         QCOMPARE(opened, QList<qint64>{firstId});
@@ -259,6 +288,14 @@ private slots:
         settle();
         QCOMPARE(sheets, 1);
         QCOMPARE(opened.size(), 1);
+        QCOMPARE(tab->data().shownIds(), QList<qint64>{1}); // the deleted product is gone
+        QCOMPARE(refreshed, 0);
+        tab->menuAt(cellOf(tab, 0).center()); // the secondary click
+        QCOMPARE(sheets, 2);
+        QCOMPARE(refreshed, 1);
+        catalogtest::put(Product::TABLE, {{Product::ID, qint64(5)}, {Product::NAME, QStringLiteral("گلابی")}});
+        tab->loadData();
+        firstId = tab->data().shownList().at(0).ID;
 
         // A long press selects; then a tap toggles instead of opening; the last one ends it.
         QTest::mousePress(v->viewport(), Qt::LeftButton, {}, first.center());
@@ -278,6 +315,36 @@ private slots:
         settle();
         QCOMPARE(opened.size(), 2);
         ScreenHooks::reset();
+    }
+
+    void pinsFromTheSelection()
+    {
+        TestAccount account(QStringLiteral("s_pins"));
+        fixture();
+        for (qint64 id = 100; id < 110; ++id)
+            catalogtest::put(Product::TABLE, {{Product::ID, id}, {Product::NAME, QStringLiteral("قلم %1").arg(id)}});
+        ActivityListProduct *tab = openTab(800);
+        for (qint64 id = 100; id < 110; ++id)
+            tab->toggleSelection(id);
+        tab->togglePinnedSelected();
+        QCOMPARE(tab->data().pinnedIds().size(), 10);
+        QVERIFY(!tab->isSelectionMode());
+        const QStringList stored = MyPreferences::getPrefrences().getStringList(ProductListData::pinnedItemsPreferenceKey()).value_or(QStringList());
+        QCOMPARE(stored.size(), 10);
+        // The eleventh is refused: a notice, nothing saved, the selection kept.
+        tab->toggleSelection(1);
+        tab->togglePinnedSelected();
+        QTRY_VERIFY(Common::currentSnackBar());
+        QCOMPARE(MyPreferences::getPrefrences().getStringList(ProductListData::pinnedItemsPreferenceKey()).value_or(QStringList()), stored);
+        QCOMPARE(tab->selected(), QList<qint64>{1});
+        // The pinned come first; unpinning an all-pinned selection always works.
+        QCOMPARE(tab->data().shownIds().mid(0, 10).size(), 10);
+        QVERIFY(tab->data().isPinned(tab->data().shownIds().first()));
+        tab->toggleSelection(1);
+        tab->toggleSelection(100);
+        tab->toggleSelection(101);
+        tab->togglePinnedSelected();
+        QCOMPARE(tab->data().pinnedIds().size(), 8);
     }
 
     void chipTapFilters()

@@ -96,6 +96,12 @@ void fillFixture()
                                                            {Product::UNIT, QStringLiteral("کارتن")}}, true);
     Inventory::updateNormalProduct(apple);
     Inventory::updateNormalProduct(pomegranate);
+    // An advanced product with one variant in the colour attribute.
+    const qint64 blouse = DB::insert(Product::TABLE, {{Product::NAME, QStringLiteral("بلوز")}, {Product::IS_ADVANCED_PRODUCT, "1"},
+                                                      {Product::VARIABLES, "#1"}, {Product::UNIT, QStringLiteral("دست")}}, true);
+    DB::insert(QStringLiteral("sku"), {{"product_id", blouse}, {"name", QStringLiteral("بلوز آبی")}, {"attributes", "[{\"a\":1,\"b\":14}]"},
+                                       {"sell_price", "250000"}, {"online_off", "10"}}, true);
+    Inventory::updateAdvancedProduct(blouse);
     // A deleted record, for the restore button of the information block.
     const qint64 pear = DB::insert(Product::TABLE, {{Product::NAME, QStringLiteral("گلابی")}}, true);
     DB::softDelete(Product::TABLE, {{Product::ID, pear}}, true);

@@ -17,6 +17,7 @@
 #include "lists/screens/ActivityLists.h"
 #include "schema/screens/ActivityErrorHandelling.h"
 #include "lists/screens/ActivitySelect.h"
+#include "product/screens/ActivityAddOrEditProduct_advanced.h"
 #include "product/screens/ActivityListProduct.h"
 #include "product/screens/ActivitySelectAttributes.h"
 #include "product/screens/ActivitySelectProduct.h"
@@ -30,9 +31,12 @@
 #include "ui/DocInformation.h"
 #include "ui/KitDemoPage.h"
 #include "ui/MyBottomSheet.h"
+#include "ui/MyCrop.h"
 #include "ui/MyPopup.h"
 #include "ui/TablesUi.h"
 
+#include <QBuffer>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -43,6 +47,23 @@
 namespace Gallery {
 
 namespace {
+
+// A photograph-like picture for the image editor.
+QByteArray editorPicture()
+{
+    QImage img(1200, 800, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 1200, 800);
+    g.setColorAt(0, QColor(0x3a, 0x5f, 0xb0));
+    g.setColorAt(1, QColor(0xe0, 0xa0, 0x40));
+    p.fillRect(img.rect(), g);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return bytes;
+}
 
 ActivityMain *openMain(int tab)
 {
@@ -142,6 +163,12 @@ void addProgramScreens()
     add(QStringLiteral("AppDrawer"), [] { openMain(ActivityMain::Counter)->openDrawer(); });
     addPage(QStringLiteral("VersionChangesPage"), [] { return new VersionChangesPage; });
     addPage(QStringLiteral("KitDemoPage"), [] { return new KitDemoPage; });
+    addPage(QStringLiteral("MyCrop"), [] { return new MyCrop({.imageBytes = editorPicture()}); });
+    addPage(QStringLiteral("MyCrop_paint"), [] {
+        auto *editor = new MyCrop({.imageBytes = editorPicture()});
+        editor->openTool(MyCrop::Tool::Paint);
+        return editor;
+    });
     addPage(QStringLiteral("ActivitySelectAttributes"), [] {
         static QList<qint64> chosen{1};
         return new ActivitySelectAttributes({}, chosen);
@@ -226,6 +253,19 @@ void addProgramScreens()
     });
     addPage(QStringLiteral("DocInformation_removed"), [] {
         return docInformationPage(QStringLiteral("product"), firstId(QStringLiteral("product"), QStringLiteral("remove = 1")));
+    });
+    // The advanced product of the fixture and its variant.
+    const auto advanced = [] { return firstId(QStringLiteral("product"), QStringLiteral("is_advanced_product = 1")); };
+    add(QStringLiteral("ActivityAddOrEditProduct_advanced_edit"), [advanced] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditProduct_advanced"), {{QStringLiteral("product_id"), advanced()}});
+    });
+    add(QStringLiteral("ActivityAddOrEditProduct_advanced_saved"),
+        [advanced] { ActivityAddOrEditProduct_advanced::showSavedDialog(advanced(), QStringLiteral("بلوز")); });
+    add(QStringLiteral("ActivityAddOrEditSKU_edit"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditSKU"), {{QStringLiteral("sku_id"), firstId(QStringLiteral("sku"))}});
+    });
+    add(QStringLiteral("ActivityBulkEdit.openForProductSkus"), [advanced] {
+        ScreenHooks::open(QStringLiteral("ActivityBulkEdit.openForProductSkus"), {{QStringLiteral("product_id"), advanced()}});
     });
     addPage(QStringLiteral("ActivityErrorHandelling_damaged"), [] { return new ActivityErrorHandelling(false); });
     add(QStringLiteral("noIntenet"), [] { MyPopup::noIntenet(); });

@@ -1,0 +1,20 @@
+#include "product/ShownNumbers.h"
+
+#include "core/Formater.h"
+#include "core/Test.h"
+#include "db/KeyValue.h"
+
+QString ShownNumbers::show(int field, double stored)
+{
+    const QString t = Formater::formater(stored);
+    m_shown.insert(field, {t, stored});
+    return t;
+}
+
+QString ShownNumbers::number(int field, const QString &text) const
+{
+    const auto it = m_shown.constFind(field);
+    if (it != m_shown.constEnd() && it->first == text)
+        return KeyValue::doubleText(it->second);
+    return KeyValue::doubleText(Test::tDouble(text));
+}

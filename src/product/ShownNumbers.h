@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QHash>
+#include <QPair>
+#include <QString>
+
+// The number fields of an editor opened on a stored row. A field still showing the text it
+// showed when the row was read writes the stored value back (the shown text is rounded to the
+// account's decimals, and writing it would change a value the user never touched); any other
+// text is read as a number.
+class ShownNumbers
+{
+public:
+    // Remembers the stored value of a field and returns the text the field shows for it.
+    QString show(int field, double stored);
+    // The decimal text the field writes.
+    QString number(int field, const QString &text) const;
+
+private:
+    QHash<int, QPair<QString, double>> m_shown; // field -> (text shown at opening, stored value)
+};
