@@ -4,6 +4,7 @@
 #include "core/MyPreferences.h"
 #include "db/DbError.h"
 #include "db/Tables.h"
+#include "core/JsonText.h"
 
 #include <QHash>
 #include <QJsonDocument>
@@ -181,7 +182,7 @@ bool prosesOnPermitionsJson(const QString &text, QString *error)
         return false;
     };
     QJsonParseError perr{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &perr);
+    const QJsonDocument doc = JsonText::readDocument(text.toUtf8(), &perr);
     if (perr.error != QJsonParseError::NoError)
         return fail(QStringLiteral("permissions are not JSON: ") + perr.errorString());
     setAllPermitonsDeny();

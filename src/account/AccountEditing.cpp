@@ -7,6 +7,7 @@
 #include "core/MyPost.h"
 #include "core/SyncHooks.h"
 #include "core/Test.h"
+#include "core/JsonText.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -69,7 +70,7 @@ void signUp(const SignUpForm &form, QObject *context, std::function<void(const H
 std::optional<AccountRead> AccountRead::parse(const QByteArray &body)
 {
     QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
+    const QJsonDocument doc = JsonText::readDocument(body, &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject())
         return std::nullopt;
     const QJsonObject o = doc.object();

@@ -6,6 +6,7 @@
 #include "core/InstallSettings.h"
 #include "core/Login.h"
 #include "core/ServerAddress.h"
+#include "core/JsonText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -50,7 +51,7 @@ void refresh(QObject *context, std::function<void(Outcome)> done)
                 finish(Outcome::Ignored);
                 return;
             }
-            const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
+            const QJsonDocument doc = JsonText::readDocument(reply.body);
             const QJsonObject o = doc.object();
             const QString result = o.value(QLatin1String("result")).toString();
             if (result == QLatin1String("session_expired") || result == QLatin1String("user_not_found")) {

@@ -3,6 +3,7 @@
 #include "account/AccountStatus.h"
 #include "core/MyDate.h"
 #include "core/SyncHooks.h"
+#include "core/JsonText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -58,7 +59,7 @@ void readSessions(QObject *context, std::function<void(bool, const HttpReply &, 
                                accountFields(QStringLiteral("readSessions")), context,
                                [done](const HttpReply &reply) {
                                    QList<SessionRecord> list;
-                                   const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
+                                   const QJsonDocument doc = JsonText::readDocument(reply.body);
                                    if (!reply.isOk() || !doc.isArray()) {
                                        done(false, reply, list);
                                        return;

@@ -40,7 +40,7 @@ QUrl actionsUrl() { return ServerAddress::httpsUrl(Login::getServer().trimmed(),
 
 std::optional<QList<ListEntry>> parseList(const QByteArray &body)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    const QJsonDocument doc = JsonText::readDocument(body);
     if (!doc.isObject())
         return std::nullopt;
     const QJsonValue array = doc.object().value(QLatin1String("array"));
@@ -76,7 +76,7 @@ QList<int> rightsFromPermissions(const QJsonObject &permissions)
 
 std::optional<Record> parseRecord(const QByteArray &body)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    const QJsonDocument doc = JsonText::readDocument(body);
     if (!doc.isObject())
         return std::nullopt;
     const QJsonObject o = doc.object();
@@ -88,7 +88,7 @@ std::optional<Record> parseRecord(const QByteArray &body)
         if (!v.isString() && !v.isNull() && !v.isUndefined())
             return std::nullopt;
     }
-    const QJsonDocument permissions = QJsonDocument::fromJson(o.value(QLatin1String("permitions")).toString().toUtf8());
+    const QJsonDocument permissions = JsonText::readDocument(o.value(QLatin1String("permitions")).toString().toUtf8());
     if (!permissions.isObject())
         return std::nullopt;
     Record r;
@@ -155,7 +155,7 @@ void updateMarketer(const Form &form, QObject *context, std::function<void(const
 
 RemoveReply parseRemoveReply(const QByteArray &body)
 {
-    const QJsonObject o = QJsonDocument::fromJson(body).object();
+    const QJsonObject o = JsonText::readDocument(body).object();
     return {textOf(o, "result"), textOf(o, "message")};
 }
 

@@ -4,6 +4,7 @@
 #include "core/ConnectionErrors.h"
 #include "core/Login.h"
 #include "core/Test.h"
+#include "core/JsonText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -71,7 +72,7 @@ void MobileSignIn::sendVerifyCodeToMobile(const QString &mobile)
                 m_ui.message(QStringLiteral("خطا"), QStringLiteral("خطا"));
                 return;
             }
-            const QJsonObject o = QJsonDocument::fromJson(reply.body).object();
+            const QJsonObject o = JsonText::readDocument(reply.body).object();
             const QString result = SignInRequests::textOnly(o.value(QLatin1String("result")));
             if (result == QLatin1String("mobile_not_found")) {
                 if (m_flow->onPrimaryHost()) {
@@ -112,7 +113,7 @@ void MobileSignIn::sendCodeToServerForCheck(const QString &mobile, const QString
                 m_ui.message(QStringLiteral("خطا"), QStringLiteral("خطا"));
                 return;
             }
-            const QJsonObject o = QJsonDocument::fromJson(reply.body).object();
+            const QJsonObject o = JsonText::readDocument(reply.body).object();
             const QString result = SignInRequests::textForm(o.value(QLatin1String("result")));
             const QString message = SignInRequests::textOnly(o.value(QLatin1String("message")));
             if (!message.isEmpty())

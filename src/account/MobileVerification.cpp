@@ -7,6 +7,7 @@
 #include "core/Login.h"
 #include "core/MyDate.h"
 #include "core/Test.h"
+#include "core/JsonText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,7 +40,7 @@ NumberReply NumberReply::parse(const QByteArray &body)
     NumberReply r;
     if (body.isEmpty() || body == "error")
         return r;
-    const QJsonObject o = QJsonDocument::fromJson(body).object();
+    const QJsonObject o = JsonText::readDocument(body).object();
     r.mobile = SignInRequests::textForm(o.value(QLatin1String("mobile")));
     r.message = SignInRequests::textOnly(o.value(QLatin1String("message")));
     r.remaining = Test::tInt(SignInRequests::textForm(o.value(QLatin1String("remaining"))));
@@ -59,7 +60,7 @@ CheckReply CheckReply::parse(const QByteArray &body)
         r.errorBody = true;
         return r;
     }
-    const QJsonObject o = QJsonDocument::fromJson(body).object();
+    const QJsonObject o = JsonText::readDocument(body).object();
     r.result = SignInRequests::textForm(o.value(QLatin1String("result")));
     r.message = SignInRequests::textOnly(o.value(QLatin1String("message")));
     return r;

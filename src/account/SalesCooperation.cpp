@@ -7,6 +7,7 @@
 #include "core/Login.h"
 #include "core/MyDate.h"
 #include "core/Test.h"
+#include "core/JsonText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,7 +35,7 @@ void post(const QString &action, QList<QPair<QString, QString>> own, QObject *co
 
 std::optional<Info> parseInfo(const QByteArray &body)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    const QJsonDocument doc = JsonText::readDocument(body);
     if (!doc.isObject())
         return std::nullopt;
     const QJsonObject o = doc.object();

@@ -8,6 +8,7 @@
 #include "core/MyPreferences.h"
 #include "core/RequestParams.h"
 #include "core/Test.h"
+#include "core/JsonText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,7 +52,7 @@ int unreadCount(const QString &userName) { return prefs().getInt(countKey(userNa
 
 std::optional<QList<Message>> parseList(const QString &body)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(body.toUtf8());
+    const QJsonDocument doc = JsonText::readDocument(body.toUtf8());
     if (!doc.isArray())
         return std::nullopt;
     QList<Message> out;
@@ -73,7 +74,7 @@ void checkNewMessage(QObject *context, std::function<void()> done)
     MyPost::post(actionsAddress(InstallSettings::signInPrimaryHost()), fields(QStringLiteral("checkMessages"), user),
                  context, [user, done](const ApiResponse &r) {
                      if (isOk(r)) {
-                         const QJsonDocument doc = QJsonDocument::fromJson(r.body->toUtf8());
+                         const QJsonDocument doc = JsonText::readDocument(r.body->toUtf8());
                          // Decoded first: a reply that is no list leaves the count as it was.
                          if (doc.isArray()) {
                              int unread = 0;

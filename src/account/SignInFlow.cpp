@@ -12,6 +12,7 @@
 #include "db/LOAD_DB.h"
 #include "db/DbError.h"
 #include "db/Settings.h"
+#include "core/JsonText.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -252,7 +253,7 @@ void SignInFlow::removeSessions(const QString &token)
             Common::handel_connection_error(reply);
             return;
         }
-        const QJsonObject o = QJsonDocument::fromJson(reply.body).object();
+        const QJsonObject o = JsonText::readDocument(reply.body).object();
         const QString result = SignInRequests::textForm(o.value(QLatin1String("result")));
         if (result == QLatin1String("ok"))
             message(QStringLiteral("عملیات با موفقیت انجام شد.\nبرای ورود به حساب کاربری دوباره اقدام کنید."));

@@ -1,6 +1,7 @@
 #include "SignInRequests.h"
 
 #include "core/ServerAddress.h"
+#include "core/JsonText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -65,7 +66,7 @@ bool textOrNull(const QJsonObject &o, const char *key, QString &out)
 std::optional<SignInReply> SignInReply::parse(const QByteArray &body)
 {
     QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
+    const QJsonDocument doc = JsonText::readDocument(body, &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject())
         return std::nullopt;
     const QJsonObject o = doc.object();

@@ -66,6 +66,20 @@ Rgb fromHsl(float h, float s, float l)
     return {hueToRgb(p, q, h + 1.f / 3), hueToRgb(p, q, h), hueToRgb(p, q, h - 1.f / 3)};
 }
 
+template <class F>
+void eachPixel(QImage &img, F &&f)
+{
+    for (int y = 0; y < img.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = line[x];
+            Rgb c{qRed(p) / 255.f, qGreen(p) / 255.f, qBlue(p) / 255.f};
+            f(c);
+            line[x] = qRgba(to8(c.r), to8(c.g), to8(c.b), qAlpha(p));
+        }
+    }
+}
+
 // The constants of one tune run, worked out once.
 struct Tuner
 {
@@ -93,6 +107,41 @@ struct Tuner
         for (int i = from; i < to; ++i)
             if (t[i] != 0.f)
                 active[count++] = i;
+    }
+
+    // Whether every selected stage changes each channel on its own, so that the whole run
+    // can be a table per channel.
+    bool perChannel() const
+    {
+        for (int k = 0; k < count; ++k)
+            if (active[k] == Saturation || active[k] == Hue || active[k] == Luminance)
+                return false;
+        return true;
+    }
+
+    void run(QImage &img) const
+    {
+        if (!count)
+            return;
+        if (!perChannel()) {
+            eachPixel(img, [this](Rgb &c) { apply(c); });
+            return;
+        }
+        int lut[3][256];
+        for (int v = 0; v < 256; ++v) {
+            Rgb c{v / 255.f, v / 255.f, v / 255.f};
+            apply(c);
+            lut[0][v] = to8(c.r);
+            lut[1][v] = to8(c.g);
+            lut[2][v] = to8(c.b);
+        }
+        for (int y = 0; y < img.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb p = line[x];
+                line[x] = qRgba(lut[0][qRed(p)], lut[1][qGreen(p)], lut[2][qBlue(p)], qAlpha(p));
+            }
+        }
     }
 
     void apply(Rgb &c) const
@@ -150,20 +199,6 @@ struct Tuner
 QImage argb(const QImage &picture)
 {
     return picture.format() == QImage::Format_ARGB32 ? picture.copy() : picture.convertToFormat(QImage::Format_ARGB32);
-}
-
-template <class F>
-void eachPixel(QImage &img, F &&f)
-{
-    for (int y = 0; y < img.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            const QRgb p = line[x];
-            Rgb c{qRed(p) / 255.f, qGreen(p) / 255.f, qBlue(p) / 255.f};
-            f(c);
-            line[x] = qRgba(to8(c.r), to8(c.g), to8(c.b), qAlpha(p));
-        }
-    }
 }
 
 // Box sizes whose three passes approximate a Gaussian of sigma.
@@ -228,8 +263,7 @@ QImage tune(const QImage &picture, const Values &values, double scale)
         return img;
     Tuner tuner(values);
     tuner.select(Brightness, Sharpness);
-    if (tuner.count)
-        eachPixel(img, [&](Rgb &c) { tuner.apply(c); });
+    tuner.run(img);
     if (tuner.t[Sharpness] != 0.f) {
         // Unsharp mask: away from a blurred copy to sharpen, towards it to soften.
         const QImage soft = gaussianBlur(img, std::max(1.0, 3.0 * scale));
@@ -246,8 +280,7 @@ QImage tune(const QImage &picture, const Values &values, double scale)
         }
     }
     tuner.select(Fade, AdjustCount);
-    if (tuner.count)
-        eachPixel(img, [&](Rgb &c) { tuner.apply(c); });
+    tuner.run(img);
     return img;
 }
 

@@ -7,6 +7,58 @@
 
 namespace JsonText {
 
+namespace {
+const char kBom[] = "\xEF\xBB\xBF";
+const QByteArray kBomEscape = QByteArrayLiteral("\\ufeff");
+
+bool bomAt(const QByteArray &s, qsizetype i)
+{
+    return i + 2 < s.size() && s.at(i) == kBom[0] && s.at(i + 1) == kBom[1] && s.at(i + 2) == kBom[2];
+}
+
+// Raw U+FEFF inside strings as escapes; everything else byte for byte, so a text that was not
+// valid JSON stays invalid.
+QByteArray escapeInnerBoms(const QByteArray &json)
+{
+    if (!json.contains(kBom))
+        return json;
+    QByteArray out;
+    out.reserve(json.size() + 16);
+    bool inString = false;
+    bool escaped = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json.at(i);
+        if (inString && !escaped && bomAt(json, i)) {
+            out += kBomEscape;
+            i += 2;
+            continue;
+        }
+        out += c;
+        if (escaped)
+            escaped = false;
+        else if (inString && c == '\\')
+            escaped = true;
+        else if (c == '"')
+            inString = !inString;
+    }
+    return out;
+}
+} // namespace
+
+QJsonDocument readDocument(const QByteArray &json, QJsonParseError *error)
+{
+    return QJsonDocument::fromJson(escapeInnerBoms(json), error);
+}
+
+QByteArray writeDocument(const QJsonDocument &doc, QJsonDocument::JsonFormat format)
+{
+    // The writer puts U+FEFF only inside strings, where its escape means the same.
+    QByteArray bytes = doc.toJson(format);
+    if (bytes.contains(kBom))
+        bytes.replace(QByteArray(kBom), kBomEscape);
+    return bytes;
+}
+
 QString quote(const QString &text)
 {
     QString out;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QJsonDocument>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -17,6 +19,12 @@ QString quote(const QString &text);
 // ("2.0"), exponent form only below 1e-6 or from 1e21; "NaN", "Infinity", "-Infinity".
 QString number(double d);
 inline QString boolean(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+
+// QJsonDocument's reader drops a U+FEFF that opens a string, and its writer leaves U+FEFF raw.
+// These two keep it: the reader first turns every raw U+FEFF inside a string into its escape
+// (one that opens the whole text stays a byte-order mark), the writer escapes it on the way out.
+QJsonDocument readDocument(const QByteArray &json, QJsonParseError *error = nullptr);
+QByteArray writeDocument(const QJsonDocument &doc, QJsonDocument::JsonFormat format = QJsonDocument::Compact);
 
 } // namespace JsonText
 

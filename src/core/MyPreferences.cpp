@@ -3,9 +3,11 @@
 #include <QHash>
 
 #include "core/InstallSettings.h"
+#include "core/JsonText.h"
 #include "core/PrefCipher.h"
 #include "core/platform/Platform.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -87,11 +89,30 @@ bool sealedEntriesOpen(const QJsonObject &entries)
     return true;
 }
 
+// The member that holds the checksum of the rest of the file. Sealed values authenticate
+// themselves; the checksum catches a changed plain entry (a number, a flag, a plain text) too.
+// Files written before it have none and are taken as they are.
+const QString kChecksumKey = QStringLiteral("#checksum");
+
+QString checksumOf(const QJsonObject &entries)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(JsonText::writeDocument(QJsonDocument(entries)), QCryptographicHash::Sha256)
+            .toBase64());
+}
+
+QByteArray fileBytes(QJsonObject entries)
+{
+    entries.insert(kChecksumKey, checksumOf(entries));
+    return JsonText::writeDocument(QJsonDocument(entries));
+}
+
 // What one of the two files holds, and how far it can be trusted.
 struct FileState
 {
     enum Level { Missing, Broken, Damaged, Sound };
     Level level = Missing;
+    bool hasChecksum = false;
     QByteArray bytes;
     QJsonObject entries;
     QString problem;
@@ -109,7 +130,7 @@ struct FileState
         }
         s.bytes = *bytes;
         QJsonParseError err{};
-        const auto doc = QJsonDocument::fromJson(*bytes, &err);
+        const auto doc = JsonText::readDocument(*bytes, &err);
         if (err.error != QJsonParseError::NoError) {
             s.level = Broken;
             s.problem = QStringLiteral("%1 at offset %2 of %3").arg(err.errorString()).arg(err.offset).arg(path);
@@ -121,7 +142,12 @@ struct FileState
             return s;
         }
         s.entries = doc.object();
-        if (sealedEntriesOpen(s.entries)) {
+        const QJsonValue checksum = s.entries.take(kChecksumKey);
+        s.hasChecksum = !checksum.isUndefined();
+        if (s.hasChecksum && checksum.toString() != checksumOf(s.entries)) {
+            s.level = Damaged;
+            s.problem = QStringLiteral("%1 does not match its checksum").arg(path);
+        } else if (sealedEntriesOpen(s.entries)) {
             s.level = Sound;
         } else {
             s.level = Damaged;
@@ -141,12 +167,17 @@ struct Choice
     FileState backup;
     const FileState *chosen = nullptr;
 
-    // The backup is read only when the main file is not sound.
+    // The backup is read only when the main file is not sound, or has no checksum: one whose
+    // checksum member was itself damaged must not pass for a file from before checksums while
+    // a checked backup exists.
     Choice(const QString &mainPath, const QString &backupPath) : main(FileState::of(mainPath))
     {
-        if (main.level != FileState::Sound)
+        if (main.level != FileState::Sound || !main.hasChecksum)
             backup = FileState::of(backupPath);
-        if (main.level == FileState::Sound)
+        if (main.level == FileState::Sound && !main.hasChecksum && backup.level == FileState::Sound
+            && backup.hasChecksum)
+            chosen = &backup;
+        else if (main.level == FileState::Sound)
             chosen = &main;
         else if (backup.level == FileState::Sound)
             chosen = &backup;
@@ -172,9 +203,11 @@ bool PrefStore::reload()
     FileGuard guard(m_path);
     const Choice choice(m_path, m_backupPath);
     m_entries = choice.entries();
-    if (choice.main.level == FileState::Sound || choice.main.level == FileState::Missing)
+    if (choice.chosen == &choice.main || choice.main.level == FileState::Missing)
         return true;
-    m_error = choice.main.problem;
+    m_error = choice.main.problem.isEmpty()
+                  ? QStringLiteral("%1 has no checksum while its backup has one").arg(m_path)
+                  : choice.main.problem;
     return false;
 }
 
@@ -258,7 +291,7 @@ void PrefStore::persist(const QString &key)
         onDisk.remove(key);
     else
         onDisk.insert(key, *it);
-    const QByteArray bytes = QJsonDocument(onDisk).toJson(QJsonDocument::Compact);
+    const QByteArray bytes = fileBytes(onDisk);
     // Main first: if the backup's write is cut short, the main file is the current one and
     // sound; if the main file's is, the backup still holds the state before this change.
     const bool mainOk = writeAtomically(m_path, bytes);
@@ -422,7 +455,7 @@ bool MyPreferences::_isValidJson(const QString &text)
     // Wrapping lets the document parser, which wants an array or object, judge any value;
     // exactly one element keeps "1,2" or "" from passing.
     QJsonParseError err{};
-    const auto doc = QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + "]", &err);
+    const auto doc = JsonText::readDocument(QByteArray("[") + text.toUtf8() + "]", &err);
     return err.error == QJsonParseError::NoError && doc.isArray() && doc.array().size() == 1;
 }
 
@@ -435,8 +468,10 @@ void MyPreferences::_backupPreferences()
         FileGuard guard(path);
         // The bytes checked are the bytes written, and only a sound file is ever copied: a
         // damaged one would replace the very copy it could be repaired from.
-        const FileState main = FileState::of(path);
-        if (main.level == FileState::Sound && readAll(backupPath()).value_or(QByteArray()) != main.bytes)
+        const Choice choice(path, backupPath());
+        const FileState &main = choice.main;
+        if (choice.chosen == &main && main.level == FileState::Sound
+            && readAll(backupPath()).value_or(QByteArray()) != main.bytes)
             writeAtomically(backupPath(), main.bytes);
     }
     g_backupRunning = false;

@@ -15,6 +15,7 @@
 #include "db/Tables.h"
 #include "db/Year.h"
 #include "stock/Store.h"
+#include "core/JsonText.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
@@ -281,7 +282,7 @@ std::optional<qint64> FiscalYearClosingService::lastYearIdOfReply(const HttpRepl
 {
     if (!reply.isOk() || reply.body.isEmpty())
         return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
+    const QJsonDocument doc = JsonText::readDocument(reply.body);
     if (!doc.isObject())
         return std::nullopt;
     const QJsonObject o = doc.object();

@@ -1,4 +1,5 @@
 #include "labels/MyPaper.h"
+#include "core/JsonText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -6,7 +7,7 @@
 QList<MyPaper> MyPaper::decode(const QString &value)
 {
     QList<MyPaper> out;
-    const QJsonDocument doc = QJsonDocument::fromJson(value.toUtf8());
+    const QJsonDocument doc = JsonText::readDocument(value.toUtf8());
     if (!doc.isArray())
         return out;
     for (const QJsonValue &v : doc.array()) {

@@ -10,6 +10,7 @@
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLineEdit>
+#include <QPalette>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
@@ -100,13 +101,13 @@ MyEmojiPicker::MyEmojiPicker(std::function<void(const QString &)> onEmojiSelecte
         for (const EmojiEntry &e : std::as_const(m_all))
             if (!m_groups.contains(QStringList{e.group})) {
                 m_groups.append(QStringList{e.group});
-                m_tabs->addTab(e.group);
+                m_tabs->addTab(QString(e.group).replace(QLatin1Char('&'), QLatin1String("&&"))); // "&" is no shortcut mark
             }
     } else {
         m_tabs->setLayoutDirection(Qt::RightToLeft);
         for (const auto &[label, groups] : std::as_const(m_options.categories)) {
             m_groups.append(groups);
-            m_tabs->addTab(label);
+            m_tabs->addTab(QString(label).replace(QLatin1Char('&'), QLatin1String("&&")));
         }
     }
     col->addWidget(m_tabs);
@@ -141,6 +142,15 @@ MyEmojiPicker::MyEmojiPicker(std::function<void(const QString &)> onEmojiSelecte
     m_search = new QLineEdit(this);
     m_search->setPlaceholderText(m_options.searchHint);
     m_search->setLayoutDirection(Qt::LeftToRight);
+    {
+        // The picker keeps its own light colours in both themes; the field's hint must stand out
+        // on them too (the program's hint colour is meant for its own fields).
+        QPalette pal = m_search->palette();
+        pal.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
+        pal.setColor(QPalette::Text, QColor(0x00, 0x00, 0x00));
+        pal.setColor(QPalette::PlaceholderText, QColor(0x5F, 0x63, 0x68));
+        m_search->setPalette(pal);
+    }
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &t) {
         t.trimmed().isEmpty() ? showCategory(m_tabs->currentIndex()) : showSearch(t);
     });
@@ -163,7 +173,11 @@ void MyEmojiPicker::fitColumns()
     // Ten equal columns across whatever width the screen has; the emoji are 35 pixels unless
     // the cells are too small for that.
     const int cell = std::max(16, m_grid->viewport()->width() / columns);
-    m_grid->setGridSize(QSize(cell, cell));
+    // The note of an empty recents tab is a row of its own, not clipped to one cell.
+    const bool onlyNote = m_grid->count() == 1 && m_grid->item(0)->flags() == Qt::NoItemFlags;
+    m_grid->setGridSize(onlyNote ? QSize() : QSize(cell, cell));
+    if (onlyNote)
+        m_grid->item(0)->setSizeHint(QSize(std::max(200, m_grid->viewport()->width() - 4), 44));
     QFont ef = m_grid->font();
     ef.setPixelSize(std::min(emojiSize, cell - 6));
     m_grid->setFont(ef);
@@ -185,6 +199,7 @@ void MyEmojiPicker::addItem(const QString &emoji)
 void MyEmojiPicker::showCategory(int tab)
 {
     m_grid->clear();
+    fitColumns();
     if (tab == 0) {
         const QStringList r = recents();
         if (r.isEmpty()) {
@@ -193,10 +208,10 @@ void MyEmojiPicker::showCategory(int tab)
             QFont f = m_grid->font();
             f.setPixelSize(14);
             none->setFont(f);
-            none->setSizeHint(QSize(200, 44));
         }
         for (const QString &e : r)
             addItem(e);
+        fitColumns();
         return;
     }
     const QStringList groups = m_groups.value(tab - 1);
@@ -208,6 +223,7 @@ void MyEmojiPicker::showCategory(int tab)
 void MyEmojiPicker::showSearch(const QString &text)
 {
     m_grid->clear();
+    fitColumns();
     const QString t = text.trimmed();
     for (const EmojiEntry &e : std::as_const(m_all))
         if (!e.skinTone && e.name.contains(t, Qt::CaseInsensitive))

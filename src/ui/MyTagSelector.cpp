@@ -62,7 +62,7 @@ MyTagSelector::MyTagSelector(QList<Tags> *tags, std::function<void()> onRefresh,
                               MyBtn::Options{.icon = MyIcons::Kind::Add, .type = 6}, inner);
         add->setObjectName(QStringLiteral("addTag"));
         col->addSpacing(8);
-        col->addWidget(add);
+        col->addWidget(add, 0, Qt::AlignLeading); // as wide as its text, at the start of the line
         m_add = add;
     }
     auto *box = new QVBoxLayout(this);

@@ -46,9 +46,12 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+// The entries a file holds, without the checksum of the file.
 QJsonObject objectOf(const QString &path)
 {
-    return QJsonDocument::fromJson(bytesOf(path)).object();
+    QJsonObject entries = QJsonDocument::fromJson(bytesOf(path)).object();
+    entries.remove(QStringLiteral("#checksum"));
+    return entries;
 }
 
 // The test runner turns debug output off; the repair's trace line is checked all the same.
@@ -113,6 +116,7 @@ private slots:
     void unreadableFileIsNotCopiedOverTheBackup();
     void workerNeverTouchesTheBackup();
     void storesOverOneFileKeepEachOthersEntries();
+    void plainTextKeepsALeadingByteOrderMark();
 
     void knownEntriesGiveNoByteOfAnother();
     void changedValueReadsAsAbsentAndTheBackupIsUsed();
@@ -378,6 +382,25 @@ void TestPreferences::storesOverOneFileKeepEachOthersEntries()
     QCOMPARE(bytesOf(MyPreferences::backupPath()), bytesOf(MyPreferences::originalPath()));
 }
 
+void TestPreferences::plainTextKeepsALeadingByteOrderMark()
+{
+    const QString text = QStringLiteral("\uFEFFnote \uFEFF\\");
+    Start start;
+    MyPreferences::loadPref();
+    MyPreferences::getPrefrences().setString(QStringLiteral("note"), text);
+    MyPreferences::getPrefrences().setStringList(QStringLiteral("notes"), {text, QStringLiteral("\uFEFF")});
+    MyPreferences::loadPref();
+    QCOMPARE(MyPreferences::getPrefrences().getString(QStringLiteral("note")).value_or(QString()), text);
+    QCOMPARE(MyPreferences::getPrefrences().getStringList(QStringLiteral("notes")).value_or(QStringList()),
+             (QStringList{text, QStringLiteral("\uFEFF")}));
+
+    // A file whose writer left U+FEFF raw inside its strings, opened by a byte-order mark.
+    writeBytes(MyPreferences::originalPath(),
+               "\xEF\xBB\xBF" + QJsonDocument(QJsonObject{{QStringLiteral("note"), text}}).toJson());
+    MyPreferences::loadPref();
+    QCOMPARE(MyPreferences::getPrefrences().getString(QStringLiteral("note")).value_or(QString()), text);
+}
+
 void TestPreferences::isValidJson_data()
 {
     QTest::addColumn<QString>("text");
@@ -479,7 +502,8 @@ void TestPreferences::changedValueReadsAsAbsentAndTheBackupIsUsed()
     MyPreferences::setString(QStringLiteral("LogedToken"), QStringLiteral("token-1"));
     MyPreferences::getPrefrences().setInt(QStringLiteral("app_font_size"), 6);
 
-    // One bit of the sealed value flipped, in the main file only.
+    // One bit of the sealed value flipped, in the main file only (written without a checksum, as
+    // an older program would, so that the value's own seal is what must catch it).
     QJsonObject file = objectOf(MyPreferences::originalPath());
     const QString name = encrypted(QStringLiteral("LogedToken"));
     QByteArray bytes = storedBytes(file.value(name).toString());
@@ -530,6 +554,11 @@ void TestPreferences::oneDamagedFileNeverLosesTheLastWrites()
         const QString name = names.at(round % names.size());
         last[name] = QStringLiteral("value %1 of round %2").arg(name).arg(round);
         MyPreferences::setString(name, last[name]);
+        // Plain entries too: a changed digit or flag still parses, and must not pass.
+        PrefStore &plain = MyPreferences::getPrefrences();
+        plain.setInt(QStringLiteral("round"), round);
+        plain.setBool(QStringLiteral("odd"), round % 2 == 1);
+        plain.setString(QStringLiteral("plain"), QStringLiteral("round %1").arg(round));
 
         // One byte changed, or the file cut off, somewhere in one of the two files.
         const QString victim = rng.bounded(2) ? MyPreferences::originalPath() : MyPreferences::backupPath();
@@ -544,9 +573,14 @@ void TestPreferences::oneDamagedFileNeverLosesTheLastWrites()
         const QtMessageHandler previous = qInstallMessageHandler(quietDebug);
         MyPreferences::loadPref();
         qInstallMessageHandler(previous);
+        const QByteArray where = QStringLiteral("round %1, %2 damaged at %3").arg(round).arg(victim).arg(at).toUtf8();
         for (auto it = last.constBegin(); it != last.constEnd(); ++it)
-            QVERIFY2(MyPreferences::getString(it.key()) == it.value(),
-                     qPrintable(QStringLiteral("round %1, %2 damaged at %3").arg(round).arg(victim).arg(at)));
+            QVERIFY2(MyPreferences::getString(it.key()) == it.value(), where.constData());
+        PrefStore &now = MyPreferences::getPrefrences();
+        QVERIFY2(now.getInt(QStringLiteral("round")) == round, where.constData());
+        QVERIFY2(now.getBool(QStringLiteral("odd")) == (round % 2 == 1), where.constData());
+        QVERIFY2(now.getString(QStringLiteral("plain")) == QStringLiteral("round %1").arg(round), where.constData());
+        QVERIFY2(!now.getKeys().contains(QStringLiteral("#checksum")), where.constData());
     }
 }
 

@@ -3,6 +3,8 @@
 #include "db/JsonDetails.h"
 #include "db/Sqlite.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QtTest>
 
 // Text that pasted or received data can hold: half an emoji, a leading byte order mark, numbers
@@ -121,6 +123,37 @@ private slots:
         QCOMPARE(back.size(), 1);
         QCOMPARE(back.first().userName, QStringLiteral("\uFEFFali"));
         QCOMPARE(back.first().pass, QStringLiteral("p\uFFFD"));
+    }
+
+    // Server replies and stored documents read through Qt's JSON reader.
+    void documentsKeepAByteOrderMarkInTheirStrings_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("first"); // the first string of the array
+        const QByteArray bom("\xEF\xBB\xBF");
+        QTest::newRow("opening a string") << "[\"" + bom + "ali\"]" << true << QStringLiteral("\uFEFFali");
+        QTest::newRow("the whole string") << "[\"" + bom + "\"]" << true << QStringLiteral("\uFEFF");
+        QTest::newRow("after an escaped backslash")
+            << "[\"\\\\" + bom + "\"]" << true << QStringLiteral("\\\uFEFF");
+        QTest::newRow("opening the document") << bom + "[\"a\"]" << true << QStringLiteral("a");
+        QTest::newRow("escaped") << QByteArray("[\"\\ufeffa\"]") << true << QStringLiteral("\uFEFFa");
+        QTest::newRow("between values") << "[\"a\"," + bom + "\"b\"]" << false << QString();
+        QTest::newRow("after a lone backslash") << "[\"\\" + bom + "\"]" << false << QString();
+    }
+    void documentsKeepAByteOrderMarkInTheirStrings()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, valid);
+        QFETCH(QString, first);
+        QJsonParseError err{};
+        const QJsonDocument doc = JsonText::readDocument(json, &err);
+        QCOMPARE(err.error == QJsonParseError::NoError, valid);
+        if (!valid)
+            return;
+        QCOMPARE(doc.array().at(0).toString(), first);
+        // Written and read again, the text is the same.
+        QCOMPARE(JsonText::readDocument(JsonText::writeDocument(doc)).array().at(0).toString(), first);
     }
 };
 

@@ -75,6 +75,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(picker));
         QCOMPARE(picker->grid()->count(), 1); // the recent tab, empty
         QCOMPARE(picker->grid()->item(0)->text(), QStringLiteral("No Recents"));
+        // The note has room for its whole text (the cells of the emoji are too narrow for it).
+        QVERIFY(picker->grid()->visualItemRect(picker->grid()->item(0)).width()
+                > QFontMetrics(picker->grid()->item(0)->font()).horizontalAdvance(QStringLiteral("No Recents")));
         QTest::mouseClick(picker->grid()->viewport(), Qt::LeftButton, {},
                           picker->grid()->visualItemRect(picker->grid()->item(0)).center());
         QTest::qWait(20);
@@ -83,6 +86,7 @@ private slots:
         picker->searchField()->setText(QStringLiteral("grinning face"));
         QListWidgetItem *item = itemOf(picker->grid(), QString::fromUtf8("\xF0\x9F\x98\x80"));
         QVERIFY(item);
+        QCOMPARE(picker->grid()->gridSize().width(), picker->grid()->viewport()->width() / MyEmojiPicker::columns);
         QTest::mouseClick(picker->grid()->viewport(), Qt::LeftButton, {}, picker->grid()->visualItemRect(item).center());
         QTRY_COMPARE(chosen, QStringList{QString::fromUtf8("\xF0\x9F\x98\x80")});
         QCOMPARE(MyEmojiPicker::recents().value(0), QString::fromUtf8("\xF0\x9F\x98\x80"));

@@ -71,11 +71,25 @@ struct TextSwap
     QString text;
 };
 
+// Emoji are pictures in their own colours, not text drawn in a text colour.
+bool onlyEmoji(const QString &text)
+{
+    bool any = false;
+    for (const char32_t c : text.toUcs4()) {
+        if (c == U' ' || c == 0x200D || c == 0xFE0F || (c >= 0x1F3FB && c <= 0x1F3FF))
+            continue;
+        if (!(c >= 0x1F000 || (c >= 0x2600 && c <= 0x27BF) || (c >= 0x2B00 && c <= 0x2BFF)))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 std::optional<TextSwap> swapFor(QWidget *w)
 {
     if (auto *l = qobject_cast<QLabel *>(w)) {
         const QString t = l->text();
-        if (t.trimmed().isEmpty())
+        if (t.trimmed().isEmpty() || onlyEmoji(t))
             return std::nullopt;
         return TextSwap{[l] { l->QLabel::setText(QString()); }, [l, t] { l->QLabel::setText(t); }, t};
     }

@@ -9,6 +9,7 @@
 #include "account/screens/ActivitySessions.h"
 #include "account/screens/LoginByMobile.h"
 #include "core/MyColors.h"
+#include "core/S.h"
 #include "core/ScreenHooks.h"
 #include "core/TextController.h"
 #include "db/DB.h"
@@ -30,9 +31,12 @@
 #include "ui/CommonUi.h"
 #include "ui/DocInformation.h"
 #include "ui/KitDemoPage.h"
+#include "ui/ColorPickerDialog.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyCrop.h"
+#include "ui/MyEmojiPicker.h"
 #include "ui/MyPopup.h"
+#include "ui/MyTagSelector.h"
 #include "ui/TablesUi.h"
 
 #include <QBuffer>
@@ -240,6 +244,12 @@ void addProgramScreens()
         MyPopup::dialogAlert(QStringLiteral("حذف شود؟"),
                              {.desc = QStringLiteral("این کار برگشت‌پذیر نیست."), .no_work = [] {}});
     });
+    add(QStringLiteral("message_alreadyRunning"), [] {
+        MyPopup::MessageOptions o;
+        o.desc = S::app_already_running_desc();
+        o.canselable = false;
+        MyPopup::message(S::app_already_running(), o);
+    });
     add(QStringLiteral("message"), [] { MyPopup::message(QStringLiteral("خطا"), {.desc = QStringLiteral("کد ۵۰۰")}); });
     add(QStringLiteral("ChangePopup_sale"), [] {
         TablesUi::showChangePopup(QStringLiteral("buy_sell"), firstId(QStringLiteral("buy_sell"), QStringLiteral("seller_id = -1")));
@@ -270,6 +280,30 @@ void addProgramScreens()
     addPage(QStringLiteral("ActivityErrorHandelling_damaged"), [] { return new ActivityErrorHandelling(false); });
     add(QStringLiteral("noIntenet"), [] { MyPopup::noIntenet(); });
     add(QStringLiteral("noPermision"), [] { MyPopup::noPermision(); });
+    addPage(QStringLiteral("MyTagSelector"), [] {
+        auto *page = new QWidget;
+        auto *tags = new QList<Tags>{{1, QStringLiteral("پرفروش"), true, QStringLiteral("🔥")},
+                                     {2, QStringLiteral("جدید"), false, {}},
+                                     {3, QStringLiteral("فصلی"), true, {}}};
+        auto *layout = new QVBoxLayout(page);
+        for (bool selectMode : {false, true}) {
+            auto *selector = new MyTagSelector(tags, {}, selectMode, false);
+            layout->addWidget(selector);
+        }
+        layout->addStretch();
+        QObject::connect(page, &QObject::destroyed, [tags] { delete tags; });
+        return page;
+    });
+    addPage(QStringLiteral("MyEmojiPicker"), [] { return new MyEmojiPicker([](const QString &) {}); });
+    // The dialog is a window of its own; here it is laid into a page so that the picture holds it.
+    addPage(QStringLiteral("ColorPickerDialog"), [] {
+        auto *page = new QWidget;
+        auto *dialog = new ColorPickerDialog(QColor(QStringLiteral("#2e7d32")));
+        dialog->setWindowFlags(Qt::Widget);
+        auto *layout = new QVBoxLayout(page);
+        layout->addWidget(dialog, 0, Qt::AlignCenter);
+        return page;
+    });
     add(QStringLiteral("MyBottomSheet"), [] {
         MyBottomSheet(Common::hostWindow(), {{.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Copy},
                                              {.title = QStringLiteral("اشتراک‌گذاری"), .icon = MyIcons::Kind::Share},
