@@ -37,6 +37,7 @@ const QString kActionsScript = QStringLiteral("/app/zolvani/actions.php");
 const QString kUserImages = QStringLiteral("/app/zolvani/login/userImages/");
 const QString kRecordImages = QStringLiteral("/app/zolvani/img/");
 const QString kTransactionsScript = QStringLiteral("/app/zolvani/extra/transactions/actions.php");
+const QString kProductOnlineScript = QStringLiteral("/app/zolvani/extra/product_online/action.php");
 
 QString scriptKey(StandInServer::Role role, const QString &action, int nth)
 {
@@ -338,6 +339,18 @@ StandInServer::Reply StandInServer::answer(Role role, const HttpRequestData &req
         if (!a || personId <= 0)
             return Reply::text("error");
         return Reply::text(QStringLiteral("https://%1/t/%2/%3").arg(host(role), a->userName).arg(personId).toUtf8());
+    }
+    if (role == Role::Account && req.path == kProductOnlineScript
+        && req.field(QStringLiteral("action")) == QLatin1String("get_online_product_link")) {
+        // A product's online page: a plain-text link on this host, "not_found" for a product it
+        // is told to miss, "error" for anything else.
+        const AccountState *a = checkUser(req.field(QStringLiteral("username")), req.field(QStringLiteral("password")));
+        const qint64 productId = req.field(QStringLiteral("product_id")).toLongLong();
+        if (!a || productId <= 0)
+            return Reply::text("error");
+        if (m_missingProducts.contains(productId))
+            return Reply::text("not_found");
+        return Reply::text(QStringLiteral("https://%1/p/%2/%3").arg(host(role), a->userName).arg(productId).toUtf8());
     }
     if (role == Role::Account && req.path.startsWith(kUserImages) && req.path.endsWith(QLatin1String(".jpg"))) {
         const QString user = req.path.mid(kUserImages.size()).chopped(4);

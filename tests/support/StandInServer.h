@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QColor>
 
@@ -119,6 +120,8 @@ public:
     // Body bytes handed to the sockets by trickled and streamed replies since the last call.
     qint64 takeStreamedBytes() { return std::exchange(m_streamed, 0); }
     void setMinimumVersion(int version) { m_minVersion = version; }
+    // A product the online-link action answers "not_found" for.
+    void missProduct(qint64 productId) { m_missingProducts.insert(productId); }
     // Record pictures served under "/app/zolvani/img/<shop code>/<name>.jpg" (404 otherwise).
     void addRecordPicture(const QString &shopCode, const QString &name, const QByteArray &bytes);
     // A JPEG of a colour wash with a disc, for seeds that name no file.
@@ -197,6 +200,7 @@ private:
     int m_minVersion = 0;
     qint64 m_streamed = 0;
     QHash<QString, QByteArray> m_recordPictures;
+    QSet<qint64> m_missingProducts;
     QHash<QString, StaffDetails> m_staff;
     qint64 m_lastStaffId = 0;
     QHash<QString, QList<ServerMessage>> m_messages;

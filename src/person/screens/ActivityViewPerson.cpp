@@ -6,6 +6,7 @@
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "core/ScreenHooks.h"
+#include "core/WhenDone.h"
 #include "core/Test.h"
 #include "person/PersonList.h"
 #include "person/screens/PersonGroupTags.h"
@@ -20,7 +21,6 @@
 #include "ui/MyText.h"
 #include "ui/ScreenClose.h"
 
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -28,25 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Runs `then` with the future's result on the UI thread, unless `context` has gone.
-template <typename T>
-void whenDone(QFuture<T> future, QObject *context, std::function<void(T)> then)
-{
-    auto *watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcher<T>::finished, context, [watcher, then] {
-        watcher->deleteLater();
-        T value{};
-        try {
-            value = watcher->result();
-        } catch (...) {
-            // A worker that failed leaves the figures as they were.
-            return;
-        }
-        then(value);
-    });
-    watcher->setFuture(future);
-}
 
 QString amount(double x) { return Test::bold(Formater::formater(x)) + QLatin1Char(' ') + G::currency(); }
 QString signedAmount(double x) { return Test::bold(Formater::redIfMinus(x)) + QLatin1Char(' ') + G::currency(); }

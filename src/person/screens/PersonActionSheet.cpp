@@ -6,24 +6,18 @@
 #include "core/ConnectionErrors.h"
 #include "core/Connectivity.h"
 #include "core/MyColors.h"
-#include "core/QrImage.h"
 #include "core/ScreenHooks.h"
 #include "core/Test.h"
 #include "db/Settings.h"
 #include "person/PersonView.h"
 #include "person/StatementLink.h"
 #include "ui/CommonUi.h"
+#include "ui/LinkDialog.h"
 #include "ui/MyBottomSheet.h"
-#include "ui/MyBtn.h"
 #include "ui/MyPopup.h"
-#include "ui/ShareSheet.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
-#include <QVBoxLayout>
 
 #include <exception>
 
@@ -238,55 +232,6 @@ void deleteChooser(const Person_i &person, Callback refresh, Callback afterDelet
     *chooser = MyPopup::listAlert(QList<BottomSheetStruct>{removePerson, clearHistory, removeAll}, o);
 }
 
-// The link's QR code on a white rounded square of 120 × 120.
-QWidget *qrBox(const QString &link)
-{
-    QImage square(120, 120, QImage::Format_ARGB32_Premultiplied);
-    square.fill(Qt::transparent);
-    {
-        QPainter p(&square);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(0, 0, 120, 120), 10, 10);
-        p.fillPath(path, Qt::white);
-        const QImage qr = QrImage::make(link, 104);
-        if (!qr.isNull()) {
-            const QImage fit = qr.scaled(104, 104, Qt::KeepAspectRatio, Qt::FastTransformation);
-            p.drawImage((120 - fit.width()) / 2, (120 - fit.height()) / 2, fit);
-        }
-    }
-    auto *holder = new QWidget;
-    auto *col = new QVBoxLayout(holder);
-    col->setContentsMargins(0, 0, 0, 8);
-    auto *label = new QLabel;
-    label->setObjectName(QStringLiteral("linkQr"));
-    label->setFixedSize(120, 120);
-    label->setPixmap(QPixmap::fromImage(square));
-    col->addWidget(label, 0, Qt::AlignHCenter);
-    return holder;
-}
-
-void showLink(const QString &link)
-{
-    MyPopup::AlertOptions o;
-    o.desc = QStringLiteral("لینک : \n") + link;
-    o.extraWidget = qrBox(link);
-    o.yes = QStringLiteral("مشاهده");
-    // Only a web page is handed to the browser; copying and the code work for any text.
-    o.yes_work = [link] {
-        if (PersonView::isWebLink(link))
-            Common::openUrl(link);
-    };
-    o.no = QStringLiteral("کپی");
-    o.no_work = [link] { Common::copyToClipboard(link); };
-    auto *share = new MyBtn([link] { ShareSheet::shareText(Common::hostWindow(), link); },
-                            QStringLiteral("اشتراک گذاری"), {.icon = MyIcons::Kind::Share, .type = 2});
-    share->setObjectName(QStringLiteral("shareLink"));
-    o.extraBtns = share;
-    o.title_icon = MyIcons::Kind::Share;
-    MyPopup::dialogAlert(QStringLiteral("لینک آنلاین معاملات"), o);
-}
-
 } // namespace
 
 void ActivityViewPerson::openBottomSheet(QWidget *context, std::function<void()> refresh, const Person_i &person,
@@ -389,7 +334,8 @@ void ActivityViewPerson::getTransactionLink(qint64 personId)
                 break;
             }
             case StatementLink::Outcome::Link:
-                showLink(reply.text());
+                LinkDialog::show(QStringLiteral("لینک آنلاین معاملات"), reply.text(), PersonView::isWebLink(reply.text()), true,
+                                 MyIcons::Kind::Share);
                 break;
             case StatementLink::Outcome::Failed:
                 Common::handel_connection_error(reply);

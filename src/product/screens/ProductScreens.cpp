@@ -14,6 +14,7 @@
 #include "product/screens/ActivityTransferList.h"
 #include "product/screens/ActivityViewInOut.h"
 #include "product/screens/ActivityViewTransfer.h"
+#include "product/screens/ActivityViewProduct_normal.h"
 #include "product/screens/CatalogItemScreens.h"
 #include "product/screens/VariantScreens.h"
 #include "product/screens/ActivityAddOrEditAttribute.h"
@@ -136,6 +137,17 @@ void install()
         Common::openActivity(new ActivityTransferList(args.value(InOut::PRODUCT_ID).toLongLong(), args.value(InOut::SKU_ID).toLongLong()),
                              std::move(onClose));
     });
+    ScreenHooks::set(QStringLiteral("ActivityViewProduct_normal"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+        Common::openActivity(new ActivityViewProduct_normal(args.value(Product::ID).toLongLong()), std::move(onClose));
+    });
+    // The product's menu for the products tab: onClose follows a screen opened from it and a
+    // removal.
+    ScreenHooks::set(QStringLiteral("ActivityViewProduct_normal.openBottomSheet"),
+                     [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+                         ActivityViewProduct_normal::openBottomSheet(Common::hostWindow(), onClose,
+                                                                     Product::getInstance(args.value(Product::ID).toLongLong()),
+                                                                     onClose);
+                     });
     ScreenHooks::set(QStringLiteral("ActivityViewTransfer"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
         Common::openActivity(new ActivityViewTransfer(args.value(InOut::ID).toLongLong()), std::move(onClose));
     });

@@ -398,10 +398,12 @@ private slots:
         QPointer<ActivityListProduct> tab = new ActivityListProduct({}, {});
         Common::openActivity(tab);
         settle();
-        // The sheet's rows: new input, new output, then the two transfer entries.
-        const int newAt = 2, listAt = 3;
+        // The product's menu: new input, new output, then "انتقال کالا به انبار دیگر" with the
+        // transfer list and the new transfer in its own menu.
+        const int transfersAt = 2, listAt = 0, newAt = 1;
         tab->openBottomSheet(100);
         settle();
+        ScreenHost::clickSheetRow(transfersAt);
         ScreenHost::clickSheetRow(newAt);
         auto *e = qobject_cast<Editor *>(top());
         QVERIFY(e);
@@ -454,6 +456,7 @@ private slots:
         // The list from the same sheet: view, edit and delete the product's transfer.
         tab->openBottomSheet(100);
         settle();
+        ScreenHost::clickSheetRow(transfersAt);
         ScreenHost::clickSheetRow(listAt);
         auto *l = qobject_cast<ActivityTransferList *>(top());
         QVERIFY(l);

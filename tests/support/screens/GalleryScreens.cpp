@@ -252,6 +252,14 @@ void addProgramScreens()
     add(QStringLiteral("ActivityViewTransfer.openBottomSheet_row"), [] {
         ScreenHooks::open(QStringLiteral("ActivityViewTransfer.openBottomSheet"), {{QStringLiteral("in_out_id"), sampleTransfer()}});
     });
+    add(QStringLiteral("ActivityViewProduct_normal"), [] {
+        sampleTransfer();
+        ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal"), {{QStringLiteral("product_id"), firstId(QStringLiteral("product"))}});
+    });
+    add(QStringLiteral("ActivityViewProduct_normal.openBottomSheet"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal.openBottomSheet"),
+                          {{QStringLiteral("product_id"), firstId(QStringLiteral("product"))}});
+    });
     addPage(QStringLiteral("emptyUi"), [] { return Common::emptyUi(); });
     addPage(QStringLiteral("noPermissionUi"), [] { return Common::noPermissionUi(); });
     addPage(QStringLiteral("tryAgain"), [] { return Common::tryAgain(QStringLiteral("اتصال به سرور برقرار نشد."), [] {}); });

@@ -1,0 +1,155 @@
+// The view of a normal product with 20,000 movement rows over five stores and 200 expiry rows:
+// from the push to the first painted frame (the workers started, not awaited) against bare
+// SQLite reading what that frame shows (the product row, the stock cache per store, the four
+// sums of the figures and the expiry rows). Also the two workers' times: the stock cache
+// rebuild and the FIFO profit. Medians of alternating repeats.
+
+#include "common/BareDb.h"
+#include "common/BenchAccount.h"
+#include "common/Measure.h"
+
+#include "db/DB.h"
+#include "db/LOAD_DB.h"
+#include "product/screens/ActivityViewProduct_normal.h"
+#include "stock/Benefit.h"
+#include "stock/Inventory.h"
+#include "ui/CommonUi.h"
+#include "ui/PageNavigator.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kRows = 20000;
+constexpr int kExpiry = 200;
+constexpr int kStores = 5;
+
+qint64 makeProduct()
+{
+    for (int s = 2; s <= kStores; ++s)
+        DB::insert(QStringLiteral("store"), {{"store_id", qint64(s)}, {"name", QStringLiteral("انبار %1").arg(s)}}, false, false);
+    const qint64 productId = DB::insert(QStringLiteral("product"),
+                                 {{"name", QStringLiteral("نوشابه")}, {"unit", QStringLiteral("کارتن")},
+                                  {"unit_sub", QStringLiteral("بطری")}, {"zarib", 12.0}, {"sell_price", "150000"},
+                                  {"buy_price", "120000"}, {"is_advanced_product", qint64(0)}},
+                                 false, false);
+    DB::begin();
+    for (int i = 0; i < kRows; ++i) {
+        const bool input = i % 3 != 2;
+        KeyValues v{{"product_id", productId},
+                    {"store_id", qint64(1 + i % kStores)},
+                    {"input", input ? QString::number(1 + i % 7) : QStringLiteral("0")},
+                    {"output", input ? QStringLiteral("0") : QString::number(1 + i % 5)},
+                    {"price", QString::number(input ? 120000 + i % 900 : 150000 + i % 700)},
+                    {"is_sub", qint64(i % 11 == 0 ? 1 : 0)},
+                    {"date_time", QStringLiteral("1405/%1/%2 - 10:00:00").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0'))}};
+        if (input && i < kExpiry * 3 && i % 3 == 0)
+            v.append({"expiry_date", QStringLiteral("1406/%1/%2").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0'))});
+        DB::insert(QStringLiteral("in_out"), v, false, false);
+    }
+    DB::commit();
+    return productId;
+}
+
+double bareFrame(bench::BareDb &b, qint64 id)
+{
+    double sink = 0;
+    sqlite3_stmt *s = b.st("SELECT name, unit, unit_sub, zarib, buy_price, sell_price, sell_price2, buy_price_sub, sell_price_sub, "
+                           "sell_price_sub2, details, min_expire, min_inventory, tax, invoice_info, info, weight, length, width, "
+                           "height, tags, main_group, sub_group, is_online, online_off, online_info, online_key_value, "
+                           "product_code, bar_code FROM product WHERE product_id = ?");
+    sqlite3_bind_int64(s, 1, id);
+    if (sqlite3_step(s) == SQLITE_ROW)
+        sink += sqlite3_column_bytes(s, 0) + sqlite3_column_double(s, 3);
+    s = b.st("SELECT store_id, SUM(input), SUM(output), SUM(sub_input), SUM(sub_output) FROM inventory "
+             "WHERE product_id = ? GROUP BY store_id ORDER BY store_id");
+    sqlite3_bind_int64(s, 1, id);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        sink += sqlite3_column_double(s, 1) - sqlite3_column_double(s, 2);
+    s = b.st("SELECT SUM(CAST(price AS REAL) * CAST(input AS REAL)), SUM(CAST(input AS REAL)), "
+             "SUM(CAST(price AS REAL) * CAST(output AS REAL)), SUM(CAST(output AS REAL)) FROM in_out "
+             "WHERE product_id = ? AND remove = 0 AND year = 0");
+    sqlite3_bind_int64(s, 1, id);
+    if (sqlite3_step(s) == SQLITE_ROW)
+        for (int c = 0; c < 4; ++c)
+            sink += sqlite3_column_double(s, c);
+    s = b.st("SELECT in_out_id, expiry_date, expiry_date_type FROM in_out WHERE product_id = ? AND is_finish = 0 AND remove = 0 "
+             "ORDER BY id");
+    sqlite3_bind_int64(s, 1, id);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        sink += sqlite3_column_bytes(s, 1);
+    return sink;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    bench::Environment environment;
+    try {
+        const QString user = QStringLiteral("pview");
+        bench::openAccount(user);
+        const qint64 id = makeProduct();
+        std::printf("product_view_rows %d count\n", kRows);
+
+        // The workers, on their own connections, as the view starts them.
+        std::vector<double> rebuild, profit;
+        for (int i = 0; i < 5; ++i) {
+            rebuild.push_back(measure::timeMs([&] { Inventory::updateNormalProduct_by_thread(id).waitForFinished(); }));
+            profit.push_back(measure::timeMs([&] { Benefit::getProductBenefitByThread(id, QStringLiteral("product")).waitForFinished(); }));
+        }
+        std::printf("product_view_stock_worker %.3f ms\n", measure::median(rebuild));
+        std::printf("product_view_profit_worker %.3f ms\n", measure::median(profit));
+
+        QWidget window;
+        window.resize(1280, 900);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *stack = new QStackedWidget;
+        layout->addWidget(stack);
+        StackedPageNavigator nav(stack);
+        Common::setHost(&window, &nav);
+        nav.push(new QWidget);
+        window.show();
+        QCoreApplication::processEvents();
+
+        bench::BareDb bare(LOAD_DB::dbFilePath(user), true);
+        double sink = 0;
+        QPointer<ActivityViewProduct_normal> view;
+        const auto closeView = [&] {
+            if (!view)
+                return;
+            // The workers of the last opening finish before the next round is timed.
+            while (view && (view->stockWorkerRunning() || !view->profit()))
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            Common::closePage(view);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        measure::compare("product_view_open", 9, closeView,
+                         [&] {
+                             view = new ActivityViewProduct_normal(id);
+                             Common::openActivity(view);
+                             QCoreApplication::processEvents();
+                             window.repaint();
+                         },
+                         [&] { sink += bareFrame(bare, id); });
+        closeView();
+        Common::setHost(nullptr, nullptr);
+        std::fprintf(stderr, "checksum %.2f\n", sink);
+        DB::dispose();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

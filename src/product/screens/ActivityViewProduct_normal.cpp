@@ -1,0 +1,543 @@
+#include "product/screens/ActivityViewProduct_normal.h"
+
+#include "account/Access.h"
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/ScreenHooks.h"
+#include "core/Test.h"
+#include "core/WhenDone.h"
+#include "product/ProductOnlineLink.h"
+#include "product/ProductViewData.h"
+#include "product/screens/CatalogChips.h"
+#include "stock/Benefit.h"
+#include "stock/InOut.h"
+#include "stock/Inventory.h"
+#include "ui/CommonUi.h"
+#include "ui/DocInformation.h"
+#include "ui/LinkDialog.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyBtn.h"
+#include "ui/MyExpandLayout.h"
+#include "ui/MyImageView.h"
+#include "ui/MyPopup.h"
+#include "ui/MyScaffold.h"
+#include "ui/MyTableRow.h"
+#include "ui/MyText.h"
+#include "ui/PageLook.h"
+#include "ui/ScreenClose.h"
+#include "ui/Waiting.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+using Line = ProductViewData::Line;
+
+// One of the header's small boxes: a caption over a bold value; a double click copies the
+// value.
+class CopyBox : public QFrame
+{
+public:
+    CopyBox(const QString &caption, const QString &value, bool copies, const QString &objectName)
+        : m_value(value), m_copies(copies)
+    {
+        setObjectName(objectName);
+        setFrameShape(QFrame::StyledPanel);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, MyColors::bg_white());
+        setPalette(pal);
+        setAutoFillBackground(true);
+        auto *col = new QVBoxLayout(this);
+        col->setContentsMargins(8, 4, 8, 4);
+        col->setSpacing(0);
+        MyText::Options small;
+        small.size = 10;
+        small.color = MyColors::text_gray();
+        col->addWidget(new MyText(caption, small));
+        MyText::Options o;
+        o.color = MyColors::text_black();
+        col->addWidget(new MyText(Test::bold(value), o));
+        if (copies)
+            setToolTip(QStringLiteral("دو بار کلیک: کپی"));
+    }
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        if (m_copies)
+            Common::copyToClipboard(m_value);
+        QFrame::mouseDoubleClickEvent(event);
+    }
+
+private:
+    QString m_value;
+    bool m_copies;
+};
+
+MyTableRow::Ptr tableRow(const Line &l, std::function<void()> onClick = {})
+{
+    if (l.divider) {
+        auto r = std::make_shared<MyTableRow>();
+        r->value = QString();
+        r->color = MyColors::text_black();
+        return r;
+    }
+    MyTableRow::Ptr r = PageLook::tableLine(l.title, l.value, std::move(onClick));
+    if (l.redTitle)
+        r->color = MyColors::red();
+    return r;
+}
+
+QWidget *table(const QList<MyTableRow::Ptr> &rows, const QString &name)
+{
+    QWidget *t = MyTableRow::myTable(rows);
+    t->setObjectName(name);
+    return t;
+}
+
+QWidget *section(const QList<QWidget *> &children, const QString &title, const QString &name)
+{
+    auto *s = new MyExpandLayout(children, title);
+    s->setObjectName(name);
+    return s;
+}
+
+MyText *centredText(const QString &text, const QString &name)
+{
+    MyText::Options o;
+    o.align = Qt::AlignHCenter;
+    o.color = MyColors::text_black();
+    auto *t = new MyText(text, o);
+    t->setWordWrap(true);
+    t->setObjectName(name);
+    t->setContentsMargins(12, 12, 12, 12);
+    return t;
+}
+
+// Every entry but the online link first closes the menu; the opened screen's close runs onClose.
+std::function<void()> closeAndOpen(const QString &screen, ScreenHooks::Args args, std::function<void()> onClose)
+{
+    return [screen, args, onClose] {
+        MyBottomSheet::closeShown();
+        ScreenHooks::open(screen, args, onClose);
+    };
+}
+
+void showLinkDialog(const QString &link)
+{
+    LinkDialog::show(QStringLiteral("لینک کالا"), link, ProductOnlineLink::isWebLink(link), false, MyIcons::Kind::OpenInNew);
+}
+
+void showLinkOutcome(const QString &result)
+{
+    if (result == QLatin1String("noInternet")) {
+        MyPopup::noIntenet();
+        return;
+    }
+    if (result.isEmpty() || result == QLatin1String("error")) {
+        MyPopup::message(QStringLiteral("توجه"), {.desc = QStringLiteral("خطا. لطفا دقایقی بعد دوباره تلاش کنید.")});
+        return;
+    }
+    if (result == QLatin1String("not_found")) {
+        MyPopup::message(QStringLiteral("توجه"), {.desc = QStringLiteral("کالا یافت نشد.")});
+        return;
+    }
+    showLinkDialog(result);
+}
+
+} // namespace
+
+ActivityViewProduct_normal::ActivityViewProduct_normal(qint64 productId, QWidget *parent) : QWidget(parent), m_id(productId)
+{
+    PageLook::prepare(this, QStringLiteral("ActivityViewProduct_normal"));
+    m_col = new QVBoxLayout(this);
+    m_col->setContentsMargins(0, 0, 0, 0);
+    m_product = Product::getInstance(m_id);
+    updateInventory();
+    getBenefit();
+    Product::plusView(m_id);
+    build();
+}
+
+void ActivityViewProduct_normal::updateInventory()
+{
+    ++m_stockRebuilds;
+    m_stockWorker = Inventory::updateNormalProduct_by_thread(m_id);
+    QPointer<ActivityViewProduct_normal> self(this);
+    whenDone<bool>(m_stockWorker, this, [self](bool changed) {
+        if (self && changed)
+            self->rebuildLater();
+    });
+}
+
+void ActivityViewProduct_normal::getBenefit()
+{
+    QPointer<ActivityViewProduct_normal> self(this);
+    whenDone<double>(Benefit::getProductBenefitByThread(m_id, QStringLiteral("product")), this, [self](double profit) {
+        if (!self)
+            return;
+        self->m_profit = profit;
+        self->rebuildLater();
+    });
+}
+
+void ActivityViewProduct_normal::rebuildLater()
+{
+    QPointer<ActivityViewProduct_normal> self(this);
+    QTimer::singleShot(50, this, [self] {
+        if (self && self->isVisible())
+            self->build();
+    });
+}
+
+void ActivityViewProduct_normal::refresh()
+{
+    m_product = Product::getInstance(m_id);
+    if (m_stockWorker.isRunning()) {
+        // One recomputation after the worker's, never beside it.
+        if (m_refreshPending)
+            return;
+        m_refreshPending = true;
+        QPointer<ActivityViewProduct_normal> self(this);
+        whenDone<bool>(m_stockWorker, this, [self](bool) {
+            if (!self)
+                return;
+            self->m_refreshPending = false;
+            self->refresh();
+        });
+        return;
+    }
+    ++m_stockRebuilds;
+    Inventory::update(m_id);
+    build();
+}
+
+void ActivityViewProduct_normal::removeItem() { closeScreenOf(this); }
+
+void ActivityViewProduct_normal::edit()
+{
+    QPointer<ActivityViewProduct_normal> self(this);
+    ScreenHooks::open(QStringLiteral("ActivityAddOrEditProduct_normal"), {{Product::ID, m_id}}, [self] {
+        if (self)
+            self->refresh();
+    });
+}
+
+void ActivityViewProduct_normal::build()
+{
+    ++m_builds;
+    m_noAccess = Access::isDeny(QStringLiteral("view_product"), m_id);
+    if (m_noAccess) {
+        PageLook::replace(m_col, m_frame, Common::noPermissionUi());
+        return;
+    }
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("productViewScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *content = new QWidget;
+    content->setLayoutDirection(Qt::RightToLeft);
+    auto *outer = new QHBoxLayout(content);
+    outer->setContentsMargins(8, 8, 8, 0);
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("productViewColumn"));
+    body->setMaximumWidth(1000);
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    outer->addStretch(0);
+    outer->addWidget(body, 1);
+    outer->addStretch(0);
+    scroll->setWidget(content);
+    QPalette sp = scroll->viewport()->palette();
+    sp.setColor(QPalette::Window, MyColors::bg_light());
+    scroll->viewport()->setPalette(sp);
+    content->setPalette(sp);
+    content->setAutoFillBackground(true);
+
+    const Product_i &p = m_product;
+    if (p.MAIN_GROUP > 0) {
+        auto *groupScroll = new QScrollArea;
+        groupScroll->setObjectName(QStringLiteral("groupChip"));
+        groupScroll->setFrameShape(QFrame::NoFrame);
+        groupScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        groupScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        QWidget *chip = CatalogChips::getGroupWidget(p.MAIN_GROUP, p.SUB_GROUP,
+                                                     {.group_clickable = true, .icon = MyIcons::Kind::Group, .productName = p.NAME});
+        if (chip) {
+            groupScroll->setWidget(chip);
+            groupScroll->setFixedHeight(chip->sizeHint().height() + 4);
+            groupScroll->viewport()->setAutoFillBackground(false);
+            col->addWidget(groupScroll);
+        } else {
+            delete groupScroll;
+        }
+    }
+    col->addWidget(header());
+    col->addWidget(information());
+    if (QWidget *stock = inventorySection())
+        col->addWidget(stock);
+    if (QWidget *summary = summarySection())
+        col->addWidget(summary);
+    col->addWidget(expirySection());
+    col->addWidget(onlineShopSection());
+    auto *doc = new DocInformation(Product::TABLE, m_id);
+    col->addWidget(doc, 0, Qt::AlignHCenter);
+    col->addSpacing(150);
+    col->addStretch(1);
+
+    QPointer<ActivityViewProduct_normal> self(this);
+    MyScaffold::ViewOptions vo;
+    vo.id = m_id;
+    vo.table_name = Product::TABLE;
+    vo.onRefresh = [self] { if (self) self->refresh(); };
+    vo.right_fun = [self] {
+        if (!self)
+            return;
+        openBottomSheet(
+            self, [self] { if (self) self->refresh(); }, self->m_product,
+            [self] { if (self) self->removeItem(); });
+    };
+    PageLook::replace(m_col, m_frame,
+                      MyScaffold::getViewUi([self] { if (self) self->edit(); }, {scroll}, this, p.NAME, vo));
+}
+
+QWidget *ActivityViewProduct_normal::header()
+{
+    const Product_i &p = m_product;
+    auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("productHeader"));
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    const int side = std::clamp(Common::getScreenWidth(this) / 4, 60, 200);
+    const QString dir = G::imgDir();
+    const QString picture = dir.isEmpty() ? QStringLiteral("f")
+                                          : dir + Product::preImageName + QString::number(m_id) + QStringLiteral(".jpg");
+    auto *image = new MyImageView(picture, {.icon = MyIcons::Kind::Camera, .size = side});
+    image->setObjectName(QStringLiteral("image"));
+    row->addWidget(image, 0, Qt::AlignTop);
+
+    auto *right = new QVBoxLayout;
+    right->setSpacing(6);
+    MyText::Options nameOpt;
+    nameOpt.size = 18;
+    nameOpt.bold = true;
+    nameOpt.color = MyColors::text_black();
+    auto *name = new MyText(p.NAME, nameOpt);
+    name->setObjectName(QStringLiteral("productName"));
+    name->setWordWrap(true);
+    right->addWidget(name);
+    auto *boxes = new QHBoxLayout;
+    boxes->setSpacing(6);
+    if (!p.PRODUCT_CODE.isEmpty())
+        boxes->addWidget(new CopyBox(QStringLiteral("کد کالا"), p.PRODUCT_CODE, true, QStringLiteral("codeBox")));
+    if (!p.BAR_CODE.isEmpty())
+        boxes->addWidget(new CopyBox(QStringLiteral("بارکد"), p.BAR_CODE, true, QStringLiteral("barcodeBox")));
+    if (!p.UNIT.isEmpty()) {
+        const QString units = p.UNIT_SUB.isEmpty() ? p.UNIT : p.UNIT + QStringLiteral(" - ") + p.UNIT_SUB;
+        boxes->addWidget(new CopyBox(QStringLiteral("واحد"), units, false, QStringLiteral("unitBox")));
+    }
+    boxes->addStretch(1);
+    right->addLayout(boxes);
+    right->addStretch(1);
+    row->addLayout(right, 1);
+    return w;
+}
+
+QWidget *ActivityViewProduct_normal::information()
+{
+    const Product_i &p = m_product;
+    QList<MyTableRow::Ptr> rows;
+    for (const Line &l : ProductViewData::informationLines(p))
+        rows << tableRow(l);
+    auto tags = std::make_shared<MyTableRow>();
+    tags->title = QStringLiteral("تگ‌ها");
+    tags->color = MyColors::text_black();
+    tags->value = QString();
+    if (QWidget *chips = CatalogChips::getTagsWidget(p.TAGS, {.clickable = true}))
+        tags->valueWidget = chips;
+    rows << tags;
+    QList<QWidget *> children{table(rows, QStringLiteral("informationTable"))};
+    const QString equivalence = ProductViewData::equivalenceLine(p);
+    if (!equivalence.isEmpty())
+        children << centredText(equivalence, QStringLiteral("equivalenceLine"));
+    return section(children, QStringLiteral("اطلاعات کالا"), QStringLiteral("informationSection"));
+}
+
+QWidget *ActivityViewProduct_normal::inventorySection()
+{
+    if (!ProductViewData::showsStock(m_id))
+        return nullptr;
+    QList<MyTableRow::Ptr> rows;
+    for (const Line &l : ProductViewData::stockLines(m_product))
+        rows << tableRow(l);
+    const qint64 id = m_id;
+    auto *report = new MyBtn([id] { ScreenHooks::open(QStringLiteral("ActivityReport"), {{Product::ID, id}}); },
+                             QStringLiteral("برای مشاهده لیست ورودی و خروجی کالا روی این قسمت کلیک کنید."),
+                             {.text_size = 12, .type = 2});
+    report->setObjectName(QStringLiteral("reportButton"));
+    return section({table(rows, QStringLiteral("stockTable")), report}, QStringLiteral("موجودی"), QStringLiteral("stockSection"));
+}
+
+QWidget *ActivityViewProduct_normal::summarySection()
+{
+    if (!ProductViewData::showsSummary(m_id))
+        return nullptr;
+    QList<MyTableRow::Ptr> rows;
+    for (const Line &l : ProductViewData::summaryLines(m_id))
+        rows << tableRow(l);
+    const Line profit = ProductViewData::profitLine(m_profit);
+    MyTableRow::Ptr last = tableRow(profit);
+    if (!m_profit) {
+        auto *holder = new QWidget;
+        auto *h = new QHBoxLayout(holder);
+        h->setContentsMargins(8, 4, 8, 4);
+        auto *circle = new WaitSpinner;
+        circle->setObjectName(QStringLiteral("profitProgress"));
+        circle->setFixedSize(8, 8);
+        h->addWidget(circle);
+        h->addStretch(1);
+        last->valueWidget = holder;
+    }
+    rows << last;
+    return section({table(rows, QStringLiteral("summaryTable"))}, QStringLiteral("آمار کالا"), QStringLiteral("summarySection"));
+}
+
+QWidget *ActivityViewProduct_normal::expirySection()
+{
+    const QList<Line> lines = ProductViewData::expiryLines(m_id);
+    const QString title = QStringLiteral("تاریخ‌های ثبت شده برای انقضای کالا");
+    if (lines.isEmpty())
+        return section({centredText(ProductViewData::noExpiryText, QStringLiteral("noExpiry"))}, title,
+                       QStringLiteral("expirySection"));
+    QList<MyTableRow::Ptr> rows;
+    for (const Line &l : lines) {
+        const qint64 movement = l.inOutId;
+        rows << tableRow(l, [movement] { ScreenHooks::open(QStringLiteral("ActivityViewInOut"), {{InOut::ID, movement}}); });
+    }
+    return section({table(rows, QStringLiteral("expiryTable"))}, title, QStringLiteral("expirySection"));
+}
+
+QWidget *ActivityViewProduct_normal::onlineShopSection()
+{
+    QList<MyTableRow::Ptr> rows;
+    for (const Line &l : ProductViewData::onlineShopLines(m_product))
+        rows << tableRow(l);
+    return section({table(rows, QStringLiteral("onlineShopTable"))}, QStringLiteral("آنلاین شاپ"),
+                   QStringLiteral("onlineShopSection"));
+}
+
+QList<QPair<QString, QString>> ActivityViewProduct_normal::tableRows() const
+{
+    QList<QPair<QString, QString>> out;
+    if (!m_frame)
+        return out;
+    for (MyTableLine *l : m_frame->findChildren<MyTableLine *>())
+        out.append({l->row().title, l->row().value.value_or(QString())});
+    return out;
+}
+
+void ActivityViewProduct_normal::askRemove(const Product_i &product, std::function<void()> afterDelete)
+{
+    if (Access::isDeny(QStringLiteral("edit_product"), product.ID)) {
+        Access::noPermissionPopup();
+        return;
+    }
+    MyPopup::AlertOptions o;
+    o.desc = QStringLiteral("آیا برای حذف کالا مطمئن هستید؟");
+    o.title_icon = MyIcons::Kind::Delete;
+    const qint64 id = product.ID;
+    o.yes_work = [id, afterDelete] {
+        Product::remove(id);
+        // The view leaves after the dialog has gone.
+        QTimer::singleShot(0, qApp, [afterDelete] {
+            if (afterDelete)
+                afterDelete();
+        });
+    };
+    MyPopup::dialogAlert(QStringLiteral("حذف کالا") + QLatin1Char(' ') + product.NAME, o);
+}
+
+void ActivityViewProduct_normal::openBottomSheet(QWidget *context, std::function<void()> refresh, const Product_i &product,
+                                                 std::function<void()> afterDelete)
+{
+    const qint64 id = product.ID;
+    const QString input = QStringLiteral("input");
+    QList<BottomSheetStruct> items;
+    items.append({.title = QStringLiteral("ثبت ورودی جدید"), .icon = MyIcons::Kind::Add,
+                  .onClick = closeAndOpen(QStringLiteral("ActivityAddOrEditInputOutput"),
+                                          {{InOut::ID, qint64(0)}, {InOut::PRODUCT_ID, id}, {input, true}}, refresh),
+                  .barColor = MyColors::sell_color()});
+    items.append({.title = QStringLiteral("ثبت خروجی جدید"), .icon = MyIcons::Kind::Add,
+                  .onClick = closeAndOpen(QStringLiteral("ActivityAddOrEditInputOutput"),
+                                          {{InOut::ID, qint64(0)}, {InOut::PRODUCT_ID, id}, {input, false}}, refresh),
+                  .barColor = MyColors::buy_color()});
+    items.append({.title = QStringLiteral("انتقال کالا به انبار دیگر"), .icon = MyIcons::Kind::CompareArrows,
+                  .onClick = [context, id, refresh] {
+                      MyBottomSheet::closeShown();
+                      QList<BottomSheetStruct> sub;
+                      sub.append({.title = QStringLiteral("لیست انتقالات کالا"), .icon = MyIcons::Kind::ListNumbered,
+                                  .onClick = closeAndOpen(QStringLiteral("ActivityTransferList"), {{InOut::PRODUCT_ID, id}}, refresh)});
+                      sub.append({.title = QStringLiteral("انتقال جدید کالا"), .icon = MyIcons::Kind::Add,
+                                  .onClick = closeAndOpen(QStringLiteral("ActivityAddOrEditProductTransfer"),
+                                                          {{InOut::ID, qint64(0)}, {InOut::PRODUCT_ID, id}}, refresh)});
+                      MyBottomSheet(context, sub).show();
+                  }});
+    items.append({.title = QStringLiteral("لیست ورودی و خروجی کالا"), .icon = MyIcons::Kind::BarChart,
+                  .onClick = closeAndOpen(QStringLiteral("ActivityReport"), {{Product::ID, id}}, refresh)});
+    items.append({.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Edit,
+                  .onClick = closeAndOpen(QStringLiteral("ActivityAddOrEditProduct_normal"), {{Product::ID, id}}, refresh)});
+    items.append({.title = QStringLiteral("کپی کالا"), .icon = MyIcons::Kind::Copy,
+                  .onClick = closeAndOpen(QStringLiteral("ActivityAddOrEditProduct_normal"),
+                                          {{Product::ID, id}, {QStringLiteral("copy"), true}}, refresh)});
+    items.append({.title = QStringLiteral("اشتراک گذاری"), .icon = MyIcons::Kind::Share,
+                  .onClick = [id] {
+                      MyBottomSheet::closeShown();
+                      ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal.shareProduct"),
+                                        {{QStringLiteral("form"), qint64(-1)}, {Product::ID, id}});
+                  }});
+    items.append({.title = QStringLiteral("لینک آنلاین کالا"), .icon = MyIcons::Kind::OpenInNew,
+                  .onClick = [id] { getProductOnlineLinkAndShow(id); }});
+    items.append({.title = QStringLiteral("حذف کالا"), .icon = MyIcons::Kind::Delete,
+                  .onClick = [product, afterDelete] {
+                      if (Access::isDeny(QStringLiteral("edit_product"), product.ID)) {
+                          Access::noPermissionPopup();
+                          return;
+                      }
+                      MyBottomSheet::closeShown();
+                      askRemove(product, afterDelete);
+                  }});
+    MyBottomSheet(context, items).show();
+}
+
+void ActivityViewProduct_normal::getProductOnlineLink(qint64 productId, QObject *context,
+                                                      std::function<void(const QString &)> done)
+{
+    ProductOnlineLink::request(productId, context, std::move(done));
+}
+
+void ActivityViewProduct_normal::getProductOnlineLinkAndShow(qint64 productId)
+{
+    Common::wait(Common::hostWindow(), QString(), true);
+    const QString stored = Product::getOnlineLink(productId);
+    if (!stored.isEmpty()) {
+        Common::dismissWait();
+        showLinkDialog(stored);
+        return;
+    }
+    getProductOnlineLink(productId, qApp, [](const QString &result) {
+        Common::dismissWait();
+        showLinkOutcome(result);
+    });
+}
