@@ -17,6 +17,8 @@
 #include "ui/MyEditText.h"
 #include "ui/MyText.h"
 
+#include "db/DB.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -312,6 +314,9 @@ private slots:
         TestAccount acc(freshUser(QStringLiteral("pscr_sheet")));
         ProductScreens::install();
         catalogue();
+        // The normal product's sheet is its view's action menu, which has no formula entry; the
+        // stock tab's own sheet, for advanced products, keeps it.
+        DB::db().exec(QStringLiteral("UPDATE product SET is_advanced_product = 1 WHERE product_id IN (7, 8)"));
         auto *list = new ActivityListProduct({}, {});
         Common::openActivity(list);
         settle();

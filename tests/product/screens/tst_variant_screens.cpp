@@ -405,7 +405,6 @@ private slots:
         products->openBottomSheet(500);
         settle();
         QVERIFY(!sheetTitles().contains(QStringLiteral("تنوع‌ها")));
-        QVERIFY(sheetTitles().contains(QStringLiteral("فرمول ساخت")));
     }
 
     void shots()
