@@ -282,6 +282,13 @@ void addProgramScreens()
     add(QStringLiteral("ActivitySKUList"), [] {
         ScreenHooks::open(QStringLiteral("ActivitySKUList"), {{QStringLiteral("product_id"), sampleVariant().first}});
     });
+    add(QStringLiteral("ActivityViewProduct_advanced"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityViewProduct_advanced"), {{QStringLiteral("product_id"), sampleVariant().first}});
+    });
+    add(QStringLiteral("ActivityViewProduct_advanced.openBottomSheet"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityViewProduct_advanced.openBottomSheet"),
+                          {{QStringLiteral("product_id"), sampleVariant().first}});
+    });
     add(QStringLiteral("ActivityProduction"), [] {
         const QString formula = QStringLiteral("[{\"product_id\":%1,\"fee\":-1.0,\"count\":2.0},{\"product_id\":%2,\"sku_id\":%3,\"fee\":150000.0,\"count\":1.5}]")
                                     .arg(firstId(QStringLiteral("product"))).arg(sampleVariant().first).arg(sampleVariant().second);
