@@ -19,9 +19,11 @@
 #include "schema/screens/ActivityErrorHandelling.h"
 #include "lists/screens/ActivitySelect.h"
 #include "product/screens/ActivityAddOrEditProduct_advanced.h"
+#include "product/screens/ActivityChangeProductPrice.h"
 #include "product/screens/ActivityListProduct.h"
 #include "product/screens/ActivitySelectAttributes.h"
 #include "product/screens/ActivitySelectProduct.h"
+#include "reports/screens/ReportsScreens.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/ActivityPassword.h"
 #include "shell/screens/Splash.h"
@@ -42,6 +44,7 @@
 #include <QBuffer>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <QtTest>
@@ -183,6 +186,17 @@ void addProgramScreens()
     add(QStringLiteral("ActivityMain"), [] { openMain(ActivityMain::Counter); });
     add(QStringLiteral("ActivityMain_persons"), [] { openMain(ActivityMain::Persons); });
     add(QStringLiteral("ActivityMain_products"), [] { openMain(ActivityMain::Products); });
+    add(QStringLiteral("ActivityMain_products_selection"), [] {
+        if (auto *tab = openMain(ActivityMain::Products)->findChild<ActivityListProduct *>())
+            tab->toggleSelection(tab->data().shownIds().value(0));
+    });
+    add(QStringLiteral("ActivityListProduct.openAlertsDialog"), [] {
+        ProductAlertHooks::refreshForced();
+        if (auto *tab = openMain(ActivityMain::Products)->findChild<ActivityListProduct *>())
+            tab->openAlertsDialog();
+    });
+    add(QStringLiteral("ReportDetails_lowInventory"), [] { ReportsScreens::openAlertList(ProductAlertHooks::List::LowInventory); });
+    add(QStringLiteral("ReportDetails_expireSoon"), [] { ReportsScreens::openAlertList(ProductAlertHooks::List::ExpireSoon); });
     add(QStringLiteral("ActivityMain_financial"), [] { openMain(ActivityMain::Financial); });
     add(QStringLiteral("DashboardToolsMenu"), [] {
         if (auto *dashboard = openMain(ActivityMain::Counter)->findChild<ActivityCounter *>())
@@ -288,6 +302,21 @@ void addProgramScreens()
     add(QStringLiteral("ActivityViewProduct_advanced.openBottomSheet"), [] {
         ScreenHooks::open(QStringLiteral("ActivityViewProduct_advanced.openBottomSheet"),
                           {{QStringLiteral("product_id"), sampleVariant().first}});
+    });
+    // The archive with rows: a product archived once for it (the other lists do not show it).
+    add(QStringLiteral("ActivityArchiveProduct"), [] {
+        static const bool archived = [] {
+            DB::insert(Product::TABLE, {{Product::NAME, QStringLiteral("کیف چرمی")}, {Product::ARCHIVE, "1"}}, true);
+            return true;
+        }();
+        Q_UNUSED(archived);
+        ScreenHooks::open(QStringLiteral("ActivityArchiveProduct"));
+    });
+    addPage(QStringLiteral("ActivityChangeProductPrice_typed"), [] {
+        auto *page = new ActivityChangeProductPrice;
+        page->setChangeType(ProductPriceChange::Typed);
+        QTimer::singleShot(0, page, [page] { page->focusRow(0); });
+        return page;
     });
     add(QStringLiteral("ActivityProduction"), [] {
         const QString formula = QStringLiteral("[{\"product_id\":%1,\"fee\":-1.0,\"count\":2.0},{\"product_id\":%2,\"sku_id\":%3,\"fee\":150000.0,\"count\":1.5}]")
