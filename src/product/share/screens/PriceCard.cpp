@@ -15,15 +15,7 @@ constexpr int kPanel = 95;
 constexpr qreal kRadius = 24;
 constexpr int kPriceSize = 42;
 
-QFont pixelFont(int pixelSize, QFont::Weight weight = QFont::Normal)
-{
-    QFont f = AppFonts::font(12);
-    f.setPixelSize(pixelSize);
-    f.setWeight(weight);
-    return f;
-}
-
-QFont priceFont(int pixelSize) { return pixelFont(pixelSize, QFont::Black); }
+QFont priceFont(int pixelSize) { return AppFonts::pixelFont(pixelSize, QFont::Black); }
 
 } // namespace
 
@@ -84,7 +76,7 @@ void PriceCard::paintEvent(QPaintEvent *)
     // font's tall lines would otherwise push the currency far below the price.
     const QRectF text = textArea();
     const QFont big = priceFont(priceSize());
-    const QFont small = pixelFont(20);
+    const QFont small = AppFonts::pixelFont(20);
     const QRectF priceInk = QFontMetricsF(big).tightBoundingRect(m_price);
     const QRectF currencyInk = QFontMetricsF(small).tightBoundingRect(m_currency);
     constexpr qreal gap = 12;
