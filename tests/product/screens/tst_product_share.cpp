@@ -390,6 +390,10 @@ private slots:
         QCOMPARE(shared.at(1).file, shared.at(0).file);
         QCOMPARE(QImageReader(path).size(), second * 2);
         QCOMPARE(QDir(G::imgDir()).entryList({QStringLiteral("share*")}, QDir::Files), QStringList{QStringLiteral("share.jpg")});
+        if (const QString dir = qEnvironmentVariable("KESTROVA_SHOTS"); !dir.isEmpty()) {
+            QFile::remove(dir + QStringLiteral("/share.jpg"));
+            QFile::copy(path, dir + QStringLiteral("/share.jpg"));
+        }
     }
 
     void secondTapWhileMakingIsIgnored()
