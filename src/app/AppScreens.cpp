@@ -13,6 +13,7 @@
 #include "product/screens/ActivityListProduct.h"
 #include "product/screens/ProductScreens.h"
 #include "product/share/screens/ProductShare.h"
+#include "reports/screens/ReportsScreens.h"
 #include "schema/screens/SchemaScreens.h"
 #include "settings/screens/InterimBackup.h"
 #include "shell/screens/ActivityMain.h"
@@ -43,6 +44,7 @@ void install(MainWindow *window)
     ProductScreens::install();
     ProductShare::install();
     StockScreens::install();
+    ReportsScreens::install();
     FiscalScreens::install();
     SchemaScreens::install();
     InterimBackup::install();
