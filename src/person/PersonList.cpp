@@ -188,18 +188,37 @@ Loaded load(int code, bool startRecompute)
 }
 
 QList<Person_i> filter(QList<Person_i> &all, const QString &text, bool birthdayMode, const QList<qint64> &tags,
-                       const QList<qint64> &pins)
+                       const QList<qint64> &pins, SearchEngin::Index *search)
 {
+    const auto prepared = [](Person_i &p) -> const SearchEngin::Item & {
+        if (!p.searchItem)
+            p.searchItem = std::make_shared<const SearchEngin::Item>(SearchEngin::prepareItem(
+                p.info + QLatin1Char(' ') + p.address + QLatin1Char(' ') + p.searchText, p.name, p.phone));
+        return *p.searchItem;
+    };
     QList<Person_i> work;
     if (text.isEmpty()) {
         work = all;
+        if (search)
+            search->search(text); // a blank text forgets the previous hits
+    } else if (search) {
+        if (search->items().size() != all.size()) {
+            QList<SearchEngin::Item> items;
+            items.reserve(all.size());
+            for (Person_i &p : all)
+                items.append(prepared(p));
+            search->setItems(std::move(items));
+        }
+        for (const SearchEngin::Hit &h : search->search(text)) {
+            Person_i &p = all[h.index];
+            p.score = h.score;
+            work << p;
+        }
+        std::stable_sort(work.begin(), work.end(), [](const Person_i &a, const Person_i &b) { return a.score > b.score; });
     } else {
         const SearchEngin::Query query = SearchEngin::prepareQuery(text);
         for (Person_i &p : all) {
-            if (!p.searchItem)
-                p.searchItem = std::make_shared<const SearchEngin::Item>(SearchEngin::prepareItem(
-                    p.info + QLatin1Char(' ') + p.address + QLatin1Char(' ') + p.searchText, p.name, p.phone));
-            const SearchEngin::Item &item = *p.searchItem;
+            const SearchEngin::Item &item = prepared(p);
             p.score = SearchEngin::mayScore(item, query) ? SearchEngin::scoreItem(item, query) : 0;
             if (p.score > 0)
                 work << p;

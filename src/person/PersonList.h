@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/SearchEngin.h"
 #include "person/Person.h"
 
 #include <QFuture>
@@ -33,8 +34,12 @@ bool isBirthdaySoon(const QString &birthday);
 
 // The shown persons: the search (scored, best first), then either the birthday alerts
 // (nearest first, no group filter, no pins) or the group filter, the pinned persons first.
+// With `search`, the texts are searched through that index, which keeps the previous keystroke's
+// hits: the caller clears it (`SearchEngin::Index()`) whenever `all` changes, and it is built
+// from `all` on the first search after that. Scores and order are those of the plain search.
 QList<Person_i> filter(QList<Person_i> &all, const QString &text, bool birthdayMode,
-                       const QList<qint64> &tags, const QList<qint64> &pins);
+                       const QList<qint64> &tags, const QList<qint64> &pins,
+                       SearchEngin::Index *search = nullptr);
 
 // The balance total of the shown persons, added exactly.
 double total(const QList<Person_i> &shown);

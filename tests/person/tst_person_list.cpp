@@ -127,6 +127,46 @@ private slots:
         QCOMPARE(PersonList::total(loaded.all), 0.0);
     }
 
+    // Keystroke by keystroke, the search that keeps the previous hits shows the same persons,
+    // scores and order as the plain search: while the text grows, shrinks, is blanked, changes
+    // word, and after the list changed under it.
+    void keptHitsMatchThePlainSearch_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("growing") << QStringList{"س", "سا", "سام", "سامان"};
+        QTest::newRow("backspace") << QStringList{"سار", "سا", "س"};
+        QTest::newRow("blank between") << QStringList{"سا", "", "کا", "  "};
+        QTest::newRow("second word") << QStringList{"سا", "سا ", "سا ت", "سا تهر"};
+        QTest::newRow("phone and address") << QStringList{"0912", "09123", "تهران"};
+    }
+    void keptHitsMatchThePlainSearch()
+    {
+        QFETCH(QStringList, keys);
+        TestAccount acc(nextUser());
+        person("سارا", {{"address", "تهران"}, {"phone", "09123456789"}});
+        person("سامان", {{"info", "سامانه"}});
+        person("کاوه سا", {{"phone", "09121111111"}});
+        person("ساسان", {{"address", "شیراز"}});
+        PersonList::Loaded loaded = PersonList::load(8);
+        SearchEngin::Index index;
+        const auto same = [&](const QString &key) {
+            QList<Person_i> plainAll = loaded.all;
+            const QList<Person_i> plain = PersonList::filter(plainAll, key, false, {}, {});
+            const QList<Person_i> kept = PersonList::filter(loaded.all, key, false, {}, {}, &index);
+            QCOMPARE(names(kept), names(plain));
+            for (int i = 0; i < plain.size(); ++i)
+                QCOMPARE(kept.at(i).score, plain.at(i).score);
+        };
+        for (const QString &key : keys)
+            same(key);
+        // The list changes (a new person, a new load): the caller clears the index.
+        person("سامی", {});
+        loaded = PersonList::load(8);
+        index = SearchEngin::Index();
+        for (const QString &key : keys)
+            same(key);
+    }
+
     void totalIsExact()
     {
         QList<Person_i> list(3);

@@ -14,7 +14,9 @@ NetTestEnv::NetTestEnv(double timeoutScale) : m_server(std::make_unique<StandInS
         return;
     m_server->writeInstallSettings(qEnvironmentVariable("KESTROVA_SETTINGS"));
     InstallSettings::reload();
-    NetTimeouts::setScale(timeoutScale);
+    bool isNumber = false;
+    const double slowdown = qEnvironmentVariable("KESTROVA_TEST_NET_SLOWDOWN").toDouble(&isNumber);
+    NetTimeouts::setScale(timeoutScale * (isNumber && slowdown >= 1 ? slowdown : 1.0));
     Common::setNetworkStatusProvider([] { return Common::NetworkStatus::Unknown; });
     MyPreferences::loadPref(false);
     m_ok = CustomHttpClient::initializeTrustedRoots(&m_error);

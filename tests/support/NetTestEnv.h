@@ -9,7 +9,9 @@
 
 // One test class's network set-up: a temporary environment whose installation settings point
 // at a running stand-in (and trust its CA), shortened time limits, the network status treated
-// as unknown, and the preference store opened in the temporary folder.
+// as unknown, and the preference store opened in the temporary folder. KESTROVA_TEST_NET_SLOWDOWN
+// (a number, 1 when unset) stretches the shortened limits for a slower build such as the
+// instrumented one.
 class NetTestEnv
 {
 public:

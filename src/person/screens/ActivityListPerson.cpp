@@ -384,6 +384,7 @@ void ActivityListPerson::loadData(bool startRecompute)
         watcher->setFuture(*loaded.recompute);
     }
     m_all = std::move(loaded.all);
+    m_search = SearchEngin::Index();
     m_panelStale = true;
     const bool badgeChanged = (loaded.birthdayAlertCount > 0) != (m_birthdayAlertCount > 0)
         || loaded.birthdayAlertCount != m_birthdayAlertCount;
@@ -398,7 +399,7 @@ void ActivityListPerson::filter()
     if (m_noAccess)
         return;
     m_shown = PersonList::filter(m_all, m_appBar ? m_appBar->text() : QString(), m_birthdayMode,
-                                 PersonList::selectedTags(), m_pins);
+                                 PersonList::selectedTags(), m_pins, &m_search);
     rebuild();
 }
 
@@ -793,6 +794,7 @@ void ActivityListPerson::removeFromLists(qint64 id)
         list.erase(std::remove_if(list.begin(), list.end(), [id](const Person_i &p) { return p.person_id == id; }), list.end());
     };
     drop(m_all);
+    m_search = SearchEngin::Index();
     drop(m_shown);
     rebuild();
 }

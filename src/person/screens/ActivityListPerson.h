@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/SearchEngin.h"
 #include "person/Person.h"
 
 #include <QAbstractListModel>
@@ -82,6 +83,7 @@ private:
     std::function<void()> m_refresh;
     bool m_noAccess = false;
     QList<Person_i> m_all;
+    SearchEngin::Index m_search; // over m_all; cleared whenever m_all changes
     QList<Person_i> m_shown;
     QList<qint64> m_pins;
     QList<qint64> m_selected;

@@ -19,6 +19,7 @@
 #include "schema/screens/ActivityErrorHandelling.h"
 #include "lists/screens/ActivitySelect.h"
 #include "product/screens/ActivityAddOrEditProduct_advanced.h"
+#include "product/screens/ActivityChangeProductPrice.h"
 #include "product/screens/ActivityListProduct.h"
 #include "product/screens/ActivitySelectAttributes.h"
 #include "product/screens/ActivitySelectProduct.h"
@@ -42,6 +43,7 @@
 #include <QBuffer>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <QtTest>
@@ -281,6 +283,21 @@ void addProgramScreens()
     });
     add(QStringLiteral("ActivitySKUList"), [] {
         ScreenHooks::open(QStringLiteral("ActivitySKUList"), {{QStringLiteral("product_id"), sampleVariant().first}});
+    });
+    // The archive with rows: a product archived once for it (the other lists do not show it).
+    add(QStringLiteral("ActivityArchiveProduct"), [] {
+        static const bool archived = [] {
+            DB::insert(Product::TABLE, {{Product::NAME, QStringLiteral("کیف چرمی")}, {Product::ARCHIVE, "1"}}, true);
+            return true;
+        }();
+        Q_UNUSED(archived);
+        ScreenHooks::open(QStringLiteral("ActivityArchiveProduct"));
+    });
+    addPage(QStringLiteral("ActivityChangeProductPrice_typed"), [] {
+        auto *page = new ActivityChangeProductPrice;
+        page->setChangeType(ProductPriceChange::Typed);
+        QTimer::singleShot(0, page, [page] { page->focusRow(0); });
+        return page;
     });
     add(QStringLiteral("ActivityProduction"), [] {
         const QString formula = QStringLiteral("[{\"product_id\":%1,\"fee\":-1.0,\"count\":2.0},{\"product_id\":%2,\"sku_id\":%3,\"fee\":150000.0,\"count\":1.5}]")
