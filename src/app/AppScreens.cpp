@@ -12,6 +12,7 @@
 #include "person/screens/PersonScreens.h"
 #include "product/screens/ActivityListProduct.h"
 #include "product/screens/ProductScreens.h"
+#include "reports/screens/ReportsScreens.h"
 #include "schema/screens/SchemaScreens.h"
 #include "settings/screens/InterimBackup.h"
 #include "shell/screens/ActivityMain.h"
@@ -41,6 +42,7 @@ void install(MainWindow *window)
     PersonScreens::install();
     ProductScreens::install();
     StockScreens::install();
+    ReportsScreens::install();
     FiscalScreens::install();
     SchemaScreens::install();
     InterimBackup::install();

@@ -154,7 +154,9 @@ public:
     // The online feature list: a JSON array of one-member objects. Throws std::runtime_error
     // for a text that is not such an array.
     static KeyValues convertStringToKeyValue(const QString &text);
-    static void view(qint64 id);
+    // The product's view (the advanced one for a product with variants); onClose runs when it
+    // has closed.
+    static void view(qint64 id, std::function<void()> onClose = {});
 
     // The ids kept in a "#"-separated text column ("3#7#", "#1#3"): every piece that reads
     // as an integer above 0, in order, repeats kept.

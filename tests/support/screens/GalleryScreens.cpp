@@ -23,6 +23,7 @@
 #include "product/screens/ActivityListProduct.h"
 #include "product/screens/ActivitySelectAttributes.h"
 #include "product/screens/ActivitySelectProduct.h"
+#include "reports/screens/ReportsScreens.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/ActivityPassword.h"
 #include "shell/screens/Splash.h"
@@ -185,6 +186,17 @@ void addProgramScreens()
     add(QStringLiteral("ActivityMain"), [] { openMain(ActivityMain::Counter); });
     add(QStringLiteral("ActivityMain_persons"), [] { openMain(ActivityMain::Persons); });
     add(QStringLiteral("ActivityMain_products"), [] { openMain(ActivityMain::Products); });
+    add(QStringLiteral("ActivityMain_products_selection"), [] {
+        if (auto *tab = openMain(ActivityMain::Products)->findChild<ActivityListProduct *>())
+            tab->toggleSelection(tab->data().shownIds().value(0));
+    });
+    add(QStringLiteral("ActivityListProduct.openAlertsDialog"), [] {
+        ProductAlertHooks::refreshForced();
+        if (auto *tab = openMain(ActivityMain::Products)->findChild<ActivityListProduct *>())
+            tab->openAlertsDialog();
+    });
+    add(QStringLiteral("ReportDetails_lowInventory"), [] { ReportsScreens::openAlertList(ProductAlertHooks::List::LowInventory); });
+    add(QStringLiteral("ReportDetails_expireSoon"), [] { ReportsScreens::openAlertList(ProductAlertHooks::List::ExpireSoon); });
     add(QStringLiteral("ActivityMain_financial"), [] { openMain(ActivityMain::Financial); });
     add(QStringLiteral("DashboardToolsMenu"), [] {
         if (auto *dashboard = openMain(ActivityMain::Counter)->findChild<ActivityCounter *>())
