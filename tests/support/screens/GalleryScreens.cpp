@@ -281,6 +281,10 @@ void addProgramScreens()
         ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal.shareProduct"),
                           {{QStringLiteral("form"), 1}, {QStringLiteral("product_id"), firstId(QStringLiteral("product"))}});
     });
+    add(QStringLiteral("ActivityViewProduct_normal.shareProduct_chooser"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal.shareProduct"),
+                          {{QStringLiteral("form"), -1}, {QStringLiteral("product_id"), firstId(QStringLiteral("product"))}});
+    });
     addPage(QStringLiteral("ShareProductPage"), [] {
         ProductModel model;
         model.name = QStringLiteral("نوشابه خانواده");
