@@ -5,7 +5,8 @@
 //       and a following one).
 //   (c) opening the kind "sells" over the sales of the year (about 75,000 of 100,000
 //       invoices): loader, order and the first filter, against the bare SELECT of the same
-//       columns with the same person join; then one search keystroke over the loaded sales.
+//       columns with the same person join, in the list's order (newest first); then one search
+//       keystroke over the loaded sales.
 // The baseline reads the same rows and the data of their balances through bare prepared
 // statements and adds plain doubles; the keystroke baseline is a bare substring scan.
 
@@ -170,7 +171,7 @@ int main(int argc, char **argv)
         sqlite3_prepare_v2(bare, "SELECT b.id, b.buy_sell_id, p.name, b.insert_by_user, b.amount, b.date_time, "
                                  "b.insert_time_milli, b.send_status FROM buy_sell b LEFT JOIN person p "
                                  "ON p.person_id = MAX(b.buyer_id, b.seller_id) "
-                                 "WHERE b.remove = 0 AND b.seller_id = -1 AND b.year = 0", -1, &s, nullptr);
+                                 "WHERE b.remove = 0 AND b.seller_id = -1 AND b.year = 0 ORDER BY b.id DESC", -1, &s, nullptr);
         std::vector<BareRow> rows;
         while (sqlite3_step(s) == SQLITE_ROW) {
             const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(s, 2));

@@ -7,6 +7,8 @@
 //                [--recent-days N] (a third of the invoices, their cheques and a fifth of the
 //                 persons' birthdays within the last N days)
 //                [--groups N]    (N product groups with three sub-groups each, N tags, on most products)
+//                [--min-inventory-every N] (one in N products or their variants with a minimum stock)
+//                [--expiry-movements N] (N input rows with expiry dates, some past, some used up)
 
 #include "common/FixtureData.h"
 
@@ -57,6 +59,10 @@ int main(int argc, char **argv)
             o.mixedChequeStates = v.toInt(&ok) != 0;
         else if (k == QLatin1String("--groups"))
             o.groups = v.toInt(&ok);
+        else if (k == QLatin1String("--min-inventory-every"))
+            o.minInventoryEvery = v.toInt(&ok);
+        else if (k == QLatin1String("--expiry-movements"))
+            o.expiryMovements = v.toInt(&ok);
         else if (k == QLatin1String("--seed"))
             o.seed = v.toUInt(&ok);
         else
@@ -103,6 +109,10 @@ int main(int argc, char **argv)
             std::printf("fund_movements %lld\n", n.fundMovements);
         if (n.groups)
             std::printf("groups %lld\n", n.groups);
+        if (n.minInventory)
+            std::printf("min_inventory %lld\n", n.minInventory);
+        if (n.expiryMovements)
+            std::printf("expiry_movements %lld\n", n.expiryMovements);
         if (n.walkInPerson)
             std::printf("walk_in_person %lld\n", n.walkInPerson);
         std::printf("fixture_time %.1f ms\n", double(t.nsecsElapsed()) / 1e6);

@@ -377,6 +377,63 @@ Counts write(const Options &o)
         n.groups = mains.size();
     }
 
+    if (o.minInventoryEvery > 0 || o.expiryMovements > 0) {
+        // Written last, with a generator of their own, so that every row above stays as it was.
+        QRandomGenerator al(o.seed ^ 0xa1e7u);
+        QVector<QPair<qint64, qint64>> items; // product, variant (0 for a normal product)
+        {
+            SqlStatement rows = DB::db().prepare(QStringLiteral(
+                "SELECT p.product_id, COALESCE(s.sku_id, 0) FROM product p LEFT JOIN sku s ON s.product_id = p.product_id "
+                "ORDER BY p.id, s.id"));
+            while (rows.step())
+                items.append({rows.int64(0), rows.int64(1)});
+        }
+        SqlStatement productMin = DB::db().prepare(QStringLiteral("UPDATE product SET min_inventory = ? WHERE product_id = ?"));
+        SqlStatement skuMin = DB::db().prepare(QStringLiteral("UPDATE sku SET min_inventory = ? WHERE sku_id = ?"));
+        SqlStatement window = DB::db().prepare(QStringLiteral("UPDATE product SET min_expire = ? WHERE product_id = ?"));
+        qint64 lastProduct = 0;
+        bool chosen = false;
+        for (const auto &[product, sku] : items) {
+            if (product != lastProduct) {
+                lastProduct = product;
+                chosen = o.minInventoryEvery > 0 && al.bounded(quint32(o.minInventoryEvery)) == 0;
+                if (o.expiryMovements > 0 && al.bounded(5u) == 0) {
+                    window.bind(1, QString::number(al.bounded(1u, 60u))).bind(2, product);
+                    window.exec();
+                    window.reset();
+                }
+            }
+            if (!chosen)
+                continue;
+            SqlStatement &st = sku ? skuMin : productMin;
+            st.bind(1, QString::number(al.bounded(5u, 120u))).bind(2, sku ? sku : product);
+            st.exec();
+            st.reset();
+            ++n.minInventory;
+        }
+        SqlStatement put = DB::db().prepare(QStringLiteral(
+            "INSERT INTO in_out (in_out_id, product_id, sku_id, store_id, input, output, is_sub, is_finish, fee, price, "
+            "date_time, info, expiry_date, expiry_date_type, year, send_to_server) "
+            "VALUES (?, ?, ?, ?, ?, '0', 0, ?, '1000', '1000', ?, ?, ?, ?, 0, 1)"));
+        qint64 nextId = 6000000000LL;
+        const QDate today = MyDate::now().date();
+        for (int i = 0; i < o.expiryMovements && !items.isEmpty(); ++i) {
+            const auto &[product, sku] = items[int(al.bounded(quint32(items.size())))];
+            const bool gregorian = al.bounded(5u) == 0;
+            const QDate expiry = today.addDays(int(al.bounded(425u)) - 60);
+            put.bind(1, nextId++).bind(2, product).bind(3, sku).bind(4, stores[int(al.bounded(quint32(stores.size())))]);
+            put.bind(5, QString::number(al.bounded(1u, 50u))).bind(6, qint64(al.bounded(10u) == 0 ? 1 : 0));
+            put.bind(7, jalaliDateTime(al)).bind(8, QStringLiteral("ورودی با تاریخ انقضا"));
+            put.bind(9, MyDate::dateText(expiry, gregorian ? MyDate::gregorian() : MyDate::jalali()));
+            put.bind(10, qint64(gregorian ? 1 : 0));
+            put.exec();
+            put.reset();
+            ++n.expiryMovements;
+        }
+        // The new inputs change the stock of their products.
+        DB::db().exec(QStringLiteral("UPDATE product SET must_update = 1"));
+    }
+
     unit.commit();
     DB::setRandomSource({});
     return n;

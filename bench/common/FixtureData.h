@@ -42,6 +42,12 @@ struct Options
     // Main groups of products, each with three sub-groups, and as many tags; most products get
     // a group (some a sub-group too) and up to two tags. 0 leaves the products without.
     int groups = 0;
+    // Stock alerts: one in this many products (a normal one itself, an advanced one through
+    // its variants) gets a minimum stock, and a fifth of the products a window of days before
+    // expiry; and this many input rows with expiry dates from two months past to a year ahead
+    // (a fifth entered in the Gregorian calendar, a tenth used up). 0 leaves them out.
+    int minInventoryEvery = 0;
+    int expiryMovements = 0;
     quint32 seed = 1;
 };
 
@@ -53,6 +59,7 @@ struct Counts
     qint64 fundMovements = 0;
     qint64 walkInPerson = 0; // 0 without --walk-in
     qint64 groups = 0;
+    qint64 minInventory = 0, expiryMovements = 0;
 };
 
 // Fills the open account database (tables already created) in one unit of work.

@@ -6,6 +6,7 @@ namespace {
 Hook<void()> g_refresh;
 Hook<ProductAlertHooks::Counts()> g_counts;
 Hook<void(ProductAlertHooks::List)> g_open;
+Hook<void(bool)> g_refreshMaybe;
 } // namespace
 
 namespace ProductAlertHooks {
@@ -14,6 +15,12 @@ void refreshForced()
 {
     if (g_refresh)
         g_refresh();
+}
+
+void refresh(bool force)
+{
+    if (g_refreshMaybe)
+        g_refreshMaybe(force);
 }
 
 Counts counts() { return g_counts ? g_counts() : Counts{}; }
@@ -30,6 +37,8 @@ void install(std::function<void()> refresh, std::function<Counts()> counts, std:
     g_counts = std::move(counts);
     g_open = std::move(open);
 }
+
+void installRefresh(std::function<void(bool force)> refresh) { g_refreshMaybe = std::move(refresh); }
 
 bool isInstalled() { return bool(g_counts); }
 

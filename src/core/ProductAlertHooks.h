@@ -16,6 +16,8 @@ enum class List { ExpireSoon, LowInventory };
 
 // Forgets the time of the last recount and recounts both over all stores and products.
 void refreshForced();
+// Recounts both unless the last recount is less than 300 seconds old; always with force.
+void refresh(bool force);
 // The counts of the last recount.
 Counts counts();
 // Fills the report rows of one alert with every product and opens their list; a failure of
@@ -24,6 +26,7 @@ void openList(List list);
 
 void install(std::function<void()> refreshForced, std::function<Counts()> counts,
              std::function<void(List)> openList);
+void installRefresh(std::function<void(bool force)> refresh);
 bool isInstalled();
 
 } // namespace ProductAlertHooks

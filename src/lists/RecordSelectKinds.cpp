@@ -14,6 +14,8 @@
 #include "treasury/Cost_Group.h"
 #include "treasury/FundAcc.h"
 
+#include <QDateTime>
+
 namespace RecordSelectKinds {
 namespace {
 
@@ -40,15 +42,20 @@ QString fundBalanceText(double balance)
         + Formater::formater(balance) + QLatin1Char(' ') + G::currency();
 }
 
+SaleTexts::SaleTexts()
+    : number(Formater::currentStyle()), currency(G::currencyParantez()), nowMilli(QDateTime::currentMSecsSinceEpoch())
+{
+}
+
 SelectKinds::Row saleRow(qint64 localId, qint64 id, const QString &buyerName, double amount, const QString &dateTime,
-                         qint64 insertMilli, int sendStatus)
+                         qint64 insertMilli, int sendStatus, const SaleTexts &texts)
 {
     SelectKinds::Row row;
     row.storageOrder = localId;
     row.id = id;
-    row.name = buyerName + QStringLiteral("  |  ") + Formater::formater(amount) + QLatin1Char(' ') + G::currencyParantez();
+    row.name = buyerName + QStringLiteral("  |  ") + Formater::format(amount, texts.number) + QLatin1Char(' ') + texts.currency;
     row.subtitle = dateTime + QLatin1Char(' ')
-        + Test::small(QStringLiteral("  (") + Common::timeDifferent(insertMilli) + QLatin1Char(')'));
+        + Test::small(QStringLiteral("  (") + Common::timeDifferent(insertMilli, texts.nowMilli) + QLatin1Char(')'));
     row.shippingState = sendStatus;
     return row;
 }
@@ -94,9 +101,9 @@ SelectKinds::Loaded loadSales(const SelectKinds::Request &request)
     }
     q.sql += QStringLiteral(") b LEFT JOIN person p ON p.person_id = MAX(b.buyer_id, b.seller_id) AND b.buyer_id <> 0");
     q.right = QStringLiteral("view_sell");
-    q.fill = [](SelectKinds::Row &row, const SqlStatement &st) {
+    q.fill = [texts = SaleTexts()](SelectKinds::Row &row, const SqlStatement &st) {
         row = saleRow(row.storageOrder, row.id, row.name, Test::tDouble(st.text(4)), st.text(5), st.int64(6),
-                      int(st.int64(7)));
+                      int(st.int64(7)), texts);
     };
     return SelectKinds::loadRows(q, request);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Formater.h"
 #include "lists/SelectKinds.h"
 
 // The generic picker's kinds of the treasury ("fund_acc", "acc", "cost_group",
@@ -13,10 +14,19 @@ void install();
 // the currency.
 QString fundBalanceText(double balance);
 
+// What a sale row's texts read from the preferences and the clock, read once for a whole list.
+struct SaleTexts
+{
+    SaleTexts();
+    Formater::Style number;
+    QString currency; // " (تومان) "
+    qint64 nowMilli;
+};
+
 // The picture-less row of a sale: the buyer's name, "  |  ", the amount and the currency; the
 // date and its age as the subtitle. `buyerName` is empty for a sale without buyer.
 SelectKinds::Row saleRow(qint64 localId, qint64 id, const QString &buyerName, double amount, const QString &dateTime,
-                         qint64 insertMilli, int sendStatus);
+                         qint64 insertMilli, int sendStatus, const SaleTexts &texts = SaleTexts());
 
 SelectKinds::Loaded loadFunds(const SelectKinds::Request &request);
 SelectKinds::Loaded loadAccounts(const SelectKinds::Request &request);

@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <vector>
 
 namespace SelectKinds {
 namespace {
@@ -36,23 +37,39 @@ std::optional<Kind> find(const QString &kind)
 
 void reset() { kinds().clear(); }
 
+QString detailText(const Kind &kind, const Row &row)
+{
+    if (!row.detail.isEmpty() || !kind.detailOf)
+        return row.detail;
+    return kind.detailOf(row);
+}
+
 QString sortKey(const QString &kind) { return kind + QStringLiteral("_activity_select_list_sort"); }
 QString sortValue(const QString &kind) { return MyPreferences::getString(sortKey(kind)); }
 void setSortValue(const QString &kind, const QString &value) { MyPreferences::setString(sortKey(kind), value); }
 
 void sortRows(QList<Row> &rows, const QString &value)
 {
-    if (value == QLatin1String("1")) {
-        std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
-            return FarsiUtils::comparePersianSmart(a.name, b.name) < 0;
-        });
-    } else if (value == QLatin1String("2")) {
-        std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.storageOrder < b.storageOrder; });
-    } else if (value == QLatin1String("4")) {
-        std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.balance > b.balance; });
-    } else {
-        std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.storageOrder > b.storageOrder; });
-    }
+    // The positions are sorted, not the rows: a row is large, and each is moved once.
+    std::vector<qsizetype> order(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        order[size_t(i)] = i;
+    const auto by = [&](auto less) {
+        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return less(rows.at(a), rows.at(b)); });
+    };
+    if (value == QLatin1String("1"))
+        by([](const Row &a, const Row &b) { return FarsiUtils::comparePersianSmart(a.name, b.name) < 0; });
+    else if (value == QLatin1String("2"))
+        by([](const Row &a, const Row &b) { return a.storageOrder < b.storageOrder; });
+    else if (value == QLatin1String("4"))
+        by([](const Row &a, const Row &b) { return a.balance > b.balance; });
+    else
+        by([](const Row &a, const Row &b) { return a.storageOrder > b.storageOrder; });
+    QList<Row> sorted;
+    sorted.reserve(rows.size());
+    for (const qsizetype i : order)
+        sorted.append(std::move(rows[i]));
+    rows = std::move(sorted);
 }
 
 QList<Row> search(QList<Row> &rows, const QString &text)
@@ -123,7 +140,7 @@ Loaded loadRows(const RowQuery &query, const Request &request)
         st.bindValue(i + 1, query.binds.at(i));
     while (st.step()) {
         const qint64 id = st.int64(1);
-        if ((query.honoursHidden && request.hideIds.contains(id)) || !allowedByRight(value, st.text(3), request.userName))
+        if ((query.honoursHidden && request.hideIds.contains(id)) || (value < 2 && st.text(3) != request.userName))
             continue;
         Row row;
         row.storageOrder = st.int64(0);
@@ -131,7 +148,7 @@ Loaded loadRows(const RowQuery &query, const Request &request)
         row.name = st.text(2);
         if (query.fill)
             query.fill(row, st);
-        out.rows << row;
+        out.rows.append(std::move(row));
     }
     return out;
 }

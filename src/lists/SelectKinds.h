@@ -87,7 +87,13 @@ struct Kind
     // The period bar and the shipping boxes above the rows.
     bool saleFilters = false;
     std::function<Loaded(const Request &)> load;
+    // The detail line of a row without one, made when the row is painted: a kind of thousands
+    // of rows formats only those on the screen.
+    std::function<QString(const Row &)> detailOf;
 };
+
+// The detail line painted under a row: its own, else the kind's.
+QString detailText(const Kind &kind, const Row &row);
 
 void set(const QString &kind, Kind k);
 std::optional<Kind> find(const QString &kind);
@@ -141,3 +147,7 @@ Loaded loadNames(const QString &right, const QString &sql, const Request &reques
                  std::optional<qint64> bound = std::nullopt);
 
 } // namespace SelectKinds
+
+// Its members all move as plain bytes: a growing list of thousands of rows copies memory
+// instead of moving each row.
+Q_DECLARE_TYPEINFO(SelectKinds::Row, Q_RELOCATABLE_TYPE);

@@ -36,7 +36,7 @@ SelectKinds::Loaded loadPersons(const SelectKinds::Request &request)
         "sell, buy, pay, receive, back_from_buy, back_from_sell FROM person WHERE remove = 0"));
     while (st.step()) {
         const qint64 id = st.int64(1);
-        if (request.hideIds.contains(id) || !SelectKinds::allowedByRight(right, st.text(6), request.userName))
+        if (request.hideIds.contains(id) || (right < 2 && st.text(6) != request.userName))
             continue;
         SelectKinds::Row row;
         row.storageOrder = st.int64(0);
@@ -51,8 +51,7 @@ SelectKinds::Loaded loadPersons(const SelectKinds::Request &request)
         row.balance = Common::sum({Test::tDouble(st.text(7)), -Test::tDouble(st.text(8)), Test::tDouble(st.text(9)),
                                    -Test::tDouble(st.text(10)), Test::tDouble(st.text(11)), -Test::tDouble(st.text(12)),
                                    cheques.value(id, 0.0)});
-        row.detail = balanceText(row.balance);
-        out.rows << row;
+        out.rows.append(std::move(row));
     }
     return out;
 }
@@ -69,7 +68,7 @@ SelectKinds::Loaded loadGroups(const SelectKinds::Request &)
         row.name = st.text(2);
         row.subtitle = st.text(3).remove(QLatin1Char(' '));
         row.hasEdit = true;
-        out.rows << row;
+        out.rows.append(std::move(row));
     }
     return out;
 }
@@ -87,6 +86,7 @@ void install()
     person.addIdColumn = Person::ID;
     person.addAnswersInSingleMode = true;
     person.load = loadPersons;
+    person.detailOf = [](const SelectKinds::Row &row) { return balanceText(row.balance); };
     SelectKinds::set(QStringLiteral("person"), person);
 
     SelectKinds::Kind group;

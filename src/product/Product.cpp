@@ -334,9 +334,9 @@ KeyValues Product::convertStringToKeyValue(const QString &text)
     return pairs;
 }
 
-void Product::view(qint64 id)
+void Product::view(qint64 id, std::function<void()> onClose)
 {
     ScreenHooks::open(isAdvanced(id) ? QStringLiteral("ActivityViewProduct_advanced")
                                      : QStringLiteral("ActivityViewProduct_normal"),
-                      {{ID, id}});
+                      {{ID, id}}, std::move(onClose));
 }

@@ -63,6 +63,14 @@ struct Product_i
 struct InOut_i;
 struct inventory_i;
 
+// The statistics of a product's (or variant's) rows in the current fiscal year, read at once:
+// what getProductAvarageBuyPrice, getProductAvarageSellPrice, InOut::getProductAllPay and
+// InOut::getProductAllIncomes give.
+struct ProductFigures
+{
+    double averageBuyPrice = 0, averageSellPrice = 0, allPay = 0, allIncomes = 0;
+};
+
 // Lowest and highest prices over an advanced product's variants.
 struct Prices
 {
@@ -154,7 +162,9 @@ public:
     // The online feature list: a JSON array of one-member objects. Throws std::runtime_error
     // for a text that is not such an array.
     static KeyValues convertStringToKeyValue(const QString &text);
-    static void view(qint64 id);
+    // The product's view (the advanced one for a product with variants); onClose runs when it
+    // has closed.
+    static void view(qint64 id, std::function<void()> onClose = {});
 
     // The ids kept in a "#"-separated text column ("3#7#", "#1#3"): every piece that reads
     // as an integer above 0, in order, repeats kept.
@@ -169,6 +179,7 @@ public:
     // price × zarib) when the product has a zarib.
     static double getProductAvarageSellPrice(qint64 id, const QString &kind);
     static double getProductAvarageBuyPrice(qint64 id, const QString &kind);
+    static ProductFigures getProductFigures(qint64 id, const QString &kind);
     static Prices getMinMaxBuyPrice(qint64 productId);
     // Rows not marked finished that carry an expiry date; a Gregorian one is shown as Jalali.
     static QList<InOut_i> getProductExpierArray();

@@ -382,6 +382,15 @@ bool ProductListData::togglePinned(const QList<qint64> &selected)
     return true;
 }
 
+void ProductListData::unpin(const QList<qint64> &ids)
+{
+    qsizetype taken = 0;
+    for (qint64 id : ids)
+        taken += m_pinned.removeAll(id);
+    if (taken > 0)
+        savePinnedProductIds();
+}
+
 bool ProductListData::showSetting(const QString &suffix)
 {
     return MyPreferences::getPrefrences().getBool(user() + suffix).value_or(true);

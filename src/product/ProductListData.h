@@ -67,6 +67,8 @@ public:
     void savePinnedProductIds() const;
     // Pins or unpins the selection; false (nothing changed) when the free places do not suffice.
     bool togglePinned(const QList<qint64> &selected);
+    // Takes these ids off the pins (removed products) and saves the pins when any was pinned.
+    void unpin(const QList<qint64> &ids);
     static constexpr int maxPins = 10;
 
     // The stock shown for a product: main + sub ÷ zarib with a sub-unit, else main.

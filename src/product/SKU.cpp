@@ -156,9 +156,9 @@ void SKU::remove(qint64 id)
     DB::softDelete(TABLE, {KeyValue(ID, id)}, true);
 }
 
-void SKU::view(qint64 id)
+void SKU::view(qint64 id, std::function<void()> onClose)
 {
-    ScreenHooks::open(QStringLiteral("ActivityViewSKU"), {{ID, id}});
+    ScreenHooks::open(QStringLiteral("ActivityViewSKU"), {{ID, id}}, std::move(onClose));
 }
 
 QString SKU::getInsertUserName(qint64 id)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // One variant row.
@@ -94,7 +95,7 @@ public:
     // Whether another live variant of the same product has this name; a negative id gives false.
     static bool isSkuExistByName(const QString &name, qint64 productId, qint64 skuId);
     static void remove(qint64 id);
-    static void view(qint64 id);
+    static void view(qint64 id, std::function<void()> onClose = {});
     static QString getInsertUserName(qint64 id);
     // The chips of the variant's values, in the order of its pairs, for the pairs whose
     // attribute is among its product's attributes and that have a value.

@@ -158,7 +158,8 @@ void SelectRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     base.color = MyColors::text_black();
     base.size = 14;
     base.weight = 700;
-    const bool hasSub = !row->subtitle.isEmpty(), hasDetail = !row->detail.isEmpty();
+    const QString detail = SelectKinds::detailText(m_kind, *row);
+    const bool hasSub = !row->subtitle.isEmpty(), hasDetail = !detail.isEmpty();
     const int subH = hasSub ? (m_kind.subtitleLarge ? 32 : 16) : 0;
     const int detH = hasDetail ? 20 : 0;
     const int nameH = 22;
@@ -198,7 +199,7 @@ void SelectRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     if (hasDetail) {
         base.size = 13;
         base.color = MyColors::text_black();
-        MarkupPainter::paint(p, QRect(text.left(), y, text.width(), detH), row->detail, base);
+        MarkupPainter::paint(p, QRect(text.left(), y, text.width(), detH), detail, base);
     }
     p->restore();
 }

@@ -6,17 +6,21 @@
 #include "core/Login.h"
 #include "core/MyIcons.h"
 #include "core/MyColors.h"
+#include "core/ProductAlertHooks.h"
 #include "core/ScreenHooks.h"
 #include "core/SyncHooks.h"
 #include "core/Test.h"
+#include "db/DB.h"
 #include "db/LOAD_DB.h"
 #include "db/SearchTable.h"
 #include "product/Product.h"
 #include "product/ProductionForm.h"
 #include "product/ProductCategory.h"
+#include "product/RecentMovements.h"
 #include "product/screens/ActivitySelectProductCategory.h"
 #include "product/screens/CatalogChips.h"
 #include "product/screens/ProductRowDelegate.h"
+#include "stock/InOut.h"
 #include "stock/Store.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
@@ -24,20 +28,26 @@
 #include "ui/MyBottomSheet.h"
 #include "ui/MyBtn.h"
 #include "ui/MyCheckBox.h"
+#include "ui/MyExpandLayout.h"
 #include "ui/MyList.h"
 #include "ui/MyPopup.h"
 #include "ui/MyTag.h"
 #include "ui/MyText.h"
 #include "ui/PullToRefresh.h"
 
+#include <QDateTime>
 #include <QDebug>
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -68,6 +78,55 @@ QToolButton *barButton(MyIcons::Kind kind, const QString &tip, QWidget *parent)
 
 constexpr int kGridCell = 160;
 constexpr int kWide = 945;
+// The recent-movements panel shows from this window width on.
+constexpr int kPanelWindow = 700;
+constexpr int kPanelWidth = 200;
+
+// The warning sign with the sum of the alerts on a small red badge.
+QIcon alertIcon(int sum)
+{
+    const qreal dpr = 2;
+    QPixmap pm(QSize(30, 30) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    MyIcons::paint(MyIcons::Kind::Warning, p, QRectF(2, 6, 22, 22), MyColors::text_always_white());
+    const QString text = Formater::formater(sum);
+    QFont f = p.font();
+    f.setPixelSize(9);
+    f.setBold(true);
+    p.setFont(f);
+    const int w = std::max(14, QFontMetrics(f).horizontalAdvance(text) + 6);
+    const QRectF badge(30 - w, 0, w, 14);
+    p.setPen(Qt::NoPen);
+    p.setBrush(MyColors::red());
+    p.drawRoundedRect(badge, 7, 7);
+    p.setPen(QColor(Qt::white));
+    p.drawText(badge, Qt::AlignCenter, text);
+    p.end();
+    return QIcon(pm);
+}
+
+// One row of the recent-movements panel: a tap opens the movement.
+class PanelRow : public QWidget
+{
+public:
+    PanelRow(std::function<void()> open, QWidget *parent = nullptr) : QWidget(parent), m_open(std::move(open))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_open)
+            m_open();
+    }
+
+private:
+    std::function<void()> m_open;
+};
 
 } // namespace
 
@@ -125,7 +184,9 @@ void ActivityListProduct::build(std::function<void()> openSideMenu)
     m_alert = barButton(MyIcons::Kind::Warning, QString(), alertSlot);
     m_alert->setObjectName(QStringLiteral("alertButton"));
     alertRow->addWidget(m_alert);
+    m_alert->setIconSize({30, 30});
     m_alert->hide();
+    connect(m_alert, &QToolButton::clicked, this, [this] { openAlertsDialog(); });
     auto *sort = barButton(MyIcons::Kind::SortArrows, QStringLiteral("مرتب سازی"), this);
     sort->setObjectName(QStringLiteral("sortButton"));
     connect(sort, &QToolButton::clicked, this, [this] { sortMenu(); });
@@ -192,6 +253,43 @@ void ActivityListProduct::build(std::function<void()> openSideMenu)
     m_toolbarHost->layout()->setContentsMargins(0, 0, 0, 0);
     m_toolbarHost->hide();
     products->addWidget(m_toolbarHost);
+    m_toolbar = new QWidget(m_toolbarHost);
+    m_toolbar->setObjectName(QStringLiteral("selectionToolbar"));
+    m_toolbar->setAutoFillBackground(true);
+    QPalette grey = m_toolbar->palette();
+    grey.setColor(QPalette::Window, MyColors::bg_gray());
+    m_toolbar->setPalette(grey);
+    auto *tools = new QHBoxLayout(m_toolbar);
+    tools->setContentsMargins(8, 2, 8, 2);
+    const auto toolButton = [this](const QString &name, const QString &tip) {
+        auto *b = new QToolButton(m_toolbar);
+        b->setObjectName(name);
+        b->setToolTip(tip);
+        b->setAutoRaise(true);
+        b->setIconSize({22, 22});
+        return b;
+    };
+    QToolButton *bin = toolButton(QStringLiteral("selectionDelete"), QStringLiteral("حذف انتخاب‌ها"));
+    bin->setIcon(MyIcons::icon(MyIcons::Kind::Delete, MyColors::red(), 22));
+    connect(bin, &QToolButton::clicked, this, [this] { _deleteSelectedProducts(); });
+    tools->addWidget(bin);
+    m_selPin = toolButton(QStringLiteral("selectionPin"), QString());
+    connect(m_selPin, &QToolButton::clicked, this, [this] { togglePinnedSelected(); });
+    tools->addWidget(m_selPin);
+    tools->addStretch(1);
+    m_selCount = new MyText({}, {.align = Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute, .size = 13, .height = 1.0});
+    m_selCount->setObjectName(QStringLiteral("selectionCount"));
+    m_selCountOpacity = new QGraphicsOpacityEffect(m_selCount);
+    m_selCountOpacity->setOpacity(1.0);
+    m_selCount->setGraphicsEffect(m_selCountOpacity);
+    m_selCountFade = new QPropertyAnimation(m_selCountOpacity, "opacity", this);
+    m_selCountFade->setDuration(200);
+    tools->addWidget(m_selCount, 0, Qt::AlignVCenter);
+    QToolButton *close = toolButton(QStringLiteral("selectionClose"), QStringLiteral("لغو انتخاب‌ها"));
+    close->setIcon(MyIcons::icon(MyIcons::Kind::Close, MyColors::text_black(), 22));
+    connect(close, &QToolButton::clicked, this, [this] { _clearProductSelection(); });
+    tools->addWidget(close);
+    m_toolbarHost->layout()->addWidget(m_toolbar);
 
     m_model = new ProductRowModel(this, this);
     m_list = new MyList(m_model, new ProductRowDelegate(this), {});
@@ -222,6 +320,7 @@ void ActivityListProduct::build(std::function<void()> openSideMenu)
     new QHBoxLayout(m_sideHost);
     m_sideHost->layout()->setContentsMargins(0, 0, 0, 0);
     m_sideHost->hide();
+    m_sideHost->setFixedWidth(kPanelWidth);
     body->addWidget(m_sideHost);
     col->addLayout(body, 1);
 
@@ -238,11 +337,14 @@ void ActivityListProduct::build(std::function<void()> openSideMenu)
     col->addLayout(fab);
 
     loadData();
+    _checkProductAlerts();
     // Products may have changed on the server: one run at start, and a new load when it
     // brought new data.
     Sync::start([self](bool newData) {
-        if (self && newData)
+        if (self && newData) {
             self->loadData();
+            self->_checkProductAlerts(true);
+        }
     });
 }
 
@@ -299,6 +401,8 @@ void ActivityListProduct::resizeEvent(QResizeEvent *event)
     const int cols = (w > kWide && ProductListData::displayMode() == QLatin1String("1")) ? std::max(2, w / 600) : 0;
     if (cols != m_columns)
         repaintList();
+    else if (m_sideHost && (window()->width() >= kPanelWindow) != bool(m_panel))
+        lastInOut();
 }
 
 void ActivityListProduct::relayoutCells()
@@ -375,6 +479,7 @@ void ActivityListProduct::repaintList()
     list->setGridSize(m_columns > 0 ? m_cell : QSize());
     m_model->reset();
     m_stack->setCurrentWidget(shown.isEmpty() ? m_empty : static_cast<QWidget *>(m_list));
+    lastInOut();
 }
 
 QList<ProductItemLine> ActivityListProduct::itemLines(int shownIndex) const
@@ -712,6 +817,7 @@ void ActivityListProduct::openBottomSheet(qint64 productId)
         if (self->m_refresh)
             self->m_refresh();
         self->loadData();
+        self->_checkProductAlerts(true);
     };
     const bool advanced = Product::isAdvanced(productId);
     const QString sheet = advanced ? QStringLiteral("ActivityViewProduct_advanced.openBottomSheet")
@@ -721,8 +827,10 @@ void ActivityListProduct::openBottomSheet(qint64 productId)
         // and "refresh" after an entry's screen closed (the main screen too is told).
         ScreenHooks::open(sheet, ScreenHooks::withResult({{Product::ID, productId}}, [self, changed](const QVariant &answer) {
                               if (answer.toString() == QLatin1String("deleted")) {
-                                  if (self)
+                                  if (self) {
                                       self->loadData();
+                                      self->_checkProductAlerts(true);
+                                  }
                               } else {
                                   changed();
                               }
@@ -796,6 +904,7 @@ void ActivityListProduct::toggleSelection(qint64 productId)
     else
         m_selected.append(productId);
     repaintList();
+    _productSelectionToolbar();
 }
 
 void ActivityListProduct::togglePinnedSelected()
@@ -806,4 +915,216 @@ void ActivityListProduct::togglePinnedSelected()
     }
     m_selected.clear();
     filter();
+    _productSelectionToolbar();
+}
+
+void ActivityListProduct::_productSelectionToolbar()
+{
+    if (!m_toolbarHost)
+        return;
+    const int n = int(m_selected.size());
+    m_toolbarHost->setVisible(n > 0);
+    if (n == 0) {
+        m_selShown = 0;
+        return;
+    }
+    const bool allPinned = std::all_of(m_selected.begin(), m_selected.end(), [this](qint64 id) { return m_data.isPinned(id); });
+    m_selPin->setIcon(MyIcons::icon(allPinned ? MyIcons::Kind::PinFilled : MyIcons::Kind::Pin, MyColors::text_black(), 22));
+    m_selPin->setToolTip(allPinned ? QStringLiteral("برداشتن سنجاق انتخاب‌ها") : QStringLiteral("سنجاق‌کردن انتخاب‌ها"));
+    if (n == m_selShown)
+        return;
+    m_selCount->setText(Test::bold(Formater::formater(n) + QStringLiteral(" کالا انتخاب‌شده")));
+    // A new count fades in; the first one is simply there.
+    m_selCountFade->stop();
+    if (m_selShown > 0) {
+        m_selCountFade->setStartValue(0.0);
+        m_selCountFade->setEndValue(1.0);
+        m_selCountFade->start();
+    } else {
+        m_selCountOpacity->setOpacity(1.0);
+    }
+    m_selShown = n;
+}
+
+void ActivityListProduct::_clearProductSelection()
+{
+    if (m_selected.isEmpty())
+        return;
+    m_selected.clear();
+    repaintList();
+    _productSelectionToolbar();
+}
+
+void ActivityListProduct::_deleteSelectedProducts()
+{
+    const QList<qint64> ids = m_selected;
+    if (ids.isEmpty())
+        return;
+    // All or nothing: one product the employee may not edit keeps the whole selection.
+    if (std::any_of(ids.begin(), ids.end(), [](qint64 id) { return Access::isDeny(QStringLiteral("edit_product"), id); })) {
+        Access::noPermissionPopup();
+        return;
+    }
+    QPointer<ActivityListProduct> self(this);
+    MyPopup::AlertOptions o;
+    o.desc = QStringLiteral("آیا از حذف کالاهای انتخاب‌شده مطمئن هستید؟");
+    o.title_icon = MyIcons::Kind::Delete;
+    o.yes = QStringLiteral("بله");
+    o.no = QStringLiteral("خیر");
+    o.no_work = [] {};
+    o.yes_work = [self, ids] {
+        if (self)
+            self->removeSelection(ids);
+    };
+    MyPopup::dialogAlert(QStringLiteral("حذف ") + Formater::formater(int(ids.size())) + QStringLiteral(" کالا"), o);
+}
+
+void ActivityListProduct::removeSelection(const QList<qint64> &ids)
+{
+    // One unit of work (each removal nests in it), so a failure part-way removes nothing, and
+    // one synchronisation run once it is committed.
+    try {
+        Transaction unit;
+        for (qint64 id : ids)
+            Product::remove(id);
+        unit.commit();
+    } catch (const std::exception &e) {
+        qWarning() << "removing the selected products failed:" << e.what();
+        MyPopup::message(QStringLiteral("خطا"), {.desc = QStringLiteral("کالاهای انتخاب‌شده حذف نشدند؛ هیچ کالایی حذف نشد.")});
+        return;
+    }
+    m_data.unpin(ids);
+    m_selected.clear();
+    if (m_refresh)
+        m_refresh();
+    loadData();
+    _productSelectionToolbar();
+    _checkProductAlerts(true);
+    Common::showSnackBar(QStringLiteral("عملیات با موفقیت انجام شد."), MyIcons::Kind::Check);
+}
+
+void ActivityListProduct::_checkProductAlerts(bool force)
+{
+    QTimer::singleShot(0, this, [this, force] {
+        if (!isVisible())
+            return;
+        try {
+            if (force)
+                ProductAlertHooks::refreshForced();
+            else
+                ProductAlertHooks::refresh(false);
+        } catch (const std::exception &e) {
+            qWarning() << "counting the stock alerts failed:" << e.what();
+        }
+        _productAlertsBanner();
+    });
+}
+
+void ActivityListProduct::_productAlertsBanner()
+{
+    if (!m_alert)
+        return;
+    const ProductAlertHooks::Counts c = ProductAlertHooks::counts();
+    const int sum = c.lowInventory + c.expireSoon;
+    m_alert->setVisible(sum > 0);
+    if (sum <= 0)
+        return;
+    QStringList parts;
+    if (c.lowInventory > 0)
+        parts << Formater::formater(c.lowInventory) + QStringLiteral(" کالا با موجودی کمتر از حد مجاز");
+    if (c.expireSoon > 0)
+        parts << Formater::formater(c.expireSoon) + QStringLiteral(" کالا با تاریخ انقضای نزدیک");
+    m_alert->setToolTip(parts.join(QStringLiteral("، ")));
+    m_alert->setIcon(alertIcon(sum));
+}
+
+void ActivityListProduct::openAlertsDialog()
+{
+    const ProductAlertHooks::Counts c = ProductAlertHooks::counts();
+    const auto open = [](ProductAlertHooks::List list) {
+        MyPopup::closeTopmost();
+        try {
+            ProductAlertHooks::openList(list);
+        } catch (const std::exception &e) {
+            qWarning() << "listing the stock alerts failed:" << e.what();
+            MyPopup::message(QStringLiteral("خطا"), {.desc = QStringLiteral("فهرست کالاها خوانده نشد.")});
+        }
+    };
+    QList<BottomSheetStruct> rows;
+    if (c.lowInventory > 0)
+        rows.append({.title = QStringLiteral("کالاها با موجودی کمتر از حد مجاز"),
+                     .onClick = [open] { open(ProductAlertHooks::List::LowInventory); }});
+    if (c.expireSoon > 0)
+        rows.append({.title = QStringLiteral("کالاها با تاریخ انقضای نزدیک"),
+                     .onClick = [open] { open(ProductAlertHooks::List::ExpireSoon); }});
+    MyPopup::listAlert(rows, {.title = QStringLiteral("هشدار")});
+}
+
+void ActivityListProduct::lastInOut()
+{
+    if (!m_sideHost)
+        return;
+    // Not deleted at once: this may run from inside a row's own click.
+    if (m_panel) {
+        m_panel->hide();
+        m_panel->deleteLater();
+        m_panel = nullptr;
+    }
+    if (!Access::isAdmin() || window()->width() < kPanelWindow) {
+        m_sideHost->hide();
+        return;
+    }
+    auto *scroll = new QScrollArea(m_sideHost);
+    scroll->setObjectName(QStringLiteral("recentMovements"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *inner = new QWidget;
+    inner->setAutoFillBackground(false);
+    auto *col = new QVBoxLayout(inner);
+    col->setContentsMargins(4, 4, 4, 4);
+    col->setSpacing(8);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QPointer<ActivityListProduct> self(this);
+    for (const bool inputs : {true, false}) {
+        QList<QWidget *> rows;
+        const QList<RecentMovement> latest = RecentMovements::latest(inputs);
+        for (int i = 0; i < latest.size(); ++i) {
+            const qint64 id = latest.at(i).inOutId;
+            auto *row = new PanelRow([self, id] {
+                InOut::view(id, [self] {
+                    if (self)
+                        self->loadData();
+                });
+            });
+            row->setObjectName(QStringLiteral("recentMovement_%1").arg(id));
+            if (i % 2 == 0) {
+                row->setAutoFillBackground(true);
+                QPalette pal = row->palette();
+                pal.setColor(QPalette::Window, MyColors::bg_white());
+                row->setPalette(pal);
+            }
+            auto *lines = new QVBoxLayout(row);
+            lines->setContentsMargins(6, 4, 6, 4);
+            lines->setSpacing(0);
+            for (const QString &line : RecentMovements::lines(latest.at(i), now))
+                lines->addWidget(new MyText(line, {.align = Qt::AlignLeft | Qt::AlignAbsolute, .size = 13}));
+            rows << row;
+        }
+        if (rows.isEmpty()) {
+            auto *none = new MyText(QStringLiteral("موردی یافت نشد."), {.align = Qt::AlignCenter, .size = 13});
+            none->setObjectName(QStringLiteral("recentMovementsNone"));
+            rows << none;
+        }
+        MyExpandLayout::Options o;
+        o.head_color = inputs ? MyColors::sell_color() : MyColors::buy_color();
+        auto *section = new MyExpandLayout(rows, inputs ? QStringLiteral("آخرین ورودی‌ها") : QStringLiteral("آخرین خروجی‌ها"), o);
+        section->setObjectName(inputs ? QStringLiteral("recentInputs") : QStringLiteral("recentOutputs"));
+        col->addWidget(section);
+    }
+    col->addStretch(1);
+    scroll->setWidget(inner);
+    m_panel = scroll;
+    m_sideHost->layout()->addWidget(scroll);
+    m_sideHost->show();
 }

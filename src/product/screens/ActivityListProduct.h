@@ -12,6 +12,8 @@
 class MyAppBar;
 class MyList;
 class MyText;
+class QGraphicsOpacityEffect;
+class QPropertyAnimation;
 class ProductRowModel;
 class QListView;
 class QProgressBar;
@@ -91,6 +93,21 @@ public:
     void toggleSelection(qint64 productId);
     // The selection's pin action.
     void togglePinnedSelected();
+    // The selection's toolbar: its delete action (all or nothing), the pin action by the
+    // all-pinned rule, the count and the close button.
+    void _clearProductSelection();
+    void _deleteSelectedProducts();
+    QWidget *selectionToolbar() const { return m_toolbar; }
+    QToolButton *selectionPinButton() const { return m_selPin; }
+    MyText *selectionCountText() const { return m_selCount; }
+    // Recounts the stock alerts after the current frame while the tab is shown (forced: the
+    // time of the last recount is forgotten first), then shows their sum on the alert button.
+    void _checkProductAlerts(bool force = false);
+    // The alert button's dialog: one row per alert with a count above 0.
+    void openAlertsDialog();
+    // The latest inputs and outputs beside the list, for an admin in a window 700 wide or
+    // more; empty otherwise.
+    QWidget *recentMovementsPanel() const { return m_panel; }
     QList<qint64> selected() const { return m_selected; }
     // Pulling the list down: a synchronisation run, then a new load whatever it brought.
     void pullToRefresh();
@@ -110,6 +127,10 @@ private:
     void repaintList();
     void relayoutCells();
     void rebuildFilterBar();
+    void _productSelectionToolbar();
+    void _productAlertsBanner();
+    void lastInOut();
+    void removeSelection(const QList<qint64> &ids);
     int rowAt(const QPoint &viewportPos) const;
 
     ProductListData m_data;
@@ -125,6 +146,13 @@ private:
     QWidget *m_filterBar = nullptr;
     QWidget *m_toolbarHost = nullptr;
     QWidget *m_sideHost = nullptr;
+    QWidget *m_toolbar = nullptr;
+    QToolButton *m_selPin = nullptr;
+    MyText *m_selCount = nullptr;
+    QGraphicsOpacityEffect *m_selCountOpacity = nullptr;
+    QPropertyAnimation *m_selCountFade = nullptr;
+    int m_selShown = 0;
+    QWidget *m_panel = nullptr;
     QProgressBar *m_refreshBar = nullptr;
     QStackedLayout *m_stack = nullptr;
     MyList *m_list = nullptr;

@@ -7,6 +7,8 @@
 #include "product/SKU_Attribute.h"
 #include "product/ProductSelectKinds.h"
 #include "product/screens/ActivityAddOrEditInputOutput.h"
+#include "product/screens/ActivityArchiveProduct.h"
+#include "product/screens/ActivityChangeProductPrice.h"
 #include "product/screens/ActivityAddOrEditProductTransfer.h"
 #include "product/screens/ActivityAddOrEditProduct_advanced.h"
 #include "product/screens/ActivityAddOrEditProduct_normal.h"
@@ -35,6 +37,8 @@ void install()
     VariantScreens::install();
     ActivitySelectProduct::install();
     CatalogItemScreens::install();
+    ActivityArchiveProduct::install();
+    ActivityChangeProductPrice::install();
     MyTagSelector::setTagEditorFactory([](qint64 id) { return new ActivityAddOrEditTag(id); });
     // Arguments: main_group, sub_group, selectMode, selected_tags (a list of ids). The answer
     // goes to the result handler as a map with the same three keys.

@@ -2,9 +2,11 @@
 #include "screens/ScreenDriver.h"
 
 #include "account/Access.h"
+#include "core/Formater.h"
 #include "core/G.h"
 #include "core/Login.h"
 #include "core/ScreenHooks.h"
+#include "core/Test.h"
 #include "core/TextController.h"
 #include "lists/SelectKinds.h"
 #include "lists/screens/ActivitySelect.h"
@@ -442,6 +444,9 @@ private slots:
         ActivitySelect shown(list);
         QCOMPARE(shown.shownRows().first().id, got);
         QCOMPARE(shown.shownRows().first().balance, 250.0);
+        // The balance line is made when the row is painted, not when the list loads.
+        QCOMPARE(SelectKinds::detailText(*SelectKinds::find("person"), shown.shownRows().first()),
+                 QStringLiteral("مانده: ") + Test::bold(Formater::formater(250)) + QLatin1Char(' ') + Test::small(G::currency()));
     }
 
     void groupPickerOpensTheGroupEditor()

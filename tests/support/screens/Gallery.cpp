@@ -91,9 +91,12 @@ void fillFixture()
     Person::update(ali);
     Person::update(maryam);
     const qint64 apple = DB::insert(Product::TABLE, {{Product::NAME, QStringLiteral("سیب")}, {Product::SELL_PRICE, QStringLiteral("1500")},
-                                                     {Product::UNIT, QStringLiteral("کیلو")}}, true);
+                                                     {Product::UNIT, QStringLiteral("کیلو")}, {Product::MIN_INVENTORY, QStringLiteral("10")}}, true);
     const qint64 pomegranate = DB::insert(Product::TABLE, {{Product::NAME, QStringLiteral("انار")}, {Product::SELL_PRICE, QStringLiteral("98000")},
-                                                           {Product::UNIT, QStringLiteral("کارتن")}}, true);
+                                                           {Product::UNIT, QStringLiteral("کارتن")}, {Product::MIN_INVENTORY, QStringLiteral("5")}}, true);
+    // Below their minimum stock, and a batch of apples past its expiry date, for the alerts.
+    DB::insert(QStringLiteral("in_out"), {{"product_id", apple}, {"store_id", qint64(1)}, {"input", 3.0}, {"price", 1200.0},
+                                          {"expiry_date", QStringLiteral("1405/09/20")}, {"date_time", QStringLiteral("1405/09/01 - 09:00:00")}}, true);
     Inventory::updateNormalProduct(apple);
     Inventory::updateNormalProduct(pomegranate);
     const qint64 install = DB::insert(QStringLiteral("service"), {{"name", QStringLiteral("نصب و راه‌اندازی")}, {"unit", QStringLiteral("ساعت")},

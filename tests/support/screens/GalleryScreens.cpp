@@ -19,9 +19,12 @@
 #include "schema/screens/ActivityErrorHandelling.h"
 #include "lists/screens/ActivitySelect.h"
 #include "product/screens/ActivityAddOrEditProduct_advanced.h"
+#include "product/screens/ActivityChangeProductPrice.h"
 #include "product/screens/ActivityListProduct.h"
 #include "product/screens/ActivitySelectAttributes.h"
 #include "product/screens/ActivitySelectProduct.h"
+#include "product/share/screens/ProductShare.h"
+#include "reports/screens/ReportsScreens.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/ActivityPassword.h"
 #include "shell/screens/Splash.h"
@@ -40,8 +43,10 @@
 #include "ui/TablesUi.h"
 
 #include <QBuffer>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <QtTest>
@@ -183,6 +188,17 @@ void addProgramScreens()
     add(QStringLiteral("ActivityMain"), [] { openMain(ActivityMain::Counter); });
     add(QStringLiteral("ActivityMain_persons"), [] { openMain(ActivityMain::Persons); });
     add(QStringLiteral("ActivityMain_products"), [] { openMain(ActivityMain::Products); });
+    add(QStringLiteral("ActivityMain_products_selection"), [] {
+        if (auto *tab = openMain(ActivityMain::Products)->findChild<ActivityListProduct *>())
+            tab->toggleSelection(tab->data().shownIds().value(0));
+    });
+    add(QStringLiteral("ActivityListProduct.openAlertsDialog"), [] {
+        ProductAlertHooks::refreshForced();
+        if (auto *tab = openMain(ActivityMain::Products)->findChild<ActivityListProduct *>())
+            tab->openAlertsDialog();
+    });
+    add(QStringLiteral("ReportDetails_lowInventory"), [] { ReportsScreens::openAlertList(ProductAlertHooks::List::LowInventory); });
+    add(QStringLiteral("ReportDetails_expireSoon"), [] { ReportsScreens::openAlertList(ProductAlertHooks::List::ExpireSoon); });
     add(QStringLiteral("ActivityMain_financial"), [] { openMain(ActivityMain::Financial); });
     add(QStringLiteral("DashboardToolsMenu"), [] {
         if (auto *dashboard = openMain(ActivityMain::Counter)->findChild<ActivityCounter *>())
@@ -260,6 +276,29 @@ void addProgramScreens()
         ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal.openBottomSheet"),
                           {{QStringLiteral("product_id"), firstId(QStringLiteral("product"))}});
     });
+    // Sharing a product: the field dialog of the text form, and the picture card as it is shared.
+    add(QStringLiteral("ActivityViewProduct_normal.shareProduct"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal.shareProduct"),
+                          {{QStringLiteral("form"), 1}, {QStringLiteral("product_id"), firstId(QStringLiteral("product"))}});
+    });
+    addPage(QStringLiteral("ShareProductPage"), [] {
+        ProductModel model;
+        model.name = QStringLiteral("نوشابه خانواده");
+        model.picturePath = ProductShareText::picturePath(firstId(QStringLiteral("product")));
+        model.barcode = QStringLiteral("6260000000017");
+        model.productCode = QStringLiteral("P-600");
+        model.information = QStringLiteral("بطری شیشه‌ای، ۱٫۵ لیتری");
+        model.sellPrice = 150000;
+        std::unique_ptr<QWidget> frame(ProductShare::cardFrame(model));
+        QPixmap card = QPixmap::fromImage(ProductShare::capture(frame.get()));
+        auto *page = new QScrollArea;
+        auto *picture = new QLabel;
+        picture->setPixmap(card);
+        picture->setAlignment(Qt::AlignCenter);
+        page->setWidget(picture);
+        page->setWidgetResizable(true);
+        return page;
+    });
     addPage(QStringLiteral("emptyUi"), [] { return Common::emptyUi(); });
     addPage(QStringLiteral("noPermissionUi"), [] { return Common::noPermissionUi(); });
     addPage(QStringLiteral("tryAgain"), [] { return Common::tryAgain(QStringLiteral("اتصال به سرور برقرار نشد."), [] {}); });
@@ -281,6 +320,21 @@ void addProgramScreens()
     });
     add(QStringLiteral("ActivitySKUList"), [] {
         ScreenHooks::open(QStringLiteral("ActivitySKUList"), {{QStringLiteral("product_id"), sampleVariant().first}});
+    });
+    // The archive with rows: a product archived once for it (the other lists do not show it).
+    add(QStringLiteral("ActivityArchiveProduct"), [] {
+        static const bool archived = [] {
+            DB::insert(Product::TABLE, {{Product::NAME, QStringLiteral("کیف چرمی")}, {Product::ARCHIVE, "1"}}, true);
+            return true;
+        }();
+        Q_UNUSED(archived);
+        ScreenHooks::open(QStringLiteral("ActivityArchiveProduct"));
+    });
+    addPage(QStringLiteral("ActivityChangeProductPrice_typed"), [] {
+        auto *page = new ActivityChangeProductPrice;
+        page->setChangeType(ProductPriceChange::Typed);
+        QTimer::singleShot(0, page, [page] { page->focusRow(0); });
+        return page;
     });
     add(QStringLiteral("ActivityProduction"), [] {
         const QString formula = QStringLiteral("[{\"product_id\":%1,\"fee\":-1.0,\"count\":2.0},{\"product_id\":%2,\"sku_id\":%3,\"fee\":150000.0,\"count\":1.5}]")

@@ -1,0 +1,283 @@
+#include "product/ProductPriceChange.h"
+
+#include "core/Common.h"
+#include "core/Decimal.h"
+#include "core/Formater.h"
+#include "core/Test.h"
+#include "db/DB.h"
+#include "product/Product.h"
+#include "product/SKU.h"
+
+#include <QHash>
+#include <QLoggingCategory>
+#include <QSet>
+
+Q_LOGGING_CATEGORY(lcPriceChange, "kestrova.product.pricechange")
+
+namespace {
+
+Decimal exact(double x)
+{
+    return Decimal::fromDouble(x).value_or(Decimal());
+}
+
+// Cuts the digits below the 10^digits place, towards zero (-1,234 at 2 gives -1,200).
+Decimal truncated(const Decimal &x, int digits)
+{
+    long long p = 1;
+    for (int i = 0; i < digits; ++i)
+        p *= 10;
+    const Decimal scale = Decimal::fromInt(p);
+    QString whole = (x / scale).toString();
+    const qsizetype dot = whole.indexOf(u'.');
+    if (dot >= 0)
+        whole.truncate(dot);
+    return Decimal::fromText(QStringView(whole)).value_or(Decimal()) * scale;
+}
+
+double readPrice(const SqlStatement &st, int column)
+{
+    return Test::tDoubleUtf8(st.utf8(column));
+}
+
+} // namespace
+
+double ProductPriceChange::Struct::price(int priceField, bool sub) const
+{
+    switch (priceField) {
+    case BuyPrice:
+        return sub ? buyPriceSub : buyPrice;
+    case SellPrice:
+        return sub ? sellPriceSub : sellPrice;
+    case SellPrice2:
+        return sub ? sellPriceSub2 : sellPrice2;
+    default:
+        return 0;
+    }
+}
+
+QString ProductPriceChange::mainColumn(int priceField)
+{
+    switch (priceField) {
+    case SellPrice:
+        return Product::SELL_PRICE;
+    case SellPrice2:
+        return Product::SELL_PRICE2;
+    default:
+        return Product::BUY_PRICE;
+    }
+}
+
+QString ProductPriceChange::subColumn(int priceField)
+{
+    switch (priceField) {
+    case SellPrice:
+        return Product::SELL_PRICE_SUB;
+    case SellPrice2:
+        return Product::SELL_PRICE_SUB2;
+    default:
+        return Product::BUY_PRICE_SUB;
+    }
+}
+
+QString ProductPriceChange::fieldLabel(int priceField)
+{
+    switch (priceField) {
+    case SellPrice:
+        return QStringLiteral("قیمت فروش");
+    case SellPrice2:
+        return QStringLiteral("قیمت فروش دوم");
+    default:
+        return QStringLiteral("قیمت خرید");
+    }
+}
+
+void ProductPriceChange::loadProducts(const std::optional<QStringList> &selection)
+{
+    m_rows.clear();
+    QSet<QString> keys;
+    if (selection)
+        keys = QSet<QString>(selection->begin(), selection->end());
+    const auto wanted = [&](const QString &key) { return !selection || keys.contains(key); };
+
+    // A variant shows its advanced product's unit.
+    QHash<qint64, QString> units;
+    {
+        SqlStatement st = DB::db().prepare(QStringLiteral(
+            "SELECT product_id, name, buy_price, sell_price, sell_price2, buy_price_sub, sell_price_sub, "
+            "sell_price_sub2, zarib, unit, unit_sub, is_advanced_product FROM product WHERE remove = 0 ORDER BY id"));
+        while (st.step()) {
+            const qint64 id = Test::tIntUtf8(st.utf8(0));
+            const QString unit = st.text(9);
+            // An advanced product's prices live in its variants.
+            if (Test::tIntUtf8(st.utf8(11)) == 1) {
+                units.insert(id, unit);
+                continue;
+            }
+            if (!wanted(QStringLiteral("product") + QString::number(id)))
+                continue;
+            Struct r;
+            r.productId = id;
+            r.name = st.text(1);
+            r.buyPrice = readPrice(st, 2);
+            r.sellPrice = readPrice(st, 3);
+            r.sellPrice2 = readPrice(st, 4);
+            r.buyPriceSub = readPrice(st, 5);
+            r.sellPriceSub = readPrice(st, 6);
+            r.sellPriceSub2 = readPrice(st, 7);
+            r.hasSubUnit = Test::tIntUtf8(st.utf8(8)) != 0;
+            r.unit = unit.isEmpty() ? QStringLiteral("عدد") : unit;
+            r.unitSub = st.text(10);
+            m_rows.append(std::move(r));
+        }
+    }
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT product_id, sku_id, name, buy_price, sell_price, sell_price2 FROM sku WHERE remove = 0 ORDER BY id"));
+    while (st.step()) {
+        const qint64 id = Test::tIntUtf8(st.utf8(1));
+        if (!wanted(QStringLiteral("sku") + QString::number(id)))
+            continue;
+        Struct r;
+        r.productId = Test::tIntUtf8(st.utf8(0));
+        r.skuId = id;
+        r.name = st.text(2);
+        r.buyPrice = readPrice(st, 3);
+        r.sellPrice = readPrice(st, 4);
+        r.sellPrice2 = readPrice(st, 5);
+        const auto unit = units.constFind(r.productId);
+        r.unit = unit != units.constEnd() ? *unit : Product::getUnit(r.productId, QString());
+        m_rows.append(std::move(r));
+    }
+}
+
+void ProductPriceChange::reload()
+{
+    if (allProducts)
+        loadProducts(std::nullopt);
+    else
+        loadProducts(picked.value_or(QStringList()));
+}
+
+double ProductPriceChange::calculatePrice(const Struct &row, bool sub) const
+{
+    if (controls.changeType == Typed)
+        return (sub ? row.newPriceSub : row.newPrice).value_or(0);
+    const Decimal current = exact(row.price(controls.priceField, sub));
+    // The typed value is read once for all the rows it applies to.
+    const QString &typed = controls.changeType == Percent ? controls.percent : controls.amount;
+    if (!m_parsed || m_parsed->text != typed || m_parsed->percent != (controls.changeType == Percent)) {
+        Decimal value = Test::tDecimal(typed);
+        if (controls.changeType == Percent)
+            value /= Decimal::fromInt(100);
+        m_parsed = Parsed{typed, controls.changeType == Percent, value};
+    }
+    const Decimal change = controls.changeType == Percent ? current * m_parsed->value : m_parsed->value;
+    Decimal result = controls.direction == 0 ? current - change : current + change;
+    const QString round = controls.round.trimmed();
+    if (round == QLatin1String("0")) {
+        result = truncated(result, 0);
+    } else if (!round.isEmpty()) {
+        const qint64 n = Test::tInt(round);
+        if (n > 0 && n <= 18)
+            result = truncated(result, int(n));
+    }
+    // + 0.0 turns a negative zero into the zero that is stored as "0.0".
+    return result.toDouble() + 0.0;
+}
+
+bool ProductPriceChange::anyNegative() const
+{
+    for (const Struct &r : m_rows) {
+        if (r.isVariant()) {
+            if (calculatePrice(r, false) < 0)
+                return true;
+        } else if (r.productId > 0) {
+            if (calculatePrice(r, false) < 0 || (r.hasSubUnit && calculatePrice(r, true) < 0))
+                return true;
+        }
+    }
+    return false;
+}
+
+ProductPriceChange::SaveResult ProductPriceChange::saveList()
+{
+    SaveResult result;
+    const QString mainCol = mainColumn(controls.priceField);
+    const QString subCol = subColumn(controls.priceField);
+    const bool typed = controls.changeType == Typed;
+    try {
+        Transaction unit;
+        // The stored prices, read once inside the unit: a row is written only when its price
+        // really changes.
+        QHash<qint64, std::pair<double, double>> storedProducts;
+        {
+            SqlStatement st = DB::db().prepare(QStringLiteral("SELECT product_id, ") + mainCol + QStringLiteral(", ")
+                                               + subCol + QStringLiteral(" FROM product"));
+            while (st.step())
+                storedProducts.insert(Test::tIntUtf8(st.utf8(0)), {readPrice(st, 1), readPrice(st, 2)});
+        }
+        QHash<qint64, double> storedSkus;
+        {
+            SqlStatement st = DB::db().prepare(QStringLiteral("SELECT sku_id, ") + mainCol + QStringLiteral(" FROM sku"));
+            while (st.step())
+                storedSkus.insert(Test::tIntUtf8(st.utf8(0)), readPrice(st, 1));
+        }
+        int count = 0;
+        for (const Struct &r : std::as_const(m_rows)) {
+            const bool mainTyped = !typed || r.newPrice.has_value();
+            if (r.isVariant()) {
+                if (!mainTyped)
+                    continue;
+                const double price = calculatePrice(r, false);
+                if (price == storedSkus.value(r.skuId))
+                    continue;
+                DB::update(SKU::TABLE, {KeyValue(mainCol, price)}, {KeyValue(SKU::ID, r.skuId)}, true);
+                ++count;
+                continue;
+            }
+            if (r.productId <= 0)
+                continue;
+            const bool subTyped = r.hasSubUnit && (!typed || r.newPriceSub.has_value());
+            if (!mainTyped && !subTyped)
+                continue;
+            const std::pair<double, double> stored = storedProducts.value(r.productId);
+            KeyValues values;
+            bool changed = false;
+            if (mainTyped) {
+                const double price = calculatePrice(r, false);
+                changed = changed || price != stored.first;
+                values.append(KeyValue(mainCol, price));
+            }
+            if (subTyped) {
+                const double price = calculatePrice(r, true);
+                changed = changed || price != stored.second;
+                values.append(KeyValue(subCol, price));
+            }
+            if (!changed)
+                continue;
+            DB::update(Product::TABLE, values, {KeyValue(Product::ID, r.productId)}, true);
+            ++count;
+        }
+        unit.commit();
+        result.count = count;
+    } catch (const DbError &e) {
+        qCWarning(lcPriceChange) << "prices not saved:" << e.what();
+        result.error = e.message();
+        return result;
+    }
+    result.ok = true;
+    reload();
+    return result;
+}
+
+QString ProductPriceChange::negativeMessage()
+{
+    return QStringLiteral("قیمت برخی از کالاها بعد از اعمال تغییرات منفی می‌باشد. امکان ذخیره‌سازی وجود ندارد.\n"
+                          "دوباره بررسی نمایید.");
+}
+
+QString ProductPriceChange::savedMessage(int count)
+{
+    return QStringLiteral("تعداد  #  کالا به‌روزرسانی شد.")
+        .replace(u'#', Test::green(Common::enToFa(Formater::formater_int(count))));
+}

@@ -1,0 +1,361 @@
+// The product archive and the bulk price change, driven through their widgets: the rights
+// gates, the rows and count line, restore and archive-more through the picker, the preview
+// following the typing, the refused and the confirmed save, the typed mode's row editors and
+// the "همه کالاها" tick with the picker.
+#include "../CatalogFixture.h"
+#include "ScreenHost.h"
+#include "TempEnv.h"
+#include "screens/ScreenDriver.h"
+
+#include "account/Access.h"
+#include "core/Formater.h"
+#include "core/Login.h"
+#include "core/MyPreferences.h"
+#include "core/ScreenHooks.h"
+#include "product/Product.h"
+#include "product/SKU.h"
+#include "product/screens/ActivityArchiveProduct.h"
+#include "product/screens/ActivityChangeProductPrice.h"
+#include "ui/MyAppBar.h"
+#include "ui/MyBtn.h"
+#include "ui/MyCheckBox.h"
+#include "ui/MyEditText.h"
+#include "ui/MyList.h"
+#include "ui/MyText.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QtTest>
+
+namespace {
+
+// Products 1 "Bag" (advanced, archived) and 2 "Apple" (sell 300, archived), 3 "Pear" (live,
+// sell 1,250, sub-unit price 100 with zarib 12); variant 11 "Bag red" of product 1 (archived,
+// sell 40).
+void shop(const QString &user)
+{
+    const auto product = [&](qint64 id, const QString &name, KeyValues more) {
+        more.append({{Product::ID, id}, {Product::NAME, name}, {QStringLiteral("insert_by_user"), user}});
+        catalogtest::put(Product::TABLE, more);
+    };
+    product(1, QStringLiteral("Bag"), {{Product::IS_ADVANCED_PRODUCT, QStringLiteral("1")}, {Product::ARCHIVE, QStringLiteral("1")}});
+    product(2, QStringLiteral("Apple"), {{Product::SELL_PRICE, QStringLiteral("300")}, {Product::ARCHIVE, QStringLiteral("1")}});
+    product(3, QStringLiteral("Pear"), {{Product::SELL_PRICE, QStringLiteral("1250")}, {Product::SELL_PRICE_SUB, QStringLiteral("100")},
+                                        {Product::ZARIB, QStringLiteral("12")}});
+    catalogtest::put(SKU::TABLE, {{SKU::ID, qint64(11)}, {SKU::PRODUCT_ID, qint64(1)}, {SKU::NAME, QStringLiteral("Bag red")},
+                                  {SKU::SELL_PRICE, QStringLiteral("40")}, {SKU::ARCHIVE, QStringLiteral("1")},
+                                  {QStringLiteral("insert_by_user"), user}});
+}
+
+QString flag(const QString &table, qint64 id)
+{
+    return testdb::row(table, table + QStringLiteral("_id = ") + QString::number(id)).value(Product::ARCHIVE).toString();
+}
+
+QString stored(const QString &table, const QString &column, qint64 id)
+{
+    return testdb::row(table, table + QStringLiteral("_id = ") + QString::number(id)).value(column).toString();
+}
+
+void clickAt(QListView *view, int row, const std::function<QPoint(const QRect &)> &where)
+{
+    const QRect r = view->visualRect(view->model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, where(r));
+    ScreenHost::settle();
+}
+
+// The picker stand-in: answers with the given keys as soon as it is opened, and records what
+// it was opened with.
+QVariantMap g_pickerArgs;
+void pickerAnswers(const QStringList &keys)
+{
+    ScreenHooks::set(QStringLiteral("ActivitySelectProduct"), [keys](const ScreenHooks::Args &args, std::function<void()> onClose) {
+        g_pickerArgs = args;
+        ScreenHooks::giveResult(args, keys);
+        if (onClose)
+            onClose();
+    });
+}
+
+} // namespace
+
+class tst_ArchivePriceScreens : public QObject
+{
+    Q_OBJECT
+    TempEnv env;
+    ScreenHost host;
+
+    static void settle() { ScreenHost::settle(); }
+    template <class T>
+    static QPointer<T> open()
+    {
+        QPointer<T> page = new T;
+        Common::openActivity(page);
+        settle();
+        return page;
+    }
+    static QString newLine(ActivityChangeProductPrice *s, int row)
+    {
+        return s->view()->model()->index(row, 0).data(PriceRowModel::NewLine).toString();
+    }
+    static void type(MyEditText *field, const QString &text)
+    {
+        QVERIFY(field && field->editor());
+        QTest::keyClicks(field->editor(), text);
+        settle();
+    }
+
+private slots:
+    void init()
+    {
+        if (!MyPreferences::isLoaded())
+            MyPreferences::loadPref(false);
+        QVERIFY(host.open(900, 800));
+        host.paintThemeBackground();
+        host.nav->push(new QWidget);
+    }
+    void cleanup()
+    {
+        ScreenHost::closeDialogs();
+        ScreenHooks::reset();
+        host.close();
+        Login::setLogAsMarketer(false);
+        g_pickerArgs.clear();
+    }
+
+    // Level 0 shows only the view of missing rights; a non-administrator never sees the bulk
+    // price change.
+    void rightsGates()
+    {
+        TestAccount account(ScreenHost::freshUser("scr_gate"));
+        shop(account.user);
+        Login::setLogAsMarketer(true);
+        Access::setAllPermitonsDeny();
+        auto archive = open<ActivityArchiveProduct>();
+        QVERIFY(archive->showsNoPermission());
+        QVERIFY(!archive->appBar());
+        QVERIFY(archive->findChildren<MyBtn *>().isEmpty());
+        QVERIFY(archive->findChildren<MyHelpBox *>().isEmpty());
+        host.shotThemes(QStringLiteral("archive_no_permission"), [] { return new ActivityArchiveProduct; });
+        Access::setValue(QStringLiteral("view_product"), 2);
+        auto price = open<ActivityChangeProductPrice>();
+        QVERIFY(price->showsNoPermission());
+        QVERIFY(!price->saveButton());
+    }
+
+    // The rows, the count line that ignores the search, a restore through its button and
+    // confirmation, and a row's view read again when it closes.
+    void archiveRowsAndRestore()
+    {
+        TestAccount account(ScreenHost::freshUser("scr_archive"));
+        shop(account.user);
+        auto page = open<ActivityArchiveProduct>();
+        QCOMPARE(page->data().shownList().size(), 3);
+        QVERIFY(page->countShown());
+        QCOMPARE(page->countText(), page->data().countLine());
+        host.shotThemes(QStringLiteral("archive_rows"), [] { return new ActivityArchiveProduct; });
+
+        page->appBar()->setText(QStringLiteral("zzz"));
+        settle();
+        QVERIFY(page->showsEmptyView());
+        QVERIFY(page->countShown());
+        QCOMPARE(page->countText(), page->data().countLine());
+        QVERIFY(page->countText().contains(Formater::formater_int(3)));
+        page->appBar()->setText(QStringLiteral("Apple"));
+        settle();
+        QCOMPARE(page->data().shownList().size(), 1);
+
+        clickAt(page->view(), 0, [](const QRect &r) { return ArchiveRowDelegate::restoreRect(r).center(); });
+        QCOMPARE(drive::dialogTitle(), QStringLiteral("خروج از آرشیو "));
+        QVERIFY(drive::answer(QStringLiteral("بله")));
+        QCOMPARE(flag(Product::TABLE, 2), QStringLiteral("0"));
+        QVERIFY(page->showsEmptyView());
+        QCOMPARE(page->data().fullList().size(), 2);
+        QCOMPARE(account.syncStarts(), 1);
+
+        // A variant's row opens the variant's view; the list is read again when it closes.
+        std::function<void()> closeView;
+        QVariantMap opened;
+        ScreenHooks::set(QStringLiteral("ActivityViewSKU"), [&](const ScreenHooks::Args &args, std::function<void()> onClose) {
+            opened = args;
+            closeView = onClose;
+        });
+        page->appBar()->setText(QStringLiteral("red"));
+        settle();
+        clickAt(page->view(), 0, [](const QRect &r) { return QPoint(r.center().x() + 60, r.center().y()); });
+        QCOMPARE(opened.value(SKU::ID).toLongLong(), qint64(11));
+        QVERIFY(closeView);
+        DB::update(SKU::TABLE, {KeyValue(SKU::ARCHIVE, QStringLiteral("0"))}, {KeyValue(SKU::ID, qint64(11))}, false);
+        closeView();
+        settle();
+        QVERIFY(page->showsEmptyView());
+
+        // Pulling the list down synchronises and reads the list again when the run ends.
+        page->appBar()->setText(QString());
+        DB::update(Product::TABLE, {KeyValue(Product::ARCHIVE, QStringLiteral("1"))}, {KeyValue(Product::ID, qint64(3))}, false);
+        settle();
+        QCOMPARE(page->data().fullList().size(), 1);
+        page->pullToRefresh();
+        settle();
+        QCOMPARE(page->data().fullList().size(), 2);
+    }
+
+    // Archive more: the picker opens in multi mode without ticks; its keys are archived, or,
+    // when one of them is refused, none of them and the no-access dialog shows.
+    void archiveMore_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("owner") << false;
+        QTest::newRow("another's product among the keys") << true;
+    }
+    void archiveMore()
+    {
+        QFETCH(bool, refused);
+        TestAccount account(ScreenHost::freshUser("scr_more"));
+        shop(account.user);
+        catalogtest::put(Product::TABLE, {{Product::ID, qint64(4)}, {Product::NAME, QStringLiteral("Plum")},
+                                          {QStringLiteral("insert_by_user"), QStringLiteral("other")}});
+        if (refused) {
+            Login::setLogAsMarketer(true);
+            Access::setValue(QStringLiteral("view_product"), 2);
+            Access::setValue(QStringLiteral("edit_product"), 1);
+        }
+        auto page = open<ActivityArchiveProduct>();
+        pickerAnswers({QStringLiteral("product3"), QStringLiteral("product4")});
+        page->moreButton()->click();
+        settle();
+        QCOMPARE(g_pickerArgs.value(QStringLiteral("multi")).toBool(), true);
+        QVERIFY(g_pickerArgs.value(QStringLiteral("selected_ids")).toStringList().isEmpty());
+        QCOMPARE(flag(Product::TABLE, 3), refused ? QStringLiteral("0") : QStringLiteral("1"));
+        QCOMPARE(flag(Product::TABLE, 4), refused ? QStringLiteral("0") : QStringLiteral("1"));
+        QCOMPARE(page->data().fullList().size(), refused ? 3 : 5);
+        QCOMPARE(drive::dialogText(), refused ? QStringLiteral("دسترسی به این بخش محدود می‌باشد.") : QString());
+    }
+
+    // +10 % previews and saves 1,375 through the confirmation; the report counts the rows.
+    void percentPreviewAndSave()
+    {
+        TestAccount account(ScreenHost::freshUser("scr_percent"));
+        shop(account.user);
+        auto page = open<ActivityChangeProductPrice>();
+        page->setPriceField(ProductPriceChange::SellPrice);
+        QCOMPARE(page->logic().rows().size(), 3); // Apple, Pear, Bag red
+        QCOMPARE(page->saveLabel(), QStringLiteral("ویرایش ۳ کالا "));
+        type(page->percentField(), QStringLiteral("10"));
+        QVERIFY(newLine(page, 1).contains(Formater::formaterBold(1375, 9)));
+        QVERIFY(newLine(page, 1).contains(Formater::formaterBold(110, 9))); // the sub-unit too
+        host.shotThemes(QStringLiteral("price_percent"), [] {
+            auto *p = new ActivityChangeProductPrice;
+            p->setPriceField(ProductPriceChange::SellPrice);
+            p->percentField()->setText(QStringLiteral("10"));
+            return p;
+        });
+
+        page->saveButton()->click();
+        settle();
+        QCOMPARE(drive::dialogText(), QStringLiteral("برای ذخیره اطلاعات مطمئن هستید؟"));
+        QVERIFY(drive::answer(QStringLiteral("بله")));
+        QCOMPARE(drive::dialogTitle(), QStringLiteral("توجه"));
+        QCOMPARE(drive::dialogText(), ProductPriceChange::savedMessage(3));
+        QCOMPARE(stored(Product::TABLE, Product::SELL_PRICE, 3), QStringLiteral("1375.0"));
+        QCOMPARE(stored(Product::TABLE, Product::SELL_PRICE_SUB, 3), QStringLiteral("110.0"));
+        QCOMPARE(stored(SKU::TABLE, SKU::SELL_PRICE, 11), QStringLiteral("44.0"));
+        QCOMPARE(account.syncStarts(), 1);
+        // The rows show the stored prices again.
+        QCOMPARE(page->logic().rows().at(1).sellPrice, 1375.0);
+    }
+
+    // -500 on 300 is refused with the negative-price message and writes nothing; rounding to
+    // thousands turns it into 0, which is saved.
+    void negativeRefused()
+    {
+        TestAccount account(ScreenHost::freshUser("scr_negative"));
+        shop(account.user);
+        auto page = open<ActivityChangeProductPrice>();
+        page->setPriceField(ProductPriceChange::SellPrice);
+        page->setChangeType(ProductPriceChange::FixedAmount);
+        page->setDirection(0);
+        QVERIFY(page->directionBlock()->isVisibleTo(page));
+        type(page->amountField(), QStringLiteral("500"));
+        QVERIFY(newLine(page, 0).contains(Formater::formaterBold(-200, 9)));
+        page->saveButton()->click();
+        settle();
+        QVERIFY(drive::answer(QStringLiteral("بله")));
+        QCOMPARE(drive::dialogTitle(), QStringLiteral("خطا"));
+        QCOMPARE(drive::dialogText(), ProductPriceChange::negativeMessage());
+        QCOMPARE(stored(Product::TABLE, Product::SELL_PRICE, 2), QStringLiteral("300"));
+        QCOMPARE(page->amountField()->text(), QStringLiteral("500"));
+        drive::closeDialogs();
+
+        type(page->roundField(), QStringLiteral("3"));
+        page->checkMinues();
+        settle();
+        QCOMPARE(drive::dialogTitle(), QStringLiteral("توجه"));
+        QCOMPARE(stored(Product::TABLE, Product::SELL_PRICE, 2), QStringLiteral("0.0"));
+        QCOMPARE(stored(Product::TABLE, Product::SELL_PRICE, 3), QStringLiteral("0.0")); // 750 cut to thousands
+    }
+
+    // Typed mode: the row in focus gets its fields (two for a sub-unit); what is typed is kept
+    // in the row, and only that column is written.
+    void typedEditors()
+    {
+        TestAccount account(ScreenHost::freshUser("scr_typed"));
+        shop(account.user);
+        auto page = open<ActivityChangeProductPrice>();
+        page->setChangeType(ProductPriceChange::Typed);
+        QVERIFY(!page->directionBlock()->isVisibleTo(page));
+        QVERIFY(!page->roundField()->isVisibleTo(page));
+        QVERIFY(page->rowEditors().isEmpty());
+        clickAt(page->view(), 1, [](const QRect &r) { return PriceRowDelegate::inputsRect(r).topRight() + QPoint(-20, 20); });
+        QCOMPARE(page->rowEditors().size(), 2);
+        type(page->rowEditors().first(), QStringLiteral("1500"));
+        QCOMPARE(page->logic().rows().at(1).newPrice, std::optional<double>(1500));
+        QVERIFY(!page->logic().rows().at(1).newPriceSub);
+        host.shot(QStringLiteral("price_typed_editor"));
+        // Enter goes on to the next row's field.
+        QTest::keyClick(page->rowEditors().first()->editor(), Qt::Key_Return);
+        settle();
+        QCOMPARE(page->view()->currentIndex().row(), 2);
+        QCOMPARE(page->rowEditors().size(), 1);
+
+        page->focusRow(0); // a variant-less normal product without a sub-unit
+        QCOMPARE(page->rowEditors().size(), 1);
+        QCOMPARE(page->logic().rows().at(1).newPrice, std::optional<double>(1500)); // kept when the focus moves
+        page->checkMinues();
+        settle();
+        QCOMPARE(drive::dialogText(), ProductPriceChange::savedMessage(1));
+        QCOMPARE(stored(Product::TABLE, Product::BUY_PRICE, 3), QStringLiteral("1500.0"));
+        QCOMPARE(stored(Product::TABLE, Product::BUY_PRICE_SUB, 3), QString());
+    }
+
+    // Unticking "همه کالاها" empties the rows and, after the notice, opens the picker with the
+    // last picked keys; ticking it again lists everything.
+    void allProductsTick()
+    {
+        TestAccount account(ScreenHost::freshUser("scr_tick"));
+        shop(account.user);
+        auto page = open<ActivityChangeProductPrice>();
+        pickerAnswers({QStringLiteral("product3")});
+        page->setAllProducts(false);
+        QVERIFY(page->logic().rows().isEmpty());
+        QCOMPARE(drive::dialogTitle(), QStringLiteral("انتخاب کالا"));
+        QVERIFY(drive::answer(QStringLiteral("باشه")));
+        QCOMPARE(page->logic().rows().size(), 1);
+        QCOMPARE(page->saveLabel(), QStringLiteral("ویرایش ۱ کالا "));
+        page->setAllProducts(true);
+        QCOMPARE(page->logic().rows().size(), 3);
+        // The save after ticking it again reads every row again.
+        page->checkMinues();
+        settle();
+        QCOMPARE(drive::dialogText(), ProductPriceChange::savedMessage(0));
+        QCOMPARE(page->logic().rows().size(), 3);
+        drive::closeDialogs();
+        page->setAllProducts(false);
+        QVERIFY(drive::answer(QStringLiteral("باشه")));
+        QCOMPARE(g_pickerArgs.value(QStringLiteral("selected_ids")).toStringList(), QStringList{QStringLiteral("product3")});
+    }
+};
+
+QTEST_MAIN(tst_ArchivePriceScreens)
+#include "tst_archive_price_screens.moc"
