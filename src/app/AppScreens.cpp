@@ -12,6 +12,7 @@
 #include "person/screens/PersonScreens.h"
 #include "product/screens/ActivityListProduct.h"
 #include "product/screens/ProductScreens.h"
+#include "product/share/screens/ProductShare.h"
 #include "reports/screens/ReportsScreens.h"
 #include "schema/screens/SchemaScreens.h"
 #include "settings/screens/InterimBackup.h"
@@ -41,6 +42,7 @@ void install(MainWindow *window)
     ListsScreens::install();
     PersonScreens::install();
     ProductScreens::install();
+    ProductShare::install();
     StockScreens::install();
     ReportsScreens::install();
     FiscalScreens::install();

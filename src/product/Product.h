@@ -63,6 +63,14 @@ struct Product_i
 struct InOut_i;
 struct inventory_i;
 
+// The statistics of a product's (or variant's) rows in the current fiscal year, read at once:
+// what getProductAvarageBuyPrice, getProductAvarageSellPrice, InOut::getProductAllPay and
+// InOut::getProductAllIncomes give.
+struct ProductFigures
+{
+    double averageBuyPrice = 0, averageSellPrice = 0, allPay = 0, allIncomes = 0;
+};
+
 // Lowest and highest prices over an advanced product's variants.
 struct Prices
 {
@@ -171,6 +179,7 @@ public:
     // price × zarib) when the product has a zarib.
     static double getProductAvarageSellPrice(qint64 id, const QString &kind);
     static double getProductAvarageBuyPrice(qint64 id, const QString &kind);
+    static ProductFigures getProductFigures(qint64 id, const QString &kind);
     static Prices getMinMaxBuyPrice(qint64 productId);
     // Rows not marked finished that carry an expiry date; a Gregorian one is shown as Jalali.
     static QList<InOut_i> getProductExpierArray();

@@ -13,20 +13,6 @@
 
 namespace {
 
-struct Average
-{
-    Decimal amount, quantity;
-    double value() const { return quantity.isZero() ? 0.0 : (amount / quantity).toDouble(); }
-};
-
-// Quantity and price of a row in main units.
-std::pair<Decimal, Decimal> inMainUnits(const Decimal &qty, const Decimal &price, bool sub, const Decimal &zarib)
-{
-    if (sub && zarib.sign() > 0)
-        return {qty / zarib, price * zarib};
-    return {qty, price};
-}
-
 // "2025/03/21" (a time after "-" ignored) as "1404/01/01"; a text that is no Gregorian date
 // gives "0/01/01".
 QString jalaliOfGregorian(const QString &text)
@@ -43,38 +29,27 @@ QString jalaliOfGregorian(const QString &text)
     return QString::number(j.year) + QLatin1Char('/') + two(j.month) + QLatin1Char('/') + two(j.day);
 }
 
-// outputs: the sale side (returns left out); else the purchase side (returns counted).
-double average(qint64 id, const QString &kind, bool outputs)
+// Sub-unit quantities count in main units (÷ zarib) when the product has a zarib; their
+// amount is the same either way (quantity ÷ zarib × price × zarib).
+double average(const InOut::Figures::Side &side, const Decimal &zarib)
 {
-    const bool sku = kind == QStringLiteral("sku");
-    qint64 productId = id;
-    if (sku) {
-        SqlStatement p = DB::db().prepare(QStringLiteral("SELECT product_id FROM sku WHERE sku_id = ? ORDER BY id LIMIT 1"));
-        p.bind(1, id);
-        productId = p.step() ? p.int64(0) : 0;
-    }
-    const Decimal zarib = sku ? Decimal() : Decimal::fromDouble(Product::getZarib(productId)).value_or(Decimal());
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT input, output, price, COALESCE(is_sub, 0), COALESCE(back_buy_sell_id, 0), "
-                                                      "COALESCE(from_store_id, 0) FROM in_out WHERE ")
-                                       + (sku ? QStringLiteral("sku_id") : QStringLiteral("product_id"))
-                                       + QStringLiteral(" = ? AND remove = 0 AND year = ?"));
-    st.bind(1, id);
-    st.bind(2, DB::currentYear());
-    Average a;
-    while (st.step()) {
-        if (st.int64(5) >= 1 || (outputs && st.int64(4) >= 1))
-            continue;
-        const auto [qty, price] = inMainUnits(stocknum::read(st, outputs ? 1 : 0), stocknum::read(st, 2), st.int64(3) == 1, zarib);
-        a.quantity += qty;
-        a.amount += qty * price;
-    }
-    return a.value();
+    const Decimal quantity = side.quantity + (zarib.sign() > 0 ? side.subQuantity / zarib : side.subQuantity);
+    return quantity.isZero() ? 0.0 : (side.amount / quantity).toDouble();
 }
 
 } // namespace
 
-double Product::getProductAvarageSellPrice(qint64 id, const QString &kind) { return average(id, kind, true); }
-double Product::getProductAvarageBuyPrice(qint64 id, const QString &kind) { return average(id, kind, false); }
+double Product::getProductAvarageSellPrice(qint64 id, const QString &kind) { return getProductFigures(id, kind).averageSellPrice; }
+double Product::getProductAvarageBuyPrice(qint64 id, const QString &kind) { return getProductFigures(id, kind).averageBuyPrice; }
+
+ProductFigures Product::getProductFigures(qint64 id, const QString &kind)
+{
+    const bool sku = kind == QStringLiteral("sku");
+    // A variant's rows are in its own units.
+    const Decimal zarib = sku ? Decimal() : Decimal::fromDouble(Product::getZarib(id)).value_or(Decimal());
+    const InOut::Figures f = InOut::getProductFigures(id, sku);
+    return {average(f.buy, zarib), average(f.sell, zarib), f.pay, f.incomes};
+}
 
 Prices Product::getMinMaxBuyPrice(qint64 productId)
 {

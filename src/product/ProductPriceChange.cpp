@@ -100,7 +100,7 @@ void ProductPriceChange::loadProducts(const std::optional<QStringList> &selectio
         keys = QSet<QString>(selection->begin(), selection->end());
     const auto wanted = [&](const QString &key) { return !selection || keys.contains(key); };
 
-    // A variant shows its product's unit, advanced products included.
+    // A variant shows its advanced product's unit.
     QHash<qint64, QString> units;
     {
         SqlStatement st = DB::db().prepare(QStringLiteral(
@@ -109,10 +109,11 @@ void ProductPriceChange::loadProducts(const std::optional<QStringList> &selectio
         while (st.step()) {
             const qint64 id = Test::tIntUtf8(st.utf8(0));
             const QString unit = st.text(9);
-            units.insert(id, unit);
             // An advanced product's prices live in its variants.
-            if (Test::tIntUtf8(st.utf8(11)) == 1)
+            if (Test::tIntUtf8(st.utf8(11)) == 1) {
+                units.insert(id, unit);
                 continue;
+            }
             if (!wanted(QStringLiteral("product") + QString::number(id)))
                 continue;
             Struct r;
@@ -127,7 +128,7 @@ void ProductPriceChange::loadProducts(const std::optional<QStringList> &selectio
             r.hasSubUnit = Test::tIntUtf8(st.utf8(8)) != 0;
             r.unit = unit.isEmpty() ? QStringLiteral("عدد") : unit;
             r.unitSub = st.text(10);
-            m_rows.append(r);
+            m_rows.append(std::move(r));
         }
     }
     SqlStatement st = DB::db().prepare(QStringLiteral(
@@ -145,7 +146,7 @@ void ProductPriceChange::loadProducts(const std::optional<QStringList> &selectio
         r.sellPrice2 = readPrice(st, 5);
         const auto unit = units.constFind(r.productId);
         r.unit = unit != units.constEnd() ? *unit : Product::getUnit(r.productId, QString());
-        m_rows.append(r);
+        m_rows.append(std::move(r));
     }
 }
 
@@ -162,14 +163,16 @@ double ProductPriceChange::calculatePrice(const Struct &row, bool sub) const
     if (controls.changeType == Typed)
         return (sub ? row.newPriceSub : row.newPrice).value_or(0);
     const Decimal current = exact(row.price(controls.priceField, sub));
-    Decimal result = current;
-    if (controls.changeType == Percent) {
-        Decimal change = current * Test::tDecimal(controls.percent) / Decimal::fromInt(100);
-        result = controls.direction == 0 ? current - change : current + change;
-    } else if (controls.changeType == FixedAmount) {
-        const Decimal amount = Test::tDecimal(controls.amount);
-        result = controls.direction == 0 ? current - amount : current + amount;
+    // The typed value is read once for all the rows it applies to.
+    const QString &typed = controls.changeType == Percent ? controls.percent : controls.amount;
+    if (!m_parsed || m_parsed->text != typed || m_parsed->percent != (controls.changeType == Percent)) {
+        Decimal value = Test::tDecimal(typed);
+        if (controls.changeType == Percent)
+            value /= Decimal::fromInt(100);
+        m_parsed = Parsed{typed, controls.changeType == Percent, value};
     }
+    const Decimal change = controls.changeType == Percent ? current * m_parsed->value : m_parsed->value;
+    Decimal result = controls.direction == 0 ? current - change : current + change;
     const QString round = controls.round.trimmed();
     if (round == QLatin1String("0")) {
         result = truncated(result, 0);

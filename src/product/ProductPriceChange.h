@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Decimal.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -84,4 +86,11 @@ public:
 
 private:
     QList<Struct> m_rows;
+    struct Parsed
+    {
+        QString text;
+        bool percent = false;
+        Decimal value;
+    };
+    mutable std::optional<Parsed> m_parsed;
 };

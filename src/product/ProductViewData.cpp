@@ -104,11 +104,11 @@ bool showsSummary(qint64 productId)
 
 QList<Line> summaryLines(qint64 productId)
 {
-    const QString kind = QStringLiteral("product");
-    return {line(QStringLiteral("میانگین قیمت خرید"), moneyPlain(Product::getProductAvarageBuyPrice(productId, kind))),
-            line(QStringLiteral("میانگین قیمت فروش"), moneyPlain(Product::getProductAvarageSellPrice(productId, kind))),
-            line(QStringLiteral("کل مبلغ پرداختی در ازای خرید کالا"), moneyPlain(InOut::getProductAllPay(productId))),
-            line(QStringLiteral("کل مبلغ دریافتی در ازای فروش کالا"), moneyPlain(InOut::getProductAllIncomes(productId, kind)))};
+    const ProductFigures f = Product::getProductFigures(productId, QStringLiteral("product"));
+    return {line(QStringLiteral("میانگین قیمت خرید"), moneyPlain(f.averageBuyPrice)),
+            line(QStringLiteral("میانگین قیمت فروش"), moneyPlain(f.averageSellPrice)),
+            line(QStringLiteral("کل مبلغ پرداختی در ازای خرید کالا"), moneyPlain(f.allPay)),
+            line(QStringLiteral("کل مبلغ دریافتی در ازای فروش کالا"), moneyPlain(f.allIncomes))};
 }
 
 Line profitLine(std::optional<double> profit)

@@ -3,9 +3,11 @@
 #include "core/Common.h"
 #include "core/G.h"
 #include "core/ScreenHooks.h"
+#include "core/Test.h"
 #include "db/DB.h"
 #include "db/DbNumbers.h"
 #include "db/TableTail.h"
+#include "stock/StockNumbers.h"
 
 QList<Colume> InOut::first_columes() const
 {
@@ -58,18 +60,15 @@ const QString instanceColumns = QStringLiteral(
 qint64 toInt(const SqlStatement &st, int column) { return DbNumbers::toInt(st.text(column)); }
 double toDouble(const SqlStatement &st, int column) { return DbNumbers::toDouble(st.text(column)); }
 
-double sumOfProducts(qint64 id, bool ofSku, const QString &first, const QString &second)
+// A stored number as DbNumbers reads it, from the bytes when they are plain ASCII (then the
+// text is those bytes): nearly every stored value, and the column needs no conversion.
+double storedDouble(const SqlStatement &st, int column)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + first + QStringLiteral(", ") + second
-                                       + QStringLiteral(" FROM in_out WHERE ")
-                                       + (ofSku ? QStringLiteral("sku_id") : QStringLiteral("product_id"))
-                                       + QStringLiteral(" = ? AND remove = 0") + G::yearQueryBound());
-    st.bind(1, id);
-    st.bind(2, DB::currentYear());
-    QList<double> terms;
-    while (st.step())
-        terms.append(toDouble(st, 0) * toDouble(st, 1));
-    return Common::sum(terms);
+    const QByteArrayView bytes = st.utf8(column);
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return toDouble(st, column);
+    return Test::tDoubleUtf8(bytes);
 }
 
 } // namespace
@@ -191,10 +190,43 @@ void InOut::setFinish(qint64 id, bool finish)
 
 double InOut::getProductAllIncomes(qint64 id, const QString &kind)
 {
-    return sumOfProducts(id, kind == QStringLiteral("sku"), OUTPUT, PRICE);
+    return getProductFigures(id, kind == QStringLiteral("sku")).incomes;
 }
 
 double InOut::getProductAllPay(qint64 id, const QString &table_name)
 {
-    return sumOfProducts(id, table_name == QStringLiteral("sku"), PRICE, INPUT);
+    return getProductFigures(id, table_name == QStringLiteral("sku")).pay;
+}
+
+InOut::Figures InOut::getProductFigures(qint64 id, bool ofSku)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT input, output, price, COALESCE(is_sub, 0), "
+                                                      "COALESCE(back_buy_sell_id, 0), COALESCE(from_store_id, 0) "
+                                                      "FROM in_out WHERE ")
+                                       + (ofSku ? SKU_ID : PRODUCT_ID) + QStringLiteral(" = ? AND remove = 0")
+                                       + G::yearQueryBound());
+    st.bind(1, id);
+    st.bind(2, DB::currentYear());
+    // Each sum is a product of the two doubles per row, added exactly, as Common::sum adds.
+    QList<double> pay, incomes;
+    Figures f;
+    const auto add = [](Figures::Side &side, const Decimal &qty, const Decimal &price, bool sub) {
+        (sub ? side.subQuantity : side.quantity) += qty;
+        side.amount += qty * price;
+    };
+    while (st.step()) {
+        const double input = storedDouble(st, 0), output = storedDouble(st, 1), price = storedDouble(st, 2);
+        pay.append(price * input);
+        incomes.append(output * price);
+        if (st.int64(5) >= 1)
+            continue;
+        const bool sub = st.int64(3) == 1;
+        const Decimal exactPrice = stocknum::read(st, 2);
+        add(f.buy, stocknum::read(st, 0), exactPrice, sub);
+        if (st.int64(4) < 1)
+            add(f.sell, stocknum::read(st, 1), exactPrice, sub);
+    }
+    f.pay = Common::sum(pay);
+    f.incomes = Common::sum(incomes);
+    return f;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Decimal.h"
 #include "db/Tables.h"
 
 #include <QString>
@@ -94,6 +95,21 @@ public:
     // fiscal year of a product, or of a variant when the kind is "sku".
     static double getProductAllIncomes(qint64 id, const QString &kind = {});
     static double getProductAllPay(qint64 id, const QString &table_name = {});
+
+    // The figures of those rows in one reading. `pay` and `incomes` are the two sums above; a
+    // side holds, for its average price, the exact sums of quantity × price and of quantity,
+    // sub-unit rows' quantity apart (the caller knows the zarib), without transfers and, on the
+    // sale side, without returns.
+    struct Figures
+    {
+        struct Side
+        {
+            Decimal amount, quantity, subQuantity;
+        };
+        double pay = 0, incomes = 0;
+        Side buy, sell;
+    };
+    static Figures getProductFigures(qint64 id, bool ofSku);
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

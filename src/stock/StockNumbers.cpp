@@ -14,6 +14,14 @@ Decimal stocknum::read(const SqlStatement &st, int column)
     case SQLITE_FLOAT:
         return Decimal::fromDouble(st.real(column)).value_or(Decimal());
     default: {
+        // Plain ASCII bytes are the text itself: read them without making a string.
+        const QByteArrayView bytes = st.utf8(column);
+        bool ascii = true;
+        for (const char c : bytes)
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (ascii && !bytes.isEmpty())
+            if (auto exact = Decimal::fromText(std::string_view(bytes.data(), size_t(bytes.size()))))
+                return *exact;
         const QString text = st.text(column);
         if (text.isEmpty())
             return {};

@@ -41,9 +41,16 @@ void AnimatedClipRect::setOpen(bool open)
     m_anim->start();
 }
 
+int AnimatedClipRect::knownWidth() const
+{
+    // Until a layout has given this widget its place, its width is Qt's placeholder: laying the
+    // child's texts out in it would be work thrown away at the first resize.
+    return m_opt.horizontal || !m_placed ? 0 : width();
+}
+
 QSize AnimatedClipRect::sizeHint() const
 {
-    const QSize full = fullSize(m_child, m_opt.horizontal ? 0 : width());
+    const QSize full = fullSize(m_child, knownWidth());
     return {m_opt.horizontal ? int(full.width() * m_value) : full.width(),
             m_opt.vertical ? int(full.height() * m_value) : full.height()};
 }
@@ -58,16 +65,20 @@ void AnimatedClipRect::apply(double value)
     if (m_opt.horizontal)
         setFixedWidth(s.width());
     m_child->setVisible(value > 0.0);
-    QResizeEvent e(size(), size());
-    resizeEvent(&e);
+    if (m_placed) {
+        QResizeEvent e(size(), size());
+        resizeEvent(&e);
+    }
 }
 
 void AnimatedClipRect::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    const bool first = !m_placed;
+    m_placed = true;
     // The child keeps its full size; this widget's bounds clip it.
-    const QSize full = fullSize(m_child, m_opt.horizontal ? 0 : width());
-    if (m_opt.vertical && !m_opt.horizontal && event->oldSize().width() != width()
+    const QSize full = fullSize(m_child, knownWidth());
+    if (m_opt.vertical && !m_opt.horizontal && (first || event->oldSize().width() != width())
         && height() != int(full.height() * m_value)) {
         // A new width gives wrapped texts a new height.
         setFixedHeight(int(full.height() * m_value));

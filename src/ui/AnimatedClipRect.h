@@ -39,10 +39,12 @@ protected:
 
 private:
     void apply(double value);
+    int knownWidth() const;
 
     QWidget *m_child;
     Options m_opt;
     bool m_open;
     double m_value;
     QVariantAnimation *m_anim;
+    bool m_placed = false; // resized at least once
 };

@@ -85,3 +85,11 @@ QFont AppFonts::font(const QString &family, qreal pointSize, bool bold)
     f.setBold(bold);
     return f;
 }
+
+QFont AppFonts::pixelFont(int pixels, QFont::Weight weight)
+{
+    QFont f = font(12);
+    f.setPixelSize(pixels);
+    f.setWeight(weight);
+    return f;
+}

@@ -22,4 +22,6 @@ public:
 
     static QFont font(qreal pointSize, bool bold = false);
     static QFont font(const QString &family, qreal pointSize, bool bold = false);
+    // The interface font at a size in pixels, for what is drawn to a fixed design.
+    static QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal);
 };

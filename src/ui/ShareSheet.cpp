@@ -28,7 +28,24 @@ SavePicker &savePicker()
     return p;
 }
 
+Recorder &recorder()
+{
+    static Recorder r;
+    return r;
+}
+
+BottomSheetStruct copyTextRow(const QString &text)
+{
+    return {.title = QStringLiteral("کپی متن"), .icon = MyIcons::Kind::Copy, .onClick = [text] {
+                MyBottomSheet::closeShown();
+                QGuiApplication::clipboard()->setText(text);
+                Common::showSnackBar(QStringLiteral("متن کپی شد."), MyIcons::Kind::Check);
+            }};
+}
+
 } // namespace
+
+void setRecorder(Recorder r) { recorder() = std::move(r); }
 
 void setSavePicker(SavePicker picker) { savePicker() = std::move(picker); }
 
@@ -83,8 +100,10 @@ bool saveText(const QString &text, const QString &targetFile)
 
 void shareFile(QWidget *context, const QString &path, const QString &text, const QString &subject)
 {
-    Q_UNUSED(text);
-    Q_UNUSED(subject);
+    if (recorder()) {
+        recorder()({text, subject, path});
+        return;
+    }
     const bool isFile = !path.startsWith(QLatin1String("http")) && QFileInfo(path).isFile();
     QList<BottomSheetStruct> rows;
     if (isFile) {
@@ -104,17 +123,19 @@ void shareFile(QWidget *context, const QString &path, const QString &text, const
                          Common::showSnackBar(QStringLiteral("نشانی کپی شد."), MyIcons::Kind::Check);
                      }});
     }
+    if (!text.trimmed().isEmpty())
+        rows.append(copyTextRow(text));
     MyBottomSheet(context, rows).show();
 }
 
 void shareText(QWidget *context, const QString &text, const QString &subject)
 {
+    if (recorder()) {
+        recorder()({text, subject, {}});
+        return;
+    }
     QList<BottomSheetStruct> rows;
-    rows.append({.title = QStringLiteral("کپی متن"), .icon = MyIcons::Kind::Copy, .onClick = [text] {
-                     MyBottomSheet::closeShown();
-                     QGuiApplication::clipboard()->setText(text);
-                     Common::showSnackBar(QStringLiteral("متن کپی شد."), MyIcons::Kind::Check);
-                 }});
+    rows.append(copyTextRow(text));
     rows.append({.title = QStringLiteral("ارسال با ایمیل"), .icon = MyIcons::Kind::Mail, .onClick = [text, subject] {
                      MyBottomSheet::closeShown();
                      email(text, subject);

@@ -12,6 +12,7 @@ class QWidget;
 namespace ShareSheet {
 
 // The action menu for a file; a missing file or a web address offers copying its location.
+// A text that is more than blanks goes with the file: the menu offers copying it too.
 void shareFile(QWidget *context, const QString &path, const QString &text = QStringLiteral(" "),
                const QString &subject = QStringLiteral(" "));
 void shareText(QWidget *context, const QString &text, const QString &subject = QString());
@@ -23,6 +24,18 @@ QUrl mailtoUrl(const QString &text, const QString &subject);
 void email(const QString &text, const QString &subject);
 // Written as UTF-8; false when the file cannot be written.
 bool saveText(const QString &text, const QString &targetFile);
+
+// What one share handed over (the file is empty for a text alone).
+struct Shared
+{
+    QString text;
+    QString subject;
+    QString file;
+};
+// With a recorder set, shareFile and shareText give their share to it and show no menu
+// (tests); an empty recorder restores the menu.
+using Recorder = std::function<void(const Shared &)>;
+void setRecorder(Recorder recorder);
 
 // Where "save as .txt" asks for the file (tests answer it themselves).
 using SavePicker = std::function<QString(QWidget *parent, const QString &suggestedName)>;

@@ -94,6 +94,25 @@ private slots:
         QCOMPARE(c.anyNegative(), expected < 0);
     }
 
+    // The preview follows the typing: a changed percentage, amount or kind of change is read
+    // anew.
+    void followsControls()
+    {
+        Change c;
+        Change::Struct row;
+        row.productId = 1;
+        row.buyPrice = 1250;
+        c.controls.percent = QStringLiteral("10");
+        QCOMPARE(c.calculatePrice(row, false), 1375.0);
+        c.controls.percent = QStringLiteral("20");
+        QCOMPARE(c.calculatePrice(row, false), 1500.0);
+        c.controls.changeType = Change::FixedAmount;
+        c.controls.amount = QStringLiteral("20");
+        QCOMPARE(c.calculatePrice(row, false), 1270.0);
+        c.controls.changeType = Change::Percent;
+        QCOMPARE(c.calculatePrice(row, false), 1500.0);
+    }
+
     // Advanced products are listed through their variants; archived rows are listed; a
     // selection keeps only the picked keys; a variant shows its product's unit.
     void loadProducts()

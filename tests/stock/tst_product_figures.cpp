@@ -1,5 +1,7 @@
 #include "StockFixture.h"
 
+#include "core/Common.h"
+#include "core/Decimal.h"
 #include "product/Product.h"
 #include "stock/InOut.h"
 #include "stock/Inventory.h"
@@ -47,6 +49,76 @@ private slots:
         move(r, 1, 0, 1, {{QStringLiteral("price"), 2400.0}});
         QCOMPARE(Product::getProductAvarageBuyPrice(r, QStringLiteral("product")), 1200.0);
         QCOMPARE(Product::getProductAvarageSellPrice(r, QStringLiteral("product")), 2200.0);
+    }
+
+    // The four statistics come from one reading of the rows: the averages are exact decimal
+    // quotients (a sub-unit quantity in main units, ÷ zarib), pay and incomes the exact sums of
+    // each row's two doubles multiplied. Rows are "input|output|price|is_sub|kind" as stored.
+    void figuresInOneReading_data()
+    {
+        QTest::addColumn<double>("zarib");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<double>("buy");
+        QTest::addColumn<double>("sell");
+        QTest::addColumn<double>("pay");
+        QTest::addColumn<double>("incomes");
+        const auto d = [](const char *text) { return *Decimal::fromText(std::string_view(text)); };
+        QTest::newRow("tenths and sub units")
+            << 12.0 << QStringList{"0.1|0|0.2|0|", "5|0|100.5|1|", "0|0.3|0.7|0|", "0|7|13.1|1|"}
+            << (d("502.52") / (d("0.1") + d("5") / d("12"))).toDouble()
+            << (d("91.91") / (d("0.3") + d("7") / d("12"))).toDouble() << Common::sum({0.2 * 0.1, 100.5 * 5})
+            << Common::sum({0.3 * 0.7, 7 * 13.1});
+        QTest::newRow("beyond a double's integers")
+            << 0.0 << QStringList{"9007199254740993|0|3|0|", "1|0|0.1|0|", "0|2|123456789.123456789|0|"}
+            << (d("27021597764222979.1") / d("9007199254740994")).toDouble() << d("123456789.123456789").toDouble()
+            << Common::sum({3 * 9007199254740993.0, 0.1}) << 2 * 123456789.123456789;
+        QTest::newRow("tolerant texts")
+            << 0.0 << QStringList{"۱۲|0|1,500|0|", " 4 |0|250|0|", "|0|2000|0|", "0|x|10|0|", "0|2|35.00|0|"}
+            << 1187.5 << 35.0 << 19000.0 << 70.0;
+        QTest::newRow("transfers, returns, removed and other years")
+            << 0.0
+            << QStringList{"10|0|100|0|", "4|0|1|0|transfer", "0|3|999|0|return", "0|5|150|0|", "2|0|90|0|return",
+                           "100|0|1|0|removed", "0|100|1|0|lastYear", "1|0|1|1|"}
+            << (d("1181") / d("13")).toDouble() << 150.0 << 1185.0 << 3747.0;
+        QTest::newRow("nothing") << 12.0 << QStringList{} << 0.0 << 0.0 << 0.0 << 0.0;
+    }
+    void figuresInOneReading()
+    {
+        QFETCH(double, zarib);
+        QFETCH(QStringList, rows);
+        static int serial = 0;
+        TestAccount acc(QStringLiteral("figures%1").arg(++serial), TestAccount::Create::Schema, 3);
+        const qint64 p = product(40, false, zarib);
+        for (const QString &r : rows) {
+            const QStringList f = r.split(QLatin1Char('|'));
+            KeyValues extra{{QStringLiteral("price"), f[2]}, {QStringLiteral("is_sub"), f[3].toLongLong()}};
+            if (f[4] == QLatin1String("transfer"))
+                extra.append({QStringLiteral("from_store_id"), qint64(2)});
+            if (f[4] == QLatin1String("return"))
+                extra.append({QStringLiteral("back_buy_sell_id"), qint64(7)});
+            if (f[4] == QLatin1String("removed"))
+                extra.append({QStringLiteral("remove"), qint64(1)});
+            if (f[4] == QLatin1String("lastYear"))
+                extra.append({QStringLiteral("year"), qint64(2)});
+            const qint64 id = move(p, 1, 0, 0, extra);
+            // The quantities exactly as written, not as doubles.
+            SqlStatement st = DB::db().prepare(QStringLiteral("UPDATE in_out SET input = ?, output = ? WHERE in_out_id = ?"));
+            st.bind(1, f[0]);
+            st.bind(2, f[1]);
+            st.bind(3, id);
+            st.exec();
+        }
+        QFETCH(double, buy);
+        QFETCH(double, sell);
+        QFETCH(double, pay);
+        QFETCH(double, incomes);
+        // Compared as exact doubles (QCOMPARE would allow a last-digit difference).
+        const auto exact = [](double v) { return QString::number(v, 'g', 17); };
+        const ProductFigures got = Product::getProductFigures(p, QStringLiteral("product"));
+        QCOMPARE(exact(got.averageBuyPrice), exact(buy));
+        QCOMPARE(exact(got.averageSellPrice), exact(sell));
+        QCOMPARE(exact(got.allPay), exact(pay));
+        QCOMPARE(exact(got.allIncomes), exact(incomes));
     }
 
     void variantPrices()

@@ -215,6 +215,7 @@ void ActivityArchiveProduct::confirmRestore(int shownIndex)
     o.desc = QStringLiteral("آیا برای خروج کالا از آرشیو مطمئن هستید؟");
     o.title_icon = MyIcons::Kind::Delete;
     o.yes_work = [self, shownIndex] { if (self) self->restore(shownIndex); };
+    o.no_work = [] {};
     MyPopup::dialogAlert(QStringLiteral("خروج از آرشیو "), o);
 }
 

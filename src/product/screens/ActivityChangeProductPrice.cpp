@@ -27,6 +27,8 @@
 #include "ui/SegmentedControl.h"
 
 #include <QAbstractButton>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QMouseEvent>
@@ -68,6 +70,30 @@ QString inputLabel(const QString &unit)
 }
 
 constexpr int inputWidth = 200;
+
+// Enter or the down arrow in a row's field goes on to the next row's fields, the up arrow back
+// to the previous row's: prices are typed row after row without the mouse.
+class RowKeys : public QObject
+{
+public:
+    RowKeys(QObject *parent, std::function<void(int step)> move) : QObject(parent), m_move(std::move(move)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const int step = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down ? 1 : key == Qt::Key_Up ? -1 : 0;
+        if (step == 0)
+            return false;
+        m_move(step);
+        return true;
+    }
+
+private:
+    std::function<void(int)> m_move;
+};
 
 } // namespace
 
@@ -225,6 +251,11 @@ QWidget *PriceRowDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         e->setObjectName(sub ? QStringLiteral("newPriceSub") : QStringLiteral("newPrice"));
         e->setText(typedText(value));
         e->setMaximumWidth(inputWidth);
+        if (QWidget *edit = e->editor())
+            edit->installEventFilter(new RowKeys(e, [screen, row](int step) {
+                // Later: moving on closes the editor this key press is in.
+                QMetaObject::invokeMethod(screen, [screen, row, step] { if (screen) screen->focusRow(row + step); }, Qt::QueuedConnection);
+            }));
         line->addWidget(e);
     };
     field(inputLabel(r.unit), r.newPrice, false);
@@ -352,6 +383,11 @@ ActivityChangeProductPrice::ActivityChangeProductPrice(QWidget *parent) : QWidge
     v->setStyleSheet(QStringLiteral("QListView{background:%1;border:none;}").arg(MyColors::bg_light().name()));
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->viewport()->installEventFilter(this);
+    // The arrow keys on the list move the focus, and the fields with it.
+    connect(v->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        if (current.isValid() && current != m_editing)
+            focusRow(current.row());
+    });
     col->addWidget(m_list, 1);
 
     m_save = new MyBtn([self] { if (self) self->confirmSave(); }, QString(), {.icon = MyIcons::Kind::Save, .type = 3}, this);
@@ -526,8 +562,9 @@ void ActivityChangeProductPrice::focusRow(int row)
     const QModelIndex index = m_model->index(row);
     if (m_editing.isValid() && m_editing != index)
         view()->closePersistentEditor(m_editing);
-    view()->setCurrentIndex(index);
     m_editing = index;
+    view()->setCurrentIndex(index);
+    view()->scrollTo(index);
     view()->openPersistentEditor(index);
     const QList<MyEditText *> fields = rowEditors();
     if (!fields.isEmpty() && fields.first()->editor())

@@ -9,6 +9,7 @@
 #include "product/ProductOnlineLink.h"
 #include "product/ProductViewData.h"
 #include "product/screens/CatalogChips.h"
+#include "product/share/screens/ProductShare.h"
 #include "stock/Benefit.h"
 #include "stock/InOut.h"
 #include "stock/Inventory.h"
@@ -519,6 +520,11 @@ void ActivityViewProduct_normal::openBottomSheet(QWidget *context, std::function
                       askRemove(product, afterDelete);
                   }});
     MyBottomSheet(context, items).show();
+}
+
+void ActivityViewProduct_normal::shareProduct(int form, qint64 productId, QWidget *context)
+{
+    ProductShare::shareProduct(form, productId, context);
 }
 
 void ActivityViewProduct_normal::getProductOnlineLink(qint64 productId, QObject *context,

@@ -28,6 +28,8 @@ public:
     // follows a screen opened from it, `afterDelete` the removal.
     static void openBottomSheet(QWidget *context, std::function<void()> refresh, const Product_i &product,
                                 std::function<void()> afterDelete);
+    // Shares the product as text (form 1) or as a picture of its card (form 2); -1 asks which.
+    static void shareProduct(int form, qint64 productId, QWidget *context);
     // The removal behind "حذف کالا": refused without "edit_product", else confirmed.
     static void askRemove(const Product_i &product, std::function<void()> afterDelete);
 

@@ -242,11 +242,12 @@ QWidget *ActivityViewSKU::loadSummary()
     if (Access::isDeny(QStringLiteral("view_report_part"), m_productId))
         return nullptr;
     const auto amount = [](double x) -> QString { return Formater::formaterBold(x) + QLatin1Char(' ') + G::currency(); };
+    const ProductFigures f = Product::getProductFigures(m_id, kKind);
     QList<MyTableRow::Ptr> rows;
-    rows << PageLook::tableLine(QStringLiteral("میانگین قیمت خرید"), amount(Product::getProductAvarageBuyPrice(m_id, kKind)));
-    rows << PageLook::tableLine(QStringLiteral("میانگین قیمت فروش"), amount(Product::getProductAvarageSellPrice(m_id, kKind)));
-    rows << PageLook::tableLine(QStringLiteral("کل مبلغ پرداختی در ازای خرید کالا"), amount(InOut::getProductAllPay(m_id, kKind)));
-    rows << PageLook::tableLine(QStringLiteral("کل مبلغ دریافتی در ازای فروش کالا"), amount(InOut::getProductAllIncomes(m_id, kKind)));
+    rows << PageLook::tableLine(QStringLiteral("میانگین قیمت خرید"), amount(f.averageBuyPrice));
+    rows << PageLook::tableLine(QStringLiteral("میانگین قیمت فروش"), amount(f.averageSellPrice));
+    rows << PageLook::tableLine(QStringLiteral("کل مبلغ پرداختی در ازای خرید کالا"), amount(f.allPay));
+    rows << PageLook::tableLine(QStringLiteral("کل مبلغ دریافتی در ازای فروش کالا"), amount(f.allIncomes));
     // Until the worker answers there is no figure: the starting -1 is no loss.
     if (!m_profitKnown)
         rows << PageLook::tableLine(QStringLiteral("سود کل از فروش کالا"), QStringLiteral("در حال محاسبه…"));

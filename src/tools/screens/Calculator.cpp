@@ -22,14 +22,6 @@ constexpr int kPadHeight = 300; // rows 1 to 5
 constexpr int kGap = 8;
 constexpr int kLastRowHeight = 40;
 
-QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal)
-{
-    QFont f = AppFonts::font(12);
-    f.setPixelSize(pixels);
-    f.setWeight(weight);
-    return f;
-}
-
 // One key of the keypad: flat, in the dialog's own colour, its name in white at size 20;
 // "C" in red, and icons for "-", "x" and "DEL".
 class KeyboardButton : public QToolButton
@@ -55,7 +47,7 @@ public:
             setText(name);
         setIconSize(QSize(20, 20));
         setToolTip(name);
-        setFont(pixelFont(20));
+        setFont(AppFonts::pixelFont(20));
         const QColor bg = MyColors::color_primary_dark();
         setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: none; }"
                                      "QToolButton:hover { background: %3; }"
@@ -83,7 +75,7 @@ Calculator::Calculator(TextController *bound, std::function<void()> submitAction
     const QColor white = MyColors::text_always_white();
     m_operation = new QLabel;
     m_operation->setObjectName(QStringLiteral("calculatorOperation"));
-    m_operation->setFont(pixelFont(20));
+    m_operation->setFont(AppFonts::pixelFont(20));
     m_operation->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     m_operation->setFixedHeight(kLineHeight);
     m_operation->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(white.name()));
@@ -95,7 +87,7 @@ Calculator::Calculator(TextController *bound, std::function<void()> submitAction
     m_display->setFocusPolicy(Qt::NoFocus);
     m_display->setFrame(false);
     m_display->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    m_display->setFont(pixelFont(40, QFont::DemiBold));
+    m_display->setFont(AppFonts::pixelFont(40, QFont::DemiBold));
     m_display->setFixedHeight(kDisplayHeight);
     m_display->setPlaceholderText(QStringLiteral("0"));
     m_display->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: transparent; border: none; }")

@@ -190,6 +190,15 @@ private slots:
         closeView();
         settle();
         QVERIFY(page->showsEmptyView());
+
+        // Pulling the list down synchronises and reads the list again when the run ends.
+        page->appBar()->setText(QString());
+        DB::update(Product::TABLE, {KeyValue(Product::ARCHIVE, QStringLiteral("1"))}, {KeyValue(Product::ID, qint64(3))}, false);
+        settle();
+        QCOMPARE(page->data().fullList().size(), 1);
+        page->pullToRefresh();
+        settle();
+        QCOMPARE(page->data().fullList().size(), 2);
     }
 
     // Archive more: the picker opens in multi mode without ticks; its keys are archived, or,
@@ -304,6 +313,11 @@ private slots:
         QCOMPARE(page->logic().rows().at(1).newPrice, std::optional<double>(1500));
         QVERIFY(!page->logic().rows().at(1).newPriceSub);
         host.shot(QStringLiteral("price_typed_editor"));
+        // Enter goes on to the next row's field.
+        QTest::keyClick(page->rowEditors().first()->editor(), Qt::Key_Return);
+        settle();
+        QCOMPARE(page->view()->currentIndex().row(), 2);
+        QCOMPARE(page->rowEditors().size(), 1);
 
         page->focusRow(0); // a variant-less normal product without a sub-unit
         QCOMPARE(page->rowEditors().size(), 1);
@@ -331,6 +345,12 @@ private slots:
         QCOMPARE(page->saveLabel(), QStringLiteral("ویرایش ۱ کالا "));
         page->setAllProducts(true);
         QCOMPARE(page->logic().rows().size(), 3);
+        // The save after ticking it again reads every row again.
+        page->checkMinues();
+        settle();
+        QCOMPARE(drive::dialogText(), ProductPriceChange::savedMessage(0));
+        QCOMPARE(page->logic().rows().size(), 3);
+        drive::closeDialogs();
         page->setAllProducts(false);
         QVERIFY(drive::answer(QStringLiteral("باشه")));
         QCOMPARE(g_pickerArgs.value(QStringLiteral("selected_ids")).toStringList(), QStringList{QStringLiteral("product3")});

@@ -23,6 +23,7 @@
 #include "product/screens/ActivityListProduct.h"
 #include "product/screens/ActivitySelectAttributes.h"
 #include "product/screens/ActivitySelectProduct.h"
+#include "product/share/screens/ProductShare.h"
 #include "reports/screens/ReportsScreens.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/ActivityPassword.h"
@@ -42,6 +43,7 @@
 #include "ui/TablesUi.h"
 
 #include <QBuffer>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
@@ -273,6 +275,29 @@ void addProgramScreens()
     add(QStringLiteral("ActivityViewProduct_normal.openBottomSheet"), [] {
         ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal.openBottomSheet"),
                           {{QStringLiteral("product_id"), firstId(QStringLiteral("product"))}});
+    });
+    // Sharing a product: the field dialog of the text form, and the picture card as it is shared.
+    add(QStringLiteral("ActivityViewProduct_normal.shareProduct"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal.shareProduct"),
+                          {{QStringLiteral("form"), 1}, {QStringLiteral("product_id"), firstId(QStringLiteral("product"))}});
+    });
+    addPage(QStringLiteral("ShareProductPage"), [] {
+        ProductModel model;
+        model.name = QStringLiteral("نوشابه خانواده");
+        model.picturePath = ProductShareText::picturePath(firstId(QStringLiteral("product")));
+        model.barcode = QStringLiteral("6260000000017");
+        model.productCode = QStringLiteral("P-600");
+        model.information = QStringLiteral("بطری شیشه‌ای، ۱٫۵ لیتری");
+        model.sellPrice = 150000;
+        std::unique_ptr<QWidget> frame(ProductShare::cardFrame(model));
+        QPixmap card = QPixmap::fromImage(ProductShare::capture(frame.get()));
+        auto *page = new QScrollArea;
+        auto *picture = new QLabel;
+        picture->setPixmap(card);
+        picture->setAlignment(Qt::AlignCenter);
+        page->setWidget(picture);
+        page->setWidgetResizable(true);
+        return page;
     });
     addPage(QStringLiteral("emptyUi"), [] { return Common::emptyUi(); });
     addPage(QStringLiteral("noPermissionUi"), [] { return Common::noPermissionUi(); });
