@@ -3,6 +3,10 @@
 // SQLite reading what that frame shows (the product row, the stock cache per store, the four
 // sums of the figures and the expiry rows). Also the two workers' times: the stock cache
 // rebuild and the FIFO profit. Medians of alternating repeats.
+// Then the view of an advanced product with 200 variants and 50,000 movement rows, from the push
+// to the first painted frame (the stock cache rebuilt, the profit worker started) against bare
+// SQLite reading what that frame shows (the product row, the four newest variants with their
+// stock, the stock cache per store and the four sums of the figures).
 
 #include "common/BareDb.h"
 #include "common/BenchAccount.h"
@@ -10,6 +14,7 @@
 
 #include "db/DB.h"
 #include "db/LOAD_DB.h"
+#include "product/screens/ActivityViewProduct_advanced.h"
 #include "product/screens/ActivityViewProduct_normal.h"
 #include "stock/Benefit.h"
 #include "stock/Inventory.h"
@@ -29,6 +34,8 @@ namespace {
 constexpr int kRows = 20000;
 constexpr int kExpiry = 200;
 constexpr int kStores = 5;
+constexpr int kVariants = 200;
+constexpr int kAdvancedRows = 50000;
 
 qint64 makeProduct()
 {
@@ -84,6 +91,66 @@ double bareFrame(bench::BareDb &b, qint64 id)
     sqlite3_bind_int64(s, 1, id);
     while (sqlite3_step(s) == SQLITE_ROW)
         sink += sqlite3_column_bytes(s, 1);
+    return sink;
+}
+
+// An advanced product of the same stores: its variants, then its movement rows spread over them.
+qint64 makeAdvancedProduct()
+{
+    const qint64 productId = DB::insert(QStringLiteral("product"),
+                                        {{"name", QStringLiteral("پیراهن")}, {"unit", QStringLiteral("دست")}, {"tax", "9"},
+                                         {"is_advanced_product", qint64(1)}},
+                                        false, false);
+    DB::begin();
+    std::vector<qint64> skus;
+    for (int v = 0; v < kVariants; ++v)
+        skus.push_back(DB::insert(QStringLiteral("sku"), {{"product_id", productId}, {"name", QStringLiteral("سایز %1").arg(v)}}, false, false));
+    for (int i = 0; i < kAdvancedRows; ++i) {
+        const bool input = i % 3 != 2;
+        DB::insert(QStringLiteral("in_out"),
+                   {{"product_id", productId},
+                    {"sku_id", skus[size_t(i % kVariants)]},
+                    {"store_id", qint64(1 + i % kStores)},
+                    {"input", input ? QString::number(1 + i % 7) : QStringLiteral("0")},
+                    {"output", input ? QStringLiteral("0") : QString::number(1 + i % 5)},
+                    {"price", QString::number(input ? 120000 + i % 900 : 150000 + i % 700)},
+                    {"date_time", QStringLiteral("1405/%1/%2 - 10:00:00").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0'))}},
+                   false, false);
+    }
+    DB::commit();
+    return productId;
+}
+
+double bareAdvancedFrame(bench::BareDb &b, qint64 id)
+{
+    double sink = 0;
+    sqlite3_stmt *s = b.st("SELECT name, unit, tax, tags, main_group, sub_group, variables FROM product WHERE product_id = ?");
+    sqlite3_bind_int64(s, 1, id);
+    if (sqlite3_step(s) == SQLITE_ROW)
+        sink += sqlite3_column_bytes(s, 0) + sqlite3_column_double(s, 2);
+    std::vector<qint64> newest;
+    s = b.st("SELECT sku_id, name FROM sku WHERE remove = 0 AND product_id = ? ORDER BY id DESC");
+    sqlite3_bind_int64(s, 1, id);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        if (newest.size() < 4)
+            newest.push_back(sqlite3_column_int64(s, 0));
+    for (qint64 sku : newest) {
+        s = b.st("SELECT SUM(input - output) FROM inventory WHERE sku_id = ?");
+        sqlite3_bind_int64(s, 1, sku);
+        if (sqlite3_step(s) == SQLITE_ROW)
+            sink += sqlite3_column_double(s, 0);
+    }
+    s = b.st("SELECT store_id, SUM(input), SUM(output) FROM inventory WHERE product_id = ? GROUP BY store_id ORDER BY store_id");
+    sqlite3_bind_int64(s, 1, id);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        sink += sqlite3_column_double(s, 1) - sqlite3_column_double(s, 2);
+    s = b.st("SELECT SUM(CAST(price AS REAL) * CAST(input AS REAL)), SUM(CAST(input AS REAL)), "
+             "SUM(CAST(price AS REAL) * CAST(output AS REAL)), SUM(CAST(output AS REAL)) FROM in_out "
+             "WHERE product_id = ? AND remove = 0 AND year = 0");
+    sqlite3_bind_int64(s, 1, id);
+    if (sqlite3_step(s) == SQLITE_ROW)
+        for (int c = 0; c < 4; ++c)
+            sink += sqlite3_column_double(s, c);
     return sink;
 }
 
@@ -144,6 +211,30 @@ int main(int argc, char **argv)
                          },
                          [&] { sink += bareFrame(bare, id); });
         closeView();
+
+        const qint64 advancedId = makeAdvancedProduct();
+        Inventory::update(advancedId);
+        std::printf("advanced_view_rows %d count\n", kAdvancedRows);
+        std::printf("advanced_view_variants %d count\n", kVariants);
+        QPointer<ActivityViewProduct_advanced> advanced;
+        const auto closeAdvanced = [&] {
+            if (!advanced)
+                return;
+            while (advanced && !advanced->profit())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            Common::closePage(advanced);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        measure::compare("advanced_view_open", 9, closeAdvanced,
+                         [&] {
+                             advanced = new ActivityViewProduct_advanced(advancedId);
+                             Common::openActivity(advanced);
+                             QCoreApplication::processEvents();
+                             window.repaint();
+                         },
+                         [&] { sink += bareAdvancedFrame(bare, advancedId); });
+        closeAdvanced();
         Common::setHost(nullptr, nullptr);
         std::fprintf(stderr, "checksum %.2f\n", sink);
         DB::dispose();

@@ -113,9 +113,11 @@ bool SKU::isExist(qint64 id)
     return st.step();
 }
 
-QList<SKU_i> SKU::liveVariants(qint64 productId)
+QList<SKU_i> SKU::liveVariants(qint64 productId, bool newestFirst)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT sku_id, name FROM sku WHERE remove = 0 AND product_id = ? ORDER BY id"));
+    SqlStatement st = DB::db().prepare(newestFirst
+                                           ? QStringLiteral("SELECT sku_id, name FROM sku WHERE remove = 0 AND product_id = ? ORDER BY id DESC")
+                                           : QStringLiteral("SELECT sku_id, name FROM sku WHERE remove = 0 AND product_id = ? ORDER BY id"));
     st.bind(1, productId);
     QList<SKU_i> out;
     while (st.step()) {

@@ -87,8 +87,9 @@ public:
     // A user change: stamped and sent. A column that is not one of priceColumns() writes nothing.
     static void updatePrice(qint64 id, const QString &column, double value);
     static bool isExist(qint64 id);
-    // The live variants of a product in stored order, each with its id, name and product.
-    static QList<SKU_i> liveVariants(qint64 productId);
+    // The live variants of a product in stored order (newest first when asked), each with its
+    // id, name and product.
+    static QList<SKU_i> liveVariants(qint64 productId, bool newestFirst = false);
     // Whether another live variant has this code: skuId above 0 does not count against
     // itself, 0 (a new variant) counts every row, a negative id gives false.
     static bool isSKUExistByCode(const QString &code, qint64 skuId);

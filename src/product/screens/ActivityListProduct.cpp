@@ -14,7 +14,6 @@
 #include "db/LOAD_DB.h"
 #include "db/SearchTable.h"
 #include "product/Product.h"
-#include "product/ProductionForm.h"
 #include "product/ProductCategory.h"
 #include "product/RecentMovements.h"
 #include "product/screens/ActivitySelectProductCategory.h"
@@ -811,90 +810,18 @@ void ActivityListProduct::openProduct(qint64 productId)
 void ActivityListProduct::openBottomSheet(qint64 productId)
 {
     QPointer<ActivityListProduct> self(this);
-    const auto changed = [self] {
-        if (!self)
-            return;
-        if (self->m_refresh)
-            self->m_refresh();
-        self->loadData();
-        self->_checkProductAlerts(true);
-    };
-    const bool advanced = Product::isAdvanced(productId);
-    const QString sheet = advanced ? QStringLiteral("ActivityViewProduct_advanced.openBottomSheet")
-                                   : QStringLiteral("ActivityViewProduct_normal.openBottomSheet");
-    if (ScreenHooks::has(sheet)) {
-        // The sheet answers "deleted" after the product was removed (the list is read again)
-        // and "refresh" after an entry's screen closed (the main screen too is told).
-        ScreenHooks::open(sheet, ScreenHooks::withResult({{Product::ID, productId}}, [self, changed](const QVariant &answer) {
-                              if (answer.toString() == QLatin1String("deleted")) {
-                                  if (self) {
-                                      self->loadData();
-                                      self->_checkProductAlerts(true);
-                                  }
-                              } else {
-                                  changed();
-                              }
-                          }));
-        return;
-    }
-    // Until the product views are part of the program: the editor's own entries and the
-    // movements (an advanced product picks its variant in the form).
-    QList<BottomSheetStruct> items;
-    for (const bool input : {true, false})
-        items.append({.title = input ? QStringLiteral("ثبت ورودی جدید") : QStringLiteral("ثبت خروجی جدید"),
-                      .icon = MyIcons::Kind::Add, .onClick = [productId, input, changed] {
-                          MyBottomSheet::closeShown();
-                          ScreenHooks::open(QStringLiteral("ActivityAddOrEditInputOutput"),
-                                            {{Product::ID, productId}, {QStringLiteral("input"), input}}, changed);
-                      }});
-    items.append({.title = QStringLiteral("انتقال جدید کالا"), .icon = MyIcons::Kind::CompareArrows, .onClick = [productId, changed] {
-                      MyBottomSheet::closeShown();
-                      ScreenHooks::open(QStringLiteral("ActivityAddOrEditProductTransfer"), {{Product::ID, productId}}, changed);
-                  }});
-    items.append({.title = QStringLiteral("لیست انتقالات کالا"), .icon = MyIcons::Kind::ListNumbered, .onClick = [productId, changed] {
-                      MyBottomSheet::closeShown();
-                      ScreenHooks::open(QStringLiteral("ActivityTransferList"), {{Product::ID, productId}}, changed);
-                  }});
-    if (advanced)
-        items.append({.title = QStringLiteral("تنوع‌ها"), .icon = MyIcons::Kind::ListNumbered, .onClick = [productId, changed] {
-                          MyBottomSheet::closeShown();
-                          ScreenHooks::open(QStringLiteral("ActivitySKUList"), {{Product::ID, productId}}, changed);
-                      }});
-    // Until invoice lines carry formulas, the product's own stored formula is edited here.
-    items.append({.title = QStringLiteral("فرمول ساخت"), .icon = MyIcons::Kind::Box, .onClick = [productId] {
-                      MyBottomSheet::closeShown();
-                      const QString key = Product::TABLE + QString::number(productId);
-                      if (!ProductionForm::storedFormula(key)) {
-                          MyPopup::message(QStringLiteral("فرمول ساخت"), {.desc = QStringLiteral("فرمول ساخت این کالا قابل خواندن نیست.")});
-                          return;
-                      }
-                      ScreenHooks::open(QStringLiteral("ActivityProduction"),
-                                        {{QStringLiteral("key"), key},
-                                         {QStringLiteral("formula"), Tables::getStringValue(Product::TABLE, Product::FORMULA, productId)}});
-                  }});
-    if (!advanced) {
-        items.append({.title = QStringLiteral("ویرایش"), .onClick = [productId, changed] {
-                          MyBottomSheet::closeShown();
-                          ScreenHooks::open(QStringLiteral("ActivityAddOrEditProduct_normal"), {{Product::ID, productId}}, changed);
-                      }});
-        items.append({.title = QStringLiteral("کپی کالا"), .icon = MyIcons::Kind::Copy, .onClick = [productId, changed] {
-                          MyBottomSheet::closeShown();
-                          ScreenHooks::open(QStringLiteral("ActivityAddOrEditProduct_normal"),
-                                            {{Product::ID, productId}, {QStringLiteral("copy"), true}}, changed);
-                      }});
-    } else {
-        items.append({.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Edit, .onClick = [productId, changed] {
-                          MyBottomSheet::closeShown();
-                          ScreenHooks::open(QStringLiteral("ActivityAddOrEditProduct_advanced"), {{Product::ID, productId}},
-                                            changed);
-                      }});
-        items.append({.title = QStringLiteral("تنوع جدید"), .icon = MyIcons::Kind::Add, .onClick = [productId, changed] {
-                          MyBottomSheet::closeShown();
-                          ScreenHooks::open(QStringLiteral("ActivityAddOrEditSKU"),
-                                            {{Product::ID, productId}, {QStringLiteral("sku_id"), 0}}, changed);
-                      }});
-    }
-    MyBottomSheet(this, items).show();
+    const QString sheet = Product::isAdvanced(productId) ? QStringLiteral("ActivityViewProduct_advanced.openBottomSheet")
+                                                         : QStringLiteral("ActivityViewProduct_normal.openBottomSheet");
+    // The sheet answers "deleted" after the product was removed (the list is read again) and
+    // "refresh" after an entry's screen closed (the main screen too is told).
+    ScreenHooks::open(sheet, ScreenHooks::withResult({{Product::ID, productId}}, [self](const QVariant &answer) {
+                          if (!self)
+                              return;
+                          if (answer.toString() != QLatin1String("deleted") && self->m_refresh)
+                              self->m_refresh();
+                          self->loadData();
+                          self->_checkProductAlerts(true);
+                      }));
 }
 
 void ActivityListProduct::toggleSelection(qint64 productId)

@@ -1,18 +1,14 @@
 #include "product/screens/ActivitySKUList.h"
 
-#include "account/Access.h"
-#include "core/Formater.h"
 #include "core/G.h"
 #include "core/MyColors.h"
 #include "core/ScreenHooks.h"
+#include "product/AdvancedViewData.h"
 #include "product/Product.h"
 #include "product/screens/ActivityViewSKU.h"
-#include "product/screens/CatalogChips.h"
-#include "stock/Inventory.h"
+#include "product/screens/SkuTile.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
-#include "ui/MyBtn.h"
-#include "ui/MyImageView.h"
 #include "ui/MyText.h"
 #include "ui/PageLook.h"
 
@@ -21,44 +17,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-namespace {
-
-// One variant: picture, values over the bold name, the stock line and the "more" button; a
-// left click opens, a right click the sheet.
-class SkuTile : public PageLook::ListTile
-{
-public:
-    SkuTile(const SKU_i &sku, const QString &stock, std::function<void()> open, std::function<void()> sheet)
-        : ListTile(QStringLiteral("skuTile_%1").arg(sku.ID), std::move(open), sheet)
-    {
-        auto *line = new QHBoxLayout(this);
-        line->setContentsMargins(8, 6, 4, 6);
-        const QString dir = G::imgDir();
-        auto *pic = new MyImageView(dir.isEmpty() ? QStringLiteral("f")
-                                                  : dir + SKU::preImageName + QString::number(sku.ID) + QStringLiteral(".jpg"),
-                                    {.icon = MyIcons::Kind::Box, .size = 50});
-        pic->setAttribute(Qt::WA_TransparentForMouseEvents);
-        line->addWidget(pic, 0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        QWidget *chips = CatalogChips::getAttributesAsWidget(sku.ID);
-        chips->setAttribute(Qt::WA_TransparentForMouseEvents);
-        texts->addWidget(chips);
-        auto *name = new MyText(sku.NAME, {.bold = true, .color = MyColors::text_black()});
-        name->setObjectName(QStringLiteral("skuName"));
-        texts->addWidget(name);
-        auto *sub = new MyText(stock, {.color = MyColors::text_black()});
-        sub->setObjectName(QStringLiteral("skuStock"));
-        texts->addWidget(sub);
-        line->addLayout(texts, 1);
-        auto *more = new MyIconButtonSmall(std::move(sheet));
-        more->setObjectName(QStringLiteral("skuMore"));
-        line->addWidget(more, 0, Qt::AlignTop);
-    }
-};
-
-} // namespace
 
 ActivitySKUList::ActivitySKUList(qint64 productId, QWidget *parent)
     : QWidget(parent), m_productId(productId), m_title(QStringLiteral("لیست تنوع‌های کالای ") + Product::getName(productId))
@@ -102,12 +60,9 @@ void ActivitySKUList::rebuild()
         m_tiles->addWidget(Common::emptyUi());
         return;
     }
-    const bool hideStock = Access::isDeny(QStringLiteral("view_inventory"), m_productId);
     QPointer<ActivitySKUList> self(this);
     for (const SKU_i &s : m_rows) {
-        const QString stock = hideStock ? QString()
-                                        : QStringLiteral("موجودی ") + Formater::formaterBold(Inventory::getSkuInevntorySlow(s.ID, 0))
-                                              + QLatin1Char(' ') + m_unit;
+        const QString stock = AdvancedViewData::variantStockLine(m_productId, s.ID, m_unit);
         const qint64 id = s.ID;
         m_tiles->addWidget(new SkuTile(s, stock, [self, id] { if (self) self->openSku(id); },
                                        [self, s] { if (self) self->openSheet(s); }));

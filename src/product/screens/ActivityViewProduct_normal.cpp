@@ -9,6 +9,7 @@
 #include "product/ProductOnlineLink.h"
 #include "product/ProductViewData.h"
 #include "product/screens/CatalogChips.h"
+#include "product/screens/ProductViewParts.h"
 #include "product/share/screens/ProductShare.h"
 #include "stock/Benefit.h"
 #include "stock/InOut.h"
@@ -38,6 +39,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+using namespace ProductViewParts;
 
 namespace {
 
@@ -84,34 +87,6 @@ private:
     bool m_copies;
 };
 
-MyTableRow::Ptr tableRow(const Line &l, std::function<void()> onClick = {})
-{
-    if (l.divider) {
-        auto r = std::make_shared<MyTableRow>();
-        r->value = QString();
-        r->color = MyColors::text_black();
-        return r;
-    }
-    MyTableRow::Ptr r = PageLook::tableLine(l.title, l.value, std::move(onClick));
-    if (l.redTitle)
-        r->color = MyColors::red();
-    return r;
-}
-
-QWidget *table(const QList<MyTableRow::Ptr> &rows, const QString &name)
-{
-    QWidget *t = MyTableRow::myTable(rows);
-    t->setObjectName(name);
-    return t;
-}
-
-QWidget *section(const QList<QWidget *> &children, const QString &title, const QString &name)
-{
-    auto *s = new MyExpandLayout(children, title);
-    s->setObjectName(name);
-    return s;
-}
-
 MyText *centredText(const QString &text, const QString &name)
 {
     MyText::Options o;
@@ -122,15 +97,6 @@ MyText *centredText(const QString &text, const QString &name)
     t->setObjectName(name);
     t->setContentsMargins(12, 12, 12, 12);
     return t;
-}
-
-// Every entry but the online link first closes the menu; the opened screen's close runs onClose.
-std::function<void()> closeAndOpen(const QString &screen, ScreenHooks::Args args, std::function<void()> onClose)
-{
-    return [screen, args, onClose] {
-        MyBottomSheet::closeShown();
-        ScreenHooks::open(screen, args, onClose);
-    };
 }
 
 void showLinkDialog(const QString &link)
@@ -400,17 +366,8 @@ QWidget *ActivityViewProduct_normal::summarySection()
         rows << tableRow(l);
     const Line profit = ProductViewData::profitLine(m_profit);
     MyTableRow::Ptr last = tableRow(profit);
-    if (!m_profit) {
-        auto *holder = new QWidget;
-        auto *h = new QHBoxLayout(holder);
-        h->setContentsMargins(8, 4, 8, 4);
-        auto *circle = new WaitSpinner;
-        circle->setObjectName(QStringLiteral("profitProgress"));
-        circle->setFixedSize(8, 8);
-        h->addWidget(circle);
-        h->addStretch(1);
-        last->valueWidget = holder;
-    }
+    if (!m_profit)
+        last->valueWidget = progressCircle(QStringLiteral("profitProgress"));
     rows << last;
     return section({table(rows, QStringLiteral("summaryTable"))}, QStringLiteral("آمار کالا"), QStringLiteral("summarySection"));
 }

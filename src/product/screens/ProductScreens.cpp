@@ -16,6 +16,7 @@
 #include "product/screens/ActivityTransferList.h"
 #include "product/screens/ActivityViewInOut.h"
 #include "product/screens/ActivityViewTransfer.h"
+#include "product/screens/ActivityViewProduct_advanced.h"
 #include "product/screens/ActivityViewProduct_normal.h"
 #include "product/screens/CatalogItemScreens.h"
 #include "product/screens/VariantScreens.h"
@@ -30,6 +31,21 @@
 #include "ui/CommonUi.h"
 
 namespace ProductScreens {
+
+namespace {
+
+// A menu's callback for a caller through the registry: the answer to its result handler, then
+// its close callback.
+std::function<void()> answering(const ScreenHooks::Args &args, const QString &answer, std::function<void()> onClose)
+{
+    return [args, answer, onClose] {
+        ScreenHooks::giveResult(args, answer);
+        if (onClose)
+            onClose();
+    };
+}
+
+} // namespace
 
 void install()
 {
@@ -145,12 +161,21 @@ void install()
         Common::openActivity(new ActivityViewProduct_normal(args.value(Product::ID).toLongLong()), std::move(onClose));
     });
     // The product's menu for the products tab: onClose follows a screen opened from it and a
-    // removal.
+    // removal; the result handler hears "refresh" or "deleted" first.
     ScreenHooks::set(QStringLiteral("ActivityViewProduct_normal.openBottomSheet"),
                      [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-                         ActivityViewProduct_normal::openBottomSheet(Common::hostWindow(), onClose,
+                         ActivityViewProduct_normal::openBottomSheet(Common::hostWindow(), answering(args, QStringLiteral("refresh"), onClose),
                                                                      Product::getInstance(args.value(Product::ID).toLongLong()),
-                                                                     onClose);
+                                                                     answering(args, QStringLiteral("deleted"), onClose));
+                     });
+    ScreenHooks::set(QStringLiteral("ActivityViewProduct_advanced"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+        Common::openActivity(new ActivityViewProduct_advanced(args.value(Product::ID).toLongLong()), std::move(onClose));
+    });
+    ScreenHooks::set(QStringLiteral("ActivityViewProduct_advanced.openBottomSheet"),
+                     [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+                         ActivityViewProduct_advanced::openBottomSheet(Common::hostWindow(), answering(args, QStringLiteral("refresh"), onClose),
+                                                                       Product::getInstance(args.value(Product::ID).toLongLong()),
+                                                                       answering(args, QStringLiteral("deleted"), onClose));
                      });
     ScreenHooks::set(QStringLiteral("ActivityViewTransfer"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
         Common::openActivity(new ActivityViewTransfer(args.value(InOut::ID).toLongLong()), std::move(onClose));

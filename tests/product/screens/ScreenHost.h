@@ -8,6 +8,7 @@
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyPopup.h"
+#include "ui/MyText.h"
 #include "ui/PageNavigator.h"
 
 #include <QCoreApplication>
@@ -87,6 +88,30 @@ struct ScreenHost
         QVERIFY(rows.size() > index);
         QTest::mouseClick(rows.at(index), Qt::LeftButton);
         settle();
+    }
+    // The titles of the action sheet's rows now shown, top to bottom.
+    static QStringList sheetTitles()
+    {
+        QStringList out;
+        if (QWidget *layer = MyBottomSheet::shown())
+            for (QWidget *r : layer->findChildren<QWidget *>(QStringLiteral("sheetRow")))
+                if (auto *t = r->findChild<MyText *>(QStringLiteral("sheetRowTitle")))
+                    out << t->sourceText();
+        return out;
+    }
+    // Taps the row of the shown action sheet with that title; false without one.
+    static bool tapSheetRow(const QString &title)
+    {
+        QWidget *layer = MyBottomSheet::shown();
+        if (!layer)
+            return false;
+        for (QWidget *r : layer->findChildren<QWidget *>(QStringLiteral("sheetRow")))
+            if (auto *t = r->findChild<MyText *>(QStringLiteral("sheetRowTitle")); t && t->sourceText() == title) {
+                QTest::mouseClick(r, Qt::LeftButton, {}, r->rect().center());
+                settle();
+                return true;
+            }
+        return false;
     }
     // The window as PNG into $KESTROVA_SHOTS, when set.
     void shot(const QString &name)

@@ -543,8 +543,8 @@ private slots:
         const qint64 id = column(QStringLiteral("SELECT product_id FROM product WHERE name = 'پیراهن'")).value(0).toLongLong();
         QVERIFY(id > 0);
 
-        // The product's sheet: "تنوع جدید" adds a variant with opening stock, and the tab then
-        // shows the product's stock over its variants.
+        // The product's sheet: "ثبت تنوع جدید" adds a variant with opening stock, and the tab
+        // then shows the product's stock over its variants.
         tab->openBottomSheet(id);
         settle();
         QWidget *layer = MyBottomSheet::shown();
@@ -554,7 +554,7 @@ private slots:
         for (QWidget *r : sheetRows)
             titles << rowTitle(r);
         QVERIFY(titles.contains(QStringLiteral("ویرایش")));
-        const int newVariant = titles.indexOf(QStringLiteral("تنوع جدید"));
+        const int newVariant = titles.indexOf(QStringLiteral("ثبت تنوع جدید"));
         QVERIFY(newVariant >= 0);
         ScreenHost::clickSheetRow(newVariant);
         QPointer<Sku> v = top<Sku>();

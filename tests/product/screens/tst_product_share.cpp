@@ -532,6 +532,10 @@ private slots:
             QVERIFY(dialogNamed(QStringLiteral("shareFieldsDialog")));
             host.shot(QStringLiteral("share_fields") + suffix);
             ScreenHost::closeDialogs();
+            open(-1, kFull);
+            QVERIFY(dialogNamed(QStringLiteral("shareFormChooser")));
+            host.shot(QStringLiteral("share_chooser") + suffix);
+            ScreenHost::closeDialogs();
             std::unique_ptr<QWidget> frame(ProductShare::cardFrame(ProductModel::from(Product::getInstance(kFull), ShareChoices::read())));
             const QImage card = ProductShare::capture(frame.get());
             QCOMPARE(card.size(), frame->size() * 2);

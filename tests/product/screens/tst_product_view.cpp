@@ -100,31 +100,8 @@ struct Opened
     std::function<void()> onClose;
 };
 
-MyText *sheetTitle(QWidget *r) { return r->findChild<MyText *>(QStringLiteral("sheetRowTitle")); }
-
-QStringList sheetTitles()
-{
-    QStringList out;
-    if (QWidget *layer = MyBottomSheet::shown())
-        for (QWidget *r : layer->findChildren<QWidget *>(QStringLiteral("sheetRow")))
-            if (MyText *t = sheetTitle(r))
-                out << t->sourceText();
-    return out;
-}
-
-bool tap(const QString &title)
-{
-    QWidget *layer = MyBottomSheet::shown();
-    if (!layer)
-        return false;
-    for (QWidget *r : layer->findChildren<QWidget *>(QStringLiteral("sheetRow")))
-        if (MyText *t = sheetTitle(r); t && t->sourceText() == title) {
-            QTest::mouseClick(r, Qt::LeftButton, {}, r->rect().center());
-            ScreenHost::settle();
-            return true;
-        }
-    return false;
-}
+QStringList sheetTitles() { return ScreenHost::sheetTitles(); }
+bool tap(const QString &title) { return ScreenHost::tapSheetRow(title); }
 
 bool answer(const QString &button)
 {

@@ -314,8 +314,7 @@ private slots:
         TestAccount acc(freshUser(QStringLiteral("pscr_sheet")));
         ProductScreens::install();
         catalogue();
-        // The normal product's sheet is its view's action menu, which has no formula entry; the
-        // stock tab's own sheet, for advanced products, keeps it.
+        // The normal product's sheet has no formula entry; an advanced product's keeps it.
         DB::db().exec(QStringLiteral("UPDATE product SET is_advanced_product = 1 WHERE product_id IN (7, 8)"));
         auto *list = new ActivityListProduct({}, {});
         Common::openActivity(list);

@@ -389,7 +389,8 @@ private slots:
         settle();
         products->openBottomSheet(300);
         settle();
-        const int at = int(sheetTitles().indexOf(QStringLiteral("تنوع‌ها")));
+        // The advanced product's menu: its variant list opens over the menu.
+        const int at = int(sheetTitles().indexOf(QStringLiteral("لیست تنوع‌های کالا")));
         QVERIFY(at >= 0);
         ScreenHost::clickSheetRow(at);
         auto *l = qobject_cast<ActivitySKUList *>(host.nav->top());
@@ -404,7 +405,7 @@ private slots:
         put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(500)}, {QStringLiteral("name"), QStringLiteral("قند")}});
         products->openBottomSheet(500);
         settle();
-        QVERIFY(!sheetTitles().contains(QStringLiteral("تنوع‌ها")));
+        QVERIFY(!sheetTitles().contains(QStringLiteral("لیست تنوع‌های کالا")));
     }
 
     void shots()

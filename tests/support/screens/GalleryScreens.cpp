@@ -281,6 +281,10 @@ void addProgramScreens()
         ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal.shareProduct"),
                           {{QStringLiteral("form"), 1}, {QStringLiteral("product_id"), firstId(QStringLiteral("product"))}});
     });
+    add(QStringLiteral("ActivityViewProduct_normal.shareProduct_chooser"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal.shareProduct"),
+                          {{QStringLiteral("form"), -1}, {QStringLiteral("product_id"), firstId(QStringLiteral("product"))}});
+    });
     addPage(QStringLiteral("ShareProductPage"), [] {
         ProductModel model;
         model.name = QStringLiteral("نوشابه خانواده");
@@ -320,6 +324,13 @@ void addProgramScreens()
     });
     add(QStringLiteral("ActivitySKUList"), [] {
         ScreenHooks::open(QStringLiteral("ActivitySKUList"), {{QStringLiteral("product_id"), sampleVariant().first}});
+    });
+    add(QStringLiteral("ActivityViewProduct_advanced"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityViewProduct_advanced"), {{QStringLiteral("product_id"), sampleVariant().first}});
+    });
+    add(QStringLiteral("ActivityViewProduct_advanced.openBottomSheet"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityViewProduct_advanced.openBottomSheet"),
+                          {{QStringLiteral("product_id"), sampleVariant().first}});
     });
     // The archive with rows: a product archived once for it (the other lists do not show it).
     add(QStringLiteral("ActivityArchiveProduct"), [] {

@@ -1,0 +1,387 @@
+#include "product/screens/ActivityViewProduct_advanced.h"
+
+#include "account/Access.h"
+#include "core/MyColors.h"
+#include "core/ScreenHooks.h"
+#include "core/WhenDone.h"
+#include "db/Tables.h"
+#include "product/AdvancedViewData.h"
+#include "product/ProductViewData.h"
+#include "product/ProductionForm.h"
+#include "product/screens/ActivityViewProduct_normal.h"
+#include "product/screens/ActivityViewSKU.h"
+#include "product/screens/CatalogChips.h"
+#include "product/screens/ProductViewParts.h"
+#include "product/screens/SkuTile.h"
+#include "stock/Benefit.h"
+#include "stock/InOut.h"
+#include "stock/Inventory.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyBtn.h"
+#include "ui/MyPopup.h"
+#include "ui/MyScaffold.h"
+#include "ui/MyTableRow.h"
+#include "ui/MyText.h"
+#include "ui/PageLook.h"
+#include "ui/ScreenClose.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace ProductViewParts;
+using Line = ProductViewData::Line;
+
+namespace {
+
+// A section of the view; the frame places them side by side, so each takes at most half the
+// window.
+QWidget *viewSection(QWidget *content, QList<QWidget *> below, const QString &title, const QString &name)
+{
+    content->setMinimumWidth(std::clamp((Common::getScreenWidth(nullptr) - 60) / 2, 200, 500));
+    below.prepend(content);
+    return section(below, title, name);
+}
+
+QWidget *gap(int height)
+{
+    auto *g = new QWidget;
+    g->setFixedHeight(height);
+    return g;
+}
+
+// The profit line; its value is the progress circle until the worker has answered.
+MyTableRow::Ptr profitRow(std::optional<double> profit)
+{
+    MyTableRow::Ptr r = tableRow(AdvancedViewData::profitLine(profit));
+    if (!profit)
+        r->valueWidget = progressCircle(QStringLiteral("profitProgress"));
+    return r;
+}
+
+} // namespace
+
+ActivityViewProduct_advanced::ActivityViewProduct_advanced(qint64 productId, QWidget *parent) : QWidget(parent), m_id(productId)
+{
+    PageLook::prepare(this, QStringLiteral("ActivityViewProduct_advanced"));
+    m_col = new QVBoxLayout(this);
+    m_col->setContentsMargins(0, 0, 0, 0);
+    Inventory::update(m_id);
+    readData();
+    getBenefit();
+    Product::plusView(m_id);
+    build();
+}
+
+void ActivityViewProduct_advanced::readData()
+{
+    ++m_loads;
+    m_product = Product::getInstance(m_id);
+    m_variables = AdvancedViewData::variablesText(m_product.VARIABLES);
+    m_unit = m_product.UNIT;
+    m_arrayAll = AdvancedViewData::variants(m_id);
+}
+
+void ActivityViewProduct_advanced::loadData()
+{
+    readData();
+    build();
+}
+
+void ActivityViewProduct_advanced::getBenefit()
+{
+    QPointer<ActivityViewProduct_advanced> self(this);
+    m_profitWorker = Benefit::getProductBenefitByThread(m_id, QStringLiteral("product"));
+    whenDone<double>(m_profitWorker, this, [self](double profit) {
+        if (!self)
+            return;
+        self->m_profit = profit;
+        QTimer::singleShot(50, self, [self] {
+            if (self && self->isVisible())
+                self->build();
+        });
+    });
+}
+
+void ActivityViewProduct_advanced::removeItem()
+{
+    // Deletion comes from a dialog's button: the view leaves once that has returned.
+    QPointer<ActivityViewProduct_advanced> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            closeScreenOf(self);
+    });
+}
+
+void ActivityViewProduct_advanced::edit()
+{
+    QPointer<ActivityViewProduct_advanced> self(this);
+    ScreenHooks::open(QStringLiteral("ActivityAddOrEditProduct_advanced"), {{Product::ID, m_id}}, [self] {
+        if (self)
+            self->loadData();
+    });
+}
+
+void ActivityViewProduct_advanced::build()
+{
+    ++m_builds;
+    m_noAccess = Access::isDeny(QStringLiteral("view_product"), m_id);
+    if (m_noAccess) {
+        PageLook::replace(m_col, m_frame, Common::noPermissionUi());
+        return;
+    }
+    const Product_i &p = m_product;
+    QList<QWidget *> children{header()};
+    if (p.MAIN_GROUP >= 1) {
+        if (QWidget *chip = CatalogChips::getGroupWidget(p.MAIN_GROUP, p.SUB_GROUP,
+                                                         {.group_clickable = true, .icon = MyIcons::Kind::Group})) {
+            auto *groupScroll = new QScrollArea;
+            groupScroll->setObjectName(QStringLiteral("groupChip"));
+            groupScroll->setFrameShape(QFrame::NoFrame);
+            groupScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            groupScroll->setWidget(chip);
+            groupScroll->setFixedHeight(chip->sizeHint().height() + 4);
+            groupScroll->viewport()->setAutoFillBackground(false);
+            children << groupScroll << gap(30);
+        }
+    }
+    children << information();
+    if (QWidget *stock = inventorySection())
+        children << stock;
+    if (QWidget *summary = summarySection())
+        children << summary;
+    children << gap(10) << variantsSection();
+
+    QPointer<ActivityViewProduct_advanced> self(this);
+    MyScaffold::ViewOptions vo;
+    vo.id = m_id;
+    vo.table_name = Product::TABLE;
+    vo.onRefresh = [self] {
+        if (self)
+            self->loadData();
+    };
+    vo.right_fun = [self] {
+        if (!self)
+            return;
+        openBottomSheet(
+            self, [self] { if (self) self->loadData(); }, self->m_product,
+            [self] { if (self) self->removeItem(); });
+    };
+    PageLook::replace(m_col, m_frame,
+                      MyScaffold::getViewUi([self] { if (self) self->edit(); }, children, this,
+                                            QStringLiteral("اطلاعات کالا - ") + p.NAME, vo));
+}
+
+QWidget *ActivityViewProduct_advanced::header()
+{
+    auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("productHeader"));
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(8, 0, 8, 0);
+    auto *icon = new QLabel;
+    icon->setPixmap(MyIcons::icon(MyIcons::Kind::Box, MyColors::color_attention(), 24).pixmap(24, 24));
+    row->addWidget(icon);
+    auto *name = new MyText(m_product.NAME.isEmpty() ? QStringLiteral("-") : m_product.NAME,
+                            {.bold = true, .color = MyColors::text_black(), .size = 16});
+    name->setObjectName(QStringLiteral("productName"));
+    name->setWordWrap(true);
+    row->addWidget(name, 1);
+    return w;
+}
+
+QWidget *ActivityViewProduct_advanced::information()
+{
+    QList<MyTableRow::Ptr> rows;
+    for (const Line &l : AdvancedViewData::informationLines(m_product, m_variables))
+        rows << tableRow(l);
+    MyTableRow::Ptr tags = tableRow(Line{.title = QStringLiteral("تگ‌ها"), .value = {}});
+    if (QWidget *chips = CatalogChips::getTagsWidget(m_product.TAGS, {.clickable = true}))
+        tags->valueWidget = chips;
+    rows << tags;
+    if (Access::isAdmin())
+        rows << profitRow(m_profit);
+    return viewSection(table(rows, QStringLiteral("informationTable")), {}, QStringLiteral("اطلاعات تکمیلی"),
+                       QStringLiteral("informationSection"));
+}
+
+QWidget *ActivityViewProduct_advanced::inventorySection()
+{
+    if (!ProductViewData::showsStock(m_id))
+        return nullptr;
+    QList<MyTableRow::Ptr> rows;
+    for (const Line &l : AdvancedViewData::stockLines(m_product))
+        rows << tableRow(l);
+    const qint64 id = m_id;
+    auto *report = new MyBtn([id] { ScreenHooks::open(QStringLiteral("ActivityReport"), {{Product::ID, id}}); },
+                             QStringLiteral("برای مشاهده لیست ورودی و خروجی کالا روی این قسمت کلیک کنید."),
+                             {.text_size = 11, .type = 6});
+    report->setObjectName(QStringLiteral("reportButton"));
+    // The section's width decides, not the long text.
+    report->setSizePolicy(QSizePolicy::Ignored, report->sizePolicy().verticalPolicy());
+    report->setToolTip(report->text());
+    return viewSection(table(rows, QStringLiteral("stockTable")), {report}, QStringLiteral("موجودی"), QStringLiteral("stockSection"));
+}
+
+QWidget *ActivityViewProduct_advanced::summarySection()
+{
+    if (!ProductViewData::showsSummary(m_id))
+        return nullptr;
+    QList<MyTableRow::Ptr> rows;
+    for (const Line &l : ProductViewData::summaryLines(m_id))
+        rows << tableRow(l);
+    rows << profitRow(m_profit);
+    return viewSection(table(rows, QStringLiteral("summaryTable")), {}, QStringLiteral("آمار کالا"), QStringLiteral("summarySection"));
+}
+
+QWidget *ActivityViewProduct_advanced::variantsSection()
+{
+    QList<QWidget *> children;
+    QPointer<ActivityViewProduct_advanced> self(this);
+    auto *list = new QWidget;
+    if (m_arrayAll.isEmpty()) {
+        auto *l = new QVBoxLayout(list);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(Common::emptyUi());
+    } else {
+        list->setObjectName(QStringLiteral("variantRows"));
+        auto *rows = new QVBoxLayout(list);
+        rows->setContentsMargins(4, 4, 4, 4);
+        rows->setSpacing(6);
+        for (const SKU_i &s : m_arrayAll.mid(0, AdvancedViewData::shownVariants)) {
+            const qint64 skuId = s.ID;
+            rows->addWidget(new SkuTile(s, AdvancedViewData::variantStockLine(m_id, skuId, m_unit),
+                                        [self, skuId] { if (self) self->openVariant(skuId); },
+                                        [self, s] { if (self) self->openVariantSheet(s); }));
+        }
+        auto *all = new MyBtn([self] { if (self) self->showAllVariants(); },
+                              AdvancedViewData::showAllText(int(m_arrayAll.size())), {.text_size = 13, .type = 2});
+        all->setObjectName(QStringLiteral("showAllVariants"));
+        children << all;
+    }
+    children << gap(10);
+    auto *add = new MyBtn([self] { if (self) self->addVariant(); }, QStringLiteral("افزودن تنوع"),
+                          {.icon = MyIcons::Kind::Add, .text_size = 13, .type = 3});
+    add->setObjectName(QStringLiteral("addVariant"));
+    children << add;
+    return viewSection(list, children, QStringLiteral("تنوع‌های کالا"), QStringLiteral("variantsSection"));
+}
+
+void ActivityViewProduct_advanced::openVariant(qint64 skuId)
+{
+    QPointer<ActivityViewProduct_advanced> self(this);
+    ScreenHooks::open(QStringLiteral("ActivityViewSKU"), {{SKU::ID, skuId}}, [self] {
+        if (self)
+            self->loadData();
+    });
+}
+
+void ActivityViewProduct_advanced::openVariantSheet(const SKU_i &sku)
+{
+    QPointer<ActivityViewProduct_advanced> self(this);
+    ActivityViewSKU::openBottomSheet(
+        this, [self] { if (self) self->loadData(); }, [self] { if (self) self->removeItem(); }, sku);
+}
+
+void ActivityViewProduct_advanced::showAllVariants()
+{
+    QPointer<ActivityViewProduct_advanced> self(this);
+    ScreenHooks::open(QStringLiteral("ActivitySKUList"), {{Product::ID, m_id}}, [self] {
+        if (self)
+            self->loadData();
+    });
+}
+
+void ActivityViewProduct_advanced::addVariant()
+{
+    QPointer<ActivityViewProduct_advanced> self(this);
+    ScreenHooks::open(QStringLiteral("ActivityAddOrEditSKU"), {{Product::ID, m_id}, {SKU::ID, qint64(0)}, {QStringLiteral("copy"), false}},
+                      [self] {
+                          if (self)
+                              self->loadData();
+                      });
+}
+
+QList<QPair<QString, QString>> ActivityViewProduct_advanced::tableRows() const
+{
+    QList<QPair<QString, QString>> out;
+    if (!m_frame)
+        return out;
+    for (MyTableLine *l : m_frame->findChildren<MyTableLine *>())
+        out.append({l->row().title, l->row().value.value_or(QString())});
+    return out;
+}
+
+void ActivityViewProduct_advanced::openBottomSheet(QWidget *context, std::function<void()> refresh, const Product_i &product,
+                                                   std::function<void()> afterDelete)
+{
+    const qint64 id = product.ID;
+    const QString input = QStringLiteral("input");
+    // Entries that leave the menu open underneath.
+    const auto openOver = [](const QString &screen, ScreenHooks::Args args, std::function<void()> onClose) {
+        return [screen, args, onClose] { ScreenHooks::open(screen, args, onClose); };
+    };
+    QList<BottomSheetStruct> items;
+    items.append({.title = QStringLiteral("ثبت ورودی جدید"), .icon = MyIcons::Kind::Add,
+                  .onClick = closeAndOpen(QStringLiteral("ActivityAddOrEditInputOutput"),
+                                          {{InOut::ID, qint64(0)}, {InOut::PRODUCT_ID, id}, {InOut::SKU_ID, qint64(0)}, {input, true}},
+                                          refresh),
+                  .barColor = MyColors::sell_color()});
+    items.append({.title = QStringLiteral("ثبت خروجی جدید"), .icon = MyIcons::Kind::Add,
+                  .onClick = closeAndOpen(QStringLiteral("ActivityAddOrEditInputOutput"),
+                                          {{InOut::ID, qint64(0)}, {InOut::PRODUCT_ID, id}, {InOut::SKU_ID, qint64(0)}, {input, false}},
+                                          refresh),
+                  .barColor = MyColors::buy_color()});
+    QPointer<QWidget> ctx(context);
+    items.append({.title = QStringLiteral("انتقال کالا به انبار دیگر"), .icon = MyIcons::Kind::CompareArrows,
+                  .onClick = [ctx, id, refresh] {
+                      MyBottomSheet::closeShown();
+                      QList<BottomSheetStruct> sub;
+                      sub.append({.title = QStringLiteral("لیست انتقالات کالا"), .icon = MyIcons::Kind::ListNumbered,
+                                  .onClick = closeAndOpen(QStringLiteral("ActivityTransferList"), {{InOut::PRODUCT_ID, id}}, refresh)});
+                      sub.append({.title = QStringLiteral("انتقال جدید کالا"), .icon = MyIcons::Kind::Add,
+                                  .onClick = closeAndOpen(QStringLiteral("ActivityAddOrEditProductTransfer"),
+                                                          {{InOut::ID, qint64(0)}, {InOut::PRODUCT_ID, id}}, refresh)});
+                      MyBottomSheet(ctx ? ctx.data() : Common::hostWindow(), sub).show();
+                  }});
+    items.append({.title = QStringLiteral("لیست ورودی و خروجی کالا"), .icon = MyIcons::Kind::BarChart,
+                  .onClick = closeAndOpen(QStringLiteral("ActivityReport"), {{Product::ID, id}}, refresh)});
+    items.append({.title = QStringLiteral("ثبت تنوع جدید"), .icon = MyIcons::Kind::Add,
+                  .onClick = openOver(QStringLiteral("ActivityAddOrEditSKU"),
+                                      {{Product::ID, id}, {SKU::ID, qint64(0)}, {QStringLiteral("copy"), false}}, refresh)});
+    items.append({.title = QStringLiteral("مدیریت گروهی تنوع‌ها"), .icon = MyIcons::Kind::Edit,
+                  .onClick = closeAndOpen(QStringLiteral("ActivityBulkEdit.openForProductSkus"), {{Product::ID, id}}, refresh)});
+    items.append({.title = QStringLiteral("لیست تنوع‌های کالا"), .icon = MyIcons::Kind::ListNumbered,
+                  .onClick = openOver(QStringLiteral("ActivitySKUList"), {{Product::ID, id}}, {})});
+    items.append({.title = QStringLiteral("لینک آنلاین کالا"), .icon = MyIcons::Kind::OpenInNew,
+                  .onClick = [id] { ActivityViewProduct_normal::getProductOnlineLinkAndShow(id); }});
+    items.append({.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Edit,
+                  .onClick = closeAndOpen(QStringLiteral("ActivityAddOrEditProduct_advanced"), {{Product::ID, id}}, refresh)});
+    // Until invoice lines carry formulas, the product's own stored formula is edited here.
+    items.append({.title = QStringLiteral("فرمول ساخت"), .icon = MyIcons::Kind::Box, .onClick = [id] {
+                      MyBottomSheet::closeShown();
+                      const QString key = Product::TABLE + QString::number(id);
+                      if (!ProductionForm::storedFormula(key)) {
+                          MyPopup::message(QStringLiteral("فرمول ساخت"), {.desc = QStringLiteral("فرمول ساخت این کالا قابل خواندن نیست.")});
+                          return;
+                      }
+                      ScreenHooks::open(QStringLiteral("ActivityProduction"),
+                                        {{QStringLiteral("key"), key},
+                                         {QStringLiteral("formula"), Tables::getStringValue(Product::TABLE, Product::FORMULA, id)}});
+                  }});
+    items.append({.title = QStringLiteral("حذف کالا"), .icon = MyIcons::Kind::Delete,
+                  .onClick = [product, afterDelete] {
+                      if (Access::isDeny(QStringLiteral("edit_product"), product.ID)) {
+                          Access::noPermissionPopup();
+                          return;
+                      }
+                      MyBottomSheet::closeShown();
+                      ActivityViewProduct_normal::askRemove(product, afterDelete);
+                  }});
+    MyBottomSheet(context, items).show();
+}
