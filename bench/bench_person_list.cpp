@@ -1,8 +1,9 @@
 // The persons tab's data on 20,000 persons and 200,000 invoices: the load for the newest-first
 // order (8), the last-sale order (3) and the largest-debt order (6), and one keystroke of the
-// search over the loaded list. The baseline is bare SQLite reading the same persons with their
-// six sums and the year's cheques in one pass, and for order 3 one grouped query of each
-// buyer's latest sale; it sorts the same way. The median of several alternating repeats.
+// search over the loaded list. The baseline is bare SQLite reading the same persons (the
+// columns the rows show and the search reads) with their six sums and the year's
+// cheques in one pass, and for order 3 one grouped query of each buyer's latest sale; it sorts
+// the same way. The median of several alternating repeats.
 // --quick runs on a tenth of the data.
 
 #include "common/BareDb.h"
@@ -33,6 +34,7 @@ struct BarePerson
 {
     qint64 id = 0;
     std::string name, phone;
+    std::string texts[7]; // address … person_group: what the rows show and the search reads
     double balance = 0;
     std::string latest; // the last sale's date-time, order 3
 };
@@ -71,9 +73,11 @@ std::vector<BarePerson> bareLoad(BareDb &b, int code)
         while (sqlite3_step(s) == SQLITE_ROW)
             latest[sqlite3_column_int64(s, 0)] = column(s, 1);
     }
-    s = b.st(code == 8 ? "SELECT person_id, name, phone, sell, buy, pay, receive, back_from_buy, back_from_sell "
+    s = b.st(code == 8 ? "SELECT person_id, name, phone, sell, buy, pay, receive, back_from_buy, back_from_sell, "
+                         "address, info, birthday, code_shenase_meli, code_eghtesadi, postal_code, person_group "
                          "FROM person WHERE remove = 0 ORDER BY id DESC"
-                       : "SELECT person_id, name, phone, sell, buy, pay, receive, back_from_buy, back_from_sell "
+                       : "SELECT person_id, name, phone, sell, buy, pay, receive, back_from_buy, back_from_sell, "
+                         "address, info, birthday, code_shenase_meli, code_eghtesadi, postal_code, person_group "
                          "FROM person WHERE remove = 0");
     std::vector<BarePerson> out;
     while (sqlite3_step(s) == SQLITE_ROW) {
@@ -81,6 +85,8 @@ std::vector<BarePerson> bareLoad(BareDb &b, int code)
         p.id = sqlite3_column_int64(s, 0);
         p.name = column(s, 1);
         p.phone = column(s, 2);
+        for (int i = 0; i < 7; ++i)
+            p.texts[i] = column(s, 9 + i);
         p.balance = bareNumber(s, 3) - bareNumber(s, 4) + bareNumber(s, 5) - bareNumber(s, 6) + bareNumber(s, 7)
             - bareNumber(s, 8);
         if (const auto it = cheques.find(p.id); it != cheques.end())

@@ -1,14 +1,16 @@
 // The generic picker's person kind against bare SQLite on the same machine and run:
 //   (a) loading the kind "person" at 20,000 persons with their balances (cached sums and the
-//       cheques of the year) and the stored order;
+//       cheques of the year) and the stored order; and opening the picker on it, to the first
+//       painted frame of its list;
 //   (b) one search keystroke over the loaded rows (the first, which also prepares the names,
 //       and a following one).
-//   (c) opening the kind "sells" over the sales of the year (about 75,000 of 100,000
-//       invoices): loader, order and the first filter, against the bare SELECT of the same
-//       columns with the same person join, in the list's order (newest first); then one search
-//       keystroke over the loaded sales.
+//   (c) the kind "sells" over the sales of the year (about 75,000 of 100,000 invoices): its
+//       loader, order and first filter, and opening the picker on it to the first painted
+//       frame, each against the bare SELECT of the same columns with the same person join, in
+//       the list's order (newest first); then one search keystroke over the loaded sales.
 // The baseline reads the same rows and the data of their balances through bare prepared
-// statements and adds plain doubles; the keystroke baseline is a bare substring scan.
+// statements, takes the texts the rows show or the search reads, and adds plain doubles; the
+// keystroke baseline is a bare substring scan.
 
 #include "common/FixtureData.h"
 
@@ -19,12 +21,15 @@
 #include "db/LOAD_DB.h"
 #include "lists/RecordSelectKinds.h"
 #include "lists/SelectKinds.h"
+#include "lists/screens/ActivitySelect.h"
 #include "person/PersonSelectKinds.h"
 #include "schema/DBHelper.h"
+#include "ui/MyList.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QListView>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -73,7 +78,14 @@ struct BareRow
     qint64 id;
     QString name;
     double balance;
+    QString shown; // the other texts the row shows or the search reads
 };
+
+QString text(sqlite3_stmt *s, int col)
+{
+    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(s, col));
+    return QString::fromUtf8(t ? t : "");
+}
 
 std::vector<BareRow> bareLoad(sqlite3 *db)
 {
@@ -96,9 +108,9 @@ std::vector<BareRow> bareLoad(sqlite3 *db)
                            "pay, receive, back_from_buy, back_from_sell FROM person WHERE remove = 0", -1, &s, nullptr);
     while (sqlite3_step(s) == SQLITE_ROW) {
         const qint64 id = sqlite3_column_int64(s, 1);
-        const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(s, 2));
-        rows.push_back({id, QString::fromUtf8(name ? name : ""),
-                        num(s, 7) - num(s, 8) + num(s, 9) - num(s, 10) + num(s, 11) - num(s, 12) + cheques.value(id)});
+        rows.push_back({id, text(s, 2),
+                        num(s, 7) - num(s, 8) + num(s, 9) - num(s, 10) + num(s, 11) - num(s, 12) + cheques.value(id),
+                        text(s, 3) + text(s, 4) + text(s, 5)});
     }
     sqlite3_finalize(s);
     std::sort(rows.begin(), rows.end(), [](const BareRow &a, const BareRow &b) { return a.id > b.id; });
@@ -109,7 +121,9 @@ std::vector<BareRow> bareLoad(sqlite3 *db)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
     QTemporaryDir dir;
     for (const char *var : {"LOCALAPPDATA", "APPDATA", "USERPROFILE", "HOME"})
         qputenv(var, dir.path().toUtf8());
@@ -141,6 +155,22 @@ int main(int argc, char **argv)
         SelectKinds::sortRows(loaded.rows, QString());
     }, [&] { bareLoad(bare); });
 
+    // The picker itself: construction runs the load, the order and the first filter; the
+    // first frame of the list follows.
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    const auto openPicker = [&](const QString &kindName) {
+        ActivitySelect::Options opt;
+        opt.kind = kindName;
+        auto *page = new ActivitySelect(opt, &window);
+        page->resize(window.size());
+        page->show();
+        page->list()->view()->viewport()->repaint();
+        delete page;
+    };
+    compare("picker_open", 7, [&] { openPicker(QStringLiteral("person")); }, [&] { bareLoad(bare); });
+
     SelectKinds::Loaded loaded = kind.load(request);
     const std::vector<BareRow> bareRows = bareLoad(bare);
     const QString first = QStringLiteral("ع"), second = QStringLiteral("عل");
@@ -161,12 +191,7 @@ int main(int argc, char **argv)
 
     RecordSelectKinds::install();
     const SelectKinds::Kind sells = *SelectKinds::find(QStringLiteral("sells"));
-    QList<SelectKinds::Row> sales;
-    compare("picker_sells_open", 7, [&] {
-        SelectKinds::Loaded l = sells.load(request);
-        SelectKinds::sortRows(l.rows, QString());
-        sales = SelectKinds::narrowByShipping(SelectKinds::search(l.rows, QString()), true, true, true);
-    }, [&] {
+    const auto bareSales = [&] {
         sqlite3_stmt *s = nullptr;
         sqlite3_prepare_v2(bare, "SELECT b.id, b.buy_sell_id, p.name, b.insert_by_user, b.amount, b.date_time, "
                                  "b.insert_time_milli, b.send_status FROM buy_sell b LEFT JOIN person p "
@@ -174,11 +199,18 @@ int main(int argc, char **argv)
                                  "WHERE b.remove = 0 AND b.seller_id = -1 AND b.year = 0 ORDER BY b.id DESC", -1, &s, nullptr);
         std::vector<BareRow> rows;
         while (sqlite3_step(s) == SQLITE_ROW) {
-            const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(s, 2));
-            rows.push_back({sqlite3_column_int64(s, 1), QString::fromUtf8(name ? name : ""), num(s, 4)});
+            rows.push_back({sqlite3_column_int64(s, 1), text(s, 2), num(s, 4),
+                            text(s, 5) + QString::number(sqlite3_column_int64(s, 6) + sqlite3_column_int64(s, 7))});
         }
         sqlite3_finalize(s);
-    });
+    };
+    QList<SelectKinds::Row> sales;
+    compare("picker_sells_load", 7, [&] {
+        SelectKinds::Loaded l = sells.load(request);
+        SelectKinds::sortRows(l.rows, QString());
+        sales = SelectKinds::narrowByShipping(SelectKinds::search(l.rows, QString()), true, true, true);
+    }, bareSales);
+    compare("picker_sells_open", 7, [&] { openPicker(QStringLiteral("sells")); }, bareSales);
     std::printf("sales %lld count\n", qint64(sales.size()));
     SelectKinds::search(sales, first);
     std::vector<double> keys;

@@ -80,7 +80,7 @@ QList<Row> search(QList<Row> &rows, const QString &text)
     QList<Row> shown;
     for (Row &row : rows) {
         if (!row.prepared)
-            row.prepared = SearchEngin::prepareItem(row.searchExtra, row.name);
+            row.prepared = std::make_shared<const SearchEngin::Item>(SearchEngin::prepareItem(row.searchExtra, row.name));
         row.score = SearchEngin::mayScore(*row.prepared, query) ? SearchEngin::scoreItem(*row.prepared, query) : 0;
         if (row.score > 0)
             shown << row;

@@ -10,6 +10,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class SqlStatement;
@@ -41,7 +42,8 @@ struct Row
     int score = 0;
     double balance = 0;
     qint64 storageOrder = 0; // the local row id, for the two storage orders
-    std::optional<SearchEngin::Item> prepared; // made at the first search, kept for the next keys
+    // Made at the first search, kept for the next keys; shared by the copies of the row.
+    std::shared_ptr<const SearchEngin::Item> prepared;
     QList<Chip> chips;
 };
 

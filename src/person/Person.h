@@ -45,6 +45,9 @@ struct Person_i
     // The search texts, prepared at the first search of the list that read this row.
     std::shared_ptr<const SearchEngin::Item> searchItem;
 };
+// Its members all move as plain bytes: a growing list of thousands of persons copies memory
+// instead of moving each person.
+Q_DECLARE_TYPEINFO(Person_i, Q_RELOCATABLE_TYPE);
 
 // The `person` table. Person id -1 is the shop itself and 0 no person; neither has a row.
 // Its six cached sums (sell … back_from_buy) describe the current fiscal year and are local to

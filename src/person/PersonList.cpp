@@ -20,6 +20,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace PersonList {
 
@@ -39,11 +40,15 @@ int getLastSort()
 
 void setLastSort(int code) { MyPreferences::getPrefrences().setInt(sortKey(), code); }
 
-bool isBirthdaySoon(const QString &birthday)
+static bool isBirthdayWithin(const QString &birthday, int days)
 {
+    if (birthday.isEmpty())
+        return false;
     const std::optional<int> d = MyDate::howMuchDayToBirthday(birthday);
-    return d && *d >= 0 && *d <= Settings::birthdayAlertDays();
+    return d && *d >= 0 && *d <= days;
 }
+
+bool isBirthdaySoon(const QString &birthday) { return isBirthdayWithin(birthday, Settings::birthdayAlertDays()); }
 
 namespace {
 
@@ -91,11 +96,12 @@ Loaded load(int code, bool startRecompute)
     Loaded out;
     if (startRecompute)
         out.recompute = Tables::mustUpdateAll(); // not waited for: the list shows the cached sums as they stand
-    const QList<qint64> withCheques = Cheque::personByCheques();
-    const QSet<qint64> chequePersons(withCheques.cbegin(), withCheques.cend());
-    // The cheque term of every person in one pass over the year's cheques, not one query each.
-    const QHash<qint64, double> chequeSums = chequePersons.isEmpty() ? QHash<qint64, double>()
-                                                                     : Cheque::passedChequeSums(DB::currentYear());
+    // The cheque term of every person in one pass over the year's cheques, not one query each;
+    // it counts only for the persons the cheques list.
+    QSet<qint64> chequePersons;
+    const QHash<qint64, double> chequeSums = Cheque::passedChequeSums(DB::currentYear(), &chequePersons);
+    // Read once for the list, not once for each person with a birthday.
+    const int alertDays = Settings::birthdayAlertDays();
     const int right = Access::getValue(QStringLiteral("view_person"));
     const QString user = Login::getLoginUserName();
 
@@ -114,6 +120,7 @@ Loaded load(int code, bool startRecompute)
     }
 
     SqlStatement st = DB::db().prepare(sql(code));
+    QList<double> terms; // one list for every row's terms
     while (st.step()) {
         if (right == 1 && st.text(10) != user)
             continue;
@@ -132,13 +139,13 @@ Loaded load(int code, bool startRecompute)
         p.person_group = st.text(9);
         p.searchText = p.code_shenase_meli + QLatin1Char(' ') + p.code_eghtesadi + QLatin1Char(' ') + p.postal_code
             + QLatin1Char(' ') + p.birthday + QLatin1Char(' ') + p.info;
-        if (isBirthdaySoon(p.birthday))
+        if (isBirthdayWithin(p.birthday, alertDays))
             ++out.birthdayAlertCount;
-        for (const QString &part : p.person_group.split(QLatin1Char('#')))
-            if (const qint64 g = Test::tInt(part); g > 0)
-                p.groupIds << g;
-        QList<double> terms{Test::tDouble(st.text(11)), -Test::tDouble(st.text(12)), Test::tDouble(st.text(13)),
-                            -Test::tDouble(st.text(14)), Test::tDouble(st.text(15)), -Test::tDouble(st.text(16))};
+        if (!p.person_group.isEmpty())
+            p.groupIds = Person::groupIdsOf(p.person_group);
+        terms.clear();
+        terms << Test::tDouble(st.text(11)) << -Test::tDouble(st.text(12)) << Test::tDouble(st.text(13))
+              << -Test::tDouble(st.text(14)) << Test::tDouble(st.text(15)) << -Test::tDouble(st.text(16));
         if (chequePersons.contains(p.person_id))
             terms << chequeSums.value(p.person_id);
         p.balance = Common::sum(terms);
@@ -160,26 +167,37 @@ Loaded load(int code, bool startRecompute)
                     + QStringLiteral(" روز دیگه") + QStringLiteral(")");
             }
         }
-        out.all << p;
+        out.all.append(std::move(p));
     }
-    auto &all = out.all;
+    // The positions are sorted, not the persons: a person is large, and each is moved once.
+    // The same comparisons run over the same first order, so the order is the one sorting the
+    // persons themselves would give, equal keys included.
+    const auto sortBy = [&out](auto less) {
+        std::vector<qsizetype> order(size_t(out.all.size()));
+        for (qsizetype i = 0; i < out.all.size(); ++i)
+            order[size_t(i)] = i;
+        std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return less(out.all.at(a), out.all.at(b)); });
+        QList<Person_i> sorted;
+        sorted.reserve(out.all.size());
+        for (const qsizetype i : order)
+            sorted.append(std::move(out.all[i]));
+        out.all = std::move(sorted);
+    };
     switch (code) {
     case 1:
-        std::sort(all.begin(), all.end(), [](const Person_i &a, const Person_i &b) {
-            return FarsiUtils::comparePersianSmart(a.name, b.name) < 0;
-        });
+        sortBy([](const Person_i &a, const Person_i &b) { return FarsiUtils::comparePersianSmart(a.name, b.name) < 0; });
         break;
     case 2: case 3: case 4: case 5:
-        std::sort(all.begin(), all.end(), [](const Person_i &a, const Person_i &b) { return a.sortKey > b.sortKey; });
+        sortBy([](const Person_i &a, const Person_i &b) { return a.sortKey > b.sortKey; });
         break;
     case 6:
-        std::sort(all.begin(), all.end(), [](const Person_i &a, const Person_i &b) { return a.balance > b.balance; });
+        sortBy([](const Person_i &a, const Person_i &b) { return a.balance > b.balance; });
         break;
     case 9:
-        std::sort(all.begin(), all.end(), [](const Person_i &a, const Person_i &b) { return a.balance < b.balance; });
+        sortBy([](const Person_i &a, const Person_i &b) { return a.balance < b.balance; });
         break;
     case 11:
-        std::sort(all.begin(), all.end(), [](const Person_i &a, const Person_i &b) { return a.sortKey < b.sortKey; });
+        sortBy([](const Person_i &a, const Person_i &b) { return a.sortKey < b.sortKey; });
         break;
     default:
         break;
@@ -227,8 +245,9 @@ QList<Person_i> filter(QList<Person_i> &all, const QString &text, bool birthdayM
     }
     if (birthdayMode) {
         QList<std::pair<int, Person_i>> soon;
+        const int alertDays = Settings::birthdayAlertDays();
         for (const Person_i &p : work)
-            if (isBirthdaySoon(p.birthday))
+            if (isBirthdayWithin(p.birthday, alertDays))
                 soon.append({MyDate::howMuchDayToBirthday(p.birthday).value_or(370), p});
         std::stable_sort(soon.begin(), soon.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         QList<Person_i> out;

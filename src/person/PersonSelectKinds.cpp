@@ -34,6 +34,7 @@ SelectKinds::Loaded loadPersons(const SelectKinds::Request &request)
     SqlStatement st = DB::db().prepare(QStringLiteral(
         "SELECT id, person_id, name, phone, address, code_shenase_meli, insert_by_user, "
         "sell, buy, pay, receive, back_from_buy, back_from_sell FROM person WHERE remove = 0"));
+    QList<double> terms; // one list for every row's terms
     while (st.step()) {
         const qint64 id = st.int64(1);
         if (request.hideIds.contains(id) || (right < 2 && st.text(6) != request.userName))
@@ -44,13 +45,14 @@ SelectKinds::Loaded loadPersons(const SelectKinds::Request &request)
         row.name = st.text(2);
         const QString phone = st.text(3);
         const QString address = st.text(4);
-        row.subtitle = QString(phone).remove(QLatin1Char(' '));
-        if (!address.isEmpty())
-            row.subtitle += QStringLiteral(" - ") + address;
+        const QString phoneShown = phone.contains(QLatin1Char(' ')) ? QString(phone).remove(QLatin1Char(' ')) : phone;
+        row.subtitle = address.isEmpty() ? phoneShown : phoneShown + QStringLiteral(" - ") + address;
         row.searchExtra = phone + QLatin1Char(' ') + address + QLatin1Char(' ') + st.text(5) + QLatin1Char(' ');
-        row.balance = Common::sum({Test::tDouble(st.text(7)), -Test::tDouble(st.text(8)), Test::tDouble(st.text(9)),
-                                   -Test::tDouble(st.text(10)), Test::tDouble(st.text(11)), -Test::tDouble(st.text(12)),
-                                   cheques.value(id, 0.0)});
+        terms.clear();
+        terms << Test::tDouble(st.text(7)) << -Test::tDouble(st.text(8)) << Test::tDouble(st.text(9))
+              << -Test::tDouble(st.text(10)) << Test::tDouble(st.text(11)) << -Test::tDouble(st.text(12))
+              << cheques.value(id, 0.0);
+        row.balance = Common::sum(terms);
         out.rows.append(std::move(row));
     }
     return out;

@@ -61,23 +61,32 @@ double Cheque::getPassedChequeSum(qint64 personId, qint64 year)
     return Common::sum(terms);
 }
 
-QHash<qint64, double> Cheque::passedChequeSums(qint64 year)
+QHash<qint64, double> Cheque::passedChequeSums(qint64 year) { return passedChequeSums(year, nullptr); }
+
+QHash<qint64, double> Cheque::passedChequeSums(qint64 year, QSet<qint64> *named)
 {
     SqlStatement st = DB::db().prepare(QStringLiteral(
         "SELECT payer_id, receiver_id, transfer_to_id, is_passed, amount FROM cheque WHERE remove = 0 AND year = ?"));
     st.bind(1, year);
     QHash<qint64, QList<double>> terms;
     while (st.step()) {
+        const qint64 payer = st.int64(0), receiver = st.int64(1), target = st.int64(2);
+        if (named) {
+            named->insert(std::max(payer, receiver));
+            if (target > 0)
+                named->insert(target);
+        }
         if (Test::tInt(st.text(3)) == 3)
             continue;
-        const qint64 payer = st.int64(0), receiver = st.int64(1), target = st.int64(2);
         const double amount = Test::tDouble(st.text(4));
         // The same terms getPassedChequeSum gives each person the cheque names.
-        QList<qint64> named;
+        qint64 persons[3];
+        int count = 0;
         for (qint64 p : {payer, receiver, target})
-            if (p != 0 && !named.contains(p))
-                named << p;
-        for (qint64 p : named) {
+            if (p != 0 && std::find(persons, persons + count, p) == persons + count)
+                persons[count++] = p;
+        for (int i = 0; i < count; ++i) {
+            const qint64 p = persons[i];
             QList<double> &list = terms[p];
             if (target == p) {
                 list << amount;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <optional>
@@ -38,6 +39,8 @@ public:
     // getPassedChequeSum of every person named in the year's cheques, in one pass over them
     // (lists that show thousands of balances at once).
     static QHash<qint64, double> passedChequeSums(qint64 year);
+    // The same, and in the same pass the persons of personByCheques (of that year) into `named`.
+    static QHash<qint64, double> passedChequeSums(qint64 year, QSet<qint64> *named);
     // The live cheques of the invoice that are not in state 3, summed exactly. Only the cheques
     // of the invoice's own fiscal year count: a closing copies a pending cheque into the new
     // year with its invoice link, and the copy must not count a second time.

@@ -220,9 +220,13 @@ private slots:
         for (qint64 id : {a, b, c})
             if (balances.contains(id))
                 QCOMPARE(balances.value(id), Person::getDebitOnly(id));
-        const auto hash = Cheque::passedChequeSums(DB::currentYear());
+        QSet<qint64> named;
+        const auto hash = Cheque::passedChequeSums(DB::currentYear(), &named);
         for (qint64 id : {a, b, c})
             QCOMPARE(hash.value(id, 0.0), Cheque::getPassedChequeSum(id));
+        // The persons the same pass lists are those of the separate query, bounced cheque included.
+        const QList<qint64> listed = Cheque::personByCheques();
+        QCOMPARE(named, QSet<qint64>(listed.cbegin(), listed.cend()));
     }
 
     void employeeSeesOnlyOwnPersons()
