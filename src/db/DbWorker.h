@@ -2,10 +2,12 @@
 
 #include "db/DB.h"
 
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QPromise>
 #include <QThread>
 
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <type_traits>
@@ -16,6 +18,23 @@
 // The job's exception (DbError included) is rethrown by waiting on the future.
 namespace DbWorker {
 
+// How many jobs are running.
+inline std::atomic<int> g_running{0};
+
+// Waits (without running events) until no job runs or the time is up; false on time-out. An
+// account's tables are not to be closed under a job that still reads them.
+inline bool waitForAll(int timeoutMs = 30000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (g_running.load() > 0) {
+        if (clock.elapsed() >= timeoutMs)
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
+
 template <typename Fn>
 auto run(const QString &userName, Fn fn) -> QFuture<std::invoke_result_t<Fn>>
 {
@@ -23,6 +42,7 @@ auto run(const QString &userName, Fn fn) -> QFuture<std::invoke_result_t<Fn>>
     auto promise = std::make_shared<QPromise<T>>();
     QFuture<T> future = promise->future();
     promise->start();
+    ++g_running;
     QThread *thread = QThread::create([promise, userName, fn = std::move(fn)]() mutable {
         try {
             DB::loadIsolateStufs(userName);
@@ -35,6 +55,7 @@ auto run(const QString &userName, Fn fn) -> QFuture<std::invoke_result_t<Fn>>
         }
         DB::closeConnection();
         promise->finish();
+        --g_running;
     });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();

@@ -3,6 +3,7 @@
 #include "core/Hook.h"
 #include "core/Login.h"
 #include "core/SyncHooks.h"
+#include "db/DbWorker.h"
 #include "db/LOAD_DB.h"
 #include "db/TableRegistry.h"
 #include "schema/DBHelper.h"
@@ -24,6 +25,8 @@ TestAccount::TestAccount(const QString &userName, Create create, qint64 fiscalYe
 
 TestAccount::~TestAccount()
 {
+    // A worker started by the test (a screen's profit or stock figures) still reads the tables.
+    DbWorker::waitForAll();
     DB::dispose();
     Hooks::resetAll();
     TableRegistry::clear();
