@@ -13,6 +13,7 @@
 #include "core/MyDate.h"
 #include "db/DB.h"
 #include "db/LOAD_DB.h"
+#include "reports/ProductHelper.h"
 #include "reports/Report.h"
 #include "stock/Inventory.h"
 
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -117,6 +119,15 @@ int main(int argc, char **argv)
         BareDb bare(LOAD_DB::dbFilePath(QStringLiteral("alerts")), true);
         BareCounts b;
         measure::compare("alerts_recount", 9, [] {}, [] { Report::refreshProductAlerts(true); }, [&] { b = bareCount(bare); });
+        // The two halves of ours, for where the time goes.
+        std::vector<double> low, expiring;
+        for (int i = 0; i < 9; ++i) {
+            low.push_back(measure::timeMs([] { ProductHelper::lowInventory(); }));
+            expiring.push_back(measure::timeMs([] { ProductHelper::expireSoon(); }));
+        }
+        std::printf("alerts_low_part %.3f ms\n", measure::median(low));
+        std::printf("alerts_expiry_part %.3f ms\n", measure::median(expiring));
+        Report::refreshProductAlerts(true);
         std::printf("alerts_low %d count\n", Report::lowInventoryCount);
         std::printf("alerts_low_bare %d count\n", b.low);
         std::printf("alerts_expiring %d count\n", Report::expireSoonCount);

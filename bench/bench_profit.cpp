@@ -5,7 +5,7 @@
 //       invoices' lines and their products' rows;
 //   (c) getProductFundInventory of every key of a 20,000-product fixture vs one read of all
 //       their rows ordered by product.
-// Sizes times --scale (0.1 for a quick run).
+// Sizes times --scale (0.1 for a quick run); --plans prints the bare statements' query plans.
 
 #include "common/FixtureData.h"
 #include "common/Measure.h"
@@ -183,6 +183,20 @@ int main(int argc, char **argv)
     sqlite3_stmt *productRows = nullptr;
     sqlite3_prepare_v2(bare, "SELECT in_out_id, input, output, price, is_sub, date_time, back_attach_id FROM in_out "
                              "WHERE product_id = ? AND year = ? AND remove = 0 ORDER BY date_time, id", -1, &productRows, nullptr);
+    if (args.contains(QLatin1String("--plans"))) {
+        for (const char *sql : {"SELECT in_out_id, input, output, price, is_sub, date_time, back_attach_id FROM in_out "
+                                "WHERE product_id = ? AND year = ? AND remove = 0 ORDER BY date_time, id",
+                                "SELECT buy_sell_id, off, off_percent, amount FROM buy_sell WHERE buyer_id = ? AND remove = 0 AND year = ?",
+                                "SELECT in_out_id, product_id, output, price FROM in_out INDEXED BY idx_in_out_buy_sell_remove "
+                                "WHERE buy_sell_id = ? AND remove = 0 AND year = ? ORDER BY product_id"}) {
+            sqlite3_stmt *plan = nullptr;
+            sqlite3_prepare_v2(bare, (std::string("EXPLAIN QUERY PLAN ") + sql).c_str(), -1, &plan, nullptr);
+            std::fprintf(stderr, "plan of %s\n", sql);
+            while (sqlite3_step(plan) == SQLITE_ROW)
+                std::fprintf(stderr, "  %s\n", reinterpret_cast<const char *>(sqlite3_column_text(plan, 3)));
+            sqlite3_finalize(plan);
+        }
+    }
     measure::compare("profit_product_100k", 5, [] {},
         [&] { (void)Benefit::getProductBenefit(big, QStringLiteral("product")); },
         [&] {
@@ -194,8 +208,10 @@ int main(int argc, char **argv)
     sqlite3_stmt *lines = nullptr, *invoices = nullptr;
     sqlite3_prepare_v2(bare, "SELECT buy_sell_id, off, off_percent, amount FROM buy_sell WHERE buyer_id = ? AND remove = 0 AND year = ?",
                        -1, &invoices, nullptr);
-    sqlite3_prepare_v2(bare, "SELECT in_out_id, product_id, output, price FROM in_out WHERE buy_sell_id = ? AND remove = 0 "
-                             "AND year = ? ORDER BY product_id", -1, &lines, nullptr);
+    // Through the invoice's own index, as the program reads them: left to itself SQLite (no
+    // statistics) takes the year's index and walks the whole year once per invoice.
+    sqlite3_prepare_v2(bare, "SELECT in_out_id, product_id, output, price FROM in_out INDEXED BY idx_in_out_buy_sell_remove "
+                             "WHERE buy_sell_id = ? AND remove = 0 AND year = ? ORDER BY product_id", -1, &lines, nullptr);
     measure::compare("profit_person", 5, [] {},
         [&] { (void)Benefit().getPersonBenefit(customer); },
         [&] {

@@ -9,6 +9,7 @@
 #include "reports/Report.h"
 #include "stock/InOut.h"
 #include "stock/Inventory.h"
+#include "stock/StockNumbers.h"
 
 #include <QHash>
 #include <QSet>
@@ -53,55 +54,89 @@ struct LowItem
     double stock = 0;
 };
 
-// Every low product and variant, products first, in the tables' own order. Names and units are
-// read only when rows are made of them.
+// Every low product and variant, products first, in the tables' own order. Only the items with a
+// minimum stock are read, each with its cache rows (over the report's stores) in the same
+// statement; the stock is summed exactly, as the cache's own readers sum it. Names and units
+// are kept only when rows are made of them.
 QList<LowItem> lowItems(bool withTexts)
 {
     const QList<qint64> stores = Report::storeFilter();
-    QHash<qint64, inventory_i> productStock;
-    for (const inventory_i &r : Inventory::getAllProductInventoryForStores(stores))
-        productStock.insert(r.PRODUCT_ID, r);
-
+    const QString storeJoin = storeCondition(QStringLiteral("i.store_id"), stores);
     QList<LowItem> low;
-    SqlStatement products = DB::db().prepare(QStringLiteral(
-        "SELECT product_id, is_advanced_product, min_inventory, zarib, name, unit FROM product WHERE remove = 0"));
-    while (products.step()) {
-        if (Test::tIntUtf8(products.utf8(1)) == 1)
-            continue;
-        const double min = Test::tDoubleUtf8(products.utf8(2));
-        if (min == 0)
-            continue;
-        const qint64 id = products.int64(0);
-        const inventory_i r = productStock.value(id);
-        const double zarib = Test::tDoubleUtf8(products.utf8(3));
-        const double stock = zarib != 0 ? r.INVENTORY + r.SUB_INVENTORY / zarib : r.INVENTORY;
-        if (stock > min)
-            continue;
-        LowItem item{false, id, id, {}, {}, stock};
-        if (withTexts) {
-            item.name = products.text(4);
-            item.unit = products.text(5);
-        }
-        low.append(item);
-    }
 
-    QHash<qint64, double> skuStock;
-    for (const inventory_i &r : Inventory::getAllSkuInventory(stores))
-        skuStock.insert(r.SKU_ID, r.INVENTORY);
-    SqlStatement variants = DB::db().prepare(QStringLiteral("SELECT sku_id, product_id, min_inventory, name FROM sku WHERE remove = 0"));
-    while (variants.step()) {
-        const double min = Test::tDoubleUtf8(variants.utf8(2));
-        if (min == 0)
-            continue;
-        const qint64 id = variants.int64(0);
-        const double stock = skuStock.value(id);
-        if (stock > min)
-            continue;
-        LowItem item{true, id, variants.int64(1), {}, {}, stock};
-        if (withTexts)
-            item.name = variants.text(3);
-        low.append(item);
+    // A product's stock: its main units and its sub-units, each as input less output.
+    struct Group
+    {
+        qint64 id = 0;
+        bool open = false;
+        stocknum::Total main, sub;
+    };
+    SqlStatement products = DB::db().prepare(
+        QStringLiteral("SELECT p.product_id, p.is_advanced_product, p.min_inventory, p.zarib, p.name, p.unit, "
+                       "i.input, i.output, i.sub_input, i.sub_output FROM product p "
+                       "LEFT JOIN inventory i ON i.product_id = p.product_id")
+        + storeJoin
+        + QStringLiteral(" WHERE p.remove = 0 AND p.min_inventory NOT IN ('', '0') ORDER BY p.id"));
+    bindStores(products, 1, stores);
+    Group g;
+    LowItem pending;
+    double pendingMin = 0, pendingZarib = 0;
+    const auto close = [&] {
+        if (!g.open)
+            return;
+        g.open = false;
+        const double main = g.main.value(), sub = g.sub.value();
+        pending.stock = pendingZarib != 0 ? main + sub / pendingZarib : main;
+        if (pending.stock <= pendingMin)
+            low.append(pending);
+    };
+    while (products.step()) {
+        const qint64 id = products.int64(0);
+        if (!g.open || id != g.id) {
+            close();
+            if (Test::tIntUtf8(products.utf8(1)) == 1)
+                continue;
+            pendingMin = Test::tDoubleUtf8(products.utf8(2));
+            if (pendingMin == 0)
+                continue;
+            pendingZarib = Test::tDoubleUtf8(products.utf8(3));
+            pending = LowItem{false, id, id, {}, {}, 0};
+            if (withTexts) {
+                pending.name = products.text(4);
+                pending.unit = products.text(5);
+            }
+            g = Group{id, true, {}, {}};
+        }
+        g.main.add(products, 6);
+        g.main.add(products, 7, -1);
+        g.sub.add(products, 8);
+        g.sub.add(products, 9, -1);
     }
+    close();
+
+    // A variant's cache rows carry its product too, which finds them through the cache's index.
+    SqlStatement variants = DB::db().prepare(
+        QStringLiteral("SELECT s.sku_id, s.product_id, s.min_inventory, s.name, i.input, i.output FROM sku s "
+                       "LEFT JOIN inventory i ON i.product_id = s.product_id AND i.sku_id = s.sku_id")
+        + storeJoin + QStringLiteral(" WHERE s.remove = 0 AND s.min_inventory NOT IN ('', '0') ORDER BY s.id"));
+    bindStores(variants, 1, stores);
+    while (variants.step()) {
+        const qint64 id = variants.int64(0);
+        if (!g.open || id != g.id) {
+            close();
+            pendingMin = Test::tDoubleUtf8(variants.utf8(2));
+            if (pendingMin == 0)
+                continue;
+            pendingZarib = 0; // variants carry no sub-unit stock
+            pending = LowItem{true, id, variants.int64(1), {}, {}, 0};
+            if (withTexts)
+                pending.name = variants.text(3);
+            g = Group{id, true, {}, {}};
+        }
+        g.main.add(variants, 4);
+        g.main.add(variants, 5, -1);
+    }
+    close();
     return low;
 }
 

@@ -20,16 +20,24 @@ namespace {
 Decimal exact(double v) { return Decimal::fromDouble(v).value_or(Decimal()); }
 Decimal atLeastZero(const Decimal &v) { return v.sign() < 0 ? Decimal() : v; }
 
-// The layers of one product or variant with their prefix sums.
+// The layers of one product or variant with their prefix sums. Quantities are kept in counting
+// units, `unit` of them to a main unit: sub units for a product with a zarib, so that sub-unit
+// rows add up as finite decimals (in main units every such row would make the running sums
+// fractions like 1/12); prices are per main unit, so a cost comes out `unit` times too large
+// and is divided once, when it leaves.
 struct Layers
 {
-    QList<BenefitStruct> list;
+    QList<BenefitStruct> list; // ids, dates and unit flags; the figures are filled by layersOf
     std::vector<Decimal> netIn, netOut, price;
     std::vector<Decimal> cumIn;    // Σ netIn up to and including each layer
     std::vector<Decimal> startOut; // Σ netOut before each layer
     Decimal totalOut;
     QHash<qint64, int> indexOf;
     Decimal zarib; // 0 for a variant: its rows count in the stored unit, as in the stock cache
+    Decimal unit = Decimal::fromInt(1);
+    bool unitIsOne = true;
+
+    Decimal inMainUnits(const Decimal &counted) const { return unitIsOne ? counted : counted / unit; }
 };
 
 // A date-time read as fourteen digits; a bare date (eight) or a date with hours and minutes
@@ -42,10 +50,13 @@ qint64 dateKey(const QString &dateTime)
     return key;
 }
 
-// A quantity in main units: sub-unit quantities divided by the zarib.
-Decimal mainUnits(const Decimal &q, bool sub, const Decimal &zarib)
+// A quantity in counting units: with a zarib, main units times the zarib and sub units as
+// they stand; without one, as stored.
+Decimal countUnits(const Decimal &q, bool sub, const Decimal &zarib)
 {
-    return sub && zarib.sign() > 0 ? q / zarib : q;
+    if (zarib.sign() <= 0 || sub)
+        return q;
+    return q * zarib;
 }
 
 QString keyColumn(bool sku) { return sku ? QStringLiteral("sku_id") : QStringLiteral("product_id"); }
@@ -62,6 +73,10 @@ std::shared_ptr<const Layers> buildLayers(bool sku, qint64 id, qint64 year)
     auto l = std::make_shared<Layers>();
     if (!sku)
         l->zarib = zaribOf(id);
+    if (l->zarib.sign() > 0) {
+        l->unit = l->zarib;
+        l->unitIsOne = l->zarib == Decimal::fromInt(1);
+    }
     const QString column = keyColumn(sku);
 
     // The live returns against any row of this key, of every year: goods sent back to the
@@ -78,8 +93,8 @@ std::shared_ptr<const Layers> buildLayers(bool sku, qint64 id, qint64 year)
         while (st.step()) {
             const bool sub = st.int64(3) == 1;
             const qint64 against = st.int64(0);
-            broughtBack[against] += mainUnits(stocknum::read(st, 1), sub, l->zarib);
-            sentBack[against] += mainUnits(stocknum::read(st, 2), sub, l->zarib);
+            broughtBack[against] += countUnits(stocknum::read(st, 1), sub, l->zarib);
+            sentBack[against] += countUnits(stocknum::read(st, 2), sub, l->zarib);
         }
     }
 
@@ -105,8 +120,8 @@ std::shared_ptr<const Layers> buildLayers(bool sku, qint64 id, qint64 year)
             r.layer.isSub = st.int64(6) == 1;
             r.layer.dateKey = dateKey(st.text(5));
             const bool sub = r.layer.isSub && l->zarib.sign() > 0;
-            r.in = atLeastZero(mainUnits(stocknum::read(st, 2), sub, l->zarib) - sentBack.value(r.layer.inOutId));
-            r.out = atLeastZero(mainUnits(stocknum::read(st, 3), sub, l->zarib) - broughtBack.value(r.layer.inOutId));
+            r.in = atLeastZero(countUnits(stocknum::read(st, 2), sub, l->zarib) - sentBack.value(r.layer.inOutId));
+            r.out = atLeastZero(countUnits(stocknum::read(st, 3), sub, l->zarib) - broughtBack.value(r.layer.inOutId));
             r.price = sub ? stocknum::read(st, 4) * l->zarib : stocknum::read(st, 4);
             rows.push_back(std::move(r));
         }
@@ -125,9 +140,6 @@ std::shared_ptr<const Layers> buildLayers(bool sku, qint64 id, qint64 year)
     Decimal in, out;
     for (size_t i = 0; i < n; ++i) {
         Row &r = rows[i];
-        r.layer.input = r.in.toDouble();
-        r.layer.output = r.out.toDouble();
-        r.layer.price = r.price.toDouble();
         l->startOut.push_back(out);
         in += r.in;
         out += r.out;
@@ -142,8 +154,8 @@ std::shared_ptr<const Layers> buildLayers(bool sku, qint64 id, qint64 year)
     return l;
 }
 
-// The FIFO cost of taking qty units after the first `start` units of the cumulative input.
-// Units beyond every input cost nothing.
+// The FIFO cost of taking qty units after the first `start` units of the cumulative input
+// (counting units; the cost is `unit` times the real one). Units beyond every input cost nothing.
 Decimal fifoCost(const Layers &l, const Decimal &start, const Decimal &qty)
 {
     if (qty.sign() <= 0)
@@ -214,7 +226,8 @@ struct Benefit::Data
     }
 
     // Where a row stands in its layers: what the outputs before it took, and its own net
-    // output. A row outside the layers (another year, removed) starts after every output.
+    // output, in counting units. A row outside the layers (another year, removed) starts after
+    // every output.
     std::pair<Decimal, Decimal> position(const Line &line)
     {
         const bool sku = line.sku >= 1;
@@ -228,31 +241,39 @@ struct Benefit::Data
         st.bind(2, sku ? line.sku : line.product);
         Decimal back;
         while (st.step())
-            back += mainUnits(stocknum::read(st, 0), st.int64(1) == 1, l.zarib);
-        return {l.totalOut, atLeastZero(mainUnits(line.output, line.sub, l.zarib) - back)};
+            back += countUnits(stocknum::read(st, 0), st.int64(1) == 1, l.zarib);
+        return {l.totalOut, atLeastZero(countUnits(line.output, line.sub, l.zarib) - back)};
     }
 
-    Decimal costOf(const Line &line, const Decimal &start, const Decimal &qty)
+    // A profit `unit` times too large: what a line's counting units give before the one division.
+    struct Counted
     {
-        return fifoCost(layersOfLine(line), start, qty);
-    }
+        Decimal value;
+        const Layers *layers = nullptr; // whose unit divides it; none: the value is the profit
+    };
 
     Decimal profit(const Line &line)
+    {
+        const Counted c = countedProfit(line);
+        return c.layers ? c.layers->inMainUnits(c.value) : c.value;
+    }
+
+    Counted countedProfit(const Line &line)
     {
         if (line.back >= 1 || line.noBenefit || line.output.isZero() || (line.product == 0 && line.service == 0))
             return {};
         if (line.service >= 1)
-            return line.price * line.output - line.output * line.fixPrice;
+            return {line.price * line.output - line.output * line.fixPrice};
         if (line.fromStore >= 1 || line.production > 0)
             return {}; // a transfer, or a material whose cost its produced line carries
         const auto [start, qty] = position(line);
         if (qty.sign() <= 0)
             return {};
-        const Decimal zarib = line.sku >= 1 ? Decimal() : of(false, line.product).zarib;
-        const Decimal price = line.sub && zarib.sign() > 0 ? line.price * zarib : line.price;
-        const Decimal revenue = price * qty;
+        const Layers &own = layersOfLine(line);
+        const Decimal price = line.sub && own.zarib.sign() > 0 ? line.price * own.zarib : line.price;
+        const Decimal revenue = price * qty; // per main unit × counting units
         if (line.production != -1)
-            return revenue - costOf(line, start, qty);
+            return {revenue - fifoCost(own, start, qty), &own};
         // A produced line costs what its materials took from their own layers.
         std::vector<Line> materials;
         {
@@ -265,9 +286,10 @@ struct Benefit::Data
         Decimal cost;
         for (const Line &m : materials) {
             const auto [mStart, mQty] = position(m);
-            cost += costOf(m, mStart, mQty);
+            const Layers &theirs = layersOfLine(m);
+            cost += theirs.inMainUnits(fifoCost(theirs, mStart, mQty));
         }
-        return revenue - cost;
+        return {own.inMainUnits(revenue) - cost};
     }
 
     // The row with this business id, removed or not.
@@ -293,9 +315,23 @@ struct Benefit::Data
         std::vector<Line> lines;
         while (st.step())
             lines.push_back(readLine(st));
+        // Added per counting unit, each sum divided once at the end.
         Decimal total;
-        for (const Line &l : lines)
-            total += profit(l);
+        std::vector<std::pair<const Layers *, Decimal>> counted;
+        for (const Line &l : lines) {
+            Counted c = countedProfit(l);
+            if (!c.layers || c.layers->unitIsOne) {
+                total += c.value;
+                continue;
+            }
+            auto it = std::find_if(counted.begin(), counted.end(), [&](const auto &e) { return e.first->unit == c.layers->unit; });
+            if (it == counted.end())
+                counted.emplace_back(c.layers, std::move(c.value));
+            else
+                it->second += c.value;
+        }
+        for (const auto &[layers, value] : counted)
+            total += layers->inMainUnits(value);
         return total;
     }
 };
@@ -325,13 +361,22 @@ double Benefit::getUntilOutputStart(qint64 inOutId)
         return 0;
     const Layers &l = d->layersOfLine(*line);
     const auto found = l.indexOf.constFind(line->id);
-    return (found != l.indexOf.constEnd() ? l.startOut[size_t(*found)] : l.totalOut).toDouble();
+    return l.inMainUnits(found != l.indexOf.constEnd() ? l.startOut[size_t(*found)] : l.totalOut).toDouble();
 }
 
 QList<BenefitStruct> Benefit::layersOf(qint64 inOutId)
 {
     const std::optional<Line> line = Data::lineOf(inOutId);
-    return line ? d->layersOfLine(*line).list : QList<BenefitStruct>();
+    if (!line)
+        return {};
+    const Layers &l = d->layersOfLine(*line);
+    QList<BenefitStruct> list = l.list;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        list[i].input = l.inMainUnits(l.netIn[size_t(i)]).toDouble();
+        list[i].output = l.inMainUnits(l.netOut[size_t(i)]).toDouble();
+        list[i].price = l.price[size_t(i)].toDouble();
+    }
+    return list;
 }
 
 namespace {
@@ -475,5 +520,5 @@ double Benefit::getProductFundInventory(const QString &key)
             value += (before >= out ? l.netIn[i] : after - out) * l.price[i];
         before = after;
     }
-    return value.toDouble();
+    return l.inMainUnits(value).toDouble();
 }

@@ -595,37 +595,3 @@ QList<inventory_i> Inventory::getAllProductInventoryForStores(const QList<qint64
         close();
     return list;
 }
-
-QList<inventory_i> Inventory::getAllSkuInventory(const QList<qint64> &storeIds)
-{
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT sku_id, product_id, ") + sumColumns
-                                       + QStringLiteral(" FROM inventory WHERE sku_id > 0")
-                                       + (storeIds.isEmpty() ? QString() : QStringLiteral(" AND store_id IN ") + placeholders(storeIds.size()))
-                                       + QStringLiteral(" ORDER BY sku_id"));
-    for (int i = 0; i < storeIds.size(); ++i)
-        st.bind(i + 1, storeIds.at(i));
-    QList<inventory_i> list;
-    Sum sum;
-    inventory_i current;
-    const auto close = [&] {
-        inventory_i r;
-        sum.fill(r);
-        current.INPUT = r.INPUT;
-        current.OUTPUT = r.OUTPUT;
-        current.INVENTORY = r.INVENTORY;
-        list.append(current);
-    };
-    while (st.step()) {
-        const qint64 sku = st.int64(0);
-        if (current.SKU_ID != 0 && sku != current.SKU_ID) {
-            close();
-            sum = Sum{};
-        }
-        current.SKU_ID = sku;
-        current.PRODUCT_ID = st.int64(1);
-        sum.add(st, 2);
-    }
-    if (current.SKU_ID != 0)
-        close();
-    return list;
-}

@@ -84,9 +84,6 @@ public:
     // One record per product in product order; an empty cache gives one record of product 0.
     static QList<inventory_i> getAllProductInventory(qint64 store_id = 0);
     static QList<inventory_i> getAllProductInventoryForStores(const QList<qint64> &storeIds);
-    // One record per variant (SKU_ID, PRODUCT_ID, INPUT, OUTPUT, INVENTORY) in variant order, from
-    // one read of the cache; an empty list sums every store.
-    static QList<inventory_i> getAllSkuInventory(const QList<qint64> &storeIds = {});
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

@@ -6,6 +6,7 @@
 #include "TempEnv.h"
 
 #include "core/MyDate.h"
+#include "core/MyPreferences.h"
 #include "db/DB.h"
 #include "reports/ProductHelper.h"
 #include "reports/Report.h"
@@ -126,6 +127,8 @@ const std::map<QString, Case> &cases()
         {"jalali after the window", {[] { product(1, {{"min_expire", "1"}}); batch(1, 0, jalali(2), 0); }}},
         {"gregorian within the window", {[] { product(1, {{"min_expire", "3"}}); batch(1, 0, gregorian(3), 1); }}},
         {"gregorian after the window", {[] { product(1, {{"min_expire", "3"}}); batch(1, 0, gregorian(4), 1); }}},
+        // Days are added in the entry's own calendar: 16 days after 2026/12/16 is 2027/01/01.
+        {"gregorian entry past the year's end", {[] { product(1, {{"min_expire", "16"}}); batch(1, 0, gregorian(17), 1); }}},
         {"variant window before the product's",
          {[] {
              product(1, {{"is_advanced_product", "1"}, {"min_expire", "0"}});
@@ -136,6 +139,15 @@ const std::map<QString, Case> &cases()
              batch(2, 21, jalali(5), 0);
          }}},
         {"expired counts", {[] { product(1); batch(1, 0, jalali(-40), 0); }}},
+        // A user who now writes Gregorian dates: an entry made in Jalali is still read as Jalali.
+        {"jalali entry under the gregorian choice",
+         {[] {
+              product(1, {{"min_expire", "2"}});
+              batch(1, 0, jalali(3), 0);
+              product(2, {{"min_expire", "2"}});
+              batch(2, 0, gregorian(2), 1);
+          },
+          [] { MyPreferences::setString(QStringLiteral("selected_lang"), QStringLiteral("1")); }}},
         {"finished, removed, output and other year do not",
          {[] {
              product(1);
@@ -187,6 +199,7 @@ private slots:
     {
         MyDate::setClock({});
         Report::setClock({});
+        MyPreferences::setString(QStringLiteral("selected_lang"), QStringLiteral("0"));
     }
 
     void counts_data()
@@ -208,8 +221,10 @@ private slots:
         row("jalali after the window", 0, 0);
         row("gregorian within the window", 0, 1);
         row("gregorian after the window", 0, 0);
+        row("gregorian entry past the year's end", 0, 0);
         row("variant window before the product's", 0, 1);
         row("expired counts", 0, 1);
+        row("jalali entry under the gregorian choice", 0, 1);
         row("finished, removed, output and other year do not", 0, 0);
         row("one count per variant or product", 0, 3);
     }

@@ -64,13 +64,14 @@ private slots:
         QTest::newRow("bare-date purchase at the start of its day") << 13 << QList<double>{500};
         QTest::newRow("equal keys in id order") << 14 << QList<double>{1000};
         QTest::newRow("all brought back") << 15 << QList<double>{0};
+        QTest::newRow("zarib 12, main and sub units mixed") << 16 << QList<double>{35, 95};
     }
     void lineProfit()
     {
         QFETCH(int, kind);
         QFETCH(QList<double>, expected);
         TestAccount acc(QStringLiteral("line%1").arg(kind), TestAccount::Create::Schema, 3);
-        const qint64 p = product(10, false, kind == 8 ? 12 : 0);
+        const qint64 p = product(10, false, kind == 8 || kind == 16 ? 12 : 0);
         QList<qint64> lines;
         buy(p, 10, 100, day(1)); // a layer for the cases that need none of their own
         switch (kind) {
@@ -93,6 +94,7 @@ private slots:
         case 13:
         case 14:
         case 15:
+        case 16:
             DB::db().exec(QStringLiteral("DELETE FROM in_out")); // these build their own layers
             break;
         }
@@ -156,6 +158,13 @@ private slots:
             lines << s;
             break;
         }
+        case 16:
+            // 1 main at 120, then 5 sub units at 11 (132 a main unit); 7 sub units sold at 15, then
+            // 1 main unit at 200, 2/12 of it beyond every input.
+            buy(p, 1, 120, day(1));
+            buy(p, 5, 11, day(2), {{QStringLiteral("is_sub"), qint64(1)}});
+            lines << sell(p, 7, 15, day(3), {{QStringLiteral("is_sub"), qint64(1)}}) << sell(p, 1, 200, day(4));
+            break;
         default:
             break;
         }
@@ -170,6 +179,15 @@ private slots:
             const QList<BenefitStruct> layers = b.layersOf(lines.at(1));
             QVERIFY(std::none_of(layers.cbegin(), layers.cend(),
                                  [](const BenefitStruct &l) { return l.input > 0 && l.price == 150; }));
+        }
+        if (kind == 16) {
+            // Twelfths stay exact and come out in main units.
+            QCOMPARE(b.getUntilOutputStart(lines.at(1)), 7.0 / 12.0);
+            QList<double> inputs;
+            for (const BenefitStruct &l : b.layersOf(lines.at(1)))
+                inputs << l.input;
+            QCOMPARE(inputs, (QList<double>{1.0, 5.0 / 12.0, 0.0, 0.0}));
+            QCOMPARE(Benefit::getProductBenefit(p, QStringLiteral("product")), 130.0);
         }
         QCOMPARE(b.getOutputBenefit(987654), 0.0);
     }

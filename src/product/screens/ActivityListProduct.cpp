@@ -1015,7 +1015,16 @@ void ActivityListProduct::lastInOut()
     QPointer<ActivityListProduct> self(this);
     for (const bool inputs : {true, false}) {
         QList<QWidget *> rows;
-        const QList<RecentMovement> latest = RecentMovements::latest(inputs);
+        QList<RecentMovement> latest;
+        QList<QStringList> texts;
+        try {
+            latest = RecentMovements::latest(inputs);
+            for (const RecentMovement &m : latest)
+                texts << RecentMovements::lines(m, now);
+        } catch (const std::exception &e) {
+            qWarning() << "reading the latest movements failed:" << e.what();
+            latest.clear();
+        }
         for (int i = 0; i < latest.size(); ++i) {
             const qint64 id = latest.at(i).inOutId;
             auto *row = new PanelRow([self, id] {
@@ -1034,7 +1043,7 @@ void ActivityListProduct::lastInOut()
             auto *lines = new QVBoxLayout(row);
             lines->setContentsMargins(6, 4, 6, 4);
             lines->setSpacing(0);
-            for (const QString &line : RecentMovements::lines(latest.at(i), now))
+            for (const QString &line : texts.at(i))
                 lines->addWidget(new MyText(line, {.align = Qt::AlignLeft | Qt::AlignAbsolute, .size = 13}));
             rows << row;
         }

@@ -8,6 +8,7 @@
 #include "account/Access.h"
 #include "core/G.h"
 #include "core/Login.h"
+#include "core/ProductAlertHooks.h"
 #include "core/ScreenHooks.h"
 #include "db/DB.h"
 #include "product/Product.h"
@@ -230,6 +231,9 @@ private slots:
         QTRY_VERIFY(tab->alertButton()->isVisible());
         QCOMPARE(Report::lowInventoryCount, 2);
         QCOMPARE(Report::expireSoonCount, 0);
+        // The dashboard reads the same two counts.
+        QCOMPARE(ProductAlertHooks::counts().lowInventory, 2);
+        QCOMPARE(ProductAlertHooks::counts().expireSoon, 0);
         QCOMPARE(tab->alertButton()->toolTip(), QStringLiteral("2 کالا با موجودی کمتر از حد مجاز"));
         QTest::mouseClick(tab->alertButton(), Qt::LeftButton);
         settle();
