@@ -213,9 +213,15 @@ int main(int argc, char **argv)
         closeView();
 
         const qint64 advancedId = makeAdvancedProduct();
-        Inventory::update(advancedId);
+        // The view's own start rebuilds the stock cache of every variant, on the UI thread.
+        std::vector<double> skuRebuild;
+        for (int i = 0; i < 5; ++i)
+            skuRebuild.push_back(measure::timeMs([&] { Inventory::update(advancedId); }));
+        std::printf("advanced_view_stock_rebuild %.3f ms\n", measure::median(skuRebuild));
         std::printf("advanced_view_rows %d count\n", kAdvancedRows);
         std::printf("advanced_view_variants %d count\n", kVariants);
+        // A connection of its own: the first one's statements still hold their older snapshot.
+        bench::BareDb bareAdvanced(LOAD_DB::dbFilePath(user), true);
         QPointer<ActivityViewProduct_advanced> advanced;
         const auto closeAdvanced = [&] {
             if (!advanced)
@@ -233,7 +239,7 @@ int main(int argc, char **argv)
                              QCoreApplication::processEvents();
                              window.repaint();
                          },
-                         [&] { sink += bareAdvancedFrame(bare, advancedId); });
+                         [&] { sink += bareAdvancedFrame(bareAdvanced, advancedId); });
         closeAdvanced();
         Common::setHost(nullptr, nullptr);
         std::fprintf(stderr, "checksum %.2f\n", sink);

@@ -19,8 +19,11 @@ QLabel *cell(const QString &text, const QColor &color, QWidget *parent)
     l->setWordWrap(true);
     l->setContentsMargins(8, 2, 8, 2);
     l->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-    if (color.isValid())
-        l->setStyleSheet(QStringLiteral("color:%1;").arg(color.name()));
+    if (color.isValid()) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, color);
+        l->setPalette(p);
+    }
     return l;
 }
 
