@@ -47,6 +47,14 @@ SaleTexts::SaleTexts()
 {
 }
 
+QString SaleTexts::ageNote(const QString &age) const
+{
+    auto it = m_ageNotes.constFind(age);
+    if (it == m_ageNotes.constEnd())
+        it = m_ageNotes.insert(age, Test::small(QStringLiteral("  (") + age + QLatin1Char(')')));
+    return *it;
+}
+
 SelectKinds::Row saleRow(qint64 localId, qint64 id, const QString &buyerName, double amount, const QString &dateTime,
                          qint64 insertMilli, int sendStatus, const SaleTexts &texts)
 {
@@ -54,8 +62,7 @@ SelectKinds::Row saleRow(qint64 localId, qint64 id, const QString &buyerName, do
     row.storageOrder = localId;
     row.id = id;
     row.name = buyerName + QStringLiteral("  |  ") + Formater::format(amount, texts.number) + QLatin1Char(' ') + texts.currency;
-    row.subtitle = dateTime + QLatin1Char(' ')
-        + Test::small(QStringLiteral("  (") + Common::timeDifferent(insertMilli, texts.nowMilli) + QLatin1Char(')'));
+    row.subtitle = dateTime + QLatin1Char(' ') + texts.ageNote(Common::timeDifferent(insertMilli, texts.nowMilli));
     row.shippingState = sendStatus;
     return row;
 }
@@ -99,7 +106,9 @@ SelectKinds::Loaded loadSales(const SelectKinds::Request &request)
         q.sql += QStringLiteral(" AND SUBSTR(date_time, 1, 10) >= ? AND SUBSTR(date_time, 1, 10) <= ?");
         q.binds << request.range.fromText << request.range.toText;
     }
-    q.sql += QStringLiteral(") b LEFT JOIN person p ON p.person_id = MAX(b.buyer_id, b.seller_id) AND b.buyer_id <> 0");
+    // Newest first, the list's usual order: SQLite then walks the sales in their storage order.
+    q.sql += QStringLiteral(") b LEFT JOIN person p ON p.person_id = MAX(b.buyer_id, b.seller_id) AND b.buyer_id <> 0 "
+                            "ORDER BY b.id DESC");
     q.right = QStringLiteral("view_sell");
     q.fill = [texts = SaleTexts()](SelectKinds::Row &row, const SqlStatement &st) {
         row = saleRow(row.storageOrder, row.id, row.name, Test::tDouble(st.text(4)), st.text(5), st.int64(6),

@@ -3,6 +3,8 @@
 #include "core/Formater.h"
 #include "lists/SelectKinds.h"
 
+#include <QHash>
+
 // The generic picker's kinds of the treasury ("fund_acc", "acc", "cost_group",
 // "cheque_groups"), the sales ("sells"), the label templates ("lable_settings") and the
 // catalogues ("catalog").
@@ -21,6 +23,11 @@ struct SaleTexts
     Formater::Style number;
     QString currency; // " (تومان) "
     qint64 nowMilli;
+    // The small "  (…)" note of each age text, made once: most sales share theirs.
+    QString ageNote(const QString &age) const;
+
+private:
+    mutable QHash<QString, QString> m_ageNotes;
 };
 
 // The picture-less row of a sale: the buyer's name, "  |  ", the amount and the currency; the

@@ -65,6 +65,8 @@ void sortRows(QList<Row> &rows, const QString &value)
         by([](const Row &a, const Row &b) { return a.balance > b.balance; });
     else
         by([](const Row &a, const Row &b) { return a.storageOrder > b.storageOrder; });
+    if (std::is_sorted(order.begin(), order.end()))
+        return; // already in this order (a loader that reads in it)
     QList<Row> sorted;
     sorted.reserve(rows.size());
     for (const qsizetype i : order)

@@ -348,6 +348,22 @@ private slots:
 
     // The search text and the shipping boxes narrow together, and a reload (sort, period)
     // keeps what they show.
+    // The age notes are made once per distinct age for a whole list: each row still gets its own.
+    void saleRowsTellTheirOwnAge()
+    {
+        const RecordSelectKinds::SaleTexts texts;
+        const qint64 hour = 3600000, day = 24 * hour;
+        const QList<std::pair<qint64, QString>> ages{{2 * day + hour, QStringLiteral("2 روز پیش")},
+                                                     {3 * hour, QStringLiteral("3 ساعت پیش")},
+                                                     {2 * day, QStringLiteral("2 روز پیش")},
+                                                     {10, QStringLiteral("چند لحظه پیش")}};
+        for (const auto &[age, text] : ages) {
+            const SelectKinds::Row row = RecordSelectKinds::saleRow(1, 2, QStringLiteral("مریم"), 5, QStringLiteral("1405/09/24"),
+                                                                    texts.nowMilli - age, 0, texts);
+            QCOMPARE(row.subtitle, QStringLiteral("1405/09/24 <small>  (") + text + QStringLiteral(")<//small>"));
+        }
+    }
+
     void shippingAndSearchNarrowTogether()
     {
         auto *picker = open(QStringLiteral("sells"));
