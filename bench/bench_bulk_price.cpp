@@ -2,7 +2,8 @@
 //   (a) loadProducts vs bare SQLite reading the same columns of both tables;
 //   (b) +10 % on the sell price of every listed row, saved (the unit of work, the stored prices
 //       read and compared, the writes with their stamps, the reload after the save) vs bare
-//       prepared UPDATEs writing the same values and stamps in one transaction.
+//       prepared UPDATEs writing the same values and stamps in one transaction: the row stamps
+//       and each written row's picture fetch time, which a user's write sets.
 // The median of several alternating repeats. --quick runs on a tenth of the data.
 
 #include "common/BareDb.h"
@@ -78,6 +79,7 @@ struct Write
     bool sku = false;
     qint64 id = 0;
     std::string price, priceSub; // priceSub empty: the row has no sub-unit
+    std::string picture;         // the row's picture name, whose fetch time a user's write sets
 };
 
 // The same values and stamps as the save writes, in one transaction of prepared UPDATEs.
@@ -103,6 +105,23 @@ void bareSave(BareDb &b, const std::vector<Write> &writes, const std::string &us
         if (sqlite3_step(s) != SQLITE_DONE) {
             std::fprintf(stderr, "bare update failed\n");
             std::exit(1);
+        }
+        // The picture's fetch time: the row of that name, else a new one.
+        s = b.st("UPDATE img SET updated = ? WHERE name = ?");
+        sqlite3_bind_int64(s, 1, now);
+        sqlite3_bind_text(s, 2, w.picture.c_str(), -1, SQLITE_STATIC);
+        if (sqlite3_step(s) != SQLITE_DONE) {
+            std::fprintf(stderr, "bare picture time failed\n");
+            std::exit(1);
+        }
+        if (sqlite3_changes(sqlite3_db_handle(s)) == 0) {
+            s = b.st("INSERT INTO img (name, updated) VALUES (?, ?)");
+            sqlite3_bind_text(s, 1, w.picture.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_int64(s, 2, now);
+            if (sqlite3_step(s) != SQLITE_DONE) {
+                std::fprintf(stderr, "bare picture time failed\n");
+                std::exit(1);
+            }
         }
     }
     b.exec("COMMIT");
@@ -157,6 +176,7 @@ int main(int argc, char **argv)
                                  Write w;
                                  w.sku = r.isVariant();
                                  w.id = w.sku ? r.skuId : r.productId;
+                                 w.picture = (w.sku ? "sku_" : "product_") + std::to_string(w.id);
                                  w.price = KeyValue::doubleText(change.calculatePrice(r, false)).toStdString();
                                  if (!w.sku && r.hasSubUnit)
                                      w.priceSub = KeyValue::doubleText(change.calculatePrice(r, true)).toStdString();

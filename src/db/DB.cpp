@@ -1,6 +1,7 @@
 // The per-thread connection of DB and its units of work (nested savepoints, rollback of a
 // whole unit, waiting for other threads' units before closing).
 #include "DB.h"
+#include "db/RowUpdate.h"
 #include "db/SyncBatch.h"
 
 #include "core/MyPreferences.h"
@@ -300,6 +301,24 @@ void Transaction::rollback()
 namespace {
 thread_local int t_syncBatches = 0;
 thread_local bool t_batchWantsSync = false;
+
+void syncAfterUserWrite()
+{
+    if (t_syncBatches > 0 && t_db.depth == 0) {
+        t_batchWantsSync = true;
+        return;
+    }
+    if (t_db.depth > 0) {
+        // Nothing of an unfinished unit may be sent; the outermost commit starts the run.
+        t_db.pendingSync = true;
+        return;
+    }
+    if (onUiThread()) {
+        Sync::start();
+        return;
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { Sync::start(); }, Qt::QueuedConnection);
+}
 } // namespace
 
 SyncBatch::SyncBatch() { ++t_syncBatches; }
@@ -317,20 +336,8 @@ SyncBatch::~SyncBatch()
 
 void DB::requestSync(bool byUser, bool startSync)
 {
-    if (!byUser || !startSync)
-        return;
-    if (t_syncBatches > 0 && t_db.depth == 0) {
-        t_batchWantsSync = true;
-        return;
-    }
-    if (t_db.depth > 0) {
-        // Nothing of an unfinished unit may be sent; the outermost commit starts the run.
-        t_db.pendingSync = true;
-        return;
-    }
-    if (onUiThread()) {
-        Sync::start();
-        return;
-    }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { Sync::start(); }, Qt::QueuedConnection);
+    if (byUser && startSync)
+        syncAfterUserWrite();
 }
+
+void RowUpdate::requestSync() { syncAfterUserWrite(); }

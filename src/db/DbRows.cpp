@@ -1,6 +1,7 @@
 // Row writes of DB: insert, update and soft delete through the registered column lists, the
 // stamps every written row carries (user, time, fiscal year) and the ids drawn for new rows.
 #include "DB.h"
+#include "db/RowUpdate.h"
 
 #include "core/Hook.h"
 #include "core/Login.h"
@@ -19,6 +20,7 @@ Hook<qint64()> g_year;
 Hook<QString()> g_user;
 Hook<qint64()> g_clock;
 Hook<void(const QString &, qint64)> g_imageFetch;
+Hook<void(const QStringList &, qint64)> g_imageFetchMany;
 
 qint64 now() { return g_clock ? g_clock() : QDateTime::currentMSecsSinceEpoch(); }
 QString userName() { return g_user ? g_user() : Login::getLoginUserName(); }
@@ -39,16 +41,14 @@ qint64 defaultYear()
     return st.step() ? st.int64(0) : 0;
 }
 
-// Binds a pair's value the way its text form would be stored: integers as integers (the
-// column's affinity turns the text form into the same stored value), decimal numbers as their
-// text form, an absent value as the column's default (never the text "null").
-void bindPair(SqlStatement &st, int index, const QVariant &value, const TableRegistry::Table &table,
-              const QString &column)
+// Binds a value the way its text form would be stored: integers as integers (the column's
+// affinity turns the text form into the same stored value), decimal numbers as their text form.
+// False for an absent value, which the caller binds as the column's default (never the text
+// "null").
+bool bindPresent(SqlStatement &st, int index, const QVariant &value)
 {
-    if (!value.isValid() || value.isNull()) {
-        st.bindValue(index, table.defaultValue(column));
-        return;
-    }
+    if (!value.isValid() || value.isNull())
+        return false;
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
@@ -56,17 +56,25 @@ void bindPair(SqlStatement &st, int index, const QVariant &value, const TableReg
     case QMetaType::Short:
     case QMetaType::UShort:
         st.bind(index, value.toLongLong());
-        return;
+        break;
     case QMetaType::ULongLong:
         st.bind(index, qint64(value.toULongLong()));
-        return;
+        break;
     case QMetaType::QString:
         st.bind(index, value.toString());
-        return;
+        break;
     default:
         st.bind(index, KeyValue::textOf(value));
-        return;
+        break;
     }
+    return true;
+}
+
+void bindPair(SqlStatement &st, int index, const QVariant &value, const TableRegistry::Table &table,
+              const QString &column)
+{
+    if (!bindPresent(st, index, value))
+        st.bindValue(index, table.defaultValue(column));
 }
 
 void appendWhere(QString &sql, const KeyValues &conditions)
@@ -290,4 +298,81 @@ void DB::softDelete(const QString &table, const KeyValues &conditions, bool byUs
     checkColumns(*t, values);
     execUpdate(table, *t, values, conditions);
     requestSync(byUser, startSync);
+}
+
+// --- many rows through one statement -------------------------------------------------------
+
+RowUpdate::RowUpdate(const QString &table, const QStringList &columns, bool byUser)
+    : m_table(table), m_byUser(byUser)
+{
+    auto t = TableRegistry::require(table);
+    const QString idColumn = table + QStringLiteral("_id");
+    TableRegistry::requireColumn(*t, idColumn);
+    if (columns.isEmpty())
+        throw DbError(DbError::EmptyCondition, QStringLiteral("an update needs a column: ") + table);
+    QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ");
+    for (const QString &c : columns) {
+        TableRegistry::requireColumn(*t, c);
+        m_defaults.append(t->defaultValue(c));
+        sql += c + QStringLiteral(" = ?, ");
+    }
+    // The stamps of DB::update, the same for every row.
+    m_clock = now();
+    if (t->hasColumn(QStringLiteral("send_to_server"))) {
+        sql += QStringLiteral("send_to_server = ?, ");
+        m_stamps.append(byUser ? QStringLiteral("0") : QStringLiteral("1"));
+    }
+    if (byUser && t->hasColumn(QStringLiteral("update_time_milli"))) {
+        sql += QStringLiteral("update_time_milli = ?, ");
+        m_stamps.append(m_clock);
+    }
+    if (byUser && t->hasColumn(QStringLiteral("update_by_user"))) {
+        sql += QStringLiteral("update_by_user = ?, ");
+        m_stamps.append(userName());
+    }
+    sql.chop(2);
+    sql += QStringLiteral(" WHERE ") + idColumn + QStringLiteral(" = ?");
+    m_st = DB::db().prepare(sql);
+}
+
+void RowUpdate::run(qint64 id, std::initializer_list<QVariant> values)
+{
+    if (values.size() > size_t(m_defaults.size()))
+        throw DbError(DbError::UnknownName, QStringLiteral("more values than columns: ") + m_table);
+    int n = 1;
+    for (const QVariant &v : values) {
+        if (!bindPresent(m_st, n, v))
+            m_st.bindValue(n, m_defaults.at(n - 1));
+        ++n;
+    }
+    for (; n <= m_defaults.size(); ++n)
+        m_st.bindValue(n, m_defaults.at(n - 1));
+    for (const QVariant &v : std::as_const(m_stamps))
+        bindPresent(m_st, n++, v);
+    m_st.bind(n, id);
+    m_st.exec();
+    m_st.reset();
+    if (m_byUser)
+        m_ids.append(id);
+}
+void RowUpdate::setImageFetchTimesHandler(std::function<void(const QStringList &, qint64)> handler)
+{
+    g_imageFetchMany = std::move(handler);
+}
+
+void RowUpdate::finish()
+{
+    if (m_ids.isEmpty())
+        return;
+    if (g_imageFetchMany) {
+        QStringList names;
+        names.reserve(m_ids.size());
+        const QString prefix = m_table + QLatin1Char('_');
+        for (qint64 id : std::as_const(m_ids))
+            if (id > 0)
+                names.append(prefix + QString::number(id));
+        g_imageFetchMany(names, m_clock);
+    }
+    m_ids.clear();
+    requestSync();
 }

@@ -2,7 +2,9 @@
 
 #include "db/DB.h"
 #include "db/DbNumbers.h"
+#include "db/RowUpdate.h"
 #include "core/G.h"
+#include "core/JsonText.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +30,40 @@ void Img::setLastTryGetImage(const QString &name, qint64 timeMs)
     ins.exec();
 }
 
+void Img::setLastTryGetImages(const QStringList &namesIn, qint64 timeMs)
+{
+    if (namesIn.size() == 1) {
+        setLastTryGetImage(namesIn.first(), timeMs);
+        return;
+    }
+    if (namesIn.isEmpty())
+        return;
+    // Each name once, so the insert below adds one row per missing name.
+    QStringList names = namesIn;
+    names.removeDuplicates();
+    QString list;
+    list.reserve(names.size() * 16);
+    list += u'[';
+    for (const QString &n : std::as_const(names)) {
+        if (list.size() > 1)
+            list += u',';
+        list += JsonText::quote(n);
+    }
+    list += u']';
+    SqlConnection &c = DB::db();
+    SqlStatement up = c.prepare(
+        QStringLiteral("UPDATE img SET updated = ? FROM json_each(?) AS j WHERE img.name = j.value"));
+    up.bind(1, timeMs).bind(2, list);
+    up.exec();
+    // The writer keeps one row per name, so as many changed rows as names means none is missing.
+    if (c.changes() >= names.size())
+        return;
+    SqlStatement ins = c.prepare(QStringLiteral("INSERT INTO img (name, updated) SELECT j.value, ? FROM json_each(?) AS j "
+                                                "WHERE NOT EXISTS (SELECT 1 FROM img WHERE img.name = j.value)"));
+    ins.bind(1, timeMs).bind(2, list);
+    ins.exec();
+}
+
 qint64 Img::getLastTryGetImage(const QString &name)
 {
     if (!DB::isOpen())
@@ -42,6 +78,7 @@ qint64 Img::getLastTryGetImage(const QString &name)
 void Img::installFetchTimeRecorder()
 {
     DB::setImageFetchTimeHandler(&Img::setLastTryGetImage);
+    RowUpdate::setImageFetchTimesHandler(&Img::setLastTryGetImages);
 }
 
 bool Img::saveImage(TakenPicture &view, const QString &prefix, qint64 id)

@@ -16,6 +16,8 @@ public:
 
     // One row per name: updates every row of that name, or inserts one.
     static void setLastTryGetImage(const QString &name, qint64 timeMs);
+    // The same for many names at once, in two statements.
+    static void setLastTryGetImages(const QStringList &names, qint64 timeMs);
     // 0 when no database is open, no row has the name, or the stored value is not a number.
     static qint64 getLastTryGetImage(const QString &name);
 
@@ -31,7 +33,8 @@ public:
     // cached pictures of the old and the new file. The fetch time is left to the row's update.
     static bool saveImage(TakenPicture &view, const QString &prefix, qint64 id);
 
-    // Makes user updates by business id record their row's picture as settled (rows written
-    // from server data keep their time, so a picture changed on another device is fetched).
+    // Makes user updates by business id (DB::update, RowUpdate) record their row's picture as
+    // settled (rows written from server data keep their time, so a picture changed on another
+    // device is fetched).
     static void installFetchTimeRecorder();
 };

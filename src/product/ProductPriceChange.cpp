@@ -5,6 +5,7 @@
 #include "core/Formater.h"
 #include "core/Test.h"
 #include "db/DB.h"
+#include "db/RowUpdate.h"
 #include "product/Product.h"
 #include "product/SKU.h"
 
@@ -41,6 +42,23 @@ double readPrice(const SqlStatement &st, int column)
 }
 
 } // namespace
+
+void ProductPriceChange::Struct::setPrice(int priceField, bool sub, double value)
+{
+    switch (priceField) {
+    case BuyPrice:
+        (sub ? buyPriceSub : buyPrice) = value;
+        break;
+    case SellPrice:
+        (sub ? sellPriceSub : sellPrice) = value;
+        break;
+    case SellPrice2:
+        (sub ? sellPriceSub2 : sellPrice2) = value;
+        break;
+    default:
+        break;
+    }
+}
 
 double ProductPriceChange::Struct::price(int priceField, bool sub) const
 {
@@ -94,11 +112,29 @@ QString ProductPriceChange::fieldLabel(int priceField)
 
 void ProductPriceChange::loadProducts(const std::optional<QStringList> &selection)
 {
-    m_rows.clear();
-    QSet<QString> keys;
-    if (selection)
-        keys = QSet<QString>(selection->begin(), selection->end());
-    const auto wanted = [&](const QString &key) { return !selection || keys.contains(key); };
+    m_rows = readRows(selection);
+}
+
+QList<ProductPriceChange::Struct> ProductPriceChange::readRows(const std::optional<QStringList> &selection)
+{
+    QList<Struct> rows;
+    // The picked keys as ids, so that no key text is made for each row read.
+    QSet<qint64> productIds, skuIds;
+    if (selection) {
+        // Only a key that is exactly "product" or "sku" and the id picks a row.
+        const auto add = [](QSet<qint64> &ids, const QString &digits) {
+            bool ok = false;
+            const qint64 id = digits.toLongLong(&ok);
+            if (ok && QString::number(id) == digits)
+                ids.insert(id);
+        };
+        for (const QString &key : *selection) {
+            if (key.startsWith(QLatin1String("product")))
+                add(productIds, key.mid(7));
+            else if (key.startsWith(QLatin1String("sku")))
+                add(skuIds, key.mid(3));
+        }
+    }
 
     // A variant shows its advanced product's unit.
     QHash<qint64, QString> units;
@@ -114,7 +150,7 @@ void ProductPriceChange::loadProducts(const std::optional<QStringList> &selectio
                 units.insert(id, unit);
                 continue;
             }
-            if (!wanted(QStringLiteral("product") + QString::number(id)))
+            if (selection && !productIds.contains(id))
                 continue;
             Struct r;
             r.productId = id;
@@ -128,14 +164,14 @@ void ProductPriceChange::loadProducts(const std::optional<QStringList> &selectio
             r.hasSubUnit = Test::tIntUtf8(st.utf8(8)) != 0;
             r.unit = unit.isEmpty() ? QStringLiteral("عدد") : unit;
             r.unitSub = st.text(10);
-            m_rows.append(std::move(r));
+            rows.append(std::move(r));
         }
     }
     SqlStatement st = DB::db().prepare(QStringLiteral(
         "SELECT product_id, sku_id, name, buy_price, sell_price, sell_price2 FROM sku WHERE remove = 0 ORDER BY id"));
     while (st.step()) {
         const qint64 id = Test::tIntUtf8(st.utf8(1));
-        if (!wanted(QStringLiteral("sku") + QString::number(id)))
+        if (selection && !skuIds.contains(id))
             continue;
         Struct r;
         r.productId = Test::tIntUtf8(st.utf8(0));
@@ -146,17 +182,19 @@ void ProductPriceChange::loadProducts(const std::optional<QStringList> &selectio
         r.sellPrice2 = readPrice(st, 5);
         const auto unit = units.constFind(r.productId);
         r.unit = unit != units.constEnd() ? *unit : Product::getUnit(r.productId, QString());
-        m_rows.append(std::move(r));
+        rows.append(std::move(r));
     }
+    return rows;
 }
 
-void ProductPriceChange::reload()
+std::optional<QStringList> ProductPriceChange::reloadSelection() const
 {
     if (allProducts)
-        loadProducts(std::nullopt);
-    else
-        loadProducts(picked.value_or(QStringList()));
+        return std::nullopt;
+    return picked.value_or(QStringList());
 }
+
+void ProductPriceChange::reload() { loadProducts(reloadSelection()); }
 
 double ProductPriceChange::calculatePrice(const Struct &row, bool sub) const
 {
@@ -207,31 +245,65 @@ ProductPriceChange::SaveResult ProductPriceChange::saveList()
     const bool typed = controls.changeType == Typed;
     try {
         Transaction unit;
-        // The stored prices, read once inside the unit: a row is written only when its price
-        // really changes.
-        QHash<qint64, std::pair<double, double>> storedProducts;
-        {
-            SqlStatement st = DB::db().prepare(QStringLiteral("SELECT product_id, ") + mainCol + QStringLiteral(", ")
-                                               + subCol + QStringLiteral(" FROM product"));
-            while (st.step())
-                storedProducts.insert(Test::tIntUtf8(st.utf8(0)), {readPrice(st, 1), readPrice(st, 2)});
+        // The rows as the reload after the save lists them, read once inside the unit: they
+        // hold the stored prices the new ones are compared with (a row is written only when its
+        // price really changes), and with the written prices put in they are the rows shown next.
+        QList<Struct> fresh = readRows(reloadSelection());
+        QHash<qint64, qsizetype> freshProducts, freshSkus;
+        freshProducts.reserve(fresh.size());
+        freshSkus.reserve(fresh.size());
+        for (qsizetype i = 0; i < fresh.size(); ++i) {
+            const Struct &r = fresh.at(i);
+            if (r.isVariant())
+                freshSkus.insert(r.skuId, i);
+            else
+                freshProducts.insert(r.productId, i);
         }
-        QHash<qint64, double> storedSkus;
-        {
-            SqlStatement st = DB::db().prepare(QStringLiteral("SELECT sku_id, ") + mainCol + QStringLiteral(" FROM sku"));
-            while (st.step())
-                storedSkus.insert(Test::tIntUtf8(st.utf8(0)), readPrice(st, 1));
-        }
+        const auto freshRow = [&](const Struct &r) -> Struct * {
+            const QHash<qint64, qsizetype> &at = r.isVariant() ? freshSkus : freshProducts;
+            const auto it = at.constFind(r.isVariant() ? r.skuId : r.productId);
+            return it == at.constEnd() ? nullptr : &fresh[*it];
+        };
+        // A listed row that the reload leaves out (removed since it was listed, or outside the
+        // selection) is compared with its stored price read on its own.
+        const auto storedPrice = [&](const Struct &r, const Struct *now, bool sub) {
+            if (now)
+                return now->price(controls.priceField, sub);
+            if (r.isVariant())
+                return SKU::getPrice(r.skuId, mainCol);
+            return Product::getPrice(r.productId, sub ? subCol : mainCol);
+        };
+        // One statement for each set of columns written: variants, products with the main
+        // price, with the sub-unit price, with both.
+        std::optional<RowUpdate> skuUpdate;
+        std::optional<RowUpdate> productUpdates[3];
+        const auto productUpdate = [&](bool main, bool sub) -> RowUpdate & {
+            std::optional<RowUpdate> &u = productUpdates[(main ? 1 : 0) + (sub ? 2 : 0) - 1];
+            if (!u) {
+                QStringList columns;
+                if (main)
+                    columns << mainCol;
+                if (sub)
+                    columns << subCol;
+                u.emplace(Product::TABLE, columns, true);
+            }
+            return *u;
+        };
         int count = 0;
         for (const Struct &r : std::as_const(m_rows)) {
             const bool mainTyped = !typed || r.newPrice.has_value();
             if (r.isVariant()) {
                 if (!mainTyped)
                     continue;
+                Struct *now = freshRow(r);
                 const double price = calculatePrice(r, false);
-                if (price == storedSkus.value(r.skuId))
+                if (price == storedPrice(r, now, false))
                     continue;
-                DB::update(SKU::TABLE, {KeyValue(mainCol, price)}, {KeyValue(SKU::ID, r.skuId)}, true);
+                if (!skuUpdate)
+                    skuUpdate.emplace(SKU::TABLE, QStringList{mainCol}, true);
+                skuUpdate->run(r.skuId, {price});
+                if (now)
+                    now->setPrice(controls.priceField, false, price);
                 ++count;
                 continue;
             }
@@ -240,33 +312,38 @@ ProductPriceChange::SaveResult ProductPriceChange::saveList()
             const bool subTyped = r.hasSubUnit && (!typed || r.newPriceSub.has_value());
             if (!mainTyped && !subTyped)
                 continue;
-            const std::pair<double, double> stored = storedProducts.value(r.productId);
-            KeyValues values;
-            bool changed = false;
-            if (mainTyped) {
-                const double price = calculatePrice(r, false);
-                changed = changed || price != stored.first;
-                values.append(KeyValue(mainCol, price));
-            }
-            if (subTyped) {
-                const double price = calculatePrice(r, true);
-                changed = changed || price != stored.second;
-                values.append(KeyValue(subCol, price));
-            }
-            if (!changed)
+            Struct *now = freshRow(r);
+            const double price = mainTyped ? calculatePrice(r, false) : 0;
+            const double priceSub = subTyped ? calculatePrice(r, true) : 0;
+            if ((!mainTyped || price == storedPrice(r, now, false)) && (!subTyped || priceSub == storedPrice(r, now, true)))
                 continue;
-            DB::update(Product::TABLE, values, {KeyValue(Product::ID, r.productId)}, true);
+            RowUpdate &u = productUpdate(mainTyped, subTyped);
+            if (mainTyped && subTyped)
+                u.run(r.productId, {price, priceSub});
+            else
+                u.run(r.productId, {mainTyped ? price : priceSub});
+            if (now) {
+                if (mainTyped)
+                    now->setPrice(controls.priceField, false, price);
+                if (subTyped)
+                    now->setPrice(controls.priceField, true, priceSub);
+            }
             ++count;
         }
+        for (std::optional<RowUpdate> &u : productUpdates)
+            if (u)
+                u->finish();
+        if (skuUpdate)
+            skuUpdate->finish();
         unit.commit();
         result.count = count;
+        m_rows = std::move(fresh);
     } catch (const DbError &e) {
         qCWarning(lcPriceChange) << "prices not saved:" << e.what();
         result.error = e.message();
         return result;
     }
     result.ok = true;
-    reload();
     return result;
 }
 

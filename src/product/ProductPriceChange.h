@@ -30,6 +30,7 @@ public:
 
         bool isVariant() const { return skuId > 0; }
         double price(int priceField, bool sub) const;
+        void setPrice(int priceField, bool sub, double value);
     };
 
     enum PriceField { BuyPrice = 1, SellPrice = 2, SellPrice2 = 3 };
@@ -67,7 +68,8 @@ public:
     bool anyNegative() const;
 
     // Writes the prices that change, all in one unit of work followed by one synchronisation
-    // run; on failure nothing is written. Then reads the rows again as they were selected.
+    // run; on failure nothing is written and the rows stay as they are. After a save the rows
+    // are listed again as they are selected, with the stored prices and nothing typed.
     SaveResult saveList();
 
     // The "همه کالاها" tick and the keys last picked, which the reload after a save follows.
@@ -85,6 +87,10 @@ public:
     static QString savedMessage(int count);
 
 private:
+    static QList<Struct> readRows(const std::optional<QStringList> &selection);
+    // What the reload after a save lists: everything, or the keys last picked.
+    std::optional<QStringList> reloadSelection() const;
+
     QList<Struct> m_rows;
     struct Parsed
     {

@@ -1,4 +1,5 @@
 #include "DbTestTables.h"
+#include "db/RowUpdate.h"
 
 #include <QtTest>
 
@@ -18,6 +19,8 @@ private slots:
     void updateByUserAlwaysMarksUnsent();
     void updateFromServerKeepsPictureFetchTime();
     void updateWithIdZeroWritesNothing();
+    void rowUpdateWritesLikeUpdate_data();
+    void rowUpdateWritesLikeUpdate();
     void writesWithoutConditionFail();
     void softDelete_data();
     void softDelete();
@@ -186,6 +189,59 @@ void TestDbWrites::updateFromServerKeepsPictureFetchTime()
     QVERIFY(touched.isEmpty());
     DB::update("person", {{"name", "user"}}, {{"person_id", id}}, true);
     QCOMPARE(touched, QStringList{"person_" + QString::number(id)});
+}
+
+void TestDbWrites::rowUpdateWritesLikeUpdate_data()
+{
+    QTest::addColumn<bool>("byUser");
+    QTest::newRow("by user") << true;
+    QTest::newRow("from server data") << false;
+}
+
+// Many rows through one statement end up as DB::update leaves them, with one run after the
+// commit and the picture times of all of them.
+void TestDbWrites::rowUpdateWritesLikeUpdate()
+{
+    QFETCH(bool, byUser);
+    Account acc;
+    QStringList touched, touchedOneByOne;
+    DB::setImageFetchTimeHandler([&](const QString &name, qint64) { touchedOneByOne << name; });
+    RowUpdate::setImageFetchTimesHandler([&](const QStringList &names, qint64 ms) {
+        QCOMPARE(ms, Account::clock);
+        touched << names;
+    });
+    QList<qint64> ids;
+    for (int i = 0; i < 4; ++i)
+        ids << DB::insert("person", {{"name", "a"}, {"sum_buy", "1"}, {"parent_id", 4}}, false);
+    const int before = acc.syncStarts;
+    DB::update("person", {{"name", "b"}, {"sum_buy", 2.5}}, {{"person_id", ids[0]}}, byUser);
+    DB::update("person", {{"name", "c"}, {"parent_id", QVariant()}}, {{"person_id", ids[1]}}, byUser);
+    {
+        Transaction unit;
+        RowUpdate nameAndSum("person", {"name", "sum_buy"}, byUser);
+        nameAndSum.run(ids[2], {QString("b"), 2.5});
+        RowUpdate nameAndParent("person", {"name", "parent_id"}, byUser);
+        nameAndParent.run(ids[3], {QString("c"), QVariant()});
+        nameAndSum.finish();
+        nameAndParent.finish();
+        QCOMPARE(acc.syncStarts, before + (byUser ? 2 : 0)); // the two single updates
+        unit.commit();
+    }
+    QCOMPARE(acc.syncStarts, before + (byUser ? 3 : 0));
+    const QStringList expected{"person_" + QString::number(ids[2]), "person_" + QString::number(ids[3])};
+    QCOMPARE(touched, byUser ? expected : QStringList());
+    QCOMPARE(touchedOneByOne.size(), byUser ? 2 : 0);
+    for (int i : {0, 1}) {
+        QVariantMap single = row("person", "person_id = " + QString::number(ids[i]));
+        QVariantMap many = row("person", "person_id = " + QString::number(ids[i + 2]));
+        for (const char *own : {"id", "person_id"}) {
+            single.remove(own);
+            many.remove(own);
+        }
+        QCOMPARE(many, single);
+    }
+    QVERIFY_THROWS_EXCEPTION(DbError, RowUpdate("person", {"no_such_column"}, byUser));
+    QVERIFY_THROWS_EXCEPTION(DbError, RowUpdate("person", {}, byUser));
 }
 
 void TestDbWrites::updateWithIdZeroWritesNothing()

@@ -33,6 +33,21 @@ private slots:
         QCOMPARE(Img::getLastTryGetImage("x_1"), qint64(0));
     }
 
+    // Many names at once: the same rows as one name at a time would leave.
+    void fetchTimesOfManyNames()
+    {
+        TestAccount a(nextUser());
+        Img::setLastTryGetImage("product_1", 100);
+        Img::setLastTryGetImages({"product_1", "product_2", "sku_\"3", "product_2"}, 200);
+        QCOMPARE(count("img", "1"), 3);
+        for (const char *name : {"product_1", "product_2", "sku_\"3"})
+            QCOMPARE(Img::getLastTryGetImage(name), qint64(200));
+        Img::setLastTryGetImages({"product_2", "sku_\"3"}, 300);
+        QCOMPARE(count("img", "1"), 3);
+        QCOMPARE(Img::getLastTryGetImage("product_1"), qint64(200));
+        QCOMPARE(Img::getLastTryGetImage("sku_\"3"), qint64(300));
+    }
+
     void onlyUserUpdatesRecordTheFetchTime_data()
     {
         QTest::addColumn<bool>("byUser");

@@ -4,6 +4,7 @@
 #include "TempEnv.h"
 
 #include "db/DB.h"
+#include "db/Img.h"
 #include "db/KeyValue.h"
 #include "product/Product.h"
 #include "product/ProductPriceChange.h"
@@ -220,7 +221,9 @@ private slots:
             QCOMPARE(stored(SKU::TABLE, SKU::SELL_PRICE, 41), QStringLiteral("20"));
             QCOMPARE(testdb::count(Product::TABLE, QStringLiteral("send_to_server = 0")), 0);
             QCOMPARE(account.syncStarts(), 0);
+            QCOMPARE(testdb::count(Img::TABLE), 0);
             QVERIFY(!DB::inTransaction());
+            QCOMPARE(c.rows().at(1).sellPrice, 3.0);
             return;
         }
         QCOMPARE(r.count, 3);
@@ -230,6 +233,42 @@ private slots:
         QCOMPARE(stored(SKU::TABLE, SKU::SELL_PRICE, 41), QStringLiteral("22.0"));
         QCOMPARE(stored(Product::TABLE, QStringLiteral("update_by_user"), 1), account.user);
         QCOMPARE(account.syncStarts(), 1);
+        // A user's own write leaves each row's picture as current, so none is fetched again.
+        for (const auto &[table, id] : {std::pair{Product::TABLE, 1}, {Product::TABLE, 2}, {SKU::TABLE, 41}})
+            QCOMPARE(Img::getLastTryGetImage(table + u'_' + QString::number(id)),
+                     stored(table, QStringLiteral("update_time_milli"), id).toLongLong());
+    }
+
+    // After a save the rows are the stored ones, as a fresh listing gives them: a product added
+    // since the listing is listed but not written; a listed product removed since is written
+    // all the same and no longer listed; a name changed since shows.
+    void saveListsTheStoredRows()
+    {
+        TestAccount account(QStringLiteral("pc_rows"));
+        product(1, QStringLiteral("الف"), {{Product::BUY_PRICE, QStringLiteral("100")}});
+        product(2, QStringLiteral("ب"), {{Product::BUY_PRICE, QStringLiteral("200")}});
+        Change c;
+        c.controls.percent = QStringLiteral("10");
+        c.loadProducts(std::nullopt);
+        product(3, QStringLiteral("پ"), {{Product::BUY_PRICE, QStringLiteral("300")}});
+        DB::update(Product::TABLE, {{QStringLiteral("remove"), 1}, {Product::BUY_PRICE, QStringLiteral("150")}},
+                   {{Product::ID, 2}}, false);
+        DB::update(Product::TABLE, {{Product::NAME, QStringLiteral("الف ۲")}}, {{Product::ID, 1}}, false);
+        const Change::SaveResult r = c.saveList();
+        QVERIFY(r.ok);
+        QCOMPARE(r.count, 2);
+        QCOMPARE(stored(Product::TABLE, Product::BUY_PRICE, 1), QStringLiteral("110.0"));
+        QCOMPARE(stored(Product::TABLE, Product::BUY_PRICE, 2), QStringLiteral("220.0"));
+        QCOMPARE(stored(Product::TABLE, Product::BUY_PRICE, 3), QStringLiteral("300"));
+        Change fresh;
+        fresh.loadProducts(std::nullopt);
+        QCOMPARE(ids(c), (QList<qint64>{1, 3}));
+        QCOMPARE(ids(c), ids(fresh));
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(c.rows().at(i).name, fresh.rows().at(i).name);
+            QCOMPARE(c.rows().at(i).buyPrice, fresh.rows().at(i).buyPrice);
+        }
+        QCOMPARE(c.rows().at(0).name, QStringLiteral("الف ۲"));
     }
 };
 

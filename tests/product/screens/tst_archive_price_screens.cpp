@@ -16,6 +16,9 @@
 #include "product/SKU.h"
 #include "product/screens/ActivityArchiveProduct.h"
 #include "product/screens/ActivityChangeProductPrice.h"
+#include "product/screens/ActivityViewProduct_advanced.h"
+#include "product/screens/ProductScreens.h"
+#include "core/S.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyBtn.h"
 #include "ui/MyCheckBox.h"
@@ -24,6 +27,7 @@
 #include "ui/MyText.h"
 
 #include <QLineEdit>
+#include <QToolButton>
 #include <QListView>
 #include <QPointer>
 #include <QtTest>
@@ -201,6 +205,38 @@ private slots:
         QCOMPARE(page->data().fullList().size(), 2);
     }
 
+    // An archived advanced product's row opens its real view; when the view closes the list is
+    // read again (here the product was restored meanwhile, so its row is gone).
+    void archiveOpensTheAdvancedView()
+    {
+        TestAccount account(ScreenHost::freshUser("scr_adv"));
+        shop(account.user);
+        ProductScreens::install();
+        auto page = open<ActivityArchiveProduct>();
+        const auto rowOf = [&](qint64 productId) {
+            const auto &rows = page->data().shownList();
+            for (int i = 0; i < rows.size(); ++i)
+                if (!rows.at(i).isVariant() && rows.at(i).productId == productId)
+                    return i;
+            return -1;
+        };
+        const int bag = rowOf(1);
+        QVERIFY(bag >= 0);
+        clickAt(page->view(), bag, [](const QRect &r) { return QPoint(r.center().x() + 60, r.center().y()); });
+        QPointer<ActivityViewProduct_advanced> view = qobject_cast<ActivityViewProduct_advanced *>(host.nav->top());
+        QVERIFY(view);
+        QCOMPARE(view->productId(), qint64(1));
+        QVERIFY(QTest::qWaitFor([&] { return !view->profitWorkerRunning(); }, 10000));
+        DB::update(Product::TABLE, {KeyValue(Product::ARCHIVE, QStringLiteral("0"))}, {KeyValue(Product::ID, qint64(1))}, false);
+        QCOMPARE(rowOf(1), bag);
+        Common::closePage(view);
+        settle();
+        QVERIFY(!view);
+        QCOMPARE(host.nav->top(), static_cast<QWidget *>(page.data()));
+        QCOMPARE(rowOf(1), -1);
+        QCOMPARE(page->data().fullList().size(), 2); // Apple and the variant, which stays archived
+    }
+
     // Archive more: the picker opens in multi mode without ticks; its keys are archived, or,
     // when one of them is refused, none of them and the no-access dialog shows.
     void archiveMore_data()
@@ -294,6 +330,65 @@ private slots:
         QCOMPARE(drive::dialogTitle(), QStringLiteral("توجه"));
         QCOMPARE(stored(Product::TABLE, Product::SELL_PRICE, 2), QStringLiteral("0.0"));
         QCOMPARE(stored(Product::TABLE, Product::SELL_PRICE, 3), QStringLiteral("0.0")); // 750 cut to thousands
+    }
+
+    // The notice opens the screen's guide, the rounding field's button its own help.
+    void helpDialogs()
+    {
+        TestAccount account(ScreenHost::freshUser("scr_help"));
+        auto page = open<ActivityChangeProductPrice>();
+        auto *notice = page->findChild<QWidget *>(QStringLiteral("helpNotice"));
+        QVERIFY(notice);
+        QTest::mouseClick(notice, Qt::LeftButton);
+        settle();
+        QCOMPARE(drive::dialogTitle(), S::help());
+        QCOMPARE(drive::dialogText(), S::change_product_price_group());
+        QVERIFY(drive::answer(QStringLiteral("باشه")));
+        auto *roundHelp = page->findChild<QToolButton *>(QStringLiteral("roundHelp"));
+        QVERIFY(roundHelp && roundHelp->isVisibleTo(page));
+        roundHelp->click();
+        settle();
+        QCOMPARE(drive::dialogTitle(), S::help());
+        const QStringList lines = drive::dialogText().split(u'\n');
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines.at(0).contains(QStringLiteral("این فیلد را خالی بگذارید")));
+        QVERIFY(lines.at(1).contains(QStringLiteral("مقدار ۰")));
+        QVERIFY(lines.at(2).contains(QStringLiteral("عدد 1")));
+        QVERIFY(drive::answer(QStringLiteral("باشه")));
+    }
+
+    // Typing past an input's limit keeps what fits: five characters of the percentage, twenty
+    // of the amount (grouping commas count), one rounding digit.
+    void inputLimits_data()
+    {
+        QTest::addColumn<int>("changeType");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("keptDigits");
+        QTest::newRow("percentage") << int(ProductPriceChange::Percent) << "edtDarsad" << "1234567" << 5 << "1234";
+        QTest::newRow("percentage with decimals") << int(ProductPriceChange::Percent) << "edtDarsad" << "12.5678" << 5 << "12.56";
+        QTest::newRow("amount") << int(ProductPriceChange::FixedAmount) << "edtMablaghSabet" << "1234567890123456789012" << 20
+                                << "123456789012345";
+        QTest::newRow("rounding") << int(ProductPriceChange::FixedAmount) << "edtRound" << "35" << 1 << "3";
+    }
+    void inputLimits()
+    {
+        QFETCH(int, changeType);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(int, limit);
+        QFETCH(QString, keptDigits);
+        TestAccount account(ScreenHost::freshUser("scr_limits"));
+        auto page = open<ActivityChangeProductPrice>();
+        page->setChangeType(changeType);
+        auto *edit = page->findChild<MyEditText *>(field);
+        QVERIFY(edit && edit->isVisibleTo(page));
+        type(edit, typed);
+        QVERIFY(edit->text().size() <= limit);
+        QCOMPARE(QString(edit->text()).remove(u','), keptDigits);
+        if (field == QLatin1String("edtRound"))
+            QVERIFY(!edit->calculatorButton() || !edit->calculatorButton()->isVisibleTo(page));
     }
 
     // Typed mode: the row in focus gets its fields (two for a sub-unit); what is typed is kept
