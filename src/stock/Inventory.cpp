@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <optional>
+
 #include <stdexcept>
 
 QList<Colume> Inventory::first_columes() const
@@ -34,7 +36,7 @@ namespace {
 
 struct Totals
 {
-    Decimal input, output, subInput, subOutput;
+    stocknum::Total input, output, subInput, subOutput;
 };
 
 // The four totals per store of one product or variant, summed exactly.
@@ -53,29 +55,18 @@ void addMovement(StoreTotals &totals, const SqlStatement &st, int first, bool va
 {
     const qint64 store = st.int64(first);
     const qint64 fromStore = st.int64(first + 1);
-    const Decimal in = stocknum::read(st, first + 2);
+    const int in = first + 2;
     const bool sub = !variant && st.int64(first + 4) == 1;
     if (fromStore != 0) {
         Totals &to = totals[store];
         Totals &from = totals[fromStore];
-        if (sub) {
-            to.subInput += in;
-            from.subInput -= in;
-        } else {
-            to.input += in;
-            from.input -= in;
-        }
+        (sub ? to.subInput : to.input).add(st, in);
+        (sub ? from.subInput : from.input).add(st, in, -1);
         return;
     }
-    const Decimal out = stocknum::read(st, first + 3);
     Totals &t = totals[store];
-    if (sub) {
-        t.subInput += in;
-        t.subOutput += out;
-    } else {
-        t.input += in;
-        t.output += out;
-    }
+    (sub ? t.subInput : t.input).add(st, in);
+    (sub ? t.subOutput : t.output).add(st, first + 3);
 }
 
 StoreTotals movementsOf(const QString &keyColumn, qint64 id, qint64 year, bool variant)
@@ -110,8 +101,7 @@ struct Figures
 
 Figures figuresOf(const Totals &t, bool variant)
 {
-    return {t.input.toDouble(), t.output.toDouble(), variant ? 0.0 : t.subInput.toDouble(),
-            variant ? 0.0 : t.subOutput.toDouble()};
+    return {t.input.value(), t.output.value(), variant ? 0.0 : t.subInput.value(), variant ? 0.0 : t.subOutput.value()};
 }
 
 void write(SqlStatement &st, qint64 productId, qint64 skuId, qint64 store, const Figures &f, bool variant)
@@ -129,22 +119,30 @@ void write(SqlStatement &st, qint64 productId, qint64 skuId, qint64 store, const
     st.reset();
 }
 
-// Writes one live store's row of every store in `stores`; returns whether any row was created
-// or changed.
-bool writeRows(qint64 productId, qint64 skuId, const QList<qint64> &stores, const StoreTotals &totals, bool variant)
+// The cache rows of a product as stored, per variant (0 for a normal product) and store.
+using StoredRows = QHash<qint64, QHash<qint64, Figures>>;
+
+StoredRows storedRows(qint64 productId, std::optional<qint64> skuId, bool variant)
 {
-    QHash<qint64, Figures> stored;
-    {
-        SqlStatement st = DB::db().prepare(QStringLiteral(
-            "SELECT store_id, input, output, sub_input, sub_output FROM inventory WHERE product_id = ? AND sku_id = ?"));
-        st.bind(1, productId);
-        st.bind(2, skuId);
-        while (st.step())
-            stored.insert(st.int64(0), Figures{stocknum::read(st, 1).toDouble(), stocknum::read(st, 2).toDouble(),
-                                                variant ? 0.0 : stocknum::read(st, 3).toDouble(),
-                                                variant ? 0.0 : stocknum::read(st, 4).toDouble()});
-    }
-    SqlStatement st = upsert(variant);
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT store_id, input, output, sub_input, sub_output, sku_id FROM inventory WHERE product_id = ?")
+        + (skuId ? QStringLiteral(" AND sku_id = ?") : QString()));
+    st.bind(1, productId);
+    if (skuId)
+        st.bind(2, *skuId);
+    StoredRows stored;
+    while (st.step())
+        stored[st.int64(5)].insert(st.int64(0), Figures{stocknum::read(st, 1).toDouble(), stocknum::read(st, 2).toDouble(),
+                                                        variant ? 0.0 : stocknum::read(st, 3).toDouble(),
+                                                        variant ? 0.0 : stocknum::read(st, 4).toDouble()});
+    return stored;
+}
+
+// Writes the row of every store in `stores` that differs from `stored`; returns whether any
+// row was created or changed.
+bool writeRows(SqlStatement &upsert, qint64 productId, qint64 skuId, const QList<qint64> &stores, const StoreTotals &totals,
+               const QHash<qint64, Figures> &stored, bool variant)
+{
     bool changed = false;
     for (qint64 store : stores) {
         const Figures f = figuresOf(totals.value(store), variant);
@@ -152,9 +150,18 @@ bool writeRows(qint64 productId, qint64 skuId, const QList<qint64> &stores, cons
         if (old != stored.constEnd() && *old == f)
             continue;
         changed = true;
-        write(st, productId, skuId, store, f, variant);
+        write(upsert, productId, skuId, store, f, variant);
     }
     return changed;
+}
+
+// Writes one live store's row of every store in `stores`; returns whether any row was created
+// or changed.
+bool writeRows(qint64 productId, qint64 skuId, const QList<qint64> &stores, const StoreTotals &totals, bool variant)
+{
+    const StoredRows stored = storedRows(productId, skuId, variant);
+    SqlStatement st = upsert(variant);
+    return writeRows(st, productId, skuId, stores, totals, stored.value(skuId), variant);
 }
 
 bool isAdvanced(qint64 productId)
@@ -173,6 +180,38 @@ QList<qint64> liveVariants(qint64 productId)
     while (st.step())
         ids.append(st.int64(0));
     return ids;
+}
+
+// The counted rows of every given variant of the product, read once through the product's own
+// rows (one ordered read, where one read per variant visits the table's pages in turn). False
+// when some row of those variants names another product: only a read per variant counts that.
+bool variantMovementsThroughProduct(qint64 productId, const QSet<qint64> &variants, qint64 year,
+                                    QHash<qint64, StoreTotals> &totals)
+{
+    SqlConnection &c = DB::db();
+    qint64 seen = 0;
+    {
+        SqlStatement st = c.prepare(QStringLiteral("SELECT COALESCE(sku_id, 0), COALESCE(production_inout_id, 0), ")
+                                    + movementColumns
+                                    + QStringLiteral(" FROM in_out WHERE product_id = ? AND remove = 0 AND year = ?"));
+        st.bind(1, productId);
+        st.bind(2, year);
+        while (st.step()) {
+            const qint64 sku = st.int64(0);
+            if (!variants.contains(sku))
+                continue;
+            ++seen;
+            if (st.int64(1) != -1)
+                addMovement(totals[sku], st, 2, true);
+        }
+    }
+    // The same rows counted through the variants' index alone, whatever product they name.
+    SqlStatement st = c.prepare(QStringLiteral(
+        "SELECT COUNT(*) FROM in_out WHERE sku_id IN (SELECT sku_id FROM sku WHERE product_id = ? AND remove = 0 AND sku_id != 0) "
+        "AND year = ? AND remove = 0"));
+    st.bind(1, productId);
+    st.bind(2, year);
+    return st.step() && st.int64(0) == seen;
 }
 
 } // namespace
@@ -206,9 +245,28 @@ void Inventory::updateAdvancedProduct(qint64 productId) { updateAdvancedProduct(
 
 void Inventory::updateAdvancedProduct(qint64 productId, qint64 year)
 {
+    if (productId == 0)
+        return;
     Transaction unit;
+    QList<qint64> order;
+    QSet<qint64> variants;
     for (qint64 sku : liveVariants(productId))
-        updateSKUInventory(productId, sku, year);
+        if (sku != 0 && !variants.contains(sku)) {
+            variants.insert(sku);
+            order.append(sku);
+        }
+    QHash<qint64, StoreTotals> totals;
+    if (!variantMovementsThroughProduct(productId, variants, year, totals)) {
+        for (qint64 sku : order)
+            updateSKUInventory(productId, sku, year);
+        unit.commit();
+        return;
+    }
+    const QList<qint64> stores = Store::getStoresId();
+    const StoredRows stored = storedRows(productId, std::nullopt, true);
+    SqlStatement st = upsert(true);
+    for (qint64 sku : order)
+        writeRows(st, productId, sku, stores, totals.value(sku), stored.value(sku), true);
     unit.commit();
 }
 
@@ -383,19 +441,19 @@ struct Sum
     Totals t;
     void add(const SqlStatement &st, int first)
     {
-        t.input += stocknum::read(st, first);
-        t.output += stocknum::read(st, first + 1);
-        t.subInput += stocknum::read(st, first + 2);
-        t.subOutput += stocknum::read(st, first + 3);
+        t.input.add(st, first);
+        t.output.add(st, first + 1);
+        t.subInput.add(st, first + 2);
+        t.subOutput.add(st, first + 3);
     }
     void fill(inventory_i &r) const
     {
-        r.INPUT = t.input.toDouble();
-        r.OUTPUT = t.output.toDouble();
-        r.SUB_INPUT = t.subInput.toDouble();
-        r.SUB_OUTPUT = t.subOutput.toDouble();
-        r.INVENTORY = (t.input - t.output).toDouble();
-        r.SUB_INVENTORY = (t.subInput - t.subOutput).toDouble();
+        r.INPUT = t.input.value();
+        r.OUTPUT = t.output.value();
+        r.SUB_INPUT = t.subInput.value();
+        r.SUB_OUTPUT = t.subOutput.value();
+        r.INVENTORY = (t.input.decimal() - t.output.decimal()).toDouble();
+        r.SUB_INVENTORY = (t.subInput.decimal() - t.subOutput.decimal()).toDouble();
     }
 };
 

@@ -123,6 +123,46 @@ private slots:
         QCOMPARE(Inventory::getProductInventorySlow(p).INVENTORY, 5.0);
     }
 
+    // All variants of a product are recomputed from one read of the product's rows; a variant's
+    // row that names another product still counts for the variant.
+    void allVariantsAtOnce_data()
+    {
+        QTest::addColumn<bool>("strayRow");
+        QTest::addColumn<QList<double>>("expected"); // in, out of 201 in A, 201 in B, 202 in A
+        QTest::newRow("rows of the product") << false << QList<double>{8.5, 2, 3, 0, 1, 4};
+        QTest::newRow("a row naming another product") << true << QList<double>{15.5, 2, 3, 0, 1, 4};
+    }
+    void allVariantsAtOnce()
+    {
+        QFETCH(bool, strayRow);
+        QFETCH(QList<double>, expected);
+        TestAccount acc(QStringLiteral("allvariants%1").arg(strayRow), TestAccount::Create::Schema, 3);
+        store(B);
+        const qint64 p = product(200, true);
+        const qint64 s1 = sku(201, p), s2 = sku(202, p), gone = sku(203, p);
+        DB::softDelete(QStringLiteral("sku"), {{QStringLiteral("sku_id"), gone}}, false);
+        const auto of = [](qint64 s) { return KeyValues{{QStringLiteral("sku_id"), s}}; };
+        move(p, A, 10, 0, of(s1));
+        move(p, A, 1.5, 0, of(s1));
+        move(p, A, 0, 2, of(s1));
+        move(p, B, 3, 0, {{QStringLiteral("sku_id"), s1}, {QStringLiteral("from_store_id"), A}});
+        move(p, A, 0, 9, {{QStringLiteral("sku_id"), s1}, {QStringLiteral("production_inout_id"), qint64(-1)}});
+        move(p, A, 9, 0, {{QStringLiteral("sku_id"), s1}, {QStringLiteral("remove"), qint64(1)}});
+        move(p, A, 9, 0, {{QStringLiteral("sku_id"), s1}, {QStringLiteral("year"), qint64(4)}});
+        move(p, A, 1, 4, of(s2));
+        move(p, A, 5, 0, of(gone));
+        if (strayRow)
+            move(999, A, 7, 0, of(s1));
+        // What the cache held before is overwritten or kept where it is right.
+        put(QStringLiteral("inventory"), {{QStringLiteral("product_id"), p}, {QStringLiteral("sku_id"), s1},
+                                          {QStringLiteral("store_id"), A}, {QStringLiteral("input"), 42.0}});
+        Inventory::update(p);
+        const Four a1 = cached(p, s1, A), b1 = cached(p, s1, B), a2 = cached(p, s2, A);
+        QCOMPARE((QList<double>{a1.in, a1.out, b1.in, b1.out, a2.in, a2.out}), expected);
+        QCOMPARE(count(QStringLiteral("inventory"), QStringLiteral("sku_id = 203")), 0);
+        QCOMPARE(count(QStringLiteral("inventory"), QStringLiteral("product_id = 200")), 4);
+    }
+
     void changedOnlyWhenSomethingChanged()
     {
         TestAccount acc(QStringLiteral("changed"), TestAccount::Create::Schema, 3);
