@@ -117,11 +117,49 @@ KeyRows::Row readRow(const SqlStatement &st, int c)
     return r;
 }
 
+// The columns of a line that its profit needs, in this order.
+const QString lineColumns = QStringLiteral(
+    "in_out_id, COALESCE(product_id, 0), COALESCE(sku_id, 0), COALESCE(service_id, 0), COALESCE(back_buy_sell_id, 0), "
+    "output, price, COALESCE(is_sub, 0), COALESCE(no_benefit, 0), COALESCE(from_store_id, 0), service_fix_price, "
+    "COALESCE(production_inout_id, 0)");
+
+struct Line
+{
+    qint64 id = 0, product = 0, sku = 0, service = 0, back = 0;
+    Decimal output, price;
+    bool sub = false, noBenefit = false;
+    qint64 fromStore = 0, production = 0;
+    Decimal fixPrice;
+};
+
+// `row`: the same row as readRow read it, whose output and price need no second reading.
+Line readLine(const SqlStatement &st, int c = 0, const KeyRows::Row *row = nullptr)
+{
+    Line l;
+    l.id = st.int64(c);
+    l.product = st.int64(c + 1);
+    l.sku = st.int64(c + 2);
+    l.service = st.int64(c + 3);
+    l.back = st.int64(c + 4);
+    l.output = row ? row->out : stocknum::read(st, c + 5);
+    l.price = row ? row->price : stocknum::read(st, c + 6);
+    l.sub = st.int64(c + 7) == 1;
+    l.noBenefit = st.int64(c + 8) == 1;
+    l.fromStore = st.int64(c + 9);
+    l.fixPrice = stocknum::read(st, c + 10);
+    l.production = st.int64(c + 11);
+    return l;
+}
+
 using KeyRowsById = QHash<qint64, KeyRows>;
 
+// The lines a sum values: the live rows of the year.
+const QString lineCondition = QStringLiteral("remove = 0 AND year = ?1");
+
 // Gathers the rows of the keys in `products` and `skus` from the statement `rowsSelect` makes
-// (its year bound): a row of a product's variant counts for both when both are asked for.
-void gather(SqlStatement &st, KeyRowsById &products, KeyRowsById &skus)
+// (its year bound): a row of a product's variant counts for both when both are asked for. With
+// `lines`, the statement also reads the lines of the year, gathered there.
+void gather(SqlStatement &st, KeyRowsById &products, KeyRowsById &skus, std::vector<Line> *lines = nullptr)
 {
     // Only stored integers, as `product_id = ?` with an integer compares.
     const auto rowsOf = [&st](KeyRowsById &byId, int column) -> KeyRows * {
@@ -130,12 +168,16 @@ void gather(SqlStatement &st, KeyRowsById &products, KeyRowsById &skus)
         const auto it = byId.find(st.int64(column));
         return it == byId.end() ? nullptr : &*it;
     };
-    constexpr int returnAt = 4, rowAt = 8;
+    constexpr int returnAt = 4, rowAt = 8, lineAt = 16;
     while (st.step()) {
+        const bool line = lines && st.int64(15) == 1;
         KeyRows *p = rowsOf(products, 0);
         KeyRows *s = rowsOf(skus, 1);
-        if (!p && !s)
+        if (!p && !s) {
+            if (line)
+                lines->push_back(readLine(st, lineAt));
             continue;
+        }
         if (st.int64(2) == 1) {
             const KeyRows::Return r = readReturn(st, returnAt);
             if (p)
@@ -145,31 +187,45 @@ void gather(SqlStatement &st, KeyRowsById &products, KeyRowsById &skus)
         }
         if (st.int64(3) == 1) {
             KeyRows::Row r = readRow(st, rowAt);
+            if (line)
+                lines->push_back(readLine(st, lineAt, &r));
             if (p && s)
                 s->rows.push_back(r);
             (p ? p : s)->rows.push_back(std::move(r));
+        } else if (line) {
+            lines->push_back(readLine(st, lineAt));
         }
     }
 }
 
 // One read of both kinds of row: the returns (of every year) and the year's layer rows, each
 // row flagged with what it is, so that a row is fetched once for both.
-QString rowsSelect(const QString &from, const QString &condition)
+QString rowsSelect(const QString &from, const QString &condition, bool lines = false)
 {
-    return QStringLiteral("SELECT product_id, sku_id, (") + returnCondition + QStringLiteral("), (") + layerCondition
-           + QStringLiteral("), ") + returnColumns + QStringLiteral(", ") + rowColumns + QStringLiteral(" FROM ") + from
-           + QStringLiteral(" WHERE ") + condition + QStringLiteral("((") + returnCondition + QStringLiteral(") OR (")
-           + layerCondition + QStringLiteral("))");
+    QString sql = QStringLiteral("SELECT product_id, sku_id, (") + returnCondition + QStringLiteral("), (") + layerCondition
+                  + QStringLiteral("), ") + returnColumns + QStringLiteral(", ") + rowColumns;
+    if (lines)
+        sql += QStringLiteral(", (") + lineCondition + QStringLiteral("), ") + lineColumns;
+    sql += QStringLiteral(" FROM ") + from + QStringLiteral(" WHERE ") + condition + QStringLiteral("((") + returnCondition
+           + QStringLiteral(") OR (") + layerCondition + QStringLiteral(")");
+    if (lines)
+        sql += QStringLiteral(" OR (") + lineCondition + QStringLiteral(")");
+    return sql + QStringLiteral(")");
+}
+
+// The statement reading one key's rows: through the key's index, named, because without
+// statistics SQLite takes the one on `remove` and walks every live row of the account once per
+// key.
+QString keyRowsSelect(bool sku, bool lines)
+{
+    return rowsSelect(sku ? QStringLiteral("in_out INDEXED BY sku_id_a") : QStringLiteral("in_out INDEXED BY product_id_a"),
+                      keyColumn(sku) + QStringLiteral(" = ?2 AND "), lines);
 }
 
 KeyRows readKeyRows(bool sku, qint64 id, qint64 year)
 {
     KeyRowsById one{{id, {}}}, none;
-    // The index named, because without statistics SQLite takes the one on `remove` and walks
-    // every live row of the account once per key.
-    SqlStatement st = DB::db().prepare(rowsSelect(sku ? QStringLiteral("in_out INDEXED BY sku_id_a")
-                                                      : QStringLiteral("in_out INDEXED BY product_id_a"),
-                                                  keyColumn(sku) + QStringLiteral(" = ?2 AND ")));
+    SqlStatement st = DB::db().prepare(keyRowsSelect(sku, false));
     st.bind(1, year);
     st.bind(2, id);
     gather(st, sku ? none : one, sku ? one : none);
@@ -201,11 +257,21 @@ std::shared_ptr<const Layers> buildLayers(const Decimal &zarib, KeyRows &&k)
         if (sub)
             r.price = r.price * l->zarib;
     }
-    std::sort(rows.begin(), rows.end(), [](const KeyRows::Row &a, const KeyRows::Row &b) {
-        return a.layer.dateKey != b.layer.dateKey ? a.layer.dateKey < b.layer.dateKey : a.localId < b.localId;
+    // Sorted through a small index rather than moving the rows about.
+    const size_t n = rows.size();
+    struct Order
+    {
+        qint64 dateKey, localId;
+        size_t at;
+    };
+    std::vector<Order> order;
+    order.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        order.push_back({rows[i].layer.dateKey, rows[i].localId, i});
+    std::sort(order.begin(), order.end(), [](const Order &a, const Order &b) {
+        return a.dateKey != b.dateKey ? a.dateKey < b.dateKey : a.localId < b.localId;
     });
 
-    const size_t n = rows.size();
     l->netIn.reserve(n);
     l->netOut.reserve(n);
     l->price.reserve(n);
@@ -214,7 +280,7 @@ std::shared_ptr<const Layers> buildLayers(const Decimal &zarib, KeyRows &&k)
     l->list.reserve(qsizetype(n));
     Decimal in, out;
     for (size_t i = 0; i < n; ++i) {
-        KeyRows::Row &r = rows[i];
+        KeyRows::Row &r = rows[order[i].at];
         l->startOut.push_back(out);
         in += r.in;
         out += r.out;
@@ -254,39 +320,6 @@ Decimal fifoCost(const Layers &l, const Decimal &start, const Decimal &qty)
         cost += l.netIn[i] * l.price[i];
     }
     return cost;
-}
-
-// The columns of a line that its profit needs, in this order.
-const QString lineColumns = QStringLiteral(
-    "in_out_id, COALESCE(product_id, 0), COALESCE(sku_id, 0), COALESCE(service_id, 0), COALESCE(back_buy_sell_id, 0), "
-    "output, price, COALESCE(is_sub, 0), COALESCE(no_benefit, 0), COALESCE(from_store_id, 0), service_fix_price, "
-    "COALESCE(production_inout_id, 0)");
-
-struct Line
-{
-    qint64 id = 0, product = 0, sku = 0, service = 0, back = 0;
-    Decimal output, price;
-    bool sub = false, noBenefit = false;
-    qint64 fromStore = 0, production = 0;
-    Decimal fixPrice;
-};
-
-Line readLine(const SqlStatement &st)
-{
-    Line l;
-    l.id = st.int64(0);
-    l.product = st.int64(1);
-    l.sku = st.int64(2);
-    l.service = st.int64(3);
-    l.back = st.int64(4);
-    l.output = stocknum::read(st, 5);
-    l.price = stocknum::read(st, 6);
-    l.sub = st.int64(7) == 1;
-    l.noBenefit = st.int64(8) == 1;
-    l.fromStore = st.int64(9);
-    l.fixPrice = stocknum::read(st, 10);
-    l.production = st.int64(11);
-    return l;
 }
 
 } // namespace
@@ -427,6 +460,33 @@ struct Benefit::Data
         std::vector<Line> lines;
         while (st.step())
             lines.push_back(readLine(st));
+        return sumOf(lines);
+    }
+
+    // The profit of a key's lines of the year, read in the same pass as the key's layers.
+    Decimal sumOfKey(bool sku, qint64 id)
+    {
+        KeyRowsById one{{id, {}}}, none;
+        std::vector<Line> lines;
+        {
+            SqlStatement st = DB::db().prepare(keyRowsSelect(sku, true));
+            st.bind(1, year);
+            st.bind(2, id);
+            gather(st, sku ? none : one, sku ? one : none, &lines);
+        }
+        // The key's layers, unless its lines are all of other keys (an advanced product's lines
+        // are valued in their variants' layers).
+        const qint64 key = cacheKey(sku, id);
+        const bool used = std::any_of(lines.begin(), lines.end(), [&](const Line &l) {
+            return l.sku >= 1 ? sku && l.sku == id : !sku && l.product == id;
+        });
+        if (used && !layers.contains(key))
+            layers.insert(key, buildLayers(sku ? Decimal() : zaribOf(id), std::move(*one.begin())));
+        return sumOf(lines);
+    }
+
+    Decimal sumOf(const std::vector<Line> &lines)
+    {
         // Added per counting unit, each sum divided once at the end.
         Decimal total;
         std::vector<std::pair<const Layers *, Decimal>> counted;
@@ -600,12 +660,7 @@ double Benefit::productBenefit(qint64 id, const QString &kind, qint64 year)
 {
     Benefit b(year);
     const bool sku = kind == QStringLiteral("sku");
-    // In stored order: the sum is exact, so the order of its lines does not change it.
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + lineColumns + QStringLiteral(" FROM in_out WHERE ")
-                                       + keyColumn(sku) + QStringLiteral(" = ? AND remove = 0 AND year = ?"));
-    st.bind(1, id);
-    st.bind(2, year);
-    return b.d->sumOfLines(st).toDouble();
+    return b.d->sumOfKey(sku, id).toDouble();
 }
 
 QFuture<double> Benefit::getProductBenefitByThread(qint64 id, const QString &kind)
