@@ -3,8 +3,9 @@
 //       both kinds, some sub-unit rows) vs stepping through its rows in date order;
 //   (b) getPersonBenefit of a customer with 2,000 invoices over 500 products vs reading those
 //       invoices' lines and their products' rows;
-//   (c) getProductFundInventory of every key of a 20,000-product fixture vs one read of all
-//       their rows ordered by product.
+//   (c) getProductFundInventory of every key of a 20,000-product fixture (the form for many
+//       keys, as the stock-value report asks) vs one read of all their rows ordered by product;
+//       --per-key also checks that both forms agree and times the keys valued one call each.
 // Sizes times --scale (0.1 for a quick run); --plans prints the bare statements' query plans.
 
 #include "common/FixtureData.h"
@@ -246,13 +247,30 @@ int main(int argc, char **argv)
     std::printf("stock_value_keys %lld keys\n", qint64(keys.size()));
     measure::compare("stock_value_all", 3, [] {},
         [&] {
-            Benefit b;
             double total = 0;
-            for (const QString &k : keys)
-                total += b.getProductFundInventory(k);
+            for (double v : Benefit().getProductFundInventory(keys))
+                total += v;
             (void)total;
         },
         [&] { stepAll(allRows); });
+    if (args.contains(QLatin1String("--per-key"))) {
+        // Both forms must give every key the same value.
+        const QList<double> many = Benefit().getProductFundInventory(keys);
+        Benefit b;
+        int differing = 0;
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            differing += many.at(i) != b.getProductFundInventory(keys.at(i)) ? 1 : 0;
+        std::printf("stock_value_keys_differing %d keys\n", differing);
+        measure::compare("stock_value_per_key", 3, [] {},
+            [&] {
+                Benefit b;
+                double total = 0;
+                for (const QString &k : keys)
+                    total += b.getProductFundInventory(k);
+                (void)total;
+            },
+            [&] { stepAll(allRows); });
+    }
 
     sqlite3_finalize(productRows);
     sqlite3_finalize(lines);

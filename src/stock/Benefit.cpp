@@ -11,6 +11,8 @@
 
 #include <QSet>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -68,69 +70,208 @@ Decimal zaribOf(qint64 productId)
     return st.step() ? stocknum::read(st, 0) : Decimal();
 }
 
-std::shared_ptr<const Layers> buildLayers(bool sku, qint64 id, qint64 year)
+// The rows of one key as read, before any netting: the live returns against its rows (of every
+// year) and the rows that become its layers. Read one key at a time or for many keys in one
+// pass; the same rows give the same layers either way.
+struct KeyRows
 {
-    auto l = std::make_shared<Layers>();
-    if (!sku)
-        l->zarib = zaribOf(id);
-    if (l->zarib.sign() > 0) {
-        l->unit = l->zarib;
-        l->unitIsOne = l->zarib == Decimal::fromInt(1);
-    }
-    const QString column = keyColumn(sku);
-
-    // The live returns against any row of this key, of every year: goods sent back to the
-    // supplier reduce an input row, goods a customer brought back reduce an output row.
-    QHash<qint64, Decimal> sentBack, broughtBack;
+    struct Return
     {
-        // Named, because without statistics SQLite takes the index on `remove` for this and walks
-        // every live row of the account once per product.
-        const QString index = sku ? QStringLiteral("sku_id_a") : QStringLiteral("product_id_a");
-        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT back_attach_id, input, output, COALESCE(is_sub, 0) FROM in_out INDEXED BY ")
-                                           + index + QStringLiteral(" WHERE ") + column
-                                           + QStringLiteral(" = ? AND remove = 0 AND COALESCE(back_attach_id, 0) > 0"));
-        st.bind(1, id);
-        while (st.step()) {
-            const bool sub = st.int64(3) == 1;
-            const qint64 against = st.int64(0);
-            broughtBack[against] += countUnits(stocknum::read(st, 1), sub, l->zarib);
-            sentBack[against] += countUnits(stocknum::read(st, 2), sub, l->zarib);
-        }
-    }
-
+        qint64 against;
+        Decimal input, output;
+        bool sub;
+    };
     struct Row
     {
         qint64 localId;
         BenefitStruct layer;
         Decimal in, out, price;
     };
+    std::vector<Return> returns;
     std::vector<Row> rows;
-    {
-        SqlStatement st = DB::db().prepare(
-            QStringLiteral("SELECT id, in_out_id, input, output, price, date_time, COALESCE(is_sub, 0) FROM in_out WHERE ")
-            + column
-            + QStringLiteral(" = ? AND remove = 0 AND year = ? AND COALESCE(from_store_id, 0) = 0 "
-                             "AND COALESCE(production_inout_id, 0) != -1 AND COALESCE(back_buy_sell_id, 0) < 1"));
-        st.bind(1, id);
-        st.bind(2, year);
-        while (st.step()) {
-            Row r;
-            r.localId = st.int64(0);
-            r.layer.inOutId = st.int64(1);
-            r.layer.isSub = st.int64(6) == 1;
-            r.layer.dateKey = dateKey(st.text(5));
-            const bool sub = r.layer.isSub && l->zarib.sign() > 0;
-            r.in = atLeastZero(countUnits(stocknum::read(st, 2), sub, l->zarib) - sentBack.value(r.layer.inOutId));
-            r.out = atLeastZero(countUnits(stocknum::read(st, 3), sub, l->zarib) - broughtBack.value(r.layer.inOutId));
-            r.price = sub ? stocknum::read(st, 4) * l->zarib : stocknum::read(st, 4);
-            rows.push_back(std::move(r));
+};
+
+// Which rows count. The year is parameter ?1 wherever these stand.
+const QString returnCondition = QStringLiteral("remove = 0 AND COALESCE(back_attach_id, 0) > 0");
+const QString layerCondition = QStringLiteral("remove = 0 AND year = ?1 AND COALESCE(from_store_id, 0) = 0 "
+                                              "AND COALESCE(production_inout_id, 0) != -1 AND COALESCE(back_buy_sell_id, 0) < 1");
+// The columns read of them, each list starting at the given column.
+const QString returnColumns = QStringLiteral("back_attach_id, input, output, COALESCE(is_sub, 0)");
+const QString rowColumns = QStringLiteral("id, in_out_id, input, output, price, date_time, COALESCE(is_sub, 0)");
+
+KeyRows::Return readReturn(const SqlStatement &st, int c)
+{
+    return {st.int64(c), stocknum::read(st, c + 1), stocknum::read(st, c + 2), st.int64(c + 3) == 1};
+}
+
+KeyRows::Row readRow(const SqlStatement &st, int c)
+{
+    KeyRows::Row r;
+    r.localId = st.int64(c);
+    r.layer.inOutId = st.int64(c + 1);
+    r.layer.isSub = st.int64(c + 6) == 1;
+    r.layer.dateKey = dateKey(st.text(c + 5));
+    r.in = stocknum::read(st, c + 2);
+    r.out = stocknum::read(st, c + 3);
+    r.price = stocknum::read(st, c + 4);
+    return r;
+}
+
+// The columns of a line that its profit needs, in this order.
+const QString lineColumns = QStringLiteral(
+    "in_out_id, COALESCE(product_id, 0), COALESCE(sku_id, 0), COALESCE(service_id, 0), COALESCE(back_buy_sell_id, 0), "
+    "output, price, COALESCE(is_sub, 0), COALESCE(no_benefit, 0), COALESCE(from_store_id, 0), service_fix_price, "
+    "COALESCE(production_inout_id, 0)");
+
+struct Line
+{
+    qint64 id = 0, product = 0, sku = 0, service = 0, back = 0;
+    Decimal output, price;
+    bool sub = false, noBenefit = false;
+    qint64 fromStore = 0, production = 0;
+    Decimal fixPrice;
+};
+
+// `row`: the same row as readRow read it, whose output and price need no second reading.
+Line readLine(const SqlStatement &st, int c = 0, const KeyRows::Row *row = nullptr)
+{
+    Line l;
+    l.id = st.int64(c);
+    l.product = st.int64(c + 1);
+    l.sku = st.int64(c + 2);
+    l.service = st.int64(c + 3);
+    l.back = st.int64(c + 4);
+    l.output = row ? row->out : stocknum::read(st, c + 5);
+    l.price = row ? row->price : stocknum::read(st, c + 6);
+    l.sub = st.int64(c + 7) == 1;
+    l.noBenefit = st.int64(c + 8) == 1;
+    l.fromStore = st.int64(c + 9);
+    l.fixPrice = stocknum::read(st, c + 10);
+    l.production = st.int64(c + 11);
+    return l;
+}
+
+using KeyRowsById = QHash<qint64, KeyRows>;
+
+// The lines a sum values: the live rows of the year.
+const QString lineCondition = QStringLiteral("remove = 0 AND year = ?1");
+
+// Gathers the rows of the keys in `products` and `skus` from the statement `rowsSelect` makes
+// (its year bound): a row of a product's variant counts for both when both are asked for. With
+// `lines`, the statement also reads the lines of the year, gathered there.
+void gather(SqlStatement &st, KeyRowsById &products, KeyRowsById &skus, std::vector<Line> *lines = nullptr)
+{
+    // Only stored integers, as `product_id = ?` with an integer compares.
+    const auto rowsOf = [&st](KeyRowsById &byId, int column) -> KeyRows * {
+        if (byId.isEmpty() || st.columnType(column) != SQLITE_INTEGER)
+            return nullptr;
+        const auto it = byId.find(st.int64(column));
+        return it == byId.end() ? nullptr : &*it;
+    };
+    constexpr int returnAt = 4, rowAt = 8, lineAt = 16;
+    while (st.step()) {
+        const bool line = lines && st.int64(15) == 1;
+        KeyRows *p = rowsOf(products, 0);
+        KeyRows *s = rowsOf(skus, 1);
+        if (!p && !s) {
+            if (line)
+                lines->push_back(readLine(st, lineAt));
+            continue;
+        }
+        if (st.int64(2) == 1) {
+            const KeyRows::Return r = readReturn(st, returnAt);
+            if (p)
+                p->returns.push_back(r);
+            if (s)
+                s->returns.push_back(r);
+        }
+        if (st.int64(3) == 1) {
+            KeyRows::Row r = readRow(st, rowAt);
+            if (line)
+                lines->push_back(readLine(st, lineAt, &r));
+            if (p && s)
+                s->rows.push_back(r);
+            (p ? p : s)->rows.push_back(std::move(r));
+        } else if (line) {
+            lines->push_back(readLine(st, lineAt));
         }
     }
-    std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
-        return a.layer.dateKey != b.layer.dateKey ? a.layer.dateKey < b.layer.dateKey : a.localId < b.localId;
+}
+
+// One read of both kinds of row: the returns (of every year) and the year's layer rows, each
+// row flagged with what it is, so that a row is fetched once for both.
+QString rowsSelect(const QString &from, const QString &condition, bool lines = false)
+{
+    QString sql = QStringLiteral("SELECT product_id, sku_id, (") + returnCondition + QStringLiteral("), (") + layerCondition
+                  + QStringLiteral("), ") + returnColumns + QStringLiteral(", ") + rowColumns;
+    if (lines)
+        sql += QStringLiteral(", (") + lineCondition + QStringLiteral("), ") + lineColumns;
+    sql += QStringLiteral(" FROM ") + from + QStringLiteral(" WHERE ") + condition + QStringLiteral("((") + returnCondition
+           + QStringLiteral(") OR (") + layerCondition + QStringLiteral(")");
+    if (lines)
+        sql += QStringLiteral(" OR (") + lineCondition + QStringLiteral(")");
+    return sql + QStringLiteral(")");
+}
+
+// The statement reading one key's rows: through the key's index, named, because without
+// statistics SQLite takes the one on `remove` and walks every live row of the account once per
+// key.
+QString keyRowsSelect(bool sku, bool lines)
+{
+    return rowsSelect(sku ? QStringLiteral("in_out INDEXED BY sku_id_a") : QStringLiteral("in_out INDEXED BY product_id_a"),
+                      keyColumn(sku) + QStringLiteral(" = ?2 AND "), lines);
+}
+
+KeyRows readKeyRows(bool sku, qint64 id, qint64 year)
+{
+    KeyRowsById one{{id, {}}}, none;
+    SqlStatement st = DB::db().prepare(keyRowsSelect(sku, false));
+    st.bind(1, year);
+    st.bind(2, id);
+    gather(st, sku ? none : one, sku ? one : none);
+    return std::move(*one.begin());
+}
+
+std::shared_ptr<const Layers> buildLayers(const Decimal &zarib, KeyRows &&k)
+{
+    auto l = std::make_shared<Layers>();
+    l->zarib = zarib;
+    if (l->zarib.sign() > 0) {
+        l->unit = l->zarib;
+        l->unitIsOne = l->zarib == Decimal::fromInt(1);
+    }
+
+    // Goods sent back to the supplier reduce an input row, goods a customer brought back reduce
+    // an output row.
+    QHash<qint64, Decimal> sentBack, broughtBack;
+    for (const KeyRows::Return &r : k.returns) {
+        broughtBack[r.against] += countUnits(r.input, r.sub, l->zarib);
+        sentBack[r.against] += countUnits(r.output, r.sub, l->zarib);
+    }
+
+    std::vector<KeyRows::Row> &rows = k.rows;
+    for (KeyRows::Row &r : rows) {
+        const bool sub = r.layer.isSub && l->zarib.sign() > 0;
+        r.in = atLeastZero(countUnits(r.in, sub, l->zarib) - sentBack.value(r.layer.inOutId));
+        r.out = atLeastZero(countUnits(r.out, sub, l->zarib) - broughtBack.value(r.layer.inOutId));
+        if (sub)
+            r.price = r.price * l->zarib;
+    }
+    // Sorted through a small index rather than moving the rows about.
+    const size_t n = rows.size();
+    struct Order
+    {
+        qint64 dateKey, localId;
+        size_t at;
+    };
+    std::vector<Order> order;
+    order.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        order.push_back({rows[i].layer.dateKey, rows[i].localId, i});
+    std::sort(order.begin(), order.end(), [](const Order &a, const Order &b) {
+        return a.dateKey != b.dateKey ? a.dateKey < b.dateKey : a.localId < b.localId;
     });
 
-    const size_t n = rows.size();
     l->netIn.reserve(n);
     l->netOut.reserve(n);
     l->price.reserve(n);
@@ -139,7 +280,7 @@ std::shared_ptr<const Layers> buildLayers(bool sku, qint64 id, qint64 year)
     l->list.reserve(qsizetype(n));
     Decimal in, out;
     for (size_t i = 0; i < n; ++i) {
-        Row &r = rows[i];
+        KeyRows::Row &r = rows[order[i].at];
         l->startOut.push_back(out);
         in += r.in;
         out += r.out;
@@ -152,6 +293,11 @@ std::shared_ptr<const Layers> buildLayers(bool sku, qint64 id, qint64 year)
     }
     l->totalOut = out;
     return l;
+}
+
+std::shared_ptr<const Layers> buildLayers(bool sku, qint64 id, qint64 year)
+{
+    return buildLayers(sku ? Decimal() : zaribOf(id), readKeyRows(sku, id, year));
 }
 
 // The FIFO cost of taking qty units after the first `start` units of the cumulative input
@@ -176,39 +322,6 @@ Decimal fifoCost(const Layers &l, const Decimal &start, const Decimal &qty)
     return cost;
 }
 
-// The columns of a line that its profit needs, in this order.
-const QString lineColumns = QStringLiteral(
-    "in_out_id, COALESCE(product_id, 0), COALESCE(sku_id, 0), COALESCE(service_id, 0), COALESCE(back_buy_sell_id, 0), "
-    "output, price, COALESCE(is_sub, 0), COALESCE(no_benefit, 0), COALESCE(from_store_id, 0), service_fix_price, "
-    "COALESCE(production_inout_id, 0)");
-
-struct Line
-{
-    qint64 id = 0, product = 0, sku = 0, service = 0, back = 0;
-    Decimal output, price;
-    bool sub = false, noBenefit = false;
-    qint64 fromStore = 0, production = 0;
-    Decimal fixPrice;
-};
-
-Line readLine(const SqlStatement &st)
-{
-    Line l;
-    l.id = st.int64(0);
-    l.product = st.int64(1);
-    l.sku = st.int64(2);
-    l.service = st.int64(3);
-    l.back = st.int64(4);
-    l.output = stocknum::read(st, 5);
-    l.price = stocknum::read(st, 6);
-    l.sub = st.int64(7) == 1;
-    l.noBenefit = st.int64(8) == 1;
-    l.fromStore = st.int64(9);
-    l.fixPrice = stocknum::read(st, 10);
-    l.production = st.int64(11);
-    return l;
-}
-
 } // namespace
 
 struct Benefit::Data
@@ -216,13 +329,45 @@ struct Benefit::Data
     qint64 year = 0;
     QHash<qint64, std::shared_ptr<const Layers>> layers; // key: id × 2, + 1 for a variant
 
+    static qint64 cacheKey(bool sku, qint64 id) { return id * 2 + (sku ? 1 : 0); }
+
     const Layers &of(bool sku, qint64 id)
     {
-        const qint64 key = id * 2 + (sku ? 1 : 0);
+        const qint64 key = cacheKey(sku, id);
         auto it = layers.find(key);
         if (it == layers.end())
             it = layers.insert(key, buildLayers(sku, id, year));
         return **it;
+    }
+
+    // Builds the layers of many keys from one pass over the movement rows (and one over the
+    // products' zaribs) in place of an index read per key.
+    void readAll(const QList<std::pair<bool, qint64>> &keys)
+    {
+        if (keys.isEmpty())
+            return;
+        KeyRowsById products, skus;
+        for (const auto &[sku, id] : keys)
+            (sku ? skus : products).insert(id, {});
+        {
+            // Through the table in its stored order: through an index every row would be a seek
+            // of its own.
+            SqlStatement st = DB::db().prepare(rowsSelect(QStringLiteral("in_out NOT INDEXED"), QString()));
+            st.bind(1, year);
+            gather(st, products, skus);
+        }
+        QHash<qint64, Decimal> zaribs;
+        if (!products.isEmpty()) {
+            // The first row of each product, as one product's read takes it.
+            SqlStatement st = DB::db().prepare(QStringLiteral("SELECT product_id, zarib FROM product ORDER BY id"));
+            while (st.step())
+                if (st.columnType(0) == SQLITE_INTEGER && products.contains(st.int64(0)) && !zaribs.contains(st.int64(0)))
+                    zaribs.insert(st.int64(0), stocknum::read(st, 1));
+        }
+        for (auto it = products.begin(); it != products.end(); ++it)
+            layers.insert(cacheKey(false, it.key()), buildLayers(zaribs.value(it.key()), std::move(it.value())));
+        for (auto it = skus.begin(); it != skus.end(); ++it)
+            layers.insert(cacheKey(true, it.key()), buildLayers(Decimal(), std::move(it.value())));
     }
 
     // Where a row stands in its layers: what the outputs before it took, and its own net
@@ -315,6 +460,33 @@ struct Benefit::Data
         std::vector<Line> lines;
         while (st.step())
             lines.push_back(readLine(st));
+        return sumOf(lines);
+    }
+
+    // The profit of a key's lines of the year, read in the same pass as the key's layers.
+    Decimal sumOfKey(bool sku, qint64 id)
+    {
+        KeyRowsById one{{id, {}}}, none;
+        std::vector<Line> lines;
+        {
+            SqlStatement st = DB::db().prepare(keyRowsSelect(sku, true));
+            st.bind(1, year);
+            st.bind(2, id);
+            gather(st, sku ? none : one, sku ? one : none, &lines);
+        }
+        // The key's layers, unless its lines are all of other keys (an advanced product's lines
+        // are valued in their variants' layers).
+        const qint64 key = cacheKey(sku, id);
+        const bool used = std::any_of(lines.begin(), lines.end(), [&](const Line &l) {
+            return l.sku >= 1 ? sku && l.sku == id : !sku && l.product == id;
+        });
+        if (used && !layers.contains(key))
+            layers.insert(key, buildLayers(sku ? Decimal() : zaribOf(id), std::move(*one.begin())));
+        return sumOf(lines);
+    }
+
+    Decimal sumOf(const std::vector<Line> &lines)
+    {
         // Added per counting unit, each sum divided once at the end.
         Decimal total;
         std::vector<std::pair<const Layers *, Decimal>> counted;
@@ -488,11 +660,7 @@ double Benefit::productBenefit(qint64 id, const QString &kind, qint64 year)
 {
     Benefit b(year);
     const bool sku = kind == QStringLiteral("sku");
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + lineColumns + QStringLiteral(" FROM in_out WHERE ")
-                                       + keyColumn(sku) + QStringLiteral(" = ? AND remove = 0 AND year = ? ORDER BY sku_id, id"));
-    st.bind(1, id);
-    st.bind(2, year);
-    return b.d->sumOfLines(st).toDouble();
+    return b.d->sumOfKey(sku, id).toDouble();
 }
 
 QFuture<double> Benefit::getProductBenefitByThread(qint64 id, const QString &kind)
@@ -501,7 +669,11 @@ QFuture<double> Benefit::getProductBenefitByThread(qint64 id, const QString &kin
     return DbWorker::run(Login::getLoginUserName(), [id, kind, year] { return productBenefit(id, kind, year); });
 }
 
-double Benefit::getProductFundInventory(const QString &key)
+namespace {
+
+// The product or variant a stock key names: "product<id>" or "sku<id>"; nothing for a key
+// without id.
+std::optional<std::pair<bool, qint64>> keyOf(const QString &key)
 {
     qint64 productId = 0, skuId = 0;
     if (key.contains(QStringLiteral("product")))
@@ -509,9 +681,13 @@ double Benefit::getProductFundInventory(const QString &key)
     if (key.contains(QStringLiteral("sku")))
         skuId = Test::tInt(QString(key).remove(QStringLiteral("sku")));
     if (productId == 0 && skuId == 0)
-        return 0;
-    const Layers &l = productId < 1 ? d->of(true, skuId) : d->of(false, productId);
-    // The outputs take the oldest inputs; what they leave is on hand at its own price.
+        return std::nullopt;
+    return productId < 1 ? std::pair{true, skuId} : std::pair{false, productId};
+}
+
+// The outputs take the oldest inputs; what they leave is on hand at its own price.
+double stockValue(const Layers &l)
+{
     const Decimal &out = l.totalOut;
     Decimal value, before;
     for (size_t i = 0; i < l.cumIn.size(); ++i) {
@@ -521,4 +697,30 @@ double Benefit::getProductFundInventory(const QString &key)
         before = after;
     }
     return l.inMainUnits(value).toDouble();
+}
+
+} // namespace
+
+double Benefit::getProductFundInventory(const QString &key)
+{
+    const auto k = keyOf(key);
+    return k ? stockValue(d->of(k->first, k->second)) : 0.0;
+}
+
+QList<double> Benefit::getProductFundInventory(const QStringList &keys)
+{
+    QList<std::optional<std::pair<bool, qint64>>> parsed;
+    parsed.reserve(keys.size());
+    QList<std::pair<bool, qint64>> missing;
+    for (const QString &key : keys) {
+        parsed.append(keyOf(key));
+        if (parsed.last() && !d->layers.contains(Data::cacheKey(parsed.last()->first, parsed.last()->second)))
+            missing.append(*parsed.last());
+    }
+    d->readAll(missing);
+    QList<double> values;
+    values.reserve(keys.size());
+    for (const auto &k : parsed)
+        values.append(k ? stockValue(d->of(k->first, k->second)) : 0.0);
+    return values;
 }

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -57,6 +58,9 @@ public:
     static QFuture<double> getProductBenefitByThread(qint64 id, const QString &kind);
     // FIFO value of the stock on hand of "product<id>" or "sku<id>"; 0 for a key without id.
     double getProductFundInventory(const QString &key);
+    // The same for many keys, in their order: the layers of all of them built from one pass over
+    // the year's rows, cheaper than key by key once there are more than a handful.
+    QList<double> getProductFundInventory(const QStringList &keys);
 
     qint64 year() const;
 

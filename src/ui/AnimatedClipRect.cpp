@@ -1,7 +1,10 @@
 #include "ui/AnimatedClipRect.h"
 
+#include <QLayout>
 #include <QResizeEvent>
 #include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace {
 // A child of wrapped texts is as tall as the width it is given makes it (width 0: not laid out
@@ -13,6 +16,16 @@ QSize fullSize(const QWidget *child, int width = 0)
         s.setHeight(child->heightForWidth(width));
     return s.boundedTo(child->maximumSize());
 }
+
+bool holds(const QLayout *layout, const QWidget *w)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() == w || (item->layout() && holds(item->layout(), w)))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 AnimatedClipRect::AnimatedClipRect(QWidget *child, bool open, const Options &options, QWidget *parent)
@@ -20,6 +33,11 @@ AnimatedClipRect::AnimatedClipRect(QWidget *child, bool open, const Options &opt
       m_anim(new QVariantAnimation(this))
 {
     m_child->setParent(this);
+    if (followsWidth()) {
+        QSizePolicy policy = sizePolicy();
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
     connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { apply(v.toDouble()); });
     apply(m_value);
 }
@@ -55,34 +73,79 @@ QSize AnimatedClipRect::sizeHint() const
             m_opt.vertical ? int(full.height() * m_value) : full.height()};
 }
 
+QSize AnimatedClipRect::minimumSizeHint() const
+{
+    // Following the width, it is as narrow as its child can be, and the layout asks for the
+    // height at the width it gives.
+    if (followsWidth())
+        return {m_child->minimumSizeHint().expandedTo(m_child->minimumSize()).width(), 0};
+    return sizeHint();
+}
+
+bool AnimatedClipRect::hasHeightForWidth() const { return followsWidth(); }
+
+int AnimatedClipRect::heightForWidth(int width) const
+{
+    if (!followsWidth())
+        return QWidget::heightForWidth(width);
+    return int(fullSize(m_child, width).height() * m_value);
+}
+
+bool AnimatedClipRect::inLayout() const
+{
+    const QWidget *parent = parentWidget();
+    return parent && parent->layout() && holds(parent->layout(), this);
+}
+
 void AnimatedClipRect::apply(double value)
 {
     m_value = value;
+    // A child never hidden shows with this widget: showing it now would lay it out at once,
+    // at whatever size it has before it is placed.
+    const bool shown = value > 0.0;
+    if (shown == (m_child->isHidden() && m_child->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+        m_child->setVisible(shown);
+    if (followsWidth()) {
+        updateGeometry();
+        if (!inLayout()) {
+            // Nobody asks for the new height: take it (at a width given, or before that, closed).
+            if (m_placed || value <= 0.0)
+                resize(width(), heightForWidth(std::max(1, width())));
+        } else if (m_placed) {
+            placeChild();
+        }
+        return;
+    }
     updateGeometry();
     const QSize s = sizeHint();
     if (m_opt.vertical)
         setFixedHeight(s.height());
     if (m_opt.horizontal)
         setFixedWidth(s.width());
-    m_child->setVisible(value > 0.0);
     if (m_placed) {
         QResizeEvent e(size(), size());
         resizeEvent(&e);
     }
 }
 
+void AnimatedClipRect::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (followsWidth() && !m_placed && !inLayout())
+        resize(width(), heightForWidth(std::max(1, width())));
+}
+
 void AnimatedClipRect::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const bool first = !m_placed;
     m_placed = true;
+    placeChild();
+}
+
+void AnimatedClipRect::placeChild()
+{
     // The child keeps its full size; this widget's bounds clip it.
     const QSize full = fullSize(m_child, knownWidth());
-    if (m_opt.vertical && !m_opt.horizontal && (first || event->oldSize().width() != width())
-        && height() != int(full.height() * m_value)) {
-        // A new width gives wrapped texts a new height.
-        setFixedHeight(int(full.height() * m_value));
-    }
     const QSize childSize(m_opt.horizontal ? full.width() : width(), m_opt.vertical ? full.height() : height());
     QRect r(QPoint(0, 0), childSize);
     if (m_opt.alignment & Qt::AlignVCenter)

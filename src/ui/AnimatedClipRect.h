@@ -6,6 +6,9 @@
 class QVariantAnimation;
 
 // Reveals or hides its child by animating its height (and/or width) between 0 and full.
+// Animating the height only, it is as tall as its child at the width it is given (height for
+// width), so a layout places it, wrapped texts and all, in the same pass as everything else;
+// outside a layout it sizes itself.
 class AnimatedClipRect : public QWidget
 {
     Q_OBJECT
@@ -32,14 +35,21 @@ public:
     double progress() const { return m_value; }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void apply(double value);
     int knownWidth() const;
+    // Only the height animates: the height follows the width.
+    bool followsWidth() const { return m_opt.vertical && !m_opt.horizontal; }
+    bool inLayout() const;
+    void placeChild();
 
     QWidget *m_child;
     Options m_opt;

@@ -1,7 +1,10 @@
 #include "ui/MarkupPainter.h"
 
+#include "core/TextDisplay.h"
+
 #include <QPainter>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
@@ -34,6 +37,52 @@ void paint(QPainter *p, const QRect &rect, const QString &text, const Markup::St
     p->save();
     p->translate(rect.topLeft() + QPoint(0, std::max(0, (rect.height() - int(doc.size().height())) / 2)));
     doc.drawContents(p, QRectF(0, 0, rect.width(), rect.height()));
+    p->restore();
+}
+
+namespace {
+QFont styled(QFont f, const Markup::Style &s)
+{
+    f.setPixelSize(std::max(1, qRound(s.size)));
+    f.setWeight(QFont::Weight(s.weight));
+    return f;
+}
+} // namespace
+
+void paintLine(QPainter *p, const QRect &rect, const QString &text, const QFont &font, const Markup::Style &base,
+               Qt::Alignment align)
+{
+    QString shown;
+    QList<QTextLayout::FormatRange> formats;
+    for (const Markup::Struct &piece : Markup::split_text(text)) {
+        const Markup::Style s = Markup::styleFor(base, piece.tags);
+        QString t = TextDisplay::faEn(piece.text, false);
+        t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        QTextCharFormat f;
+        f.setFont(styled(font, s));
+        f.setForeground(s.color);
+        formats.append({int(shown.size()), int(t.size()), f});
+        shown += t;
+    }
+    if (shown.isEmpty())
+        return;
+    QTextLayout layout(shown, styled(font, base));
+    layout.setFormats(formats);
+    QTextOption option(align);
+    option.setTextDirection(Qt::RightToLeft);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(rect.width());
+    layout.endLayout();
+    if (!line.isValid())
+        return;
+    line.setPosition(QPointF(0, (rect.height() - line.height()) / 2));
+    p->save();
+    p->setClipRect(rect);
+    layout.draw(p, rect.topLeft());
     p->restore();
 }
 

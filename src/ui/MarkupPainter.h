@@ -2,6 +2,7 @@
 
 #include "core/Markup.h"
 
+#include <QFont>
 #include <QRect>
 #include <QString>
 
@@ -14,5 +15,10 @@ namespace MarkupPainter {
 
 QString toHtml(const QString &text, const Markup::Style &base);
 void paint(QPainter *painter, const QRect &rect, const QString &text, const Markup::Style &base);
+// As a MyText shows it (its weights, digits as the display choice has them), right to left on
+// one line aligned by `align` in `rect` and centred in its height, cut at its edges; the pieces
+// take `font`'s family. For many lines drawn by one widget.
+void paintLine(QPainter *painter, const QRect &rect, const QString &text, const QFont &font, const Markup::Style &base,
+               Qt::Alignment align);
 
 } // namespace MarkupPainter

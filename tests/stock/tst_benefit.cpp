@@ -315,6 +315,44 @@ private slots:
         buy(p, 24, 10, day(1), {{QStringLiteral("is_sub"), qint64(1)}});
         QCOMPARE(Benefit().getProductFundInventory(QStringLiteral("product10")), 240.0);
     }
+
+    // The form for many keys reads all their rows in one pass: the same values as key by key,
+    // whatever the instance already holds.
+    void stockValueOfManyKeys()
+    {
+        TestAccount acc(QStringLiteral("valuemany"), TestAccount::Create::Schema, 3);
+        const qint64 a = product(10, false, 12), b = product(20), c = product(30, true), d = product(40), e = product(50);
+        sku(31, c);
+        sku(32, c);
+        buy(a, 24, 10, day(1), {{QStringLiteral("is_sub"), qint64(1)}});
+        sell(a, 1, 200, day(2));
+        buy(b, 10, 100, day(1));
+        giveBack(b, buy(b, 10, 120, day(2)), 0, 4);
+        giveBack(b, sell(b, 8, 150, day(3)), 3, 0);
+        buy(c, 10, 100, day(1), {{QStringLiteral("sku_id"), qint64(31)}});
+        buy(c, 10, 200, day(1), {{QStringLiteral("sku_id"), qint64(32)}});
+        sell(c, 1, 250, day(2), {{QStringLiteral("sku_id"), qint64(32)}});
+        move(c, 2, 4, 0, {{QStringLiteral("sku_id"), qint64(31)}, {QStringLiteral("from_store_id"), qint64(1)}});
+        buy(d, 2, 40, day(1));
+        buy(d, 5, 0, day(2), {{QStringLiteral("production_inout_id"), qint64(-1)}});
+        buy(e, 5, 50, day(1));
+        buy(e, 5, 60, day(1), {{QStringLiteral("year"), qint64(2)}});
+        buy(e, 3, 70, day(1), {{QStringLiteral("remove"), qint64(1)}});
+        const QStringList keys{QStringLiteral("product10"), QStringLiteral("product20"), QStringLiteral("product30"),
+                               QStringLiteral("sku31"), QStringLiteral("sku32"), QStringLiteral("product40"),
+                               QStringLiteral("product50"), QStringLiteral("product"), QString(),
+                               QStringLiteral("product999"), QStringLiteral("product20")};
+        QList<double> oneByOne;
+        for (const QString &k : keys)
+            oneByOne.append(Benefit().getProductFundInventory(k));
+        QCOMPARE(oneByOne, (QList<double>{120, 1220, 2900, 1000, 1800, 80, 250, 0, 0, 0, 1220}));
+        QCOMPARE(Benefit().getProductFundInventory(keys), oneByOne);
+        Benefit partly;
+        partly.getProductFundInventory(QStringLiteral("product20"));
+        partly.getProductFundInventory(QStringLiteral("sku32"));
+        QCOMPARE(partly.getProductFundInventory(keys), oneByOne);
+        QCOMPARE(Benefit().getProductFundInventory(QStringList{}), QList<double>{});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBenefit)

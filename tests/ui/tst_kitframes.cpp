@@ -7,6 +7,7 @@
 #include "ui/AnimatedClipRect.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QtTest>
 
@@ -205,6 +206,37 @@ private slots:
         QVERIFY(clip.height() > 0 && clip.height() < 80); // half-way through the slower close
         QTRY_COMPARE_WITH_TIMEOUT(clip.height(), 0, 2000);
         QVERIFY(t.elapsed() >= 400);
+    }
+
+    // In a layout, an open section of wrapped text is whole in the first layout pass, before
+    // any event runs, and follows the width it is given.
+    void clipFollowsWidth()
+    {
+        QWidget host;
+        auto *col = new QVBoxLayout(&host);
+        auto *text = new QLabel(QStringLiteral("یک متن بلند که در عرض کم چند سطر می‌شود ").repeated(12));
+        text->setWordWrap(true);
+        auto *section = new MyExpandLayout({text}, QStringLiteral("بخش"));
+        col->addWidget(section);
+        col->addStretch(1);
+        host.resize(600, 2000);
+        host.show();
+        auto *clip = section->findChild<AnimatedClipRect *>();
+        QVERIFY(clip);
+        const int wide = clip->height();
+        QVERIFY(wide > 0);
+        QCOMPARE(wide, section->content()->heightForWidth(clip->width()));
+        QVERIFY(text->geometry().bottom() < wide);
+        host.resize(300, 2000);
+        QTRY_VERIFY(clip->height() > wide);
+        QCOMPARE(clip->height(), section->content()->heightForWidth(clip->width()));
+        // Closing still animates down to nothing.
+        section->toggle();
+        QTRY_COMPARE_WITH_TIMEOUT(clip->height(), 0, 2000);
+        QVERIFY(!section->content()->isVisible());
+        section->toggle();
+        QTRY_COMPARE_WITH_TIMEOUT(clip->height(), section->content()->heightForWidth(clip->width()), 2000);
+        QVERIFY(section->content()->isVisible());
     }
 };
 

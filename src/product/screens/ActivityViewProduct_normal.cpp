@@ -26,6 +26,7 @@
 #include "ui/MyTableRow.h"
 #include "ui/MyText.h"
 #include "ui/PageLook.h"
+#include "ui/PaintedTable.h"
 #include "ui/ScreenClose.h"
 #include "ui/Waiting.h"
 
@@ -142,7 +143,7 @@ void ActivityViewProduct_normal::updateInventory()
     QPointer<ActivityViewProduct_normal> self(this);
     whenDone<bool>(m_stockWorker, this, [self](bool changed) {
         if (self && changed)
-            self->rebuildLater();
+            self->showLater(&ActivityViewProduct_normal::showStock);
     });
 }
 
@@ -153,17 +154,46 @@ void ActivityViewProduct_normal::getBenefit()
         if (!self)
             return;
         self->m_profit = profit;
-        self->rebuildLater();
+        self->showLater(&ActivityViewProduct_normal::showProfit);
     });
 }
 
-void ActivityViewProduct_normal::rebuildLater()
+void ActivityViewProduct_normal::showLater(void (ActivityViewProduct_normal::*show)())
 {
     QPointer<ActivityViewProduct_normal> self(this);
-    QTimer::singleShot(50, this, [self] {
+    QTimer::singleShot(50, this, [self, show] {
         if (self && self->isVisible())
-            self->build();
+            (self.data()->*show)();
     });
+}
+
+void ActivityViewProduct_normal::showStock() { replaceSection(m_stockSection, inventorySection(isOpen(m_stockSection))); }
+
+void ActivityViewProduct_normal::showProfit()
+{
+    replaceSection(m_summarySection, summarySection(isOpen(m_summarySection)));
+}
+
+bool ActivityViewProduct_normal::isOpen(const QPointer<QWidget> &section)
+{
+    auto *s = qobject_cast<MyExpandLayout *>(section.data());
+    return !s || s->isOpen();
+}
+
+void ActivityViewProduct_normal::replaceSection(QPointer<QWidget> &slot, QWidget *fresh)
+{
+    // Only a section the current build shows is redrawn; the rest of the screen stays.
+    QLayout *column = m_body ? m_body->layout() : nullptr;
+    if (!slot || !column || column->indexOf(slot) < 0 || !fresh) {
+        delete fresh;
+        return;
+    }
+    QWidget *old = slot;
+    column->replaceWidget(old, fresh);
+    old->hide();
+    old->setParent(nullptr);
+    old->deleteLater();
+    slot = fresh;
 }
 
 void ActivityViewProduct_normal::refresh()
@@ -204,6 +234,7 @@ void ActivityViewProduct_normal::build()
     ++m_builds;
     m_noAccess = Access::isDeny(QStringLiteral("view_product"), m_id);
     if (m_noAccess) {
+        m_body = nullptr;
         PageLook::replace(m_col, m_frame, Common::noPermissionUi());
         return;
     }
@@ -222,10 +253,10 @@ void ActivityViewProduct_normal::build()
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
+    m_body = body;
     outer->addStretch(0);
     outer->addWidget(body, 1);
     outer->addStretch(0);
-    scroll->setWidget(content);
     QPalette sp = scroll->viewport()->palette();
     sp.setColor(QPalette::Window, MyColors::bg_light());
     scroll->viewport()->setPalette(sp);
@@ -252,16 +283,23 @@ void ActivityViewProduct_normal::build()
     }
     col->addWidget(header());
     col->addWidget(information());
-    if (QWidget *stock = inventorySection())
-        col->addWidget(stock);
-    if (QWidget *summary = summarySection())
-        col->addWidget(summary);
+    m_stockSection = inventorySection(true);
+    if (m_stockSection)
+        col->addWidget(m_stockSection);
+    m_summaryLines.clear();
+    if (ProductViewData::showsSummary(m_id))
+        m_summaryLines = ProductViewData::summaryLines(m_id);
+    m_summarySection = summarySection(true);
+    if (m_summarySection)
+        col->addWidget(m_summarySection);
     col->addWidget(expirySection());
     col->addWidget(onlineShopSection());
     auto *doc = new DocInformation(Product::TABLE, m_id);
     col->addWidget(doc, 0, Qt::AlignHCenter);
     col->addSpacing(150);
     col->addStretch(1);
+    // Given whole, so that the first frame already has the column's full height.
+    scroll->setWidget(content);
 
     QPointer<ActivityViewProduct_normal> self(this);
     MyScaffold::ViewOptions vo;
@@ -342,7 +380,7 @@ QWidget *ActivityViewProduct_normal::information()
     return section(children, QStringLiteral("اطلاعات کالا"), QStringLiteral("informationSection"));
 }
 
-QWidget *ActivityViewProduct_normal::inventorySection()
+QWidget *ActivityViewProduct_normal::inventorySection(bool open)
 {
     if (!ProductViewData::showsStock(m_id))
         return nullptr;
@@ -354,22 +392,25 @@ QWidget *ActivityViewProduct_normal::inventorySection()
                              QStringLiteral("برای مشاهده لیست ورودی و خروجی کالا روی این قسمت کلیک کنید."),
                              {.text_size = 12, .type = 2});
     report->setObjectName(QStringLiteral("reportButton"));
-    return section({table(rows, QStringLiteral("stockTable")), report}, QStringLiteral("موجودی"), QStringLiteral("stockSection"));
+    return section({table(rows, QStringLiteral("stockTable")), report}, QStringLiteral("موجودی"), QStringLiteral("stockSection"),
+                   open);
 }
 
-QWidget *ActivityViewProduct_normal::summarySection()
+QWidget *ActivityViewProduct_normal::summarySection(bool open)
 {
     if (!ProductViewData::showsSummary(m_id))
         return nullptr;
+    // The figures as the build read them; only the profit line changes when its worker answers.
     QList<MyTableRow::Ptr> rows;
-    for (const Line &l : ProductViewData::summaryLines(m_id))
+    for (const Line &l : std::as_const(m_summaryLines))
         rows << tableRow(l);
     const Line profit = ProductViewData::profitLine(m_profit);
     MyTableRow::Ptr last = tableRow(profit);
     if (!m_profit)
         last->valueWidget = progressCircle(QStringLiteral("profitProgress"));
     rows << last;
-    return section({table(rows, QStringLiteral("summaryTable"))}, QStringLiteral("آمار کالا"), QStringLiteral("summarySection"));
+    return section({table(rows, QStringLiteral("summaryTable"))}, QStringLiteral("آمار کالا"), QStringLiteral("summarySection"),
+                   open);
 }
 
 QWidget *ActivityViewProduct_normal::expirySection()
@@ -379,12 +420,21 @@ QWidget *ActivityViewProduct_normal::expirySection()
     if (lines.isEmpty())
         return section({centredText(ProductViewData::noExpiryText, QStringLiteral("noExpiry"))}, title,
                        QStringLiteral("expirySection"));
+    // A product can hold hundreds of dated entries: one painted table, not a widget per line.
     QList<MyTableRow::Ptr> rows;
+    rows.reserve(lines.size());
     for (const Line &l : lines) {
+        auto r = std::make_shared<MyTableRow>();
+        r->title = l.title;
+        r->value = l.value;
+        r->color = l.redTitle ? MyColors::red() : MyColors::text_black();
         const qint64 movement = l.inOutId;
-        rows << tableRow(l, [movement] { ScreenHooks::open(QStringLiteral("ActivityViewInOut"), {{InOut::ID, movement}}); });
+        r->onClick = [movement] { ScreenHooks::open(QStringLiteral("ActivityViewInOut"), {{InOut::ID, movement}}); };
+        rows << r;
     }
-    return section({table(rows, QStringLiteral("expiryTable"))}, title, QStringLiteral("expirySection"));
+    auto *table = new PaintedTable(rows);
+    table->setObjectName(QStringLiteral("expiryTable"));
+    return section({table}, title, QStringLiteral("expirySection"));
 }
 
 QWidget *ActivityViewProduct_normal::onlineShopSection()
@@ -401,8 +451,13 @@ QList<QPair<QString, QString>> ActivityViewProduct_normal::tableRows() const
     QList<QPair<QString, QString>> out;
     if (!m_frame)
         return out;
-    for (MyTableLine *l : m_frame->findChildren<MyTableLine *>())
-        out.append({l->row().title, l->row().value.value_or(QString())});
+    for (QWidget *w : m_frame->findChildren<QWidget *>()) {
+        if (auto *l = qobject_cast<MyTableLine *>(w))
+            out.append({l->row().title, l->row().value.value_or(QString())});
+        else if (auto *t = qobject_cast<PaintedTable *>(w))
+            for (const MyTableRow::Ptr &r : t->rows())
+                out.append({r->title, r->value.value_or(QString())});
+    }
     return out;
 }
 

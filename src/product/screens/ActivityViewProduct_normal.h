@@ -1,6 +1,7 @@
 #pragma once
 
 #include "product/Product.h"
+#include "product/ProductViewData.h"
 
 #include <QFuture>
 #include <QPointer>
@@ -63,11 +64,17 @@ public:
 private:
     void updateInventory();
     void getBenefit();
-    void rebuildLater();
+    // A worker's answer is shown 50 ms later, and only while the view is shown, by redrawing
+    // the one section it changes.
+    void showLater(void (ActivityViewProduct_normal::*show)());
+    void showStock();
+    void showProfit();
+    void replaceSection(QPointer<QWidget> &slot, QWidget *fresh);
+    static bool isOpen(const QPointer<QWidget> &section);
     QWidget *header();
     QWidget *information();
-    QWidget *inventorySection();
-    QWidget *summarySection();
+    QWidget *inventorySection(bool open);
+    QWidget *summarySection(bool open);
     QWidget *expirySection();
     QWidget *onlineShopSection();
 
@@ -81,4 +88,9 @@ private:
     bool m_refreshPending = false;
     QVBoxLayout *m_col = nullptr;
     QWidget *m_frame = nullptr;
+    // The current build's column and the sections the workers' answers redraw.
+    QPointer<QWidget> m_body;
+    QPointer<QWidget> m_stockSection;
+    QPointer<QWidget> m_summarySection;
+    QList<ProductViewData::Line> m_summaryLines;
 };

@@ -31,9 +31,11 @@ QWidget *table(const QList<MyTableRow::Ptr> &rows, const QString &name)
     return t;
 }
 
-QWidget *section(const QList<QWidget *> &children, const QString &title, const QString &name)
+QWidget *section(const QList<QWidget *> &children, const QString &title, const QString &name, bool open)
 {
-    auto *s = new MyExpandLayout(children, title);
+    MyExpandLayout::Options o;
+    o.initialStateOpen = open;
+    auto *s = new MyExpandLayout(children, title, o);
     s->setObjectName(name);
     return s;
 }

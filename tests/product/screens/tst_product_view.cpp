@@ -28,6 +28,8 @@
 #include "ui/MyPopup.h"
 #include "ui/MyTableRow.h"
 #include "ui/MyText.h"
+#include "ui/MyExpandLayout.h"
+#include "ui/PaintedTable.h"
 #include "ui/ScreenFallback.h"
 
 #include <QClipboard>
@@ -368,6 +370,7 @@ private slots:
         QCOMPARE(Inventory::getProductInventoryInStore(kCarton, 2).SUB_OUTPUT, 6.0);
         QCOMPARE(plain(valueOf(v, QStringLiteral("موجودی کل"))), QStringLiteral("119 کارتن و 6 بطری"));
         QCOMPARE(plain(valueOf(v, QStringLiteral("انبار مرکزی"))), QStringLiteral("59 کارتن و 6 بطری"));
+        QCOMPARE(v->builds(), 1); // the answers redrew their sections only
 
         // A row written behind the cache's back is not seen by a build, only by a refresh.
         row(kCarton, 1, 10, 0);
@@ -424,12 +427,12 @@ private slots:
         QPointer<View> v = open(kKilo);
         MyPreferences::setString(QStringLiteral("selected_lang"), QStringLiteral("0"));
         QVERIFY(v);
-        QWidget *table = v->frame()->findChild<QWidget *>(QStringLiteral("expiryTable"));
+        auto *table = v->frame()->findChild<PaintedTable *>(QStringLiteral("expiryTable"));
         QVERIFY(table);
         QStringList values;
-        for (MyTableLine *l : table->findChildren<MyTableLine *>()) {
-            QCOMPARE(l->row().title, QStringLiteral("تاریخ انقضا"));
-            values << l->row().value.value_or(QString());
+        for (const MyTableRow::Ptr &l : table->rows()) {
+            QCOMPARE(l->title, QStringLiteral("تاریخ انقضا"));
+            values << l->value.value_or(QString());
         }
         QCOMPARE(values.size(), 5);
         QCOMPARE(plain(values[0]), QStringLiteral("1405/09/24 (روز بعد 0)"));
@@ -439,14 +442,34 @@ private slots:
         QCOMPARE(plain(values[2]), QStringLiteral("1405/11/01 (روز بعد 37)"));
         QCOMPARE(plain(values[3]), QStringLiteral("2026/12/20 (روز بعد 5)"));
         QCOMPARE(plain(values[4]), QStringLiteral("13x5/1 (روز بعد 0)"));
+        // Drawn as shown: the lines one under another on alternating backgrounds, the past
+        // date's count in red.
+        QCOMPARE(table->height(), 5 * table->lineHeight());
+        QVERIFY(table->lineBackground(0) != table->lineBackground(1));
+        const QImage drawn = table->grab().toImage();
+        const auto reddish = [&](int line) {
+            const QRect r = table->lineRect(line);
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x < r.left() + r.width() / 2; ++x) {
+                    const QColor c = drawn.pixelColor(x, y);
+                    if (c.red() > 150 && c.green() < 110 && c.blue() < 110)
+                        return true;
+                }
+            return false;
+        };
+        QVERIFY(reddish(1));
+        QVERIFY(!reddish(0));
 
         // A tap opens the movement.
         fake({QStringLiteral("ActivityViewInOut")});
-        MyTableLine *first = table->findChildren<MyTableLine *>().first();
-        QTest::mouseClick(first, Qt::LeftButton, {}, first->rect().center());
+        QTest::mouseClick(table, Qt::LeftButton, {}, table->lineRect(0).center());
         settle();
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0].args.value(QStringLiteral("in_out_id")).toLongLong(), today);
+        QTest::mouseClick(table, Qt::LeftButton, {}, QPoint(4, table->height() - 1));
+        settle();
+        QCOMPARE(opened.size(), 2);
+        QVERIFY(opened[1].args.value(QStringLiteral("in_out_id")).toLongLong() != today);
     }
 
     void noExpiry()
@@ -483,15 +506,27 @@ private slots:
         row(kKilo, 1, 0, 2, {{QStringLiteral("price"), salePrice}});
         QPointer<View> v = open(kKilo, false);
         QVERIFY(v);
+        const int builds = v->builds();
+        QPointer<QWidget> information = v->frame()->findChild<QWidget *>(QStringLiteral("informationSection"));
+        QVERIFY(information);
         // Until the worker answers, the profit line shows the circle.
-        if (!v->profit()) {
+        const bool answered = v->profit().has_value();
+        if (!answered) {
             QVERIFY(v->frame()->findChild<QWidget *>(QStringLiteral("profitProgress")));
             QCOMPARE(titles(v, QStringLiteral("summaryTable")).last(), QStringLiteral("سود کل از فروش کالا"));
+            // Closed by the user, it stays closed when the answer is shown.
+            v->frame()->findChild<MyExpandLayout *>(QStringLiteral("summarySection"))->toggle();
         }
         QVERIFY(QTest::qWaitFor([&] { return v && v->profit().has_value(); }, 10000));
         QTest::qWait(80);
         settle();
         QVERIFY(!v->frame()->findChild<QWidget *>(QStringLiteral("profitProgress")));
+        // The answer redraws its section only.
+        QCOMPARE(v->builds(), builds);
+        QCOMPARE(v->frame()->findChild<QWidget *>(QStringLiteral("informationSection")), information.data());
+        auto *summary = v->frame()->findChild<MyExpandLayout *>(QStringLiteral("summarySection"));
+        QVERIFY(summary);
+        QCOMPARE(summary->isOpen(), answered);
         const QStringList shown = titles(v, QStringLiteral("summaryTable"));
         QCOMPARE(shown, (QStringList{QStringLiteral("میانگین قیمت خرید"), QStringLiteral("میانگین قیمت فروش"),
                                      QStringLiteral("کل مبلغ پرداختی در ازای خرید کالا"),

@@ -70,10 +70,9 @@ private slots:
         QCOMPARE(cards.size(), 56);
         QCOMPARE(cards[0]->findChild<QLabel *>(QStringLiteral("olderVersionName"))->text(), QStringLiteral("3.4.0"));
         QCOMPARE(cards[55]->findChild<QLabel *>(QStringLiteral("olderVersionName"))->text(), QStringLiteral("1.0.2"));
-        // The whole of the last card's text fits in the opened area.
-        QApplication::processEvents();
-        QVERIFY(area->height()
-                >= area->findChild<QWidget *>(QStringLiteral("_OlderVersionsList"))->heightForWidth(area->width()));
+        // The whole of the last card's text fits in the opened area (once the layout has run).
+        QTRY_VERIFY(area->height()
+                    >= area->findChild<QWidget *>(QStringLiteral("_OlderVersionsList"))->heightForWidth(area->width()));
         auto *arrow = page.findChild<QWidget *>(QStringLiteral("olderVersionsArrow"));
         QVERIFY(arrow);
 
