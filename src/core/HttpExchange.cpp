@@ -28,7 +28,17 @@ void runExchange(QNetworkReply *reply, ExchangeLimits limits, QObject *context,
     QPointer<QObject> guard(context);
     const bool hadContext = context != nullptr;
 
-    reply->setReadBufferSize(qMin(kReadBuffer, maxBytes + 1));
+    // Qt's HTTP layer (6.4) reads the socket on a thread of its own and passes that thread a read
+    // buffer size only when it is set on a reply already started: one set before (as here, right
+    // after the request was made) stays with the reply alone, and the socket is then read as fast
+    // as the peer sends, however far behind this thread falls, so the size check below could come
+    // hundreds of megabytes late. So it is set again once the request is under way: the queued call
+    // runs right after the start, `requestSent` covers a start that waits for the upload.
+    const qint64 readBuffer = qMin(kReadBuffer, maxBytes + 1);
+    auto limitReadAhead = [reply, readBuffer] { reply->setReadBufferSize(readBuffer); };
+    limitReadAhead();
+    QMetaObject::invokeMethod(reply, limitReadAhead, Qt::QueuedConnection);
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, limitReadAhead);
 
     auto *timer = new QTimer(reply);
     timer->setSingleShot(true);

@@ -2,6 +2,7 @@
 
 #include "db/KeyValue.h"
 #include "db/Tables.h"
+#include "stock/InOut.h"
 
 #include <QList>
 #include <QString>
@@ -60,7 +61,6 @@ struct Product_i
     qint64 REMOVE = 0;
 };
 
-struct InOut_i;
 struct inventory_i;
 
 // The statistics of a product's (or variant's) rows in the current fiscal year, read at once:
@@ -180,6 +180,8 @@ public:
     static double getProductAvarageSellPrice(qint64 id, const QString &kind);
     static double getProductAvarageBuyPrice(qint64 id, const QString &kind);
     static ProductFigures getProductFigures(qint64 id, const QString &kind);
+    // The same from the product's figures read already (InOut::getProductFigures of a product).
+    static ProductFigures getProductFigures(qint64 id, const InOut::Figures &read);
     static Prices getMinMaxBuyPrice(qint64 productId);
     // Rows not marked finished that carry an expiry date; a Gregorian one is shown as Jalali.
     static QList<InOut_i> getProductExpierArray();

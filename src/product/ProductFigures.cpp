@@ -44,10 +44,16 @@ double Product::getProductAvarageBuyPrice(qint64 id, const QString &kind) { retu
 
 ProductFigures Product::getProductFigures(qint64 id, const QString &kind)
 {
-    const bool sku = kind == QStringLiteral("sku");
+    if (kind != QStringLiteral("sku"))
+        return getProductFigures(id, InOut::getProductFigures(id, false));
     // A variant's rows are in its own units.
-    const Decimal zarib = sku ? Decimal() : Decimal::fromDouble(Product::getZarib(id)).value_or(Decimal());
-    const InOut::Figures f = InOut::getProductFigures(id, sku);
+    const InOut::Figures f = InOut::getProductFigures(id, true);
+    return {average(f.buy, Decimal()), average(f.sell, Decimal()), f.pay, f.incomes};
+}
+
+ProductFigures Product::getProductFigures(qint64 id, const InOut::Figures &f)
+{
+    const Decimal zarib = Decimal::fromDouble(Product::getZarib(id)).value_or(Decimal());
     return {average(f.buy, zarib), average(f.sell, zarib), f.pay, f.incomes};
 }
 

@@ -102,9 +102,10 @@ bool showsSummary(qint64 productId)
     return Access::isAdmin() && !Access::isDeny(QStringLiteral("view_report_part"), productId);
 }
 
-QList<Line> summaryLines(qint64 productId)
+QList<Line> summaryLines(qint64 productId) { return summaryLines(Product::getProductFigures(productId, QStringLiteral("product"))); }
+
+QList<Line> summaryLines(const ProductFigures &f)
 {
-    const ProductFigures f = Product::getProductFigures(productId, QStringLiteral("product"));
     return {line(QStringLiteral("میانگین قیمت خرید"), moneyPlain(f.averageBuyPrice)),
             line(QStringLiteral("میانگین قیمت فروش"), moneyPlain(f.averageSellPrice)),
             line(QStringLiteral("کل مبلغ پرداختی در ازای خرید کالا"), moneyPlain(f.allPay)),

@@ -36,6 +36,7 @@ QList<Line> stockLines(const Product_i &p);
 bool showsSummary(qint64 productId);
 // The two averages and the two sums of the current fiscal year.
 QList<Line> summaryLines(qint64 productId);
+QList<Line> summaryLines(const ProductFigures &f);
 // The profit line: no value while the profit is not known (the view shows its progress circle).
 Line profitLine(std::optional<double> profit);
 

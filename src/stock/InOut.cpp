@@ -9,6 +9,9 @@
 #include "db/TableTail.h"
 #include "stock/StockNumbers.h"
 
+#include <cmath>
+#include <span>
+
 QList<Colume> InOut::first_columes() const
 {
     QList<Colume> columns{
@@ -200,33 +203,95 @@ double InOut::getProductAllPay(qint64 id, const QString &table_name)
 
 InOut::Figures InOut::getProductFigures(qint64 id, bool ofSku)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT input, output, price, COALESCE(is_sub, 0), "
-                                                      "COALESCE(back_buy_sell_id, 0), COALESCE(from_store_id, 0) "
-                                                      "FROM in_out WHERE ")
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + FiguresSum::columns + QStringLiteral(" FROM in_out WHERE ")
                                        + (ofSku ? SKU_ID : PRODUCT_ID) + QStringLiteral(" = ? AND remove = 0")
                                        + G::yearQueryBound());
     st.bind(1, id);
     st.bind(2, DB::currentYear());
-    // Each sum is a product of the two doubles per row, added exactly, as Common::sum adds.
-    QList<double> pay, incomes;
-    Figures f;
-    const auto add = [](Figures::Side &side, const Decimal &qty, const Decimal &price, bool sub) {
-        (sub ? side.subQuantity : side.quantity) += qty;
-        side.amount += qty * price;
-    };
-    while (st.step()) {
-        const double input = storedDouble(st, 0), output = storedDouble(st, 1), price = storedDouble(st, 2);
-        pay.append(price * input);
-        incomes.append(output * price);
-        if (st.int64(5) >= 1)
-            continue;
-        const bool sub = st.int64(3) == 1;
-        const Decimal exactPrice = stocknum::read(st, 2);
-        add(f.buy, stocknum::read(st, 0), exactPrice, sub);
-        if (st.int64(4) < 1)
-            add(f.sell, stocknum::read(st, 1), exactPrice, sub);
+    FiguresSum sum;
+    while (st.step())
+        sum.add(st, 0);
+    return sum.result();
+}
+
+const QString InOut::FiguresSum::columns = QStringLiteral(
+    "input, output, price, COALESCE(is_sub, 0), COALESCE(back_buy_sell_id, 0), COALESCE(from_store_id, 0)");
+
+void InOut::FiguresSum::Exact::add(qint64 v)
+{
+    qint64 next = 0;
+    if (__builtin_add_overflow(whole, v, &next)) {
+        rest += Decimal::fromInt(whole);
+        next = v;
     }
-    f.pay = Common::sum(pay);
-    f.incomes = Common::sum(incomes);
+    whole = next;
+}
+
+void InOut::FiguresSum::addProduct(Products &sum, const SqlStatement &st, int price, std::optional<qint64> p, int quantity,
+                                   std::optional<qint64> q)
+{
+    // Below 2^53 the product of two whole doubles is exact, and its shortest text is itself.
+    constexpr qint64 exactInDouble = qint64(1) << 53;
+    qint64 product = 0;
+    if (p && q && !__builtin_mul_overflow(*p, *q, &product) && product < exactInDouble && product > -exactInDouble) {
+        sum.whole.add(product);
+        return;
+    }
+    sum.rest.append(storedDouble(st, price) * storedDouble(st, quantity));
+}
+
+double InOut::FiguresSum::total(const Products &sum)
+{
+    // As Common::sum: infinities apart, everything else summed exactly.
+    double infinities = 0;
+    bool anyInfinity = false;
+    for (const double v : sum.rest)
+        if (std::isinf(v)) {
+            infinities += v;
+            anyInfinity = true;
+        }
+    const double exact =
+        (Decimal::sumOfDoubles(std::span<const double>(sum.rest.constData(), size_t(sum.rest.size()))) + sum.whole.value())
+            .toDouble();
+    return anyInfinity ? infinities + exact : exact;
+}
+
+void InOut::FiguresSum::addSide(Side &side, const SqlStatement &st, int quantity, std::optional<qint64> q, int price,
+                                std::optional<qint64> p, bool sub)
+{
+    Exact &count = sub ? side.subQuantity : side.quantity;
+    qint64 product = 0;
+    if (q && p && !__builtin_mul_overflow(*q, *p, &product)) {
+        count.add(*q);
+        side.amount.add(product);
+        return;
+    }
+    const Decimal exactQuantity = stocknum::read(st, quantity);
+    count.add(exactQuantity);
+    side.amount.add(exactQuantity * stocknum::read(st, price));
+}
+
+void InOut::FiguresSum::add(const SqlStatement &st, int first)
+{
+    const int input = first, output = first + 1, price = first + 2;
+    const std::optional<qint64> in = stocknum::whole(st, input), out = stocknum::whole(st, output),
+                                p = stocknum::whole(st, price);
+    addProduct(m_pay, st, price, p, input, in);
+    addProduct(m_incomes, st, price, p, output, out);
+    if (st.int64(first + 5) >= 1)
+        return;
+    const bool sub = st.int64(first + 3) == 1;
+    addSide(m_buy, st, input, in, price, p, sub);
+    if (st.int64(first + 4) < 1)
+        addSide(m_sell, st, output, out, price, p, sub);
+}
+
+InOut::Figures InOut::FiguresSum::result() const
+{
+    Figures f;
+    f.pay = total(m_pay);
+    f.incomes = total(m_incomes);
+    f.buy = {m_buy.amount.value(), m_buy.quantity.value(), m_buy.subQuantity.value()};
+    f.sell = {m_sell.amount.value(), m_sell.quantity.value(), m_sell.subQuantity.value()};
     return f;
 }

@@ -3,9 +3,13 @@
 #include "core/Decimal.h"
 #include "db/Tables.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
+#include <optional>
+
+class SqlStatement;
 
 // One movement row as the screens and the profit read it.
 struct InOut_i
@@ -110,6 +114,45 @@ public:
         Side buy, sell;
     };
     static Figures getProductFigures(qint64 id, bool ofSku);
+    // Those figures summed one row at a time, for a reading of the same rows that serves more:
+    // the reading selects `columns` and hands each row over with the position of the first.
+    class FiguresSum
+    {
+    public:
+        static const QString columns;
+        void add(const SqlStatement &st, int first);
+        Figures result() const;
+
+    private:
+        // An exact sum: whole numbers added as integers, the rest as decimals.
+        struct Exact
+        {
+            qint64 whole = 0;
+            Decimal rest;
+            void add(qint64 v);
+            void add(const Decimal &v) { rest += v; }
+            Decimal value() const { return rest + Decimal::fromInt(whole); }
+        };
+        struct Side
+        {
+            Exact amount, quantity, subQuantity;
+        };
+        // Each number comes with its whole value when it has one.
+        static void addSide(Side &side, const SqlStatement &st, int quantity, std::optional<qint64> q, int price,
+                            std::optional<qint64> p, bool sub);
+        // price × quantity as Common::sum adds them: whole products apart, the others as doubles.
+        struct Products
+        {
+            Exact whole;
+            QList<double> rest;
+        };
+        static void addProduct(Products &sum, const SqlStatement &st, int price, std::optional<qint64> p, int quantity,
+                               std::optional<qint64> q);
+        static double total(const Products &sum);
+
+        Products m_pay, m_incomes;
+        Side m_buy, m_sell;
+    };
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

@@ -182,27 +182,31 @@ QList<qint64> liveVariants(qint64 productId)
     return ids;
 }
 
-// The counted rows of every given variant of the product, read once through the product's own
+// The counted rows of the variants that `totals` holds, read once through the product's own
 // rows (one ordered read, where one read per variant visits the table's pages in turn). False
 // when some row of those variants names another product: only a read per variant counts that.
-bool variantMovementsThroughProduct(qint64 productId, const QSet<qint64> &variants, qint64 year,
-                                    QHash<qint64, StoreTotals> &totals)
+// With `figures`, every row read is added to the product's figures too.
+bool variantMovementsThroughProduct(qint64 productId, qint64 year, QHash<qint64, StoreTotals> &totals,
+                                    InOut::FiguresSum *figures)
 {
     SqlConnection &c = DB::db();
     qint64 seen = 0;
     {
         SqlStatement st = c.prepare(QStringLiteral("SELECT COALESCE(sku_id, 0), COALESCE(production_inout_id, 0), ")
                                     + movementColumns
+                                    + (figures ? QStringLiteral(", ") + InOut::FiguresSum::columns : QString())
                                     + QStringLiteral(" FROM in_out WHERE product_id = ? AND remove = 0 AND year = ?"));
         st.bind(1, productId);
         st.bind(2, year);
         while (st.step()) {
-            const qint64 sku = st.int64(0);
-            if (!variants.contains(sku))
+            if (figures)
+                figures->add(st, 7);
+            const auto variant = totals.find(st.int64(0));
+            if (variant == totals.end())
                 continue;
             ++seen;
             if (st.int64(1) != -1)
-                addMovement(totals[sku], st, 2, true);
+                addMovement(*variant, st, 2, true);
         }
     }
     // The same rows counted through the variants' index alone, whatever product they name.
@@ -243,20 +247,21 @@ bool Inventory::updateNormalProduct(qint64 productId, qint64 year)
 
 void Inventory::updateAdvancedProduct(qint64 productId) { updateAdvancedProduct(productId, DB::currentYear()); }
 
-void Inventory::updateAdvancedProduct(qint64 productId, qint64 year)
+void Inventory::updateAdvancedProduct(qint64 productId, qint64 year) { updateAdvancedProduct(productId, year, nullptr); }
+
+void Inventory::updateAdvancedProduct(qint64 productId, qint64 year, InOut::FiguresSum *figures)
 {
     if (productId == 0)
         return;
     Transaction unit;
     QList<qint64> order;
-    QSet<qint64> variants;
+    QHash<qint64, StoreTotals> totals;
     for (qint64 sku : liveVariants(productId))
-        if (sku != 0 && !variants.contains(sku)) {
-            variants.insert(sku);
+        if (sku != 0 && !totals.contains(sku)) {
+            totals.insert(sku, {});
             order.append(sku);
         }
-    QHash<qint64, StoreTotals> totals;
-    if (!variantMovementsThroughProduct(productId, variants, year, totals)) {
+    if (!variantMovementsThroughProduct(productId, year, totals, figures)) {
         for (qint64 sku : order)
             updateSKUInventory(productId, sku, year);
         unit.commit();
@@ -268,6 +273,18 @@ void Inventory::updateAdvancedProduct(qint64 productId, qint64 year)
     for (qint64 sku : order)
         writeRows(st, productId, sku, stores, totals.value(sku), stored.value(sku), true);
     unit.commit();
+}
+
+std::optional<InOut::Figures> Inventory::updateWithFigures(qint64 productId)
+{
+    const qint64 year = DB::currentYear();
+    if (productId == 0 || !isAdvanced(productId)) {
+        update(productId, year);
+        return std::nullopt;
+    }
+    InOut::FiguresSum figures;
+    updateAdvancedProduct(productId, year, &figures);
+    return figures.result();
 }
 
 void Inventory::updateSKUInventory(qint64 productId, qint64 skuId)

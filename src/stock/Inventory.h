@@ -1,9 +1,12 @@
 #pragma once
 
 #include "db/Tables.h"
+#include "stock/InOut.h"
 
 #include <QFuture>
 #include <QList>
+
+#include <optional>
 
 // Summed stock figures of the cache (every field 0 when not filled).
 struct inventory_i
@@ -50,6 +53,11 @@ public:
     static bool updateNormalProduct(qint64 productId, qint64 year);
     static void updateAdvancedProduct(qint64 productId);
     static void updateAdvancedProduct(qint64 productId, qint64 year);
+    // With `figures`, the rows read are added to the product's figures as well.
+    static void updateAdvancedProduct(qint64 productId, qint64 year, InOut::FiguresSum *figures);
+    // update in the current fiscal year; of a product with variants also the product's figures
+    // (InOut::getProductFigures), summed from the same reading of its rows.
+    static std::optional<InOut::Figures> updateWithFigures(qint64 productId);
     static void updateSKUInventory(qint64 productId, qint64 skuId);
     static void updateSKUInventory(qint64 productId, qint64 skuId, qint64 year);
     // Empties the cache and recomputes every live product.

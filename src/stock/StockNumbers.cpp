@@ -32,6 +32,36 @@ Decimal stocknum::read(const SqlStatement &st, int column)
     }
 }
 
+std::optional<qint64> stocknum::whole(const SqlStatement &st, int column)
+{
+    constexpr qint64 limit = 999'999'999'999'999;
+    switch (st.columnType(column)) {
+    case SQLITE_INTEGER: {
+        const qint64 v = st.int64(column);
+        if (v <= limit && v >= -limit)
+            return v;
+        return std::nullopt;
+    }
+    case SQLITE_TEXT: {
+        const QByteArrayView bytes = st.utf8(column);
+        const bool negative = !bytes.isEmpty() && bytes.front() == '-';
+        const qsizetype digits = bytes.size() - (negative ? 1 : 0);
+        if (digits < 1 || digits > 15)
+            return std::nullopt;
+        qint64 v = 0;
+        for (qsizetype i = negative ? 1 : 0; i < bytes.size(); ++i) {
+            const char c = bytes[i];
+            if (c < '0' || c > '9')
+                return std::nullopt;
+            v = v * 10 + (c - '0');
+        }
+        return negative ? -v : v;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
 void stocknum::Total::add(const SqlStatement &st, int column, int sign)
 {
     const int type = st.columnType(column);
@@ -39,10 +69,10 @@ void stocknum::Total::add(const SqlStatement &st, int column, int sign)
         return;
     // Far from the ends of the range, where a sum of stored quantities never comes.
     constexpr qint64 limit = qint64(1) << 52;
-    if (!m_decimal && type == SQLITE_INTEGER) {
-        const qint64 v = st.int64(column);
-        if (v < limit && v > -limit && m_whole < limit && m_whole > -limit) {
-            m_whole += sign * v;
+    if (!m_decimal) {
+        const std::optional<qint64> v = whole(st, column);
+        if (v && m_whole < limit && m_whole > -limit) {
+            m_whole += sign * *v;
             return;
         }
     }

@@ -3,6 +3,8 @@
 #include "core/Decimal.h"
 #include "db/Sqlite.h"
 
+#include <optional>
+
 // Quantities and prices of the movement rows and the stock cache as exact decimals: a stored
 // number as the decimal of its shortest text, a text as written (the tolerant reading for
 // anything else), NULL and unreadable values as 0. The same value Common::sum adds for
@@ -10,6 +12,9 @@
 namespace stocknum {
 
 Decimal read(const SqlStatement &st, int column);
+// The value `read` gives, when it is a whole number of at most 15 digits (an integer, or a text
+// of ASCII digits with an optional minus): nearly every stored quantity and price.
+std::optional<qint64> whole(const SqlStatement &st, int column);
 
 // A sum of stored quantities, exact: whole numbers (nearly every quantity) are added as
 // integers, and the sum goes over to decimals once another value turns up.

@@ -72,6 +72,10 @@ private slots:
             << 0.0 << QStringList{"9007199254740993|0|3|0|", "1|0|0.1|0|", "0|2|123456789.123456789|0|"}
             << (d("27021597764222979.1") / d("9007199254740994")).toDouble() << d("123456789.123456789").toDouble()
             << Common::sum({3 * 9007199254740993.0, 0.1}) << 2 * 123456789.123456789;
+        QTest::newRow("whole numbers with products beyond a double's integers")
+            << 0.0 << QStringList{"123456789012345|0|100|0|", "0|3|999999999999999|0|", "-2|0|7|0|"}
+            << (d("12345678901234486") / d("123456789012343")).toDouble() << 999999999999999.0
+            << Common::sum({100 * 123456789012345.0, -14}) << 3 * 999999999999999.0;
         QTest::newRow("tolerant texts")
             << 0.0 << QStringList{"۱۲|0|1,500|0|", " 4 |0|250|0|", "|0|2000|0|", "0|x|10|0|", "0|2|35.00|0|"}
             << 1187.5 << 35.0 << 19000.0 << 70.0;
@@ -119,6 +123,18 @@ private slots:
         QCOMPARE(exact(got.averageSellPrice), exact(sell));
         QCOMPARE(exact(got.allPay), exact(pay));
         QCOMPARE(exact(got.allIncomes), exact(incomes));
+
+        // The same figures summed while the stock cache of a product with variants is rebuilt.
+        SqlStatement st = DB::db().prepare(QStringLiteral("UPDATE product SET is_advanced_product = 1 WHERE product_id = ?"));
+        st.bind(1, p);
+        st.exec();
+        const std::optional<InOut::Figures> read = Inventory::updateWithFigures(p);
+        QVERIFY(read);
+        const ProductFigures withStock = Product::getProductFigures(p, *read);
+        QCOMPARE(exact(withStock.averageBuyPrice), exact(buy));
+        QCOMPARE(exact(withStock.averageSellPrice), exact(sell));
+        QCOMPARE(exact(withStock.allPay), exact(pay));
+        QCOMPARE(exact(withStock.allIncomes), exact(incomes));
     }
 
     void variantPrices()

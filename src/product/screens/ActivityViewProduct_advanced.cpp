@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 using namespace ProductViewParts;
 using Line = ProductViewData::Line;
@@ -72,7 +73,11 @@ ActivityViewProduct_advanced::ActivityViewProduct_advanced(qint64 productId, QWi
     PageLook::prepare(this, QStringLiteral("ActivityViewProduct_advanced"));
     m_col = new QVBoxLayout(this);
     m_col->setContentsMargins(0, 0, 0, 0);
-    Inventory::update(m_id);
+    // The rebuild reads the rows the statistics sum: the first build takes its figures from it.
+    if (ProductViewData::showsSummary(m_id))
+        m_startFigures = Inventory::updateWithFigures(m_id);
+    else
+        Inventory::update(m_id);
     readData();
     getBenefit();
     Product::plusView(m_id);
@@ -131,6 +136,7 @@ void ActivityViewProduct_advanced::edit()
 void ActivityViewProduct_advanced::build()
 {
     ++m_builds;
+    const std::optional<InOut::Figures> startFigures = std::exchange(m_startFigures, std::nullopt);
     m_noAccess = Access::isDeny(QStringLiteral("view_product"), m_id);
     if (m_noAccess) {
         PageLook::replace(m_col, m_frame, Common::noPermissionUi());
@@ -154,7 +160,7 @@ void ActivityViewProduct_advanced::build()
     children << information();
     if (QWidget *stock = inventorySection())
         children << stock;
-    if (QWidget *summary = summarySection())
+    if (QWidget *summary = summarySection(startFigures))
         children << summary;
     children << gap(10) << variantsSection();
 
@@ -228,12 +234,14 @@ QWidget *ActivityViewProduct_advanced::inventorySection()
     return viewSection(table(rows, QStringLiteral("stockTable")), {report}, QStringLiteral("موجودی"), QStringLiteral("stockSection"));
 }
 
-QWidget *ActivityViewProduct_advanced::summarySection()
+QWidget *ActivityViewProduct_advanced::summarySection(const std::optional<InOut::Figures> &read)
 {
     if (!ProductViewData::showsSummary(m_id))
         return nullptr;
     QList<MyTableRow::Ptr> rows;
-    for (const Line &l : ProductViewData::summaryLines(m_id))
+    const QList<Line> lines =
+        read ? ProductViewData::summaryLines(Product::getProductFigures(m_id, *read)) : ProductViewData::summaryLines(m_id);
+    for (const Line &l : lines)
         rows << tableRow(l);
     rows << profitRow(m_profit);
     return viewSection(table(rows, QStringLiteral("summaryTable")), {}, QStringLiteral("آمار کالا"), QStringLiteral("summarySection"));

@@ -2,6 +2,7 @@
 
 #include "product/Product.h"
 #include "product/SKU.h"
+#include "stock/InOut.h"
 
 #include <QFuture>
 #include <QList>
@@ -20,7 +21,8 @@ class QVBoxLayout;
 //
 // The product's stock cache is rebuilt once, when the view opens; the product, its attribute
 // names and its variants are read at the start and at every loadData; stock, figures and the
-// variants' stock at every build. The profit is computed once per opening, in a worker.
+// variants' stock at every build (the first build's figures come from the rebuild's reading of
+// the same rows). The profit is computed once per opening, in a worker.
 class ActivityViewProduct_advanced : public QWidget
 {
     Q_OBJECT
@@ -64,7 +66,7 @@ private:
     QWidget *header();
     QWidget *information();
     QWidget *inventorySection();
-    QWidget *summarySection();
+    QWidget *summarySection(const std::optional<InOut::Figures> &read);
     QWidget *variantsSection();
 
     qint64 m_id;
@@ -73,6 +75,8 @@ private:
     QString m_unit;
     QList<SKU_i> m_arrayAll;
     std::optional<double> m_profit;
+    // The statistics read with the stock cache's rebuild at the start, for the first build.
+    std::optional<InOut::Figures> m_startFigures;
     QFuture<double> m_profitWorker;
     bool m_noAccess = false;
     int m_builds = 0;

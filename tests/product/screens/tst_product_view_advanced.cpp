@@ -289,6 +289,19 @@ private slots:
         QCOMPARE(v->frame()->findChildren<QWidget *>(QStringLiteral("profitProgress")).size(), 2);
         QCOMPARE(titles(v, QStringLiteral("informationTable")).last(), QStringLiteral("سود کل از فروش کالا"));
         QCOMPARE(titles(v, QStringLiteral("summaryTable")).last(), QStringLiteral("سود کل از فروش کالا"));
+        // The first build's figures come from the stock cache's rebuild; later builds read them.
+        const QStringList figureTitles{QStringLiteral("میانگین قیمت خرید"), QStringLiteral("میانگین قیمت فروش"),
+                                       QStringLiteral("کل مبلغ پرداختی در ازای خرید کالا"),
+                                       QStringLiteral("کل مبلغ دریافتی در ازای فروش کالا")};
+        const auto figures = [&] {
+            QStringList out;
+            for (const QString &t : figureTitles)
+                out << plain(valueOf(v, t));
+            return out;
+        };
+        const QStringList first = figures();
+        const QString c = QLatin1Char(' ') + G::currency();
+        QCOMPARE(first, (QStringList{QStringLiteral("10") + c, QStringLiteral("9") + c, QStringLiteral("10") + c, QStringLiteral("9") + c}));
         QVERIFY(QTest::qWaitFor([&] { return v && v->profit().has_value(); }, 10000));
         QCOMPARE(*v->profit(), -1.0);
         QTest::qWait(80);
@@ -302,6 +315,8 @@ private slots:
                  (QStringList{QStringLiteral("میانگین قیمت خرید"), QStringLiteral("میانگین قیمت فروش"),
                               QStringLiteral("کل مبلغ پرداختی در ازای خرید کالا"), QStringLiteral("کل مبلغ دریافتی در ازای فروش کالا")}));
         QCOMPARE(plain(valueOf(v, QStringLiteral("کل مبلغ دریافتی در ازای فروش کالا"))), QStringLiteral("9 ") + G::currency());
+        QVERIFY(v->builds() >= 2);
+        QCOMPARE(figures(), first);
     }
 
     void rights_data()
