@@ -139,8 +139,11 @@ int main(int argc, char **argv)
     {
         sqlite3_stmt *s = nullptr;
         sqlite3_prepare_v2(bare, "SELECT product_id FROM product WHERE remove = 0 ORDER BY id LIMIT 1000", -1, &s, nullptr);
-        while (sqlite3_step(s) == SQLITE_ROW)
-            flaggedList += (flaggedList.empty() ? "" : ",") + std::to_string(sqlite3_column_int64(s, 0));
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            if (!flaggedList.empty())
+                flaggedList += ',';
+            flaggedList += std::to_string(sqlite3_column_int64(s, 0));
+        }
         sqlite3_finalize(s);
     }
     const std::string flag = "UPDATE product SET must_update = CASE WHEN product_id IN (" + flaggedList + ") THEN 1 ELSE 0 END";

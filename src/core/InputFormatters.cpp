@@ -122,6 +122,27 @@ EditState limitLength(const EditState &before, const EditState &after, int max)
     return {text, std::min(after.selectionBase, max), std::min(after.selectionExtent, max)};
 }
 
+EditState fitAmount(const EditState &before, const EditState &after, int max)
+{
+    if (max <= 0 || after.text.size() <= max)
+        return after;
+    if (before.text.size() >= max)
+        return before;
+    // Cutting the grouped text would leave its last group short ("1,234,56"): drop typed digits
+    // from the end instead and group again, so the field always shows a well-formed amount.
+    QString raw = CustomTextInputFormatter::getNumbersASString(Common::faToEn(after.text));
+    QString text;
+    do {
+        raw.chop(1);
+        const qsizetype dot = raw.indexOf(QLatin1Char('.'));
+        text = CustomTextInputFormatter::groupInteger(dot < 0 ? raw : raw.left(dot))
+               + (dot < 0 ? QString() : raw.mid(dot));
+    } while (text.size() > max && !raw.isEmpty());
+    if (text.size() > max)
+        return before;
+    return EditState::atEnd(text);
+}
+
 EditState apply(FieldKind kind, const EditState &before, const EditState &after, int maxLength,
                 int decimals)
 {
@@ -140,7 +161,7 @@ EditState apply(FieldKind kind, const EditState &before, const EditState &after,
         break;
     case FieldKind::Price:
         s = CustomTextInputFormatter(decimals).formatEditUpdate(before, s);
-        break;
+        return fitAmount(before, s, maxLength);
     }
     return limitLength(before, s, maxLength);
 }

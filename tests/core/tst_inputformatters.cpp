@@ -113,6 +113,33 @@ private slots:
         QCOMPARE(InputFilters::apply(FieldKind::Price, {}, EditState::atEnd("1234567890123"), 15, 2).text.size(), 15);
         QVERIFY(InputFilters::apply(FieldKind::Price, {}, EditState::atEnd(longAmount), 100, 2).text.size() > 30);
     }
+    void amountLimitKeepsGroups_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<QString>("shown");
+        // A sixteenth digit would need 21 characters: the keystroke is refused, the groups stay.
+        QTest::newRow("typed past 20") << "123,456,789,012,345" << "123,456,789,012,3456" << 20
+                                       << "123,456,789,012,345";
+        QTest::newRow("pasted past 15") << "" << "1234567890123" << 15 << "123,456,789,012";
+        QTest::newRow("pasted past 20") << "" << "12345678901234567890" << 20
+                                        << "123,456,789,012,345";
+        QTest::newRow("decimals dropped first") << "" << "12345678.25" << 11 << "12,345,678.";
+        QTest::newRow("full field") << "123,456,789,012,345,678,901,234" << "123,456,789,012,345,678,901,2345"
+                                    << 20 << "123,456,789,012,345,678,901,234";
+        QTest::newRow("persian digits") << "" << "۱۲۳۴۵۶۷" << 7 << "123,456";
+    }
+    void amountLimitKeepsGroups()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        QFETCH(int, max);
+        QFETCH(QString, shown);
+        const EditState s = InputFilters::apply(FieldKind::Price, EditState::atEnd(before),
+                                                EditState::atEnd(typed), max, 2);
+        QCOMPARE(s.text, shown);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestInputFormatters)

@@ -387,6 +387,9 @@ private slots:
         type(edit, typed);
         QVERIFY(edit->text().size() <= limit);
         QCOMPARE(QString(edit->text()).remove(u','), keptDigits);
+        // The digit that no longer fits is refused whole: the groups stay of three.
+        if (field == QLatin1String("edtMablaghSabet"))
+            QCOMPARE(edit->text(), QStringLiteral("123,456,789,012,345"));
         if (field == QLatin1String("edtRound"))
             QVERIFY(!edit->calculatorButton() || !edit->calculatorButton()->isVisibleTo(page));
     }
