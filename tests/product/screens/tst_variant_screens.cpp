@@ -66,9 +66,17 @@ void shop(const QString &user)
 } // namespace
 
 // Declared after the account: the views' profit workers end before the account closes.
+// Ends a test's screens before its account closes: the profit workers are awaited, then the
+// views are closed, so that no answer or delayed refresh reaches a view after its tables are gone.
 struct WorkersDone
 {
-    ~WorkersDone() { ActivityViewSKU::waitForWorkers(); }
+    ScreenHost &host;
+    ~WorkersDone()
+    {
+        ActivityViewSKU::waitForWorkers();
+        ScreenHost::closeDialogs();
+        host.close();
+    }
 };
 
 class tst_VariantScreens : public QObject
@@ -181,7 +189,7 @@ private slots:
         QFETCH(int, viewInventory);
         QFETCH(int, viewReportPart);
         TestAccount acc(freshUser(QStringLiteral("vsku_rights")));
-        const WorkersDone workers;
+        const WorkersDone workers{host};
         wire();
         shop(acc.user);
         employee({{QStringLiteral("view_product"), viewProduct}, {QStringLiteral("view_buy_price"), viewBuyPrice},
@@ -205,7 +213,7 @@ private slots:
     void stockFiguresAndProfit()
     {
         TestAccount acc(freshUser(QStringLiteral("vsku_stock")), TestAccount::Create::Schema, 3);
-        const WorkersDone workers;
+        const WorkersDone workers{host};
         wire();
         shop(acc.user);
         QPointer<ActivityViewSKU> v = new ActivityViewSKU(301);
@@ -254,7 +262,7 @@ private slots:
     void unreadableFeaturesAndMissingVariant()
     {
         TestAccount acc(freshUser(QStringLiteral("vsku_feat")));
-        const WorkersDone workers;
+        const WorkersDone workers{host};
         wire();
         shop(acc.user);
         QPointer<ActivityViewSKU> v = view(302);
@@ -269,7 +277,7 @@ private slots:
     void sheetRowsAndDelete()
     {
         TestAccount acc(freshUser(QStringLiteral("vsku_del")));
-        const WorkersDone workers;
+        const WorkersDone workers{host};
         wire();
         shop(acc.user);
         QStringList opened;
@@ -328,7 +336,7 @@ private slots:
     void listOrderPlaceholderAndDelete()
     {
         TestAccount acc(freshUser(QStringLiteral("vsku_list")));
-        const WorkersDone workers;
+        const WorkersDone workers{host};
         wire();
         shop(acc.user);
         Inventory::updateSKUInventory(300, 301);
@@ -360,7 +368,7 @@ private slots:
     void listStockLine()
     {
         TestAccount acc(freshUser(QStringLiteral("vsku_line")));
-        const WorkersDone workers;
+        const WorkersDone workers{host};
         wire();
         shop(acc.user);
         put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), qint64(402)}, {QStringLiteral("product_id"), qint64(400)},
@@ -381,7 +389,7 @@ private slots:
     void productSheetListsVariants()
     {
         TestAccount acc(freshUser(QStringLiteral("vsku_entry")));
-        const WorkersDone workers;
+        const WorkersDone workers{host};
         wire();
         shop(acc.user);
         auto *products = new ActivityListProduct({}, {});
@@ -411,7 +419,7 @@ private slots:
     void shots()
     {
         TestAccount acc(freshUser(QStringLiteral("vsku_shots")), TestAccount::Create::Schema, 3);
-        const WorkersDone workers;
+        const WorkersDone workers{host};
         wire();
         shop(acc.user);
         for (int theme : {0, 1}) {
