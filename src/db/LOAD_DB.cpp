@@ -58,8 +58,11 @@ void LOAD_DB::db(const QString &currentUserName)
     auto conn = std::make_unique<SqlConnection>(path);
     // One by one: a failing setting must not keep the others from being applied. The busy
     // timeout comes first: switching a new file to the write-ahead log writes to it, and a
-    // second copy of the program doing the same must wait rather than fail at once.
-    for (const char *pragma : {"PRAGMA busy_timeout=20000", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+    // second copy of the program doing the same must wait rather than fail at once. The page
+    // cache may grow to 64 MiB (SQLite's default is 2 MiB): the lists read whole tables, and
+    // with the small cache every read of a large account goes back to the file.
+    for (const char *pragma : {"PRAGMA busy_timeout=20000", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+                               "PRAGMA cache_size=-65536"}) {
         try {
             conn->prepareOnce(QString::fromLatin1(pragma)).exec();
         } catch (const DbError &e) {

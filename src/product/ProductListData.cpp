@@ -39,20 +39,6 @@ namespace {
 
 QString user() { return Login::getLoginUserName(); }
 
-struct StockFigures
-{
-    double main = 0;
-    double sub = 0;
-};
-
-QHash<qint64, StockFigures> stockMap(qint64 storeId)
-{
-    QHash<qint64, StockFigures> map;
-    for (const inventory_i &r : Inventory::getAllProductInventory(storeId))
-        map.insert(r.PRODUCT_ID, {r.INVENTORY, r.SUB_INVENTORY});
-    return map;
-}
-
 // The earliest unfinished expiry of each product in this fiscal year: YYYYMMDD and its label.
 QHash<qint64, QPair<qint64, QString>> earliestExpiries()
 {
@@ -127,7 +113,7 @@ void ProductListData::loadData()
     m_searchReady = false;
     m_shown.clear();
     Inventory::mustUpdate();
-    const QHash<qint64, StockFigures> stock = stockMap(0);
+    const QHash<qint64, Inventory::Stock> stock = Inventory::productStocks();
     m_order = getLastSort();
 
     // The variants' barcodes and names of every advanced product, in one statement.
@@ -169,26 +155,33 @@ void ProductListData::loadData()
                        "invoice_info, insert_by_user, tags FROM product WHERE remove = 0 AND archive = 0 ORDER BY ")
         + order);
     const QString me = user();
+    {
+        // Room for every row at once: a record is large, and growing the list moves them all.
+        SqlStatement count = DB::db().prepare(QStringLiteral("SELECT COUNT(*) FROM product"));
+        if (count.step())
+            m_full.reserve(count.int64(0));
+    }
     while (st.step()) {
-        Product_i p;
-        p.INSERT_BY_USER = st.text(17);
-        if (m_viewRight == 1 && p.INSERT_BY_USER != me)
+        QString inserter = st.text(17);
+        if (m_viewRight == 1 && inserter != me)
             continue;
-        p.ID = Test::tInt(st.text(0));
+        Product_i &p = m_full.emplaceBack();
+        p.INSERT_BY_USER = std::move(inserter);
+        p.ID = Test::tIntUtf8(st.utf8(0));
         p.NAME = st.text(1);
-        p.TYPE = Test::tInt(st.text(2));
-        p.MAIN_GROUP = Test::tInt(st.text(3));
-        p.SUB_GROUP = Test::tInt(st.text(4));
+        p.TYPE = Test::tIntUtf8(st.utf8(2));
+        p.MAIN_GROUP = Test::tIntUtf8(st.utf8(3));
+        p.SUB_GROUP = Test::tIntUtf8(st.utf8(4));
         p.IS_ADVANCED_PRODUCT = st.columnType(5) == 1 /*SQLITE_INTEGER*/ ? st.int64(5) == 1 : st.text(5) == QLatin1String("1");
         p.UNIT = st.text(6);
         p.UNIT_SUB = st.text(7);
-        p.ZARIB = Test::tDouble(st.text(8));
-        p.BUY_PRICE = Test::tDouble(st.text(9));
-        p.SELL_PRICE = Test::tDouble(st.text(10));
-        p.SELL_PRICE2 = Test::tDouble(st.text(11));
+        p.ZARIB = Test::tDoubleUtf8(st.utf8(8));
+        p.BUY_PRICE = Test::tDoubleUtf8(st.utf8(9));
+        p.SELL_PRICE = Test::tDoubleUtf8(st.utf8(10));
+        p.SELL_PRICE2 = Test::tDoubleUtf8(st.utf8(11));
         p.BAR_CODE = st.text(12);
         p.PRODUCT_CODE = st.text(13);
-        p.UPDATE_TIME_MILLI = Test::tInt(st.text(14));
+        p.UPDATE_TIME_MILLI = Test::tIntUtf8(st.utf8(14));
         p.INFO = st.text(15);
         p.INVOICE_INFO = st.text(16);
         p.TAGS = Product::idList(st.text(18));
@@ -214,7 +207,6 @@ void ProductListData::loadData()
                 p.NEAREST_EXPIRE = 0;
             }
         }
-        m_full.append(std::move(p));
     }
     if (QList<int>{3, 4, 6, 7, 11, 12}.contains(m_order)) {
         const int code = m_order;
@@ -281,16 +273,17 @@ void ProductListData::filter(const QString &searchText)
     if (Fl::selected_store > 0 && m_stockRight > 0) {
         // The store's figures are an overlay of the shown list: the full list keeps the stock
         // of all stores, and the shown order stays.
-        const QHash<qint64, StockFigures> store = stockMap(Fl::selected_store);
+        const QHash<qint64, Inventory::Stock> store = Inventory::productStocks(Fl::selected_store);
         QList<Product_i> inStore;
-        for (Product_i p : m_shown) {
-            const auto it = store.constFind(p.ID);
-            if (it == store.constEnd() || (it->main == 0 && it->sub == 0) || !maySeeStock(p))
+        inStore.reserve(std::min(m_shown.size(), store.size()));
+        for (const Product_i &shown : std::as_const(m_shown)) {
+            const auto it = store.constFind(shown.ID);
+            if (it == store.constEnd() || (it->main == 0 && it->sub == 0) || !maySeeStock(shown))
                 continue;
+            Product_i &p = inStore.emplaceBack(shown);
             p.STOCK = it->main;
             p.SUB_STOCK = it->sub;
             p.TOTAL_STOCK = p.ZARIB > 0 ? Common::sum2(p.STOCK, p.SUB_STOCK / p.ZARIB) : p.STOCK;
-            inStore.append(p);
         }
         m_shown = inStore;
     }

@@ -15,7 +15,6 @@
 #include "product/SKU.h"
 #include "stock/Inventory.h"
 #include "stock/ProductHelper.h"
-#include "stock/StockNumbers.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -96,11 +95,11 @@ void ProductPicker::loadProduct()
         m_onlyAvailable = false;
     m_sort = Settings::getString(sortKey, QStringLiteral("inventory"));
 
-    QHash<qint64, inventory_i> stock;
-    if (m_showStock) {
-        for (const inventory_i &r : Inventory::getAllProductInventory())
-            stock.insert(r.PRODUCT_ID, r);
-    }
+    // Products' and variants' stock in one read of the cache.
+    QHash<qint64, Inventory::Stock> stock;
+    QHash<qint64, double> skuStock;
+    if (m_showStock)
+        stock = Inventory::productStocks(0, &skuStock);
 
     // Whether the buy price of a product (and of its variants) may be shown, by product id.
     QHash<qint64, bool> buyVisible;
@@ -132,10 +131,10 @@ void ProductPicker::loadProduct()
             const bool buy = buyRight == 2 || (buyRight == 1 && own);
             buyVisible.insert(r.productId, buy);
             if (m_showStock && r.stockVisible) {
-                const inventory_i s = stock.value(r.productId);
-                r.mainQty = s.INVENTORY;
-                r.subQty = s.SUB_INVENTORY;
-                r.stock = r.advanced || r.zarib == 0 ? s.INVENTORY : Common::sum2(s.INVENTORY, s.SUB_INVENTORY / r.zarib);
+                const Inventory::Stock s = stock.value(r.productId);
+                r.mainQty = s.main;
+                r.subQty = s.sub;
+                r.stock = r.advanced || r.zarib == 0 ? s.main : Common::sum2(s.main, s.sub / r.zarib);
                 r.stockLine = true;
             }
             r.unitSub = unitSub;
@@ -152,22 +151,6 @@ void ProductPicker::loadProduct()
     for (const ProductPickerRow &r : std::as_const(m_rows))
         anyAdvanced = anyAdvanced || r.advanced;
     if (anyAdvanced) {
-        QHash<qint64, stocknum::Total> skuStock;
-        if (m_showStock) {
-            SqlStatement st = DB::db().prepare(
-                QStringLiteral("SELECT sku_id, input, output FROM inventory WHERE sku_id > 0 ORDER BY sku_id"));
-            qint64 current = 0;
-            stocknum::Total *sum = nullptr;
-            while (st.step()) {
-                const qint64 id = st.int64(0);
-                if (!sum || id != current) {
-                    current = id;
-                    sum = &skuStock[id];
-                }
-                sum->add(st, 1);
-                sum->add(st, 2, -1);
-            }
-        }
         QHash<qint64, QList<ProductPickerRow>> variants;
         SqlStatement st = DB::db().prepare(QStringLiteral(
             "SELECT sku_id, product_id, name, sell_price, buy_price FROM sku WHERE remove = 0 AND archive = 0 "
@@ -189,7 +172,7 @@ void ProductPicker::loadProduct()
             v.zarib = p.zarib;
             v.stockVisible = p.stockVisible;
             if (m_showStock && v.stockVisible) {
-                v.stock = skuStock.value(v.skuId).value();
+                v.stock = skuStock.value(v.skuId);
                 v.stockLine = true;
             }
             v.sellPrice = numberAt(st, 3);

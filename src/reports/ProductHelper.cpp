@@ -165,7 +165,9 @@ qint64 limitOf(bool gregorian, int window, QHash<qint64, qint64> &cache)
     return limit;
 }
 
-QList<Batch> expiringBatches()
+// In the movement rows' order when `ordered` (the list's rows); the count takes them as the
+// batches' index gives them.
+QList<Batch> expiringBatches(bool ordered)
 {
     const QList<qint64> stores = Report::storeFilter();
     // The product must be live, and so must the variant of a variant batch.
@@ -175,7 +177,7 @@ QList<Batch> expiringBatches()
                        "JOIN product p ON p.product_id = io.product_id AND p.remove = 0 "
                        "LEFT JOIN sku s ON s.sku_id = io.sku_id AND s.remove = 0 "
                        "WHERE io.remove = 0 AND io.year = ? AND io.expiry_date IS NOT NULL AND io.expiry_date != ''")
-        + storeCondition(QStringLiteral("io.store_id"), stores));
+        + storeCondition(QStringLiteral("io.store_id"), stores) + (ordered ? QStringLiteral(" ORDER BY io.id") : QString()));
     st.bind(1, DB::currentYear());
     bindStores(st, 2, stores);
     QHash<qint64, qint64> limits;
@@ -232,7 +234,7 @@ void lowInventory(QList<ReportDetailStruct> &rows)
 void expireSoon()
 {
     QSet<qint64> variants, products;
-    for (const Batch &b : expiringBatches())
+    for (const Batch &b : expiringBatches(false))
         (b.skuId >= 1 ? variants : products).insert(b.skuId >= 1 ? b.skuId : b.productId);
     Report::expireSoonCount = int(variants.size() + products.size());
 }
@@ -241,7 +243,7 @@ void expireSoon(QList<ReportDetailStruct> &rows)
 {
     const qsizetype first = rows.size();
     const QList<qint64> stores = Report::storeFilter();
-    for (const Batch &b : expiringBatches()) {
+    for (const Batch &b : expiringBatches(true)) {
         if (!Report::allProducts
             && !(Report::selectedProducts.contains(Product::TABLE + QString::number(b.productId))
                  && (b.skuId < 1 || Report::selectedProducts.contains(SKU::TABLE + QString::number(b.skuId)))))

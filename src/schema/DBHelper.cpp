@@ -132,6 +132,9 @@ QList<DBHelper::Index> DBHelper::indices()
     const auto i = [](const char *name, const char *table, QStringList columns) {
         return Index{QString::fromLatin1(name), QString::fromLatin1(table), std::move(columns)};
     };
+    const auto partial = [](const char *name, const char *table, QStringList columns, const char *where) {
+        return Index{QString::fromLatin1(name), QString::fromLatin1(table), std::move(columns), QString::fromLatin1(where)};
+    };
     QList<Index> list{
         i("person_id", "person", {"person_id"}),
         i("must_update_e", "person", {"must_update"}),
@@ -191,6 +194,18 @@ QList<DBHelper::Index> DBHelper::indices()
         // order, a page needs no sort of the whole year.
         i("idx_buy_sell_sells_by_date", "buy_sell", {"seller_id", "remove", "year", "IFNULL(date_time, '')"}),
         i("idx_buy_sell_buys_by_date", "buy_sell", {"buyer_id", "remove", "year", "IFNULL(date_time, '')"}),
+        // The stock cache's recomputation looks for the flagged products on every list load.
+        i("idx_product_must_update", "product", {"must_update"}),
+        // The near-expiry count joins each batch to its product: the index answers it alone.
+        i("idx_product_expire", "product", {"product_id", "remove", "min_expire"}),
+        // The low-stock count reads only the items with a minimum, in table order.
+        partial("idx_product_min_inventory", "product", {"id"}, "min_inventory NOT IN ('', '0')"),
+        // The batches with an expiry date (few of all rows), with what the near-expiry count
+        // and the products tab's expiry order read of them.
+        partial("idx_inout_expiry", "in_out",
+                {"year", "remove", "product_id", "sku_id", "store_id", "in_out_id", "input", "is_finish", "expiry_date",
+                 "expiry_date_type"},
+                "expiry_date != ''"),
     };
     // Built here rather than at the ledger's first load, which would freeze that screen while a
     // large account's indexes are written.
@@ -248,7 +263,8 @@ void DBHelper::createFoldersAndDB()
     SqlConnection &c = DB::db();
     for (const Index &ix : indices()) {
         c.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + ix.name + QStringLiteral(" ON ") + ix.table
-               + QStringLiteral(" (") + ix.columns.join(QStringLiteral(", ")) + QStringLiteral(")"));
+               + QStringLiteral(" (") + ix.columns.join(QStringLiteral(", ")) + QStringLiteral(")")
+               + (ix.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + ix.where));
     }
 
     for (const Entry &e : tables)

@@ -22,6 +22,8 @@ public:
         QString name;
         QString table;
         QStringList columns;
+        // A partial index's condition (without "WHERE"); empty for an index of every row.
+        QString where = {};
     };
 
     // Does nothing unless an account is signed in. Errors (folders, opening, a table or an

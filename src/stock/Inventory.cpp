@@ -637,6 +637,64 @@ QList<inventory_i> Inventory::getAllProductInventory(qint64 store_id)
     return list;
 }
 
+QHash<qint64, Inventory::Stock> Inventory::productStocks(qint64 storeId, QHash<qint64, double> *variants)
+{
+    // Every row in the table's order: walked by an index, each row costs a seek (the unary
+    // plus keeps the store's condition off any index).
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT product_id, sku_id, ") + sumColumns
+                                       + QStringLiteral(" FROM inventory")
+                                       + (storeId > 0 ? QStringLiteral(" WHERE +store_id = ?") : QString()));
+    if (storeId > 0)
+        st.bind(1, storeId);
+    struct Sums
+    {
+        stocknum::Total main, sub;
+    };
+    QHash<qint64, Sums> products;
+    QHash<qint64, stocknum::Total> skus;
+    {
+        // Room for every product (the count comes from an index): growing moves every sum.
+        SqlStatement count = DB::db().prepare(QStringLiteral("SELECT COUNT(*) FROM product"));
+        if (count.step())
+            products.reserve(count.int64(0));
+    }
+    qint64 lastProduct = 0;
+    Sums *product = nullptr;
+    while (st.step()) {
+        const qint64 id = st.int64(0);
+        if (id != 0) {
+            // A product's rows mostly lie together: the cache writes them at once.
+            if (!product || id != lastProduct) {
+                product = &products[id];
+                lastProduct = id;
+            }
+            product->main.add(st, 2);
+            product->main.add(st, 3, -1);
+            product->sub.add(st, 4);
+            product->sub.add(st, 5, -1);
+        }
+        if (variants) {
+            const qint64 sku = st.int64(1);
+            if (sku > 0) {
+                stocknum::Total &v = skus[sku];
+                v.add(st, 2);
+                v.add(st, 3, -1);
+            }
+        }
+    }
+    QHash<qint64, Stock> out;
+    out.reserve(products.size());
+    for (auto it = products.cbegin(); it != products.cend(); ++it)
+        out.insert(it.key(), Stock{it->main.value(), it->sub.value()});
+    if (variants) {
+        variants->clear();
+        variants->reserve(skus.size());
+        for (auto it = skus.cbegin(); it != skus.cend(); ++it)
+            variants->insert(it.key(), it->value());
+    }
+    return out;
+}
+
 QList<inventory_i> Inventory::getAllProductInventoryForStores(const QList<qint64> &storeIds)
 {
     if (storeIds.isEmpty())

@@ -4,6 +4,7 @@
 #include "stock/InOut.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
 
 #include <optional>
@@ -92,6 +93,16 @@ public:
     // One record per product in product order; an empty cache gives one record of product 0.
     static QList<inventory_i> getAllProductInventory(qint64 store_id = 0);
     static QList<inventory_i> getAllProductInventoryForStores(const QList<qint64> &storeIds);
+    // The stock of every product with cache rows (in one store when storeId > 0): main and sub
+    // units, input less output, summed exactly as getAllProductInventory sums them. With
+    // variants, also each variant's stock (main units) over the same rows. One read in the
+    // table's own order: walking the cache by product id costs a seek per row.
+    struct Stock
+    {
+        double main = 0;
+        double sub = 0;
+    };
+    static QHash<qint64, Stock> productStocks(qint64 storeId = 0, QHash<qint64, double> *variants = nullptr);
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

@@ -200,7 +200,7 @@ private slots:
     {
         TestAccount a(nextUser());
         const auto list = DBHelper::indices();
-        QCOMPARE(list.size(), 64); // with the nine of the person ledger
+        QCOMPARE(list.size(), 68); // with the nine of the person ledger
         QStringList names;
         for (const auto &ix : list) {
             names << ix.name;
@@ -213,8 +213,12 @@ private slots:
             const QStringList table = column(QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = '")
                                              + ix.name + QStringLiteral("'"));
             QCOMPARE(table, QStringList{ix.table});
+            // A partial index holds only the rows of its condition.
+            const QStringList sql = column(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = '")
+                                           + ix.name + QStringLiteral("'"));
+            QCOMPARE(sql.value(0).endsWith(QStringLiteral(" WHERE ") + ix.where), !ix.where.isEmpty());
         }
-        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 64);
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 68);
         const QStringList stored = column(QStringLiteral(
             "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%' ORDER BY rowid"));
         // The stock cache's unique index comes after the default rows (an old cache may need a rebuild).
@@ -269,6 +273,25 @@ private slots:
         // The old setting row had no business id; the repair gives it one.
         QCOMPARE(count("setting", "setting_key = 'currency' AND setting_id >= 1000"), 1);
         QCOMPARE(Settings::getString("currency"), QStringLiteral("ریال"));
+    }
+
+    void olderDatabaseGetsTheNewerIndices()
+    {
+        // An account made before an index existed gets it at its next opening.
+        const QString user = nextUser();
+        QStringList dropped;
+        {
+            TestAccount old(user);
+            for (const auto &ix : DBHelper::indices())
+                if (ix.table == QLatin1String("product") || ix.table == QLatin1String("in_out")) {
+                    DB::db().exec(QStringLiteral("DROP INDEX ") + ix.name);
+                    dropped << ix.name;
+                }
+        }
+        TestAccount a(user);
+        QVERIFY(dropped.contains(QStringLiteral("idx_inout_expiry")));
+        for (const QString &name : dropped)
+            QCOMPARE(count("sqlite_master", "type = 'index' AND name = '" + name + "'"), 1);
     }
 
     void nothingWithoutSignedInAccount()

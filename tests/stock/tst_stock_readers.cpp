@@ -127,6 +127,33 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, Inventory::getProductInventoryDetails(20, 22));
     }
 
+    void everyProductsStockInOneRead()
+    {
+        TestAccount acc(QStringLiteral("stocks"));
+        smallCache();
+        cacheRow(10, 0, 3, 0.1, 0.3); // after the other product's rows
+        cacheRow(0, 0, 1, 99, 0);     // no product: not listed
+        QHash<qint64, double> variants;
+        const QHash<qint64, Inventory::Stock> all = Inventory::productStocks(0, &variants);
+        QCOMPARE(all.size(), 2);
+        // The figures the reader in product order gives, summed exactly.
+        for (const inventory_i &r : Inventory::getAllProductInventory()) {
+            QVERIFY(all.contains(r.PRODUCT_ID));
+            QCOMPARE(all.value(r.PRODUCT_ID).main, r.INVENTORY);
+            QCOMPARE(all.value(r.PRODUCT_ID).sub, r.SUB_INVENTORY);
+        }
+        QVERIFY(all.value(10).main == 3.2);
+        QCOMPARE(all.value(10).sub, 10.0);
+        QCOMPARE(all.value(20).main, 7.5);
+        QCOMPARE(variants, (QHash<qint64, double>{{21, 5.0}, {22, 2.5}}));
+
+        const QHash<qint64, Inventory::Stock> two = Inventory::productStocks(2);
+        QCOMPARE(two.size(), 2);
+        QCOMPARE(two.value(10).main, -1.0);
+        QCOMPARE(two.value(20).main, 1.5);
+        QVERIFY(Inventory::productStocks(5).isEmpty());
+    }
+
     void inventoryAsString_data()
     {
         QTest::addColumn<double>("main");
