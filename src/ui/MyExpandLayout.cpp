@@ -11,6 +11,41 @@
 #include <QPainterPath>
 #include <QToolButton>
 
+#include <algorithm>
+
+namespace {
+
+// The content's background, its bottom corners rounded.
+class SectionContent : public QWidget
+{
+public:
+    SectionContent(const QColor &background, double radius) : m_background(background), m_radius(radius) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(rect());
+        const double radius = std::clamp(m_radius, 0.0, std::min(r.width(), r.height()) / 2);
+        QPainterPath path;
+        path.moveTo(r.topLeft());
+        path.lineTo(r.topRight());
+        path.lineTo(r.right(), r.bottom() - radius);
+        path.quadTo(r.bottomRight(), QPointF(r.right() - radius, r.bottom()));
+        path.lineTo(r.left() + radius, r.bottom());
+        path.quadTo(r.bottomLeft(), QPointF(r.left(), r.bottom() - radius));
+        path.closeSubpath();
+        p.fillPath(path, m_background);
+    }
+
+private:
+    QColor m_background;
+    double m_radius;
+};
+
+} // namespace
+
 MyExpandLayout::MyExpandLayout(const QList<QWidget *> &children, const QString &title, const Options &options,
                                QWidget *parent)
     : QWidget(parent), m_opt(options), m_open(options.initialStateOpen)
@@ -59,20 +94,19 @@ MyExpandLayout::MyExpandLayout(const QList<QWidget *> &children, const QString &
     titleLabel->setFont(f);
     titleLabel->setLayoutDirection(Qt::RightToLeft);
     titleLabel->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    titleLabel->setStyleSheet(QStringLiteral("color:%1;").arg(titleColor.name()));
+    QPalette tp = titleLabel->palette();
+    tp.setColor(QPalette::WindowText, titleColor);
+    titleLabel->setPalette(tp);
     hl->addWidget(titleLabel, 1);
     m_arrow = new QLabel(m_header);
     m_arrow->setProperty("arrowColor", titleColor);
     hl->addWidget(m_arrow);
     outer->addWidget(m_header);
 
-    m_content = new QWidget;
+    // Painted rather than styled: a style sheet here would be taken over by every widget inside.
+    m_content = new SectionContent(bg, m_opt.radios - 1);
     m_content->setObjectName(QStringLiteral("sectionContent"));
     m_content->setLayoutDirection(Qt::RightToLeft);
-    m_content->setStyleSheet(QStringLiteral("#sectionContent { background:%1; border-bottom-left-radius:%2px; "
-                                            "border-bottom-right-radius:%2px; }")
-                                 .arg(bg.name())
-                                 .arg(m_opt.radios - 1));
     auto *cl = new QVBoxLayout(m_content);
     cl->setContentsMargins(0, 2, 0, 10);
     cl->setSpacing(0);

@@ -3,6 +3,7 @@
 #include "core/KitRules.h"
 #include "core/MyColors.h"
 #include "ui/CommonUi.h"
+#include "ui/LabelHeights.h"
 #include "ui/ScreenClose.h"
 
 #include <QBoxLayout>
@@ -12,10 +13,32 @@
 
 namespace {
 
+// A cell's label: its wrapped text is laid out once for each width a layout tries.
+class CellLabel : public QLabel
+{
+public:
+    CellLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {}
+    int heightForWidth(int width) const override
+    {
+        if (const std::optional<int> known = m_heights.find(*this, width))
+            return *known;
+        const int height = QLabel::heightForWidth(width);
+        m_heights.store(*this, width, height);
+        return height;
+    }
+
+private:
+    LabelHeights m_heights;
+};
+
 QLabel *cell(const QString &text, const QColor &color, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::RichText);
+    auto *l = new CellLabel(text, parent);
+    // A text with nothing rich text would read differently is shown as plain text, without a
+    // document to lay it out.
+    const bool plain = !text.contains(QLatin1Char('<')) && !text.contains(QLatin1Char('&'))
+                       && !text.contains(QLatin1Char('\n'));
+    l->setTextFormat(plain ? Qt::PlainText : Qt::RichText);
     l->setWordWrap(true);
     l->setContentsMargins(8, 2, 8, 2);
     l->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);

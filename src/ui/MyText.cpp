@@ -55,6 +55,7 @@ Markup::Style MyText::baseStyle() const
 
 void MyText::rebuild()
 {
+    m_heights.clear();
     m_segments.clear();
     m_plain.clear();
     const Markup::Style base = baseStyle();
@@ -220,11 +221,18 @@ bool MyText::hasHeightForWidth() const
 
 int MyText::heightForWidth(int width) const
 {
-    if (!paintsPlainLines())
-        return QLabel::heightForWidth(width);
-    const QMargins m = contentsMargins();
-    const int inner = width - m.left() - m.right() - 2 * margin();
-    return int(std::ceil(layOutPlain(inner))) + m.top() + m.bottom() + 2 * margin();
+    if (const std::optional<int> known = m_heights.find(*this, width))
+        return *known;
+    int height = 0;
+    if (!paintsPlainLines()) {
+        height = QLabel::heightForWidth(width);
+    } else {
+        const QMargins m = contentsMargins();
+        const int inner = width - m.left() - m.right() - 2 * margin();
+        height = int(std::ceil(layOutPlain(inner))) + m.top() + m.bottom() + 2 * margin();
+    }
+    m_heights.store(*this, width, height);
+    return height;
 }
 
 QSize MyText::sizeHint() const

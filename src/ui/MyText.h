@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Markup.h"
+#include "ui/LabelHeights.h"
 
 #include <QColor>
 #include <QLabel>
@@ -74,4 +75,5 @@ private:
     QList<Markup::Struct> m_segments;
     bool m_markup = false;
     QString m_plain;
+    LabelHeights m_heights;
 };

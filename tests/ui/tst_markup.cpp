@@ -207,6 +207,57 @@ private slots:
         QCOMPARE(marked.font().wordSpacing(), 0.0); // marked-up pieces keep the font's own
     }
 
+    // A height asked for once is remembered, and asked again after anything that shapes the
+    // text changed it is that of a text built that way from the start.
+    void heightFollowsChanges_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("change");
+        for (const QString &text : {QStringLiteral("یک دو سه چهار پنج شش هفت هشت"), QStringLiteral("<bold>۱۲۳<//bold> تومان یک دو سه چهار")})
+            for (const QString &change : {QStringLiteral("text"), QStringLiteral("margins"), QStringLiteral("wrap"), QStringLiteral("font"),
+                                          QStringLiteral("line height")})
+                QTest::newRow(qPrintable((text.startsWith(QLatin1Char('<')) ? QStringLiteral("marked, ") : QStringLiteral("plain, ")) + change))
+                    << text << change;
+    }
+    void heightFollowsChanges()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, change);
+        MyText::Options o;
+        o.size = 16;
+        const QString longer = text + QStringLiteral(" نه ده یازده دوازده سیزده چهارده پانزده شانزده");
+        const auto apply = [&](MyText &t) {
+            if (change == QLatin1String("text"))
+                t.setText(longer);
+            else if (change == QLatin1String("margins"))
+                t.setContentsMargins(30, 20, 30, 20);
+            else if (change == QLatin1String("wrap"))
+                t.setWordWrap(false);
+            else if (change == QLatin1String("font")) {
+                QFont f = t.font();
+                f.setPixelSize(30);
+                t.setFont(f);
+            } else {
+                MyText::Options taller = o;
+                taller.height = 3;
+                t.setOptions(taller);
+            }
+        };
+        MyText t(text, o);
+        t.setWordWrap(true);
+        const int before = t.heightForWidth(120);
+        QCOMPARE(t.heightForWidth(120), before);
+        apply(t);
+        MyText fresh(text, o);
+        fresh.setWordWrap(true);
+        apply(fresh);
+        QCOMPARE(t.heightForWidth(120), fresh.heightForWidth(120));
+        if (change == QLatin1String("wrap"))
+            QVERIFY(t.heightForWidth(120) < before); // on one line
+        else if (change != QLatin1String("font") || !t.isMarkup()) // marked pieces carry their own size
+            QVERIFY(t.heightForWidth(120) > before);
+    }
+
     void cutAndDigits()
     {
         MyText::Options o;

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QFont>
+#include <QLabel>
+#include <QMargins>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// The heights a label's wrapped text takes at the last few widths a layout asked for. A layout
+// pass asks every label for its height at each width it tries, and a rich text is laid out
+// afresh for every such question; the answers stay valid while the text and everything that
+// shapes it (font, margins, indent, wrapping, direction) stay the same.
+class LabelHeights
+{
+public:
+    std::optional<int> find(const QLabel &label, int width) const
+    {
+        if (!sameShape(label))
+            return std::nullopt;
+        for (const Entry &e : m_entries)
+            if (e.width == width && e.height >= 0)
+                return e.height;
+        return std::nullopt;
+    }
+
+    void store(const QLabel &label, int width, int height) const
+    {
+        if (!sameShape(label)) {
+            m_entries.fill({});
+            m_shape = Shape::of(label);
+        }
+        m_entries[m_next] = {width, height};
+        m_next = (m_next + 1) % m_entries.size();
+    }
+
+    void clear() const
+    {
+        m_entries.fill({});
+        m_shape.reset();
+    }
+
+private:
+    struct Entry
+    {
+        int width = -1;
+        int height = -1;
+    };
+    struct Shape
+    {
+        QString text;
+        Qt::TextFormat format;
+        QFont font;
+        QMargins contents;
+        int margin;
+        int indent;
+        bool wrap;
+        Qt::LayoutDirection direction;
+
+        static Shape of(const QLabel &l)
+        {
+            return {l.text(), l.textFormat(), l.font(), l.contentsMargins(), l.margin(), l.indent(), l.wordWrap(),
+                    l.layoutDirection()};
+        }
+        bool operator==(const Shape &o) const
+        {
+            return format == o.format && margin == o.margin && indent == o.indent && wrap == o.wrap
+                   && direction == o.direction && contents == o.contents && text == o.text && font == o.font;
+        }
+    };
+
+    bool sameShape(const QLabel &label) const { return m_shape && *m_shape == Shape::of(label); }
+
+    mutable std::optional<Shape> m_shape;
+    mutable std::array<Entry, 4> m_entries{};
+    mutable size_t m_next = 0;
+};
