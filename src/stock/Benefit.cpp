@@ -22,26 +22,6 @@ namespace {
 Decimal exact(double v) { return Decimal::fromDouble(v).value_or(Decimal()); }
 Decimal atLeastZero(const Decimal &v) { return v.sign() < 0 ? Decimal() : v; }
 
-// The layers of one product or variant with their prefix sums. Quantities are kept in counting
-// units, `unit` of them to a main unit: sub units for a product with a zarib, so that sub-unit
-// rows add up as finite decimals (in main units every such row would make the running sums
-// fractions like 1/12); prices are per main unit, so a cost comes out `unit` times too large
-// and is divided once, when it leaves.
-struct Layers
-{
-    QList<BenefitStruct> list; // ids, dates and unit flags; the figures are filled by layersOf
-    std::vector<Decimal> netIn, netOut, price;
-    std::vector<Decimal> cumIn;    // Σ netIn up to and including each layer
-    std::vector<Decimal> startOut; // Σ netOut before each layer
-    Decimal totalOut;
-    QHash<qint64, int> indexOf;
-    Decimal zarib; // 0 for a variant: its rows count in the stored unit, as in the stock cache
-    Decimal unit = Decimal::fromInt(1);
-    bool unitIsOne = true;
-
-    Decimal inMainUnits(const Decimal &counted) const { return unitIsOne ? counted : counted / unit; }
-};
-
 // A date-time read as fourteen digits; a bare date (eight) or a date with hours and minutes
 // is padded, so a day's bare date sorts at the start of that day.
 qint64 dateKey(const QString &dateTime)
@@ -81,14 +61,36 @@ struct KeyRows
         Decimal input, output;
         bool sub;
     };
+    // A row as read; once among the layers, its quantities netted in counting units and its
+    // price per main unit.
     struct Row
     {
-        qint64 localId;
-        BenefitStruct layer;
+        qint64 localId = 0, inOutId = 0, dateKey = 0;
+        bool isSub = false;
+        bool line = false; // a line of the year valued in these layers, when the read took lines
         Decimal in, out, price;
     };
     std::vector<Return> returns;
     std::vector<Row> rows;
+};
+
+// The layers of one product or variant with their prefix sums. Quantities are kept in counting
+// units, `unit` of them to a main unit: sub units for a product with a zarib, so that sub-unit
+// rows add up as finite decimals (in main units every such row would make the running sums
+// fractions like 1/12); prices are per main unit, so a cost comes out `unit` times too large
+// and is divided once, when it leaves.
+struct Layers
+{
+    std::vector<KeyRows::Row> rows; // in FIFO order
+    std::vector<Decimal> cumIn;    // Σ net input up to and including each layer
+    std::vector<Decimal> startOut; // Σ net output before each layer
+    Decimal totalOut;
+    QHash<qint64, int> indexOf;
+    Decimal zarib; // 0 for a variant: its rows count in the stored unit, as in the stock cache
+    Decimal unit = Decimal::fromInt(1);
+    bool unitIsOne = true;
+
+    Decimal inMainUnits(const Decimal &counted) const { return unitIsOne ? counted : counted / unit; }
 };
 
 // Which rows count. The year is parameter ?1 wherever these stand.
@@ -108,9 +110,9 @@ KeyRows::Row readRow(const SqlStatement &st, int c)
 {
     KeyRows::Row r;
     r.localId = st.int64(c);
-    r.layer.inOutId = st.int64(c + 1);
-    r.layer.isSub = st.int64(c + 6) == 1;
-    r.layer.dateKey = dateKey(st.text(c + 5));
+    r.inOutId = st.int64(c + 1);
+    r.isSub = st.int64(c + 6) == 1;
+    r.dateKey = dateKey(st.text(c + 5));
     r.in = stocknum::read(st, c + 2);
     r.out = stocknum::read(st, c + 3);
     r.price = stocknum::read(st, c + 4);
@@ -131,6 +133,25 @@ struct Line
     qint64 fromStore = 0, production = 0;
     Decimal fixPrice;
 };
+
+// How a line's profit is made.
+enum class Valued {
+    Not,      // profit 0: a return line, one without profit, an empty, a transfer or a material
+    Service,  // its price less its fixed cost
+    Layers,   // its revenue less the FIFO cost of what it takes from its own layers
+    Produced, // its revenue less what its materials take from theirs
+};
+
+Valued valuedAs(const Line &line)
+{
+    if (line.back >= 1 || line.noBenefit || line.output.isZero() || (line.product == 0 && line.service == 0))
+        return Valued::Not;
+    if (line.service >= 1)
+        return Valued::Service;
+    if (line.fromStore >= 1 || line.production > 0)
+        return Valued::Not; // a transfer, or a material whose cost its produced line carries
+    return line.production == -1 ? Valued::Produced : Valued::Layers;
+}
 
 // `row`: the same row as readRow read it, whose output and price need no second reading.
 Line readLine(const SqlStatement &st, int c = 0, const KeyRows::Row *row = nullptr)
@@ -187,11 +208,24 @@ void gather(SqlStatement &st, KeyRowsById &products, KeyRowsById &skus, std::vec
         }
         if (st.int64(3) == 1) {
             KeyRows::Row r = readRow(st, rowAt);
-            if (line)
-                lines->push_back(readLine(st, lineAt, &r));
-            if (p && s)
+            // Nearly every line is a row of the key valued in the key's own layers: such a line
+            // is only flagged on its row, and its layers value it.
+            const KeyRows *own = nullptr;
+            if (line) {
+                Line l = readLine(st, lineAt, &r);
+                const Valued how = valuedAs(l);
+                if (how == Valued::Layers)
+                    own = l.sku >= 1 ? s : p;
+                if (how != Valued::Not && !own)
+                    lines->push_back(std::move(l));
+            }
+            if (p && s) {
                 s->rows.push_back(r);
-            (p ? p : s)->rows.push_back(std::move(r));
+                s->rows.back().line = own == s;
+            }
+            KeyRows *to = p ? p : s;
+            r.line = own == to;
+            to->rows.push_back(std::move(r));
         } else if (line) {
             lines->push_back(readLine(st, lineAt));
         }
@@ -222,9 +256,24 @@ QString keyRowsSelect(bool sku, bool lines)
                       keyColumn(sku) + QStringLiteral(" = ?2 AND "), lines);
 }
 
+// The rows of one key, their room taken at once: grown row by row, a large key's rows would be
+// copied into fresh memory again and again. The key's index counts them (every row of the key,
+// an upper bound; room never written costs nothing).
+KeyRowsById oneKey(bool sku, qint64 id)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT count(*) FROM ")
+                                       + (sku ? QStringLiteral("in_out INDEXED BY sku_id_a") : QStringLiteral("in_out INDEXED BY product_id_a"))
+                                       + QStringLiteral(" WHERE ") + keyColumn(sku) + QStringLiteral(" = ?"));
+    st.bind(1, id);
+    const size_t count = st.step() ? size_t(std::max<qint64>(0, st.int64(0))) : 0;
+    KeyRows k;
+    k.rows.reserve(count);
+    return {{id, std::move(k)}};
+}
+
 KeyRows readKeyRows(bool sku, qint64 id, qint64 year)
 {
-    KeyRowsById one{{id, {}}}, none;
+    KeyRowsById one = oneKey(sku, id), none;
     SqlStatement st = DB::db().prepare(keyRowsSelect(sku, false));
     st.bind(1, year);
     st.bind(2, id);
@@ -251,13 +300,13 @@ std::shared_ptr<const Layers> buildLayers(const Decimal &zarib, KeyRows &&k)
 
     std::vector<KeyRows::Row> &rows = k.rows;
     for (KeyRows::Row &r : rows) {
-        const bool sub = r.layer.isSub && l->zarib.sign() > 0;
-        r.in = atLeastZero(countUnits(r.in, sub, l->zarib) - sentBack.value(r.layer.inOutId));
-        r.out = atLeastZero(countUnits(r.out, sub, l->zarib) - broughtBack.value(r.layer.inOutId));
+        const bool sub = r.isSub && l->zarib.sign() > 0;
+        r.in = atLeastZero(countUnits(r.in, sub, l->zarib) - sentBack.value(r.inOutId));
+        r.out = atLeastZero(countUnits(r.out, sub, l->zarib) - broughtBack.value(r.inOutId));
         if (sub)
             r.price = r.price * l->zarib;
     }
-    // Sorted through a small index rather than moving the rows about.
+    // Sorted through a small index, then each row moved once to its place.
     const size_t n = rows.size();
     struct Order
     {
@@ -267,31 +316,40 @@ std::shared_ptr<const Layers> buildLayers(const Decimal &zarib, KeyRows &&k)
     std::vector<Order> order;
     order.reserve(n);
     for (size_t i = 0; i < n; ++i)
-        order.push_back({rows[i].layer.dateKey, rows[i].localId, i});
+        order.push_back({rows[i].dateKey, rows[i].localId, i});
     std::sort(order.begin(), order.end(), [](const Order &a, const Order &b) {
         return a.dateKey != b.dateKey ? a.dateKey < b.dateKey : a.localId < b.localId;
     });
+    for (size_t i = 0; i < n; ++i) {
+        if (order[i].at == i)
+            continue;
+        // The cycle through place i: each place takes the row its order names.
+        KeyRows::Row first = std::move(rows[i]);
+        size_t to = i;
+        while (order[to].at != i) {
+            const size_t from = order[to].at;
+            rows[to] = std::move(rows[from]);
+            order[to].at = to;
+            to = from;
+        }
+        rows[to] = std::move(first);
+        order[to].at = to;
+    }
 
-    l->netIn.reserve(n);
-    l->netOut.reserve(n);
-    l->price.reserve(n);
     l->cumIn.reserve(n);
     l->startOut.reserve(n);
-    l->list.reserve(qsizetype(n));
+    l->indexOf.reserve(qsizetype(n));
     Decimal in, out;
     for (size_t i = 0; i < n; ++i) {
-        KeyRows::Row &r = rows[order[i].at];
+        const KeyRows::Row &r = rows[i];
         l->startOut.push_back(out);
         in += r.in;
         out += r.out;
         l->cumIn.push_back(in);
-        l->indexOf.insert(r.layer.inOutId, int(i));
-        l->list.append(r.layer);
-        l->netIn.push_back(std::move(r.in));
-        l->netOut.push_back(std::move(r.out));
-        l->price.push_back(std::move(r.price));
+        l->indexOf.insert(r.inOutId, int(i));
     }
     l->totalOut = out;
+    l->rows = std::move(rows);
     return l;
 }
 
@@ -312,12 +370,12 @@ Decimal fifoCost(const Layers &l, const Decimal &start, const Decimal &qty)
         return {};
     size_t i = size_t(first - l.cumIn.begin());
     if (end <= l.cumIn[i])
-        return qty * l.price[i];
-    Decimal cost = (l.cumIn[i] - start) * l.price[i];
+        return qty * l.rows[i].price;
+    Decimal cost = (l.cumIn[i] - start) * l.rows[i].price;
     for (++i; i < l.cumIn.size(); ++i) {
         if (end < l.cumIn[i])
-            return cost + (end - l.cumIn[i - 1]) * l.price[i];
-        cost += l.netIn[i] * l.price[i];
+            return cost + (end - l.cumIn[i - 1]) * l.rows[i].price;
+        cost += l.rows[i].in * l.rows[i].price;
     }
     return cost;
 }
@@ -379,7 +437,7 @@ struct Benefit::Data
         const Layers &l = layersOfLine(line);
         const auto found = l.indexOf.constFind(line.id);
         if (found != l.indexOf.constEnd())
-            return {l.startOut[size_t(*found)], l.netOut[size_t(*found)]};
+            return {l.startOut[size_t(*found)], l.rows[size_t(*found)].out};
         SqlStatement st = DB::db().prepare(QStringLiteral("SELECT input, COALESCE(is_sub, 0) FROM in_out WHERE back_attach_id = ? AND ")
                                            + keyColumn(sku) + QStringLiteral(" = ? AND remove = 0"));
         st.bind(1, line.id);
@@ -405,19 +463,17 @@ struct Benefit::Data
 
     Counted countedProfit(const Line &line)
     {
-        if (line.back >= 1 || line.noBenefit || line.output.isZero() || (line.product == 0 && line.service == 0))
+        const Valued how = valuedAs(line);
+        if (how == Valued::Not)
             return {};
-        if (line.service >= 1)
+        if (how == Valued::Service)
             return {line.price * line.output - line.output * line.fixPrice};
-        if (line.fromStore >= 1 || line.production > 0)
-            return {}; // a transfer, or a material whose cost its produced line carries
         const auto [start, qty] = position(line);
         if (qty.sign() <= 0)
             return {};
         const Layers &own = layersOfLine(line);
-        const Decimal price = line.sub && own.zarib.sign() > 0 ? line.price * own.zarib : line.price;
-        const Decimal revenue = price * qty; // per main unit × counting units
-        if (line.production != -1)
+        const Decimal revenue = mainUnitPrice(own, line.price, line.sub) * qty; // per main unit × counting units
+        if (how == Valued::Layers)
             return {revenue - fifoCost(own, start, qty), &own};
         // A produced line costs what its materials took from their own layers.
         std::vector<Line> materials;
@@ -437,6 +493,23 @@ struct Benefit::Data
         return {own.inMainUnits(revenue) - cost};
     }
 
+    // The same for the line flagged on the layer at `at`, its price already per main unit: it
+    // stands where its id is found, as any line of these layers.
+    static Counted countedProfit(const Layers &own, size_t at)
+    {
+        const auto found = own.indexOf.constFind(own.rows[at].inOutId);
+        Q_ASSERT(found != own.indexOf.constEnd());
+        const Decimal &qty = own.rows[size_t(*found)].out;
+        if (qty.sign() <= 0)
+            return {};
+        return {own.rows[at].price * qty - fifoCost(own, own.startOut[size_t(*found)], qty), &own};
+    }
+
+    static Decimal mainUnitPrice(const Layers &own, const Decimal &price, bool sub)
+    {
+        return sub && own.zarib.sign() > 0 ? price * own.zarib : price;
+    }
+
     // The row with this business id, removed or not.
     static std::optional<Line> lineOf(qint64 inOutId)
     {
@@ -454,19 +527,51 @@ struct Benefit::Data
         return of(sku, sku ? line.sku : line.product);
     }
 
+    // A sum of profits, added per counting unit and each sum divided once at the end.
+    class Sum
+    {
+    public:
+        void add(Counted c)
+        {
+            if (!c.layers || c.layers->unitIsOne) {
+                m_total += c.value;
+                return;
+            }
+            auto it = std::find_if(m_counted.begin(), m_counted.end(), [&](const auto &e) { return e.first->unit == c.layers->unit; });
+            if (it == m_counted.end())
+                m_counted.emplace_back(c.layers, std::move(c.value));
+            else
+                it->second += c.value;
+        }
+        Decimal value() const
+        {
+            Decimal total = m_total;
+            for (const auto &[layers, value] : m_counted)
+                total += layers->inMainUnits(value);
+            return total;
+        }
+
+    private:
+        Decimal m_total;
+        std::vector<std::pair<const Layers *, Decimal>> m_counted;
+    };
+
     // The profit of the lines a statement selects (its first parameters already bound).
     Decimal sumOfLines(SqlStatement &st)
     {
         std::vector<Line> lines;
         while (st.step())
             lines.push_back(readLine(st));
-        return sumOf(lines);
+        Sum sum;
+        for (const Line &l : lines)
+            sum.add(countedProfit(l));
+        return sum.value();
     }
 
     // The profit of a key's lines of the year, read in the same pass as the key's layers.
     Decimal sumOfKey(bool sku, qint64 id)
     {
-        KeyRowsById one{{id, {}}}, none;
+        KeyRowsById one = oneKey(sku, id), none;
         std::vector<Line> lines;
         {
             SqlStatement st = DB::db().prepare(keyRowsSelect(sku, true));
@@ -474,37 +579,27 @@ struct Benefit::Data
             st.bind(2, id);
             gather(st, sku ? none : one, sku ? one : none, &lines);
         }
+        KeyRows &rows = *one.begin();
         // The key's layers, unless its lines are all of other keys (an advanced product's lines
         // are valued in their variants' layers).
         const qint64 key = cacheKey(sku, id);
-        const bool used = std::any_of(lines.begin(), lines.end(), [&](const Line &l) {
+        const bool flagged = std::any_of(rows.rows.begin(), rows.rows.end(), [](const KeyRows::Row &r) { return r.line; });
+        const bool used = flagged || std::any_of(lines.begin(), lines.end(), [&](const Line &l) {
             return l.sku >= 1 ? sku && l.sku == id : !sku && l.product == id;
         });
-        if (used && !layers.contains(key))
-            layers.insert(key, buildLayers(sku ? Decimal() : zaribOf(id), std::move(*one.begin())));
-        return sumOf(lines);
-    }
-
-    Decimal sumOf(const std::vector<Line> &lines)
-    {
-        // Added per counting unit, each sum divided once at the end.
-        Decimal total;
-        std::vector<std::pair<const Layers *, Decimal>> counted;
-        for (const Line &l : lines) {
-            Counted c = countedProfit(l);
-            if (!c.layers || c.layers->unitIsOne) {
-                total += c.value;
-                continue;
-            }
-            auto it = std::find_if(counted.begin(), counted.end(), [&](const auto &e) { return e.first->unit == c.layers->unit; });
-            if (it == counted.end())
-                counted.emplace_back(c.layers, std::move(c.value));
-            else
-                it->second += c.value;
+        // Built from these rows even if held already: only these carry the flags.
+        if (used)
+            layers.insert(key, buildLayers(sku ? Decimal() : zaribOf(id), std::move(rows)));
+        Sum sum;
+        if (flagged) {
+            const Layers &own = **layers.constFind(key);
+            for (size_t i = 0; i < own.rows.size(); ++i)
+                if (own.rows[i].line)
+                    sum.add(countedProfit(own, i));
         }
-        for (const auto &[layers, value] : counted)
-            total += layers->inMainUnits(value);
-        return total;
+        for (const Line &l : lines)
+            sum.add(countedProfit(l));
+        return sum.value();
     }
 };
 
@@ -542,12 +637,10 @@ QList<BenefitStruct> Benefit::layersOf(qint64 inOutId)
     if (!line)
         return {};
     const Layers &l = d->layersOfLine(*line);
-    QList<BenefitStruct> list = l.list;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        list[i].input = l.inMainUnits(l.netIn[size_t(i)]).toDouble();
-        list[i].output = l.inMainUnits(l.netOut[size_t(i)]).toDouble();
-        list[i].price = l.price[size_t(i)].toDouble();
-    }
+    QList<BenefitStruct> list;
+    list.reserve(qsizetype(l.rows.size()));
+    for (const KeyRows::Row &r : l.rows)
+        list.append({r.inOutId, r.dateKey, r.price.toDouble(), l.inMainUnits(r.in).toDouble(), l.inMainUnits(r.out).toDouble(), r.isSub});
     return list;
 }
 
@@ -693,7 +786,7 @@ double stockValue(const Layers &l)
     for (size_t i = 0; i < l.cumIn.size(); ++i) {
         const Decimal &after = l.cumIn[i];
         if (after >= out)
-            value += (before >= out ? l.netIn[i] : after - out) * l.price[i];
+            value += (before >= out ? l.rows[i].in : after - out) * l.rows[i].price;
         before = after;
     }
     return l.inMainUnits(value).toDouble();

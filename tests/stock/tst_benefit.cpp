@@ -173,6 +173,14 @@ private slots:
         for (qint64 id : lines)
             got << b.getOutputBenefit(id);
         QCOMPARE(got, expected);
+        // The product's sum values its lines in one pass with its layers: the same as each of its
+        // rows valued on its own.
+        double oneByOne = 0;
+        SqlStatement rows = DB::db().prepare(QStringLiteral("SELECT in_out_id FROM in_out WHERE product_id = ? AND remove = 0"));
+        rows.bind(1, p);
+        while (rows.step())
+            oneByOne += b.getOutputBenefit(rows.int64(0));
+        QCOMPARE(Benefit::getProductBenefit(p, QStringLiteral("product")), oneByOne);
         if (kind == 10) {
             QCOMPARE(b.getUntilOutputStart(lines.at(1)), 5.0);
             // No layer at the sale price: the customer's goods are not an input.
