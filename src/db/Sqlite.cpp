@@ -209,6 +209,21 @@ QByteArrayView SqlStatement::utf8(int column) const
 qint64 SqlStatement::int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
 double SqlStatement::real(int column) const { return sqlite3_column_double(m_stmt, column); }
 
+SqlStatement::Cell SqlStatement::cell(int column) const
+{
+    // The row's value itself, read on the connection's one thread (it has no mutex to take).
+    sqlite3_value *v = sqlite3_column_value(m_stmt, column);
+    Cell c{.type = sqlite3_value_type(v), .integer = 0, .text = {}};
+    if (c.type == SQLITE_INTEGER) {
+        c.integer = sqlite3_value_int64(v);
+    } else if (c.type == SQLITE_TEXT) {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        if (p)
+            c.text = QByteArrayView(p, sqlite3_value_bytes(v));
+    }
+    return c;
+}
+
 QByteArray SqlStatement::blob(int column) const
 {
     const auto *p = static_cast<const char *>(sqlite3_column_blob(m_stmt, column));

@@ -58,6 +58,16 @@ public:
     QByteArrayView utf8(int column) const;
     qint64 int64(int column) const;
     double real(int column) const;
+    // A column's stored type with its integer (an integer) or its UTF-8 bytes (a text), read at
+    // once: a reading of many rows spares the separate calls of columnType, int64 and utf8.
+    // The bytes are valid until the next step or reset.
+    struct Cell
+    {
+        int type;
+        qint64 integer = 0;
+        QByteArrayView text;
+    };
+    Cell cell(int column) const;
     QByteArray blob(int column) const;
     QVariant value(int column) const; // by stored type; null gives an invalid QVariant
 

@@ -35,15 +35,16 @@ Decimal stocknum::read(const SqlStatement &st, int column)
 std::optional<qint64> stocknum::whole(const SqlStatement &st, int column)
 {
     constexpr qint64 limit = 999'999'999'999'999;
-    switch (st.columnType(column)) {
+    const SqlStatement::Cell cell = st.cell(column);
+    switch (cell.type) {
     case SQLITE_INTEGER: {
-        const qint64 v = st.int64(column);
+        const qint64 v = cell.integer;
         if (v <= limit && v >= -limit)
             return v;
         return std::nullopt;
     }
     case SQLITE_TEXT: {
-        const QByteArrayView bytes = st.utf8(column);
+        const QByteArrayView bytes = cell.text;
         const bool negative = !bytes.isEmpty() && bytes.front() == '-';
         const qsizetype digits = bytes.size() - (negative ? 1 : 0);
         if (digits < 1 || digits > 15)

@@ -4,6 +4,7 @@
 #include "stock/InOut.h"
 #include "stock/Inventory.h"
 #include "stock/ProductHelper.h"
+#include "stock/StockNumbers.h"
 #include "stock/Store.h"
 
 #include <QtTest>
@@ -48,6 +49,39 @@ class TestStockReaders : public QObject
     TempEnv env;
 
 private slots:
+    // A stored value is whole when it is an integer or a text of at most 15 ASCII digits with
+    // an optional minus, within 15 digits either way; anything else takes the exact reading.
+    void wholeNumbers_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("whole"); // empty: not whole
+        QTest::addColumn<QString>("exact");
+        QTest::newRow("integer") << QVariant(qint64(-42)) << "-42" << "-42";
+        QTest::newRow("largest integer") << QVariant(qint64(999'999'999'999'999)) << "999999999999999" << "999999999999999";
+        QTest::newRow("integer beyond") << QVariant(qint64(1'000'000'000'000'000)) << "" << "1000000000000000";
+        QTest::newRow("digits") << QVariant(QStringLiteral("0012")) << "12" << "12";
+        QTest::newRow("negative digits") << QVariant(QStringLiteral("-7")) << "-7" << "-7";
+        QTest::newRow("sixteen digits") << QVariant(QStringLiteral("1234567890123456")) << "" << "1234567890123456";
+        QTest::newRow("decimal text") << QVariant(QStringLiteral("1.5")) << "" << "1.5";
+        QTest::newRow("minus alone") << QVariant(QStringLiteral("-")) << "" << "0";
+        QTest::newRow("empty text") << QVariant(QStringLiteral("")) << "" << "0";
+        QTest::newRow("real") << QVariant(2.0) << "" << "2";
+        QTest::newRow("null") << QVariant() << "" << "0";
+    }
+    void wholeNumbers()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, whole);
+        QFETCH(QString, exact);
+        TestAccount acc(QStringLiteral("whole"), TestAccount::Create::Schema, 3);
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ?"));
+        st.bindValue(1, stored);
+        QVERIFY(st.step());
+        const std::optional<qint64> w = stocknum::whole(st, 0);
+        QCOMPARE(w ? QString::number(*w) : QString(), whole);
+        QCOMPARE(stocknum::read(st, 0).toString(), exact);
+    }
+
     void readers_data()
     {
         QTest::addColumn<int>("reader");
