@@ -29,6 +29,7 @@ public:
     {
         if (!sameShape(label)) {
             m_entries.fill({});
+            m_unwrapped.reset();
             m_shape = Shape::of(label);
         }
         m_entries[m_next] = {width, height};
@@ -38,7 +39,29 @@ public:
     void clear() const
     {
         m_entries.fill({});
+        m_unwrapped.reset();
         m_shape.reset();
+    }
+
+    // What the text takes on its lines as written: the widest line's width and the lines'
+    // height, and its widest word (all with the label's margins).
+    struct Unwrapped
+    {
+        int width = 0;
+        int height = 0;
+        int word = 0;
+    };
+    std::optional<Unwrapped> unwrapped(const QLabel &label) const
+    {
+        return sameShape(label) ? m_unwrapped : std::nullopt;
+    }
+    void storeUnwrapped(const QLabel &label, const Unwrapped &u) const
+    {
+        if (!sameShape(label)) {
+            m_entries.fill({});
+            m_shape = Shape::of(label);
+        }
+        m_unwrapped = u;
     }
 
 private:
@@ -73,6 +96,7 @@ private:
     bool sameShape(const QLabel &label) const { return m_shape && *m_shape == Shape::of(label); }
 
     mutable std::optional<Shape> m_shape;
+    mutable std::optional<Unwrapped> m_unwrapped;
     mutable std::array<Entry, 4> m_entries{};
     mutable size_t m_next = 0;
 };

@@ -7,9 +7,12 @@
 #include "ui/ScreenClose.h"
 
 #include <QBoxLayout>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <cmath>
 
 namespace {
 
@@ -22,12 +25,34 @@ public:
     {
         if (const std::optional<int> known = m_heights.find(*this, width))
             return *known;
-        const int height = QLabel::heightForWidth(width);
+        int height = 0;
+        if (const std::optional<LabelHeights::Unwrapped> u = unwrapped(); u && width >= u->width) {
+            height = u->height; // it fits on its one line
+        } else {
+            height = QLabel::heightForWidth(width);
+        }
         m_heights.store(*this, width, height);
         return height;
     }
 
 private:
+    // A plain text on one line: the width it takes unwrapped (a pixel to spare) and its height
+    // on that line, measured once for its shape.
+    std::optional<LabelHeights::Unwrapped> unwrapped() const
+    {
+        if (textFormat() != Qt::PlainText || text().contains(QLatin1Char('\n')))
+            return std::nullopt;
+        if (const std::optional<LabelHeights::Unwrapped> known = m_heights.unwrapped(*this))
+            return known;
+        const QMargins m = contentsMargins();
+        LabelHeights::Unwrapped u;
+        u.width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 1 + m.left() + m.right() + 2 * margin();
+        u.height = QLabel::heightForWidth(QWIDGETSIZE_MAX);
+        u.word = u.width;
+        m_heights.storeUnwrapped(*this, u);
+        return u;
+    }
+
     LabelHeights m_heights;
 };
 
