@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -35,20 +36,63 @@ public:
         return height;
     }
 
+    // A label's own hints measure its text several times over. A short plain text on one line
+    // takes its own width (a label offers a wrapped text about 80 average characters, and
+    // narrower widths down to a quarter of that) and is as narrow as its widest word.
+    QSize sizeHint() const override
+    {
+        const std::optional<LabelHeights::Unwrapped> u = unwrapped();
+        const QMargins m = contentsMargins();
+        const int sides = m.left() + m.right() + 2 * margin();
+        if (u && u->width - 1 - sides <= (std::min(QFontMetrics(font()).averageCharWidth() * 80, maximumWidth()) - sides) / 4)
+            return {u->width - 1, u->height};
+        return QLabel::sizeHint();
+    }
+    QSize minimumSizeHint() const override
+    {
+        if (const std::optional<LabelHeights::Unwrapped> u = unwrapped())
+            return {u->word, u->height};
+        return QLabel::minimumSizeHint();
+    }
+
 private:
-    // A plain text on one line: the width it takes unwrapped (a pixel to spare) and its height
-    // on that line, measured once for its shape.
+    // A plain text on one line: the width it takes unwrapped (a pixel to spare), its widest
+    // word and its height on that line, measured once for its shape.
     std::optional<LabelHeights::Unwrapped> unwrapped() const
     {
-        if (textFormat() != Qt::PlainText || text().contains(QLatin1Char('\n')))
+        if (textFormat() != Qt::PlainText || !wordWrap() || text().contains(QLatin1Char('\n')))
             return std::nullopt;
         if (const std::optional<LabelHeights::Unwrapped> known = m_heights.unwrapped(*this))
             return known;
         const QMargins m = contentsMargins();
+        const int sides = m.left() + m.right() + 2 * margin();
+        const QString t = text();
+        QTextLayout layout(t, font());
+        QTextOption option;
+        option.setTextDirection(layoutDirection());
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        qreal widest = 0, word = 0;
+        if (line.isValid()) {
+            line.setLineWidth(QWIDGETSIZE_MAX);
+            widest = line.naturalTextWidth();
+            for (int i = 0; i < t.size();) {
+                while (i < t.size() && t.at(i).isSpace())
+                    ++i;
+                const int start = i;
+                while (i < t.size() && !t.at(i).isSpace())
+                    ++i;
+                if (i > start)
+                    word = std::max(word, std::abs(line.cursorToX(i) - line.cursorToX(start)));
+            }
+        }
+        layout.endLayout();
         LabelHeights::Unwrapped u;
-        u.width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 1 + m.left() + m.right() + 2 * margin();
+        u.width = int(std::ceil(widest)) + 1 + sides;
+        u.word = int(std::ceil(word)) + sides;
         u.height = QLabel::heightForWidth(QWIDGETSIZE_MAX);
-        u.word = u.width;
         m_heights.storeUnwrapped(*this, u);
         return u;
     }

@@ -168,10 +168,13 @@ qreal MyText::lineHeight() const
     return std::max(1.0, m_opt.height * font().pixelSize());
 }
 
-qreal MyText::layOutLines(qreal width, QPainter *painter, const QRectF &box, qreal *widest, bool wrap) const
+qreal MyText::layOutLines(qreal width, QPainter *painter, const QRectF &box, qreal *widest, bool wrap,
+                          qreal *widestWord) const
 {
     if (widest)
         *widest = 0;
+    if (widestWord)
+        *widestWord = 0;
     QString t = QLabel::text();
     if (t.isEmpty())
         return painter ? 0 : lineHeight(); // an empty text still takes one line
@@ -218,6 +221,19 @@ qreal MyText::layOutLines(qreal width, QPainter *painter, const QRectF &box, qre
         line.setPosition(QPointF(0, height + (lineH - glyphs) / 2));
         if (widest)
             *widest = std::max(*widest, line.naturalTextWidth());
+        if (widestWord) {
+            // Each word's room on the line as laid out, between its two ends.
+            const int end = line.textStart() + line.textLength();
+            for (int i = line.textStart(); i < end;) {
+                while (i < end && t.at(i).isSpace())
+                    ++i;
+                const int start = i;
+                while (i < end && !t.at(i).isSpace())
+                    ++i;
+                if (i > start)
+                    *widestWord = std::max(*widestWord, std::abs(line.cursorToX(i) - line.cursorToX(start)));
+            }
+        }
         height += lineH;
         ++lines;
     }
@@ -256,31 +272,11 @@ LabelHeights::Unwrapped MyText::unwrapped() const
     const QMargins m = contentsMargins();
     const int sides = m.left() + m.right() + 2 * margin();
     LabelHeights::Unwrapped u;
-    qreal widest = 0;
-    u.height = int(std::ceil(layOutLines(QWIDGETSIZE_MAX, nullptr, {}, &widest, false))) + m.top() + m.bottom() + 2 * margin();
+    qreal widest = 0, word = 0;
+    u.height = int(std::ceil(layOutLines(QWIDGETSIZE_MAX, nullptr, {}, &widest, false, &word))) + m.top() + m.bottom()
+               + 2 * margin();
     u.width = int(std::ceil(widest)) + sides;
-    u.word = u.width;
-    const QString t = QLabel::text();
-    if (wordWrap() && std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isSpace(); })) {
-        // Broken wherever it may be, its widest line is its widest word.
-        QString broken = t;
-        broken.replace(u'\n', QChar::LineSeparator);
-        QTextLayout layout(broken, font());
-        if (!m_formats.isEmpty())
-            layout.setFormats(m_formats);
-        QTextOption option;
-        option.setTextDirection(layoutDirection());
-        option.setWrapMode(QTextOption::WordWrap);
-        layout.setTextOption(option);
-        qreal word = 0;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(0);
-            word = std::max(word, line.naturalTextWidth());
-        }
-        layout.endLayout();
-        u.word = int(std::ceil(word)) + sides;
-    }
+    u.word = wordWrap() ? int(std::ceil(word)) + sides : u.width;
     m_heights.storeUnwrapped(*this, u);
     return u;
 }

@@ -72,9 +72,10 @@ private:
     bool paintsLines() const;
     qreal lineHeight() const;
     // The height of the shown text laid out in `width` (on its lines as written unless `wrap`);
-    // draws it too when given a painter, and gives the widest line's own width when asked.
+    // draws it too when given a painter, and gives the widest line's and word's own widths
+    // when asked.
     qreal layOutLines(qreal width, QPainter *painter = nullptr, const QRectF &box = {}, qreal *widest = nullptr,
-                      bool wrap = true) const;
+                      bool wrap = true, qreal *widestWord = nullptr) const;
     // The room the text takes unwrapped, measured once for its shape.
     LabelHeights::Unwrapped unwrapped() const;
 

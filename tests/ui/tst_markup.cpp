@@ -170,6 +170,34 @@ private slots:
         QCOMPARE(wrapped.heightForWidth(300), 2 * 30);
     }
 
+    // Wrapped, a text is at least as wide as its widest word, in plain text and in pieces; kept
+    // on one line, at least as wide as that line.
+    void narrowestIsTheWidestWord_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("widestWord");
+        QTest::newRow("plain") << "یک بلندترین دو" << "بلندترین";
+        QTest::newRow("marked") << "یک <bold>بلندترین<//bold> دو" << "<bold>بلندترین<//bold>";
+        QTest::newRow("lines") << "یک\nبلندترین دو" << "بلندترین";
+    }
+    void narrowestIsTheWidestWord()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, widestWord);
+        MyText::Options o;
+        o.size = 20;
+        MyText whole(text, o), word(widestWord, o);
+        QVERIFY(whole.wordWrap());
+        QVERIFY(qAbs(whole.minimumSizeHint().width() - word.minimumSizeHint().width()) <= 1);
+        if (text.contains(QLatin1Char('\n')))
+            return;
+        o.maxLines = 1;
+        MyText one(text, o);
+        QVERIFY(!one.wordWrap());
+        QCOMPARE(one.minimumSizeHint().width(), one.sizeHint().width());
+        QVERIFY(one.minimumSizeHint().width() > word.minimumSizeHint().width() + 20);
+    }
+
     // Past its last allowed line a text is cut: nothing of the rest is drawn over the lines
     // shown, with or without the mark that more follows.
     void cutLinesDrawOnlyTheirOwn_data()
