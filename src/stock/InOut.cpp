@@ -274,16 +274,26 @@ void InOut::FiguresSum::addSide(Side &side, const SqlStatement &st, int quantity
 void InOut::FiguresSum::add(const SqlStatement &st, int first)
 {
     const int input = first, output = first + 1, price = first + 2;
-    const std::optional<qint64> in = stocknum::whole(st, input), out = stocknum::whole(st, output),
-                                p = stocknum::whole(st, price);
-    addProduct(m_pay, st, price, p, input, in);
-    addProduct(m_incomes, st, price, p, output, out);
-    if (st.int64(first + 5) >= 1)
+    add(st, Row{.input = input,
+                .output = output,
+                .price = price,
+                .in = stocknum::whole(st, input),
+                .out = stocknum::whole(st, output),
+                .p = stocknum::whole(st, price),
+                .sub = st.int64(first + 3) == 1,
+                .isReturn = st.int64(first + 4) >= 1,
+                .transfer = st.int64(first + 5) >= 1});
+}
+
+void InOut::FiguresSum::add(const SqlStatement &st, const Row &r)
+{
+    addProduct(m_pay, st, r.price, r.p, r.input, r.in);
+    addProduct(m_incomes, st, r.price, r.p, r.output, r.out);
+    if (r.transfer)
         return;
-    const bool sub = st.int64(first + 3) == 1;
-    addSide(m_buy, st, input, in, price, p, sub);
-    if (st.int64(first + 4) < 1)
-        addSide(m_sell, st, output, out, price, p, sub);
+    addSide(m_buy, st, r.input, r.in, r.price, r.p, r.sub);
+    if (!r.isReturn)
+        addSide(m_sell, st, r.output, r.out, r.price, r.p, r.sub);
 }
 
 InOut::Figures InOut::FiguresSum::result() const

@@ -121,6 +121,15 @@ public:
     public:
         static const QString columns;
         void add(const SqlStatement &st, int first);
+        // One row of a reading that selects these columns in an order of its own: the positions
+        // of its input, output and price with what stocknum::whole gives for each, and its kind.
+        struct Row
+        {
+            int input, output, price;
+            std::optional<qint64> in, out, p;
+            bool sub, isReturn, transfer;
+        };
+        void add(const SqlStatement &st, const Row &row);
         Figures result() const;
 
     private:

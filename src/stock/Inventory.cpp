@@ -15,6 +15,8 @@
 #include <optional>
 
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 QList<Colume> Inventory::first_columes() const
 {
@@ -182,31 +184,80 @@ QList<qint64> liveVariants(qint64 productId)
     return ids;
 }
 
+// One variant's totals per store, in the order its stores turn up: a variant has a handful.
+struct VariantTotals
+{
+    std::vector<std::pair<qint64, Totals>> stores;
+
+    Totals &of(qint64 store)
+    {
+        for (auto &[s, t] : stores)
+            if (s == store)
+                return t;
+        return stores.emplace_back(store, Totals{}).second;
+    }
+};
+
 // The counted rows of the variants that `totals` holds, read once through the product's own
 // rows (one ordered read, where one read per variant visits the table's pages in turn). False
 // when some row of those variants names another product: only a read per variant counts that.
-// With `figures`, every row read is added to the product's figures too.
+// With `figures`, every row read is added to the product's figures too. Each quantity is read
+// once for both, and the columns come in the table's order (NULL reads as 0 in every integer
+// column, as addMovement and the figures take it).
 bool variantMovementsThroughProduct(qint64 productId, qint64 year, QHash<qint64, StoreTotals> &totals,
                                     InOut::FiguresSum *figures)
 {
     SqlConnection &c = DB::db();
     qint64 seen = 0;
     {
-        SqlStatement st = c.prepare(QStringLiteral("SELECT COALESCE(sku_id, 0), COALESCE(production_inout_id, 0), ")
-                                    + movementColumns
-                                    + (figures ? QStringLiteral(", ") + InOut::FiguresSum::columns : QString())
-                                    + QStringLiteral(" FROM in_out WHERE product_id = ? AND remove = 0 AND year = ?"));
+        QHash<qint64, qsizetype> slotOf;
+        slotOf.reserve(totals.size());
+        std::vector<VariantTotals> perVariant(size_t(totals.size()));
+        for (auto it = totals.cbegin(); it != totals.cend(); ++it)
+            slotOf.insert(it.key(), slotOf.size());
+        enum { Sku, Store, FromStore, Production, Input, Output, Price, IsSub, Return };
+        SqlStatement st = c.prepare(
+            QStringLiteral("SELECT sku_id, store_id, from_store_id, production_inout_id, input, output")
+            + (figures ? QStringLiteral(", price, is_sub, back_buy_sell_id") : QString())
+            + QStringLiteral(" FROM in_out WHERE product_id = ? AND remove = 0 AND year = ?"));
         st.bind(1, productId);
         st.bind(2, year);
         while (st.step()) {
+            const std::optional<qint64> in = stocknum::whole(st, Input), out = stocknum::whole(st, Output);
+            const qint64 from = st.int64(FromStore);
             if (figures)
-                figures->add(st, 7);
-            const auto variant = totals.find(st.int64(0));
-            if (variant == totals.end())
+                figures->add(st, InOut::FiguresSum::Row{.input = Input,
+                                                        .output = Output,
+                                                        .price = Price,
+                                                        .in = in,
+                                                        .out = out,
+                                                        .p = stocknum::whole(st, Price),
+                                                        .sub = st.int64(IsSub) == 1,
+                                                        .isReturn = st.int64(Return) >= 1,
+                                                        .transfer = from >= 1});
+            const auto slot = slotOf.constFind(st.int64(Sku));
+            if (slot == slotOf.cend())
                 continue;
             ++seen;
-            if (st.int64(1) != -1)
-                addMovement(*variant, st, 2, true);
+            if (st.int64(Production) == -1)
+                continue;
+            // As addMovement of a variant: a transfer adds its input to the destination and
+            // takes it from the source.
+            VariantTotals &v = perVariant[size_t(*slot)];
+            const qint64 store = st.int64(Store);
+            if (from != 0) {
+                v.of(store).input.add(in, st, Input);
+                v.of(from).input.add(in, st, Input, -1);
+                continue;
+            }
+            Totals &t = v.of(store);
+            t.input.add(in, st, Input);
+            t.output.add(out, st, Output);
+        }
+        for (auto it = slotOf.cbegin(); it != slotOf.cend(); ++it) {
+            StoreTotals &stores = totals[it.key()];
+            for (auto &[store, t] : perVariant[size_t(*it)].stores)
+                stores.insert(store, std::move(t));
         }
     }
     // The same rows counted through the variants' index alone, whatever product they name.

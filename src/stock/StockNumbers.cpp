@@ -62,20 +62,39 @@ std::optional<qint64> stocknum::whole(const SqlStatement &st, int column)
     }
 }
 
+namespace {
+// Far from the ends of the range, where a sum of stored quantities never comes.
+constexpr qint64 wholeLimit = qint64(1) << 52;
+} // namespace
+
 void stocknum::Total::add(const SqlStatement &st, int column, int sign)
 {
-    const int type = st.columnType(column);
-    if (type == SQLITE_NULL)
+    if (st.columnType(column) == SQLITE_NULL)
         return;
-    // Far from the ends of the range, where a sum of stored quantities never comes.
-    constexpr qint64 limit = qint64(1) << 52;
     if (!m_decimal) {
         const std::optional<qint64> v = whole(st, column);
-        if (v && m_whole < limit && m_whole > -limit) {
+        if (v && m_whole < wholeLimit && m_whole > -wholeLimit) {
             m_whole += sign * *v;
             return;
         }
     }
+    addExact(st, column, sign);
+}
+
+void stocknum::Total::add(std::optional<qint64> known, const SqlStatement &st, int column, int sign)
+{
+    if (!m_decimal && known && m_whole < wholeLimit && m_whole > -wholeLimit) {
+        m_whole += sign * *known;
+        return;
+    }
+    // A whole value is never NULL.
+    if (!known && st.columnType(column) == SQLITE_NULL)
+        return;
+    addExact(st, column, sign);
+}
+
+void stocknum::Total::addExact(const SqlStatement &st, int column, int sign)
+{
     if (!m_decimal) {
         m_exact = Decimal::fromInt(m_whole);
         m_decimal = true;

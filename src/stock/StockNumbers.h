@@ -22,10 +22,14 @@ class Total
 {
 public:
     void add(const SqlStatement &st, int column, int sign = 1);
+    // The same, given what `whole` gives for the column (a reading that needs it elsewhere too).
+    void add(std::optional<qint64> known, const SqlStatement &st, int column, int sign = 1);
     Decimal decimal() const { return m_decimal ? m_exact : Decimal::fromInt(m_whole); }
     double value() const { return m_decimal ? m_exact.toDouble() : double(m_whole); }
 
 private:
+    // Adds the column's exact value, going over to decimals.
+    void addExact(const SqlStatement &st, int column, int sign);
     qint64 m_whole = 0;
     Decimal m_exact;
     bool m_decimal = false;

@@ -163,6 +163,101 @@ private slots:
         QCOMPARE(count(QStringLiteral("inventory"), QStringLiteral("product_id = 200")), 4);
     }
 
+    // The one read through the product's rows gives each variant's cache rows exactly as the
+    // read of that variant's own rows does, and the figures exactly as reading them apart does.
+    // Rows are "variant|store|input|output|price|kind", quantities stored as these texts.
+    void productReadEqualsVariantReads_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("first"); // the cache row of variant 201 in store A
+        const QStringList common{
+            "201|1|10|0|100|", "201|1|0|3|150|", "201|7|2.5|0|99.9|", "201|7|4|0|1|from:1",
+            "201|1|6|0|20|sub", "201|1|0|9|1|produced", "201|1|100|0|1|removed", "201|1|100|0|1|year",
+            "202|1|۱۲|0|1,500|", "202|9|0| 4 |250|", "202|1|123456789012345|0|2|", "202|1|0.5|0|3|",
+            "202|7|null|1|5|", "202|1|0|2|7|return", "202|9|3|0|8|from:7", "203|1|5|0|9|", "0|1|7|0|10|"};
+        QTest::newRow("rows of the product") << common << "201|1|12|3|NULL|NULL";
+        QTest::newRow("a variant's row naming another product")
+            << (QStringList(common) << "201|1|8|0|11|other") << "201|1|20|3|NULL|NULL";
+        QTest::newRow("whole numbers only") << QStringList{"201|1|10|0|100|", "201|7|0|3|150|", "202|1|5|0|7|sub",
+                                                           "202|9|2|0|1|from:1", "0|1|1|0|1|"}
+                                            << "201|1|10|0|NULL|NULL";
+        QTest::newRow("no rows") << QStringList{} << "201|1|0|0|NULL|NULL";
+    }
+    void productReadEqualsVariantReads()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, first);
+        static int serial = 0;
+        TestAccount acc(QStringLiteral("oneread%1").arg(++serial), TestAccount::Create::Schema, 3);
+        store(B);
+        store(C);
+        const qint64 p = product(200, true, 12);
+        const QList<qint64> live{sku(201, p), sku(202, p)};
+        DB::softDelete(QStringLiteral("sku"), {{QStringLiteral("sku_id"), sku(203, p)}}, false);
+        for (const QString &r : rows) {
+            const QStringList f = r.split(QLatin1Char('|'));
+            const QString kind = f[5];
+            KeyValues extra{{QStringLiteral("sku_id"), f[0].toLongLong()}, {QStringLiteral("price"), f[4]}};
+            if (kind == QLatin1String("sub"))
+                extra.append({QStringLiteral("is_sub"), qint64(1)});
+            if (kind.startsWith(QLatin1String("from:")))
+                extra.append({QStringLiteral("from_store_id"), kind.mid(5).toLongLong()});
+            if (kind == QLatin1String("produced"))
+                extra.append({QStringLiteral("production_inout_id"), qint64(-1)});
+            if (kind == QLatin1String("return"))
+                extra.append({QStringLiteral("back_buy_sell_id"), qint64(7)});
+            if (kind == QLatin1String("removed"))
+                extra.append({QStringLiteral("remove"), qint64(1)});
+            if (kind == QLatin1String("year"))
+                extra.append({QStringLiteral("year"), qint64(2)});
+            const qint64 id = move(kind == QLatin1String("other") ? 999 : p, f[1].toLongLong(), 0, 0, extra);
+            SqlStatement st = DB::db().prepare(QStringLiteral("UPDATE in_out SET input = ?, output = ? WHERE in_out_id = ?"));
+            for (int i : {0, 1}) {
+                if (f[2 + i] == QLatin1String("null"))
+                    st.bindNull(1 + i);
+                else
+                    st.bind(1 + i, f[2 + i]);
+            }
+            st.bind(3, id);
+            st.exec();
+        }
+        // Every cache row of the product with its values exactly as stored.
+        const auto cache = [p] {
+            SqlStatement st = DB::db().prepare(
+                QStringLiteral("SELECT sku_id, store_id, quote(input), quote(output), quote(sub_input), quote(sub_output) "
+                               "FROM inventory WHERE product_id = ? ORDER BY sku_id, store_id"));
+            st.bind(1, p);
+            QStringList out;
+            while (st.step()) {
+                QStringList cells;
+                for (int c = 0; c < 6; ++c)
+                    cells << st.text(c);
+                out << cells.join(QLatin1Char('|'));
+            }
+            return out;
+        };
+        const auto text = [](const InOut::Figures &f) -> QString {
+            const auto side = [](const InOut::Figures::Side &s) -> QString {
+                return s.amount.toString() + QLatin1Char('/') + s.quantity.toString() + QLatin1Char('/') + s.subQuantity.toString();
+            };
+            return QString::number(f.pay, 'g', 17) + QLatin1Char(' ') + QString::number(f.incomes, 'g', 17) + QLatin1Char(' ')
+                   + side(f.buy) + QLatin1Char(' ') + side(f.sell);
+        };
+        for (const qint64 variant : live)
+            Inventory::updateSKUInventory(p, variant);
+        const QStringList expected = cache();
+        QCOMPARE(expected.size(), 6); // two variants in three stores
+        QCOMPARE(expected.first(), first);
+        DB::db().exec(QStringLiteral("DELETE FROM inventory"));
+        Inventory::update(p);
+        QCOMPARE(cache(), expected);
+        DB::db().exec(QStringLiteral("DELETE FROM inventory"));
+        const std::optional<InOut::Figures> figures = Inventory::updateWithFigures(p);
+        QCOMPARE(cache(), expected);
+        QVERIFY(figures);
+        QCOMPARE(text(*figures), text(InOut::getProductFigures(p, false)));
+    }
+
     void changedOnlyWhenSomethingChanged()
     {
         TestAccount acc(QStringLiteral("changed"), TestAccount::Create::Schema, 3);
