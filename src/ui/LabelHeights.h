@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QMargins>
 #include <QString>
+#include <QTextLine>
 
 #include <array>
+#include <cmath>
 #include <optional>
 
 // The heights a label's wrapped text takes at the last few widths a layout asked for. A layout
@@ -51,6 +53,23 @@ public:
         int height = 0;
         int word = 0;
     };
+    // The widest word of a laid-out line of `text`: the room between each word's two ends.
+    static qreal widestWord(const QTextLine &line, const QString &text)
+    {
+        qreal widest = 0;
+        const int end = line.textStart() + line.textLength();
+        for (int i = line.textStart(); i < end;) {
+            while (i < end && text.at(i).isSpace())
+                ++i;
+            const int start = i;
+            while (i < end && !text.at(i).isSpace())
+                ++i;
+            if (i > start)
+                widest = std::max(widest, std::abs(line.cursorToX(i) - line.cursorToX(start)));
+        }
+        return widest;
+    }
+
     std::optional<Unwrapped> unwrapped(const QLabel &label) const
     {
         return sameShape(label) ? m_unwrapped : std::nullopt;

@@ -78,15 +78,7 @@ private:
         if (line.isValid()) {
             line.setLineWidth(QWIDGETSIZE_MAX);
             widest = line.naturalTextWidth();
-            for (int i = 0; i < t.size();) {
-                while (i < t.size() && t.at(i).isSpace())
-                    ++i;
-                const int start = i;
-                while (i < t.size() && !t.at(i).isSpace())
-                    ++i;
-                if (i > start)
-                    word = std::max(word, std::abs(line.cursorToX(i) - line.cursorToX(start)));
-            }
+            word = LabelHeights::widestWord(line, t);
         }
         layout.endLayout();
         LabelHeights::Unwrapped u;

@@ -221,19 +221,8 @@ qreal MyText::layOutLines(qreal width, QPainter *painter, const QRectF &box, qre
         line.setPosition(QPointF(0, height + (lineH - glyphs) / 2));
         if (widest)
             *widest = std::max(*widest, line.naturalTextWidth());
-        if (widestWord) {
-            // Each word's room on the line as laid out, between its two ends.
-            const int end = line.textStart() + line.textLength();
-            for (int i = line.textStart(); i < end;) {
-                while (i < end && t.at(i).isSpace())
-                    ++i;
-                const int start = i;
-                while (i < end && !t.at(i).isSpace())
-                    ++i;
-                if (i > start)
-                    *widestWord = std::max(*widestWord, std::abs(line.cursorToX(i) - line.cursorToX(start)));
-            }
-        }
+        if (widestWord)
+            *widestWord = std::max(*widestWord, LabelHeights::widestWord(line, t));
         height += lineH;
         ++lines;
     }
