@@ -126,8 +126,14 @@ Line profitLine(std::optional<double> profit)
 
 int daysToExpiry(const QString &date, qint64 dateType)
 {
+    return daysToExpiry(date, dateType, dateType == 1 ? QDate() : MyDate::now().date(),
+                        dateType == 1 ? MyDate::currentDateGerogios() : QString());
+}
+
+int daysToExpiry(const QString &date, qint64 dateType, const QDate &today, const QString &todayGregorian)
+{
     if (dateType == 1)
-        return MyDate::dayesBetwean2DateGeorguic(date, MyDate::currentDateGerogios());
+        return MyDate::dayesBetwean2DateGeorguic(date, todayGregorian);
     const QStringList parts = date.left(10).split(QLatin1Char('/'));
     if (parts.size() < 3)
         return 0;
@@ -140,7 +146,7 @@ int daysToExpiry(const QString &date, qint64 dateType)
     const QDate day = Calendar::jalali().dateFromParts(y, m, d);
     if (!day.isValid())
         return 0;
-    return int(MyDate::now().date().daysTo(day));
+    return int(today.daysTo(day));
 }
 
 QList<Line> expiryLines(qint64 productId)
@@ -150,11 +156,14 @@ QList<Line> expiryLines(qint64 productId)
         "WHERE product_id = ? AND is_finish = 0 AND remove = 0 ORDER BY id"));
     st.bind(1, productId);
     QList<Line> out;
+    // Today is read once for every row: the clock and the time zone are not cheap to ask.
+    const QDate today = MyDate::now().date();
+    const QString todayGregorian = MyDate::currentDateGerogios();
     while (st.step()) {
         const QString date = st.text(1);
         if (date.isEmpty())
             continue;
-        const int days = daysToExpiry(date, DbNumbers::toInt(st.text(2)));
+        const int days = daysToExpiry(date, DbNumbers::toInt(st.text(2)), today, todayGregorian);
         const QString count = days >= 0
                                   ? Test::small(QStringLiteral("(روز بعد ") + QString::number(days) + QStringLiteral(")"))
                                   : Test::red(Test::small(QStringLiteral("(روز گذشته ") + QString::number(std::abs(days))

@@ -2,6 +2,7 @@
 
 #include "product/Product.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -44,6 +45,8 @@ Line profitLine(std::optional<double> profit);
 // anything else a Jalali date against today's Jalali date, whatever calendar is shown. A date
 // that cannot be read counts 0.
 int daysToExpiry(const QString &date, qint64 dateType);
+// The same against a given today, Jalali and Gregorian.
+int daysToExpiry(const QString &date, qint64 dateType, const QDate &today, const QString &todayGregorian);
 // Movement rows of the product in every fiscal year that are neither finished nor removed and
 // carry a date, in stored order.
 QList<Line> expiryLines(qint64 productId);

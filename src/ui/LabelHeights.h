@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QMargins>
 #include <QString>
+#include <QTextLine>
 
 #include <array>
+#include <cmath>
 #include <optional>
 
 // The heights a label's wrapped text takes at the last few widths a layout asked for. A layout
@@ -29,6 +31,7 @@ public:
     {
         if (!sameShape(label)) {
             m_entries.fill({});
+            m_unwrapped.reset();
             m_shape = Shape::of(label);
         }
         m_entries[m_next] = {width, height};
@@ -38,7 +41,46 @@ public:
     void clear() const
     {
         m_entries.fill({});
+        m_unwrapped.reset();
         m_shape.reset();
+    }
+
+    // What the text takes on its lines as written: the widest line's width and the lines'
+    // height, and its widest word (all with the label's margins).
+    struct Unwrapped
+    {
+        int width = 0;
+        int height = 0;
+        int word = 0;
+    };
+    // The widest word of a laid-out line of `text`: the room between each word's two ends.
+    static qreal widestWord(const QTextLine &line, const QString &text)
+    {
+        qreal widest = 0;
+        const int end = line.textStart() + line.textLength();
+        for (int i = line.textStart(); i < end;) {
+            while (i < end && text.at(i).isSpace())
+                ++i;
+            const int start = i;
+            while (i < end && !text.at(i).isSpace())
+                ++i;
+            if (i > start)
+                widest = std::max(widest, std::abs(line.cursorToX(i) - line.cursorToX(start)));
+        }
+        return widest;
+    }
+
+    std::optional<Unwrapped> unwrapped(const QLabel &label) const
+    {
+        return sameShape(label) ? m_unwrapped : std::nullopt;
+    }
+    void storeUnwrapped(const QLabel &label, const Unwrapped &u) const
+    {
+        if (!sameShape(label)) {
+            m_entries.fill({});
+            m_shape = Shape::of(label);
+        }
+        m_unwrapped = u;
     }
 
 private:
@@ -73,6 +115,7 @@ private:
     bool sameShape(const QLabel &label) const { return m_shape && *m_shape == Shape::of(label); }
 
     mutable std::optional<Shape> m_shape;
+    mutable std::optional<Unwrapped> m_unwrapped;
     mutable std::array<Entry, 4> m_entries{};
     mutable size_t m_next = 0;
 };

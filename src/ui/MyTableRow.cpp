@@ -7,9 +7,13 @@
 #include "ui/ScreenClose.h"
 
 #include <QBoxLayout>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -22,12 +26,69 @@ public:
     {
         if (const std::optional<int> known = m_heights.find(*this, width))
             return *known;
-        const int height = QLabel::heightForWidth(width);
+        int height = 0;
+        if (const std::optional<LabelHeights::Unwrapped> u = unwrapped(); u && width >= u->width) {
+            height = u->height; // it fits on its one line
+        } else {
+            height = QLabel::heightForWidth(width);
+        }
         m_heights.store(*this, width, height);
         return height;
     }
 
+    // A label's own hints measure its text several times over. A short plain text on one line
+    // takes its own width (a label offers a wrapped text about 80 average characters, and
+    // narrower widths down to a quarter of that) and is as narrow as its widest word.
+    QSize sizeHint() const override
+    {
+        const std::optional<LabelHeights::Unwrapped> u = unwrapped();
+        const QMargins m = contentsMargins();
+        const int sides = m.left() + m.right() + 2 * margin();
+        if (u && u->width - 1 - sides <= (std::min(QFontMetrics(font()).averageCharWidth() * 80, maximumWidth()) - sides) / 4)
+            return {u->width - 1, u->height};
+        return QLabel::sizeHint();
+    }
+    QSize minimumSizeHint() const override
+    {
+        if (const std::optional<LabelHeights::Unwrapped> u = unwrapped())
+            return {u->word, u->height};
+        return QLabel::minimumSizeHint();
+    }
+
 private:
+    // A plain text on one line: the width it takes unwrapped (a pixel to spare), its widest
+    // word and its height on that line, measured once for its shape.
+    std::optional<LabelHeights::Unwrapped> unwrapped() const
+    {
+        if (textFormat() != Qt::PlainText || !wordWrap() || text().contains(QLatin1Char('\n')))
+            return std::nullopt;
+        if (const std::optional<LabelHeights::Unwrapped> known = m_heights.unwrapped(*this))
+            return known;
+        const QMargins m = contentsMargins();
+        const int sides = m.left() + m.right() + 2 * margin();
+        const QString t = text();
+        QTextLayout layout(t, font());
+        QTextOption option;
+        option.setTextDirection(layoutDirection());
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        qreal widest = 0, word = 0;
+        if (line.isValid()) {
+            line.setLineWidth(QWIDGETSIZE_MAX);
+            widest = line.naturalTextWidth();
+            word = LabelHeights::widestWord(line, t);
+        }
+        layout.endLayout();
+        LabelHeights::Unwrapped u;
+        u.width = int(std::ceil(widest)) + 1 + sides;
+        u.word = int(std::ceil(word)) + sides;
+        u.height = QLabel::heightForWidth(QWIDGETSIZE_MAX);
+        m_heights.storeUnwrapped(*this, u);
+        return u;
+    }
+
     LabelHeights m_heights;
 };
 

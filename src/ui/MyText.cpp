@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -81,7 +82,9 @@ void MyText::rebuild()
     setWordWrap(m_opt.maxLines != 1 || m_opt.selectable);
 
     m_markup = Markup::haveTag(m_source);
-    if (m_markup) {
+    m_formats.clear();
+    if (m_markup && m_opt.selectable) {
+        // Selection needs the label's own document.
         m_segments = Markup::split_text(m_source);
         const int lineHeight = qRound(m_opt.height * 100);
         QString html = QStringLiteral("<p dir=\"%1\" style=\"margin:0;line-height:%2%;\">")
@@ -97,6 +100,23 @@ void MyText::rebuild()
         html += QStringLiteral("</p>");
         setTextFormat(Qt::RichText);
         QLabel::setText(html);
+    } else if (m_markup) {
+        m_segments = Markup::split_text(m_source);
+        QString shown;
+        for (const Markup::Struct &seg : std::as_const(m_segments)) {
+            const Markup::Style s = Markup::styleFor(base, seg.tags);
+            const QString t = faEn(seg.text);
+            QFont pieceFont = f;
+            pieceFont.setPixelSize(std::max(1, qRound(s.size)));
+            pieceFont.setWeight(QFont::Weight(s.weight));
+            QTextCharFormat format;
+            format.setFont(pieceFont);
+            format.setForeground(s.color);
+            m_formats.append({int(shown.size()), int(t.size()), format});
+            shown += t;
+        }
+        setTextFormat(Qt::PlainText);
+        QLabel::setText(shown);
     } else {
         QString t = faEn(m_source);
         if (m_opt.max_lenght > 0 && t.size() > m_opt.max_lenght)
@@ -115,9 +135,14 @@ void MyText::applyLineLimit()
         return;
     }
     const QFontMetricsF fm(font());
-    if (paintsPlainLines()) {
+    if (paintsLines()) {
+        // A marked-up line is as tall as its largest piece makes it.
+        int largest = font().pixelSize();
+        for (const QTextLayout::FormatRange &r : std::as_const(m_formats))
+            largest = std::max(largest, r.format.font().pixelSize());
         const QMargins m = contentsMargins();
-        setMaximumHeight(int(std::ceil(lineHeight() * m_opt.maxLines)) + m.top() + m.bottom() + 2 * margin());
+        setMaximumHeight(int(std::ceil(std::max(1.0, m_opt.height * largest) * m_opt.maxLines)) + m.top() + m.bottom()
+                         + 2 * margin());
     } else {
         setMaximumHeight(int(std::ceil(fm.height() * m_opt.maxLines * std::max(1.0, m_opt.height * 0.8))) + 2);
     }
@@ -133,9 +158,9 @@ void MyText::resizeEvent(QResizeEvent *e)
         applyLineLimit();
 }
 
-bool MyText::paintsPlainLines() const
+bool MyText::paintsLines() const
 {
-    return !m_markup && !m_opt.selectable && textFormat() == Qt::PlainText;
+    return !m_opt.selectable && textFormat() == Qt::PlainText;
 }
 
 qreal MyText::lineHeight() const
@@ -143,40 +168,65 @@ qreal MyText::lineHeight() const
     return std::max(1.0, m_opt.height * font().pixelSize());
 }
 
-qreal MyText::layOutPlain(qreal width, QPainter *painter, const QRectF &box) const
+qreal MyText::layOutLines(qreal width, QPainter *painter, const QRectF &box, qreal *widest, bool wrap,
+                          qreal *widestWord) const
 {
+    if (widest)
+        *widest = 0;
+    if (widestWord)
+        *widestWord = 0;
     QString t = QLabel::text();
     if (t.isEmpty())
         return painter ? 0 : lineHeight(); // an empty text still takes one line
     t.replace(u'\n', QChar::LineSeparator);
     QTextLayout layout(t, font());
+    if (!m_formats.isEmpty())
+        layout.setFormats(m_formats);
     QTextOption option;
     option.setTextDirection(layoutDirection());
     option.setAlignment(QStyle::visualAlignment(layoutDirection(), alignment() & Qt::AlignHorizontal_Mask));
-    option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+    option.setWrapMode(wrap && wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
     layout.setTextOption(option);
     const QFontMetricsF fm(font());
-    const qreal lineH = lineHeight();
-    // The space the line height adds (or takes) is split evenly above and below the glyphs.
-    const qreal lead = (lineH - fm.height()) / 2;
+    const qreal plainLine = lineHeight();
     const int most = m_opt.maxLines > 0 ? m_opt.maxLines : std::numeric_limits<int>::max();
     int lines = 0;
     bool cut = false;
+    qreal height = 0;
     layout.beginLayout();
     for (;;) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
         if (lines == most) {
+            // The rest goes on a line of its own that is never shown.
             cut = true;
             break;
         }
         line.setLineWidth(std::max<qreal>(1, width));
-        line.setPosition(QPointF(0, lines * lineH + lead));
+        qreal glyphs = fm.height();
+        qreal lineH = plainLine;
+        if (!m_formats.isEmpty()) {
+            glyphs = line.ascent() + line.descent();
+            // As tall as the largest piece on it, `height` times its size.
+            int largest = 0;
+            const int from = line.textStart(), to = from + std::max(1, line.textLength());
+            for (const QTextLayout::FormatRange &r : std::as_const(m_formats))
+                if (r.start < to && r.start + std::max(1, r.length) > from)
+                    largest = std::max(largest, r.format.font().pixelSize());
+            if (largest > 0)
+                lineH = std::max(1.0, m_opt.height * largest);
+        }
+        // The space the line height adds (or takes) is split evenly above and below the glyphs.
+        line.setPosition(QPointF(0, height + (lineH - glyphs) / 2));
+        if (widest)
+            *widest = std::max(*widest, line.naturalTextWidth());
+        if (widestWord)
+            *widestWord = std::max(*widestWord, LabelHeights::widestWord(line, t));
+        height += lineH;
         ++lines;
     }
     layout.endLayout();
-    const qreal height = lines * lineH;
     if (!painter)
         return height;
 
@@ -188,13 +238,14 @@ qreal MyText::layOutPlain(qreal width, QPainter *painter, const QRectF &box) con
         top += box.height() - height;
     painter->setFont(font());
     painter->setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
-    for (int i = 0; i < layout.lineCount(); ++i) {
+    for (int i = 0; i < lines; ++i) {
         const QTextLine line = layout.lineAt(i);
-        const bool last = i == layout.lineCount() - 1;
-        if (last && cut && m_opt.overflow != Qt::ElideNone) {
+        if (i == lines - 1 && cut && m_opt.overflow != Qt::ElideNone && m_formats.isEmpty()) {
+            // The last shown line ends with the mark that more text follows.
             const QString rest = fm.elidedText(t.mid(line.textStart()).replace(QChar::LineSeparator, u' '),
                                                m_opt.overflow, width);
-            const QRectF at(box.left(), top + line.y() - lead, width, lineH);
+            const qreal lead = (plainLine - fm.height()) / 2;
+            const QRectF at(box.left(), top + line.y() - lead, width, plainLine);
             painter->drawText(at, int(option.alignment() | Qt::AlignVCenter), rest);
             continue;
         }
@@ -203,20 +254,36 @@ qreal MyText::layOutPlain(qreal width, QPainter *painter, const QRectF &box) con
     return height;
 }
 
+LabelHeights::Unwrapped MyText::unwrapped() const
+{
+    if (const std::optional<LabelHeights::Unwrapped> known = m_heights.unwrapped(*this))
+        return *known;
+    const QMargins m = contentsMargins();
+    const int sides = m.left() + m.right() + 2 * margin();
+    LabelHeights::Unwrapped u;
+    qreal widest = 0, word = 0;
+    u.height = int(std::ceil(layOutLines(QWIDGETSIZE_MAX, nullptr, {}, &widest, false, &word))) + m.top() + m.bottom()
+               + 2 * margin();
+    u.width = int(std::ceil(widest)) + sides;
+    u.word = wordWrap() ? int(std::ceil(word)) + sides : u.width;
+    m_heights.storeUnwrapped(*this, u);
+    return u;
+}
+
 void MyText::paintEvent(QPaintEvent *e)
 {
-    if (!paintsPlainLines()) {
+    if (!paintsLines()) {
         QLabel::paintEvent(e);
         return;
     }
     QPainter p(this);
     const QRectF box = QRectF(contentsRect()).adjusted(margin(), margin(), -margin(), -margin());
-    layOutPlain(box.width(), &p, box);
+    layOutLines(box.width(), &p, box);
 }
 
 bool MyText::hasHeightForWidth() const
 {
-    return paintsPlainLines() ? wordWrap() : QLabel::hasHeightForWidth();
+    return paintsLines() ? wordWrap() : QLabel::hasHeightForWidth();
 }
 
 int MyText::heightForWidth(int width) const
@@ -224,31 +291,44 @@ int MyText::heightForWidth(int width) const
     if (const std::optional<int> known = m_heights.find(*this, width))
         return *known;
     int height = 0;
-    if (!paintsPlainLines()) {
+    if (!paintsLines()) {
         height = QLabel::heightForWidth(width);
+    } else if (const LabelHeights::Unwrapped u = unwrapped(); width >= u.width) {
+        // Its lines as written fit: nothing wraps.
+        height = u.height;
     } else {
         const QMargins m = contentsMargins();
         const int inner = width - m.left() - m.right() - 2 * margin();
-        height = int(std::ceil(layOutPlain(inner))) + m.top() + m.bottom() + 2 * margin();
+        height = int(std::ceil(layOutLines(inner))) + m.top() + m.bottom() + 2 * margin();
     }
     m_heights.store(*this, width, height);
     return height;
 }
 
+// A label's own hints measure its text several times over; a text that fits on its lines as
+// written gets the same hints from one measure. A wrapped label is offered a width of about 80
+// average characters, and narrower ones down to a quarter of it while the text fits on few lines.
 QSize MyText::sizeHint() const
 {
-    const QSize label = QLabel::sizeHint();
-    if (!paintsPlainLines())
-        return label;
-    return {label.width(), heightForWidth(label.width())};
+    if (!paintsLines())
+        return QLabel::sizeHint();
+    const LabelHeights::Unwrapped u = unwrapped();
+    if (!wordWrap())
+        return {u.width, u.height};
+    const QMargins m = contentsMargins();
+    const int sides = m.left() + m.right() + 2 * margin();
+    const int offered = std::min(QFontMetrics(font()).averageCharWidth() * 80, maximumWidth()) - sides;
+    if (u.width - sides <= offered / 4)
+        return {u.width, u.height};
+    const int width = QLabel::sizeHint().width();
+    return {width, heightForWidth(width)};
 }
 
 QSize MyText::minimumSizeHint() const
 {
-    const QSize label = QLabel::minimumSizeHint();
-    if (!paintsPlainLines())
-        return label;
-    // Wrapped or not, at least its lines as written must fit.
-    const QMargins m = contentsMargins();
-    return {label.width(), int(std::ceil(layOutPlain(QWIDGETSIZE_MAX))) + m.top() + m.bottom() + 2 * margin()};
+    if (!paintsLines())
+        return QLabel::minimumSizeHint();
+    // Wrapped, at least its widest word; at least its lines as written must fit in height.
+    const LabelHeights::Unwrapped u = unwrapped();
+    return {wordWrap() ? u.word : u.width, u.height};
 }

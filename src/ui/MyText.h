@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QTextLayout>
 
 class QPainter;
 #include <optional>
@@ -27,7 +28,8 @@ struct MyTextOptions
 
 // The program's one control for showing text. Texts with the program's markup tags are shown
 // as styled pieces; everything else, and every piece's text, is shown as plain text (escaped),
-// so names and notes from data can never run HTML.
+// so names and notes from data can never run HTML. Unless the text can be selected, the
+// control lays its lines out and paints them itself, without a rich-text document.
 class MyText : public QLabel
 {
     Q_OBJECT
@@ -44,7 +46,8 @@ public:
     void rebuild();
 
     // What the last build showed: the pieces of a marked-up text (none on the plain path),
-    // the text of the plain path, and the base style.
+    // the text of the plain path, and the base style. A marked-up text that is not selectable
+    // holds its pieces' characters as the label's text, styled by ranges.
     const QList<Markup::Struct> &segments() const { return m_segments; }
     bool isMarkup() const { return m_markup; }
     QString shownPlainText() const { return m_plain; }
@@ -63,17 +66,24 @@ protected:
 
 private:
     void applyLineLimit();
-    // The plain path lays its lines out itself, each line `height` times the font size high:
-    // a label would give every line the font's own height.
-    bool paintsPlainLines() const;
+    // Unless selectable, the control lays its lines out itself, each line `height` times the
+    // font size high (a marked-up line, times its largest piece's size): a label would give
+    // every line the font's own height.
+    bool paintsLines() const;
     qreal lineHeight() const;
-    // The height of the shown text laid out in `width`; draws it too when given a painter.
-    qreal layOutPlain(qreal width, QPainter *painter = nullptr, const QRectF &box = {}) const;
+    // The height of the shown text laid out in `width` (on its lines as written unless `wrap`);
+    // draws it too when given a painter, and gives the widest line's and word's own widths
+    // when asked.
+    qreal layOutLines(qreal width, QPainter *painter = nullptr, const QRectF &box = {}, qreal *widest = nullptr,
+                      bool wrap = true, qreal *widestWord = nullptr) const;
+    // The room the text takes unwrapped, measured once for its shape.
+    LabelHeights::Unwrapped unwrapped() const;
 
     QString m_source;
     Options m_opt;
     QList<Markup::Struct> m_segments;
     bool m_markup = false;
     QString m_plain;
+    QList<QTextLayout::FormatRange> m_formats;
     LabelHeights m_heights;
 };

@@ -141,9 +141,99 @@ private slots:
         MyText plain(QStringLiteral("<img src=x> <a href='y'>l</a>"));
         QCOMPARE(plain.textFormat(), Qt::PlainText);
         MyText marked(QStringLiteral("<bold><img src=x><//bold>"));
-        QCOMPARE(marked.textFormat(), Qt::RichText);
-        QVERIFY(!marked.text().contains(QStringLiteral("<img")));
-        QVERIFY(marked.text().contains(QStringLiteral("&lt;img src=x&gt;")));
+        QVERIFY(marked.isMarkup());
+        QCOMPARE(marked.textFormat(), Qt::PlainText);
+        QCOMPARE(marked.text(), QStringLiteral("<img src=x>"));
+        // A selectable one is a document, with the piece's text escaped in it.
+        MyText::Options selectable;
+        selectable.selectable = true;
+        MyText chosen(QStringLiteral("<bold><img src=x><//bold>"), selectable);
+        QCOMPARE(chosen.textFormat(), Qt::RichText);
+        QVERIFY(!chosen.text().contains(QStringLiteral("<img")));
+        QVERIFY(chosen.text().contains(QStringLiteral("&lt;img src=x&gt;")));
+    }
+
+    // A marked-up text is laid out as its pieces' fonts make it: a bold, larger piece is wider
+    // than the same characters in the base font, and its line is taller in proportion.
+    void markedPiecesTakeTheirOwnRoom()
+    {
+        MyText::Options o;
+        o.size = 20;
+        o.maxLines = 1;
+        MyText plain(QStringLiteral("۱۲۳۴۵ تومان"), o);
+        MyText marked(QStringLiteral("<bold><larg>۱۲۳۴۵<//larg><//bold> تومان"), o);
+        QCOMPARE(marked.text(), plain.text());
+        QVERIFY(marked.sizeHint().width() > plain.sizeHint().width());
+        QVERIFY(marked.sizeHint().height() >= plain.sizeHint().height());
+        o.maxLines = 0;
+        MyText wrapped(QStringLiteral("<bold>یک<//bold>\nدو"), o);
+        QCOMPARE(wrapped.heightForWidth(300), 2 * 30);
+    }
+
+    // Wrapped, a text is at least as wide as its widest word, in plain text and in pieces; kept
+    // on one line, at least as wide as that line.
+    void narrowestIsTheWidestWord_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("widestWord");
+        QTest::newRow("plain") << "یک بلندترین دو" << "بلندترین";
+        QTest::newRow("marked") << "یک <bold>بلندترین<//bold> دو" << "<bold>بلندترین<//bold>";
+        QTest::newRow("lines") << "یک\nبلندترین دو" << "بلندترین";
+    }
+    void narrowestIsTheWidestWord()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, widestWord);
+        MyText::Options o;
+        o.size = 20;
+        MyText whole(text, o), word(widestWord, o);
+        QVERIFY(whole.wordWrap());
+        QVERIFY(qAbs(whole.minimumSizeHint().width() - word.minimumSizeHint().width()) <= 1);
+        if (text.contains(QLatin1Char('\n')))
+            return;
+        o.maxLines = 1;
+        MyText one(text, o);
+        QVERIFY(!one.wordWrap());
+        QCOMPARE(one.minimumSizeHint().width(), one.sizeHint().width());
+        QVERIFY(one.minimumSizeHint().width() > word.minimumSizeHint().width() + 20);
+    }
+
+    // Past its last allowed line a text is cut: nothing of the rest is drawn over the lines
+    // shown, with or without the mark that more follows.
+    void cutLinesDrawOnlyTheirOwn_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("overflow");
+        QTest::newRow("plain, cut") << "اول\nدوم\nسوم سوم سوم\nچهارم" << int(Qt::ElideNone);
+        QTest::newRow("plain, marked cut") << "اول\nدوم\nسوم سوم سوم\nچهارم" << int(Qt::ElideLeft);
+        QTest::newRow("marked-up, cut") << "<bold>اول<//bold>\nدوم\nسوم سوم سوم\nچهارم" << int(Qt::ElideNone);
+    }
+    void cutLinesDrawOnlyTheirOwn()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, overflow);
+        MyText::Options o;
+        o.size = 20;
+        o.maxLines = 2;
+        o.color = QColor(Qt::black);
+        o.overflow = Qt::TextElideMode(overflow);
+        const auto draw = [&o](const QString &t) {
+            MyText label(t, o);
+            label.setAutoFillBackground(true);
+            QPalette pal = label.palette();
+            pal.setColor(QPalette::Window, Qt::white);
+            label.setPalette(pal);
+            label.resize(300, 60);
+            return label.grab().toImage();
+        };
+        const QImage cut = draw(text);
+        const QImage firstTwo = draw(text.section(QLatin1Char('\n'), 0, 1));
+        // The first line's box is the same; without the mark so is the second's.
+        QCOMPARE(cut.copy(0, 0, 300, 30), firstTwo.copy(0, 0, 300, 30));
+        if (overflow == int(Qt::ElideNone))
+            QCOMPARE(cut, firstTwo);
+        else
+            QVERIFY(cut != firstTwo);
     }
 
     void plainLineHeight_data()

@@ -329,8 +329,9 @@ void tst_MyPopup::programMarkupIsStyled()
     QVERIFY(text->isMarkup());
     QCOMPARE(text->segments(), (QList<Markup::Struct>{{QStringLiteral("<img src=x>"), {QStringLiteral("<bold>")}},
                                                      {QStringLiteral(" مانده"), {}}}));
-    QVERIFY(text->text().contains(QStringLiteral("&lt;img src=x&gt;")));
-    QVERIFY(!text->text().contains(QStringLiteral("<img")));
+    // Shown as its characters: the label holds plain text, styled by ranges.
+    QCOMPARE(text->textFormat(), Qt::PlainText);
+    QCOMPARE(text->text(), QStringLiteral("<img src=x> مانده"));
     auto *title = d->findChild<MyText *>(QStringLiteral("popupTitle"));
     QCOMPARE(title->segments().size(), 1);
     QCOMPARE(title->segments().first().text, QStringLiteral("حذف"));

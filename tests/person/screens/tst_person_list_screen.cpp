@@ -371,7 +371,8 @@ private slots:
         QVERIFY(fade());
         QCOMPARE(fade()->duration(), 200);
         QCOMPARE(fade()->state(), QAbstractAnimation::Running);
-        QTRY_COMPARE(fade()->state(), QAbstractAnimation::Stopped);
+        // A finished fade may already be gone.
+        QTRY_VERIFY(!fade() || fade()->state() == QAbstractAnimation::Stopped);
         tab->filter(); // the same count: no fade
         settle();
         QVERIFY(!fade());
