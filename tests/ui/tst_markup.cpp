@@ -14,6 +14,16 @@ static Struct seg(const QString &t, const QStringList &tags = {}) { return Struc
 static const QString B = QStringLiteral("<bold>");
 static const QString R = QStringLiteral("<red>");
 
+// What a text shows on a white background at its current size.
+static QImage grabOnWhite(MyText &t)
+{
+    t.setAutoFillBackground(true);
+    QPalette pal = t.palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    t.setPalette(pal);
+    return t.grab().toImage();
+}
+
 class TestMarkup : public QObject
 {
     Q_OBJECT
@@ -219,12 +229,8 @@ private slots:
         o.overflow = Qt::TextElideMode(overflow);
         const auto draw = [&o](const QString &t) {
             MyText label(t, o);
-            label.setAutoFillBackground(true);
-            QPalette pal = label.palette();
-            pal.setColor(QPalette::Window, Qt::white);
-            label.setPalette(pal);
             label.resize(300, 60);
-            return label.grab().toImage();
+            return grabOnWhite(label);
         };
         const QImage cut = draw(text);
         const QImage firstTwo = draw(text.section(QLatin1Char('\n'), 0, 1));
@@ -272,13 +278,9 @@ private slots:
         o.height = 3;
         o.color = QColor(Qt::black);
         MyText t(QStringLiteral("اول\nدوم"), o);
-        t.setAutoFillBackground(true);
-        QPalette pal = t.palette();
-        pal.setColor(QPalette::Window, Qt::white);
-        t.setPalette(pal);
         t.resize(200, t.heightForWidth(200));
         QCOMPARE(t.height(), 120);
-        const QImage img = t.grab().toImage();
+        const QImage img = grabOnWhite(t);
         // Each line's ink stands in the middle of its own 60 pixels.
         auto inked = [&img](int from, int to) {
             for (int y = from; y < to; ++y)
