@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QHash>
 
 namespace {
 
@@ -92,4 +94,19 @@ QFont AppFonts::pixelFont(int pixels, QFont::Weight weight)
     f.setPixelSize(pixels);
     f.setWeight(weight);
     return f;
+}
+
+AppFonts::Ink AppFonts::ink(const QFont &font)
+{
+    static QHash<QString, Ink> known;
+    const QString key = font.key();
+    if (const auto it = known.constFind(key); it != known.constEnd())
+        return *it;
+    // The tallest and deepest forms: madda and stacked marks above, dots, tails and kasra
+    // below, in both digit sets and Latin.
+    static const QString sample = QString::fromUtf16(u"آ أ إ لّٰ بِ جٍ چ ژ ی ۀ گ ق ع ۰۱۲۳۴۵۶۷۸۹ 0123456789 ÉÅ gjpqy ()[]|");
+    const QRectF r = QFontMetricsF(font).tightBoundingRect(sample);
+    const Ink ink{std::max<qreal>(0, -r.top()), std::max<qreal>(0, r.bottom())};
+    known.insert(key, ink);
+    return ink;
 }

@@ -24,4 +24,15 @@ public:
     static QFont font(const QString &family, qreal pointSize, bool bold = false);
     // The interface font at a size in pixels, for what is drawn to a fixed design.
     static QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal);
+
+    // How far the ink of the letters the program shows (Persian with its marks, digits, Latin)
+    // reaches above and below the baseline in `font`. Noto Sans Arabic's dots and tails go
+    // further below the line than a Latin descent: a line at least this high never cuts them.
+    struct Ink
+    {
+        qreal ascent = 0;
+        qreal descent = 0;
+        qreal height() const { return ascent + descent; }
+    };
+    static Ink ink(const QFont &font);
 };

@@ -1,13 +1,18 @@
 #include "ui/MarkupPainter.h"
 
 #include "core/TextDisplay.h"
+#include "ui/AppFonts.h"
+
+#include <QApplication>
 
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
+#include <cmath>
 
 namespace MarkupPainter {
 
@@ -24,6 +29,34 @@ QString toHtml(const QString &text, const Markup::Style &base)
     return html;
 }
 
+namespace {
+QFont styled(QFont f, const Markup::Style &s)
+{
+    f.setPixelSize(std::max(1, qRound(s.size)));
+    f.setWeight(QFont::Weight(s.weight));
+    return f;
+}
+
+// The largest style a text's pieces take, as the document of paint() sets its weights.
+QFont largestPiece(const QString &text, const Markup::Style &base)
+{
+    Markup::Style largest = base;
+    for (const Markup::Struct &piece : Markup::split_text(text)) {
+        const Markup::Style st = Markup::styleFor(base, piece.tags);
+        if (st.size > largest.size || (st.size == largest.size && st.weight > largest.weight))
+            largest = st;
+    }
+    largest.weight = largest.weight >= 600 ? 700 : 400;
+    return styled(QApplication::font(), largest);
+}
+} // namespace
+
+int lineHeight(const Markup::Style &base)
+{
+    const QFont f = styled(QApplication::font(), {base.size, base.weight >= 600 ? 700 : 400, base.color});
+    return int(std::ceil(AppFonts::ink(f).height())) + 2;
+}
+
 void paint(QPainter *p, const QRect &rect, const QString &text, const Markup::Style &base)
 {
     QTextDocument doc;
@@ -34,20 +67,20 @@ void paint(QPainter *p, const QRect &rect, const QString &text, const Markup::St
     doc.setDefaultTextOption(opt);
     doc.setHtml(toHtml(text, base));
     doc.setTextWidth(rect.width());
+    // The letters' ink, not the font's much taller line box, sits in the middle of the rectangle.
+    qreal top = (rect.height() - doc.size().height()) / 2;
+    const QTextLayout *layout = doc.firstBlock().layout();
+    if (layout && layout->lineCount() > 0) {
+        const QTextLine first = layout->lineAt(0);
+        const AppFonts::Ink ink = AppFonts::ink(largestPiece(text, base));
+        top = (rect.height() - ink.height()) / 2 + ink.ascent - first.y() - first.ascent();
+    }
     p->save();
-    p->translate(rect.topLeft() + QPoint(0, std::max(0, (rect.height() - int(doc.size().height())) / 2)));
-    doc.drawContents(p, QRectF(0, 0, rect.width(), rect.height()));
+    p->setClipRect(rect, Qt::IntersectClip);
+    p->translate(QPointF(rect.topLeft()) + QPointF(0, std::round(top)));
+    doc.drawContents(p);
     p->restore();
 }
-
-namespace {
-QFont styled(QFont f, const Markup::Style &s)
-{
-    f.setPixelSize(std::max(1, qRound(s.size)));
-    f.setWeight(QFont::Weight(s.weight));
-    return f;
-}
-} // namespace
 
 void paintLine(QPainter *p, const QRect &rect, const QString &text, const QFont &font, const Markup::Style &base,
                Qt::Alignment align)

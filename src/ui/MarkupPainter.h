@@ -14,7 +14,10 @@ class QPainter;
 namespace MarkupPainter {
 
 QString toHtml(const QString &text, const Markup::Style &base);
+// The letters' ink is centred in the rectangle's height and cut at its edges.
 void paint(QPainter *painter, const QRect &rect, const QString &text, const Markup::Style &base);
+// The least height of a rectangle for paint() in which no letter in `base` is cut.
+int lineHeight(const Markup::Style &base);
 // As a MyText shows it (its weights, digits as the display choice has them), right to left on
 // one line aligned by `align` in `rect` and centred in its height, cut at its edges; the pieces
 // take `font`'s family. For many lines drawn by one widget.

@@ -5,6 +5,7 @@
 #include "core/MyColors.h"
 #include "core/Test.h"
 #include "core/TextDisplay.h"
+#include "ui/AppFonts.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -137,25 +138,27 @@ void MyText::applyLineLimit()
     const QFontMetricsF fm(font());
     if (paintsLines()) {
         // A marked-up line is as tall as its largest piece makes it.
-        int largest = font().pixelSize();
+        qreal tallest = lineHeightFor(font());
         for (const QTextLayout::FormatRange &r : std::as_const(m_formats))
-            largest = std::max(largest, r.format.font().pixelSize());
+            tallest = std::max(tallest, lineHeightFor(r.format.font()));
         const QMargins m = contentsMargins();
-        setMaximumHeight(int(std::ceil(std::max(1.0, m_opt.height * largest) * m_opt.maxLines)) + m.top() + m.bottom()
-                         + 2 * margin());
+        setMaximumHeight(int(std::ceil(tallest * m_opt.maxLines)) + m.top() + m.bottom() + 2 * margin());
     } else {
         setMaximumHeight(int(std::ceil(fm.height() * m_opt.maxLines * std::max(1.0, m_opt.height * 0.8))) + 2);
     }
-    if (!m_markup && m_opt.maxLines == 1 && m_opt.overflow != Qt::ElideNone && width() > 0) {
-        QLabel::setText(fm.elidedText(m_plain, m_opt.overflow, width()));
-    }
+    elideToWidth();
+}
+
+void MyText::elideToWidth()
+{
+    if (!m_markup && m_opt.maxLines == 1 && m_opt.overflow != Qt::ElideNone && width() > 0)
+        QLabel::setText(QFontMetricsF(font()).elidedText(m_plain, m_opt.overflow, width()));
 }
 
 void MyText::resizeEvent(QResizeEvent *e)
 {
     QLabel::resizeEvent(e);
-    if (!m_markup && m_opt.maxLines == 1 && m_opt.overflow != Qt::ElideNone)
-        applyLineLimit();
+    elideToWidth();
 }
 
 bool MyText::paintsLines() const
@@ -163,9 +166,14 @@ bool MyText::paintsLines() const
     return !m_opt.selectable && textFormat() == Qt::PlainText;
 }
 
+qreal MyText::lineHeightFor(const QFont &f) const
+{
+    return std::max({1.0, m_opt.height * f.pixelSize(), std::ceil(AppFonts::ink(f).height())});
+}
+
 qreal MyText::lineHeight() const
 {
-    return std::max(1.0, m_opt.height * font().pixelSize());
+    return lineHeightFor(font());
 }
 
 qreal MyText::layOutLines(qreal width, QPainter *painter, const QRectF &box, qreal *widest, bool wrap,
@@ -189,6 +197,7 @@ qreal MyText::layOutLines(qreal width, QPainter *painter, const QRectF &box, qre
     layout.setTextOption(option);
     const QFontMetricsF fm(font());
     const qreal plainLine = lineHeight();
+    const AppFonts::Ink plainInk = AppFonts::ink(font());
     const int most = m_opt.maxLines > 0 ? m_opt.maxLines : std::numeric_limits<int>::max();
     int lines = 0;
     bool cut = false;
@@ -204,21 +213,23 @@ qreal MyText::layOutLines(qreal width, QPainter *painter, const QRectF &box, qre
             break;
         }
         line.setLineWidth(std::max<qreal>(1, width));
-        qreal glyphs = fm.height();
         qreal lineH = plainLine;
+        AppFonts::Ink ink = plainInk;
         if (!m_formats.isEmpty()) {
-            glyphs = line.ascent() + line.descent();
-            // As tall as the largest piece on it, `height` times its size.
+            // As tall as the largest piece on it, `height` times its size, and as its ink.
             int largest = 0;
             const int from = line.textStart(), to = from + std::max(1, line.textLength());
             for (const QTextLayout::FormatRange &r : std::as_const(m_formats))
-                if (r.start < to && r.start + std::max(1, r.length) > from)
-                    largest = std::max(largest, r.format.font().pixelSize());
-            if (largest > 0)
-                lineH = std::max(1.0, m_opt.height * largest);
+                if (r.start < to && r.start + std::max(1, r.length) > from && r.format.font().pixelSize() > largest) {
+                    largest = r.format.font().pixelSize();
+                    lineH = lineHeightFor(r.format.font());
+                    ink = AppFonts::ink(r.format.font());
+                }
         }
-        // The space the line height adds (or takes) is split evenly above and below the glyphs.
-        line.setPosition(QPointF(0, height + (lineH - glyphs) / 2));
+        // The letters' ink sits in the middle of the line: the space the line height adds is
+        // split evenly above and below it.
+        const qreal baseline = height + (lineH - ink.height()) / 2 + ink.ascent;
+        line.setPosition(QPointF(0, baseline - line.ascent()));
         if (widest)
             *widest = std::max(*widest, line.naturalTextWidth());
         if (widestWord)
@@ -244,8 +255,7 @@ qreal MyText::layOutLines(qreal width, QPainter *painter, const QRectF &box, qre
             // The last shown line ends with the mark that more text follows.
             const QString rest = fm.elidedText(t.mid(line.textStart()).replace(QChar::LineSeparator, u' '),
                                                m_opt.overflow, width);
-            const qreal lead = (plainLine - fm.height()) / 2;
-            const QRectF at(box.left(), top + line.y() - lead, width, plainLine);
+            const QRectF at(box.left(), top + line.y() + line.ascent() - fm.ascent(), width, fm.height());
             painter->drawText(at, int(option.alignment() | Qt::AlignVCenter), rest);
             continue;
         }

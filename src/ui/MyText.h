@@ -66,11 +66,15 @@ protected:
 
 private:
     void applyLineLimit();
+    // A single line that is cut with an ellipsis takes its text again for the width it has.
+    void elideToWidth();
     // Unless selectable, the control lays its lines out itself, each line `height` times the
     // font size high (a marked-up line, times its largest piece's size): a label would give
     // every line the font's own height.
     bool paintsLines() const;
     qreal lineHeight() const;
+    // A line in `font`: `height` times its size, and at least its letters' ink.
+    qreal lineHeightFor(const QFont &font) const;
     // The height of the shown text laid out in `width` (on its lines as written unless `wrap`);
     // draws it too when given a painter, and gives the widest line's and word's own widths
     // when asked.

@@ -1,7 +1,8 @@
 // Every text of every screen in the gallery, in both themes, stands out from what is painted
 // behind it: each text widget is rendered in the program's window with its text and without
 // it, the pixels that change are the text, and the strongest of them reaches a contrast of
-// 4.5 : 1 against the pixel behind it.
+// 4.5 : 1 against the pixel behind it. No label cuts its letters: each is rendered again with
+// room above and below it, and no ink of its text falls outside its own height.
 #include "screens/Gallery.h"
 
 #include <QAbstractButton>
@@ -135,6 +136,54 @@ bool covered(QWidget *window, QWidget *w, const QRect &inWindow)
     return top && top != w && !w->isAncestorOf(top) && !top->isAncestorOf(w);
 }
 
+// How many rows outside [from, to) hold ink: pixels that the text changes
+// (faint edge pixels aside), the label rendered with its text and without.
+int inkOutside(const QImage &with, const QImage &without, int from, int to)
+{
+    int rows = 0;
+    const QImage a = with.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = without.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < a.height(); ++y) {
+        if (y >= from && y < to)
+            continue;
+        const auto *ra = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *rb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            if (ra[x] != rb[x] && std::abs(qAlpha(ra[x]) - qAlpha(rb[x])) + std::abs(qGray(ra[x]) - qGray(rb[x])) > 24) {
+                ++rows;
+                break;
+            }
+    }
+    return rows;
+}
+
+// Renders the label `pad` pixels taller at each end, as it would paint with the room, with its
+// text and without; gives the rows of its text's ink that its own height cuts off.
+int cutRows(QLabel *label, const TextSwap &swap, int pad)
+{
+    const QRect was = label->geometry();
+    const QSize least = label->minimumSize(), most = label->maximumSize();
+    label->setMinimumSize(0, 0);
+    label->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    label->setGeometry(was.adjusted(0, -pad, 0, pad));
+    const int grown = label->height() - was.height();
+    // Where the label's own rows lie in the taller one: its text moves with its alignment.
+    const Qt::Alignment v = label->alignment() & Qt::AlignVertical_Mask;
+    const int from = (v & Qt::AlignTop) ? 0 : (v & Qt::AlignBottom) ? grown : grown / 2;
+    QImage with(label->size(), QImage::Format_ARGB32_Premultiplied);
+    with.fill(Qt::transparent);
+    QImage without = with;
+    label->render(&with);
+    swap.hide();
+    label->render(&without);
+    swap.restore();
+    label->setGeometry(was);
+    label->setMinimumSize(least);
+    label->setMaximumSize(most);
+    label->setGeometry(was);
+    return grown > 0 ? inkOutside(with, without, from, from + was.height()) : 0;
+}
+
 // Screens with texts still too faint, as "<screen> <theme>"; each goes when it is mended.
 const QSet<QString> kKnownFaults = {};
 
@@ -208,6 +257,34 @@ private slots:
         if (kKnownFaults.contains(row)) {
             QVERIFY2(!faults.isEmpty(), "mended: take it off the list of known faults");
             QSKIP(qPrintable(QStringLiteral("known faults: ") + faults.join(QStringLiteral("\n    "))));
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n    "))));
+    }
+
+    void noLetterIsCut_data() { everyTextStandsOut_data(); }
+
+    void noLetterIsCut()
+    {
+        QFETCH(int, entry);
+        QFETCH(int, theme);
+        host->setTheme(theme);
+        host->setSize(Gallery::sizes().first());
+        const QString error = host->show(entries[entry]);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        QWidget *window = host->window();
+        QStringList faults;
+        for (QLabel *label : host->front()->findChildren<QLabel *>()) {
+            if (!label->isVisible() || label->visibleRegion().isEmpty() || label->height() < 2)
+                continue;
+            const QRect r(label->mapTo(window, QPoint()), label->size());
+            if (covered(window, label, r.intersected(window->rect())))
+                continue;
+            const std::optional<TextSwap> swap = swapFor(label);
+            if (!swap)
+                continue;
+            if (const int rows = cutRows(label, *swap, 16); rows > 0)
+                faults << describe(label, swap->text) + QStringLiteral(": %1 rows of its letters are cut off").arg(rows);
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n    "))));
     }
