@@ -56,15 +56,13 @@ MyAppBar::MyAppBar(const Options &options, QWidget *parent)
     row->setSpacing(0);
 
     auto *start = new QToolButton(this);
+    m_start = start;
     start->setAutoRaise(true);
+    start->setIconSize(QSize(22, 22));
     if (m_opt.type != 1 && m_opt.openSideMenu) {
-        start->setIcon(MyIcons::icon(MyIcons::Kind::Menu, MyColors::text_black(), 22));
-        start->setIconSize(QSize(22, 22));
         start->setToolTip(QStringLiteral("منو"));
         connect(start, &QToolButton::clicked, this, [this] { m_opt.openSideMenu(); });
     } else {
-        start->setIcon(MyIcons::icon(MyIcons::Kind::ArrowBack, MyColors::text_black(), 22));
-        start->setIconSize(QSize(22, 22));
         start->setToolTip(QStringLiteral("بستن"));
         start->setObjectName(QStringLiteral("closeArrow"));
         connect(start, &QToolButton::clicked, this, [this] {
@@ -94,7 +92,6 @@ MyAppBar::MyAppBar(const Options &options, QWidget *parent)
         fieldRow->addWidget(m_field, 1);
         m_clear = new QToolButton(this);
         m_clear->setAutoRaise(true);
-        m_clear->setIcon(MyIcons::icon(MyIcons::Kind::Clear, MyColors::text_black(), 18));
         m_clear->setToolTip(QStringLiteral("پاک کردن"));
         m_clear->setObjectName(QStringLiteral("clearSearch"));
         connect(m_clear, &QToolButton::clicked, this, [this] {
@@ -150,6 +147,7 @@ MyAppBar::MyAppBar(const Options &options, QWidget *parent)
         });
     }
     setDesc(m_opt.desc.value_or(QString()));
+    tintIcons();
     relayout();
 }
 
@@ -190,7 +188,7 @@ void MyAppBar::relayout()
     m_title->setVisible(!m_open);
     m_field->setVisible(m_open);
     m_clear->setVisible(m_open && m_clearShown);
-    m_toggle->setIcon(MyIcons::icon(m_open ? MyIcons::Kind::Close : MyIcons::Kind::Search, MyColors::text_black(), 22));
+    tintIcons();
     m_toggle->setIconSize(QSize(22, 22));
     m_toggle->setToolTip(m_open ? QStringLiteral("بستن جستجو") : QStringLiteral("جستجو"));
     const bool narrow = Common::getScreenWidth(this) < narrowWidth;
@@ -203,6 +201,29 @@ void MyAppBar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     relayout();
+}
+
+void MyAppBar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_start)
+        tintIcons();
+}
+
+QColor MyAppBar::iconColor() const
+{
+    return autoFillBackground() ? palette().color(QPalette::WindowText) : MyColors::text_black();
+}
+
+void MyAppBar::tintIcons()
+{
+    const QColor c = iconColor();
+    const bool menu = m_opt.type != 1 && m_opt.openSideMenu;
+    m_start->setIcon(MyIcons::icon(menu ? MyIcons::Kind::Menu : MyIcons::Kind::ArrowBack, c, 22));
+    if (m_clear)
+        m_clear->setIcon(MyIcons::icon(MyIcons::Kind::Clear, c, 18));
+    if (m_toggle)
+        m_toggle->setIcon(MyIcons::icon(m_open ? MyIcons::Kind::Close : MyIcons::Kind::Search, c, 22));
 }
 
 void MyAppBar::toggleSearch()

@@ -73,9 +73,14 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void relayout();
+    // The bar's own icons take its text colour where it paints its own background (the main
+    // tabs' primary colour), else the theme's.
+    QColor iconColor() const;
+    void tintIcons();
     void workOutKeywords(const QString &text);
     void updatePanel();
     void buildPanel();
@@ -92,6 +97,7 @@ private:
     QLabel *m_title = nullptr;
     QLabel *m_status = nullptr;
     QLineEdit *m_field = nullptr;
+    QToolButton *m_start = nullptr;
     QToolButton *m_toggle = nullptr;
     QToolButton *m_clear = nullptr;
     QList<QWidget *> m_btns;

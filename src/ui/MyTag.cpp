@@ -24,6 +24,11 @@ QLabel *iconBox(const QIcon &icon, QWidget *parent, const QColor &)
 }
 } // namespace
 
+QColor MyTag::selectionText()
+{
+    return MyColors::isColorDark(MyColors::bg_light()) ? QColor(0xA9, 0xBC, 0xFF) : QColor(0x24, 0x45, 0xC2);
+}
+
 MyTag::MyTag(const QString &name, const Options &options, QWidget *parent) : QWidget(parent), m_opt(options)
 {
     setLayoutDirection(Qt::RightToLeft);
@@ -36,9 +41,7 @@ MyTag::MyTag(const QString &name, const Options &options, QWidget *parent) : QWi
     row->setSpacing(4);
     if (m_opt.type == 1) {
         m_border = selectionBlue();
-        // The blue itself on its own tint is too faint to read on a dark page (2.7 : 1) and only
-        // just readable on the grey one: the text takes a deeper or a lighter shade of it.
-        m_textColor = MyColors::isColorDark(MyColors::bg_light()) ? QColor(0xA9, 0xBC, 0xFF) : QColor(0x24, 0x45, 0xC2);
+        m_textColor = selectionText();
         row->setContentsMargins(8, 4, 8, 4);
         setMinimumHeight(30);
         if (m_opt.isSelected) {

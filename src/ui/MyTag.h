@@ -33,6 +33,9 @@ public:
     explicit MyTag(const QString &name, QWidget *parent = nullptr) : MyTag(name, Options{}, parent) {}
 
     static QColor selectionBlue() { return QColor(QStringLiteral("#3159e6")); }
+    // The text of a chip outlined in selectionBlue: the blue itself is too faint on a dark
+    // page (2.7 : 1) and only just readable on the grey one, so a lighter or deeper shade.
+    static QColor selectionText();
     QColor textColor() const { return m_textColor; }
     QToolButton *closeButton() const { return m_close; }
     QLabel *emojiBox() const { return m_emoji; }

@@ -1,7 +1,7 @@
 // Every text of every screen in the gallery, in both themes, stands out from what is painted
 // behind it: each text widget is rendered in the program's window with its text and without
 // it, the pixels that change are the text, and the strongest of them reaches a contrast of
-// 4.5 : 1 against the pixel behind it. No label cuts its letters: each is rendered again with
+// 4.5 : 1 against the pixel behind it; every icon, 3 : 1. No label cuts its letters: each is rendered again with
 // room above and below it, and no ink of its text falls outside its own height.
 #include "screens/Gallery.h"
 
@@ -112,6 +112,54 @@ std::optional<TextSwap> swapFor(QWidget *w)
         return TextSwap{[e] { e->setPlaceholderText(QString()); }, [e, p] { e->setPlaceholderText(p); }, p};
     }
     return std::nullopt;
+}
+
+// How a button's icon or a label's picture is taken away for a moment; nothing without one.
+// Colour pictures (photos, emoji, the program's logo) keep their own colours and are left out.
+std::optional<TextSwap> iconSwapFor(QWidget *w)
+{
+    if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+        const QIcon icon = b->icon();
+        if (icon.isNull())
+            return std::nullopt;
+        return TextSwap{[b] { QSignalBlocker s(b); b->setIcon(QIcon()); }, [b, icon] { QSignalBlocker s(b); b->setIcon(icon); },
+                        QStringLiteral("icon")};
+    }
+    if (auto *l = qobject_cast<QLabel *>(w)) {
+        const QPixmap pixmap = l->pixmap();
+        if (pixmap.isNull() || !l->text().isEmpty())
+            return std::nullopt;
+        return TextSwap{[l] { l->setPixmap(QPixmap()); }, [l, pixmap] { l->setPixmap(pixmap); }, QStringLiteral("picture")};
+    }
+    return std::nullopt;
+}
+
+// Whether the picture is drawn in one colour (an icon glyph), not a photo or an emoji.
+bool oneColour(const QImage &with, const QImage &without)
+{
+    const QImage a = with.convertToFormat(QImage::Format_RGB32);
+    const QImage b = without.convertToFormat(QImage::Format_RGB32);
+    double strongest = 0;
+    QRgb ink = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && contrast(a.pixel(x, y), b.pixel(x, y)) > strongest) {
+                strongest = contrast(a.pixel(x, y), b.pixel(x, y));
+                ink = a.pixel(x, y);
+            }
+    // The glyph's full-strength pixels share one hue; a photo's do not.
+    int off = 0, on = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            if (a.pixel(x, y) == b.pixel(x, y))
+                continue;
+            ++on;
+            const QRgb c = a.pixel(x, y);
+            if (std::abs(qRed(c) - qRed(ink)) + std::abs(qGreen(c) - qGreen(ink)) + std::abs(qBlue(c) - qBlue(ink)) > 90
+                && contrast(c, b.pixel(x, y)) > strongest * 0.8)
+                ++off;
+        }
+    return on > 0 && off * 10 < on;
 }
 
 QString describe(QWidget *w, const QString &text)
@@ -257,6 +305,45 @@ private slots:
         if (kKnownFaults.contains(row)) {
             QVERIFY2(!faults.isEmpty(), "mended: take it off the list of known faults");
             QSKIP(qPrintable(QStringLiteral("known faults: ") + faults.join(QStringLiteral("\n    "))));
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n    "))));
+    }
+
+    // Icons are read as shapes: their strongest pixel reaches 3 : 1 against what is behind it.
+    void everyIconStandsOut_data() { everyTextStandsOut_data(); }
+
+    void everyIconStandsOut()
+    {
+        QFETCH(int, entry);
+        QFETCH(int, theme);
+        host->setTheme(theme);
+        host->setSize(Gallery::sizes().first());
+        const QString error = host->show(entries[entry]);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        QWidget *window = host->window();
+        QWidget *front = host->front();
+        QStringList faults;
+        for (QWidget *w : front->findChildren<QWidget *>()) {
+            if (!w->isVisible() || !w->isEnabled() || w->visibleRegion().isEmpty())
+                continue;
+            const std::optional<TextSwap> swap = iconSwapFor(w);
+            if (!swap)
+                continue;
+            const QRect seen = w->visibleRegion().boundingRect();
+            const QRect r = QRect(w->mapTo(window, seen.topLeft()), seen.size()).intersected(window->rect());
+            if (r.width() < 2 || r.height() < 2 || covered(window, w, r))
+                continue;
+            const QImage with = window->grab().toImage().copy(r);
+            swap->hide();
+            const QImage without = window->grab().toImage().copy(r);
+            swap->restore();
+            const Measure m = measure(with, without);
+            if (m.changed == 0 || !oneColour(with, without))
+                continue;
+            if (m.ratio < 3.0)
+                faults << describe(w, swap->text)
+                              + QStringLiteral(": %1 : 1 (%2 on %3)").arg(m.ratio, 0, 'f', 2).arg(hex(m.text), hex(m.behind));
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n    "))));
     }

@@ -163,6 +163,7 @@ void PersonRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
         p->setPen(QPen(MyTag::selectionBlue(), 1));
         p->setBrush(Qt::transparent);
         p->drawRoundedRect(r, 9, 9);
+        p->setPen(MyTag::selectionText());
         p->drawText(r, Qt::AlignCenter, groupLabel(id));
     }
     const int textLeft = moreRect(option.rect).right() + 8;
