@@ -226,7 +226,9 @@ void ProductPickerDelegate::paint(QPainter *p, const QStyleOptionViewItem &optio
             if (right - w < text.left())
                 break;
             const QRect chip(right - w, y + 1, w, kChipsH - 4);
-            p->setPen(Qt::NoPen);
+            // A chip of the card's own colour ("سفید" on a white card) keeps its outline.
+            const QColor cardFill = selected ? MyColors::bg_gray() : MyColors::bg_white();
+            p->setPen(MyColors::contrast(fill, cardFill) < 1.3 ? QPen(MyColors::text_gray(), 1) : QPen(Qt::NoPen));
             p->setBrush(fill);
             p->drawRoundedRect(chip, 7, 7);
             p->setPen(MyColors::textOn(fill));
