@@ -27,7 +27,7 @@ const QString kSending = QStringLiteral("درحال ارسال اطلاعات");
 const QString kTryLater = QStringLiteral("خطا. لطفا دقایقی بعد دوباره تلاش کنید.");
 const QString kServerError = QStringLiteral("خطا در سرور. دوباره تلاش کنید");
 const QString kWrongUserPass = QStringLiteral("نام کاربری یا کلمه عبور اشتباه است.");
-const QString kAlreadySaved = QStringLiteral("قبلا با این حساب کاربری وارد شده‌اید.");
+const QString kAlreadySaved = QStringLiteral("قبلاً با این حساب کاربری وارد شده‌اید.");
 } // namespace
 
 SignInFlow::SignInFlow(Ui ui, QObject *parent) : QObject(parent), m_ui(std::move(ui)) {}

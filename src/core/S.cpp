@@ -33,7 +33,7 @@ QString S::user_name_empty() { return QStringLiteral("نام کاربری نمی
 QString S::user_name_cant_space() { return QStringLiteral("نام کاربری نمی‌تواند فاصله داشته باشد."); }
 QString S::password_empty() { return QStringLiteral("کلمه عبور خالی است."); }
 QString S::user_name_or_pass_incorect() { return QStringLiteral("نام کاربری یا کلمه عبور اشتباه است."); }
-QString S::loged_befor() { return QStringLiteral("قبلا با این حساب کاربری وارد شده‌اید."); }
+QString S::loged_befor() { return QStringLiteral("قبلاً با این حساب کاربری وارد شده‌اید."); }
 QString S::max_account_login() { return QStringLiteral("حد نصاب ورود به حساب کاربری # عدد می‌باشد."); }
 QString S::app_vertion_old() { return QStringLiteral("نسخه برنامه قدیمی می‌باشد. لطفا از نسخه جدید برنامه استفاده کنید."); }
 QString S::active_login_limit_title() { return QStringLiteral("ظرفیت دستگاه‌های متصل تکمیل شده است"); }
@@ -48,8 +48,8 @@ QString S::remove_session_description() { return QStringLiteral("با تأیید
 QString S::add_by() { return QStringLiteral("ثبت توسط"); }
 QString S::edit_by() { return QStringLiteral("ویرایش توسط"); }
 QString S::inn() { return QStringLiteral("در"); }
-QString S::sync() { return QStringLiteral("پشتیبان گیری آنلاین انجام شده است"); }
-QString S::not_sync() { return QStringLiteral("پشتیبان گیری آنلاین انجام نشده است"); }
+QString S::sync() { return QStringLiteral("پشتیبان‌گیری آنلاین انجام شده است"); }
+QString S::not_sync() { return QStringLiteral("پشتیبان‌گیری آنلاین انجام نشده است"); }
 QString S::search_in_persons() { return QStringLiteral("جستجو در اشخاص"); }
 QString S::person_is_request() { return QStringLiteral("شخص طلبکار می‌باشد"); }
 QString S::transaction_summury() { return QStringLiteral("خلاصه معاملات"); }

@@ -60,7 +60,7 @@ InOutViewData InOutViewData::read(qint64 movementId)
     } else if (r.SERVICE_ID >= 1) {
         d.name = Service::getName(r.SERVICE_ID);
         d.unit = Service::getUnit(r.SERVICE_ID, QStringLiteral("عدد"));
-        d.title = d.input ? QStringLiteral("خدمت دریافت شده") : QStringLiteral("خدمت ارایه شده");
+        d.title = d.input ? QStringLiteral("خدمت دریافت شده") : QStringLiteral("خدمت ارائه شده");
     } else if (r.INVOICE_COST_ID >= 1) {
         d.name = InvoiceCost::getName(r.INVOICE_COST_ID);
         d.unit = InvoiceCost::getUnit(r.INVOICE_COST_ID, QStringLiteral("عدد"));

@@ -139,15 +139,15 @@ QString NormalProductForm::checkText(Check c)
     case Check::EmptyName:
         return QStringLiteral("نام کالا وارد نشده است.");
     case Check::DuplicateName:
-        return QStringLiteral("قبلا کالایی با این اسم ثبت شده است. آیا مایل هستید ذخیره شود؟");
+        return QStringLiteral("قبلاً کالایی با این اسم ثبت شده است. آیا مایل هستید ذخیره شود؟");
     case Check::ZeroBuyPrice:
         return QStringLiteral("قیمت خرید کالا وارد نشده است. در این صورت سود با قیمت خرید صفر محاسبه خواهد شد.\n"
                               "  در صورتی که با آگاهی از این مورد قیمت خرید را صفر وارد کرده اید این پیغام را نادیده بگیرید.\n"
                               "  در غیر اینصورت قیمت خرید کالا را وارد کنید.\n  ");
     case Check::DuplicateCode:
-        return QStringLiteral("کد کالا قبلا استفاده شده است. آیا مایل هستید ذخیره شود؟");
+        return QStringLiteral("کد کالا قبلاً استفاده شده است. آیا مایل هستید ذخیره شود؟");
     case Check::DuplicateBarcode:
-        return QStringLiteral("قبلا کالایی با این بارکد ثبت شده است. آیا مایل هستید ذخیره شود؟");
+        return QStringLiteral("قبلاً کالایی با این بارکد ثبت شده است. آیا مایل هستید ذخیره شود؟");
     case Check::ZeroFactor:
         return QStringLiteral("ضریب واحد فرعی نمی‌تواند صفر باشد.");
     case Check::Ok:

@@ -147,5 +147,5 @@ ProductArchive::Outcome ProductArchive::setArchived(const QStringList &keys, boo
 
 QString ProductArchive::countLine() const
 {
-    return QStringLiteral("تعداد کالاهای آرشیو شده: ") + Formater::formater_int(m_full.size()) + QStringLiteral(" مورد ");
+    return QStringLiteral("تعداد کالاهای آرشیو‌شده: ") + Formater::formater_int(m_full.size()) + QStringLiteral(" مورد ");
 }

@@ -50,7 +50,7 @@ public:
     // Sets the flag of every key, or of none when any key is one the user may not edit.
     static Outcome setArchived(const QStringList &keys, bool archived, QString *error = nullptr);
 
-    // "تعداد کالاهای آرشیو شده: " and the number of every archived row the user may see.
+    // "تعداد کالاهای آرشیو‌شده: " and the number of every archived row the user may see.
     QString countLine() const;
 
 private:

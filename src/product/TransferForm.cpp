@@ -115,11 +115,11 @@ QString TransferForm::check(const Typed &typed) const
     if (quantity < 0)
         return QStringLiteral("مقدار نمی‌تواند منفی باشد.");
     if (fromStoreId <= 0)
-        return QStringLiteral("انبار مبدا انتخاب نشده است.");
+        return QStringLiteral("انبار مبدأ انتخاب نشده است.");
     if (toStoreId <= 0)
         return QStringLiteral("انبار مقصد انتخاب نشده است.");
     if (fromStoreId == toStoreId)
-        return QStringLiteral("انبار مبدا و مقصد نمی‌تواند یکسال باشد.");
+        return QStringLiteral("انبار مبدأ و مقصد نمی‌تواند یکسان باشد.");
     if (advanced && skuId <= 0)
         return QStringLiteral("تنوع کالا انتخاب نشده است.");
     if (exact(quantity) > availableExact())

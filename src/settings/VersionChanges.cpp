@@ -14,10 +14,10 @@ QList<Version> get()
         QStringLiteral("امکان اضافه کردن پس\u200cزمینه به صفحه پیشخوان"),
         QStringLiteral("هشدارها در صفحه پیشخوان"),
         QStringLiteral("امکان ذخیره فاکتور خرید یا فروش بصورت پیش\u200cنویس"),
-        QStringLiteral("پشتیبان گیری لوکال روزانه"),
+        QStringLiteral("پشتیبان‌گیری لوکال روزانه"),
         QStringLiteral("درج خلاصه معاملات در انتهای گزارش"),
-        QStringLiteral("امکان درج تخفیف برای پیش فاکتور"),
-        QStringLiteral("امکان درج توضیحات در انتهای پیش فاکتور"),
+        QStringLiteral("امکان درج تخفیف برای پیش‌فاکتور"),
+        QStringLiteral("امکان درج توضیحات در انتهای پیش‌فاکتور"),
         QStringLiteral("موجودی کالا در لیست پیشنهادی"),
         QStringLiteral("امکان حذف دوره مالی"),
         QStringLiteral("امکان درج 'تعداد در کارتن' در فاکتور"),
@@ -148,9 +148,9 @@ QList<Version> get()
         QStringLiteral("رفع مشکلات گزارش شده"),
     }});
     out.append(Version{285, QStringLiteral("1.8.5"), {
-        QStringLiteral("ثبت پیش فاکتور و تبدیل آن به فاکتور"),
-        QStringLiteral("ارسال پیش فاکتور برای مشتری"),
-        QStringLiteral("امکان تعیین تاریخ اعتبار پیش فاکتور"),
+        QStringLiteral("ثبت پیش‌فاکتور و تبدیل آن به فاکتور"),
+        QStringLiteral("ارسال پیش‌فاکتور برای مشتری"),
+        QStringLiteral("امکان تعیین تاریخ اعتبار پیش‌فاکتور"),
         QStringLiteral("رفع مشکلات گزارش شده"),
     }});
     out.append(Version{284, QStringLiteral("1.8.4"), {

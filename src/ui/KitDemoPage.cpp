@@ -200,7 +200,7 @@ KitDemoPage::KitDemoPage(QWidget *parent) : QWidget(parent)
     auto *rows = new QVBoxLayout(sheet);
     rows->setSpacing(0);
     rows->addWidget(MyBottomSheet::createRow({.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Check, .barColor = MyColors::green()}));
-    rows->addWidget(MyBottomSheet::createRow({.title = QStringLiteral("مرتب سازی بر اساس نام"), .icon = MyIcons::Kind::Star, .selected = true}));
+    rows->addWidget(MyBottomSheet::createRow({.title = QStringLiteral("مرتب‌سازی بر اساس نام"), .icon = MyIcons::Kind::Star, .selected = true}));
     rows->addWidget(MyBottomSheet::createRow({.title = QStringLiteral("فقط فعال‌ها"), .checkBox = new MyCheckBox({.value = true})}));
     b->addWidget(sheet);
     // Pictures: an editable frame (pick, drop, crop and rotate), a product thumbnail that opens

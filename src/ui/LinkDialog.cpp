@@ -59,7 +59,7 @@ MyPopupDialog *show(const QString &title, const QString &link, bool openable, bo
         o.yes_work = copy;
     }
     auto *share = new MyBtn([link] { ShareSheet::shareText(Common::hostWindow(), link, link); },
-                            QStringLiteral("اشتراک گذاری"), {.icon = MyIcons::Kind::Share, .type = 2});
+                            QStringLiteral("اشتراک‌گذاری"), {.icon = MyIcons::Kind::Share, .type = 2});
     share->setObjectName(QStringLiteral("shareLink"));
     o.extraBtns = share;
     o.title_icon = icon;

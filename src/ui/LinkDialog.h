@@ -9,7 +9,7 @@ class QWidget;
 
 // The dialog that shows an online link of a record: the text, its QR code on a white rounded
 // square of 120 × 120, "مشاهده" (the browser, only for an address the caller accepts), "کپی"
-// and "اشتراک گذاری". The text is outside text: copying and the code work for any of it. A text
+// and "اشتراک‌گذاری". The text is outside text: copying and the code work for any of it. A text
 // that is not openable keeps its "مشاهده" button (which then does nothing) only with
 // `viewButtonAlways`.
 namespace LinkDialog {

@@ -137,7 +137,7 @@ private slots:
         QTest::newRow("offline first") << "" << "" << true << true << "retry";
         QTest::newRow("sync before fields") << "" << "" << true << false
                                             << "message:توجه|اپلیکیشن در حال همگام سازی اطلاعات می‌باشد. لطفا بعد از اتمام این فرایند، مجدد اقدام نمایید.";
-        QTest::newRow("saved before empty checks") << "saved" << "" << false << false << "message:توجه|قبلا با این حساب کاربری وارد شده‌اید.";
+        QTest::newRow("saved before empty checks") << "saved" << "" << false << false << "message:توجه|قبلاً با این حساب کاربری وارد شده‌اید.";
         QTest::newRow("empty user only") << "" << "" << false << false << "message:توجه|نام کاربری نمی‌تواند خالی باشد.";
         QTest::newRow("space not trimmed") << " demo" << "x" << false << false << "message:توجه|نام کاربری نمی‌تواند فاصله داشته باشد.";
         QTest::newRow("empty password") << "demo" << "" << false << false << "message:توجه|کلمه عبور خالی است.";

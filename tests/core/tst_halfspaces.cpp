@@ -19,11 +19,14 @@ private slots:
     void shownTexts();
     void noLostFormsInSources_data();
     void noLostFormsInSources();
+    void noMisspellingsInSources_data();
+    void noMisspellingsInSources();
 
 private:
     // Where the text of a row comes from, when it is a getter of S.
     static QString textOf(const QString &place);
     QStringList filesContaining(const QString &text) const;
+    QStringList filesMatching(const QRegularExpression &re) const;
 
     std::map<QString, QString> m_sources; // path under src/ -> contents
 };
@@ -107,7 +110,7 @@ void TestHalfSpaces::shownTexts_data()
     row("S::user_name_empty", u"نام کاربری نمیتواند خالی باشد.", u"نام کاربری نمی\u200cتواند خالی باشد.");
     row("S::user_name_cant_space", u"نام کاربری نمیتواند فاصله داشته باشد.",
         u"نام کاربری نمی\u200cتواند فاصله داشته باشد.");
-    row("S::loged_befor", u"قبلا با این حساب کاربری وارد شدهاید.", u"قبلا با این حساب کاربری وارد شده\u200cاید.");
+    row("S::loged_befor", u"قبلاً با این حساب کاربری وارد شدهاید.", u"قبلاً با این حساب کاربری وارد شده\u200cاید.");
     row("S::max_account_login", u"حد نصاب ورود به حساب کاربری # عدد میباشد.",
         u"حد نصاب ورود به حساب کاربری # عدد می\u200cباشد.");
     row("S::app_vertion_old", u"نسخه برنامه قدیمی میباشد.", u"نسخه برنامه قدیمی می\u200cباشد.");
@@ -196,6 +199,54 @@ void TestHalfSpaces::noLostFormsInSources_data()
     row(u"نسخههای", u"نسخه\u200cهای");
     row(u"تازهترین", u"تازه\u200cترین");
     row(u"شدهاند", u"شده\u200cاند");
+    row(u"اشتراک گذاری", u"اشتراک\u200cگذاری");
+    row(u"پشتیبان گیری", u"پشتیبان\u200cگیری");
+    row(u"پیش فاکتور", u"پیش\u200cفاکتور");
+    row(u"آماده سازی", u"آماده\u200cسازی");
+    row(u"مرتب سازی", u"مرتب\u200cسازی");
+    row(u"نشستهای", u"نشست\u200cهای");
+    row(u"نشست های", u"نشست\u200cهای");
+}
+
+QStringList TestHalfSpaces::filesMatching(const QRegularExpression &re) const
+{
+    QStringList out;
+    for (const auto &[path, contents] : m_sources) {
+        if (contents.contains(re))
+            out << path;
+    }
+    return out;
+}
+
+// Misspellings and missing spaces that no interface text may bring back, with the form to use.
+// "انتخاب شده" and "آرشیو شده" as a verb ("… انتخاب شده است") keep their space.
+void TestHalfSpaces::noMisspellingsInSources_data()
+{
+    QTest::addColumn<QString>("wrong");
+    QTest::addColumn<QString>("right");
+    auto row = [](const char *name, const char16_t *wrong, const char16_t *right) {
+        QTest::newRow(name) << QString::fromUtf16(wrong) << QString::fromUtf16(right);
+    };
+    row("selected", u"انتخاب شده(?! است)", u"انتخاب\u200cشده");
+    row("archived", u"آرشیو شده(?! است)", u"آرشیو\u200cشده");
+    row("already", u"قبلا(?!ً)", u"قبلاً");
+    row("ever", u"تا ?بحال", u"تا به حال");
+    row("based on", u"براساس", u"بر اساس");
+    row("presented", u"ارایه", u"ارائه");
+    row("origin", u"مبدا(?!ً)", u"مبدأ");
+    row("space after a full stop", u"[\u0621-\u064A\u067E-\u06CC]\\.[\u0621-\u064A\u067E-\u06CC]", u"کنید. مانند");
+    row("space before a bracket", u"[\u0621-\u064A\u067E-\u06CC]\\([\u0621-\u064A\u067E-\u06CC]", u"حذف (حذف");
+}
+
+void TestHalfSpaces::noMisspellingsInSources()
+{
+    QFETCH(QString, wrong);
+    QFETCH(QString, right);
+    const QRegularExpression re(wrong);
+    QVERIFY2(re.isValid(), qPrintable(re.errorString()));
+    QVERIFY2(!right.contains(re), "the right form is taken for the wrong one");
+    const QStringList lost = filesMatching(re);
+    QVERIFY2(lost.isEmpty(), qPrintable(lost.join(u' ')));
 }
 
 void TestHalfSpaces::noLostFormsInSources()

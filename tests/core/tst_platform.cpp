@@ -1,6 +1,7 @@
 #include "TempEnv.h"
 #include "core/platform/Platform.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 class TestPlatform : public QObject
@@ -12,6 +13,8 @@ private slots:
     void documentsFolder();
     void deviceFacts();
     void beepGoesToTheInstalledHandler();
+    void shownNames_data();
+    void shownNames();
 };
 
 void TestPlatform::foldersFollowTheEnvironment()
@@ -57,6 +60,26 @@ void TestPlatform::deviceFacts()
     QVERIFY(!name.isEmpty());
     QCOMPARE(name, name.toUpper());
     QVERIFY(QFileInfo(Platform::tempDir()).isDir());
+}
+
+void TestPlatform::shownNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("this program's name") << "LINUX" << QStringLiteral("لینوکس");
+    QTest::newRow("the server's windows") << "windows" << QStringLiteral("ویندوز");
+    QTest::newRow("a phone") << "android 14" << QStringLiteral("اندروید");
+    QTest::newRow("web") << "web" << QStringLiteral("وب");
+    QTest::newRow("unknown") << "Haiku" << "Haiku";
+}
+
+// The interface names systems in Persian; the running system is one it knows.
+void TestPlatform::shownNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QCOMPARE(Platform::shownName(name), shown);
+    QVERIFY(!Platform::shownName().contains(QRegularExpression(QStringLiteral("[A-Za-z]"))));
 }
 
 void TestPlatform::beepGoesToTheInstalledHandler()

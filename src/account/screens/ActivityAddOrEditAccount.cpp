@@ -304,7 +304,7 @@ void ActivityAddOrEditAccount::signup()
             return;
         }
         if (r->massage == QLatin1String("userNameExist")) {
-            attention(QStringLiteral("نام کاربری قبلا انتخاب شده است."));
+            attention(QStringLiteral("نام کاربری قبلاً انتخاب شده است."));
             return;
         }
         if (r->massage == QLatin1String("signInSuccessful")) {

@@ -457,7 +457,7 @@ void ActivityAddOrEditMarketer::save()
                 MyPopup::message(QStringLiteral("توجه"), {.desc = QStringLiteral("اطلاعات با موفقیت ذخیره شد.")});
             } else if (body == QLatin1String("userNameExist")) {
                 MyPopup::message(QStringLiteral("توجه"),
-                                 {.desc = QStringLiteral("نام کاربری قبلا استفاده شده است. لطفا نام کاربری دیگری وارد کنید.")});
+                                 {.desc = QStringLiteral("نام کاربری قبلاً استفاده شده است. لطفا نام کاربری دیگری وارد کنید.")});
             } else {
                 MyPopup::message(QStringLiteral("توجه"), {.desc = QStringLiteral("خطا. لطفا دوباره تلاش کنید.")});
             }

@@ -11,6 +11,7 @@
 #include "core/Hook.h"
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
+#include "core/platform/Platform.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBtn.h"
 #include "ui/MyPopup.h"
@@ -200,7 +201,7 @@ QWidget *_buildActiveSessionCard(const SessionRecord &record, std::function<void
         return o;
     }());
     lines->addWidget(device);
-    MyText *platform = line(ActiveSessions::sessionValue(record.platform, unknown), false, MyColors::text_gray(), 12);
+    MyText *platform = line(record.platform.trimmed().isEmpty() ? unknown : Platform::shownName(record.platform.trimmed()), false, MyColors::text_gray(), 12);
     platform->setObjectName(QStringLiteral("platformLine"));
     lines->addWidget(platform);
     top->addLayout(lines, 1);

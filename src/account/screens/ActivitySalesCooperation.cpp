@@ -142,7 +142,7 @@ void ActivitySalesCooperation::build()
     link->setObjectName(QStringLiteral("inviteLink"));
     link->setTextInteractionFlags(Qt::TextSelectableByMouse);
     ih->addWidget(link, 1);
-    auto *share = iconButton(MyIcons::Kind::Share, QStringLiteral("اشتراک گذاری"), QStringLiteral("shareInvite"));
+    auto *share = iconButton(MyIcons::Kind::Share, QStringLiteral("اشتراک‌گذاری"), QStringLiteral("shareInvite"));
     connect(share, &QToolButton::clicked, this, [this] {
         ShareSheet::shareText(this, m_info.inviteLink, m_info.inviteLink);
     });

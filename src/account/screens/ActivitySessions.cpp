@@ -25,7 +25,7 @@ ActivitySessions::ActivitySessions(QWidget *parent) : QWidget(parent)
     col->setContentsMargins(0, 0, 0, 0);
     MyAppBar::Options bar;
     bar.type = 1;
-    bar.desc = QStringLiteral("مدیریت نشستهای فعال");
+    bar.desc = QStringLiteral("مدیریت نشست‌های فعال");
     bar.onClose = [this] { leave(); };
     col->addWidget(new MyAppBar(bar));
     m_stack = new QStackedLayout;

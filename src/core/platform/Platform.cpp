@@ -59,6 +59,24 @@ QString platformName()
     return QSysInfo::kernelType().toUpper();
 }
 
+QString shownName(const QString &name)
+{
+    const QString n = name.toLower();
+    if (n.contains(QLatin1String("android")))
+        return QStringLiteral("اندروید");
+    if (n.contains(QLatin1String("ios")) || n.contains(QLatin1String("iphone")) || n.contains(QLatin1String("ipad")))
+        return QStringLiteral("آی%1اواس").arg(QChar(0x200C));
+    if (n.contains(QLatin1String("windows")) || n == QLatin1String("winnt"))
+        return QStringLiteral("ویندوز");
+    if (n.contains(QLatin1String("linux")))
+        return QStringLiteral("لینوکس");
+    if (n.contains(QLatin1String("mac")) || n.contains(QLatin1String("darwin")))
+        return QStringLiteral("مک");
+    if (n.contains(QLatin1String("web")))
+        return QStringLiteral("وب");
+    return name;
+}
+
 namespace {
 Hook<void()> &beepHandler()
 {

@@ -22,6 +22,10 @@ qint64 physicalMemoryBytes(); // 0 when unknown
 
 // The operating system's name, upper case ("LINUX", "WINDOWS").
 QString platformName();
+// A system's name as the interface shows it, in Persian: "LINUX" and "windows" (the names
+// this program and the server's session list use) give «لینوکس» and «ویندوز»; a name it does
+// not know is shown as it is. Without a name, the system the program runs on.
+QString shownName(const QString &name = platformName());
 
 // A short confirmation tone (the line-item editor's barcode entry). The widget layer installs
 // the window system's beep at start; without it the terminal bell is rung.

@@ -78,7 +78,7 @@ void ActivityAddOrEditYear::build()
     MyText::Options warn;
     warn.align = Qt::AlignCenter;
     warn.bold = true;
-    auto *backup = new MyBtn([this] { startBackup(); }, QStringLiteral("پشتیبان گیری از اطلاعات"), button);
+    auto *backup = new MyBtn([this] { startBackup(); }, QStringLiteral("پشتیبان‌گیری از اطلاعات"), button);
     backup->setObjectName(QStringLiteral("backup"));
     auto *start = new MyBtn([this] { startClosing(); }, QStringLiteral("شروع فرایند ایجاد دوره مالی جدید"), button);
     start->setObjectName(QStringLiteral("startClosing"));

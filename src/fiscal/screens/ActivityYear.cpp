@@ -278,7 +278,7 @@ void ActivityYear::requestDeleteLatestYear()
     }
     QPointer<ActivityYear> self(this);
     BottomSheetStruct backup;
-    backup.title = QStringLiteral("پشتیبان گیری از اطلاعات");
+    backup.title = QStringLiteral("پشتیبان‌گیری از اطلاعات");
     backup.onClick = [self] {
         MyPopup::closeTopmost();
         if (!self)

@@ -24,7 +24,7 @@ ShippingBoxes::ShippingBoxes(QWidget *parent) : QWidget(parent)
         return b;
     };
     m_notSent = make(QStringLiteral("ارسال نشده"), 0);
-    m_preparing = make(QStringLiteral("آماده سازی"), 3);
+    m_preparing = make(QStringLiteral("آماده‌سازی"), 3);
     m_sent = make(QStringLiteral("ارسال شده"), 7);
     flow->addStretch();
 }

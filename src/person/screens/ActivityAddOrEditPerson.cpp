@@ -254,12 +254,12 @@ void ActivityAddOrEditPerson::save()
         MyPopup::dialogAlert(QStringLiteral("توجه"), o);
     };
     if (m_checkSameName && Person::isPersonExistByName(name, m_id)) {
-        warn(QStringLiteral("قبلا شخصی با این اسم ثبت شده است. آیا مایل هستید ذخیره شود؟"), &ActivityAddOrEditPerson::m_checkSameName);
+        warn(QStringLiteral("قبلاً شخصی با این اسم ثبت شده است. آیا مایل هستید ذخیره شود؟"), &ActivityAddOrEditPerson::m_checkSameName);
         return;
     }
     const QString phone = m_fields[Person::PHONE]->text();
     if (m_checkSamePhone && !phone.isEmpty() && Person::isPersonExistByPhone(phone, m_id)) {
-        warn(QStringLiteral("قبلا شخصی با این شماره موبایل ثبت شده است. آیا مایل هستید ذخیره شود؟"), &ActivityAddOrEditPerson::m_checkSamePhone);
+        warn(QStringLiteral("قبلاً شخصی با این شماره موبایل ثبت شده است. آیا مایل هستید ذخیره شود؟"), &ActivityAddOrEditPerson::m_checkSamePhone);
         return;
     }
 

@@ -661,7 +661,7 @@ void ActivityListPerson::openSortMenu()
         rows << s;
     }
     MyPopup::ListOptions o;
-    o.title = QStringLiteral("مرتب‌سازی براساس: ");
+    o.title = QStringLiteral("مرتب‌سازی بر اساس: ");
     MyPopup::listAlert(rows, o);
 }
 

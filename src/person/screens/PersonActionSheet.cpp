@@ -104,15 +104,15 @@ void chequeChooser(qint64 id)
 void preInvoiceChooser(qint64 id, Callback refresh)
 {
     MyPopup::AlertOptions o;
-    o.yes = QStringLiteral("پیش فاکتور جدید");
-    o.no = QStringLiteral("لیست پیش فاکتورهای ثبت شده");
+    o.yes = QStringLiteral("پیش‌فاکتور جدید");
+    o.no = QStringLiteral("لیست پیش‌فاکتورهای ثبت شده");
     o.yes_work = [id, refresh] {
         openAbove(QStringLiteral("ActivityAddOrEditPreInvoice"),
                   {{QStringLiteral("pre_invoice_id"), qint64(0)}, {Person::ID, id}}, refresh);
     };
     o.no_work = [id, refresh] { openAbove(QStringLiteral("ActivityPreInvoiceList"), {{Person::ID, id}}, refresh); };
     o.title_icon = MyIcons::Kind::LongReceipt;
-    MyPopup::dialogAlert(QStringLiteral("پیش فاکتور"), o);
+    MyPopup::dialogAlert(QStringLiteral("پیش‌فاکتور"), o);
 }
 
 void returnChooser(qint64 id)
@@ -278,7 +278,7 @@ void ActivityViewPerson::openBottomSheet(QWidget *context, std::function<void()>
                               .onClick = [=] {
                                   openAbove(QStringLiteral("ActivityPersonLedgerReport"), {{Person::ID, id}}, refresh);
                               }};
-    rows << BottomSheetStruct{.title = QStringLiteral("پیش فاکتور"), .icon = MyIcons::Kind::Percent,
+    rows << BottomSheetStruct{.title = QStringLiteral("پیش‌فاکتور"), .icon = MyIcons::Kind::Percent,
                               .onClick = [=] { preInvoiceChooser(id, refresh); }};
     rows << BottomSheetStruct{.title = QStringLiteral("لینک آنلاین معاملات"), .icon = MyIcons::Kind::Share,
                               .onClick = [id] { getTransactionLink(id); }};
@@ -301,7 +301,7 @@ void ActivityViewPerson::openBottomSheet(QWidget *context, std::function<void()>
                               .onClick = [id] { returnChooser(id); }};
     rows << BottomSheetStruct{.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Save,
                               .onClick = [=] { closeAndOpen(QStringLiteral("ActivityAddOrEditPerson"), {{Person::ID, id}}, refresh); }};
-    rows << BottomSheetStruct{.title = QStringLiteral("حذف(حذف شخص یا تاریخچه ...)"), .icon = MyIcons::Kind::Clear,
+    rows << BottomSheetStruct{.title = QStringLiteral("حذف (حذف شخص یا تاریخچه ...)"), .icon = MyIcons::Kind::Clear,
                               .onClick = [=] {
                                   MyBottomSheet::closeShown();
                                   deleteChooser(person, refresh, afterDelete);

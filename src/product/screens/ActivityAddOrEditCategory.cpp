@@ -40,7 +40,7 @@ ActivityAddOrEditCategory::ActivityAddOrEditCategory(qint64 groupId, QWidget *pa
 
     MyEditText::Options main;
     main.controller = m_mainName;
-    main.labelText = QStringLiteral("نام گروه کالایی(گروه اصلی)");
+    main.labelText = QStringLiteral("نام گروه کالایی (گروه اصلی)");
     main.prefixIconData = MyIcons::Kind::Group;
     // A new group has it too: it leaves the form without storing anything.
     QToolButton *del = EditorParts::deleteIcon([this] { askRemoveGroup(); }, "deleteGroupButton");

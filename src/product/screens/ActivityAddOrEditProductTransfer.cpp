@@ -48,7 +48,7 @@ ActivityAddOrEditProductTransfer::ActivityAddOrEditProductTransfer(const Transfe
     m_countEdit = EditorParts::countField(m_count, f.countLabel());
     m_countEdit->setObjectName(QStringLiteral("countField"));
     fields << m_countEdit;
-    fields << EditorParts::storeField(m_from, QStringLiteral("انبار مبدا"), [this] { pickFromStore(); });
+    fields << EditorParts::storeField(m_from, QStringLiteral("انبار مبدأ"), [this] { pickFromStore(); });
     fields << EditorParts::storeField(m_to, QStringLiteral("انبار مقصد"), [this] { pickToStore(); });
     m_date = EditorParts::dateTimeField(f.dateTime);
     fields << m_date;

@@ -60,7 +60,7 @@ ActivityAddOrEditProduct_advanced::ActivityAddOrEditProduct_advanced(qint64 prod
     m_tax->setText(m_form.tax);
     col->addWidget(m_tax);
     col->addSpacing(20);
-    auto *hint = new MyText(QStringLiteral("از فیلد پایین می‌توانید برای کالای خود ویژگی انتخاب کنید.مانند رنگ، سایز، حجم و …"));
+    auto *hint = new MyText(QStringLiteral("از فیلد پایین می‌توانید برای کالای خود ویژگی انتخاب کنید. مانند رنگ، سایز، حجم و …"));
     hint->setWordWrap(true);
     hint->setContentsMargins(8, 0, 8, 0);
     col->addWidget(hint);
@@ -73,7 +73,7 @@ ActivityAddOrEditProduct_advanced::ActivityAddOrEditProduct_advanced(qint64 prod
     col->addWidget(m_attributes);
     refreshAttributeText();
     if (!m_edit) {
-        m_help = new MyHelpBox({}, {QStringLiteral("بعد از ثبت کالای پیشرفته می‌توانید تنوع (SKU) تعریف کنید."),
+        m_help = new MyHelpBox({}, {QStringLiteral("بعد از ثبت کالای پیشرفته می‌توانید تنوع تعریف کنید."),
                                     QStringLiteral("برای هر نوع کالا یک تنوع باید تعریف شود."),
                                     QStringLiteral("برای مثال اگر کالای پیشرفته بلوز باشد تنوع‌ها به شکل زیر تعریف می‌شوند:"),
                                     QStringLiteral("بلوز سایز 40 رنگ آبی - بلوز سایز 41 رنگ سفید و ...")});

@@ -166,10 +166,10 @@ QWidget *ActivityAddOrEditProduct_normal::buildSecondSection()
     col->addWidget(makeField(F::MinExpire, QStringLiteral("حداقل روز برای هشدار تاریخ انقضا")));
     col->addWidget(makeField(F::MinInventory, QStringLiteral("حداقل موجودی")));
     col->addWidget(makeField(F::Tax, QStringLiteral("درصد مالیات بر ارزش افزوده")));
-    col->addWidget(makeField(F::Weight, QStringLiteral("وزن(گرم)")));
-    col->addLayout(row({makeField(F::Length, QStringLiteral("طول(میلیمتر)")),
-                        makeField(F::Width, QStringLiteral("عرض(میلیمتر)")),
-                        makeField(F::Height, QStringLiteral("ارتفاع(میلیمتر)"))}));
+    col->addWidget(makeField(F::Weight, QStringLiteral("وزن (گرم)")));
+    col->addLayout(row({makeField(F::Length, QStringLiteral("طول (میلی‌متر)")),
+                        makeField(F::Width, QStringLiteral("عرض (میلی‌متر)")),
+                        makeField(F::Height, QStringLiteral("ارتفاع (میلی‌متر)"))}));
     return new MyExpandLayout({body}, QStringLiteral("اطلاعات تکمیلی"));
 }
 

@@ -157,12 +157,12 @@ QWidget *ActivityAddOrEditSKU::buildMore()
 
     col->addWidget(makeField(F::MinExpire, QStringLiteral("حداقل روز برای هشدار تاریخ انقضا")));
     col->addWidget(makeField(F::MinInventory, QStringLiteral("حداقل موجودی")));
-    col->addWidget(makeField(F::Weight, QStringLiteral("وزن(گرم)"), true));
+    col->addWidget(makeField(F::Weight, QStringLiteral("وزن (گرم)"), true));
     auto *dims = new QHBoxLayout;
     dims->setSpacing(0);
-    dims->addWidget(makeField(F::Length, QStringLiteral("طول(میلیمتر)"), true), 1);
-    dims->addWidget(makeField(F::Width, QStringLiteral("عرض(میلیمتر)"), true), 1);
-    dims->addWidget(makeField(F::Height, QStringLiteral("ارتفاع(میلیمتر)"), true), 1);
+    dims->addWidget(makeField(F::Length, QStringLiteral("طول (میلی‌متر)"), true), 1);
+    dims->addWidget(makeField(F::Width, QStringLiteral("عرض (میلی‌متر)"), true), 1);
+    dims->addWidget(makeField(F::Height, QStringLiteral("ارتفاع (میلی‌متر)"), true), 1);
     col->addLayout(dims);
     return new MyExpandLayout({body}, QStringLiteral("اطلاعات تکمیلی"));
 }

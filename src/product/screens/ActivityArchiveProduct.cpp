@@ -114,7 +114,7 @@ ActivityArchiveProduct::ActivityArchiveProduct(QWidget *parent) : QWidget(parent
     }
     QPointer<ActivityArchiveProduct> self(this);
     MyAppBar::Options bar;
-    bar.hintText = QStringLiteral("جستجو در کالاهای آرشیو شده");
+    bar.hintText = QStringLiteral("جستجو در کالاهای آرشیو‌شده");
     bar.className = objectName();
     bar.mChange = [self] { if (self) self->filter(); };
     m_bar = new MyAppBar(bar);

@@ -186,7 +186,7 @@ void ActivityListProduct::build(std::function<void()> openSideMenu)
     m_alert->setIconSize({30, 30});
     m_alert->hide();
     connect(m_alert, &QToolButton::clicked, this, [this] { openAlertsDialog(); });
-    auto *sort = barButton(MyIcons::Kind::SortArrows, QStringLiteral("مرتب سازی"), this);
+    auto *sort = barButton(MyIcons::Kind::SortArrows, QStringLiteral("مرتب‌سازی"), this);
     sort->setObjectName(QStringLiteral("sortButton"));
     connect(sort, &QToolButton::clicked, this, [this] { sortMenu(); });
     auto *funnel = barButton(MyIcons::Kind::Filter, QStringLiteral("فیلتر"), this);
@@ -673,7 +673,7 @@ void ActivityListProduct::sortMenu()
                      },
                      .selected = c == m_data.getLastSort()});
     }
-    MyPopup::listAlert(rows, {.title = QStringLiteral("مرتب سازی براساس: ")});
+    MyPopup::listAlert(rows, {.title = QStringLiteral("مرتب‌سازی بر اساس: ")});
 }
 
 void ActivityListProduct::filterMenu()
@@ -714,7 +714,7 @@ void ActivityListProduct::filterMenu()
                                 }});
     box->setObjectName(QStringLiteral("onlyAvailable"));
     rows.append({.title = QStringLiteral("فقط کالاهای موجود"), .checkBox = box});
-    MyPopup::listAlert(rows, {.title = QStringLiteral("فیلتر براساس")});
+    MyPopup::listAlert(rows, {.title = QStringLiteral("فیلتر بر اساس")});
 }
 
 void ActivityListProduct::toolsMenu()

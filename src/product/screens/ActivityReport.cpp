@@ -29,7 +29,7 @@ QString titleOf(const TransactionReport::Entity &e)
     switch (e.kind) {
     case Kind::Product: return QStringLiteral("گردش کالا: ") + Product::getName(e.id);
     case Kind::Sku: return QStringLiteral("گردش کالا: ") + SKU::getName(e.id);
-    case Kind::Service: return QStringLiteral("لیست خدمات دریافت شده و ارایه شده: ") + Service::getName(e.id);
+    case Kind::Service: return QStringLiteral("لیست خدمات دریافت شده و ارائه شده: ") + Service::getName(e.id);
     case Kind::Store: return QStringLiteral("لیست ورودی و خروجی کالا: ") + Store::getName(e.id);
     }
     return {};

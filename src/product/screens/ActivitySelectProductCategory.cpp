@@ -94,7 +94,7 @@ ActivitySelectProductCategory::ActivitySelectProductCategory(Callback onSelected
     host->setAutoFillBackground(false);
     col->addWidget(scroll, 1);
 
-    m_apply = EditorParts::floatingButton(this, MyIcons::Kind::Add, QStringLiteral("اعمال موارد انتخاب شده"));
+    m_apply = EditorParts::floatingButton(this, MyIcons::Kind::Add, QStringLiteral("اعمال موارد انتخاب‌شده"));
     connect(m_apply, &QPushButton::clicked, this, [this] { apply(); });
     loadProductGroup();
 }
@@ -295,7 +295,7 @@ void ActivitySelectProductCategory::redraw()
     };
     QList<QWidget *> groupContent;
     if (arrayAll.isEmpty() && q.isEmpty()) {
-        groupContent.append(Common::emptyUi(QStringLiteral("تابحال گروه کالایی ایجاد نکردید."),
+        groupContent.append(Common::emptyUi(QStringLiteral("تا به حال گروه کالایی ایجاد نکردید."),
                                             m_opt.selectMode ? nullptr : addGroupButton(newGroup)));
     } else if (!q.isEmpty() && m_shownGroups.isEmpty() && m_shownTags.isEmpty()) {
         groupContent.append(searchOff(QStringLiteral("groupsNotFound")));

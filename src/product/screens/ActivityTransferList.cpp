@@ -30,7 +30,7 @@ namespace {
 
 QStringList linesOf(const InOut_i &row, const QString &unit)
 {
-    return {QStringLiteral("انبار مبدا:  ") + Test::bold(Store::getName(row.FROM_STORE_ID)),
+    return {QStringLiteral("انبار مبدأ:  ") + Test::bold(Store::getName(row.FROM_STORE_ID)),
             QStringLiteral("انبار مقصد:  ") + Test::bold(Store::getName(row.STORE_ID)),
             QStringLiteral("مقدار انتقال:  ") + Formater::formaterBold(row.INPUT) + QLatin1Char(' ') + unit,
             QStringLiteral("زمان:  ") + row.DATE_TIME + QStringLiteral(" (") + Common::timeDifferent(row.INSERT_TIME_MILLI)

@@ -514,7 +514,7 @@ void ActivityViewProduct_normal::openBottomSheet(QWidget *context, std::function
     items.append({.title = QStringLiteral("کپی کالا"), .icon = MyIcons::Kind::Copy,
                   .onClick = closeAndOpen(QStringLiteral("ActivityAddOrEditProduct_normal"),
                                           {{Product::ID, id}, {QStringLiteral("copy"), true}}, refresh)});
-    items.append({.title = QStringLiteral("اشتراک گذاری"), .icon = MyIcons::Kind::Share,
+    items.append({.title = QStringLiteral("اشتراک‌گذاری"), .icon = MyIcons::Kind::Share,
                   .onClick = [id] {
                       MyBottomSheet::closeShown();
                       ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal.shareProduct"),

@@ -78,7 +78,7 @@ void ActivityViewService::refresh()
     MyText::Options to;
     to.color = MyColors::text_black();
     to.align = Qt::AlignCenter;
-    auto *reportText = new MyText(QStringLiteral("برای مشاهده لیست خدمات دریافت شده و ارایه شده روی این قسمت کلیک کنید."), to);
+    auto *reportText = new MyText(QStringLiteral("برای مشاهده لیست خدمات دریافت شده و ارائه شده روی این قسمت کلیک کنید."), to);
     reportText->setWordWrap(true);
     reportText->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *reportInner = new QVBoxLayout(report);
@@ -120,7 +120,7 @@ void ActivityViewService::openBottomSheet(QWidget *context, std::function<void()
     const qint64 id = service.ID;
     const QString name = service.NAME;
     QList<BottomSheetStruct> items;
-    items.append({.title = QStringLiteral("لیست خدمات دریافت شده و ارایه شده"), .icon = MyIcons::Kind::ListNumbered,
+    items.append({.title = QStringLiteral("لیست خدمات دریافت شده و ارائه شده"), .icon = MyIcons::Kind::ListNumbered,
                   .onClick = [id, refresh] {
                       MyBottomSheet::closeShown();
                       openServiceReport(id, refresh);

@@ -53,7 +53,7 @@ void ActivityViewTransfer::refresh()
     line(QStringLiteral("کالا"), Product::getName(r.PRODUCT_ID));
     if (r.SKU_ID > 0)
         line(QStringLiteral("تنوع"), SKU::getName(r.SKU_ID));
-    line(QStringLiteral("انبار مبدا"), Store::getName(r.FROM_STORE_ID));
+    line(QStringLiteral("انبار مبدأ"), Store::getName(r.FROM_STORE_ID));
     line(QStringLiteral("انبار مقصد"), Store::getName(r.STORE_ID));
     line(QStringLiteral("مقدار انتقال"), Formater::formaterBold(r.INPUT) + QLatin1Char(' ') + TransferForm::unitOf(r));
     line(QStringLiteral("زمان"), r.DATE_TIME + QStringLiteral("(") + Common::timeDifferent(r.INSERT_TIME_MILLI) + QStringLiteral(")"));

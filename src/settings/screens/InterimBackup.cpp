@@ -29,7 +29,7 @@ QString chooseFolder(QWidget *parent)
 {
     if (g_chooser)
         return g_chooser(parent);
-    return QFileDialog::getExistingDirectory(parent, QStringLiteral("پشتیبان گیری از اطلاعات"),
+    return QFileDialog::getExistingDirectory(parent, QStringLiteral("پشتیبان‌گیری از اطلاعات"),
                                              G::getWindowsDocumentPath());
 }
 
@@ -123,7 +123,7 @@ void startBackUp(const QString &userName, QObject *context, bool isAutoBackup, b
     if (userName != QLatin1String("all") && !G::isSafeUserName(userName))
         return answerLater(context, std::move(done), std::nullopt);
     auto *widget = qobject_cast<QWidget *>(context);
-    Common::wait(widget, QStringLiteral("پشتیبان گیری از اطلاعات"), false);
+    Common::wait(widget, QStringLiteral("پشتیبان‌گیری از اطلاعات"), false);
     const QString folder = chooseFolder(widget);
     if (folder.isEmpty()) {
         Common::dismissWait();
@@ -132,7 +132,7 @@ void startBackUp(const QString &userName, QObject *context, bool isAutoBackup, b
     const std::optional<QString> path = copyDatabases(userName, folder);
     Common::dismissWait();
     if (!path)
-        MyPopup::message(S::error(), {.desc = QStringLiteral("پشتیبان گیری انجام نشد. پوشه دیگری را انتخاب کنید.")});
+        MyPopup::message(S::error(), {.desc = QStringLiteral("پشتیبان‌گیری انجام نشد. پوشه دیگری را انتخاب کنید.")});
     else if (showSuccessMessage)
         MyPopup::message(QStringLiteral("فایل پشتیبان"), {.desc = QStringLiteral("فایل پشتیبان در این محل ذخیره شد:\n") + *path});
     answerLater(context, std::move(done), path);

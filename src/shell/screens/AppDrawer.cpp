@@ -8,7 +8,7 @@
 #include "core/S.h"
 #include "core/SyncHooks.h"
 #include "shell/AppEvents.h"
-#include "shell/MyPlatform.h"
+#include "core/platform/Platform.h"
 #include "shell/ThemeSwitch.h"
 #include "shell/screens/ShellPages.h"
 #include "shell/screens/ThemeCircularReveal.h"
@@ -287,7 +287,7 @@ void AppDrawer::rebuild()
     auto *vt = whiteLabel(QStringLiteral("شماره نسخه: ") + Common::enToFa(AppVersion::name()), 12, false, version);
     vt->setAlignment(Qt::AlignCenter);
     vl->addWidget(vt);
-    auto *vp = whiteLabel(QStringLiteral(" (") + MyPlatform::platformAsString() + QStringLiteral(")"), 9, false, version);
+    auto *vp = whiteLabel(QStringLiteral(" (") + Platform::shownName() + QStringLiteral(")"), 9, false, version);
     vp->setAlignment(Qt::AlignCenter);
     vl->addWidget(vp);
     version->setMinimumHeight(48);

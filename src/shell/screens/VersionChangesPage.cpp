@@ -3,7 +3,7 @@
 #include "core/MyIcons.h"
 #include "core/S.h"
 #include "settings/AccountingIcons.h"
-#include "shell/MyPlatform.h"
+#include "core/platform/Platform.h"
 #include "ui/AnimatedClipRect.h"
 #include "ui/AppFonts.h"
 #include "ui/MyNavi.h"
@@ -541,7 +541,7 @@ QWidget *VersionChangesPage::buildIntro(const Version &current, QWidget *parent)
     v->addWidget(headline);
     v->addWidget(label(QStringLiteral("تازه\u200cترین امکانات و بهبودهایی که برای کار روزمرهٔ شما ساخته شده\u200cاند."),
                        13, QFont::Medium, kInk, intro));
-    auto *platform = label(MyPlatform::platformAsString() + QStringLiteral("  •  نسخهٔ ") + current.versionName, 11,
+    auto *platform = label(Platform::shownName() + QStringLiteral("  •  نسخهٔ ") + current.versionName, 11,
                            QFont::Medium, QColor(0x18, 0x25, 0x36, 190), intro);
     platform->setObjectName(QStringLiteral("platformLine"));
     v->addWidget(platform);

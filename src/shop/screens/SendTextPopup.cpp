@@ -218,7 +218,7 @@ void SendTextPopup::sendTextBySMS_Share(QWidget *context, const QString &text, c
         return;
     }
     QList<BottomSheetStruct> rows;
-    rows.append({.title = QStringLiteral("اشتراک گذاری"), .icon = MyIcons::Kind::Share,
+    rows.append({.title = QStringLiteral("اشتراک‌گذاری"), .icon = MyIcons::Kind::Share,
                  .onClick = [ctx, text] { share(ctx, text); }});
     rows.append({.title = QStringLiteral("پیامک"), .icon = MyIcons::Kind::Mail, .onClick = [link] { Common::openUrl(link); }});
     MyPopup::listAlert(rows, {.title = QStringLiteral("ارسال پیام بصورت: ")});

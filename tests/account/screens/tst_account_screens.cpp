@@ -325,7 +325,7 @@ private slots:
         QTest::newRow("with a notice") << QByteArray(R"({"massage":"signInSuccessful","shop_code":"9","token":"t9","server":null,"massage_to_show":"خوش آمدید"})")
                                        << "" << QStringList{done, QStringLiteral("خوش آمدید")} << true;
         QTest::newRow("name taken, no notice") << QByteArray(R"({"massage":"userNameExist","massage_to_show":"x"})") << ""
-                                               << QStringList{QStringLiteral("نام کاربری قبلا انتخاب شده است.")} << false;
+                                               << QStringList{QStringLiteral("نام کاربری قبلاً انتخاب شده است.")} << false;
         QTest::newRow("other refusal") << QByteArray(R"({"massage":"no","massage_to_show":"n"})") << ""
                                        << QStringList{QStringLiteral("خطا. لطفا دقایقی بعد دوباره تلاش کنید."), QStringLiteral("n")}
                                        << false;

@@ -328,7 +328,7 @@ private slots:
         QTest::addColumn<QString>("dialog");
         QTest::newRow("ok and a line break") << 200 << QByteArray("ok\n") << "توجه|خطا. لطفا دوباره تلاش کنید.";
         QTest::newRow("user name taken") << 200 << QByteArray("userNameExist")
-                                         << "توجه|نام کاربری قبلا استفاده شده است. لطفا نام کاربری دیگری وارد کنید.";
+                                         << "توجه|نام کاربری قبلاً استفاده شده است. لطفا نام کاربری دیگری وارد کنید.";
         QTest::newRow("time-out") << 0 << QByteArray() << "خطا|خطا. لطفا دقایقی بعد دوباره تلاش کنید.";
         QTest::newRow("server error") << 502 << QByteArray("bad gateway") << "خطا|خطا. لطفا دقایقی بعد دوباره تلاش کنید. .Code: 502";
     }

@@ -246,7 +246,7 @@ private slots:
         settle();
         click("deleteLatestYear");
         QCOMPARE(drive::dialogTitle(), QStringLiteral("حذف آخرین دوره مالی"));
-        QVERIFY(drive::tapRow(QStringLiteral("پشتیبان گیری از اطلاعات")));
+        QVERIFY(drive::tapRow(QStringLiteral("پشتیبان‌گیری از اطلاعات")));
         settle();
         QCOMPARE(backups, 1);
         QVERIFY(!MyPopup::topmost());
@@ -331,7 +331,7 @@ private slots:
         // Deleting the new year after a backup.
         const int before = fix->account.syncStarts();
         click("deleteLatestYear");
-        QVERIFY(drive::tapRow(QStringLiteral("پشتیبان گیری از اطلاعات")));
+        QVERIFY(drive::tapRow(QStringLiteral("پشتیبان‌گیری از اطلاعات")));
         QTRY_COMPARE(drive::dialogTitle(), QStringLiteral("فایل پشتیبان آماده است"));
         QVERIFY(drive::answer(QStringLiteral("حذف دوره")));
         QTRY_COMPARE_WITH_TIMEOUT(drive::dialogTitle(), QStringLiteral("حذف دوره مالی"), 30000);

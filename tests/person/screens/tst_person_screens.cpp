@@ -115,13 +115,13 @@ private slots:
         editor->field("phone")->setText(QStringLiteral("0912"));
         editor->save();
         settle();
-        QCOMPARE(dialogText(), QStringLiteral("قبلا شخصی با این اسم ثبت شده است. آیا مایل هستید ذخیره شود؟"));
+        QCOMPARE(dialogText(), QStringLiteral("قبلاً شخصی با این اسم ثبت شده است. آیا مایل هستید ذخیره شود؟"));
         QVERIFY(answer(QStringLiteral("لغو")));
         QCOMPARE(count("person"), qint64(1));
         editor->save();
         settle();
         QVERIFY(answer(QStringLiteral("ذخیره کن")));
-        QCOMPARE(dialogText(), QStringLiteral("قبلا شخصی با این شماره موبایل ثبت شده است. آیا مایل هستید ذخیره شود؟"));
+        QCOMPARE(dialogText(), QStringLiteral("قبلاً شخصی با این شماره موبایل ثبت شده است. آیا مایل هستید ذخیره شود؟"));
         QVERIFY(answer(QStringLiteral("ذخیره کن")));
         settle();
         QCOMPARE(count("person"), qint64(2));

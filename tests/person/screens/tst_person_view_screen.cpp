@@ -447,8 +447,8 @@ private slots:
         QTest::newRow("paid cheque") << "چک جدید>چک پرداختی" << "ActivityAddOrEditCheque" << "receiver_id" << true << false;
         QTest::newRow("sale return") << "برگشت کالا>برگشت از فروش" << "ActivityAddOrEditProductBack" << "buyer_id" << true << false;
         QTest::newRow("purchase return") << "برگشت کالا>برگشت از خرید" << "ActivityAddOrEditProductBack" << "seller_id" << true << false;
-        QTest::newRow("new pre-invoice") << "پیش فاکتور>پیش فاکتور جدید" << "ActivityAddOrEditPreInvoice" << "person_id" << true << true;
-        QTest::newRow("pre-invoice list") << "پیش فاکتور>لیست پیش فاکتورهای ثبت شده" << "ActivityPreInvoiceList" << "person_id" << true << true;
+        QTest::newRow("new pre-invoice") << "پیش‌فاکتور>پیش‌فاکتور جدید" << "ActivityAddOrEditPreInvoice" << "person_id" << true << true;
+        QTest::newRow("pre-invoice list") << "پیش‌فاکتور>لیست پیش‌فاکتورهای ثبت شده" << "ActivityPreInvoiceList" << "person_id" << true << true;
         QTest::newRow("sms balance") << "ارسال مانده حساب (با سامانه پیامک)>ارسال" << "SmsPanel.sendDebtSms" << "person_id" << true << false;
     }
     void rowsOpenTheirScreens()
@@ -485,7 +485,7 @@ private slots:
     {
         fake({"ActivityAddOrEditPreInvoice", "ActivityPreInvoiceList", "SmsPanel.sendDebtSms"});
         openSheet(person());
-        QVERIFY(tap(MyBottomSheet::shown(), QStringLiteral("پیش فاکتور")));
+        QVERIFY(tap(MyBottomSheet::shown(), QStringLiteral("پیش‌فاکتور")));
         QVERIFY(MyPopup::topmost()->findChildren<QPushButton *>().size() >= 2);
         MyPopup::closeTopmost();
         settle();
@@ -503,7 +503,7 @@ private slots:
         Login::setLogAsMarketer(true);
         Access::setValue("edit_person", 0);
         openSheet(id);
-        QVERIFY(tap(MyBottomSheet::shown(), QStringLiteral("حذف(حذف شخص یا تاریخچه ...)")));
+        QVERIFY(tap(MyBottomSheet::shown(), QStringLiteral("حذف (حذف شخص یا تاریخچه ...)")));
         QVERIFY(!MyBottomSheet::shown());
         MyPopupDialog *chooser = MyPopup::topmost();
         QVERIFY(chooser);
@@ -533,7 +533,7 @@ private slots:
         const qint64 id = person(QStringLiteral("رضا"));
         const qint64 inv = invoice(id, -1, "100");
         openSheet(id);
-        QVERIFY(tap(MyBottomSheet::shown(), QStringLiteral("حذف(حذف شخص یا تاریخچه ...)")));
+        QVERIFY(tap(MyBottomSheet::shown(), QStringLiteral("حذف (حذف شخص یا تاریخچه ...)")));
         MyPopupDialog *chooser = MyPopup::topmost();
         QVERIFY(tap(chooser, row));
         const bool single = row == QStringLiteral("حذف شخص");
@@ -555,7 +555,7 @@ private slots:
         const qint64 inv = invoice(id, -1, "100");
         DB::db().exec("CREATE TRIGGER refuse BEFORE UPDATE OF remove ON buy_sell BEGIN SELECT RAISE(ABORT, 'refused'); END");
         openSheet(id);
-        QVERIFY(tap(MyBottomSheet::shown(), QStringLiteral("حذف(حذف شخص یا تاریخچه ...)")));
+        QVERIFY(tap(MyBottomSheet::shown(), QStringLiteral("حذف (حذف شخص یا تاریخچه ...)")));
         QVERIFY(tap(MyPopup::topmost(), QStringLiteral("حذف شخص و تمامی معاملات مربوطه")));
         QVERIFY(answer(QStringLiteral("بله")));
         QCOMPARE(removed("person", id), qint64(0));
@@ -575,7 +575,7 @@ private slots:
         QVERIFY(more);
         QMetaObject::invokeMethod(more, "click");
         settle();
-        QVERIFY(tap(MyBottomSheet::shown(), QStringLiteral("حذف(حذف شخص یا تاریخچه ...)")));
+        QVERIFY(tap(MyBottomSheet::shown(), QStringLiteral("حذف (حذف شخص یا تاریخچه ...)")));
         QVERIFY(tap(MyPopup::topmost(), QStringLiteral("حذف شخص و تمامی معاملات مربوطه")));
         QVERIFY(answer(QStringLiteral("بله")));
         QVERIFY(!alive);
@@ -593,7 +593,7 @@ private slots:
         QTRY_VERIFY(!noteOf(line(view, sale)).isEmpty());
         QMetaObject::invokeMethod(view->findChild<QWidget *>(QStringLiteral("moreButton")), "click");
         settle();
-        QVERIFY(tap(MyBottomSheet::shown(), QStringLiteral("حذف(حذف شخص یا تاریخچه ...)")));
+        QVERIFY(tap(MyBottomSheet::shown(), QStringLiteral("حذف (حذف شخص یا تاریخچه ...)")));
         QVERIFY(tap(MyPopup::topmost(), QStringLiteral("حذف تاریخچه شخص")));
         QVERIFY(answer(QStringLiteral("بله")));
         QTRY_VERIFY_WITH_TIMEOUT(noteOf(line(view, sale)).isEmpty() && view->counts().lastSellId == 0, 10000);
@@ -612,7 +612,7 @@ private slots:
         QVERIFY(tap(MyBottomSheet::shown(), QStringLiteral("لیست معاملات")));
         opened.last().onClose();
         QCOMPARE(answers, QStringList{QStringLiteral("refresh")});
-        QVERIFY(tap(MyBottomSheet::shown(), QStringLiteral("حذف(حذف شخص یا تاریخچه ...)")));
+        QVERIFY(tap(MyBottomSheet::shown(), QStringLiteral("حذف (حذف شخص یا تاریخچه ...)")));
         QVERIFY(tap(MyPopup::topmost(), QStringLiteral("حذف شخص")));
         QVERIFY(answer(QStringLiteral("بله")));
         QCOMPARE(answers, (QStringList{QStringLiteral("refresh"), QStringLiteral("deleted")}));
@@ -708,7 +708,7 @@ private slots:
             // The sheet and the delete chooser over the window.
             openSheet(id);
             shoot(QStringLiteral("person_sheet_%1").arg(theme ? "dark" : "light"));
-            QVERIFY(tap(MyBottomSheet::shown(), QStringLiteral("حذف(حذف شخص یا تاریخچه ...)")));
+            QVERIFY(tap(MyBottomSheet::shown(), QStringLiteral("حذف (حذف شخص یا تاریخچه ...)")));
             shoot(QStringLiteral("person_delete_%1").arg(theme ? "dark" : "light"));
             MyPopup::closeTopmost();
             settle();

@@ -241,7 +241,7 @@ private slots:
         e->nameField()->setText(QStringLiteral("بلوز"));
         e->save();
         settle();
-        QCOMPARE(dialogText(), QStringLiteral("قبلا کالایی با این اسم ثبت شده است. آیا مایل هستید ذخیره شود؟"));
+        QCOMPARE(dialogText(), QStringLiteral("قبلاً کالایی با این اسم ثبت شده است. آیا مایل هستید ذخیره شود؟"));
         press("popupNo"); // "لغو"
         QVERIFY(e);
         QCOMPARE(count("product"), 2);
@@ -366,9 +366,9 @@ private slots:
         e->field(F::Barcode)->setText(QStringLiteral("111"));
         e->save();
         settle();
-        QCOMPARE(dialogText(), QStringLiteral("کد کالا قبلا استفاده شده است. آیا مایل هستید ذخیره شود؟"));
+        QCOMPARE(dialogText(), QStringLiteral("کد کالا قبلاً استفاده شده است. آیا مایل هستید ذخیره شود؟"));
         press("popupYes");
-        QCOMPARE(dialogText(), QStringLiteral("قبلا کالایی با این بارکد ثبت شده است. آیا مایل هستید ذخیره شود؟"));
+        QCOMPARE(dialogText(), QStringLiteral("قبلاً کالایی با این بارکد ثبت شده است. آیا مایل هستید ذخیره شود؟"));
         press("popupNo");
         QVERIFY(e);
         QVERIFY(!e->switches().code && e->switches().barcode);
@@ -376,7 +376,7 @@ private slots:
         e->field(F::Code)->setText(QStringLiteral("B41"));
         e->save();
         settle();
-        QCOMPARE(dialogText(), QStringLiteral("قبلا کالایی با این بارکد ثبت شده است. آیا مایل هستید ذخیره شود؟"));
+        QCOMPARE(dialogText(), QStringLiteral("قبلاً کالایی با این بارکد ثبت شده است. آیا مایل هستید ذخیره شود؟"));
         press("popupYes");
         QVERIFY(!e);
         QCOMPARE(count("sku", QStringLiteral("sku_code = 'B41'")), 2);

@@ -195,15 +195,15 @@ private slots:
         type(e, F::Code, QStringLiteral("C1"));
         e->save();
         settle();
-        QCOMPARE(dialogText(), QStringLiteral("قبلا کالایی با این اسم ثبت شده است. آیا مایل هستید ذخیره شود؟"));
+        QCOMPARE(dialogText(), QStringLiteral("قبلاً کالایی با این اسم ثبت شده است. آیا مایل هستید ذخیره شود؟"));
         press("popupYes"); // "ذخیره کن": the save runs again and stops at the code
-        QCOMPARE(dialogText(), QStringLiteral("کد کالا قبلا استفاده شده است. آیا مایل هستید ذخیره شود؟"));
+        QCOMPARE(dialogText(), QStringLiteral("کد کالا قبلاً استفاده شده است. آیا مایل هستید ذخیره شود؟"));
         press("popupNo"); // "لغو"
         QVERIFY(!dialog());
         QCOMPARE(testdb::count(Product::TABLE), qint64(1));
         e->save();
         settle();
-        QCOMPARE(dialogText(), QStringLiteral("کد کالا قبلا استفاده شده است. آیا مایل هستید ذخیره شود؟"));
+        QCOMPARE(dialogText(), QStringLiteral("کد کالا قبلاً استفاده شده است. آیا مایل هستید ذخیره شود؟"));
         press("popupYes");
         QVERIFY(!e);
         QCOMPARE(testdb::count(Product::TABLE), qint64(2));
@@ -226,11 +226,11 @@ private slots:
         settle();
         QVERIFY(dialogText().startsWith(QStringLiteral("قیمت خرید کالا وارد نشده است.")));
         press("popupYes");
-        QCOMPARE(dialogText(), QStringLiteral("قبلا کالایی با این بارکد ثبت شده است. آیا مایل هستید ذخیره شود؟"));
+        QCOMPARE(dialogText(), QStringLiteral("قبلاً کالایی با این بارکد ثبت شده است. آیا مایل هستید ذخیره شود؟"));
         press("popupNo");
         e->save();
         settle();
-        QCOMPARE(dialogText(), QStringLiteral("قبلا کالایی با این بارکد ثبت شده است. آیا مایل هستید ذخیره شود؟"));
+        QCOMPARE(dialogText(), QStringLiteral("قبلاً کالایی با این بارکد ثبت شده است. آیا مایل هستید ذخیره شود؟"));
         press("popupYes");
         QCOMPARE(dialogText(), QStringLiteral("ضریب واحد فرعی نمی‌تواند صفر باشد."));
         QCOMPARE(testdb::count(Product::TABLE), qint64(1));

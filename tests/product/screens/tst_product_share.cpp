@@ -306,7 +306,7 @@ private slots:
         bool tapped = false;
         for (QWidget *r : layer->findChildren<QWidget *>(QStringLiteral("sheetRow"))) {
             auto *t = r->findChild<MyText *>(QStringLiteral("sheetRowTitle"));
-            if (t && t->sourceText() == QStringLiteral("اشتراک گذاری")) {
+            if (t && t->sourceText() == QStringLiteral("اشتراک‌گذاری")) {
                 QTest::mouseClick(r, Qt::LeftButton, {}, r->rect().center());
                 tapped = true;
                 break;

@@ -606,7 +606,7 @@ private slots:
         openMenu();
         QCOMPARE(sheetTitles(), (QStringList{QStringLiteral("ثبت ورودی جدید"), QStringLiteral("ثبت خروجی جدید"),
                                              QStringLiteral("انتقال کالا به انبار دیگر"), QStringLiteral("لیست ورودی و خروجی کالا"),
-                                             QStringLiteral("ویرایش"), QStringLiteral("کپی کالا"), QStringLiteral("اشتراک گذاری"),
+                                             QStringLiteral("ویرایش"), QStringLiteral("کپی کالا"), QStringLiteral("اشتراک‌گذاری"),
                                              QStringLiteral("لینک آنلاین کالا"), QStringLiteral("حذف کالا")}));
         struct Case
         {
@@ -623,7 +623,7 @@ private slots:
             {{QStringLiteral("لیست ورودی و خروجی کالا")}, screens[3], {{pid, kKilo}}},
             {{QStringLiteral("ویرایش")}, screens[4], {{pid, kKilo}}},
             {{QStringLiteral("کپی کالا")}, screens[4], {{pid, kKilo}, {QStringLiteral("copy"), true}}},
-            {{QStringLiteral("اشتراک گذاری")}, screens[5], {{pid, kKilo}, {QStringLiteral("form"), qint64(-1)}}},
+            {{QStringLiteral("اشتراک‌گذاری")}, screens[5], {{pid, kKilo}, {QStringLiteral("form"), qint64(-1)}}},
         };
         for (const Case &c : cases) {
             opened.clear();

@@ -200,11 +200,11 @@ private slots:
         QTest::newRow("negative") << qint64(100) << "-2" << qint64(0) << qint64(0)
                                   << QStringLiteral("مقدار نمی‌تواند منفی باشد.");
         QTest::newRow("no source") << qint64(100) << "1" << qint64(0) << qint64(0)
-                                   << QStringLiteral("انبار مبدا انتخاب نشده است.");
+                                   << QStringLiteral("انبار مبدأ انتخاب نشده است.");
         QTest::newRow("no destination") << qint64(100) << "1" << qint64(1) << qint64(0)
                                         << QStringLiteral("انبار مقصد انتخاب نشده است.");
         QTest::newRow("same store") << qint64(300) << "1" << qint64(2) << qint64(2)
-                                    << QStringLiteral("انبار مبدا و مقصد نمی‌تواند یکسال باشد.");
+                                    << QStringLiteral("انبار مبدأ و مقصد نمی‌تواند یکسان باشد.");
         QTest::newRow("advanced without variant") << qint64(300) << "1" << qint64(1) << qint64(2)
                                                   << QStringLiteral("تنوع کالا انتخاب نشده است.");
         QTest::newRow("more than held") << qint64(100) << "5.5" << qint64(1) << qint64(2) << kMore;
@@ -509,7 +509,7 @@ private slots:
         QPointer<ActivityTransferList> cartons = list(200);
         QCOMPARE(idsOf(cartons), (QList<qint64>{16, 15}));
         const QStringList lines = cartons->tileLines(15);
-        QCOMPARE(lines.value(0), QStringLiteral("انبار مبدا:  <bold>انبار اولیه<//bold>"));
+        QCOMPARE(lines.value(0), QStringLiteral("انبار مبدأ:  <bold>انبار اولیه<//bold>"));
         QCOMPARE(lines.value(1), QStringLiteral("انبار مقصد:  <bold>انبار شعبه<//bold>"));
         QCOMPARE(lines.value(2), QStringLiteral("مقدار انتقال:  <bold>6<//bold> بطری"));
         QVERIFY(lines.value(3).startsWith(QStringLiteral("زمان:  1404/01/01 10:00:00 (")));

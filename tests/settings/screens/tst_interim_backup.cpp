@@ -116,7 +116,7 @@ private slots:
         QTest::newRow("employee") << "employee" << QStringLiteral("این قسمت نیاز به دسترسی ادمین دارد.");
         QTest::newRow("synchronising") << "sync" << S::system_doing_sync_prosecc();
         QTest::newRow("cancelled") << "cancel" << QString();
-        QTest::newRow("folder cannot be made") << "bad folder" << QStringLiteral("پشتیبان گیری انجام نشد. پوشه دیگری را انتخاب کنید.");
+        QTest::newRow("folder cannot be made") << "bad folder" << QStringLiteral("پشتیبان‌گیری انجام نشد. پوشه دیگری را انتخاب کنید.");
     }
     void refusalsAndCancelling()
     {

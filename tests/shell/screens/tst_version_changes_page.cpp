@@ -54,7 +54,7 @@ private slots:
         QCOMPARE(page.findChild<QLabel *>(QStringLiteral("footerText"))->text(),
                  QStringLiteral("نسخهٔ 3.5.1 • کد ساخت 351"));
         QCOMPARE(page.findChild<QLabel *>(QStringLiteral("platformLine"))->text(),
-                 QStringLiteral("WINDOWS  •  نسخهٔ 3.5.1"));
+                 QStringLiteral("لینوکس  •  نسخهٔ 3.5.1")); // the system it runs on, in Persian
         QVERIFY(named(&page, "_OlderVersionCard").isEmpty());
         QCOMPARE(buttonText(page), QStringLiteral("مشاهدهٔ تغییرات نسخه\u200cهای قبلی"));
 

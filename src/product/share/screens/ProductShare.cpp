@@ -142,7 +142,7 @@ void showFields(int form, qint64 productId, QWidget *context, std::function<void
             else
                 shareText(ctx, productId, *choices);
         },
-        QStringLiteral("اشتراک گذاری"), {.icon = MyIcons::Kind::Share, .type = 3});
+        QStringLiteral("اشتراک‌گذاری"), {.icon = MyIcons::Kind::Share, .type = 3});
     share->setObjectName(QStringLiteral("shareButton"));
     l->addWidget(share);
 
@@ -174,7 +174,7 @@ void openShare(int form, qint64 productId, QWidget *context, std::function<void(
     pictureIcon->setPixmap(ShareGlyphs::pixmap(ShareGlyphs::Kind::Picture, 18, Qt::white));
     rows.append({.title = QStringLiteral("تصویر"), .iconWidget = pictureIcon, .onClick = choose(2)});
     MyPopupDialog *chooser =
-        MyPopup::listAlert(rows, {.title = QStringLiteral("اشتراک گذاری بصورت: "), .title_icon = MyIcons::Kind::Share});
+        MyPopup::listAlert(rows, {.title = QStringLiteral("اشتراک‌گذاری بصورت: "), .title_icon = MyIcons::Kind::Share});
     chooser->setObjectName(QStringLiteral("shareFormChooser"));
     chooser->setOnDismiss([next] {
         if (*next)
