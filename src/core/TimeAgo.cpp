@@ -1,5 +1,7 @@
 #include "core/TimeAgo.h"
 
+#include "core/MyDate.h"
+
 #include <QDateTime>
 
 namespace Common {
@@ -29,6 +31,12 @@ QString timeDifferent(qint64 milli, qint64 nowMilli)
     if (months <= 11 || years < 1)
         return QString::number(months) + QStringLiteral(" ماه پیش");
     return QString::number(years) + QStringLiteral(" سال پیش");
+}
+
+QString timeDifferentOf(const QString &dateTime)
+{
+    const qint64 milli = MyDate::convertDateTimeToMilli(dateTime);
+    return milli > 0 ? timeDifferent(milli) : QString();
 }
 
 } // namespace Common

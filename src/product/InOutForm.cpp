@@ -143,7 +143,9 @@ QString InOutForm::unitName() const
 
 QString InOutForm::countLabel() const
 {
-    return QStringLiteral("تعداد") + QStringLiteral(" (") + unitName() + QStringLiteral(")");
+    // Before a product is chosen there is no unit to name.
+    const QString unit = unitName();
+    return unit.isEmpty() ? QStringLiteral("تعداد") : QStringLiteral("تعداد (") + unit + QStringLiteral(")");
 }
 
 QString InOutForm::stockText() const

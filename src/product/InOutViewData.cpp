@@ -81,6 +81,7 @@ InOutViewData InOutViewData::read(qint64 movementId)
         d.linked += QStringLiteral(". برای مشاهده سند مربوطه کلیک کنید.");
     }
     d.expiry = expiryText(r, d.productInput);
-    d.dateLine = Test::bold(r.DATE_TIME) + Test::small(QStringLiteral(" (") + Common::timeDifferent(r.INSERT_TIME_MILLI) + QStringLiteral(")"));
+    const QString age = Common::timeDifferentOf(r.DATE_TIME);
+    d.dateLine = Test::bold(r.DATE_TIME) + (age.isEmpty() ? QString() : Test::small(QStringLiteral(" (") + age + QStringLiteral(")")));
     return d;
 }

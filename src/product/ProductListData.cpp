@@ -116,17 +116,19 @@ void ProductListData::loadData()
     const QHash<qint64, Inventory::Stock> stock = Inventory::productStocks();
     m_order = getLastSort();
 
-    // The variants' barcodes and names of every advanced product, in one statement.
+    // The variants' barcodes, and names and codes (searched with the product's own texts), of
+    // every advanced product, in one statement.
     QHash<qint64, QPair<QString, QString>> variants;
     m_ranges.clear();
     {
         SqlStatement st = DB::db().prepare(QStringLiteral(
-            "SELECT product_id, bar_code, name, buy_price, sell_price, sell_price2 FROM sku WHERE remove = 0 ORDER BY id"));
+            "SELECT product_id, bar_code, name, buy_price, sell_price, sell_price2, sku_code FROM sku WHERE remove = 0 "
+            "ORDER BY id"));
         while (st.step()) {
             const qint64 pid = Test::tInt(st.text(0));
             auto &v = variants[pid];
             v.first += u' ' + st.text(1);
-            v.second += u' ' + st.text(2);
+            v.second += u' ' + st.text(2) + u' ' + st.text(6);
             PriceRange &r = m_ranges[pid];
             for (int i = 0; i < 3; ++i) {
                 const double x = Test::tDouble(st.text(3 + i));

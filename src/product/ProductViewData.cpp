@@ -51,7 +51,8 @@ QList<Line> informationLines(const Product_i &p)
         out << line(QStringLiteral("قیمت فروش هر ") + p.UNIT_SUB, money(p.SELL_PRICE_SUB));
         out << line(QStringLiteral("قیمت فروش دوم هر ") + p.UNIT_SUB, money(p.SELL_PRICE_SUB2));
     }
-    if (p.ZARIB == 0)
+    // Only a product packed in counted packs says how many there are in one.
+    if (p.ZARIB == 0 && p.CARTON_QTY > 0)
         out << line(QStringLiteral("تعداد در ") + p.UNIT, Formater::formaterBold(p.CARTON_QTY) + QStringLiteral(" عدد "));
     out << line(QStringLiteral("حداقل روز برای هشدار تاریخ انقضا"), Formater::formaterBold(p.MIN_EXPIRE));
     out << line(QStringLiteral("حداقل موجودی"), Formater::formaterBold(p.MIN_INVENTORY));

@@ -74,7 +74,9 @@ QString TransferForm::unitName() const
 
 QString TransferForm::countLabel() const
 {
-    return QStringLiteral("تعداد") + QStringLiteral(" (") + unitName() + QStringLiteral(")");
+    // Before a product is chosen there is no unit to name.
+    const QString unit = unitName();
+    return unit.isEmpty() ? QStringLiteral("تعداد") : QStringLiteral("تعداد (") + unit + QStringLiteral(")");
 }
 
 void TransferForm::chooseVariant(qint64 sku)
@@ -123,7 +125,8 @@ QString TransferForm::check(const Typed &typed) const
     if (advanced && skuId <= 0)
         return QStringLiteral("تنوع کالا انتخاب نشده است.");
     if (exact(quantity) > availableExact())
-        return QStringLiteral("تعداد وارد شده از موجودی انبار بیشتر می‌باشد.");
+        return QStringLiteral("تعداد وارد شده از موجودی انبار بیشتر می‌باشد. موجودی انبار مبدأ: ")
+               + Formater::formater(available()) + QLatin1Char(' ') + unitName();
     return {};
 }
 

@@ -28,7 +28,7 @@ QString titleOf(const QString &name, const ScreenHooks::Args &args)
         {QStringLiteral("ActivityAddOrEditCheque"), QStringLiteral("ثبت چک")},
         {QStringLiteral("ActivityViewBuySell"), QStringLiteral("مشاهده فاکتور")},
         {QStringLiteral("ActivityAddOrEditBuySell"), QStringLiteral("ثبت فاکتور")},
-        {QStringLiteral("ActivityThreeSaleSessions"), QStringLiteral("فروش همزمان")},
+        {QStringLiteral("ActivityThreeSaleSessions"), QStringLiteral("فروش جدید")},
         {QStringLiteral("ActivityViewBackFromBuySell"), QStringLiteral("مشاهده مرجوعی")},
         {QStringLiteral("ActivityAddOrEditProductBack"), QStringLiteral("ثبت مرجوعی")},
         {QStringLiteral("ActivityAddOrEditPreInvoice"), QStringLiteral("ثبت پیش‌فاکتور")},

@@ -46,7 +46,7 @@ class tst_ProductList : public QObject
         catalogtest::put(SKU::TABLE, {{SKU::ID, qint64(41)}, {SKU::PRODUCT_ID, qint64(4)}, {SKU::NAME, QStringLiteral("کیف قرمز")},
                                       {SKU::BAR_CODE, QStringLiteral("777")}, {SKU::SELL_PRICE, QStringLiteral("5")}});
         catalogtest::put(SKU::TABLE, {{SKU::ID, qint64(42)}, {SKU::PRODUCT_ID, qint64(4)}, {SKU::NAME, QStringLiteral("کیف آبی")},
-                                      {SKU::SELL_PRICE, QStringLiteral("8")}});
+                                      {SKU::SELL_PRICE, QStringLiteral("8")}, {SKU::SKU_CODE, QStringLiteral("KB-42")}});
         const auto move = [](qint64 product, qint64 sku, qint64 store, const char *in, const char *sub) {
             catalogtest::put(QStringLiteral("in_out"),
                              {{QStringLiteral("product_id"), product}, {QStringLiteral("sku_id"), sku},
@@ -198,6 +198,8 @@ private slots:
         QCOMPARE(shown(d, QStringLiteral("انار")), (QList<qint64>{2}));
         // A variant's barcode finds its product.
         QCOMPARE(shown(d, QStringLiteral("777")), (QList<qint64>{4}));
+        // So does a variant's code.
+        QCOMPARE(shown(d, QStringLiteral("KB-42")), (QList<qint64>{4}));
         Fl::selected_main_group = 0;
         Fl::selected_tags = {7};
         QCOMPARE(shown(d), (QList<qint64>{3, 1}));

@@ -108,7 +108,8 @@ QRect DocumentListDelegate::moreRect(const QRect &row) { return QRect(row.left()
 
 QString DocumentListDelegate::ageText(const QString &dateTime)
 {
-    return QStringLiteral("(") + Common::timeDifferent(MyDate::convertDateTimeToMilli(dateTime)) + QStringLiteral(")");
+    const QString age = Common::timeDifferentOf(dateTime);
+    return age.isEmpty() ? QString() : QStringLiteral("(") + age + QStringLiteral(")");
 }
 
 QString DocumentListDelegate::remainingText(double remaining, const QString &currency)

@@ -28,13 +28,18 @@
 
 namespace {
 
+QString ageNote(const QString &dateTime)
+{
+    const QString age = Common::timeDifferentOf(dateTime);
+    return age.isEmpty() ? QString() : QStringLiteral(" (") + age + QStringLiteral(")");
+}
+
 QStringList linesOf(const InOut_i &row, const QString &unit)
 {
     return {QStringLiteral("انبار مبدأ:  ") + Test::bold(Store::getName(row.FROM_STORE_ID)),
             QStringLiteral("انبار مقصد:  ") + Test::bold(Store::getName(row.STORE_ID)),
             QStringLiteral("مقدار انتقال:  ") + Formater::formaterBold(row.INPUT) + QLatin1Char(' ') + unit,
-            QStringLiteral("زمان:  ") + row.DATE_TIME + QStringLiteral(" (") + Common::timeDifferent(row.INSERT_TIME_MILLI)
-                + QStringLiteral(")")};
+            QStringLiteral("زمان:  ") + row.DATE_TIME + ageNote(row.DATE_TIME)};
 }
 
 // One transfer: picture, the four lines and the "more" button; a left click opens, a right

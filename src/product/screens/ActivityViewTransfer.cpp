@@ -56,7 +56,8 @@ void ActivityViewTransfer::refresh()
     line(QStringLiteral("انبار مبدأ"), Store::getName(r.FROM_STORE_ID));
     line(QStringLiteral("انبار مقصد"), Store::getName(r.STORE_ID));
     line(QStringLiteral("مقدار انتقال"), Formater::formaterBold(r.INPUT) + QLatin1Char(' ') + TransferForm::unitOf(r));
-    line(QStringLiteral("زمان"), r.DATE_TIME + QStringLiteral("(") + Common::timeDifferent(r.INSERT_TIME_MILLI) + QStringLiteral(")"));
+    const QString age = Common::timeDifferentOf(r.DATE_TIME);
+    line(QStringLiteral("زمان"), age.isEmpty() ? r.DATE_TIME : r.DATE_TIME + QStringLiteral(" (") + age + QStringLiteral(")"));
     line(QStringLiteral("اطلاعات بیشتر"), r.INFO);
     QWidget *table = MyTableRow::myTable(rows);
     table->setObjectName(QStringLiteral("transferTable"));

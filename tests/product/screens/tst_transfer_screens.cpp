@@ -40,6 +40,8 @@ namespace {
 
 const QString kIn = QStringLiteral("in_out");
 const QString kMore = QStringLiteral("تعداد وارد شده از موجودی انبار بیشتر می‌باشد.");
+// The refusal names the stock the source store holds.
+const QString kMoreThanFive = kMore + QStringLiteral(" موجودی انبار مبدأ: 5 کیلو");
 
 // Stores 1 ("انبار اولیه", the default), 2 and 3; products 100 (kilos, no sub unit), 200
 // (cartons of 12 pieces) and 300 (advanced, variants 301 and 302).
@@ -207,7 +209,7 @@ private slots:
                                     << QStringLiteral("انبار مبدأ و مقصد نمی‌تواند یکسان باشد.");
         QTest::newRow("advanced without variant") << qint64(300) << "1" << qint64(1) << qint64(2)
                                                   << QStringLiteral("تنوع کالا انتخاب نشده است.");
-        QTest::newRow("more than held") << qint64(100) << "5.5" << qint64(1) << qint64(2) << kMore;
+        QTest::newRow("more than held") << qint64(100) << "5.5" << qint64(1) << qint64(2) << kMoreThanFive;
     }
     void refusalsInOrder()
     {
@@ -275,7 +277,7 @@ private slots:
         QPointer<Editor> e = open({.productId = product});
         if (inSub)
             e->toggleUnit();
-        QCOMPARE(saveWith(e, count, 2, 3), accepted ? QString() : kMore);
+        QCOMPARE(saveWith(e, count, 2, 3).left(kMore.size()), accepted ? QString() : kMore);
         QCOMPARE(bool(e), !accepted);
         if (accepted) {
             QCOMPARE(newest().value(QStringLiteral("is_sub")).toLongLong(), qint64(inSub ? 1 : 0));
@@ -300,9 +302,9 @@ private slots:
         QCOMPARE(e->countField()->text(), QStringLiteral("5"));
         QCOMPARE(e->fromStoreField()->text(), QStringLiteral("انبار اولیه"));
         QCOMPARE(e->toStoreField()->text(), QStringLiteral("انبار مرکزی"));
-        QCOMPARE(saveWith(e, QStringLiteral("8"), 1, 2), kMore);
+        QVERIFY(saveWith(e, QStringLiteral("8"), 1, 2).startsWith(kMore));
         // From another store only that store's stock counts.
-        QCOMPARE(saveWith(e, QStringLiteral("2"), 3, 2), kMore);
+        QVERIFY(saveWith(e, QStringLiteral("2"), 3, 2).startsWith(kMore));
         QCOMPARE(saveWith(e, QStringLiteral("7"), 1, 2), QString());
         QVERIFY(!e);
         QVERIFY(!MyPopup::topmost()); // no post-save dialog after an edit
@@ -314,7 +316,7 @@ private slots:
         transfer(51, 100, 1, 2, 5, {{QStringLiteral("year"), qint64(7)}});
         stock(100, 1, 2, 0);
         QPointer<Editor> old = open({.transferId = 51});
-        QCOMPARE(saveWith(old, QStringLiteral("3"), 1, 2), kMore);
+        QVERIFY(saveWith(old, QStringLiteral("3"), 1, 2).startsWith(kMore));
         QCOMPARE(saveWith(old, QStringLiteral("2"), 1, 2), QString());
 
         // A variant's transfer gives back its quantity for that variant only.
@@ -326,7 +328,7 @@ private slots:
         QPointer<Editor> ve = open({.transferId = vid});
         QCOMPARE(ve->skuField()->text(), QStringLiteral("قرمز"));
         ve->chooseVariant(302);
-        QCOMPARE(saveWith(ve, QStringLiteral("2"), 1, 2), kMore);
+        QVERIFY(saveWith(ve, QStringLiteral("2"), 1, 2).startsWith(kMore));
         QCOMPARE(saveWith(ve, QStringLiteral("1"), 1, 2), QString());
         QCOMPARE(at(300, 1, 301).INVENTORY, 2.0);
         QCOMPARE(at(300, 1, 302).INVENTORY, 0.0);
@@ -512,7 +514,8 @@ private slots:
         QCOMPARE(lines.value(0), QStringLiteral("انبار مبدأ:  <bold>انبار اولیه<//bold>"));
         QCOMPARE(lines.value(1), QStringLiteral("انبار مقصد:  <bold>انبار شعبه<//bold>"));
         QCOMPARE(lines.value(2), QStringLiteral("مقدار انتقال:  <bold>6<//bold> بطری"));
-        QVERIFY(lines.value(3).startsWith(QStringLiteral("زمان:  1404/01/01 10:00:00 (")));
+        // The age is the document's own: this date lacks the " - " before its time, so none.
+        QCOMPARE(lines.value(3), QStringLiteral("زمان:  1404/01/01 10:00:00"));
         QCOMPARE(cartons->tileLines(16).value(2), QStringLiteral("مقدار انتقال:  <bold>7<//bold> کارتن"));
         QPointer<ActivityTransferList> none = list(100);
         QVERIFY(none->rows().isEmpty());
