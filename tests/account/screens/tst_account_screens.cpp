@@ -18,11 +18,13 @@
 #include "core/ScreenHooks.h"
 #include "db/LOAD_DB.h"
 #include "db/TableRegistry.h"
+#include "lists/screens/ActivityCounter.h"
 #include "schema/DBHelper.h"
 #include "screens/ScreenDriver.h"
 #include "screens/ScreenHost.h"
 #include "shell/AppEvents.h"
 #include "shell/AppWiring.h"
+#include "shell/screens/ActivityMain.h"
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
@@ -35,6 +37,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QToolButton>
 #include <QTemporaryDir>
@@ -520,6 +523,20 @@ private slots:
         QVERIFY(screen->field(QStringLiteral("mobileField"))->field()->isReadOnly());
         QVERIFY(screen->field(QStringLiteral("mobileField"))->lockMark()->isVisibleTo(screen));
         server().account(QStringLiteral("demo"))->mobileValid = false;
+    }
+
+    void dashboardAvatarOpensTheAccount()
+    {
+        signInAs(QStringLiteral("demo"), QStringLiteral("demo1234"));
+        auto *dashboard = new ActivityCounter(MainTabContext{});
+        Common::openActivity(dashboard);
+        drive::settle();
+        auto *avatar = dashboard->findChild<QPushButton *>(QStringLiteral("profileAvatar"));
+        QVERIFY(avatar && avatar->isVisible());
+        QTest::mouseClick(avatar, Qt::LeftButton);
+        QTRY_VERIFY(host->top<ActivityViewAccount>());
+        Common::closePage(top());
+        drive::settle();
     }
 
     void viewShowsTheAccountAndItsServer()
