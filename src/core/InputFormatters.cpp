@@ -160,6 +160,12 @@ EditState apply(FieldKind kind, const EditState &before, const EditState &after,
         s = limitLength(before, s, 19);
         break;
     case FieldKind::Price:
+        // Letters never reach the amount: typed alone they would read as "0".
+        s = allowOnly(s, [&](QChar c) {
+            const char16_t u = c.unicode();
+            return isDigit(c) || (u >= 0x06F0 && u <= 0x06F9) || (u >= 0x0660 && u <= 0x0669) || c == QLatin1Char('.')
+                   || c == QLatin1Char(',') || u == 0x066B || u == 0x066C;
+        });
         s = CustomTextInputFormatter(decimals).formatEditUpdate(before, s);
         return fitAmount(before, s, maxLength);
     }

@@ -1,5 +1,6 @@
 #include "product/ShownNumbers.h"
 
+#include "core/Decimal.h"
 #include "core/Formater.h"
 #include "core/Test.h"
 #include "db/KeyValue.h"
@@ -19,4 +20,15 @@ double ShownNumbers::value(int field, const QString &text) const
     return Test::tDouble(text);
 }
 
-QString ShownNumbers::number(int field, const QString &text) const { return KeyValue::doubleText(value(field, text)); }
+QString ShownNumbers::number(int field, const QString &text) const
+{
+    const auto it = m_shown.constFind(field);
+    if (it != m_shown.constEnd() && it->first == text)
+        return KeyValue::doubleText(it->second);
+    // A typed amount is written with every digit it was typed with, in the stored texts' form
+    // ("1500.0"): through a double, 23 nines would come back as "1e+23".
+    QString exact = Test::tDecimal(text).toString();
+    if (!exact.contains(QLatin1Char('.')))
+        exact += QStringLiteral(".0");
+    return exact;
+}

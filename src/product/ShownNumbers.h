@@ -13,7 +13,7 @@ class ShownNumbers
 public:
     // Remembers the stored value of a field and returns the text the field shows for it.
     QString show(int field, double stored);
-    // The value the field writes, and its decimal text.
+    // The value the field writes, and its decimal text (a typed one keeps all its digits).
     double value(int field, const QString &text) const;
     QString number(int field, const QString &text) const;
 

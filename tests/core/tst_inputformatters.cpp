@@ -67,6 +67,9 @@ private slots:
         QTest::newRow("second point at end dropped") << "1.2." << 2 << "1.2";
         QTest::newRow("point alone") << "." << 2 << "0.";
         QTest::newRow("minus dropped") << "-500" << 2 << "500";
+        QTest::newRow("letters refused") << "12a3b" << 2 << "123";
+        QTest::newRow("only letters") << "abc" << 2 << "";
+        QTest::newRow("persian letters") << "۵ هزار" << 2 << "5";
         QTest::newRow("twenty digits exact") << "12345678901234567891" << 2 << "12,345,678,901,234,567,891";
         QTest::newRow("twenty digits with decimals") << "99999999999999999999.99" << 2 << "99,999,999,999,999,999,999.99";
     }

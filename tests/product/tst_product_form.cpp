@@ -131,6 +131,10 @@ void tst_ProductForm::writtenForms_data()
     QTest::newRow("barcode to latin") << int(F::Barcode) << "۱۲۳\u200e۴" << "bar_code" << "1234";
     QTest::newRow("name as typed") << int(F::Name) << "  قلم " << "name" << "  قلم ";
     QTest::newRow("discount") << int(F::OnlineOff) << "15" << "online_off" << "15.0";
+    // Every digit the field took is kept: no rounding through a double, no exponent.
+    QTest::newRow("23 nines") << int(F::SellPrice) << "99,999,999,999,999,999,999,999" << "sell_price"
+                              << "99999999999999999999999.0";
+    QTest::newRow("long decimals") << int(F::BuyPrice) << "12345678901234567.25" << "buy_price" << "12345678901234567.25";
 }
 
 void tst_ProductForm::writtenForms()

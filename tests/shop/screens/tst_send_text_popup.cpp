@@ -220,7 +220,7 @@ private slots:
             return;
         }
         QCOMPARE(drive::dialogTitle(), QStringLiteral("ارسال پیام بصورت: "));
-        QCOMPARE(rowTitles(), (QStringList{QStringLiteral("اشتراک گذاری"), QStringLiteral("پیامک")}));
+        QCOMPARE(rowTitles(), (QStringList{QStringLiteral("اشتراک‌گذاری"), QStringLiteral("پیامک")}));
         QVERIFY(drive::tapRow(QStringLiteral("پیامک")));
         drive::settle();
         QCOMPARE(urls.size(), 1);
@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(QUrlQuery(urls.first()).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), text);
         // Neither choice closes the list.
         QCOMPARE(drive::dialogTitle(), QStringLiteral("ارسال پیام بصورت: "));
-        QVERIFY(drive::tapRow(QStringLiteral("اشتراک گذاری")));
+        QVERIFY(drive::tapRow(QStringLiteral("اشتراک‌گذاری")));
         QVERIFY(shareShown());
         QCOMPARE(drive::dialogTitle(), QStringLiteral("ارسال پیام بصورت: "));
     }
