@@ -199,13 +199,7 @@ void TestHalfSpaces::noLostFormsInSources_data()
     row(u"نسخههای", u"نسخه\u200cهای");
     row(u"تازهترین", u"تازه\u200cترین");
     row(u"شدهاند", u"شده\u200cاند");
-    row(u"اشتراک گذاری", u"اشتراک\u200cگذاری");
-    row(u"پشتیبان گیری", u"پشتیبان\u200cگیری");
-    row(u"پیش فاکتور", u"پیش\u200cفاکتور");
-    row(u"آماده سازی", u"آماده\u200cسازی");
-    row(u"مرتب سازی", u"مرتب\u200cسازی");
     row(u"نشستهای", u"نشست\u200cهای");
-    row(u"نشست های", u"نشست\u200cهای");
 }
 
 QStringList TestHalfSpaces::filesMatching(const QRegularExpression &re) const
@@ -218,7 +212,8 @@ QStringList TestHalfSpaces::filesMatching(const QRegularExpression &re) const
     return out;
 }
 
-// Misspellings and missing spaces that no interface text may bring back, with the form to use.
+// Misspellings, plain spaces for half-spaces and missing spaces that no interface text may bring
+// back, with the form to use.
 // "انتخاب شده" and "آرشیو شده" as a verb ("… انتخاب شده است") keep their space.
 void TestHalfSpaces::noMisspellingsInSources_data()
 {
@@ -227,6 +222,13 @@ void TestHalfSpaces::noMisspellingsInSources_data()
     auto row = [](const char *name, const char16_t *wrong, const char16_t *right) {
         QTest::newRow(name) << QString::fromUtf16(wrong) << QString::fromUtf16(right);
     };
+    // Written with a plain space where the half-space belongs.
+    row("share", u"اشتراک گذاری", u"اشتراک\u200cگذاری");
+    row("backup", u"پشتیبان گیری", u"پشتیبان\u200cگیری");
+    row("pre-invoice", u"پیش فاکتور", u"پیش\u200cفاکتور");
+    row("preparing", u"آماده سازی", u"آماده\u200cسازی");
+    row("sorting", u"مرتب سازی", u"مرتب\u200cسازی");
+    row("sessions", u"نشست های", u"نشست\u200cهای");
     row("selected", u"انتخاب شده(?! است)", u"انتخاب\u200cشده");
     row("archived", u"آرشیو شده(?! است)", u"آرشیو\u200cشده");
     row("already", u"قبلا(?!ً)", u"قبلاً");
