@@ -376,7 +376,11 @@ MyPopupDialog *dialogAlert(const QString &title, AlertOptions options)
     if (options.extraBtns)
         column->addWidget(options.extraBtns);
 
-    dialog->setContent(makeTitle(title, options.title_icon.resolve(MyIcons::Kind::Check), 12, 16), body, 280, 420);
+    // Without an icon of its own a notice carries the warning sign and a question the question
+    // mark: a check mark would say that something went well.
+    const bool notice = title == QStringLiteral("توجه") || title == QStringLiteral("هشدار") || title == QStringLiteral("خطا");
+    dialog->setContent(makeTitle(title, options.title_icon.resolve(notice ? MyIcons::Kind::Warning : MyIcons::Kind::Help), 12, 16),
+                       body, 280, 420);
     dialog->setOutsideClickCloses(options.canselable);
     dialog->setEnterHandler([self, cancelable = options.canselable, closeAfter,
                              work = options.yes_work, async = options.yes_work_async] {
@@ -438,7 +442,7 @@ MyPopupDialog *listAlert(const QList<QWidget *> &rows, ListOptions options)
             column->addWidget(row);
     }
     column->addSpacing(10);
-    dialog->setContent(makeTitle(options.title, options.title_icon.resolve(MyIcons::Kind::Check), 10, 17), body, 280, 500);
+    dialog->setContent(makeTitle(options.title, options.title_icon.resolve(MyIcons::Kind::ListLines), 10, 17), body, 280, 500);
     dialog->setOutsideClickCloses(true);
     dialog->open();
     return dialog;
