@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QRandomGenerator>
@@ -18,8 +19,10 @@
 namespace {
 QMutex g_mutex;
 std::optional<QByteArray> g_key;
+std::optional<bool> g_olderFormsRetired;
 
 const QString kKeyName = QStringLiteral("preferences/key");
+const QString kRetiredName = QStringLiteral("preferences/older_forms_retired");
 
 // An unquoted value with a comma comes back from QSettings as a list; join it back so such a
 // text is read as it was written.
@@ -59,19 +62,26 @@ QByteArray createKey()
     return key;
 }
 
-bool storeKey(const QString &path, const QByteArray &key)
+bool storeValue(const QString &path, const QString &name, const QString &value)
 {
+    if (path.isEmpty())
+        return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
     {
         QSettings s(path, QSettings::IniFormat);
-        s.setValue(kKeyName, QString::fromLatin1(key));
+        s.setValue(name, value);
         s.sync();
         if (s.status() != QSettings::NoError)
             return false;
     }
     // Read back from the file once the writer is gone (while it lives, reads see its cache).
     QSettings check(path, QSettings::IniFormat);
-    return text(check, kKeyName) == QString::fromLatin1(key);
+    return text(check, name) == value;
+}
+
+bool storeKey(const QString &path, const QByteArray &key)
+{
+    return storeValue(path, kKeyName, QString::fromLatin1(key));
 }
 
 // Empty when no key is set; nullopt when one is set but unusable.
@@ -196,10 +206,36 @@ QByteArray preferenceKey()
     return *g_key;
 }
 
+bool olderPreferenceFormsRetired()
+{
+    QMutexLocker lock(&g_mutex);
+    if (!g_olderFormsRetired) {
+        bool retired = false;
+        for (const QString &path : {filePath(), keyFallbackPath()}) {
+            if (QFile::exists(path) && text(QSettings(path, QSettings::IniFormat), kRetiredName) == QLatin1String("true"))
+                retired = true;
+        }
+        g_olderFormsRetired = retired;
+    }
+    return *g_olderFormsRetired;
+}
+
+void retireOlderPreferenceForms()
+{
+    QMutexLocker lock(&g_mutex);
+    g_olderFormsRetired = true;
+    const QString value = QStringLiteral("true");
+    if (storeValue(filePath(), kRetiredName, value) || storeValue(keyFallbackPath(), kRetiredName, value))
+        return;
+    qWarning().noquote() << "installation settings: cannot record in" << filePath() << "or" << keyFallbackPath()
+                         << "that older preference values are no longer read; the next start re-seals them again";
+}
+
 void reload()
 {
     QMutexLocker lock(&g_mutex);
     g_key.reset();
+    g_olderFormsRetired.reset();
 }
 
 } // namespace InstallSettings

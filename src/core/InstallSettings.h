@@ -37,6 +37,13 @@ QByteArray preferenceKey();
 // Where a created key goes when the settings file cannot take it.
 QString keyFallbackPath();
 
+// Whether the preference store no longer reads values in the older, unsealed form. Set once
+// the store has re-sealed them, and kept beside the key (the settings file, else the key's
+// fallback file), never among the preference files: whoever can change those must not be
+// able to make the store take older forms again.
+bool olderPreferenceFormsRetired();
+void retireOlderPreferenceForms();
+
 // Forget the values read so far (tests change KESTROVA_SETTINGS between cases).
 void reload();
 
