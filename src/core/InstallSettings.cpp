@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <optional>
@@ -81,7 +82,26 @@ bool storeValue(const QString &path, const QString &name, const QString &value)
 
 bool storeKey(const QString &path, const QByteArray &key)
 {
-    return storeValue(path, kKeyName, QString::fromLatin1(key));
+    if (path.isEmpty())
+        return false;
+    // The fallback file is the user's alone from its first byte on; the rewrite keeps its mode.
+    const bool ownFile = path != InstallSettings::filePath();
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (ownFile && !QFile::exists(path)) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(ownerOnly))
+            return false;
+    }
+    if (!storeValue(path, kKeyName, QString::fromLatin1(key)))
+        return false;
+    return !ownFile || QFile::setPermissions(path, ownerOnly);
+}
+
+// Where older versions put a created key: beside the encrypted files.
+QString olderKeyFallbackPath()
+{
+    return QDir(Platform::roamingAppData()).filePath(QStringLiteral("Vornek/Kestrova/preference_key.ini"));
 }
 
 // Empty when no key is set; nullopt when one is set but unusable.
@@ -101,6 +121,22 @@ std::optional<QByteArray> storedKey(const QString &path, bool &isSet)
     return key.toLatin1();
 }
 
+// Moves a key left beside the preference files to the fallback file; the key stays usable
+// from where it is when the move fails.
+void moveOlderFallbackKey()
+{
+    const QString older = olderKeyFallbackPath();
+    const QString fallback = InstallSettings::keyFallbackPath();
+    if (!QFile::exists(older) || fallback.isEmpty() || QFile::exists(fallback))
+        return;
+    bool isSet = false;
+    const std::optional<QByteArray> key = storedKey(older, isSet);
+    if (!isSet || !key)
+        return;
+    if (storeKey(fallback, *key) && QFile::remove(older))
+        qWarning().noquote() << "installation settings: the preference key moved from" << older << "to" << fallback;
+}
+
 QByteArray loadOrCreateKey()
 {
     bool isSet = false;
@@ -108,10 +144,15 @@ QByteArray loadOrCreateKey()
     auto key = storedKey(main, isSet);
     if (isSet)
         return key.value_or(QByteArray());
+    moveOlderFallbackKey();
     const QString fallback = InstallSettings::keyFallbackPath();
-    key = storedKey(fallback, isSet);
-    if (isSet)
-        return key.value_or(QByteArray());
+    for (const QString &path : {fallback, olderKeyFallbackPath()}) {
+        if (path.isEmpty())
+            continue;
+        key = storedKey(path, isSet);
+        if (isSet)
+            return key.value_or(QByteArray());
+    }
 
     const QByteArray created = createKey();
     if (storeKey(main, created))
@@ -142,7 +183,11 @@ QString filePath()
 
 QString keyFallbackPath()
 {
-    return QDir(Platform::roamingAppData()).filePath(QStringLiteral("Vornek/Kestrova/preference_key.ini"));
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    const QString preferences = QFileInfo(olderKeyFallbackPath()).absolutePath();
+    if (dir.isEmpty() || QDir::cleanPath(dir).compare(QDir::cleanPath(preferences), Qt::CaseInsensitive) == 0)
+        return {};
+    return QDir(dir).filePath(QStringLiteral("preference_key.ini"));
 }
 
 QString signInPrimaryHost() { return value("signin/primary_host"); }
