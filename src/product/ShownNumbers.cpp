@@ -19,4 +19,10 @@ double ShownNumbers::value(int field, const QString &text) const
     return Test::tDouble(text);
 }
 
+bool ShownNumbers::isShown(int field, const QString &text) const
+{
+    const auto it = m_shown.constFind(field);
+    return it != m_shown.constEnd() && it->first == text;
+}
+
 QString ShownNumbers::number(int field, const QString &text) const { return KeyValue::doubleText(value(field, text)); }

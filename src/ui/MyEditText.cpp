@@ -3,10 +3,12 @@
 
 #include "core/Common.h"
 #include "core/G.h"
+#include "core/InputFormatters.h"
 #include "core/MyColors.h"
 #include "core/Test.h"
 #include "core/Markup.h"
 #include "core/TextController.h"
+#include "ui/CommonUi.h"
 #include "ui/MyBtn.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
@@ -395,12 +397,30 @@ void MyEditText::calculator()
     const CalculatorFactory &make = calculatorFactory();
     if (!make)
         return;
+    const QString before = text();
     if (Test::tDouble(text()) == 0)
         m_controller->setText(QString());
     // The dialog closes with Esc or a tap outside, leaving the field as the opener left it.
-    QWidget *content = make(m_controller, [this, guard = QPointer<MyEditText>(this)] {
+    QWidget *content = make(m_controller, [this, guard = QPointer<MyEditText>(this), before] {
         if (!guard)
             return;
+        // The result goes through the field's own filter and limit: one the field cannot hold
+        // as it is (too long, negative) leaves the field as it was, with a notice.
+        const QString result = text();
+        const int decimals = G::minDecimal();
+        const AmountField::Refusal r = AmountField::judge(result, m_maxLength, decimals);
+        if (r != AmountField::Refusal::None) {
+            m_controller->setText(before);
+            if (m_calcDialog)
+                m_calcDialog->dismiss();
+            Common::showSnackBar(AmountField::message(r, QStringLiteral("نتیجه محاسبه"), m_maxLength, decimals),
+                                 MyIcons::Kind::Info);
+            return;
+        }
+        const EditState shown =
+            InputFilters::apply(kind(), EditState(), EditState::atEnd(result), m_maxLength, decimals);
+        if (shown.text != result)
+            m_controller->setText(shown.text);
         if (m_opt.afterCalculate)
             m_opt.afterCalculate();
         if (m_opt.onChanged)
