@@ -13,7 +13,10 @@
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -61,7 +64,23 @@ protected:
             m_owner->handleEnter();
             return;
         }
+        if (e->matches(QKeySequence::Paste) && !isReadOnly()
+            && m_owner->pasteAmount(QGuiApplication::clipboard()->text())) {
+            e->accept();
+            return;
+        }
         QLineEdit::keyPressEvent(e);
+    }
+    void contextMenuEvent(QContextMenuEvent *e) override
+    {
+        QMenu *menu = createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        // The menu's paste goes the way Ctrl+V goes.
+        if (QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste")); paste && m_owner->m_opt.isPrice) {
+            disconnect(paste, &QAction::triggered, nullptr, nullptr);
+            connect(paste, &QAction::triggered, this, [this] { m_owner->pasteAmount(QGuiApplication::clipboard()->text()); });
+        }
+        menu->popup(e->globalPos());
     }
 
 private:
@@ -390,6 +409,36 @@ void MyEditText::clearText()
     m_before = EditState();
     if (m_opt.onChanged)
         m_opt.onChanged(QString());
+}
+
+bool MyEditText::pasteAmount(const QString &pasted)
+{
+    if (!m_opt.isPrice || !m_line)
+        return false;
+    const int decimals = G::minDecimal();
+    const QString label = QStringLiteral("عدد چسبانده\u200cشده");
+    // The pasted text on its own must be a plain number; with the field's text around it, it
+    // must still fit the field.
+    AmountField::Refusal r = AmountField::judge(pasted);
+    if (r == AmountField::Refusal::None) {
+        const QString current = m_line->text();
+        const int from = m_line->hasSelectedText() ? m_line->selectionStart() : m_line->cursorPosition();
+        const int to = m_line->hasSelectedText() ? from + int(m_line->selectedText().size()) : from;
+        const QString plain = Common::getDoubleString(pasted.trimmed());
+        const QString combined = (current.left(from) + plain + current.mid(to)).remove(QLatin1Char(','));
+        r = AmountField::judge(combined, m_maxLength, decimals);
+        if (r == AmountField::Refusal::None) {
+            m_pasteRefusal.clear();
+            const QString shown = AmountField::shown(combined);
+            m_line->setText(shown);
+            m_line->setCursorPosition(int(shown.size()));
+            onLineEdited(shown);
+            return true;
+        }
+    }
+    m_pasteRefusal = AmountField::message(r, label, m_maxLength, decimals);
+    Common::showSnackBar(m_pasteRefusal, MyIcons::Kind::Info);
+    return true;
 }
 
 void MyEditText::calculator()
