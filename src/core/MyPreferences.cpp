@@ -260,6 +260,8 @@ PrefStore::PrefStore(QString filePath, QString backupPath)
 bool PrefStore::reload()
 {
     m_error.clear();
+    if (m_path.isEmpty())
+        return true;
     FileGuard guard(m_path);
     const Choice choice(m_path, m_backupPath);
     m_entries = choice.entries();
@@ -341,6 +343,8 @@ void PrefStore::put(const QString &key, const QJsonValue &value)
 
 void PrefStore::persist(const QString &key)
 {
+    if (m_path.isEmpty())
+        return;
     FileGuard guard(m_path);
     // The change goes into what the files hold now, so entries that other stores (threads or
     // processes) wrote since this one was loaded stay.
@@ -415,6 +419,8 @@ void MyPreferences::loadPref(bool mustBackup)
     store->reload();
     holdStore(std::move(store));
 }
+
+void MyPreferences::loadInMemory() { holdStore(std::make_unique<PrefStore>(QString())); }
 
 bool MyPreferences::isLoaded() { return g_store.hasLocalData() && g_store.localData(); }
 

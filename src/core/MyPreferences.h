@@ -19,7 +19,8 @@
 class PrefStore
 {
 public:
-    // Without a backup path the store keeps one file.
+    // Without a backup path the store keeps one file; without any path it keeps its entries in
+    // memory only.
     explicit PrefStore(QString filePath, QString backupPath = QString());
 
     // Reads the main file, or the backup when the main file cannot be read, is not a JSON
@@ -70,6 +71,9 @@ public:
     static void loadPref(bool mustBackup = true);
     static PrefStore &getPrefrences();
     static bool isLoaded();
+    // This thread's store kept in memory only, never read from or written to a file (fuzz
+    // targets and benchmarks that call code reading preferences thousands of times).
+    static void loadInMemory();
 
     // The default is also returned when the stored value cannot be opened (changed after it
     // was written, written with another key or for another entry, not UTF-8, or in the
