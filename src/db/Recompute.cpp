@@ -114,7 +114,11 @@ QList<qint64> Recompute::rowIds(Step step, const Context &context)
 
 void Recompute::markAllStale() { Settings::setLocalString(kAllStaleKey, QStringLiteral("true")); }
 
-bool Recompute::allStale() { return Settings::getBoolean(kAllStaleKey, false); }
+bool Recompute::allStale()
+{
+    // A database without the settings table (a tool's own, a test's) owes nothing.
+    return Tables::isTableExists(Settings::TABLE) && Settings::getBoolean(kAllStaleKey, false);
+}
 
 QFuture<void> Recompute::start(Mode mode)
 {

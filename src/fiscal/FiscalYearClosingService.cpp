@@ -13,7 +13,6 @@
 #include "core/Test.h"
 #include "db/DB.h"
 #include "db/Recompute.h"
-#include "db/Settings.h"
 #include "db/Tables.h"
 #include "db/Year.h"
 #include "stock/Store.h"
@@ -181,48 +180,6 @@ qint64 FiscalYearClosingService::_int(const QString &text) { return Test::tInt(t
 
 // ---- the current year after a change ----
 
-namespace {
-// A row of this copy of the database only: the year a closing or deletion made current, until
-// the preference names it.
-const QString kSwitchKey = QStringLiteral("year_switch_pending");
-} // namespace
-
-void FiscalYearClosingService::_recordSwitch(qint64 yearId)
-{
-    Settings::setLocalString(kSwitchKey, QString::number(yearId));
-    Recompute::markAllStale();
-}
-
-void FiscalYearClosingService::_switchDone(qint64 yearId)
-{
-    G::setYear(int(yearId));
-    try {
-        Settings::setLocalString(kSwitchKey, QString());
-    } catch (...) {
-        // The record names the year just made current: the next start finds nothing to change.
-        qWarning().noquote() << "fiscal year: clearing the recorded switch failed:" << describeCurrentException();
-    }
-}
-
-void FiscalYearClosingService::settleCurrentYear()
-{
-    const QString recorded = Settings::getString(kSwitchKey);
-    QSet<qint64> live;
-    for (const Year_i &y : Year::liveYears())
-        live.insert(y.id);
-    const qint64 current = G::year();
-    qint64 chosen = current;
-    if (!recorded.isEmpty() && live.contains(_int(recorded)))
-        chosen = _int(recorded);
-    else if (!live.contains(current))
-        chosen = Year::getLastYearId();
-    if (chosen != current)
-        qWarning().noquote() << "fiscal year: the program opens in year" << chosen << "in place of" << current
-                             << (recorded.isEmpty() ? "(not a live year)" : "(a closing or deletion did not finish its switch)");
-    if (chosen != current || !recorded.isEmpty())
-        _switchDone(chosen);
-}
-
 void FiscalYearClosingService::switchYear(qint64 yearId)
 {
     try {
@@ -296,13 +253,13 @@ void FiscalYearClosingService::close(const QString &remark, const QString &name,
                     _insertFundOpening(f, newYear, dateTime);
                 for (const QVariantMap &c : cheques)
                     _insertOpenCheque(c, newYear, dateTime, closedName);
-                _recordSwitch(newYear);
+                Year::recordSwitch(newYear);
                 tx.commit();
             } catch (...) {
                 return run->fail(otherFailure(describeCurrentException()));
             }
             // The recomputation's worker reads the current year when it starts.
-            _switchDone(newYear);
+            Year::switchDone(newYear);
             recompute(&Tables::updateAll, [run](std::optional<QString> error) {
                 run->succeed(FiscalYearClosingResult{!error.has_value()});
             });
@@ -687,12 +644,12 @@ void FiscalYearClosingService::deleteLatestYear(QObject *context, DeleteDone don
         for (const QString &table : Year::tabelsByYear())
             DB::softDelete(table, KeyValues{{QStringLiteral("year"), last}}, true, false);
         DB::softDelete(Year::TABLE, KeyValues{{Year::ID, last}}, true, false);
-        _recordSwitch(previous);
+        Year::recordSwitch(previous);
         tx.commit();
     } catch (...) {
         return failLater(run, otherFailure(describeCurrentException()));
     }
-    _switchDone(previous);
+    Year::switchDone(previous);
     recompute(&Tables::updateAll, [run, count](std::optional<QString> error) {
         run->succeed(FiscalYearDeletionResult{count, !error.has_value()});
     });

@@ -68,11 +68,6 @@ public:
     // other reply, the server's refusal "error" included, gives nothing.
     static std::optional<qint64> lastYearIdOfReply(const HttpReply &reply);
 
-    // The year a closing or a deletion chose is recorded inside its transaction, with every
-    // cached total marked stale, before the preference names it. At start, a record left by a
-    // run cut short makes that year current; a current year that is not live gives way to the
-    // latest live one. Needs the account's database open.
-    static void settleCurrentYear();
     // A change of year from the year screen; the full recomputation is owed from before the
     // change until it has completed.
     static void switchYear(qint64 yearId);
@@ -128,6 +123,4 @@ private:
     static void _insertOpenCheque(const QVariantMap &cheque, qint64 newYear, const QString &dateTime,
                                   const QString &closedYearName);
     static qint64 _int(const QString &text);
-    static void _recordSwitch(qint64 yearId);
-    static void _switchDone(qint64 yearId);
 };

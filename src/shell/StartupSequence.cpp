@@ -17,7 +17,7 @@
 #include "db/LOAD_DB.h"
 #include "db/Settings.h"
 #include "db/Tables.h"
-#include "fiscal/FiscalYearClosingService.h"
+#include "db/Year.h"
 #include "shell/StartupState.h"
 
 #include <QCoreApplication>
@@ -110,7 +110,7 @@ QList<Step> defaultSteps()
     steps.append({QStringLiteral("schema"), OnFailure::LogAndContinue,
                   sync(std::function<void()>([] { DBHelper::createFoldersAndDB(); }))});
     steps.append({QStringLiteral("fiscal year"), OnFailure::LogAndContinue,
-                  sync(std::function<void()>([] { FiscalYearClosingService::settleCurrentYear(); }))});
+                  sync(std::function<void()>([] { Year::settleCurrentYear(); }))});
     steps.append({QStringLiteral("theme"), OnFailure::LogAndContinue,
                   sync(std::function<void()>([] {
                       G::selected_theme_id =

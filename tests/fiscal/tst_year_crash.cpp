@@ -230,7 +230,7 @@ void TestYearCrash::killedSwitchOpensInALiveYearWithFreshTotals()
         G::setLastYearIdReader([] { return int(Year::getLastYearId()); });
         G::onAccountChanged();
         installRoutines();
-        FiscalYearClosingService::settleCurrentYear();
+        Year::settleCurrentYear();
         Tables::mustUpdateAll().waitForFinished();
 
         const bool committed = count("year", QStringLiteral("year_id = 1 AND remove = %1").arg(deletion ? 1 : 0)) == 1;
