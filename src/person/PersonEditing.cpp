@@ -99,7 +99,9 @@ static void savePicture(Img::TakenPicture *picture, qint64 personId)
 
 qint64 insertPerson(const Form &form, Img::TakenPicture *picture)
 {
-    if (const QString refused = openingRefusal(form.opening); !refused.isEmpty())
+    // A text that gives no amount above 0 adds no payment, as always; one that would give an
+    // amount no field holds (an exponent, hundreds of digits) is refused.
+    if (const QString refused = openingRefusal(form.opening); !refused.isEmpty() && openingAmount(form.opening))
         throw std::invalid_argument(refused.toStdString());
     Transaction unit;
     const qint64 id = DB::generateRandomNumber(Person::TABLE);

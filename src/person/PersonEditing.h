@@ -44,7 +44,7 @@ std::optional<QPointF> parseLocation(const QString &text);
 std::optional<QString> openingAmount(const QString &typed);
 // Why the typed opening amount cannot be stored (not a number, negative, longer than the
 // amount field holds), as the field's message; empty when it can. insertPerson refuses such a
-// text with this message.
+// text with this message when it would give an amount (a text that gives none adds no payment).
 QString openingRefusal(const QString &typed);
 
 // Adds the person, its opening payment and its recomputed sums as one unit of work, and only

@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "TempEnv.h"
 
 #include "core/InputFormatters.h"
 #include "db/DbError.h"
@@ -26,6 +27,7 @@ using Refusal = AmountField::Refusal;
 class TestAmountChecks : public QObject
 {
     Q_OBJECT
+    TempEnv env;
     int serial = 0;
 
 private slots:
@@ -92,11 +94,13 @@ void TestAmountChecks::everyCheckRefusesWhatNoFieldHolds()
     person.name = QStringLiteral("شخص");
     person.opening = text;
     QCOMPARE(PersonEditing::openingRefusal(text).startsWith(QStringLiteral("مانده حساب ")), refused);
-    if (refused)
+    const bool throws = refused && PersonEditing::openingAmount(text).has_value();
+    if (throws)
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, PersonEditing::insertPerson(person));
     else
         PersonEditing::insertPerson(person);
-    QCOMPARE(testdb::count("person", "name = 'شخص'"), refused ? 0 : 1);
+    QCOMPARE(testdb::count("person", "name = 'شخص'"), throws ? 0 : 1);
+    QCOMPARE(testdb::count("pay_recive"), refused ? 0 : 1);
 
     ProductPriceChange change;
     change.controls.changeType = ProductPriceChange::Percent;
