@@ -425,7 +425,8 @@ bool MyEditText::pasteAmount(const QString &pasted)
         const int from = m_line->hasSelectedText() ? m_line->selectionStart() : m_line->cursorPosition();
         const int to = m_line->hasSelectedText() ? from + int(m_line->selectedText().size()) : from;
         const QString plain = Common::getDoubleString(pasted.trimmed());
-        const QString combined = (current.left(from) + plain + current.mid(to)).remove(QLatin1Char(','));
+        QString combined = current.left(from) + plain + current.mid(to);
+        combined.remove(QLatin1Char(','));
         r = AmountField::judge(combined, m_maxLength, decimals);
         if (r == AmountField::Refusal::None) {
             m_pasteRefusal.clear();

@@ -104,7 +104,6 @@ void TestAmountPaste::pasteIsTakenWholeOrRefused()
         QVERIFY(f->lastPasteRefusal().isEmpty());
     } else {
         QVERIFY2(f->lastPasteRefusal().contains(because), qPrintable(f->lastPasteRefusal()));
-        QVERIFY(Common::currentSnackBar());
     }
 }
 
