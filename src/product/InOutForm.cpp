@@ -24,7 +24,11 @@ QString InOutForm::Number::refusal(const QString &typed, const QString &fieldNam
 {
     if (typed == shown)
         return {};
-    return AmountField::message(AmountField::judge(typed), fieldName);
+    const AmountField::Refusal r = AmountField::judge(typed);
+    // A text that reads as no amount at all is left to the form's own "not entered" check.
+    if (r == AmountField::Refusal::NotANumber && Test::tDouble(typed) == 0)
+        return {};
+    return AmountField::message(r, fieldName);
 }
 
 InOutForm::Number InOutForm::priceNumber(double value) const

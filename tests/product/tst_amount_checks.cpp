@@ -2,6 +2,7 @@
 #include "TempEnv.h"
 
 #include "core/InputFormatters.h"
+#include "core/Test.h"
 #include "db/DbError.h"
 #include "db/KeyValue.h"
 #include "person/PersonEditing.h"
@@ -73,7 +74,9 @@ void TestAmountChecks::everyCheckRefusesWhatNoFieldHolds()
     inOutTyped.count = QStringLiteral("1");
     inOutTyped.fee = text;
     const QString inOutMessage = inOut.check(inOutTyped);
-    QCOMPARE(inOutMessage.startsWith(QStringLiteral("قیمت ")), refused);
+    // A text that reads as no amount keeps the movement forms' own messages (a price of 0).
+    const bool readsAsNothing = refusal == int(Refusal::NotANumber) && Test::tDouble(text) == 0;
+    QCOMPARE(inOutMessage.startsWith(QStringLiteral("قیمت ")), refused && !readsAsNothing);
     inOutTyped.fee.clear();
     inOutTyped.count = text;
     QCOMPARE(inOut.check(inOutTyped).startsWith(QStringLiteral("مقدار ")), refused);
