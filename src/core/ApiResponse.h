@@ -12,4 +12,13 @@ struct ApiResponse
     ApiStatus status = ApiStatus::serverError;
     std::optional<QString> body;    // only with success
     std::optional<int> statusCode;  // with success, and with a serverError refused for its status
+    // A serverError because the server's certificate was not trusted (the handshake failed):
+    // the network is there, so this is never told as "no internet".
+    bool untrustedCertificate = false;
+
+    // What a screen tells the user of an untrusted certificate.
+    static QString untrustedCertificateMessage()
+    {
+        return QStringLiteral("گواهی امنیتی سرور معتبر نیست و اتصال برقرار نشد.");
+    }
 };

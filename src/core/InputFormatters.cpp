@@ -5,6 +5,8 @@
 #include "core/MyColors.h"
 #include "core/Test.h"
 
+#include <optional>
+
 namespace {
 int countWithout(const QString &s, QChar sep)
 {
@@ -69,6 +71,105 @@ QString CustomTextInputFormatter::groupInteger(const QString &digits)
     }
     return out;
 }
+
+namespace AmountField {
+
+namespace {
+struct Parts
+{
+    bool negative = false;
+    QString integer;  // digits only
+    QString decimals; // digits only
+    bool point = false;
+};
+
+std::optional<Parts> split(const QString &text)
+{
+    QString t = Common::faToEn(text).trimmed();
+    Parts p;
+    if (t.startsWith(QLatin1Char('-'))) {
+        p.negative = true;
+        t.remove(0, 1);
+    }
+    const qsizetype dot = t.indexOf(QLatin1Char('.'));
+    QString whole = dot < 0 ? t : t.left(dot);
+    p.point = dot >= 0;
+    p.decimals = dot < 0 ? QString() : t.mid(dot + 1);
+    if (whole.contains(QLatin1Char(','))) {
+        // "," only as the field writes it: groups of three after a first group of one to three.
+        const QStringList groups = whole.split(QLatin1Char(','));
+        if (groups.first().isEmpty() || groups.first().size() > 3)
+            return std::nullopt;
+        for (qsizetype i = 1; i < groups.size(); ++i)
+            if (groups.at(i).size() != 3)
+                return std::nullopt;
+        whole.remove(QLatin1Char(','));
+    }
+    const auto digitsOnly = [](const QString &s) {
+        for (QChar c : s)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        return true;
+    };
+    if (!digitsOnly(whole) || !digitsOnly(p.decimals) || (whole.isEmpty() && p.decimals.isEmpty()))
+        return std::nullopt;
+    p.integer = whole;
+    return p;
+}
+
+QString grouped(const Parts &p)
+{
+    return CustomTextInputFormatter::groupInteger(p.integer) + (p.point ? QStringLiteral(".") + p.decimals : QString());
+}
+} // namespace
+
+Refusal judge(const QString &text, int maxLength, int decimals)
+{
+    if (Common::faToEn(text).trimmed().isEmpty())
+        return Refusal::None;
+    const std::optional<Parts> p = split(text);
+    if (!p)
+        return Refusal::NotANumber;
+    if (p->negative)
+        return Refusal::Negative;
+    qsizetype lead = 0;
+    while (lead < p->integer.size() && p->integer.at(lead) == QLatin1Char('0'))
+        ++lead;
+    if (p->integer.size() - lead + p->decimals.size() > kMaxDigits)
+        return Refusal::TooManyDigits;
+    if (decimals >= 0 && p->decimals.size() > decimals)
+        return Refusal::TooManyDecimals;
+    if (maxLength > 0 && grouped(*p).size() > maxLength)
+        return Refusal::TooLong;
+    return Refusal::None;
+}
+
+QString shown(const QString &text)
+{
+    const std::optional<Parts> p = split(text);
+    return p ? grouped(*p) : QString();
+}
+
+QString message(Refusal refusal, const QString &fieldName, int maxLength, int decimals)
+{
+    switch (refusal) {
+    case Refusal::None:
+        break;
+    case Refusal::NotANumber:
+        return QStringLiteral("%1 باید عدد باشد.").arg(fieldName);
+    case Refusal::Negative:
+        return QStringLiteral("%1 نمی\u200cتواند منفی باشد.").arg(fieldName);
+    case Refusal::TooManyDigits:
+        return QStringLiteral("%1 بیش از %2 رقم دارد و قابل ذخیره نیست.").arg(fieldName).arg(kMaxDigits);
+    case Refusal::TooLong:
+        return QStringLiteral("%1 بیش از %2 نویسه است و در این خانه جا نمی\u200cشود.").arg(fieldName).arg(maxLength);
+    case Refusal::TooManyDecimals:
+        return QStringLiteral("%1 بیش از %2 رقم اعشار دارد.").arg(fieldName).arg(decimals);
+    }
+    return {};
+}
+
+} // namespace AmountField
 
 EditState CustomTextInputFormatter::formatEditUpdate(const EditState &, const EditState &after) const
 {

@@ -45,6 +45,23 @@ private:
     int m_decimals;
 };
 
+// Whether a text can stand in an amount field as it is written: typed, pasted, computed by the
+// keypad calculator or handed to a save's check. Only a plain decimal number passes (Latin,
+// Persian or Arabic-Indic digits, one point, "," only between groups of three) with at most
+// 15 digits (what a stored amount keeps exactly), at most the field's length once grouped as
+// the field shows it, and no more decimals than the field keeps. An exponent, "Infinity",
+// "NaN" or any other letter is not a number. An empty text is an empty field and passes.
+namespace AmountField {
+constexpr int kMaxDigits = 15;
+enum class Refusal { None, NotANumber, Negative, TooManyDigits, TooLong, TooManyDecimals };
+// maxLength <= 0: no field length; decimals < 0: any number of decimals.
+Refusal judge(const QString &text, int maxLength = 0, int decimals = -1);
+// The text as the field shows it ("1,234.5"), for a text that judge() passes.
+QString shown(const QString &text);
+// What the field tells the user, naming it ("قیمت خرید", "مقدار"...).
+QString message(Refusal refusal, const QString &fieldName, int maxLength = 0, int decimals = -1);
+} // namespace AmountField
+
 namespace InputFilters {
 // Drops every character that `keep` refuses, moving the selection with the text.
 EditState allowOnly(const EditState &after, const std::function<bool(QChar)> &keep);

@@ -6,11 +6,13 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <optional>
@@ -18,8 +20,10 @@
 namespace {
 QMutex g_mutex;
 std::optional<QByteArray> g_key;
+std::optional<bool> g_olderFormsRetired;
 
 const QString kKeyName = QStringLiteral("preferences/key");
+const QString kRetiredName = QStringLiteral("preferences/older_forms_retired");
 
 // An unquoted value with a comma comes back from QSettings as a list; join it back so such a
 // text is read as it was written.
@@ -59,19 +63,45 @@ QByteArray createKey()
     return key;
 }
 
-bool storeKey(const QString &path, const QByteArray &key)
+bool storeValue(const QString &path, const QString &name, const QString &value)
 {
+    if (path.isEmpty())
+        return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
     {
         QSettings s(path, QSettings::IniFormat);
-        s.setValue(kKeyName, QString::fromLatin1(key));
+        s.setValue(name, value);
         s.sync();
         if (s.status() != QSettings::NoError)
             return false;
     }
     // Read back from the file once the writer is gone (while it lives, reads see its cache).
     QSettings check(path, QSettings::IniFormat);
-    return text(check, kKeyName) == QString::fromLatin1(key);
+    return text(check, name) == value;
+}
+
+bool storeKey(const QString &path, const QByteArray &key)
+{
+    if (path.isEmpty())
+        return false;
+    // The fallback file is the user's alone from its first byte on; the rewrite keeps its mode.
+    const bool ownFile = path != InstallSettings::filePath();
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (ownFile && !QFile::exists(path)) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(ownerOnly))
+            return false;
+    }
+    if (!storeValue(path, kKeyName, QString::fromLatin1(key)))
+        return false;
+    return !ownFile || QFile::setPermissions(path, ownerOnly);
+}
+
+// Where older versions put a created key: beside the encrypted files.
+QString olderKeyFallbackPath()
+{
+    return QDir(Platform::roamingAppData()).filePath(QStringLiteral("Vornek/Kestrova/preference_key.ini"));
 }
 
 // Empty when no key is set; nullopt when one is set but unusable.
@@ -91,6 +121,22 @@ std::optional<QByteArray> storedKey(const QString &path, bool &isSet)
     return key.toLatin1();
 }
 
+// Moves a key left beside the preference files to the fallback file; the key stays usable
+// from where it is when the move fails.
+void moveOlderFallbackKey()
+{
+    const QString older = olderKeyFallbackPath();
+    const QString fallback = InstallSettings::keyFallbackPath();
+    if (!QFile::exists(older) || fallback.isEmpty() || QFile::exists(fallback))
+        return;
+    bool isSet = false;
+    const std::optional<QByteArray> key = storedKey(older, isSet);
+    if (!isSet || !key)
+        return;
+    if (storeKey(fallback, *key) && QFile::remove(older))
+        qWarning().noquote() << "installation settings: the preference key moved from" << older << "to" << fallback;
+}
+
 QByteArray loadOrCreateKey()
 {
     bool isSet = false;
@@ -98,10 +144,15 @@ QByteArray loadOrCreateKey()
     auto key = storedKey(main, isSet);
     if (isSet)
         return key.value_or(QByteArray());
+    moveOlderFallbackKey();
     const QString fallback = InstallSettings::keyFallbackPath();
-    key = storedKey(fallback, isSet);
-    if (isSet)
-        return key.value_or(QByteArray());
+    for (const QString &path : {fallback, olderKeyFallbackPath()}) {
+        if (path.isEmpty())
+            continue;
+        key = storedKey(path, isSet);
+        if (isSet)
+            return key.value_or(QByteArray());
+    }
 
     const QByteArray created = createKey();
     if (storeKey(main, created))
@@ -132,7 +183,11 @@ QString filePath()
 
 QString keyFallbackPath()
 {
-    return QDir(Platform::roamingAppData()).filePath(QStringLiteral("Vornek/Kestrova/preference_key.ini"));
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    const QString preferences = QFileInfo(olderKeyFallbackPath()).absolutePath();
+    if (dir.isEmpty() || QDir::cleanPath(dir).compare(QDir::cleanPath(preferences), Qt::CaseInsensitive) == 0)
+        return {};
+    return QDir(dir).filePath(QStringLiteral("preference_key.ini"));
 }
 
 QString signInPrimaryHost() { return value("signin/primary_host"); }
@@ -196,10 +251,36 @@ QByteArray preferenceKey()
     return *g_key;
 }
 
+bool olderPreferenceFormsRetired()
+{
+    QMutexLocker lock(&g_mutex);
+    if (!g_olderFormsRetired) {
+        bool retired = false;
+        for (const QString &path : {filePath(), keyFallbackPath()}) {
+            if (QFile::exists(path) && text(QSettings(path, QSettings::IniFormat), kRetiredName) == QLatin1String("true"))
+                retired = true;
+        }
+        g_olderFormsRetired = retired;
+    }
+    return *g_olderFormsRetired;
+}
+
+void retireOlderPreferenceForms()
+{
+    QMutexLocker lock(&g_mutex);
+    g_olderFormsRetired = true;
+    const QString value = QStringLiteral("true");
+    if (storeValue(filePath(), kRetiredName, value) || storeValue(keyFallbackPath(), kRetiredName, value))
+        return;
+    qWarning().noquote() << "installation settings: cannot record in" << filePath() << "or" << keyFallbackPath()
+                         << "that older preference values are no longer read; the next start re-seals them again";
+}
+
 void reload()
 {
     QMutexLocker lock(&g_mutex);
     g_key.reset();
+    g_olderFormsRetired.reset();
 }
 
 } // namespace InstallSettings

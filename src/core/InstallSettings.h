@@ -28,14 +28,25 @@ QString mapPlaceHost();
 // The 32-character AES key of the preference store, as its 32 ASCII bytes.
 // When none is set, one is created at random and stored in the settings file; when that file
 // cannot be written (an installation folder closed to the user), in keyFallbackPath(), which
-// is read whenever the settings file holds no key. A key that is set but is not 32 printable
+// is read whenever the settings file holds no key. A key that older versions left beside the
+// preference files is moved there once and removed. A key that is set but is not 32 printable
 // ASCII characters is left untouched in the file and yields an empty result (with one warning):
 // replacing it would cut this machine off from the files it shares with others, so encrypted
 // preferences stay unavailable until the setting is corrected.
 QByteArray preferenceKey();
 
-// Where a created key goes when the settings file cannot take it.
+// Where a created key goes when the settings file cannot take it: "preference_key.ini" in the
+// user's own configuration folder, readable by the user alone, never the folder of the
+// encrypted preference files (that folder alone must not open them). Empty when the two
+// folders are the same.
 QString keyFallbackPath();
+
+// Whether the preference store no longer reads values in the older, unsealed form. Set once
+// the store has re-sealed them, and kept beside the key (the settings file, else the key's
+// fallback file), never among the preference files: whoever can change those must not be
+// able to make the store take older forms again.
+bool olderPreferenceFormsRetired();
+void retireOlderPreferenceForms();
 
 // Forget the values read so far (tests change KESTROVA_SETTINGS between cases).
 void reload();

@@ -81,6 +81,7 @@ void MyPost::post(const QString &url, const RequestFields &fields, QObject *cont
             r.statusCode = x.status;
         } else if (isTlsFailure(x.error)) {
             r.status = ApiStatus::serverError;
+            r.untrustedCertificate = true;
         } else if (isNoConnection(x.error)) {
             r.status = ApiStatus::noInternet;
         } else {

@@ -68,13 +68,27 @@ bool writeAtomically(const QString &path, const QByteArray &bytes)
     return f.commit();
 }
 
-// Every sealed value must open under the installation's key for the entry it is stored under,
-// and every value of an encrypted entry must open at all (a changed byte in the "gcm1:" mark
-// would otherwise pass as an older value); anything else means the file was changed after it
-// was written.
+// The plain name of an entry stored with an encrypted name; nothing for a plain entry.
+std::optional<QString> encryptedEntryName(const QString &storedName, const QByteArray &key)
+{
+    return PrefCipher::decrypt(storedName, key);
+}
+
+// A value of an encrypted entry in the form older versions wrote (anything but sealed).
+bool isOlderForm(const QString &storedName, const QString &value, const QByteArray &key)
+{
+    return !value.isEmpty() && !PrefCipher::isSealed(value) && encryptedEntryName(storedName, key).has_value();
+}
+
+// Every sealed value must open under the installation's key for the entry it is stored under.
+// Until the older forms are retired, every other value of an encrypted entry must open in
+// the older form (a changed byte in the "gcm1:" mark would otherwise pass as an older value);
+// after that, no such value is taken at all. Anything else means the file was changed after
+// it was written.
 bool sealedEntriesOpen(const QJsonObject &entries)
 {
     const QByteArray key = InstallSettings::preferenceKey();
+    const bool olderRetired = InstallSettings::olderPreferenceFormsRetired();
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
         if (!it->isString())
             continue;
@@ -82,7 +96,7 @@ bool sealedEntriesOpen(const QJsonObject &entries)
         if (PrefCipher::isSealed(v)) {
             if (!PrefCipher::open(v, key, it.key()))
                 return false;
-        } else if (!v.isEmpty() && PrefCipher::decrypt(it.key(), key) && !PrefCipher::decrypt(v, key)) {
+        } else if (isOlderForm(it.key(), v, key) && (olderRetired || !PrefCipher::decrypt(v, key))) {
             return false;
         }
     }
@@ -91,20 +105,27 @@ bool sealedEntriesOpen(const QJsonObject &entries)
 
 // The member that holds the checksum of the rest of the file. Sealed values authenticate
 // themselves; the checksum catches a changed plain entry (a number, a flag, a plain text) too.
-// Files written before it have none and are taken as they are.
+// It is keyed, so nobody without the preference key can write a file that passes. Files of
+// older versions carry an unkeyed one, or none, and are taken as they are only until the
+// older forms are retired.
 const QString kChecksumKey = QStringLiteral("#checksum");
+
+QByteArray entryBytes(const QJsonObject &entries) { return JsonText::writeDocument(QJsonDocument(entries)); }
 
 QString checksumOf(const QJsonObject &entries)
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(JsonText::writeDocument(QJsonDocument(entries)), QCryptographicHash::Sha256)
-            .toBase64());
+    return QString::fromLatin1(PrefCipher::checksum(entryBytes(entries), InstallSettings::preferenceKey()).toBase64());
+}
+
+QString olderChecksumOf(const QJsonObject &entries)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(entryBytes(entries), QCryptographicHash::Sha256).toBase64());
 }
 
 QByteArray fileBytes(QJsonObject entries)
 {
     entries.insert(kChecksumKey, checksumOf(entries));
-    return JsonText::writeDocument(QJsonDocument(entries));
+    return entryBytes(entries);
 }
 
 // What one of the two files holds, and how far it can be trusted.
@@ -144,9 +165,15 @@ struct FileState
         s.entries = doc.object();
         const QJsonValue checksum = s.entries.take(kChecksumKey);
         s.hasChecksum = !checksum.isUndefined();
-        if (s.hasChecksum && checksum.toString() != checksumOf(s.entries)) {
+        const bool olderRetired = InstallSettings::olderPreferenceFormsRetired();
+        const bool checksumOk = s.hasChecksum
+                                    ? checksum.toString() == checksumOf(s.entries)
+                                          || (!olderRetired && checksum.toString() == olderChecksumOf(s.entries))
+                                    : !olderRetired;
+        if (!checksumOk) {
             s.level = Damaged;
-            s.problem = QStringLiteral("%1 does not match its checksum").arg(path);
+            s.problem = s.hasChecksum ? QStringLiteral("%1 does not match its checksum").arg(path)
+                                      : QStringLiteral("%1 has no checksum").arg(path);
         } else if (sealedEntriesOpen(s.entries)) {
             s.level = Sound;
         } else {
@@ -190,6 +217,39 @@ struct Choice
     QJsonObject entries() const { return chosen ? chosen->entries : QJsonObject(); }
 };
 
+// The first load under this version re-seals every value still in the older form, in one
+// write of both files, and then retires the older forms for good. Only a sound file's values
+// are carried over: a damaged one may hold what someone wrote without the key. When the write
+// fails nothing is retired, and the next load tries again.
+void retireOlderForms(const QString &mainPath, const QString &backupPath)
+{
+    if (InstallSettings::olderPreferenceFormsRetired())
+        return;
+    const QByteArray key = InstallSettings::preferenceKey();
+    if (key.size() != PrefCipher::kKeyLength)
+        return;
+    FileGuard guard(mainPath);
+    const Choice choice(mainPath, backupPath);
+    if (choice.chosen && choice.chosen->level == FileState::Sound) {
+        QJsonObject entries = choice.chosen->entries;
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            const QString v = it->toString();
+            if (!it->isString() || !isOlderForm(it.key(), v, key))
+                continue;
+            const QString sealed = PrefCipher::seal(PrefCipher::decrypt(v, key).value_or(QString()), key, it.key());
+            if (sealed.isEmpty())
+                return;
+            *it = sealed;
+        }
+        const QByteArray bytes = fileBytes(entries);
+        if (!writeAtomically(mainPath, bytes) || (!backupPath.isEmpty() && !writeAtomically(backupPath, bytes))) {
+            qWarning().noquote() << "preferences: cannot write" << mainPath << "- older values are re-sealed at the next start";
+            return;
+        }
+    }
+    InstallSettings::retireOlderPreferenceForms();
+}
+
 } // namespace
 
 PrefStore::PrefStore(QString filePath, QString backupPath)
@@ -200,6 +260,8 @@ PrefStore::PrefStore(QString filePath, QString backupPath)
 bool PrefStore::reload()
 {
     m_error.clear();
+    if (m_path.isEmpty())
+        return true;
     FileGuard guard(m_path);
     const Choice choice(m_path, m_backupPath);
     m_entries = choice.entries();
@@ -281,6 +343,8 @@ void PrefStore::put(const QString &key, const QJsonValue &value)
 
 void PrefStore::persist(const QString &key)
 {
+    if (m_path.isEmpty())
+        return;
     FileGuard guard(m_path);
     // The change goes into what the files hold now, so entries that other stores (threads or
     // processes) wrote since this one was loaded stay.
@@ -328,6 +392,7 @@ void MyPreferences::loadPref(bool mustBackup)
 {
     const QString path = originalPath();
     const QString backup = backupPath();
+    retireOlderForms(path, backup);
     auto store = std::make_unique<PrefStore>(path, backup);
     if (store->reload()) {
         holdStore(std::move(store));
@@ -354,6 +419,8 @@ void MyPreferences::loadPref(bool mustBackup)
     store->reload();
     holdStore(std::move(store));
 }
+
+void MyPreferences::loadInMemory() { holdStore(std::make_unique<PrefStore>(QString())); }
 
 bool MyPreferences::isLoaded() { return g_store.hasLocalData() && g_store.localData(); }
 
@@ -425,6 +492,10 @@ QString MyPreferences::getString(const QString &name, const QString &def_value)
     auto it = memo.values.constFind(memoKey);
     if (it != memo.values.constEnd())
         return it->isEmpty() ? def_value : *it;
+    if (!PrefCipher::isSealed(*v)) {
+        // Anyone who knows the name can write a value in the older form without the key.
+        qWarning().noquote() << "preferences: the value of" << name << "is not sealed and is not read";
+    }
     const auto text = PrefCipher::open(*v, key, storedName);
     const QString plain = text.value_or(QString());
     memo.values.insert(memoKey, plain);

@@ -19,7 +19,8 @@
 class PrefStore
 {
 public:
-    // Without a backup path the store keeps one file.
+    // Without a backup path the store keeps one file; without any path it keeps its entries in
+    // memory only.
     explicit PrefStore(QString filePath, QString backupPath = QString());
 
     // Reads the main file, or the backup when the main file cannot be read, is not a JSON
@@ -70,10 +71,13 @@ public:
     static void loadPref(bool mustBackup = true);
     static PrefStore &getPrefrences();
     static bool isLoaded();
+    // This thread's store kept in memory only, never read from or written to a file (fuzz
+    // targets and benchmarks that call code reading preferences thousands of times).
+    static void loadInMemory();
 
     // The default is also returned when the stored value cannot be opened (changed after it
-    // was written, written with another key or for another entry, not UTF-8), or when the
-    // installation's preference key is unusable.
+    // was written, written with another key or for another entry, not UTF-8, or in the
+    // unsealed form of older versions), or when the installation's preference key is unusable.
     static QString getString(const QString &name, const QString &def_value = QString());
     // Empty text is stored as the empty value, any other text sealed with a fresh nonce. Nothing is stored when the installation's
     // preference key is unusable: a text meant to be encrypted is never written in the clear.

@@ -135,15 +135,20 @@ bool isSealed(const QString &stored) { return stored.startsWith(kSealedPrefix); 
 
 std::optional<QString> open(const QString &stored, const QByteArray &key, const QString &storedName)
 {
-    if (!isSealed(stored))
-        return decrypt(stored, key);
-    if (key.size() != kKeyLength)
+    if (!isSealed(stored) || key.size() != kKeyLength)
         return std::nullopt;
     const auto decoded = QByteArray::fromBase64Encoding(stored.mid(kSealedPrefix.size()).toLatin1(),
                                                         QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     return openSealed(decoded.decoded, key, storedName.toUtf8());
+}
+
+QByteArray checksum(const QByteArray &bytes, const QByteArray &key)
+{
+    const QByteArray k = QMessageAuthenticationCode::hash(QByteArrayLiteral("kestrova preference checksum"), key,
+                                                          QCryptographicHash::Sha256);
+    return QMessageAuthenticationCode::hash(bytes, k, QCryptographicHash::Sha256);
 }
 
 QString encrypt(const QString &text, const QByteArray &key)

@@ -15,7 +15,8 @@
 // nothing learnt from the names' keystream touches it), a fresh random 12-byte nonce for every
 // write, and the entry's stored name as associated data, so a value moved to another entry does
 // not open either. The stored form is "gcm1:" followed by the Base64 of nonce, ciphertext and
-// the 16-byte tag. Values written before in the names' form are still read.
+// the 16-byte tag. Values in the names' form, as older versions wrote them, are never opened:
+// anyone who knows a name can make one without the key.
 namespace PrefCipher {
 
 constexpr int kKeyLength = 32;
@@ -34,8 +35,12 @@ QString seal(const QString &text, const QByteArray &key, const QString &storedNa
 // True when the stored value is in the sealed form (whether or not it opens).
 bool isSealed(const QString &stored);
 
-// The text of a stored value: a sealed one only when it opens under this key for this entry
-// (any changed byte, another key or another entry gives no value); an older one as decrypt().
+// The text of a sealed value, only when it opens under this key for this entry (any changed
+// byte, another key or another entry gives no value). A value in any other form gives none.
 std::optional<QString> open(const QString &stored, const QByteArray &key, const QString &storedName);
+
+// The keyed checksum of the preference file's bytes: HMAC-SHA-256 under a key of its own,
+// derived from the preference key, so it cannot be recomputed from the files alone.
+QByteArray checksum(const QByteArray &bytes, const QByteArray &key);
 
 } // namespace PrefCipher

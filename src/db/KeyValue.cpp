@@ -1,12 +1,26 @@
 #include "KeyValue.h"
 
 #include "core/JsonText.h"
+#include "db/DbError.h"
 
 #include <charconv>
 #include <cmath>
 
 QString KeyValue::doubleText(double d)
 {
+    // A stored amount is read back by every parser of the program: never "Infinity", "NaN" or
+    // an exponent, which some of them read as 0 or as another number.
+    if (!std::isfinite(d))
+        throw DbError(DbError::NotFinite, QStringLiteral("a number that is not finite cannot be stored"));
+    const double a = std::fabs(d);
+    if (a != 0 && (a >= 1e21 || a < 1e-6)) {
+        char buf[400];
+        const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+        QString s = QString::fromLatin1(buf, int(r.ptr - buf));
+        if (!s.contains(QLatin1Char('.')))
+            s += QStringLiteral(".0");
+        return s;
+    }
     return JsonText::number(d);
 }
 

@@ -24,7 +24,8 @@ struct KeyValue
     bool isAbsent() const { return !value.isValid() || value.isNull(); }
 
     // The value's text form: text unchanged, integers in decimal digits, a decimal number in
-    // its shortest round-trip form with ".0" on whole numbers (12000.0), absent as "null".
+    // its shortest round-trip form with ".0" on whole numbers (12000.0), never with an
+    // exponent, absent as "null". An infinite or not-a-number value throws DbError (NotFinite).
     QString text() const { return textOf(value); }
     static QString textOf(const QVariant &value);
     static QString doubleText(double d);

@@ -3,6 +3,7 @@
 #include "core/Login.h"
 #include "db/DB.h"
 #include "db/DbWorker.h"
+#include "db/Settings.h"
 #include "db/TableRegistry.h"
 #include "db/Tables.h"
 
@@ -13,6 +14,9 @@
 namespace {
 
 QMutex g_slotsMutex;
+
+// A row of this database's own copy, never sent to the server.
+const QString kAllStaleKey = QStringLiteral("recompute_all_pending");
 
 QList<Recompute::Slot> &slotList()
 {
@@ -108,6 +112,14 @@ QList<qint64> Recompute::rowIds(Step step, const Context &context)
     return selectIds(steps().at(int(step)), context);
 }
 
+void Recompute::markAllStale() { Settings::setLocalString(kAllStaleKey, QStringLiteral("true")); }
+
+bool Recompute::allStale()
+{
+    // A database without the settings table (a tool's own, a test's) owes nothing.
+    return Tables::isTableExists(Settings::TABLE) && Settings::getBoolean(kAllStaleKey, false);
+}
+
 QFuture<void> Recompute::start(Mode mode)
 {
     return start(mode, Login::getLoginUserName(), DB::currentYear());
@@ -121,9 +133,13 @@ QFuture<void> Recompute::start(Mode mode, const QString &userName, qint64 year)
         // A failure leaves the unit to the worker's end, which rolls it back: nothing of this
         // call is stored and the flags stay for the next one.
         DB::begin();
-        runSteps(Context{mode, year});
+        const bool owed = allStale();
+        const Mode run = owed ? Mode::All : mode;
+        runSteps(Context{run, year});
+        if (owed)
+            Settings::setLocalString(kAllStaleKey, QString());
         DB::commit();
-        if (mode == Mode::All)
+        if (run == Mode::All)
             qDebug().noquote() << QStringLiteral("⏱ UpdateAll Time: ") + QString::number(timer.elapsed())
                                       + QStringLiteral(" ms");
     });

@@ -47,6 +47,12 @@ public:
     // The ids a step would hand its routine: flagged rows, or every live row, of the year.
     static QList<qint64> rowIds(Step step, const Context &context);
 
+    // Records, inside the caller's unit of work, that every cached total is stale (the current
+    // year changes). From then on every run of the worker, flagged or all, recomputes all rows,
+    // until one such run has committed; a crash in between leaves it to the next start.
+    static void markAllStale();
+    static bool allStale();
+
     // Starts the worker for the signed-in account.
     static QFuture<void> start(Mode mode);
     static QFuture<void> start(Mode mode, const QString &userName, qint64 year);

@@ -60,19 +60,29 @@ bool Settings::getBoolean(const QString &key, bool defValue)
     return v == QLatin1String("true");
 }
 
-void Settings::setString(const QString &key, const QString &value, bool sendServer)
+namespace {
+void writeSetting(const QString &key, const QString &value, bool sendServer, bool startSync)
 {
     SqlConnection &c = DB::db();
     SqlStatement st = c.prepare(QStringLiteral("SELECT 1 FROM setting WHERE setting_key = ? LIMIT 1"));
     st.bind(1, key);
     const bool exists = st.step();
     st.reset();
+    using S = Settings;
     if (!exists) {
-        KeyValues values{{KEY, key}, {VALUE, value}};
-        DB::insert(TABLE, values, sendServer);
+        KeyValues values{{S::KEY, key}, {S::VALUE, value}};
+        DB::insert(S::TABLE, values, sendServer, startSync);
     } else {
-        DB::update(TABLE, {{KEY, key}, {VALUE, value}}, {{KEY, key}}, sendServer);
+        DB::update(S::TABLE, {{S::KEY, key}, {S::VALUE, value}}, {{S::KEY, key}}, sendServer);
     }
+}
+} // namespace
+
+void Settings::setLocalString(const QString &key, const QString &value) { writeSetting(key, value, false, false); }
+
+void Settings::setString(const QString &key, const QString &value, bool sendServer)
+{
+    writeSetting(key, value, sendServer, true);
 }
 
 void Settings::setInt(const QString &key, qint64 value)

@@ -26,6 +26,9 @@ public:
     // One row per key. sendServer true writes as the user (stamped, sent, starts a
     // synchronisation run); false marks the row as in step with the server.
     static void setString(const QString &key, const QString &value, bool sendServer = true);
+    // A row of this copy of the database alone: marked in step with the server, so it is never
+    // sent, and starting no synchronisation run. Inside the caller's unit of work.
+    static void setLocalString(const QString &key, const QString &value);
     static void setInt(const QString &key, qint64 value);
     static void setBoolean(const QString &key, bool value);
 

@@ -1,20 +1,67 @@
 #include "db/Year.h"
 #include "core/Hook.h"
+#include "core/G.h"
 
 #include "db/DB.h"
 #include "db/DbNumbers.h"
 #include "db/DefaultRows.h"
+#include "db/Recompute.h"
+#include "db/Settings.h"
 #include "db/TableRegistry.h"
 #include "db/TableTail.h"
 
 #include "core/JalaliCalendar.h"
 
 #include <QDateTime>
+#include <QDebug>
+#include <QSet>
+
+#include <exception>
 
 namespace {
 Hook<QString()> g_dateTime;
 Hook<void()> g_forgetYear;
+
+// A row of this copy of the database only: the year a closing or deletion made current, until
+// the preference names it.
+const QString kYearSwitchKey = QStringLiteral("year_switch_pending");
 } // namespace
+
+void Year::recordSwitch(qint64 yearId)
+{
+    Settings::setLocalString(kYearSwitchKey, QString::number(yearId));
+    Recompute::markAllStale();
+}
+
+void Year::switchDone(qint64 yearId)
+{
+    G::setYear(int(yearId));
+    try {
+        Settings::setLocalString(kYearSwitchKey, QString());
+    } catch (const std::exception &e) {
+        // The record names the year just made current: the next start finds nothing to change.
+        qWarning().noquote() << "fiscal year: clearing the recorded switch failed:" << e.what();
+    }
+}
+
+void Year::settleCurrentYear()
+{
+    const QString recorded = Settings::getString(kYearSwitchKey);
+    QSet<qint64> live;
+    for (const Year_i &y : liveYears())
+        live.insert(y.id);
+    const qint64 current = G::year();
+    qint64 chosen = current;
+    if (!recorded.isEmpty() && live.contains(DbNumbers::toInt(recorded)))
+        chosen = DbNumbers::toInt(recorded);
+    else if (!live.contains(current))
+        chosen = getLastYearId();
+    if (chosen != current)
+        qWarning().noquote() << "fiscal year: the program opens in year" << chosen << "in place of" << current
+                             << (recorded.isEmpty() ? "(not a live year)" : "(a closing or deletion did not finish its switch)");
+    if (chosen != current || !recorded.isEmpty())
+        switchDone(chosen);
+}
 
 QList<Colume> Year::first_columes() const
 {

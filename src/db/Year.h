@@ -47,6 +47,14 @@ public:
     // The live current year's name; "دوره مالی اول" when it has no row; "" when reading fails.
     static QString getCurrentYearName();
 
+    // The year a closing or a deletion chose, recorded inside its transaction together with
+    // the owed full recomputation (Recompute::markAllStale), until the preference names it
+    // (switchDone makes it current and clears the record). At start, settleCurrentYear makes a
+    // year so recorded current, or the latest live year when the current one is not live.
+    static void recordSwitch(qint64 yearId);
+    static void switchDone(qint64 yearId);
+    static void settleCurrentYear();
+
     // What the fiscal-year globals and the calendar give; installed at start.
     static void setCurrentDateTimeSource(std::function<QString()> source);
     static void setForgetCurrentYearHandler(std::function<void()> handler);

@@ -12,12 +12,14 @@
 #include "core/SyncHooks.h"
 #include "core/Test.h"
 #include "db/DB.h"
+#include "db/Recompute.h"
 #include "db/Tables.h"
 #include "db/Year.h"
 #include "stock/Store.h"
 #include "core/JsonText.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFutureWatcher>
 #include <QHash>
 #include <QJsonDocument>
@@ -176,6 +178,20 @@ QString FiscalYearClosingService::noPreviousYear() { return QStringLiteral("دو
 
 qint64 FiscalYearClosingService::_int(const QString &text) { return Test::tInt(text); }
 
+// ---- the current year after a change ----
+
+void FiscalYearClosingService::switchYear(qint64 yearId)
+{
+    try {
+        Transaction tx;
+        Recompute::markAllStale();
+        tx.commit();
+    } catch (...) {
+        qWarning().noquote() << "fiscal year: recording the owed recomputation failed:" << describeCurrentException();
+    }
+    G::setYear(int(yearId));
+}
+
 // ---- closing ----
 
 void FiscalYearClosingService::close(const QString &remark, const QString &name, QObject *context, CloseDone done)
@@ -237,12 +253,13 @@ void FiscalYearClosingService::close(const QString &remark, const QString &name,
                     _insertFundOpening(f, newYear, dateTime);
                 for (const QVariantMap &c : cheques)
                     _insertOpenCheque(c, newYear, dateTime, closedName);
+                Year::recordSwitch(newYear);
                 tx.commit();
             } catch (...) {
                 return run->fail(otherFailure(describeCurrentException()));
             }
             // The recomputation's worker reads the current year when it starts.
-            G::setYear(int(newYear));
+            Year::switchDone(newYear);
             recompute(&Tables::updateAll, [run](std::optional<QString> error) {
                 run->succeed(FiscalYearClosingResult{!error.has_value()});
             });
@@ -627,11 +644,12 @@ void FiscalYearClosingService::deleteLatestYear(QObject *context, DeleteDone don
         for (const QString &table : Year::tabelsByYear())
             DB::softDelete(table, KeyValues{{QStringLiteral("year"), last}}, true, false);
         DB::softDelete(Year::TABLE, KeyValues{{Year::ID, last}}, true, false);
+        Year::recordSwitch(previous);
         tx.commit();
     } catch (...) {
         return failLater(run, otherFailure(describeCurrentException()));
     }
-    G::setYear(int(previous));
+    Year::switchDone(previous);
     recompute(&Tables::updateAll, [run, count](std::optional<QString> error) {
         run->succeed(FiscalYearDeletionResult{count, !error.has_value()});
     });

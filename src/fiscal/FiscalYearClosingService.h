@@ -68,6 +68,10 @@ public:
     // other reply, the server's refusal "error" included, gives nothing.
     static std::optional<qint64> lastYearIdOfReply(const HttpReply &reply);
 
+    // A change of year from the year screen; the full recomputation is owed from before the
+    // change until it has completed.
+    static void switchYear(qint64 yearId);
+
     // The texts of the refusals.
     static QString notAdminToClose();
     static QString emptyName();

@@ -3,12 +3,15 @@
 #include "core/Common.h"
 #include "core/Decimal.h"
 #include "core/GeoPoint.h"
+#include "core/InputFormatters.h"
 #include "core/MyDate.h"
 #include "core/Test.h"
 #include "db/DB.h"
 #include "person/Person.h"
 #include "person/PersonGroup.h"
 #include "treasury/Pay_Recive.h"
+
+#include <stdexcept>
 
 namespace PersonEditing {
 
@@ -55,6 +58,11 @@ std::optional<QPointF> parseLocation(const QString &text)
     return QPointF(p->latitude, p->longitude);
 }
 
+QString openingRefusal(const QString &typed)
+{
+    return AmountField::message(AmountField::judge(typed), QStringLiteral("مانده حساب"));
+}
+
 std::optional<QString> openingAmount(const QString &typed)
 {
     const std::optional<Decimal> amount = Decimal::fromText(Common::getDoubleString(typed).trimmed());
@@ -91,6 +99,10 @@ static void savePicture(Img::TakenPicture *picture, qint64 personId)
 
 qint64 insertPerson(const Form &form, Img::TakenPicture *picture)
 {
+    // A text that gives no amount above 0 adds no payment, as always; one that would give an
+    // amount no field holds (an exponent, hundreds of digits) is refused.
+    if (const QString refused = openingRefusal(form.opening); !refused.isEmpty() && openingAmount(form.opening))
+        throw std::invalid_argument(refused.toStdString());
     Transaction unit;
     const qint64 id = DB::generateRandomNumber(Person::TABLE);
     KeyValues values{{Person::ID, id}};

@@ -42,6 +42,10 @@ std::optional<QPointF> parseLocation(const QString &text);
 
 // The opening amount when it is a number above 0, written exactly ("12.0" for twelve).
 std::optional<QString> openingAmount(const QString &typed);
+// Why the typed opening amount cannot be stored (not a number, negative, longer than the
+// amount field holds), as the field's message; empty when it can. insertPerson refuses such a
+// text with this message when it would give an amount (a text that gives none adds no payment).
+QString openingRefusal(const QString &typed);
 
 // Adds the person, its opening payment and its recomputed sums as one unit of work, and only
 // then moves the picture into place (when one was taken). Returns the new business id; a

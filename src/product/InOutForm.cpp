@@ -3,6 +3,7 @@
 #include "account/Access.h"
 #include "core/Common.h"
 #include "core/Formater.h"
+#include "core/InputFormatters.h"
 #include "core/Test.h"
 #include "db/DB.h"
 #include "invoice/Buy_Sell.h"
@@ -17,6 +18,17 @@
 double InOutForm::Number::read(const QString &typed) const
 {
     return typed == shown ? value : Test::tDouble(typed);
+}
+
+QString InOutForm::Number::refusal(const QString &typed, const QString &fieldName) const
+{
+    if (typed == shown)
+        return {};
+    const AmountField::Refusal r = AmountField::judge(typed);
+    // A text that reads as no amount at all is left to the form's own "not entered" check.
+    if (r == AmountField::Refusal::NotANumber && Test::tDouble(typed) == 0)
+        return {};
+    return AmountField::message(r, fieldName);
 }
 
 InOutForm::Number InOutForm::priceNumber(double value) const
@@ -242,6 +254,12 @@ void InOutForm::updatePrice(const QString &typedFee)
 
 QString InOutForm::check(const Typed &typed) const
 {
+    for (const QString &refused : {count.refusal(typed.count, QStringLiteral("مقدار")),
+                                   fee.refusal(typed.fee, QStringLiteral("قیمت")),
+                                   off.refusal(typed.off, QStringLiteral("تخفیف")),
+                                   offPercent.refusal(typed.offPercent, QStringLiteral("درصد تخفیف"))})
+        if (!refused.isEmpty())
+            return refused;
     const double quantity = count.read(typed.count);
     if (quantity == 0)
         return QStringLiteral("مقدار وارد نشده است.");

@@ -28,6 +28,9 @@ public:
         QString shown;
         double value = 0;
         double read(const QString &typed) const;
+        // Why a typed text cannot be read (an untouched field always can), as the field's
+        // message; empty when it can.
+        QString refusal(const QString &typed, const QString &fieldName) const;
     };
     // The texts of the form at the moment of the save.
     struct Typed

@@ -2,6 +2,7 @@
 
 #include "core/Common.h"
 #include "core/Formater.h"
+#include "core/InputFormatters.h"
 #include "core/Test.h"
 #include "db/JsonDetails.h"
 #include "product/OnlineFeatures.h"
@@ -104,11 +105,54 @@ QString NormalProductForm::unitExplanation() const
     return line;
 }
 
+namespace {
+// The number fields and the names they are shown under.
+const QList<QPair<NormalProductForm::Field, QString>> &numberFields()
+{
+    using F = NormalProductForm;
+    static const QList<QPair<F::Field, QString>> fields{
+        {F::Zarib, QStringLiteral("ضریب واحد فرعی")},
+        {F::CartonQty, QStringLiteral("تعداد در کارتن")},
+        {F::OpeningMain, QStringLiteral("موجودی اولیه")},
+        {F::OpeningSub, QStringLiteral("موجودی اولیه واحد فرعی")},
+        {F::BuyPrice, QStringLiteral("قیمت خرید")},
+        {F::BuyPriceSub, QStringLiteral("قیمت خرید واحد فرعی")},
+        {F::SellPrice, QStringLiteral("قیمت فروش")},
+        {F::SellPriceSub, QStringLiteral("قیمت فروش واحد فرعی")},
+        {F::SellPrice2, QStringLiteral("قیمت فروش دوم")},
+        {F::SellPriceSub2, QStringLiteral("قیمت فروش دوم واحد فرعی")},
+        {F::MinExpire, QStringLiteral("حداقل روز برای هشدار تاریخ انقضا")},
+        {F::MinInventory, QStringLiteral("حداقل موجودی")},
+        {F::Tax, QStringLiteral("درصد مالیات بر ارزش افزوده")},
+        {F::Weight, QStringLiteral("وزن")},
+        {F::Length, QStringLiteral("طول")},
+        {F::Width, QStringLiteral("عرض")},
+        {F::Height, QStringLiteral("ارتفاع")},
+        {F::OnlineOff, QStringLiteral("تخفیف فروش آنلاین")},
+    };
+    return fields;
+}
+} // namespace
+
+QString NormalProductForm::numberRefusal() const
+{
+    for (const auto &[field, name] : numberFields()) {
+        if (m_shown.isShown(field, m_text[field]))
+            continue;
+        const AmountField::Refusal r = AmountField::judge(m_text[field]);
+        if (r != AmountField::Refusal::None)
+            return AmountField::message(r, name);
+    }
+    return {};
+}
+
 NormalProductForm::Check NormalProductForm::check(qint64 productId, bool editMode, const Switches &s) const
 {
     const QString &name = m_text[Name];
     if (name.isEmpty())
         return Check::EmptyName;
+    if (!numberRefusal().isEmpty())
+        return Check::BadNumber;
     if (s.name && Product::isProductExistByName(name, productId))
         return Check::DuplicateName;
     if (s.zeroBuyPrice && Test::tDouble(m_text[OpeningMain]) > 0 && Test::tDouble(number(BuyPrice)) == 0)
@@ -150,6 +194,8 @@ QString NormalProductForm::checkText(Check c)
         return QStringLiteral("قبلاً کالایی با این بارکد ثبت شده است. آیا مایل هستید ذخیره شود؟");
     case Check::ZeroFactor:
         return QStringLiteral("ضریب واحد فرعی نمی‌تواند صفر باشد.");
+    case Check::BadNumber:
+        return QStringLiteral("عدد یکی از خانه‌ها قابل ذخیره نیست.");
     case Check::Ok:
         break;
     }

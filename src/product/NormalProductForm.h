@@ -20,7 +20,7 @@ public:
     };
 
     // Why a save stops; Ok when it may write.
-    enum class Check { Ok, EmptyName, DuplicateName, ZeroBuyPrice, DuplicateCode, DuplicateBarcode, ZeroFactor };
+    enum class Check { Ok, EmptyName, DuplicateName, ZeroBuyPrice, DuplicateCode, DuplicateBarcode, ZeroFactor, BadNumber };
 
     // Warnings the user passed with "ذخیره کن"; they are not asked again.
     struct Switches
@@ -69,6 +69,9 @@ public:
     Check check(qint64 productId, bool editMode, const Switches &switches) const;
     static QString checkTitle(Check c);
     static QString checkText(Check c);
+    // For BadNumber: the message of the first number field whose text cannot be stored (not a
+    // number, negative, or longer than an amount field holds), naming the field.
+    QString numberRefusal() const;
     static bool isWarning(Check c);
 
     // The product row of an insert (id drawn by the caller) and of an update.

@@ -3,6 +3,7 @@
 #include "core/Common.h"
 #include "core/Decimal.h"
 #include "core/Formater.h"
+#include "core/InputFormatters.h"
 #include "core/Test.h"
 #include "db/DB.h"
 #include "db/RowUpdate.h"
@@ -12,6 +13,8 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QSet>
+
+#include <cmath>
 
 Q_LOGGING_CATEGORY(lcPriceChange, "kestrova.product.pricechange")
 
@@ -243,6 +246,15 @@ ProductPriceChange::SaveResult ProductPriceChange::saveList()
     const QString mainCol = mainColumn(controls.priceField);
     const QString subCol = subColumn(controls.priceField);
     const bool typed = controls.changeType == Typed;
+    if (!typed) {
+        const bool percent = controls.changeType == Percent;
+        result.error = AmountField::message(AmountField::judge(percent ? controls.percent : controls.amount),
+                                            percent ? QStringLiteral("درصد تغییر") : QStringLiteral("مبلغ تغییر"));
+        if (!result.error.isEmpty())
+            return result;
+    }
+    // A new price must fit the price field it is shown in again.
+    const auto fits = [](double price) { return std::isfinite(price) && std::fabs(price) < 1e15; };
     try {
         Transaction unit;
         // The rows as the reload after the save lists them, read once inside the unit: they
@@ -297,6 +309,10 @@ ProductPriceChange::SaveResult ProductPriceChange::saveList()
                     continue;
                 Struct *now = freshRow(r);
                 const double price = calculatePrice(r, false);
+                if (!fits(price)) {
+                    result.error = tooLargeMessage();
+                    return result;
+                }
                 if (price == storedPrice(r, now, false))
                     continue;
                 if (!skuUpdate)
@@ -315,6 +331,10 @@ ProductPriceChange::SaveResult ProductPriceChange::saveList()
             Struct *now = freshRow(r);
             const double price = mainTyped ? calculatePrice(r, false) : 0;
             const double priceSub = subTyped ? calculatePrice(r, true) : 0;
+            if (!fits(price) || !fits(priceSub)) {
+                result.error = tooLargeMessage();
+                return result;
+            }
             if ((!mainTyped || price == storedPrice(r, now, false)) && (!subTyped || priceSub == storedPrice(r, now, true)))
                 continue;
             RowUpdate &u = productUpdate(mainTyped, subTyped);
@@ -351,6 +371,11 @@ QString ProductPriceChange::negativeMessage()
 {
     return QStringLiteral("قیمت برخی از کالاها بعد از اعمال تغییرات منفی می‌باشد. امکان ذخیره‌سازی وجود ندارد.\n"
                           "دوباره بررسی نمایید.");
+}
+
+QString ProductPriceChange::tooLargeMessage()
+{
+    return QStringLiteral("قیمت برخی از کالاها بعد از اعمال تغییرات بیش از آن است که در خانهٔ قیمت جا شود. امکان ذخیره‌سازی وجود ندارد.");
 }
 
 QString ProductPriceChange::savedMessage(int count)

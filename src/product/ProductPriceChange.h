@@ -84,6 +84,7 @@ public:
 
     // The dialog texts.
     static QString negativeMessage();
+    static QString tooLargeMessage();
     static QString savedMessage(int count);
 
 private:

@@ -20,11 +20,16 @@ double ShownNumbers::value(int field, const QString &text) const
     return Test::tDouble(text);
 }
 
-QString ShownNumbers::number(int field, const QString &text) const
+bool ShownNumbers::isShown(int field, const QString &text) const
 {
     const auto it = m_shown.constFind(field);
-    if (it != m_shown.constEnd() && it->first == text)
-        return KeyValue::doubleText(it->second);
+    return it != m_shown.constEnd() && it->first == text;
+}
+
+QString ShownNumbers::number(int field, const QString &text) const
+{
+    if (isShown(field, text))
+        return KeyValue::doubleText(m_shown.constFind(field)->second);
     // A typed amount is written with every digit it was typed with, in the stored texts' form
     // ("1500.0"): through a double, 23 nines would come back as "1e+23".
     QString exact = Test::tDecimal(text).toString();

@@ -16,6 +16,8 @@ public:
     // The value the field writes, and its decimal text (a typed one keeps all its digits).
     double value(int field, const QString &text) const;
     QString number(int field, const QString &text) const;
+    // Whether the field still shows the text it showed at opening.
+    bool isShown(int field, const QString &text) const;
 
 private:
     QHash<int, QPair<QString, double>> m_shown; // field -> (text shown at opening, stored value)

@@ -110,6 +110,8 @@ Decimal TransferForm::availableExact() const
 
 QString TransferForm::check(const Typed &typed) const
 {
+    if (const QString refused = count.refusal(typed.count, QStringLiteral("مقدار")); !refused.isEmpty())
+        return refused;
     const double quantity = count.read(typed.count);
     if (quantity == 0)
         return QStringLiteral("مقدار وارد نشده است.");

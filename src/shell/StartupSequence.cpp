@@ -17,6 +17,7 @@
 #include "db/LOAD_DB.h"
 #include "db/Settings.h"
 #include "db/Tables.h"
+#include "db/Year.h"
 #include "shell/StartupState.h"
 
 #include <QCoreApplication>
@@ -108,6 +109,8 @@ QList<Step> defaultSteps()
                   }))});
     steps.append({QStringLiteral("schema"), OnFailure::LogAndContinue,
                   sync(std::function<void()>([] { DBHelper::createFoldersAndDB(); }))});
+    steps.append({QStringLiteral("fiscal year"), OnFailure::LogAndContinue,
+                  sync(std::function<void()>([] { Year::settleCurrentYear(); }))});
     steps.append({QStringLiteral("theme"), OnFailure::LogAndContinue,
                   sync(std::function<void()>([] {
                       G::selected_theme_id =

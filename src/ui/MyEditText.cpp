@@ -3,15 +3,20 @@
 
 #include "core/Common.h"
 #include "core/G.h"
+#include "core/InputFormatters.h"
 #include "core/MyColors.h"
 #include "core/Test.h"
 #include "core/Markup.h"
 #include "core/TextController.h"
+#include "ui/CommonUi.h"
 #include "ui/MyBtn.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -59,7 +64,23 @@ protected:
             m_owner->handleEnter();
             return;
         }
+        if (e->matches(QKeySequence::Paste) && !isReadOnly()
+            && m_owner->pasteAmount(QGuiApplication::clipboard()->text())) {
+            e->accept();
+            return;
+        }
         QLineEdit::keyPressEvent(e);
+    }
+    void contextMenuEvent(QContextMenuEvent *e) override
+    {
+        QMenu *menu = createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        // The menu's paste goes the way Ctrl+V goes.
+        if (QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste")); paste && m_owner->m_opt.isPrice) {
+            disconnect(paste, &QAction::triggered, nullptr, nullptr);
+            connect(paste, &QAction::triggered, this, [this] { m_owner->pasteAmount(QGuiApplication::clipboard()->text()); });
+        }
+        menu->popup(e->globalPos());
     }
 
 private:
@@ -390,17 +411,66 @@ void MyEditText::clearText()
         m_opt.onChanged(QString());
 }
 
+bool MyEditText::pasteAmount(const QString &pasted)
+{
+    if (!m_opt.isPrice || !m_line)
+        return false;
+    const int decimals = G::minDecimal();
+    const QString label = QStringLiteral("عدد چسبانده\u200cشده");
+    // The pasted text on its own must be a plain number; with the field's text around it, it
+    // must still fit the field.
+    AmountField::Refusal r = AmountField::judge(pasted);
+    if (r == AmountField::Refusal::None) {
+        const QString current = m_line->text();
+        const int from = m_line->hasSelectedText() ? m_line->selectionStart() : m_line->cursorPosition();
+        const int to = m_line->hasSelectedText() ? from + int(m_line->selectedText().size()) : from;
+        const QString plain = Common::getDoubleString(pasted.trimmed());
+        QString combined = current.left(from) + plain + current.mid(to);
+        combined.remove(QLatin1Char(','));
+        r = AmountField::judge(combined, m_maxLength, decimals);
+        if (r == AmountField::Refusal::None) {
+            m_pasteRefusal.clear();
+            const QString shown = AmountField::shown(combined);
+            m_line->setText(shown);
+            m_line->setCursorPosition(int(shown.size()));
+            onLineEdited(shown);
+            return true;
+        }
+    }
+    m_pasteRefusal = AmountField::message(r, label, m_maxLength, decimals);
+    Common::showSnackBar(m_pasteRefusal, MyIcons::Kind::Info);
+    return true;
+}
+
 void MyEditText::calculator()
 {
     const CalculatorFactory &make = calculatorFactory();
     if (!make)
         return;
+    const QString before = text();
     if (Test::tDouble(text()) == 0)
         m_controller->setText(QString());
     // The dialog closes with Esc or a tap outside, leaving the field as the opener left it.
-    QWidget *content = make(m_controller, [this, guard = QPointer<MyEditText>(this)] {
+    QWidget *content = make(m_controller, [this, guard = QPointer<MyEditText>(this), before] {
         if (!guard)
             return;
+        // The result goes through the field's own filter and limit: one the field cannot hold
+        // as it is (too long, negative) leaves the field as it was, with a notice.
+        const QString result = text();
+        const int decimals = G::minDecimal();
+        const AmountField::Refusal r = AmountField::judge(result, m_maxLength, decimals);
+        if (r != AmountField::Refusal::None) {
+            m_controller->setText(before);
+            if (m_calcDialog)
+                m_calcDialog->dismiss();
+            Common::showSnackBar(AmountField::message(r, QStringLiteral("نتیجه محاسبه"), m_maxLength, decimals),
+                                 MyIcons::Kind::Info);
+            return;
+        }
+        const EditState shown =
+            InputFilters::apply(kind(), EditState(), EditState::atEnd(result), m_maxLength, decimals);
+        if (shown.text != result)
+            m_controller->setText(shown.text);
         if (m_opt.afterCalculate)
             m_opt.afterCalculate();
         if (m_opt.onChanged)

@@ -91,6 +91,13 @@ public:
     static void setCalculatorFactory(CalculatorFactory factory);
     static bool hasCalculator();
     void calculator();
+    // Paste into an amount field: a text the field can take as written is taken whole (in the
+    // field's grouped form); any other is refused with a short notice saying why, and the
+    // field keeps its text. Other fields paste as usual. False when the field is not an
+    // amount field.
+    bool pasteAmount(const QString &pasted);
+    // The notice of the last refused paste (for tests); empty after one that was taken.
+    QString lastPasteRefusal() const { return m_pasteRefusal; }
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
@@ -129,4 +136,5 @@ private:
     QToolButton *m_calcBtn = nullptr;
     QToolButton *m_overflowBtn = nullptr;
     QPointer<MyPopupDialog> m_calcDialog;
+    QString m_pasteRefusal;
 };

@@ -1,9 +1,12 @@
 #include "TempEnv.h"
 #include "core/InstallSettings.h"
+#include "core/JsonText.h"
 #include "core/MyPreferences.h"
 #include "core/PrefCipher.h"
 
 #include <QtTest>
+
+#include <QCryptographicHash>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -73,6 +76,17 @@ QString openedValue(const QJsonObject &file, const QString &name)
     return PrefCipher::open(file.value(stored).toString(), kKey, stored).value_or(QStringLiteral("<none>"));
 }
 
+// The bytes of a store file with its checksum: keyed, as this version writes it, or
+// recomputed without the key as the previous version (or a forger) would.
+QByteArray storeFile(QJsonObject entries, bool keyed)
+{
+    entries.remove(QStringLiteral("#checksum"));
+    const QByteArray body = JsonText::writeDocument(QJsonDocument(entries));
+    const QByteArray sum = keyed ? PrefCipher::checksum(body, kKey) : QCryptographicHash::hash(body, QCryptographicHash::Sha256);
+    entries.insert(QStringLiteral("#checksum"), QString::fromLatin1(sum.toBase64()));
+    return JsonText::writeDocument(QJsonDocument(entries));
+}
+
 // Dates the file in the past, so a later rewrite shows even within the same millisecond.
 QDateTime ageFile(const QString &path)
 {
@@ -120,7 +134,8 @@ private slots:
 
     void knownEntriesGiveNoByteOfAnother();
     void changedValueReadsAsAbsentAndTheBackupIsUsed();
-    void olderValuesAreReadAndSealedAtTheirNextWrite();
+    void previousVersionStoreIsSealedOnceAndOlderFormsRetired_data();
+    void previousVersionStoreIsSealedOnceAndOlderFormsRetired();
     void oneDamagedFileNeverLosesTheLastWrites();
     void twoProcessesKeepEachOthersEntries();
 
@@ -317,10 +332,11 @@ void TestPreferences::damagedBackupIsRemoved()
     QVERIFY(MyPreferences::getPrefrences().getKeys().isEmpty());
 
     // A damaged backup beside a good file is simply replaced at the next start.
-    writeBytes(MyPreferences::originalPath(), QByteArrayLiteral("{\"a\":1}"));
+    const QByteArray good = storeFile(QJsonObject{{QStringLiteral("a"), 1}}, true);
+    writeBytes(MyPreferences::originalPath(), good);
     writeBytes(MyPreferences::backupPath(), QByteArrayLiteral("{\"b\":"));
     MyPreferences::loadPref();
-    QCOMPARE(bytesOf(MyPreferences::backupPath()), QByteArrayLiteral("{\"a\":1}"));
+    QCOMPARE(bytesOf(MyPreferences::backupPath()), good);
 }
 
 void TestPreferences::unreadableFileIsNotCopiedOverTheBackup()
@@ -502,14 +518,14 @@ void TestPreferences::changedValueReadsAsAbsentAndTheBackupIsUsed()
     MyPreferences::setString(QStringLiteral("LogedToken"), QStringLiteral("token-1"));
     MyPreferences::getPrefrences().setInt(QStringLiteral("app_font_size"), 6);
 
-    // One bit of the sealed value flipped, in the main file only (written without a checksum, as
-    // an older program would, so that the value's own seal is what must catch it).
+    // One bit of the sealed value flipped, in the main file only (under a checksum that matches,
+    // so that the value's own seal is what must catch it).
     QJsonObject file = objectOf(MyPreferences::originalPath());
     const QString name = encrypted(QStringLiteral("LogedToken"));
     QByteArray bytes = storedBytes(file.value(name).toString());
     bytes[20] = char(bytes[20] ^ 0x01);
     file.insert(name, QString(QStringLiteral("gcm1:") + QString::fromLatin1(bytes.toBase64())));
-    writeBytes(MyPreferences::originalPath(), QJsonDocument(file).toJson());
+    writeBytes(MyPreferences::originalPath(), storeFile(file, true));
 
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^CWF24124 = .*authenticate")));
     MyPreferences::loadPref();
@@ -518,28 +534,73 @@ void TestPreferences::changedValueReadsAsAbsentAndTheBackupIsUsed()
 
     // With the backup changed the same way there is no good copy left: the entry is absent,
     // never a changed value, and the other entries stay.
-    writeBytes(MyPreferences::originalPath(), QJsonDocument(file).toJson());
-    writeBytes(MyPreferences::backupPath(), QJsonDocument(file).toJson());
+    writeBytes(MyPreferences::originalPath(), storeFile(file, true));
+    writeBytes(MyPreferences::backupPath(), storeFile(file, true));
     MyPreferences::loadPref();
     QCOMPARE(MyPreferences::getString(QStringLiteral("LogedToken"), QStringLiteral("def")), QStringLiteral("def"));
     QCOMPARE(MyPreferences::getPrefrences().getInt(QStringLiteral("app_font_size")).value_or(0), 6);
 }
 
-void TestPreferences::olderValuesAreReadAndSealedAtTheirNextWrite()
+void TestPreferences::previousVersionStoreIsSealedOnceAndOlderFormsRetired_data()
 {
+    QTest::addColumn<bool>("withChecksum");
+    QTest::newRow("with its unkeyed checksum") << true;
+    QTest::newRow("from before checksums") << false;
+}
+
+void TestPreferences::previousVersionStoreIsSealedOnceAndOlderFormsRetired()
+{
+    QFETCH(bool, withChecksum);
     Start start;
-    writeBytes(MyPreferences::originalPath(),
-               QJsonDocument(QJsonObject{{encrypted(QStringLiteral("LogedUserName")), encrypted(QStringLiteral("ali"))},
-                                         {encrypted(QStringLiteral("Server")), encrypted(QStringLiteral("\uFEFFs"))}})
-                   .toJson());
+    const QJsonObject previous{{encrypted(QStringLiteral("LogedUserName")), encrypted(QStringLiteral("ali"))},
+                               {encrypted(QStringLiteral("Server")), encrypted(QStringLiteral("\uFEFFs.example"))},
+                               {QStringLiteral("app_font_size"), 7}};
+    const QByteArray previousBytes =
+        withChecksum ? storeFile(previous, false) : JsonText::writeDocument(QJsonDocument(previous));
+    writeBytes(MyPreferences::originalPath(), previousBytes);
+    writeBytes(MyPreferences::backupPath(), previousBytes);
+
     MyPreferences::loadPref();
     QCOMPARE(MyPreferences::getString(QStringLiteral("LogedUserName")), QStringLiteral("ali"));
-    QCOMPARE(MyPreferences::getString(QStringLiteral("Server")), QStringLiteral("\uFEFFs"));
+    QCOMPARE(MyPreferences::getString(QStringLiteral("Server")), QStringLiteral("\uFEFFs.example"));
+    QCOMPARE(MyPreferences::getPrefrences().getInt(QStringLiteral("app_font_size")).value_or(0), 7);
+    for (const QString &path : {MyPreferences::originalPath(), MyPreferences::backupPath()}) {
+        const QJsonObject file = objectOf(path);
+        QVERIFY(PrefCipher::isSealed(file.value(encrypted(QStringLiteral("Server"))).toString()));
+        QCOMPARE(openedValue(file, QStringLiteral("LogedUserName")), QStringLiteral("ali"));
+        QCOMPARE(bytesOf(path), storeFile(file, true));
+    }
+    const QByteArray sealedBytes = bytesOf(MyPreferences::originalPath());
 
-    MyPreferences::setString(QStringLiteral("LogedUserName"), QStringLiteral("ali"));
-    const QJsonObject file = objectOf(MyPreferences::originalPath());
-    QVERIFY(PrefCipher::isSealed(file.value(encrypted(QStringLiteral("LogedUserName"))).toString()));
-    QCOMPARE(openedValue(file, QStringLiteral("LogedUserName")), QStringLiteral("ali"));
+    // A value forged afterwards with the names' keystream, with the checksum recomputed without
+    // the key (or removed), in both files: it is not read, and the log names the entry.
+    QJsonObject forged = objectOf(MyPreferences::originalPath());
+    // (A text of its own in each row: a value once refused stays refused without a second word.)
+    forged.insert(encrypted(QStringLiteral("Server")),
+                  encrypted(QStringLiteral("evil.example.com/") + QLatin1String(QTest::currentDataTag())));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("value of Server is not sealed")));
+    for (const QByteArray &bytes : {storeFile(forged, false), JsonText::writeDocument(QJsonDocument(forged))}) {
+        writeBytes(MyPreferences::originalPath(), bytes);
+        writeBytes(MyPreferences::backupPath(), bytes);
+        MyPreferences::loadPref();
+        QCOMPARE(MyPreferences::getString(QStringLiteral("Server"), QStringLiteral("none")), QStringLiteral("none"));
+        QCOMPARE(MyPreferences::getString(QStringLiteral("LogedUserName")), QStringLiteral("ali"));
+    }
+
+    // Forged in the main file only: the sound backup is read, as for any damaged file.
+    writeBytes(MyPreferences::originalPath(), storeFile(forged, false));
+    writeBytes(MyPreferences::backupPath(), sealedBytes);
+    MyPreferences::loadPref();
+    QCOMPARE(MyPreferences::getString(QStringLiteral("Server")), QStringLiteral("\uFEFFs.example"));
+    QCOMPARE(bytesOf(MyPreferences::originalPath()), sealedBytes);
+
+    // The retirement outlives the run: a later start never re-seals an older value.
+    InstallSettings::reload();
+    writeBytes(MyPreferences::originalPath(), storeFile(forged, false));
+    writeBytes(MyPreferences::backupPath(), storeFile(forged, false));
+    MyPreferences::loadPref();
+    QCOMPARE(MyPreferences::getString(QStringLiteral("Server"), QStringLiteral("none")), QStringLiteral("none"));
+    QVERIFY(bytesOf(qEnvironmentVariable("KESTROVA_SETTINGS")).contains("older_forms_retired=true"));
 }
 
 void TestPreferences::oneDamagedFileNeverLosesTheLastWrites()

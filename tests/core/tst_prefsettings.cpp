@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <QStandardPaths>
+
 namespace {
 
 void writeIni(const QByteArray &text)
@@ -33,7 +35,8 @@ class TestPrefSettings : public QObject
     Q_OBJECT
 private slots:
     void createdKeyIsStoredAndKeptAcrossReloads();
-    void createdKeyGoesBesideThePreferencesWhenTheSettingsFileIsClosed();
+    void createdKeyGoesToTheUsersConfigurationWhenTheSettingsFileIsClosed();
+    void keyLeftBesideThePreferencesMovesOut();
     void encryptedEntriesOutliveARestart();
     void storedKeyIsUsedAsWritten_data();
     void storedKeyIsUsedAsWritten();
@@ -60,7 +63,7 @@ void TestPrefSettings::createdKeyIsStoredAndKeptAcrossReloads()
     QVERIFY(InstallSettings::preferenceKey() != key);
 }
 
-void TestPrefSettings::createdKeyGoesBesideThePreferencesWhenTheSettingsFileIsClosed()
+void TestPrefSettings::createdKeyGoesToTheUsersConfigurationWhenTheSettingsFileIsClosed()
 {
     TempEnv env;
     // A settings path under a plain file can never be created, whoever runs the test.
@@ -73,14 +76,42 @@ void TestPrefSettings::createdKeyGoesBesideThePreferencesWhenTheSettingsFileIsCl
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("preference_key.ini")));
     const QByteArray key = InstallSettings::preferenceKey();
     QCOMPARE(key.size(), 32);
+    // Never beside the encrypted files: that folder alone must not open them.
     QCOMPARE(QFileInfo(InstallSettings::keyFallbackPath()).absolutePath(),
-             QFileInfo(MyPreferences::originalPath()).absolutePath());
+             QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    QVERIFY(QFileInfo(InstallSettings::keyFallbackPath()).absolutePath()
+            != QFileInfo(MyPreferences::originalPath()).absolutePath());
     QFile fallback(InstallSettings::keyFallbackPath());
+    QCOMPARE(fallback.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QVERIFY(fallback.open(QIODevice::ReadOnly));
     QVERIFY(fallback.readAll().contains(key));
 
     InstallSettings::reload();
     QCOMPARE(InstallSettings::preferenceKey(), key);
+}
+
+void TestPrefSettings::keyLeftBesideThePreferencesMovesOut()
+{
+    TempEnv env;
+    QFile blocker(env.path(QStringLiteral("install")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("KESTROVA_SETTINGS", QFile::encodeName(env.path(QStringLiteral("install/kestrova.ini"))));
+    const QString older = QFileInfo(MyPreferences::originalPath()).absolutePath() + QStringLiteral("/preference_key.ini");
+    QDir().mkpath(QFileInfo(older).absolutePath());
+    QFile file(older);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[preferences]\nkey=0123456789abcdef0123456789abcdef\n");
+    file.close();
+    InstallSettings::reload();
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("moved from")));
+    QCOMPARE(InstallSettings::preferenceKey(), QByteArrayLiteral("0123456789abcdef0123456789abcdef"));
+    QVERIFY(!QFile::exists(older));
+    QFile moved(InstallSettings::keyFallbackPath());
+    QVERIFY(moved.open(QIODevice::ReadOnly));
+    QVERIFY(moved.readAll().contains("0123456789abcdef0123456789abcdef"));
 }
 
 void TestPrefSettings::encryptedEntriesOutliveARestart()

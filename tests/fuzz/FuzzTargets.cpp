@@ -14,7 +14,10 @@
 #include "core/Test.h"
 #include "core/TimeRange.h"
 #include "core/UrlCheck.h"
+#include "db/DbError.h"
+#include "db/DbNumbers.h"
 #include "db/JsonDetails.h"
+#include "db/KeyValue.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -57,6 +60,40 @@ bool hasInfinity(const JsonValue &v)
     }
 }
 
+// Every number as the database stores it: a plain decimal text (no exponent, "Infinity" or
+// "NaN") that the stored-text parser reads back to the same number; a number that is not
+// finite is refused, never stored.
+void storedNumbersReadBack(const JsonValue &v)
+{
+    switch (v.kind()) {
+    case JsonValue::Double: {
+        const double d = v.toDouble();
+        QString stored;
+        try {
+            stored = KeyValue::doubleText(d);
+        } catch (const DbError &) {
+            check(!std::isfinite(d), "json", "a finite number was refused for storing");
+            return;
+        }
+        check(std::isfinite(d), "json", "a number that is not finite was stored");
+        for (QChar c : stored)
+            check(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-'), "json", "stored number is not plain decimal");
+        check(DbNumbers::toDouble(stored) == d, "json", "stored number reads back as another");
+        break;
+    }
+    case JsonValue::Array:
+        for (const JsonValue &i : v.items())
+            storedNumbersReadBack(i);
+        break;
+    case JsonValue::Object:
+        for (const auto &m : v.members())
+            storedNumbersReadBack(m.second);
+        break;
+    default:
+        break;
+    }
+}
+
 void json(const QByteArray &input)
 {
     const QString t = text(bounded(input));
@@ -76,6 +113,8 @@ void json(const QByteArray &input)
           "quoted text changed");
     const JsonDetails::Map m = JsonDetails::read(t);
     JsonDetails::read(m.encode());
+    if (parseJson(t, v))
+        storedNumbersReadBack(v);
 }
 
 void markup(const QByteArray &input)
@@ -188,6 +227,19 @@ void cipher(const QByteArray &input)
     check(!sealed.isEmpty(), "cipher", "encryption failed");
     check(PrefCipher::decrypt(sealed, key) == std::optional<QString>(t), "cipher", "text does not decrypt back");
     PrefCipher::encrypt(t, in.left(PrefCipher::kKeyLength));
+
+    // Values: a sealed text opens to itself for its entry only; nothing else ever opens, the
+    // names' form above all (anyone who knows a name can make it).
+    const QString entry = PrefCipher::encrypt(QStringLiteral("Server"), key);
+    const QString value = PrefCipher::seal(t, key, entry);
+    check(PrefCipher::isSealed(value), "cipher", "a sealed value is not marked sealed");
+    check(PrefCipher::open(value, key, entry) == std::optional<QString>(WellFormedText::repaired(t)), "cipher",
+          "sealed text does not open back");
+    check(!PrefCipher::open(value, key, sealed), "cipher", "a sealed value opens for another entry");
+    check(!PrefCipher::open(sealed, key, entry), "cipher", "a value in the names' form opens");
+    const auto opened = PrefCipher::open(QString::fromLatin1(in), key, entry);
+    check(!opened || PrefCipher::isSealed(QString::fromLatin1(in)), "cipher", "an unsealed input opens");
+    PrefCipher::open(QStringLiteral("gcm1:") + QString::fromLatin1(in.toBase64()), key, entry);
 }
 
 void signInReply(const QByteArray &input)
@@ -244,7 +296,8 @@ void setUp()
     home = std::make_unique<QTemporaryDir>();
     qputenv("APPDATA", QFile::encodeName(home->path()));
     qputenv("HOME", QFile::encodeName(home->path()));
-    MyPreferences::loadPref(false);
+    // The dates target sets the language for every input: nothing of that reaches the disk.
+    MyPreferences::loadInMemory();
 }
 
 } // namespace Fuzz

@@ -258,6 +258,8 @@ private slots:
             url = "http://" + server().host(Role::Account) + path;
         const ApiResponse r = post(url, fieldsWith(QStringLiteral("probe")));
         QTEST(int(r.status), "status");
+        // Only the unknown CA is told as an untrusted certificate, never as no internet.
+        QCOMPARE(r.untrustedCertificate, target == "rogue");
         QFETCH(int, statusCode);
         QCOMPARE(r.statusCode.value_or(-1), statusCode);
         QFETCH(bool, hasBody);

@@ -40,6 +40,10 @@ void ActivityMessage::readData()
             self->showRetry(QStringLiteral("اتصال به اینترنت یافت نشد."), MyIcons::Kind::WifiOff, kMessagesTitle, again);
             return;
         }
+        if (r.untrustedCertificate) {
+            self->showRetry(ApiResponse::untrustedCertificateMessage(), MyIcons::Kind::Warning, kTitle, again);
+            return;
+        }
         if (r.status == ApiStatus::timeout) {
             self->showRetry(QStringLiteral("پاسخی دریافت نشد. دوباره تلاش کنید."), MyIcons::Kind::Warning, kMessagesTitle, again);
             return;

@@ -185,6 +185,10 @@ void ActivityViewAccount::getAccountInfo()
             self->showRetry(QStringLiteral("اتصال به اینترنت یافت نشد."), true);
             return;
         }
+        if (r.untrustedCertificate) {
+            self->showRetry(ApiResponse::untrustedCertificateMessage(), false);
+            return;
+        }
         if (r.status == ApiStatus::timeout) {
             self->showRetry(QStringLiteral("پاسخی دریافت نشد. دوباره تلاش کنید."), false);
             return;

@@ -223,7 +223,7 @@ void ActivityYear::showYearActions(qint64 yearId)
 void ActivityYear::switchTo(qint64 yearId)
 {
     if (yearId == Year::getLastYearId()) {
-        G::setYear(int(yearId));
+        FiscalYearClosingService::switchYear(yearId);
         Tables::updateAll(); // not waited for: the screen shows the year at once
         build();
         return;
@@ -240,7 +240,7 @@ void ActivityYear::switchTo(qint64 yearId)
                  if (!self)
                      return;
                  Common::wait(self, QStringLiteral("درحال پردازش اطلاعات..."), false);
-                 G::setYear(int(yearId));
+                 FiscalYearClosingService::switchYear(yearId);
                  auto *watcher = new QFutureWatcher<void>(self.data());
                  connect(watcher, &QFutureWatcher<void>::finished, self.data(), [self, watcher] {
                      watcher->deleteLater();

@@ -237,6 +237,12 @@ void ActivityAddOrEditPerson::save()
         MyPopup::message(QStringLiteral("توجه"), o);
         return;
     }
+    if (m_id < 1) {
+        if (const QString refused = PersonEditing::openingRefusal(m_fields[kDebt]->text()); !refused.isEmpty()) {
+            MyPopup::message(QStringLiteral("توجه"), {.desc = refused});
+            return;
+        }
+    }
     // A warning is given once per screen: "ذخیره کن" turns it off and saves again.
     const auto warn = [this](const QString &text, bool ActivityAddOrEditPerson::*flag) {
         QPointer<ActivityAddOrEditPerson> self(this);

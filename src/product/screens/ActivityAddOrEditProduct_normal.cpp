@@ -239,6 +239,10 @@ void ActivityAddOrEditProduct_normal::save()
         write();
         return;
     }
+    if (c == F::Check::BadNumber) {
+        MyPopup::message(F::checkTitle(c), {.desc = m_form.numberRefusal()});
+        return;
+    }
     QPointer<ActivityAddOrEditProduct_normal> self(this);
     ProductSaveChecks::ask(c, &m_switches, this, [self] { if (self) self->save(); });
 }
