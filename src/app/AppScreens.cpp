@@ -6,7 +6,7 @@
 #include "account/screens/StaffScreens.h"
 #include "documents/BackBuySell.h"
 #include "fiscal/screens/FiscalScreens.h"
-#include "lists/screens/ActivityCounter.h"
+#include "shell/screens/ActivityCounter.h"
 #include "lists/screens/ListsScreens.h"
 #include "person/Person.h"
 #include "person/screens/PersonScreens.h"

@@ -1,4 +1,4 @@
-#include "lists/screens/ActivityCounter.h"
+#include "shell/screens/ActivityCounter.h"
 
 #include "account/Access.h"
 #include "account/AccountStatus.h"

@@ -1,6 +1,6 @@
 // The dashboard's sales chart card with its day summary, and its alerts card.
 
-#include "lists/screens/ActivityCounter.h"
+#include "shell/screens/ActivityCounter.h"
 
 #include "core/Formater.h"
 #include "core/G.h"

@@ -1,7 +1,7 @@
 // The dashboard's quick-access section, its lists menu with the add-on modules, and the tools
 // and other-lists menus.
 
-#include "lists/screens/ActivityCounter.h"
+#include "shell/screens/ActivityCounter.h"
 
 #include "account/Access.h"
 #include "core/Login.h"

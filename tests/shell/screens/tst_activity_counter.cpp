@@ -11,7 +11,7 @@
 #include "db/Settings.h"
 #include "db/Tables.h"
 #include "lists/DashboardMenu.h"
-#include "lists/screens/ActivityCounter.h"
+#include "shell/screens/ActivityCounter.h"
 #include "lists/screens/DashboardAddOnTile.h"
 #include "lists/screens/DashboardListTile.h"
 #include "schema/DBHelper.h"

@@ -10,7 +10,7 @@
 #include "core/SyncHooks.h"
 #include "db/DB.h"
 #include "db/Settings.h"
-#include "lists/screens/ActivityCounter.h"
+#include "shell/screens/ActivityCounter.h"
 #include "lists/screens/DashboardAlertRows.h"
 #include "lists/screens/DashboardTapTile.h"
 #include "schema/DBHelper.h"

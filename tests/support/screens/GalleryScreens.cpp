@@ -14,7 +14,7 @@
 #include "core/TextController.h"
 #include "db/DB.h"
 #include "stock/Inventory.h"
-#include "lists/screens/ActivityCounter.h"
+#include "shell/screens/ActivityCounter.h"
 #include "lists/screens/ActivityLists.h"
 #include "schema/screens/ActivityErrorHandelling.h"
 #include "lists/screens/ActivitySelect.h"
