@@ -11,11 +11,11 @@
 #include "db/DbWorker.h"
 #include "db/Recompute.h"
 #include "db/TableTail.h"
-#include "documents/BackBuySell.h"
-#include "invoice/Buy_Sell.h"
-#include "stock/InOut.h"
-#include "treasury/Cheque.h"
-#include "treasury/Pay_Recive.h"
+#include "records/BackBuySell.h"
+#include "records/Buy_Sell.h"
+#include "records/Cheque.h"
+#include "records/InOut.h"
+#include "records/Pay_Recive.h"
 
 #include <QFuture>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/Img.h"
-#include "stock/InOut.h"
+#include "records/InOut.h"
 
 #include <QString>
 

@@ -6,12 +6,12 @@
 #include "core/MyDate.h"
 #include "core/Test.h"
 #include "core/TimeAgo.h"
-#include "invoice/Buy_Sell.h"
 #include "person/Person.h"
-#include "product/InvoiceCost.h"
 #include "product/Product.h"
 #include "product/SKU.h"
-#include "product/Service.h"
+#include "records/Buy_Sell.h"
+#include "records/InvoiceCost.h"
+#include "records/Service.h"
 #include "stock/Benefit.h"
 
 #include <cmath>

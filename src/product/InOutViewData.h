@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stock/InOut.h"
+#include "records/InOut.h"
 
 #include <QString>
 

@@ -1,14 +1,14 @@
 #include "product/Product.h"
 
-#include "product/PriceColumn.h"
 #include "product/SKU.h"
+#include "records/PriceColumn.h"
 
 #include "core/Hook.h"
 #include "core/ScreenHooks.h"
 #include "core/Test.h"
 #include "db/DB.h"
-#include "db/StoredRow.h"
 #include "db/JsonDetails.h"
+#include "db/StoredRow.h"
 #include "db/TableTail.h"
 
 #include <QRandomGenerator>

@@ -2,7 +2,7 @@
 
 #include "db/KeyValue.h"
 #include "db/Tables.h"
-#include "stock/InOut.h"
+#include "records/InOut.h"
 
 #include <QList>
 #include <QString>

@@ -8,7 +8,7 @@
 #include "core/Test.h"
 #include "db/DB.h"
 #include "db/DbNumbers.h"
-#include "stock/InOut.h"
+#include "records/InOut.h"
 #include "stock/Inventory.h"
 #include "stock/ProductHelper.h"
 #include "stock/Store.h"

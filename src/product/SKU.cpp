@@ -1,16 +1,16 @@
 #include "product/SKU.h"
 
 #include "product/AttributeStruct.h"
-#include "product/PriceColumn.h"
 #include "product/Product.h"
 #include "product/SKU_Value.h"
+#include "records/PriceColumn.h"
 
 #include "core/MyColors.h"
 #include "core/ScreenHooks.h"
 #include "core/Test.h"
 #include "db/DB.h"
-#include "db/StoredRow.h"
 #include "db/JsonDetails.h"
+#include "db/StoredRow.h"
 #include "db/TableTail.h"
 
 QList<Colume> SKU::first_columes() const

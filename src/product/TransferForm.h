@@ -3,7 +3,7 @@
 #include "core/Decimal.h"
 #include "db/Img.h"
 #include "product/InOutForm.h"
-#include "stock/InOut.h"
+#include "records/InOut.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "documents/BackBuySell.h"
+#include "records/BackBuySell.h"
 
 #include "core/Common.h"
 #include "core/Test.h"

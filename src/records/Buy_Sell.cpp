@@ -1,4 +1,4 @@
-#include "invoice/Buy_Sell.h"
+#include "records/Buy_Sell.h"
 
 #include "core/Common.h"
 #include "core/Formater.h"

@@ -1,4 +1,4 @@
-#include "documents/Catalog.h"
+#include "records/Catalog.h"
 
 #include "db/TableTail.h"
 

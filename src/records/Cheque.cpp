@@ -1,4 +1,4 @@
-#include "treasury/Cheque.h"
+#include "records/Cheque.h"
 
 #include "core/Common.h"
 #include "core/MyDate.h"

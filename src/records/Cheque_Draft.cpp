@@ -1,6 +1,6 @@
-#include "treasury/Cheque_Draft.h"
+#include "records/Cheque_Draft.h"
 
-#include "treasury/Cheque.h"
+#include "records/Cheque.h"
 
 // A draft holds a cheque of an invoice that is not saved yet: the cheque's own columns and
 // tail, keyed by its own autoincrement id and the invoice draft it belongs to.

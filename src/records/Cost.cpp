@@ -1,4 +1,4 @@
-#include "treasury/Cost.h"
+#include "records/Cost.h"
 
 #include "db/TableTail.h"
 

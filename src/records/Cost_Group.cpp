@@ -1,4 +1,4 @@
-#include "treasury/Cost_Group.h"
+#include "records/Cost_Group.h"
 
 #include "db/TableTail.h"
 

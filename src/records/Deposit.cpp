@@ -1,4 +1,4 @@
-#include "treasury/Deposit.h"
+#include "records/Deposit.h"
 
 #include "db/TableTail.h"
 

@@ -1,4 +1,4 @@
-#include "treasury/FundAcc.h"
+#include "records/FundAcc.h"
 
 #include "db/DB.h"
 #include "db/DefaultRows.h"

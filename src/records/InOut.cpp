@@ -1,4 +1,4 @@
-#include "stock/InOut.h"
+#include "records/InOut.h"
 
 #include "core/Common.h"
 #include "core/G.h"
@@ -7,7 +7,7 @@
 #include "db/DB.h"
 #include "db/DbNumbers.h"
 #include "db/TableTail.h"
-#include "stock/StockNumbers.h"
+#include "records/StockNumbers.h"
 
 #include <cmath>
 #include <span>

@@ -1,4 +1,4 @@
-#include "product/InvoiceCost.h"
+#include "records/InvoiceCost.h"
 
 #include "core/ScreenHooks.h"
 #include "core/Test.h"

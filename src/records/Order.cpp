@@ -1,4 +1,4 @@
-#include "documents/Order.h"
+#include "records/Order.h"
 
 #include "db/TableTail.h"
 

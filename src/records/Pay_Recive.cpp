@@ -1,4 +1,4 @@
-#include "treasury/Pay_Recive.h"
+#include "records/Pay_Recive.h"
 
 #include "core/Test.h"
 #include "db/DB.h"

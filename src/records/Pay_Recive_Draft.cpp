@@ -1,6 +1,6 @@
-#include "treasury/Pay_Recive_Draft.h"
+#include "records/Pay_Recive_Draft.h"
 
-#include "treasury/Pay_Recive.h"
+#include "records/Pay_Recive.h"
 
 // A draft holds a payment of an invoice that is not saved yet: the payment's own columns and
 // tail, keyed by its own autoincrement id and the invoice draft it belongs to.

@@ -1,4 +1,4 @@
-#include "documents/PreInvoice.h"
+#include "records/PreInvoice.h"
 
 #include "db/TableTail.h"
 

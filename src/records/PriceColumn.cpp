@@ -1,4 +1,4 @@
-#include "product/PriceColumn.h"
+#include "records/PriceColumn.h"
 
 #include "db/DB.h"
 #include "db/Tables.h"

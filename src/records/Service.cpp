@@ -1,6 +1,6 @@
-#include "product/Service.h"
+#include "records/Service.h"
 
-#include "product/PriceColumn.h"
+#include "records/PriceColumn.h"
 
 #include "core/Common.h"
 #include "core/ScreenHooks.h"

@@ -1,4 +1,4 @@
-#include "stock/StockNumbers.h"
+#include "records/StockNumbers.h"
 
 #include "core/Test.h"
 

@@ -1,4 +1,4 @@
-#include "treasury/Withdrawal.h"
+#include "records/Withdrawal.h"
 
 #include "db/TableTail.h"
 

@@ -7,7 +7,7 @@
 #include "db/DB.h"
 #include "db/DbNumbers.h"
 #include "db/DbWorker.h"
-#include "stock/StockNumbers.h"
+#include "records/StockNumbers.h"
 
 #include <QSet>
 

@@ -6,7 +6,7 @@
 #include "db/DbNumbers.h"
 #include "db/DbWorker.h"
 #include "db/Recompute.h"
-#include "stock/StockNumbers.h"
+#include "records/StockNumbers.h"
 #include "stock/Store.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/Tables.h"
-#include "stock/InOut.h"
+#include "records/InOut.h"
 
 #include <QFuture>
 #include <QHash>

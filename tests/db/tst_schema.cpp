@@ -1,15 +1,15 @@
 #include "TestAccount.h"
-#include "schema/DBHelper.h"
+#include "core/Login.h"
 #include "db/LOAD_DB.h"
 #include "db/TableRegistry.h"
-#include "core/Login.h"
+#include "schema/DBHelper.h"
 
 #include "db/Settings.h"
 #include "db/Year.h"
 #include "product/SKU_Attribute.h"
+#include "records/FundAcc.h"
 #include "stock/Inventory.h"
 #include "stock/Store.h"
-#include "treasury/FundAcc.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "core/CustomHttpClient.h"
 #include "core/S.h"
 #include "db/Settings.h"
-#include "treasury/Cheque.h"
+#include "records/Cheque.h"
 
 #include <QMutex>
 #include <QRegularExpression>

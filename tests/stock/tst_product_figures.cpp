@@ -3,7 +3,7 @@
 #include "core/Common.h"
 #include "core/Decimal.h"
 #include "product/Product.h"
-#include "stock/InOut.h"
+#include "records/InOut.h"
 #include "stock/Inventory.h"
 
 #include <QtTest>

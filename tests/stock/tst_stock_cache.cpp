@@ -1,7 +1,7 @@
 #include "StockFixture.h"
 
 #include "db/Recompute.h"
-#include "stock/InOut.h"
+#include "records/InOut.h"
 #include "stock/Inventory.h"
 #include "stock/Store.h"
 

@@ -1,10 +1,10 @@
 #include "StockFixture.h"
 
 #include "core/ScreenHooks.h"
-#include "stock/InOut.h"
+#include "records/InOut.h"
+#include "records/StockNumbers.h"
 #include "stock/Inventory.h"
 #include "stock/ProductHelper.h"
-#include "stock/StockNumbers.h"
 #include "stock/Store.h"
 
 #include <QtTest>

@@ -15,7 +15,7 @@
 #include "product/screens/OnlineShopSection.h"
 #include "product/screens/ProductFormParts.h"
 #include "product/screens/ProductSaveChecks.h"
-#include "stock/InOut.h"
+#include "records/InOut.h"
 #include "stock/Inventory.h"
 #include "stock/Store.h"
 #include "ui/CommonUi.h"

@@ -6,7 +6,7 @@
 #include "core/S.h"
 #include "core/TextController.h"
 #include "db/DbError.h"
-#include "stock/InOut.h"
+#include "records/InOut.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBtn.h"
 #include "ui/MyDateView.h"
@@ -14,8 +14,8 @@
 #include "ui/MyEmojiPicker.h"
 #include "ui/MyImageView.h"
 #include "ui/MyPopup.h"
-#include "ui/TablesUi.h"
 #include "ui/MyText.h"
+#include "ui/TablesUi.h"
 
 #include <QMouseEvent>
 #include <QPointer>

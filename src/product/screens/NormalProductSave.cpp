@@ -3,7 +3,7 @@
 #include "core/MyDate.h"
 #include "db/DB.h"
 #include "product/Product.h"
-#include "stock/InOut.h"
+#include "records/InOut.h"
 #include "stock/Inventory.h"
 #include "stock/Store.h"
 
