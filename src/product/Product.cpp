@@ -1,5 +1,6 @@
 #include "product/Product.h"
 
+#include "db/RecordKind.h"
 #include "product/SKU.h"
 #include "records/PriceColumn.h"
 
@@ -339,4 +340,11 @@ void Product::view(qint64 id, std::function<void()> onClose)
     ScreenHooks::open(isAdvanced(id) ? QStringLiteral("ActivityViewProduct_advanced")
                                      : QStringLiteral("ActivityViewProduct_normal"),
                       {{ID, id}}, std::move(onClose));
+}
+
+RecordKind Product::kind()
+{
+    RecordKind k = RecordKind::synced(1);
+    k.picture = MyIcons::Kind::Cart;
+    return k;
 }

@@ -9,8 +9,8 @@
 #include "core/ScreenHooks.h"
 #include "core/Test.h"
 #include "db/DB.h"
-#include "db/JsonDetails.h"
 #include "db/StoredRow.h"
+#include "db/JsonDetails.h"
 #include "db/TableTail.h"
 
 QList<Colume> SKU::first_columes() const

@@ -4,6 +4,7 @@
 #include "core/Test.h"
 #include "db/DB.h"
 #include "db/Recompute.h"
+#include "db/RecordKind.h"
 #include "db/TableTail.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ double BackBuySell::update(qint64 id)
 
 static QList<qint64> returnIds(qint64 year, bool flaggedOnly)
 {
-    return Recompute::rowIds(Recompute::BackBuySell,
+    return Recompute::rowIds(BackBuySell::TABLE,
                              {flaggedOnly ? Recompute::Mode::Flagged : Recompute::Mode::All, year});
 }
 
@@ -71,8 +72,20 @@ void BackBuySell::mustUpdate() { mustUpdate(DB::currentYear()); }
 
 void BackBuySell::installRecompute()
 {
-    Recompute::setRoutine(Recompute::BackBuySell, [](const QList<qint64> &ids, const Recompute::Context &) {
+    Recompute::setRoutine(BackBuySell::TABLE, [](const QList<qint64> &ids, const Recompute::Context &) {
         for (qint64 id : ids)
             update(id);
     });
+}
+
+RecordKind BackBuySell::kind()
+{
+    RecordKind k = RecordKind::synced(15, 4);
+    k.views = {{QStringLiteral("ActivityViewBackFromBuySell"), QStringLiteral("مشاهده مرجوعی"),
+                QStringLiteral("برگشت از فروش با موفقیت")}};
+    k.printScreen = QStringLiteral("ActivityInvoiceA4");
+    k.partyColumns = {QStringLiteral("buyer_id"), QStringLiteral("seller_id")};
+    k.partyTable = QStringLiteral("person");
+    k.recompute.place = 1;
+    return k;
 }

@@ -2,6 +2,8 @@
 
 #include "db/Tables.h"
 
+struct RecordKind;
+
 class BackBuySell : public Tables
 {
 public:
@@ -23,6 +25,9 @@ public:
     static void updateAll();
     static void mustUpdate();
     static void installRecompute();
+
+    // What the lower floors know of this kind of record; the schema collects it.
+    static RecordKind kind();
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

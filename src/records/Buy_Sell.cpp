@@ -5,6 +5,7 @@
 #include "core/Test.h"
 #include "db/DB.h"
 #include "db/Recompute.h"
+#include "db/RecordKind.h"
 #include "db/TableTail.h"
 
 #include <algorithm>
@@ -175,7 +176,7 @@ double Buy_Sell::update(qint64 id)
 
 static QList<qint64> invoiceIds(qint64 year, bool flaggedOnly)
 {
-    return Recompute::rowIds(Recompute::BuySell,
+    return Recompute::rowIds(Buy_Sell::TABLE,
                              {flaggedOnly ? Recompute::Mode::Flagged : Recompute::Mode::All, year});
 }
 
@@ -196,8 +197,25 @@ void Buy_Sell::mustUpdate() { mustUpdate(DB::currentYear()); }
 
 void Buy_Sell::installRecompute()
 {
-    Recompute::setRoutine(Recompute::BuySell, [](const QList<qint64> &ids, const Recompute::Context &) {
+    Recompute::setRoutine(Buy_Sell::TABLE, [](const QList<qint64> &ids, const Recompute::Context &) {
         for (qint64 id : ids)
             update(id);
     });
+}
+
+RecordKind Buy_Sell::kind()
+{
+    RecordKind k = RecordKind::synced(2, 1);
+    // A sale is an invoice whose buyer is a person; the shop's own purchases have the shop (-1).
+    k.views = {{QStringLiteral("ActivityViewBuySell"), QStringLiteral("مشاهده فاکتور"), QStringLiteral("خرید با موفقیت")},
+               {QStringLiteral("ActivityViewBuySell"), {}, QStringLiteral("فروش با موفقیت")}};
+    const auto isSale = [](qint64 id) { return Tables::getIntValue(TABLE, QStringLiteral("buyer_id"), id) != -1; };
+    k.viewOf = [isSale](qint64 id) { return isSale(id) ? 1 : 0; };
+    k.afterSave = [isSale](qint64 id) { return isSale(id) ? RecordKind::AfterSave::Sale : RecordKind::AfterSave::View; };
+    k.printScreen = QStringLiteral("ActivityInvoiceA4");
+    k.messageScreen = QStringLiteral("SmsPanel.sendSellSms");
+    k.partyColumns = {QStringLiteral("buyer_id"), QStringLiteral("seller_id")};
+    k.partyTable = QStringLiteral("person");
+    k.recompute.place = 0;
+    return k;
 }

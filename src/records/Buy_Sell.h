@@ -2,6 +2,8 @@
 
 #include "db/Tables.h"
 
+struct RecordKind;
+
 // One invoice header. The person list and view fill only the ids and the date; getInstance
 // fills every field but longDate.
 struct Buy_Sell_i
@@ -70,6 +72,9 @@ public:
     static void mustUpdate();
     // Fills the invoice step of the whole-database recomputation.
     static void installRecompute();
+
+    // What the lower floors know of this kind of record; the schema collects it.
+    static RecordKind kind();
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

@@ -1,5 +1,6 @@
 #include "records/Catalog.h"
 
+#include "db/RecordKind.h"
 #include "db/TableTail.h"
 
 QList<Colume> Catalog::first_columes() const
@@ -19,4 +20,11 @@ QList<Colume> Catalog::first_columes() const
     };
     TableTail::append(columns, *this, TableTail::None);
     return columns;
+}
+
+RecordKind Catalog::kind()
+{
+    RecordKind k = RecordKind::synced(24);
+    k.views = {{QStringLiteral("ActivityViewCatalog"), QStringLiteral("مشاهده کاتالوگ"), QStringLiteral("کاتالوگ با موفقیت")}};
+    return k;
 }

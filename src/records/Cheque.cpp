@@ -4,6 +4,7 @@
 #include "core/MyDate.h"
 #include "core/Test.h"
 #include "db/DB.h"
+#include "db/RecordKind.h"
 #include "db/TableTail.h"
 
 #include <algorithm>
@@ -149,4 +150,11 @@ QStringList Cheque::chequeGroups()
 {
     return {QStringLiteral("دریافتی"), QStringLiteral("پرداختی"), QStringLiteral("پاس شده"), QStringLiteral("در انتظار"),
             QStringLiteral("پاس نشده")};
+}
+
+RecordKind Cheque::kind()
+{
+    RecordKind k = RecordKind::synced(11, 3);
+    k.views = {{QStringLiteral("ActivityViewCheque"), QStringLiteral("مشاهده چک"), QStringLiteral("چک با موفقیت")}};
+    return k;
 }

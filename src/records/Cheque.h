@@ -8,6 +8,8 @@
 
 #include "db/Tables.h"
 
+struct RecordKind;
+
 class Cheque : public Tables
 {
 public:
@@ -53,6 +55,9 @@ public:
     // Whole days from today to the due day of a date or date-time text (negative once past),
     // both read in the user's calendar; nothing when either is not a date.
     static std::optional<int> dueDaysFromToday(const QString &dueDate);
+
+    // What the lower floors know of this kind of record; the schema collects it.
+    static RecordKind kind();
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

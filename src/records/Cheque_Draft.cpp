@@ -1,5 +1,6 @@
 #include "records/Cheque_Draft.h"
 
+#include "db/RecordKind.h"
 #include "records/Cheque.h"
 
 // A draft holds a cheque of an invoice that is not saved yet: the cheque's own columns and
@@ -11,3 +12,5 @@ QList<Colume> Cheque_Draft::first_columes() const
     columns[1] = {PARENT_ID, INTEGER};
     return columns;
 }
+
+RecordKind Cheque_Draft::kind() { return RecordKind::draft(); }

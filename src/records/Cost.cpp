@@ -1,5 +1,6 @@
 #include "records/Cost.h"
 
+#include "db/RecordKind.h"
 #include "db/TableTail.h"
 
 QList<Colume> Cost::first_columes() const
@@ -18,4 +19,11 @@ QList<Colume> Cost::first_columes() const
     };
     TableTail::append(columns, *this, TableTail::MustUpdate | TableTail::Year);
     return columns;
+}
+
+RecordKind Cost::kind()
+{
+    RecordKind k = RecordKind::synced(8, 5);
+    k.views = {{QStringLiteral("ActivityViewCost"), QStringLiteral("مشاهده هزینه"), QStringLiteral("هزینه با موفقیت")}};
+    return k;
 }

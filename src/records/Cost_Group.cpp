@@ -1,5 +1,6 @@
 #include "records/Cost_Group.h"
 
+#include "db/RecordKind.h"
 #include "db/TableTail.h"
 
 QList<Colume> Cost_Group::first_columes() const
@@ -13,3 +14,5 @@ QList<Colume> Cost_Group::first_columes() const
     TableTail::append(columns, *this, TableTail::MustUpdate);
     return columns;
 }
+
+RecordKind Cost_Group::kind() { return RecordKind::synced(9); }

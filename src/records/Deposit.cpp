@@ -1,5 +1,6 @@
 #include "records/Deposit.h"
 
+#include "db/RecordKind.h"
 #include "db/TableTail.h"
 
 QList<Colume> Deposit::first_columes() const
@@ -18,4 +19,13 @@ QList<Colume> Deposit::first_columes() const
     };
     TableTail::append(columns, *this, TableTail::MustUpdate | TableTail::Year);
     return columns;
+}
+
+RecordKind Deposit::kind()
+{
+    RecordKind k = RecordKind::synced(12, 6);
+    k.views = {{QStringLiteral("ActivityViewDeposit"), QStringLiteral("مشاهده واریز"), QStringLiteral("واریز با موفقیت")}};
+    k.unRemoveParents = {{QStringLiteral("person_id"), QStringLiteral("person")},
+                         {QStringLiteral("fund_acc_id"), QStringLiteral("fund_acc")}};
+    return k;
 }

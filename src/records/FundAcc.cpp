@@ -2,6 +2,7 @@
 
 #include "db/DB.h"
 #include "db/DefaultRows.h"
+#include "db/RecordKind.h"
 #include "db/Settings.h"
 #include "db/TableTail.h"
 
@@ -50,4 +51,17 @@ qint64 FundAcc::getDefId()
 void FundAcc::setDefId(bool sendServer)
 {
     Settings::setString(QStringLiteral("fund_def"), QStringLiteral("1"), sendServer);
+}
+
+RecordKind FundAcc::kind()
+{
+    RecordKind k = RecordKind::synced(10);
+    k.traits.defaultRows = &FundAcc::addPreFund;
+    // A cash box is type 1; anything else is shown as a bank account.
+    k.views = {{QStringLiteral("ActivityViewFund"), QStringLiteral("مشاهده صندوق"), QStringLiteral("صندوق با موفقیت")},
+               {QStringLiteral("ActivityViewAcc"), QStringLiteral("مشاهده حساب بانکی"), QStringLiteral("حساب بانکی با موفقیت")}};
+    k.viewOf = [](qint64 id) { return Tables::getIntValue(TABLE, QStringLiteral("type"), id) == 1 ? 0 : 1; };
+    k.picture = MyIcons::Kind::Bank;
+    k.recompute.place = 4;
+    return k;
 }

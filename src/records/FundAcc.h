@@ -2,6 +2,8 @@
 
 #include "db/Tables.h"
 
+struct RecordKind;
+
 class FundAcc : public Tables
 {
 public:
@@ -29,6 +31,9 @@ public:
     static qint64 getDefId();
     // Makes cash box 1 the default holder again.
     static void setDefId(bool sendServer = true);
+
+    // What the lower floors know of this kind of record; the schema collects it.
+    static RecordKind kind();
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

@@ -6,6 +6,7 @@
 #include "core/Test.h"
 #include "db/DB.h"
 #include "db/DbNumbers.h"
+#include "db/RecordKind.h"
 #include "db/TableTail.h"
 #include "records/StockNumbers.h"
 
@@ -304,4 +305,23 @@ InOut::Figures InOut::FiguresSum::result() const
     f.buy = {m_buy.amount.value(), m_buy.quantity.value(), m_buy.subQuantity.value()};
     f.sell = {m_sell.amount.value(), m_sell.quantity.value(), m_sell.subQuantity.value()};
     return f;
+}
+
+RecordKind InOut::kind()
+{
+    RecordKind k = RecordKind::synced(5, 0);
+    k.views = {{QStringLiteral("ActivityViewInOut"), {}, QStringLiteral("ورودی با موفقیت")},
+               {QStringLiteral("ActivityViewInOut"), {}, QStringLiteral("خروجی با موفقیت")},
+               {QStringLiteral("ActivityViewTransfer"), QStringLiteral("مشاهده انتقال کالا"),
+                QStringLiteral("انتقال کالا با موفقیت")}};
+    // A movement with a source store is a transfer, whatever its quantities.
+    k.viewOf = [](qint64 id) {
+        if (Tables::getIntValue(TABLE, QStringLiteral("from_store_id"), id) >= 1)
+            return 2;
+        return Tables::getDoubleValue(TABLE, QStringLiteral("input"), id) > 0 ? 0 : 1;
+    };
+    k.unRemoveParents = {{QStringLiteral("buy_sell_id"), QStringLiteral("buy_sell"), true},
+                         {QStringLiteral("back_buy_sell_id"), QStringLiteral("back_buy_sell"), true},
+                         {QStringLiteral("product_id"), QStringLiteral("product")}};
+    return k;
 }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+struct RecordKind;
+
 class SqlStatement;
 
 // One movement row as the screens and the profit read it.
@@ -162,6 +164,9 @@ public:
         Products m_pay, m_incomes;
         Side m_buy, m_sell;
     };
+
+    // What the lower floors know of this kind of record; the schema collects it.
+    static RecordKind kind();
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

@@ -3,6 +3,7 @@
 #include "core/ScreenHooks.h"
 #include "core/Test.h"
 #include "db/DB.h"
+#include "db/RecordKind.h"
 #include "db/StoredRow.h"
 #include "db/TableTail.h"
 
@@ -108,3 +109,5 @@ void InvoiceCost::save(qint64 id, bool isNew, const InvoiceCost_i &values)
         DB::update(TABLE, row, {{ID, id}}, true);
     }
 }
+
+RecordKind InvoiceCost::kind() { return RecordKind::synced(17); }

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+struct RecordKind;
+
 // One invoice cost (a charge of its own line, such as shipping).
 struct InvoiceCost_i
 {
@@ -47,6 +49,9 @@ public:
     static void search(const QList<InvoiceCost_i> &all, QList<InvoiceCost_i> &shown, const QString &text);
     // The editor's save, a user change: a new row under the id, or the row's update.
     static void save(qint64 id, bool isNew, const InvoiceCost_i &values);
+
+    // What the lower floors know of this kind of record; the schema collects it.
+    static RecordKind kind();
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

@@ -1,5 +1,6 @@
 #include "records/Order.h"
 
+#include "db/RecordKind.h"
 #include "db/TableTail.h"
 
 QList<Colume> Order::first_columes() const
@@ -19,3 +20,5 @@ QList<Colume> Order::first_columes() const
     TableTail::append(columns, *this, TableTail::None);
     return columns;
 }
+
+RecordKind Order::kind() { return RecordKind::synced(22); }

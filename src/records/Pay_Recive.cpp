@@ -2,6 +2,7 @@
 
 #include "core/Test.h"
 #include "db/DB.h"
+#include "db/RecordKind.h"
 #include "db/TableTail.h"
 
 QList<Colume> Pay_Recive::first_columes() const
@@ -45,4 +46,20 @@ Pay_Recive_i Pay_Recive::getInstance(qint64 id)
     p.update_time_milli = Test::tInt(st.text(9));
     p.insert_time_milli = Test::tInt(st.text(10));
     return p;
+}
+
+RecordKind Pay_Recive::kind()
+{
+    RecordKind k = RecordKind::synced(3, 2);
+    // A receipt is a payment whose receiver is the shop (-1).
+    k.views = {{QStringLiteral("ActivityViewPayResive"), QStringLiteral("مشاهده دریافت و پرداخت"),
+                QStringLiteral("پرداخت با موفقیت")},
+               {QStringLiteral("ActivityViewPayResive"), {}, QStringLiteral("دریافت با موفقیت")}};
+    const auto isReceipt = [](qint64 id) { return Tables::getIntValue(TABLE, QStringLiteral("receiver_id"), id) == -1; };
+    k.viewOf = [isReceipt](qint64 id) { return isReceipt(id) ? 1 : 0; };
+    k.afterSave = [isReceipt](qint64 id) {
+        return isReceipt(id) ? RecordKind::AfterSave::Receipt : RecordKind::AfterSave::View;
+    };
+    k.messageScreen = QStringLiteral("SmsPanel.sendReciveSms");
+    return k;
 }

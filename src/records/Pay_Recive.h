@@ -2,6 +2,8 @@
 
 #include "db/Tables.h"
 
+struct RecordKind;
+
 // One payment or receipt. The person list and view fill only the ids and the date; getInstance
 // fills every field but longDate.
 struct Pay_Recive_i
@@ -39,6 +41,9 @@ public:
 
     // The first row with the business id, removed or not; the empty record when there is none.
     static Pay_Recive_i getInstance(qint64 id);
+
+    // What the lower floors know of this kind of record; the schema collects it.
+    static RecordKind kind();
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

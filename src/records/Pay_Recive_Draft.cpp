@@ -1,5 +1,6 @@
 #include "records/Pay_Recive_Draft.h"
 
+#include "db/RecordKind.h"
 #include "records/Pay_Recive.h"
 
 // A draft holds a payment of an invoice that is not saved yet: the payment's own columns and
@@ -11,3 +12,5 @@ QList<Colume> Pay_Recive_Draft::first_columes() const
     columns[1] = {PARENT_ID, INTEGER};
     return columns;
 }
+
+RecordKind Pay_Recive_Draft::kind() { return RecordKind::draft(); }

@@ -1,5 +1,6 @@
 #include "records/PreInvoice.h"
 
+#include "db/RecordKind.h"
 #include "db/TableTail.h"
 
 QList<Colume> PreInvoice::first_columes() const
@@ -20,4 +21,15 @@ QList<Colume> PreInvoice::first_columes() const
     };
     TableTail::append(columns, *this, TableTail::MustUpdate);
     return columns;
+}
+
+RecordKind PreInvoice::kind()
+{
+    RecordKind k = RecordKind::synced(14);
+    // A pre-invoice is seen again in its editor.
+    k.views = {{QStringLiteral("ActivityAddOrEditPreInvoice"), QStringLiteral("ثبت پیش‌فاکتور"),
+                QStringLiteral("پیش‌فاکتور با موفقیت")}};
+    k.afterSave = [](qint64) { return RecordKind::AfterSave::PreInvoice; };
+    k.printScreen = QStringLiteral("ActivityInvoiceA4");
+    return k;
 }

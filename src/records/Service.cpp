@@ -1,5 +1,6 @@
 #include "records/Service.h"
 
+#include "db/RecordKind.h"
 #include "records/PriceColumn.h"
 
 #include "core/Common.h"
@@ -146,3 +147,5 @@ void Service::save(qint64 id, bool isNew, const Service_i &values)
         DB::update(TABLE, row, {{ID, id}}, true);
     }
 }
+
+RecordKind Service::kind() { return RecordKind::synced(16); }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+struct RecordKind;
+
 // One service as the screens and the line-item editor use it.
 struct Service_i
 {
@@ -61,6 +63,9 @@ public:
     static QPair<double, double> receivedAndProvided(qint64 id);
     // The editor's save, a user change: a new row under the id, or the row's update.
     static void save(qint64 id, bool isNew, const Service_i &values);
+
+    // What the lower floors know of this kind of record; the schema collects it.
+    static RecordKind kind();
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

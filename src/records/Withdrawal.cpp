@@ -1,5 +1,6 @@
 #include "records/Withdrawal.h"
 
+#include "db/RecordKind.h"
 #include "db/TableTail.h"
 
 QList<Colume> Withdrawal::first_columes() const
@@ -19,4 +20,13 @@ QList<Colume> Withdrawal::first_columes() const
     };
     TableTail::append(columns, *this, TableTail::MustUpdate | TableTail::Year);
     return columns;
+}
+
+RecordKind Withdrawal::kind()
+{
+    RecordKind k = RecordKind::synced(13, 7);
+    k.views = {{QStringLiteral("ActivityViewWithdrawal"), QStringLiteral("مشاهده برداشت"), QStringLiteral("برداشت با موفقیت")}};
+    k.unRemoveParents = {{QStringLiteral("person_id"), QStringLiteral("person")},
+                         {QStringLiteral("fund_acc_id"), QStringLiteral("fund_acc")}};
+    return k;
 }

@@ -2,6 +2,8 @@
 
 #include "db/Tables.h"
 
+struct RecordKind;
+
 class Withdrawal : public Tables
 {
 public:
@@ -17,6 +19,9 @@ public:
     static inline const QString PRICE = QStringLiteral("price");
     static inline const QString DATE_TIME = QStringLiteral("date_time");
     static inline const QString INFO = QStringLiteral("info");
+
+    // What the lower floors know of this kind of record; the schema collects it.
+    static RecordKind kind();
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

@@ -8,18 +8,18 @@
 #include "core/MyDate.h"
 #include "db/DB.h"
 #include "db/LOAD_DB.h"
+#include "records/BackBuySell.h"
+#include "records/Buy_Sell.h"
+#include "schema/DBHelper.h"
 #include "db/Settings.h"
 #include "db/Year.h"
 #include "person/Person.h"
 #include "product/SKU.h"
-#include "records/BackBuySell.h"
-#include "records/Buy_Sell.h"
-#include "schema/DBHelper.h"
 #include "settings/VersionChanges.h"
 #include "shell/SearchSources.h"
 #include "shell/ShutdownHooks.h"
-#include "shell/StartupSequence.h"
 #include "stock/Inventory.h"
+#include "shell/StartupSequence.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -6,6 +6,7 @@
 #include "db/DbNumbers.h"
 #include "db/DbWorker.h"
 #include "db/Recompute.h"
+#include "db/RecordKind.h"
 #include "records/StockNumbers.h"
 #include "stock/Store.h"
 
@@ -436,7 +437,7 @@ void Inventory::mustUpdate() { mustUpdate(DB::currentYear()); }
 void Inventory::mustUpdate(qint64 year)
 {
     Transaction unit;
-    Recompute::runStepWith(Recompute::Inventory, Recompute::Context{Recompute::Mode::Flagged, year},
+    Recompute::runStepWith(Inventory::TABLE, Recompute::Context{Recompute::Mode::Flagged, year},
                            [](const QList<qint64> &ids, const Recompute::Context &ctx) {
                                for (qint64 id : ids)
                                    update(id, ctx.year);
@@ -459,7 +460,7 @@ QFuture<bool> Inventory::updateNormalProduct_by_thread(qint64 productId)
 
 void Inventory::installRecompute()
 {
-    Recompute::setRoutine(Recompute::Inventory, [](const QList<qint64> &ids, const Recompute::Context &ctx) {
+    Recompute::setRoutine(Inventory::TABLE, [](const QList<qint64> &ids, const Recompute::Context &ctx) {
         if (ctx.mode == Recompute::Mode::All) {
             rebuild(ids, ctx.year);
             return;
@@ -778,4 +779,12 @@ QList<inventory_i> Inventory::getAllProductInventoryForStores(const QList<qint64
     if (open)
         close();
     return list;
+}
+
+RecordKind Inventory::kind()
+{
+    RecordKind k;
+    // The stock cache's flag sits on the product row, removed or not.
+    k.recompute = {2, QStringLiteral("product"), false};
+    return k;
 }

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+struct RecordKind;
+
 // Summed stock figures of the cache (every field 0 when not filled).
 struct inventory_i
 {
@@ -103,6 +105,9 @@ public:
         double sub = 0;
     };
     static QHash<qint64, Stock> productStocks(qint64 storeId = 0, QHash<qint64, double> *variants = nullptr);
+
+    // What the lower floors know of this kind of record; the schema collects it.
+    static RecordKind kind();
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

@@ -3,6 +3,7 @@
 #include "core/ScreenHooks.h"
 #include "db/DB.h"
 #include "db/DefaultRows.h"
+#include "db/RecordKind.h"
 #include "db/Settings.h"
 #include "db/TableTail.h"
 
@@ -120,4 +121,12 @@ void Store::save(qint64 storeId, bool isNew, const Store_i &texts)
     } else {
         DB::update(TABLE, values, {{ID, storeId}}, true);
     }
+}
+
+RecordKind Store::kind()
+{
+    RecordKind k = RecordKind::synced(7);
+    k.traits.defaultRows = &Store::addPreStore;
+    k.views = {{QStringLiteral("ActivityViewStore"), {}, QStringLiteral("انبار با موفقیت")}};
+    return k;
 }

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+struct RecordKind;
+
 struct Store_i
 {
     qint64 ID = 0;
@@ -48,6 +50,9 @@ public:
     // Writes the store as the user's change: a new store (isNew) is inserted under `storeId`,
     // an existing one has its four texts updated.
     static void save(qint64 storeId, bool isNew, const Store_i &texts);
+
+    // What the lower floors know of this kind of record; the schema collects it.
+    static RecordKind kind();
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

@@ -1,8 +1,8 @@
 #include "TestAccount.h"
-#include "core/Login.h"
+#include "schema/DBHelper.h"
 #include "db/LOAD_DB.h"
 #include "db/TableRegistry.h"
-#include "schema/DBHelper.h"
+#include "core/Login.h"
 
 #include "db/Settings.h"
 #include "db/Year.h"

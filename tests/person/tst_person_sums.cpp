@@ -293,7 +293,7 @@ void TestPersonSums::workerRecomputesInvoicesBeforePersons()
     Recompute::start(Recompute::Mode::All, acc.user, 0).waitForFinished();
     QCOMPARE(text("person", "sell", p), QStringLiteral("35.0"));
 
-    for (Recompute::Step s : {Recompute::BuySell, Recompute::BackBuySell, Recompute::Person})
+    for (Recompute::Step s : {Buy_Sell::TABLE, BackBuySell::TABLE, Person::TABLE})
         Recompute::setRoutine(s, {});
 }
 

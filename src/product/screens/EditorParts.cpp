@@ -14,8 +14,8 @@
 #include "ui/MyEmojiPicker.h"
 #include "ui/MyImageView.h"
 #include "ui/MyPopup.h"
-#include "ui/MyText.h"
 #include "ui/TablesUi.h"
+#include "ui/MyText.h"
 
 #include <QMouseEvent>
 #include <QPointer>
