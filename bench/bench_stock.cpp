@@ -16,8 +16,8 @@
 #include "db/DB.h"
 #include "db/LOAD_DB.h"
 #include "db/Recompute.h"
+#include "records/Inventory.h"
 #include "schema/DBHelper.h"
-#include "stock/Inventory.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -14,8 +14,8 @@
 #include "db/DB.h"
 #include "db/Tables.h"
 #include "db/Year.h"
-#include "stock/Store.h"
 #include "core/JsonText.h"
+#include "records/Store.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>

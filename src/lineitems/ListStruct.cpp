@@ -2,7 +2,7 @@
 
 #include "core/JsonText.h"
 #include "core/Test.h"
-#include "stock/Store.h"
+#include "records/Store.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "person/Person.h"
-#include "stock/Inventory.h"
+#include "records/Inventory.h"
 
 #include "core/Common.h"
 #include "core/Formater.h"

@@ -8,11 +8,11 @@
 #include "product/Product.h"
 #include "product/SKU.h"
 #include "records/Buy_Sell.h"
+#include "records/Inventory.h"
 #include "records/InvoiceCost.h"
+#include "records/ProductHelper.h"
 #include "records/Service.h"
-#include "stock/Inventory.h"
-#include "stock/ProductHelper.h"
-#include "stock/Store.h"
+#include "records/Store.h"
 
 double InOutForm::Number::read(const QString &typed) const
 {

@@ -9,10 +9,10 @@
 #include "person/Person.h"
 #include "product/Product.h"
 #include "product/SKU.h"
+#include "records/Benefit.h"
 #include "records/Buy_Sell.h"
 #include "records/InvoiceCost.h"
 #include "records/Service.h"
-#include "stock/Benefit.h"
 
 #include <cmath>
 

@@ -6,8 +6,8 @@
 #include "db/DB.h"
 #include "db/DbNumbers.h"
 #include "records/InOut.h"
+#include "records/Inventory.h"
 #include "records/StockNumbers.h"
-#include "stock/Inventory.h"
 
 #include <limits>
 

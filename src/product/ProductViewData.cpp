@@ -9,9 +9,9 @@
 #include "db/DB.h"
 #include "db/DbNumbers.h"
 #include "records/InOut.h"
-#include "stock/Inventory.h"
-#include "stock/ProductHelper.h"
-#include "stock/Store.h"
+#include "records/Inventory.h"
+#include "records/ProductHelper.h"
+#include "records/Store.h"
 
 #include <cmath>
 #include <stdexcept>

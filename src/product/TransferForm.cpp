@@ -8,8 +8,8 @@
 #include "db/DB.h"
 #include "product/Product.h"
 #include "product/SKU.h"
-#include "stock/Inventory.h"
-#include "stock/Store.h"
+#include "records/Inventory.h"
+#include "records/Store.h"
 
 namespace {
 

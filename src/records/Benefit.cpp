@@ -1,4 +1,4 @@
-#include "stock/Benefit.h"
+#include "records/Benefit.h"
 
 #include "core/Decimal.h"
 #include "core/Login.h"

@@ -1,4 +1,4 @@
-#include "stock/Inventory.h"
+#include "records/Inventory.h"
 
 #include "core/Decimal.h"
 #include "core/Login.h"
@@ -8,7 +8,7 @@
 #include "db/Recompute.h"
 #include "db/RecordKind.h"
 #include "records/StockNumbers.h"
-#include "stock/Store.h"
+#include "records/Store.h"
 
 #include <QHash>
 #include <QSet>

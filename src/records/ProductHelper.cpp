@@ -1,4 +1,4 @@
-#include "stock/ProductHelper.h"
+#include "records/ProductHelper.h"
 
 #include "core/Common.h"
 #include "core/Decimal.h"

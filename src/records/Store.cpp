@@ -1,4 +1,4 @@
-#include "stock/Store.h"
+#include "records/Store.h"
 
 #include "core/ScreenHooks.h"
 #include "db/DB.h"

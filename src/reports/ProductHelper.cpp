@@ -7,9 +7,9 @@
 #include "product/Product.h"
 #include "product/SKU.h"
 #include "records/InOut.h"
+#include "records/Inventory.h"
 #include "records/StockNumbers.h"
 #include "reports/Report.h"
-#include "stock/Inventory.h"
 
 #include <QHash>
 #include <QSet>

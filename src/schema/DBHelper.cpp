@@ -30,15 +30,15 @@
 #include "records/Deposit.h"
 #include "records/FundAcc.h"
 #include "records/InOut.h"
+#include "records/Inventory.h"
 #include "records/InvoiceCost.h"
 #include "records/Order.h"
 #include "records/Pay_Recive.h"
 #include "records/Pay_Recive_Draft.h"
 #include "records/PreInvoice.h"
 #include "records/Service.h"
+#include "records/Store.h"
 #include "records/Withdrawal.h"
-#include "stock/Inventory.h"
-#include "stock/Store.h"
 
 #include <QDir>
 #include <QFile>

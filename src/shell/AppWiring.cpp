@@ -10,6 +10,7 @@
 #include "db/LOAD_DB.h"
 #include "records/BackBuySell.h"
 #include "records/Buy_Sell.h"
+#include "records/Inventory.h"
 #include "schema/DBHelper.h"
 #include "db/Settings.h"
 #include "db/Year.h"
@@ -18,7 +19,6 @@
 #include "settings/VersionChanges.h"
 #include "shell/SearchSources.h"
 #include "shell/ShutdownHooks.h"
-#include "stock/Inventory.h"
 #include "shell/StartupSequence.h"
 
 #include <QCoreApplication>

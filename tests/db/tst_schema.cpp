@@ -8,8 +8,8 @@
 #include "db/Year.h"
 #include "product/SKU_Attribute.h"
 #include "records/FundAcc.h"
-#include "stock/Inventory.h"
-#include "stock/Store.h"
+#include "records/Inventory.h"
+#include "records/Store.h"
 
 #include <QDir>
 #include <QFile>

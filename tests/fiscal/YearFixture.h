@@ -18,7 +18,7 @@
 #include "records/BackBuySell.h"
 #include "records/Buy_Sell.h"
 #include "records/FundAcc.h"
-#include "stock/Inventory.h"
+#include "records/Inventory.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 #include "TestAccount.h"
 
 #include "lineitems/ListStruct.h"
-#include "stock/Store.h"
+#include "records/Store.h"
 
 #include <QtTest>
 

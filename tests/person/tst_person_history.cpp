@@ -3,7 +3,7 @@
 #include "db/DbError.h"
 #include "db/Recompute.h"
 #include "person/Person.h"
-#include "stock/Inventory.h"
+#include "records/Inventory.h"
 
 #include <QtTest>
 

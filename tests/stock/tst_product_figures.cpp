@@ -4,7 +4,7 @@
 #include "core/Decimal.h"
 #include "product/Product.h"
 #include "records/InOut.h"
-#include "stock/Inventory.h"
+#include "records/Inventory.h"
 
 #include <QtTest>
 

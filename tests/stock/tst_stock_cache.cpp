@@ -3,8 +3,8 @@
 #include "db/Recompute.h"
 #include "person/Person.h"
 #include "records/InOut.h"
-#include "stock/Inventory.h"
-#include "stock/Store.h"
+#include "records/Inventory.h"
+#include "records/Store.h"
 
 #include <QtTest>
 

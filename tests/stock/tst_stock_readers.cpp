@@ -2,10 +2,10 @@
 
 #include "core/ScreenHooks.h"
 #include "records/InOut.h"
+#include "records/Inventory.h"
+#include "records/ProductHelper.h"
 #include "records/StockNumbers.h"
-#include "stock/Inventory.h"
-#include "stock/ProductHelper.h"
-#include "stock/Store.h"
+#include "records/Store.h"
 
 #include <QtTest>
 

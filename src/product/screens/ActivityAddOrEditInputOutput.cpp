@@ -6,7 +6,7 @@
 #include "core/TextController.h"
 #include "product/SKU.h"
 #include "product/screens/EditorParts.h"
-#include "stock/Store.h"
+#include "records/Store.h"
 #include "ui/CommonUi.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyDateView.h"

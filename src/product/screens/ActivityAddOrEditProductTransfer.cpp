@@ -3,7 +3,7 @@
 #include "core/ScreenHooks.h"
 #include "core/TextController.h"
 #include "product/screens/EditorParts.h"
-#include "stock/Store.h"
+#include "records/Store.h"
 #include "ui/CommonUi.h"
 #include "ui/MyDateView.h"
 #include "ui/MyEditText.h"

@@ -20,7 +20,7 @@
 #include "product/screens/CatalogChips.h"
 #include "product/screens/ProductRowDelegate.h"
 #include "records/InOut.h"
-#include "stock/Store.h"
+#include "records/Store.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
 #include "ui/MyAppBar.h"

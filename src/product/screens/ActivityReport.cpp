@@ -7,7 +7,7 @@
 #include "product/SKU.h"
 #include "records/InOut.h"
 #include "records/Service.h"
-#include "stock/Store.h"
+#include "records/Store.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyDateView.h"

@@ -12,7 +12,7 @@
 #include "product/SKU.h"
 #include "product/TransferForm.h"
 #include "product/screens/ActivityViewTransfer.h"
-#include "stock/Store.h"
+#include "records/Store.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyBtn.h"

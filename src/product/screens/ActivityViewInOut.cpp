@@ -12,7 +12,7 @@
 #include "records/Buy_Sell.h"
 #include "records/InvoiceCost.h"
 #include "records/Service.h"
-#include "stock/Store.h"
+#include "records/Store.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyBtn.h"

@@ -9,7 +9,7 @@
 #include "product/SKU.h"
 #include "product/TransferForm.h"
 #include "product/screens/ActivityViewInOut.h"
-#include "stock/Store.h"
+#include "records/Store.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyExpandLayout.h"

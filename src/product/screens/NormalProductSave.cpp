@@ -4,8 +4,8 @@
 #include "db/DB.h"
 #include "product/Product.h"
 #include "records/InOut.h"
-#include "stock/Inventory.h"
-#include "stock/Store.h"
+#include "records/Inventory.h"
+#include "records/Store.h"
 
 namespace NormalProductSave {
 

@@ -1,8 +1,8 @@
 #include "stock/screens/StockScreens.h"
 
 #include "core/ScreenHooks.h"
+#include "records/Store.h"
 #include "stock/StockSelectKinds.h"
-#include "stock/Store.h"
 #include "stock/screens/ActivityAddOrEditStore.h"
 #include "stock/screens/ActivityStoreList.h"
 #include "stock/screens/ActivityViewStore.h"

@@ -17,7 +17,7 @@
 #include "product/screens/ActivityListProduct.h"
 #include "product/screens/ActivityViewInOut.h"
 #include "product/screens/ProductScreens.h"
-#include "stock/Inventory.h"
+#include "records/Inventory.h"
 #include "stock/screens/StockScreens.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyCheckBox.h"

@@ -17,7 +17,7 @@
 #include "product/screens/ActivitySKUList.h"
 #include "product/screens/ActivityViewSKU.h"
 #include "product/screens/ProductScreens.h"
-#include "stock/Inventory.h"
+#include "records/Inventory.h"
 #include "stock/screens/StockScreens.h"
 #include "ui/MyText.h"
 

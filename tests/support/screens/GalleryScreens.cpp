@@ -13,7 +13,7 @@
 #include "core/ScreenHooks.h"
 #include "core/TextController.h"
 #include "db/DB.h"
-#include "stock/Inventory.h"
+#include "records/Inventory.h"
 #include "shell/screens/ActivityCounter.h"
 #include "lists/screens/ActivityLists.h"
 #include "schema/screens/ActivityErrorHandelling.h"
