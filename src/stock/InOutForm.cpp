@@ -1,4 +1,4 @@
-#include "product/InOutForm.h"
+#include "stock/InOutForm.h"
 
 #include "account/Access.h"
 #include "core/Common.h"

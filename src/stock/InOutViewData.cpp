@@ -1,4 +1,4 @@
-#include "product/InOutViewData.h"
+#include "stock/InOutViewData.h"
 
 #include "account/Access.h"
 #include "core/Formater.h"

@@ -1,4 +1,4 @@
-#include "product/TransferForm.h"
+#include "stock/TransferForm.h"
 
 #include "account/Access.h"
 #include "core/Decimal.h"

@@ -2,8 +2,8 @@
 
 #include "core/Decimal.h"
 #include "db/Img.h"
-#include "product/InOutForm.h"
 #include "records/InOut.h"
+#include "stock/InOutForm.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "product/screens/ActivityAddOrEditInputOutput.h"
+#include "stock/screens/ActivityAddOrEditInputOutput.h"
 
 #include "core/G.h"
 #include "core/MyColors.h"

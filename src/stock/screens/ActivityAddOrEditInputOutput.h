@@ -1,6 +1,6 @@
 #pragma once
 
-#include "product/InOutForm.h"
+#include "stock/InOutForm.h"
 
 #include <QWidget>
 

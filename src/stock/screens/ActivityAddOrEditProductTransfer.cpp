@@ -1,4 +1,4 @@
-#include "product/screens/ActivityAddOrEditProductTransfer.h"
+#include "stock/screens/ActivityAddOrEditProductTransfer.h"
 
 #include "core/ScreenHooks.h"
 #include "core/TextController.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "product/TransferForm.h"
+#include "stock/TransferForm.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "product/screens/ActivityTransferList.h"
+#include "stock/screens/ActivityTransferList.h"
 
 #include "account/Access.h"
 #include "core/Formater.h"
@@ -10,9 +10,9 @@
 #include "core/TimeAgo.h"
 #include "product/Product.h"
 #include "product/SKU.h"
-#include "product/TransferForm.h"
-#include "product/screens/ActivityViewTransfer.h"
 #include "records/Store.h"
+#include "stock/TransferForm.h"
+#include "stock/screens/ActivityViewTransfer.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyBtn.h"

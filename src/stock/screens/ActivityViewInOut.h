@@ -1,6 +1,6 @@
 #pragma once
 
-#include "product/InOutViewData.h"
+#include "stock/InOutViewData.h"
 
 #include <QWidget>
 

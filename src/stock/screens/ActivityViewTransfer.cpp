@@ -1,4 +1,4 @@
-#include "product/screens/ActivityViewTransfer.h"
+#include "stock/screens/ActivityViewTransfer.h"
 
 #include "account/Access.h"
 #include "core/Formater.h"
@@ -7,9 +7,9 @@
 #include "core/TimeAgo.h"
 #include "product/Product.h"
 #include "product/SKU.h"
-#include "product/TransferForm.h"
-#include "product/screens/ActivityViewInOut.h"
 #include "records/Store.h"
+#include "stock/TransferForm.h"
+#include "stock/screens/ActivityViewInOut.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyExpandLayout.h"

@@ -12,12 +12,12 @@
 #include "core/ScreenHooks.h"
 #include "core/TextController.h"
 #include "lists/screens/ListsScreens.h"
-#include "product/screens/ActivityAddOrEditInputOutput.h"
 #include "product/screens/ActivityListProduct.h"
 #include "product/screens/ActivitySKUList.h"
 #include "product/screens/ActivityViewSKU.h"
 #include "product/screens/ProductScreens.h"
 #include "records/Inventory.h"
+#include "stock/screens/ActivityAddOrEditInputOutput.h"
 #include "stock/screens/StockScreens.h"
 #include "ui/MyText.h"
 

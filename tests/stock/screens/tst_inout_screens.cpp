@@ -1,8 +1,8 @@
 // The manual input and output editor and the movement view driven through their widgets on a
 // small shop: a normal, a sub-unit and an advanced product, a taxed sale line, a purchase with
 // an expiry date, a customer's return line and an employee.
-#include "../../stock/StockFixture.h"
-#include "ScreenHost.h"
+#include "../../product/screens/ScreenHost.h"
+#include "../StockFixture.h"
 #include "TempEnv.h"
 
 #include "account/Access.h"
@@ -13,11 +13,11 @@
 #include "core/TextController.h"
 #include "db/DB.h"
 #include "lists/screens/ListsScreens.h"
-#include "product/screens/ActivityAddOrEditInputOutput.h"
 #include "product/screens/ActivityListProduct.h"
-#include "product/screens/ActivityViewInOut.h"
 #include "product/screens/ProductScreens.h"
 #include "records/Inventory.h"
+#include "stock/screens/ActivityAddOrEditInputOutput.h"
+#include "stock/screens/ActivityViewInOut.h"
 #include "stock/screens/StockScreens.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyCheckBox.h"

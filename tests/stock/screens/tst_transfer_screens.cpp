@@ -1,8 +1,8 @@
 // The transfer editor, list, view and sheet driven through their widgets on a small shop: three
 // stores, a product sold in cartons of 12, a plain product, an advanced product with two
 // variants and an employee.
-#include "../../stock/StockFixture.h"
-#include "ScreenHost.h"
+#include "../../product/screens/ScreenHost.h"
+#include "../StockFixture.h"
 #include "TempEnv.h"
 
 #include "account/Access.h"
@@ -14,13 +14,13 @@
 #include "lists/screens/ActivitySelect.h"
 #include "lists/screens/ListsScreens.h"
 #include "product/ProductListData.h"
-#include "product/screens/ActivityAddOrEditProductTransfer.h"
 #include "product/screens/ActivityListProduct.h"
-#include "product/screens/ActivityTransferList.h"
-#include "product/screens/ActivityViewTransfer.h"
 #include "product/screens/ProductScreens.h"
 #include "records/Benefit.h"
 #include "records/Inventory.h"
+#include "stock/screens/ActivityAddOrEditProductTransfer.h"
+#include "stock/screens/ActivityTransferList.h"
+#include "stock/screens/ActivityViewTransfer.h"
 #include "stock/screens/StockScreens.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyEditText.h"
