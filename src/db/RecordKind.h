@@ -68,8 +68,10 @@ struct RecordKind
     };
     Recompute recompute;
 
-    // The placeholder of the record's round picture when it has none.
+    // The placeholder of the record's round picture when it has none, and whether a small
+    // thumbnail of its picture still opens full screen (a product's does).
     MyIcons::Kind picture = MyIcons::Kind::Person;
+    bool pictureOpensFullScreen = false;
 
     const View &viewFor(qint64 id) const;
 

@@ -346,5 +346,6 @@ RecordKind Product::kind()
 {
     RecordKind k = RecordKind::synced(1);
     k.picture = MyIcons::Kind::Cart;
+    k.pictureOpensFullScreen = true;
     return k;
 }

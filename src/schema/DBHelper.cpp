@@ -79,7 +79,7 @@ std::vector<DBHelper::Entry> DBHelper::entries()
     add(std::make_unique<Settings>(), withRows(synced(21), &Settings::repairIdIssue));
     add(std::make_unique<InOut>(), InOut::kind());
     add(std::make_unique<Store>(), Store::kind());
-    add(std::make_unique<SKU>(), synced(4));
+    add(std::make_unique<SKU>(), SKU::kind());
     add(std::make_unique<Inventory>(), Inventory::kind());
     add(std::make_unique<SKU_Attribute>(), withRows(synced(18), &SKU_Attribute::createDefColorAttr));
     add(std::make_unique<SKU_Value>(), synced(19));
