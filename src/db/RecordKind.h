@@ -60,13 +60,13 @@ struct RecordKind
     // The recomputation of its cached totals: the place of the step in the worker's order
     // (-1: none), and the table whose `must_update` flags select the rows when it is not this
     // one's own (the stock cache's sit on the products).
-    struct Recompute
+    struct Recomputation
     {
         int place = -1;
         QString flagTable = {};
         bool liveOnly = true; // flagged rows with `remove` = 0 only (all-rows mode always)
     };
-    Recompute recompute;
+    Recomputation recompute;
 
     // The placeholder of the record's round picture when it has none, and whether a small
     // thumbnail of its picture still opens full screen (a product's does).
