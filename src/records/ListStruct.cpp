@@ -1,4 +1,4 @@
-#include "lineitems/ListStruct.h"
+#include "records/ListStruct.h"
 
 #include "core/JsonText.h"
 #include "core/Test.h"

@@ -1,7 +1,7 @@
 // The production form of invoice lines: the exact text written, and what reads back.
 #include "TestAccount.h"
 
-#include "lineitems/ListStruct.h"
+#include "records/ListStruct.h"
 #include "records/Store.h"
 
 #include <QtTest>
