@@ -126,7 +126,7 @@ private slots:
             yearly << p.second;
         QCOMPARE(Year::tabelsByYear(), yearly);
         QCOMPARE(TableRegistry::draftTables(), drafts);
-        QCOMPARE(RecordKinds::all().size(), int(DBHelper::entries().size()));
+        QCOMPARE(RecordKinds::all().size(), qsizetype(DBHelper::entries().size()));
     }
 
     // The view of a row follows the row, for the kinds shown in more than one way.
