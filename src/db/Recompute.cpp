@@ -20,13 +20,13 @@ namespace {
 
 QMutex g_slotsMutex;
 
-QHash<QString, Recompute::Routine> &routines()
+QHash<QString, Recompute::Routine> &recomputeRoutines()
 {
     static QHash<QString, Recompute::Routine> map;
     return map;
 }
 
-std::optional<Recompute::Slot> slotOf(const RecordKind &kind)
+std::optional<Recompute::Slot> recomputeSlotOf(const RecordKind &kind)
 {
     if (kind.recompute.place < 0)
         return std::nullopt;
@@ -34,13 +34,13 @@ std::optional<Recompute::Slot> slotOf(const RecordKind &kind)
     const auto flagged = table == kind.table ? nullptr : RecordKinds::find(table);
     const bool yearly = (flagged ? flagged->traits : kind.traits).yearly();
     QMutexLocker lock(&g_slotsMutex);
-    return Recompute::Slot{kind.table, table, yearly, kind.recompute.liveOnly, routines().value(kind.table)};
+    return Recompute::Slot{kind.table, table, yearly, kind.recompute.liveOnly, recomputeRoutines().value(kind.table)};
 }
 
-Recompute::Slot requireSlot(const Recompute::Step &step)
+Recompute::Slot requireRecomputeSlot(const Recompute::Step &step)
 {
     const auto kind = RecordKinds::find(step);
-    const std::optional<Recompute::Slot> slot = kind ? slotOf(*kind) : std::nullopt;
+    const std::optional<Recompute::Slot> slot = kind ? recomputeSlotOf(*kind) : std::nullopt;
     if (!slot)
         throw DbError(DbError::UnknownName, QStringLiteral("no recomputation step: ") + step);
     return *slot;
@@ -91,16 +91,16 @@ void Recompute::setRoutine(const Step &step, Routine routine)
 {
     QMutexLocker lock(&g_slotsMutex);
     if (routine)
-        routines().insert(step, std::move(routine));
+        recomputeRoutines().insert(step, std::move(routine));
     else
-        routines().remove(step);
+        recomputeRoutines().remove(step);
 }
 
 QList<Recompute::Slot> Recompute::steps()
 {
     QList<std::pair<int, Slot>> placed;
     for (const auto &kind : RecordKinds::all())
-        if (const std::optional<Slot> slot = slotOf(*kind))
+        if (const std::optional<Slot> slot = recomputeSlotOf(*kind))
             placed.append({kind->recompute.place, *slot});
     std::stable_sort(placed.begin(), placed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QList<Slot> out;
@@ -119,7 +119,7 @@ void Recompute::runSteps(const Context &context)
 bool Recompute::runStep(const Step &step, const Context &context)
 {
     const auto kind = RecordKinds::find(step);
-    const std::optional<Slot> slot = kind ? slotOf(*kind) : std::nullopt;
+    const std::optional<Slot> slot = kind ? recomputeSlotOf(*kind) : std::nullopt;
     if (!slot || !slot->routine)
         return false;
     runStepWith(step, context, slot->routine);
@@ -128,7 +128,7 @@ bool Recompute::runStep(const Step &step, const Context &context)
 
 void Recompute::runStepWith(const Step &step, const Context &context, const Routine &routine)
 {
-    const Slot slot = requireSlot(step);
+    const Slot slot = requireRecomputeSlot(step);
     const QList<qint64> ids = selectIds(slot, context);
     routine(ids, context);
     clearFlags(slot, ids);
@@ -136,7 +136,7 @@ void Recompute::runStepWith(const Step &step, const Context &context, const Rout
 
 QList<qint64> Recompute::rowIds(const Step &step, const Context &context)
 {
-    return selectIds(requireSlot(step), context);
+    return selectIds(requireRecomputeSlot(step), context);
 }
 
 QFuture<void> Recompute::start(Mode mode)

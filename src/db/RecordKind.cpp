@@ -3,9 +3,9 @@
 #include <QReadWriteLock>
 
 namespace {
-QReadWriteLock g_lock;
-QHash<QString, std::shared_ptr<const RecordKind>> g_kinds;
-QStringList g_order;
+QReadWriteLock g_kindLock;
+QHash<QString, std::shared_ptr<const RecordKind>> g_kindByTable;
+QStringList g_kindOrder;
 } // namespace
 
 const RecordKind::View &RecordKind::viewFor(qint64 id) const
@@ -36,24 +36,24 @@ namespace RecordKinds {
 
 void add(const RecordKind &kind)
 {
-    QWriteLocker lock(&g_lock);
-    if (!g_kinds.contains(kind.table))
-        g_order << kind.table;
-    g_kinds.insert(kind.table, std::make_shared<const RecordKind>(kind));
+    QWriteLocker lock(&g_kindLock);
+    if (!g_kindByTable.contains(kind.table))
+        g_kindOrder << kind.table;
+    g_kindByTable.insert(kind.table, std::make_shared<const RecordKind>(kind));
 }
 
 std::shared_ptr<const RecordKind> find(const QString &table)
 {
-    QReadLocker lock(&g_lock);
-    return g_kinds.value(table);
+    QReadLocker lock(&g_kindLock);
+    return g_kindByTable.value(table);
 }
 
 QList<std::shared_ptr<const RecordKind>> all()
 {
-    QReadLocker lock(&g_lock);
+    QReadLocker lock(&g_kindLock);
     QList<std::shared_ptr<const RecordKind>> out;
-    for (const QString &table : std::as_const(g_order))
-        out << g_kinds.value(table);
+    for (const QString &table : std::as_const(g_kindOrder))
+        out << g_kindByTable.value(table);
     return out;
 }
 
@@ -68,9 +68,9 @@ QString viewTitle(const QString &screen)
 
 void clear()
 {
-    QWriteLocker lock(&g_lock);
-    g_kinds.clear();
-    g_order.clear();
+    QWriteLocker lock(&g_kindLock);
+    g_kindByTable.clear();
+    g_kindOrder.clear();
 }
 
 } // namespace RecordKinds

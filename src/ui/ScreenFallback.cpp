@@ -15,7 +15,7 @@
 
 namespace {
 
-QHash<QString, QString> &titles()
+QHash<QString, QString> &fallbackTitles()
 {
     static QHash<QString, QString> map;
     return map;
@@ -25,14 +25,14 @@ QHash<QString, QString> &titles()
 
 namespace ScreenFallback {
 
-void setTitle(const QString &name, const QString &title) { titles().insert(name, title); }
+void setTitle(const QString &name, const QString &title) { fallbackTitles().insert(name, title); }
 
 QString titleOf(const QString &name, const ScreenHooks::Args &args)
 {
     const QString given = args.value(QStringLiteral("title")).toString();
     if (!given.isEmpty())
         return given;
-    const QString registered = titles().value(name);
+    const QString registered = fallbackTitles().value(name);
     if (!registered.isEmpty())
         return registered;
     const QString ofRecord = RecordKinds::viewTitle(name);

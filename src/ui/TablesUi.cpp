@@ -40,7 +40,7 @@ MyIcons::Kind placeholderFor(const QString &table)
 }
 
 // The table the documents' sides point into: the persons.
-QString partyTable()
+QString partyTableOfKinds()
 {
     for (const auto &kind : RecordKinds::all())
         if (!kind->partyTable.isEmpty())
@@ -98,7 +98,7 @@ QWidget *getCircleImage(const QString &table, qint64 id, int padding)
 
 QWidget *getCircleImageByName(qint64 personId)
 {
-    const QString persons = partyTable();
+    const QString persons = partyTableOfKinds();
     const QString name = personId == -1 ? Login::getLoginStoreName()
                                         : Tables::getStringValue(persons, QStringLiteral("name"), personId);
     auto *row = new QWidget;
@@ -148,7 +148,7 @@ void recomputeInTurn(QList<qint64> persons, std::function<void()> then)
 }
 
 // The printed invoice's arguments: the id of every kind it prints, all 0 but this one's.
-ScreenHooks::Args printArgs(const RecordKind &kind, qint64 id, bool printAtOnce)
+ScreenHooks::Args invoicePrintArgs(const RecordKind &kind, qint64 id, bool printAtOnce)
 {
     ScreenHooks::Args args;
     for (const auto &other : RecordKinds::all())
@@ -185,7 +185,7 @@ MyPopupDialog *preInvoiceDialog(const RecordKind &kind, qint64 id)
     col->setContentsMargins(0, 12, 0, 0);
     col->addWidget(quick);
     // Over the dialog, which stays open.
-    const ScreenHooks::Args atOnce = printArgs(kind, id, true), review = printArgs(kind, id, false);
+    const ScreenHooks::Args atOnce = invoicePrintArgs(kind, id, true), review = invoicePrintArgs(kind, id, false);
     QObject::connect(quick, &QPushButton::clicked, [print, atOnce] { ScreenHooks::open(print, atOnce); });
     MyPopup::AlertOptions o;
     o.desc = view.saved + QStringLiteral(" ثبت شد.");
@@ -228,7 +228,7 @@ MyPopupDialog *saleDialog(const RecordKind &kind, qint64 id)
     row->setSpacing(8);
     row->addWidget(quick, 1);
     row->addWidget(sms, 1);
-    const ScreenHooks::Args atOnce = printArgs(kind, id, true), review = printArgs(kind, id, false);
+    const ScreenHooks::Args atOnce = invoicePrintArgs(kind, id, true), review = invoicePrintArgs(kind, id, false);
     MyPopup::AlertOptions o;
     o.desc = view.saved + QStringLiteral(" ثبت شد.");
     o.yes = QStringLiteral("مشاهده");
