@@ -233,7 +233,7 @@ private slots:
         QTest::addColumn<bool>("loop");
         QTest::newRow("sound floors")
             << QStringList{"records/Buy_Sell.cpp -> db/Tables.h", "person/Person.cpp -> records/Buy_Sell.h",
-                           "product/Product.cpp -> person/Person.h", "shell/Search.cpp -> product/Product.h",
+                           "product/Product.cpp -> records/Buy_Sell.h", "shell/Search.cpp -> product/Product.h",
                            "person/screens/View.cpp -> shell/screens/Main.h", "app/main.cpp -> shell/Start.h"}
             << false << false;
         QTest::newRow("record includes a feature")

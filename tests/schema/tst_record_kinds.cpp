@@ -1,5 +1,6 @@
 // The record kinds against the schema: every table's kind agrees with the table's own columns
-// (synchronised: the bookkeeping tail; yearly: the year column; draft: keyed by its own id),
+// (yearly: the year column; draft: keyed by its own id; synchronised: only with the bookkeeping
+// tail),
 // every place is given once, and the registries read what the kinds declare.
 #include "db/DB.h"
 #include "db/RecordKind.h"
@@ -68,7 +69,9 @@ private slots:
             // A draft copies the columns of its record, tail and year included, but is neither
             // sent nor kept per year.
             QCOMPARE(t.draft, c.ownKeyIsPrimary);
-            QCOMPARE(t.synchronised(), c.tail && !t.draft);
+            // A synchronised table carries the tail; a local one may too (the notes).
+            if (t.synchronised())
+                QVERIFY2(c.tail && !t.draft, "a synchronised table closes with the bookkeeping tail");
             QCOMPARE(t.yearly(), c.year && !t.draft);
             if (e.kind.recompute.place >= 0 && e.kind.recompute.flagTable.isEmpty())
                 QVERIFY2(c.mustUpdate, "a recomputed kind keeps its flags in its own must_update");
