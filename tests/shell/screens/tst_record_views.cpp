@@ -29,9 +29,11 @@ private slots:
             for (const RecordKind::View &v : kind->views) {
                 if (ScreenHooks::has(v.screen))
                     continue;
-                if (v.title.isEmpty() || ScreenFallback::titleOf(v.screen) != v.title)
+                // A screen named twice by one kind (a sale and a purchase) declares its title once.
+                const QString shown = ScreenFallback::titleOf(v.screen);
+                if (shown == QStringLiteral("این بخش") || (!v.title.isEmpty() && shown != v.title))
                     wrong << kind->table + QStringLiteral(": ") + v.screen;
-                else
+                else if (!notBuilt.contains(v.screen))
                     notBuilt << v.screen;
             }
         }
