@@ -13,9 +13,9 @@
 #include "core/MyDate.h"
 #include "db/DB.h"
 #include "db/LOAD_DB.h"
+#include "records/Inventory.h"
 #include "reports/ProductHelper.h"
 #include "reports/Report.h"
-#include "stock/Inventory.h"
 
 #include <QCoreApplication>
 #include <QDate>

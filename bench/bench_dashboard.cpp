@@ -19,7 +19,7 @@
 #include "lists/DashboardAlerts.h"
 #include "lists/DashboardPrefs.h"
 #include "lists/SalesChart.h"
-#include "lists/screens/ActivityCounter.h"
+#include "shell/screens/ActivityCounter.h"
 #include "shell/DashboardBackground.h"
 
 #include <QApplication>

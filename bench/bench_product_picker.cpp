@@ -14,7 +14,7 @@
 #include "db/DB.h"
 #include "db/LOAD_DB.h"
 #include "product/screens/ActivitySelectProduct.h"
-#include "stock/Inventory.h"
+#include "records/Inventory.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyList.h"
 

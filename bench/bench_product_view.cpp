@@ -16,8 +16,8 @@
 #include "db/LOAD_DB.h"
 #include "product/screens/ActivityViewProduct_advanced.h"
 #include "product/screens/ActivityViewProduct_normal.h"
-#include "stock/Benefit.h"
-#include "stock/Inventory.h"
+#include "records/Benefit.h"
+#include "records/Inventory.h"
 #include "ui/CommonUi.h"
 #include "ui/PageNavigator.h"
 

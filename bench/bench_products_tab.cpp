@@ -16,7 +16,7 @@
 #include "db/LOAD_DB.h"
 #include "product/ProductListData.h"
 #include "product/screens/ActivityListProduct.h"
-#include "stock/Inventory.h"
+#include "records/Inventory.h"
 #include "ui/MyAppBar.h"
 
 #include <QApplication>

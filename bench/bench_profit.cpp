@@ -16,8 +16,8 @@
 #include "db/DB.h"
 #include "db/LOAD_DB.h"
 #include "product/Product.h"
+#include "records/Benefit.h"
 #include "schema/DBHelper.h"
-#include "stock/Benefit.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

@@ -16,8 +16,8 @@
 #include "db/DB.h"
 #include "db/LOAD_DB.h"
 #include "db/Recompute.h"
+#include "records/Inventory.h"
 #include "schema/DBHelper.h"
-#include "stock/Inventory.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -150,7 +150,7 @@ int main(int argc, char **argv)
     measure::compare("stock_rebuild_flagged", repeats, [&] { bareExec(bare, flag); },
         [] {
             DB::begin();
-            Recompute::runStep(Recompute::Inventory, Recompute::Context{Recompute::Mode::Flagged, 0});
+            Recompute::runStep(Inventory::TABLE, Recompute::Context{Recompute::Mode::Flagged, 0});
             DB::commit();
         },
         [&] {

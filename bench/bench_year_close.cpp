@@ -22,8 +22,8 @@
 #include "db/LOAD_DB.h"
 #include "db/Year.h"
 #include "fiscal/FiscalYearClosingService.h"
+#include "records/Inventory.h"
 #include "schema/DBHelper.h"
-#include "stock/Inventory.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

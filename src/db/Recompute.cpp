@@ -2,14 +2,20 @@
 
 #include "core/Login.h"
 #include "db/DB.h"
+#include "db/DbError.h"
 #include "db/DbWorker.h"
+#include "db/RecordKind.h"
 #include "db/Settings.h"
 #include "db/TableRegistry.h"
 #include "db/Tables.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMutex>
 #include <QtDebug>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -18,17 +24,30 @@ QMutex g_slotsMutex;
 // A row of this database's own copy, never sent to the server.
 const QString kAllStaleKey = QStringLiteral("recompute_all_pending");
 
-QList<Recompute::Slot> &slotList()
+QHash<QString, Recompute::Routine> &recomputeRoutines()
 {
-    static QList<Recompute::Slot> list = {
-        {QStringLiteral("buy_sell"), QStringLiteral("buy_sell"), true, true, {}},
-        {QStringLiteral("back_buy_sell"), QStringLiteral("back_buy_sell"), true, true, {}},
-        // The stock cache's flag sits on the product row.
-        {QStringLiteral("inventory"), QStringLiteral("product"), false, false, {}},
-        {QStringLiteral("person"), QStringLiteral("person"), false, true, {}},
-        {QStringLiteral("fund_acc"), QStringLiteral("fund_acc"), false, true, {}},
-    };
-    return list;
+    static QHash<QString, Recompute::Routine> map;
+    return map;
+}
+
+std::optional<Recompute::Slot> recomputeSlotOf(const RecordKind &kind)
+{
+    if (kind.recompute.place < 0)
+        return std::nullopt;
+    const QString table = kind.recompute.flagTable.isEmpty() ? kind.table : kind.recompute.flagTable;
+    const auto flagged = table == kind.table ? nullptr : RecordKinds::find(table);
+    const bool yearly = (flagged ? flagged->traits : kind.traits).yearly();
+    QMutexLocker lock(&g_slotsMutex);
+    return Recompute::Slot{kind.table, table, yearly, kind.recompute.liveOnly, recomputeRoutines().value(kind.table)};
+}
+
+Recompute::Slot requireRecomputeSlot(const Recompute::Step &step)
+{
+    const auto kind = RecordKinds::find(step);
+    const std::optional<Recompute::Slot> slot = kind ? recomputeSlotOf(*kind) : std::nullopt;
+    if (!slot)
+        throw DbError(DbError::UnknownName, QStringLiteral("no recomputation step: ") + step);
+    return *slot;
 }
 
 QList<qint64> selectIds(const Recompute::Slot &slot, const Recompute::Context &ctx)
@@ -72,44 +91,56 @@ void clearFlags(const Recompute::Slot &slot, const QList<qint64> &ids)
 
 } // namespace
 
-void Recompute::setRoutine(Step step, Routine routine)
+void Recompute::setRoutine(const Step &step, Routine routine)
 {
     QMutexLocker lock(&g_slotsMutex);
-    slotList()[int(step)].routine = std::move(routine);
+    if (routine)
+        recomputeRoutines().insert(step, std::move(routine));
+    else
+        recomputeRoutines().remove(step);
 }
 
 QList<Recompute::Slot> Recompute::steps()
 {
-    QMutexLocker lock(&g_slotsMutex);
-    return slotList();
+    QList<std::pair<int, Slot>> placed;
+    for (const auto &kind : RecordKinds::all())
+        if (const std::optional<Slot> slot = recomputeSlotOf(*kind))
+            placed.append({kind->recompute.place, *slot});
+    std::stable_sort(placed.begin(), placed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<Slot> out;
+    for (const auto &p : placed)
+        out << p.second;
+    return out;
 }
 
 void Recompute::runSteps(const Context &context)
 {
-    for (int step = 0; step < steps().size(); ++step)
-        runStep(Step(step), context);
+    for (const Slot &slot : steps())
+        if (slot.routine)
+            runStepWith(slot.name, context, slot.routine);
 }
 
-bool Recompute::runStep(Step step, const Context &context)
+bool Recompute::runStep(const Step &step, const Context &context)
 {
-    const Slot slot = steps().at(int(step));
-    if (!slot.routine)
+    const auto kind = RecordKinds::find(step);
+    const std::optional<Slot> slot = kind ? recomputeSlotOf(*kind) : std::nullopt;
+    if (!slot || !slot->routine)
         return false;
-    runStepWith(step, context, slot.routine);
+    runStepWith(step, context, slot->routine);
     return true;
 }
 
-void Recompute::runStepWith(Step step, const Context &context, const Routine &routine)
+void Recompute::runStepWith(const Step &step, const Context &context, const Routine &routine)
 {
-    const Slot slot = steps().at(int(step));
+    const Slot slot = requireRecomputeSlot(step);
     const QList<qint64> ids = selectIds(slot, context);
     routine(ids, context);
     clearFlags(slot, ids);
 }
 
-QList<qint64> Recompute::rowIds(Step step, const Context &context)
+QList<qint64> Recompute::rowIds(const Step &step, const Context &context)
 {
-    return selectIds(steps().at(int(step)), context);
+    return selectIds(requireRecomputeSlot(step), context);
 }
 
 void Recompute::markAllStale() { Settings::setLocalString(kAllStaleKey, QStringLiteral("true")); }

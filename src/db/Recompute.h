@@ -7,8 +7,10 @@
 #include <functional>
 
 // The recomputation of stale cached totals, run by a one-shot worker on its own connection
-// inside one BEGIN IMMEDIATE transaction. The steps run in a fixed order (persons after
-// invoices and returns, whose stored amounts they sum); each subsystem fills its slot.
+// inside one BEGIN IMMEDIATE transaction. A step is named by the table of the record kind that
+// declares it (`RecordKind::recompute`), and the steps run in the places the kinds give them
+// (persons after invoices and returns, whose stored amounts they sum); each subsystem fills
+// its slot.
 //
 // The worker selects the rows of a step (flagged ones, or all live ones), hands their business
 // ids to the step, and afterwards clears `must_update` on exactly those rows, so a row flagged
@@ -17,7 +19,7 @@ class Recompute
 {
 public:
     enum class Mode { Flagged, All };
-    enum Step { BuySell, BackBuySell, Inventory, Person, FundAcc };
+    using Step = QString; // the table of the kind whose step it is
 
     struct Context
     {
@@ -28,24 +30,27 @@ public:
 
     struct Slot
     {
-        QString name;     // the step's name in logs
+        QString name;     // the step's name in logs: its kind's table
         QString table;    // where its `must_update` flags sit
-        bool yearly;      // only rows of the current fiscal year
+        bool yearly;      // only rows of the current fiscal year (that table is yearly)
         bool liveOnly;    // flagged rows with `remove` = 0 only (all-rows mode always)
         Routine routine;  // empty until the owning subsystem fills it
     };
 
-    static void setRoutine(Step step, Routine routine);
+    // A routine may be set before the kinds are registered; it is kept by the step's name.
+    static void setRoutine(const Step &step, Routine routine);
+    // The registered kinds' steps, in their order.
     static QList<Slot> steps();
 
     // On the calling thread's open connection, inside the caller's unit of work.
     static void runSteps(const Context &context);
     // One step alone, the same way; false (nothing done) while its slot is empty.
-    static bool runStep(Step step, const Context &context);
+    static bool runStep(const Step &step, const Context &context);
     // A step run by the given routine in place of its slot's: the same selection and clearing.
-    static void runStepWith(Step step, const Context &context, const Routine &routine);
+    // Throws DbError(UnknownName) for a step no registered kind declares.
+    static void runStepWith(const Step &step, const Context &context, const Routine &routine);
     // The ids a step would hand its routine: flagged rows, or every live row, of the year.
-    static QList<qint64> rowIds(Step step, const Context &context);
+    static QList<qint64> rowIds(const Step &step, const Context &context);
 
     // Records, inside the caller's unit of work, that every cached total is stale (the current
     // year changes). From then on every run of the worker, flagged or all, recomputes all rows,

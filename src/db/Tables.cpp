@@ -2,6 +2,7 @@
 
 #include "db/DB.h"
 #include "db/DbNumbers.h"
+#include "db/RecordKind.h"
 #include "db/TableRegistry.h"
 
 #include <QSet>
@@ -132,26 +133,24 @@ void Tables::unRemove(const QString &table, qint64 id)
                 KeyValue(QStringLiteral("send_to_server"), QStringLiteral("0"))},
                {KeyValue(table + QStringLiteral("_id"), id)}, true);
 
-    // The greater of buyer and seller is the person; the other one is the shop (-1).
-    auto flagInvoiceAndPerson = [](const QString &invoiceTable, qint64 invoiceId) {
-        if (invoiceId <= 0)
-            return;
-        mustUpdate(invoiceTable, invoiceId);
-        const qint64 buyer = getIntValue(invoiceTable, QStringLiteral("buyer_id"), invoiceId);
-        const qint64 seller = getIntValue(invoiceTable, QStringLiteral("seller_id"), invoiceId);
-        mustUpdate(QStringLiteral("person"), std::max(buyer, seller));
-    };
-
-    if (table == QLatin1String("in_out")) {
-        flagInvoiceAndPerson(QStringLiteral("buy_sell"), getIntValue(table, QStringLiteral("buy_sell_id"), id));
-        flagInvoiceAndPerson(QStringLiteral("back_buy_sell"),
-                             getIntValue(table, QStringLiteral("back_buy_sell_id"), id));
-        const qint64 product = getIntValue(table, QStringLiteral("product_id"), id);
-        if (product > 0)
-            mustUpdate(QStringLiteral("product"), product);
-    } else if (table == QLatin1String("deposit") || table == QLatin1String("withdrawal")) {
-        mustUpdate(QStringLiteral("person"), getIntValue(table, QStringLiteral("person_id"), id));
-        mustUpdate(QStringLiteral("fund_acc"), getIntValue(table, QStringLiteral("fund_acc_id"), id));
+    // Each row it points at, and with `andParty` that row's person: the greater of its two
+    // sides, the other one being the shop (-1).
+    if (const auto kind = RecordKinds::find(table)) {
+        for (const RecordKind::Parent &p : kind->unRemoveParents) {
+            const qint64 parentId = getIntValue(table, p.column, id);
+            if (parentId <= 0)
+                continue;
+            mustUpdate(p.table, parentId);
+            if (!p.andParty)
+                continue;
+            const auto parent = RecordKinds::find(p.table);
+            if (!parent || parent->partyColumns.isEmpty())
+                continue;
+            qint64 party = getIntValue(p.table, parent->partyColumns.first(), parentId);
+            for (const QString &column : parent->partyColumns)
+                party = std::max(party, getIntValue(p.table, column, parentId));
+            mustUpdate(parent->partyTable, party);
+        }
     }
     unit.commit();
 }

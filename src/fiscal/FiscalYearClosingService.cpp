@@ -15,8 +15,8 @@
 #include "db/Recompute.h"
 #include "db/Tables.h"
 #include "db/Year.h"
-#include "stock/Store.h"
 #include "core/JsonText.h"
+#include "records/Store.h"
 
 #include <QCoreApplication>
 #include <QDebug>

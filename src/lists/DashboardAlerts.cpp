@@ -6,7 +6,7 @@
 #include "core/Test.h"
 #include "db/DB.h"
 #include "db/Settings.h"
-#include "treasury/Cheque.h"
+#include "records/Cheque.h"
 
 #include <QHash>
 

@@ -7,12 +7,12 @@
 #include "core/TimeAgo.h"
 #include "db/DB.h"
 #include "db/Settings.h"
-#include "documents/Catalog.h"
-#include "invoice/Buy_Sell.h"
 #include "labels/MyPaper.h"
-#include "treasury/Cheque.h"
-#include "treasury/Cost_Group.h"
-#include "treasury/FundAcc.h"
+#include "records/Buy_Sell.h"
+#include "records/Catalog.h"
+#include "records/Cheque.h"
+#include "records/Cost_Group.h"
+#include "records/FundAcc.h"
 
 #include <QDateTime>
 

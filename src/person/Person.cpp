@@ -1,4 +1,5 @@
 #include "person/Person.h"
+#include "records/Inventory.h"
 
 #include "core/Common.h"
 #include "core/Formater.h"
@@ -10,12 +11,13 @@
 #include "db/DB.h"
 #include "db/DbWorker.h"
 #include "db/Recompute.h"
+#include "db/RecordKind.h"
 #include "db/TableTail.h"
-#include "documents/BackBuySell.h"
-#include "invoice/Buy_Sell.h"
-#include "stock/InOut.h"
-#include "treasury/Cheque.h"
-#include "treasury/Pay_Recive.h"
+#include "records/BackBuySell.h"
+#include "records/Buy_Sell.h"
+#include "records/Cheque.h"
+#include "records/InOut.h"
+#include "records/Pay_Recive.h"
 
 #include <QFuture>
 
@@ -351,7 +353,7 @@ void Person::updateAll() { updateEach(false); }
 void Person::installRecompute()
 {
     // Invoices and returns have their own earlier steps, so the persons sum their fresh totals.
-    Recompute::setRoutine(Recompute::Person, [](const QList<qint64> &ids, const Recompute::Context &ctx) {
+    Recompute::setRoutine(Person::TABLE, [](const QList<qint64> &ids, const Recompute::Context &ctx) {
         for (qint64 id : ids)
             update(id, true, ctx.year);
     });
@@ -447,7 +449,15 @@ void Person::setPersonClearHistory(qint64 personId, bool remove_inout)
         }
         // The stock of the flagged products, when the stock cache's step is there; otherwise
         // the flags wait for the next recomputation.
-        Recompute::runStep(Recompute::Inventory, Recompute::Context{Recompute::Mode::Flagged, year});
+        Recompute::runStep(Inventory::TABLE, Recompute::Context{Recompute::Mode::Flagged, year});
     }
     unit.commit();
+}
+
+RecordKind Person::kind()
+{
+    RecordKind k = RecordKind::synced(0);
+    k.views = {{QStringLiteral("ActivityViewPerson"), QStringLiteral("مشاهده شخص")}};
+    k.recompute.place = 3;
+    return k;
 }

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+struct RecordKind;
+
 struct Buy_Sell_i;
 struct Pay_Recive_i;
 
@@ -76,6 +78,9 @@ public:
     static inline const QString LINK = QStringLiteral("link");
     static inline const QString VIEW = QStringLiteral("view");
     static inline const QString INFO = QStringLiteral("info");
+
+    // What the lower floors know of this kind of record; the schema collects it.
+    static RecordKind kind();
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

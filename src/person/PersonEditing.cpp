@@ -9,7 +9,7 @@
 #include "db/DB.h"
 #include "person/Person.h"
 #include "person/PersonGroup.h"
-#include "treasury/Pay_Recive.h"
+#include "records/Pay_Recive.h"
 
 #include <stdexcept>
 

@@ -12,9 +12,9 @@
 #include "db/Settings.h"
 #include "db/SyncBatch.h"
 #include "db/Tables.h"
-#include "invoice/Buy_Sell.h"
-#include "treasury/Cheque.h"
-#include "treasury/Pay_Recive.h"
+#include "records/Buy_Sell.h"
+#include "records/Cheque.h"
+#include "records/Pay_Recive.h"
 
 #include <QHash>
 #include <QSet>

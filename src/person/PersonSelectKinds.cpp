@@ -8,7 +8,7 @@
 #include "db/DB.h"
 #include "person/Person.h"
 #include "person/PersonGroup.h"
-#include "treasury/Cheque.h"
+#include "records/Cheque.h"
 
 #include <cmath>
 

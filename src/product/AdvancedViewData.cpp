@@ -5,8 +5,8 @@
 #include "core/G.h"
 #include "core/Test.h"
 #include "product/SKU_Attribute.h"
-#include "stock/Inventory.h"
-#include "stock/Store.h"
+#include "records/Inventory.h"
+#include "records/Store.h"
 
 namespace AdvancedViewData {
 

@@ -1,14 +1,15 @@
 #include "product/Product.h"
 
-#include "product/PriceColumn.h"
+#include "db/RecordKind.h"
 #include "product/SKU.h"
+#include "records/PriceColumn.h"
 
 #include "core/Hook.h"
 #include "core/ScreenHooks.h"
 #include "core/Test.h"
 #include "db/DB.h"
-#include "db/StoredRow.h"
 #include "db/JsonDetails.h"
+#include "db/StoredRow.h"
 #include "db/TableTail.h"
 
 #include <QRandomGenerator>
@@ -339,4 +340,12 @@ void Product::view(qint64 id, std::function<void()> onClose)
     ScreenHooks::open(isAdvanced(id) ? QStringLiteral("ActivityViewProduct_advanced")
                                      : QStringLiteral("ActivityViewProduct_normal"),
                       {{ID, id}}, std::move(onClose));
+}
+
+RecordKind Product::kind()
+{
+    RecordKind k = RecordKind::synced(1);
+    k.picture = MyIcons::Kind::Cart;
+    k.pictureOpensFullScreen = true;
+    return k;
 }

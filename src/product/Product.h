@@ -2,13 +2,15 @@
 
 #include "db/KeyValue.h"
 #include "db/Tables.h"
-#include "stock/InOut.h"
+#include "records/InOut.h"
 
 #include <QList>
 #include <QString>
 
 #include <functional>
 #include <limits>
+
+struct RecordKind;
 
 // One product row as the screens use it. STOCK … EXPIRE_TEXT are not stored: the product list
 // fills them while it loads.
@@ -191,6 +193,9 @@ public:
                                                        const QList<qint64> &storeIds);
     // "product<id>" of every live normal product, then "sku<id>" of every live variant.
     static QStringList product_and_sku();
+
+    // What the lower floors know of this kind of record; the schema collects it.
+    static RecordKind kind();
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

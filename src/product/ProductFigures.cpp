@@ -5,9 +5,9 @@
 #include "core/MyDate.h"
 #include "db/DB.h"
 #include "db/DbNumbers.h"
-#include "stock/InOut.h"
-#include "stock/Inventory.h"
-#include "stock/StockNumbers.h"
+#include "records/InOut.h"
+#include "records/Inventory.h"
+#include "records/StockNumbers.h"
 
 #include <limits>
 

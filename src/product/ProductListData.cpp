@@ -11,7 +11,7 @@
 #include "core/Test.h"
 #include "db/DB.h"
 #include "db/SearchEngin.h"
-#include "stock/Inventory.h"
+#include "records/Inventory.h"
 
 #include <QDebug>
 #include <QElapsedTimer>

@@ -13,8 +13,8 @@
 #include "product/Product.h"
 #include "product/ProductCategory.h"
 #include "product/SKU.h"
-#include "stock/Inventory.h"
-#include "stock/ProductHelper.h"
+#include "records/Inventory.h"
+#include "records/ProductHelper.h"
 
 #include <QDebug>
 #include <QElapsedTimer>

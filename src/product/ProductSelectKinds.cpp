@@ -1,8 +1,8 @@
 #include "product/ProductSelectKinds.h"
 
-#include "product/InvoiceCost.h"
 #include "product/SKU.h"
-#include "product/Service.h"
+#include "records/InvoiceCost.h"
+#include "records/Service.h"
 
 namespace ProductSelectKinds {
 

@@ -8,10 +8,10 @@
 #include "core/Test.h"
 #include "db/DB.h"
 #include "db/DbNumbers.h"
-#include "stock/InOut.h"
-#include "stock/Inventory.h"
-#include "stock/ProductHelper.h"
-#include "stock/Store.h"
+#include "records/InOut.h"
+#include "records/Inventory.h"
+#include "records/ProductHelper.h"
+#include "records/Store.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -7,7 +7,7 @@
 #include "db/Tables.h"
 #include "product/Product.h"
 #include "product/SKU.h"
-#include "product/Service.h"
+#include "records/Service.h"
 
 namespace ProductionForm {
 

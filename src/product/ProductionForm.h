@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lineitems/ListStruct.h"
+#include "records/ListStruct.h"
 
 #include <QList>
 #include <QString>

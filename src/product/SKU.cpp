@@ -1,9 +1,9 @@
 #include "product/SKU.h"
 
 #include "product/AttributeStruct.h"
-#include "product/PriceColumn.h"
 #include "product/Product.h"
 #include "product/SKU_Value.h"
+#include "records/PriceColumn.h"
 
 #include "core/MyColors.h"
 #include "core/ScreenHooks.h"
@@ -11,6 +11,7 @@
 #include "db/DB.h"
 #include "db/StoredRow.h"
 #include "db/JsonDetails.h"
+#include "db/RecordKind.h"
 #include "db/TableTail.h"
 
 QList<Colume> SKU::first_columes() const
@@ -224,4 +225,11 @@ void SKU::fixMinifyError()
         DB::update(TABLE, {KeyValue(ATTRIBUTES, fixed)}, {KeyValue(ID, skuId)}, true);
     }
     unit.commit();
+}
+
+RecordKind SKU::kind()
+{
+    RecordKind k = RecordKind::synced(4);
+    k.pictureOpensFullScreen = true;
+    return k;
 }

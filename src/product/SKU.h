@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+struct RecordKind;
+
 // One variant row.
 struct SKU_i
 {
@@ -104,6 +106,9 @@ public:
     // Start-up: live variants whose pairs still use "attribute_id" / "value_id" are rewritten
     // to "a" / "b" as user changes (so the server gets the new form).
     static void fixMinifyError();
+
+    // What the lower floors know of this kind of record; the schema collects it.
+    static RecordKind kind();
 
     QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;

@@ -3,8 +3,8 @@
 #include "core/Test.h"
 #include "db/DB.h"
 #include "product/Product.h"
-#include "product/Service.h"
-#include "stock/InOut.h"
+#include "records/InOut.h"
+#include "records/Service.h"
 
 #include <QHash>
 

@@ -6,10 +6,10 @@
 #include "db/DB.h"
 #include "product/Product.h"
 #include "product/SKU.h"
+#include "records/InOut.h"
+#include "records/Inventory.h"
+#include "records/StockNumbers.h"
 #include "reports/Report.h"
-#include "stock/InOut.h"
-#include "stock/Inventory.h"
-#include "stock/StockNumbers.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "records/ProductHelper.h"
 #include "reports/ReportDetailStruct.h"
-#include "stock/ProductHelper.h"
 
 #include <QList>
 

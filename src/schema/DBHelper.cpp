@@ -7,37 +7,38 @@
 #include "db/Img.h"
 #include "db/LOAD_DB.h"
 #include "db/Note.h"
+#include "db/RecordKind.h"
 #include "db/SearchTable.h"
 #include "db/Settings.h"
 #include "db/TableRegistry.h"
 #include "db/Year.h"
-#include "documents/BackBuySell.h"
-#include "documents/Catalog.h"
-#include "documents/Order.h"
-#include "documents/PreInvoice.h"
-#include "invoice/Buy_Sell.h"
 #include "person/Person.h"
-#include "person/PersonLedger.h"
 #include "person/PersonGroup.h"
-#include "product/InvoiceCost.h"
+#include "person/PersonLedger.h"
 #include "product/Product.h"
 #include "product/ProductCategory.h"
 #include "product/SKU.h"
 #include "product/SKU_Attribute.h"
 #include "product/SKU_Value.h"
-#include "product/Service.h"
-#include "stock/InOut.h"
-#include "stock/Inventory.h"
-#include "stock/Store.h"
-#include "treasury/Cheque.h"
-#include "treasury/Cheque_Draft.h"
-#include "treasury/Cost.h"
-#include "treasury/Cost_Group.h"
-#include "treasury/Deposit.h"
-#include "treasury/FundAcc.h"
-#include "treasury/Pay_Recive.h"
-#include "treasury/Pay_Recive_Draft.h"
-#include "treasury/Withdrawal.h"
+#include "records/BackBuySell.h"
+#include "records/Buy_Sell.h"
+#include "records/Catalog.h"
+#include "records/Cheque.h"
+#include "records/Cheque_Draft.h"
+#include "records/Cost.h"
+#include "records/Cost_Group.h"
+#include "records/Deposit.h"
+#include "records/FundAcc.h"
+#include "records/InOut.h"
+#include "records/Inventory.h"
+#include "records/InvoiceCost.h"
+#include "records/Order.h"
+#include "records/Pay_Recive.h"
+#include "records/Pay_Recive_Draft.h"
+#include "records/PreInvoice.h"
+#include "records/Service.h"
+#include "records/Store.h"
+#include "records/Withdrawal.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,69 +46,61 @@
 
 namespace {
 
-using Traits = TableRegistry::Traits;
-
-// Traits of a table that synchronisation sends at `place`, and of a yearly one.
-Traits synced(int place, int yearlyPlace = -1)
+RecordKind withRows(RecordKind k, std::function<void()> rows)
 {
-    Traits t;
-    t.syncOrder = place;
-    t.yearlyOrder = yearlyPlace;
-    return t;
+    k.traits.defaultRows = std::move(rows);
+    return k;
 }
 
-Traits withRows(Traits t, std::function<void()> rows)
-{
-    t.defaultRows = std::move(rows);
-    return t;
-}
+RecordKind synced(int place) { return RecordKind::synced(place); }
 
-Traits draft()
+// Makes the table's columns and kind known to the row writers and the lower floors.
+void registerEntry(const DBHelper::Entry &e)
 {
-    Traits t;
-    t.draft = true;
-    return t;
+    TableRegistry::add(e.table->tableName(), e.table->first_columes(), e.kind.traits);
+    RecordKinds::add(e.kind);
 }
 
 } // namespace
 
 std::vector<DBHelper::Entry> DBHelper::entries()
 {
-    // Creation order. The first number is the table's place in the synchronised order, the
-    // second its place among the yearly tables.
+    // Creation order. A record declares its kind beside its class (places in the synchronised
+    // and yearly orders, screens, recomputation); the other tables get their places here.
     std::vector<Entry> e;
-    const auto add = [&e](std::unique_ptr<Tables> table, Traits traits) {
-        e.push_back(Entry{std::move(table), std::move(traits)});
+    const auto add = [&e](std::unique_ptr<Tables> table, RecordKind kind) {
+        kind.table = table->tableName();
+        e.push_back(Entry{std::move(table), std::move(kind)});
     };
-    add(std::make_unique<Person>(), synced(0));
-    add(std::make_unique<Buy_Sell>(), synced(2, 1));
-    add(std::make_unique<Pay_Recive>(), synced(3, 2));
-    add(std::make_unique<Product>(), synced(1));
+    add(std::make_unique<Person>(), Person::kind());
+    add(std::make_unique<Buy_Sell>(), Buy_Sell::kind());
+    add(std::make_unique<Pay_Recive>(), Pay_Recive::kind());
+    add(std::make_unique<Product>(), Product::kind());
     add(std::make_unique<Settings>(), withRows(synced(21), &Settings::repairIdIssue));
-    add(std::make_unique<InOut>(), synced(5, 0));
-    add(std::make_unique<Store>(), withRows(synced(7), &Store::addPreStore));
-    add(std::make_unique<SKU>(), synced(4));
-    add(std::make_unique<Inventory>(), {});
+    add(std::make_unique<InOut>(), InOut::kind());
+    add(std::make_unique<Store>(), Store::kind());
+    add(std::make_unique<SKU>(), SKU::kind());
+    add(std::make_unique<Inventory>(), Inventory::kind());
     add(std::make_unique<SKU_Attribute>(), withRows(synced(18), &SKU_Attribute::createDefColorAttr));
     add(std::make_unique<SKU_Value>(), synced(19));
     add(std::make_unique<ProductCategory>(), synced(6));
-    add(std::make_unique<Cheque>(), synced(11, 3));
-    add(std::make_unique<PreInvoice>(), synced(14));
-    add(std::make_unique<Cost>(), synced(8, 5));
-    add(std::make_unique<Cost_Group>(), synced(9));
-    add(std::make_unique<FundAcc>(), withRows(synced(10), &FundAcc::addPreFund));
-    add(std::make_unique<Deposit>(), synced(12, 6));
-    add(std::make_unique<Withdrawal>(), synced(13, 7));
-    add(std::make_unique<BackBuySell>(), synced(15, 4));
-    add(std::make_unique<Service>(), synced(16));
-    add(std::make_unique<InvoiceCost>(), synced(17));
+    add(std::make_unique<Cheque>(), Cheque::kind());
+    add(std::make_unique<PreInvoice>(), PreInvoice::kind());
+    add(std::make_unique<Cost>(), Cost::kind());
+    add(std::make_unique<Cost_Group>(), Cost_Group::kind());
+    add(std::make_unique<FundAcc>(), FundAcc::kind());
+    add(std::make_unique<Deposit>(), Deposit::kind());
+    add(std::make_unique<Withdrawal>(), Withdrawal::kind());
+    add(std::make_unique<BackBuySell>(), BackBuySell::kind());
+    add(std::make_unique<Service>(), Service::kind());
+    add(std::make_unique<InvoiceCost>(), InvoiceCost::kind());
     add(std::make_unique<PersonGroup>(), withRows(synced(20), &PersonGroup::createDefGroups));
-    add(std::make_unique<Order>(), synced(22));
-    add(std::make_unique<Catalog>(), synced(24));
+    add(std::make_unique<Order>(), Order::kind());
+    add(std::make_unique<Catalog>(), Catalog::kind());
     add(std::make_unique<Year>(), withRows(synced(23), &Year::addFirstYear));
     add(std::make_unique<SearchTable>(), {});
-    add(std::make_unique<Pay_Recive_Draft>(), draft());
-    add(std::make_unique<Cheque_Draft>(), draft());
+    add(std::make_unique<Pay_Recive_Draft>(), Pay_Recive_Draft::kind());
+    add(std::make_unique<Cheque_Draft>(), Cheque_Draft::kind());
     add(std::make_unique<Img>(), {});
     add(std::make_unique<Note>(), {});
     return e;
@@ -123,8 +116,8 @@ std::vector<std::unique_ptr<Tables>> DBHelper::allTables()
 
 void DBHelper::registerTables()
 {
-    for (Entry &e : entries())
-        TableRegistry::add(e.table->tableName(), e.table->first_columes(), std::move(e.traits));
+    for (const Entry &e : entries())
+        registerEntry(e);
 }
 
 QList<DBHelper::Index> DBHelper::indices()
@@ -256,7 +249,7 @@ void DBHelper::createFoldersAndDB()
     Transaction unit;
     std::vector<Entry> tables = entries();
     for (Entry &e : tables) {
-        TableRegistry::add(e.table->tableName(), e.table->first_columes(), e.traits);
+        registerEntry(e);
         Tables::createOrUpdate(e.table->tableName(), e.table->first_columes());
     }
 
@@ -268,8 +261,8 @@ void DBHelper::createFoldersAndDB()
     }
 
     for (const Entry &e : tables)
-        if (e.traits.defaultRows)
-            e.traits.defaultRows();
+        if (e.kind.traits.defaultRows)
+            e.kind.traits.defaultRows();
     // After the stores exist: an older cache with doubled rows is rebuilt for the live ones.
     Inventory::ensureUniqueIndex();
     unit.commit();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/TableRegistry.h"
+#include "db/RecordKind.h"
 #include "db/Tables.h"
 
 #include <QString>
@@ -33,9 +33,9 @@ public:
     struct Entry
     {
         std::unique_ptr<Tables> table;
-        TableRegistry::Traits traits;
+        RecordKind kind; // its traits, and what the lower floors know of it
     };
-    // Every table with its traits, in the order the tables are created.
+    // Every table with its kind, in the order the tables are created.
     static std::vector<Entry> entries();
     // The 31 table classes, in the order the tables are created.
     static std::vector<std::unique_ptr<Tables>> allTables();

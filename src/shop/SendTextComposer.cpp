@@ -3,11 +3,11 @@
 #include "core/Common.h"
 #include "core/Formater.h"
 #include "core/G.h"
-#include "invoice/Buy_Sell.h"
 #include "person/Person.h"
+#include "records/Buy_Sell.h"
+#include "records/Cheque.h"
+#include "records/Pay_Recive.h"
 #include "shop/DraftMessages.h"
-#include "treasury/Cheque.h"
-#include "treasury/Pay_Recive.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
 #include "stock/StockSelectKinds.h"
 
-#include "stock/Store.h"
+#include "records/Store.h"
 
 namespace StockSelectKinds {
 

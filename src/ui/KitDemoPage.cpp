@@ -8,6 +8,7 @@
 #include "core/ScreenHooks.h"
 #include "core/Test.h"
 #include "core/TextController.h"
+#include "db/RecordKind.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyBtn.h"
@@ -209,8 +210,10 @@ KitDemoPage::KitDemoPage(QWidget *parent) : QWidget(parent)
     pictures->addWidget(new MyImageView(QStringLiteral("f"), {.edit_mode = true, .size = 100}));
     pictures->addWidget(new MyImageView(demoProductPicture(), {.icon = MyIcons::Kind::Cart, .size = 60}), 0, Qt::AlignBottom);
     pictures->addWidget(new MyImageView(QStringLiteral("@user_demo"), {.circle_mode = true, .icon = MyIcons::Kind::Person, .size = 60}), 0, Qt::AlignBottom);
-    pictures->addWidget(TablesUi::getCircleImage(QStringLiteral("product"), 1), 0, Qt::AlignBottom);
-    pictures->addWidget(TablesUi::getCircleImage(QStringLiteral("fund_acc"), 1), 0, Qt::AlignBottom);
+    // One record of each kind with a placeholder of its own (a product, a cash box).
+    for (const auto &kind : RecordKinds::all())
+        if (kind->picture != MyIcons::Kind::Person)
+            pictures->addWidget(TablesUi::getCircleImage(kind->table, 1), 0, Qt::AlignBottom);
     pictures->addStretch();
     b->addLayout(pictures);
     auto *empty = Common::emptyUi();

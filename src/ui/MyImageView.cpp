@@ -6,6 +6,7 @@
 #include "db/ImageCrop.h"
 #include "db/ImageFetch.h"
 #include "db/LogoUtils.h"
+#include "db/RecordKind.h"
 #include "ui/ActivityViewImageFullScreen.h"
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"
@@ -23,6 +24,8 @@
 #include <QPainterPath>
 #include <QPixmapCache>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -435,8 +438,13 @@ void MyImageView::onCropFinished(const QString &path, const QByteArray &bytes)
 
 void MyImageView::openImageInPopup()
 {
-    if (!m_name.contains(QLatin1String("product")) && !m_name.contains(QLatin1String("sku")) && m_options.size < 100)
-        return;
+    if (m_options.size < 100) {
+        const auto kinds = RecordKinds::all();
+        if (std::none_of(kinds.cbegin(), kinds.cend(), [this](const auto &kind) {
+                return kind->pictureOpensFullScreen && m_name.contains(kind->table);
+            }))
+            return;
+    }
     if (m_options.edit_mode || !QFileInfo(m_name).isFile())
         return;
     Common::openActivity(new ActivityViewImageFullScreen(m_name));

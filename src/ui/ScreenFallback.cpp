@@ -1,6 +1,7 @@
 #include "ui/ScreenFallback.h"
 
 #include "core/MyColors.h"
+#include "db/RecordKind.h"
 #include "ui/CommonUi.h"
 #include "ui/MyText.h"
 
@@ -12,61 +13,32 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+
+QHash<QString, QString> &fallbackTitles()
+{
+    static QHash<QString, QString> map;
+    return map;
+}
+
+} // namespace
+
 namespace ScreenFallback {
+
+void setTitle(const QString &name, const QString &title) { fallbackTitles().insert(name, title); }
 
 QString titleOf(const QString &name, const ScreenHooks::Args &args)
 {
     const QString given = args.value(QStringLiteral("title")).toString();
     if (!given.isEmpty())
         return given;
-    static const QHash<QString, QString> titles = {
-        {QStringLiteral("ActivityViewPerson"), QStringLiteral("مشاهده شخص")},
-        {QStringLiteral("ActivityAddOrEditPerson"), QStringLiteral("ثبت شخص")},
-        {QStringLiteral("ActivityViewPayResive"), QStringLiteral("مشاهده دریافت و پرداخت")},
-        {QStringLiteral("ActivityAddOrEditPayRecive"), QStringLiteral("ثبت دریافت و پرداخت")},
-        {QStringLiteral("ActivityViewCheque"), QStringLiteral("مشاهده چک")},
-        {QStringLiteral("ActivityAddOrEditCheque"), QStringLiteral("ثبت چک")},
-        {QStringLiteral("ActivityViewBuySell"), QStringLiteral("مشاهده فاکتور")},
-        {QStringLiteral("ActivityAddOrEditBuySell"), QStringLiteral("ثبت فاکتور")},
-        {QStringLiteral("ActivityThreeSaleSessions"), QStringLiteral("فروش جدید")},
-        {QStringLiteral("ActivityViewBackFromBuySell"), QStringLiteral("مشاهده مرجوعی")},
-        {QStringLiteral("ActivityAddOrEditProductBack"), QStringLiteral("ثبت مرجوعی")},
-        {QStringLiteral("ActivityAddOrEditPreInvoice"), QStringLiteral("ثبت پیش‌فاکتور")},
-        {QStringLiteral("ActivityPreInvoiceList"), QStringLiteral("پیش‌فاکتورها")},
-        {QStringLiteral("ActivityReport"), QStringLiteral("گزارش")},
-        {QStringLiteral("ActivityLastChanges"), QStringLiteral("تغییرات اخیر")},
-        {QStringLiteral("ActivityBulkPerson"), QStringLiteral("ورود گروهی اشخاص")},
-        {QStringLiteral("LocationDisplay"), QStringLiteral("نمایش موقعیت")},
-        {QStringLiteral("LocationPickerWidget"), QStringLiteral("انتخاب موقعیت")},
-        {QStringLiteral("ActivityYear"), QStringLiteral("دوره‌های مالی")},
-        {QStringLiteral("ActivitySync"), QStringLiteral("همگام سازی")},
-        {QStringLiteral("ActivityViewAccount"), QStringLiteral("حساب کاربری")},
-        {QStringLiteral("ActivityMessage"), QStringLiteral("پیام‌ها")},
-        {QStringLiteral("ActivityDigitToWord"), QStringLiteral("تبدیل رقم به متن")},
-        {QStringLiteral("ActivitySumCalculator"), QStringLiteral("جمع هوشمند اعداد")},
-        {QStringLiteral("ActivityTops.tajmiSells"), QStringLiteral("تجمیع")},
-        {QStringLiteral("ActivityDbTablesInfo"), QStringLiteral("آمار دیتابیس")},
-        {QStringLiteral("ActivityListService"), QStringLiteral("خدمات")},
-        {QStringLiteral("ActivityListInvoiceCost"), QStringLiteral("هزینه‌های فاکتور")},
-        {QStringLiteral("ActivityMarketerList"), QStringLiteral("مدیریت کارکنان")},
-        {QStringLiteral("ActivitySmsList"), QStringLiteral("سامانه ارسال پیامک")},
-        {QStringLiteral("ActivityOnlineShop"), QStringLiteral("آنلاین شاپ")},
-        {QStringLiteral("ActivityOrderList"), QStringLiteral("سفارشات")},
-        {QStringLiteral("ActivitycatalogList"), QStringLiteral("کاتالوگ")},
-        {QStringLiteral("ActivityChapkhane"), QStringLiteral("چاپخونه")},
-        {QStringLiteral("ActivityAPI"), QStringLiteral("رابط برنامه نویسی")},
-        {QStringLiteral("ActivityInvoiceA4"), QStringLiteral("چاپ فاکتور")},
-        {QStringLiteral("SmsPanel.sendSellSms"), QStringLiteral("ارسال پیامک")},
-        {QStringLiteral("SmsPanel.sendReciveSms"), QStringLiteral("ارسال پیامک")},
-        {QStringLiteral("ActivityViewTransfer"), QStringLiteral("مشاهده انتقال کالا")},
-        {QStringLiteral("ActivityViewFund"), QStringLiteral("مشاهده صندوق")},
-        {QStringLiteral("ActivityViewAcc"), QStringLiteral("مشاهده حساب بانکی")},
-        {QStringLiteral("ActivityViewCost"), QStringLiteral("مشاهده هزینه")},
-        {QStringLiteral("ActivityViewDeposit"), QStringLiteral("مشاهده واریز")},
-        {QStringLiteral("ActivityViewWithdrawal"), QStringLiteral("مشاهده برداشت")},
-        {QStringLiteral("ActivityViewCatalog"), QStringLiteral("مشاهده کاتالوگ")},
-    };
-    return titles.value(name, QStringLiteral("این بخش"));
+    const QString registered = fallbackTitles().value(name);
+    if (!registered.isEmpty())
+        return registered;
+    const QString ofRecord = RecordKinds::viewTitle(name);
+    if (!ofRecord.isEmpty())
+        return ofRecord;
+    return QStringLiteral("این بخش");
 }
 
 QWidget *page(const QString &name, const ScreenHooks::Args &args)

@@ -11,9 +11,11 @@ class QWidget;
 // or Esc) runs the caller's onClose, as the real screen would.
 namespace ScreenFallback {
 
-// The Persian title of a screen name; an "title" argument wins, an unknown name gets a plain
-// one.
+// The Persian title of a screen name: a "title" argument wins, then a title set here, then the
+// one a record kind declares for its view; an unknown name gets a plain one.
 QString titleOf(const QString &name, const ScreenHooks::Args &args = {});
+// The title of a screen not built yet that is no record's view, set by the program's shell.
+void setTitle(const QString &name, const QString &title);
 QWidget *page(const QString &name, const ScreenHooks::Args &args = {});
 // Makes the page the registry's fallback, opened on the root navigator.
 void install();

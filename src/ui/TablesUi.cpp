@@ -9,6 +9,7 @@
 #include "core/MyPreferences.h"
 #include "core/S.h"
 #include "core/ScreenHooks.h"
+#include "db/RecordKind.h"
 #include "db/Tables.h"
 #include "ui/FilledButton.h"
 #include "ui/MyPopup.h"
@@ -34,11 +35,17 @@ constexpr int kDisc = 24;
 
 MyIcons::Kind placeholderFor(const QString &table)
 {
-    if (table == QLatin1String("product"))
-        return MyIcons::Kind::Cart;
-    if (table == QLatin1String("fund_acc"))
-        return MyIcons::Kind::Bank;
-    return MyIcons::Kind::Person;
+    const auto kind = RecordKinds::find(table);
+    return kind ? kind->picture : MyIcons::Kind::Person;
+}
+
+// The table the documents' sides point into: the persons.
+QString partyTableOfKinds()
+{
+    for (const auto &kind : RecordKinds::all())
+        if (!kind->partyTable.isEmpty())
+            return kind->partyTable;
+    return {};
 }
 
 QPixmap disc(const QString &table, qint64 id, qreal dpr)
@@ -91,14 +98,15 @@ QWidget *getCircleImage(const QString &table, qint64 id, int padding)
 
 QWidget *getCircleImageByName(qint64 personId)
 {
+    const QString persons = partyTableOfKinds();
     const QString name = personId == -1 ? Login::getLoginStoreName()
-                                        : Tables::getStringValue(QStringLiteral("person"), QStringLiteral("name"), personId);
+                                        : Tables::getStringValue(persons, QStringLiteral("name"), personId);
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("circleImageByName"));
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(4);
-    auto *picture = getCircleImage(QStringLiteral("person"), personId, 0);
+    auto *picture = getCircleImage(persons, personId, 0);
     picture->setContentsMargins(0, 2, 0, 2);
     picture->setFixedHeight(kDisc + 4);
     h->addWidget(picture);
@@ -139,14 +147,17 @@ void recomputeInTurn(QList<qint64> persons, std::function<void()> then)
     watcher->setFuture(balanceRecompute()(person));
 }
 
-ScreenHooks::Args invoiceA4Args(const QString &idColumn, qint64 id, bool printAtOnce)
+// The printed invoice's arguments: the id of every kind it prints, all 0 but this one's.
+ScreenHooks::Args invoicePrintArgs(const RecordKind &kind, qint64 id, bool printAtOnce)
 {
-    return {{QStringLiteral("buy_sell_id"), qint64(0)},
-            {QStringLiteral("back_buy_sell_id"), qint64(0)},
-            {QStringLiteral("pre_invoice_id"), qint64(0)},
-            {idColumn, id},
-            {QStringLiteral("print_at_once"), printAtOnce},
-            {QStringLiteral("delivery_note"), false}};
+    ScreenHooks::Args args;
+    for (const auto &other : RecordKinds::all())
+        if (other->printScreen == kind.printScreen)
+            args.insert(other->table + QStringLiteral("_id"), qint64(0));
+    args.insert(kind.table + QStringLiteral("_id"), id);
+    args.insert(QStringLiteral("print_at_once"), printAtOnce);
+    args.insert(QStringLiteral("delivery_note"), false);
+    return args;
 }
 
 QPushButton *extraButton(const QString &text, MyIcons::Kind icon, const QColor &fill, const QString &name)
@@ -157,58 +168,16 @@ QPushButton *extraButton(const QString &text, MyIcons::Kind icon, const QColor &
     return b;
 }
 
-// A simple kind: its sentence and the screen "مشاهده" opens with the record's id.
-struct Simple
-{
-    QString prefix;
-    QString view;
-};
-
-std::optional<Simple> simpleKind(const QString &table, qint64 id)
-{
-    if (table == QLatin1String("cheque"))
-        return Simple{QStringLiteral("چک با موفقیت"), QStringLiteral("ActivityViewCheque")};
-    if (table == QLatin1String("cost"))
-        return Simple{QStringLiteral("هزینه با موفقیت"), QStringLiteral("ActivityViewCost")};
-    if (table == QLatin1String("deposit"))
-        return Simple{QStringLiteral("واریز با موفقیت"), QStringLiteral("ActivityViewDeposit")};
-    if (table == QLatin1String("withdrawal"))
-        return Simple{QStringLiteral("برداشت با موفقیت"), QStringLiteral("ActivityViewWithdrawal")};
-    if (table == QLatin1String("back_buy_sell"))
-        return Simple{QStringLiteral("برگشت از فروش با موفقیت"), QStringLiteral("ActivityViewBackFromBuySell")};
-    if (table == QLatin1String("store"))
-        return Simple{QStringLiteral("انبار با موفقیت"), QStringLiteral("ActivityViewStore")};
-    if (table == QLatin1String("catalog"))
-        return Simple{QStringLiteral("کاتالوگ با موفقیت"), QStringLiteral("ActivityViewCatalog")};
-    if (table == QLatin1String("pay_recive"))
-        return Simple{QStringLiteral("پرداخت با موفقیت"), QStringLiteral("ActivityViewPayResive")};
-    if (table == QLatin1String("fund_acc")) {
-        // A cash box is type 1; anything else is shown as a bank account.
-        const bool cash = Tables::getIntValue(table, QStringLiteral("type"), id) == 1;
-        return Simple{cash ? QStringLiteral("صندوق با موفقیت") : QStringLiteral("حساب بانکی با موفقیت"),
-                      cash ? QStringLiteral("ActivityViewFund") : QStringLiteral("ActivityViewAcc")};
-    }
-    if (table == QLatin1String("buy_sell"))
-        return Simple{QStringLiteral("خرید با موفقیت"), QStringLiteral("ActivityViewBuySell")};
-    if (table == QLatin1String("in_out")) {
-        // A movement with a source store is a transfer, whatever its quantities.
-        if (Tables::getIntValue(table, QStringLiteral("from_store_id"), id) >= 1)
-            return Simple{QStringLiteral("انتقال کالا با موفقیت"), QStringLiteral("ActivityViewTransfer")};
-        return Simple{Tables::getDoubleValue(table, QStringLiteral("input"), id) > 0 ? QStringLiteral("ورودی با موفقیت")
-                                                                                    : QStringLiteral("خروجی با موفقیت"),
-                      QStringLiteral("ActivityViewInOut")};
-    }
-    return std::nullopt;
-}
-
 void openView(const QString &screen, const QString &idColumn, qint64 id)
 {
     ScreenHooks::open(screen, {{idColumn, id}});
 }
 
-MyPopupDialog *preInvoiceDialog(qint64 id)
+MyPopupDialog *preInvoiceDialog(const RecordKind &kind, qint64 id)
 {
-    const QString key = QStringLiteral("pre_invoice_id");
+    const QString key = kind.table + QStringLiteral("_id");
+    const QString print = kind.printScreen;
+    const RecordKind::View view = kind.viewFor(id);
     auto *quick = extraButton(QStringLiteral("چاپ سریع"), MyIcons::Kind::Print, MyColors::main_group(),
                               QStringLiteral("quickPrint"));
     auto *extra = new QWidget;
@@ -216,34 +185,36 @@ MyPopupDialog *preInvoiceDialog(qint64 id)
     col->setContentsMargins(0, 12, 0, 0);
     col->addWidget(quick);
     // Over the dialog, which stays open.
-    QObject::connect(quick, &QPushButton::clicked, [key, id] {
-        ScreenHooks::open(QStringLiteral("ActivityInvoiceA4"), invoiceA4Args(key, id, true));
-    });
+    const ScreenHooks::Args atOnce = invoicePrintArgs(kind, id, true), review = invoicePrintArgs(kind, id, false);
+    QObject::connect(quick, &QPushButton::clicked, [print, atOnce] { ScreenHooks::open(print, atOnce); });
     MyPopup::AlertOptions o;
-    o.desc = QStringLiteral("پیش‌فاکتور با موفقیت ثبت شد.");
+    o.desc = view.saved + QStringLiteral(" ثبت شد.");
     o.yes = QStringLiteral("مشاهده");
-    o.yes_work = [key, id] { openView(QStringLiteral("ActivityAddOrEditPreInvoice"), key, id); };
+    o.yes_work = [screen = view.screen, key, id] { openView(screen, key, id); };
     o.no = QStringLiteral("چاپ پیش‌فاکتور");
-    o.no_work = [key, id] { ScreenHooks::open(QStringLiteral("ActivityInvoiceA4"), invoiceA4Args(key, id, false)); };
+    o.no_work = [print, review] { ScreenHooks::open(print, review); };
     o.extraBtns = extra;
     return MyPopup::dialogAlert(S::attention(), o);
 }
 
-MyPopupDialog *receiptDialog(qint64 id)
+MyPopupDialog *receiptDialog(const RecordKind &kind, qint64 id)
 {
-    const QString key = QStringLiteral("pay_recive_id");
+    const QString key = kind.table + QStringLiteral("_id");
+    const RecordKind::View view = kind.viewFor(id);
     MyPopup::AlertOptions o;
-    o.desc = QStringLiteral("دریافت با موفقیت ثبت شد.");
+    o.desc = view.saved + QStringLiteral(" ثبت شد.");
     o.yes = QStringLiteral("ارسال پیامک");
-    o.yes_work = [key, id] { ScreenHooks::open(QStringLiteral("SmsPanel.sendReciveSms"), {{key, id}}); };
+    o.yes_work = [message = kind.messageScreen, key, id] { ScreenHooks::open(message, {{key, id}}); };
     o.no = QStringLiteral("مشاهده");
-    o.no_work = [key, id] { openView(QStringLiteral("ActivityViewPayResive"), key, id); };
+    o.no_work = [screen = view.screen, key, id] { openView(screen, key, id); };
     return MyPopup::dialogAlert(S::attention(), o);
 }
 
-MyPopupDialog *saleDialog(qint64 id)
+MyPopupDialog *saleDialog(const RecordKind &kind, qint64 id)
 {
-    const QString key = QStringLiteral("buy_sell_id");
+    const QString key = kind.table + QStringLiteral("_id");
+    const QString print = kind.printScreen;
+    const RecordKind::View view = kind.viewFor(id);
     const QString paper = MyPreferences::getPrefrences()
                               .getString(Login::getLoginUserName() + QStringLiteral("__selectedPaperSize"))
                               .value_or(QString());
@@ -257,28 +228,28 @@ MyPopupDialog *saleDialog(qint64 id)
     row->setSpacing(8);
     row->addWidget(quick, 1);
     row->addWidget(sms, 1);
+    const ScreenHooks::Args atOnce = invoicePrintArgs(kind, id, true), review = invoicePrintArgs(kind, id, false);
     MyPopup::AlertOptions o;
-    o.desc = QStringLiteral("فروش با موفقیت ثبت شد.");
+    o.desc = view.saved + QStringLiteral(" ثبت شد.");
     o.yes = QStringLiteral("مشاهده");
-    o.yes_work = [key, id] { openView(QStringLiteral("ActivityViewBuySell"), key, id); };
+    o.yes_work = [screen = view.screen, key, id] { openView(screen, key, id); };
     o.no = QStringLiteral("بازبینی فاکتور");
-    o.no_work = [key, id] { ScreenHooks::open(QStringLiteral("ActivityInvoiceA4"), invoiceA4Args(key, id, false)); };
+    o.no_work = [print, review] { ScreenHooks::open(print, review); };
     o.extraBtns = extra;
     MyPopupDialog *dialog = MyPopup::dialogAlert(S::attention(), o);
     QPointer<MyPopupDialog> self(dialog);
-    QObject::connect(quick, &QPushButton::clicked, [self, key, id] {
+    QObject::connect(quick, &QPushButton::clicked, [self, table = kind.table, sides = kind.partyColumns, print, atOnce, id] {
         if (self)
             self->dismiss();
         // The printed balances are those of this invoice: buyer first, then seller.
-        const QList<qint64> persons{Tables::getIntValue(QStringLiteral("buy_sell"), QStringLiteral("buyer_id"), id),
-                                    Tables::getIntValue(QStringLiteral("buy_sell"), QStringLiteral("seller_id"), id)};
-        recomputeInTurn(persons, [key, id] {
-            ScreenHooks::open(QStringLiteral("ActivityInvoiceA4"), invoiceA4Args(key, id, true));
-        });
+        QList<qint64> persons;
+        for (const QString &side : sides)
+            persons << Tables::getIntValue(table, side, id);
+        recomputeInTurn(persons, [print, atOnce] { ScreenHooks::open(print, atOnce); });
     });
     // The dialog stays open beneath the message.
-    QObject::connect(sms, &QPushButton::clicked, [key, id] {
-        ScreenHooks::open(QStringLiteral("SmsPanel.sendSellSms"), {{key, id}});
+    QObject::connect(sms, &QPushButton::clicked, [message = kind.messageScreen, key, id] {
+        ScreenHooks::open(message, {{key, id}});
     });
     return dialog;
 }
@@ -289,19 +260,26 @@ void TablesUi::setBalanceRecompute(BalanceRecompute recompute) { balanceRecomput
 
 MyPopupDialog *TablesUi::showChangePopup(const QString &table, qint64 id)
 {
-    if (table == QLatin1String("pre_invoice"))
-        return preInvoiceDialog(id);
-    if (table == QLatin1String("pay_recive") && Tables::getIntValue(table, QStringLiteral("receiver_id"), id) == -1)
-        return receiptDialog(id);
-    if (table == QLatin1String("buy_sell") && Tables::getIntValue(table, QStringLiteral("buyer_id"), id) != -1)
-        return saleDialog(id);
-    const std::optional<Simple> kind = simpleKind(table, id);
+    const auto kind = RecordKinds::find(table);
     if (!kind)
+        return nullptr;
+    switch (kind->afterSave ? kind->afterSave(id) : RecordKind::AfterSave::View) {
+    case RecordKind::AfterSave::PreInvoice:
+        return preInvoiceDialog(*kind, id);
+    case RecordKind::AfterSave::Receipt:
+        return receiptDialog(*kind, id);
+    case RecordKind::AfterSave::Sale:
+        return saleDialog(*kind, id);
+    case RecordKind::AfterSave::View:
+        break;
+    }
+    const RecordKind::View view = kind->viewFor(id);
+    if (view.saved.isEmpty())
         return nullptr;
     const QString idColumn = table + QStringLiteral("_id");
     MyPopup::AlertOptions o;
-    o.desc = kind->prefix + QStringLiteral(" ثبت شد.");
+    o.desc = view.saved + QStringLiteral(" ثبت شد.");
     o.yes = QStringLiteral("مشاهده");
-    o.yes_work = [view = kind->view, idColumn, id] { openView(view, idColumn, id); };
+    o.yes_work = [screen = view.screen, idColumn, id] { openView(screen, idColumn, id); };
     return MyPopup::dialogAlert(S::attention(), o);
 }

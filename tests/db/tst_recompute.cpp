@@ -1,5 +1,10 @@
 #include "DbTestTables.h"
 #include "db/Recompute.h"
+#include "person/Person.h"
+#include "records/BackBuySell.h"
+#include "records/Buy_Sell.h"
+#include "records/FundAcc.h"
+#include "records/Inventory.h"
 
 #include <QtTest>
 
@@ -20,13 +25,14 @@ private slots:
 
 void TestRecompute::cleanup()
 {
-    for (Recompute::Step s : {Recompute::BuySell, Recompute::BackBuySell, Recompute::Inventory,
-                              Recompute::Person, Recompute::FundAcc})
+    for (Recompute::Step s : {Buy_Sell::TABLE, BackBuySell::TABLE, Inventory::TABLE,
+                              Person::TABLE, FundAcc::TABLE})
         Recompute::setRoutine(s, {});
 }
 
 void TestRecompute::slotsInTheirFixedOrder()
 {
+    DBHelper::registerTables();
     QStringList names, tables;
     for (const Recompute::Slot &s : Recompute::steps()) {
         names << s.name;
@@ -34,6 +40,10 @@ void TestRecompute::slotsInTheirFixedOrder()
     }
     QCOMPARE(names, (QStringList{"buy_sell", "back_buy_sell", "inventory", "person", "fund_acc"}));
     QCOMPARE(tables, (QStringList{"buy_sell", "back_buy_sell", "product", "person", "fund_acc"}));
+    QList<bool> yearly;
+    for (const Recompute::Slot &s : Recompute::steps())
+        yearly << s.yearly;
+    QCOMPARE(yearly, (QList<bool>{true, true, false, false, false}));
 }
 
 void TestRecompute::emptySlotsChangeNothing()
@@ -62,7 +72,7 @@ void TestRecompute::flaggedRowsOfTheYearAreProcessedAndCleared()
 
     QStringList order;
     QList<qint64> invoicesSeen, personsSeen;
-    Recompute::setRoutine(Recompute::BuySell, [&](const QList<qint64> &ids, const Recompute::Context &ctx) {
+    Recompute::setRoutine(Buy_Sell::TABLE, [&](const QList<qint64> &ids, const Recompute::Context &ctx) {
         order << "buy_sell";
         invoicesSeen = ids;
         QCOMPARE(ctx.year, Account::year);
@@ -71,7 +81,7 @@ void TestRecompute::flaggedRowsOfTheYearAreProcessedAndCleared()
             st.bind(1, id).exec();
         }
     });
-    Recompute::setRoutine(Recompute::Person, [&](const QList<qint64> &ids, const Recompute::Context &) {
+    Recompute::setRoutine(Person::TABLE, [&](const QList<qint64> &ids, const Recompute::Context &) {
         order << "person";
         personsSeen = ids;
         // Persons come after invoices: the new amount is visible here.
@@ -109,7 +119,7 @@ void TestRecompute::allRowsMode()
     DB::softDelete("product", {{"product_id", gone}}, false);
     QList<qint64> seen;
     Recompute::Mode seenMode = Recompute::Mode::Flagged;
-    Recompute::setRoutine(Recompute::Inventory, [&](const QList<qint64> &ids, const Recompute::Context &ctx) {
+    Recompute::setRoutine(Inventory::TABLE, [&](const QList<qint64> &ids, const Recompute::Context &ctx) {
         seen = ids;
         seenMode = ctx.mode;
     });
@@ -126,13 +136,13 @@ void TestRecompute::failureStoresNothing()
     Account acc;
     const qint64 invoice = DB::insert("buy_sell", {{"amount", "1.0"}}, false);
     Tables::mustUpdate("buy_sell", invoice);
-    Recompute::setRoutine(Recompute::BuySell, [](const QList<qint64> &ids, const Recompute::Context &) {
+    Recompute::setRoutine(Buy_Sell::TABLE, [](const QList<qint64> &ids, const Recompute::Context &) {
         for (qint64 id : ids) {
             SqlStatement st = DB::db().prepare("UPDATE buy_sell SET amount = '9.0' WHERE buy_sell_id = ?");
             st.bind(1, id).exec();
         }
     });
-    Recompute::setRoutine(Recompute::Person, [](const QList<qint64> &, const Recompute::Context &) {
+    Recompute::setRoutine(Person::TABLE, [](const QList<qint64> &, const Recompute::Context &) {
         DB::db().exec("UPDATE no_such_table SET x = 1");
     });
     QVERIFY_THROWS_EXCEPTION(DbError, Recompute::start(Recompute::Mode::Flagged, "ali_1", Account::year)
@@ -149,7 +159,7 @@ void TestRecompute::uiWriteDuringWorkerSucceeds()
     const qint64 invoice = DB::insert("buy_sell", {{"amount", "1.0"}}, false);
     Tables::mustUpdate("buy_sell", invoice);
     QSemaphore inStep;
-    Recompute::setRoutine(Recompute::BuySell, [&](const QList<qint64> &ids, const Recompute::Context &) {
+    Recompute::setRoutine(Buy_Sell::TABLE, [&](const QList<qint64> &ids, const Recompute::Context &) {
         SqlStatement read = DB::db().prepare("SELECT COUNT(*) FROM person");
         read.step();
         read.reset();

@@ -7,9 +7,9 @@
 #include "db/Settings.h"
 #include "db/Year.h"
 #include "product/SKU_Attribute.h"
-#include "stock/Inventory.h"
-#include "stock/Store.h"
-#include "treasury/FundAcc.h"
+#include "records/FundAcc.h"
+#include "records/Inventory.h"
+#include "records/Store.h"
 
 #include <QDir>
 #include <QFile>

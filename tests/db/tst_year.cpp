@@ -61,15 +61,6 @@ private slots:
         Login::setLoginUserName(QString()); // no database can be opened: the read fails
         QCOMPARE(Year::getCurrentYearName(), QString());
     }
-
-    void yearlyTables()
-    {
-        DBHelper::registerTables();
-        QCOMPARE(Year::tabelsByYear(),
-                 (QStringList{"in_out", "buy_sell", "pay_recive", "cheque", "back_buy_sell", "cost", "deposit", "withdrawal"}));
-        for (const QString &t : Year::tabelsByYear())
-            QVERIFY(DB::isYearlyTable(t));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestYear)

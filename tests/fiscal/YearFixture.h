@@ -14,6 +14,11 @@
 #include "db/Recompute.h"
 #include "db/Year.h"
 #include "fiscal/FiscalYearClosingService.h"
+#include "person/Person.h"
+#include "records/BackBuySell.h"
+#include "records/Buy_Sell.h"
+#include "records/FundAcc.h"
+#include "records/Inventory.h"
 
 #include <QtTest>
 
@@ -42,8 +47,8 @@ struct YearFixture
     }
     ~YearFixture()
     {
-        for (Recompute::Step s : {Recompute::BuySell, Recompute::BackBuySell, Recompute::Inventory,
-                                  Recompute::Person, Recompute::FundAcc})
+        for (Recompute::Step s : {Buy_Sell::TABLE, BackBuySell::TABLE, Inventory::TABLE,
+                                  Person::TABLE, FundAcc::TABLE})
             Recompute::setRoutine(s, {});
         Sync::setRunning(false);
     }

@@ -4,7 +4,8 @@
 #include "core/CustomHttpClient.h"
 #include "core/S.h"
 #include "db/Settings.h"
-#include "treasury/Cheque.h"
+#include "records/Cheque.h"
+#include "records/FundAcc.h"
 
 #include <QMutex>
 #include <QRegularExpression>
@@ -336,7 +337,7 @@ private slots:
         f.fund();
         QMutex mutex;
         QList<qint64> years;
-        Recompute::setRoutine(Recompute::FundAcc, [&](const QList<qint64> &, const Recompute::Context &c) {
+        Recompute::setRoutine(FundAcc::TABLE, [&](const QList<qint64> &, const Recompute::Context &c) {
             if (c.mode != Recompute::Mode::All)
                 return;
             {

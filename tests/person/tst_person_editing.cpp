@@ -9,7 +9,7 @@
 #include "person/PersonEditing.h"
 #include "person/PersonGroup.h"
 #include "person/PersonSelectKinds.h"
-#include "treasury/Cheque.h"
+#include "records/Cheque.h"
 
 #include <QFile>
 #include <QtTest>

@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 #include "db/Recompute.h"
 #include "person/Person.h"
+#include "records/Inventory.h"
 
 #include <QtTest>
 
@@ -60,7 +61,7 @@ class TestPersonHistory : public QObject
     QString nextUser() { return QStringLiteral("history_%1").arg(++serial); }
 
 private slots:
-    void cleanup() { Recompute::setRoutine(Recompute::Inventory, {}); }
+    void cleanup() { Recompute::setRoutine(Inventory::TABLE, {}); }
 
     void clearsTheYearAndKeepsWhatIsNotThePersons()
     {
@@ -107,7 +108,7 @@ private slots:
         History h;
         QList<qint64> recomputed;
         if (stockStep)
-            Recompute::setRoutine(Recompute::Inventory,
+            Recompute::setRoutine(Inventory::TABLE,
                                   [&](const QList<qint64> &ids, const Recompute::Context &) { recomputed = ids; });
         acc.resetSyncStarts();
         Person::setPersonClearHistory(h.p, true);

@@ -2,9 +2,9 @@
 
 #include "core/Login.h"
 #include "core/ScreenHooks.h"
-#include "invoice/Buy_Sell.h"
 #include "person/Person.h"
-#include "treasury/Pay_Recive.h"
+#include "records/Buy_Sell.h"
+#include "records/Pay_Recive.h"
 
 #include <QtTest>
 

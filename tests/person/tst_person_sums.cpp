@@ -1,14 +1,14 @@
 #include "PersonDocs.h"
 
 #include "core/Formater.h"
-#include "core/Login.h"
 #include "core/G.h"
+#include "core/Login.h"
 #include "core/Test.h"
 #include "db/Recompute.h"
-#include "documents/BackBuySell.h"
-#include "invoice/Buy_Sell.h"
 #include "person/Person.h"
-#include "treasury/Cheque.h"
+#include "records/BackBuySell.h"
+#include "records/Buy_Sell.h"
+#include "records/Cheque.h"
 
 #include <QtTest>
 
@@ -293,7 +293,7 @@ void TestPersonSums::workerRecomputesInvoicesBeforePersons()
     Recompute::start(Recompute::Mode::All, acc.user, 0).waitForFinished();
     QCOMPARE(text("person", "sell", p), QStringLiteral("35.0"));
 
-    for (Recompute::Step s : {Recompute::BuySell, Recompute::BackBuySell, Recompute::Person})
+    for (Recompute::Step s : {Buy_Sell::TABLE, BackBuySell::TABLE, Person::TABLE})
         Recompute::setRoutine(s, {});
 }
 

@@ -9,7 +9,7 @@
 #include "product/ProductCategory.h"
 #include "product/ProductPicker.h"
 #include "product/SKU.h"
-#include "stock/Inventory.h"
+#include "records/Inventory.h"
 
 namespace pickertest {
 

@@ -4,7 +4,7 @@
 
 #include "TestAccount.h"
 
-#include "lineitems/ListStruct.h"
+#include "records/ListStruct.h"
 
 namespace productiontest {
 

@@ -1,9 +1,9 @@
 #include "CatalogFixture.h"
 
 #include "core/ScreenHooks.h"
-#include "product/InvoiceCost.h"
 #include "product/ProductCategory.h"
-#include "product/Service.h"
+#include "records/InvoiceCost.h"
+#include "records/Service.h"
 
 #include <QtTest>
 

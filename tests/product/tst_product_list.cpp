@@ -10,8 +10,8 @@
 #include "db/DB.h"
 #include "product/ProductListData.h"
 #include "product/SKU.h"
-#include "stock/Inventory.h"
-#include "stock/Store.h"
+#include "records/Inventory.h"
+#include "records/Store.h"
 
 #include <QtTest>
 

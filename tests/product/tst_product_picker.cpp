@@ -12,8 +12,8 @@
 #include "product/ProductCategory.h"
 #include "product/ProductPicker.h"
 #include "product/SKU.h"
-#include "stock/Inventory.h"
-#include "stock/ProductHelper.h"
+#include "records/Inventory.h"
+#include "records/ProductHelper.h"
 
 #include <QtTest>
 

@@ -6,7 +6,7 @@
 #include "account/Access.h"
 #include "core/Login.h"
 #include "product/ProductionForm.h"
-#include "stock/Store.h"
+#include "records/Store.h"
 
 #include <QtTest>
 

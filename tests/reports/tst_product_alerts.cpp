@@ -8,9 +8,9 @@
 #include "core/MyDate.h"
 #include "core/MyPreferences.h"
 #include "db/DB.h"
+#include "records/Inventory.h"
 #include "reports/ProductHelper.h"
 #include "reports/Report.h"
-#include "stock/Inventory.h"
 
 #include <QtTest>
 

@@ -5,10 +5,10 @@
 #include "core/S.h"
 #include "core/UrlCheck.h"
 #include "db/Settings.h"
-#include "invoice/Buy_Sell.h"
+#include "records/Buy_Sell.h"
+#include "records/Pay_Recive.h"
 #include "shop/DraftMessages.h"
 #include "shop/SendTextComposer.h"
-#include "treasury/Pay_Recive.h"
 
 #include <QUrlQuery>
 #include <QtTest>

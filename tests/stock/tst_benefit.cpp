@@ -1,6 +1,6 @@
 #include "StockFixture.h"
 
-#include "stock/Benefit.h"
+#include "records/Benefit.h"
 
 #include <QtTest>
 

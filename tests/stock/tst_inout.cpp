@@ -1,7 +1,7 @@
 #include "StockFixture.h"
 
 #include "core/ScreenHooks.h"
-#include "stock/InOut.h"
+#include "records/InOut.h"
 
 #include <QtTest>
 

@@ -3,8 +3,8 @@
 #include "core/Common.h"
 #include "core/Decimal.h"
 #include "product/Product.h"
-#include "stock/InOut.h"
-#include "stock/Inventory.h"
+#include "records/InOut.h"
+#include "records/Inventory.h"
 
 #include <QtTest>
 

@@ -1,9 +1,10 @@
 #include "StockFixture.h"
 
 #include "db/Recompute.h"
-#include "stock/InOut.h"
-#include "stock/Inventory.h"
-#include "stock/Store.h"
+#include "person/Person.h"
+#include "records/InOut.h"
+#include "records/Inventory.h"
+#include "records/Store.h"
 
 #include <QtTest>
 
@@ -289,7 +290,7 @@ private slots:
         Tables::mustUpdate(QStringLiteral("product"), p1);
         Tables::mustUpdate(QStringLiteral("product"), p3);
         // The persons' step runs after the stock step has selected its products.
-        Recompute::setRoutine(Recompute::Person, [p2](const QList<qint64> &, const Recompute::Context &) {
+        Recompute::setRoutine(Person::TABLE, [p2](const QList<qint64> &, const Recompute::Context &) {
             DB::db().exec(QStringLiteral("UPDATE product SET must_update = 1 WHERE product_id = %1").arg(p2));
         });
         Tables::mustUpdateAll().waitForFinished();
@@ -308,8 +309,8 @@ private slots:
         Tables::mustUpdate(QStringLiteral("product"), p1);
         Inventory::mustUpdate();
         QCOMPARE(count(QStringLiteral("product"), QStringLiteral("must_update = 1 AND product_id = 401")), 0);
-        Recompute::setRoutine(Recompute::Person, {});
-        Recompute::setRoutine(Recompute::Inventory, {});
+        Recompute::setRoutine(Person::TABLE, {});
+        Recompute::setRoutine(Inventory::TABLE, {});
     }
 
     void uiThreadAndWorkerAtOnce()

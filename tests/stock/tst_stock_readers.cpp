@@ -1,11 +1,11 @@
 #include "StockFixture.h"
 
 #include "core/ScreenHooks.h"
-#include "stock/InOut.h"
-#include "stock/Inventory.h"
-#include "stock/ProductHelper.h"
-#include "stock/StockNumbers.h"
-#include "stock/Store.h"
+#include "records/InOut.h"
+#include "records/Inventory.h"
+#include "records/ProductHelper.h"
+#include "records/StockNumbers.h"
+#include "records/Store.h"
 
 #include <QtTest>
 

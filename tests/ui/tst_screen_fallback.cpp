@@ -1,5 +1,7 @@
 #include "core/G.h"
 #include "core/ScreenHooks.h"
+#include "schema/DBHelper.h"
+#include "shell/screens/ScreenTitles.h"
 #include "ui/CommonUi.h"
 #include "ui/MyText.h"
 #include "ui/PageNavigator.h"
@@ -44,6 +46,9 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         ScreenFallback::install();
+        // The titles the program gives: those of the record kinds' views, and the shell's.
+        DBHelper::registerTables();
+        ScreenTitles::install();
     }
     void cleanup()
     {

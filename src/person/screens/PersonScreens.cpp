@@ -11,7 +11,7 @@
 #include "person/screens/ActivityListPerson.h"
 #include "person/screens/ActivityPersonLedgerReport.h"
 #include "person/screens/ActivityViewPerson.h"
-#include "stock/Benefit.h"
+#include "records/Benefit.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
 

@@ -1,8 +1,8 @@
 #include "product/screens/ActivityAddOrEditInvoiceCost.h"
 
 #include "core/TextController.h"
-#include "product/InvoiceCost.h"
 #include "product/screens/CatalogEditor.h"
+#include "records/InvoiceCost.h"
 #include "ui/CommonUi.h"
 #include "ui/MyEditText.h"
 #include "ui/MyImageView.h"

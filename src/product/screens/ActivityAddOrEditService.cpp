@@ -2,8 +2,8 @@
 
 #include "account/Access.h"
 #include "core/TextController.h"
-#include "product/Service.h"
 #include "product/screens/CatalogEditor.h"
+#include "records/Service.h"
 #include "ui/CommonUi.h"
 #include "ui/MyEditText.h"
 #include "ui/MyImageView.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "product/InvoiceCost.h"
 #include "product/screens/CatalogListPage.h"
+#include "records/InvoiceCost.h"
 
 // Every invoice cost, whoever entered it, with the in-place name search; a row opens the
 // cost's view, its "more" button or a right click the cost's sheet, the round button the

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "product/Service.h"
 #include "product/screens/CatalogListPage.h"
+#include "records/Service.h"
 
 // The services the employee may see, searchable by name; a row opens the service's view, its
 // "more" button or a right click the service's sheet, the round button the editor. The list

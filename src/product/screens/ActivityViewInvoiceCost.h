@@ -1,6 +1,6 @@
 #pragma once
 
-#include "product/InvoiceCost.h"
+#include "records/InvoiceCost.h"
 
 #include <QWidget>
 

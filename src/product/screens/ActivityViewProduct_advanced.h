@@ -2,7 +2,7 @@
 
 #include "product/Product.h"
 #include "product/SKU.h"
-#include "stock/InOut.h"
+#include "records/InOut.h"
 
 #include <QFuture>
 #include <QList>

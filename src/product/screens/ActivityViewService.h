@@ -1,6 +1,6 @@
 #pragma once
 
-#include "product/Service.h"
+#include "records/Service.h"
 
 #include <QWidget>
 

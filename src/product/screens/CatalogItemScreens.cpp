@@ -1,8 +1,6 @@
 #include "product/screens/CatalogItemScreens.h"
 
 #include "core/ScreenHooks.h"
-#include "product/InvoiceCost.h"
-#include "product/Service.h"
 #include "product/TransactionReport.h"
 #include "product/screens/ActivityAddOrEditInvoiceCost.h"
 #include "product/screens/ActivityAddOrEditService.h"
@@ -11,6 +9,8 @@
 #include "product/screens/ActivityReport.h"
 #include "product/screens/ActivityViewInvoiceCost.h"
 #include "product/screens/ActivityViewService.h"
+#include "records/InvoiceCost.h"
+#include "records/Service.h"
 #include "ui/CommonUi.h"
 
 namespace CatalogItemScreens {

@@ -6,7 +6,7 @@
 #include "core/S.h"
 #include "core/TextController.h"
 #include "db/DbError.h"
-#include "stock/InOut.h"
+#include "records/InOut.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBtn.h"
 #include "ui/MyDateView.h"

@@ -3,9 +3,9 @@
 #include "core/MyDate.h"
 #include "db/DB.h"
 #include "product/Product.h"
-#include "stock/InOut.h"
-#include "stock/Inventory.h"
-#include "stock/Store.h"
+#include "records/InOut.h"
+#include "records/Inventory.h"
+#include "records/Store.h"
 
 namespace NormalProductSave {
 

@@ -6,16 +6,11 @@
 #include "product/SKU.h"
 #include "product/SKU_Attribute.h"
 #include "product/ProductSelectKinds.h"
-#include "product/screens/ActivityAddOrEditInputOutput.h"
 #include "product/screens/ActivityArchiveProduct.h"
 #include "product/screens/ActivityChangeProductPrice.h"
-#include "product/screens/ActivityAddOrEditProductTransfer.h"
 #include "product/screens/ActivityAddOrEditProduct_advanced.h"
 #include "product/screens/ActivityAddOrEditProduct_normal.h"
 #include "product/screens/ActivityAddOrEditSKU.h"
-#include "product/screens/ActivityTransferList.h"
-#include "product/screens/ActivityViewInOut.h"
-#include "product/screens/ActivityViewTransfer.h"
 #include "product/screens/ActivityViewProduct_advanced.h"
 #include "product/screens/ActivityViewProduct_normal.h"
 #include "product/screens/CatalogItemScreens.h"
@@ -27,7 +22,6 @@
 #include "product/screens/ActivitySelectProduct.h"
 #include "product/screens/ActivitySelectProductCategory.h"
 #include "ui/MyTagSelector.h"
-#include "stock/InOut.h"
 #include "ui/CommonUi.h"
 
 namespace ProductScreens {
@@ -125,38 +119,6 @@ void install()
                                  return;
                              Common::openActivity(new ActivityAddOrEditSKU(productId, 0), std::move(onClose));
                          });
-    // Arguments: in_out_id of a row to edit, or product_id / sku_id with `input` for a new one.
-    ScreenHooks::set(QStringLiteral("ActivityAddOrEditInputOutput"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        InOutForm::Args a;
-        a.movementId = args.value(InOut::ID).toLongLong();
-        a.productId = args.value(InOut::PRODUCT_ID).toLongLong();
-        a.skuId = args.value(InOut::SKU_ID).toLongLong();
-        a.input = args.value(QStringLiteral("input"), true).toBool();
-        a.serviceId = args.value(InOut::SERVICE_ID).toLongLong();
-        a.invoiceCostId = args.value(InOut::INVOICE_COST_ID).toLongLong();
-        Common::openActivity(new ActivityAddOrEditInputOutput(a), std::move(onClose));
-    });
-    ScreenHooks::set(QStringLiteral("ActivityViewInOut"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        Common::openActivity(new ActivityViewInOut(args.value(InOut::ID).toLongLong()), std::move(onClose));
-    });
-    // The row's sheet for lists of movements: onClose follows an edit or a removal.
-    ScreenHooks::set(QStringLiteral("ActivityViewInOut.openBottomSheet"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        ActivityViewInOut::openBottomSheet(Common::hostWindow(), InOut::getInstance(args.value(InOut::ID).toLongLong()), onClose,
-                                           onClose);
-    });
-    // Arguments: in_out_id of a transfer to edit, or product_id / sku_id for a new one.
-    ScreenHooks::set(QStringLiteral("ActivityAddOrEditProductTransfer"),
-                     [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-                         Common::openActivity(new ActivityAddOrEditProductTransfer({.transferId = args.value(InOut::ID).toLongLong(),
-                                                                                    .productId = args.value(InOut::PRODUCT_ID).toLongLong(),
-                                                                                    .skuId = args.value(InOut::SKU_ID).toLongLong()}),
-                                              std::move(onClose));
-                     });
-    // Arguments: product_id and, for one variant's transfers, sku_id.
-    ScreenHooks::set(QStringLiteral("ActivityTransferList"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        Common::openActivity(new ActivityTransferList(args.value(InOut::PRODUCT_ID).toLongLong(), args.value(InOut::SKU_ID).toLongLong()),
-                             std::move(onClose));
-    });
     ScreenHooks::set(QStringLiteral("ActivityViewProduct_normal"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
         Common::openActivity(new ActivityViewProduct_normal(args.value(Product::ID).toLongLong()), std::move(onClose));
     });
@@ -176,15 +138,6 @@ void install()
                          ActivityViewProduct_advanced::openBottomSheet(Common::hostWindow(), answering(args, QStringLiteral("refresh"), onClose),
                                                                        Product::getInstance(args.value(Product::ID).toLongLong()),
                                                                        answering(args, QStringLiteral("deleted"), onClose));
-                     });
-    ScreenHooks::set(QStringLiteral("ActivityViewTransfer"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        Common::openActivity(new ActivityViewTransfer(args.value(InOut::ID).toLongLong()), std::move(onClose));
-    });
-    // The transfer's sheet for other lists: onClose follows an edit or a removal.
-    ScreenHooks::set(QStringLiteral("ActivityViewTransfer.openBottomSheet"),
-                     [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-                         ActivityViewTransfer::openBottomSheet(Common::hostWindow(), InOut::getInstance(args.value(InOut::ID).toLongLong()),
-                                                               onClose, onClose);
                      });
 }
 

@@ -16,6 +16,7 @@
 #include "shell/screens/Splash.h"
 #include "shell/screens/AppDrawer.h"
 #include "shell/screens/VersionChangesPage.h"
+#include "shell/screens/ScreenTitles.h"
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"
 #include "ui/ScreenFallback.h"
@@ -67,6 +68,7 @@ void install(MainWindow *window)
     });
     // Screens of parts not built yet open a page saying so.
     ScreenFallback::install();
+    ScreenTitles::install();
     AppWiring::installLogic([] { Common::closeAllOpenMustLogin(); }, [] { Common::closeAllOpenMainPage(); });
     // The side menu's version line opens the version history.
     AppDrawer::setPageFactory(QStringLiteral("version_changes"), [] { return new VersionChangesPage; });

@@ -6,7 +6,7 @@
 #include "core/TextController.h"
 #include "db/DB.h"
 #include "db/Img.h"
-#include "stock/Store.h"
+#include "records/Store.h"
 #include "ui/CommonUi.h"
 #include "ui/MyEditText.h"
 #include "ui/MyImageView.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stock/Store.h"
+#include "records/Store.h"
 
 #include <QWidget>
 

@@ -12,7 +12,7 @@
 #include "fiscal/screens/ActivityAddOrEditYear.h"
 #include "fiscal/screens/ActivityYear.h"
 #include "fiscal/screens/FiscalScreens.h"
-#include "lists/screens/ActivityCounter.h"
+#include "shell/screens/ActivityCounter.h"
 #include "shell/screens/ActivityMain.h"
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"

@@ -18,7 +18,7 @@
 #include "product/screens/ActivitySelectAttributes.h"
 #include "product/screens/ProductGroupField.h"
 #include "product/screens/ProductScreens.h"
-#include "stock/Store.h"
+#include "records/Store.h"
 #include "ui/CommonUi.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyEditText.h"

@@ -16,7 +16,7 @@
 #include "product/screens/OnlineShopSection.h"
 #include "product/screens/ProductScreens.h"
 #include "product/screens/ActivityListProduct.h"
-#include "stock/Inventory.h"
+#include "records/Inventory.h"
 #include "ui/CommonUi.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyEditText.h"

@@ -12,7 +12,7 @@
 #include "product/screens/ActivityListProduct.h"
 #include "product/screens/ActivityProduction.h"
 #include "product/screens/ProductScreens.h"
-#include "stock/Store.h"
+#include "records/Store.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyEditText.h"
 #include "ui/MyText.h"

@@ -7,7 +7,7 @@
 #include "db/DB.h"
 #include "person/Person.h"
 #include "product/Product.h"
-#include "stock/Inventory.h"
+#include "records/Inventory.h"
 #include "shell/AppEvents.h"
 #include "shell/screens/MainWindow.h"
 #include "shell/screens/Splash.h"

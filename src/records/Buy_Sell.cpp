@@ -1,0 +1,221 @@
+#include "records/Buy_Sell.h"
+
+#include "core/Common.h"
+#include "core/Formater.h"
+#include "core/Test.h"
+#include "db/DB.h"
+#include "db/Recompute.h"
+#include "db/RecordKind.h"
+#include "db/TableTail.h"
+
+#include <algorithm>
+
+QList<Colume> Buy_Sell::first_columes() const
+{
+    QList<Colume> columns{
+        {QStringLiteral("id"), INTEGER_PRIMARY_KEY},
+        {ID, INTEGER},
+        {BUYER_ID, INTEGER},
+        {SELLER_ID, INTEGER},
+        {AMOUNT, TEXT_DEFAULT},
+        {NAME, TEXT_DEFAULT},
+        {PAY, TEXT_DEFAULT},
+        {OFF, TEXT_DEFAULT},
+        {OFF_PERCENT, TEXT_DEFAULT},
+        {HAVE_TAX, INTEGER},
+        {INVOICE_NUMBER, INTEGER_DEFAULT},
+        {INVOICE_INFO, TEXT_DEFAULT},
+        {TRACKING_CODE, TEXT_DEFAULT},
+        {SEND_STATUS, INTEGER_DEFAULT},
+        {INFO, TEXT_DEFAULT},
+        {DATE_TIME, TEXT_DEFAULT},
+    };
+    TableTail::append(columns, *this, TableTail::MustUpdate | TableTail::Year);
+    return columns;
+}
+
+Buy_Sell_i Buy_Sell::getInstance(qint64 id)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT buy_sell_id, buyer_id, seller_id, amount, pay, off, off_percent, have_tax, invoice_number, "
+        "send_status, tracking_code, date_time, info, invoice_info, update_time_milli, insert_time_milli "
+        "FROM buy_sell WHERE buy_sell_id = ? ORDER BY id LIMIT 1"));
+    st.bind(1, id);
+    Buy_Sell_i b;
+    if (!st.step())
+        return b;
+    b.buy_sell_id = Test::tInt(st.text(0));
+    b.buyer_id = Test::tInt(st.text(1));
+    b.seller_id = Test::tInt(st.text(2));
+    b.amount = Test::tDouble(st.text(3));
+    b.pay = Test::tDouble(st.text(4));
+    b.off = Test::tDouble(st.text(5));
+    b.off_percent = Test::tDouble(st.text(6));
+    b.have_tax = Test::tInt(st.text(7));
+    b.invoice_number = Test::tInt(st.text(8));
+    b.send_status = Test::tInt(st.text(9));
+    b.tracking_code = st.text(10);
+    b.date_time = st.text(11);
+    b.info = st.text(12);
+    b.invoice_info = st.text(13);
+    b.update_time_milli = Test::tInt(st.text(14));
+    b.insert_time_milli = Test::tInt(st.text(15));
+    return b;
+}
+
+bool Buy_Sell::isBuy(qint64 id) { return get_buyer_id(id) == -1; }
+
+QString Buy_Sell::getBuyListAsText(qint64 id)
+{
+    // Names and units come from the catalogue tables; this layer reads them by name because
+    // the catalogue itself builds on the invoice.
+    const auto name = [](const QString &table, qint64 rowId) { return Tables::getStringValue(table, QStringLiteral("name"), rowId); };
+    const auto unit = [](const QString &table, const QString &column, qint64 rowId) {
+        return Tables::getStringValue(table, column, rowId);
+    };
+    // A sale when the shop sells, also when both or neither side is the shop.
+    const bool purchase = get_buyer_id(id) == -1 && get_seller_id(id) != -1;
+
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT product_id, sku_id, service_id, invoice_cost_id, name, unit, input, output, is_sub, price "
+        "FROM in_out WHERE remove = 0 AND buy_sell_id = ? ORDER BY invoice_row_id"));
+    st.bind(1, id);
+    QString text;
+    while (st.step()) {
+        const qint64 product = Test::tInt(st.text(0)), sku = Test::tInt(st.text(1));
+        const qint64 service = Test::tInt(st.text(2)), cost = Test::tInt(st.text(3));
+        const bool sub = Test::tInt(st.text(8)) == 1;
+        QString itemName, itemUnit;
+        if (product >= 1) {
+            itemName = name(QStringLiteral("product"), product);
+            if (sku >= 1)
+                itemName += QStringLiteral(" - ") + name(QStringLiteral("sku"), sku);
+            itemUnit = unit(QStringLiteral("product"), sub ? QStringLiteral("unit_sub") : QStringLiteral("unit"), product);
+        } else if (service >= 1) {
+            itemName = name(QStringLiteral("service"), service);
+            itemUnit = sub ? QString() : unit(QStringLiteral("service"), QStringLiteral("unit"), service);
+        } else if (cost >= 1) {
+            itemName = name(QStringLiteral("invoice_cost"), cost);
+            itemUnit = sub ? QString() : unit(QStringLiteral("invoice_cost"), QStringLiteral("unit"), cost);
+        } else {
+            itemName = st.text(4);
+            itemUnit = sub ? QString() : st.text(5);
+        }
+        const double quantity = Test::tDouble(st.text(purchase ? 6 : 7));
+        text += itemName + u' ' + Formater::formater(quantity) + u' ' + itemUnit + QStringLiteral(" فی ")
+                + Formater::formater(Test::tDouble(st.text(9))) + u'\n';
+    }
+    return text;
+}
+
+qint64 Buy_Sell::get_buyer_id(qint64 id)
+{
+    return Tables::getIntValue(TABLE, BUYER_ID, id);
+}
+
+qint64 Buy_Sell::get_seller_id(qint64 id)
+{
+    return Tables::getIntValue(TABLE, SELLER_ID, id);
+}
+
+double Buy_Sell::update(qint64 id)
+{
+    if (id == 0)
+        return 0;
+    SqlConnection &c = DB::db();
+    // Lines and payments of every fiscal year: an invoice owns them wherever they were saved.
+    static const QString linesSql = QStringLiteral(
+        "SELECT input, output, price FROM in_out WHERE buy_sell_id = ? AND remove = 0");
+    static const QString paysSql = QStringLiteral(
+        "SELECT amount FROM pay_recive WHERE buy_sell_id = ? AND remove = 0");
+    static const QString offSql = QStringLiteral(
+        "SELECT off, off_percent FROM buy_sell WHERE buy_sell_id = ? AND remove = 0 LIMIT 1");
+    static const QString writeSql = QStringLiteral(
+        "UPDATE buy_sell SET amount = ?, pay = ?, must_update = 0 WHERE buy_sell_id = ?");
+
+    QList<double> lines;
+    {
+        SqlStatement st = c.prepare(linesSql);
+        st.bind(1, id);
+        while (st.step()) {
+            const double quantity = std::max(Test::tDouble(st.text(0)), Test::tDouble(st.text(1)));
+            lines << Common::multiply(quantity, Test::tDouble(st.text(2)));
+        }
+    }
+    const double lineSum = Common::sum(lines);
+
+    QList<double> pays;
+    {
+        SqlStatement st = c.prepare(paysSql);
+        st.bind(1, id);
+        while (st.step())
+            pays << Test::tDouble(st.text(0));
+    }
+    const double pay = Common::sum(pays);
+
+    double discount = 0;
+    {
+        SqlStatement st = c.prepare(offSql);
+        st.bind(1, id);
+        if (st.step()) {
+            discount = Test::tDouble(st.text(0));
+            const double percent = Test::tDouble(st.text(1));
+            if (percent > 0)
+                discount = Common::multiply(lineSum, percent) / 100;
+        }
+    }
+    const double amount = Common::sum2(lineSum, -discount);
+
+    SqlStatement st = c.prepare(writeSql);
+    st.bind(1, KeyValue::doubleText(amount));
+    st.bind(2, KeyValue::doubleText(pay));
+    st.bind(3, id);
+    st.exec();
+    return amount;
+}
+
+static QList<qint64> invoiceIds(qint64 year, bool flaggedOnly)
+{
+    return Recompute::rowIds(Buy_Sell::TABLE,
+                             {flaggedOnly ? Recompute::Mode::Flagged : Recompute::Mode::All, year});
+}
+
+void Buy_Sell::updateAll(qint64 year)
+{
+    for (qint64 id : invoiceIds(year, false))
+        update(id);
+}
+
+void Buy_Sell::mustUpdate(qint64 year)
+{
+    for (qint64 id : invoiceIds(year, true))
+        update(id);
+}
+
+void Buy_Sell::updateAll() { updateAll(DB::currentYear()); }
+void Buy_Sell::mustUpdate() { mustUpdate(DB::currentYear()); }
+
+void Buy_Sell::installRecompute()
+{
+    Recompute::setRoutine(Buy_Sell::TABLE, [](const QList<qint64> &ids, const Recompute::Context &) {
+        for (qint64 id : ids)
+            update(id);
+    });
+}
+
+RecordKind Buy_Sell::kind()
+{
+    RecordKind k = RecordKind::synced(2, 1);
+    // A sale is an invoice whose buyer is a person; the shop's own purchases have the shop (-1).
+    k.views = {{QStringLiteral("ActivityViewBuySell"), QStringLiteral("مشاهده فاکتور"), QStringLiteral("خرید با موفقیت")},
+               {QStringLiteral("ActivityViewBuySell"), {}, QStringLiteral("فروش با موفقیت")}};
+    const auto isSale = [](qint64 id) { return Tables::getIntValue(TABLE, QStringLiteral("buyer_id"), id) != -1; };
+    k.viewOf = [isSale](qint64 id) { return isSale(id) ? 1 : 0; };
+    k.afterSave = [isSale](qint64 id) { return isSale(id) ? RecordKind::AfterSave::Sale : RecordKind::AfterSave::View; };
+    k.printScreen = QStringLiteral("ActivityInvoiceA4");
+    k.messageScreen = QStringLiteral("SmsPanel.sendSellSms");
+    k.partyColumns = {QStringLiteral("buyer_id"), QStringLiteral("seller_id")};
+    k.partyTable = QStringLiteral("person");
+    k.recompute.place = 0;
+    return k;
+}

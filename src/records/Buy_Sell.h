@@ -1,0 +1,81 @@
+#pragma once
+
+#include "db/Tables.h"
+
+struct RecordKind;
+
+// One invoice header. The person list and view fill only the ids and the date; getInstance
+// fills every field but longDate.
+struct Buy_Sell_i
+{
+    qint64 buy_sell_id = 0;
+    qint64 buyer_id = 0;
+    qint64 seller_id = 0;
+    QString date_time;
+    qint64 longDate = 0; // date_time as one number (MyDate::convertDateToLongDate)
+    double amount = 0;
+    double pay = 0;
+    double off = 0;
+    double off_percent = 0;
+    qint64 have_tax = 0;
+    qint64 invoice_number = 0;
+    qint64 send_status = 0;
+    QString tracking_code;
+    QString info;
+    QString invoice_info;
+    qint64 update_time_milli = 0;
+    qint64 insert_time_milli = 0;
+};
+
+class Buy_Sell : public Tables
+{
+public:
+    static inline const QString TABLE = QStringLiteral("buy_sell");
+    static inline const QString ID = QStringLiteral("buy_sell_id");
+    static inline const QString preImageName = QStringLiteral("buy_sell_");
+    static inline const QString BUYER_ID = QStringLiteral("buyer_id");
+    static inline const QString SELLER_ID = QStringLiteral("seller_id");
+    static inline const QString AMOUNT = QStringLiteral("amount");
+    static inline const QString NAME = QStringLiteral("name");
+    static inline const QString PAY = QStringLiteral("pay");
+    static inline const QString OFF = QStringLiteral("off");
+    static inline const QString OFF_PERCENT = QStringLiteral("off_percent");
+    static inline const QString HAVE_TAX = QStringLiteral("have_tax");
+    static inline const QString INVOICE_NUMBER = QStringLiteral("invoice_number");
+    static inline const QString INVOICE_INFO = QStringLiteral("invoice_info");
+    static inline const QString TRACKING_CODE = QStringLiteral("tracking_code");
+    static inline const QString SEND_STATUS = QStringLiteral("send_status");
+    static inline const QString INFO = QStringLiteral("info");
+    static inline const QString DATE_TIME = QStringLiteral("date_time");
+
+    // Recomputes and stores the invoice's `amount` (its live lines less the discount) and `pay`
+    // (its live payments), clearing `must_update`; a plain write, neither stamped nor
+    // synchronised. Returns the stored amount; id 0 does nothing and gives 0.
+    static double update(qint64 id);
+    // The first row with the business id, whatever its remove flag and year; the empty record
+    // (ids and amounts 0) when there is none.
+    static Buy_Sell_i getInstance(qint64 id);
+    // A purchase: the stored buyer is the shop (-1).
+    static bool isBuy(qint64 id);
+    // The invoice's live lines in their order, one text line each ending in a line break:
+    // name, quantity, unit, " فی " and the unit price. A purchase counts its lines' inputs,
+    // anything else their outputs; empty without lines.
+    static QString getBuyListAsText(qint64 id);
+    // The invoice's buyer or seller, removed or not; 0 when there is no such invoice. A sale
+    // has seller -1 (the shop), a purchase buyer -1.
+    static qint64 get_buyer_id(qint64 id);
+    static qint64 get_seller_id(qint64 id);
+    // update of every live invoice of the fiscal year, or only of the flagged ones.
+    static void updateAll(qint64 year);
+    static void mustUpdate(qint64 year);
+    static void updateAll();
+    static void mustUpdate();
+    // Fills the invoice step of the whole-database recomputation.
+    static void installRecompute();
+
+    // What the lower floors know of this kind of record; the schema collects it.
+    static RecordKind kind();
+
+    QString tableName() const override { return TABLE; }
+    QList<Colume> first_columes() const override;
+};

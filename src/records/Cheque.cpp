@@ -1,0 +1,160 @@
+#include "records/Cheque.h"
+
+#include "core/Common.h"
+#include "core/MyDate.h"
+#include "core/Test.h"
+#include "db/DB.h"
+#include "db/RecordKind.h"
+#include "db/TableTail.h"
+
+#include <algorithm>
+#include <cmath>
+
+QList<Colume> Cheque::first_columes() const
+{
+    QList<Colume> columns{
+        {QStringLiteral("id"), INTEGER_PRIMARY_KEY},
+        {ID, INTEGER},
+        {FUND_ACC_ID, INTEGER},
+        {BUY_SELL_ID, INTEGER},
+        {CHEQUE_NUMBER, TEXT_DEFAULT},
+        {NAME, TEXT_DEFAULT},
+        {BANK_NAME, TEXT_DEFAULT},
+        {PAYER_ID, INTEGER},
+        {RECEIVER_ID, INTEGER},
+        {TRANSFER_TO_ID, INTEGER},
+        {PAY_FOR, TEXT_DEFAULT},
+        {AMOUNT, TEXT_DEFAULT},
+        {TRANSFER_DATE_TIME, TEXT_DEFAULT},
+        {DUE_DATE, TEXT_DEFAULT},
+        {IS_PASSED, INTEGER},
+        {INFO, TEXT_DEFAULT},
+        {DATE_TIME, TEXT_DEFAULT},
+    };
+    TableTail::append(columns, *this, TableTail::Year);
+    return columns;
+}
+
+double Cheque::getPassedChequeSum(qint64 personId) { return getPassedChequeSum(personId, DB::currentYear()); }
+
+double Cheque::getPassedChequeSum(qint64 personId, qint64 year)
+{
+    static const QString sql = QStringLiteral(
+        "SELECT payer_id, receiver_id, transfer_to_id, is_passed, amount FROM cheque "
+        "WHERE (payer_id = ?1 OR receiver_id = ?1 OR transfer_to_id = ?1) AND remove = 0 AND year = ?2");
+    SqlStatement st = DB::db().prepare(sql);
+    st.bind(1, personId);
+    st.bind(2, year);
+    QList<double> terms;
+    while (st.step()) {
+        if (Test::tInt(st.text(3)) == 3)
+            continue;
+        const double amount = Test::tDouble(st.text(4));
+        if (st.int64(2) == personId) {
+            terms << amount;
+            continue;
+        }
+        if (st.int64(0) > 0)
+            terms << -amount;
+        if (st.int64(1) > 0)
+            terms << amount;
+    }
+    return Common::sum(terms);
+}
+
+QHash<qint64, double> Cheque::passedChequeSums(qint64 year) { return passedChequeSums(year, nullptr); }
+
+QHash<qint64, double> Cheque::passedChequeSums(qint64 year, QSet<qint64> *named)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT payer_id, receiver_id, transfer_to_id, is_passed, amount FROM cheque WHERE remove = 0 AND year = ?"));
+    st.bind(1, year);
+    QHash<qint64, QList<double>> terms;
+    while (st.step()) {
+        const qint64 payer = st.int64(0), receiver = st.int64(1), target = st.int64(2);
+        if (named) {
+            named->insert(std::max(payer, receiver));
+            if (target > 0)
+                named->insert(target);
+        }
+        if (Test::tInt(st.text(3)) == 3)
+            continue;
+        const double amount = Test::tDouble(st.text(4));
+        // The same terms getPassedChequeSum gives each person the cheque names.
+        qint64 persons[3];
+        int count = 0;
+        for (qint64 p : {payer, receiver, target})
+            if (p != 0 && std::find(persons, persons + count, p) == persons + count)
+                persons[count++] = p;
+        for (int i = 0; i < count; ++i) {
+            const qint64 p = persons[i];
+            QList<double> &list = terms[p];
+            if (target == p) {
+                list << amount;
+                continue;
+            }
+            if (payer > 0)
+                list << -amount;
+            if (receiver > 0)
+                list << amount;
+        }
+    }
+    QHash<qint64, double> sums;
+    for (auto it = terms.cbegin(); it != terms.cend(); ++it)
+        sums.insert(it.key(), Common::sum(it.value()));
+    return sums;
+}
+
+double Cheque::getPassedChequeSumForBuySell(qint64 buySellId)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT is_passed, amount FROM cheque WHERE buy_sell_id = ?1 AND remove = 0 "
+        "AND year = (SELECT year FROM buy_sell WHERE buy_sell_id = ?1 ORDER BY id LIMIT 1)"));
+    st.bind(1, buySellId);
+    QList<double> amounts;
+    while (st.step())
+        if (Test::tInt(st.text(0)) != 3)
+            amounts << Test::tDouble(st.text(1));
+    return Common::sum(amounts);
+}
+
+QList<qint64> Cheque::personByCheques()
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT payer_id, receiver_id, transfer_to_id FROM cheque WHERE remove = 0 AND year = ?"));
+    st.bind(1, DB::currentYear());
+    QList<qint64> ids;
+    while (st.step()) {
+        ids << std::max(st.int64(0), st.int64(1));
+        if (st.int64(2) > 0)
+            ids << st.int64(2);
+    }
+    return ids;
+}
+
+std::optional<int> Cheque::dueDaysFromToday(const QString &dueDate)
+{
+    const qsizetype dash = dueDate.indexOf(u'-');
+    const QString day = (dash < 0 ? dueDate : dueDate.left(dash)).trimmed();
+    if (day.isEmpty())
+        return std::nullopt;
+    const qint64 due = MyDate::convertDateToMilli(day);
+    const qint64 today = MyDate::convertDateToMilli(MyDate::currentDate());
+    if (due < 1 || today < 1)
+        return std::nullopt;
+    // Local midnights an hour apart across a clock change still make whole days.
+    return int(std::llround(double(due - today) / 86400000.0));
+}
+
+QStringList Cheque::chequeGroups()
+{
+    return {QStringLiteral("دریافتی"), QStringLiteral("پرداختی"), QStringLiteral("پاس شده"), QStringLiteral("در انتظار"),
+            QStringLiteral("پاس نشده")};
+}
+
+RecordKind Cheque::kind()
+{
+    RecordKind k = RecordKind::synced(11, 3);
+    k.views = {{QStringLiteral("ActivityViewCheque"), QStringLiteral("مشاهده چک"), QStringLiteral("چک با موفقیت")}};
+    return k;
+}
