@@ -20,6 +20,7 @@ public:
         InnerUnitFailed = 100004,// an inner unit of work was rolled back; the outer one cannot commit
         UnitLost = 100005,       // the unit of work was rolled back when the connection closed
         BadPath = 100006,        // the account folder or file could not be made
+        Damaged = 100007,        // the account's file was found damaged; closed until repaired
     };
 
     DbError(int code, QString message, QString sql = {});
