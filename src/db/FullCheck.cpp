@@ -26,31 +26,31 @@ Q_LOGGING_CATEGORY(lcFullCheck, "kestrova.fullcheck")
 namespace FullCheck {
 namespace {
 
-struct Timed
+struct TimedFullCheck
 {
     IntegrityCheck::Result result;
     double ms = 0;
 };
 
 // The check behind the program; only the UI thread touches this.
-struct Background
+struct BackgroundFullCheck
 {
     quint64 generation = 0;
     QString user;
     QString day;
     std::shared_ptr<std::atomic_bool> stop;
-    QFuture<Timed> future;
-    QPointer<QFutureWatcher<Timed>> watcher;
+    QFuture<TimedFullCheck> future;
+    QPointer<QFutureWatcher<TimedFullCheck>> watcher;
 };
 
-Background &background()
+BackgroundFullCheck &backgroundFullCheck()
 {
-    static Background b;
+    static BackgroundFullCheck b;
     return b;
 }
 
 // The files whose full check passed in this run: an unclean exit asks for one check of each.
-QSet<QString> &passedThisRun()
+QSet<QString> &fullChecksPassedThisRun()
 {
     static QSet<QString> set;
     static const bool enrolled = (Hooks::onReset([] { set.clear(); }), true);
@@ -58,15 +58,15 @@ QSet<QString> &passedThisRun()
     return set;
 }
 
-Hook<void(const IntegrityCheck::Result &, double)> g_finished;
+Hook<void(const IntegrityCheck::Result &, double)> g_fullCheckFinished;
 
 // Waits for the write under way on the UI thread (a dialog's event loop inside a unit of work)
 // to end, then closes the account's connection, waiting there for the other threads' units,
 // and opens the repair screen. No new unit starts meanwhile: the account is marked damaged.
-void closeWhenIdle(const QString &user, int attempt = 0)
+void closeDamagedWhenIdle(const QString &user, int attempt = 0)
 {
     if (DB::inTransaction() && DB::openedForUserName() == user && attempt < 20 * 60 * 10) {
-        QTimer::singleShot(50, QCoreApplication::instance(), [user, attempt] { closeWhenIdle(user, attempt + 1); });
+        QTimer::singleShot(50, QCoreApplication::instance(), [user, attempt] { closeDamagedWhenIdle(user, attempt + 1); });
         return;
     }
     if (DB::isOpen() && DB::openedForUserName() == user)
@@ -74,9 +74,9 @@ void closeWhenIdle(const QString &user, int attempt = 0)
     LOAD_DB::openRepairScreen();
 }
 
-void finished(quint64 generation, const Timed &timed)
+void backgroundFullCheckEnded(quint64 generation, const TimedFullCheck &timed)
 {
-    Background &b = background();
+    BackgroundFullCheck &b = backgroundFullCheck();
     if (generation != b.generation)
         return;
     const QString user = b.user;
@@ -86,7 +86,7 @@ void finished(quint64 generation, const Timed &timed)
     const IntegrityCheck::Result &r = timed.result;
     if (r.ok) {
         qCInfo(lcFullCheck).noquote() << "the full check of" << user << "passed in" << timed.ms << "ms";
-        passedThisRun().insert(LOAD_DB::dbFilePath(user));
+        fullChecksPassedThisRun().insert(LOAD_DB::dbFilePath(user));
         if (DB::isOpen() && DB::openedForUserName() == user) {
             try {
                 // The machine's own record: never sent to the server.
@@ -102,10 +102,10 @@ void finished(quint64 generation, const Timed &timed)
         const QString problem = r.problems.join(QLatin1Char('\n'));
         qCWarning(lcFullCheck).noquote() << "the full check of" << user << "found damage:" << problem;
         LOAD_DB::markDamaged(user, problem);
-        closeWhenIdle(user);
+        closeDamagedWhenIdle(user);
     }
-    if (g_finished)
-        g_finished(r, timed.ms);
+    if (g_fullCheckFinished)
+        g_fullCheckFinished(r, timed.ms);
 }
 
 } // namespace
@@ -126,7 +126,7 @@ Reason due(const QString &lastPassedDay, const QString &todayText, bool afterUnc
 Reason dueFor(const QString &userName)
 {
     const bool unclean =
-        ProgramLock::previousRunEndedUncleanly() && !passedThisRun().contains(LOAD_DB::dbFilePath(userName));
+        ProgramLock::previousRunEndedUncleanly() && !fullChecksPassedThisRun().contains(LOAD_DB::dbFilePath(userName));
     QString last;
     if (DB::isOpen() && DB::openedForUserName() == userName)
         last = Settings::getString(dayKey());
@@ -148,7 +148,7 @@ bool startIfDue()
 
 bool start(const QString &userName)
 {
-    Background &b = background();
+    BackgroundFullCheck &b = backgroundFullCheck();
     const QString path = LOAD_DB::dbFilePath(userName);
     if (isRunning() || path.isEmpty() || !QFileInfo::exists(path))
         return false;
@@ -163,16 +163,16 @@ bool start(const QString &userName)
     b.future = QtConcurrent::run([path, o] {
         QElapsedTimer t;
         t.start();
-        Timed timed;
+        TimedFullCheck timed;
         timed.result = IntegrityCheck::split(path, o);
         timed.ms = double(t.nsecsElapsed()) / 1e6;
         return timed;
     });
-    auto *watcher = new QFutureWatcher<Timed>(QCoreApplication::instance());
+    auto *watcher = new QFutureWatcher<TimedFullCheck>(QCoreApplication::instance());
     const quint64 generation = b.generation;
-    QObject::connect(watcher, &QFutureWatcher<Timed>::finished, watcher, [watcher, generation] {
+    QObject::connect(watcher, &QFutureWatcher<TimedFullCheck>::finished, watcher, [watcher, generation] {
         watcher->deleteLater();
-        finished(generation, watcher->future().result());
+        backgroundFullCheckEnded(generation, watcher->future().result());
     });
     watcher->setFuture(b.future);
     b.watcher = watcher;
@@ -181,7 +181,7 @@ bool start(const QString &userName)
 
 void stop()
 {
-    Background &b = background();
+    BackgroundFullCheck &b = backgroundFullCheck();
     if (!b.stop)
         return;
     b.generation += 1;
@@ -193,9 +193,9 @@ void stop()
         b.watcher->deleteLater();
 }
 
-bool isRunning() { return bool(background().stop); }
+bool isRunning() { return bool(backgroundFullCheck().stop); }
 
-void setFinishedHandler(Finished handler) { g_finished = std::move(handler); }
+void setFinishedHandler(Finished handler) { g_fullCheckFinished = std::move(handler); }
 
 void checkNow(const QString &userName, QObject *context, Progress progress, Done done)
 {

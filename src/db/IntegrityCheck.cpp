@@ -205,7 +205,7 @@ void runWorker(const std::shared_ptr<Shared> &s, std::unique_ptr<SqlConnection> 
 }
 
 // One check pragma on the caller's connection.
-IntegrityCheck::Result onConnection(SqlConnection &connection, const QString &pragma)
+IntegrityCheck::Result checkOnConnection(SqlConnection &connection, const QString &pragma)
 {
     IntegrityCheck::Result r;
     r.threads = 1;
@@ -239,7 +239,7 @@ int IntegrityCheck::defaultThreads() { return std::max(2, QThread::idealThreadCo
 
 IntegrityCheck::Result IntegrityCheck::whole(SqlConnection &connection)
 {
-    return onConnection(connection, QStringLiteral("PRAGMA integrity_check"));
+    return checkOnConnection(connection, QStringLiteral("PRAGMA integrity_check"));
 }
 
 IntegrityCheck::Result IntegrityCheck::run(SqlConnection &connection)
@@ -252,7 +252,7 @@ IntegrityCheck::Result IntegrityCheck::run(SqlConnection &connection)
 
 IntegrityCheck::Result IntegrityCheck::quick(SqlConnection &connection)
 {
-    return onConnection(connection, QStringLiteral("PRAGMA quick_check"));
+    return checkOnConnection(connection, QStringLiteral("PRAGMA quick_check"));
 }
 
 IntegrityCheck::Result IntegrityCheck::split(const QString &path, int threads, int timeoutMs)

@@ -30,9 +30,9 @@ const bool g_damageReset = (Hooks::onReset([] {
                             }),
                             true);
 
-QString damageKey(const QString &userName) { return userName + QStringLiteral("_db_damage"); }
+QString damageNoteKey(const QString &userName) { return userName + QStringLiteral("_db_damage"); }
 
-void block(const QString &userName, bool on)
+void blockDamagedAccount(const QString &userName, bool on)
 {
     QMutexLocker lock(&g_damagedMutex);
     if (on)
@@ -105,7 +105,7 @@ bool LOAD_DB::isDbOk(bool openCheckDbActivity)
     if (!DB::isOpen()) {
         problem = QStringLiteral("no database is open");
     } else if (const QString note = damageNote(DB::openedForUserName()); !note.isEmpty()) {
-        block(DB::openedForUserName(), true);
+        blockDamagedAccount(DB::openedForUserName(), true);
         problem = note;
     } else {
         const IntegrityCheck::Result check = IntegrityCheck::quick(DB::db());
@@ -131,25 +131,25 @@ void LOAD_DB::openRepairScreen()
 
 void LOAD_DB::markDamaged(const QString &userName, const QString &problem)
 {
-    block(userName, true);
+    blockDamagedAccount(userName, true);
     g_lastProblem = problem;
     // Never empty: an empty note would read as none.
-    MyPreferences::getPrefrences().setString(damageKey(userName), problem.isEmpty() ? QStringLiteral("damaged") : problem);
+    MyPreferences::getPrefrences().setString(damageNoteKey(userName), problem.isEmpty() ? QStringLiteral("damaged") : problem);
 }
 
 void LOAD_DB::clearDamage(const QString &userName)
 {
-    block(userName, false);
+    blockDamagedAccount(userName, false);
     g_lastProblem.clear();
     if (MyPreferences::isLoaded())
-        MyPreferences::getPrefrences().remove(damageKey(userName));
+        MyPreferences::getPrefrences().remove(damageNoteKey(userName));
 }
 
 QString LOAD_DB::damageNote(const QString &userName)
 {
     if (userName.isEmpty() || !MyPreferences::isLoaded())
         return {};
-    return MyPreferences::getPrefrences().getString(damageKey(userName)).value_or(QString());
+    return MyPreferences::getPrefrences().getString(damageNoteKey(userName)).value_or(QString());
 }
 
 bool LOAD_DB::isClosedAsDamaged(const QString &userName)

@@ -73,7 +73,7 @@ void offerRetry()
 }
 
 // The next screen, and behind it, once it is drawn, the whole check of the file when it is due.
-void openNextScreen()
+void openNextScreenAndCheckBehind()
 {
     if (screens().startNextActivity)
         screens().startNextActivity();
@@ -170,12 +170,12 @@ QList<Step> defaultSteps()
                       if (Sync::getLastSync() != Sync::neverSynchronised())
                           return Outcome::Continue;
                       // The next screen waits for the run's end, also when the run fails.
-                      Sync::start([] { openNextScreen(); });
+                      Sync::start([] { openNextScreenAndCheckBehind(); });
                       return Outcome::End;
                   }))});
     steps.append({QStringLiteral("next screen"), OnFailure::LogAndContinue,
                   sync(std::function<Outcome()>([] {
-                      openNextScreen();
+                      openNextScreenAndCheckBehind();
                       return Outcome::End;
                   }))});
     return steps;

@@ -9,23 +9,23 @@
 
 namespace {
 
-const int kPage = 4096;
+const int kDamagedFilePage = 4096;
 
-void exec(const QString &path, const QStringList &statements)
+void execOnDamagedFile(const QString &path, const QStringList &statements)
 {
     SqlConnection conn(path);
     for (const QString &sql : statements)
         conn.exec(sql);
 }
 
-quint32 readU32(QFile &f, qint64 at)
+quint32 readDamagedFileU32(QFile &f, qint64 at)
 {
     f.seek(at);
     const QByteArray b = f.read(4);
     return qFromBigEndian<quint32>(b.constData());
 }
 
-void writeU32(QFile &f, qint64 at, quint32 v)
+void writeDamagedFileU32(QFile &f, qint64 at, quint32 v)
 {
     char b[4];
     qToBigEndian(v, b);
@@ -34,42 +34,42 @@ void writeU32(QFile &f, qint64 at, quint32 v)
 }
 
 // The column's declaration ("name TEXT", "'name' TEXT") in a CREATE TABLE text.
-QRegularExpression columnDeclaration(const QString &column)
+QRegularExpression damagedFileColumnDeclaration(const QString &column)
 {
     return QRegularExpression(QStringLiteral("([(,]\\s*['\"`]?") + QRegularExpression::escape(column)
                               + QStringLiteral("['\"`]?\\s+\\w+)"),
                               QRegularExpression::CaseInsensitiveOption);
 }
 
-void pageDamage(const QString &path, const QString &kind, const DamagedFile::Target &t)
+void damageDamagedFilePages(const QString &path, const QString &kind, const DamagedFile::Target &t)
 {
     const QList<qint64> rowLeaves = DamagedFile::leafPages(path, t.table);
     const QList<qint64> indexLeaves = DamagedFile::leafPages(path, t.index);
     QVERIFY(rowLeaves.size() > 4 && indexLeaves.size() > 4);
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadWrite));
-    const quint32 trunk = readU32(f, 32);
-    const quint32 freePages = readU32(f, 36);
+    const quint32 trunk = readDamagedFileU32(f, 32);
+    const quint32 freePages = readDamagedFileU32(f, 36);
     QVERIFY(trunk > 0 && freePages > 2);
-    const qint64 trunkAt = qint64(trunk - 1) * kPage;
-    const quint32 trunkLeaves = readU32(f, trunkAt + 4);
+    const qint64 trunkAt = qint64(trunk - 1) * kDamagedFilePage;
+    const quint32 trunkLeaves = readDamagedFileU32(f, trunkAt + 4);
     QVERIFY(trunkLeaves > 1);
 
     if (kind == QLatin1String("row page overwritten")) {
-        f.seek((rowLeaves[rowLeaves.size() / 2] - 1) * kPage);
-        f.write(QByteArray(kPage, '\x5a'));
+        f.seek((rowLeaves[rowLeaves.size() / 2] - 1) * kDamagedFilePage);
+        f.write(QByteArray(kDamagedFilePage, '\x5a'));
     } else if (kind == QLatin1String("index page overwritten")) {
-        f.seek((indexLeaves[indexLeaves.size() / 2] - 1) * kPage);
-        f.write(QByteArray(kPage, '\x00'));
+        f.seek((indexLeaves[indexLeaves.size() / 2] - 1) * kDamagedFilePage);
+        f.write(QByteArray(kDamagedFilePage, '\x00'));
     } else if (kind == QLatin1String("free-list page used by a table")) {
         // One of the table's pages is listed as free as well.
-        writeU32(f, trunkAt + 8 + 4 * trunkLeaves, quint32(rowLeaves[1]));
-        writeU32(f, trunkAt + 4, trunkLeaves + 1);
-        writeU32(f, 36, freePages + 1);
+        writeDamagedFileU32(f, trunkAt + 8 + 4 * trunkLeaves, quint32(rowLeaves[1]));
+        writeDamagedFileU32(f, trunkAt + 4, trunkLeaves + 1);
+        writeDamagedFileU32(f, 36, freePages + 1);
     } else if (kind == QLatin1String("page never used")) {
         // A free page falls off the free list.
-        writeU32(f, trunkAt + 4, trunkLeaves - 1);
-        writeU32(f, 36, freePages - 1);
+        writeDamagedFileU32(f, trunkAt + 4, trunkLeaves - 1);
+        writeDamagedFileU32(f, 36, freePages - 1);
     } else if (kind == QLatin1String("not a database")) {
         f.resize(0);
         f.write(QByteArray("only text, no database. ").repeated(500));
@@ -140,14 +140,14 @@ void damage(const QString &path, const QString &kind, const Target &t)
         const QString sql = schemaSql(path, t.index);
         QVERIFY(!sql.isEmpty());
         setSchemaSql(path, t.index, sql + QStringLiteral(" WHERE rowid <> ") + rowid);
-        exec(path, {QStringLiteral("REINDEX ") + t.index});
+        execOnDamagedFile(path, {QStringLiteral("REINDEX ") + t.index});
         setSchemaSql(path, t.index, sql);
         return;
     }
     if (kind == QLatin1String("NOT NULL holding NULL")) {
         // The constraint taken out (when declared), the NULL written, the constraint declared.
         const QString sql = schemaSql(path, t.table);
-        const QRegularExpression declared = columnDeclaration(t.column);
+        const QRegularExpression declared = damagedFileColumnDeclaration(t.column);
         QString without = sql;
         without.replace(QRegularExpression(declared.pattern() + QStringLiteral("\\s+NOT\\s+NULL"), declared.patternOptions()),
                         QStringLiteral("\\1"));
@@ -156,7 +156,7 @@ void damage(const QString &path, const QString &kind, const Target &t)
         QVERIFY(notNull != without);
         if (without != sql)
             setSchemaSql(path, t.table, without);
-        exec(path, {QStringLiteral("UPDATE ") + t.table + QStringLiteral(" SET ") + t.column
+        execOnDamagedFile(path, {QStringLiteral("UPDATE ") + t.table + QStringLiteral(" SET ") + t.column
                     + QStringLiteral(" = NULL WHERE rowid = ") + rowid});
         setSchemaSql(path, t.table, notNull);
         return;
@@ -169,13 +169,13 @@ void damage(const QString &path, const QString &kind, const Target &t)
                       QStringLiteral("CREATE INDEX"));
         QVERIFY(plain != sql);
         setSchemaSql(path, t.uniqueIndex, plain);
-        exec(path, {QStringLiteral("UPDATE ") + t.table + QStringLiteral(" SET ") + t.uniqueColumn + QStringLiteral(" = (SELECT ")
+        execOnDamagedFile(path, {QStringLiteral("UPDATE ") + t.table + QStringLiteral(" SET ") + t.uniqueColumn + QStringLiteral(" = (SELECT ")
                     + t.uniqueColumn + QStringLiteral(" FROM ") + t.table + QStringLiteral(" WHERE rowid = ") + rowid
                     + QStringLiteral(") WHERE rowid = ") + QString::number(t.otherRowid)});
         setSchemaSql(path, t.uniqueIndex, sql);
         return;
     }
-    pageDamage(path, kind, t);
+    damageDamagedFilePages(path, kind, t);
 }
 
 } // namespace DamagedFile
