@@ -386,7 +386,7 @@ namespace {
 QByteArray fileHash(const QString &path)
 {
     QCryptographicHash h(QCryptographicHash::Sha256);
-    for (const QString &p : {path, path + QStringLiteral("-wal")}) {
+    for (const QString &p : QStringList{path, path + QStringLiteral("-wal")}) {
         QFile f(p);
         if (f.open(QIODevice::ReadOnly))
             h.addData(f.readAll());
