@@ -1,7 +1,10 @@
 // Start-up time: from starting the program's process to the main screen shown (headless), on
 // account databases of about 20 MB and 200 MB written by the fixture generator, beside the
-// bare cost of opening the same file and running the same PRAGMAs from plain SQLite. The full
-// integrity check is measured on its own as well, with the quick check beside it.
+// bare cost of opening the same file and running the same PRAGMAs and the quick check from
+// plain SQLite. The program's start runs the quick check before the main screen and, on the
+// day's first start (as here), the whole check behind it: its time there and the longest gap
+// of a 16 ms timer on the UI thread meanwhile are printed too. Beside it, the start that ran
+// the whole check before the main screen. The checks are measured on their own as well.
 //
 //   bench_startup [--reps N] [--fixtures DIR]
 // The fixtures are kept in DIR (default: the system's temporary folder) and reused.
@@ -14,10 +17,12 @@
 #include "core/MyPreferences.h"
 #include "core/SyncHooks.h"
 #include "db/DB.h"
+#include "db/FullCheck.h"
 #include "db/IntegrityCheck.h"
 #include "db/LOAD_DB.h"
 #include "schema/DBHelper.h"
 #include "shell/StartupSequence.h"
+#include "shell/StartupState.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/MainWindow.h"
 #include "ui/MyNavi.h"
@@ -78,22 +83,57 @@ int childSeed(const QString &root)
     return 0;
 }
 
-int childRun(int argc, char **argv, const QString &root)
+// "full": the whole check before the main screen, as the program did before it ran behind it.
+int childRun(int argc, char **argv, const QString &root, bool fullFirst)
 {
     pointEnvAt(root);
     MyApplication app(argc, argv);
     MainWindow window;
     ShellScreens::install(&window);
+    if (fullFirst)
+        StartupSequence::setStepRoutine(QStringLiteral("check database"), [](StartupSequence::Done done) {
+            const bool ok = IntegrityCheck::run(DB::db()).ok;
+            StartupState::setLastDbCheckOk(ok);
+            done(ok ? StartupSequence::Outcome::Continue : StartupSequence::Outcome::End);
+        });
+    // The UI thread's longest gap between two ticks while the check runs behind the screen.
+    QElapsedTimer sinceTick;
+    double longestGap = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(16);
+    QObject::connect(&tick, &QTimer::timeout, &app, [&] {
+        longestGap = std::max(longestGap, double(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    FullCheck::setFinishedHandler([&](const IntegrityCheck::Result &r, double ms) {
+        longestGap = std::max(longestGap, double(sinceTick.nsecsElapsed()) / 1e6);
+        std::printf("checked %s %.1f %.1f\n", r.ok ? "ok" : "failed", ms, longestGap);
+        std::fflush(stdout);
+        DB::dispose();
+        app.exit(r.ok ? 0 : 4);
+    });
     window.showAndFocus();
     QTimer poll;
     poll.setInterval(1);
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
-        if (qobject_cast<ActivityMain *>(MyNavi::navi()->top())) {
-            std::printf("shown\n");
-            std::fflush(stdout);
-            DB::dispose();
-            app.exit(0);
-        }
+        if (!qobject_cast<ActivityMain *>(MyNavi::navi()->top()))
+            return;
+        poll.stop();
+        std::printf("shown\n");
+        std::fflush(stdout);
+        // The check starts on the next turn of the event loop.
+        QTimer::singleShot(20, &app, [&] {
+            if (fullFirst || !FullCheck::isRunning()) {
+                std::printf("checked none 0 0\n");
+                std::fflush(stdout);
+                DB::dispose();
+                app.exit(0);
+                return;
+            }
+            sinceTick.start();
+            tick.start();
+        });
     });
     poll.start();
     QTimer::singleShot(600000, &app, [&] { app.exit(3); });
@@ -158,26 +198,68 @@ double plainOpenMs(const QString &file, const char *check)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-double startMs(const QString &self, const QString &root)
+struct Start
 {
+    double toMainMs = -1;
+    double checkMs = 0; // the whole check behind the main screen
+    double longestGapMs = 0;
+    bool checked = false;
+};
+
+// The day of the last passed whole check removed: the start is the day's first.
+void makeCheckDue(const QString &file)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(db, 20000);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, "DELETE FROM setting WHERE setting_key = ?1", -1, &st, nullptr);
+    const QByteArray key = FullCheck::dayKey().toUtf8();
+    sqlite3_bind_text(st, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+Start start(const QString &self, const QString &root, bool fullFirst)
+{
+    Start r;
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(env);
     QElapsedTimer t;
     t.start();
-    child.start(self, {QStringLiteral("--child-run"), root});
+    QStringList args{QStringLiteral("--child-run"), root};
+    if (fullFirst)
+        args << QStringLiteral("full");
+    child.start(self, args);
     if (!child.waitForStarted(10000))
-        return -1;
+        return r;
     QByteArray out;
     while (!out.contains("shown")) {
         if (!child.waitForReadyRead(600000))
-            return -1;
+            return r;
         out += child.readAllStandardOutput();
     }
-    const double ms = double(t.nsecsElapsed()) / 1e6;
+    r.toMainMs = double(t.nsecsElapsed()) / 1e6;
+    while (!out.contains("checked")) {
+        if (!child.waitForReadyRead(600000))
+            return r;
+        out += child.readAllStandardOutput();
+    }
+    while (!out.endsWith('\n') && child.waitForReadyRead(10000))
+        out += child.readAllStandardOutput();
+    const QList<QByteArray> words = out.mid(out.indexOf("checked")).trimmed().split(' ');
+    if (words.size() >= 4 && words[1] != "none") {
+        r.checked = words[1] == "ok";
+        r.checkMs = words[2].toDouble();
+        r.longestGapMs = words[3].toDouble();
+        if (!r.checked)
+            std::fprintf(stderr, "the whole check behind the main screen failed on the fixture\n");
+    }
     child.waitForFinished(60000);
-    return ms;
+    return r;
 }
 
 } // namespace
@@ -187,7 +269,7 @@ int main(int argc, char **argv)
     if (argc >= 3 && QByteArray(argv[1]) == "--child-seed")
         return childSeed(QString::fromLocal8Bit(argv[2]));
     if (argc >= 3 && QByteArray(argv[1]) == "--child-run")
-        return childRun(argc, argv, QString::fromLocal8Bit(argv[2]));
+        return childRun(argc, argv, QString::fromLocal8Bit(argv[2]), argc >= 4 && QByteArray(argv[3]) == "full");
 
     QCoreApplication app(argc, argv);
     int reps = 5;
@@ -220,11 +302,18 @@ int main(int argc, char **argv)
         QFile::remove(dbFile);
         QFile::copy(fixture, dbFile);
 
-        std::vector<double> ours, plain, check, quick, none, split, split2;
+        std::vector<double> ours, oursFullFirst, behind, gaps, plain, check, quick, none, split, split2;
         IntegrityCheck::Result lastSplit;
-        startMs(self, root.path()); // warm the file cache and bring the schema up to date once
+        start(self, root.path(), true); // warm the file cache and bring the schema up to date once
         for (int r = 0; r < reps; ++r) {
-            ours.push_back(startMs(self, root.path()));
+            makeCheckDue(dbFile);
+            const Start s = start(self, root.path(), false);
+            ours.push_back(s.toMainMs);
+            if (s.checked) {
+                behind.push_back(s.checkMs);
+                gaps.push_back(s.longestGapMs);
+            }
+            oursFullFirst.push_back(start(self, root.path(), true).toMainMs);
             plain.push_back(plainOpenMs(dbFile, "PRAGMA integrity_check;"));
             none.push_back(plainOpenMs(dbFile, nullptr));
             quick.push_back(plainOpenMs(dbFile, "PRAGMA quick_check;"));
@@ -242,10 +331,19 @@ int main(int argc, char **argv)
             check.push_back(v);
         const double noneMs = median(none);
         std::printf("startup_to_main_%s %.1f ms\n", size.label, median(ours));
+        std::printf("startup_full_check_to_main_%s %.1f ms\n", size.label, median(oursFullFirst));
+        std::printf("full_check_behind_main_%s %.1f ms\n", size.label, median(behind));
+        std::printf("full_check_behind_main_runs_%s %d runs\n", size.label, int(behind.size()));
+        // The timer ticks every 16 ms: a stall is what a gap has beyond that.
+        const double gap = gaps.empty() ? 0.0 : *std::max_element(gaps.begin(), gaps.end());
+        std::printf("ui_longest_tick_gap_during_full_check_%s %.1f ms\n", size.label, gap);
+        std::printf("ui_longest_stall_during_full_check_%s %.1f ms\n", size.label, std::max(0.0, gap - 16.0));
+        std::printf("plain_open_pragmas_quick_check_%s %.1f ms\n", size.label, median(quick));
         std::printf("plain_open_pragmas_check_%s %.1f ms\n", size.label, median(plain));
         std::printf("integrity_check_%s %.1f ms\n", size.label, median(check) - noneMs);
         std::printf("quick_check_%s %.1f ms\n", size.label, median(quick) - noneMs);
-        std::printf("ratio startup_to_main_%s %.2f\n", size.label, median(ours) / median(plain));
+        std::printf("ratio startup_to_main_%s %.2f\n", size.label, median(ours) / median(quick));
+        std::printf("ratio startup_full_check_to_main_%s %.2f\n", size.label, median(oursFullFirst) / median(plain));
         // The split check includes opening its connections; the whole check is the check alone.
         const double fullMs = median(check) - noneMs;
         std::printf("split_check_threads %d threads\n", lastSplit.threads);

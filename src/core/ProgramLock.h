@@ -13,6 +13,10 @@ enum class Result { Acquired, HeldByAnother, Unavailable };
 // which is taken over. Unavailable: the folder cannot hold a lock file; the program runs.
 Result acquire();
 
+// True when acquire found the lock of a copy that ended without letting go (killed, crashed, the
+// machine lost power): that copy may have left its database in the middle of a write.
+bool previousRunEndedUncleanly();
+
 QString lockPath();
 
 } // namespace ProgramLock

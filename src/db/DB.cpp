@@ -6,6 +6,7 @@
 
 #include "core/MyPreferences.h"
 #include "core/SyncHooks.h"
+#include "db/FullCheck.h"
 #include "db/LOAD_DB.h"
 
 #include <QCoreApplication>
@@ -115,6 +116,10 @@ void DB::attach(std::unique_ptr<SqlConnection> connection, const QString &userNa
 
 void DB::dispose()
 {
+    // The check behind the program reads the account's file on connections of its own: they
+    // close with this one (the file may be replaced or removed next).
+    if (onUiThread())
+        FullCheck::stop();
     ThreadDb &t = t_db;
     t.user.clear();
     if (!t.conn) {
@@ -174,6 +179,9 @@ void DB::begin()
     ThreadDb &t = t_db;
     SqlConnection &c = db();
     if (t.depth == 0) {
+        // Found damaged while this connection was open: nothing more is written to it.
+        if (LOAD_DB::isClosedAsDamaged(t.user))
+            throw DbError(DbError::Damaged, QStringLiteral("the database was found damaged; nothing more is written to it"));
         c.prepare(QStringLiteral("BEGIN IMMEDIATE")).exec();
         t.depth = 1;
         t.doomed = false;

@@ -21,6 +21,7 @@ public:
         UnitLost = 100005,       // the unit of work was rolled back when the connection closed
         BadPath = 100006,        // the account folder or file could not be made
         NotFinite = 100007,      // a number to store is infinite or not a number
+        Damaged = 100008,        // the account's file was found damaged; closed until repaired
     };
 
     DbError(int code, QString message, QString sql = {});

@@ -1,5 +1,6 @@
 #include "db/IntegrityCheck.h"
 
+#include "core/platform/Platform.h"
 #include "db/LOAD_DB.h"
 #include "db/Sqlite.h"
 
@@ -79,9 +80,14 @@ QList<IntegrityCheck::Part> planParts(SqlConnection &conn)
         }
         p.weight = (rows + 1) * (1 + indices.value(p.table.toLower()));
     }
+    qint64 rows = 0;
+    for (const IntegrityCheck::Part &p : tables)
+        rows += p.weight / (1 + indices.value(p.table.toLower()));
     std::stable_sort(tables.begin(), tables.end(),
                      [](const IntegrityCheck::Part &a, const IntegrityCheck::Part &b) { return a.weight > b.weight; });
+    // The quick check reads every page once: about one unit for each row.
     QList<IntegrityCheck::Part> parts{IntegrityCheck::Part{}};
+    parts.first().weight = rows;
     parts += tables;
     return parts;
 }
@@ -92,10 +98,16 @@ struct Shared
 {
     QString path;
     int timeoutMs = 0;
+    bool lowPriority = false;
+    std::shared_ptr<std::atomic_bool> outsideStop;
+    std::function<void(qint64, qint64)> onProgress;
+    qint64 totalWeight = 0;
     QElapsedTimer clock;
     std::atomic_int next{0};
     std::atomic_bool stop{false};
     std::atomic_bool timedOut{false};
+    std::atomic_bool stopped{false};
+    std::atomic<qint64> doneWeight{0};
 
     std::mutex lock; // guards what follows
     std::condition_variable finished;
@@ -109,6 +121,10 @@ int progress(void *data)
     auto *s = static_cast<Shared *>(data);
     if (s->clock.elapsed() >= s->timeoutMs) {
         s->timedOut = true;
+        s->stop = true;
+    }
+    if (s->outsideStop && *s->outsideStop) {
+        s->stopped = true;
         s->stop = true;
     }
     return s->stop ? 1 : 0;
@@ -148,21 +164,29 @@ void work(Shared &s, SqlConnection &conn)
             code = e.primaryCode();
         }
         done.ms = double(t.nsecsElapsed()) / 1e6;
-        // Stopped because another part failed: this one has nothing to say.
+        // Stopped because another part failed (or from outside): this one has nothing to say.
         done.ran = !(code == SQLITE_INTERRUPT && !s.timedOut);
         if (done.ran && !answersOk(done))
             s.stop = true;
-        std::lock_guard<std::mutex> g(s.lock);
-        IntegrityCheck::Part &p = s.parts[i];
-        p.rows = done.rows;
-        p.error = done.error;
-        p.ms = done.ms;
-        p.ran = done.ran;
+        qint64 weight = 0;
+        {
+            std::lock_guard<std::mutex> g(s.lock);
+            IntegrityCheck::Part &p = s.parts[i];
+            p.rows = done.rows;
+            p.error = done.error;
+            p.ms = done.ms;
+            p.ran = done.ran;
+            weight = p.weight;
+        }
+        if (done.ran && s.onProgress)
+            s.onProgress(s.doneWeight += weight, s.totalWeight);
     }
 }
 
 void runWorker(const std::shared_ptr<Shared> &s, std::unique_ptr<SqlConnection> conn)
 {
+    if (s->lowPriority)
+        Platform::lowerThreadPriority();
     try {
         if (!conn) {
             conn = std::make_unique<SqlConnection>(s->path, SqlConnection::Access::ReadOnly);
@@ -180,6 +204,28 @@ void runWorker(const std::shared_ptr<Shared> &s, std::unique_ptr<SqlConnection> 
     s->finished.notify_all();
 }
 
+// One check pragma on the caller's connection.
+IntegrityCheck::Result checkOnConnection(SqlConnection &connection, const QString &pragma)
+{
+    IntegrityCheck::Result r;
+    r.threads = 1;
+    try {
+        SqlStatement st = connection.prepareOnce(pragma);
+        QString error;
+        int code = SQLITE_OK;
+        const QStringList rows = readRows(st, error, code);
+        if (!error.isEmpty())
+            r.problems << error;
+        else if (rows == QStringList{kSound})
+            r.ok = true;
+        else
+            r.problems = rows.mid(0, IntegrityCheck::maxProblems);
+    } catch (const DbError &e) {
+        r.problems << QString::fromUtf8(e.what());
+    }
+    return r;
+}
+
 IntegrityCheck::Result failure(const QString &why)
 {
     IntegrityCheck::Result r;
@@ -193,23 +239,7 @@ int IntegrityCheck::defaultThreads() { return std::max(2, QThread::idealThreadCo
 
 IntegrityCheck::Result IntegrityCheck::whole(SqlConnection &connection)
 {
-    Result r;
-    r.threads = 1;
-    try {
-        SqlStatement st = connection.prepareOnce(QStringLiteral("PRAGMA integrity_check"));
-        QString error;
-        int code = SQLITE_OK;
-        const QStringList rows = readRows(st, error, code);
-        if (!error.isEmpty())
-            r.problems << error;
-        else if (rows == QStringList{kSound})
-            r.ok = true;
-        else
-            r.problems = rows.mid(0, maxProblems);
-    } catch (const DbError &e) {
-        r.problems << QString::fromUtf8(e.what());
-    }
-    return r;
+    return checkOnConnection(connection, QStringLiteral("PRAGMA integrity_check"));
 }
 
 IntegrityCheck::Result IntegrityCheck::run(SqlConnection &connection)
@@ -220,11 +250,29 @@ IntegrityCheck::Result IntegrityCheck::run(SqlConnection &connection)
     return split(QString::fromUtf8(file));
 }
 
+IntegrityCheck::Result IntegrityCheck::quick(SqlConnection &connection)
+{
+    return checkOnConnection(connection, QStringLiteral("PRAGMA quick_check"));
+}
+
 IntegrityCheck::Result IntegrityCheck::split(const QString &path, int threads, int timeoutMs)
 {
+    Options o;
+    o.threads = threads;
+    o.timeoutMs = timeoutMs;
+    return split(path, o);
+}
+
+IntegrityCheck::Result IntegrityCheck::split(const QString &path, const Options &options)
+{
+    const int threads = options.threads;
+    const int timeoutMs = options.timeoutMs;
     auto s = std::make_shared<Shared>();
     s->path = path;
     s->timeoutMs = timeoutMs;
+    s->lowPriority = options.lowPriority;
+    s->outsideStop = options.stop;
+    s->onProgress = options.onProgress;
     s->clock.start();
 
     // The planning connection becomes the first worker's.
@@ -239,6 +287,8 @@ IntegrityCheck::Result IntegrityCheck::split(const QString &path, int threads, i
     }
 
     const int n = int(std::min<qsizetype>(threads > 0 ? threads : defaultThreads(), plan.size()));
+    for (const Part &p : plan)
+        s->totalWeight += p.weight;
     std::unique_lock<std::mutex> g(s->lock);
     s->parts = plan;
     s->running = n;
@@ -254,7 +304,11 @@ IntegrityCheck::Result IntegrityCheck::split(const QString &path, int threads, i
 
     Result r;
     r.threads = n;
+    r.stopped = s->stopped;
+    r.timedOut = s->timedOut;
     r.problems = s->openErrors;
+    if (s->stopped)
+        r.problems << QStringLiteral("the check was stopped");
     if (s->timedOut)
         r.problems << QStringLiteral("the check took longer than %1 s").arg(timeoutMs / 1000.0);
     bool allOk = true;

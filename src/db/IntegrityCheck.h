@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+
 class SqlConnection;
 
 // "PRAGMA integrity_check" of a database file, whole on one connection or split over threads
@@ -33,6 +37,21 @@ public:
         // The parts of a split check, in the order they were started.
         QList<Part> parts;
         int threads = 0;
+        // Not finished: stopped from outside, or out of time. Says nothing about the file.
+        bool stopped = false;
+        bool timedOut = false;
+    };
+
+    struct Options
+    {
+        int threads = 0; // 0: one per core, at least two
+        int timeoutMs = defaultTimeoutMs;
+        // The workers run at the lowest priority (the check behind a working program).
+        bool lowPriority = false;
+        // Set from any thread to stop the check at its next step.
+        std::shared_ptr<std::atomic_bool> stop;
+        // Called on a worker thread after each part: the estimated cost done and in all.
+        std::function<void(qint64 done, qint64 total)> onProgress;
     };
 
     // The split check when the connection's database is a file without a transaction open on
@@ -46,6 +65,12 @@ public:
     // two). Sound only when every part answers the single row "ok" before `timeoutMs`; any other
     // row, an error or the time-out is a failure. The first failure stops the other parts.
     static Result split(const QString &path, int threads = 0, int timeoutMs = defaultTimeoutMs);
+    static Result split(const QString &path, const Options &options);
+
+    // "PRAGMA quick_check" on the connection: damaged pages, b-tree structure, the free list and
+    // NOT NULL, in a fraction of the whole check's time; indices are not compared with their
+    // tables. Sound only for the single row "ok".
+    static Result quick(SqlConnection &connection);
 
     static int defaultThreads();
 

@@ -2,6 +2,7 @@
 #include "core/Hook.h"
 
 #include "core/Login.h"
+#include "core/MyPreferences.h"
 #include "core/SyncHooks.h"
 #include "core/platform/Platform.h"
 #include "db/DB.h"
@@ -9,13 +10,37 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QTimer>
 #include <QtDebug>
 
 namespace {
 Hook<void()> g_repairScreen;
 Hook<void()> g_preparer;
+
+// Read by every thread that opens a connection or starts a unit of work.
+QMutex g_damagedMutex;
+QSet<QString> g_damaged;
+QString g_lastProblem;
+const bool g_damageReset = (Hooks::onReset([] {
+                                QMutexLocker lock(&g_damagedMutex);
+                                g_damaged.clear();
+                                g_lastProblem.clear();
+                            }),
+                            true);
+
+QString damageNoteKey(const QString &userName) { return userName + QStringLiteral("_db_damage"); }
+
+void blockDamagedAccount(const QString &userName, bool on)
+{
+    QMutexLocker lock(&g_damagedMutex);
+    if (on)
+        g_damaged.insert(userName);
+    else
+        g_damaged.remove(userName);
 }
+} // namespace
 
 bool LOAD_DB::isSafeUserName(const QString &userName)
 {
@@ -48,6 +73,8 @@ void LOAD_DB::db(const QString &currentUserName)
     const QString dir = dbDir(user);
     if (dir.isEmpty())
         throw DbError(DbError::BadPath, QStringLiteral("not a usable account name: ") + user);
+    if (isClosedAsDamaged(user))
+        throw DbError(DbError::Damaged, QStringLiteral("the database was found damaged and is closed until repaired"));
     if (!QDir().mkpath(dir))
         throw DbError(DbError::BadPath, QStringLiteral("cannot create the database folder"), dir);
     const QString path = dbFilePath(user);
@@ -77,21 +104,61 @@ bool LOAD_DB::isDbOk(bool openCheckDbActivity)
     QString problem;
     if (!DB::isOpen()) {
         problem = QStringLiteral("no database is open");
+    } else if (const QString note = damageNote(DB::openedForUserName()); !note.isEmpty()) {
+        blockDamagedAccount(DB::openedForUserName(), true);
+        problem = note;
     } else {
-        const IntegrityCheck::Result check = IntegrityCheck::run(DB::db());
+        const IntegrityCheck::Result check = IntegrityCheck::quick(DB::db());
         if (check.ok)
             return true;
         problem = check.problems.join(QLatin1Char('\n'));
     }
+    g_lastProblem = problem;
     DB::dispose();
     qWarning() << "database integrity check failed:" << problem;
-    if (openCheckDbActivity && g_repairScreen)
-        QTimer::singleShot(0, [] {
-            if (g_repairScreen)
-                g_repairScreen();
-        });
+    if (openCheckDbActivity)
+        openRepairScreen();
     return false;
 }
+
+void LOAD_DB::openRepairScreen()
+{
+    QTimer::singleShot(0, [] {
+        if (g_repairScreen)
+            g_repairScreen();
+    });
+}
+
+void LOAD_DB::markDamaged(const QString &userName, const QString &problem)
+{
+    blockDamagedAccount(userName, true);
+    g_lastProblem = problem;
+    // Never empty: an empty note would read as none.
+    MyPreferences::getPrefrences().setString(damageNoteKey(userName), problem.isEmpty() ? QStringLiteral("damaged") : problem);
+}
+
+void LOAD_DB::clearDamage(const QString &userName)
+{
+    blockDamagedAccount(userName, false);
+    g_lastProblem.clear();
+    if (MyPreferences::isLoaded())
+        MyPreferences::getPrefrences().remove(damageNoteKey(userName));
+}
+
+QString LOAD_DB::damageNote(const QString &userName)
+{
+    if (userName.isEmpty() || !MyPreferences::isLoaded())
+        return {};
+    return MyPreferences::getPrefrences().getString(damageNoteKey(userName)).value_or(QString());
+}
+
+bool LOAD_DB::isClosedAsDamaged(const QString &userName)
+{
+    QMutexLocker lock(&g_damagedMutex);
+    return g_damaged.contains(userName);
+}
+
+QString LOAD_DB::lastProblem() { return g_lastProblem; }
 
 void LOAD_DB::playOkBeep(bool ok)
 {

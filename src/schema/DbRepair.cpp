@@ -75,12 +75,18 @@ Result deleteDatabase()
             return failed(error);
     }
 
+    // The damaged file is out of the way: the fresh one may be opened and written.
+    const QString damage = LOAD_DB::damageNote(user);
+    const bool wasClosed = LOAD_DB::isClosedAsDamaged(user) || !damage.isEmpty();
+    LOAD_DB::clearDamage(user);
     try {
         DBHelper::createFoldersAndDB();
     } catch (const std::exception &e) {
         // Back to the old folder, as it was.
         const QString error = QString::fromUtf8(e.what());
         DB::dispose();
+        if (wasClosed)
+            LOAD_DB::markDamaged(user, damage);
         if (!aside.isEmpty()) {
             QDir(dbDir).removeRecursively();
             const QString back = renameFolder(aside, dbDir);

@@ -13,6 +13,7 @@
 #include "core/TextDisplay.h"
 #include "core/platform/Platform.h"
 #include "db/DB.h"
+#include "db/FullCheck.h"
 #include "schema/DBHelper.h"
 #include "db/LOAD_DB.h"
 #include "db/Settings.h"
@@ -23,6 +24,7 @@
 #include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QLoggingCategory>
+#include <QTimer>
 
 #include <exception>
 #include <memory>
@@ -71,6 +73,14 @@ void offerRetry()
     StartupState::setLastDbCheckOk(false);
 }
 
+// The next screen, and behind it, once it is drawn, the whole check of the file when it is due.
+void openNextScreenAndCheckBehind()
+{
+    if (screens().startNextActivity)
+        screens().startNextActivity();
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { FullCheck::startIfDue(); });
+}
+
 QList<Step> defaultSteps()
 {
     QList<Step> steps;
@@ -100,7 +110,16 @@ QList<Step> defaultSteps()
                           Login::setServer(InstallSettings::defaultServer());
                   }))});
     steps.append({QStringLiteral("open database"), OnFailure::OfferRetry,
-                  sync(std::function<void()>([] { LOAD_DB::db(Login::getLoginUserName()); }))});
+                  sync(std::function<void()>([] {
+                      try {
+                          LOAD_DB::db(Login::getLoginUserName());
+                      } catch (const DbError &e) {
+                          // Found damaged earlier in this run: the repair screen again, not the file.
+                          if (e.code() == DbError::Damaged)
+                              LOAD_DB::openRepairScreen();
+                          throw;
+                      }
+                  }))});
     steps.append({QStringLiteral("check database"), OnFailure::OfferRetry,
                   sync(std::function<Outcome()>([] {
                       const bool ok = LOAD_DB::isDbOk();
@@ -154,16 +173,12 @@ QList<Step> defaultSteps()
                       if (Sync::getLastSync() != Sync::neverSynchronised())
                           return Outcome::Continue;
                       // The next screen waits for the run's end, also when the run fails.
-                      Sync::start([] {
-                          if (screens().startNextActivity)
-                              screens().startNextActivity();
-                      });
+                      Sync::start([] { openNextScreenAndCheckBehind(); });
                       return Outcome::End;
                   }))});
     steps.append({QStringLiteral("next screen"), OnFailure::LogAndContinue,
                   sync(std::function<Outcome()>([] {
-                      if (screens().startNextActivity)
-                          screens().startNextActivity();
+                      openNextScreenAndCheckBehind();
                       return Outcome::End;
                   }))});
     return steps;

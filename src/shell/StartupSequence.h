@@ -15,6 +15,9 @@
 // A step that fails (throws) is logged and the run goes on with the next step, so the user is
 // never left on the splash without a way forward; only the two database steps end the run
 // when they fail, and then the splash offers its retry at once.
+//
+// The database step checks the file with "PRAGMA quick_check" only; once the next screen is
+// open, the whole check runs behind it when it is due (FullCheck).
 namespace StartupSequence {
 
 enum class Outcome { Continue, End };

@@ -1,4 +1,5 @@
 #include "DbTestTables.h"
+#include "db/IntegrityCheck.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -58,7 +59,8 @@ void TestDbCrash::killedWriterLeavesOnlyWholeUnits()
         QVERIFY(child.waitForFinished());
 
         LOAD_DB::db("crash");
-        QVERIFY(LOAD_DB::isDbOk(false));
+        // The whole check: the quick one before the main screen compares no index with its table.
+        QVERIFY(IntegrityCheck::run(DB::db()).ok);
         LOAD_DB::db("crash");
         TableRegistry::clear();
         createTables();

@@ -1,24 +1,32 @@
+#include "DamagedFile.h"
 #include "TempEnv.h"
 #include "core/G.h"
 #include "core/InstallSettings.h"
 #include "core/Login.h"
 #include "core/MyDate.h"
 #include "core/MyPreferences.h"
+#include "core/ProgramLock.h"
 #include "core/SyncHooks.h"
 #include "db/DB.h"
+#include "db/FullCheck.h"
 #include "db/LOAD_DB.h"
 #include "db/Settings.h"
+#include "schema/DBHelper.h"
 #include "shell/AccountSwitch.h"
 #include "shell/AppWiring.h"
 #include "shell/StartupSequence.h"
 #include "shell/StartupState.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
+#include <thread>
 
 using StartupSequence::NextScreen;
 using StartupSequence::Outcome;
@@ -44,6 +52,11 @@ private slots:
     void variantKeysStepRewritesOldAttributeKeys();
     void switchingIsRefusedWhileSyncing();
     void switchingMakesTheAccountCurrent();
+    void damagedFileThroughTheStart_data();
+    void damagedFileThroughTheStart();
+    void fullCheckSchedule_data();
+    void fullCheckSchedule();
+    void writeWhileTheFullCheckRuns();
 
 private:
     void seedAccount(const QString &user, const QString &server = QStringLiteral("https://acc.example"),
@@ -51,9 +64,14 @@ private:
     // Runs the sequence and waits for its end.
     void runLoad();
 
+    // Rows enough for several pages in the person table and its index, a unique index, and a
+    // dropped table whose pages make up the free list; then the file closed.
+    void fillAndClose(int persons);
+
     std::unique_ptr<TempEnv> m_env;
     int m_welcome = 0;
     int m_next = 0;
+    int m_repairs = 0;
 };
 
 void tst_Startup::init()
@@ -72,11 +90,17 @@ void tst_Startup::init()
                                  .startNextActivity = [this] { ++m_next; }});
     Sync::setRunning(false);
     Sync::setStartWithFinishHandler(nullptr);
+    m_repairs = 0;
+    LOAD_DB::setRepairScreenOpener([this] { ++m_repairs; });
 }
 
 void tst_Startup::cleanup()
 {
     DB::dispose();
+    LOAD_DB::clearDamage(QStringLiteral("shop1"));
+    LOAD_DB::setRepairScreenOpener({});
+    FullCheck::setFinishedHandler({});
+    MyDate::setClock({});
     Sync::setRunning(false);
     Sync::setStartWithFinishHandler(nullptr);
     StartupSequence::resetStepRoutines();
@@ -342,5 +366,258 @@ void tst_Startup::switchingMakesTheAccountCurrent()
     QCOMPARE(G::year(), 0);
 }
 
-QTEST_GUILESS_MAIN(tst_Startup)
+void tst_Startup::fillAndClose(int persons)
+{
+    SqlConnection &c = DB::db();
+    SqlStatement st = c.prepare(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
+        "INSERT INTO person (person_id, name, info) SELECT 100000 + i, 'شخص ' || i, printf('%.*c', 100, 'x') FROM n"));
+    st.bind(1, persons).exec();
+    c.exec(QStringLiteral("CREATE UNIQUE INDEX person_unique_id ON person (person_id)"));
+    c.exec(QStringLiteral("CREATE TABLE scratch (x TEXT)"));
+    c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                          "INSERT INTO scratch SELECT printf('%.*c', 300, 'y') FROM n"));
+    c.exec(QStringLiteral("DROP TABLE scratch"));
+    DB::dispose();
+}
+
+namespace {
+
+QByteArray fileHash(const QString &path)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    for (const QString &p : QStringList{path, path + QStringLiteral("-wal")}) {
+        QFile f(p);
+        if (f.open(QIODevice::ReadOnly))
+            h.addData(f.readAll());
+    }
+    return h.result();
+}
+
+} // namespace
+
+// Each damage through the start: what the quick check sees stops before the main screen; what
+// only the whole check sees reaches the main screen, and then the account is closed and the
+// repair screen opens, with nothing more written to the file.
+void tst_Startup::damagedFileThroughTheStart_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : DamagedFile::kinds())
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
+void tst_Startup::damagedFileThroughTheStart()
+{
+    QFETCH(QString, kind);
+    const QString user = QStringLiteral("shop1");
+    int checks = 0;
+    IntegrityCheck::Result last;
+    FullCheck::setFinishedHandler([&](const IntegrityCheck::Result &r, double) {
+        ++checks;
+        last = r;
+    });
+    seedAccount(user);
+    runLoad();
+    QTRY_COMPARE_WITH_TIMEOUT(checks, 1, 20000);
+    QVERIFY(last.ok);
+    // The day's whole check has passed; a later start today would be a quick one.
+    QCOMPARE(Settings::getString(FullCheck::dayKey()), FullCheck::today());
+    Settings::setString(FullCheck::dayKey(), QStringLiteral("2000-01-01"), false);
+    fillAndClose(3000);
+    const QString path = LOAD_DB::dbFilePath(user);
+    DamagedFile::Target target;
+    target.table = QStringLiteral("person");
+    target.index = QStringLiteral("person_id");
+    target.column = QStringLiteral("name");
+    target.uniqueIndex = QStringLiteral("person_unique_id");
+    target.uniqueColumn = QStringLiteral("person_id");
+    DamagedFile::damage(path, kind, target);
+    if (QTest::currentTestFailed())
+        return;
+
+    QByteArray whenFound;
+    LOAD_DB::setRepairScreenOpener([&] {
+        ++m_repairs;
+        whenFound = fileHash(path);
+    });
+    runLoad();
+    if (kind == QLatin1String("sound")) {
+        QCOMPARE(m_next, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(checks, 2, 20000);
+        QVERIFY(last.ok);
+        QCOMPARE(m_repairs, 0);
+        QVERIFY(DB::isOpen());
+        QCOMPARE(Settings::getString(FullCheck::dayKey()), FullCheck::today());
+        return;
+    }
+    if (DamagedFile::quickCheckSees(kind)) {
+        QCOMPARE(m_next, 1);
+        QVERIFY(!StartupState::lastDbCheckOk());
+        QVERIFY(!StartupSequence::lastRunSteps().contains(QStringLiteral("schema")));
+        QVERIFY(!DB::isOpen());
+        QTRY_COMPARE(m_repairs, 1);
+        QVERIFY(!LOAD_DB::lastProblem().isEmpty());
+        return;
+    }
+
+    // The main screen first, the repair screen behind it.
+    QCOMPARE(m_next, 2);
+    QVERIFY(StartupState::lastDbCheckOk());
+    QTRY_COMPARE_WITH_TIMEOUT(m_repairs, 1, 20000);
+    QVERIFY(!last.ok);
+    QVERIFY(!DB::isOpen());
+    QVERIFY(LOAD_DB::isClosedAsDamaged(user));
+    QCOMPARE(LOAD_DB::lastProblem(), last.problems.join('\n'));
+
+    // Writes from the UI thread and from a worker are refused.
+    QVERIFY_THROWS_EXCEPTION(DbError, DB::insert(QStringLiteral("person"), {{QStringLiteral("name"), QStringLiteral("تازه")}}, true));
+    bool workerRefused = false;
+    std::thread([&] {
+        try {
+            DB::loadIsolateStufs(user);
+            DB::insert(QStringLiteral("person"), {{QStringLiteral("name"), QStringLiteral("تازه")}}, false);
+        } catch (const DbError &e) {
+            workerRefused = e.code() == DbError::Damaged;
+        }
+        DB::closeConnection();
+    }).join();
+    QVERIFY(workerRefused);
+    QCOMPARE(fileHash(path), whenFound);
+
+    // Started again in this run, and in a later run (which finds the note left in the machine's
+    // preferences): the repair screen each time, the file untouched.
+    runLoad();
+    QVERIFY(!StartupState::lastDbCheckOk());
+    QTRY_COMPARE(m_repairs, 2);
+    LOAD_DB::clearDamage(user);
+    MyPreferences::getPrefrences().setString(user + QStringLiteral("_db_damage"), QStringLiteral("as an earlier run left it"));
+    runLoad();
+    QVERIFY(!StartupState::lastDbCheckOk());
+    QTRY_COMPARE(m_repairs, 3);
+    QCOMPARE(LOAD_DB::lastProblem(), QStringLiteral("as an earlier run left it"));
+    QVERIFY(LOAD_DB::isClosedAsDamaged(user));
+    QCOMPARE(m_next, 2);
+    QCOMPARE(fileHash(path), whenFound);
+}
+
+// When the whole check runs behind the main screen. The previous run of the program either
+// ended cleanly, or was killed while holding the program's lock.
+void tst_Startup::fullCheckSchedule_data()
+{
+    QTest::addColumn<QString>("previous"); // "", "clean" or "killed"
+    QTest::addColumn<int>("lastPassed");   // days from today; 99: never
+    QTest::addColumn<int>("expected");
+    QTest::newRow("first start ever") << "" << 99 << int(FullCheck::Reason::FirstStartOfDay);
+    QTest::newRow("first start of a day") << "clean" << -1 << int(FullCheck::Reason::FirstStartOfDay);
+    QTest::newRow("second start the same day") << "clean" << 0 << int(FullCheck::Reason::NotDue);
+    QTest::newRow("after a killed process") << "killed" << 0 << int(FullCheck::Reason::AfterUncleanExit);
+    QTest::newRow("clock set back a day") << "clean" << 1 << int(FullCheck::Reason::FirstStartOfDay);
+}
+
+void tst_Startup::fullCheckSchedule()
+{
+    QFETCH(QString, previous);
+    QFETCH(int, lastPassed);
+    QFETCH(int, expected);
+    const QDateTime now(QDate(2026, 3, 10), QTime(9, 30));
+    MyDate::setClock([now] { return now; });
+    if (!previous.isEmpty()) {
+        QProcess copy;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PROGRAM_COPY"), QStringLiteral("hold"));
+        copy.setProcessEnvironment(env);
+        copy.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(copy.waitForReadyRead(30000));
+        QCOMPARE(copy.readLine().trimmed(), QByteArray("held"));
+        if (previous == QLatin1String("killed"))
+            copy.kill(); // SIGKILL: the lock stays behind
+        else
+            copy.closeWriteChannel();
+        QVERIFY(copy.waitForFinished(30000));
+    }
+    QCOMPARE(ProgramLock::acquire(), ProgramLock::Result::Acquired);
+    QCOMPARE(ProgramLock::previousRunEndedUncleanly(), previous == QLatin1String("killed"));
+
+    const QString user = QStringLiteral("shop1");
+    seedAccount(user);
+    DBHelper::createFoldersAndDB();
+    if (lastPassed != 99)
+        Settings::setString(FullCheck::dayKey(), now.date().addDays(lastPassed).toString(Qt::ISODate), false);
+    QCOMPARE(int(FullCheck::dueFor(user)), expected);
+
+    // The start follows it: the check runs behind the next screen only when due.
+    bool checked = false;
+    FullCheck::setFinishedHandler([&](const IntegrityCheck::Result &r, double) { checked = r.ok; });
+    runLoad();
+    QCOMPARE(m_next, 1);
+    if (expected == int(FullCheck::Reason::NotDue)) {
+        QTest::qWait(100);
+        QVERIFY(!FullCheck::isRunning());
+        QVERIFY(!checked);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(checked, 20000);
+    QCOMPARE(Settings::getString(FullCheck::dayKey()), QStringLiteral("2026-03-10"));
+    // Once passed, neither the day nor the unclean exit asks again in this run.
+    QCOMPARE(FullCheck::dueFor(user), FullCheck::Reason::NotDue);
+}
+
+// The program reads and writes while the whole check runs beside it.
+void tst_Startup::writeWhileTheFullCheckRuns()
+{
+    const QString user = QStringLiteral("shop1");
+    bool finished = false;
+    IntegrityCheck::Result result;
+    FullCheck::setFinishedHandler([&](const IntegrityCheck::Result &r, double) {
+        finished = true;
+        result = r;
+    });
+    seedAccount(user);
+    runLoad();
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 20000); // the day's first
+    finished = false;
+    {
+        Transaction unit;
+        DB::db().exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
+            "INSERT INTO person (person_id, name, info) SELECT 100000 + i, 'شخص ' || i, 'x' FROM n"));
+        unit.commit();
+    }
+    QVERIFY(FullCheck::start(user));
+    QVERIFY(!FullCheck::start(user)); // one at a time
+    QTest::qWait(20);
+    qint64 id = 0;
+    {
+        Transaction unit;
+        id = DB::insert(QStringLiteral("person"), {{QStringLiteral("name"), QStringLiteral("تازه")}}, true, false);
+        unit.commit();
+    }
+    QVERIFY2(FullCheck::isRunning(), "the check ended before the write: too little data to show anything");
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 60000);
+    QVERIFY2(result.ok, qPrintable(result.problems.join('\n')));
+    QCOMPARE(DB::db().queryColumn(QStringLiteral("SELECT count(*) FROM person WHERE name = 'تازه'")), QStringList{"1"});
+    QVERIFY(id > 0);
+    QVERIFY(!LOAD_DB::isClosedAsDamaged(user));
+}
+
+int main(int argc, char *argv[])
+{
+    // A copy of the program that holds its lock until told to end (or is killed).
+    if (qgetenv("PROGRAM_COPY") == "hold") {
+        QCoreApplication app(argc, argv);
+        if (ProgramLock::acquire() != ProgramLock::Result::Acquired)
+            return 1;
+        QFile in;
+        in.open(stdin, QIODevice::ReadOnly);
+        fputs("held\n", stdout);
+        fflush(stdout);
+        in.readLine();
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    tst_Startup tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
 #include "tst_startup.moc"

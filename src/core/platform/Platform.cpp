@@ -10,6 +10,10 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 QString fromEnvOr(const char *name, QStandardPaths::StandardLocation fallback)
 {
@@ -42,6 +46,14 @@ QString tempDir() { return QDir::cleanPath(QDir::tempPath()); }
 QString computerName() { return QSysInfo::machineHostName(); }
 
 int processorCount() { return qMax(1, QThread::idealThreadCount()); }
+
+void lowerThreadPriority()
+{
+    // On Linux the nice value belongs to the thread, and its disk priority follows it.
+    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    // Failing leaves the normal priority: slower for the user, nothing worse.
+    (void)::setpriority(PRIO_PROCESS, tid, 19);
+}
 
 qint64 physicalMemoryBytes()
 {

@@ -18,6 +18,10 @@ QString tempDir();
 
 QString computerName();
 int processorCount();
+
+// Puts the calling thread at the lowest priority, for processor and disk, so long background
+// work yields to the window and to the writers (Windows: the thread's background mode).
+void lowerThreadPriority();
 qint64 physicalMemoryBytes(); // 0 when unknown
 
 // The operating system's name, upper case ("LINUX", "WINDOWS").

@@ -4,6 +4,7 @@
 #include "core/Login.h"
 #include "core/MyColors.h"
 #include "core/S.h"
+#include "db/FullCheck.h"
 #include "db/LOAD_DB.h"
 #include "schema/DbRepair.h"
 #include "schema/screens/TitledPage.h"
@@ -24,6 +25,7 @@ ActivityErrorHandelling::ActivityErrorHandelling(bool checkNow, QWidget *parent)
     QPointer<ActivityErrorHandelling> self(this);
     m_scroll = makeTitledPage(this, QStringLiteral("ActivityErrorHandelling"), QStringLiteral("خطایابی"));
     m_scroll->setObjectName(QStringLiteral("repairPage"));
+    m_found = LOAD_DB::lastProblem();
     PullToRefresh::watch(m_scroll, [self] {
         if (self)
             self->load();
@@ -34,19 +36,39 @@ ActivityErrorHandelling::ActivityErrorHandelling(bool checkNow, QWidget *parent)
         build();
 }
 
-void ActivityErrorHandelling::load()
+void ActivityErrorHandelling::load(bool announce)
 {
-    try {
-        LOAD_DB::db();
-        m_dbOk = LOAD_DB::isDbOk(false);
-    } catch (const std::exception &e) {
-        // A file that cannot even be opened is as damaged as one that fails the check.
-        qWarning() << "opening the database for the check failed:" << e.what();
-        m_dbOk = false;
-    }
+    if (m_checking)
+        return;
+    m_checking = true;
     build();
-    if (m_dbOk)
+    QPointer<ActivityErrorHandelling> self(this);
+    FullCheck::checkNow(
+        Login::getLoginUserName(), this,
+        [self](int percent) {
+            if (self && self->m_progress)
+                self->m_progress->setText(QStringLiteral("در حال بررسی دیتابیس… ") + QString::number(percent)
+                                          + QStringLiteral("٪"));
+        },
+        [self, announce](const IntegrityCheck::Result &r) {
+            if (self)
+                self->checked(r.ok, r.problems.value(0), announce);
+        });
+}
+
+void ActivityErrorHandelling::checked(bool ok, const QString &found, bool announce)
+{
+    m_checking = false;
+    m_dbOk = ok;
+    if (!ok && !found.isEmpty())
+        m_found = found;
+    build();
+    if (m_dbOk) {
         closeLater();
+        return;
+    }
+    if (announce)
+        MyPopup::message(QStringLiteral("نتیجه بررسی"), {.desc = QStringLiteral("متاسفانه دیتابیس قابل خواندن نیست.")});
 }
 
 void ActivityErrorHandelling::closeLater()
@@ -64,6 +86,12 @@ void ActivityErrorHandelling::build()
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(8, 8, 8, 8);
     col->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    m_progress = nullptr;
+    if (m_checking) {
+        m_progress = new MyText(QStringLiteral("در حال بررسی دیتابیس…"));
+        m_progress->setObjectName(QStringLiteral("checkProgress"));
+        col->addWidget(m_progress);
+    }
     if (!m_dbOk)
         col->addWidget(uiDBError());
     replaceContent(m_scroll, content);
@@ -78,6 +106,12 @@ QWidget *ActivityErrorHandelling::uiDBError()
     col->setSpacing(12);
     col->addWidget(new MyText(QStringLiteral("به نظر می‌رسد فایل دیتابیس تخریب شده است. برای احتیاط فایل پشتیبان بگیرید. "
                                              "سپس دیتابیس را حذف کنید تا مجدد ایجاد شود.")));
+    if (!m_found.isEmpty()) {
+        // What the check said, as SQLite said it: the first line is enough to tell the cases apart.
+        auto *found = new MyText(QStringLiteral("آنچه بررسی پیدا کرد: ") + m_found.section(QLatin1Char('\n'), 0, 0));
+        found->setObjectName(QStringLiteral("found"));
+        col->addWidget(found);
+    }
 
     QPointer<ActivityErrorHandelling> self(this);
     auto add = [col](const QString &name, const QString &text, std::function<void()> action, MyBtn::Options o = {}) {
@@ -86,11 +120,8 @@ QWidget *ActivityErrorHandelling::uiDBError()
         col->addWidget(b);
     };
     add(QStringLiteral("checkAgain"), QStringLiteral("بررسی دوباره دیتابیس"), [self] {
-        if (!self)
-            return;
-        self->load();
-        if (self && !self->m_dbOk)
-            MyPopup::message(QStringLiteral("نتیجه بررسی"), {.desc = QStringLiteral("متاسفانه دیتابیس قابل خواندن نیست.")});
+        if (self)
+            self->load(true);
     });
     const QString user = Login::getLoginUserName();
     add(QStringLiteral("backupAccount"), QStringLiteral("دریافت فایل پشتیبان از حساب ") + user,

@@ -81,13 +81,17 @@ private slots:
     void soundDatabaseClosesAtOnce()
     {
         TestAccount account(QStringLiteral("sound"));
+        // As the check behind the program would leave it, had it been wrong.
+        LOAD_DB::markDamaged(account.user, QStringLiteral("row 7 missing from index person_id"));
         ScreenHost host;
         QPointer<ActivityErrorHandelling> screen = new ActivityErrorHandelling;
         Common::openActivity(screen);
-        QVERIFY(screen->isDbOk());
+        QVERIFY(screen->isChecking());
         QCOMPARE(host.top(), screen.data());
-        drive::settle();
-        QVERIFY(!screen);
+        QTRY_VERIFY(!screen);
+        // Sound: the account may be opened and written again.
+        QVERIFY(!LOAD_DB::isClosedAsDamaged(account.user));
+        QVERIFY(LOAD_DB::damageNote(account.user).isEmpty());
     }
 
     void damagedDatabaseOffersTheRepair_data()
@@ -112,14 +116,24 @@ private slots:
         ScreenHost host;
         QPointer<ActivityErrorHandelling> screen = new ActivityErrorHandelling;
         Common::openActivity(screen);
+        // The whole check runs behind the screen, its progress shown.
+        QVERIFY(screen->findChild<MyText *>(QStringLiteral("checkProgress")));
+        QTRY_VERIFY(!screen->isChecking());
         drive::settle();
         QVERIFY(screen);
         QVERIFY(!screen->isDbOk());
+        QVERIFY(!screen->findChild<MyText *>(QStringLiteral("checkProgress")));
         QVERIFY(!DB::isOpen());
+        // What the check found is said in a line of its own.
+        auto *found = screen->findChild<MyText *>(QStringLiteral("found"));
+        QVERIFY(found);
+        QVERIFY(found->sourceText().startsWith(QStringLiteral("آنچه بررسی پیدا کرد: ")));
+        QVERIFY(found->sourceText().size() > 25);
         QTEST(buttonNames(screen), "buttons");
         QCOMPARE(buttonOf(screen, "backupAccount")->text(), QStringLiteral("دریافت فایل پشتیبان از حساب damaged"));
 
         buttonOf(screen, "checkAgain")->click();
+        QTRY_VERIFY(!screen->isChecking());
         drive::settle();
         QCOMPARE(drive::dialogTitle(), QStringLiteral("نتیجه بررسی"));
         QCOMPARE(drive::dialogText(), QStringLiteral("متاسفانه دیتابیس قابل خواندن نیست."));
@@ -138,9 +152,11 @@ private slots:
     {
         TestAccount account(QStringLiteral("delete"));
         damage(account);
+        LOAD_DB::markDamaged(account.user, QStringLiteral("found by the check behind the program"));
         ScreenHost host;
         QPointer<ActivityErrorHandelling> screen = new ActivityErrorHandelling;
         Common::openActivity(screen);
+        QTRY_VERIFY(!screen->isChecking());
         drive::settle();
         buttonOf(screen, "deleteDb")->click();
         drive::settle();
@@ -174,6 +190,7 @@ private slots:
         ScreenHost host;
         QPointer<ActivityErrorHandelling> screen = new ActivityErrorHandelling;
         Common::openActivity(screen);
+        QTRY_VERIFY(!screen->isChecking());
         drive::settle();
         screen->deleteDatabase();
         drive::settle();

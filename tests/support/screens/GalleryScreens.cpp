@@ -17,6 +17,7 @@
 #include "shell/screens/ActivityCounter.h"
 #include "lists/screens/ActivityLists.h"
 #include "schema/screens/ActivityErrorHandelling.h"
+#include "db/LOAD_DB.h"
 #include "lists/screens/ActivitySelect.h"
 #include "product/screens/ActivityAddOrEditProduct_advanced.h"
 #include "product/screens/ActivityChangeProductPrice.h"
@@ -391,7 +392,13 @@ void addProgramScreens()
     add(QStringLiteral("ActivityBulkEdit.openForProductSkus"), [advanced] {
         ScreenHooks::open(QStringLiteral("ActivityBulkEdit.openForProductSkus"), {{QStringLiteral("product_id"), advanced()}});
     });
-    addPage(QStringLiteral("ActivityErrorHandelling_damaged"), [] { return new ActivityErrorHandelling(false); });
+    addPage(QStringLiteral("ActivityErrorHandelling_damaged"), [] {
+        // With the line of what the check found.
+        LOAD_DB::markDamaged(QStringLiteral("gallery_sample"), QStringLiteral("row 7 missing from index person_id"));
+        auto *page = new ActivityErrorHandelling(false);
+        LOAD_DB::clearDamage(QStringLiteral("gallery_sample"));
+        return page;
+    });
     add(QStringLiteral("noIntenet"), [] { MyPopup::noIntenet(); });
     add(QStringLiteral("noPermision"), [] { MyPopup::noPermision(); });
     addPage(QStringLiteral("MyTagSelector"), [] {
