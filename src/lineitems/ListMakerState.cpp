@@ -189,16 +189,21 @@ void ListMakerState::loadArray()
     }
 }
 
+void ListMakerState::prepareSearch()
+{
+    if (m_indexReady)
+        return;
+    QList<SearchEngin::Item> items;
+    items.reserve(product_service_cost_array.size());
+    for (const AllStruct &a : std::as_const(product_service_cost_array))
+        items.append(SearchEngin::prepareItem(a.code, a.name, a.barCode));
+    m_index.setItems(std::move(items));
+    m_indexReady = true;
+}
+
 QList<AllStruct> ListMakerState::getSuggestionArray(const QString &search)
 {
-    if (!m_indexReady) {
-        QList<SearchEngin::Item> items;
-        items.reserve(product_service_cost_array.size());
-        for (const AllStruct &a : std::as_const(product_service_cost_array))
-            items.append(SearchEngin::prepareItem(a.code, a.name, a.barCode));
-        m_index.setItems(std::move(items));
-        m_indexReady = true;
-    }
+    prepareSearch();
     const QList<SearchEngin::Hit> hits = m_index.search(search);
     QList<AllStruct> out;
     out.reserve(hits.size());

@@ -55,6 +55,9 @@ public:
     // Reads the candidates the signed-in user may see: products, variants, services, invoice
     // costs, with stock notes where stock may be seen.
     void loadArray();
+    // Prepares the candidates for searching (each name normalised once); the first search does
+    // it when nobody did before.
+    void prepareSearch();
     // The candidates that match the text, best first, equal scores in list order; every match.
     QList<AllStruct> getSuggestionArray(const QString &search);
 

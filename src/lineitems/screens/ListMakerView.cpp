@@ -122,6 +122,11 @@ void ListMakerView::start()
         if (self && self->m_search && self->m_search->editor())
             self->m_search->editor()->setFocus(Qt::OtherFocusReason);
     });
+    // The search is ready before the first key is typed, after the frame is on screen.
+    QTimer::singleShot(1, this, [self] {
+        if (self)
+            self->m_maker.state().prepareSearch();
+    });
 }
 
 void ListMakerView::watchWindow()
