@@ -114,7 +114,7 @@ private slots:
         // Started on show: the candidates are read, the search field has the focus.
         QCOMPARE(page->maker().state().product_service_cost_array.size(), qsizetype(9));
         QVERIFY(page->maker().refresh);
-        QTRY_VERIFY(view->searchField()->editor()->hasFocus());
+        QTRY_COMPARE(view->window()->focusWidget(), view->searchField()->editor());
     }
 
     void pickersAndTheirAnswers()
