@@ -114,23 +114,29 @@ void ListMakerState::loadArray()
     const auto stockShown = [&](bool own) { return I == 2 || (I == 1 && own); };
 
     if (P != 0) {
+        // Every live product: the candidates among them, and the unit of each for its variants
+        // (an archived or advanced product's variants are candidates, a removed one's not).
+        QHash<qint64, QString> liveUnits;
         SqlStatement st = DB::db().prepare(QStringLiteral(
-            "SELECT product_id, name, bar_code, product_code, unit, unit_sub, zarib, insert_by_user, is_advanced_product "
-            "FROM product WHERE remove = 0 AND archive = 0 ORDER BY id"));
+            "SELECT product_id, name, bar_code, product_code, unit, unit_sub, zarib, insert_by_user, is_advanced_product, "
+            "archive FROM product WHERE remove = 0 ORDER BY id"));
         while (st.step()) {
-            if (intAt(st, 8) != 0) // advanced products are picked through their variants
+            const qint64 id = intAt(st, 0);
+            const QString unit = st.text(4);
+            liveUnits.insert(id, unit);
+            // Advanced products are picked through their variants.
+            if (intAt(st, 8) != 0 || intAt(st, 9) != 0)
                 continue;
             const bool own = st.text(7) == U;
             if (P == 1 && !own)
                 continue;
             AllStruct a;
-            a.id = intAt(st, 0);
+            a.id = id;
             a.name = st.text(1);
             a.barCode = st.text(2);
             a.code = st.text(3);
             a.type = QStringLiteral("product");
             if (I != 0 && stockShown(own)) {
-                const QString unit = st.text(4);
                 const Inventory::Stock s = productStock.value(a.id);
                 a.stockNote = smallNote(QStringLiteral(" (موجودی: ")
                                         + ProductHelper::getproductInventoryAsString(unit.isEmpty() ? kEach : unit, st.text(5), s.main,
@@ -141,11 +147,12 @@ void ListMakerState::loadArray()
         }
 
         SqlStatement sk = DB::db().prepare(QStringLiteral(
-            "SELECT s.product_id, s.sku_id, s.name, s.bar_code, s.sku_code, s.insert_by_user, "
-            "(SELECT p.unit FROM product p WHERE p.product_id = s.product_id AND p.remove = 0 ORDER BY p.id LIMIT 1) "
-            "FROM sku s WHERE s.remove = 0 AND s.archive = 0 "
-            "AND EXISTS (SELECT 1 FROM product p WHERE p.product_id = s.product_id AND p.remove = 0) ORDER BY s.id"));
+            "SELECT product_id, sku_id, name, bar_code, sku_code, insert_by_user FROM sku WHERE remove = 0 AND archive = 0 "
+            "ORDER BY id"));
         while (sk.step()) {
+            const auto unit = liveUnits.constFind(intAt(sk, 0));
+            if (unit == liveUnits.constEnd())
+                continue;
             const bool own = sk.text(5) == U;
             if (P == 1 && !own)
                 continue;
@@ -155,11 +162,9 @@ void ListMakerState::loadArray()
             a.barCode = sk.text(3);
             a.code = sk.text(4);
             a.type = QStringLiteral("sku");
-            if (I != 0 && stockShown(own)) {
-                const QString unit = sk.text(6);
+            if (I != 0 && stockShown(own))
                 a.stockNote = smallNote(QStringLiteral(" (موجودی: ") + Formater::format(skuStock.value(a.id), style) + u' '
-                                        + (unit.isEmpty() ? kEach : unit) + QStringLiteral(")"));
-            }
+                                        + (unit->isEmpty() ? kEach : *unit) + QStringLiteral(")"));
             product_service_cost_array.append(std::move(a));
         }
     }
