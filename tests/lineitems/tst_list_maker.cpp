@@ -6,6 +6,7 @@
 #include "core/Decimal.h"
 #include "core/Login.h"
 #include "core/MyPreferences.h"
+#include "core/ScreenHooks.h"
 #include "core/TextController.h"
 #include "db/Settings.h"
 #include "lineitems/ListMaker.h"

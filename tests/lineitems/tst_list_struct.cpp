@@ -147,7 +147,7 @@ private slots:
         const QString expected = QStringLiteral(
             R"([{"back_attach_id":11,"count":2.0,"expire_date":"1405/09/24","expire_date_type":1,"fee":2500.5,)"
             R"("haveSubProduct":true,"inout_id":12,"invoice_cost_id":13,"invoice_info":"شرح\nدوم\t«۲»","invoice_row_id":3,)"
-            R"("isSub":true,"is_edited":true,"is_remove":false,"name":"کیف \\\"چرم\\\" \\","off":0.0,"off_percent":10.0,)"
+            R"("isSub":true,"is_edited":true,"is_remove":false,"name":)" "\"کیف \\\\\\\"چرم\\\\\\\" \\\\\"" R"(,"off":0.0,"off_percent":10.0,)"
             R"("product_id":7,"selectedPriceColumName":"sell_price_sub2","service_fix_price":0.0,"service_id":14,"sku_id":15,)"
             R"("store_id":2,"sub_unit":"عدد","tax":9.0,"unit":"کارتن"}])");
         QCOMPARE(ListStruct::encode(QList<ListStruct>{l}), expected);
@@ -183,7 +183,7 @@ private slots:
         QTest::newRow("two lines, one removed") << QStringLiteral(
             R"([{"back_attach_id":0,"count":1.0,"expire_date":"","expire_date_type":0,"fee":125000.0,"haveSubProduct":false,)"
             R"("inout_id":4477120,"invoice_cost_id":0,"invoice_info":"","invoice_row_id":1,"isSub":false,"is_edited":false,)"
-            R"("is_remove":false,"name":"شامپو \\\"گلرنگ\\\"","off":0.0,"off_percent":0.0,"product_id":90211,)"
+            R"("is_remove":false,"name":)" "\"شامپو \\\\\\\"گلرنگ\\\\\\\"\"" R"(,"off":0.0,"off_percent":0.0,"product_id":90211,)"
             R"("selectedPriceColumName":"sell_price","service_fix_price":0.0,"service_id":0,"sku_id":0,"store_id":1,)"
             R"("sub_unit":"","tax":0.0,"unit":"عدد"},)"
             R"({"back_attach_id":0,"count":2.5,"expire_date":"","expire_date_type":0,"fee":0.5,"haveSubProduct":true,)"
@@ -271,9 +271,9 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("readBack");
-        QTest::newRow("a quote") << QStringLiteral("a\"b") << QStringLiteral(R"("a\\\"b")") << QStringLiteral("a\"b");
-        QTest::newRow("backslash before a quote loses it")
-            << QStringLiteral("a\\\"b") << QStringLiteral(R"("a\\\\\"b")") << QStringLiteral("a\\\"b");
+        QTest::newRow("a quote") << QStringLiteral("a\"b") << QStringLiteral("\"a\\\\\\\"b\"") << QStringLiteral("a\"b");
+        QTest::newRow("a backslash before a quote survives")
+            << QStringLiteral("a\\\"b") << QStringLiteral("\"a\\\\\\\\\\\"b\"") << QStringLiteral("a\\\"b");
         QTest::newRow("a lone backslash") << QStringLiteral("a\\b") << QStringLiteral(R"("a\\b")") << QStringLiteral("a\\b");
     }
     void quotesInNames()
