@@ -23,21 +23,21 @@
 
 namespace {
 
-qint64 intAt(const SqlStatement &st, int column)
+qint64 lineIntAt(const SqlStatement &st, int column)
 {
     const SqlStatement::Cell c = st.cell(column);
     return c.type == 1 /*SQLITE_INTEGER*/ ? c.integer : Test::tIntUtf8(c.text);
 }
 
-double numberAt(const SqlStatement &st, int column)
+double lineNumberAt(const SqlStatement &st, int column)
 {
     const int type = st.columnType(column);
     return type == 1 || type == 2 /*SQLITE_FLOAT*/ ? st.real(column) : Test::tDoubleUtf8(st.utf8(column));
 }
 
-const QString kEach = QStringLiteral("عدد");
+const QString kLineUnitEach = QStringLiteral("عدد");
 
-QString smallNote(const QString &note)
+QString lineStockNote(const QString &note)
 {
     if (note.contains(QLatin1String("<small>")))
         return note;
@@ -46,22 +46,22 @@ QString smallNote(const QString &note)
 
 // The price columns read with a product or a variant; the chosen one is picked from what was
 // read, so no column name reaches a statement.
-const std::array<QString, 6> kProductPrices = {QStringLiteral("buy_price"),     QStringLiteral("sell_price"),
+const std::array<QString, 6> kLineProductPrices = {QStringLiteral("buy_price"),     QStringLiteral("sell_price"),
                                               QStringLiteral("sell_price2"),   QStringLiteral("buy_price_sub"),
                                               QStringLiteral("sell_price_sub"), QStringLiteral("sell_price_sub2")};
-const std::array<QString, 3> kVariantPrices = {QStringLiteral("buy_price"), QStringLiteral("sell_price"),
+const std::array<QString, 3> kLineVariantPrices = {QStringLiteral("buy_price"), QStringLiteral("sell_price"),
                                               QStringLiteral("sell_price2")};
 
 template <std::size_t N>
-double priceIn(const SqlStatement &st, int firstColumn, const std::array<QString, N> &columns, const QString &column)
+double linePriceIn(const SqlStatement &st, int firstColumn, const std::array<QString, N> &columns, const QString &column)
 {
     for (std::size_t i = 0; i < N; ++i)
         if (columns[i] == column)
-            return numberAt(st, firstColumn + int(i));
+            return lineNumberAt(st, firstColumn + int(i));
     return 0;
 }
 
-QHash<int, ListMakerState::PopupOpener> &popups()
+QHash<int, ListMakerState::PopupOpener> &linePopups()
 {
     static QHash<int, ListMakerState::PopupOpener> map;
     static const bool enrolled = [] {
@@ -121,11 +121,11 @@ void ListMakerState::loadArray()
             "SELECT product_id, name, bar_code, product_code, unit, unit_sub, zarib, insert_by_user, is_advanced_product, "
             "archive FROM product WHERE remove = 0 ORDER BY id"));
         while (st.step()) {
-            const qint64 id = intAt(st, 0);
+            const qint64 id = lineIntAt(st, 0);
             const QString unit = st.text(4);
             liveUnits.insert(id, unit);
             // Advanced products are picked through their variants.
-            if (intAt(st, 8) != 0 || intAt(st, 9) != 0)
+            if (lineIntAt(st, 8) != 0 || lineIntAt(st, 9) != 0)
                 continue;
             const bool own = st.text(7) == U;
             if (P == 1 && !own)
@@ -138,9 +138,9 @@ void ListMakerState::loadArray()
             a.type = QStringLiteral("product");
             if (I != 0 && stockShown(own)) {
                 const Inventory::Stock s = productStock.value(a.id);
-                a.stockNote = smallNote(QStringLiteral(" (موجودی: ")
-                                        + ProductHelper::getproductInventoryAsString(unit.isEmpty() ? kEach : unit, st.text(5), s.main,
-                                                                                     s.sub, numberAt(st, 6), false, style)
+                a.stockNote = lineStockNote(QStringLiteral(" (موجودی: ")
+                                        + ProductHelper::getproductInventoryAsString(unit.isEmpty() ? kLineUnitEach : unit, st.text(5), s.main,
+                                                                                     s.sub, lineNumberAt(st, 6), false, style)
                                         + QStringLiteral(")"));
             }
             product_service_cost_array.append(std::move(a));
@@ -150,21 +150,21 @@ void ListMakerState::loadArray()
             "SELECT product_id, sku_id, name, bar_code, sku_code, insert_by_user FROM sku WHERE remove = 0 AND archive = 0 "
             "ORDER BY id"));
         while (sk.step()) {
-            const auto unit = liveUnits.constFind(intAt(sk, 0));
+            const auto unit = liveUnits.constFind(lineIntAt(sk, 0));
             if (unit == liveUnits.constEnd())
                 continue;
             const bool own = sk.text(5) == U;
             if (P == 1 && !own)
                 continue;
             AllStruct a;
-            a.id = intAt(sk, 1);
+            a.id = lineIntAt(sk, 1);
             a.name = sk.text(2);
             a.barCode = sk.text(3);
             a.code = sk.text(4);
             a.type = QStringLiteral("sku");
             if (I != 0 && stockShown(own))
-                a.stockNote = smallNote(QStringLiteral(" (موجودی: ") + Formater::format(skuStock.value(a.id), style) + u' '
-                                        + (unit->isEmpty() ? kEach : *unit) + QStringLiteral(")"));
+                a.stockNote = lineStockNote(QStringLiteral(" (موجودی: ") + Formater::format(skuStock.value(a.id), style) + u' '
+                                        + (unit->isEmpty() ? kLineUnitEach : *unit) + QStringLiteral(")"));
             product_service_cost_array.append(std::move(a));
         }
     }
@@ -176,7 +176,7 @@ void ListMakerState::loadArray()
             if (S == 1 && st.text(2) != U)
                 continue;
             AllStruct a;
-            a.id = intAt(st, 0);
+            a.id = lineIntAt(st, 0);
             a.name = st.text(1);
             a.type = QStringLiteral("service");
             product_service_cost_array.append(std::move(a));
@@ -187,7 +187,7 @@ void ListMakerState::loadArray()
         QStringLiteral("SELECT invoice_cost_id, name FROM invoice_cost WHERE remove = 0 ORDER BY id"));
     while (st.step()) {
         AllStruct a;
-        a.id = intAt(st, 0);
+        a.id = lineIntAt(st, 0);
         a.name = st.text(1);
         a.type = QStringLiteral("invoice_cost");
         product_service_cost_array.append(std::move(a));
@@ -262,12 +262,12 @@ std::shared_ptr<ListStruct> ListMakerState::loadProductToListFast(const QString 
             found = true;
             line->selectedPriceColumName = isBuyPrice ? QStringLiteral("buy_price") : sellPriceColumName(false);
             line->sku_id = skuId;
-            line->product_id = intAt(st, 0);
+            line->product_id = lineIntAt(st, 0);
             line->name = Tables::getStringValue(QStringLiteral("product"), QStringLiteral("name"), line->product_id)
                          + u' ' + st.text(1);
             const QString unit = Tables::getStringValue(QStringLiteral("product"), QStringLiteral("unit"), line->product_id);
             line->unit = unit.isEmpty() ? QStringLiteral("تعداد") : unit;
-            line->fee = priceIn(st, 3, kVariantPrices, line->selectedPriceColumName);
+            line->fee = linePriceIn(st, 3, kLineVariantPrices, line->selectedPriceColumName);
             line->invoice_info = st.text(2);
             line->haveSubProduct = false;
             line->count = count;
@@ -284,11 +284,11 @@ std::shared_ptr<ListStruct> ListMakerState::loadProductToListFast(const QString 
             // A movement row in the sub-unit keeps its unit, so its price stays per sub-unit.
             line->isSub = rowFound && row.IS_SUB == 1;
             line->selectedPriceColumName = priceColumnName(line->isSub);
-            line->fee = priceIn(st, 5, kProductPrices, line->selectedPriceColumName);
+            line->fee = linePriceIn(st, 5, kLineProductPrices, line->selectedPriceColumName);
             line->unit = st.text(1);
             line->sub_unit = st.text(2);
             line->invoice_info = st.text(4);
-            line->haveSubProduct = numberAt(st, 3) != 0;
+            line->haveSubProduct = lineNumberAt(st, 3) != 0;
             line->count = count;
         }
     }
@@ -349,7 +349,7 @@ void ListMakerState::_refreshParentTotals()
         m_maker.rootRefresh();
 }
 
-void ListMakerState::setPopup(Popup kind, PopupOpener opener) { popups().insert(int(kind), std::move(opener)); }
+void ListMakerState::setPopup(Popup kind, PopupOpener opener) { linePopups().insert(int(kind), std::move(opener)); }
 
 QString ListMakerState::popupName(Popup kind)
 {
@@ -366,7 +366,7 @@ QString ListMakerState::popupName(Popup kind)
 void ListMakerState::openPopup(Popup kind, PopupRequest request)
 {
     request.state = this;
-    const PopupOpener opener = popups().value(int(kind));
+    const PopupOpener opener = linePopups().value(int(kind));
     if (opener) {
         opener(request);
         return;

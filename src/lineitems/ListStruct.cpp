@@ -42,7 +42,7 @@ QString escapeInsideStrings(const QString &text)
     return out;
 }
 
-const JsonValue *member(const JsonValue &object, const QString &name)
+const JsonValue *lineMember(const JsonValue &object, const QString &name)
 {
     for (const auto &m : object.members())
         if (m.first == name)
@@ -51,7 +51,7 @@ const JsonValue *member(const JsonValue &object, const QString &name)
 }
 
 // A member as the text it holds: strings as they are, numbers as written.
-QString textOf(const JsonValue &v)
+QString lineMemberText(const JsonValue &v)
 {
     switch (v.kind()) {
     case JsonValue::String:
@@ -70,10 +70,10 @@ QString textOf(const JsonValue &v)
 // The members of one object by their stored types. Absent or null gives the default; integer,
 // text and boolean members take only their own JSON type (another client's "5" or 5.0 for an
 // id is refused, not read as 0), amounts take any number or number text.
-class Reader
+class LineMemberReader
 {
 public:
-    Reader(const JsonValue &object, QString *error) : m_object(object), m_error(error) {}
+    LineMemberReader(const JsonValue &object, QString *error) : m_object(object), m_error(error) {}
     bool ok() const { return m_ok; }
 
     qint64 integer(const QString &name)
@@ -88,7 +88,7 @@ public:
     double amount(const QString &name)
     {
         const JsonValue *v = present(name);
-        return v ? Test::tDouble(textOf(*v)) : 0;
+        return v ? Test::tDouble(lineMemberText(*v)) : 0;
     }
     QString text(const QString &name)
     {
@@ -114,7 +114,7 @@ public:
 private:
     const JsonValue *present(const QString &name) const
     {
-        const JsonValue *v = member(m_object, name);
+        const JsonValue *v = lineMember(m_object, name);
         return v && !v->isNull() ? v : nullptr;
     }
     int fail(const QString &name, const char *wanted)
@@ -132,7 +132,7 @@ private:
 
 // The array of objects of a stored text, each made a line by `read`.
 template <typename ReadLine>
-std::optional<QList<ListStruct>> readLines(const QString &text, QString *error, ReadLine read)
+std::optional<QList<ListStruct>> readLineArray(const QString &text, QString *error, ReadLine read)
 {
     JsonValue root;
     if (!parseJson(escapeInsideStrings(text), root) || root.kind() != JsonValue::Array) {
@@ -156,7 +156,7 @@ std::optional<QList<ListStruct>> readLines(const QString &text, QString *error, 
     return lines;
 }
 
-QString formatted(double value) { return Formater::formater(value); }
+QString lineFieldText(double value) { return Formater::formater(value); }
 
 } // namespace
 
@@ -232,7 +232,7 @@ JsonValue ListStruct::toJson4Productive() const
 std::optional<ListStruct> ListStruct::fromJson(const JsonValue &object, QString *error)
 {
     ListStruct l{NoFields{}};
-    Reader r(object, error);
+    LineMemberReader r(object, error);
     l.back_attach_id = r.integer(QStringLiteral("back_attach_id"));
     l.count = r.amount(QStringLiteral("count"));
     l.expire_date = r.text(QStringLiteral("expire_date"));
@@ -260,9 +260,9 @@ std::optional<ListStruct> ListStruct::fromJson(const JsonValue &object, QString 
     l.unit = r.text(QStringLiteral("unit"));
     if (!r.ok())
         return std::nullopt;
-    l.feeText = std::make_shared<TextController>(formatted(l.fee));
-    l.countText = std::make_shared<TextController>(formatted(l.count));
-    l.offText = std::make_shared<TextController>(formatted(l.off));
+    l.feeText = std::make_shared<TextController>(lineFieldText(l.fee));
+    l.countText = std::make_shared<TextController>(lineFieldText(l.count));
+    l.offText = std::make_shared<TextController>(lineFieldText(l.off));
     l.infoText = std::make_shared<TextController>(l.invoice_info);
     return l;
 }
@@ -270,7 +270,7 @@ std::optional<ListStruct> ListStruct::fromJson(const JsonValue &object, QString 
 std::optional<ListStruct> ListStruct::fromJson4Production(const JsonValue &object, QString *error)
 {
     ListStruct l{NoFields{}};
-    Reader r(object, error);
+    LineMemberReader r(object, error);
     l.product_id = r.integer(QStringLiteral("product_id"));
     l.sku_id = r.integer(QStringLiteral("sku_id"));
     l.service_id = r.integer(QStringLiteral("service_id"));
@@ -305,7 +305,7 @@ QString ListStruct::encode(const QList<std::shared_ptr<ListStruct>> &lines)
 
 std::optional<QList<ListStruct>> ListStruct::decode(const QString &text, QString *error)
 {
-    return readLines(text, error, &ListStruct::fromJson);
+    return readLineArray(text, error, &ListStruct::fromJson);
 }
 
 QString ListStruct::encode4Production(const QList<ListStruct> &lines)
@@ -321,5 +321,5 @@ std::optional<QList<ListStruct>> ListStruct::decode4Production(const QString &te
 {
     if (text.isEmpty())
         return QList<ListStruct>{};
-    return readLines(text, error, &ListStruct::fromJson4Production);
+    return readLineArray(text, error, &ListStruct::fromJson4Production);
 }

@@ -23,11 +23,11 @@
 
 namespace {
 
-const QString kEmptyList = QStringLiteral("لیست خالی می‌باشد.");
+const QString kLineListEmpty = QStringLiteral("لیست خالی می‌باشد.");
 
 // The lines until the wide and narrow tables take their place: the search field, one row per
 // line that is not removed, and the total.
-QWidget *simpleLineTable(ListMaker &maker, bool wide, MyEditText **search, std::function<void(const QString &)> submitted)
+QWidget *lineMakerSimpleTable(ListMaker &maker, bool wide, MyEditText **search, std::function<void(const QString &)> submitted)
 {
     auto *table = new QWidget;
     table->setObjectName(wide ? QStringLiteral("wideLines") : QStringLiteral("narrowLines"));
@@ -192,7 +192,7 @@ void ListMakerView::layOutLines()
         m_gap = nullptr;
     }
     QPointer<ListMakerView> self(this);
-    m_lines = simpleLineTable(m_maker, m_wide, &m_search, [self](const QString &text) {
+    m_lines = lineMakerSimpleTable(m_maker, m_wide, &m_search, [self](const QString &text) {
         if (self)
             self->searchSubmitted(text);
     });
@@ -363,13 +363,13 @@ void ListMakerView::openListMenu()
 void ListMakerView::copyList()
 {
     if (!m_maker.copyList())
-        Common::showSnackBar(kEmptyList);
+        Common::showSnackBar(kLineListEmpty);
 }
 
 void ListMakerView::pasteList()
 {
     if (!m_maker.pasteList())
-        Common::showSnackBar(kEmptyList);
+        Common::showSnackBar(kLineListEmpty);
 }
 
 void ListMakerView::emptyList() { m_maker.emptyList(); }
