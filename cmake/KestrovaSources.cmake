@@ -24,6 +24,13 @@ endfunction()
 function(kestrova_target_defaults target)
   target_compile_options(${target} PRIVATE ${KESTROVA_WARNINGS})
   target_compile_definitions(${target} PRIVATE QT_USE_QSTRINGBUILDER)
+  # A shared library calls its own functions, never a same-named one of the program that
+  # loads it (as Qt's own libraries are linked): with static libraries a test's private helper
+  # class could not replace the library's, and with shared ones it must not either.
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY")
+    target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions)
+  endif()
 endfunction()
 
 # The headers every file of a library sees first: precompiled when KESTROVA_PCH is on, else
@@ -45,5 +52,15 @@ function(kestrova_prelude target)
     file(CONFIGURE OUTPUT ${prelude} CONTENT "${text}")
     target_compile_options(${target} PRIVATE
       "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${prelude}>")
+  endif()
+endfunction()
+
+# Unity batches for a library (KESTROVA_UNITY). A file that cannot share a batch (its own
+# file-local names clash with another's, or it must see headers in a certain state) sets
+# SKIP_UNITY_BUILD_INCLUSION where it is listed, with a one-line reason.
+function(kestrova_unity target)
+  if(KESTROVA_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${KESTROVA_UNITY_BATCH})
   endif()
 endfunction()

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kTitle = QStringLiteral("پیام‌ها");
+const QString kMessagesTitle = QStringLiteral("پیام‌ها");
 }
 
 ActivityMessage::ActivityMessage(QWidget *parent) : ServerPage(parent)
@@ -37,11 +37,11 @@ void ActivityMessage::readData()
         if (!self)
             return;
         if (r.status == ApiStatus::noInternet) {
-            self->showRetry(QStringLiteral("اتصال به اینترنت یافت نشد."), MyIcons::Kind::WifiOff, kTitle, again);
+            self->showRetry(QStringLiteral("اتصال به اینترنت یافت نشد."), MyIcons::Kind::WifiOff, kMessagesTitle, again);
             return;
         }
         if (r.status == ApiStatus::timeout) {
-            self->showRetry(QStringLiteral("پاسخی دریافت نشد. دوباره تلاش کنید."), MyIcons::Kind::Warning, kTitle, again);
+            self->showRetry(QStringLiteral("پاسخی دریافت نشد. دوباره تلاش کنید."), MyIcons::Kind::Warning, kMessagesTitle, again);
             return;
         }
         self->arrayAll.clear();
@@ -49,7 +49,7 @@ void ActivityMessage::readData()
             // Any other failure also ends in the retry view, never in a waiting view for good.
             if (r.statusCode && *r.statusCode != 200)
                 Common::handel_connection_error(*r.statusCode);
-            self->showRetry(QStringLiteral("خطا. لطفا دقایقی بعد دوباره تلاش کنید."), MyIcons::Kind::Warning, kTitle, again);
+            self->showRetry(QStringLiteral("خطا. لطفا دقایقی بعد دوباره تلاش کنید."), MyIcons::Kind::Warning, kMessagesTitle, again);
             return;
         }
         self->arrayAll = *list;
@@ -67,7 +67,7 @@ void ActivityMessage::build()
     col->setSpacing(0);
     MyAppBar::Options bar;
     bar.type = 1;
-    bar.desc = kTitle;
+    bar.desc = kMessagesTitle;
     QPointer<ActivityMessage> self(this);
     bar.onClose = [self] {
         if (self)

@@ -31,7 +31,7 @@
 
 namespace {
 
-void showError(const QString &text) { MyPopup::message(S::error(), {.desc = text}); }
+void showYearError(const QString &text) { MyPopup::message(S::error(), {.desc = text}); }
 
 MyText *cellText(const QString &text, Qt::Alignment align, bool bold = false)
 {
@@ -185,7 +185,7 @@ void ActivityYear::build()
 void ActivityYear::openNewYear()
 {
     if (Year::getLastYearId() != G::year()) {
-        showError(QStringLiteral("ابتدا دوره مالی فعلی را به آخرین دوره تغییر دهید، سپس اقدام کنید."));
+        showYearError(QStringLiteral("ابتدا دوره مالی فعلی را به آخرین دوره تغییر دهید، سپس اقدام کنید."));
         return;
     }
     QPointer<ActivityYear> self(this);
@@ -269,11 +269,11 @@ void ActivityYear::requestDeleteLatestYear()
 {
     const qint64 last = Year::getLastYearId();
     if (last <= 0) {
-        showError(FiscalYearClosingService::firstYearNotDeletable());
+        showYearError(FiscalYearClosingService::firstYearNotDeletable());
         return;
     }
     if (last != G::year()) {
-        showError(QStringLiteral("ابتدا آخرین دوره مالی را فعال کنید، سپس آن را حذف کنید."));
+        showYearError(QStringLiteral("ابتدا آخرین دوره مالی را فعال کنید، سپس آن را حذف کنید."));
         return;
     }
     QPointer<ActivityYear> self(this);
@@ -335,7 +335,7 @@ void ActivityYear::deleteLatestYear()
         if (!self)
             return;
         if (!o.ok()) {
-            showError(QStringLiteral("حذف دوره مالی انجام نشد. اطلاعات شما تغییری نکرده است."));
+            showYearError(QStringLiteral("حذف دوره مالی انجام نشد. اطلاعات شما تغییری نکرده است."));
             return;
         }
         self->build();

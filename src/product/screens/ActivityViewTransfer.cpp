@@ -22,9 +22,9 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("اطلاعات انتقال کالا");
+const QString kTransferTitle = QStringLiteral("اطلاعات انتقال کالا");
 
-void openEditor(qint64 transferId, std::function<void()> onClose)
+void openTransferEditor(qint64 transferId, std::function<void()> onClose)
 {
     ScreenHooks::open(QStringLiteral("ActivityAddOrEditProductTransfer"), {{InOut::ID, transferId}}, std::move(onClose));
 }
@@ -85,7 +85,7 @@ void ActivityViewTransfer::refresh()
     };
     PageLook::replace(m_col, m_frame,
                       MyScaffold::getViewUi([self] { if (self) self->edit(); },
-                                            {new MyExpandLayout({table}, kTitle), gap}, this, kTitle, vo));
+                                            {new MyExpandLayout({table}, kTransferTitle), gap}, this, kTransferTitle, vo));
 }
 
 QList<QPair<QString, QString>> ActivityViewTransfer::tableRows() const
@@ -101,7 +101,7 @@ QList<QPair<QString, QString>> ActivityViewTransfer::tableRows() const
 void ActivityViewTransfer::edit()
 {
     QPointer<ActivityViewTransfer> self(this);
-    openEditor(m_id, [self] { if (self) self->refresh(); });
+    openTransferEditor(m_id, [self] { if (self) self->refresh(); });
 }
 
 void ActivityViewTransfer::askRemove(const InOut_i &row, std::function<void()> onDelete)
@@ -119,7 +119,7 @@ void ActivityViewTransfer::openBottomSheet(QWidget *context, const InOut_i &row,
     QList<BottomSheetStruct> items;
     items.append({.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Edit, .onClick = [id = row.ID, onEdit] {
                       MyBottomSheet::closeShown();
-                      openEditor(id, onEdit);
+                      openTransferEditor(id, onEdit);
                   }});
     items.append({.title = QStringLiteral("حذف انتقال"), .icon = MyIcons::Kind::Delete, .onClick = [row, onDelete] {
                       if (TransferForm::removeDenied(row)) {

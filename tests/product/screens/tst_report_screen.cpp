@@ -199,6 +199,9 @@ private slots:
         QCOMPARE(qobject_cast<ActivityReport *>(top()) != nullptr, report);
         QCOMPARE(fallbackFor, report ? QString() : QStringLiteral("ActivityReport"));
         QCOMPARE(closed, report ? 0 : 1);
+        // The screen's close callback counts into this function's `closed`: the screen goes
+        // before it does, and before the account it reads.
+        host.close();
     }
 };
 
