@@ -20,6 +20,13 @@
 
 namespace {
 
+// A fresh account for every test function and every row of a table.
+QString freshUser(const char *stem)
+{
+    static int n = 0;
+    return QString::fromLatin1(stem) + QString::number(++n);
+}
+
 QStringList keysOf(const QList<AllStruct> &list)
 {
     QStringList out;
@@ -91,7 +98,7 @@ private slots:
     }
     void candidatesByRights()
     {
-        TestAccount acc(QStringLiteral("lm_rights"));
+        TestAccount acc(freshUser("lm_rights"));
         linetest::catalogue(acc.user);
         QFETCH(bool, employee);
         if (employee) {
@@ -117,7 +124,7 @@ private slots:
 
     void candidateFields()
     {
-        TestAccount acc(QStringLiteral("lm_fields"));
+        TestAccount acc(freshUser("lm_fields"));
         linetest::catalogue(acc.user);
         ListMaker maker(1);
         maker.state().loadArray();
@@ -147,7 +154,7 @@ private slots:
 
     void suggestions()
     {
-        TestAccount acc(QStringLiteral("lm_suggest"));
+        TestAccount acc(freshUser("lm_suggest"));
         linetest::catalogue(acc.user);
         for (int i = 0; i < 60; ++i)
             linetest::put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(1000 + i)},
@@ -187,7 +194,7 @@ private slots:
     }
     void sellPriceColumn()
     {
-        TestAccount acc(QStringLiteral("lm_column"));
+        TestAccount acc(freshUser("lm_column"));
         QFETCH(QString, preference);
         setSellPreference(preference);
         QTEST(ListMakerState::sellPriceColumName(false), "main");
@@ -246,7 +253,7 @@ private slots:
     }
     void addByKey()
     {
-        TestAccount acc(QStringLiteral("lm_add"));
+        TestAccount acc(freshUser("lm_add"));
         linetest::catalogue(acc.user);
         Store::setDefStore(2, false);
         QFETCH(int, mode);
@@ -283,7 +290,7 @@ private slots:
 
     void addByKeyFields()
     {
-        TestAccount acc(QStringLiteral("lm_add_fields"));
+        TestAccount acc(freshUser("lm_add_fields"));
         linetest::catalogue(acc.user);
         ListMaker maker(1);
         const auto milk = maker.state().loadProductToListFast(QStringLiteral("product3"));
@@ -313,7 +320,7 @@ private slots:
     }
     void buyPriceRight()
     {
-        TestAccount acc(QStringLiteral("lm_buy_right"));
+        TestAccount acc(freshUser("lm_buy_right"));
         linetest::catalogue(acc.user);
         QFETCH(bool, employee);
         QFETCH(int, right);
@@ -329,7 +336,7 @@ private slots:
 
     void rowNumbers()
     {
-        TestAccount acc(QStringLiteral("lm_rows"));
+        TestAccount acc(freshUser("lm_rows"));
         int notices = 0;
         ListMaker maker(2, {.rootRefresh = [&] { ++notices; }});
         for (int i = 0; i < 5; ++i) {
@@ -375,7 +382,7 @@ private slots:
     }
     void rowSum()
     {
-        TestAccount acc(QStringLiteral("lm_row_sum"));
+        TestAccount acc(freshUser("lm_row_sum"));
         QFETCH(double, fee);
         QFETCH(double, count);
         QFETCH(double, off);
@@ -392,7 +399,7 @@ private slots:
 
     void totalsAndNegativeLines()
     {
-        TestAccount acc(QStringLiteral("lm_totals"));
+        TestAccount acc(freshUser("lm_totals"));
         ListMaker maker(2);
         maker.lines = {lineOf(0.1, 1), lineOf(0.2, 1), lineOf(100, 2, 150), lineOf(1000, 1.5)};
         maker.lines[2]->is_remove = true;
@@ -414,7 +421,7 @@ private slots:
 
     void copyAndPaste()
     {
-        TestAccount acc(QStringLiteral("lm_copy"));
+        TestAccount acc(freshUser("lm_copy"));
         ListMaker source(5);
         QVERIFY(!source.copyList());
         QCOMPARE(Settings::getString(ListMaker::copyKey, QStringLiteral("none")), QStringLiteral("none"));
@@ -469,7 +476,7 @@ private slots:
     }
     void pasteNothingUsable()
     {
-        TestAccount acc(QStringLiteral("lm_paste_bad"));
+        TestAccount acc(freshUser("lm_paste_bad"));
         QFETCH(QString, stored);
         if (!stored.isEmpty())
             Settings::setString(ListMaker::copyKey, stored);
@@ -483,7 +490,7 @@ private slots:
 
     void emptyKeepsStoredLinesRemoved()
     {
-        TestAccount acc(QStringLiteral("lm_empty"));
+        TestAccount acc(freshUser("lm_empty"));
         int notices = 0, rebuilds = 0;
         ListMaker maker(1, {.rootRefresh = [&] { ++notices; }});
         maker.refresh = [&] { ++rebuilds; };
@@ -508,7 +515,7 @@ private slots:
 
     void popupsOpenTheirPage()
     {
-        TestAccount acc(QStringLiteral("lm_popups"));
+        TestAccount acc(freshUser("lm_popups"));
         QStringList opened;
         ScreenHooks::setFallback([&](const QString &name, const ScreenHooks::Args &args, std::function<void()>) {
             opened << name + QLatin1Char(' ') + args.value(QStringLiteral("key")).toString()
@@ -536,7 +543,7 @@ private slots:
 
     void startEmptiesQueues()
     {
-        TestAccount acc(QStringLiteral("lm_start"));
+        TestAccount acc(freshUser("lm_start"));
         linetest::catalogue(acc.user);
         for (int mode : {1, 2, 4, 5}) {
             ListMaker maker(mode);

@@ -220,7 +220,7 @@ private slots:
         QTest::addColumn<qint64>("product");
         QTest::addColumn<qint64>("store");
         QTest::addColumn<QString>("info");
-        const auto line = [](const QString &members) { return QStringLiteral("[{") + members + QStringLiteral("}]"); };
+        const auto line = [](const QString &members) -> QString { return QStringLiteral("[{") + members + QStringLiteral("}]"); };
         QTest::newRow("count as text") << line(R"("product_id":5,"count":"2","store_id":1)") << true << 2.0 << qint64(5)
                                        << qint64(1) << QString();
         QTest::newRow("count in Persian digits") << line(R"("product_id":5,"count":"۲٬۵۰۰","store_id":1)") << true << 2500.0

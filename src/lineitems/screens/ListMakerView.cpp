@@ -46,11 +46,13 @@ QWidget *lineMakerSimpleTable(ListMaker &maker, bool wide, MyEditText **search, 
             continue;
         const QString sum = Formater::formater(maker.state().rowSum(*line));
         QString text = Formater::formater_int(line->invoice_row_id) + QStringLiteral(". ") + line->name;
-        text += wide ? QStringLiteral("   ") + Formater::formater(line->count) + QLatin1Char(' ')
-                           + (line->isSub ? line->sub_unit : line->unit) + QStringLiteral(" × ") + Formater::formater(line->fee)
-                           + QStringLiteral(" = ") + sum
-                     : QStringLiteral("\n") + Formater::formater(line->count) + QStringLiteral(" × ")
-                           + Formater::formater(line->fee) + QStringLiteral(" = ") + sum;
+        if (wide)
+            text += QStringLiteral("   ") + Formater::formater(line->count) + QLatin1Char(' ')
+                    + (line->isSub ? line->sub_unit : line->unit) + QStringLiteral(" × ") + Formater::formater(line->fee)
+                    + QStringLiteral(" = ") + sum;
+        else
+            text += QStringLiteral("\n") + Formater::formater(line->count) + QStringLiteral(" × ") + Formater::formater(line->fee)
+                    + QStringLiteral(" = ") + sum;
         auto *row = new MyText(text);
         row->setObjectName(QStringLiteral("lineRow"));
         v->addWidget(row);

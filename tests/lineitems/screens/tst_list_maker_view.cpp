@@ -2,8 +2,8 @@
 // and what their answers open, the return picker without a person, the list menu, and the wide
 // or narrow lines by the window's width.
 #include "../LineFixture.h"
-#include "ScreenDriver.h"
-#include "ScreenHost.h"
+#include "screens/ScreenDriver.h"
+#include "screens/ScreenHost.h"
 #include "TempEnv.h"
 #include "screens/LineItemsHost.h"
 
@@ -25,6 +25,13 @@
 #include <QtTest>
 
 namespace {
+
+// A fresh account for every test function and every row of a table.
+QString freshUser(const char *stem)
+{
+    static int n = 0;
+    return QString::fromLatin1(stem) + QString::number(++n);
+}
 
 QStringList buttonTexts(const ListMakerView *view)
 {
@@ -104,7 +111,7 @@ private slots:
     }
     void buttonsByMode()
     {
-        TestAccount acc(QStringLiteral("lmv_buttons"));
+        TestAccount acc(freshUser("lmv_buttons"));
         linetest::catalogue(acc.user);
         ScreenHost host({900, 600});
         QFETCH(int, mode);
@@ -119,7 +126,7 @@ private slots:
 
     void pickersAndTheirAnswers()
     {
-        TestAccount acc(QStringLiteral("lmv_pickers"));
+        TestAccount acc(freshUser("lmv_pickers"));
         linetest::catalogue(acc.user);
         ScreenHost host({900, 600});
         LineItemsHost *page = open({.mode = 2, .buyer_id = 3, .seller_id = -1});
@@ -175,7 +182,7 @@ private slots:
 
     void returnPickers()
     {
-        TestAccount acc(QStringLiteral("lmv_returns"));
+        TestAccount acc(freshUser("lmv_returns"));
         linetest::catalogue(acc.user);
         ScreenHost host({900, 600});
         LineItemsHost *page = open({.mode = 5, .buyer_id = 0, .seller_id = -1});
@@ -220,7 +227,7 @@ private slots:
 
     void wideAndNarrow()
     {
-        TestAccount acc(QStringLiteral("lmv_width"));
+        TestAccount acc(freshUser("lmv_width"));
         ScreenHost host({700, 600});
         LineItemsHost *page = open({.mode = 2});
         ListMakerView *view = page->view();
@@ -247,7 +254,7 @@ private slots:
 
     void listMenuAndTotal()
     {
-        TestAccount acc(QStringLiteral("lmv_menu"));
+        TestAccount acc(freshUser("lmv_menu"));
         linetest::catalogue(acc.user);
         ScreenHost host({900, 600});
         LineItemsHost *page = open({.mode = 2, .buyer_id = 3, .seller_id = -1, .haveTax = true});
