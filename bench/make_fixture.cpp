@@ -9,6 +9,8 @@
 //                [--groups N]    (N product groups with three sub-groups each, N tags, on most products)
 //                [--min-inventory-every N] (one in N products or their variants with a minimum stock)
 //                [--expiry-movements N] (N input rows with expiry dates, some past, some used up)
+//                [--line-items 1] (variant codes and bar codes, shared and nested bar codes, services
+//                                  and invoice costs, for the line editor's search)
 
 #include "common/FixtureData.h"
 
@@ -63,6 +65,8 @@ int main(int argc, char **argv)
             o.minInventoryEvery = v.toInt(&ok);
         else if (k == QLatin1String("--expiry-movements"))
             o.expiryMovements = v.toInt(&ok);
+        else if (k == QLatin1String("--line-items"))
+            o.lineItems = v.toInt(&ok) != 0;
         else if (k == QLatin1String("--seed"))
             o.seed = v.toUInt(&ok);
         else
@@ -113,6 +117,9 @@ int main(int argc, char **argv)
             std::printf("min_inventory %lld\n", n.minInventory);
         if (n.expiryMovements)
             std::printf("expiry_movements %lld\n", n.expiryMovements);
+        if (o.lineItems)
+            std::printf("services %lld\ninvoice_costs %lld\nshared_bar_codes %lld\nnested_bar_codes %lld\n", n.services,
+                        n.invoiceCosts, n.sharedBarCodes, n.nestedBarCodes);
         if (n.walkInPerson)
             std::printf("walk_in_person %lld\n", n.walkInPerson);
         std::printf("fixture_time %.1f ms\n", double(t.nsecsElapsed()) / 1e6);

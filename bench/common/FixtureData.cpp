@@ -434,6 +434,59 @@ Counts write(const Options &o)
         DB::db().exec(QStringLiteral("UPDATE product SET must_update = 1"));
     }
 
+    if (o.lineItems) {
+        // Written last, with a generator of their own, so that every row above stays as it was.
+        QRandomGenerator li(o.seed ^ 0x11e5u);
+        DB::setRandomSource([&li] { return li.bounded(quint64(DB::idRange)); });
+        {
+            SqlStatement ids = DB::db().prepare(QStringLiteral("SELECT id FROM sku ORDER BY id"));
+            SqlStatement set = DB::db().prepare(QStringLiteral("UPDATE sku SET sku_code = ?, bar_code = ? WHERE id = ?"));
+            QVector<qint64> rows;
+            while (ids.step())
+                rows << ids.int64(0);
+            for (qint64 row : rows) {
+                set.bind(1, QStringLiteral("V") + QString::number(row))
+                    .bind(2, QStringLiteral("627") + QString::number(li.bounded(1000000000u, 1999999999u)))
+                    .bind(3, row);
+                set.exec();
+                set.reset();
+            }
+        }
+        {
+            // One product in 500 takes the bar code of the one before it (two goods under one
+            // code), the next one the first eight digits of it (a code inside a longer one).
+            QVector<QPair<qint64, QString>> products;
+            SqlStatement ids = DB::db().prepare(QStringLiteral("SELECT id, bar_code FROM product ORDER BY id"));
+            while (ids.step())
+                products.append({ids.int64(0), ids.text(1)});
+            SqlStatement set = DB::db().prepare(QStringLiteral("UPDATE product SET bar_code = ? WHERE id = ?"));
+            for (qsizetype i = 500; i + 1 < products.size(); i += 500) {
+                const QString code = products.at(i - 1).second;
+                set.bind(1, code).bind(2, products.at(i).first);
+                set.exec();
+                set.reset();
+                set.bind(1, code.left(8)).bind(2, products.at(i + 1).first);
+                set.exec();
+                set.reset();
+                ++n.sharedBarCodes;
+                ++n.nestedBarCodes;
+            }
+        }
+        const int services = std::max(20, o.products / 250);
+        for (int i = 0; i < services; ++i) {
+            DB::insert("service",
+                       KeyValues{{"name", QStringLiteral("خدمات ") + productName(li)}, {"unit", QStringLiteral("ساعت")},
+                                 {"price", price(li)}, {"fix_price", price(li) / 2}},
+                       false);
+            ++n.services;
+        }
+        for (const QString &name : {QStringLiteral("حمل و نقل"), QStringLiteral("بسته‌بندی"), QStringLiteral("بیمه"),
+                                    QStringLiteral("نصب"), QStringLiteral("عوارض"), QStringLiteral("کارمزد بانکی")}) {
+            DB::insert("invoice_cost", KeyValues{{"name", name}, {"price", price(li)}}, false);
+            ++n.invoiceCosts;
+        }
+    }
+
     unit.commit();
     DB::setRandomSource({});
     return n;

@@ -48,6 +48,9 @@ struct Options
     // (a fifth entered in the Gregorian calendar, a tenth used up). 0 leaves them out.
     int minInventoryEvery = 0;
     int expiryMovements = 0;
+    // What the line editor searches: codes and bar codes on the variants, some products sharing
+    // a bar code and some whose bar code begins another's, services and invoice costs.
+    bool lineItems = false;
     quint32 seed = 1;
 };
 
@@ -60,6 +63,7 @@ struct Counts
     qint64 walkInPerson = 0; // 0 without --walk-in
     qint64 groups = 0;
     qint64 minInventory = 0, expiryMovements = 0;
+    qint64 services = 0, invoiceCosts = 0, sharedBarCodes = 0, nestedBarCodes = 0;
 };
 
 // Fills the open account database (tables already created) in one unit of work.

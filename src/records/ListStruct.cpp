@@ -1,7 +1,9 @@
 #include "records/ListStruct.h"
 
+#include "core/Formater.h"
 #include "core/JsonText.h"
 #include "core/Test.h"
+#include "core/TextController.h"
 #include "records/Store.h"
 
 namespace {
@@ -40,7 +42,7 @@ QString escapeInsideStrings(const QString &text)
     return out;
 }
 
-const JsonValue *member(const JsonValue &object, const QString &name)
+const JsonValue *lineMember(const JsonValue &object, const QString &name)
 {
     for (const auto &m : object.members())
         if (m.first == name)
@@ -49,7 +51,7 @@ const JsonValue *member(const JsonValue &object, const QString &name)
 }
 
 // A member as the text it holds: strings as they are, numbers as written.
-QString textOf(const JsonValue &v)
+QString lineMemberText(const JsonValue &v)
 {
     switch (v.kind()) {
     case JsonValue::String:
@@ -65,70 +67,259 @@ QString textOf(const JsonValue &v)
     }
 }
 
-qint64 intMember(const JsonValue &object, const QString &name)
+// The members of one object by their stored types. Absent or null gives the default; integer,
+// text and boolean members take only their own JSON type (another client's "5" or 5.0 for an
+// id is refused, not read as 0), amounts take any number or number text.
+class LineMemberReader
 {
-    const JsonValue *v = member(object, name);
-    return v ? Test::tInt(textOf(*v)) : 0;
-}
+public:
+    LineMemberReader(const JsonValue &object, QString *error) : m_object(object), m_error(error) {}
+    bool ok() const { return m_ok; }
 
-double doubleMember(const JsonValue &object, const QString &name)
-{
-    const JsonValue *v = member(object, name);
-    return v ? Test::tDouble(textOf(*v)) : 0;
-}
-
-} // namespace
-
-ListStruct::ListStruct() : store_id(Store::defStore()) {}
-
-QString ListStruct::encode4Production(const QList<ListStruct> &lines)
-{
-    QString out = QStringLiteral("[");
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const ListStruct &l = lines.at(i);
-        if (i > 0)
-            out += QLatin1Char(',');
-        out += QStringLiteral("{\"product_id\":") + QString::number(l.product_id)
-               + QStringLiteral(",\"sku_id\":") + QString::number(l.sku_id)
-               + QStringLiteral(",\"service_id\":") + QString::number(l.service_id)
-               + QStringLiteral(",\"inout_id\":") + QString::number(l.inout_id)
-               + QStringLiteral(",\"fee\":") + JsonText::number(l.fee)
-               + QStringLiteral(",\"count\":") + JsonText::number(l.count)
-               + QStringLiteral(",\"isSub\":") + JsonText::boolean(l.isSub)
-               + QStringLiteral(",\"service_fix_price\":") + JsonText::number(l.service_fix_price)
-               + QStringLiteral(",\"store_id\":") + QString::number(l.store_id) + QLatin1Char('}');
+    qint64 integer(const QString &name)
+    {
+        const JsonValue *v = present(name);
+        if (!v)
+            return 0;
+        if (v->kind() != JsonValue::Int)
+            return fail(name, "an integer");
+        return v->toInt();
     }
-    return out + QLatin1Char(']');
-}
+    double amount(const QString &name)
+    {
+        const JsonValue *v = present(name);
+        return v ? Test::tDouble(lineMemberText(*v)) : 0;
+    }
+    QString text(const QString &name)
+    {
+        const JsonValue *v = present(name);
+        if (!v)
+            return {};
+        if (v->kind() != JsonValue::String) {
+            fail(name, "a string");
+            return {};
+        }
+        return v->toString();
+    }
+    bool flag(const QString &name)
+    {
+        const JsonValue *v = present(name);
+        if (!v)
+            return false;
+        if (v->kind() != JsonValue::Bool)
+            return fail(name, "true or false");
+        return v->toBool();
+    }
 
-std::optional<QList<ListStruct>> ListStruct::decode4Production(const QString &text)
+private:
+    const JsonValue *present(const QString &name) const
+    {
+        const JsonValue *v = lineMember(m_object, name);
+        return v && !v->isNull() ? v : nullptr;
+    }
+    int fail(const QString &name, const char *wanted)
+    {
+        if (m_ok && m_error)
+            *m_error = QStringLiteral("\"%1\" is not %2").arg(name, QLatin1String(wanted));
+        m_ok = false;
+        return 0;
+    }
+
+    const JsonValue &m_object;
+    QString *m_error;
+    bool m_ok = true;
+};
+
+// The array of objects of a stored text, each made a line by `read`.
+template <typename ReadLine>
+std::optional<QList<ListStruct>> readLineArray(const QString &text, QString *error, ReadLine read)
 {
-    QList<ListStruct> lines;
-    if (text.isEmpty())
-        return lines;
     JsonValue root;
-    if (!parseJson(escapeInsideStrings(text), root) || root.kind() != JsonValue::Array)
+    if (!parseJson(escapeInsideStrings(text), root) || root.kind() != JsonValue::Array) {
+        if (error)
+            *error = QStringLiteral("not a JSON array");
         return std::nullopt;
+    }
+    QList<ListStruct> lines;
+    lines.reserve(root.items().size());
     for (const JsonValue &item : root.items()) {
-        if (item.kind() != JsonValue::Object)
+        if (item.kind() != JsonValue::Object) {
+            if (error)
+                *error = QStringLiteral("an element is not an object");
             return std::nullopt;
-        lines.append(fromJson4Production(item));
+        }
+        std::optional<ListStruct> line = read(item, error);
+        if (!line)
+            return std::nullopt;
+        lines.append(std::move(*line));
     }
     return lines;
 }
 
-ListStruct ListStruct::fromJson4Production(const JsonValue &object)
+QString lineFieldText(double value) { return Formater::formater(value); }
+
+} // namespace
+
+ListStruct::ListStruct() : store_id(Store::defStore()) { _ensureControllers(); }
+
+ListStruct::ListStruct(NoFields) {}
+
+void ListStruct::_ensureControllers()
 {
-    ListStruct l;
-    l.product_id = intMember(object, QStringLiteral("product_id"));
-    l.sku_id = intMember(object, QStringLiteral("sku_id"));
-    l.service_id = intMember(object, QStringLiteral("service_id"));
-    l.inout_id = intMember(object, QStringLiteral("inout_id"));
-    l.count = doubleMember(object, QStringLiteral("count"));
-    l.fee = doubleMember(object, QStringLiteral("fee"));
-    l.service_fix_price = doubleMember(object, QStringLiteral("service_fix_price"));
-    const JsonValue *sub = member(object, QStringLiteral("isSub"));
-    l.isSub = sub && (sub->kind() == JsonValue::Bool ? sub->toBool() : textOf(*sub) == QLatin1String("true"));
-    l.store_id = intMember(object, QStringLiteral("store_id"));
+    for (std::shared_ptr<TextController> *field : {&feeText, &countText, &offText, &infoText})
+        if (!*field)
+            *field = std::make_shared<TextController>();
+}
+
+QString ListStruct::getFixString(const QString &text)
+{
+    QString out = text;
+    return out.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+}
+
+QString ListStruct::getForViewString(const QString &text)
+{
+    QString out = text;
+    return out.replace(QStringLiteral("\\\""), QStringLiteral("\""));
+}
+
+JsonValue ListStruct::toJson() const
+{
+    return JsonValue::object({
+        {QStringLiteral("back_attach_id"), back_attach_id},
+        {QStringLiteral("count"), count},
+        {QStringLiteral("expire_date"), expire_date},
+        {QStringLiteral("expire_date_type"), expire_date_type},
+        {QStringLiteral("fee"), fee},
+        {QStringLiteral("haveSubProduct"), haveSubProduct},
+        {QStringLiteral("inout_id"), inout_id},
+        {QStringLiteral("invoice_cost_id"), invoice_cost_id},
+        {QStringLiteral("invoice_info"), invoice_info},
+        {QStringLiteral("invoice_row_id"), invoice_row_id},
+        {QStringLiteral("isSub"), isSub},
+        {QStringLiteral("is_edited"), is_edited},
+        {QStringLiteral("is_remove"), is_remove},
+        {QStringLiteral("name"), getFixString(name)},
+        {QStringLiteral("off"), off},
+        {QStringLiteral("off_percent"), off_percent},
+        {QStringLiteral("product_id"), product_id},
+        {QStringLiteral("selectedPriceColumName"), selectedPriceColumName},
+        {QStringLiteral("service_fix_price"), service_fix_price},
+        {QStringLiteral("service_id"), service_id},
+        {QStringLiteral("sku_id"), sku_id},
+        {QStringLiteral("store_id"), store_id},
+        {QStringLiteral("sub_unit"), sub_unit},
+        {QStringLiteral("tax"), tax},
+        {QStringLiteral("unit"), unit},
+    });
+}
+
+JsonValue ListStruct::toJson4Productive() const
+{
+    return JsonValue::object({
+        {QStringLiteral("product_id"), product_id},
+        {QStringLiteral("sku_id"), sku_id},
+        {QStringLiteral("service_id"), service_id},
+        {QStringLiteral("inout_id"), inout_id},
+        {QStringLiteral("fee"), fee},
+        {QStringLiteral("count"), count},
+        {QStringLiteral("isSub"), isSub},
+        {QStringLiteral("service_fix_price"), service_fix_price},
+        {QStringLiteral("store_id"), store_id},
+    });
+}
+
+std::optional<ListStruct> ListStruct::fromJson(const JsonValue &object, QString *error)
+{
+    ListStruct l{NoFields{}};
+    LineMemberReader r(object, error);
+    l.back_attach_id = r.integer(QStringLiteral("back_attach_id"));
+    l.count = r.amount(QStringLiteral("count"));
+    l.expire_date = r.text(QStringLiteral("expire_date"));
+    l.expire_date_type = r.integer(QStringLiteral("expire_date_type"));
+    l.fee = r.amount(QStringLiteral("fee"));
+    l.haveSubProduct = r.flag(QStringLiteral("haveSubProduct"));
+    l.inout_id = r.integer(QStringLiteral("inout_id"));
+    l.invoice_cost_id = r.integer(QStringLiteral("invoice_cost_id"));
+    l.invoice_info = r.text(QStringLiteral("invoice_info"));
+    l.invoice_row_id = r.integer(QStringLiteral("invoice_row_id"));
+    l.isSub = r.flag(QStringLiteral("isSub"));
+    l.is_edited = r.flag(QStringLiteral("is_edited"));
+    l.is_remove = r.flag(QStringLiteral("is_remove"));
+    l.name = getForViewString(r.text(QStringLiteral("name")));
+    l.off = r.amount(QStringLiteral("off"));
+    l.off_percent = r.amount(QStringLiteral("off_percent"));
+    l.product_id = r.integer(QStringLiteral("product_id"));
+    l.selectedPriceColumName = r.text(QStringLiteral("selectedPriceColumName"));
+    l.service_fix_price = r.amount(QStringLiteral("service_fix_price"));
+    l.service_id = r.integer(QStringLiteral("service_id"));
+    l.sku_id = r.integer(QStringLiteral("sku_id"));
+    l.store_id = r.integer(QStringLiteral("store_id"));
+    l.sub_unit = r.text(QStringLiteral("sub_unit"));
+    l.tax = r.amount(QStringLiteral("tax"));
+    l.unit = r.text(QStringLiteral("unit"));
+    if (!r.ok())
+        return std::nullopt;
+    l.feeText = std::make_shared<TextController>(lineFieldText(l.fee));
+    l.countText = std::make_shared<TextController>(lineFieldText(l.count));
+    l.offText = std::make_shared<TextController>(lineFieldText(l.off));
+    l.infoText = std::make_shared<TextController>(l.invoice_info);
     return l;
+}
+
+std::optional<ListStruct> ListStruct::fromJson4Production(const JsonValue &object, QString *error)
+{
+    ListStruct l{NoFields{}};
+    LineMemberReader r(object, error);
+    l.product_id = r.integer(QStringLiteral("product_id"));
+    l.sku_id = r.integer(QStringLiteral("sku_id"));
+    l.service_id = r.integer(QStringLiteral("service_id"));
+    l.inout_id = r.integer(QStringLiteral("inout_id"));
+    l.count = r.amount(QStringLiteral("count"));
+    l.fee = r.amount(QStringLiteral("fee"));
+    l.service_fix_price = r.amount(QStringLiteral("service_fix_price"));
+    l.isSub = r.flag(QStringLiteral("isSub"));
+    l.store_id = r.integer(QStringLiteral("store_id"));
+    if (!r.ok())
+        return std::nullopt;
+    return l;
+}
+
+QString ListStruct::encode(const QList<ListStruct> &lines)
+{
+    QList<JsonValue> items;
+    items.reserve(lines.size());
+    for (const ListStruct &l : lines)
+        items.append(l.toJson());
+    return JsonValue::array(std::move(items)).encode();
+}
+
+QString ListStruct::encode(const QList<std::shared_ptr<ListStruct>> &lines)
+{
+    QList<JsonValue> items;
+    items.reserve(lines.size());
+    for (const auto &l : lines)
+        items.append(l->toJson());
+    return JsonValue::array(std::move(items)).encode();
+}
+
+std::optional<QList<ListStruct>> ListStruct::decode(const QString &text, QString *error)
+{
+    return readLineArray(text, error, &ListStruct::fromJson);
+}
+
+QString ListStruct::encode4Production(const QList<ListStruct> &lines)
+{
+    QList<JsonValue> items;
+    items.reserve(lines.size());
+    for (const ListStruct &l : lines)
+        items.append(l.toJson4Productive());
+    return JsonValue::array(std::move(items)).encode();
+}
+
+std::optional<QList<ListStruct>> ListStruct::decode4Production(const QString &text, QString *error)
+{
+    if (text.isEmpty())
+        return QList<ListStruct>{};
+    return readLineArray(text, error, &ListStruct::fromJson4Production);
 }

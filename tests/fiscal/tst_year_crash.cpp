@@ -7,7 +7,7 @@
 #include "db/DbWorker.h"
 #include "db/LOAD_DB.h"
 #include "person/Person.h"
-#include "stock/Inventory.h"
+#include "records/Inventory.h"
 
 #include <QLockFile>
 #include <QProcess>

@@ -7,6 +7,7 @@
 #include "product/SKU_Attribute.h"
 #include "product/ProductSelectKinds.h"
 #include "product/screens/ActivityArchiveProduct.h"
+#include "product/screens/ActivityListProduct.h"
 #include "product/screens/ActivityChangeProductPrice.h"
 #include "product/screens/ActivityAddOrEditProduct_advanced.h"
 #include "product/screens/ActivityAddOrEditProduct_normal.h"
@@ -50,6 +51,16 @@ void install()
     ActivityArchiveProduct::install();
     ActivityChangeProductPrice::install();
     MyTagSelector::setTagEditorFactory([](qint64 id) { return new ActivityAddOrEditTag(id); });
+    // The "simple or advanced" question, then the product editor. The result handler gets the new
+    // product's id, 0 when the editor saved none.
+    ScreenHooks::set(QStringLiteral("ActivityListProduct.startCreateNewPoroduct"),
+                     [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+                         ActivityListProduct::startCreateNewPoroduct([args, onClose](qint64 id) {
+                             ScreenHooks::giveResult(args, id);
+                             if (onClose)
+                                 onClose();
+                         });
+                     });
     // Arguments: main_group, sub_group, selectMode, selected_tags (a list of ids). The answer
     // goes to the result handler as a map with the same three keys.
     ScreenHooks::set(QStringLiteral("ActivitySelectProductCategory"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {

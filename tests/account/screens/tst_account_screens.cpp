@@ -18,7 +18,7 @@
 #include "core/ScreenHooks.h"
 #include "db/LOAD_DB.h"
 #include "db/TableRegistry.h"
-#include "lists/screens/ActivityCounter.h"
+#include "shell/screens/ActivityCounter.h"
 #include "schema/DBHelper.h"
 #include "screens/ScreenDriver.h"
 #include "screens/ScreenHost.h"

@@ -1,6 +1,7 @@
 // The screens of the gallery that the screen registry does not open on its own: one line each.
 // Pages go in with addPage; dialogs and sheets with add, opened over the page they belong to.
 #include "Gallery.h"
+#include "LineItemsHost.h"
 #include "ScriptedGeolocation.h"
 
 #include "account/screens/ActivityAddOrEditAccount.h"
@@ -13,6 +14,8 @@
 #include "core/ScreenHooks.h"
 #include "core/TextController.h"
 #include "db/DB.h"
+#include "lineitems/ListMaker.h"
+#include "lineitems/ListMakerState.h"
 #include "records/Inventory.h"
 #include "shell/screens/ActivityCounter.h"
 #include "lists/screens/ActivityLists.h"
@@ -154,6 +157,35 @@ QPair<qint64, qint64> sampleVariant()
     return ids;
 }
 
+// The line editor of a document in a mode, with two products, a variant and a free row, its
+// parties the fixture's first person and the shop; wide or narrow whatever the window size.
+QWidget *lineItemsPage(int mode, bool wide)
+{
+    const qint64 person = firstId(QStringLiteral("person"));
+    const bool shopBuys = mode == 1 || mode == 4;
+    auto *host = new LineItemsHost({.mode = mode,
+                                    .buyer_id = shopBuys ? -1 : person,
+                                    .seller_id = shopBuys ? person : -1,
+                                    .haveTax = mode == 1 || mode == 2,
+                                    .forceWide = wide});
+    ListMakerState &state = host->maker().state();
+    SqlStatement st = DB::db().prepareOnce(
+        QStringLiteral("SELECT product_id FROM product WHERE remove = 0 AND is_advanced_product = 0 ORDER BY id LIMIT 2"));
+    double count = 2;
+    while (st.step())
+        state.loadProductToListFast(QStringLiteral("product") + QString::number(st.int64(0)), 0, count++);
+    state.loadProductToListFast(QStringLiteral("sku") + QString::number(sampleVariant().second));
+    auto free = std::make_shared<ListStruct>();
+    free->name = QStringLiteral("بسته‌بندی هدیه");
+    free->unit = QStringLiteral("بسته");
+    free->fee = 25000;
+    free->count = 1;
+    free->off_percent = 10;
+    host->maker().lines.append(free);
+    host->maker().changed();
+    return host;
+}
+
 } // namespace
 
 void addProgramScreens()
@@ -208,6 +240,12 @@ void addProgramScreens()
     add(QStringLiteral("AppDrawer"), [] { openMain(ActivityMain::Counter)->openDrawer(); });
     addPage(QStringLiteral("VersionChangesPage"), [] { return new VersionChangesPage; });
     addPage(QStringLiteral("KitDemoPage"), [] { return new KitDemoPage; });
+    for (const int mode : {1, 2, 4, 5}) {
+        for (const bool wide : {true, false}) {
+            addPage(QStringLiteral("LineItemsHost_mode%1_%2").arg(mode).arg(wide ? QStringLiteral("wide") : QStringLiteral("narrow")),
+                    [mode, wide] { return lineItemsPage(mode, wide); });
+        }
+    }
     addPage(QStringLiteral("MyCrop"), [] { return new MyCrop({.imageBytes = editorPicture()}); });
     addPage(QStringLiteral("MyCrop_paint"), [] {
         auto *editor = new MyCrop({.imageBytes = editorPicture()});

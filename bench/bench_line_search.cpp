@@ -1,0 +1,250 @@
+// The line editor's search on a large catalogue (125,000 products, a tenth of them advanced with
+// three variants: about 150,000 products and variants; variant codes and bar codes, shared and
+// nested bar codes, services and invoice costs; three stores, the stock cache fresh):
+//   (a) reading the candidates (loadArray) against bare SQLite reading the same rows and the
+//       grouped stock;
+//   (b) five texts typed a character at a time (a two-word name, a variant, a code, a 13-digit
+//       bar code, a word with a backspace), one getSuggestionArray per keystroke, against an
+//       FTS5 trigram table over name, code and bar code (MATCH from three characters, a LIKE
+//       scan below, which trigrams cannot serve).
+//   bench_line_search [--products N]
+
+#include "common/BareDb.h"
+#include "common/BenchAccount.h"
+#include "common/FixtureData.h"
+#include "common/Measure.h"
+
+#include "core/MyPreferences.h"
+#include "db/DB.h"
+#include "db/LOAD_DB.h"
+#include "lineitems/ListMaker.h"
+#include "lineitems/ListMakerState.h"
+#include "records/Inventory.h"
+
+#include <QCoreApplication>
+#include <QHash>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QString text(sqlite3_stmt *s, int col)
+{
+    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(s, col));
+    return t ? QString::fromUtf8(t) : QString();
+}
+
+struct BareRow
+{
+    qint64 id;
+    QString name, barCode, code, note;
+};
+
+// What loadArray reads, read plainly: the stock grouped by product and variant, the products,
+// the variants of live products, the services and the invoice costs.
+std::vector<BareRow> bareLoad(bench::BareDb &db)
+{
+    QHash<qint64, double> productStock, skuStock;
+    sqlite3_stmt *s = db.st("SELECT product_id, sku_id, TOTAL(input) - TOTAL(output), TOTAL(sub_input) - TOTAL(sub_output) "
+                            "FROM inventory GROUP BY product_id, sku_id");
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        const qint64 sku = sqlite3_column_int64(s, 1);
+        if (sku >= 1)
+            skuStock.insert(sku, sqlite3_column_double(s, 2));
+        else
+            productStock.insert(sqlite3_column_int64(s, 0), sqlite3_column_double(s, 2));
+    }
+    std::vector<BareRow> rows;
+    rows.reserve(160000);
+    s = db.st("SELECT product_id, name, bar_code, product_code, unit FROM product "
+              "WHERE remove = 0 AND archive = 0 AND is_advanced_product = 0 ORDER BY id");
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        const qint64 id = sqlite3_column_int64(s, 0);
+        rows.push_back({id, text(s, 1), text(s, 2), text(s, 3), QString::number(productStock.value(id)) + u' ' + text(s, 4)});
+    }
+    s = db.st("SELECT s.sku_id, s.name, s.bar_code, s.sku_code, p.unit FROM sku s JOIN product p ON p.product_id = s.product_id "
+              "WHERE s.remove = 0 AND s.archive = 0 AND p.remove = 0 ORDER BY s.id");
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        const qint64 id = sqlite3_column_int64(s, 0);
+        rows.push_back({id, text(s, 1), text(s, 2), text(s, 3), QString::number(skuStock.value(id)) + u' ' + text(s, 4)});
+    }
+    s = db.st("SELECT service_id, name FROM service WHERE remove = 0 ORDER BY id");
+    while (sqlite3_step(s) == SQLITE_ROW)
+        rows.push_back({sqlite3_column_int64(s, 0), text(s, 1), {}, {}, {}});
+    s = db.st("SELECT invoice_cost_id, name FROM invoice_cost WHERE remove = 0 ORDER BY id");
+    while (sqlite3_step(s) == SQLITE_ROW)
+        rows.push_back({sqlite3_column_int64(s, 0), text(s, 1), {}, {}, {}});
+    return rows;
+}
+
+// The honest baseline of a search as the user types: an FTS5 trigram index of every candidate.
+class TrigramSearch
+{
+public:
+    explicit TrigramSearch(const std::vector<BareRow> &rows)
+    {
+        if (sqlite3_open(":memory:", &m_db) != SQLITE_OK
+            || sqlite3_exec(m_db, "CREATE VIRTUAL TABLE c USING fts5(name, code, bar, tokenize = 'trigram')", nullptr,
+                            nullptr, nullptr)
+                   != SQLITE_OK) {
+            std::fprintf(stderr, "no FTS5 trigram tokenizer: %s\n", sqlite3_errmsg(m_db));
+            std::exit(1);
+        }
+        sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt *ins = nullptr;
+        sqlite3_prepare_v2(m_db, "INSERT INTO c(rowid, name, code, bar) VALUES (?, ?, ?, ?)", -1, &ins, nullptr);
+        qint64 rowid = 0;
+        for (const BareRow &r : rows) {
+            const QByteArray n = r.name.toUtf8(), c = r.code.toUtf8(), b = r.barCode.toUtf8();
+            sqlite3_bind_int64(ins, 1, ++rowid);
+            sqlite3_bind_text(ins, 2, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(ins, 3, c.constData(), int(c.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(ins, 4, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            sqlite3_step(ins);
+            sqlite3_reset(ins);
+        }
+        sqlite3_finalize(ins);
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(m_db, "SELECT rowid, name FROM c WHERE c MATCH ?", -1, &m_match, nullptr);
+        sqlite3_prepare_v2(m_db, "SELECT rowid, name FROM c WHERE name LIKE ?1 OR code LIKE ?1 OR bar LIKE ?1", -1, &m_like,
+                           nullptr);
+    }
+    ~TrigramSearch()
+    {
+        sqlite3_finalize(m_match);
+        sqlite3_finalize(m_like);
+        sqlite3_close(m_db);
+    }
+
+    // Every matching row, as the suggestions list every match.
+    int search(const QString &typed)
+    {
+        const QString t = typed.trimmed();
+        if (t.isEmpty())
+            return 0;
+        sqlite3_stmt *st = nullptr;
+        QByteArray arg;
+        if (t.size() >= 3) {
+            st = m_match;
+            arg = (QLatin1Char('"') + QString(t).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"')).toUtf8();
+        } else {
+            st = m_like;
+            arg = (QLatin1Char('%') + t + QLatin1Char('%')).toUtf8();
+        }
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, arg.constData(), int(arg.size()), SQLITE_TRANSIENT);
+        int n = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            m_sink += sqlite3_column_bytes(st, 1);
+            ++n;
+        }
+        return n;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_match = nullptr;
+    sqlite3_stmt *m_like = nullptr;
+    qint64 m_sink = 0;
+};
+
+// One keystroke: the text in the field after it.
+QStringList typing(const QString &text)
+{
+    QStringList out;
+    for (qsizetype i = 1; i <= text.size(); ++i)
+        out << text.left(i);
+    return out;
+}
+
+QString firstText(bench::BareDb &db, const char *sql)
+{
+    sqlite3_stmt *s = db.st(sql);
+    return sqlite3_step(s) == SQLITE_ROW ? text(s, 0) : QString();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    bench::Environment env;
+    MyPreferences::loadPref(false);
+    const QString user = QStringLiteral("line_search");
+    bench::openAccount(user);
+
+    int products = 125000;
+    const QStringList args = app.arguments();
+    const qsizetype at = args.indexOf(QStringLiteral("--products"));
+    if (at >= 0 && at + 1 < args.size())
+        products = args.at(at + 1).toInt();
+    fixture::Options o;
+    o.products = products;
+    o.persons = 10;
+    o.invoices = 0;
+    o.stores = 3;
+    o.lineItems = true;
+    const fixture::Counts n = fixture::write(o);
+    Inventory::mustUpdate();
+    std::printf("products %lld count\nvariants %lld count\nservices %lld count\n", n.products, n.skus, n.services);
+    std::fflush(stdout);
+
+    bench::BareDb bare(LOAD_DB::dbFilePath(user), true);
+    ListMaker maker(2);
+
+    // (a) The candidates.
+    std::size_t bareRows = 0;
+    measure::compare(
+        "line_candidates_load", 5, [] {}, [&] { maker.state().loadArray(); },
+        [&] { bareRows = bareLoad(bare).size(); });
+    std::printf("line_candidates %lld count\nline_candidates_bare %lld count\n",
+                qint64(maker.state().product_service_cost_array.size()), qint64(bareRows));
+    const double prepare = measure::timeMs([&] { maker.state().prepareSearch(); });
+    std::printf("line_search_prepare %.3f ms\n", prepare);
+
+    // (b) Keystrokes.
+    const QString name = firstText(bare, "SELECT name FROM product WHERE is_advanced_product = 0 AND name LIKE '% % %' "
+                                         "ORDER BY id LIMIT 1 OFFSET 777");
+    const QString twoWords = name.section(QLatin1Char(' '), 0, 1);
+    const QString variant = firstText(bare, "SELECT name FROM sku ORDER BY id LIMIT 1 OFFSET 333");
+    const QString code = firstText(bare, "SELECT product_code FROM product ORDER BY id LIMIT 1 OFFSET 45678");
+    const QString barCode = firstText(bare, "SELECT bar_code FROM product ORDER BY id LIMIT 1 OFFSET 98765");
+    const QString word = name.section(QLatin1Char(' '), 0, 0);
+    QList<QStringList> texts{typing(twoWords), typing(variant), typing(code), typing(barCode)};
+    // A slip and its mending: the word, one wrong letter, a backspace, the word's next letters.
+    QStringList slip = typing(word);
+    slip << word + QStringLiteral("ژ") << word << word + QStringLiteral(" ک");
+    texts << slip;
+
+    std::vector<QString> keys;
+    for (const QStringList &t : texts)
+        for (const QString &k : t)
+            keys.push_back(k);
+    TrigramSearch trigram(bareLoad(bare));
+    const int rounds = 5;
+    std::vector<std::vector<double>> ours(keys.size()), base(keys.size());
+    std::vector<int> hits(keys.size()), bareHits(keys.size());
+    for (int r = 0; r < rounds; ++r) {
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            ours[i].push_back(measure::timeMs([&] { hits[i] = int(maker.state().getSuggestionArray(keys[i]).size()); }));
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            base[i].push_back(measure::timeMs([&] { bareHits[i] = trigram.search(keys[i]); }));
+    }
+    std::vector<double> oursMedians, baseMedians, ratios;
+    double worst = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        oursMedians.push_back(measure::median(ours[i]));
+        baseMedians.push_back(measure::median(base[i]));
+        ratios.push_back(oursMedians.back() / std::max(baseMedians.back(), 1e-3));
+        worst = std::max(worst, oursMedians.back());
+        std::fprintf(stderr, "%-24s ours %8.3f ms (%6d)  trigram %8.3f ms (%6d)\n", qPrintable(keys[i]), oursMedians.back(),
+                     hits[i], baseMedians.back(), bareHits[i]);
+    }
+    std::printf("line_suggest_keys %lld count\n", qint64(keys.size()));
+    std::printf("line_suggest_key_max %.3f ms\n", worst);
+    std::printf("line_suggest_key %.3f ms\n", measure::median(oursMedians));
+    std::printf("line_suggest_key_bare %.3f ms\n", measure::median(baseMedians));
+    std::printf("ratio line_suggest_key %.2f\n", measure::median(ratios));
+    return 0;
+}

@@ -1,0 +1,402 @@
+#include "lineitems/ListMakerState.h"
+
+#include "account/Access.h"
+#include "core/Decimal.h"
+#include "core/Formater.h"
+#include "core/Hook.h"
+#include "core/Login.h"
+#include "core/MyPreferences.h"
+#include "core/ScreenHooks.h"
+#include "core/Test.h"
+#include "core/TextController.h"
+#include "db/DB.h"
+#include "db/Tables.h"
+#include "lineitems/ListMaker.h"
+#include "records/InOut.h"
+#include "records/Inventory.h"
+#include "records/ProductHelper.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+qint64 lineIntAt(const SqlStatement &st, int column)
+{
+    const SqlStatement::Cell c = st.cell(column);
+    return c.type == 1 /*SQLITE_INTEGER*/ ? c.integer : Test::tIntUtf8(c.text);
+}
+
+double lineNumberAt(const SqlStatement &st, int column)
+{
+    const int type = st.columnType(column);
+    return type == 1 || type == 2 /*SQLITE_FLOAT*/ ? st.real(column) : Test::tDoubleUtf8(st.utf8(column));
+}
+
+const QString kLineUnitEach = QStringLiteral("عدد");
+
+QString lineStockNote(const QString &note)
+{
+    if (note.contains(QLatin1String("<small>")))
+        return note;
+    return QStringLiteral("<small>") + note + QStringLiteral("<//small>");
+}
+
+// The price columns read with a product or a variant; the chosen one is picked from what was
+// read, so no column name reaches a statement.
+const std::array<QString, 6> kLineProductPrices = {QStringLiteral("buy_price"),     QStringLiteral("sell_price"),
+                                              QStringLiteral("sell_price2"),   QStringLiteral("buy_price_sub"),
+                                              QStringLiteral("sell_price_sub"), QStringLiteral("sell_price_sub2")};
+const std::array<QString, 3> kLineVariantPrices = {QStringLiteral("buy_price"), QStringLiteral("sell_price"),
+                                              QStringLiteral("sell_price2")};
+
+template <std::size_t N>
+double linePriceIn(const SqlStatement &st, int firstColumn, const std::array<QString, N> &columns, const QString &column)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (columns[i] == column)
+            return lineNumberAt(st, firstColumn + int(i));
+    return 0;
+}
+
+QHash<int, ListMakerState::PopupOpener> &linePopups()
+{
+    static QHash<int, ListMakerState::PopupOpener> map;
+    static const bool enrolled = [] {
+        Hooks::onReset([] { map.clear(); });
+        return true;
+    }();
+    (void)enrolled;
+    return map;
+}
+
+} // namespace
+
+ListMakerState::ListMakerState(ListMaker &maker)
+    : mobile_name_controller(std::make_shared<TextController>()),
+      mobile_fee_controller(std::make_shared<TextController>()),
+      mobile_count_controller(std::make_shared<TextController>()),
+      m_maker(maker)
+{
+    isBuyPrice = maker.mode == 1 || maker.mode == 4;
+    isBack = maker.mode == 4 || maker.mode == 5;
+}
+
+ListMakerState::~ListMakerState() = default;
+
+void ListMakerState::start()
+{
+    isBuyPrice = m_maker.mode == 1 || m_maker.mode == 4;
+    isBack = m_maker.mode == 4 || m_maker.mode == 5;
+    selected_products.clear();
+    selected_inouts.clear();
+    loadArray();
+}
+
+void ListMakerState::loadArray()
+{
+    product_service_cost_array.clear();
+    m_index = SearchEngin::Index();
+    m_indexReady = false;
+
+    const int P = Access::getValue(QStringLiteral("view_product"));
+    const int S = Access::getValue(QStringLiteral("view_service"));
+    const int I = Access::getValue(QStringLiteral("view_inventory"));
+    const QString U = Login::getLoginUserName();
+    const Formater::Style style = Formater::currentStyle();
+
+    QHash<qint64, Inventory::Stock> productStock;
+    QHash<qint64, double> skuStock;
+    if (I != 0)
+        productStock = Inventory::productStocks(0, &skuStock);
+    const auto stockShown = [&](bool own) { return I == 2 || (I == 1 && own); };
+
+    if (P != 0) {
+        // Every live product: the candidates among them, and the unit of each for its variants
+        // (an archived or advanced product's variants are candidates, a removed one's not).
+        QHash<qint64, QString> liveUnits;
+        SqlStatement st = DB::db().prepare(QStringLiteral(
+            "SELECT product_id, name, bar_code, product_code, unit, unit_sub, zarib, insert_by_user, is_advanced_product, "
+            "archive FROM product WHERE remove = 0 ORDER BY id"));
+        while (st.step()) {
+            const qint64 id = lineIntAt(st, 0);
+            const QString unit = st.text(4);
+            liveUnits.insert(id, unit);
+            // Advanced products are picked through their variants.
+            if (lineIntAt(st, 8) != 0 || lineIntAt(st, 9) != 0)
+                continue;
+            const bool own = st.text(7) == U;
+            if (P == 1 && !own)
+                continue;
+            AllStruct a;
+            a.id = id;
+            a.name = st.text(1);
+            a.barCode = st.text(2);
+            a.code = st.text(3);
+            a.type = QStringLiteral("product");
+            if (I != 0 && stockShown(own)) {
+                const Inventory::Stock s = productStock.value(a.id);
+                a.stockNote = lineStockNote(QStringLiteral(" (موجودی: ")
+                                        + ProductHelper::getproductInventoryAsString(unit.isEmpty() ? kLineUnitEach : unit, st.text(5), s.main,
+                                                                                     s.sub, lineNumberAt(st, 6), false, style)
+                                        + QStringLiteral(")"));
+            }
+            product_service_cost_array.append(std::move(a));
+        }
+
+        SqlStatement sk = DB::db().prepare(QStringLiteral(
+            "SELECT product_id, sku_id, name, bar_code, sku_code, insert_by_user FROM sku WHERE remove = 0 AND archive = 0 "
+            "ORDER BY id"));
+        while (sk.step()) {
+            const auto unit = liveUnits.constFind(lineIntAt(sk, 0));
+            if (unit == liveUnits.constEnd())
+                continue;
+            const bool own = sk.text(5) == U;
+            if (P == 1 && !own)
+                continue;
+            AllStruct a;
+            a.id = lineIntAt(sk, 1);
+            a.name = sk.text(2);
+            a.barCode = sk.text(3);
+            a.code = sk.text(4);
+            a.type = QStringLiteral("sku");
+            if (I != 0 && stockShown(own))
+                a.stockNote = lineStockNote(QStringLiteral(" (موجودی: ") + Formater::format(skuStock.value(a.id), style) + u' '
+                                        + (unit->isEmpty() ? kLineUnitEach : *unit) + QStringLiteral(")"));
+            product_service_cost_array.append(std::move(a));
+        }
+    }
+
+    if (S != 0) {
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT service_id, name, insert_by_user FROM service WHERE remove = 0 ORDER BY id"));
+        while (st.step()) {
+            if (S == 1 && st.text(2) != U)
+                continue;
+            AllStruct a;
+            a.id = lineIntAt(st, 0);
+            a.name = st.text(1);
+            a.type = QStringLiteral("service");
+            product_service_cost_array.append(std::move(a));
+        }
+    }
+
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT invoice_cost_id, name FROM invoice_cost WHERE remove = 0 ORDER BY id"));
+    while (st.step()) {
+        AllStruct a;
+        a.id = lineIntAt(st, 0);
+        a.name = st.text(1);
+        a.type = QStringLiteral("invoice_cost");
+        product_service_cost_array.append(std::move(a));
+    }
+}
+
+void ListMakerState::prepareSearch()
+{
+    if (m_indexReady)
+        return;
+    QList<SearchEngin::Item> items;
+    items.reserve(product_service_cost_array.size());
+    for (const AllStruct &a : std::as_const(product_service_cost_array))
+        items.append(SearchEngin::prepareItem(a.code, a.name, a.barCode));
+    m_index.setItems(std::move(items));
+    m_indexReady = true;
+}
+
+QList<AllStruct> ListMakerState::getSuggestionArray(const QString &search)
+{
+    prepareSearch();
+    const QList<SearchEngin::Hit> hits = m_index.search(search);
+    QList<AllStruct> out;
+    out.reserve(hits.size());
+    for (const SearchEngin::Hit &h : hits) {
+        AllStruct a = product_service_cost_array.at(h.index);
+        a.score = h.score;
+        out.append(std::move(a));
+    }
+    // Hits come in list order; equal scores keep it.
+    std::stable_sort(out.begin(), out.end(), [](const AllStruct &a, const AllStruct &b) { return a.score > b.score; });
+    return out;
+}
+
+QString ListMakerState::sellPriceColumName(bool isSub)
+{
+    const bool second = MyPreferences::getString(Login::getLoginUserName() + QStringLiteral("def_sell_price"),
+                                                 QStringLiteral("sell_price"))
+                        == QLatin1String("sell_price2");
+    if (isSub)
+        return second ? QStringLiteral("sell_price_sub2") : QStringLiteral("sell_price_sub");
+    return second ? QStringLiteral("sell_price2") : QStringLiteral("sell_price");
+}
+
+QString ListMakerState::priceColumnName(bool isSub) const
+{
+    if (isBuyPrice)
+        return isSub ? QStringLiteral("buy_price_sub") : QStringLiteral("buy_price");
+    return sellPriceColumName(isSub);
+}
+
+std::shared_ptr<ListStruct> ListMakerState::loadProductToListFast(const QString &key, qint64 inoutId, double count)
+{
+    QString itemKey = key;
+    InOut_i row;
+    const bool fromRow = inoutId >= 1;
+    if (fromRow) {
+        row = InOut::getInstance(inoutId);
+        itemKey = row.SKU_ID < 1 ? QStringLiteral("product") + QString::number(row.PRODUCT_ID)
+                                 : QStringLiteral("sku") + QString::number(row.SKU_ID);
+    }
+    const bool rowFound = fromRow && row.ID != 0;
+
+    auto line = std::make_shared<ListStruct>();
+    bool found = false;
+    if (itemKey.contains(QLatin1String("sku"))) {
+        const qint64 skuId = Test::tInt(itemKey.mid(itemKey.indexOf(QLatin1String("sku")) + 3));
+        SqlStatement st = DB::db().prepare(QStringLiteral(
+            "SELECT product_id, name, invoice_info, buy_price, sell_price, sell_price2 FROM sku WHERE sku_id = ? ORDER BY id LIMIT 1"));
+        st.bind(1, skuId);
+        if (st.step()) {
+            found = true;
+            line->selectedPriceColumName = isBuyPrice ? QStringLiteral("buy_price") : sellPriceColumName(false);
+            line->sku_id = skuId;
+            line->product_id = lineIntAt(st, 0);
+            line->name = Tables::getStringValue(QStringLiteral("product"), QStringLiteral("name"), line->product_id)
+                         + u' ' + st.text(1);
+            const QString unit = Tables::getStringValue(QStringLiteral("product"), QStringLiteral("unit"), line->product_id);
+            line->unit = unit.isEmpty() ? QStringLiteral("تعداد") : unit;
+            line->fee = linePriceIn(st, 3, kLineVariantPrices, line->selectedPriceColumName);
+            line->invoice_info = st.text(2);
+            line->haveSubProduct = false;
+            line->count = count;
+        }
+    } else if (itemKey.contains(QLatin1String("product"))) {
+        line->product_id = Test::tInt(itemKey.mid(itemKey.indexOf(QLatin1String("product")) + 7));
+        SqlStatement st = DB::db().prepare(QStringLiteral(
+            "SELECT name, unit, unit_sub, zarib, invoice_info, buy_price, sell_price, sell_price2, buy_price_sub, "
+            "sell_price_sub, sell_price_sub2 FROM product WHERE product_id = ? ORDER BY id LIMIT 1"));
+        st.bind(1, line->product_id);
+        if (st.step()) {
+            found = true;
+            line->name = st.text(0);
+            // A movement row in the sub-unit keeps its unit, so its price stays per sub-unit.
+            line->isSub = rowFound && row.IS_SUB == 1;
+            line->selectedPriceColumName = priceColumnName(line->isSub);
+            line->fee = linePriceIn(st, 5, kLineProductPrices, line->selectedPriceColumName);
+            line->unit = st.text(1);
+            line->sub_unit = st.text(2);
+            line->invoice_info = st.text(4);
+            line->haveSubProduct = lineNumberAt(st, 3) != 0;
+            line->count = count;
+        }
+    }
+
+    if (isBuyPrice && found && Login::isLogAsMarketer()) {
+        const int right = Access::getValue(QStringLiteral("view_buy_price"));
+        const bool keep = right == 2
+                          || (right == 1
+                              && Access::getInsertedUserName(QStringLiteral("product"), line->product_id)
+                                     == Login::getLoginUserName());
+        if (!keep)
+            line->fee = 0;
+    }
+
+    if (isBack && rowFound) {
+        line->fee = row.PRICE;
+        line->back_attach_id = inoutId;
+    }
+
+    m_maker.lines.append(line);
+    checkRowIds();
+    ListMaker::loadControllers(*line);
+    if (m_maker.refresh)
+        m_maker.refresh();
+    return line;
+}
+
+void ListMakerState::checkRowIds(bool refreshParent)
+{
+    qint64 n = 0;
+    for (const auto &line : std::as_const(m_maker.lines))
+        if (!line->is_remove)
+            line->invoice_row_id = ++n;
+    if (refreshParent && m_maker.rootRefresh)
+        m_maker.rootRefresh();
+}
+
+Decimal ListMakerState::rowSumDecimal(const ListStruct &line, bool haveTax)
+{
+    // NaN (and infinities) count as 0, as in every exact sum of the program.
+    const auto exact = [](double v) { return Decimal::fromDouble(v).value_or(Decimal()); };
+    static const Decimal hundred = Decimal::fromInt(100);
+    const Decimal fee = exact(line.fee);
+    const Decimal off = line.off_percent > 0 ? exact(line.off_percent) / hundred * fee : exact(line.off);
+    Decimal net = fee - off;
+    if (line.tax > 0 && haveTax)
+        net += net * (exact(line.tax) / hundred);
+    return net * exact(line.count);
+}
+
+Decimal ListMakerState::rowSumDecimal(const ListStruct &line) const { return rowSumDecimal(line, m_maker.haveTax); }
+
+double ListMakerState::rowSum(const ListStruct &line) const { return rowSumDecimal(line).toDouble(); }
+
+void ListMakerState::_refreshParentTotals()
+{
+    if (m_maker.rootRefresh)
+        m_maker.rootRefresh();
+}
+
+void ListMakerState::setPopup(Popup kind, PopupOpener opener) { linePopups().insert(int(kind), std::move(opener)); }
+
+QString ListMakerState::popupName(Popup kind)
+{
+    switch (kind) {
+    case Popup::Product: return QStringLiteral("loadProductInPopup");
+    case Popup::ReturnProduct: return QStringLiteral("loadProductInPopup_only_back_product");
+    case Popup::Service: return QStringLiteral("loadServiceInPopup");
+    case Popup::InvoiceCost: return QStringLiteral("loadInvoiceCostInPopup");
+    case Popup::FreeRow: return QStringLiteral("loadYehoiInPopup");
+    }
+    return {};
+}
+
+void ListMakerState::openPopup(Popup kind, PopupRequest request)
+{
+    request.state = this;
+    const PopupOpener opener = linePopups().value(int(kind));
+    if (opener) {
+        opener(request);
+        return;
+    }
+    ScreenHooks::Args args;
+    if (!request.key.isEmpty())
+        args.insert(QStringLiteral("key"), request.key);
+    if (request.id > 0)
+        args.insert(QStringLiteral("id"), request.id);
+    ScreenHooks::openFallback(popupName(kind), args);
+}
+
+void ListMakerState::loadProductInPopup(const QString &key, std::shared_ptr<ListStruct> line)
+{
+    openPopup(Popup::Product, {.key = key, .line = std::move(line)});
+}
+
+void ListMakerState::loadProductInPopup_only_back_product(const QString &key, qint64 inoutId, std::shared_ptr<ListStruct> line)
+{
+    openPopup(Popup::ReturnProduct, {.key = key, .id = inoutId, .line = std::move(line)});
+}
+
+void ListMakerState::loadServiceInPopup(qint64 serviceId, std::shared_ptr<ListStruct> line)
+{
+    openPopup(Popup::Service, {.id = serviceId, .line = std::move(line)});
+}
+
+void ListMakerState::loadInvoiceCostInPopup(qint64 invoiceCostId, std::shared_ptr<ListStruct> line)
+{
+    openPopup(Popup::InvoiceCost, {.id = invoiceCostId, .line = std::move(line)});
+}
+
+void ListMakerState::loadYehoiInPopup(std::shared_ptr<ListStruct> line) { openPopup(Popup::FreeRow, {.line = std::move(line)}); }

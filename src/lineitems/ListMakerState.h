@@ -1,0 +1,113 @@
+#pragma once
+
+#include "db/SearchEngin.h"
+#include "records/ListStruct.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class ListMaker;
+class TextController;
+class Decimal;
+
+// One search candidate of the line editor.
+struct AllStruct
+{
+    qint64 id = 0;
+    QString name;
+    QString barCode;
+    QString code;      // product or variant code
+    QString stockNote; // shown after the name; empty when stock is not shown
+    QString type;      // "product", "sku", "service" or "invoice_cost"
+    int score = 0;
+};
+
+// What the layouts and popups of a line editor share: the mode flags, the search candidates,
+// the queues of picked items, and the routines that add a line, number the lines, choose a
+// price column and compute a line's sum.
+class ListMakerState
+{
+public:
+    explicit ListMakerState(ListMaker &maker);
+    ~ListMakerState();
+    ListMakerState(const ListMakerState &) = delete;
+    ListMakerState &operator=(const ListMakerState &) = delete;
+
+    ListMaker &widget() { return m_maker; }
+
+    bool isBuyPrice = false; // modes 1 and 4: the buy price columns
+    bool isBack = false;     // modes 4 and 5
+    // Picked and not yet turned into lines: item keys ("product"/"sku" + id), movement rows.
+    QStringList selected_products;
+    QList<qint64> selected_inouts;
+    QList<AllStruct> product_service_cost_array;
+
+    // The narrow layout's entry row.
+    std::shared_ptr<TextController> mobile_name_controller, mobile_fee_controller, mobile_count_controller;
+
+    // The frame's start: the mode flags, empty queues, the candidates.
+    void start();
+
+    // Reads the candidates the signed-in user may see: products, variants, services, invoice
+    // costs, with stock notes where stock may be seen.
+    void loadArray();
+    // Prepares the candidates for searching (each name normalised once); the first search does
+    // it when nobody did before.
+    void prepareSearch();
+    // The candidates that match the text, best first, equal scores in list order; every match.
+    QList<AllStruct> getSuggestionArray(const QString &search);
+
+    // The sale price column of the user's preference: only "sell_price2" picks the second
+    // price; anything else the first.
+    static QString sellPriceColumName(bool isSub);
+    // The column a new line of this editor takes its fee from.
+    QString priceColumnName(bool isSub) const;
+
+    // Appends one line for an item key ("product" or "sku" + id) or, with inoutId above 0, for
+    // that movement row; numbers the lines and notifies the embedding editor.
+    std::shared_ptr<ListStruct> loadProductToListFast(const QString &key, qint64 inoutId = 0, double count = 1);
+
+    // Numbers the lines that are not removed 1, 2, 3 … in list order, then notifies the
+    // embedding editor when asked to.
+    void checkRowIds(bool refreshParent = true);
+
+    // A line's sum, exactly: (fee − discount per unit) with tax when the document has it,
+    // times count. A percent discount above 0 replaces the amount.
+    double rowSum(const ListStruct &line) const;
+    Decimal rowSumDecimal(const ListStruct &line) const;
+    static Decimal rowSumDecimal(const ListStruct &line, bool haveTax);
+
+    void _refreshParentTotals();
+
+    // The line popups: each opens the popup installed for its kind (setPopup), else the page
+    // saying it is not available yet. `line` is the line to edit; none for a new line.
+    void loadProductInPopup(const QString &key, std::shared_ptr<ListStruct> line = {});
+    void loadProductInPopup_only_back_product(const QString &key, qint64 inoutId, std::shared_ptr<ListStruct> line = {});
+    void loadServiceInPopup(qint64 serviceId, std::shared_ptr<ListStruct> line = {});
+    void loadInvoiceCostInPopup(qint64 invoiceCostId, std::shared_ptr<ListStruct> line = {});
+    void loadYehoiInPopup(std::shared_ptr<ListStruct> line = {});
+
+    enum class Popup { Product, ReturnProduct, Service, InvoiceCost, FreeRow };
+    struct PopupRequest
+    {
+        ListMakerState *state = nullptr;
+        QString key{};  // product popups: "product" or "sku" + id
+        qint64 id = 0;  // the movement row (return), the service or the invoice cost
+        std::shared_ptr<ListStruct> line{};
+    };
+    using PopupOpener = std::function<void(const PopupRequest &request)>;
+    static void setPopup(Popup kind, PopupOpener opener);
+    // The page's name for a popup that is not installed.
+    static QString popupName(Popup kind);
+
+private:
+    void openPopup(Popup kind, PopupRequest request);
+
+    ListMaker &m_maker;
+    SearchEngin::Index m_index;
+    bool m_indexReady = false;
+};
