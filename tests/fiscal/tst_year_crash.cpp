@@ -7,6 +7,7 @@
 #include "db/DbWorker.h"
 #include "db/LOAD_DB.h"
 #include "person/Person.h"
+#include "records/FundAcc.h"
 #include "records/Inventory.h"
 
 #include <QLockFile>
@@ -112,7 +113,7 @@ int runChild(const QString &user, const QString &operation, bool killInRecomputa
     G::setLastYearIdReader([] { return int(Year::getLastYearId()); });
     installRoutines();
     if (killInRecomputation) {
-        Recompute::setRoutine(Recompute::FundAcc, [](const QList<qint64> &, const Recompute::Context &c) {
+        Recompute::setRoutine(FundAcc::TABLE, [](const QList<qint64> &, const Recompute::Context &c) {
             if (c.mode == Recompute::Mode::All)
                 std::raise(SIGKILL);
         });

@@ -6,11 +6,11 @@
 #include "db/DbError.h"
 #include "db/KeyValue.h"
 #include "person/PersonEditing.h"
-#include "product/InOutForm.h"
+#include "stock/InOutForm.h"
 #include "product/NormalProductForm.h"
 #include "product/Product.h"
 #include "product/ProductPriceChange.h"
-#include "product/TransferForm.h"
+#include "stock/TransferForm.h"
 
 #include <QtTest>
 
