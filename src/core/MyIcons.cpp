@@ -1007,6 +1007,21 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         g.fill.arcTo(QRectF(3.5, 3.5, 17, 17), 90, 180);
         g.fill.closeSubpath();
         break;
+    case K::FreeArrowStart:
+    case K::FreeArrowEnd:
+    case K::FreeArrowBoth: {
+        // A wave from the lower left to the upper right, with its head at the chosen ends.
+        s.moveTo(4.5, 18.5);
+        s.cubicTo(9, 8, 15, 17, 19.5, 5.5);
+        if (kind != K::FreeArrowEnd)
+            polyline(s, {{4, 12}, {4.5, 18.5}, {10.5, 18}});
+        if (kind != K::FreeArrowStart)
+            polyline(s, {{13.5, 6.5}, {19.5, 5.5}, {20, 11.5}});
+        break;
+    }
+    case K::Triangle:
+        polyline(s, {{12, 4}, {20.5, 19.5}, {3.5, 19.5}, {12, 4}});
+        break;
     case K::LineWeight:
         polyline(s, {{3.5, 5}, {20.5, 5}});
         g.fill.addRect(QRectF(3.5, 9, 17, 2.5));

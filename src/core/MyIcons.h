@@ -47,7 +47,7 @@ public:
         // The image editor: its tools, the drawing tools and the text settings.
         Brush, TextFields, Crop, Tune, PhotoFilter, BlurOn, Emoji, ZoomIn, ArrowDiagonal, LineDiagonal,
         Rectangle, Circle, DashedLine, DashDotLine, Hexagon, Polygon, Pixelate, Eraser, AlignText,
-        FormatSize, TextBackground, Opacity, LineWeight
+        FormatSize, TextBackground, Opacity, LineWeight, FreeArrowStart, FreeArrowEnd, FreeArrowBoth, Triangle
     };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.

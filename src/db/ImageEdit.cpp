@@ -33,6 +33,59 @@ QRectF textRect(const Layer &layer)
     return QRectF(-r.width() / 2 - pad, -r.height() / 2 - pad, r.width() + 2 * pad, r.height() + 2 * pad);
 }
 
+// Two strokes of an arrow's head at `tip`, pointing away from `from`.
+void addArrowHead(QPainterPath &p, QPointF tip, QPointF from, double len)
+{
+    const double ang = std::atan2(tip.y() - from.y(), tip.x() - from.x());
+    for (double side : {-1.0, 1.0}) {
+        const double t = ang + std::numbers::pi + side * 0.5;
+        p.moveTo(tip);
+        p.lineTo(tip + QPointF(std::cos(t) * len, std::sin(t) * len));
+    }
+}
+
+// The point of a hand-drawn stroke that gives its direction at one end: the first one at least
+// `len` from that end, so that the jitter of the last few points does not turn the head.
+QPointF directionPoint(const QList<QPointF> &pts, bool atEnd, double len)
+{
+    const QPointF tip = atEnd ? pts.last() : pts.first();
+    for (qsizetype k = 1; k < pts.size(); ++k) {
+        const QPointF q = atEnd ? pts[pts.size() - 1 - k] : pts[k];
+        if (QLineF(tip, q).length() >= len)
+            return q;
+    }
+    return atEnd ? pts.first() : pts.last();
+}
+
+// A closed shape in a box: a five-pointed star, a heart or an upward triangle.
+QPainterPath customShape(Paint tool, const QRectF &r)
+{
+    QPainterPath p;
+    const QPointF c = r.center();
+    const double w = r.width(), h = r.height();
+    if (tool == Paint::Custom1) {
+        QPolygonF star;
+        for (int i = 0; i < 10; ++i) {
+            const double k = (i % 2) ? 0.4 : 1.0;
+            const double a = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
+            star << QPointF(c.x() + w / 2 * k * std::cos(a), c.y() + h / 2 * k * std::sin(a));
+        }
+        star << star.first();
+        p.addPolygon(star);
+    } else if (tool == Paint::Custom2) {
+        const double x = r.left(), y = r.top();
+        p.moveTo(x + w * 0.5, y + h);
+        p.cubicTo(x + w * 0.1, y + h * 0.72, x - w * 0.02, y + h * 0.35, x + w * 0.12, y + h * 0.15);
+        p.cubicTo(x + w * 0.26, y - h * 0.03, x + w * 0.45, y + h * 0.03, x + w * 0.5, y + h * 0.22);
+        p.cubicTo(x + w * 0.55, y + h * 0.03, x + w * 0.74, y - h * 0.03, x + w * 0.88, y + h * 0.15);
+        p.cubicTo(x + w * 1.02, y + h * 0.35, x + w * 0.9, y + h * 0.72, x + w * 0.5, y + h);
+        p.closeSubpath();
+    } else {
+        p.addPolygon(QPolygonF({QPointF(c.x(), r.top()), r.bottomRight(), r.bottomLeft(), QPointF(c.x(), r.top())}));
+    }
+    return p;
+}
+
 // The drawn geometry of a stroke, before its pen is applied.
 QPainterPath geometry(const Layer &l)
 {
@@ -42,18 +95,31 @@ QPainterPath geometry(const Layer &l)
         return p;
     const QPointF a = pts.first(), b = pts.last();
     switch (l.tool) {
-    case Paint::Arrow: {
+    case Paint::Arrow:
         p.moveTo(a);
         p.lineTo(b);
+        addArrowHead(p, b, a, std::max(l.width * 3.0, 10.0));
+        break;
+    case Paint::FreeArrowStart:
+    case Paint::FreeArrowEnd:
+    case Paint::FreeArrowBoth: {
+        p.moveTo(a);
+        if (pts.size() == 1)
+            p.lineTo(a + QPointF(0.01, 0));
+        for (qsizetype i = 1; i < pts.size(); ++i)
+            p.lineTo(pts[i]);
         const double len = std::max(l.width * 3.0, 10.0);
-        const double ang = std::atan2(b.y() - a.y(), b.x() - a.x());
-        for (double side : {-1.0, 1.0}) {
-            const double t = ang + std::numbers::pi + side * 0.5;
-            p.moveTo(b);
-            p.lineTo(b + QPointF(std::cos(t) * len, std::sin(t) * len));
-        }
+        if (pts.size() > 1 && l.tool != Paint::FreeArrowEnd)
+            addArrowHead(p, a, directionPoint(pts, false, len), len);
+        if (pts.size() > 1 && l.tool != Paint::FreeArrowStart)
+            addArrowHead(p, b, directionPoint(pts, true, len), len);
         break;
     }
+    case Paint::Custom1:
+    case Paint::Custom2:
+    case Paint::Custom3:
+        p.addPath(customShape(l.tool, QRectF(a, b).normalized()));
+        break;
     case Paint::Line:
     case Paint::Dashed:
     case Paint::DashDot:
@@ -97,7 +163,8 @@ QPainterPath geometry(const Layer &l)
 
 bool closedShape(Paint tool)
 {
-    return tool == Paint::Rectangle || tool == Paint::Circle || tool == Paint::Hexagon || tool == Paint::Polygon;
+    return tool == Paint::Rectangle || tool == Paint::Circle || tool == Paint::Hexagon || tool == Paint::Polygon
+           || tool == Paint::Custom1 || tool == Paint::Custom2 || tool == Paint::Custom3;
 }
 
 QPainterPath outline(const Layer &l, double extra)

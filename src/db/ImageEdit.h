@@ -21,7 +21,13 @@
 namespace ImageEdit {
 
 // The drawing tools, in the order of the paint bar.
-enum class Paint { MoveZoom, Free, Arrow, Line, Rectangle, Circle, Dashed, DashDot, Hexagon, Polygon, Pixelate, Blur, Eraser };
+// The free arrows are drawn by hand with a head at the stroke's start, end or both; the three
+// custom shapes (a star, a heart, a triangle) fill the box between two corners as the
+// rectangle does.
+enum class Paint {
+    MoveZoom, Free, Arrow, FreeArrowStart, FreeArrowEnd, FreeArrowBoth, Line, Rectangle, Circle, Dashed, DashDot,
+    Hexagon, Polygon, Custom1, Custom2, Custom3, Pixelate, Blur, Eraser
+};
 
 // Text background: none, a box in the text's colour, a dark translucent box.
 enum class TextBackground { None, Filled, Translucent };

@@ -2,6 +2,7 @@
 
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
+#include "ui/AppFonts.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,9 +23,15 @@ constexpr double kMaxZoom = 8;
 bool twoPointShape(Paint t)
 {
     return t == Paint::Arrow || t == Paint::Line || t == Paint::Rectangle || t == Paint::Circle || t == Paint::Dashed
-           || t == Paint::DashDot || t == Paint::Hexagon;
+           || t == Paint::DashDot || t == Paint::Hexagon || t == Paint::Custom1 || t == Paint::Custom2 || t == Paint::Custom3;
 }
 } // namespace
+
+void ImageEditorCanvas::setMessage(const QString &text)
+{
+    m_message = text;
+    update();
+}
 
 ImageEditorCanvas::ImageEditorCanvas(QWidget *parent) : QWidget(parent)
 {
@@ -129,8 +136,12 @@ void ImageEditorCanvas::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor(0x12, 0x16, 0x1f));
-    if (m_preview.isNull())
+    if (m_preview.isNull()) {
+        p.setPen(MyColors::text_always_white());
+        p.setFont(AppFonts::font(13));
+        p.drawText(rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap, m_message);
         return;
+    }
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF pr = pictureRect();

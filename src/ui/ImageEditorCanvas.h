@@ -23,6 +23,9 @@ public:
     void setPicture(const QImage &preview, const QSizeF &fullShown, const QTransform &shownToPicture);
     const QImage &preview() const { return m_preview; }
     void setState(const ImageEdit::State &state);
+    // Shown in the middle while there is no picture (preparing, or unreadable).
+    void setMessage(const QString &text);
+    const QString &message() const { return m_message; }
     void setMode(Mode mode);
     Mode mode() const { return m_mode; }
 
@@ -70,6 +73,7 @@ private:
     ImageEdit::Layer liveStroke() const;
 
     QImage m_preview;
+    QString m_message;
     QSizeF m_fullShown;
     QTransform m_shownToPicture;
     ImageEdit::State m_state;

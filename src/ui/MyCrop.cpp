@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QButtonGroup>
 #include <QDebug>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 #include <cmath>
 #include <numbers>
@@ -258,10 +260,16 @@ const QList<Entry> &paintTools()
 {
     static const QList<Entry> t = {
         {QStringLiteral("بزرگ‌نمایی"), MyIcons::Kind::ZoomIn},      {QStringLiteral("آزاد"), MyIcons::Kind::Brush},
-        {QStringLiteral("فلش"), MyIcons::Kind::ArrowDiagonal},       {QStringLiteral("خط"), MyIcons::Kind::LineDiagonal},
+        {QStringLiteral("فلش"), MyIcons::Kind::ArrowDiagonal},
+        {QStringLiteral("Freestyle arrow start"), MyIcons::Kind::FreeArrowStart},
+        {QStringLiteral("Freestyle arrow end"), MyIcons::Kind::FreeArrowEnd},
+        {QStringLiteral("Freestyle arrow start-end"), MyIcons::Kind::FreeArrowBoth},
+        {QStringLiteral("خط"), MyIcons::Kind::LineDiagonal},
         {QStringLiteral("مستطیل"), MyIcons::Kind::Rectangle},        {QStringLiteral("دایره"), MyIcons::Kind::Circle},
         {QStringLiteral("خط چین"), MyIcons::Kind::DashedLine},       {QStringLiteral("خط چین-نقطه"), MyIcons::Kind::DashDotLine},
         {QStringLiteral("Hexagon"), MyIcons::Kind::Hexagon},         {QStringLiteral("چندضلعی"), MyIcons::Kind::Polygon},
+        {QStringLiteral("Custom 1"), MyIcons::Kind::Star},            {QStringLiteral("Custom 2"), MyIcons::Kind::Heart},
+        {QStringLiteral("Custom 3"), MyIcons::Kind::Triangle},
         {QStringLiteral("پیکسلی"), MyIcons::Kind::Pixelate},         {QStringLiteral("محو"), MyIcons::Kind::BlurOn},
         {QStringLiteral("پاک‌کن"), MyIcons::Kind::Eraser},
     };
@@ -296,6 +304,9 @@ QIcon colorDot(const QColor &c, int size = 22)
     return QIcon(px);
 }
 
+// Pictures of more bytes than this are decoded off the UI thread.
+constexpr qsizetype kDecodeInBackgroundBytes = 2 * 1024 * 1024;
+
 const QString kBarStyle = QStringLiteral(
     "QToolButton{color:white;padding:4px 8px;border-radius:8px;}"
     "QToolButton:hover{background:rgba(255,255,255,30);}"
@@ -326,9 +337,15 @@ MyCrop::MyCrop(Params params, QWidget *parent) : QWidget(parent), m_params(std::
     setPalette(pal);
     setStyleSheet(kBarStyle);
 
-    m_source = ImageDecode::fromBytes(m_params.imageBytes, ImageDecode::Source::Local);
-    if (!m_source.isNull())
-        m_source = m_source.convertToFormat(QImage::Format_ARGB32);
+    // A large photo takes a moment to decode: the page shows at once and says it is preparing,
+    // and the tools wake when the picture is there.
+    auto decode = [](const QByteArray &bytes) {
+        QImage img = ImageDecode::fromBytes(bytes, ImageDecode::Source::Local);
+        return img.isNull() ? img : img.convertToFormat(QImage::Format_ARGB32);
+    };
+    const bool inBackground = m_params.imageBytes.size() > kDecodeInBackgroundBytes;
+    if (!inBackground)
+        m_source = decode(m_params.imageBytes);
 
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -386,9 +403,33 @@ MyCrop::MyCrop(Params params, QWidget *parent) : QWidget(parent), m_params(std::
         fit(0);
     }
 
-    if (m_source.isNull())
-        m_canvas->setMessage(QStringLiteral("این فایل تصویر قابل خواندن نیست."));
+    if (inBackground) {
+        m_preparing = true;
+        setMessage(QStringLiteral("در حال آماده‌سازی ویرایشگر") + u'\n' + QStringLiteral("لطفاً صبر کنید..."));
+        auto *watcher = new QFutureWatcher<QImage>(this);
+        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
+            m_source = watcher->result();
+            watcher->deleteLater();
+            m_preparing = false;
+            pictureReady();
+        });
+        watcher->setFuture(QtConcurrent::run(decode, m_params.imageBytes));
+    } else {
+        pictureReady();
+    }
+}
+
+void MyCrop::setMessage(const QString &text)
+{
+    m_canvas->setMessage(text);
+    m_editor->setMessage(text);
+}
+
+void MyCrop::pictureReady()
+{
+    setMessage(m_source.isNull() ? QStringLiteral("این فایل تصویر قابل خواندن نیست.") : QString());
     refresh();
+    emit prepared();
 }
 
 QToolButton *MyCrop::tool(const QString &text, MyIcons::Kind icon, std::function<void()> action, QWidget *parent)

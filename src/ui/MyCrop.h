@@ -88,6 +88,8 @@ public:
     explicit MyCrop(Params params, QWidget *parent = nullptr);
 
     bool pictureLoaded() const { return !m_source.isNull(); }
+    // True while a large picture is still being decoded (the page says it is preparing).
+    bool preparing() const { return m_preparing; }
     // The edit as shown now (with a tool's unconfirmed changes).
     const ImageEdit::State &state() const;
     const ImageCrop::Edit &edit() const { return state().crop; }
@@ -133,6 +135,10 @@ public:
 
     static void clearCropFile();
 
+signals:
+    // The picture has been decoded (or found unreadable) and the tools are ready.
+    void prepared();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -152,6 +158,8 @@ private:
     static QLayout *labelled(const QString &text, QSlider *slider);
     static QScrollArea *scroller(QWidget *row, int iconSize, int fontSize, QWidget *parent);
     void placeUpright(ImageEdit::Layer &layer) const;
+    void setMessage(const QString &text); // on both views, "" none
+    void pictureReady();
 
     void push(const ImageEdit::State &state); // into the tool's steps, or the editor's
     void setLive(const ImageEdit::State &state);
@@ -204,5 +212,6 @@ private:
     QLabel *m_blurValue = nullptr;
     MyEmojiPicker *m_emoji = nullptr;
     bool m_finished = false;
+    bool m_preparing = false;
     bool m_syncing = false; // setting controls from the state, not from the user
 };

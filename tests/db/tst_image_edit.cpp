@@ -88,6 +88,7 @@ private slots:
         out = ImageEdit::render(white(100, 100), s);
         QVERIFY(!isWhite(out.pixel(50, 50)));
         QVERIFY(ImageEdit::fillable(Paint::Polygon) && !ImageEdit::fillable(Paint::Line));
+        QVERIFY(ImageEdit::fillable(Paint::Custom2) && !ImageEdit::fillable(Paint::FreeArrowBoth));
         // Half opacity lets the picture through.
         s.layers[0].opacity = 0.5;
         const QRgb half = ImageEdit::render(white(100, 100), s).pixel(50, 50);

@@ -142,7 +142,10 @@ class TestImageEditor : public QObject
     {
         params.imageBytes = png(picture);
         auto *crop = new MyCrop(std::move(params));
+        QSignalSpy ready(crop, &MyCrop::prepared);
         nav->push(crop);
+        if (crop->preparing() && !ready.wait(10000))
+            qWarning("the picture was not prepared in time");
         QTest::qWait(20);
         return crop;
     }
@@ -211,8 +214,10 @@ private slots:
         QTest::newRow("paint top") << 0 << "editorTopBar0" << QStringList{back, "نقاشی", back, redo, done};
         QTest::newRow("paint bar") << 0 << "editorPaintBar"
                                    << QStringList{"رنگ", "ضخامت خط", "شفافیت", "تغییر حالت پُر", "بزرگ‌نمایی", "آزاد", "فلش",
-                                                  "خط", "مستطیل", "دایره", "خط چین", "خط چین-نقطه", "Hexagon", "چندضلعی",
-                                                  "پیکسلی", "محو", "پاک‌کن"};
+                                                  "Freestyle arrow start", "Freestyle arrow end",
+                                                  "Freestyle arrow start-end", "خط", "مستطیل", "دایره", "خط چین",
+                                                  "خط چین-نقطه", "Hexagon", "چندضلعی", "Custom 1", "Custom 2",
+                                                  "Custom 3", "پیکسلی", "محو", "پاک‌کن"};
         QTest::newRow("text top") << 1 << "editorTopBar1" << QStringList{back, "متن", done};
         QTest::newRow("text bar") << 1 << "editorTextBar"
                                   << QStringList{"متن را وارد کنید", "تراز متن", "حالت پس‌زمینه", "اندازه فونت"};
@@ -329,6 +334,10 @@ private slots:
         QTest::newRow("filled rectangle") << "مستطیل" << true << true;
         QTest::newRow("filled circle") << "دایره" << true << true;
         QTest::newRow("filled hexagon") << "Hexagon" << true << true;
+        QTest::newRow("star") << "Custom 1" << false << false;
+        QTest::newRow("filled star") << "Custom 1" << true << true;
+        QTest::newRow("filled heart") << "Custom 2" << true << true;
+        QTest::newRow("filled triangle") << "Custom 3" << true << true;
         QTest::newRow("line") << "خط" << false << true;
         QTest::newRow("arrow") << "فلش" << false << true;
     }
@@ -352,6 +361,97 @@ private slots:
         const QImage out = decoded(crop->editedPng());
         QCOMPARE(!isWhite(out.pixel(100, 100)), centreInked);
         QVERIFY(isWhite(out.pixel(10, 190)));
+    }
+
+    // Each button of the paint bar selects the tool of its name.
+    void paintButtonsSelectTheirTool_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("tool");
+        QTest::newRow("arrow") << "فلش" << int(Paint::Arrow);
+        QTest::newRow("free arrow start") << "Freestyle arrow start" << int(Paint::FreeArrowStart);
+        QTest::newRow("free arrow both") << "Freestyle arrow start-end" << int(Paint::FreeArrowBoth);
+        QTest::newRow("line") << "خط" << int(Paint::Line);
+        QTest::newRow("custom 3") << "Custom 3" << int(Paint::Custom3);
+        QTest::newRow("pixelate") << "پیکسلی" << int(Paint::Pixelate);
+        QTest::newRow("eraser") << "پاک‌کن" << int(Paint::Eraser);
+    }
+    void paintButtonsSelectTheirTool()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, tool);
+        MyCrop *crop = open(white(100, 100));
+        QVERIFY(click(crop, QStringLiteral("نقاشی")));
+        QVERIFY(click(crop, text));
+        QCOMPARE(int(crop->editorCanvas()->paintSettings().tool), tool);
+    }
+
+    // A hand-drawn arrow has its head at the end (or ends) its tool names, pointing outwards.
+    void freeArrowHeads_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<bool>("headAtStart");
+        QTest::addColumn<bool>("headAtEnd");
+        QTest::newRow("start") << "Freestyle arrow start" << true << false;
+        QTest::newRow("end") << "Freestyle arrow end" << false << true;
+        QTest::newRow("both") << "Freestyle arrow start-end" << true << true;
+    }
+    void freeArrowHeads()
+    {
+        QFETCH(QString, tool);
+        QFETCH(bool, headAtStart);
+        QFETCH(bool, headAtEnd);
+        MyCrop *crop = open(white(200, 200));
+        QVERIFY(click(crop, QStringLiteral("نقاشی")));
+        QVERIFY(click(crop, tool));
+        crop->setPaintColor(Qt::red);
+        drag(crop->editorCanvas(), along(crop->editorCanvas(), {40, 100}, {160, 100}, 24));
+        QCOMPARE(crop->state().layers.size(), 1);
+        const double len = std::max(crop->state().layers[0].width * 3.0, 10.0);
+        const QImage out = decoded(crop->editedPng());
+        // Along each head's upper stroke, clear of the line itself.
+        const QPointF back(std::cos(0.5) * len * 0.7, std::sin(0.5) * len * 0.7);
+        const QPoint atEnd = (QPointF(160, 100) - back).toPoint();
+        const QPoint atStart = (QPointF(40, 100) + QPointF(back.x(), -back.y())).toPoint();
+        QCOMPARE(isRed(out.pixel(atEnd)), headAtEnd);
+        QCOMPARE(isRed(out.pixel(atStart)), headAtStart);
+        QVERIFY(isRed(out.pixel(100, 100)));
+    }
+
+    // A large photo is decoded off the UI thread: the page says it is preparing and its tools
+    // wait; a large file that is no picture ends with the unreadable message.
+    void largePictureIsPreparedInTheBackground()
+    {
+        const QByteArray big = png(noise(1100, 1100));
+        QVERIFY(big.size() > 2 * 1024 * 1024);
+        MyCrop::Params params;
+        params.imageBytes = big;
+        auto *crop = new MyCrop(std::move(params));
+        QSignalSpy ready(crop, &MyCrop::prepared);
+        nav->push(crop);
+        QVERIFY(crop->preparing());
+        QVERIFY(!crop->pictureLoaded());
+        QVERIFY(crop->editorCanvas()->message().contains(QStringLiteral("در حال آماده‌سازی ویرایشگر")));
+        QVERIFY(crop->editorCanvas()->message().contains(QStringLiteral("لطفاً صبر کنید...")));
+        crop->openTool(MyCrop::Tool::Paint);
+        QCOMPARE(crop->tool(), MyCrop::Tool::None);
+        QVERIFY(ready.wait(10000));
+        QVERIFY(!crop->preparing());
+        QVERIFY(crop->pictureLoaded());
+        QVERIFY(crop->editorCanvas()->message().isEmpty());
+        QVERIFY(click(crop, QStringLiteral("نقاشی")));
+        QCOMPARE(crop->tool(), MyCrop::Tool::Paint);
+        Common::closePage(crop);
+
+        MyCrop::Params junk;
+        junk.imageBytes = QByteArray(3 * 1024 * 1024, 'x');
+        auto *bad = new MyCrop(std::move(junk));
+        QSignalSpy badReady(bad, &MyCrop::prepared);
+        nav->push(bad);
+        QVERIFY(badReady.wait(10000));
+        QVERIFY(!bad->pictureLoaded());
+        QCOMPARE(bad->editorCanvas()->message(), QStringLiteral("این فایل تصویر قابل خواندن نیست."));
+        Common::closePage(bad);
     }
 
     void polygonByTaps()
