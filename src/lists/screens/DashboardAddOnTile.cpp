@@ -37,6 +37,10 @@ DashboardAddOnTile::DashboardAddOnTile(const QString &title, const QString &desc
     d->setWordWrap(true);
     d->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
     for (QLabel *l : {t, d}) {
+        // Qt's line breaking lets a right-aligned Persian line run a few pixels past the left edge
+        // of its width (the space before " - " is not counted): the room on that side keeps
+        // such a line inside the tile.
+        l->setContentsMargins(6, 0, 0, 0);
         QPalette pal = l->palette();
         pal.setColor(QPalette::WindowText, l == t ? MyColors::text_black() : MyColors::text_gray());
         l->setPalette(pal);

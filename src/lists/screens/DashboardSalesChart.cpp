@@ -135,6 +135,9 @@ QChartView *makeView(const QList<SalesData> &current, const QList<SalesData> &pr
     y->setGridLinePen(QPen(MyColors::bg_gray(), 0.5));
     y->setLabelsFont(axisFont());
     y->setLabelsColor(MyColors::text_gray());
+    // The figures are short: shown whole, never cut to "…" when the chart is narrow.
+    y->setTruncateLabels(false);
+    x->setTruncateLabels(false);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     for (QLineSeries *s : {now, before}) {

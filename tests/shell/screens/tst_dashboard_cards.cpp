@@ -152,6 +152,14 @@ private slots:
         QCOMPARE(series.size(), 2);
         QCOMPARE(series[0]->name(), QStringLiteral("هفته جاری"));
         QCOMPARE(static_cast<QLineSeries *>(series[0])->count(), 4);
+        // The value axis shows its figures whole, not as "…".
+        settle();
+        for (QAbstractAxis *axis : view->chart()->axes())
+            QVERIFY2(!axis->labelsTruncated(), qPrintable(QString::number(int(axis->alignment()))));
+        // The value axis shows its figures whole, not as "…".
+        settle();
+        for (QAbstractAxis *axis : view->chart()->axes())
+            QVERIFY2(!axis->labelsTruncated(), qPrintable(QString::number(int(axis->alignment()))));
 
         auto *month = card->findChild<QToolButton *>(QStringLiteral("chartPeriodMonth"));
         QVERIFY(month);
