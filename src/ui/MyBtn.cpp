@@ -7,6 +7,14 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+namespace {
+// The style sheet's padding of every MyBtn, which a wrapped caption keeps inside.
+constexpr int kPadX = 16, kPadY = 6;
+constexpr int kWrapFlags = Qt::AlignCenter | Qt::TextWordWrap;
+} // namespace
 
 MyBtn::MyBtn(std::function<void()> action, const QString &text, const Options &options, QWidget *parent)
     : QPushButton(parent), m_action(std::move(action)), m_opt(options)
@@ -60,6 +68,11 @@ MyBtn::MyBtn(std::function<void()> action, const QString &text, const Options &o
     f.setBold(bold);
     setFont(f);
     setMinimumHeight(36);
+    if (options.wrap) {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
     setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:%3;border-radius:%4px;padding:6px 16px;}"
                                  "QPushButton:pressed{background:%5;}")
                       .arg(bg.name(QColor::HexArgb), m_textColor.name(), border, QString::number(radius),
@@ -68,6 +81,49 @@ MyBtn::MyBtn(std::function<void()> action, const QString &text, const Options &o
         if (m_action)
             m_action();
     });
+}
+
+QRect MyBtn::captionRect(const QRect &inside) const { return inside.adjusted(kPadX, kPadY, -kPadX, -kPadY); }
+
+int MyBtn::heightForWidth(int width) const
+{
+    if (!m_opt.wrap)
+        return QPushButton::heightForWidth(width);
+    const QRect text = fontMetrics().boundingRect(captionRect(QRect(0, 0, width, 10000)), kWrapFlags, this->text());
+    return std::max(minimumHeight(), text.height() + 2 * kPadY + 4);
+}
+
+QSize MyBtn::sizeHint() const
+{
+    if (!m_opt.wrap)
+        return QPushButton::sizeHint();
+    // As wide as the caption on one line; a narrower layout wraps it (heightForWidth).
+    const int w = fontMetrics().horizontalAdvance(text()) + 2 * kPadX + 2;
+    return {w, heightForWidth(w)};
+}
+
+QSize MyBtn::minimumSizeHint() const
+{
+    if (!m_opt.wrap)
+        return QPushButton::minimumSizeHint();
+    return {2 * kPadX + fontMetrics().averageCharWidth() * 8, minimumHeight()};
+}
+
+void MyBtn::paintEvent(QPaintEvent *event)
+{
+    if (!m_opt.wrap) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    // The frame and background as the style sheet draws them, then the caption wrapped in them.
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    opt.text.clear();
+    p.drawControl(QStyle::CE_PushButton, opt);
+    p.setPen(m_textColor);
+    p.setFont(font());
+    p.drawText(captionRect(rect()), kWrapFlags, text());
 }
 
 MyIconButtonSmall::MyIconButtonSmall(std::function<void()> action, const QIcon &icon, QWidget *parent)

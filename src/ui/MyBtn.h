@@ -14,6 +14,9 @@ struct MyBtnOptions
     std::optional<QColor> text_color{};
     double text_size = 14;
     int type = 1;
+    // A long caption wraps onto more lines in the width the layout gives, centred, and the
+    // button grows to hold them; otherwise the caption stays on one line.
+    bool wrap = false;
 };
 
 // The program's text button in six styles (type 1 … 6); any other type shows nothing.
@@ -32,7 +35,17 @@ public:
     void click() { QPushButton::click(); }
     const std::function<void()> &onClick() const { return m_action; }
 
+    bool hasHeightForWidth() const override { return m_opt.wrap || QPushButton::hasHeightForWidth(); }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    QRect captionRect(const QRect &inside) const;
+
     std::function<void()> m_action;
     Options m_opt;
     QColor m_textColor;

@@ -484,6 +484,38 @@ private slots:
         settle();
         QVERIFY(!MyBottomSheet::shown());
     }
+    // A wrapping button in a narrow column takes the lines its caption needs, and every line's
+    // ink stays inside it; without wrap the caption is one line that the column cuts.
+    void wrappingButtonGrowsInANarrowColumn()
+    {
+        const QString caption = QStringLiteral("برای مشاهده لیست ورودی و خروجی کالا روی این قسمت کلیک کنید.");
+        auto *page = new QWidget;
+        page->setFixedWidth(240);
+        auto *col = new QVBoxLayout(page);
+        auto *wrapped = new MyBtn({}, caption, {.text_size = 11, .type = 6, .wrap = true});
+        col->addWidget(wrapped);
+        col->addStretch();
+        nav->push(page);
+        QTest::qWait(20);
+        QVERIFY(wrapped->width() <= 240);
+        const int oneLine = wrapped->fontMetrics().height();
+        QVERIFY2(wrapped->height() >= 2 * oneLine + 12, qPrintable(QString::number(wrapped->height())));
+        QCOMPARE(wrapped->text(), caption);
+        // The caption's ink lies inside the button: no column at its left or right edge is inked.
+        const QImage img = wrapped->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QRgb bg = img.pixel(1, img.height() / 2);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x : {0, 1, img.width() - 2, img.width() - 1})
+                QCOMPARE(img.pixel(x, y), bg);
+        int inkedRows = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (std::abs(qAlpha(img.pixel(x, y)) - qAlpha(bg)) + std::abs(qGray(img.pixel(x, y)) - qGray(bg)) > 80) {
+                    ++inkedRows;
+                    break;
+                }
+        QVERIFY(inkedRows > oneLine);
+    }
     void checkBoxAndButtons()
     {
         int changes = 0;

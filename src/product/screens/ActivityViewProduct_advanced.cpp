@@ -226,10 +226,8 @@ QWidget *ActivityViewProduct_advanced::inventorySection()
     const qint64 id = m_id;
     auto *report = new MyBtn([id] { ScreenHooks::open(QStringLiteral("ActivityReport"), {{Product::ID, id}}); },
                              QStringLiteral("برای مشاهده لیست ورودی و خروجی کالا روی این قسمت کلیک کنید."),
-                             {.text_size = 11, .type = 6});
+                             {.text_size = 11, .type = 6, .wrap = true});
     report->setObjectName(QStringLiteral("reportButton"));
-    // The section's width decides, not the long text.
-    report->setSizePolicy(QSizePolicy::Ignored, report->sizePolicy().verticalPolicy());
     report->setToolTip(report->text());
     return viewSection(table(rows, QStringLiteral("stockTable")), {report}, QStringLiteral("موجودی"), QStringLiteral("stockSection"));
 }

@@ -390,7 +390,7 @@ QWidget *ActivityViewProduct_normal::inventorySection(bool open)
     const qint64 id = m_id;
     auto *report = new MyBtn([id] { ScreenHooks::open(QStringLiteral("ActivityReport"), {{Product::ID, id}}); },
                              QStringLiteral("برای مشاهده لیست ورودی و خروجی کالا روی این قسمت کلیک کنید."),
-                             {.text_size = 12, .type = 2});
+                             {.text_size = 12, .type = 2, .wrap = true});
     report->setObjectName(QStringLiteral("reportButton"));
     return section({table(rows, QStringLiteral("stockTable")), report}, QStringLiteral("موجودی"), QStringLiteral("stockSection"),
                    open);

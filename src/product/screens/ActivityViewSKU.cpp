@@ -229,10 +229,8 @@ QWidget *ActivityViewSKU::loadInventory()
     const qint64 id = m_id;
     auto *report = new MyBtn([id] { openReport(id); },
                              QStringLiteral("برای مشاهده لیست ورودی و خروجی کالا روی این قسمت کلیک کنید."),
-                             {.text_size = 11, .type = 6});
+                             {.text_size = 11, .type = 6, .wrap = true});
     report->setObjectName(QStringLiteral("skuReport"));
-    // The section's width decides, not the long text.
-    report->setSizePolicy(QSizePolicy::Ignored, report->sizePolicy().verticalPolicy());
     report->setToolTip(report->text());
     return group(rows, QStringLiteral("موجودی"), {report});
 }
