@@ -8,8 +8,12 @@
 #include "ui/MyCheckBox.h"
 #include "ui/MyText.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
 
 namespace {
@@ -44,6 +48,31 @@ private:
     std::function<void()> m_onClick;
 };
 
+// Wider than this the sheet is a panel of its own width beside what opened it, not a strip
+// across the whole window.
+constexpr int kPanelFrom = 720;
+constexpr int kPanelMinWidth = 320, kPanelMaxWidth = 480, kPanelMargin = 8;
+
+// Where a panel of `size` goes in a window of `area`: under the anchor when it fits there, else
+// above it, else at the window's bottom; its right edge on the anchor's (the start side of a
+// right-to-left page), kept inside the window.
+QRect panelGeometry(const QRect &area, const QSize &size, const QRect &anchor)
+{
+    const QRect inner = area.adjusted(kPanelMargin, kPanelMargin, -kPanelMargin, -kPanelMargin);
+    const int w = std::min(size.width(), inner.width());
+    const int h = std::min(size.height(), inner.height());
+    int x = inner.right() + 1 - w;
+    int y = inner.bottom() + 1 - h;
+    if (anchor.isValid()) {
+        x = std::clamp(anchor.right() + 1 - w, inner.left(), inner.right() + 1 - w);
+        if (anchor.bottom() + 1 + h <= inner.bottom() + 1)
+            y = anchor.bottom() + 1;
+        else if (anchor.top() - h >= inner.top())
+            y = anchor.top() - h;
+    }
+    return {x, y, w, h};
+}
+
 class SheetLayer : public QWidget
 {
 public:
@@ -55,13 +84,36 @@ public:
         window->installEventFilter(this);
         setGeometry(window->rect());
     }
-    QWidget *sheet = nullptr;
+    QScrollArea *sheet = nullptr;
+    int wantedHeight = 0;
+    QPointer<QWidget> anchor;
+
+    // A strip along the bottom in a narrow window; a panel by what opened the sheet in a wide one.
+    void place()
+    {
+        if (!sheet)
+            return;
+        const int room = std::max(100, height() - 24);
+        const int h = std::min(wantedHeight, room);
+        if (width() <= kPanelFrom) {
+            sheet->setGeometry(0, height() - h, width(), h);
+            return;
+        }
+        const int natural = sheet->widget() ? sheet->widget()->sizeHint().width() + 2 : kPanelMinWidth;
+        const QSize size(std::clamp(natural, kPanelMinWidth, kPanelMaxWidth), h);
+        QRect at;
+        if (anchor && anchor->isVisible() && anchor->window() == parentWidget())
+            at = QRect(anchor->mapTo(parentWidget(), QPoint(0, 0)), anchor->size());
+        sheet->setGeometry(panelGeometry(rect(), size, at));
+    }
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (o == parent() && e->type() == QEvent::Resize)
+        if (o == parent() && e->type() == QEvent::Resize) {
             setGeometry(parentWidget()->rect());
+            place();
+        }
         return false;
     }
     void mousePressEvent(QMouseEvent *e) override { e->accept(); }
@@ -141,11 +193,22 @@ QWidget *MyBottomSheet::show()
     if (!window)
         return nullptr;
     closeShown();
+    // What opened the sheet: the control under the pointer (the button holding it, or the row)
+    // or, from the keyboard, the focused one; a whole page is no anchor.
+    auto control = [window](QWidget *w) -> QWidget * {
+        if (!w || w->window() != window)
+            return nullptr;
+        for (QWidget *up = w; up && up != window; up = up->parentWidget())
+            if (qobject_cast<QAbstractButton *>(up))
+                return up;
+        const bool page = w->width() * 2 > window->width() && w->height() * 2 > window->height();
+        return page || w == window ? nullptr : w;
+    };
+    QWidget *anchor = control(QApplication::widgetAt(QCursor::pos()));
+    if (!anchor)
+        anchor = control(QApplication::focusWidget());
     auto *layer = new SheetLayer(window);
-    auto *col = new QVBoxLayout(layer);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->addStretch();
-    auto *sheet = new QScrollArea;
+    auto *sheet = new QScrollArea(layer);
     sheet->setObjectName(QStringLiteral("bottomSheet"));
     sheet->setWidgetResizable(true);
     sheet->setFrameShape(QFrame::NoFrame);
@@ -165,11 +228,10 @@ QWidget *MyBottomSheet::show()
         rows->addWidget(div);
     }
     sheet->setWidget(body);
-    const int wanted = body->sizeHint().height() + 2;
-    sheet->setMaximumHeight(std::min(wanted, std::max(100, window->height() - 24)));
-    sheet->setMinimumHeight(std::min(wanted, std::max(100, window->height() - 24)));
-    col->addWidget(sheet);
     layer->sheet = sheet;
+    layer->wantedHeight = body->sizeHint().height() + 2;
+    layer->anchor = anchor;
+    layer->place();
     layer->show();
     layer->raise();
     layer->setFocus();

@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
+#include <QCursor>
+#include <QPushButton>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
@@ -483,6 +485,59 @@ private slots:
         QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(10, 10)); // outside the sheet
         settle();
         QVERIFY(!MyBottomSheet::shown());
+    }
+    // In a narrow window the sheet is a strip along the bottom; in a wide one a panel of its own
+    // width under (or, with no room below, above) the control that opened it, its right edge on
+    // the control's; the whole window stays dimmed behind it either way.
+    void bottomSheetPlacement_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QPoint>("opener"); // top-left of the opening button
+        QTest::addColumn<bool>("panel");
+        QTest::addColumn<bool>("below");
+        QTest::newRow("narrow") << QSize(700, 600) << QPoint(300, 100) << false << false;
+        QTest::newRow("wide, room below") << QSize(1280, 900) << QPoint(900, 100) << true << true;
+        QTest::newRow("wide, opener low") << QSize(1280, 900) << QPoint(900, 820) << true << false;
+    }
+    void bottomSheetPlacement()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QPoint, opener);
+        QFETCH(bool, panel);
+        QFETCH(bool, below);
+        this->window->resize(window);
+        auto *page = new QWidget;
+        auto *button = new QPushButton(QStringLiteral("بیشتر"), page);
+        button->setGeometry(QRect(opener, QSize(120, 40)));
+        nav->push(page);
+        settle();
+        button->setFocus();
+        QCursor::setPos(button->mapToGlobal(button->rect().center()));
+        settle();
+        MyBottomSheet sheet(page, {{.title = QStringLiteral("ویرایش")}, {.title = QStringLiteral("حذف")}});
+        QWidget *layer = sheet.show();
+        QVERIFY(layer);
+        settle();
+        QCOMPARE(layer->geometry(), this->window->rect());
+        auto *body = layer->findChild<QWidget *>(QStringLiteral("bottomSheet"));
+        QVERIFY(body);
+        const QRect at = body->geometry();
+        const QRect b(button->mapTo(this->window.get(), QPoint(0, 0)), button->size());
+        if (!panel) {
+            QCOMPARE(at.width(), window.width());
+            QCOMPARE(at.bottom(), window.height() - 1);
+        } else {
+            QVERIFY2(at.width() >= 320 && at.width() <= 480, qPrintable(QString::number(at.width())));
+            QCOMPARE(at.right(), b.right());
+            if (below)
+                QCOMPARE(at.top(), b.bottom() + 1);
+            else
+                QCOMPARE(at.bottom(), b.top() - 1);
+        }
+        for (QWidget *r : layer->findChildren<QWidget *>(QStringLiteral("sheetRow")))
+            QVERIFY(at.contains(r->mapTo(layer, r->rect().center())));
+        MyBottomSheet::closeShown();
+        settle();
     }
     // A wrapping button in a narrow column takes the lines its caption needs, and every line's
     // ink stays inside it; without wrap the caption is one line that the column cuts.
