@@ -4,8 +4,21 @@
 #include "shell/screens/MyApp.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+// The window's size and place when it was last closed, in the user's own configuration folder:
+// read before any account is open, so not among the account's preferences.
+QString geometryFile()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(QStringLiteral("window.ini"));
+}
+constexpr auto kGeometryKey = "main_window/geometry";
+} // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -19,6 +32,15 @@ MainWindow::MainWindow(QWidget *parent)
 
 void MainWindow::showAndFocus()
 {
+    // Where it was closed, when that is known and still on a screen (restoreGeometry moves a
+    // window whose screen has gone back onto one); else 800 × 600 in the middle of the screen.
+    const QByteArray saved = QSettings(geometryFile(), QSettings::IniFormat).value(QLatin1String(kGeometryKey)).toByteArray();
+    if (!saved.isEmpty() && restoreGeometry(saved)) {
+        show();
+        raise();
+        activateWindow();
+        return;
+    }
     if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
@@ -51,9 +73,18 @@ template <typename F> void MainWindow::notify(F call)
     }
 }
 
+void MainWindow::saveWindowGeometry() const
+{
+    QSettings s(geometryFile(), QSettings::IniFormat);
+    s.setValue(QLatin1String(kGeometryKey), saveGeometry());
+    s.sync();
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (!m_preventClose) {
+        if (isVisible())
+            saveWindowGeometry();
         event->accept();
         return;
     }

@@ -24,7 +24,8 @@ public:
 
     MyApp *app() const { return m_app; }
 
-    // Shows the window in the middle of the screen and gives it the focus.
+    // Shows the window at the size and place it was last closed at (else 800 × 600 in the
+    // middle of the screen) and gives it the focus.
     void showAndFocus();
 
     void setPreventClose(bool prevent) { m_preventClose = prevent; }
@@ -43,6 +44,7 @@ protected:
 
 private:
     template <typename F> void notify(F call);
+    void saveWindowGeometry() const;
 
     MyApp *m_app = nullptr;
     bool m_preventClose = false;

@@ -25,6 +25,7 @@ private slots:
     void cleanup();
 
     void opensAtItsSize();
+    void reopensWhereItWasClosed();
     void splashContent();
     void closeAsks_data();
     void closeAsks();
@@ -40,11 +41,13 @@ private:
     static QPushButton *dialogButton(const char *name);
 
     std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<TempEnv> m_env; // each test's own configuration folder
     int m_starts = 0;
 };
 
 void tst_MainWindow::init()
 {
+    m_env = std::make_unique<TempEnv>();
     m_starts = 0;
     StartupState::setLastDbCheckOk(true);
     Splash::setStartRoutine([this](Splash &) { ++m_starts; });
@@ -58,6 +61,7 @@ void tst_MainWindow::cleanup()
     m_window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Splash::setStartRoutine(nullptr);
+    m_env.reset();
 }
 
 void tst_MainWindow::openWindow()
@@ -66,6 +70,32 @@ void tst_MainWindow::openWindow()
     m_window->showAndFocus();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     QTRY_COMPARE(m_starts, 1);
+}
+
+// Closed at a size and place of the user's, the window opens there next time; a window closed
+// before it was shown leaves the last place as it was.
+void tst_MainWindow::reopensWhereItWasClosed()
+{
+    openWindow();
+    const QRect screen = m_window->screen()->availableGeometry();
+    m_window->resize(520, 410);
+    m_window->move(screen.topLeft() + QPoint(30, 25));
+    QTRY_COMPARE(m_window->pos(), screen.topLeft() + QPoint(30, 25));
+    const QRect closedAt = m_window->geometry();
+    m_window->destroyWindow();
+    m_window.reset();
+
+    m_starts = 0;
+    openWindow();
+    QCOMPARE(m_window->geometry(), closedAt);
+    m_window->destroyWindow();
+    m_window.reset();
+
+    MainWindow never;
+    never.close();
+    m_starts = 0;
+    openWindow();
+    QCOMPARE(m_window->geometry(), closedAt);
 }
 
 QPushButton *tst_MainWindow::dialogButton(const char *name)
