@@ -1,6 +1,7 @@
 #include "ui/MyNavi.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 
 namespace {
 QPointer<MyNavi> &rootNavi()
@@ -91,6 +92,16 @@ void MyNavi::pushAndRemoveAll(QWidget *page)
         m_onPopped.remove(old);
         discard(old);
     }
+}
+
+void MyNavi::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && count() > 1) {
+        event->accept();
+        pop();
+        return;
+    }
+    QStackedWidget::keyPressEvent(event);
 }
 
 QWidget *MyNavi::top() const

@@ -40,6 +40,11 @@ public:
 signals:
     void topChanged(QWidget *page);
 
+protected:
+    // Esc that no page took (a page whose leaving asks first binds its own) closes the top page
+    // as its back button does; the last page stays.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void showTop();
     void discard(QWidget *page);

@@ -3,7 +3,9 @@
 #include "ui/MyNaviPages.h"
 #include "ui/MyPopup.h"
 
+#include <QLineEdit>
 #include <QPointer>
+#include <QShortcut>
 #include <QtTest>
 
 #include <memory>
@@ -21,6 +23,7 @@ private slots:
     void pageUnderAnotherClosesItself();
     void replaceStack();
     void rootPageStays();
+    void escClosesASubPage();
     void servicesFollowTheRootView();
 
 private:
@@ -62,6 +65,40 @@ void tst_NaviPages::cleanup()
     m_window.reset();
     settle();
     Common::setMainPageFactory({});
+}
+
+// Esc that reaches the navigator closes the top page, with the page's callback run as on its
+// back button; a page that binds Esc itself keeps it, and the root page stays.
+void tst_NaviPages::escClosesASubPage()
+{
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QPointer<QWidget> sub = page(QStringLiteral("sub"));
+    auto *field = new QLineEdit(sub);
+    int popped = 0;
+    m_navi->push(sub, [&](const QVariant &) { ++popped; });
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    settle();
+    QVERIFY(!sub);
+    QCOMPARE(popped, 1);
+    QCOMPARE(m_navi->depth(), 1);
+
+    QPointer<QWidget> asks = page(QStringLiteral("asks"));
+    int asked = 0;
+    auto *own = new QShortcut(QKeySequence(Qt::Key_Escape), asks);
+    own->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(own, &QShortcut::activated, asks, [&] { ++asked; });
+    m_navi->push(asks);
+    QTest::keyClick(asks, Qt::Key_Escape);
+    settle();
+    QCOMPARE(asked, 1);
+    QVERIFY(asks);
+    m_navi->pop();
+    settle();
+
+    QTest::keyClick(m_navi->top(), Qt::Key_Escape);
+    settle();
+    QCOMPARE(m_navi->depth(), 1);
 }
 
 void tst_NaviPages::openActivityResumesOnce_data()
