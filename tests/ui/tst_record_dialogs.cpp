@@ -162,7 +162,7 @@ private slots:
         QFETCH(QString, opens);
         QFETCH(bool, staysOpen);
         TestAccount account(QStringLiteral("popup"));
-        ScreenHost host;
+        ScreenHost host(QSize(800, 600));
         QList<Opened> *opened = recordOpens();
         const qint64 id = put(table, values);
 
@@ -196,7 +196,7 @@ private slots:
     void saleQuickPrint()
     {
         TestAccount account(QStringLiteral("quick"));
-        ScreenHost host;
+        ScreenHost host(QSize(800, 600));
         QList<Opened> *opened = recordOpens();
         MyPreferences::getPrefrences().setString(account.user + QStringLiteral("__selectedPaperSize"), QStringLiteral("A5"));
         const qint64 id = put(QStringLiteral("buy_sell"), {{"buyer_id", 44}, {"seller_id", -1}});
@@ -298,7 +298,7 @@ private slots:
     void restore()
     {
         TestAccount account(QStringLiteral("restore"));
-        ScreenHost host;
+        ScreenHost host(QSize(800, 600));
         const qint64 id = put(QStringLiteral("person"), {{"name", "رضا"}});
         DB::softDelete(QStringLiteral("person"), {KeyValue(QStringLiteral("person_id"), id)}, true);
         DB::db().prepare(QStringLiteral("UPDATE person SET send_to_server = 1")).exec();

@@ -178,7 +178,7 @@ private slots:
         Login::setLoginPassword(QStringLiteral("demo1234"));
         Login::setServer(server().host(Role::Account));
         Login::setLogAsMarketer(false);
-        host = std::make_unique<ScreenHost>();
+        host = std::make_unique<ScreenHost>(QSize(800, 600));
         ScreenFallback::install();
         StaffScreens::install();
         opened.clear();

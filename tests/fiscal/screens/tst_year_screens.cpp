@@ -87,7 +87,7 @@ private slots:
     void init()
     {
         fix = std::make_unique<YearFixture>(net->server(), QStringLiteral("screens_%1").arg(++serial));
-        host = std::make_unique<ScreenHost>();
+        host = std::make_unique<ScreenHost>(QSize(800, 600));
         FiscalScreens::install();
         backups = 0;
         backupYields = QStringLiteral("/tmp/backup_here");

@@ -170,7 +170,7 @@ private slots:
         const QDateTime now(MyDate::jalali().dateFromParts(1404, 1, 3), QTime(18, 0));
         MyDate::setClock([now] { return now; });
         today = MyDate::currentDate();
-        host = std::make_unique<ScreenHost>();
+        host = std::make_unique<ScreenHost>(QSize(800, 600));
         ListsScreens::install();
         ProductSelectKinds::install();
         StockSelectKinds::install();

@@ -99,7 +99,7 @@ private slots:
     void init()
     {
         acc = std::make_unique<TestAccount>(QStringLiteral("tab_%1").arg(++serial));
-        host = std::make_unique<ScreenHost>();
+        host = std::make_unique<ScreenHost>(QSize(800, 600));
         ScreenFallback::install();
         ListsScreens::install();
         PersonScreens::install();

@@ -187,7 +187,7 @@ private slots:
     void init()
     {
         acc = std::make_unique<TestAccount>(QStringLiteral("pview_%1").arg(++serial));
-        host = std::make_unique<ScreenHost>();
+        host = std::make_unique<ScreenHost>(QSize(800, 600));
         ScreenFallback::install();
         PersonScreens::install();
         opened.clear();

@@ -2,11 +2,23 @@
 // catalogue (an advanced product with the attributes 1 and 3 and two variants, a normal product
 // sharing a code), and their entries on the products tab.
 #include "../CatalogFixture.h"
-#include "ScreenHost.h"
+#include "screens/ScreenHost.h"
+
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyPopup.h"
+#include "ui/MyText.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 #include "TempEnv.h"
 
 #include "account/Access.h"
-#include "core/G.h"
 #include "core/Login.h"
 #include "core/ScreenHooks.h"
 #include "db/DB.h"
@@ -19,18 +31,13 @@
 #include "product/screens/ProductGroupField.h"
 #include "product/screens/ProductScreens.h"
 #include "records/Store.h"
-#include "ui/CommonUi.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyEditText.h"
 #include "ui/MyImageView.h"
-#include "ui/MyPopup.h"
-#include "ui/MyText.h"
 #include "ui/PageNavigator.h"
 
 #include <QFile>
-#include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
@@ -97,7 +104,7 @@ class tst_AdvancedEditors : public QObject
     template <class T>
     QPointer<T> top()
     {
-        return qobject_cast<T *>(host.nav->top());
+        return qobject_cast<T *>(host.navigator()->top());
     }
     QPointer<Advanced> openAdvanced(qint64 id)
     {
@@ -118,7 +125,7 @@ private slots:
     void init()
     {
         QVERIFY(host.open(800, 900));
-        host.nav->push(new QWidget);
+        host.navigator()->push(new QWidget);
     }
     void cleanup()
     {
@@ -134,7 +141,7 @@ private slots:
         TestAccount account(nextUser());
         catalogue();
         ProductScreens::install();
-        QWidget *opener = host.nav->top();
+        QWidget *opener = host.navigator()->top();
         qint64 answer = -1;
         ScreenHooks::open(QStringLiteral("ActivityAddOrEditProduct_advanced"),
                           ScreenHooks::withResult({{Product::ID, 0}}, [&](const QVariant &v) { answer = v.toLongLong(); }));
@@ -153,7 +160,7 @@ private slots:
         e->save();
         settle();
         QVERIFY(!e);
-        QCOMPARE(host.nav->top(), opener);
+        QCOMPARE(host.navigator()->top(), opener);
         QVERIFY(answer > 0);
         const QVariantMap p = row("product", QStringLiteral("product_id = %1").arg(answer));
         QCOMPARE(p.value("name").toString(), QStringLiteral("کیف"));
@@ -168,7 +175,7 @@ private slots:
         host.shot(QStringLiteral("advanced_followup_light"));
         press("popupNo"); // "بعداً"
         QVERIFY(!MyPopup::topmost());
-        QCOMPARE(host.nav->top(), opener);
+        QCOMPARE(host.navigator()->top(), opener);
         QCOMPARE(count("sku", QStringLiteral("product_id = %1").arg(answer)), 0);
     }
 
@@ -185,9 +192,9 @@ private slots:
         picker->toggle(3);
         picker->toggle(1);
         // Left without applying: the ticks stay in the editor's list, the field keeps its text.
-        host.nav->close(picker);
+        host.navigator()->close(picker);
         settle();
-        QCOMPARE(host.nav->top(), e.data());
+        QCOMPARE(host.navigator()->top(), e.data());
         QCOMPARE(e->attributes(), (QList<qint64>{3, 1}));
         QCOMPARE(e->attributeField()->text(), QString());
         e->openAttributePicker();
@@ -258,7 +265,7 @@ private slots:
         QPointer<Advanced> add = openAdvanced(0);
         QVERIFY(!add->denied());
         QVERIFY(add->nameField());
-        host.nav->close(add);
+        host.navigator()->close(add);
         settle();
         QPointer<Advanced> edit = openAdvanced(7001);
         QVERIFY(edit->denied());
@@ -525,7 +532,7 @@ private slots:
         catalogue();
         ProductScreens::install();
         auto *tab = new ActivityListProduct;
-        host.nav->push(tab);
+        host.navigator()->push(tab);
         settle();
         tab->findChild<QPushButton *>(QStringLiteral("newProduct"))->click();
         settle();
@@ -537,7 +544,7 @@ private slots:
         editor->nameField()->setText(QStringLiteral("پیراهن"));
         editor->save();
         settle();
-        QCOMPARE(host.nav->top(), tab);
+        QCOMPARE(host.navigator()->top(), tab);
         QCOMPARE(dialogTitle(), QStringLiteral("کالای پیشرفته ثبت شد"));
         press("popupNo");
         const qint64 id = column(QStringLiteral("SELECT product_id FROM product WHERE name = 'پیراهن'")).value(0).toLongLong();
@@ -565,7 +572,7 @@ private slots:
         v->field(F::BuyPrice)->setText(QStringLiteral("100"));
         v->save();
         settle();
-        QCOMPARE(host.nav->top(), tab);
+        QCOMPARE(host.navigator()->top(), tab);
         bool shown = false;
         for (const Product_i &p : tab->data().shownList())
             shown = shown || (p.ID == id && p.STOCK == 3);
@@ -596,10 +603,10 @@ private slots:
             const QString suffix = theme ? QStringLiteral("_dark") : QStringLiteral("_light");
             QPointer<Advanced> a = openAdvanced(0);
             host.shot(QStringLiteral("advanced_new") + suffix);
-            host.nav->close(a);
+            host.navigator()->close(a);
             a = openAdvanced(7001);
             host.shot(QStringLiteral("advanced_edit") + suffix);
-            host.nav->close(a);
+            host.navigator()->close(a);
             settle();
             QPointer<Sku> s = openSku(0, 8001);
             host.shot(QStringLiteral("sku_edit_top") + suffix);
@@ -611,10 +618,10 @@ private slots:
             settle();
             host.shot(QStringLiteral("sku_values") + suffix);
             ScreenHost::closeDialogs();
-            host.nav->close(s);
+            host.navigator()->close(s);
             s = openSku(7001, 0);
             host.shot(QStringLiteral("sku_new") + suffix);
-            host.nav->close(s);
+            host.navigator()->close(s);
             settle();
             Advanced::showSavedDialog(7001, QStringLiteral("بلوز"));
             settle();

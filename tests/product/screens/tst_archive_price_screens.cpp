@@ -3,7 +3,20 @@
 // following the typing, the refused and the confirmed save, the typed mode's row editors and
 // the "همه کالاها" tick with the picker.
 #include "../CatalogFixture.h"
-#include "ScreenHost.h"
+#include "screens/ScreenHost.h"
+
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyPopup.h"
+#include "ui/MyText.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 #include "TempEnv.h"
 #include "screens/ScreenDriver.h"
 
@@ -24,7 +37,6 @@
 #include "ui/MyCheckBox.h"
 #include "ui/MyEditText.h"
 #include "ui/MyList.h"
-#include "ui/MyText.h"
 
 #include <QLineEdit>
 #include <QToolButton>
@@ -117,7 +129,7 @@ private slots:
             MyPreferences::loadPref(false);
         QVERIFY(host.open(900, 800));
         host.paintThemeBackground();
-        host.nav->push(new QWidget);
+        host.navigator()->push(new QWidget);
     }
     void cleanup()
     {
@@ -223,7 +235,7 @@ private slots:
         const int bag = rowOf(1);
         QVERIFY(bag >= 0);
         clickAt(page->view(), bag, [](const QRect &r) { return QPoint(r.center().x() + 60, r.center().y()); });
-        QPointer<ActivityViewProduct_advanced> view = qobject_cast<ActivityViewProduct_advanced *>(host.nav->top());
+        QPointer<ActivityViewProduct_advanced> view = qobject_cast<ActivityViewProduct_advanced *>(host.navigator()->top());
         QVERIFY(view);
         QCOMPARE(view->productId(), qint64(1));
         QVERIFY(QTest::qWaitFor([&] { return !view->profitWorkerRunning(); }, 10000));
@@ -232,7 +244,7 @@ private slots:
         Common::closePage(view);
         settle();
         QVERIFY(!view);
-        QCOMPARE(host.nav->top(), static_cast<QWidget *>(page.data()));
+        QCOMPARE(host.navigator()->top(), static_cast<QWidget *>(page.data()));
         QCOMPARE(rowOf(1), -1);
         QCOMPARE(page->data().fullList().size(), 2); // Apple and the variant, which stays archived
     }

@@ -1,10 +1,21 @@
 // The attribute picker and the attribute editor, driven on screen.
 #include "../CatalogFixture.h"
-#include "ScreenHost.h"
-#include "TempEnv.h"
+#include "screens/ScreenHost.h"
 
 #include "core/G.h"
 #include "core/MyColors.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyPopup.h"
+#include "ui/MyText.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include "TempEnv.h"
+
 #include "core/TextController.h"
 #include "product/SKU_Attribute.h"
 #include "product/SKU_Value.h"
@@ -16,7 +27,6 @@
 #include "ui/MyEditText.h"
 #include "ui/PageNavigator.h"
 
-#include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 
@@ -62,7 +72,7 @@ class tst_AttributeScreens : public QObject
     TempEnv env;
     ScreenHost host;
     static void settle() { ScreenHost::settle(); }
-    bool onStack(QWidget *page) const { return host.nav->stack()->indexOf(page) >= 0; }
+    bool onStack(QWidget *page) const { return host.navigator()->stack()->indexOf(page) >= 0; }
     std::unique_ptr<TestAccount> m_account;
     int m_accounts = 0;
     void signIn(const QString &name)
@@ -111,7 +121,7 @@ private slots:
         std::optional<QList<qint64>> answer;
         ActivitySelectAttributes::select([&](const QList<qint64> &ids) { answer = ids; }, chosen);
         settle();
-        auto *p = qobject_cast<ActivitySelectAttributes *>(host.nav->top());
+        auto *p = qobject_cast<ActivitySelectAttributes *>(host.navigator()->top());
         QVERIFY(p);
         QCOMPARE(shownNames(p), (QStringList{"Size", "Colour", "material"}));
         QCOMPARE(p->shown().at(0).summary, QStringLiteral("S - M"));
@@ -145,7 +155,7 @@ private slots:
         Common::openActivity(p);
         settle();
         p->toggle(6);
-        host.nav->close(p);
+        host.navigator()->close(p);
         settle();
         QVERIFY(!answered);
         QCOMPARE(chosen, QList<qint64>{6});
@@ -189,10 +199,10 @@ private slots:
         QCOMPARE(p->shown().size(), 1);
         p->listHost()->findChild<QToolButton *>(QStringLiteral("editAttributeButton"))->click();
         settle();
-        auto *e = qobject_cast<ActivityAddOrEditAttribute *>(host.nav->top());
+        auto *e = qobject_cast<ActivityAddOrEditAttribute *>(host.navigator()->top());
         QVERIFY(e);
         QCOMPARE(e->edtNameAttribute()->text(), QStringLiteral("Size"));
-        host.nav->close(e);
+        host.navigator()->close(e);
         settle();
         QCOMPARE(shownNames(p), (QStringList{"Size", "Colour", "material"}));
         p->appBar()->setText(QStringLiteral("Sizes"));
@@ -222,7 +232,7 @@ private slots:
         QVERIFY(MyPopup::topmost());
         QTest::mouseClick(MyPopup::topmost()->findChild<QPushButton *>(button), Qt::LeftButton);
         settle();
-        auto *e = qobject_cast<ActivityAddOrEditAttribute *>(host.nav->top());
+        auto *e = qobject_cast<ActivityAddOrEditAttribute *>(host.navigator()->top());
         QVERIFY(e);
         QCOMPARE(e->isColor(), isColor);
         QCOMPARE(e->colorButtons().size(), isColor ? 1 : 0);
@@ -323,10 +333,10 @@ private slots:
             auto *p = new ActivitySelectAttributes({}, chosen);
             Common::openActivity(p);
             host.shot(QStringLiteral("attribute_picker_") + suffix);
-            host.nav->close(p);
+            host.navigator()->close(p);
             ActivityAddOrEditAttribute *e = openEditor(6, false);
             host.shot(QStringLiteral("attribute_editor_") + suffix);
-            host.nav->close(e);
+            host.navigator()->close(e);
             settle();
         }
     }

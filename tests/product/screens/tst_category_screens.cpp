@@ -1,10 +1,22 @@
 // Group and tag chips, the group and tag picker, and the group and tag editors, driven on
 // screen.
 #include "../CatalogFixture.h"
-#include "ScreenHost.h"
-#include "TempEnv.h"
+#include "screens/ScreenHost.h"
 
 #include "core/G.h"
+#include "core/MyColors.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyPopup.h"
+#include "ui/MyText.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include "TempEnv.h"
+
 #include "core/ScreenHooks.h"
 #include "core/TextController.h"
 #include "product/Product.h"
@@ -22,7 +34,6 @@
 #include "ui/PageLook.h"
 #include "ui/PageNavigator.h"
 
-#include <QLabel>
 #include <QToolButton>
 #include <QtTest>
 
@@ -116,7 +127,7 @@ class tst_CategoryScreens : public QObject
                 return r;
         return nullptr;
     }
-    QWidget *topPage() const { return host.nav->top(); }
+    QWidget *topPage() const { return host.navigator()->top(); }
     std::unique_ptr<TestAccount> m_account;
     int m_accounts = 0;
     // A fresh account each time (data rows too), then the screens and the link into the tab.
@@ -130,7 +141,7 @@ class tst_CategoryScreens : public QObject
             m_filtersSeen.append(QList<qint64>{Fl::selected_main_group, Fl::selected_sub_group} + Fl::selected_tags);
         });
     }
-    bool onStack(QWidget *page) const { return host.nav->stack()->indexOf(page) >= 0; }
+    bool onStack(QWidget *page) const { return host.navigator()->stack()->indexOf(page) >= 0; }
 
 private slots:
     void init()
@@ -386,7 +397,7 @@ private slots:
         ActivitySelectProductCategory *p = openPicker(&answer, 10, 11, {.selected_tags = {31}});
         QTest::mouseClick(subRow(p, 12), Qt::LeftButton);
         settle();
-        host.nav->close(p);
+        host.navigator()->close(p);
         settle();
         QVERIFY(!answer);
     }
@@ -588,15 +599,15 @@ private slots:
             std::optional<Answer> answer;
             ActivitySelectProductCategory *p = openPicker(&answer, 10, 11, {.selected_tags = {31}});
             host.shot(QStringLiteral("category_picker_") + suffix);
-            host.nav->close(p);
+            host.navigator()->close(p);
             auto *g = new ActivityAddOrEditCategory(10);
             Common::openActivity(g);
             host.shot(QStringLiteral("category_editor_") + suffix);
-            host.nav->close(g);
+            host.navigator()->close(g);
             auto *t = new ActivityAddOrEditTag(31);
             Common::openActivity(t);
             host.shot(QStringLiteral("tag_editor_") + suffix);
-            host.nav->close(t);
+            host.navigator()->close(t);
             auto *chips = new QWidget;
             auto *l = new QVBoxLayout(chips);
             l->addWidget(CatalogChips::getGroupWidget(10, 11, {.group_clickable = true, .icon = MyIcons::Kind::Close, .productName = QStringLiteral("Gala")}));
@@ -605,7 +616,7 @@ private slots:
             PageLook::prepare(chips, QStringLiteral("chips"));
             Common::openActivity(chips);
             host.shot(QStringLiteral("category_chips_") + suffix);
-            host.nav->close(chips);
+            host.navigator()->close(chips);
             settle();
         }
     }

@@ -1,12 +1,24 @@
 // The invoice-cost list with its in-place search, the view with its sheet, and the editor,
 // driven through their widgets.
 #include "../CatalogFixture.h"
-#include "ScreenHost.h"
+#include "screens/ScreenHost.h"
+
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyPopup.h"
+#include "ui/MyText.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 #include "TempEnv.h"
 
 #include "account/Access.h"
 #include "core/Formater.h"
-#include "core/G.h"
 #include "core/Login.h"
 #include "core/ScreenHooks.h"
 #include "core/TextController.h"
@@ -16,8 +28,6 @@
 #include "product/screens/CatalogItemScreens.h"
 #include "records/InvoiceCost.h"
 #include "ui/MyAppBar.h"
-#include "ui/MyBottomSheet.h"
-#include "ui/MyPopup.h"
 #include "ui/MyTableRow.h"
 
 #include <QListView>
@@ -52,14 +62,14 @@ class tst_InvoiceCostScreens : public QObject
     ScreenHost host;
 
     static void settle() { ScreenHost::settle(); }
-    QWidget *top() const { return host.nav->top(); }
+    QWidget *top() const { return host.navigator()->top(); }
 
 private slots:
     void init()
     {
         QVERIFY(host.open(800, 700));
         host.paintThemeBackground();
-        host.nav->push(new QWidget);
+        host.navigator()->push(new QWidget);
     }
     void cleanup()
     {

@@ -2,12 +2,23 @@
 // warnings and switches, the opening stock and its cache, edit and copy, the online-shop
 // section, a failed write, and the products tab's entries.
 #include "../CatalogFixture.h"
-#include "ScreenHost.h"
+#include "screens/ScreenHost.h"
+
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyPopup.h"
+#include "ui/MyText.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 #include "TempEnv.h"
 
 #include "account/Access.h"
-#include "core/G.h"
-#include "core/MyColors.h"
 #include "core/Login.h"
 #include "core/ScreenHooks.h"
 #include "db/DB.h"
@@ -17,24 +28,17 @@
 #include "product/screens/ProductScreens.h"
 #include "product/screens/ActivityListProduct.h"
 #include "records/Inventory.h"
-#include "ui/CommonUi.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyEditText.h"
 #include "ui/MyImageView.h"
-#include "ui/MyPopup.h"
 #include "ui/MyTag.h"
-#include "ui/MyText.h"
 #include "ui/PageNavigator.h"
 
 #include <QFile>
-#include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -47,8 +51,6 @@ class tst_ProductEditor : public QObject
     Q_OBJECT
     TempEnv env;
     ScreenHost host;
-    std::unique_ptr<QWidget> &window = host.window;
-    std::unique_ptr<StackedPageNavigator> &nav = host.nav;
 
     static void settle() { ScreenHost::settle(); }
 
@@ -98,7 +100,7 @@ class tst_ProductEditor : public QObject
         if (dir.isEmpty())
             return;
         settle();
-        window->grab().save(dir + u'/' + name + QStringLiteral(".png"));
+        host.window()->grab().save(dir + u'/' + name + QStringLiteral(".png"));
         Q_UNUSED(w);
     }
 
@@ -106,7 +108,7 @@ private slots:
     void init()
     {
         QVERIFY(host.open(800, 900));
-        nav->push(new QWidget);
+        host.navigator()->push(new QWidget);
     }
     void cleanup()
     {
@@ -389,7 +391,7 @@ private slots:
         ProductScreens::install();
         putProduct(5001, QStringLiteral("قلم"));
         auto *tab = new ActivityListProduct;
-        nav->push(tab);
+        host.navigator()->push(tab);
         settle();
         QCOMPARE(tab->itemCount(), 1);
         tab->findChild<QPushButton *>(QStringLiteral("newProduct"))->click();
@@ -401,7 +403,7 @@ private slots:
         QCOMPARE(normal->text(), QStringLiteral("کالای ساده"));
         QTest::mouseClick(normal, Qt::LeftButton);
         settle();
-        auto *editor = qobject_cast<Editor *>(nav->top());
+        auto *editor = qobject_cast<Editor *>(host.navigator()->top());
         QVERIFY(editor);
         editor->field(F::Name)->setText(QStringLiteral("دفتر"));
         editor->field(F::OpeningMain)->setText(QStringLiteral("4"));
@@ -409,7 +411,7 @@ private slots:
         shot(editor, QStringLiteral("product_editor_tab_light"));
         editor->save();
         settle();
-        QCOMPARE(nav->top(), tab);
+        QCOMPARE(host.navigator()->top(), tab);
         QCOMPARE(tab->itemCount(), 2);
         bool shown = false;
         for (int i = 0; i < tab->itemCount(); ++i)
@@ -441,9 +443,9 @@ private slots:
             shot(e, QStringLiteral("product_editor_online") + suffix);
             closeScreenOfEditor(e);
             auto *tab = new ActivityListProduct;
-            nav->push(tab);
+            host.navigator()->push(tab);
             shot(tab, QStringLiteral("products_tab") + suffix);
-            nav->close(tab);
+            host.navigator()->close(tab);
             settle();
         }
     }
@@ -451,7 +453,7 @@ private slots:
 private:
     void closeScreenOfEditor(Editor *e)
     {
-        nav->close(e);
+        host.navigator()->close(e);
         settle();
     }
 };

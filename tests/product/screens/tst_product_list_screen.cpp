@@ -2,13 +2,24 @@
 // filter menu by the stock right, the filter bar, taps and the selection, the tools menu's
 // screens and the reload after them, pull-to-refresh, and a look at it in both themes.
 #include "../CatalogFixture.h"
-#include "ScreenHost.h"
+#include "screens/ScreenHost.h"
+
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyPopup.h"
+#include "ui/MyText.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 #include "TempEnv.h"
 
 #include "account/Access.h"
-#include "core/G.h"
 #include "core/Login.h"
-#include "core/MyColors.h"
 #include "core/MyPreferences.h"
 #include "core/ScreenHooks.h"
 #include "core/SyncHooks.h"
@@ -19,18 +30,13 @@
 #include "product/screens/ActivityListProduct.h"
 #include "records/Inventory.h"
 #include "records/Store.h"
-#include "ui/CommonUi.h"
 #include "ui/MyCheckBox.h"
-#include "ui/MyPopup.h"
 #include "ui/MyTag.h"
-#include "ui/MyText.h"
 #include "ui/PageNavigator.h"
 
 #include <QListView>
 #include <QProgressBar>
-#include <QStackedWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -40,8 +46,6 @@ class tst_ProductListScreen : public QObject
     Q_OBJECT
     TempEnv env;
     ScreenHost host;
-    std::unique_ptr<QWidget> &window = host.window;
-    std::unique_ptr<StackedPageNavigator> &nav = host.nav;
 
     static void settle() { ScreenHost::settle(); }
     static void fixture()
@@ -75,9 +79,9 @@ class tst_ProductListScreen : public QObject
     }
     ActivityListProduct *openTab(int width)
     {
-        window->resize(width, 700);
+        host.window()->resize(width, 700);
         auto *tab = new ActivityListProduct;
-        nav->push(tab);
+        host.navigator()->push(tab);
         settle();
         return tab;
     }
@@ -129,7 +133,7 @@ private slots:
         QCOMPARE(tab->itemCount(), 2);
         // Another width with as many columns: the cells take the new width, side by side.
         for (int w : {width, columns > 0 ? width + 90 : width - 90}) {
-            window->resize(w, 700);
+            host.window()->resize(w, 700);
             settle();
             const int viewport = tab->view()->viewport()->width();
             if (columns > 0) {
@@ -283,7 +287,7 @@ private slots:
                              }
                          });
         ActivityListProduct *tab = new ActivityListProduct([&refreshed] { ++refreshed; });
-        nav->push(tab);
+        host.navigator()->push(tab);
         settle();
         QListView *v = tab->view();
         const QRect first = cellOf(tab, 0);
@@ -493,16 +497,16 @@ private slots:
                     QVERIFY(tab->data().togglePinned({2}));
                 tab->filter();
                 settle();
-                window->grab().save(dir + QStringLiteral("/products_list_%1_%2.png").arg(width).arg(theme ? "dark" : "light"));
+                host.window()->grab().save(dir + QStringLiteral("/products_list_%1_%2.png").arg(width).arg(theme ? "dark" : "light"));
                 if (width == 800) {
                     ProductListFilters::selected_tags = {71};
                     tab->toggleSelection(1);
                     tab->filter();
                     settle();
-                    window->grab().save(dir + QStringLiteral("/products_list_selected_%1.png").arg(theme ? "dark" : "light"));
+                    host.window()->grab().save(dir + QStringLiteral("/products_list_selected_%1.png").arg(theme ? "dark" : "light"));
                     ProductListFilters::clear();
                 }
-                nav->close(tab);
+                host.navigator()->close(tab);
                 settle();
             }
         }

@@ -2,11 +2,23 @@
 // nothing with one synchronisation run), its stock alert button with the result list it opens,
 // and the latest inputs and outputs beside the list; and a look at them in both themes.
 #include "../CatalogFixture.h"
-#include "ScreenHost.h"
+#include "screens/ScreenHost.h"
+
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyPopup.h"
+#include "ui/MyText.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 #include "TempEnv.h"
 
 #include "account/Access.h"
-#include "core/G.h"
 #include "core/Login.h"
 #include "core/ProductAlertHooks.h"
 #include "core/ScreenHooks.h"
@@ -18,10 +30,7 @@
 #include "reports/Report.h"
 #include "reports/screens/ReportDetails.h"
 #include "reports/screens/ReportsScreens.h"
-#include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
-#include "ui/MyPopup.h"
-#include "ui/MyText.h"
 
 #include <QListView>
 #include <QPainter>
@@ -54,9 +63,9 @@ class tst_ProductListSelection : public QObject
     static qint64 removed(qint64 id) { return testdb::count(Product::TABLE, QStringLiteral("product_id = %1 AND remove = 1").arg(id)); }
     ActivityListProduct *openTab(int width)
     {
-        host.window->resize(width, 700);
+        host.window()->resize(width, 700);
         auto *tab = new ActivityListProduct;
-        host.nav->push(tab);
+        host.navigator()->push(tab);
         settle();
         return tab;
     }
@@ -243,7 +252,7 @@ private slots:
         QVERIFY(!MyPopup::topmost());
         QCOMPARE(Report::allProducts, false);
 
-        auto *list = qobject_cast<ReportDetails *>(host.nav->top());
+        auto *list = qobject_cast<ReportDetails *>(host.navigator()->top());
         QVERIFY(list);
         QCOMPARE(list->findChild<MyAppBar *>()->desc(), QStringLiteral("کالاهای با موجودی کمتر از حد مجاز"));
         QCOMPARE(ReportDetails::arrayAll.size(), 2);
@@ -277,7 +286,7 @@ private slots:
         settle();
         clickDialogRow(0);
         QCOMPARE(Report::allProducts, false);
-        QCOMPARE(host.nav->top(), tab);
+        QCOMPARE(host.navigator()->top(), tab);
         QCOMPARE(ScreenHost::dialogText(), QStringLiteral("فهرست کالاها خوانده نشد."));
     }
 
@@ -369,9 +378,9 @@ private slots:
             host.shot(QStringLiteral("products_alerts_dialog") + suffix);
             clickDialogRow(0);
             host.shot(QStringLiteral("report_details") + suffix);
-            Common::closePage(host.nav->top());
+            Common::closePage(host.navigator()->top());
             settle();
-            host.nav->close(tab);
+            host.navigator()->close(tab);
             settle();
         }
     }

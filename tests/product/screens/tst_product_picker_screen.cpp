@@ -2,10 +2,22 @@
 // the typed first letter, groups opened and ticked, the filter strip, the registry entry, the
 // new-product chooser above the picker, and a look at it in both themes.
 #include "../PickerFixture.h"
-#include "ScreenHost.h"
-#include "TempEnv.h"
+#include "screens/ScreenHost.h"
 
 #include "core/G.h"
+#include "core/MyColors.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyPopup.h"
+#include "ui/MyText.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include "TempEnv.h"
+
 #include "core/Login.h"
 #include "core/ScreenHooks.h"
 #include "db/Settings.h"
@@ -17,7 +29,6 @@
 #include "ui/MyBtn.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyList.h"
-#include "ui/MyText.h"
 #include "ui/ScreenFallback.h"
 
 #include <QApplication>
@@ -49,7 +60,7 @@ class tst_ProductPickerScreen : public QObject
             multi,
             [this, answer, calls](const QStringList &keys) {
                 // The picker has closed before the caller hears of the choice.
-                QVERIFY(!qobject_cast<ActivitySelectProduct *>(host.nav->top()));
+                QVERIFY(!qobject_cast<ActivitySelectProduct *>(host.navigator()->top()));
                 *answer = keys;
                 if (calls)
                     ++*calls;
@@ -125,7 +136,7 @@ private slots:
         page->apply();
         settle();
         QCOMPARE(calls, 0);
-        QCOMPARE(host.nav->top(), page);
+        QCOMPARE(host.navigator()->top(), page);
         auto *snack = qobject_cast<QWidget *>(Common::currentSnackBar());
         QVERIFY(snack);
         QVERIFY(snack->findChild<MyText *>() && snack->findChild<MyText *>()->text().contains(QStringLiteral("موردی انتخاب نشده است.")));
@@ -211,7 +222,7 @@ private slots:
         page->setFocus();
         QTest::keyClick(page, Qt::Key_Escape);
         settle();
-        QVERIFY(host.nav->top() != page);
+        QVERIFY(host.navigator()->top() != page);
         QVERIFY(answer.isEmpty());
     }
 
@@ -250,7 +261,7 @@ private slots:
                                                   [&](const QVariant &v) { got = v; }),
                           [&] { closed = true; });
         settle();
-        auto *page = qobject_cast<ActivitySelectProduct *>(host.nav->top());
+        auto *page = qobject_cast<ActivitySelectProduct *>(host.navigator()->top());
         QVERIFY(page);
         QVERIFY(page->multi());
         page->setSelectAll(true);
@@ -306,16 +317,16 @@ private slots:
         settle();
         QVERIFY(!MyPopup::topmost());
         if (answer == 0) {
-            QWidget *editor = host.nav->top();
+            QWidget *editor = host.navigator()->top();
             QVERIFY(editor != picker);
             if (!advanced)
                 QVERIFY(qobject_cast<ActivityAddOrEditProduct_normal *>(editor));
             QVERIFY(done.isEmpty());
-            host.nav->close(editor);
+            host.navigator()->close(editor);
             settle();
         }
         QCOMPARE(done, QList<qint64>{answer});
-        QCOMPARE(host.nav->top(), picker);
+        QCOMPARE(host.navigator()->top(), picker);
 
         // From the picker's add button the list is read again when the editor closes.
         if (answer != 0) {
@@ -364,7 +375,7 @@ private slots:
                     window()->grab().save(dir + QStringLiteral("/picker_chooser_%1.png").arg(t));
                     ScreenHost::closeDialogs();
                 }
-                host.nav->close(page);
+                host.navigator()->close(page);
                 settle();
             }
             ProductPicker::selected_tags.clear();
@@ -372,7 +383,7 @@ private slots:
     }
 
 private:
-    QWidget *window() const { return host.window.get(); }
+    QWidget *window() const { return host.window(); }
 };
 
 QTEST_MAIN(tst_ProductPickerScreen)

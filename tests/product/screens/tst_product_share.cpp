@@ -2,11 +2,23 @@
 // ticks, the text and its picture, and the picture card written to "share.jpg" — every share
 // is recorded instead of the share sheet's menu.
 #include "../../stock/StockFixture.h"
-#include "ScreenHost.h"
+#include "screens/ScreenHost.h"
+
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyPopup.h"
+#include "ui/MyText.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 #include "TempEnv.h"
 
 #include "core/Formater.h"
-#include "core/G.h"
 #include "core/MyPreferences.h"
 #include "core/ScreenHooks.h"
 #include "product/Product.h"
@@ -17,12 +29,8 @@
 #include "product/share/screens/ProductShare.h"
 #include "product/share/screens/ShareProductPage.h"
 #include "ui/AppFonts.h"
-#include "ui/CommonUi.h"
-#include "ui/MyBottomSheet.h"
 #include "ui/MyBtn.h"
 #include "ui/MyCheckBox.h"
-#include "ui/MyPopup.h"
-#include "ui/MyText.h"
 #include "ui/ScreenFallback.h"
 #include "ui/ShareSheet.h"
 
@@ -139,7 +147,7 @@ private slots:
         acc = std::make_unique<TestAccount>(QStringLiteral("product_share_%1").arg(++serial), TestAccount::Create::Schema, 1);
         QVERIFY(host.open(900, 800));
         host.paintThemeBackground();
-        host.nav->push(new QWidget);
+        host.navigator()->push(new QWidget);
         ScreenFallback::install();
         ProductScreens::install();
         ProductShare::install();
@@ -494,7 +502,7 @@ private slots:
     {
         ShareSheet::setRecorder({});
         writePicture(kFull);
-        ShareSheet::shareFile(host.window.get(), ProductShareText::picturePath(kFull), QStringLiteral("نوشابه"));
+        ShareSheet::shareFile(host.window(), ProductShareText::picturePath(kFull), QStringLiteral("نوشابه"));
         settle();
         QWidget *layer = MyBottomSheet::shown();
         QVERIFY(layer);
@@ -505,7 +513,7 @@ private slots:
         QVERIFY2(rows.contains(QStringLiteral("کپی متن")), qPrintable(rows.join(u',')));
         MyBottomSheet::closeShown();
         settle();
-        ShareSheet::shareFile(host.window.get(), ProductShareText::picturePath(kFull), QStringLiteral(" "));
+        ShareSheet::shareFile(host.window(), ProductShareText::picturePath(kFull), QStringLiteral(" "));
         settle();
         rows.clear();
         for (QWidget *r : MyBottomSheet::shown()->findChildren<QWidget *>(QStringLiteral("sheetRow")))

@@ -3,12 +3,24 @@
 // bottles, rows of this fiscal year and of the one before, expiry dates and two users.
 #include "../../stock/StockFixture.h"
 #include "NetTestEnv.h"
-#include "ScreenHost.h"
+#include "screens/ScreenHost.h"
+
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyPopup.h"
+#include "ui/MyText.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 #include "TempEnv.h"
 
 #include "account/Access.h"
 #include "core/Formater.h"
-#include "core/G.h"
 #include "core/Login.h"
 #include "core/Markup.h"
 #include "core/MyDate.h"
@@ -24,20 +36,15 @@
 #include "product/screens/ProductScreens.h"
 #include "records/Inventory.h"
 #include "records/ProductHelper.h"
-#include "ui/MyBottomSheet.h"
-#include "ui/MyPopup.h"
 #include "ui/MyTableRow.h"
-#include "ui/MyText.h"
 #include "ui/MyExpandLayout.h"
 #include "ui/PaintedTable.h"
 #include "ui/ScreenFallback.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QToolButton>
 #include <QPointer>
-#include <QPushButton>
 #include <QtTest>
 
 using namespace stocktest;
@@ -167,7 +174,7 @@ class tst_ProductView : public QObject
     {
         ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal"), {{Product::ID, id}});
         settle();
-        QPointer<View> v = qobject_cast<View *>(host.nav->top());
+        QPointer<View> v = qobject_cast<View *>(host.navigator()->top());
         if (v && waitWorkers) {
             if (!QTest::qWaitFor([&] { return v && !v->stockWorkerRunning() && v->profit().has_value(); }, 10000))
                 return nullptr;
@@ -212,7 +219,7 @@ private slots:
         acc = std::make_unique<TestAccount>(QStringLiteral("product_view_%1").arg(++serial), TestAccount::Create::Schema, 1);
         QVERIFY(host.open(900, 1000));
         host.paintThemeBackground();
-        host.nav->push(new QWidget);
+        host.navigator()->push(new QWidget);
         ScreenFallback::install();
         ProductScreens::install();
         opened.clear();
@@ -600,7 +607,7 @@ private slots:
         fake(screens);
         int refreshes = 0;
         const auto openMenu = [&] {
-            View::openBottomSheet(host.window.get(), [&refreshes] { ++refreshes; }, Product::getInstance(kKilo), [] {});
+            View::openBottomSheet(host.window(), [&refreshes] { ++refreshes; }, Product::getInstance(kKilo), [] {});
             settle();
         };
         openMenu();
@@ -648,7 +655,7 @@ private slots:
         shop();
         employee({{QStringLiteral("view_product"), 2}});
         int deletes = 0;
-        View::openBottomSheet(host.window.get(), [] {}, Product::getInstance(kKilo), [&deletes] { ++deletes; });
+        View::openBottomSheet(host.window(), [] {}, Product::getInstance(kKilo), [&deletes] { ++deletes; });
         settle();
         QVERIFY(tap(QStringLiteral("حذف کالا")));
         QCOMPARE(topDesc(), QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
@@ -672,7 +679,7 @@ private slots:
         QTest::qWait(20);
         settle();
         QCOMPARE(testdb::row(QStringLiteral("product"), QStringLiteral("product_id = 500")).value("remove").toLongLong(), qint64(1));
-        QVERIFY(!v || host.nav->top() != v.data());
+        QVERIFY(!v || host.navigator()->top() != v.data());
     }
 
     void editShowsTheNewValues()
@@ -706,8 +713,8 @@ private slots:
         shop();
         Product::view(kKilo);
         settle();
-        QVERIFY(qobject_cast<View *>(host.nav->top()));
-        Common::closePage(host.nav->top());
+        QVERIFY(qobject_cast<View *>(host.navigator()->top()));
+        Common::closePage(host.navigator()->top());
         settle();
         ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal.openBottomSheet"), {{Product::ID, kCarton}});
         settle();

@@ -3,11 +3,23 @@
 // users.
 #include "../../stock/StockFixture.h"
 #include "screens/ScreenDriver.h"
-#include "ScreenHost.h"
+#include "screens/ScreenHost.h"
+
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyPopup.h"
+#include "ui/MyText.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 #include "TempEnv.h"
 
 #include "account/Access.h"
-#include "core/G.h"
 #include "core/Login.h"
 #include "core/Markup.h"
 #include "core/MyPreferences.h"
@@ -20,16 +32,11 @@
 #include "product/screens/ActivityViewProduct_advanced.h"
 #include "product/screens/ActivityViewSKU.h"
 #include "product/screens/ProductScreens.h"
-#include "ui/MyBottomSheet.h"
 #include "ui/MyBtn.h"
-#include "ui/MyPopup.h"
 #include "ui/MyTableRow.h"
-#include "ui/MyText.h"
 #include "ui/ScreenFallback.h"
 
-#include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -126,7 +133,7 @@ class tst_ProductViewAdvanced : public QObject
     {
         ScreenHooks::open(QStringLiteral("ActivityViewProduct_advanced"), {{Product::ID, id}});
         settle();
-        QPointer<View> v = qobject_cast<View *>(host.nav->top());
+        QPointer<View> v = qobject_cast<View *>(host.navigator()->top());
         if (v && waitProfit) {
             if (!QTest::qWaitFor([&] { return v && v->profit().has_value(); }, 10000))
                 return nullptr;
@@ -192,7 +199,7 @@ private slots:
         acc = std::make_unique<TestAccount>(QStringLiteral("adv_view_%1").arg(++serial), TestAccount::Create::Schema, 1);
         QVERIFY(host.open(1200, 1000));
         host.paintThemeBackground();
-        host.nav->push(new QWidget);
+        host.navigator()->push(new QWidget);
         ScreenFallback::install();
         ProductScreens::install();
         opened.clear();
@@ -433,7 +440,7 @@ private slots:
         QCOMPARE(shownVariants(v).first(), qint64(710));
 
         opened.clear();
-        View::openBottomSheet(host.window.get(), [v] { if (v) v->loadData(); }, v->product(), [] {});
+        View::openBottomSheet(host.window(), [v] { if (v) v->loadData(); }, v->product(), [] {});
         settle();
         QVERIFY(tap(QStringLiteral("لیست تنوع‌های کالا")));
         QVERIFY(MyBottomSheet::shown()); // the menu stays open underneath
@@ -490,7 +497,7 @@ private slots:
         settle();
         QCOMPARE(testdb::row(QStringLiteral("sku"), QStringLiteral("sku_id = 702")).value("remove").toLongLong(), qint64(1));
         QCOMPARE(testdb::row(QStringLiteral("product"), QStringLiteral("product_id = 700")).value("remove").toLongLong(), qint64(0));
-        QVERIFY(!v || host.nav->top() != v.data());
+        QVERIFY(!v || host.navigator()->top() != v.data());
     }
 
     // --- the action menu -----------------------------------------------------------------------
@@ -505,7 +512,7 @@ private slots:
         fake(screens);
         int refreshes = 0;
         const auto openMenu = [&] {
-            View::openBottomSheet(host.window.get(), [&refreshes] { ++refreshes; }, Product::getInstance(kShirt), [] {});
+            View::openBottomSheet(host.window(), [&refreshes] { ++refreshes; }, Product::getInstance(kShirt), [] {});
             settle();
         };
         openMenu();
@@ -560,7 +567,7 @@ private slots:
         shop(1);
         employee({{QStringLiteral("view_product"), 2}});
         int deletes = 0;
-        View::openBottomSheet(host.window.get(), [] {}, Product::getInstance(kShirt), [&deletes] { ++deletes; });
+        View::openBottomSheet(host.window(), [] {}, Product::getInstance(kShirt), [&deletes] { ++deletes; });
         settle();
         QVERIFY(tap(QStringLiteral("حذف کالا")));
         QCOMPARE(topDesc(), QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
@@ -586,7 +593,7 @@ private slots:
         settle();
         QCOMPARE(testdb::row(QStringLiteral("product"), QStringLiteral("product_id = 700")).value("remove").toLongLong(), qint64(1));
         QCOMPARE(testdb::count(QStringLiteral("sku"), QStringLiteral("product_id = 700 AND remove = 0")), qint64(0));
-        QVERIFY(!v || host.nav->top() != v.data());
+        QVERIFY(!v || host.navigator()->top() != v.data());
     }
 
     void editShowsTheNewValues()
@@ -620,7 +627,7 @@ private slots:
         shop(1);
         Product::view(kShirt);
         settle();
-        QPointer<View> v = qobject_cast<View *>(host.nav->top());
+        QPointer<View> v = qobject_cast<View *>(host.navigator()->top());
         QVERIFY(v);
         QVERIFY(QTest::qWaitFor([&] { return !v->profitWorkerRunning(); }, 10000));
         Common::closePage(v);
@@ -693,7 +700,7 @@ private slots:
             G::selected_theme_id = theme;
             const QString suffix = theme ? QStringLiteral("_dark") : QStringLiteral("_light");
             for (const QSize size : {QSize(1280, 900), QSize(800, 600)}) {
-                host.window->resize(size);
+                host.window()->resize(size);
                 QPointer<View> v = open(kShirt);
                 QVERIFY(v);
                 const QString name = QStringLiteral("advanced_view_%1").arg(size.width());

@@ -2,11 +2,23 @@
 // answers, copying, the two ways out, the right that saving asks, and the row layout.
 #include "../../stock/StockFixture.h"
 #include "../ProductionFixture.h"
-#include "ScreenHost.h"
+#include "screens/ScreenHost.h"
+
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyPopup.h"
+#include "ui/MyText.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 #include "TempEnv.h"
 
 #include "account/Access.h"
-#include "core/G.h"
 #include "core/Login.h"
 #include "core/ScreenHooks.h"
 #include "product/screens/ActivityListProduct.h"
@@ -15,7 +27,6 @@
 #include "records/Store.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyEditText.h"
-#include "ui/MyText.h"
 
 #include "db/DB.h"
 
@@ -98,7 +109,7 @@ private slots:
     {
         QVERIFY(host.open(900, 800));
         host.paintThemeBackground();
-        host.nav->push(new QWidget);
+        host.navigator()->push(new QWidget);
     }
     void cleanup()
     {
@@ -301,7 +312,7 @@ private slots:
         QVERIFY(o.page->isWide());
         const QWidget *name = o.page->nameField(0), *fee = o.page->feeField(0);
         QCOMPARE(name->mapTo(o.page, QPoint()).y(), fee->mapTo(o.page, QPoint()).y()); // one line
-        host.window->resize(500, 800);
+        host.window()->resize(500, 800);
         settle();
         QVERIFY(!o.page->isWide());
         name = o.page->nameField(0);
@@ -331,7 +342,7 @@ private slots:
         QVERIFY(entry);
         QTest::mouseClick(entry, Qt::LeftButton);
         settle();
-        auto *page = qobject_cast<ActivityProduction *>(host.nav->top());
+        auto *page = qobject_cast<ActivityProduction *>(host.navigator()->top());
         QVERIFY(page);
         QCOMPARE(page->title(), QStringLiteral("تغییر فرمول ساخت"));
         QCOMPARE(page->rows().size(), 1);
@@ -354,7 +365,7 @@ private slots:
         QTest::mouseClick(entry, Qt::LeftButton);
         settle();
         QCOMPARE(ScreenHost::dialogText(), QStringLiteral("فرمول ساخت این کالا قابل خواندن نیست."));
-        QVERIFY(!qobject_cast<ActivityProduction *>(host.nav->top()));
+        QVERIFY(!qobject_cast<ActivityProduction *>(host.navigator()->top()));
         QCOMPARE(formulaOf(QStringLiteral("product"), 8), kBroken);
     }
 
@@ -365,10 +376,10 @@ private slots:
         for (int theme : {0, 1}) {
             G::selected_theme_id = theme;
             const QString suffix = theme ? QStringLiteral("_dark") : QStringLiteral("_light");
-            host.window->resize(900, 800);
+            host.window()->resize(900, 800);
             Opened o = open({line(7, 0, 0, -1, 2), line(11, 12, 0, 250, 1.5), line(0, 0, 4, -1, 1)}, {});
             host.shot(QStringLiteral("production_wide") + suffix);
-            host.window->resize(480, 800);
+            host.window()->resize(480, 800);
             settle();
             host.shot(QStringLiteral("production_narrow") + suffix);
             Common::closePage(o.page);

@@ -1,10 +1,22 @@
 // The transaction report of one product, variant, service or store: which rows it lists,
 // its date range and units, and what the registry does with the arguments it is opened with.
 #include "../CatalogFixture.h"
-#include "ScreenHost.h"
-#include "TempEnv.h"
+#include "screens/ScreenHost.h"
 
 #include "core/G.h"
+#include "core/MyColors.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyPopup.h"
+#include "ui/MyText.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include "TempEnv.h"
+
 #include "core/ScreenHooks.h"
 #include "product/TransactionReport.h"
 #include "product/screens/ActivityReport.h"
@@ -81,14 +93,14 @@ class tst_ReportScreen : public QObject
     ScreenHost host;
 
     static void settle() { ScreenHost::settle(); }
-    QWidget *top() const { return host.nav->top(); }
+    QWidget *top() const { return host.navigator()->top(); }
 
 private slots:
     void init()
     {
         QVERIFY(host.open(800, 700));
         host.paintThemeBackground();
-        host.nav->push(new QWidget);
+        host.navigator()->push(new QWidget);
     }
     void cleanup()
     {

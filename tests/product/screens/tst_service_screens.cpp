@@ -1,12 +1,24 @@
 // The service list, view with its sheet, and editor driven through their widgets, on two
 // users' services and movement rows in two fiscal years.
 #include "../CatalogFixture.h"
-#include "ScreenHost.h"
+#include "screens/ScreenHost.h"
+
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyPopup.h"
+#include "ui/MyText.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 #include "TempEnv.h"
 
 #include "account/Access.h"
 #include "core/Formater.h"
-#include "core/G.h"
 #include "core/Login.h"
 #include "core/MyPreferences.h"
 #include "core/ScreenHooks.h"
@@ -20,12 +32,8 @@
 #include "product/screens/CatalogRows.h"
 #include "records/Service.h"
 #include "ui/MyAppBar.h"
-#include "ui/MyBottomSheet.h"
-#include "ui/MyPopup.h"
 #include "ui/MyTableRow.h"
-#include "ui/MyText.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
@@ -93,14 +101,14 @@ class tst_ServiceScreens : public QObject
     ScreenHost host;
 
     static void settle() { ScreenHost::settle(); }
-    QWidget *top() const { return host.nav->top(); }
+    QWidget *top() const { return host.navigator()->top(); }
 
 private slots:
     void init()
     {
         QVERIFY(host.open(800, 700));
         host.paintThemeBackground();
-        host.nav->push(new QWidget);
+        host.navigator()->push(new QWidget);
     }
     void cleanup()
     {

@@ -2,11 +2,23 @@
 // stock per store, the year's figures with the profit worker, deleting, and the list's order,
 // placeholder and stock line.
 #include "../../stock/StockFixture.h"
-#include "ScreenHost.h"
+#include "screens/ScreenHost.h"
+
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyPopup.h"
+#include "ui/MyText.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 #include "TempEnv.h"
 
 #include "account/Access.h"
-#include "core/G.h"
 #include "core/Login.h"
 #include "core/MyPreferences.h"
 #include "core/ScreenHooks.h"
@@ -19,7 +31,6 @@
 #include "records/Inventory.h"
 #include "stock/screens/ActivityAddOrEditInputOutput.h"
 #include "stock/screens/StockScreens.h"
-#include "ui/MyText.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -153,7 +164,7 @@ private slots:
             MyPreferences::loadPref(false);
         QVERIFY(host.open(900, 900));
         host.paintThemeBackground();
-        host.nav->push(new QWidget);
+        host.navigator()->push(new QWidget);
     }
     void cleanup()
     {
@@ -245,7 +256,7 @@ private slots:
             v, [v] { if (v) v->refresh(); }, {}, v->sku());
         settle();
         ScreenHost::clickSheetRow(0);
-        auto *editor = qobject_cast<ActivityAddOrEditInputOutput *>(host.nav->top());
+        auto *editor = qobject_cast<ActivityAddOrEditInputOutput *>(host.navigator()->top());
         QVERIFY(editor);
         QVERIFY(editor->form().input);
         QCOMPARE(editor->form().skuId, qint64(301));
@@ -253,7 +264,7 @@ private slots:
         editor->save();
         settle();
         ScreenHost::closeDialogs();
-        QCOMPARE(host.nav->top(), v.data());
+        QCOMPARE(host.navigator()->top(), v.data());
         QVERIFY(valueOf(v, QStringLiteral("ورودی کل")).contains(QStringLiteral(">18<")));
         QVERIFY(valueOf(v, QStringLiteral("موجودی کل")).contains(QStringLiteral(">14<")));
         QVERIFY(valueOf(v, QStringLiteral("سود کل از فروش کالا")).contains(QStringLiteral(">200<"))); // kept from the opening
@@ -401,13 +412,13 @@ private slots:
         const int at = int(sheetTitles().indexOf(QStringLiteral("لیست تنوع‌های کالا")));
         QVERIFY(at >= 0);
         ScreenHost::clickSheetRow(at);
-        auto *l = qobject_cast<ActivitySKUList *>(host.nav->top());
+        auto *l = qobject_cast<ActivitySKUList *>(host.navigator()->top());
         QVERIFY(l);
         QCOMPARE(l->rows().size(), 3);
         l->openSku(301);
         settle();
-        QVERIFY(qobject_cast<ActivityViewSKU *>(host.nav->top()));
-        Common::closePage(host.nav->top());
+        QVERIFY(qobject_cast<ActivityViewSKU *>(host.navigator()->top()));
+        Common::closePage(host.navigator()->top());
         settle();
         // A normal product has no variants entry.
         put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(500)}, {QStringLiteral("name"), QStringLiteral("قند")}});

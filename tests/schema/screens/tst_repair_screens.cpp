@@ -83,7 +83,7 @@ private slots:
         TestAccount account(QStringLiteral("sound"));
         // As the check behind the program would leave it, had it been wrong.
         LOAD_DB::markDamaged(account.user, QStringLiteral("row 7 missing from index person_id"));
-        ScreenHost host;
+        ScreenHost host(QSize(800, 600));
         QPointer<ActivityErrorHandelling> screen = new ActivityErrorHandelling;
         Common::openActivity(screen);
         QVERIFY(screen->isChecking());
@@ -113,7 +113,7 @@ private slots:
         BackupHooks::setStartBackUp([&backups](const QString &user, QObject *, bool isAuto, bool, BackupHooks::Done) {
             backups << user + (isAuto ? QStringLiteral(" auto") : QString());
         });
-        ScreenHost host;
+        ScreenHost host(QSize(800, 600));
         QPointer<ActivityErrorHandelling> screen = new ActivityErrorHandelling;
         Common::openActivity(screen);
         // The whole check runs behind the screen, its progress shown.
@@ -153,7 +153,7 @@ private slots:
         TestAccount account(QStringLiteral("delete"));
         damage(account);
         LOAD_DB::markDamaged(account.user, QStringLiteral("found by the check behind the program"));
-        ScreenHost host;
+        ScreenHost host(QSize(800, 600));
         QPointer<ActivityErrorHandelling> screen = new ActivityErrorHandelling;
         Common::openActivity(screen);
         QTRY_VERIFY(!screen->isChecking());
@@ -187,7 +187,7 @@ private slots:
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
         DbRepair::setRename([](const QString &, const QString &) { return QStringLiteral("Device or resource busy"); });
-        ScreenHost host;
+        ScreenHost host(QSize(800, 600));
         QPointer<ActivityErrorHandelling> screen = new ActivityErrorHandelling;
         Common::openActivity(screen);
         QTRY_VERIFY(!screen->isChecking());
@@ -208,7 +208,7 @@ private slots:
     {
         TestAccount account(QStringLiteral("startup"));
         damage(account);
-        ScreenHost host;
+        ScreenHost host(QSize(800, 600));
         SchemaScreens::install();
         LOAD_DB::db();
         QVERIFY(!LOAD_DB::isDbOk());
@@ -221,7 +221,7 @@ private slots:
         TestAccount account(QStringLiteral("stats"));
         DB::db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1234) "
                                      "INSERT INTO person (person_id, name, send_to_server) SELECT 100000 + i, 'شخص', 1 FROM n"));
-        ScreenHost host;
+        ScreenHost host(QSize(800, 600));
         SchemaScreens::install();
         // As the dashboard's tools menu opens it.
         const DashboardMenu::Target target = DashboardMenu::toolTarget(DashboardMenu::Tool::DbStatistics);

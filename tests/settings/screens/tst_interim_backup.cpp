@@ -47,7 +47,7 @@ private slots:
     {
         acc = std::make_unique<TestAccount>(QStringLiteral("backup_%1").arg(++serial));
         DB::insert("person", {{"name", "علی"}}, true);
-        host = std::make_unique<ScreenHost>();
+        host = std::make_unique<ScreenHost>(QSize(800, 600));
         InterimBackup::install();
         asked = 0;
         chosen = target.path() + QStringLiteral("/run_%1").arg(serial);

@@ -68,7 +68,7 @@ private slots:
     void init()
     {
         acc = std::make_unique<TestAccount>(QStringLiteral("popup_%1").arg(++serial));
-        host = std::make_unique<ScreenHost>();
+        host = std::make_unique<ScreenHost>(QSize(800, 600));
         MyPreferences::setString(QStringLiteral("showFaNum"), QStringLiteral("0"));
         SendTextPopup::install();
         urls.clear();

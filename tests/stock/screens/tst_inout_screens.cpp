@@ -1,12 +1,24 @@
 // The manual input and output editor and the movement view driven through their widgets on a
 // small shop: a normal, a sub-unit and an advanced product, a taxed sale line, a purchase with
 // an expiry date, a customer's return line and an employee.
-#include "../../product/screens/ScreenHost.h"
+#include "screens/ScreenHost.h"
+
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyPopup.h"
+#include "ui/MyText.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 #include "../StockFixture.h"
 #include "TempEnv.h"
 
 #include "account/Access.h"
-#include "core/G.h"
 #include "core/Login.h"
 #include "core/MyDate.h"
 #include "core/ScreenHooks.h"
@@ -19,18 +31,13 @@
 #include "stock/screens/ActivityAddOrEditInputOutput.h"
 #include "stock/screens/ActivityViewInOut.h"
 #include "stock/screens/StockScreens.h"
-#include "ui/MyBottomSheet.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyEditText.h"
-#include "ui/MyPopup.h"
-#include "ui/MyText.h"
 #include "ui/PageNavigator.h"
 #include "ui/SegmentedControl.h"
 
-#include <QLabel>
 #include <QPointer>
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 
@@ -125,7 +132,7 @@ class tst_InOutScreens : public QObject
         for (const QString &r : granted)
             Access::setValue(r, 2);
     }
-    QWidget *top() const { return host.nav->top(); }
+    QWidget *top() const { return host.navigator()->top(); }
 
     // The account's start puts every hook back to its default: the screens come after it.
     static void wire()
@@ -140,7 +147,7 @@ private slots:
     {
         QVERIFY(host.open(900, 900));
         host.paintThemeBackground();
-        host.nav->push(new QWidget);
+        host.navigator()->push(new QWidget);
     }
     void cleanup()
     {

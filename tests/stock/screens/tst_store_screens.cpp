@@ -1,11 +1,23 @@
 // The store list, view, editor and chooser driven through their widgets, and the picker's
 // store, variant and service kinds.
 #include "../StockFixture.h"
-#include "../../product/screens/ScreenHost.h"
+#include "screens/ScreenHost.h"
+
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyPopup.h"
+#include "ui/MyText.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 #include "TempEnv.h"
 
 #include "account/Access.h"
-#include "core/G.h"
 #include "core/Login.h"
 #include "core/ScreenHooks.h"
 #include "core/TextController.h"
@@ -21,14 +33,10 @@
 #include "stock/screens/ActivityStoreList.h"
 #include "stock/screens/ActivityViewStore.h"
 #include "stock/screens/StockScreens.h"
-#include "ui/MyBottomSheet.h"
-#include "ui/MyPopup.h"
 #include "ui/MyTableRow.h"
 #include "ui/PageNavigator.h"
 
-#include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QtTest>
 
 using namespace stocktest;
@@ -44,7 +52,7 @@ class tst_StoreScreens : public QObject
     {
         return put(QStringLiteral("store"), {{Store::ID, id}, {Store::NAME, name}, {QStringLiteral("insert_by_user"), by}});
     }
-    QWidget *top() const { return host.nav->top(); }
+    QWidget *top() const { return host.navigator()->top(); }
 
     // The account's start puts every hook back to its default: the screens come after it.
     static void wire()
@@ -58,7 +66,7 @@ private slots:
     {
         QVERIFY(host.open(800, 700));
         host.paintThemeBackground();
-        host.nav->push(new QWidget);
+        host.navigator()->push(new QWidget);
     }
     void cleanup()
     {

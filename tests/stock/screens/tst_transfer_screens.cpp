@@ -1,12 +1,24 @@
 // The transfer editor, list, view and sheet driven through their widgets on a small shop: three
 // stores, a product sold in cartons of 12, a plain product, an advanced product with two
 // variants and an employee.
-#include "../../product/screens/ScreenHost.h"
+#include "screens/ScreenHost.h"
+
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyPopup.h"
+#include "ui/MyText.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 #include "../StockFixture.h"
 #include "TempEnv.h"
 
 #include "account/Access.h"
-#include "core/G.h"
 #include "core/Login.h"
 #include "core/ScreenHooks.h"
 #include "core/TextController.h"
@@ -22,14 +34,11 @@
 #include "stock/screens/ActivityTransferList.h"
 #include "stock/screens/ActivityViewTransfer.h"
 #include "stock/screens/StockScreens.h"
-#include "ui/MyBottomSheet.h"
 #include "ui/MyEditText.h"
-#include "ui/MyPopup.h"
 #include "ui/PageNavigator.h"
 
 #include <QDateTime>
 #include <QPointer>
-#include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 
@@ -155,7 +164,7 @@ class tst_TransferScreens : public QObject
             ScreenHost::closeDialogs();
         return shown.startsWith(QStringLiteral("انتقال کالا با موفقیت")) ? QString() : shown;
     }
-    QWidget *top() const { return host.nav->top(); }
+    QWidget *top() const { return host.navigator()->top(); }
     // A database of its own for each row of a data table.
     static QString freshUser(const QString &stem)
     {
@@ -176,7 +185,7 @@ private slots:
     {
         QVERIFY(host.open(900, 900));
         host.paintThemeBackground();
-        host.nav->push(new QWidget);
+        host.navigator()->push(new QWidget);
     }
     void cleanup()
     {

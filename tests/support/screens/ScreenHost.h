@@ -3,26 +3,65 @@
 #include "ui/PageNavigator.h"
 
 #include <QSize>
+#include <QString>
+#include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
-// A shown window holding the root page stack, as the main window gives it to the screens
-// (Common::openActivity pushes there). It starts with one empty page under the screens.
+// The one window of the screen tests: a shown window holding the root page stack, installed as
+// the program's navigator (Common::openActivity pushes there), with the helpers the tests share
+// to settle the event loop, answer dialogs, tap action sheets and take screenshots.
+//
+// Made with a size it opens at once with one empty page under the screens, the page they close
+// back to; made empty it opens with open(), which tests do in their init().
 class ScreenHost
 {
 public:
-    explicit ScreenHost(QSize size = {800, 600});
+    ScreenHost();
+    explicit ScreenHost(QSize size);
     ~ScreenHost();
+    ScreenHost(const ScreenHost &) = delete;
+    ScreenHost &operator=(const ScreenHost &) = delete;
+
+    // (Re)opens the window at that size with an empty stack; false when it was not exposed.
+    bool open(int width, int height);
+    // Closes the window and lets the pages it held go.
+    void close();
 
     QWidget *window() const { return m_window.get(); }
     StackedPageNavigator *navigator() const { return m_nav.get(); }
-    QWidget *top() const { return m_nav->top(); }
+    QWidget *top() const { return m_nav ? m_nav->top() : nullptr; }
     template <typename T>
     T *top() const
     {
-        return qobject_cast<T *>(m_nav->top());
+        return qobject_cast<T *>(top());
     }
+
+    // Runs the posted events and the deferred deletes a few times over.
+    static void settle();
+
+    // The text of the topmost dialog, "" without one.
+    static QString dialogText();
+    static void closeDialogs();
+    static void pressYes();
+    // A row of the action sheet now shown.
+    static void clickSheetRow(int index);
+    // The titles of the action sheet's rows now shown, top to bottom.
+    static QStringList sheetTitles();
+    // Taps the row of the shown action sheet with that title; false without one.
+    static bool tapSheetRow(const QString &title);
+
+    // The window as PNG into $KESTROVA_SHOTS, when set.
+    void shot(const QString &name);
+    // The page made anew in each theme, pushed and shot as <name>_light and <name>_dark.
+    void shotThemes(const QString &name, const std::function<QWidget *()> &make);
+    // The main window paints the theme's background behind every page.
+    void paintThemeBackground();
+
+    // A user name not used before in this run: a fresh database for each row of a data table.
+    static QString freshUser(const char *stem);
 
 private:
     std::unique_ptr<QWidget> m_window;
