@@ -246,6 +246,29 @@ void addProgramScreens()
                     [mode, wide] { return lineItemsPage(mode, wide); });
         }
     }
+    // The line popups over their editor: a new sale line with two more picked, an existing
+    // purchase line of a product with sub-units, and a return line from a movement row.
+    add(QStringLiteral("ProductLinePopup_sale"), [] {
+        auto *host = lineItemsPage(2, true);
+        Common::openActivity(host);
+        ListMakerState &state = host->maker().state();
+        const auto &lines = host->maker().lines;
+        state.selected_products = {QStringLiteral("product") + QString::number(lines.at(0)->product_id),
+                                   QStringLiteral("product") + QString::number(lines.at(1)->product_id),
+                                   QStringLiteral("sku") + QString::number(lines.at(2)->sku_id)};
+        state.loadProductInPopup(state.selected_products.first());
+    });
+    add(QStringLiteral("ProductLinePopup_purchase"), [] {
+        auto *host = lineItemsPage(1, true);
+        Common::openActivity(host);
+        host->maker().state().loadProductInPopup(QString(), host->maker().lines.value(1));
+    });
+    add(QStringLiteral("ReturnLinePopup"), [] {
+        auto *host = lineItemsPage(5, false);
+        Common::openActivity(host);
+        SqlStatement st = DB::db().prepareOnce(QStringLiteral("SELECT in_out_id FROM in_out WHERE remove = 0 ORDER BY id LIMIT 1"));
+        host->maker().state().loadProductInPopup_only_back_product(QString(), st.step() ? st.int64(0) : 0);
+    });
     addPage(QStringLiteral("MyCrop"), [] { return new MyCrop({.imageBytes = editorPicture()}); });
     addPage(QStringLiteral("MyCrop_paint"), [] {
         auto *editor = new MyCrop({.imageBytes = editorPicture()});
