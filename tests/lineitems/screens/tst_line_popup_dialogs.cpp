@@ -114,7 +114,7 @@ private slots:
         drive::settle();
         const int before = page->rootRefreshes();
         QStringList names;
-        for (const QString count : {QStringLiteral("3"), QStringLiteral("2"), QString()}) {
+        for (const QString &count : {QStringLiteral("3"), QStringLiteral("2"), QString()}) {
             ProductLinePopup *p = shown<ProductLinePopup>();
             QVERIFY(p);
             names << p->form().line()->name;

@@ -159,7 +159,7 @@ QPair<qint64, qint64> sampleVariant()
 
 // The line editor of a document in a mode, with two products, a variant and a free row, its
 // parties the fixture's first person and the shop; wide or narrow whatever the window size.
-QWidget *lineItemsPage(int mode, bool wide)
+LineItemsHost *lineItemsPage(int mode, bool wide)
 {
     const qint64 person = firstId(QStringLiteral("person"));
     const bool shopBuys = mode == 1 || mode == 4;
