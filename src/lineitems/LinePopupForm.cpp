@@ -16,7 +16,7 @@ bool LinePopupForm::isBuyPrice() const { return m_state.isBuyPrice; }
 
 QString LinePopupForm::negativeText() { return QStringLiteral("جمع ردیف نمی‌تواند منفی باشد"); }
 
-void LinePopupForm::showRowSum(bool plainSum, bool emptyAtZero)
+void LinePopupForm::showRowSum(bool plainSum, bool emptyAtZero, bool notify)
 {
     const Decimal sum = m_state.rowSumDecimal(*m_line);
     m_negative = sum.sign() < 0;
@@ -29,7 +29,8 @@ void LinePopupForm::showRowSum(bool plainSum, bool emptyAtZero)
     else
         m_rowSumText = QStringLiteral("جمع ردیف: ") + Test::bold(Formater::formater(sum.toDouble())) + u' '
                        + Test::small(G::currency());
-    m_state._refreshParentTotals();
+    if (notify)
+        m_state._refreshParentTotals();
 }
 
 std::optional<QString> LinePopupForm::refuseNegative() const

@@ -64,9 +64,9 @@ public:
     static QString negativeText();
 
 protected:
-    // The line's sum into the row-sum text (the popup's own wording), then the embedding
-    // editor's totals.
-    void showRowSum(bool plainSum, bool emptyAtZero);
+    // The line's sum into the row-sum text (the popup's own wording), then, when asked, the
+    // embedding editor's totals.
+    void showRowSum(bool plainSum, bool emptyAtZero, bool notify = true);
     // Save's common part: appends a new line, renumbers, refills its text fields.
     void commit();
     std::optional<QString> refuseNegative() const;

@@ -10,8 +10,12 @@
 #include "db/DB.h"
 #include "lineitems/ListMaker.h"
 #include "lineitems/ListMakerState.h"
+#include "lineitems/FreeRowForm.h"
+#include "lineitems/InvoiceCostLineForm.h"
 #include "lineitems/ProductLineForm.h"
 #include "lineitems/ReturnLineForm.h"
+#include "lineitems/ServiceLineForm.h"
+#include "records/Service.h"
 #include "product/Product.h"
 #include "records/Store.h"
 
@@ -49,6 +53,13 @@ void sales()
     row(606, 3, 0, QStringLiteral("1"), 15, 7, QStringLiteral("1700"));
     row(607, 4, 41, QStringLiteral("1"), 16, 7, QStringLiteral("40"), 1);
     row(608, 2, 0, QStringLiteral("1"), 0, 7, QStringLiteral("250")); // no invoice
+}
+
+// Service 81 at 50,000 with a cost of 30,000 and tax 9; invoice cost 91 at 50,000 a "بار".
+void prices()
+{
+    DB::db().exec(QStringLiteral("UPDATE service SET price = '50000', fix_price = '30000', tax = '9', unit = 'ساعت' WHERE service_id = 81"));
+    DB::db().exec(QStringLiteral("UPDATE invoice_cost SET price = '50000', unit = 'بار' WHERE invoice_cost_id = 91"));
 }
 
 void employee(std::initializer_list<std::pair<const char *, int>> rights)
@@ -548,6 +559,237 @@ private slots:
         QCOMPARE(fees, (QList<double>{95, 150, 33}));
         QVERIFY(maker.lines.at(1)->isSub);
         QCOMPARE(maker.lines.at(0)->count, 2.0);
+    }
+
+    void serviceBoxes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("haveTax");
+        QTest::addColumn<QString>("serviceTax");
+        QTest::addColumn<bool>("taxBox");
+        QTest::addColumn<bool>("cost");
+        QTest::newRow("sale with tax") << 2 << true << "9" << true << true;
+        QTest::newRow("no tax in the document") << 2 << false << "9" << false << true;
+        QTest::newRow("untaxed service") << 2 << true << "0" << false << true;
+        QTest::newRow("purchase") << 1 << true << "9" << true << false;
+        QTest::newRow("return to a supplier") << 4 << false << "9" << false << false;
+    }
+    void serviceBoxes()
+    {
+        TestAccount acc(freshUser("lp_sboxes"));
+        linetest::catalogue(acc.user);
+        prices();
+        QFETCH(int, mode);
+        QFETCH(bool, haveTax);
+        QFETCH(QString, serviceTax);
+        DB::db().exec(QStringLiteral("UPDATE service SET tax = '%1' WHERE service_id = 81").arg(serviceTax.toInt()));
+        ListMaker maker(mode);
+        maker.haveTax = haveTax;
+        ServiceLineForm form(maker.state(), 81);
+        QTEST(form.showsTax(), "taxBox");
+        QTEST(form.showsCost(), "cost");
+        QVERIFY(!form.taxTicked());
+        // The cost field writes only when edited: hidden, it leaves the service's cost alone.
+        form.editFee(QStringLiteral("40000"));
+        QCOMPARE(form.line()->service_fix_price, 30000.0);
+    }
+
+    void serviceLine()
+    {
+        TestAccount acc(freshUser("lp_service"));
+        linetest::catalogue(acc.user);
+        prices();
+        int refreshes = 0;
+        ListMaker maker(2, {.rootRefresh = [&] { ++refreshes; }});
+        maker.haveTax = true;
+        ServiceLineForm form(maker.state(), 81);
+        const ListStruct &l = *form.line();
+        QCOMPARE(l.name, QStringLiteral("نصب"));
+        QCOMPARE(form.countLabel(), QStringLiteral("ساعت"));
+        QCOMPARE(l.count, 1.0);
+        QCOMPARE(l.fee, 50000.0);
+        QCOMPARE(l.service_fix_price, 30000.0);
+        QCOMPARE(l.tax, 0.0);
+        QCOMPARE(form.rowSumText(), QStringLiteral("جمع ردیف: ") + Formater::formater(50000));
+        form.setTax(true);
+        QCOMPARE(l.tax, 9.0);
+        QCOMPARE(form.rowSumText(), QStringLiteral("جمع ردیف: ") + Formater::formater(54500));
+        form.setTax(false);
+        QCOMPARE(l.tax, 0.0);
+
+        form.editOff(QStringLiteral("60,000"));
+        QVERIFY(form.rowSumNegative());
+        QCOMPARE(form.save().refusal, LinePopupForm::negativeText());
+        QVERIFY(maker.lines.isEmpty());
+        form.editOff(QStringLiteral("50,000"));
+        QCOMPARE(form.rowSumText(), QString());
+        const int before = refreshes;
+        QVERIFY(form.save().done());
+        QCOMPARE(maker.lines.size(), qsizetype(1));
+        QVERIFY(refreshes > before);
+
+        // The price icon follows the typed price; pressing it stores the price.
+        ServiceLineForm again(maker.state(), 0, maker.lines.first());
+        QVERIFY(!again.priceUpdateShown());
+        again.editFee(QStringLiteral("55,000"));
+        QVERIFY(again.priceUpdateShown());
+        again.editFee(QStringLiteral("50000"));
+        QVERIFY(!again.priceUpdateShown());
+        again.editFee(QStringLiteral("56000"));
+        again.updatePrice();
+        QCOMPARE(Service::getPrice(81, QStringLiteral("price")), 56000.0);
+        QVERIFY(!again.priceUpdateShown());
+        again.removeRow();
+        QVERIFY(maker.lines.first()->is_remove);
+
+        employee({{"edit_service", 0}, {"view_service", 2}});
+        ServiceLineForm locked(maker.state(), 81);
+        locked.editFee(QStringLiteral("1"));
+        QVERIFY(!locked.priceUpdateShown());
+        locked.updatePrice();
+        QCOMPARE(Service::getPrice(81, QStringLiteral("price")), 56000.0);
+
+        // A service without a row still opens.
+        ServiceLineForm missing(maker.state(), 999);
+        QCOMPARE(missing.line()->service_id, qint64(999));
+        QCOMPARE(missing.line()->name, QString());
+        QCOMPARE(missing.line()->fee, 0.0);
+        QCOMPARE(missing.line()->count, 1.0);
+    }
+
+    // Opening an existing service, invoice-cost or free-row line and closing it writes nothing.
+    void smallPopupsKeepExactNumbers()
+    {
+        TestAccount acc(freshUser("lp_small_keep"));
+        linetest::catalogue(acc.user);
+        prices();
+        ListMaker maker(2);
+        auto line = std::make_shared<ListStruct>();
+        line->fee = 12345.678;
+        line->count = 0.125;
+        line->off = 0.333;
+        line->service_fix_price = 1.2345;
+        maker.lines.append(line);
+        line->service_id = 81;
+        { ServiceLineForm f(maker.state(), 0, line); }
+        line->service_id = 0;
+        line->invoice_cost_id = 91;
+        { InvoiceCostLineForm f(maker.state(), 0, line); }
+        line->invoice_cost_id = 0;
+        { FreeRowForm f(maker.state(), line); }
+        QCOMPARE(line->fee, 12345.678);
+        QCOMPARE(line->count, 0.125);
+        QCOMPARE(line->off, 0.333);
+        QCOMPARE(line->service_fix_price, 1.2345);
+    }
+
+    void invoiceCostLine()
+    {
+        TestAccount acc(freshUser("lp_cost"));
+        linetest::catalogue(acc.user);
+        prices();
+        double shownTotal = 0;
+        ListMaker *editor = nullptr;
+        ListMaker maker(2, {.rootRefresh = [&] { shownTotal = editor->totals().sum; }});
+        editor = &maker;
+        InvoiceCostLineForm form(maker.state(), 91);
+        QCOMPARE(form.countLabel(), QStringLiteral("بار"));
+        QCOMPARE(form.line()->fee, 50000.0);
+        QCOMPARE(form.rowSumText(), QStringLiteral("جمع ردیف: ") + Formater::formater(50000));
+        form.editCount(QStringLiteral("2"));
+        QCOMPARE(shownTotal, 0.0); // a new line counts once it is added
+        QVERIFY(form.save().done());
+        QCOMPARE(shownTotal, 100000.0);
+        InvoiceCostLineForm existing(maker.state(), 0, maker.lines.first());
+        existing.editFee(QStringLiteral("60000"));
+        QCOMPARE(shownTotal, 120000.0); // at once, before any save
+        existing.editOff(QStringLiteral("70000"));
+        QCOMPARE(existing.save().refusal, LinePopupForm::negativeText());
+
+        DB::db().exec(QStringLiteral("UPDATE invoice_cost SET unit = '' WHERE invoice_cost_id = 91"));
+        InvoiceCostLineForm empty(maker.state(), 91);
+        QCOMPARE(empty.countLabel(), QStringLiteral("مقدار - تعداد"));
+        empty.editCount(QString());
+        QCOMPARE(empty.rowSumText(), QString());
+        QVERIFY(empty.save().done());
+        QCOMPARE(maker.lines.last()->count, 0.0);
+    }
+
+    void freeRow()
+    {
+        TestAccount acc(freshUser("lp_free"));
+        int refreshes = 0;
+        ListMaker maker(2, {.rootRefresh = [&] { ++refreshes; }});
+        FreeRowForm form(maker.state());
+        QCOMPARE(form.feeLabel(), QStringLiteral("قیمت فروش"));
+        form.editTitle(QStringLiteral("نصب پرده"));
+        form.editCount(QStringLiteral("2"));
+        form.editUnit(QStringLiteral("متر"));
+        form.editFee(QStringLiteral("300,000"));
+        form.editOff(QStringLiteral("50,000"));
+        QCOMPARE(refreshes, 0); // typing reaches no total
+        QCOMPARE(form.rowSumText(), QStringLiteral("جمع ردیف: ") + Formater::formater(500000));
+        QVERIFY(form.save().done());
+        QCOMPARE(refreshes, 1);
+        const ListStruct &l = *maker.lines.first();
+        QCOMPARE(l.name, QStringLiteral("نصب پرده"));
+        QCOMPARE(l.unit, QStringLiteral("متر"));
+        QVERIFY(l.isFreeRow());
+
+        FreeRowForm titleOnly(maker.state());
+        titleOnly.editTitle(QStringLiteral("یادداشت"));
+        QVERIFY(titleOnly.save().done());
+        QCOMPARE(maker.lines.last()->name, QStringLiteral("یادداشت"));
+        QCOMPARE(maker.lines.last()->count, 0.0);
+        QCOMPARE(maker.lines.last()->fee, 0.0);
+
+        FreeRowForm negative(maker.state());
+        negative.editFee(QStringLiteral("10"));
+        negative.editCount(QStringLiteral("1"));
+        negative.editOff(QStringLiteral("11"));
+        QCOMPARE(negative.save().refusal, LinePopupForm::negativeText());
+
+        ListMaker buy(1);
+        QCOMPARE(FreeRowForm(buy.state()).feeLabel(), QStringLiteral("قیمت خرید"));
+    }
+
+    void sorting_data()
+    {
+        QTest::addColumn<int>("by");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QList<qint64>>("rows");
+        // The fees: ب 100, آ 300, پ 200, ت 300 (removed), ث 200.
+        QTest::newRow("by fee") << int(ListMaker::SortBy::Price) << QStringList{"ب", "آ", "پ", "ت", "ث"}
+                                << QStringList{"آ", "ت", "پ", "ث", "ب"} << QList<qint64>{1, 0, 2, 3, 4};
+        QTest::newRow("by name") << int(ListMaker::SortBy::Name) << QStringList{"ب", "آ", "پ", "ت", "ث"}
+                                 << QStringList{"آ", "ب", "پ", "ت", "ث"} << QList<qint64>{1, 2, 3, 0, 4};
+    }
+    void sorting()
+    {
+        TestAccount acc(freshUser("lp_sort"));
+        int refreshes = 0;
+        ListMaker maker(2, {.rootRefresh = [&] { ++refreshes; }});
+        QFETCH(QStringList, names);
+        const QList<double> fees{100, 300, 200, 300, 200};
+        for (int i = 0; i < names.size(); ++i) {
+            auto l = std::make_shared<ListStruct>();
+            l->name = names[i];
+            l->fee = fees[i];
+            l->is_remove = i == 3;
+            maker.lines.append(l);
+        }
+        QFETCH(int, by);
+        maker.sortLines(ListMaker::SortBy(by));
+        QStringList order;
+        QList<qint64> rows;
+        for (const auto &l : std::as_const(maker.lines)) {
+            order << l->name;
+            rows << (l->is_remove ? 0 : l->invoice_row_id);
+        }
+        QTEST(order, "order");
+        QTEST(rows, "rows");
+        QCOMPARE(refreshes, 1);
     }
 };
 

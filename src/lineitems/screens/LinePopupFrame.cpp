@@ -4,6 +4,8 @@
 #include "core/MyColors.h"
 #include "core/S.h"
 #include "lineitems/LinePopupForm.h"
+#include "lineitems/ListMaker.h"
+#include "lineitems/ListMakerState.h"
 #include "ui/MyBtn.h"
 #include "ui/MyEditText.h"
 #include "ui/MyPopup.h"
@@ -34,6 +36,7 @@ MyEditText *field(const FieldOptions &options, const QString &objectName)
     o.readOnly = options.readOnly;
     o.onChanged = options.onChanged;
     o.onTap = options.onTap;
+    o.onSubmitted = options.onSubmitted;
     o.left_icons = options.icons;
     o.fillColor = QColor(Qt::transparent);
     o.textColor = MyColors::text_always_white();
@@ -109,5 +112,27 @@ QWidget *buttons(const Buttons &b)
 }
 
 void refuse(const QString &shown) { MyPopup::message(S::attention(), {.desc = shown}); }
+
+bool finish(MyPopupDialog *dialog, const LinePopupForm::Outcome &outcome)
+{
+    if (!outcome.done()) {
+        refuse(outcome.refusal);
+        return false;
+    }
+    if (dialog)
+        dialog->dismiss();
+    return true;
+}
+
+void redrawOnDismiss(MyPopupDialog *dialog, const LinePopupForm &form)
+{
+    if (form.isNew())
+        return;
+    const std::weak_ptr<ListMakerState> state = form.state().widget().listMakerState;
+    dialog->setOnDismiss([state] {
+        if (const auto s = state.lock(); s && s->widget().refresh)
+            s->widget().refresh();
+    });
+}
 
 } // namespace LinePopupFrame

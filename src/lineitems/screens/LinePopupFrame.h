@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/MyIcons.h"
+#include "lineitems/LinePopupForm.h"
 
 #include <QString>
 
 #include <functional>
 
-class LinePopupForm;
 class MyEditText;
 class MyPopupDialog;
 class MyText;
@@ -28,13 +28,14 @@ MyPopupDialog *open(QWidget *body);
 
 struct FieldOptions
 {
-    QString label;
-    QString text;
+    QString label{};
+    QString text{};
     bool price = false;
     bool readOnly = false;
     std::function<void(const QString &)> onChanged{};
     std::function<void()> onTap{};
     QList<QWidget *> icons{};
+    std::function<void(const QString &)> onSubmitted{};
 };
 MyEditText *field(const FieldOptions &options, const QString &objectName);
 QToolButton *iconButton(MyIcons::Kind kind, const QString &toolTip, std::function<void()> action);
@@ -47,14 +48,20 @@ void showRowSum(MyText *label, const LinePopupForm &form);
 // items wait; under them the waiting counts.
 struct Buttons
 {
-    QString saveText;
+    QString saveText{};
     bool existing = false;
     bool addAll = false;
     QList<int> waiting{};
-    std::function<void()> onSave, onRemove, onAddAll;
+    std::function<void()> onSave{};
+    std::function<void()> onRemove{};
+    std::function<void()> onAddAll{};
 };
 QWidget *buttons(const Buttons &b);
 // A refusal of the save.
 void refuse(const QString &text);
+// What a save did: its refusal under "توجه", or the dialog closed. True when closed.
+bool finish(MyPopupDialog *dialog, const LinePopupForm::Outcome &outcome);
+// After a dismissal, what was typed into an existing line shows in the lines.
+void redrawOnDismiss(MyPopupDialog *dialog, const LinePopupForm &form);
 
 } // namespace LinePopupFrame

@@ -20,6 +20,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -49,6 +50,30 @@ private:
     std::function<void()> m_onTap;
 };
 
+// The product's round picture on a light ring, so that its placeholder stands out from the
+// dark panel in both themes.
+class ProductLinePicture : public QWidget
+{
+public:
+    explicit ProductLinePicture(QWidget *picture)
+    {
+        auto *l = new QHBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(picture);
+        setFixedSize(picture->size());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(MyColors::text_always_white());
+        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+};
+
 QString productLineCurrencySuffix() { return QStringLiteral(" (") + G::currency() + QStringLiteral(") "); }
 
 } // namespace
@@ -64,13 +89,7 @@ ProductLinePopup *ProductLinePopup::open(const ListMakerState::PopupRequest &req
     auto *popup = new ProductLinePopup(*request.state, request.key, request.line);
     popup->build();
     popup->m_dialog = LinePopupFrame::open(popup);
-    QPointer<ProductLinePopup> self(popup);
-    const bool existing = !popup->m_form.isNew();
-    popup->m_dialog->setOnDismiss([self, existing] {
-        // An existing line keeps what was typed: the lines show it.
-        if (self && existing && self->m_form.state().widget().refresh)
-            self->m_form.state().widget().refresh();
-    });
+    LinePopupFrame::redrawOnDismiss(popup->m_dialog, popup->m_form);
     return popup;
 }
 
@@ -105,7 +124,7 @@ void ProductLinePopup::build()
         nameIcons << LinePopupFrame::iconButton(MyIcons::Kind::Build, QStringLiteral("تغییر فرمول ساخت"),
                                                 later(&ProductLinePopup::editFormula));
     auto *nameRow = new QHBoxLayout;
-    nameRow->addWidget(TablesUi::getCircleImage(QStringLiteral("product"), l.product_id));
+    nameRow->addWidget(new ProductLinePicture(TablesUi::getCircleImage(QStringLiteral("product"), l.product_id)));
     nameRow->addWidget(
         LinePopupFrame::field({.label = QStringLiteral("نام کالا "), .text = l.name, .readOnly = true, .icons = nameIcons},
                               QStringLiteral("name")),
@@ -142,6 +161,11 @@ void ProductLinePopup::build()
         d.onlyDate = true;
         d.showChanger = true;
         d.showClearBtn = true;
+        d.textColor = MyColors::text_always_white();
+        d.fillColor = QColor(Qt::transparent);
+        d.border_color_unfoucse = QColor(0x9a, 0xa2, 0xa7);
+        d.hintColor = QColor(0x9a, 0xa2, 0xa7);
+        d.icon = MyIcons::icon(MyIcons::Kind::Calendar, MyColors::text_always_white(), 18);
         d.onSelect = [self](const QString &text, int type) {
             if (self)
                 self->m_form.setExpireDate(text, type);
@@ -245,16 +269,11 @@ void ProductLinePopup::refresh()
 
 void ProductLinePopup::finish(const LinePopupForm::Outcome &outcome)
 {
-    if (!outcome.done()) {
-        LinePopupFrame::refuse(outcome.refusal);
-        return;
-    }
     ListMakerState &state = m_form.state();
-    const QString next = outcome.nextKey;
-    if (m_dialog)
-        m_dialog->dismiss();
-    if (!next.isEmpty())
-        state.loadProductInPopup(next);
+    if (!LinePopupFrame::finish(m_dialog, outcome))
+        return;
+    if (!outcome.nextKey.isEmpty())
+        state.loadProductInPopup(outcome.nextKey);
 }
 
 void ProductLinePopup::save() { finish(m_form.save()); }

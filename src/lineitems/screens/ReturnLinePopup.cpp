@@ -24,12 +24,7 @@ ReturnLinePopup *ReturnLinePopup::open(const ListMakerState::PopupRequest &reque
     auto *popup = new ReturnLinePopup(*request.state, request.key, request.id, request.line);
     popup->build();
     popup->m_dialog = LinePopupFrame::open(popup);
-    QPointer<ReturnLinePopup> self(popup);
-    const bool existing = !popup->m_form.isNew();
-    popup->m_dialog->setOnDismiss([self, existing] {
-        if (self && existing && self->m_form.state().widget().refresh)
-            self->m_form.state().widget().refresh();
-    });
+    LinePopupFrame::redrawOnDismiss(popup->m_dialog, popup->m_form);
     return popup;
 }
 
@@ -121,13 +116,9 @@ void ReturnLinePopup::refresh()
 
 void ReturnLinePopup::finish(const LinePopupForm::Outcome &outcome)
 {
-    if (!outcome.done()) {
-        LinePopupFrame::refuse(outcome.refusal);
-        return;
-    }
     ListMakerState &state = m_form.state();
-    if (m_dialog)
-        m_dialog->dismiss();
+    if (!LinePopupFrame::finish(m_dialog, outcome))
+        return;
     if (outcome.nextInout > 0)
         state.loadProductInPopup_only_back_product(QString(), outcome.nextInout);
     else if (!outcome.nextKey.isEmpty())

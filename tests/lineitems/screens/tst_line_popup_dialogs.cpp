@@ -8,13 +8,18 @@
 #include "TempEnv.h"
 
 #include "core/Formater.h"
+#include "core/G.h"
 #include "core/ScreenHooks.h"
 #include "lineitems/ListMaker.h"
 #include "lineitems/ListMakerState.h"
+#include "lineitems/screens/FreeRowPopup.h"
+#include "lineitems/screens/InvoiceCostLinePopup.h"
 #include "lineitems/screens/LineItemScreens.h"
+#include "lineitems/screens/LineQuickEdits.h"
 #include "lineitems/screens/ListMakerView.h"
 #include "lineitems/screens/ProductLinePopup.h"
 #include "lineitems/screens/ReturnLinePopup.h"
+#include "lineitems/screens/ServiceLinePopup.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBtn.h"
 #include "ui/MyDateView.h"
@@ -67,7 +72,9 @@ void type(QWidget *popup, const char *field, const QString &text)
     auto *edit = qobject_cast<QLineEdit *>(f->editor());
     QVERIFY(edit);
     edit->selectAll();
-    QTest::keyClicks(edit, text);
+    // One key carrying the whole text: Qt Test types only Latin letters one by one.
+    QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_unknown, text, Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, edit, Qt::Key_unknown, text, Qt::NoModifier);
 }
 
 QString waiting(QWidget *popup)
@@ -240,6 +247,127 @@ private slots:
         QVERIFY(!shown<ReturnLinePopup>());
         QCOMPARE(page->maker().lines.size(), qsizetype(3));
         QCOMPARE(page->maker().lines.at(2)->back_attach_id, qint64(503));
+    }
+
+    void smallPopupsFromTheFrame()
+    {
+        TestAccount acc(freshUser("lpd_small"));
+        linetest::catalogue(acc.user);
+        ScreenHost host({900, 700});
+        LineItemsHost *page = open({.mode = 2, .buyer_id = 3, .seller_id = -1});
+        qint64 picked = 81;
+        ScreenHooks::set(QStringLiteral("ActivitySelect"), [&picked](const ScreenHooks::Args &args, std::function<void()>) {
+            ScreenHooks::giveResult(args, picked);
+        });
+        const auto tap = [page](const QString &text) {
+            for (MyBtn *b : page->view()->buttons())
+                if (b->text() == text)
+                    b->click();
+            drive::settle();
+        };
+        tap(QStringLiteral("خدمات"));
+        ServiceLinePopup *service = shown<ServiceLinePopup>();
+        QVERIFY(service);
+        QCOMPARE(service->form().line()->name, QStringLiteral("نصب"));
+        QVERIFY(press(service, QStringLiteral("افزودن به لیست")));
+        drive::closeDialogs();
+        picked = 91;
+        tap(QStringLiteral("هزینه"));
+        InvoiceCostLinePopup *cost = shown<InvoiceCostLinePopup>();
+        QVERIFY(cost);
+        type(cost, "fee", QStringLiteral("7000"));
+        QVERIFY(press(cost, QStringLiteral("افزودن به لیست")));
+        drive::closeDialogs();
+        tap(QStringLiteral("ردیف جدید"));
+        FreeRowPopup *free = shown<FreeRowPopup>();
+        QVERIFY(free);
+        type(free, "title", QStringLiteral("حمل"));
+        type(free, "count", QStringLiteral("1"));
+        type(free, "fee", QStringLiteral("3000"));
+        QVERIFY(press(free, QStringLiteral("افزودن ردیف به لیست")));
+        QCOMPARE(page->maker().lines.size(), qsizetype(3));
+        QCOMPARE(page->maker().lines.at(1)->invoice_cost_id, qint64(91));
+        QCOMPARE(page->maker().lines.at(2)->name, QStringLiteral("حمل"));
+        QCOMPARE(page->totalText()->sourceText(), QStringLiteral("جمع فاکتور: ") + Formater::formater(10000));
+    }
+
+    void quickEdits_data()
+    {
+        QTest::addColumn<bool>("fee");
+        QTest::addColumn<QString>("typed"); // "-" leaves the field untouched
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<double>("value");
+        QTest::newRow("fee grouped") << true << "12,500" << "ذخیره" << 12500.0;
+        QTest::newRow("fee emptied") << true << "" << "ذخیره" << 0.0;
+        QTest::newRow("fee untouched") << true << "-" << "ذخیره" << 12345.678;
+        QTest::newRow("fee cancelled") << true << "9" << "لغو" << 12345.678;
+        QTest::newRow("count") << false << "4" << "ذخیره" << 4.0;
+        QTest::newRow("count untouched") << false << "-" << "ذخیره" << 0.125;
+    }
+    void quickEdits()
+    {
+        TestAccount acc(freshUser("lpd_quick"));
+        linetest::catalogue(acc.user);
+        ScreenHost host({900, 700});
+        LineItemsHost *page = open({.mode = 2});
+        auto line = page->maker().state().loadProductToListFast(QStringLiteral("product3"));
+        line->fee = 12345.678;
+        line->count = 0.125;
+        line->isSub = true;
+        QFETCH(bool, fee);
+        QFETCH(QString, typed);
+        QFETCH(QString, button);
+        MyPopupDialog *d = fee ? LineQuickEdits::updateFeePopup(page->maker(), line) : LineQuickEdits::updateCountPopup(page->maker(), line);
+        drive::settle();
+        QVERIFY(d);
+        auto *prompt = d->findChild<MyText *>(QStringLiteral("prompt"));
+        QVERIFY(prompt);
+        QVERIFY(prompt->sourceText().contains(fee ? G::currency() : QStringLiteral("(عدد)")));
+        if (typed != QLatin1String("-")) {
+            auto *edit = qobject_cast<QLineEdit *>(d->findChild<MyEditText *>(QStringLiteral("value"))->editor());
+            edit->selectAll();
+            if (typed.isEmpty())
+                QTest::keyClick(edit, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(edit, typed);
+        }
+        QVERIFY(drive::answer(button));
+        QTEST(fee ? line->fee : line->count, "value");
+        QVERIFY(line->isSub); // the count popup leaves the unit
+        QVERIFY(MyPopup::openDialogs().isEmpty());
+    }
+
+    void sortAsks()
+    {
+        TestAccount acc(freshUser("lpd_sort"));
+        linetest::catalogue(acc.user);
+        ScreenHost host({900, 700});
+        LineItemsHost *page = open({.mode = 2});
+        ListMakerState &s = page->maker().state();
+        s.loadProductToListFast(QStringLiteral("product1"));
+        s.loadProductToListFast(QStringLiteral("product3"));
+        s.loadProductToListFast(QStringLiteral("product2"));
+        const auto fees = [page] {
+            QList<double> out;
+            for (const auto &l : std::as_const(page->maker().lines))
+                out << l->fee;
+            return out;
+        };
+        LineQuickEdits::sortByPrice(page->maker());
+        drive::settle();
+        QCOMPARE(drive::dialogTitle(), QStringLiteral("مرتب‌سازی"));
+        QCOMPARE(drive::dialogText(), QStringLiteral("آیا برای مرتب‌سازی کالاها بر اساس فی اطمینان دارید؟"));
+        QVERIFY(drive::answer(QStringLiteral("خیر")));
+        QCOMPARE(fees(), (QList<double>{100, 1800, 200}));
+        LineQuickEdits::sortByPrice(page->maker());
+        drive::settle();
+        QVERIFY(drive::answer(QStringLiteral("بله")));
+        QCOMPARE(fees(), (QList<double>{1800, 200, 100}));
+        LineQuickEdits::sortByName(page->maker());
+        drive::settle();
+        QCOMPARE(drive::dialogText(), QStringLiteral("آیا برای مرتب‌سازی کالاها بر اساس حروف الفبا اطمینان دارید؟"));
+        QVERIFY(drive::answer(QStringLiteral("بله")));
+        QCOMPARE(page->maker().lines.first()->name, QStringLiteral("سیب"));
     }
 };
 

@@ -16,6 +16,7 @@
 #include "db/DB.h"
 #include "lineitems/ListMaker.h"
 #include "lineitems/ListMakerState.h"
+#include "lineitems/screens/LineQuickEdits.h"
 #include "records/Inventory.h"
 #include "shell/screens/ActivityCounter.h"
 #include "lists/screens/ActivityLists.h"
@@ -262,6 +263,26 @@ void addProgramScreens()
         auto *host = lineItemsPage(1, true);
         Common::openActivity(host);
         host->maker().state().loadProductInPopup(QString(), host->maker().lines.value(1));
+    });
+    add(QStringLiteral("ServiceLinePopup"), [] {
+        auto *host = lineItemsPage(2, true);
+        Common::openActivity(host);
+        host->maker().state().loadServiceInPopup(firstId(QStringLiteral("service")));
+    });
+    add(QStringLiteral("InvoiceCostLinePopup"), [] {
+        auto *host = lineItemsPage(2, true);
+        Common::openActivity(host);
+        host->maker().state().loadInvoiceCostInPopup(firstId(QStringLiteral("invoice_cost")));
+    });
+    add(QStringLiteral("FreeRowPopup"), [] {
+        auto *host = lineItemsPage(1, true);
+        Common::openActivity(host);
+        host->maker().state().loadYehoiInPopup(host->maker().lines.value(3));
+    });
+    add(QStringLiteral("LineQuickEdits_count"), [] {
+        auto *host = lineItemsPage(2, false);
+        Common::openActivity(host);
+        LineQuickEdits::updateCountPopup(host->maker(), host->maker().lines.value(1));
     });
     add(QStringLiteral("ReturnLinePopup"), [] {
         auto *host = lineItemsPage(5, false);
