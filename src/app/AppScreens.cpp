@@ -7,6 +7,7 @@
 #include "fiscal/screens/FiscalScreens.h"
 #include "records/BackBuySell.h"
 #include "shell/screens/ActivityCounter.h"
+#include "lineitems/screens/LineItemScreens.h"
 #include "lists/screens/ListsScreens.h"
 #include "person/Person.h"
 #include "person/screens/PersonScreens.h"
@@ -40,6 +41,7 @@ void install(MainWindow *window)
     });
     ToolsScreens::install();
     ListsScreens::install();
+    LineItemScreens::install();
     PersonScreens::install();
     ProductScreens::install();
     ProductShare::install();

@@ -1,11 +1,13 @@
 #include "lineitems/ListMaker.h"
 
 #include "core/Decimal.h"
+#include "core/FarsiUtils.h"
 #include "core/Formater.h"
 #include "core/TextController.h"
 #include "db/Settings.h"
 #include "lineitems/ListMakerState.h"
 
+#include <algorithm>
 #include <vector>
 
 ListMaker::ListMaker(int mode_, Options options)
@@ -104,6 +106,16 @@ void ListMaker::emptyList()
         }
     }
     lines = kept;
+    changed();
+}
+
+void ListMaker::sortLines(SortBy by)
+{
+    if (by == SortBy::Price)
+        std::stable_sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) { return a->fee > b->fee; });
+    else
+        std::stable_sort(lines.begin(), lines.end(),
+                         [](const auto &a, const auto &b) { return FarsiUtils::comparePersianSmart(a->name, b->name) < 0; });
     changed();
 }
 

@@ -95,6 +95,11 @@ public:
     // save removes their rows.
     void emptyList();
 
+    // Orders every line (removed ones too) by fee, highest first, or by name in Persian order;
+    // lines with equal keys keep their order. Then renumbers and notifies.
+    enum class SortBy { Price, Name };
+    void sortLines(SortBy by);
+
     // Notifies the embedding editor, then rebuilds the frame.
     void changed();
 };

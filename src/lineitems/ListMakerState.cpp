@@ -15,6 +15,8 @@
 #include "records/InOut.h"
 #include "records/Inventory.h"
 #include "records/ProductHelper.h"
+#include "product/Product.h"
+#include "product/SKU.h"
 
 #include <QHash>
 
@@ -239,6 +241,65 @@ QString ListMakerState::priceColumnName(bool isSub) const
     return sellPriceColumName(isSub);
 }
 
+bool ListMakerState::buyPriceHidden(qint64 productId) { return Access::isDeny(QStringLiteral("view_buy_price"), productId); }
+
+QString ListMakerState::priceColumnFor(const ListStruct &line) const
+{
+    if (line.sku_id >= 1)
+        return isBuyPrice ? QStringLiteral("buy_price") : sellPriceColumName(false);
+    return priceColumnName(line.isSub);
+}
+
+double ListMakerState::catalogueFee(const ListStruct &line, const QString &column)
+{
+    if (line.sku_id >= 1)
+        return SKU::getPrice(line.sku_id, column);
+    if (line.product_id >= 1)
+        return Product::getPrice(line.product_id, column);
+    return 0;
+}
+
+bool ListMakerState::readItem(ListStruct &line, const QString &key, const QString &variantEmptyUnit,
+                              const QString &productEmptyUnit) const
+{
+    if (key.contains(QLatin1String("sku"))) {
+        line.sku_id = Test::tInt(key.mid(key.indexOf(QLatin1String("sku")) + 3));
+        line.isSub = false;
+        line.haveSubProduct = false;
+        SqlStatement st = DB::db().prepare(QStringLiteral(
+            "SELECT product_id, name, invoice_info, buy_price, sell_price, sell_price2 FROM sku WHERE sku_id = ? ORDER BY id LIMIT 1"));
+        st.bind(1, line.sku_id);
+        if (!st.step())
+            return false;
+        line.selectedPriceColumName = priceColumnFor(line);
+        line.product_id = lineIntAt(st, 0);
+        line.name = Tables::getStringValue(QStringLiteral("product"), QStringLiteral("name"), line.product_id) + u' '
+                    + st.text(1);
+        const QString unit = Tables::getStringValue(QStringLiteral("product"), QStringLiteral("unit"), line.product_id);
+        line.unit = unit.isEmpty() ? variantEmptyUnit : unit;
+        line.fee = linePriceIn(st, 3, kLineVariantPrices, line.selectedPriceColumName);
+        line.invoice_info = st.text(2);
+        return true;
+    }
+    if (!key.contains(QLatin1String("product")))
+        return false;
+    line.product_id = Test::tInt(key.mid(key.indexOf(QLatin1String("product")) + 7));
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT name, unit, unit_sub, zarib, invoice_info, buy_price, sell_price, sell_price2, buy_price_sub, "
+        "sell_price_sub, sell_price_sub2 FROM product WHERE product_id = ? ORDER BY id LIMIT 1"));
+    st.bind(1, line.product_id);
+    if (!st.step())
+        return false;
+    line.name = st.text(0);
+    line.selectedPriceColumName = priceColumnFor(line);
+    line.fee = linePriceIn(st, 5, kLineProductPrices, line.selectedPriceColumName);
+    line.unit = st.text(1).isEmpty() ? productEmptyUnit : st.text(1);
+    line.sub_unit = st.text(2);
+    line.invoice_info = st.text(4);
+    line.haveSubProduct = lineNumberAt(st, 3) != 0;
+    return true;
+}
+
 std::shared_ptr<ListStruct> ListMakerState::loadProductToListFast(const QString &key, qint64 inoutId, double count)
 {
     QString itemKey = key;
@@ -252,56 +313,18 @@ std::shared_ptr<ListStruct> ListMakerState::loadProductToListFast(const QString 
     const bool rowFound = fromRow && row.ID != 0;
 
     auto line = std::make_shared<ListStruct>();
-    bool found = false;
-    if (itemKey.contains(QLatin1String("sku"))) {
-        const qint64 skuId = Test::tInt(itemKey.mid(itemKey.indexOf(QLatin1String("sku")) + 3));
-        SqlStatement st = DB::db().prepare(QStringLiteral(
-            "SELECT product_id, name, invoice_info, buy_price, sell_price, sell_price2 FROM sku WHERE sku_id = ? ORDER BY id LIMIT 1"));
-        st.bind(1, skuId);
-        if (st.step()) {
-            found = true;
-            line->selectedPriceColumName = isBuyPrice ? QStringLiteral("buy_price") : sellPriceColumName(false);
-            line->sku_id = skuId;
-            line->product_id = lineIntAt(st, 0);
-            line->name = Tables::getStringValue(QStringLiteral("product"), QStringLiteral("name"), line->product_id)
-                         + u' ' + st.text(1);
-            const QString unit = Tables::getStringValue(QStringLiteral("product"), QStringLiteral("unit"), line->product_id);
-            line->unit = unit.isEmpty() ? QStringLiteral("تعداد") : unit;
-            line->fee = linePriceIn(st, 3, kLineVariantPrices, line->selectedPriceColumName);
-            line->invoice_info = st.text(2);
-            line->haveSubProduct = false;
-            line->count = count;
-        }
-    } else if (itemKey.contains(QLatin1String("product"))) {
-        line->product_id = Test::tInt(itemKey.mid(itemKey.indexOf(QLatin1String("product")) + 7));
-        SqlStatement st = DB::db().prepare(QStringLiteral(
-            "SELECT name, unit, unit_sub, zarib, invoice_info, buy_price, sell_price, sell_price2, buy_price_sub, "
-            "sell_price_sub, sell_price_sub2 FROM product WHERE product_id = ? ORDER BY id LIMIT 1"));
-        st.bind(1, line->product_id);
-        if (st.step()) {
-            found = true;
-            line->name = st.text(0);
-            // A movement row in the sub-unit keeps its unit, so its price stays per sub-unit.
-            line->isSub = rowFound && row.IS_SUB == 1;
-            line->selectedPriceColumName = priceColumnName(line->isSub);
-            line->fee = linePriceIn(st, 5, kLineProductPrices, line->selectedPriceColumName);
-            line->unit = st.text(1);
-            line->sub_unit = st.text(2);
-            line->invoice_info = st.text(4);
-            line->haveSubProduct = lineNumberAt(st, 3) != 0;
-            line->count = count;
-        }
+    // A movement row in the sub-unit keeps its unit, so its price stays per sub-unit.
+    line->isSub = rowFound && row.IS_SUB == 1;
+    const bool found = readItem(*line, itemKey, QStringLiteral("تعداد"), QString());
+    if (found) {
+        line->count = count;
+    } else {
+        line->isSub = false;
+        line->sku_id = 0;
     }
 
-    if (isBuyPrice && found && Login::isLogAsMarketer()) {
-        const int right = Access::getValue(QStringLiteral("view_buy_price"));
-        const bool keep = right == 2
-                          || (right == 1
-                              && Access::getInsertedUserName(QStringLiteral("product"), line->product_id)
-                                     == Login::getLoginUserName());
-        if (!keep)
-            line->fee = 0;
-    }
+    if (isBuyPrice && found && buyPriceHidden(line->product_id))
+        line->fee = 0;
 
     if (isBack && rowFound) {
         line->fee = row.PRICE;
@@ -314,6 +337,75 @@ std::shared_ptr<ListStruct> ListMakerState::loadProductToListFast(const QString 
     if (m_maker.refresh)
         m_maker.refresh();
     return line;
+}
+
+namespace {
+
+// The price of the last sale of the line's item (to one person when given).
+std::optional<double> lineLastSale(const ListStruct &line, std::optional<qint64> personId)
+{
+    const bool variant = line.sku_id >= 1;
+    const QString sql = ListMakerState::lastSaleStatement(variant, bool(personId));
+    SqlStatement st = DB::db().prepare(sql);
+    if (variant)
+        st.bind(1, line.sku_id);
+    st.bind(2, line.product_id);
+    if (!variant)
+        st.bind(3, qint64(line.isSub ? 1 : 0));
+    if (personId)
+        st.bind(4, *personId);
+    if (!st.step())
+        return std::nullopt;
+    return lineNumberAt(st, 0);
+}
+
+} // namespace
+
+QString ListMakerState::lastSaleStatement(bool variant, bool toPerson)
+{
+    // The newest live movement row of an invoice that takes some of the item out, through the
+    // item's index newest first, so one row is read. Half a unit sold is a sale: the quantity
+    // compares as a number.
+    QString sql = variant ? QStringLiteral("SELECT price FROM in_out INDEXED BY sku_id_a WHERE sku_id = ?1 AND product_id = ?2")
+                          : QStringLiteral("SELECT price FROM in_out INDEXED BY product_id_a WHERE product_id = ?2 AND is_sub = ?3");
+    sql += QStringLiteral(" AND CAST(output AS REAL) > 0 AND CAST(buy_sell_id AS INTEGER) > 0 AND remove = 0");
+    if (toPerson)
+        sql += QStringLiteral(" AND person_id = ?4");
+    return sql + QStringLiteral(" ORDER BY id DESC LIMIT 1");
+}
+
+void ListMakerState::loadHistoryPrice(ListStruct &line) const
+{
+    if (line.sku_id < 1 && line.product_id < 1)
+        return;
+    if (const auto v = lineLastSale(line, std::nullopt))
+        line.lastSalePrice = *v;
+    if (const auto v = lineLastSale(line, m_maker.buyer_id))
+        line.lastSaleToPersonPrice = *v;
+    if (line.sku_id >= 1) {
+        line.firstPrice = SKU::getPrice(line.sku_id, QStringLiteral("sell_price"));
+        line.secondPrice = SKU::getPrice(line.sku_id, QStringLiteral("sell_price2"));
+    } else {
+        line.firstPrice = Product::getPrice(line.product_id, line.isSub ? QStringLiteral("sell_price_sub") : QStringLiteral("sell_price"));
+        line.secondPrice =
+            Product::getPrice(line.product_id, line.isSub ? QStringLiteral("sell_price_sub2") : QStringLiteral("sell_price2"));
+    }
+}
+
+QList<ListMakerState::PriceChoice> ListMakerState::priceChoices(ListStruct &line, const QString &typedFee) const
+{
+    if (isBuyPrice)
+        return {};
+    if (!line.firstPrice && !line.secondPrice && !line.lastSalePrice && !line.lastSaleToPersonPrice)
+        loadHistoryPrice(line);
+    QList<PriceChoice> out;
+    out.append({QStringLiteral("قیمت جدید"), Test::tDouble(typedFee), false});
+    out.append({QStringLiteral("قیمت اول"), line.firstPrice.value_or(0)});
+    if (line.secondPrice.value_or(0) > 0)
+        out.append({QStringLiteral("قیمت دوم"), *line.secondPrice});
+    out.append({QStringLiteral("آخرین فروش"), line.lastSalePrice.value_or(0)});
+    out.append({QStringLiteral("آخرین فروش به شخص"), line.lastSaleToPersonPrice.value_or(0)});
+    return out;
 }
 
 void ListMakerState::checkRowIds(bool refreshParent)

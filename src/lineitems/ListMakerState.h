@@ -83,6 +83,29 @@ public:
 
     void _refreshParentTotals();
 
+    // Whether the signed-in employee may not see the product's buy prices (owners and admins
+    // always may).
+    static bool buyPriceHidden(qint64 productId);
+
+    // The item's reference prices: the first and second sell prices of the catalogue (in the
+    // line's unit for a product), the last sale and the last sale to the document's buyer
+    // (rows of every year; a last sale not found keeps the value the line had). Nothing for a
+    // line without a product or variant.
+    void loadHistoryPrice(ListStruct &line) const;
+    // The statement of a last sale: ?1 the variant, ?2 the product, ?3 is_sub (products only),
+    // ?4 the person (with toPerson).
+    static QString lastSaleStatement(bool variant, bool toPerson);
+    // The choices of a fee entry: the typed value first (never drawn, but highlighted until the
+    // user moves), then the reference prices, the second only above 0. None in buy-price modes.
+    // Loads the history once per line, while all four values are absent.
+    struct PriceChoice
+    {
+        QString label;
+        double value = 0;
+        bool drawn = true;
+    };
+    QList<PriceChoice> priceChoices(ListStruct &line, const QString &typedFee) const;
+
     // The line popups: each opens the popup installed for its kind (setPopup), else the page
     // saying it is not available yet. `line` is the line to edit; none for a new line.
     void loadProductInPopup(const QString &key, std::shared_ptr<ListStruct> line = {});
@@ -103,6 +126,18 @@ public:
     static void setPopup(Popup kind, PopupOpener opener);
     // The page's name for a popup that is not installed.
     static QString popupName(Popup kind);
+
+    // Fills a line from an item key ("product" or "sku" + id): ids, name (a variant's is its
+    // product's name, a blank and its own), units, the mode's price column in the line's unit
+    // (`isSub` as set) and the fee from it, the remark. A missing unit reads as the given one
+    // (empty: left empty). False when no row was found; the key's ids are set anyway.
+    bool readItem(ListStruct &line, const QString &key, const QString &variantEmptyUnit,
+                  const QString &productEmptyUnit) const;
+    // The mode's price column for a line: buy prices in buy-price modes, else the preferred sale
+    // column (a variant has no sub-unit).
+    QString priceColumnFor(const ListStruct &line) const;
+    // The line's catalogue value in a price column (its variant's or its product's).
+    static double catalogueFee(const ListStruct &line, const QString &column);
 
 private:
     void openPopup(Popup kind, PopupRequest request);

@@ -128,6 +128,16 @@ void AnimatedClipRect::apply(double value)
     }
 }
 
+bool AnimatedClipRect::event(QEvent *event)
+{
+    // The child's content changed its size (rows added, texts rewrapped): this widget has no
+    // layout of its own to hear of it, so it measures again and tells its own layout, and the
+    // child takes its new height even when this widget keeps its size.
+    if (event->type() == QEvent::LayoutRequest)
+        apply(m_value);
+    return QWidget::event(event);
+}
+
 void AnimatedClipRect::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

@@ -247,12 +247,15 @@ void MyEditText::buildEntry()
         w->setFocusPolicy(Qt::NoFocus);
         icons->addWidget(w);
     }
+    // The field's own icons take the text's colour where the caller chose one for the ground
+    // the field stands on (a dark dialog panel); the hint colour is for the page's ground.
+    const QColor iconColor = m_opt.textColor.value_or(MyColors::hint());
     if (m_opt.isPrice && m_opt.showCalculator && hasCalculator()) {
         m_calcBtn = new QToolButton;
         m_calcBtn->setObjectName(QStringLiteral("calculatorButton"));
         m_calcBtn->setAutoRaise(true);
         m_calcBtn->setFocusPolicy(Qt::NoFocus);
-        m_calcBtn->setIcon(MyIcons::icon(MyIcons::Kind::Calculator, MyColors::hint(), 20));
+        m_calcBtn->setIcon(MyIcons::icon(MyIcons::Kind::Calculator, iconColor, 20));
         connect(m_calcBtn, &QToolButton::clicked, this, &MyEditText::calculator);
         icons->addWidget(m_calcBtn);
     }
@@ -260,7 +263,7 @@ void MyEditText::buildEntry()
     m_clearBtn->setObjectName(QStringLiteral("clearButton"));
     m_clearBtn->setAutoRaise(true);
     m_clearBtn->setFocusPolicy(Qt::NoFocus);
-    m_clearBtn->setIcon(MyIcons::icon(MyIcons::Kind::Clear, MyColors::hint(), 18));
+    m_clearBtn->setIcon(MyIcons::icon(MyIcons::Kind::Clear, iconColor, 18));
     connect(m_clearBtn, &QToolButton::clicked, this, &MyEditText::clearText);
     icons->addWidget(m_clearBtn);
     row->addWidget(m_iconRow);
@@ -269,7 +272,7 @@ void MyEditText::buildEntry()
     m_overflowBtn->setObjectName(QStringLiteral("overflowButton"));
     m_overflowBtn->setAutoRaise(true);
     m_overflowBtn->setFocusPolicy(Qt::NoFocus);
-    m_overflowBtn->setIcon(MyIcons::icon(MyIcons::Kind::More, MyColors::hint(), 20));
+    m_overflowBtn->setIcon(MyIcons::icon(MyIcons::Kind::More, iconColor, 20));
     connect(m_overflowBtn, &QToolButton::clicked, this, &MyEditText::showOverflowMenu);
     row->addWidget(m_overflowBtn);
 

@@ -233,10 +233,42 @@ private slots:
         // Closing still animates down to nothing.
         section->toggle();
         QTRY_COMPARE_WITH_TIMEOUT(clip->height(), 0, 2000);
-        QVERIFY(!section->content()->isVisible());
+        QTRY_VERIFY(!section->content()->isVisible());
         section->toggle();
         QTRY_COMPARE_WITH_TIMEOUT(clip->height(), section->content()->heightForWidth(clip->width()), 2000);
         QVERIFY(section->content()->isVisible());
+    }
+
+    // Rows added to a section's child after it was laid out (and taken away again) give the
+    // section their height: none is pressed onto another.
+    void clipFollowsContent()
+    {
+        QWidget host;
+        auto *col = new QVBoxLayout(&host);
+        auto *rows = new QWidget;
+        auto *rowsLayout = new QVBoxLayout(rows);
+        rowsLayout->addWidget(new QLabel(QStringLiteral("ردیف")));
+        auto *section = new MyExpandLayout({rows}, QStringLiteral("بخش"));
+        col->addWidget(section);
+        col->addStretch(1);
+        host.resize(400, 1500);
+        host.show();
+        auto *clip = section->findChild<AnimatedClipRect *>();
+        QVERIFY(clip);
+        QTRY_VERIFY(clip->height() > 0);
+        const int one = clip->height();
+        QList<QLabel *> added;
+        for (int i = 0; i < 6; ++i) {
+            added << new QLabel(QStringLiteral("ردیف ") + QString::number(i));
+            rowsLayout->addWidget(added.last());
+        }
+        QTRY_VERIFY(clip->height() > one);
+        QTRY_COMPARE(section->content()->height(), clip->height());
+        QVERIFY(rows->height() >= rows->sizeHint().height());
+        for (int i = 1; i < added.size(); ++i)
+            QVERIFY(added[i]->geometry().top() >= added[i - 1]->geometry().bottom());
+        qDeleteAll(added);
+        QTRY_COMPARE(clip->height(), one);
     }
 };
 

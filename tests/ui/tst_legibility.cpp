@@ -250,17 +250,7 @@ const QSet<QString> kKnownFaintIcons = {
     QStringLiteral("LocationDisplay light"), QStringLiteral("tryAgain light")};
 const QSet<QString> kKnownCutLetters = {
     QStringLiteral("ActivityMain_persons dark"), QStringLiteral("ActivityMain_persons light"),
-    QStringLiteral("AppDrawer dark"), QStringLiteral("AppDrawer light"),
-    // The line editor's interim list of lines: its section keeps the height it had before the
-    // rows came, and presses them together (the wide and narrow line tables replace it).
-    QStringLiteral("LineItemsHost_mode1_wide dark"), QStringLiteral("LineItemsHost_mode1_wide light"),
-    QStringLiteral("LineItemsHost_mode1_narrow dark"), QStringLiteral("LineItemsHost_mode1_narrow light"),
-    QStringLiteral("LineItemsHost_mode2_wide dark"), QStringLiteral("LineItemsHost_mode2_wide light"),
-    QStringLiteral("LineItemsHost_mode2_narrow dark"), QStringLiteral("LineItemsHost_mode2_narrow light"),
-    QStringLiteral("LineItemsHost_mode4_wide dark"), QStringLiteral("LineItemsHost_mode4_wide light"),
-    QStringLiteral("LineItemsHost_mode4_narrow dark"), QStringLiteral("LineItemsHost_mode4_narrow light"),
-    QStringLiteral("LineItemsHost_mode5_wide dark"), QStringLiteral("LineItemsHost_mode5_wide light"),
-    QStringLiteral("LineItemsHost_mode5_narrow dark"), QStringLiteral("LineItemsHost_mode5_narrow light")};
+    QStringLiteral("AppDrawer dark"), QStringLiteral("AppDrawer light")};
 
 // A known fault must still be there, or it has been mended and leaves its list.
 void checkFaults(const QStringList &faults, const QSet<QString> &known)

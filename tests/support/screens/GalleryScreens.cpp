@@ -16,6 +16,7 @@
 #include "db/DB.h"
 #include "lineitems/ListMaker.h"
 #include "lineitems/ListMakerState.h"
+#include "lineitems/screens/LineQuickEdits.h"
 #include "records/Inventory.h"
 #include "shell/screens/ActivityCounter.h"
 #include "lists/screens/ActivityLists.h"
@@ -159,7 +160,7 @@ QPair<qint64, qint64> sampleVariant()
 
 // The line editor of a document in a mode, with two products, a variant and a free row, its
 // parties the fixture's first person and the shop; wide or narrow whatever the window size.
-QWidget *lineItemsPage(int mode, bool wide)
+LineItemsHost *lineItemsPage(int mode, bool wide)
 {
     const qint64 person = firstId(QStringLiteral("person"));
     const bool shopBuys = mode == 1 || mode == 4;
@@ -246,6 +247,49 @@ void addProgramScreens()
                     [mode, wide] { return lineItemsPage(mode, wide); });
         }
     }
+    // The line popups over their editor: a new sale line with two more picked, an existing
+    // purchase line of a product with sub-units, and a return line from a movement row.
+    add(QStringLiteral("ProductLinePopup_sale"), [] {
+        auto *host = lineItemsPage(2, true);
+        Common::openActivity(host);
+        ListMakerState &state = host->maker().state();
+        const auto &lines = host->maker().lines;
+        state.selected_products = {QStringLiteral("product") + QString::number(lines.at(0)->product_id),
+                                   QStringLiteral("product") + QString::number(lines.at(1)->product_id),
+                                   QStringLiteral("sku") + QString::number(lines.at(2)->sku_id)};
+        state.loadProductInPopup(state.selected_products.first());
+    });
+    add(QStringLiteral("ProductLinePopup_purchase"), [] {
+        auto *host = lineItemsPage(1, true);
+        Common::openActivity(host);
+        host->maker().state().loadProductInPopup(QString(), host->maker().lines.value(1));
+    });
+    add(QStringLiteral("ServiceLinePopup"), [] {
+        auto *host = lineItemsPage(2, true);
+        Common::openActivity(host);
+        host->maker().state().loadServiceInPopup(firstId(QStringLiteral("service")));
+    });
+    add(QStringLiteral("InvoiceCostLinePopup"), [] {
+        auto *host = lineItemsPage(2, true);
+        Common::openActivity(host);
+        host->maker().state().loadInvoiceCostInPopup(firstId(QStringLiteral("invoice_cost")));
+    });
+    add(QStringLiteral("FreeRowPopup"), [] {
+        auto *host = lineItemsPage(1, true);
+        Common::openActivity(host);
+        host->maker().state().loadYehoiInPopup(host->maker().lines.value(3));
+    });
+    add(QStringLiteral("LineQuickEdits_count"), [] {
+        auto *host = lineItemsPage(2, false);
+        Common::openActivity(host);
+        LineQuickEdits::updateCountPopup(host->maker(), host->maker().lines.value(1));
+    });
+    add(QStringLiteral("ReturnLinePopup"), [] {
+        auto *host = lineItemsPage(5, false);
+        Common::openActivity(host);
+        SqlStatement st = DB::db().prepareOnce(QStringLiteral("SELECT in_out_id FROM in_out WHERE remove = 0 ORDER BY id LIMIT 1"));
+        host->maker().state().loadProductInPopup_only_back_product(QString(), st.step() ? st.int64(0) : 0);
+    });
     addPage(QStringLiteral("MyCrop"), [] { return new MyCrop({.imageBytes = editorPicture()}); });
     addPage(QStringLiteral("MyCrop_paint"), [] {
         auto *editor = new MyCrop({.imageBytes = editorPicture()});

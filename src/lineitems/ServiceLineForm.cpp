@@ -1,0 +1,112 @@
+#include "lineitems/ServiceLineForm.h"
+
+#include "account/Access.h"
+#include "core/Formater.h"
+#include "core/Test.h"
+#include "lineitems/ListMaker.h"
+#include "lineitems/ListMakerState.h"
+#include "records/Service.h"
+
+ServiceLineForm::ServiceLineForm(ListMakerState &state, qint64 serviceId, std::shared_ptr<ListStruct> line)
+    : LinePopupForm(state, std::move(line))
+{
+    ListStruct &l = *m_line;
+    if (serviceId > 0)
+        l.service_id = serviceId;
+    if (m_isNew) {
+        const Service_i s = Service::getInstance(l.service_id);
+        l.name = s.NAME;
+        l.unit = s.UNIT;
+        l.fee = s.PRICE;
+        l.service_fix_price = s.FIX_PRICE;
+        l.count = 1;
+        l.invoice_info = s.INVOICE_INFO;
+        m_serviceTaxed = s.TAX > 0;
+    } else {
+        m_serviceTaxed = Service::getTax(l.service_id) > 0;
+    }
+    count.show(Formater::formater(l.count));
+    fee.show(Formater::formater(l.fee));
+    cost.show(Formater::formater(l.service_fix_price));
+    off.show(Formater::formater(l.off));
+    remark.show(l.invoice_info);
+    calculateRowSum();
+}
+
+QString ServiceLineForm::countLabel() const { return m_line->unit.isEmpty() ? QStringLiteral("مقدار - تعداد") : m_line->unit; }
+
+bool ServiceLineForm::showsTax() const { return m_state.widget().haveTax && m_serviceTaxed; }
+
+bool ServiceLineForm::priceUpdateShown() const
+{
+    return m_priceDiffers && !Access::isDeny(QStringLiteral("edit_service"), m_line->service_id);
+}
+
+void ServiceLineForm::calculateRowSum()
+{
+    ListStruct &l = *m_line;
+    if (fee.edited)
+        l.fee = Test::tDouble(fee.text);
+    if (cost.edited)
+        l.service_fix_price = Test::tDouble(cost.text);
+    if (count.edited)
+        l.count = Test::tDouble(count.text);
+    if (off.edited)
+        l.off = Test::tDouble(off.text);
+    if (remark.edited)
+        l.invoice_info = remark.text;
+    showRowSum(true, true);
+}
+
+void ServiceLineForm::editCount(const QString &text)
+{
+    count.edit(text);
+    calculateRowSum();
+}
+
+void ServiceLineForm::editFee(const QString &text)
+{
+    fee.edit(text);
+    m_priceDiffers = Service::getPrice(m_line->service_id, QStringLiteral("price")) != Test::tDouble(text);
+    calculateRowSum();
+}
+
+void ServiceLineForm::editCost(const QString &text)
+{
+    cost.edit(text);
+    calculateRowSum();
+}
+
+void ServiceLineForm::editOff(const QString &text)
+{
+    off.edit(text);
+    calculateRowSum();
+}
+
+void ServiceLineForm::editRemark(const QString &text)
+{
+    remark.edit(text);
+    calculateRowSum();
+}
+
+void ServiceLineForm::setTax(bool on)
+{
+    m_line->tax = on ? Service::getTax(m_line->service_id) : 0;
+    calculateRowSum();
+}
+
+void ServiceLineForm::updatePrice()
+{
+    if (!priceUpdateShown())
+        return;
+    Service::updatePrice(m_line->service_id, QStringLiteral("price"), Test::tDouble(fee.text));
+    m_priceDiffers = false;
+}
+
+LinePopupForm::Outcome ServiceLineForm::save()
+{
+    if (const auto refusal = refuseNegative())
+        return {.refusal = *refusal};
+    commit();
+    return {};
+}
