@@ -7,8 +7,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <QJsonArray>
-#include <QJsonDocument>
 
 namespace {
 
@@ -19,13 +17,18 @@ QHash<qint64, QString> catalogItemNames(const QString &table, const QString &idC
     QHash<qint64, QString> names;
     if (ids.isEmpty())
         return names;
-    QJsonArray list;
-    for (qint64 id : ids)
-        list.append(id);
+    QString list = QStringLiteral("[");
+    list.reserve(ids.size() * 11 + 2);
+    for (qint64 id : ids) {
+        if (list.size() > 1)
+            list += u',';
+        list += QString::number(id);
+    }
+    list += u']';
     SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + idColumn + QStringLiteral(", name FROM ") + table
                                        + QStringLiteral(" WHERE ") + idColumn
                                        + QStringLiteral(" IN (SELECT value FROM json_each(?)) ORDER BY id"));
-    st.bind(1, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+    st.bind(1, list);
     while (st.step()) {
         const qint64 id = st.int64(0);
         // The first row of an id, as Tables::getStringValue reads it.
@@ -52,13 +55,15 @@ QList<Row> rows(const QStringList &items)
     }
     const QHash<qint64, QString> productNames = catalogItemNames(Product::TABLE, Product::ID, products);
     const QHash<qint64, QString> variantNames = catalogItemNames(SKU::TABLE, SKU::ID, variants);
-    const QString dir = G::imgDir();
-    for (Row &r : out) {
-        const bool product = r.item.kind == CatalogItem::Kind::Product;
-        r.name = (product ? productNames : variantNames).value(r.item.id);
-        r.picture = dir + (product ? Product::preImageName : SKU::preImageName) + QString::number(r.item.id) + QStringLiteral(".jpg");
-    }
+    for (Row &r : out)
+        r.name = (r.item.kind == CatalogItem::Kind::Product ? productNames : variantNames).value(r.item.id);
     return out;
+}
+
+QString picture(const CatalogItem &item)
+{
+    const bool product = item.kind == CatalogItem::Kind::Product;
+    return G::imgDir() + (product ? Product::preImageName : SKU::preImageName) + QString::number(item.id) + QStringLiteral(".jpg");
 }
 
 QString viewScreen(const CatalogItem &item)

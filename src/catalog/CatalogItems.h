@@ -14,10 +14,11 @@ struct Row
 {
     CatalogItem item;
     QString name;
-    QString picture; // the image folder's "product_<id>.jpg" or "sku_<id>.jpg"
 };
 
 QList<Row> rows(const QStringList &items);
+// The image folder's "product_<id>.jpg" or "sku_<id>.jpg": made only for the rows painted.
+QString picture(const CatalogItem &item);
 // The screen a row's tap opens and the argument it takes.
 QString viewScreen(const CatalogItem &item);
 QString idArgument(const CatalogItem &item);

@@ -107,8 +107,32 @@ QString Catalog::contentOf(const QStringList &items)
     return out;
 }
 
+namespace {
+
+// The id of "<prefix><digits>", the form the editor writes, without the tolerant parser; -1
+// for any other text.
+qint64 catalogPlainId(const QString &item, QLatin1String prefix)
+{
+    if (!item.startsWith(prefix) || item.size() == prefix.size() || item.size() > prefix.size() + 18)
+        return -1;
+    qint64 id = 0;
+    for (qsizetype i = prefix.size(); i < item.size(); ++i) {
+        const QChar c = item.at(i);
+        if (c < u'0' || c > u'9')
+            return -1;
+        id = id * 10 + (c.unicode() - u'0');
+    }
+    return id;
+}
+
+} // namespace
+
 CatalogItem Catalog::itemOf(const QString &item)
 {
+    if (const qint64 id = catalogPlainId(item, QLatin1String("product")); id > 0)
+        return {CatalogItem::Kind::Product, id};
+    if (const qint64 id = catalogPlainId(item, QLatin1String("sku")); id >= 0)
+        return {CatalogItem::Kind::Variant, id};
     if (item.contains(QLatin1String("product"))) {
         const qint64 id = Test::tInt(QString(item).remove(QStringLiteral("product")));
         if (id > 0)

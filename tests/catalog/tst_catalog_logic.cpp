@@ -99,9 +99,9 @@ private slots:
             names << r.name;
         QCOMPARE(names, (QStringList{QStringLiteral("سیب"), QStringLiteral("بلوز آبی"), QStringLiteral("گلابی"), QString(), QString(),
                                      QStringLiteral("سیب")}));
-        QCOMPARE(rows.at(1).picture, G::imgDir() + QStringLiteral("sku_4.jpg"));
-        QCOMPARE(rows.at(3).picture, G::imgDir() + QStringLiteral("sku_0.jpg"));
-        QCOMPARE(rows.at(0).picture, G::imgDir() + QStringLiteral("product_12.jpg"));
+        QCOMPARE(CatalogItems::picture(rows.at(1).item), G::imgDir() + QStringLiteral("sku_4.jpg"));
+        QCOMPARE(CatalogItems::picture(rows.at(3).item), G::imgDir() + QStringLiteral("sku_0.jpg"));
+        QCOMPARE(CatalogItems::picture(rows.at(0).item), G::imgDir() + QStringLiteral("product_12.jpg"));
         QCOMPARE(CatalogItems::viewScreen(rows.at(3).item), QStringLiteral("ActivityViewSKU"));
         QCOMPARE(CatalogItems::viewScreen(rows.at(0).item), QStringLiteral("ActivityViewProduct_normal"));
     }

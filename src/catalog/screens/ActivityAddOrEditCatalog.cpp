@@ -10,7 +10,7 @@
 #include "records/Catalog.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
-#include "ui/MyBtn.h"
+#include "ui/FilledButton.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyEditText.h"
 #include "ui/MyList.h"
@@ -89,9 +89,12 @@ ActivityAddOrEditCatalog::ActivityAddOrEditCatalog(qint64 catalogId, QWidget *pa
     pc->addWidget(m_onlyBox);
     pc->addWidget(m_orderBox);
     pc->addWidget(m_unlimitedBox);
-    auto *pick = new MyBtn([self] { if (self) self->openPicker(); }, QStringLiteral("ویرایش کالای کاتالوگ"),
-                           {.icon = MyIcons::Kind::Edit, .type = 2});
+    auto *pick = new FilledButton(QStringLiteral("ویرایش کالای کاتالوگ"), MyIcons::Kind::Edit, MyColors::color_primary(),
+                                  MyColors::textOn(MyColors::color_primary()));
     pick->setObjectName(QStringLiteral("pickItems"));
+    pick->setFixedHeight(44);
+    pick->setCursor(Qt::PointingHandCursor);
+    connect(pick, &QPushButton::clicked, this, [self] { if (self) self->openPicker(); });
     pc->addWidget(pick);
     auto *panelHolder = new QWidget;
     auto *ph = new QVBoxLayout(panelHolder);

@@ -57,10 +57,10 @@ ActivityViewCatalog::ActivityViewCatalog(qint64 catalogId, QWidget *parent) : QW
     auto *hc = new QVBoxLayout(header);
     hc->setContentsMargins(8, 4, 8, 4);
     hc->setSpacing(0);
-    m_title = new MyTextView({.label = QStringLiteral("عنوان کاتالوگ")});
-    m_price = new MyTextView({.label = QStringLiteral("قیمت فروش")});
-    hc->addWidget(m_title);
-    hc->addWidget(m_price);
+    m_fields = new QVBoxLayout;
+    m_fields->setContentsMargins(0, 0, 0, 0);
+    m_fields->setSpacing(0);
+    hc->addLayout(m_fields);
     MyText::Options bold;
     bold.bold = true;
     auto *section = new MyText(QStringLiteral("لیست کالاها"), bold);
@@ -89,16 +89,21 @@ void ActivityViewCatalog::refresh()
     if (m_noAccess)
         return;
     const Catalog_i c = Catalog::getLive(m_id);
-    m_title->valueView()->setText(c.TITLE);
-    m_price->valueView()->setText(catalogPriceName(c.PRICE_ID));
+    m_shownTitle = c.TITLE;
+    m_shownPrice = catalogPriceName(c.PRICE_ID);
+    // The labelled values are made anew: a value view shows its label only beside a value.
+    while (QLayoutItem *old = m_fields->takeAt(0)) {
+        delete old->widget();
+        delete old;
+    }
+    m_fields->addWidget(new MyTextView({.value = m_shownTitle, .label = QStringLiteral("عنوان کاتالوگ")}));
+    m_fields->addWidget(new MyTextView({.value = m_shownPrice, .label = QStringLiteral("قیمت فروش")}));
     const QStringList items = Catalog::items(c.CONTENT);
     m_model->setRows(CatalogItems::rows(items));
     m_stack->setCurrentWidget(items.isEmpty() ? m_empty : m_list);
 }
 
 bool ActivityViewCatalog::showsEmpty() const { return m_stack && m_stack->currentWidget() == m_empty; }
-QString ActivityViewCatalog::shownTitle() const { return m_title ? m_title->valueView()->text() : QString(); }
-QString ActivityViewCatalog::shownPrice() const { return m_price ? m_price->valueView()->text() : QString(); }
 
 void ActivityViewCatalog::edit()
 {

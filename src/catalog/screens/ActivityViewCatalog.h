@@ -7,7 +7,6 @@
 #include <functional>
 
 class CatalogItemModel;
-class MyTextView;
 class QPushButton;
 class QStackedLayout;
 class QVBoxLayout;
@@ -35,8 +34,8 @@ public:
     qint64 catalogId() const { return m_id; }
     bool showsNoAccess() const { return m_noAccess; }
     bool showsEmpty() const;
-    QString shownTitle() const;
-    QString shownPrice() const;
+    QString shownTitle() const { return m_shownTitle; }
+    QString shownPrice() const { return m_shownPrice; }
     CatalogItemModel *itemModel() const { return m_model; }
     QPushButton *editButton() const { return m_edit; }
 
@@ -46,8 +45,9 @@ protected:
 private:
     qint64 m_id;
     bool m_noAccess = false;
-    MyTextView *m_title = nullptr;
-    MyTextView *m_price = nullptr;
+    QString m_shownTitle;
+    QString m_shownPrice;
+    QVBoxLayout *m_fields = nullptr;
     CatalogItemModel *m_model = nullptr;
     QStackedLayout *m_stack = nullptr;
     QWidget *m_list = nullptr;

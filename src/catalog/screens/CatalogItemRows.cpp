@@ -32,7 +32,8 @@ QVariant CatalogItemModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-QRect CatalogItemDelegate::deleteRect(const QRect &row) { return QRect(row.left() + 14, row.center().y() - 16, 32, 32); }
+// Clear of the list's row counter in the upper left corner.
+QRect CatalogItemDelegate::deleteRect(const QRect &row) { return QRect(row.left() + 34, row.center().y() - 16, 32, 32); }
 
 QSize CatalogItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
@@ -54,7 +55,7 @@ void CatalogItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
 
     // The picture at the row's start (the right), read only while the row is painted.
     const QRect pic(card.right() - 8 - 46, card.center().y() - 23, 46, 46);
-    if (!RowPicture::paint(p, pic, row->picture, 8)) {
+    if (!RowPicture::paint(p, pic, CatalogItems::picture(row->item), 8)) {
         p->setPen(Qt::NoPen);
         p->setBrush(MyColors::bg_gray());
         p->drawRoundedRect(pic, 8, 8);
@@ -141,6 +142,10 @@ QPushButton *floatingButton(QWidget *page, const QString &text, std::function<vo
     auto *b = new FilledButton(text, MyIcons::Kind::Add, fill, MyColors::textOn(fill), page);
     b->setObjectName(QStringLiteral("floatingButton"));
     b->setCursor(Qt::PointingHandCursor);
+    QFont f = b->font();
+    f.setPointSizeF(13);
+    f.setBold(true);
+    b->setFont(f);
     b->setFixedHeight(48);
     b->setFixedWidth(b->sizeHint().width() + 32);
     QObject::connect(b, &QPushButton::clicked, b, [onClick] {
