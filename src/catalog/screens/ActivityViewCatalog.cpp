@@ -8,6 +8,7 @@
 #include "core/QrImage.h"
 #include "core/ScreenHooks.h"
 #include "product/ProductOnlineLink.h"
+#include "ui/AssetPicture.h"
 #include "ui/CommonUi.h"
 #include "ui/LinkDialog.h"
 #include "ui/MyAppBar.h"
@@ -173,7 +174,7 @@ void ActivityViewCatalog::showLink(const QString &link)
     // copied, shared and drawn as it came in any case.
     LinkDialog::Options o;
     o.copyText = QStringLiteral("کپی لینک");
-    o.code = QrImage::makeRounded(link, 180, QImage(QStringLiteral(":/assets/images/kestrova.png")), 24);
+    o.code = QrImage::makeRounded(link, 180, AssetPicture::toWidth(QStringLiteral("assets/images/kestrova.png"), 48).toImage(), 24);
     LinkDialog::show(QStringLiteral("لینک کاتالوگ"), link, ProductOnlineLink::isWebLink(link), true, MyIcons::Kind::Link, o);
 }
 

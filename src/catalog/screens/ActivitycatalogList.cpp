@@ -102,13 +102,13 @@ ActivitycatalogList::ActivitycatalogList(QWidget *parent) : QWidget(parent)
     QPointer<ActivitycatalogList> self(this);
     MyAppBar::Options bar;
     bar.title = QStringLiteral("لیست کاتالوگ ها");
-    bar.hintText = QStringLiteral("جستجو در کاتالوگها");
+    bar.hintText = QStringLiteral("جستجو در کاتالوگ‌ها");
     bar.className = objectName();
     bar.mChange = [self] { if (self) self->filter(); };
     m_bar = new MyAppBar(bar);
     col->addWidget(m_bar);
-    col->addWidget(new MyHelpBox(QStringLiteral("کاتالوگ، لیستی از کالاها میباشد که میتوانید در بخش سفارشگیری استفاده کنید.")
-                                 + u'\n' + QStringLiteral("در این قسمت میتوایند چندین کاتالوگ کالا ثبت کنید ")));
+    col->addWidget(new MyHelpBox(QStringLiteral("کاتالوگ، لیستی از کالاها می‌باشد که می‌توانید در بخش سفارش‌گیری استفاده کنید.")
+                                 + u'\n' + QStringLiteral("در این قسمت می‌توایند چندین کاتالوگ کالا ثبت کنید ")));
 
     m_model = new CatalogListModel(this);
     m_view = new QListView;
