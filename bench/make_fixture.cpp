@@ -11,6 +11,7 @@
 //                [--expiry-movements N] (N input rows with expiry dates, some past, some used up)
 //                [--line-items 1] (variant codes and bar codes, shared and nested bar codes, services
 //                                  and invoice costs, for the line editor's search)
+//                [--catalog N]   (one catalogue of N items, a tenth of them variants)
 
 #include "common/FixtureData.h"
 
@@ -67,6 +68,8 @@ int main(int argc, char **argv)
             o.expiryMovements = v.toInt(&ok);
         else if (k == QLatin1String("--line-items"))
             o.lineItems = v.toInt(&ok) != 0;
+        else if (k == QLatin1String("--catalog"))
+            o.catalog = v.toInt(&ok);
         else if (k == QLatin1String("--seed"))
             o.seed = v.toUInt(&ok);
         else
@@ -120,6 +123,8 @@ int main(int argc, char **argv)
         if (o.lineItems)
             std::printf("services %lld\ninvoice_costs %lld\nshared_bar_codes %lld\nnested_bar_codes %lld\n", n.services,
                         n.invoiceCosts, n.sharedBarCodes, n.nestedBarCodes);
+        if (n.catalogItems)
+            std::printf("catalog_items %lld\n", n.catalogItems);
         if (n.walkInPerson)
             std::printf("walk_in_person %lld\n", n.walkInPerson);
         std::printf("fixture_time %.1f ms\n", double(t.nsecsElapsed()) / 1e6);

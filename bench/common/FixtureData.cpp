@@ -3,6 +3,7 @@
 #include "core/MyDate.h"
 #include "db/DB.h"
 #include "db/KeyValue.h"
+#include "records/Catalog.h"
 
 #include <QVector>
 
@@ -487,6 +488,28 @@ Counts write(const Options &o)
         }
     }
 
+    if (o.catalog > 0 && !goods.isEmpty()) {
+        // One catalogue of that many items, every tenth a variant (while there are variants);
+        // the products come in list order, again from the start when the list is shorter.
+        QVector<qint64> productIds, skuIds;
+        for (const Goods &g : goods) {
+            if (g.sku)
+                skuIds << g.sku;
+            else if (productIds.isEmpty() || productIds.last() != g.product)
+                productIds << g.product;
+        }
+        QStringList items;
+        for (int i = 0; i < o.catalog; ++i) {
+            if ((i % 10 == 9 && !skuIds.isEmpty()) || productIds.isEmpty())
+                items << QStringLiteral("sku") + QString::number(skuIds[(i / 10) % skuIds.size()]);
+            else
+                items << QStringLiteral("product") + QString::number(productIds[i % productIds.size()]);
+        }
+        DB::insert("catalog", KeyValues{{"title", QStringLiteral("کاتالوگ همه کالاها")}, {"content", Catalog::contentOf(items)},
+                                        {"insert_by_user", QStringLiteral("fixture")}},
+                   false);
+        n.catalogItems = items.size();
+    }
     unit.commit();
     DB::setRandomSource({});
     return n;

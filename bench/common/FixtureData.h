@@ -51,6 +51,8 @@ struct Options
     // What the line editor searches: codes and bar codes on the variants, some products sharing
     // a bar code and some whose bar code begins another's, services and invoice costs.
     bool lineItems = false;
+    // One catalogue of this many items, a tenth of them variants. 0 makes none.
+    int catalog = 0;
     quint32 seed = 1;
 };
 
@@ -64,6 +66,7 @@ struct Counts
     qint64 groups = 0;
     qint64 minInventory = 0, expiryMovements = 0;
     qint64 services = 0, invoiceCosts = 0, sharedBarCodes = 0, nestedBarCodes = 0;
+    qint64 catalogItems = 0;
 };
 
 // Fills the open account database (tables already created) in one unit of work.

@@ -4,6 +4,7 @@
 #include "account/screens/ActivityLogin.h"
 #include "account/screens/ActivityViewAccount.h"
 #include "account/screens/StaffScreens.h"
+#include "catalog/screens/CatalogScreens.h"
 #include "fiscal/screens/FiscalScreens.h"
 #include "records/BackBuySell.h"
 #include "shell/screens/ActivityCounter.h"
@@ -45,6 +46,7 @@ void install(MainWindow *window)
     PersonScreens::install();
     ProductScreens::install();
     ProductShare::install();
+    CatalogScreens::install();
     StockScreens::install();
     ReportsScreens::install();
     FiscalScreens::install();

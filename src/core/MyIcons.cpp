@@ -1027,6 +1027,14 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         g.fill.addRect(QRectF(3.5, 9, 17, 2.5));
         g.fill.addRect(QRectF(3.5, 15, 17, 5));
         break;
+    case K::Link:
+        s.addRoundedRect(QRectF(2.5, 8, 10, 8), 4, 4);
+        s.addRoundedRect(QRectF(11.5, 8, 10, 8), 4, 4);
+        break;
+    case K::Pause:
+        g.fill.addRoundedRect(QRectF(6.5, 5, 3.5, 14), 1, 1);
+        g.fill.addRoundedRect(QRectF(14, 5, 3.5, 14), 1, 1);
+        break;
     case K::MandeHesab:
     case K::Tasviye:
     case K::Sort19:

@@ -47,7 +47,9 @@ public:
         // The image editor: its tools, the drawing tools and the text settings.
         Brush, TextFields, Crop, Tune, PhotoFilter, BlurOn, Emoji, ZoomIn, ArrowDiagonal, LineDiagonal,
         Rectangle, Circle, DashedLine, DashDotLine, Hexagon, Polygon, Pixelate, Eraser, AlignText,
-        FormatSize, TextBackground, Opacity, LineWeight, FreeArrowStart, FreeArrowEnd, FreeArrowBoth, Triangle
+        FormatSize, TextBackground, Opacity, LineWeight, FreeArrowStart, FreeArrowEnd, FreeArrowBoth, Triangle,
+        // Online links: a chain, and pausing a link that is live.
+        Link, Pause
     };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.

@@ -10,4 +10,9 @@ namespace QrImage {
 // the text is empty or too long for a QR code.
 QImage make(const QString &text, int size);
 
+// The drawn form of a shared link: error correction level H, round modules and round finder
+// eyes in black on white, exactly `size` pixels square, and `logo` (when given) in the middle
+// at `logoSize` pixels over a white plate. Null when `make` would be.
+QImage makeRounded(const QString &text, int size, const QImage &logo = {}, int logoSize = 0);
+
 } // namespace QrImage

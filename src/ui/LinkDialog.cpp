@@ -13,7 +13,7 @@
 
 namespace LinkDialog {
 
-QWidget *qrBox(const QString &link)
+QWidget *qrBox(const QString &link, const QImage &code)
 {
     QImage square(120, 120, QImage::Format_ARGB32_Premultiplied);
     square.fill(Qt::transparent);
@@ -23,8 +23,10 @@ QWidget *qrBox(const QString &link)
         QPainterPath path;
         path.addRoundedRect(QRectF(0, 0, 120, 120), 10, 10);
         p.fillPath(path, Qt::white);
-        const QImage qr = QrImage::make(link, 104);
-        if (!qr.isNull()) {
+        if (!code.isNull()) {
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QRectF(8, 8, 104, 104), code);
+        } else if (const QImage qr = QrImage::make(link, 104); !qr.isNull()) {
             const QImage fit = qr.scaled(104, 104, Qt::KeepAspectRatio, Qt::FastTransformation);
             p.drawImage((120 - fit.width()) / 2, (120 - fit.height()) / 2, fit);
         }
@@ -42,9 +44,15 @@ QWidget *qrBox(const QString &link)
 
 MyPopupDialog *show(const QString &title, const QString &link, bool openable, bool viewButtonAlways, MyIcons::Kind icon)
 {
+    return show(title, link, openable, viewButtonAlways, icon, Options{});
+}
+
+MyPopupDialog *show(const QString &title, const QString &link, bool openable, bool viewButtonAlways, MyIcons::Kind icon,
+                    const Options &options)
+{
     MyPopup::AlertOptions o;
     o.desc = QStringLiteral("لینک : \n") + link;
-    o.extraWidget = qrBox(link);
+    o.extraWidget = qrBox(link, options.code);
     const auto copy = [link] { Common::copyToClipboard(link); };
     if (openable || viewButtonAlways) {
         o.yes = QStringLiteral("مشاهده");
@@ -52,10 +60,10 @@ MyPopupDialog *show(const QString &title, const QString &link, bool openable, bo
             if (openable)
                 Common::openUrl(link.trimmed());
         };
-        o.no = QStringLiteral("کپی");
+        o.no = options.copyText;
         o.no_work = copy;
     } else {
-        o.yes = QStringLiteral("کپی");
+        o.yes = options.copyText;
         o.yes_work = copy;
     }
     auto *share = new MyBtn([link] { ShareSheet::shareText(Common::hostWindow(), link, link); },

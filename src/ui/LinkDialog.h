@@ -2,6 +2,7 @@
 
 #include "core/MyIcons.h"
 
+#include <QImage>
 #include <QString>
 
 class MyPopupDialog;
@@ -14,7 +15,16 @@ class QWidget;
 // `viewButtonAlways`.
 namespace LinkDialog {
 
-QWidget *qrBox(const QString &link);
+// `code`, when given, is drawn fitted into the square in place of the plain code of the link.
+QWidget *qrBox(const QString &link, const QImage &code = {});
 MyPopupDialog *show(const QString &title, const QString &link, bool openable, bool viewButtonAlways, MyIcons::Kind icon);
+
+struct Options
+{
+    QString copyText = QStringLiteral("کپی");
+    QImage code;
+};
+MyPopupDialog *show(const QString &title, const QString &link, bool openable, bool viewButtonAlways, MyIcons::Kind icon,
+                    const Options &options);
 
 } // namespace LinkDialog

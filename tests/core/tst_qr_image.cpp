@@ -37,6 +37,28 @@ private slots:
         QVERIFY(r.isValid());
         QCOMPARE(QString::fromStdString(r.text()), text);
     }
+    // The shared-link form: round modules and eyes, a logo over the middle, level H.
+    void roundedReadsBackAtLevelH()
+    {
+        const QString text = QStringLiteral("https://127.0.0.1:8443/c/demo/4242");
+        QImage logo(64, 64, QImage::Format_RGB32);
+        logo.fill(QColor(0x20, 0x60, 0xc0));
+        const QImage qr = QrImage::makeRounded(text, 180, logo, 24);
+        QCOMPARE(qr.size(), QSize(180, 180));
+        QImage framed(220, 220, QImage::Format_Grayscale8);
+        framed.fill(Qt::white);
+        {
+            QPainter p(&framed);
+            p.drawImage(20, 20, qr);
+        }
+        const ZXing::Result r = ZXing::ReadBarcode(
+            ZXing::ImageView(framed.constBits(), framed.width(), framed.height(), ZXing::ImageFormat::Lum,
+                             int(framed.bytesPerLine())));
+        QVERIFY(r.isValid());
+        QCOMPARE(QString::fromStdString(r.text()), text);
+        QCOMPARE(QString::fromStdString(r.ecLevel()), QStringLiteral("H"));
+        QVERIFY(QrImage::makeRounded(QString(), 180).isNull());
+    }
     void nothingToDraw()
     {
         QVERIFY(QrImage::make(QString(), 100).isNull());

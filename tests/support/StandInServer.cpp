@@ -38,6 +38,7 @@ const QString kUserImages = QStringLiteral("/app/zolvani/login/userImages/");
 const QString kRecordImages = QStringLiteral("/app/zolvani/img/");
 const QString kTransactionsScript = QStringLiteral("/app/zolvani/extra/transactions/actions.php");
 const QString kProductOnlineScript = QStringLiteral("/app/zolvani/extra/product_online/action.php");
+const QString kCatalogScript = QStringLiteral("/app/zolvani/extra/catalog.php");
 
 QString scriptKey(StandInServer::Role role, const QString &action, int nth)
 {
@@ -351,6 +352,18 @@ StandInServer::Reply StandInServer::answer(Role role, const HttpRequestData &req
         if (m_missingProducts.contains(productId))
             return Reply::text("not_found");
         return Reply::text(QStringLiteral("https://%1/p/%2/%3").arg(host(role), a->userName).arg(productId).toUtf8());
+    }
+    if (role == Role::Account && req.path == kCatalogScript
+        && req.field(QStringLiteral("action")) == QLatin1String("add_catalog_online")) {
+        // A catalogue's public page: a plain-text link on this host, "not_found" with a message
+        // for a catalogue it is told to miss, a JSON "error" for anyone else.
+        const AccountState *a = checkUser(req.field(QStringLiteral("username")), req.field(QStringLiteral("password")));
+        const qint64 catalogId = req.field(QStringLiteral("catalog_id")).toLongLong();
+        if (!a || catalogId <= 0)
+            return Reply::json(R"({"result":"error"})");
+        if (m_missingCatalogs.contains(catalogId))
+            return Reply::json(compact({{"result", "not_found"}, {"message", QStringLiteral("کاتالوگ یافت نشد.")}}));
+        return Reply::text(QStringLiteral("https://%1/c/%2/%3").arg(host(role), a->userName).arg(catalogId).toUtf8());
     }
     if (role == Role::Account && req.path.startsWith(kUserImages) && req.path.endsWith(QLatin1String(".jpg"))) {
         const QString user = req.path.mid(kUserImages.size()).chopped(4);

@@ -122,6 +122,8 @@ public:
     void setMinimumVersion(int version) { m_minVersion = version; }
     // A product the online-link action answers "not_found" for.
     void missProduct(qint64 productId) { m_missingProducts.insert(productId); }
+    // A catalogue the catalogue-link action answers "not_found" (with a message) for.
+    void missCatalog(qint64 catalogId) { m_missingCatalogs.insert(catalogId); }
     // Record pictures served under "/app/zolvani/img/<shop code>/<name>.jpg" (404 otherwise).
     void addRecordPicture(const QString &shopCode, const QString &name, const QByteArray &bytes);
     // A JPEG of a colour wash with a disc, for seeds that name no file.
@@ -201,6 +203,7 @@ private:
     qint64 m_streamed = 0;
     QHash<QString, QByteArray> m_recordPictures;
     QSet<qint64> m_missingProducts;
+    QSet<qint64> m_missingCatalogs;
     QHash<QString, StaffDetails> m_staff;
     qint64 m_lastStaffId = 0;
     QHash<QString, QList<ServerMessage>> m_messages;

@@ -38,7 +38,6 @@ void install()
         {QStringLiteral("ActivitySmsList"), QStringLiteral("سامانه ارسال پیامک")},
         {QStringLiteral("ActivityOnlineShop"), QStringLiteral("آنلاین شاپ")},
         {QStringLiteral("ActivityOrderList"), QStringLiteral("سفارشات")},
-        {QStringLiteral("ActivitycatalogList"), QStringLiteral("کاتالوگ")},
         {QStringLiteral("ActivityChapkhane"), QStringLiteral("چاپخونه")},
         {QStringLiteral("ActivityAPI"), QStringLiteral("رابط برنامه نویسی")},
         {QStringLiteral("ActivityInvoiceA4"), QStringLiteral("چاپ فاکتور")},

@@ -109,9 +109,13 @@ void fillFixture()
     // An advanced product with one variant in the colour attribute.
     const qint64 blouse = DB::insert(Product::TABLE, {{Product::NAME, QStringLiteral("بلوز")}, {Product::IS_ADVANCED_PRODUCT, "1"},
                                                       {Product::VARIABLES, "#1"}, {Product::UNIT, QStringLiteral("دست")}}, true);
-    DB::insert(QStringLiteral("sku"), {{"product_id", blouse}, {"name", QStringLiteral("بلوز آبی")}, {"attributes", "[{\"a\":1,\"b\":14}]"},
+    const qint64 blueBlouse = DB::insert(QStringLiteral("sku"), {{"product_id", blouse}, {"name", QStringLiteral("بلوز آبی")}, {"attributes", "[{\"a\":1,\"b\":14}]"},
                                        {"sell_price", "250000"}, {"online_off", "10"}}, true);
     Inventory::updateAdvancedProduct(blouse);
+    DB::insert(QStringLiteral("catalog"), {{"title", QStringLiteral("کاتالوگ میوه و پوشاک")}, {"is_online", 1}, {"price_id", "1"},
+                                           {"content", QStringLiteral("product%1#product%2#sku%3#").arg(apple).arg(pomegranate).arg(blueBlouse)}},
+               true);
+    DB::insert(QStringLiteral("catalog"), {{"title", QStringLiteral("کاتالوگ خالی")}}, true);
     // A deleted record, for the restore button of the information block.
     const qint64 pear = DB::insert(Product::TABLE, {{Product::NAME, QStringLiteral("گلابی")}}, true);
     DB::softDelete(Product::TABLE, {{Product::ID, pear}}, true);

@@ -9,6 +9,7 @@
 #include "account/screens/ActivityMustLogin.h"
 #include "account/screens/ActivitySessions.h"
 #include "account/screens/LoginByMobile.h"
+#include "catalog/screens/ActivityViewCatalog.h"
 #include "core/MyColors.h"
 #include "core/S.h"
 #include "core/ScreenHooks.h"
@@ -389,6 +390,20 @@ void addProgramScreens()
     addPage(QStringLiteral("emptyUi"), [] { return Common::emptyUi(); });
     addPage(QStringLiteral("noPermissionUi"), [] { return Common::noPermissionUi(); });
     addPage(QStringLiteral("tryAgain"), [] { return Common::tryAgain(QStringLiteral("اتصال به سرور برقرار نشد."), [] {}); });
+    add(QStringLiteral("ActivityViewCatalog"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityViewCatalog"), {{"catalog_id", firstId(QStringLiteral("catalog"))}});
+    });
+    add(QStringLiteral("ActivityAddOrEditCatalog_edit"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditCatalog"), {{"catalog_id", firstId(QStringLiteral("catalog"))}});
+    });
+    add(QStringLiteral("ActivityViewCatalog.openBottomSheet"), [] {
+        ScreenHooks::open(QStringLiteral("ActivitycatalogList"));
+        ScreenHooks::open(QStringLiteral("ActivityViewCatalog.openBottomSheet"), {{"catalog_id", firstId(QStringLiteral("catalog"))}});
+    });
+    add(QStringLiteral("ActivityViewCatalog.showLink"), [] {
+        ScreenHooks::open(QStringLiteral("ActivitycatalogList"));
+        ActivityViewCatalog::showLink(QStringLiteral("https://shop.example/c/gallery/4242"));
+    });
     add(QStringLiteral("ActivityViewService"), [] {
         ScreenHooks::open(QStringLiteral("ActivityViewService"), {{"service_id", firstId(QStringLiteral("service"))}});
     });

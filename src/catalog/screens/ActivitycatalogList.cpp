@@ -1,0 +1,184 @@
+#include "catalog/screens/ActivitycatalogList.h"
+
+#include "account/Access.h"
+#include "catalog/screens/ActivityViewCatalog.h"
+#include "catalog/screens/CatalogItemRows.h"
+#include "core/Login.h"
+#include "core/MyColors.h"
+#include "core/ScreenHooks.h"
+#include "core/Test.h"
+#include "core/TimeAgo.h"
+#include "product/screens/CatalogRows.h"
+#include "records/Catalog.h"
+#include "ui/CommonUi.h"
+#include "ui/MarkupPainter.h"
+#include "ui/MyAppBar.h"
+#include "ui/MyCheckBox.h"
+#include "ui/PageLook.h"
+#include "ui/PullToRefresh.h"
+
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+void CatalogListModel::setRows(QList<CatalogList::Row> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+QString CatalogListModel::titleLine(const CatalogList::Row &row)
+{
+    return row.title + Test::small(QStringLiteral(" (") + QString::number(row.itemCount) + u' ' + QStringLiteral("کالا") + u')');
+}
+
+QString CatalogListModel::stateLine(const CatalogList::Row &row)
+{
+    const QString state = row.isOnline == 1 ? Test::green(QStringLiteral("کاتالوگ آنلاین فعال")) : QStringLiteral("کاتالوگ آنلاین غیرفعال");
+    return state + Test::small(QStringLiteral(" (") + Common::timeDifferent(row.insertTimeMilli) + u')');
+}
+
+int CatalogListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+QVariant CatalogListModel::data(const QModelIndex &index, int role) const
+{
+    const CatalogList::Row *row = rowAt(index.row());
+    if (!row)
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return row->title;
+    return {};
+}
+
+QSize CatalogListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return {option.rect.width(), rowHeight};
+}
+
+void CatalogListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const CatalogList::Row *row = static_cast<const CatalogListModel *>(index.model())->rowAt(index.row());
+    if (!row)
+        return;
+    const QRect card = option.rect.adjusted(8, 3, -8, -3);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(card, 8, 8);
+    p->fillPath(path, option.state & QStyle::State_MouseOver ? MyColors::bg_gray() : MyColors::bg_white());
+    const QRect icon(card.right() - 12 - 24, card.center().y() - 12, 24, 24);
+    MyIcons::paint(MyIcons::Kind::LongReceipt, *p, QRectF(icon), MyColors::text_gray());
+    const QRect more = CatalogRowDelegate::moreRect(option.rect);
+    MyIcons::paint(MyIcons::Kind::More, *p, QRectF(more).adjusted(4, 4, -4, -4), MyColors::text_gray());
+    const int left = more.right() + 8;
+    const int width = icon.left() - 12 - left;
+    Markup::Style base;
+    base.color = MyColors::text_black();
+    base.size = 14;
+    base.weight = 700;
+    MarkupPainter::paint(p, QRect(left, card.top() + 8, width, 24), CatalogListModel::titleLine(*row), base);
+    base.size = 12;
+    base.weight = 400;
+    MarkupPainter::paint(p, QRect(left, card.top() + 34, width, 22), CatalogListModel::stateLine(*row), base);
+    p->restore();
+}
+
+ActivitycatalogList::ActivitycatalogList(QWidget *parent) : QWidget(parent)
+{
+    PageLook::prepare(this, QStringLiteral("ActivitycatalogList"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    if (Access::getValue(QStringLiteral("catalog")) == 0) {
+        m_noAccess = true;
+        col->addWidget(Common::noPermissionUi());
+        return;
+    }
+    QPointer<ActivitycatalogList> self(this);
+    MyAppBar::Options bar;
+    bar.title = QStringLiteral("لیست کاتالوگ ها");
+    bar.hintText = QStringLiteral("جستجو در کاتالوگ‌ها");
+    bar.className = objectName();
+    bar.mChange = [self] { if (self) self->filter(); };
+    m_bar = new MyAppBar(bar);
+    col->addWidget(m_bar);
+    col->addWidget(new MyHelpBox(QStringLiteral("کاتالوگ، لیستی از کالاها می‌باشد که می‌توانید در بخش سفارش‌گیری استفاده کنید.")
+                                 + u'\n' + QStringLiteral("در این قسمت می‌توایند چندین کاتالوگ کالا ثبت کنید ")));
+
+    m_model = new CatalogListModel(this);
+    m_view = new QListView;
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(new CatalogListDelegate(m_view));
+    m_view->setUniformItemSizes(true);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setSelectionMode(QAbstractItemView::NoSelection);
+    CatalogRows::style(m_view);
+    CatalogRows::connect(m_view, [self](int row) { if (self) self->openItem(row); },
+                         [self](int row) { if (self) self->openSheet(row); });
+    m_empty = Common::emptyUi();
+    m_stack = new QStackedLayout;
+    m_stack->addWidget(m_view);
+    m_stack->addWidget(m_empty);
+    col->addLayout(m_stack, 1);
+    PullToRefresh::watch(m_view, [self] { if (self) self->readData(); });
+    PullToRefresh::watch(m_empty, [self] { if (self) self->readData(); });
+    m_add = CatalogItemRows::floatingButton(this, QStringLiteral("کاتالوگ جدید"), [self] { if (self) self->addCatalog(); });
+    readData();
+}
+
+void ActivitycatalogList::readData()
+{
+    if (m_noAccess)
+        return;
+    m_all = CatalogList::readData(Access::getValue(QStringLiteral("view_order")), Login::getLoginUserName());
+    // A reload shows every row, whatever the search field holds, until the text changes.
+    show(m_all);
+}
+
+void ActivitycatalogList::filter()
+{
+    if (m_noAccess)
+        return;
+    show(CatalogList::filter(m_all, m_shown, m_bar->text()));
+}
+
+void ActivitycatalogList::show(QList<CatalogList::Row> rows)
+{
+    m_shown = std::move(rows);
+    m_model->setRows(m_shown);
+    m_stack->setCurrentWidget(m_shown.isEmpty() ? m_empty : static_cast<QWidget *>(m_view));
+}
+
+bool ActivitycatalogList::showsEmpty() const { return m_stack && m_stack->currentWidget() == m_empty; }
+
+void ActivitycatalogList::openItem(int shownRow)
+{
+    if (shownRow >= 0 && shownRow < m_shown.size())
+        ScreenHooks::open(QStringLiteral("ActivityViewCatalog"), {{Catalog::ID, m_shown.at(shownRow).id}});
+}
+
+void ActivitycatalogList::openSheet(int shownRow)
+{
+    if (shownRow < 0 || shownRow >= m_shown.size())
+        return;
+    QPointer<ActivitycatalogList> self(this);
+    const auto reload = [self] { if (self) self->readData(); };
+    ActivityViewCatalog::openBottomSheet(Catalog::getInstance(m_shown.at(shownRow).id), this, reload, reload);
+}
+
+void ActivitycatalogList::addCatalog()
+{
+    QPointer<ActivitycatalogList> self(this);
+    ScreenHooks::open(QStringLiteral("ActivityAddOrEditCatalog"), {{Catalog::ID, qint64(0)}}, [self] { if (self) self->readData(); });
+}
+
+void ActivitycatalogList::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    CatalogItemRows::placeFloatingButton(m_add);
+}

@@ -1,0 +1,167 @@
+#include "catalog/screens/CatalogItemRows.h"
+
+#include "core/MyColors.h"
+#include "core/MyIcons.h"
+#include "core/ScreenHooks.h"
+#include "ui/FilledButton.h"
+#include "ui/MarkupPainter.h"
+#include "ui/MyList.h"
+#include "ui/RowPicture.h"
+
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+void CatalogItemModel::setRows(QList<CatalogItems::Row> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int CatalogItemModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+QVariant CatalogItemModel::data(const QModelIndex &index, int role) const
+{
+    const CatalogItems::Row *row = rowAt(index.row());
+    if (!row)
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return row->name;
+    return {};
+}
+
+// Clear of the list's row counter in the upper left corner.
+QRect CatalogItemDelegate::deleteRect(const QRect &row) { return QRect(row.left() + 34, row.center().y() - 16, 32, 32); }
+
+QSize CatalogItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return {option.rect.width(), rowHeight};
+}
+
+void CatalogItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = static_cast<const CatalogItemModel *>(index.model());
+    const CatalogItems::Row *row = model->rowAt(index.row());
+    if (!row)
+        return;
+    const QRect card = option.rect.adjusted(8, 3, -8, -3);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(card, 8, 8);
+    p->fillPath(path, option.state & QStyle::State_MouseOver ? MyColors::bg_gray() : MyColors::bg_white());
+
+    // The picture at the row's start (the right), read only while the row is painted.
+    const QRect pic(card.right() - 8 - 46, card.center().y() - 23, 46, 46);
+    if (!RowPicture::paint(p, pic, CatalogItems::picture(row->item), 8)) {
+        p->setPen(Qt::NoPen);
+        p->setBrush(MyColors::bg_gray());
+        p->drawRoundedRect(pic, 8, 8);
+        MyIcons::paint(MyIcons::Kind::Box, *p, QRectF(pic).adjusted(11, 11, -11, -11), MyColors::text_gray());
+    }
+    const bool withDelete = hasDelete(*row);
+    const QRect del = deleteRect(option.rect);
+    const int left = withDelete ? del.right() + 8 : card.left() + 12;
+    Markup::Style base;
+    base.color = MyColors::text_black();
+    base.size = 14;
+    base.weight = 600;
+    MarkupPainter::paint(p, QRect(left, card.center().y() - 12, pic.left() - 12 - left, 24), row->name, base);
+    if (withDelete)
+        MyIcons::paint(MyIcons::Kind::Delete, *p, QRectF(del).adjusted(5, 5, -5, -5), MyColors::red());
+    p->restore();
+}
+
+namespace CatalogItemRows {
+
+namespace {
+
+class CatalogItemClicks : public QObject
+{
+public:
+    CatalogItemClicks(QListView *view, CatalogItemDelegate *delegate, std::function<void(int)> open, std::function<void(int)> remove)
+        : QObject(view), m_view(view), m_delegate(delegate), m_open(std::move(open)), m_remove(std::move(remove))
+    {
+        view->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease)
+            return QObject::eventFilter(watched, event);
+        const auto *e = static_cast<QMouseEvent *>(event);
+        if (e->button() != Qt::LeftButton)
+            return false;
+        const QPoint at = e->position().toPoint();
+        const QModelIndex i = m_view->indexAt(at);
+        const auto *model = static_cast<const CatalogItemModel *>(m_view->model());
+        const CatalogItems::Row *row = i.isValid() ? model->rowAt(i.row()) : nullptr;
+        if (!row)
+            return false;
+        const bool onDelete = m_delegate->hasDelete(*row) && CatalogItemDelegate::deleteRect(m_view->visualRect(i)).contains(at);
+        const auto &action = onDelete ? m_remove : m_open;
+        if (action)
+            action(i.row());
+        return false;
+    }
+
+private:
+    QListView *m_view;
+    CatalogItemDelegate *m_delegate;
+    std::function<void(int)> m_open;
+    std::function<void(int)> m_remove;
+};
+
+} // namespace
+
+MyList *list(CatalogItemModel *model, bool deletable, std::function<void(int row)> onOpen,
+             std::function<void(int row)> onDelete, QWidget *header)
+{
+    auto *delegate = new CatalogItemDelegate(deletable, model);
+    MyList::Options o;
+    o.header = header;
+    auto *rows = new MyList(model, delegate, o);
+    QListView *view = rows->view();
+    view->setMouseTracking(true);
+    view->setStyleSheet(QStringLiteral("QListView{background:%1;border:none;}").arg(MyColors::bg_light().name()));
+    new CatalogItemClicks(view, delegate, std::move(onOpen), std::move(onDelete));
+    return rows;
+}
+
+void open(const CatalogItems::Row &row)
+{
+    ScreenHooks::open(CatalogItems::viewScreen(row.item), {{CatalogItems::idArgument(row.item), row.item.id}});
+}
+
+QPushButton *floatingButton(QWidget *page, const QString &text, std::function<void()> onClick)
+{
+    const QColor fill = MyColors::color_attention();
+    auto *b = new FilledButton(text, MyIcons::Kind::Add, fill, MyColors::textOn(fill), page);
+    b->setObjectName(QStringLiteral("floatingButton"));
+    b->setCursor(Qt::PointingHandCursor);
+    QFont f = b->font();
+    f.setPointSizeF(13);
+    f.setBold(true);
+    b->setFont(f);
+    b->setFixedHeight(48);
+    b->setFixedWidth(b->sizeHint().width() + 32);
+    QObject::connect(b, &QPushButton::clicked, b, [onClick] {
+        if (onClick)
+            onClick();
+    });
+    return b;
+}
+
+void placeFloatingButton(QPushButton *button)
+{
+    if (!button || !button->parentWidget())
+        return;
+    // Right to left: the lower end corner is on the left.
+    button->move(16, button->parentWidget()->height() - button->height() - 16);
+    button->raise();
+}
+
+} // namespace CatalogItemRows

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "catalog/CatalogItems.h"
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+class MyList;
+class QListView;
+class QPushButton;
+class QWidget;
+
+// The item rows of a catalogue's editor and view: one model and one painting delegate, so a
+// catalogue of twenty thousand items costs the rows on screen. A product row of the editor
+// carries a delete button; a variant row never does.
+class CatalogItemModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    void setRows(QList<CatalogItems::Row> rows);
+    const QList<CatalogItems::Row> &rows() const { return m_rows; }
+    const CatalogItems::Row *rowAt(int row) const { return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<CatalogItems::Row> m_rows;
+};
+
+class CatalogItemDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    static constexpr int rowHeight = 64;
+    CatalogItemDelegate(bool deletable, QObject *parent) : QStyledItemDelegate(parent), m_deletable(deletable) {}
+
+    // The delete button of a product row, at the row's end.
+    static QRect deleteRect(const QRect &row);
+    bool hasDelete(const CatalogItems::Row &row) const { return m_deletable && row.item.kind == CatalogItem::Kind::Product; }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    bool m_deletable;
+};
+
+namespace CatalogItemRows {
+
+// The kit's list of the rows (with `header` above them, if any): a left click on a row's
+// delete button runs `onDelete`, elsewhere `onOpen`, each with the row.
+MyList *list(CatalogItemModel *model, bool deletable, std::function<void(int row)> onOpen,
+             std::function<void(int row)> onDelete, QWidget *header = nullptr);
+// The item's own view: a product's or a variant's.
+void open(const CatalogItems::Row &row);
+
+// The wide floating button of the catalogue screens (a plus and the caption) at the lower
+// end corner of `page`; place it again from the page's resize.
+QPushButton *floatingButton(QWidget *page, const QString &text, std::function<void()> onClick);
+void placeFloatingButton(QPushButton *button);
+
+} // namespace CatalogItemRows
