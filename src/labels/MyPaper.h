@@ -20,6 +20,16 @@ struct MyPaper
     // The profile's own margins in millimetres; the page's margins are raised to them.
     double marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
 
+    // A page in points: its size (height 0 for a roll without end) and four margins.
+    struct PageFormat
+    {
+        double width = 0, height = 0;
+        double marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
+    };
+    // The page of the profile's paper type and orientation, each margin raised to the
+    // profile's own where that is larger.
+    PageFormat getPageFromat() const;
+
     // The profiles of a stored value; empty when it is not a JSON list of objects.
     static QList<MyPaper> decode(const QString &value);
     // The profile has a designer layout: "custom_layout" is an object with a non-empty

@@ -148,6 +148,8 @@ void MState::initState(std::function<void()> loaded)
     paper.orientation = prefs.getInt(InvoicePrefKeys::selectedPaperOriation()).value_or(1);
     selectedTheme = prefs.getInt(InvoicePrefKeys::selectedTheme()).value_or(0);
     margin = prefs.getDouble(InvoicePrefKeys::margin()).value_or(8);
+    loadColors();
+    _loadLogoStampSignSizes();
     readSwitches();
     loadLogoStamp();
     updatePersonDebit();

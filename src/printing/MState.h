@@ -13,9 +13,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
-class QFont;
+namespace pdf {
+class Block;
+class Text;
+} // namespace pdf
 
 // The payments and cheques of a sale or purchase as printed under "جزییات پرداخت:". Each table's
 // first row holds its header texts; a table without a record is empty (no header either).
@@ -78,11 +82,13 @@ public:
     double margin = 8;
     QColor themeColor1 = Qt::white, themeColor2 = Qt::white, textColor = Qt::black, inverseTextColor = Qt::white;
 
-    // The page font and its choice; the sheet page loads it.
+    // The page font and its choice; the sheet page loads it. The default asset stands where
+    // the shop's stored choices name "assets/fonts/YekanBakh-Regular.ttf".
+    static inline const QString defaultFontAsset = QStringLiteral("assets/fonts/NotoNaskhArabic-Regular.ttf");
     std::optional<QString> invoiceFontFamily; // the loaded family; none until loaded
     QStringList invoiceFontAssets;
     QHash<QString, QString> fontFamilyByAsset;
-    QString invoiceFontAsset = QStringLiteral("assets/fonts/YekanBakh-Regular.ttf");
+    QString invoiceFontAsset = defaultFontAsset;
     QString invoiceFontSize = QStringLiteral("medium");
     double fontScale = 1.0;
     int fontRevision = 0;
@@ -112,6 +118,44 @@ public:
     void updatePersonDebit(std::function<void()> done = {});
     void loadLogoStamp();
 
+    // --- The sheet page (A4, A5, A6 and custom sizes) ---
+
+    // The whole document as PDF bytes; nothing, with the reason, when the font cannot be
+    // loaded, the paper is a roll, or a part cannot be placed.
+    std::optional<QByteArray> getLargeInvoice(QString *error = nullptr);
+    std::shared_ptr<pdf::Block> getHeader();
+    std::shared_ptr<pdf::Block> getHeader0();
+    std::shared_ptr<pdf::Block> getHeader1();
+    std::shared_ptr<pdf::Block> getHeader2();
+    // The printed text in the invoice font (Persian digits when `isFaNum`).
+    std::shared_ptr<pdf::Text> text(const QString &value, std::optional<QColor> color = std::nullopt,
+                                    double fontSize = 10, Qt::Alignment textAlign = Qt::AlignRight);
+    bool showBuyerDetails() const { return havale ? havaleShowBuyerInfo : true; }
+    double logoSize() const;
+    double stampSize() const;
+    double signSize() const;
+    double _stampAndSignatureBaseSize() const;
+    static double _imageSizeScale(const QString &option);
+    // The colour for text on `background` (the contrast rule).
+    QColor textColorOn(const QColor &background) const;
+    void loadColors();
+    // The one font load of this state: its outcome is kept.
+    bool _ensureInvoiceFontLoaded(QString *error = nullptr);
+    bool _loadInvoiceFont(QString *error = nullptr);
+    void _loadLogoStampSignSizes();
+    static QString _loadImageSizeOption(const QString &prefName);
+    static QString _invoiceFontPrefKey();
+    static QString _invoiceFontSizePrefKey();
+    static QString _logoSizePrefKey();
+    static QString _stampSizePrefKey();
+    static QString _signSizePrefKey();
+    static QString _legacyLogoStampSignSizePrefKey();
+    static double fontSizeScale(const QString &option);
+    // Where the page reads the font manifest and the fonts ("FontManifest.json",
+    // "assets/fonts/…"): the program's resources; tests give their own.
+    using AssetReader = std::function<std::optional<QByteArray>(const QString &asset)>;
+    static void setAssetReader(AssetReader reader);
+
     // True while the persons' refresh started by updatePersonDebit runs.
     bool personRefreshRunning() const { return m_refreshRunning; }
 
@@ -129,6 +173,24 @@ private:
     void finishParties(std::function<void()> done);
     void afterPersonRefresh(std::function<void()> then);
 
+    // The lines table's column widths: fixed for the row number and picture, flex factors by
+    // header text for the rest.
+    struct ColumnWidth
+    {
+        double fixed = -1;
+        double flex = 1;
+    };
+    QList<ColumnWidth> getColumeWidth(const QStringList &headerTexts) const;
+    std::shared_ptr<pdf::Block> linesTable();
+    std::shared_ptr<pdf::Block> totalsTable();
+    std::shared_ptr<pdf::Block> receiptBox();
+    std::shared_ptr<pdf::Block> paymentsBox();
+    std::shared_ptr<pdf::Block> partiesRow(bool sellerIdsInNotes);
+    std::shared_ptr<pdf::Block> logoBlock();
+    bool officialIdsShown() const { return haveTax || !hideMelliNotRasmi; }
+
+    std::optional<bool> m_fontLoaded;
+    QString m_fontError;
     bool m_refreshRunning = false;
     QList<std::function<void()>> m_afterRefresh;
 };

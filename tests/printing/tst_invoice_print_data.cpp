@@ -112,10 +112,10 @@ void TestInvoicePrintData::loaders_data()
 
     const QString date = QStringLiteral("1405/09/24 - 10:30:00");
     QTest::newRow("sale") << "sale" << false
-                          << QStringList{"دفتر ۱۰۰ برگ|عدد|3|1,000|300|10 % |2,700|243|2,943||P-100",
-                                         "دفتر ۱۰۰ برگ|بسته|5|100|0||500|0|500||P-100",
+                          << QStringList{"دفتر صد برگ|عدد|3|1,000|300|10 % |2,700|243|2,943||P-100",
+                                         "دفتر صد برگ|بسته|5|100|0||500|0|500||P-100",
                                          "خودکار آبی|عدد|2|250|40||460|41.4|501.4||P-200",
-                                         "کفش قرمز ۴۲|جفت|1|400|0||400|0|400||SKU-R42",
+                                         "کفش قرمز بزرگ|جفت|1|400|0||400|0|400||SKU-R42",
                                          "نصب|ساعت|2|300|0||600|0|600||",
                                          "هزینه حمل|عدد|1|150|0||150|0|150||",
                                          "بسته‌بندی ویژه|کارتن|4|50|0||200|0|200||"}
@@ -123,11 +123,11 @@ void TestInvoicePrintData::loaders_data()
                           << QStringList{"5,350", "340", "284.4", "94.4", "3,000", "", "2,200"}
                           << QStringList{"فاکتور فروش", "سپاس از خرید شما", "اصل", date} << true;
     QTest::newRow("no tax on the invoice, whatever the line's rate")
-        << "saleNoTax" << false << QStringList{"دفتر ۱۰۰ برگ|عدد|1|1,000|0||1,000|0|1,000||P-100"}
+        << "saleNoTax" << false << QStringList{"دفتر صد برگ|عدد|1|1,000|0||1,000|0|1,000||P-100"}
         << "1|1,000|0|1,000|0|1,000" << QStringList{"1,000", "0", "0", "0", "0", "", "1,000"}
         << QStringList{"فاکتور فروش", "سپاس از خرید شما", "اصل", date} << false;
     QTest::newRow("document percent on the taxed total")
-        << "saleDocPercent" << false << QStringList{"دفتر ۱۰۰ برگ|عدد|2|1,000|0||2,000|200|2,200||P-100"}
+        << "saleDocPercent" << false << QStringList{"دفتر صد برگ|عدد|2|1,000|0||2,000|200|2,200||P-100"}
         << "2|2,000|0|2,000|200|2,200" << QStringList{"2,000", "0", "200", "220", "0", "", "1,980"}
         << QStringList{"فاکتور فروش", "سپاس از خرید شما", "اصل", date} << false;
     // 10 % of 1.15 is 0.115: rounded once it is 0.12 (in doubles 0.11499… gives 0.11).
@@ -140,30 +140,30 @@ void TestInvoicePrintData::loaders_data()
         << "1|500|0|500|0|500" << QStringList{"500", "0", "0", "0", "0", "", "500"}
         << QStringList{"فاکتور فروش", "سپاس از خرید شما", "اصل", date} << false;
     QTest::newRow("purchase: inputs, no footer, its own watermark")
-        << "purchase" << false << QStringList{"دفتر ۱۰۰ برگ|عدد|10|800|0||8,000|0|8,000||P-100"}
+        << "purchase" << false << QStringList{"دفتر صد برگ|عدد|10|800|0||8,000|0|8,000||P-100"}
         << "10|8,000|0|8,000|0|8,000" << QStringList{"8,000", "0", "0", "0", "0", "", "8,000"}
         << QStringList{"فاکتور خرید", "", "خرید", date} << false;
     QTest::newRow("purchase delivery note: no footer either")
-        << "purchase" << true << QStringList{"دفتر ۱۰۰ برگ|عدد|10|800|0||8,000|0|8,000||P-100"}
+        << "purchase" << true << QStringList{"دفتر صد برگ|عدد|10|800|0||8,000|0|8,000||P-100"}
         << "10|8,000|0|8,000|0|8,000" << QStringList{"8,000", "0", "0", "0", "0", "", "8,000"}
         << QStringList{"حواله خروج", "", "انبار", date} << false;
     QTest::newRow("sale delivery note") << "saleNoTax" << true
-                                        << QStringList{"دفتر ۱۰۰ برگ|عدد|1|1,000|0||1,000|0|1,000||P-100"}
+                                        << QStringList{"دفتر صد برگ|عدد|1|1,000|0||1,000|0|1,000||P-100"}
                                         << "1|1,000|0|1,000|0|1,000"
                                         << QStringList{"1,000", "0", "0", "0", "0", "", "1,000"}
                                         << QStringList{"حواله خروج", "امضای انباردار", "انبار", date} << false;
     QTest::newRow("return from a customer")
         << "returnFromCustomer" << false
-        << QStringList{"دفتر ۱۰۰ برگ|بسته|2|1,000|||||2,000||P-100", "کفش قرمز ۴۲|جفت|1|400|||||400||SKU-R42"}
+        << QStringList{"دفتر صد برگ|بسته|2|1,000|||||2,000||P-100", "کفش قرمز بزرگ|جفت|1|400|||||400||SKU-R42"}
         << "3|||||2,400" << QStringList{"0", "0", "0", "", "", "", "2,400"}
         << QStringList{"برگشت از فروش", "", "", "1405/09/25 - 09:00:00"} << false;
     QTest::newRow("return to a supplier")
-        << "returnToSupplier" << false << QStringList{"دفتر ۱۰۰ برگ|عدد|3|800|||||2,400||P-100"} << "3|||||2,400"
+        << "returnToSupplier" << false << QStringList{"دفتر صد برگ|عدد|3|800|||||2,400||P-100"} << "3|||||2,400"
         << QStringList{"0", "0", "0", "", "", "", "2,400"}
         << QStringList{"برگشت از فروش", "", "", "1405/09/26 - 09:00:00"} << false;
     QTest::newRow("walk-in pre-invoice with a removed discounted line")
         << "walkInPreInvoice" << false
-        << QStringList{"دفتر ۱۰۰ برگ|عدد|2|1,000|0||2,000|0|2,000||P-100", "بسته‌بندی ویژه|کارتن|4|50|0||200|0|200||"}
+        << QStringList{"دفتر صد برگ|عدد|2|1,000|0||2,000|0|2,000||P-100", "بسته‌بندی ویژه|کارتن|4|50|0||200|0|200||"}
         << "6|2,200|0|2,200|0|2,200" << QStringList{"2,200", "0", "0", "100", "", "", "2,100"}
         << QStringList{"پیش فاکتور", "", "", "1405/09/27 - 18:00:00"} << true;
     QTest::newRow("missing invoice") << "missing" << false << QStringList{} << "0|0|0|0|0|0"

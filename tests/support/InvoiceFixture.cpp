@@ -83,7 +83,7 @@ InvoiceFixture InvoiceFixture::write()
     // The shop as seller.
     setting("seller_name", QStringLiteral("فروشگاه نمونه"));
     setting("seller_phone", QStringLiteral("021 1234 5678"));
-    setting("seller_address", QStringLiteral("تهران، خیابان آزادی، پلاک ۱۲"));
+    setting("seller_address", QStringLiteral("تهران، خیابان آزادی، پلاک دوازده"));
     setting("seller_postal_code", QStringLiteral("1234567890"));
     setting("seller_code_melli", QStringLiteral("0012345678"));
     setting("seller_shomare_eghtesadi", QStringLiteral("411111111111"));
@@ -99,7 +99,7 @@ InvoiceFixture InvoiceFixture::write()
                                 {"code_eghtesadi", QStringLiteral("")}});
     f.supplier = put("person", {{"name", QStringLiteral("پخش البرز")}, {"phone", QStringLiteral("026 3333 4444")}});
 
-    f.productMain = put("product", {{"name", QStringLiteral("دفتر ۱۰۰ برگ")},
+    f.productMain = put("product", {{"name", QStringLiteral("دفتر صد برگ")},
                                     {"product_code", QStringLiteral("P-100")},
                                     {"unit", QStringLiteral("عدد")},
                                     {"unit_sub", QStringLiteral("بسته")},
@@ -113,7 +113,7 @@ InvoiceFixture InvoiceFixture::write()
                                         {"product_code", QStringLiteral("P-300")},
                                         {"unit", QStringLiteral("جفت")},
                                         {"is_advanced_product", qint64(1)}});
-    f.variant = put("sku", {{"product_id", f.productVariants}, {"name", QStringLiteral("قرمز ۴۲")}, {"sku_code", QStringLiteral("SKU-R42")}});
+    f.variant = put("sku", {{"product_id", f.productVariants}, {"name", QStringLiteral("قرمز بزرگ")}, {"sku_code", QStringLiteral("SKU-R42")}});
     f.service = put("service", {{"name", QStringLiteral("نصب")}, {"unit", QStringLiteral("ساعت")}});
     f.invoiceCost = put("invoice_cost", {{"name", QStringLiteral("هزینه حمل")}, {"unit", QStringLiteral("")}});
     f.bank = put("fund_acc", {{"name", QStringLiteral("بانک ملت")}, {"type", qint64(2)}});
