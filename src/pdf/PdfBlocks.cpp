@@ -51,7 +51,7 @@ double Text::layout(const Context &c, double width)
     QTextOption option;
     option.setTextDirection(Qt::RightToLeft);
     option.setAlignment(m_align | Qt::AlignAbsolute);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(m_wordsOnly ? QTextOption::WordWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_layout->setTextOption(option);
     m_layout->setCacheEnabled(true);
     double y = 0;

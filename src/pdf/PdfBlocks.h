@@ -75,6 +75,9 @@ public:
     void paint(QPainter &p, const QPointF &topLeft) const override;
 
     const QString &text() const { return m_text; }
+    // Breaks only between words (a number in a narrow cell stays whole); otherwise a word
+    // longer than the width breaks too.
+    void setWordsOnly(bool on) { m_wordsOnly = on; }
     // The laid-out lines: their top and height.
     QList<QPair<double, double>> lines() const;
     void paintLine(QPainter &p, int line, const QPointF &lineTopLeft) const;
@@ -85,6 +88,7 @@ private:
     double m_points;
     QColor m_color;
     Qt::Alignment m_align;
+    bool m_wordsOnly = false;
     std::shared_ptr<QTextLayout> m_layout;
 };
 

@@ -152,7 +152,8 @@ public:
     static QString _legacyLogoStampSignSizePrefKey();
     static double fontSizeScale(const QString &option);
     // Where the page reads the font manifest and the fonts ("FontManifest.json",
-    // "assets/fonts/…"): the program's resources; tests give their own.
+    // "assets/fonts/…"): the program's resources (again after an empty reader); tests give
+    // their own.
     using AssetReader = std::function<std::optional<QByteArray>(const QString &asset)>;
     static void setAssetReader(AssetReader reader);
 

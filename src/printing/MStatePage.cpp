@@ -36,14 +36,17 @@ namespace {
 
 const QColor kGrey(QStringLiteral("#f5f5f5"));
 
+std::optional<QByteArray> resourceAsset(const QString &asset)
+{
+    QFile f(QStringLiteral(":/") + asset);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return f.readAll();
+}
+
 MState::AssetReader &pageAssetReader()
 {
-    static MState::AssetReader reader = [](const QString &asset) -> std::optional<QByteArray> {
-        QFile f(QStringLiteral(":/") + asset);
-        if (!f.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        return f.readAll();
-    };
+    static MState::AssetReader reader = &resourceAsset;
     return reader;
 }
 
@@ -98,7 +101,10 @@ QString MState::_stampSizePrefKey() { return userPref("__invoiceStampSize"); }
 QString MState::_signSizePrefKey() { return userPref("__invoiceSignSize"); }
 QString MState::_legacyLogoStampSignSizePrefKey() { return userPref("__invoiceLogoStampSignSize"); }
 
-void MState::setAssetReader(AssetReader reader) { pageAssetReader() = std::move(reader); }
+void MState::setAssetReader(AssetReader reader)
+{
+    pageAssetReader() = reader ? std::move(reader) : AssetReader(&resourceAsset);
+}
 
 double MState::_imageSizeScale(const QString &option) { return optionFactor(imageSizeOptions(), option).value_or(1.0); }
 
@@ -411,7 +417,9 @@ BlockPtr MState::linesTable()
     for (qsizetype index = 0; index < rows.size(); ++index) {
         const RowStruct &r = rows.at(index);
         const auto cell = [this, e](const QString &value) {
-            auto b = std::make_shared<pdf::Box>(text(value, std::nullopt, 10, Qt::AlignHCenter));
+            auto t = text(value, std::nullopt, 10, Qt::AlignHCenter);
+            t->setWordsOnly(true);
+            auto b = std::make_shared<pdf::Box>(t);
             b->padding(QMarginsF(1, e, 1, e));
             return BlockPtr(b);
         };
