@@ -220,6 +220,12 @@ double Row::layout(const Context &c, double width)
         used += w;
         flex += cell.flex;
     }
+    if (used > width && used > 0) {
+        // Too wide for the row: every cell gives up the same share.
+        for (double &w : widths)
+            w *= width / used;
+        used = width;
+    }
     const double rest = std::max(0.0, width - used);
     for (qsizetype i = 0; i < m_cells.size(); ++i)
         if (flex > 0)
