@@ -207,9 +207,19 @@ bool MState::_loadInvoiceFont(QString *error)
     if (invoiceFontSize != size)
         MyPreferences::setString(_invoiceFontSizePrefKey(), invoiceFontSize);
 
+    // The font database keeps what it was given for the life of the program: the bytes of one
+    // asset are added once, whichever print screen asks.
+    static QHash<QByteArray, QString> familyOfBytes;
     const std::optional<QByteArray> bytes = pageAssetReader()(invoiceFontAsset);
-    const int id = bytes ? QFontDatabase::addApplicationFontFromData(*bytes) : -1;
-    const QStringList loaded = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+    QStringList loaded;
+    if (bytes && familyOfBytes.contains(*bytes)) {
+        loaded << familyOfBytes.value(*bytes);
+    } else if (bytes) {
+        const int id = QFontDatabase::addApplicationFontFromData(*bytes);
+        loaded = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+        if (!loaded.isEmpty())
+            familyOfBytes.insert(*bytes, loaded.first());
+    }
     if (loaded.isEmpty()) {
         if (error)
             *error = QStringLiteral("قلم فاکتور بارگذاری نشد: ") + invoiceFontAsset;
