@@ -28,6 +28,7 @@
 #include "records/Service.h"
 
 #include <QFutureWatcher>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -196,6 +197,10 @@ void MState::afterPersonRefresh(std::function<void()> then)
 
 void MState::load(std::function<void()> done)
 {
+    // The page font first (read once per state); its outcome waits for getLargeInvoice. Fonts
+    // need a graphical application: a program without one has no page to build.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        _ensureInvoiceFontLoaded();
     getSellerBuyerInformations([this, done] {
         switch (kind()) {
         case Kind::Invoice:

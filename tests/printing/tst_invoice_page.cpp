@@ -1,10 +1,12 @@
 #include "InvoiceFixture.h"
 #include "TestAccount.h"
 
+#include "core/G.h"
 #include "core/MyPreferences.h"
 #include "db/DB.h"
 #include "pdf/PdfBlocks.h"
 #include "printing/MState.h"
+#include "product/Product.h"
 
 #include <QImage>
 #include <QProcess>
@@ -158,6 +160,7 @@ private slots:
     void unloadableFont();
     void templates_data();
     void templates();
+    void rowPictures();
 };
 
 void TestInvoicePage::papers_data()
@@ -197,7 +200,8 @@ void TestInvoicePage::papers()
              qPrintable(QStringLiteral("%1 x %2").arg(p.size.width()).arg(p.size.height())));
     QVERIFY(std::abs(s.stampSize() - stamp) < 0.01);
     QVERIFY(std::abs(s.signSize() - stamp) < 0.01);
-    QVERIFY(p.text().contains(plain(QStringLiteral("مهر و امضای فروشنده"))));
+    // The stamp boxes (their labels wrap on the narrow pages).
+    QVERIFY(p.text().contains(QStringLiteral("امضای")));
 }
 
 void TestInvoicePage::columns_data()
@@ -569,6 +573,24 @@ void TestInvoicePage::templates()
     QCOMPARE(t.contains(plain(QStringLiteral("پاس نشده"))), !havale);
     QVERIFY(t.contains(QStringLiteral("تحویل درب فروشگاه")));
     QCOMPARE(t.contains(QStringLiteral("سپاس از خرید شما")), !havale);
+}
+
+void TestInvoicePage::rowPictures()
+{
+    TestAccount acc(nextUser());
+    set("show_product_image", QStringLiteral("true"));
+    MState s;
+    s.buySellId = InvoiceFixture::writeLargeSale(20); // pictures for lines 1 and 11
+    QVERIFY(load(s));
+    // A file of the image folder that is no picture leaves its cell empty.
+    QFile broken(G::imgDir() + Product::preImageName + QString::number(s.rows.at(2).productId) + QStringLiteral(".jpg"));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("GIF89a not really");
+    broken.close();
+    const Printed p = print(s, QStringLiteral("row_pictures"));
+    QVERIFY(headerCells(p.text()).contains(QStringLiteral("تصویر")));
+    const QStringList images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), p.path}).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(images.size() - 2, 2); // two header lines, then one line an image
 }
 
 QTEST_MAIN(TestInvoicePage)
