@@ -639,7 +639,7 @@ void MState::loadPreInvoice()
     haveTax = PreInvoice::haveTax(preInvoiceId);
     invoiceDate = PreInvoice::getDateTime(preInvoiceId);
     checkTime();
-    invoiceTitle = Settings::getString(QStringLiteral("pre_invoice_title"), QStringLiteral("پیش فاکتور"));
+    invoiceTitle = Settings::getString(QStringLiteral("pre_invoice_title"), QStringLiteral("پیش‌فاکتور"));
     invoiceFooter = Settings::getString(QStringLiteral("pre_invoice_info"));
     invoiceWatermark.clear();
     feeSum = offSum = taxSum = Decimal();

@@ -165,7 +165,7 @@ void TestInvoicePrintData::loaders_data()
         << "walkInPreInvoice" << false
         << QStringList{"دفتر صد برگ|عدد|2|1,000|0||2,000|0|2,000||P-100", "بسته‌بندی ویژه|کارتن|4|50|0||200|0|200||"}
         << "6|2,200|0|2,200|0|2,200" << QStringList{"2,200", "0", "0", "100", "", "", "2,100"}
-        << QStringList{"پیش فاکتور", "", "", "1405/09/27 - 18:00:00"} << true;
+        << QStringList{"پیش‌فاکتور", "", "", "1405/09/27 - 18:00:00"} << true;
     QTest::newRow("missing invoice") << "missing" << false << QStringList{} << "0|0|0|0|0|0"
                                      << QStringList{"0", "0", "0", "0", "0", "", "0"}
                                      << QStringList{"فاکتور فروش", "سپاس از خرید شما", "اصل", ""} << false;
