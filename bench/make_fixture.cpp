@@ -12,9 +12,13 @@
 //                [--line-items 1] (variant codes and bar codes, shared and nested bar codes, services
 //                                  and invoice costs, for the line editor's search)
 //                [--catalog N]   (one catalogue of N items, a tenth of them variants)
+//                [--invoice-lines N] (one more sale of N lines with codes, for the invoice pages;
+//                 the pictures of every tenth product go to the folder <out>.images)
 
 #include "common/FixtureData.h"
+#include "InvoiceFixture.h"
 
+#include "core/G.h"
 #include "core/Login.h"
 #include "core/SyncHooks.h"
 #include "db/DB.h"
@@ -22,6 +26,7 @@
 #include "db/LOAD_DB.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,6 +38,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     fixture::Options o;
     QString out;
+    int invoiceLines = 0;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         const QString &k = args[i];
@@ -70,6 +76,8 @@ int main(int argc, char **argv)
             o.lineItems = v.toInt(&ok) != 0;
         else if (k == QLatin1String("--catalog"))
             o.catalog = v.toInt(&ok);
+        else if (k == QLatin1String("--invoice-lines"))
+            invoiceLines = v.toInt(&ok);
         else if (k == QLatin1String("--seed"))
             o.seed = v.toUInt(&ok);
         else
@@ -101,7 +109,17 @@ int main(int argc, char **argv)
     try {
         DBHelper::createFoldersAndDB();
         const fixture::Counts n = fixture::write(o);
+        qint64 largeSale = 0;
+        if (invoiceLines > 0)
+            largeSale = InvoiceFixture::writeLargeSale(invoiceLines);
         DB::dispose();
+        if (largeSale) {
+            const QString images = out + QStringLiteral(".images/");
+            QDir().mkpath(images);
+            for (const QString &name : QDir(G::imgDir()).entryList(QDir::Files))
+                QFile::copy(G::imgDir() + name, images + name);
+            std::printf("invoice_sale %lld\ninvoice_lines %d\n", largeSale, invoiceLines);
+        }
         QFile::remove(out);
         if (!QFile::copy(LOAD_DB::dbFilePath(user), out)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(out));

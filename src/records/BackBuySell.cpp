@@ -25,6 +25,23 @@ QList<Colume> BackBuySell::first_columes() const
     return columns;
 }
 
+BackBuySell_i BackBuySell::getInstance(qint64 id)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT back_buy_sell_id, buyer_id, seller_id, date_time, invoice_info FROM back_buy_sell "
+        "WHERE back_buy_sell_id = ? ORDER BY id LIMIT 1"));
+    st.bind(1, id);
+    BackBuySell_i b;
+    if (!st.step())
+        return b;
+    b.back_buy_sell_id = Test::tInt(st.text(0));
+    b.buyer_id = Test::tInt(st.text(1));
+    b.seller_id = Test::tInt(st.text(2));
+    b.date_time = st.text(3);
+    b.invoice_info = st.text(4);
+    return b;
+}
+
 double BackBuySell::update(qint64 id)
 {
     SqlConnection &c = DB::db();

@@ -4,6 +4,15 @@
 
 struct RecordKind;
 
+struct BackBuySell_i
+{
+    qint64 back_buy_sell_id = 0;
+    qint64 buyer_id = 0;
+    qint64 seller_id = 0;
+    QString date_time;
+    QString invoice_info;
+};
+
 class BackBuySell : public Tables
 {
 public:
@@ -20,6 +29,8 @@ public:
     // Recomputes and stores the return's `amount` (its live lines, every fiscal year) and
     // clears `must_update`; a plain write. Returns the stored amount.
     static double update(qint64 id);
+    // The first row with the business id, removed or not; the empty record when there is none.
+    static BackBuySell_i getInstance(qint64 id);
     static void updateAll(qint64 year);
     static void mustUpdate(qint64 year);
     static void updateAll();

@@ -2,6 +2,7 @@
 
 #include "core/Common.h"
 #include "core/Formater.h"
+#include "core/G.h"
 #include "core/Test.h"
 #include "db/DB.h"
 #include "db/Recompute.h"
@@ -117,6 +118,26 @@ qint64 Buy_Sell::get_seller_id(qint64 id)
 {
     return Tables::getIntValue(TABLE, SELLER_ID, id);
 }
+
+void Buy_Sell::checkPayes(qint64 id)
+{
+    SqlConnection &c = DB::db();
+    SqlStatement read = c.prepare(QStringLiteral("SELECT amount FROM pay_recive WHERE remove = 0 AND buy_sell_id = ?")
+                                  + G::yearQueryBound());
+    read.bind(1, id);
+    read.bind(2, DB::currentYear());
+    Decimal pay;
+    while (read.step())
+        pay += Test::tDecimal(read.text(0));
+    SqlStatement write = c.prepare(QStringLiteral("UPDATE buy_sell SET pay = ? WHERE buy_sell_id = ?"));
+    write.bind(1, pay.toString());
+    write.bind(2, id);
+    write.exec();
+}
+
+double Buy_Sell::getPayes(qint64 id) { return Tables::getDoubleValue(TABLE, PAY, id); }
+
+bool Buy_Sell::haveTax(qint64 id) { return Tables::getIntValue(TABLE, HAVE_TAX, id) == 1; }
 
 double Buy_Sell::update(qint64 id)
 {

@@ -65,6 +65,12 @@ public:
     // has seller -1 (the shop), a purchase buyer -1.
     static qint64 get_buyer_id(qint64 id);
     static qint64 get_seller_id(qint64 id);
+    // Stores in `pay` the exact sum of the invoice's live payments of the fiscal year; a plain
+    // write, neither stamped nor synchronised.
+    static void checkPayes(qint64 id);
+    // The stored `pay`; 0 when there is no such invoice.
+    static double getPayes(qint64 id);
+    static bool haveTax(qint64 id);
     // update of every live invoice of the fiscal year, or only of the flagged ones.
     static void updateAll(qint64 year);
     static void mustUpdate(qint64 year);

@@ -31,6 +31,8 @@ public:
     static qint64 getDefId();
     // Makes cash box 1 the default holder again.
     static void setDefId(bool sendServer = true);
+    // The holder's name; empty when there is none.
+    static QString getName(qint64 id);
 
     // What the lower floors know of this kind of record; the schema collects it.
     static RecordKind kind();

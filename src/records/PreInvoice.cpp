@@ -1,7 +1,40 @@
 #include "records/PreInvoice.h"
 
+#include "core/Test.h"
+#include "db/DB.h"
+#include "db/JsonDetails.h"
 #include "db/RecordKind.h"
 #include "db/TableTail.h"
+
+PreInvoice_i PreInvoice::getInstance(qint64 id)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT pre_invoice_id, person_id, content, have_tax, name, phone, address, details, date_time "
+        "FROM pre_invoice WHERE pre_invoice_id = ? ORDER BY id LIMIT 1"));
+    st.bind(1, id);
+    PreInvoice_i p;
+    if (!st.step())
+        return p;
+    p.pre_invoice_id = Test::tInt(st.text(0));
+    p.person_id = Test::tInt(st.text(1));
+    p.content = st.text(2);
+    p.have_tax = Test::tInt(st.text(3));
+    p.name = st.text(4);
+    p.phone = st.text(5);
+    p.address = st.text(6);
+    const auto details = JsonDetails::read(st.text(7));
+    p.off = JsonDetails::extract<double>(details, QStringLiteral("off"), 0.0);
+    p.off_percent = JsonDetails::extract<double>(details, QStringLiteral("off_percent"), 0.0);
+    p.invoice_info = JsonDetails::extract<QString>(details, QStringLiteral("invoice_info"), QString());
+    p.date_time = st.text(8);
+    return p;
+}
+
+qint64 PreInvoice::getPersonId(qint64 id) { return Tables::getIntValue(TABLE, PERSON_ID, id); }
+
+bool PreInvoice::haveTax(qint64 id) { return Tables::getIntValue(TABLE, HAVE_TAX, id) == 1; }
+
+QString PreInvoice::getDateTime(qint64 id) { return Tables::getStringValue(TABLE, DATE_TIME, id); }
 
 QList<Colume> PreInvoice::first_columes() const
 {

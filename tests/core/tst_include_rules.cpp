@@ -39,7 +39,7 @@ int layerOf(const QString &folder)
         return 4;
     if (top == QLatin1String("records"))
         return 2;
-    if (top == QLatin1String("db"))
+    if (top == QLatin1String("db") || top == QLatin1String("pdf"))
         return 1;
     if (top == QLatin1String("core"))
         return 0;

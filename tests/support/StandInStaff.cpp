@@ -76,6 +76,22 @@ std::optional<StandInServer::Reply> StandInServer::staffAction(Role role, const 
     if (role != Role::Account)
         return std::nullopt;
 
+    // The name and phone of an employee of the asking owner (or of the employee asking), printed
+    // as the seller of the invoices that employee entered. Anyone else: a null name.
+    if (action == QLatin1String("getMarketerName")) {
+        const AccountState *asker = checkUser(req.field(QStringLiteral("username")), req.field(QStringLiteral("password")));
+        if (!asker)
+            return Reply::text("error");
+        const QString owner = asker->marketer ? asker->owner : asker->userName;
+        const QString wanted = req.field(QStringLiteral("marketerUserName"));
+        const AccountState *employee = account(wanted);
+        if (!employee || !employee->marketer || employee->owner != owner || !m_staff.contains(wanted))
+            return Reply::json(compactJson(QJsonObject{{QStringLiteral("marketer_name"), QJsonValue::Null}}));
+        const StaffDetails d = m_staff.value(wanted);
+        return Reply::json(compactJson(QJsonObject{{QStringLiteral("marketer_name"), d.name},
+                                                   {QStringLiteral("marketer_phone"), d.phone}}));
+    }
+
     static const QStringList employeeActions = {QStringLiteral("readMyMarketer"), QStringLiteral("readMarketer"),
                                                 QStringLiteral("updateMarketer"), QStringLiteral("removeMarketer")};
     static const QStringList referralActions = {QStringLiteral("readTransactions"), QStringLiteral("applyCardInfo"),

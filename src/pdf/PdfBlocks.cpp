@@ -1,0 +1,406 @@
+#include "pdf/PdfBlocks.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace pdf {
+
+QFont Context::sized(QFont font, double points) const
+{
+    // Layout measures against the device; lengths stay points whatever its resolution.
+    const double dpi = device ? device->logicalDpiY() : 72.0;
+    font.setPointSizeF(std::max(0.1, points * 72.0 / dpi));
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    return font;
+}
+
+QList<Slice> Block::slices()
+{
+    Slice s;
+    s.height = m_height;
+    s.paint = [this](QPainter &p, const QPointF &at, double) { paint(p, at); };
+    return {s};
+}
+
+// --- Text ---
+
+Text::Text(QString text, QFont font, double points, QColor color, Qt::Alignment align)
+    : m_text(std::move(text)), m_font(std::move(font)), m_points(points), m_color(color), m_align(align)
+{
+    m_text.replace(u'\n', QChar::LineSeparator);
+}
+
+double Text::naturalWidth(const Context &c) const
+{
+    const QFontMetricsF fm(c.sized(m_font, m_points), c.device);
+    double w = 0;
+    for (const QString &line : m_text.split(QChar::LineSeparator))
+        w = std::max(w, fm.horizontalAdvance(line));
+    return std::ceil(w) + 1;
+}
+
+double Text::layout(const Context &c, double width)
+{
+    m_width = width;
+    m_layout = std::make_shared<QTextLayout>(m_text, c.sized(m_font, m_points), c.device);
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    option.setAlignment(m_align | Qt::AlignAbsolute);
+    option.setWrapMode(m_wordsOnly ? QTextOption::WordWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_layout->setTextOption(option);
+    m_layout->setCacheEnabled(true);
+    double y = 0;
+    m_layout->beginLayout();
+    for (;;) {
+        QTextLine line = m_layout->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(std::max(1.0, width));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    m_layout->endLayout();
+    m_height = y;
+    return m_height;
+}
+
+void Text::paint(QPainter &p, const QPointF &topLeft) const
+{
+    if (!m_layout)
+        return;
+    p.setPen(m_color);
+    m_layout->draw(&p, topLeft);
+}
+
+QList<QPair<double, double>> Text::lines() const
+{
+    QList<QPair<double, double>> out;
+    if (m_layout)
+        for (int i = 0; i < m_layout->lineCount(); ++i)
+            out << qMakePair(m_layout->lineAt(i).y(), m_layout->lineAt(i).height());
+    return out;
+}
+
+void Text::paintLine(QPainter &p, int index, const QPointF &lineTopLeft) const
+{
+    const QTextLine line = m_layout->lineAt(index);
+    p.setPen(m_color);
+    line.draw(&p, lineTopLeft - QPointF(0, line.y()));
+}
+
+// --- Spacer, Picture ---
+
+Spacer::Spacer(double width, double height, QColor fill) : m_w(width), m_h(height), m_fill(fill) {}
+
+double Spacer::layout(const Context &, double width)
+{
+    m_width = width;
+    m_height = m_h;
+    return m_height;
+}
+
+void Spacer::paint(QPainter &p, const QPointF &topLeft) const
+{
+    if (m_fill.isValid())
+        p.fillRect(QRectF(topLeft, QSizeF(m_width, m_height)), m_fill);
+}
+
+Picture::Picture(QImage image, double width, double height, bool grow)
+    : m_image(std::move(image)), m_w(width), m_h(height), m_grow(grow)
+{
+}
+
+double Picture::layout(const Context &, double width)
+{
+    m_width = width;
+    m_height = m_h;
+    return m_height;
+}
+
+void Picture::paint(QPainter &p, const QPointF &topLeft) const
+{
+    if (m_image.isNull() || m_image.width() <= 0 || m_image.height() <= 0)
+        return;
+    const double boxW = std::min(m_w, m_width);
+    double scale = std::min(boxW / m_image.width(), m_h / m_image.height());
+    if (!m_grow)
+        scale = std::min(scale, 1.0);
+    const QSizeF size(m_image.width() * scale, m_image.height() * scale);
+    const QPointF at(topLeft.x() + (m_width - size.width()) / 2, topLeft.y() + (m_h - size.height()) / 2);
+    p.drawImage(QRectF(at, size), m_image);
+}
+
+// --- Box ---
+
+Box::Box(BlockPtr child) : m_child(std::move(child)) {}
+
+Box &Box::gradient(QColor from, QColor to, double stop)
+{
+    m_gradient = std::make_pair(from, to);
+    m_stop = stop;
+    return *this;
+}
+
+Box &Box::border(double left, double top, double right, double bottom, QColor color)
+{
+    m_borders[0] = left;
+    m_borders[1] = top;
+    m_borders[2] = right;
+    m_borders[3] = bottom;
+    m_borderColor = color;
+    return *this;
+}
+
+double Box::naturalWidth(const Context &c) const
+{
+    return (m_child ? m_child->naturalWidth(c) : 0) + m_padding.left() + m_padding.right() + m_borders[0] + m_borders[2];
+}
+
+double Box::layout(const Context &c, double width)
+{
+    m_width = width;
+    const double inner = width - m_padding.left() - m_padding.right() - m_borders[0] - m_borders[2];
+    const double h = m_child ? m_child->layout(c, std::max(1.0, inner)) : 0;
+    m_height = h + m_padding.top() + m_padding.bottom() + m_borders[1] + m_borders[3];
+    return m_height;
+}
+
+void Box::paint(QPainter &p, const QPointF &topLeft) const
+{
+    const QRectF r(topLeft, QSizeF(m_width, m_height));
+    if (m_gradient) {
+        QLinearGradient g(r.bottomLeft(), r.topRight());
+        g.setColorAt(0, m_gradient->first);
+        g.setColorAt(m_stop, m_gradient->first);
+        g.setColorAt(std::min(1.0, m_stop + 1e-6), m_gradient->second);
+        g.setColorAt(1, m_gradient->second);
+        p.fillRect(r, g);
+    } else if (m_fill.isValid()) {
+        p.fillRect(r, m_fill);
+    }
+    if (m_borderColor.isValid()) {
+        if (m_borders[0] > 0)
+            p.fillRect(QRectF(r.left(), r.top(), m_borders[0], r.height()), m_borderColor);
+        if (m_borders[1] > 0)
+            p.fillRect(QRectF(r.left(), r.top(), r.width(), m_borders[1]), m_borderColor);
+        if (m_borders[2] > 0)
+            p.fillRect(QRectF(r.right() - m_borders[2], r.top(), m_borders[2], r.height()), m_borderColor);
+        if (m_borders[3] > 0)
+            p.fillRect(QRectF(r.left(), r.bottom() - m_borders[3], r.width(), m_borders[3]), m_borderColor);
+    }
+    if (m_child)
+        m_child->paint(p, topLeft + QPointF(m_padding.left() + m_borders[0], m_padding.top() + m_borders[1]));
+}
+
+// --- Row ---
+
+Row::Row(QList<Cell> cells, bool centerVertically) : m_cells(std::move(cells)), m_center(centerVertically) {}
+
+double Row::naturalWidth(const Context &c) const
+{
+    double w = 0;
+    for (const Cell &cell : m_cells)
+        w += cell.fixed + (cell.natural || cell.flex > 0 ? cell.block->naturalWidth(c) : 0);
+    return w;
+}
+
+double Row::layout(const Context &c, double width)
+{
+    m_width = width;
+    QList<double> widths;
+    double used = 0, flex = 0;
+    for (const Cell &cell : m_cells) {
+        const double w = cell.fixed + (cell.natural ? cell.block->naturalWidth(c) : 0);
+        widths << w;
+        used += w;
+        flex += cell.flex;
+    }
+    if (used > width && used > 0) {
+        // Too wide for the row: every cell gives up the same share.
+        for (double &w : widths)
+            w *= width / used;
+        used = width;
+    }
+    const double rest = std::max(0.0, width - used);
+    for (qsizetype i = 0; i < m_cells.size(); ++i)
+        if (flex > 0)
+            widths[i] += rest * m_cells[i].flex / flex;
+    m_spans.clear();
+    double right = width;
+    m_height = 0;
+    for (qsizetype i = 0; i < m_cells.size(); ++i) {
+        right -= widths[i];
+        m_spans << qMakePair(right, widths[i]);
+        m_height = std::max(m_height, m_cells[i].block->layout(c, std::max(0.0, widths[i])));
+    }
+    m_tops.clear();
+    for (const Cell &cell : m_cells)
+        m_tops << (m_center ? (m_height - cell.block->height()) / 2 : 0);
+    return m_height;
+}
+
+void Row::paint(QPainter &p, const QPointF &topLeft) const
+{
+    for (qsizetype i = 0; i < m_cells.size(); ++i)
+        m_cells[i].block->paint(p, topLeft + QPointF(m_spans[i].first, m_tops[i]));
+}
+
+// --- Column ---
+
+Column::Column(QList<BlockPtr> children) : m_children(std::move(children)) {}
+
+double Column::naturalWidth(const Context &c) const
+{
+    double w = 0;
+    for (const BlockPtr &b : m_children)
+        w = std::max(w, b->naturalWidth(c));
+    return w;
+}
+
+double Column::layout(const Context &c, double width)
+{
+    m_width = width;
+    m_tops.clear();
+    double y = 0;
+    for (const BlockPtr &b : m_children) {
+        m_tops << y;
+        y += b->layout(c, width);
+    }
+    m_height = y;
+    return m_height;
+}
+
+void Column::paint(QPainter &p, const QPointF &topLeft) const
+{
+    for (qsizetype i = 0; i < m_children.size(); ++i)
+        m_children[i]->paint(p, topLeft + QPointF(0, m_tops[i]));
+}
+
+// --- Wrap ---
+
+Wrap::Wrap(QList<BlockPtr> children, double spacing, double runSpacing, bool centered)
+    : m_children(std::move(children)), m_spacing(spacing), m_runSpacing(runSpacing), m_centered(centered)
+{
+}
+
+double Wrap::naturalWidth(const Context &c) const
+{
+    double w = 0;
+    for (const BlockPtr &b : m_children)
+        w += b->naturalWidth(c);
+    return w + m_spacing * std::max<qsizetype>(0, m_children.size() - 1);
+}
+
+double Wrap::layout(const Context &c, double width)
+{
+    m_width = width;
+    m_places.clear();
+    struct Run
+    {
+        QList<qsizetype> items;
+        double width = 0, height = 0;
+    };
+    QList<Run> runs(1);
+    QList<double> widths;
+    for (qsizetype i = 0; i < m_children.size(); ++i) {
+        const double w = std::min(width, m_children[i]->naturalWidth(c));
+        widths << w;
+        m_children[i]->layout(c, w);
+        Run &run = runs.last();
+        const double needed = run.items.isEmpty() ? w : run.width + m_spacing + w;
+        if (!run.items.isEmpty() && needed > width + 0.01)
+            runs.append(Run{});
+        Run &target = runs.last();
+        target.width = target.items.isEmpty() ? w : target.width + m_spacing + w;
+        target.height = std::max(target.height, m_children[i]->height());
+        target.items << i;
+    }
+    m_places.resize(m_children.size());
+    double y = 0;
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        const Run &run = runs[r];
+        if (run.items.isEmpty())
+            continue;
+        double right = m_centered ? width - (width - run.width) / 2 : width;
+        for (qsizetype i : run.items) {
+            right -= widths[i];
+            m_places[i] = QPointF(right, y);
+            right -= m_spacing;
+        }
+        y += run.height + (r + 1 < runs.size() ? m_runSpacing : 0);
+    }
+    m_height = y;
+    return m_height;
+}
+
+void Wrap::paint(QPainter &p, const QPointF &topLeft) const
+{
+    for (qsizetype i = 0; i < m_children.size(); ++i)
+        m_children[i]->paint(p, topLeft + m_places[i]);
+}
+
+// --- NoteBox ---
+
+NoteBox::NoteBox(std::shared_ptr<Text> text, double padding, double frameWidth, QColor frameColor)
+    : m_text(std::move(text)), m_padding(padding), m_frameWidth(frameWidth), m_frameColor(frameColor)
+{
+}
+
+double NoteBox::naturalWidth(const Context &c) const { return m_text->naturalWidth(c) + 2 * (m_padding + m_frameWidth); }
+
+double NoteBox::layout(const Context &c, double width)
+{
+    m_width = width;
+    const double inset = m_padding + m_frameWidth;
+    m_height = m_text->layout(c, std::max(1.0, width - 2 * inset)) + 2 * inset;
+    return m_height;
+}
+
+void NoteBox::paint(QPainter &p, const QPointF &topLeft) const
+{
+    const double inset = m_padding + m_frameWidth;
+    m_text->paint(p, topLeft + QPointF(inset, inset));
+    p.setPen(QPen(m_frameColor, m_frameWidth));
+    p.setBrush(Qt::NoBrush);
+    const double h = m_frameWidth / 2;
+    p.drawRect(QRectF(topLeft, QSizeF(m_width, m_height)).adjusted(h, h, -h, -h));
+}
+
+QList<Slice> NoteBox::slices()
+{
+    // One slice a line, so a note longer than a page goes on over the next one; the frame is
+    // drawn around what each page holds.
+    const double inset = m_padding + m_frameWidth;
+    const auto frame = [w = m_frameWidth, color = m_frameColor](QPainter &p, const QRectF &r) {
+        p.setPen(QPen(color, w));
+        p.setBrush(Qt::NoBrush);
+        const double h = w / 2;
+        p.drawRect(r.adjusted(h, h, -h, -h));
+    };
+    QList<Slice> out;
+    Slice top;
+    top.height = inset;
+    top.paint = [](QPainter &, const QPointF &, double) {};
+    top.frame = frame;
+    top.group = this;
+    out << top;
+    const auto lines = m_text->lines();
+    for (int i = 0; i < int(lines.size()); ++i) {
+        Slice s;
+        s.height = lines[i].second;
+        s.paint = [this, i, inset](QPainter &p, const QPointF &at, double) { m_text->paintLine(p, i, at + QPointF(inset, 0)); };
+        s.frame = frame;
+        s.group = this;
+        out << s;
+    }
+    Slice bottom = top;
+    out << bottom;
+    return out;
+}
+
+} // namespace pdf

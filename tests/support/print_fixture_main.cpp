@@ -1,0 +1,105 @@
+// Writes every fixture document on each paper, orientation and template as PDF, with its
+// pages as PNG (pdftoppm), for a person to look at:
+//   kestrova-print-fixture <folder>
+// Files are named <document>-<paper>-<portrait|landscape>-t<template>.pdf / -<page>.png.
+#include "InvoiceFixture.h"
+#include "TestAccount.h"
+
+#include "printing/MState.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTextStream>
+#include <QTimer>
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    QTextStream err(stderr);
+    if (args.isEmpty()) {
+        err << "usage: kestrova-print-fixture <folder>\n";
+        return 2;
+    }
+    const QString out = QDir(args.first()).absolutePath();
+    QDir().mkpath(out);
+
+    TempEnv env;
+    TestAccount acc(QStringLiteral("print_fixture"));
+    const InvoiceFixture f = InvoiceFixture::write();
+    struct Doc
+    {
+        const char *name;
+        qint64 buySell = 0, back = 0, pre = 0;
+        bool havale = false;
+    };
+    const QList<Doc> docs{{"sale", f.sale},
+                          {"sale-no-tax", f.saleNoTax},
+                          {"sale-document-percent", f.saleDocPercent},
+                          {"sale-rounding", f.saleRounding},
+                          {"sale-deleted-product", f.saleDeletedProduct},
+                          {"sale-by-staff", f.saleByStaff},
+                          {"sale-delivery-note", f.sale, 0, 0, true},
+                          {"purchase", f.purchase},
+                          {"purchase-delivery-note", f.purchase, 0, 0, true},
+                          {"return-from-customer", 0, f.returnFromCustomer},
+                          {"return-to-supplier", 0, f.returnToSupplier},
+                          {"walk-in-pre-invoice", 0, 0, f.walkInPreInvoice}};
+    int written = 0, failures = 0;
+    for (const Doc &d : docs) {
+        MState s;
+        s.buySellId = d.buySell;
+        s.backBuySellId = d.back;
+        s.preInvoiceId = d.pre;
+        s.havale = d.havale;
+        bool done = false;
+        s.initState([&done] { done = true; });
+        QElapsedTimer wait;
+        wait.start();
+        while (!done && wait.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        for (const char *paper : {"A4", "A5", "A6", "-1"}) {
+            for (int orientation : {0, 1}) {
+                for (int theme : {0, 1, 2}) {
+                    s.paper.paperType = QString::fromLatin1(paper);
+                    s.paper.orientation = orientation;
+                    s.paper.width = 80;
+                    s.paper.height = 200;
+                    s.selectedTheme = theme;
+                    s.loadColors();
+                    const QString base = QStringLiteral("%1/%2-%3-%4-t%5")
+                                             .arg(out, QString::fromLatin1(d.name),
+                                                  QString::fromLatin1(paper) == QLatin1String("-1") ? QStringLiteral("custom")
+                                                                                                     : QString::fromLatin1(paper),
+                                                  orientation == 1 ? QStringLiteral("landscape") : QStringLiteral("portrait"))
+                                             .arg(theme);
+                    QString error;
+                    const auto pdf = s.getLargeInvoice(&error);
+                    if (!pdf) {
+                        err << base << ": " << error << "\n";
+                        ++failures;
+                        continue;
+                    }
+                    QFile file(base + QStringLiteral(".pdf"));
+                    if (!file.open(QIODevice::WriteOnly) || file.write(*pdf) != pdf->size()) {
+                        err << base << ": cannot write\n";
+                        ++failures;
+                        continue;
+                    }
+                    file.close();
+                    QProcess::execute(QStringLiteral("pdftoppm"),
+                                      {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"), file.fileName(), base});
+                    ++written;
+                }
+            }
+        }
+    }
+    QTextStream(stdout) << written << " documents in " << out << "\n";
+    return failures == 0 ? 0 : 1;
+}
