@@ -11,6 +11,9 @@
 //                [--expiry-movements N] (N input rows with expiry dates, some past, some used up)
 //                [--line-items 1] (variant codes and bar codes, shared and nested bar codes, services
 //                                  and invoice costs, for the line editor's search)
+//                [--lines N] (the invoices' lines in all) [--payments N] [--cheques N] [--costs N]
+//                [--cost-groups N] (payments, cheques and costs of their own)
+//                [--report-mix 1] (the documents the report totals must get right)
 
 #include "common/FixtureData.h"
 
@@ -67,6 +70,18 @@ int main(int argc, char **argv)
             o.expiryMovements = v.toInt(&ok);
         else if (k == QLatin1String("--line-items"))
             o.lineItems = v.toInt(&ok) != 0;
+        else if (k == QLatin1String("--lines"))
+            o.lines = v.toInt(&ok);
+        else if (k == QLatin1String("--payments"))
+            o.payments = v.toInt(&ok);
+        else if (k == QLatin1String("--cheques"))
+            o.cheques = v.toInt(&ok);
+        else if (k == QLatin1String("--costs"))
+            o.costs = v.toInt(&ok);
+        else if (k == QLatin1String("--cost-groups"))
+            o.costGroups = v.toInt(&ok);
+        else if (k == QLatin1String("--report-mix"))
+            o.reportMix = v.toInt(&ok) != 0;
         else if (k == QLatin1String("--seed"))
             o.seed = v.toUInt(&ok);
         else
@@ -120,6 +135,8 @@ int main(int argc, char **argv)
         if (o.lineItems)
             std::printf("services %lld\ninvoice_costs %lld\nshared_bar_codes %lld\nnested_bar_codes %lld\n", n.services,
                         n.invoiceCosts, n.sharedBarCodes, n.nestedBarCodes);
+        if (n.costs || n.costGroups)
+            std::printf("costs %lld\ncost_groups %lld\n", n.costs, n.costGroups);
         if (n.walkInPerson)
             std::printf("walk_in_person %lld\n", n.walkInPerson);
         std::printf("fixture_time %.1f ms\n", double(t.nsecsElapsed()) / 1e6);
