@@ -5,6 +5,7 @@
 #include "core/MyDate.h"
 #include "db/DB.h"
 #include "db/KeyValue.h"
+#include "db/Tables.h"
 
 #include <QDateTime>
 #include <QVector>

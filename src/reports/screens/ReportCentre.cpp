@@ -65,6 +65,7 @@ QComboBox *centreCombo(const QStringList &items, int current)
     c->addItems(items);
     c->setCurrentIndex(current);
     c->setStyleSheet(QStringLiteral("QComboBox{background:%1;color:%2;border:none;padding:4px 8px;}"
+                                    "QComboBox::drop-down{border:none;width:16px;}"
                                     "QComboBox QAbstractItemView{background:%1;color:%2;}")
                          .arg(MyColors::bg_white().name(), MyColors::text_black().name()));
     return c;
@@ -421,18 +422,13 @@ void ReportCentre::buildChoosers(QVBoxLayout *col)
         auto *dates = new QHBoxLayout;
         MyDateView::Options o;
         o.onlyDate = true;
-        o.onSelect = [self](const QString &text, int) {
-            if (self)
-                self->m_from = text;
-        };
+        o.showClearBtn = true; // an empty field stays empty: no bound on that side
         auto *from = new MyDateView(m_from, QStringLiteral("از تاریخ"), o);
         from->setObjectName(QStringLiteral("edtFrom"));
-        o.onSelect = [self](const QString &text, int) {
-            if (self)
-                self->m_to = text;
-        };
+        connect(from, &MyDateView::textChanged, this, [this](const QString &text) { m_from = text; });
         auto *to = new MyDateView(m_to, QStringLiteral("تا تاریخ"), o);
         to->setObjectName(QStringLiteral("edtTo"));
+        connect(to, &MyDateView::textChanged, this, [this](const QString &text) { m_to = text; });
         dates->addWidget(from);
         dates->addWidget(to);
         col->addLayout(dates);
