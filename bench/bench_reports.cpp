@@ -140,6 +140,17 @@ int main(int argc, char **argv)
                 },
                 [&] { bareRows = bareLists(); });
             std::printf("report_person_list_rows %lld count\nreport_person_list_rows_bare %lld count\n", listed, bareRows);
+            // Each list on its own, for where the time goes.
+            for (const QString &key : kPersonKeys) {
+                std::vector<double> one;
+                for (int i = 0; i < 5; ++i)
+                    one.push_back(measure::timeMs([&] {
+                        ReportQuery q;
+                        q.reportKey = key;
+                        (void)ReportRuns::detail(q, false);
+                    }));
+                std::printf("report_person_list_%s %.3f ms\n", qPrintable(key), measure::median(one));
+            }
         }
         if (centre) {
             std::vector<double> open;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <type_traits>
 
 namespace PersonHelper {
 
@@ -80,7 +81,7 @@ struct PersonBook
     }
 };
 
-QString money(double amount) { return Formater::formater(amount) + u' ' + G::currency(); }
+QString money(double amount, const QString &currency) { return Formater::formater(amount) + u' ' + currency; }
 
 QString withCurrency(const QString &header) { return header + QStringLiteral(" (") + G::currency() + u')'; }
 
@@ -90,19 +91,26 @@ void checkEvery(const ReportQuery &q, qint64 n)
         q.checkCancelled();
 }
 
+// Reads the live documents of the fiscal year in their order: id, the two sides, amount and
+// date-time, as the statement's first five columns.
 template <typename Row, typename Fn>
-void readInvoices(const ReportQuery &q, Fn fn)
+void readDocuments(const ReportQuery &q, const QString &sql, Fn fn)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT buy_sell_id, buyer_id, seller_id, amount, date_time FROM buy_sell WHERE remove = 0 AND year = ? ORDER BY id"));
+    SqlStatement st = DB::db().prepare(sql);
     st.bind(1, DB::currentYear());
     qint64 n = 0;
     while (st.step()) {
         checkEvery(q, ++n);
         Row r;
         r.id = Test::tIntUtf8(st.utf8(0));
-        r.buyer = Test::tIntUtf8(st.utf8(1));
-        r.seller = Test::tIntUtf8(st.utf8(2));
+        const qint64 first = Test::tIntUtf8(st.utf8(1)), second = Test::tIntUtf8(st.utf8(2));
+        if constexpr (std::is_same_v<Row, PaymentRow>) {
+            r.payer = first;
+            r.receiver = second;
+        } else {
+            r.buyer = first;
+            r.seller = second;
+        }
         r.amount = Test::tDoubleUtf8(st.utf8(3));
         r.dateTime = st.text(4);
         fn(r);
@@ -110,22 +118,19 @@ void readInvoices(const ReportQuery &q, Fn fn)
 }
 
 template <typename Fn>
+void readInvoices(const ReportQuery &q, Fn fn)
+{
+    readDocuments<InvoiceRow>(q, QStringLiteral("SELECT buy_sell_id, buyer_id, seller_id, amount, date_time FROM buy_sell "
+                                                "WHERE remove = 0 AND year = ? ORDER BY id"),
+                              fn);
+}
+
+template <typename Fn>
 void readPayments(const ReportQuery &q, Fn fn)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT pay_recive_id, payer_id, receiver_id, amount, date_time FROM pay_recive WHERE remove = 0 AND year = ? ORDER BY id"));
-    st.bind(1, DB::currentYear());
-    qint64 n = 0;
-    while (st.step()) {
-        checkEvery(q, ++n);
-        PaymentRow r;
-        r.id = Test::tIntUtf8(st.utf8(0));
-        r.payer = Test::tIntUtf8(st.utf8(1));
-        r.receiver = Test::tIntUtf8(st.utf8(2));
-        r.amount = Test::tDoubleUtf8(st.utf8(3));
-        r.dateTime = st.text(4);
-        fn(r);
-    }
+    readDocuments<PaymentRow>(q, QStringLiteral("SELECT pay_recive_id, payer_id, receiver_id, amount, date_time FROM pay_recive "
+                                                "WHERE remove = 0 AND year = ? ORDER BY id"),
+                              fn);
 }
 
 Decimal exact(double value) { return Decimal::fromDouble(value).value_or(Decimal()); }
@@ -161,12 +166,12 @@ ReportDetailStruct &getPersonCusrorForListArray(QList<ReportDetailStruct> &rows,
 }
 
 ReportDetailStruct &getPayReciveCusrorForListArray(QList<ReportDetailStruct> &rows, const PaymentRow &row,
-                                                  const QString &personName, bool is_pay)
+                                                  const QString &personName, bool is_pay, const QString &currency)
 {
     ReportDetailStruct r;
     r.id = row.id;
     r.name = (is_pay ? QStringLiteral("دریافت کننده: ") : QStringLiteral("پرداخت کننده: ")) + personName;
-    r.desc = QStringLiteral("مبلغ پرداختی: ") + money(row.amount);
+    r.desc = QStringLiteral("مبلغ پرداختی: ") + money(row.amount, currency);
     r.desc2 = QStringLiteral("تاریخ پرداخت: ") + row.dateTime;
     r.date = MyDate::convertDateToLongDate(row.dateTime);
     r.imagePrefix = Pay_Recive::preImageName;
@@ -180,12 +185,12 @@ ReportDetailStruct &getPayReciveCusrorForListArray(QList<ReportDetailStruct> &ro
 }
 
 ReportDetailStruct &getBuySellCusrorForListArray(QList<ReportDetailStruct> &rows, const InvoiceRow &row,
-                                                const QString &personName)
+                                                const QString &personName, const QString &currency)
 {
     ReportDetailStruct r;
     r.id = row.id;
     r.name = (row.buyer == -1 ? QStringLiteral("فروشنده: ") : QStringLiteral("خریدار: ")) + personName;
-    r.desc = QStringLiteral("مبلغ خرید: ") + money(row.amount);
+    r.desc = QStringLiteral("مبلغ خرید: ") + money(row.amount, currency);
     r.desc2 = QStringLiteral("زمان: ") + row.dateTime;
     r.date = MyDate::convertDateToLongDate(row.dateTime);
     r.imagePrefix = Buy_Sell::preImageName;
@@ -261,7 +266,7 @@ ExcelRow getPayReciveForExcel(qint64 payReciveId, bool is_pay)
     const Pay_Recive_i p = Pay_Recive::getInstance(payReciveId);
     row.add(QString::number(p.pay_recive_id));
     row.add(Person::getName(is_pay ? p.receiver_id : p.payer_id));
-    row.add(money(p.amount));
+    row.add(money(p.amount, G::currency()));
     row.add(p.method);
     row.add(p.date_time);
     row.add(p.info);
@@ -334,8 +339,10 @@ void buy_sell(const ReportQuery &q, ReportMode mode, ReportOutput &out)
 {
     const PersonBook book = PersonBook::read();
     const bool buy = q.reportKey == QLatin1String("buy"), sell = q.reportKey == QLatin1String("sell");
+    const QString currency = G::currency();
     std::vector<double> buys, sells;
-    readInvoices<InvoiceRow>(q, [&](const InvoiceRow &r) {
+    std::vector<std::pair<qint64, InvoiceRow>> listed;
+    readInvoices(q, [&](const InvoiceRow &r) {
         const qint64 person = std::max(r.buyer, r.seller);
         if (!q.personChosen(person) || !book.exists(person))
             return;
@@ -357,15 +364,18 @@ void buy_sell(const ReportQuery &q, ReportMode mode, ReportOutput &out)
         if (mode == ReportMode::Excel)
             out.excel.append(getBuySellForExcel(r.id, q.reportKey));
         else
-            getBuySellCusrorForListArray(out.rows, r, book.name(r.buyer == -1 ? r.seller : r.buyer));
+            listed.push_back({MyDate::convertDateToLongDate(r.dateTime), r});
     });
     if (mode == ReportMode::Totals) {
         out.persons.buyTotal = Decimal::sumOfDoubles(buys);
         out.persons.sellTotal = Decimal::sumOfDoubles(sells);
         return;
     }
-    std::stable_sort(out.rows.begin(), out.rows.end(),
-                     [](const ReportDetailStruct &a, const ReportDetailStruct &b) { return a.date < b.date; });
+    // The list runs oldest first; the invoices are sorted before their rows are made.
+    std::stable_sort(listed.begin(), listed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    out.rows.reserve(out.rows.size() + qsizetype(listed.size()));
+    for (const auto &[date, r] : listed)
+        getBuySellCusrorForListArray(out.rows, r, book.name(r.buyer == -1 ? r.seller : r.buyer), currency);
     if (mode == ReportMode::Excel)
         out.excel.prepend(getBuySellForExcel(0, q.reportKey));
 }
@@ -374,6 +384,7 @@ void pay_recive(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool i
 {
     const PersonBook book = PersonBook::read();
     const bool pay = q.reportKey == QLatin1String("pay"), recive = q.reportKey == QLatin1String("recive");
+    const QString currency = G::currency();
     std::vector<double> pays, receives;
     QList<ExcelRow> data;
     readPayments(q, [&](const PaymentRow &r) {
@@ -402,7 +413,7 @@ void pay_recive(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool i
         if (mode == ReportMode::Excel)
             data.append(getPayReciveForExcel(r.id, is_pay));
         else
-            getPayReciveCusrorForListArray(out.rows, r, book.name(is_pay ? r.receiver : r.payer), is_pay);
+            getPayReciveCusrorForListArray(out.rows, r, book.name(is_pay ? r.receiver : r.payer), is_pay, currency);
     });
     if (mode == ReportMode::Totals) {
         out.persons.payTotal = Decimal::sumOfDoubles(pays);
@@ -434,7 +445,7 @@ QHash<qint64, Turnover> turnovers(qint64 fromLongDate, qint64 toLongDate)
 {
     QHash<qint64, Turnover> out;
     const ReportQuery q;
-    readInvoices<InvoiceRow>(q, [&](const InvoiceRow &r) {
+    readInvoices(q, [&](const InvoiceRow &r) {
         if (!turnoverCounts(fromLongDate, toLongDate, r.dateTime))
             return;
         // The invoice counts for each of its two sides, once for a person on both.
@@ -497,6 +508,7 @@ void personByDebt(const ReportQuery &q, ReportMode mode, ReportOutput &out)
     const QHash<qint64, double> cheques = Cheque::passedChequeSums(DB::currentYear());
     const bool debt = q.reportKey == QLatin1String("person_by_debt");
     const bool request = q.reportKey == QLatin1String("person_by_request");
+    const QString currency = G::currency();
     const QList<PersonGroup_i> groups = mode == ReportMode::Excel ? PersonGroup::readPersonGroups() : QList<PersonGroup_i>();
     QHash<qint64, Turnover> period;
     if (mode == ReportMode::Totals)
@@ -544,9 +556,9 @@ void personByDebt(const ReportQuery &q, ReportMode mode, ReportOutput &out)
         if (q.hasDatePeriod)
             continue;
         if (debt && balance > 0)
-            addPersonRow(q, mode, out, p, groups, QStringLiteral("مانده: ") + money(balance));
+            addPersonRow(q, mode, out, p, groups, QStringLiteral("مانده: ") + money(balance, currency));
         else if (request && balance < 0)
-            addPersonRow(q, mode, out, p, groups, QStringLiteral("طلب شخص: ") + money(-balance));
+            addPersonRow(q, mode, out, p, groups, QStringLiteral("طلب شخص: ") + money(-balance, currency));
     }
     if (mode == ReportMode::Totals) {
         t.debtorTotal = Decimal::sumOfDoubles(debtors);

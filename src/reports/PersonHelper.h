@@ -55,11 +55,12 @@ struct InvoiceRow
     double amount = 0;
     QString dateTime;
 };
+// The amounts are written with `currency` (G::currency(), read once per list).
 ReportDetailStruct &getPersonCusrorForListArray(QList<ReportDetailStruct> &rows, qint64 personId, const QString &name);
 ReportDetailStruct &getPayReciveCusrorForListArray(QList<ReportDetailStruct> &rows, const PaymentRow &row,
-                                                  const QString &personName, bool is_pay);
+                                                  const QString &personName, bool is_pay, const QString &currency);
 ReportDetailStruct &getBuySellCusrorForListArray(QList<ReportDetailStruct> &rows, const InvoiceRow &row,
-                                                const QString &personName);
+                                                const QString &personName, const QString &currency);
 
 // Export rows: id 0 gives the title row, any other id the record's data row. The person row
 // reads its groups from `groups` (the live person groups).

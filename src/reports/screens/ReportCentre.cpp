@@ -389,24 +389,25 @@ void ReportCentre::buildChoosers(QVBoxLayout *col)
     QPointer<ReportCentre> self(this);
     auto *wrap = new QWidget;
     auto *flow = new FlowLayout(wrap, 12, 12);
-    auto *sectionCombo = centreCombo({QStringLiteral("اشخاص"), QStringLiteral("کالاها"), QStringLiteral("امورمالی"),
-                                      QStringLiteral("سود و سرمایه"), QStringLiteral("همه")},
-                                     m_section);
-    sectionCombo->setObjectName(QStringLiteral("sectionChooser"));
-    connect(sectionCombo, &QComboBox::activated, this, [self](int i) {
-        if (self)
-            QTimer::singleShot(0, self, [self, i] { self->setSection(i); });
-    });
-    flow->addWidget(centreChooserBox(QStringLiteral("بخش: "), sectionCombo));
-    auto *periodCombo = centreCombo({QStringLiteral("همه"), QStringLiteral("امروز"), QStringLiteral("هفته پیش"),
-                                     QStringLiteral("ماه پیش"), QStringLiteral("بازه زمانی")},
-                                    m_period);
-    periodCombo->setObjectName(QStringLiteral("periodChooser"));
-    connect(periodCombo, &QComboBox::activated, this, [self](int i) {
-        if (self)
-            QTimer::singleShot(0, self, [self, i] { self->setPeriod(i); });
-    });
-    flow->addWidget(centreChooserBox(QStringLiteral("زمان: "), periodCombo));
+    const auto chooser = [&](const char *name, const QString &label, const QStringList &items, int current,
+                             void (ReportCentre::*set)(int)) {
+        auto *combo = centreCombo(items, current);
+        combo->setObjectName(QString::fromLatin1(name));
+        // The page is rebuilt after the combo has finished its own signal.
+        connect(combo, &QComboBox::activated, this, [self, set](int i) {
+            if (self)
+                QTimer::singleShot(0, self, [self, set, i] { (self->*set)(i); });
+        });
+        flow->addWidget(centreChooserBox(label, combo));
+    };
+    chooser("sectionChooser", QStringLiteral("بخش: "),
+            {QStringLiteral("اشخاص"), QStringLiteral("کالاها"), QStringLiteral("امورمالی"), QStringLiteral("سود و سرمایه"),
+             QStringLiteral("همه")},
+            m_section, &ReportCentre::setSection);
+    chooser("periodChooser", QStringLiteral("زمان: "),
+            {QStringLiteral("همه"), QStringLiteral("امروز"), QStringLiteral("هفته پیش"), QStringLiteral("ماه پیش"),
+             QStringLiteral("بازه زمانی")},
+            m_period, &ReportCentre::setPeriod);
     auto *go = new QPushButton(QStringLiteral("محاسبه کن"));
     go->setObjectName(QStringLiteral("calculateButton"));
     go->setIcon(MyIcons::icon(MyIcons::Kind::PlayCircle, MyColors::text_always_white()));
