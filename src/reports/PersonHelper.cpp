@@ -81,7 +81,7 @@ struct PersonBook
     }
 };
 
-QString money(double amount, const QString &currency) { return Formater::formater(amount) + u' ' + currency; }
+QString money(double amount, const RowTexts &texts) { return Formater::format(amount, texts.style) + u' ' + texts.currency; }
 
 QString withCurrency(const QString &header) { return header + QStringLiteral(" (") + G::currency() + u')'; }
 
@@ -166,12 +166,12 @@ ReportDetailStruct &getPersonCusrorForListArray(QList<ReportDetailStruct> &rows,
 }
 
 ReportDetailStruct &getPayReciveCusrorForListArray(QList<ReportDetailStruct> &rows, const PaymentRow &row,
-                                                  const QString &personName, bool is_pay, const QString &currency)
+                                                  const QString &personName, bool is_pay, const RowTexts &texts)
 {
     ReportDetailStruct r;
     r.id = row.id;
     r.name = (is_pay ? QStringLiteral("دریافت کننده: ") : QStringLiteral("پرداخت کننده: ")) + personName;
-    r.desc = QStringLiteral("مبلغ پرداختی: ") + money(row.amount, currency);
+    r.desc = QStringLiteral("مبلغ پرداختی: ") + money(row.amount, texts);
     r.desc2 = QStringLiteral("تاریخ پرداخت: ") + row.dateTime;
     r.date = MyDate::convertDateToLongDate(row.dateTime);
     r.imagePrefix = Pay_Recive::preImageName;
@@ -185,12 +185,12 @@ ReportDetailStruct &getPayReciveCusrorForListArray(QList<ReportDetailStruct> &ro
 }
 
 ReportDetailStruct &getBuySellCusrorForListArray(QList<ReportDetailStruct> &rows, const InvoiceRow &row,
-                                                const QString &personName, const QString &currency)
+                                                const QString &personName, const RowTexts &texts)
 {
     ReportDetailStruct r;
     r.id = row.id;
     r.name = (row.buyer == -1 ? QStringLiteral("فروشنده: ") : QStringLiteral("خریدار: ")) + personName;
-    r.desc = QStringLiteral("مبلغ خرید: ") + money(row.amount, currency);
+    r.desc = QStringLiteral("مبلغ خرید: ") + money(row.amount, texts);
     r.desc2 = QStringLiteral("زمان: ") + row.dateTime;
     r.date = MyDate::convertDateToLongDate(row.dateTime);
     r.imagePrefix = Buy_Sell::preImageName;
@@ -266,7 +266,7 @@ ExcelRow getPayReciveForExcel(qint64 payReciveId, bool is_pay)
     const Pay_Recive_i p = Pay_Recive::getInstance(payReciveId);
     row.add(QString::number(p.pay_recive_id));
     row.add(Person::getName(is_pay ? p.receiver_id : p.payer_id));
-    row.add(money(p.amount, G::currency()));
+    row.add(money(p.amount, RowTexts{}));
     row.add(p.method);
     row.add(p.date_time);
     row.add(p.info);
@@ -339,7 +339,7 @@ void buy_sell(const ReportQuery &q, ReportMode mode, ReportOutput &out)
 {
     const PersonBook book = PersonBook::read();
     const bool buy = q.reportKey == QLatin1String("buy"), sell = q.reportKey == QLatin1String("sell");
-    const QString currency = G::currency();
+    const RowTexts texts;
     std::vector<double> buys, sells;
     std::vector<std::pair<qint64, InvoiceRow>> listed;
     readInvoices(q, [&](const InvoiceRow &r) {
@@ -375,7 +375,7 @@ void buy_sell(const ReportQuery &q, ReportMode mode, ReportOutput &out)
     std::stable_sort(listed.begin(), listed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     out.rows.reserve(out.rows.size() + qsizetype(listed.size()));
     for (const auto &[date, r] : listed)
-        getBuySellCusrorForListArray(out.rows, r, book.name(r.buyer == -1 ? r.seller : r.buyer), currency);
+        getBuySellCusrorForListArray(out.rows, r, book.name(r.buyer == -1 ? r.seller : r.buyer), texts);
     if (mode == ReportMode::Excel)
         out.excel.prepend(getBuySellForExcel(0, q.reportKey));
 }
@@ -384,8 +384,9 @@ void pay_recive(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool i
 {
     const PersonBook book = PersonBook::read();
     const bool pay = q.reportKey == QLatin1String("pay"), recive = q.reportKey == QLatin1String("recive");
-    const QString currency = G::currency();
+    const RowTexts texts;
     std::vector<double> pays, receives;
+    std::vector<PaymentRow> listed;
     QList<ExcelRow> data;
     readPayments(q, [&](const PaymentRow &r) {
         const auto sidePasses = [&](qint64 id) { return id < 1 || q.personChosen(id); };
@@ -413,13 +414,16 @@ void pay_recive(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool i
         if (mode == ReportMode::Excel)
             data.append(getPayReciveForExcel(r.id, is_pay));
         else
-            getPayReciveCusrorForListArray(out.rows, r, book.name(is_pay ? r.receiver : r.payer), is_pay, currency);
+            listed.push_back(r);
     });
     if (mode == ReportMode::Totals) {
         out.persons.payTotal = Decimal::sumOfDoubles(pays);
         out.persons.receiveTotal = Decimal::sumOfDoubles(receives);
         return;
     }
+    out.rows.reserve(out.rows.size() + qsizetype(listed.size()));
+    for (const PaymentRow &r : listed)
+        getPayReciveCusrorForListArray(out.rows, r, book.name(is_pay ? r.receiver : r.payer), is_pay, texts);
     if (mode == ReportMode::Excel) {
         // Each payment goes to the top as it is read: the sheet shows the latest read first.
         std::reverse(data.begin(), data.end());
@@ -508,7 +512,7 @@ void personByDebt(const ReportQuery &q, ReportMode mode, ReportOutput &out)
     const QHash<qint64, double> cheques = Cheque::passedChequeSums(DB::currentYear());
     const bool debt = q.reportKey == QLatin1String("person_by_debt");
     const bool request = q.reportKey == QLatin1String("person_by_request");
-    const QString currency = G::currency();
+    const RowTexts texts;
     const QList<PersonGroup_i> groups = mode == ReportMode::Excel ? PersonGroup::readPersonGroups() : QList<PersonGroup_i>();
     QHash<qint64, Turnover> period;
     if (mode == ReportMode::Totals)
@@ -556,9 +560,9 @@ void personByDebt(const ReportQuery &q, ReportMode mode, ReportOutput &out)
         if (q.hasDatePeriod)
             continue;
         if (debt && balance > 0)
-            addPersonRow(q, mode, out, p, groups, QStringLiteral("مانده: ") + money(balance, currency));
+            addPersonRow(q, mode, out, p, groups, QStringLiteral("مانده: ") + money(balance, texts));
         else if (request && balance < 0)
-            addPersonRow(q, mode, out, p, groups, QStringLiteral("طلب شخص: ") + money(-balance, currency));
+            addPersonRow(q, mode, out, p, groups, QStringLiteral("طلب شخص: ") + money(-balance, texts));
     }
     if (mode == ReportMode::Totals) {
         t.debtorTotal = Decimal::sumOfDoubles(debtors);

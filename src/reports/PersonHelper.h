@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/ExcelRow.h"
+#include "core/Formater.h"
+#include "core/G.h"
 #include "person/Person.h"
 #include "person/PersonGroup.h"
 #include "reports/Report.h"
@@ -55,12 +57,17 @@ struct InvoiceRow
     double amount = 0;
     QString dateTime;
 };
-// The amounts are written with `currency` (G::currency(), read once per list).
+// How a list writes its amounts, read once per list: the number style and the currency.
+struct RowTexts
+{
+    Formater::Style style = Formater::currentStyle();
+    QString currency = G::currency();
+};
 ReportDetailStruct &getPersonCusrorForListArray(QList<ReportDetailStruct> &rows, qint64 personId, const QString &name);
 ReportDetailStruct &getPayReciveCusrorForListArray(QList<ReportDetailStruct> &rows, const PaymentRow &row,
-                                                  const QString &personName, bool is_pay, const QString &currency);
+                                                  const QString &personName, bool is_pay, const RowTexts &texts);
 ReportDetailStruct &getBuySellCusrorForListArray(QList<ReportDetailStruct> &rows, const InvoiceRow &row,
-                                                const QString &personName, const QString &currency);
+                                                const QString &personName, const RowTexts &texts);
 
 // Export rows: id 0 gives the title row, any other id the record's data row. The person row
 // reads its groups from `groups` (the live person groups).

@@ -2,6 +2,7 @@
 
 #include "core/Hook.h"
 #include "core/MyDate.h"
+#include "core/TimeRange.h"
 #include "reports/ProductHelper.h"
 
 #include <QDateTime>
@@ -35,41 +36,17 @@ QString Report::storeWhere(const QString &column)
 ReportPeriod Report::computePeriod(int period, const QString &from, const QString &to)
 {
     ReportPeriod p;
+    const TimeRange range = TimeRange::calculate(period, from, to);
+    if (range.refused) {
+        p.endBeforeStart = true;
+        return p;
+    }
+    p.fromLongDate = range.fromDay;
+    p.toLongDate = range.toDay;
+    p.label = range.label;
     // Each bound is a local midnight of its own: a day of 23 or 25 hours keeps all its records.
-    const auto midnightAfter = [](const QString &date) { return MyDate::convertDateToMilli(MyDate::dateAddDay(date, 1)); };
-    const QString today = MyDate::currentDate();
-    switch (period) {
-    case Today:
-        p.fromMilli = MyDate::convertDateToMilli(today);
-        p.toMilli = midnightAfter(today);
-        p.fromLongDate = p.toLongDate = MyDate::currentDateLong();
-        break;
-    case LastWeek:
-    case LastMonth: {
-        const QString first = MyDate::dateAddDay(today, period == LastWeek ? -6 : -29);
-        p.fromMilli = MyDate::convertDateToMilli(first);
-        p.toMilli = midnightAfter(today);
-        p.fromLongDate = MyDate::convertOnlyDateToLongDate(first);
-        p.toLongDate = MyDate::currentDateLong();
-        p.label = first + QStringLiteral(" تا ") + today;
-        break;
-    }
-    case Range: {
-        const qint64 fromLong = MyDate::convertDateToLongDate(from);
-        const qint64 toLong = MyDate::convertDateToLongDate(to);
-        if (toLong < fromLong) {
-            p.endBeforeStart = true;
-            break;
-        }
-        p.fromMilli = MyDate::convertDateToMilli(from);
-        p.toMilli = to.isEmpty() ? 0 : midnightAfter(to);
-        p.fromLongDate = fromLong;
-        p.toLongDate = toLong;
-        break;
-    }
-    default:
-        break;
-    }
+    p.fromMilli = range.fromText.isEmpty() ? 0 : MyDate::convertDateToMilli(range.fromText);
+    p.toMilli = range.toText.isEmpty() ? 0 : MyDate::convertDateToMilli(MyDate::dateAddDay(range.toText, 1));
     return p;
 }
 

@@ -11,6 +11,7 @@
 #include "core/S.h"
 #include "core/ScreenHooks.h"
 #include "core/Test.h"
+#include "core/TimeRange.h"
 #include "db/DbWorker.h"
 #include "db/LOAD_DB.h"
 #include "db/Tables.h"
@@ -21,7 +22,6 @@
 #include "reports/screens/ReportDetails.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
-#include "ui/MyAppBar.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyDateView.h"
 #include "ui/MyExpandLayout.h"
@@ -117,18 +117,56 @@ ReportCentre::ReportCentre(OpenDrawerWith openDrawerWith, QWidget *parent)
     setPalette(pal);
     setAutoFillBackground(true);
 
+    // The bar in the primary colour: the side menu's button and the title, both white.
     QPointer<ReportCentre> self(this);
-    MyAppBar::Options bar;
-    bar.title = QStringLiteral("گزارشات");
-    if (m_openDrawerWith)
-        bar.openSideMenu = [self] {
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("reportBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#reportBar{background:%1;}").arg(MyColors::color_primary().name()));
+    bar->setFixedHeight(56);
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 0, 16, 0);
+    if (m_openDrawerWith) {
+        auto *menu = new QToolButton;
+        menu->setObjectName(QStringLiteral("menuButton"));
+        menu->setAutoRaise(true);
+        menu->setToolTip(QStringLiteral("منو"));
+        menu->setIcon(MyIcons::icon(MyIcons::Kind::Menu, MyColors::text_always_white()));
+        menu->setIconSize(QSize(24, 24));
+        menu->setCursor(Qt::PointingHandCursor);
+        connect(menu, &QToolButton::clicked, this, [self] {
             if (self)
                 self->m_openDrawerWith([self] {
                     if (self)
                         self->onSideMenuChanged();
                 });
-        };
-    m_root->addWidget(new MyAppBar(bar));
+        });
+        barRow->addWidget(menu);
+    } else {
+        // Opened as a page of its own (by name): the way back.
+        auto *back = new QToolButton;
+        back->setObjectName(QStringLiteral("closeArrow"));
+        back->setAutoRaise(true);
+        back->setToolTip(QStringLiteral("بستن"));
+        back->setIcon(MyIcons::icon(MyIcons::Kind::ArrowBack, MyColors::text_always_white()));
+        back->setIconSize(QSize(24, 24));
+        connect(back, &QToolButton::clicked, this, [self] {
+            if (self)
+                Common::closePage(self);
+        });
+        barRow->addWidget(back);
+    }
+    auto *title = new QLabel(QStringLiteral("گزارشات"));
+    title->setObjectName(QStringLiteral("reportTitle"));
+    QFont tf = title->font();
+    tf.setBold(true);
+    tf.setPixelSize(18);
+    title->setFont(tf);
+    QPalette tp = title->palette();
+    tp.setColor(QPalette::WindowText, MyColors::text_always_white());
+    title->setPalette(tp);
+    barRow->addWidget(title, 1);
+    m_root->addWidget(bar);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("reportScroll"));
     scroll->setWidgetResizable(true);
@@ -294,7 +332,7 @@ void ReportCentre::calculate()
                             self->endRun();
                             if (period.endBeforeStart)
                                 MyPopup::message(QStringLiteral("توجه"),
-                                                 MyPopup::MessageOptions{QStringLiteral("تاریخ شروع نمیتواند از تاریخ پایان بزرگتر باشد.")});
+                                                 MyPopup::MessageOptions{TimeRange::refusalText()});
                         });
     });
     watcher->setFuture(Tables::mustUpdateAll());
@@ -424,6 +462,7 @@ void ReportCentre::buildChoosers(QVBoxLayout *col)
         MyDateView::Options o;
         o.onlyDate = true;
         o.showClearBtn = true; // an empty field stays empty: no bound on that side
+        o.hintColor = MyColors::text_gray();
         auto *from = new MyDateView(m_from, QStringLiteral("از تاریخ"), o);
         from->setObjectName(QStringLiteral("edtFrom"));
         connect(from, &MyDateView::textChanged, this, [this](const QString &text) { m_from = text; });
@@ -522,7 +561,7 @@ void ReportCentre::buildFilterSheet(QVBoxLayout *col)
         break;
     }
     case Report::Financial:
-        check(QStringLiteral("allCostGroups"), QStringLiteral("همه گروههای هزینه"), &Report::allCostGroups);
+        check(QStringLiteral("allCostGroups"), QStringLiteral("همه گروه‌های هزینه"), &Report::allCostGroups);
         if (!Report::allCostGroups)
             button(QStringLiteral("pickCostGroups"), QStringLiteral("انتخاب گروه هزینه"), Report::selectedCostGroups.size(),
                    pickIds(QStringLiteral("cost_group"), &Report::selectedCostGroups));
@@ -610,7 +649,7 @@ QWidget *ReportCentre::personsPanel()
     add(QStringLiteral("مجموع دریافت"), centreAmount(Report::receiveTotal), QStringLiteral("recive"));
     if (!period) {
         Report::balanceTotal = Report::debtorTotal + Report::creditorTotal;
-        add(QStringLiteral("جمع مانده حسابها(با احتساب بدهی های شما)"), centreAmount(Report::balanceTotal), {});
+        add(QStringLiteral("جمع مانده حساب‌ها (با احتساب بدهی‌های شما)"), centreAmount(Report::balanceTotal), {});
     }
     if (all && !period) {
         add(QStringLiteral("تعداد اشخاص بدهکار"),

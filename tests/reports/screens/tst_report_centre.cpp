@@ -9,6 +9,7 @@
 #include "core/Formater.h"
 #include "core/Login.h"
 #include "core/MyDate.h"
+#include "core/TimeRange.h"
 #include "core/MyPreferences.h"
 #include "core/ScreenHooks.h"
 #include "db/DbWorker.h"
@@ -149,7 +150,7 @@ private slots:
         // All time, all persons: the count, the four sums, the balance, debtors and creditors,
         // and the largest figures above 0 (nothing was paid to anyone).
         QCOMPARE(labels(c), (QStringList{"تعداد اشخاص", "مجموع خرید", "مجموع فروش", "مجموع پرداخت", "مجموع دریافت",
-                                         "جمع مانده حسابها(با احتساب بدهی های شما)", "تعداد اشخاص بدهکار",
+                                         "جمع مانده حساب‌ها (با احتساب بدهی‌های شما)", "تعداد اشخاص بدهکار",
                                          "تعداد اشخاص طلبکار", "بیشترین خرید", "بیشترین فروش", "بیشترین دریافت"}));
         QCOMPARE(Report::sellTotal.toString(), QStringLiteral("1000"));
         QCOMPARE(Report::balanceTotal.toString(), QStringLiteral("300")); // 700 owed, 400 owing
@@ -166,7 +167,7 @@ private slots:
             names.sort();
             return names.join(u',');
         };
-        QCOMPARE(buttons("جمع مانده حسابها(با احتساب بدهی های شما)"), QString());
+        QCOMPARE(buttons("جمع مانده حساب‌ها (با احتساب بدهی‌های شما)"), QString());
         QCOMPARE(buttons("بیشترین فروش"), QStringLiteral("listButton:نمایش لیست"));
         QCOMPARE(buttons("مجموع فروش"), QStringLiteral("downloadButton:دریافت فایل,listButton:نمایش لیست"));
 
@@ -205,7 +206,7 @@ private slots:
         QVERIFY(waitIdle(c));
         // No count, debtor or ranking lines for a choice of persons; the balance stays.
         QCOMPARE(labels(c), (QStringList{"مجموع خرید", "مجموع فروش", "مجموع پرداخت", "مجموع دریافت",
-                                         "جمع مانده حسابها(با احتساب بدهی های شما)"}));
+                                         "جمع مانده حساب‌ها (با احتساب بدهی‌های شما)"}));
         QCOMPARE(Report::buyTotal.toString(), QStringLiteral("0"));
     }
 
@@ -218,7 +219,7 @@ private slots:
         c->setRange(QStringLiteral("1403/05/10"), QStringLiteral("1403/05/01"));
         c->calculate();
         QVERIFY(waitIdle(c));
-        QCOMPARE(dialogText(), QStringLiteral("تاریخ شروع نمیتواند از تاریخ پایان بزرگتر باشد."));
+        QCOMPARE(dialogText(), TimeRange::refusalText());
         QVERIFY(!c->resultsShown());
         QCOMPARE(Report::fromMilli, qint64(0));
         QCOMPARE(Report::sellTotal.toString(), QStringLiteral("1000")); // computed over all time
