@@ -101,7 +101,9 @@ int main(int argc, char **argv)
         o.expiryMovements = 20000 / k;
         o.reportMix = true;
         const fixture::Counts c = fixture::write(o);
-        Tables::updateAll().waitForFinished(); // the cached totals fresh
+        // The cached totals fresh: the invoices' own totals, then the persons' sums.
+        const double fresh = measure::timeMs([] { Person::updateAll(); });
+        std::printf("fixture_person_sums %.1f ms\n", fresh);
         std::printf("invoices %lld count\nlines %lld count\npayments %lld count\npersons %lld count\n", c.invoices, c.lines,
                     c.payments, c.persons);
         std::fflush(stdout);

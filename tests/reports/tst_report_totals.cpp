@@ -66,6 +66,7 @@ private slots:
         const fixture::BarePersonTotals bare =
             fixture::barePersonTotals(DB::currentYear(), q.fromLongDate, q.toLongDate, q.fromMilli, q.toMilli);
         QVERIFY(bare.buy > 0 && bare.sell > 0 && bare.pay > 0 && bare.receive > 0);
+        QVERIFY(bare.debtorCount > 0 && bare.creditorCount > 0); // the cached sums are filled
         QVERIFY2(near(t.buyTotal.toDouble(), bare.buy), qPrintable(t.buyTotal.toString()));
         QVERIFY2(near(t.sellTotal.toDouble(), bare.sell), qPrintable(t.sellTotal.toString()));
         QVERIFY2(near(t.payTotal.toDouble(), bare.pay), qPrintable(t.payTotal.toString()));
