@@ -14,6 +14,9 @@
 //                [--catalog N]   (one catalogue of N items, a tenth of them variants)
 //                [--invoice-lines N] (one more sale of N lines with codes, for the invoice pages;
 //                 the pictures of every tenth product go to the folder <out>.images)
+//                [--lines N] (the invoices' lines in all) [--payments N] [--cheques N] [--costs N]
+//                [--cost-groups N] (payments, cheques and costs of their own)
+//                [--report-mix 1] (the documents the report totals must get right)
 
 #include "common/FixtureData.h"
 #include "InvoiceFixture.h"
@@ -78,6 +81,18 @@ int main(int argc, char **argv)
             o.catalog = v.toInt(&ok);
         else if (k == QLatin1String("--invoice-lines"))
             invoiceLines = v.toInt(&ok);
+        else if (k == QLatin1String("--lines"))
+            o.lines = v.toInt(&ok);
+        else if (k == QLatin1String("--payments"))
+            o.payments = v.toInt(&ok);
+        else if (k == QLatin1String("--cheques"))
+            o.cheques = v.toInt(&ok);
+        else if (k == QLatin1String("--costs"))
+            o.costs = v.toInt(&ok);
+        else if (k == QLatin1String("--cost-groups"))
+            o.costGroups = v.toInt(&ok);
+        else if (k == QLatin1String("--report-mix"))
+            o.reportMix = v.toInt(&ok) != 0;
         else if (k == QLatin1String("--seed"))
             o.seed = v.toUInt(&ok);
         else
@@ -143,6 +158,8 @@ int main(int argc, char **argv)
                         n.invoiceCosts, n.sharedBarCodes, n.nestedBarCodes);
         if (n.catalogItems)
             std::printf("catalog_items %lld\n", n.catalogItems);
+        if (n.costs || n.costGroups)
+            std::printf("costs %lld\ncost_groups %lld\n", n.costs, n.costGroups);
         if (n.walkInPerson)
             std::printf("walk_in_person %lld\n", n.walkInPerson);
         std::printf("fixture_time %.1f ms\n", double(t.nsecsElapsed()) / 1e6);

@@ -170,7 +170,8 @@ Counts write(const Options &o)
                       {"invoice_number", qint64(i + 1)}, {"date_time", when}, {"have_tax", qint64(0)}, {"year", qint64(0)}},
             false);
         double total = 0;
-        const int lines = 1 + int(rng.bounded(5u));
+        const int lines = o.lines > 0 ? o.lines / std::max(1, o.invoices) + (i < o.lines % std::max(1, o.invoices) ? 1 : 0)
+                                      : 1 + int(rng.bounded(5u));
         for (int l = 0; l < lines; ++l) {
             const Goods &g = goods[int(rng.bounded(quint32(goods.size())))];
             const double qty = double(rng.bounded(1u, 10u));
@@ -510,6 +511,8 @@ Counts write(const Options &o)
                    false);
         n.catalogItems = items.size();
     }
+    writeReportRows(o, rng, n);
+
     unit.commit();
     DB::setRandomSource({});
     return n;

@@ -53,6 +53,19 @@ struct Options
     bool lineItems = false;
     // One catalogue of this many items, a tenth of them variants. 0 makes none.
     int catalog = 0;
+    // The invoices' lines in all, spread evenly over the invoices (0: one to five each).
+    int lines = 0;
+    // Payments and cheques of their own (beside those of the invoices), costs in cost groups.
+    int payments = 0;
+    int cheques = 0;
+    int costs = 0;
+    int costGroups = 0;
+    // What the report totals must get right: discounts by amount and percent (one of 100 %),
+    // products with a sub-unit and sub-unit sale lines, service and invoice-cost lines,
+    // returns of sales and purchases, costs over a span of dates, invoices and payments
+    // between two persons (and payments with no person on one side), removed documents, and
+    // persons added over the year.
+    bool reportMix = false;
     quint32 seed = 1;
 };
 
@@ -67,9 +80,13 @@ struct Counts
     qint64 minInventory = 0, expiryMovements = 0;
     qint64 services = 0, invoiceCosts = 0, sharedBarCodes = 0, nestedBarCodes = 0;
     qint64 catalogItems = 0;
+    qint64 costs = 0, costGroups = 0;
 };
 
 // Fills the open account database (tables already created) in one unit of work.
 Counts write(const Options &options);
+// The payments, cheques, costs and report mix of the options, written into the open unit of
+// work by write() after the invoices.
+void writeReportRows(const Options &options, QRandomGenerator &rng, Counts &counts);
 
 } // namespace fixture

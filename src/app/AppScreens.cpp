@@ -15,6 +15,7 @@
 #include "product/screens/ActivityListProduct.h"
 #include "product/screens/ProductScreens.h"
 #include "product/share/screens/ProductShare.h"
+#include "reports/screens/ReportCentre.h"
 #include "reports/screens/ReportsScreens.h"
 #include "schema/screens/SchemaScreens.h"
 #include "settings/screens/InterimBackup.h"
@@ -61,6 +62,9 @@ void install(MainWindow *window)
     });
     ActivityMain::setTabFactory(ActivityMain::Persons, [](const MainTabContext &ctx) {
         return PersonScreens::personsTab(ctx.refresh, ctx.birthdays);
+    });
+    ActivityMain::setTabFactory(ActivityMain::Reports, [](const MainTabContext &ctx) -> QWidget * {
+        return new ReportCentre(ctx.openDrawerWith);
     });
 }
 

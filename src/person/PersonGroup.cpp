@@ -59,15 +59,19 @@ const QList<PersonGroup_i> &PersonGroup::getPersonGroupArray(bool mustReload)
     static std::optional<QList<PersonGroup_i>> cache;
     if (mustReload)
         cache.reset();
-    if (!cache) {
-        QList<PersonGroup_i> groups;
-        SqlStatement st = DB::db().prepare(
-            QStringLiteral("SELECT person_group_id, name, emoji, type FROM person_group WHERE remove = 0"));
-        while (st.step())
-            groups << groupFrom(st);
-        cache = std::move(groups);
-    }
+    if (!cache)
+        cache = readPersonGroups();
     return *cache;
+}
+
+QList<PersonGroup_i> PersonGroup::readPersonGroups()
+{
+    QList<PersonGroup_i> groups;
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT person_group_id, name, emoji, type FROM person_group WHERE remove = 0"));
+    while (st.step())
+        groups << groupFrom(st);
+    return groups;
 }
 
 PersonGroup_i PersonGroup::getInstance(qint64 id)

@@ -29,6 +29,8 @@ public:
     // The live groups, read once per process and handed to every caller; mustReload reads
     // them again (callers that must see groups added since). UI thread only.
     static const QList<PersonGroup_i> &getPersonGroupArray(bool mustReload = false);
+    // The live groups read afresh, without the cache (a worker's own connection reads this).
+    static QList<PersonGroup_i> readPersonGroups();
     // Removed groups stay readable, so a person's old groups still show their names.
     static PersonGroup_i getInstance(qint64 id);
     static QString getName(qint64 id);

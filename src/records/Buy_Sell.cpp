@@ -66,7 +66,21 @@ Buy_Sell_i Buy_Sell::getInstance(qint64 id)
 
 bool Buy_Sell::isBuy(qint64 id) { return get_buyer_id(id) == -1; }
 
-QString Buy_Sell::getBuyListAsText(qint64 id)
+namespace {
+
+struct BuySellLine
+{
+    QString name;
+    QString unit;
+    double input = 0;
+    double output = 0;
+    double price = 0;
+    double fee = 0;
+};
+
+// The live lines of an invoice (or, with a return id, of that return) in their order, with the
+// names and units of the catalogue rows they sell.
+QList<BuySellLine> buySellLines(qint64 id, qint64 backBuySellId)
 {
     // Names and units come from the catalogue tables; this layer reads them by name because
     // the catalogue itself builds on the invoice.
@@ -74,39 +88,65 @@ QString Buy_Sell::getBuyListAsText(qint64 id)
     const auto unit = [](const QString &table, const QString &column, qint64 rowId) {
         return Tables::getStringValue(table, column, rowId);
     };
-    // A sale when the shop sells, also when both or neither side is the shop.
-    const bool purchase = get_buyer_id(id) == -1 && get_seller_id(id) != -1;
-
     SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT product_id, sku_id, service_id, invoice_cost_id, name, unit, input, output, is_sub, price "
-        "FROM in_out WHERE remove = 0 AND buy_sell_id = ? ORDER BY invoice_row_id"));
-    st.bind(1, id);
-    QString text;
+        "SELECT product_id, sku_id, service_id, invoice_cost_id, name, unit, input, output, is_sub, price, fee "
+        "FROM in_out WHERE remove = 0 AND %1 = ? ORDER BY invoice_row_id")
+                                           .arg(backBuySellId > 0 ? QStringLiteral("back_buy_sell_id") : QStringLiteral("buy_sell_id")));
+    st.bind(1, backBuySellId > 0 ? backBuySellId : id);
+    QList<BuySellLine> lines;
     while (st.step()) {
         const qint64 product = Test::tInt(st.text(0)), sku = Test::tInt(st.text(1));
         const qint64 service = Test::tInt(st.text(2)), cost = Test::tInt(st.text(3));
         const bool sub = Test::tInt(st.text(8)) == 1;
-        QString itemName, itemUnit;
+        BuySellLine l;
         if (product >= 1) {
-            itemName = name(QStringLiteral("product"), product);
+            l.name = name(QStringLiteral("product"), product);
             if (sku >= 1)
-                itemName += QStringLiteral(" - ") + name(QStringLiteral("sku"), sku);
-            itemUnit = unit(QStringLiteral("product"), sub ? QStringLiteral("unit_sub") : QStringLiteral("unit"), product);
+                l.name += QStringLiteral(" - ") + name(QStringLiteral("sku"), sku);
+            l.unit = unit(QStringLiteral("product"), sub ? QStringLiteral("unit_sub") : QStringLiteral("unit"), product);
         } else if (service >= 1) {
-            itemName = name(QStringLiteral("service"), service);
-            itemUnit = sub ? QString() : unit(QStringLiteral("service"), QStringLiteral("unit"), service);
+            l.name = name(QStringLiteral("service"), service);
+            l.unit = sub ? QString() : unit(QStringLiteral("service"), QStringLiteral("unit"), service);
         } else if (cost >= 1) {
-            itemName = name(QStringLiteral("invoice_cost"), cost);
-            itemUnit = sub ? QString() : unit(QStringLiteral("invoice_cost"), QStringLiteral("unit"), cost);
+            l.name = name(QStringLiteral("invoice_cost"), cost);
+            l.unit = sub ? QString() : unit(QStringLiteral("invoice_cost"), QStringLiteral("unit"), cost);
         } else {
-            itemName = st.text(4);
-            itemUnit = sub ? QString() : st.text(5);
+            l.name = st.text(4);
+            l.unit = sub ? QString() : st.text(5);
         }
-        const double quantity = Test::tDouble(st.text(purchase ? 6 : 7));
-        text += itemName + u' ' + Formater::formater(quantity) + u' ' + itemUnit + QStringLiteral(" فی ")
-                + Formater::formater(Test::tDouble(st.text(9))) + u'\n';
+        l.input = Test::tDouble(st.text(6));
+        l.output = Test::tDouble(st.text(7));
+        l.price = Test::tDouble(st.text(9));
+        l.fee = Test::tDouble(st.text(10));
+        lines.append(l);
     }
+    return lines;
+}
+
+// A sale when the shop sells, also when both or neither side is the shop.
+bool buySellIsPurchase(qint64 id) { return Buy_Sell::get_buyer_id(id) == -1 && Buy_Sell::get_seller_id(id) != -1; }
+
+} // namespace
+
+QString Buy_Sell::getBuyListAsText(qint64 id)
+{
+    const bool purchase = buySellIsPurchase(id);
+    QString text;
+    for (const BuySellLine &l : buySellLines(id, 0))
+        text += l.name + u' ' + Formater::formater(purchase ? l.input : l.output) + u' ' + l.unit + QStringLiteral(" فی ")
+                + Formater::formater(l.price) + u'\n';
     return text;
+}
+
+QList<QStringList> Buy_Sell::getBuyListAsArray(qint64 id, qint64 back_buy_sell_id)
+{
+    const bool purchase = back_buy_sell_id <= 0 && buySellIsPurchase(id);
+    QList<QStringList> out;
+    for (const BuySellLine &l : buySellLines(id, back_buy_sell_id)) {
+        const double quantity = back_buy_sell_id > 0 ? std::max(l.input, l.output) : purchase ? l.input : l.output;
+        out.append({Formater::formater(l.fee), l.unit, Formater::formater(quantity), l.name});
+    }
+    return out;
 }
 
 qint64 Buy_Sell::get_buyer_id(qint64 id)

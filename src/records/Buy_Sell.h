@@ -2,6 +2,8 @@
 
 #include "db/Tables.h"
 
+#include <QStringList>
+
 struct RecordKind;
 
 // One invoice header. The person list and view fill only the ids and the date; getInstance
@@ -61,6 +63,10 @@ public:
     // name, quantity, unit, " فی " and the unit price. A purchase counts its lines' inputs,
     // anything else their outputs; empty without lines.
     static QString getBuyListAsText(qint64 id);
+    // The same lines (of the return when back_buy_sell_id is above 0) as the export's product
+    // lines: formatted fee, unit (the sub-unit for a line in sub-units), formatted quantity
+    // (input of a purchase, output of a sale, the larger of both on a return) and name.
+    static QList<QStringList> getBuyListAsArray(qint64 id, qint64 back_buy_sell_id = 0);
     // The invoice's buyer or seller, removed or not; 0 when there is no such invoice. A sale
     // has seller -1 (the shop), a purchase buyer -1.
     static qint64 get_buyer_id(qint64 id);

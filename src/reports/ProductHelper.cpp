@@ -18,14 +18,6 @@
 
 namespace {
 
-QString storeCondition(const QString &column, const QList<qint64> &stores)
-{
-    if (stores.isEmpty())
-        return {};
-    QStringList marks(stores.size(), QStringLiteral("?"));
-    return QStringLiteral(" AND ") + column + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-}
-
 void bindStores(SqlStatement &st, int first, const QList<qint64> &stores)
 {
     for (int i = 0; i < stores.size(); ++i)
@@ -61,7 +53,7 @@ struct LowItem
 QList<LowItem> lowItems(bool withTexts)
 {
     const QList<qint64> stores = Report::storeFilter();
-    const QString storeJoin = storeCondition(QStringLiteral("i.store_id"), stores);
+    const QString storeJoin = Report::storeWhere(QStringLiteral("i.store_id"));
     QList<LowItem> low;
 
     // A product's stock: its main units and its sub-units, each as input less output.
@@ -177,7 +169,7 @@ QList<Batch> expiringBatches(bool ordered)
                        "JOIN product p ON p.product_id = io.product_id AND p.remove = 0 "
                        "LEFT JOIN sku s ON s.sku_id = io.sku_id AND s.remove = 0 "
                        "WHERE io.remove = 0 AND io.year = ? AND io.expiry_date IS NOT NULL AND io.expiry_date != ''")
-        + storeCondition(QStringLiteral("io.store_id"), stores) + (ordered ? QStringLiteral(" ORDER BY io.id") : QString()));
+        + Report::storeWhere(QStringLiteral("io.store_id")) + (ordered ? QStringLiteral(" ORDER BY io.id") : QString()));
     st.bind(1, DB::currentYear());
     bindStores(st, 2, stores);
     QHash<qint64, qint64> limits;

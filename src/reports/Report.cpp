@@ -1,21 +1,111 @@
 #include "reports/Report.h"
 
 #include "core/Hook.h"
+#include "core/MyDate.h"
+#include "core/TimeRange.h"
 #include "reports/ProductHelper.h"
 
 #include <QDateTime>
 
 namespace {
-Hook<qint64()> g_clock;
+Hook<qint64()> g_reportClock;
 } // namespace
+
+void Report::resetChoices()
+{
+    allPersons = allProducts = allServices = allCostGroups = allStores = true;
+    selectedPersons = {};
+    selectedProducts = {};
+    selectedServices = {};
+    selectedCostGroups = {};
+    selectedStores = {};
+}
 
 bool Report::hasStoreFilter() { return !allStores && !selectedStores.isEmpty(); }
 
 QList<qint64> Report::storeFilter() { return hasStoreFilter() ? selectedStores : QList<qint64>(); }
 
-void Report::setClock(std::function<qint64()> clock) { g_clock = std::move(clock); }
+QString Report::storeWhere(const QString &column)
+{
+    if (!hasStoreFilter())
+        return {};
+    const QStringList marks(selectedStores.size(), QStringLiteral("?"));
+    return QStringLiteral(" AND ") + column + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+}
 
-qint64 Report::nowMilli() { return g_clock ? g_clock() : QDateTime::currentMSecsSinceEpoch(); }
+ReportPeriod Report::computePeriod(int period, const QString &from, const QString &to)
+{
+    ReportPeriod p;
+    const TimeRange range = TimeRange::calculate(period, from, to);
+    if (range.refused) {
+        p.endBeforeStart = true;
+        return p;
+    }
+    p.fromLongDate = range.fromDay;
+    p.toLongDate = range.toDay;
+    p.label = range.label;
+    // Each bound is a local midnight of its own: a day of 23 or 25 hours keeps all its records.
+    p.fromMilli = range.fromText.isEmpty() ? 0 : MyDate::convertDateToMilli(range.fromText);
+    p.toMilli = range.toText.isEmpty() ? 0 : MyDate::convertDateToMilli(MyDate::dateAddDay(range.toText, 1));
+    return p;
+}
+
+void Report::setPeriod(const ReportPeriod &period)
+{
+    fromLongDate = period.fromLongDate;
+    toLongDate = period.toLongDate;
+    fromMilli = period.fromMilli;
+    toMilli = period.toMilli;
+}
+
+ReportQuery Report::query()
+{
+    ReportQuery q;
+    q.fromLongDate = fromLongDate;
+    q.toLongDate = toLongDate;
+    q.fromMilli = fromMilli;
+    q.toMilli = toMilli;
+    q.hasPeriod = fromMilli >= 1 && toMilli >= 1;
+    q.hasDatePeriod = fromLongDate >= 1 && toLongDate >= 1;
+    q.reportKey = reportKey;
+    q.allPersons = allPersons;
+    q.allProducts = allProducts;
+    q.allServices = allServices;
+    q.allCostGroups = allCostGroups;
+    q.allStores = allStores;
+    q.selectedPersons = selectedPersons;
+    q.selectedProducts = selectedProducts;
+    q.selectedServices = selectedServices;
+    q.selectedCostGroups = selectedCostGroups;
+    q.selectedStores = selectedStores;
+    return q;
+}
+
+void Report::setPersonTotals(const PersonTotals &t)
+{
+    mostBuyAmount = t.mostBuyAmount;
+    mostPayAmount = t.mostPayAmount;
+    mostSellAmount = t.mostSellAmount;
+    mostReceiveAmount = t.mostReceiveAmount;
+    mostBuyName = t.mostBuyName;
+    mostPayName = t.mostPayName;
+    mostSellName = t.mostSellName;
+    mostReceiveName = t.mostReceiveName;
+    debtorCount = t.debtorCount;
+    creditorCount = t.creditorCount;
+    creditorTotal = t.creditorTotal;
+    debtorTotal = t.debtorTotal;
+    personCount = t.personCount;
+    buyTotal = t.buyTotal;
+    sellTotal = t.sellTotal;
+    payTotal = t.payTotal;
+    receiveTotal = t.receiveTotal;
+    balanceTotal = {};
+}
+
+void Report::setClock(std::function<qint64()> clock) { g_reportClock = std::move(clock); }
+
+qint64 Report::nowMilli() { return g_reportClock ? g_reportClock() : QDateTime::currentMSecsSinceEpoch(); }
 
 void Report::refreshProductAlerts(bool force)
 {

@@ -1,19 +1,154 @@
 #pragma once
 
+#include "core/Decimal.h"
+#include "core/ExcelRow.h"
+#include "reports/ReportDetailStruct.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <stdexcept>
+
+// How a report routine is asked: to add to the totals, to list the records behind a total, or
+// to give them as export rows. A list or export run never touches a total.
+enum class ReportMode { Totals, List, Excel };
+
+// Lets the screen follow a run on a worker and stop it. The routines look at it between rows;
+// a stopped run ends with ReportCancelled and its result is thrown away.
+struct ReportRunControl
+{
+    std::atomic<bool> cancelled{false};
+    std::atomic<int> done{0};
+    std::atomic<int> steps{0};
+};
+
+struct ReportCancelled : std::runtime_error
+{
+    ReportCancelled() : std::runtime_error("report run cancelled") {}
+};
+
+// A copy of the report's query fields, taken when a run starts: a worker reads this, never the
+// shared state, so the screen may change its choices while the run goes on.
+struct ReportQuery
+{
+    qint64 fromLongDate = 0;
+    qint64 toLongDate = 0;
+    qint64 fromMilli = 0;
+    qint64 toMilli = 0;
+    bool hasPeriod = false;
+    bool hasDatePeriod = false;
+    QString reportKey;
+    bool allPersons = true;
+    bool allProducts = true;
+    bool allServices = true;
+    bool allCostGroups = true;
+    bool allStores = true;
+    QList<qint64> selectedPersons;
+    QStringList selectedProducts;
+    QList<qint64> selectedServices;
+    QList<qint64> selectedCostGroups;
+    QList<qint64> selectedStores;
+    std::shared_ptr<ReportRunControl> control;
+
+    // The long date lies in the period (both bounds included).
+    bool inPeriod(qint64 longDate) const { return fromLongDate <= longDate && longDate <= toLongDate; }
+    bool personChosen(qint64 personId) const { return allPersons || selectedPersons.contains(personId); }
+    // Throws ReportCancelled once the run has been stopped.
+    void checkCancelled() const
+    {
+        if (control && control->cancelled.load(std::memory_order_relaxed))
+            throw ReportCancelled();
+    }
+    void stepDone() const
+    {
+        if (control)
+            ++control->done;
+    }
+};
+
+// The totals of the persons panel, as the person pass leaves them.
+struct PersonTotals
+{
+    Decimal mostBuyAmount, mostPayAmount, mostSellAmount, mostReceiveAmount;
+    QString mostBuyName, mostPayName, mostSellName, mostReceiveName;
+    qint64 debtorCount = 0;
+    qint64 creditorCount = 0;
+    Decimal creditorTotal; // a negative sum: what the shop owes
+    Decimal debtorTotal;
+    qint64 personCount = 0;
+    Decimal buyTotal, sellTotal, payTotal, receiveTotal;
+};
+
+// What one run gives back: its totals (a totals run), or its rows (a list or export run).
+struct ReportOutput
+{
+    PersonTotals persons;
+    QList<ReportDetailStruct> rows;
+    QList<ExcelRow> excel;
+};
+
+// The period of a calculation, from the chosen period and the two dates of a range.
+struct ReportPeriod
+{
+    qint64 fromLongDate = 0;
+    qint64 toLongDate = 0;
+    qint64 fromMilli = 0;
+    qint64 toMilli = 0;
+    QString label;
+    // A range whose end lies before its start: the values stay 0 and the screen says so.
+    bool endBeforeStart = false;
+};
 
 // The report centre's state, one copy for the whole process: what the report routines read
-// (which products and stores count) and the totals they leave. Only the part that the stock
-// alerts need is here so far. Everything runs on the UI thread, so nothing is locked; a caller
-// that borrows a setting (the recount's store choice, an alert list's product choice) puts it
-// back when done.
+// and the totals they leave. Runs work on a copy of the query (query()) and hand back their
+// totals, which the UI thread copies in; nothing is locked. A caller that borrows a setting
+// (the recount's store choice, an alert list's product choice) puts it back when done.
 class Report
 {
 public:
+    enum Section { Persons = 0, Products = 1, Financial = 2, Profit = 3, All = 4 };
+    enum Period { AllTime = 0, Today = 1, LastWeek = 2, LastMonth = 3, Range = 4 };
+
+    // --- query --------------------------------------------------------------------------
+    static inline qint64 fromLongDate = 0;
+    static inline qint64 toLongDate = 0;
+    static inline qint64 fromMilli = 0;
+    static inline qint64 toMilli = 0;
+    static inline bool hasPeriod = false;
+    static inline bool hasDatePeriod = false;
+    // The title and key of the last list of records (the result list shows the title).
+    static inline QString title;
+    static inline QString reportKey;
+
+    static inline bool allPersons = true;
+    static inline bool allProducts = true;
+    static inline bool allServices = true;
+    static inline bool allCostGroups = true;
+    static inline bool allStores = true;
+    static inline QList<qint64> selectedPersons;
+    // Item keys: "product" or "sku" followed by the business id.
+    static inline QStringList selectedProducts;
+    static inline QList<qint64> selectedServices;
+    static inline QList<qint64> selectedCostGroups;
+    static inline QList<qint64> selectedStores;
+    // The rows of the last export run.
+    static inline QList<ExcelRow> excelArray;
+
+    // --- person totals ------------------------------------------------------------------
+    static inline Decimal mostBuyAmount, mostPayAmount, mostSellAmount, mostReceiveAmount;
+    static inline QString mostBuyName, mostPayName, mostSellName, mostReceiveName;
+    static inline qint64 debtorCount = 0;
+    static inline qint64 creditorCount = 0;
+    static inline Decimal creditorTotal;
+    static inline Decimal debtorTotal;
+    static inline qint64 personCount = 0;
+    static inline Decimal buyTotal, sellTotal, balanceTotal, payTotal, receiveTotal;
+
+    // --- stock alerts -------------------------------------------------------------------
     // Products near expiry and products at or below their minimum stock, as the last recount
     // found them; the products tab and the dashboard show them.
     static inline int expireSoonCount = 0;
@@ -21,18 +156,25 @@ public:
     // When the last recount succeeded (ms since the epoch); 0 makes the next one run.
     static inline qint64 lastAlertRefreshMilli = 0;
 
-    static inline bool allProducts = true;
-    static inline bool allStores = true;
-    // Item keys: "product" or "sku" followed by the business id.
-    static inline QStringList selectedProducts;
-    static inline QList<qint64> selectedStores;
-    // The title of the last list of records (the result list shows it).
-    static inline QString title;
+    // The start of the report centre: every "all" flag on, every selection empty.
+    static void resetChoices();
 
     // A store choice is in force: not all stores, and some chosen.
     static bool hasStoreFilter();
     // The chosen stores when a store choice is in force, else none (every store).
     static QList<qint64> storeFilter();
+    // " AND <column> IN (?,?…)", one placeholder per chosen store, when a store choice is in
+    // force, else "". The caller binds storeFilter() to the placeholders.
+    static QString storeWhere(const QString &column);
+
+    // The period of a calculation today (MyDate's clock and calendar); range dates are the
+    // stored date texts of the two fields, either may be empty.
+    static ReportPeriod computePeriod(int period, const QString &from = {}, const QString &to = {});
+
+    // A copy of the query fields, with hasPeriod and hasDatePeriod as the period gives them.
+    static ReportQuery query();
+    static void setPeriod(const ReportPeriod &period);
+    static void setPersonTotals(const PersonTotals &totals);
 
     // Recounts both alerts over all stores, at most once in 300,000 ms unless forced. The
     // store choice is put back also when a step fails (the failure goes on to the caller,

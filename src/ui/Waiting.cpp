@@ -10,8 +10,12 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 WaitSpinner::WaitSpinner(QWidget *parent) : QWidget(parent)
 {
@@ -96,6 +100,20 @@ void Waiting::hide()
     m_overlay.clear();
 }
 
+void Waiting::showCancellable(QWidget *context, const QString &text, bool showCircleProgress,
+                              std::function<void()> onCancel)
+{
+    hide();
+    m_controller = showOverlay(false, context, showCircleProgress, text, std::move(onCancel));
+    m_overlay = m_controller->layer;
+}
+
+void Waiting::setProgress(int done, int total)
+{
+    if (m_controller && m_overlay && m_controller->progress)
+        m_controller->progress(done, total);
+}
+
 bool Waiting::isShown() const
 {
     return m_controller.has_value() && !m_overlay.isNull();
@@ -107,7 +125,7 @@ QWidget *Waiting::overlay() const
 }
 
 LoadingScreenController Waiting::showOverlay(bool canselable, QWidget *context, bool showCircleProgress,
-                                             const QString &text)
+                                             const QString &text, std::function<void()> onCancel)
 {
     QWidget *window = Common::hostWindow();
     if (!window && context)
@@ -116,6 +134,7 @@ LoadingScreenController Waiting::showOverlay(bool canselable, QWidget *context, 
     if (!window) {
         c.close = [] { return true; };
         c.update = [](const QString &) { return true; };
+        c.progress = [](int, int) {};
         return c;
     }
     auto *layer = new WaitLayer(window, canselable);
@@ -142,6 +161,30 @@ LoadingScreenController Waiting::showOverlay(bool canselable, QWidget *context, 
     auto *label = new MyText(text, o);
     label->setObjectName(QStringLiteral("waitText"));
     col->addWidget(label);
+    QProgressBar *bar = nullptr;
+    if (onCancel) {
+        bar = new QProgressBar;
+        bar->setObjectName(QStringLiteral("waitProgress"));
+        bar->setTextVisible(false);
+        bar->setFixedHeight(4);
+        bar->setRange(0, 0);
+        bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:2px;}"
+                                          "QProgressBar::chunk{background:%2;border-radius:2px;}")
+                               .arg(MyColors::color_primary().name(), MyColors::color_attention().name()));
+        col->addSpacing(10);
+        col->addWidget(bar);
+        auto *cancel = new QPushButton(QStringLiteral("انصراف"));
+        cancel->setObjectName(QStringLiteral("waitCancel"));
+        cancel->setCursor(Qt::PointingHandCursor);
+        cancel->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;"
+                                             "border-radius:6px;padding:4px 18px;}")
+                                  .arg(MyColors::text_always_white().name()));
+        QObject::connect(cancel, &QPushButton::clicked, cancel, [onCancel] { onCancel(); });
+        col->addSpacing(10);
+        col->addWidget(cancel, 0, Qt::AlignHCenter);
+        // The box lets clicks through to the layer; the cancel button must take its own.
+        box->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    }
     outer->addStretch();
     outer->addWidget(box, 0, Qt::AlignCenter);
     outer->addStretch();
@@ -163,6 +206,14 @@ LoadingScreenController Waiting::showOverlay(bool canselable, QWidget *context, 
         if (text_)
             text_->setText(t);
         return true;
+    };
+    QPointer<QProgressBar> bar_(bar);
+    c.progress = [bar_](int done, int total) {
+        if (!bar_)
+            return;
+        // Until the first step is known the line runs without an end.
+        bar_->setRange(0, std::max(0, total));
+        bar_->setValue(std::clamp(done, 0, std::max(0, total)));
     };
     return c;
 }

@@ -2,6 +2,7 @@
 
 #include "core/G.h"
 #include "core/MyColors.h"
+#include "db/ImageFetch.h"
 #include "reports/Report.h"
 #include "ui/CommonUi.h"
 #include "ui/MarkupPainter.h"
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -40,7 +42,7 @@ public:
 class TileDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit TileDelegate(QListView *view) : QStyledItemDelegate(view), m_view(view) {}
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -62,8 +64,10 @@ public:
 
         // The thumbnail at the start (the right), else the row's icon.
         const QRect pic(tile.right() - 8 - 52, tile.center().y() - 26, 52, 52);
-        const bool drawn = !row.imagePrefix.isEmpty()
-                           && RowPicture::paint(p, pic, G::imgDir() + row.imagePrefix + QString::number(row.id) + QStringLiteral(".jpg"), 8);
+        const QString file = G::imgDir() + row.imagePrefix + QString::number(row.id) + QStringLiteral(".jpg");
+        const bool drawn = !row.imagePrefix.isEmpty() && RowPicture::paint(p, pic, file, 8);
+        if (!row.imagePrefix.isEmpty())
+            fetchOnce(file);
         if (!drawn)
             MyIcons::paint(row.icon, *p, QRectF(pic).adjusted(12, 12, -12, -12), MyColors::text_gray());
 
@@ -92,6 +96,24 @@ public:
         }
         p->restore();
     }
+
+private:
+    // Asks the server for a record's picture, as a picture view does, once per shown list: the
+    // tile is drawn again when a newer one has arrived.
+    void fetchOnce(const QString &file) const
+    {
+        if (m_asked.contains(file) || !m_view)
+            return;
+        m_asked.insert(file);
+        QPointer<QListView> view = m_view;
+        ImageFetch::save_img(file, m_view, [view](ImageFetch::Outcome outcome, const QString &) {
+            if (outcome == ImageFetch::Outcome::Written && view)
+                view->viewport()->update();
+        });
+    }
+
+    QPointer<QListView> m_view;
+    mutable QSet<QString> m_asked;
 };
 
 } // namespace
@@ -119,7 +141,7 @@ ReportDetails::ReportDetails(QWidget *parent) : QWidget(parent)
     m_view = v;
     v->setObjectName(QStringLiteral("reportRows"));
     v->setModel(model);
-    v->setItemDelegate(new TileDelegate(this));
+    v->setItemDelegate(new TileDelegate(v));
     v->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     v->setFrameShape(QFrame::NoFrame);
     v->setSelectionMode(QAbstractItemView::NoSelection);

@@ -4,6 +4,7 @@
 #include "core/ScreenHooks.h"
 #include "reports/ProductHelper.h"
 #include "reports/Report.h"
+#include "reports/screens/ReportCentre.h"
 #include "reports/screens/ReportDetails.h"
 #include "ui/CommonUi.h"
 
@@ -29,6 +30,9 @@ void openAlertList(ProductAlertHooks::List list)
 
 void install()
 {
+    ScreenHooks::set(QStringLiteral("Report"), [](const ScreenHooks::Args &, std::function<void()> onClose) {
+        Common::openActivity(new ReportCentre, std::move(onClose));
+    });
     ScreenHooks::set(QStringLiteral("ReportDetails"), [](const ScreenHooks::Args &, std::function<void()> onClose) {
         Common::openActivity(new ReportDetails, std::move(onClose));
     });

@@ -30,6 +30,7 @@
 #include "product/screens/ActivitySelectAttributes.h"
 #include "product/screens/ActivitySelectProduct.h"
 #include "product/share/screens/ProductShare.h"
+#include "reports/screens/ReportCentre.h"
 #include "reports/screens/ReportsScreens.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/ActivityPassword.h"
@@ -234,6 +235,21 @@ void addProgramScreens()
     });
     add(QStringLiteral("ReportDetails_lowInventory"), [] { ReportsScreens::openAlertList(ProductAlertHooks::List::LowInventory); });
     add(QStringLiteral("ReportDetails_expireSoon"), [] { ReportsScreens::openAlertList(ProductAlertHooks::List::ExpireSoon); });
+    add(QStringLiteral("ActivityMain_reports"), [] { openMain(ActivityMain::Reports); });
+    add(QStringLiteral("Report_persons"), [] {
+        auto *centre = new ReportCentre;
+        Common::openActivity(centre);
+        centre->calculate();
+        if (!QTest::qWaitFor([centre] { return !centre->busy(); }, 20000))
+            qWarning("the report centre did not finish its calculation");
+    });
+    add(QStringLiteral("Report_range"), [] {
+        auto *centre = new ReportCentre;
+        Common::openActivity(centre);
+        Report::allPersons = false;
+        Report::selectedPersons = {firstId(QStringLiteral("person"))};
+        centre->setPeriod(Report::Range);
+    });
     add(QStringLiteral("ActivityMain_financial"), [] { openMain(ActivityMain::Financial); });
     add(QStringLiteral("DashboardToolsMenu"), [] {
         if (auto *dashboard = openMain(ActivityMain::Counter)->findChild<ActivityCounter *>())

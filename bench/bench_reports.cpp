@@ -1,0 +1,182 @@
+// The report centre on a large account (200,000 invoices with 1,000,000 lines, 100,000
+// payments, 20,000 cheques, 10,000 costs, 10,000 persons, the report mix), the cached totals
+// fresh, the account written once per run:
+//   (a) the person pass against bare SQLite computing the same totals by GROUP BY;
+//   (b) the seven person lists against bare reads of the same rows;
+//   (c) opening the reports tab.
+// Exits non-zero when a total differs from the bare one beyond a relative 1e-9.
+//   bench_reports [--only persons|centre] [--quick]   (--quick: a tenth of the data)
+
+#include "common/BenchAccount.h"
+#include "common/FixtureData.h"
+#include "common/Measure.h"
+#include "common/ReportBaseline.h"
+
+#include "db/DB.h"
+#include "db/Tables.h"
+#include "person/Person.h"
+#include "reports/Report.h"
+#include "reports/ReportRuns.h"
+#include "reports/screens/ReportCentre.h"
+
+#include <QApplication>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+bool sameTotal(const char *name, double ours, double bare)
+{
+    const bool same = std::fabs(ours - bare) <= 1e-9 * std::max(1.0, std::fabs(bare));
+    if (!same)
+        std::fprintf(stderr, "%s: %.6f against the bare %.6f\n", name, ours, bare);
+    return same;
+}
+
+const QStringList kPersonKeys = {QStringLiteral("person_list"), QStringLiteral("buy"), QStringLiteral("sell"),
+                                 QStringLiteral("pay"), QStringLiteral("recive"), QStringLiteral("person_by_debt"),
+                                 QStringLiteral("person_by_request")};
+
+// The rows behind the seven lists, read plainly: the persons, the invoices and the payments
+// with the names of their persons, and the persons' balances.
+qint64 bareLists()
+{
+    qint64 rows = 0;
+    const char *sql[] = {
+        "SELECT person_id, name FROM person WHERE remove = 0",
+        "SELECT b.buy_sell_id, b.amount, b.date_time, p.name FROM buy_sell b LEFT JOIN person p ON p.person_id = b.seller_id "
+        "WHERE b.remove = 0 AND b.year = 0 AND b.buyer_id = -1 ORDER BY b.date_time",
+        "SELECT b.buy_sell_id, b.amount, b.date_time, p.name FROM buy_sell b LEFT JOIN person p ON p.person_id = b.buyer_id "
+        "WHERE b.remove = 0 AND b.year = 0 AND b.seller_id = -1 ORDER BY b.date_time",
+        "SELECT r.pay_recive_id, r.amount, r.date_time, p.name FROM pay_recive r LEFT JOIN person p ON p.person_id = r.receiver_id "
+        "WHERE r.remove = 0 AND r.year = 0 AND (r.payer_id = -1 OR (r.payer_id >= 1 AND r.receiver_id >= 1))",
+        "SELECT r.pay_recive_id, r.amount, r.date_time, p.name FROM pay_recive r LEFT JOIN person p ON p.person_id = r.payer_id "
+        "WHERE r.remove = 0 AND r.year = 0 AND (r.receiver_id = -1 OR (r.payer_id >= 1 AND r.receiver_id >= 1))",
+        "SELECT person_id, name, sell - buy + pay - receive FROM person WHERE remove = 0 AND sell - buy + pay - receive > 0",
+        "SELECT person_id, name, sell - buy + pay - receive FROM person WHERE remove = 0 AND sell - buy + pay - receive < 0",
+    };
+    for (const char *s : sql) {
+        SqlStatement st = DB::db().prepare(QString::fromLatin1(s));
+        while (st.step()) {
+            const QString name = st.text(1); // the name is what a row shows
+            rows += name.isNull() ? 0 : 1;
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const bench::Environment env;
+    const QStringList args = app.arguments();
+    const bool quick = args.contains(QStringLiteral("--quick"));
+    const qsizetype onlyAt = args.indexOf(QStringLiteral("--only"));
+    const QString only = onlyAt >= 0 && onlyAt + 1 < args.size() ? args.at(onlyAt + 1) : QString();
+    const bool persons = only.isEmpty() || only == QLatin1String("persons");
+    const bool centre = only.isEmpty() || only == QLatin1String("centre");
+    const int k = quick ? 10 : 1;
+    bool same = true;
+    try {
+        bench::openAccount(QStringLiteral("reports"));
+        fixture::Options o;
+        o.invoices = 200000 / k;
+        o.lines = 1000000 / k;
+        o.payments = 100000 / k;
+        o.cheques = 20000 / k;
+        o.costs = 10000 / k;
+        o.costGroups = 30;
+        o.persons = 10000 / k;
+        o.products = 20000 / k;
+        o.stores = 3;
+        o.walkIn = 50000 / k;
+        o.bankAccounts = 5;
+        o.fundMovements = 50000 / k;
+        o.mixedChequeStates = true;
+        o.minInventoryEvery = 10;
+        o.expiryMovements = 20000 / k;
+        o.reportMix = true;
+        const fixture::Counts c = fixture::write(o);
+        // The cached totals fresh: the invoices' own totals, then the persons' sums.
+        const double fresh = measure::timeMs([] { Person::updateAll(); });
+        std::printf("fixture_person_sums %.1f ms\n", fresh);
+        std::printf("invoices %lld count\nlines %lld count\npayments %lld count\npersons %lld count\n", c.invoices, c.lines,
+                    c.payments, c.persons);
+        std::fflush(stdout);
+
+        if (persons) {
+            const ReportQuery all;
+            PersonTotals ours;
+            fixture::BarePersonTotals bare;
+            measure::compare(
+                "report_persons", 5, [] {}, [&] { ours = ReportRuns::calculate(Report::Persons, all).persons; },
+                [&] { bare = fixture::barePersonTotals(DB::currentYear(), 0, 0, 0, 0); });
+            same = sameTotal("buyTotal", ours.buyTotal.toDouble(), bare.buy) && same;
+            same = sameTotal("sellTotal", ours.sellTotal.toDouble(), bare.sell) && same;
+            same = sameTotal("payTotal", ours.payTotal.toDouble(), bare.pay) && same;
+            same = sameTotal("receiveTotal", ours.receiveTotal.toDouble(), bare.receive) && same;
+            same = sameTotal("debtorTotal", ours.debtorTotal.toDouble(), bare.debtorTotal) && same;
+            same = sameTotal("creditorTotal", ours.creditorTotal.toDouble(), bare.creditorTotal) && same;
+            same = sameTotal("debtorCount", double(ours.debtorCount), double(bare.debtorCount)) && same;
+            same = sameTotal("creditorCount", double(ours.creditorCount), double(bare.creditorCount)) && same;
+            same = sameTotal("personCount", double(ours.personCount), double(bare.personCount)) && same;
+            same = sameTotal("mostBuy", ours.mostBuyAmount.toDouble(), bare.mostBuy) && same;
+            same = sameTotal("mostSell", ours.mostSellAmount.toDouble(), bare.mostSell) && same;
+            same = sameTotal("mostPay", ours.mostPayAmount.toDouble(), bare.mostPay) && same;
+            same = sameTotal("mostReceive", ours.mostReceiveAmount.toDouble(), bare.mostReceive) && same;
+
+            qint64 listed = 0, bareRows = 0;
+            measure::compare(
+                "report_person_lists", 5, [] {},
+                [&] {
+                    listed = 0;
+                    for (const QString &key : kPersonKeys) {
+                        ReportQuery q;
+                        q.reportKey = key;
+                        listed += ReportRuns::detail(q, false).rows.size();
+                    }
+                },
+                [&] { bareRows = bareLists(); });
+            std::printf("report_person_list_rows %lld count\nreport_person_list_rows_bare %lld count\n", listed, bareRows);
+            // Each list on its own, for where the time goes.
+            for (const QString &key : kPersonKeys) {
+                std::vector<double> one;
+                for (int i = 0; i < 5; ++i)
+                    one.push_back(measure::timeMs([&] {
+                        ReportQuery q;
+                        q.reportKey = key;
+                        (void)ReportRuns::detail(q, false);
+                    }));
+                std::printf("report_person_list_%s %.3f ms\n", qPrintable(key), measure::median(one));
+            }
+        }
+        if (centre) {
+            std::vector<double> open;
+            for (int i = 0; i < 9; ++i)
+                open.push_back(measure::timeMs([] {
+                    auto *tab = new ReportCentre;
+                    tab->resize(1280, 900);
+                    tab->show();
+                    QCoreApplication::processEvents();
+                    delete tab;
+                }));
+            const double ms = measure::median(open);
+            std::printf("report_centre_open %.3f ms\n", ms);
+            std::printf("ratio report_centre_open_100ms %.2f\n", ms / 100);
+        }
+        std::fflush(stdout);
+        DB::dispose();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "failed: %s\n", e.what());
+        return 1;
+    }
+    if (!same) {
+        std::fprintf(stderr, "a report total differs from the bare one\n");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+// The person totals of the report centre computed by plain SQLite alone (GROUP BY, double
+// sums): the yardstick of the report totals test and the baseline of bench_reports.
+
+#include "db/DB.h"
+
+#include <QHash>
+#include <QString>
+
+#include <algorithm>
+
+namespace fixture {
+
+struct BarePersonTotals
+{
+    double buy = 0, sell = 0, pay = 0, receive = 0;
+    qint64 personCount = 0, debtorCount = 0, creditorCount = 0;
+    double debtorTotal = 0, creditorTotal = 0;
+    double mostBuy = 0, mostSell = 0, mostPay = 0, mostReceive = 0;
+};
+
+// A period of long dates (both 0: none) and of creation times (both 0: none).
+inline BarePersonTotals barePersonTotals(qint64 year, qint64 fromLong, qint64 toLong, qint64 fromMilli, qint64 toMilli)
+{
+    BarePersonTotals t;
+    const bool period = fromMilli >= 1 && toMilli >= 1;
+    const QString longDate = QStringLiteral("CAST(REPLACE(REPLACE(SUBSTR(date_time, 1, 10), '/', ''), '-', '') AS INTEGER)");
+    const QString inPeriod = period ? QStringLiteral(" AND ") + longDate + QStringLiteral(" BETWEEN ?2 AND ?3") : QString();
+    const QString live = QStringLiteral("(%1 = -1 OR %1 IN (SELECT person_id FROM person WHERE remove = 0))");
+    const auto bind = [&](SqlStatement &st) {
+        st.bind(1, year);
+        if (period) {
+            st.bind(2, fromLong);
+            st.bind(3, toLong);
+        }
+    };
+    {
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT TOTAL(CASE WHEN buyer_id = -1 THEN CAST(amount AS REAL) END), "
+                           "TOTAL(CASE WHEN buyer_id != -1 AND seller_id = -1 THEN CAST(amount AS REAL) END) "
+                           "FROM buy_sell WHERE remove = 0 AND year = ?1 AND ")
+            + live.arg(QStringLiteral("MAX(buyer_id, seller_id)")) + inPeriod);
+        bind(st);
+        st.step();
+        t.buy = st.real(0);
+        t.sell = st.real(1);
+    }
+    {
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT TOTAL(CASE WHEN payer_id = -1 OR (payer_id >= 1 AND receiver_id >= 1) THEN CAST(amount AS REAL) END), "
+                           "TOTAL(CASE WHEN (receiver_id = -1 AND payer_id != -1) OR (payer_id >= 1 AND receiver_id >= 1) "
+                           "THEN CAST(amount AS REAL) END) FROM pay_recive WHERE remove = 0 AND year = ?1 AND ")
+            + live.arg(QStringLiteral("payer_id")) + QStringLiteral(" AND ") + live.arg(QStringLiteral("receiver_id")) + inPeriod);
+        bind(st);
+        st.step();
+        t.pay = st.real(0);
+        t.receive = st.real(1);
+    }
+    {
+        SqlStatement st = DB::db().prepare(
+            period ? QStringLiteral("SELECT COUNT(*) FROM person WHERE remove = 0 AND insert_time_milli BETWEEN ? AND ?")
+                   : QStringLiteral("SELECT COUNT(*) FROM person WHERE remove = 0"));
+        if (period) {
+            st.bind(1, fromMilli);
+            st.bind(2, toMilli);
+        }
+        st.step();
+        t.personCount = st.int64(0);
+    }
+    {
+        // Balances: the cached sums and the cheques of the year (not those in state 3); an
+        // endorsee gains the cheque, anyone else it names gets the payer's loss and the
+        // receiver's gain.
+        SqlStatement st = DB::db().prepare(QStringLiteral(
+            "WITH c AS (SELECT id, payer_id pa, receiver_id re, transfer_to_id tr, CAST(amount AS REAL) a FROM cheque "
+            "           WHERE remove = 0 AND year = ?1 AND is_passed != 3), "
+            "roles AS (SELECT id, pa AS p, pa, re, tr, a FROM c WHERE pa != 0 UNION SELECT id, re, pa, re, tr, a FROM c WHERE re != 0 "
+            "          UNION SELECT id, tr, pa, re, tr, a FROM c WHERE tr != 0), "
+            "cs AS (SELECT p, TOTAL(CASE WHEN tr = p THEN a ELSE (CASE WHEN pa > 0 THEN -a ELSE 0 END) + (CASE WHEN re > 0 THEN a ELSE 0 END) END) s "
+            "       FROM roles GROUP BY p), "
+            "b AS (SELECT CAST(sell AS REAL) - CAST(buy AS REAL) + CAST(pay AS REAL) - CAST(receive AS REAL) + CAST(back_from_buy AS REAL) "
+            "      - CAST(back_from_sell AS REAL) + IFNULL(cs.s, 0) v FROM person LEFT JOIN cs ON cs.p = person.person_id WHERE remove = 0) "
+            "SELECT TOTAL(v > 0), TOTAL(CASE WHEN v > 0 THEN v END), TOTAL(v < 0), TOTAL(CASE WHEN v < 0 THEN v END) FROM b"));
+        st.bind(1, year);
+        st.step();
+        t.debtorCount = qint64(st.real(0));
+        t.debtorTotal = st.real(1);
+        t.creditorCount = qint64(st.real(2));
+        t.creditorTotal = st.real(3);
+    }
+    {
+        // The largest turnovers of live persons: an invoice for each of its sides, a payment as
+        // a receipt from its payer and a payment to its receiver.
+        const QString dates = period ? QStringLiteral(" AND ") + longDate + QStringLiteral(" BETWEEN ?2 AND ?3") : QString();
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("WITH t AS ("
+                           " SELECT buyer_id p, buyer_id = -1 isbuy, 0 ispay, CAST(amount AS REAL) a FROM buy_sell WHERE remove = 0 AND year = ?1")
+            + dates
+            + QStringLiteral(" UNION ALL SELECT seller_id, buyer_id = -1, 0, CAST(amount AS REAL) FROM buy_sell WHERE remove = 0 AND year = ?1 "
+                             "AND seller_id != buyer_id")
+            + dates
+            + QStringLiteral(" UNION ALL SELECT payer_id, NULL, 0, CAST(amount AS REAL) FROM pay_recive WHERE remove = 0 AND year = ?1") + dates
+            + QStringLiteral(" UNION ALL SELECT receiver_id, NULL, 1, CAST(amount AS REAL) FROM pay_recive WHERE remove = 0 AND year = ?1 "
+                             "AND receiver_id != payer_id")
+            + dates
+            + QStringLiteral("), g AS (SELECT p, TOTAL(CASE WHEN isbuy = 1 THEN a END) buy, TOTAL(CASE WHEN isbuy = 0 THEN a END) sell, "
+                             "TOTAL(CASE WHEN isbuy IS NULL AND ispay = 1 THEN a END) pay, "
+                             "TOTAL(CASE WHEN isbuy IS NULL AND ispay = 0 THEN a END) receive FROM t "
+                             "WHERE p IN (SELECT person_id FROM person WHERE remove = 0) GROUP BY p) "
+                             "SELECT MAX(buy), MAX(sell), MAX(pay), MAX(receive) FROM g"));
+        bind(st);
+        if (st.step()) {
+            t.mostBuy = std::max(0.0, st.real(0));
+            t.mostSell = std::max(0.0, st.real(1));
+            t.mostPay = std::max(0.0, st.real(2));
+            t.mostReceive = std::max(0.0, st.real(3));
+        }
+    }
+    return t;
+}
+
+} // namespace fixture

@@ -1,0 +1,575 @@
+#include "reports/PersonHelper.h"
+
+#include "core/Common.h"
+#include "core/Formater.h"
+#include "core/G.h"
+#include "core/MyDate.h"
+#include "core/ScreenHooks.h"
+#include "core/Test.h"
+#include "db/DB.h"
+#include "records/Buy_Sell.h"
+#include "records/Cheque.h"
+#include "records/Pay_Recive.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <charconv>
+#include <type_traits>
+
+namespace PersonHelper {
+
+namespace {
+
+// Every person row once: names for the rows (removed persons keep theirs), who is live, and
+// the cached sums behind the balance.
+struct PersonBook
+{
+    struct Entry
+    {
+        qint64 id = 0;
+        QString name;
+        bool live = false;
+        qint64 insertMilli = 0;
+        double sell = 0, buy = 0, pay = 0, receive = 0, backFromSell = 0, backFromBuy = 0;
+    };
+    QList<Entry> rows; // in the table's order
+    QHash<qint64, int> byId;
+    QString shopName;
+
+    static PersonBook read()
+    {
+        PersonBook b;
+        b.shopName = Person::getName(-1);
+        SqlStatement st = DB::db().prepare(QStringLiteral(
+            "SELECT person_id, name, remove, insert_time_milli, sell, buy, pay, receive, back_from_sell, back_from_buy "
+            "FROM person ORDER BY id"));
+        while (st.step()) {
+            Entry e;
+            e.id = Test::tIntUtf8(st.utf8(0));
+            e.name = st.text(1);
+            e.live = st.int64(2) == 0;
+            e.insertMilli = Test::tIntUtf8(st.utf8(3));
+            e.sell = Test::tDoubleUtf8(st.utf8(4));
+            e.buy = Test::tDoubleUtf8(st.utf8(5));
+            e.pay = Test::tDoubleUtf8(st.utf8(6));
+            e.receive = Test::tDoubleUtf8(st.utf8(7));
+            e.backFromSell = Test::tDoubleUtf8(st.utf8(8));
+            e.backFromBuy = Test::tDoubleUtf8(st.utf8(9));
+            // The first row of an id is the one the look-ups read.
+            if (!b.byId.contains(e.id)) {
+                b.byId.insert(e.id, int(b.rows.size()));
+                b.rows.append(std::move(e));
+            }
+        }
+        return b;
+    }
+    QString name(qint64 id) const
+    {
+        if (id == -1)
+            return shopName;
+        const auto it = byId.constFind(id);
+        return id == 0 || it == byId.constEnd() ? QString() : rows.at(*it).name;
+    }
+    // The shop, or a person that is not removed.
+    bool exists(qint64 id) const
+    {
+        if (id == -1)
+            return true;
+        const auto it = byId.constFind(id);
+        return id != 0 && it != byId.constEnd() && rows.at(*it).live;
+    }
+};
+
+QString money(double amount, const RowTexts &texts) { return Formater::format(amount, texts.style) + u' ' + texts.currency; }
+
+QString withCurrency(const QString &header) { return header + QStringLiteral(" (") + G::currency() + u')'; }
+
+void checkEvery(const ReportQuery &q, qint64 n)
+{
+    if ((n & 1023) == 0)
+        q.checkCancelled();
+}
+
+// Reads the live documents of the fiscal year in their order: id, the two sides, amount and
+// date-time, as the statement's first five columns.
+template <typename Row, typename Fn>
+void readDocuments(const ReportQuery &q, const QString &sql, Fn fn)
+{
+    SqlStatement st = DB::db().prepare(sql);
+    st.bind(1, DB::currentYear());
+    qint64 n = 0;
+    while (st.step()) {
+        checkEvery(q, ++n);
+        Row r;
+        r.id = Test::tIntUtf8(st.utf8(0));
+        const qint64 first = Test::tIntUtf8(st.utf8(1)), second = Test::tIntUtf8(st.utf8(2));
+        if constexpr (std::is_same_v<Row, PaymentRow>) {
+            r.payer = first;
+            r.receiver = second;
+        } else {
+            r.buyer = first;
+            r.seller = second;
+        }
+        r.amount = Test::tDoubleUtf8(st.utf8(3));
+        r.dateTime = st.text(4);
+        fn(r);
+    }
+}
+
+template <typename Fn>
+void readInvoices(const ReportQuery &q, Fn fn)
+{
+    readDocuments<InvoiceRow>(q, QStringLiteral("SELECT buy_sell_id, buyer_id, seller_id, amount, date_time FROM buy_sell "
+                                                "WHERE remove = 0 AND year = ? ORDER BY id"),
+                              fn);
+}
+
+template <typename Fn>
+void readPayments(const ReportQuery &q, Fn fn)
+{
+    readDocuments<PaymentRow>(q, QStringLiteral("SELECT pay_recive_id, payer_id, receiver_id, amount, date_time FROM pay_recive "
+                                                "WHERE remove = 0 AND year = ? ORDER BY id"),
+                              fn);
+}
+
+Decimal exact(double value) { return Decimal::fromDouble(value).value_or(Decimal()); }
+
+void addPersonRow(const ReportQuery &q, ReportMode mode, ReportOutput &out, const PersonBook::Entry &p,
+                  const QList<PersonGroup_i> &groups, const QString &desc = {})
+{
+    (void)q;
+    if (mode == ReportMode::Excel) {
+        out.excel.append(getPersonForExcel(p.id, groups));
+    } else {
+        ReportDetailStruct &r = getPersonCusrorForListArray(out.rows, p.id, p.name);
+        r.desc = desc;
+    }
+}
+
+} // namespace
+
+// --- row builders -------------------------------------------------------------------------
+
+ReportDetailStruct &getPersonCusrorForListArray(QList<ReportDetailStruct> &rows, qint64 personId, const QString &name)
+{
+    ReportDetailStruct r;
+    r.id = personId;
+    r.name = QStringLiteral("نام: ") + name;
+    r.imagePrefix = Person::preImageName;
+    r.activity = [personId](std::function<void()> onClose) {
+        ScreenHooks::open(QStringLiteral("ActivityViewPerson"), {{Person::ID, personId}}, std::move(onClose));
+    };
+    r.icon = MyIcons::Kind::Person;
+    rows.append(std::move(r));
+    return rows.last();
+}
+
+ReportDetailStruct &getPayReciveCusrorForListArray(QList<ReportDetailStruct> &rows, const PaymentRow &row,
+                                                  const QString &personName, bool is_pay, const RowTexts &texts)
+{
+    ReportDetailStruct r;
+    r.id = row.id;
+    r.name = (is_pay ? QStringLiteral("دریافت کننده: ") : QStringLiteral("پرداخت کننده: ")) + personName;
+    r.desc = QStringLiteral("مبلغ پرداختی: ") + money(row.amount, texts);
+    r.desc2 = QStringLiteral("تاریخ پرداخت: ") + row.dateTime;
+    r.date = MyDate::convertDateToLongDate(row.dateTime);
+    r.imagePrefix = Pay_Recive::preImageName;
+    const qint64 id = row.id;
+    r.activity = [id](std::function<void()> onClose) {
+        ScreenHooks::open(QStringLiteral("ActivityViewPayResive"), {{Pay_Recive::ID, id}}, std::move(onClose));
+    };
+    r.icon = MyIcons::Kind::CreditCard;
+    rows.append(std::move(r));
+    return rows.last();
+}
+
+ReportDetailStruct &getBuySellCusrorForListArray(QList<ReportDetailStruct> &rows, const InvoiceRow &row,
+                                                const QString &personName, const RowTexts &texts)
+{
+    ReportDetailStruct r;
+    r.id = row.id;
+    r.name = (row.buyer == -1 ? QStringLiteral("فروشنده: ") : QStringLiteral("خریدار: ")) + personName;
+    r.desc = QStringLiteral("مبلغ خرید: ") + money(row.amount, texts);
+    r.desc2 = QStringLiteral("زمان: ") + row.dateTime;
+    r.date = MyDate::convertDateToLongDate(row.dateTime);
+    r.imagePrefix = Buy_Sell::preImageName;
+    const qint64 id = row.id;
+    r.activity = [id](std::function<void()> onClose) {
+        ScreenHooks::open(QStringLiteral("ActivityViewBuySell"), {{Buy_Sell::ID, id}}, std::move(onClose));
+    };
+    r.icon = MyIcons::Kind::Cart;
+    rows.append(std::move(r));
+    return rows.last();
+}
+
+// --- export rows --------------------------------------------------------------------------
+
+QString plainNumberText(double value)
+{
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    QString s = QString::fromLatin1(buf, int(res.ptr - buf));
+    if (!s.contains(u'.') && !s.contains(u'e') && !s.contains(u'n') && !s.contains(u'i'))
+        s += QStringLiteral(".0");
+    return s;
+}
+
+ExcelRow getPersonForExcel(qint64 personId, const QList<PersonGroup_i> &groups)
+{
+    ExcelRow row;
+    if (personId == 0) {
+        for (const QString &h : QStringList{QStringLiteral("شناسه"), QStringLiteral("نام"), QStringLiteral("گروه"),
+                                 withCurrency(QStringLiteral("مجموع فروش")), withCurrency(QStringLiteral("مجموع دریافت")),
+                                 withCurrency(QStringLiteral("مجموع خرید")), withCurrency(QStringLiteral("مجموع پرداخت")),
+                                 withCurrency(QStringLiteral("مانده")), QStringLiteral("تلفن"), QStringLiteral("آدرس"),
+                                 QStringLiteral("کد پستی"), QStringLiteral("تاریخ تولد"), QStringLiteral("کد اقتصادی"),
+                                 QStringLiteral("شناسه ملی"), QStringLiteral("اطلاعات بیشتر")})
+            row.add(h);
+        return row;
+    }
+    const Person_i p = Person::getInstance(personId);
+    QStringList names;
+    for (qint64 g : Person::groupIdsOf(p.person_group)) {
+        const auto it = std::find_if(groups.begin(), groups.end(), [g](const PersonGroup_i &x) { return x.person_group_id == g; });
+        if (it != groups.end())
+            names << it->emoji + it->name;
+    }
+    row.add(QString::number(p.person_id));
+    row.add(p.name);
+    row.add(names.join(QStringLiteral(" - ")));
+    row.add(Formater::formater(p.sell));
+    row.add(Formater::formater(p.receive));
+    row.add(Formater::formater(p.buy));
+    row.add(Formater::formater(p.pay));
+    row.add(Formater::formater(Person::getDebitOnly(personId)));
+    row.add(p.phone);
+    row.add(p.address);
+    row.add(p.postal_code);
+    row.add(p.birthday);
+    row.add(p.code_eghtesadi);
+    row.add(p.code_shenase_meli);
+    row.add(p.info);
+    row.set(Person::TABLE, personId);
+    return row;
+}
+
+ExcelRow getPayReciveForExcel(qint64 payReciveId, bool is_pay)
+{
+    ExcelRow row;
+    if (payReciveId == 0) {
+        for (const QString &h : QStringList{QStringLiteral("شناسه"), QStringLiteral("نام شخص"), QStringLiteral("مبلغ ") + G::currency(),
+                                 QStringLiteral("روش پرداخت"), QStringLiteral("زمان"), QStringLiteral("اطلاعات بیشتر")})
+            row.add(h);
+        return row;
+    }
+    const Pay_Recive_i p = Pay_Recive::getInstance(payReciveId);
+    row.add(QString::number(p.pay_recive_id));
+    row.add(Person::getName(is_pay ? p.receiver_id : p.payer_id));
+    row.add(money(p.amount, RowTexts{}));
+    row.add(p.method);
+    row.add(p.date_time);
+    row.add(p.info);
+    row.set(Pay_Recive::TABLE, payReciveId);
+    return row;
+}
+
+ExcelRow getBuySellForExcel(qint64 buySellId, const QString &reportKey)
+{
+    ExcelRow row;
+    if (buySellId == 0) {
+        for (const QString &h :
+             QStringList{QStringLiteral("شناسه"), QStringLiteral("نام"), QStringLiteral("شناسه شخص"),
+              withCurrency(reportKey == QLatin1String("buy") ? QStringLiteral("خرید") : QStringLiteral("فروش")),
+              withCurrency(QStringLiteral("پرداخت")), withCurrency(QStringLiteral("چک")), QStringLiteral("لیست کالا/ خدمات"),
+              QStringLiteral("تاریخ"), QStringLiteral("شماره فاکتور"), QStringLiteral("تلفن"), QStringLiteral("آدرس"),
+              QStringLiteral("کد پستی")})
+            row.add(h);
+        return row;
+    }
+    const Buy_Sell_i b = Buy_Sell::getInstance(buySellId);
+    const qint64 person = std::max(b.buyer_id, b.seller_id);
+    row.add(QString::number(b.buy_sell_id));
+    row.add(Person::getName(person));
+    row.add(QString::number(person));
+    row.add(Formater::formater(b.amount));
+    row.add(Formater::formater(b.pay));
+    row.add(plainNumberText(Cheque::getPassedChequeSumForBuySell(buySellId)));
+    row.add(QString(), Buy_Sell::getBuyListAsArray(buySellId));
+    row.add(b.date_time);
+    row.add(QString::number(b.invoice_number));
+    row.add(Person::getDefPhone(person));
+    row.add(Person::getAddress(person));
+    row.add(Person::getPostalCode(person));
+    row.set(Buy_Sell::TABLE, buySellId);
+    return row;
+}
+
+// --- entry routines -----------------------------------------------------------------------
+
+void getPersons(const ReportQuery &q, ReportMode mode, ReportOutput &out)
+{
+    SqlStatement st = DB::db().prepare(
+        q.hasPeriod ? QStringLiteral("SELECT person_id, name FROM person WHERE remove = 0 AND insert_time_milli BETWEEN ? AND ? ORDER BY id")
+                    : QStringLiteral("SELECT person_id, name FROM person WHERE remove = 0 ORDER BY id"));
+    if (q.hasPeriod) {
+        st.bind(1, q.fromMilli);
+        st.bind(2, q.toMilli);
+    }
+    const QList<PersonGroup_i> groups = mode == ReportMode::Excel ? PersonGroup::readPersonGroups() : QList<PersonGroup_i>();
+    const bool listing = mode != ReportMode::Totals && q.reportKey == QLatin1String("person_list");
+    qint64 count = 0;
+    while (st.step()) {
+        checkEvery(q, ++count);
+        if (!listing)
+            continue;
+        PersonBook::Entry e;
+        e.id = Test::tIntUtf8(st.utf8(0));
+        e.name = st.text(1);
+        if (q.personChosen(e.id))
+            addPersonRow(q, mode, out, e, groups);
+    }
+    if (mode == ReportMode::Totals)
+        out.persons.personCount = count;
+    if (mode == ReportMode::Excel)
+        out.excel.prepend(getPersonForExcel(0));
+}
+
+void buy_sell(const ReportQuery &q, ReportMode mode, ReportOutput &out)
+{
+    const PersonBook book = PersonBook::read();
+    const bool buy = q.reportKey == QLatin1String("buy"), sell = q.reportKey == QLatin1String("sell");
+    const RowTexts texts;
+    std::vector<double> buys, sells;
+    std::vector<std::pair<qint64, InvoiceRow>> listed;
+    readInvoices(q, [&](const InvoiceRow &r) {
+        const qint64 person = std::max(r.buyer, r.seller);
+        if (!q.personChosen(person) || !book.exists(person))
+            return;
+        const qint64 longDate = MyDate::convertOnlyDateToLongDate(r.dateTime);
+        if (mode == ReportMode::Totals) {
+            if (q.hasPeriod && !q.inPeriod(longDate))
+                return;
+            // An invoice between two persons is no purchase and no sale of the shop.
+            if (r.buyer == -1)
+                buys.push_back(r.amount);
+            else if (r.seller == -1)
+                sells.push_back(r.amount);
+            return;
+        }
+        if (!((buy && r.buyer == -1) || (sell && r.seller == -1)))
+            return;
+        if (q.hasDatePeriod && !q.inPeriod(longDate))
+            return;
+        if (mode == ReportMode::Excel)
+            out.excel.append(getBuySellForExcel(r.id, q.reportKey));
+        else
+            listed.push_back({MyDate::convertDateToLongDate(r.dateTime), r});
+    });
+    if (mode == ReportMode::Totals) {
+        out.persons.buyTotal = Decimal::sumOfDoubles(buys);
+        out.persons.sellTotal = Decimal::sumOfDoubles(sells);
+        return;
+    }
+    // The list runs oldest first; the invoices are sorted before their rows are made.
+    std::stable_sort(listed.begin(), listed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    out.rows.reserve(out.rows.size() + qsizetype(listed.size()));
+    for (const auto &[date, r] : listed)
+        getBuySellCusrorForListArray(out.rows, r, book.name(r.buyer == -1 ? r.seller : r.buyer), texts);
+    if (mode == ReportMode::Excel)
+        out.excel.prepend(getBuySellForExcel(0, q.reportKey));
+}
+
+void pay_recive(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool is_pay)
+{
+    const PersonBook book = PersonBook::read();
+    const bool pay = q.reportKey == QLatin1String("pay"), recive = q.reportKey == QLatin1String("recive");
+    const RowTexts texts;
+    std::vector<double> pays, receives;
+    std::vector<PaymentRow> listed;
+    QList<ExcelRow> data;
+    readPayments(q, [&](const PaymentRow &r) {
+        const auto sidePasses = [&](qint64 id) { return id < 1 || q.personChosen(id); };
+        if (!sidePasses(r.payer) || !sidePasses(r.receiver) || !book.exists(r.receiver) || !book.exists(r.payer))
+            return;
+        const qint64 longDate = MyDate::convertOnlyDateToLongDate(r.dateTime);
+        const bool between = r.payer >= 1 && r.receiver >= 1;
+        if (mode == ReportMode::Totals) {
+            if (q.hasPeriod && !q.inPeriod(longDate))
+                return;
+            if (r.payer == -1) {
+                pays.push_back(r.amount);
+            } else if (r.receiver == -1) {
+                receives.push_back(r.amount);
+            } else if (between) {
+                pays.push_back(r.amount);
+                receives.push_back(r.amount);
+            }
+            return;
+        }
+        if (!((pay && (r.payer == -1 || between)) || (recive && (r.receiver == -1 || between))))
+            return;
+        if (q.hasDatePeriod && !q.inPeriod(longDate))
+            return;
+        if (mode == ReportMode::Excel)
+            data.append(getPayReciveForExcel(r.id, is_pay));
+        else
+            listed.push_back(r);
+    });
+    if (mode == ReportMode::Totals) {
+        out.persons.payTotal = Decimal::sumOfDoubles(pays);
+        out.persons.receiveTotal = Decimal::sumOfDoubles(receives);
+        return;
+    }
+    out.rows.reserve(out.rows.size() + qsizetype(listed.size()));
+    for (const PaymentRow &r : listed)
+        getPayReciveCusrorForListArray(out.rows, r, book.name(is_pay ? r.receiver : r.payer), is_pay, texts);
+    if (mode == ReportMode::Excel) {
+        // Each payment goes to the top as it is read: the sheet shows the latest read first.
+        std::reverse(data.begin(), data.end());
+        out.excel.prepend(getPayReciveForExcel(0, is_pay));
+        out.excel.append(data);
+    }
+}
+
+namespace {
+
+// Both bounds 0 count every row; otherwise the long date lies within them.
+bool turnoverCounts(qint64 from, qint64 to, const QString &dateTime)
+{
+    if (from == 0 && to == 0)
+        return true;
+    const qint64 d = MyDate::convertOnlyDateToLongDate(dateTime);
+    return from <= d && d <= to;
+}
+
+} // namespace
+
+QHash<qint64, Turnover> turnovers(qint64 fromLongDate, qint64 toLongDate)
+{
+    QHash<qint64, Turnover> out;
+    const ReportQuery q;
+    readInvoices(q, [&](const InvoiceRow &r) {
+        if (!turnoverCounts(fromLongDate, toLongDate, r.dateTime))
+            return;
+        // The invoice counts for each of its two sides, once for a person on both.
+        const Decimal amount = exact(r.amount);
+        Decimal Turnover::*field = r.buyer == -1 ? &Turnover::buy : &Turnover::sell;
+        out[r.buyer].*field += amount;
+        if (r.seller != r.buyer)
+            out[r.seller].*field += amount;
+    });
+    readPayments(q, [&](const PaymentRow &r) {
+        if (!turnoverCounts(fromLongDate, toLongDate, r.dateTime))
+            return;
+        const Decimal amount = exact(r.amount);
+        out[r.payer].receive += amount;
+        if (r.receiver != r.payer)
+            out[r.receiver].pay += amount;
+    });
+    return out;
+}
+
+Person_i getPersonTransactionInLongDate(qint64 personId, qint64 fromLongDate, qint64 toLongDate)
+{
+    Person_i p;
+    std::vector<double> sell, buy, pay, receive;
+    SqlStatement inv = DB::db().prepare(QStringLiteral(
+        "SELECT amount, date_time, buyer_id, seller_id FROM buy_sell WHERE remove = 0 AND year = ? AND (buyer_id = ? OR seller_id = ?)"));
+    inv.bind(1, DB::currentYear());
+    inv.bind(2, personId);
+    inv.bind(3, personId);
+    while (inv.step()) {
+        if (!turnoverCounts(fromLongDate, toLongDate, inv.text(1)))
+            continue;
+        (Test::tIntUtf8(inv.utf8(2)) == -1 ? buy : sell).push_back(Test::tDoubleUtf8(inv.utf8(0)));
+    }
+    SqlStatement pr = DB::db().prepare(QStringLiteral(
+        "SELECT amount, date_time, payer_id, receiver_id FROM pay_recive WHERE remove = 0 AND year = ? AND (payer_id = ? OR receiver_id = ?)"));
+    pr.bind(1, DB::currentYear());
+    pr.bind(2, personId);
+    pr.bind(3, personId);
+    while (pr.step()) {
+        if (!turnoverCounts(fromLongDate, toLongDate, pr.text(1)))
+            continue;
+        const double amount = Test::tDoubleUtf8(pr.utf8(0));
+        if (Test::tIntUtf8(pr.utf8(2)) == personId)
+            receive.push_back(amount);
+        else if (Test::tIntUtf8(pr.utf8(3)) == personId)
+            pay.push_back(amount);
+    }
+    p.person_id = personId;
+    p.sell = Decimal::sumOfDoubles(sell).toDouble();
+    p.buy = Decimal::sumOfDoubles(buy).toDouble();
+    p.pay = Decimal::sumOfDoubles(pay).toDouble();
+    p.receive = Decimal::sumOfDoubles(receive).toDouble();
+    return p;
+}
+
+void personByDebt(const ReportQuery &q, ReportMode mode, ReportOutput &out)
+{
+    const PersonBook book = PersonBook::read();
+    const QHash<qint64, double> cheques = Cheque::passedChequeSums(DB::currentYear());
+    const bool debt = q.reportKey == QLatin1String("person_by_debt");
+    const bool request = q.reportKey == QLatin1String("person_by_request");
+    const RowTexts texts;
+    const QList<PersonGroup_i> groups = mode == ReportMode::Excel ? PersonGroup::readPersonGroups() : QList<PersonGroup_i>();
+    QHash<qint64, Turnover> period;
+    if (mode == ReportMode::Totals)
+        period = turnovers(q.fromLongDate, q.toLongDate);
+    std::vector<double> debtors, creditors;
+    PersonTotals &t = out.persons;
+    const Turnover none;
+    qint64 n = 0;
+    for (const PersonBook::Entry &p : book.rows) {
+        checkEvery(q, ++n);
+        if (!p.live || !q.personChosen(p.id))
+            continue;
+        const double balance =
+            p.id == 0 || p.id == -1
+                ? 0
+                : Common::sum({p.sell, -p.buy, p.pay, -p.receive, p.backFromBuy, -p.backFromSell, cheques.value(p.id)});
+        if (mode == ReportMode::Totals) {
+            if (balance > 0) {
+                ++t.debtorCount;
+                debtors.push_back(balance);
+            } else if (balance < 0) {
+                ++t.creditorCount;
+                creditors.push_back(balance);
+            }
+            const auto it = period.constFind(p.id);
+            const Turnover &tv = it == period.constEnd() ? none : *it;
+            if (tv.buy > t.mostBuyAmount) {
+                t.mostBuyAmount = tv.buy;
+                t.mostBuyName = p.name;
+            }
+            if (tv.pay > t.mostPayAmount) {
+                t.mostPayAmount = tv.pay;
+                t.mostPayName = p.name;
+            }
+            if (tv.sell > t.mostSellAmount) {
+                t.mostSellAmount = tv.sell;
+                t.mostSellName = p.name;
+            }
+            if (tv.receive > t.mostReceiveAmount) {
+                t.mostReceiveAmount = tv.receive;
+                t.mostReceiveName = p.name;
+            }
+            continue;
+        }
+        if (q.hasDatePeriod)
+            continue;
+        if (debt && balance > 0)
+            addPersonRow(q, mode, out, p, groups, QStringLiteral("مانده: ") + money(balance, texts));
+        else if (request && balance < 0)
+            addPersonRow(q, mode, out, p, groups, QStringLiteral("طلب شخص: ") + money(-balance, texts));
+    }
+    if (mode == ReportMode::Totals) {
+        t.debtorTotal = Decimal::sumOfDoubles(debtors);
+        t.creditorTotal = Decimal::sumOfDoubles(creditors);
+    }
+    if (mode == ReportMode::Excel)
+        out.excel.prepend(getPersonForExcel(0));
+}
+
+} // namespace PersonHelper
