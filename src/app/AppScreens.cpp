@@ -23,6 +23,7 @@
 #include "stock/screens/StockScreens.h"
 #include "tools/screens/ToolsScreens.h"
 #include "ui/ImageScreens.h"
+#include "ui/KitScreens.h"
 
 namespace AppScreens {
 
@@ -33,6 +34,7 @@ void install(MainWindow *window)
     ShellScreens::setLoginPageFactory([] { return new ActivityLogin; });
     AppDrawer::setPageFactory(QStringLiteral("account"), [] { return new ActivityViewAccount; });
     ImageScreens::install();
+    KitScreens::install();
     StaffScreens::install();
     StaffScreens::setStaleTotalsRefresh([] {
         BackBuySell::mustUpdate();
