@@ -9,6 +9,8 @@
 //                [--groups N]    (N product groups with three sub-groups each, N tags, on most products)
 //                [--min-inventory-every N] (one in N products or their variants with a minimum stock)
 //                [--expiry-movements N] (N input rows with expiry dates, some past, some used up)
+//                [--payments N] [--cheques N] [--costs N] [--cost-groups N] (the treasury's own
+//                 payments and receipts, cheques, costs and cost groups, with their movements)
 //                [--line-items 1] (variant codes and bar codes, shared and nested bar codes, services
 //                                  and invoice costs, for the line editor's search)
 
@@ -67,6 +69,14 @@ int main(int argc, char **argv)
             o.expiryMovements = v.toInt(&ok);
         else if (k == QLatin1String("--line-items"))
             o.lineItems = v.toInt(&ok) != 0;
+        else if (k == QLatin1String("--payments"))
+            o.payments = v.toInt(&ok);
+        else if (k == QLatin1String("--cheques"))
+            o.cheques = v.toInt(&ok);
+        else if (k == QLatin1String("--costs"))
+            o.costs = v.toInt(&ok);
+        else if (k == QLatin1String("--cost-groups"))
+            o.costGroups = v.toInt(&ok);
         else if (k == QLatin1String("--seed"))
             o.seed = v.toUInt(&ok);
         else
@@ -120,6 +130,9 @@ int main(int argc, char **argv)
         if (o.lineItems)
             std::printf("services %lld\ninvoice_costs %lld\nshared_bar_codes %lld\nnested_bar_codes %lld\n", n.services,
                         n.invoiceCosts, n.sharedBarCodes, n.nestedBarCodes);
+        if (n.treasuryPayments || n.treasuryCheques || n.costs || n.costGroups)
+            std::printf("treasury_payments %lld\ntreasury_cheques %lld\ncosts %lld\ncost_groups %lld\n", n.treasuryPayments,
+                        n.treasuryCheques, n.costs, n.costGroups);
         if (n.walkInPerson)
             std::printf("walk_in_person %lld\n", n.walkInPerson);
         std::printf("fixture_time %.1f ms\n", double(t.nsecsElapsed()) / 1e6);

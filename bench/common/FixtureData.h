@@ -51,6 +51,15 @@ struct Options
     // What the line editor searches: codes and bar codes on the variants, some products sharing
     // a bar code and some whose bar code begins another's, services and invoice costs.
     bool lineItems = false;
+    // The treasury's own records: standalone payments and receipts (three in four with the shop
+    // on a side, with their movement, over cash box 1 and the bank accounts); received and paid
+    // cheques (pending, passed with their movement, not passed; due from two months past to four
+    // ahead; a tenth endorsed; paid ones on a bank account); costs (most grouped, most paid from
+    // a holder with their withdrawal) and cost groups. The holders' totals are recomputed after.
+    int payments = 0;
+    int cheques = 0;
+    int costs = 0;
+    int costGroups = 0;
     quint32 seed = 1;
 };
 
@@ -64,6 +73,7 @@ struct Counts
     qint64 groups = 0;
     qint64 minInventory = 0, expiryMovements = 0;
     qint64 services = 0, invoiceCosts = 0, sharedBarCodes = 0, nestedBarCodes = 0;
+    qint64 treasuryPayments = 0, treasuryCheques = 0, costs = 0, costGroups = 0;
 };
 
 // Fills the open account database (tables already created) in one unit of work.
