@@ -22,6 +22,7 @@
 #include "shop/screens/SendTextPopup.h"
 #include "stock/screens/StockScreens.h"
 #include "tools/screens/ToolsScreens.h"
+#include "treasury/screens/TreasuryScreens.h"
 #include "ui/ImageScreens.h"
 #include "ui/KitScreens.h"
 
@@ -43,6 +44,7 @@ void install(MainWindow *window)
     ToolsScreens::install();
     ListsScreens::install();
     PersonScreens::install();
+    TreasuryScreens::install();
     ProductScreens::install();
     ProductShare::install();
     StockScreens::install();

@@ -13,7 +13,6 @@ void install()
 {
     static const QList<std::pair<QString, QString>> titles = {
         {QStringLiteral("ActivityAddOrEditPerson"), QStringLiteral("ثبت شخص")},
-        {QStringLiteral("ActivityAddOrEditPayRecive"), QStringLiteral("ثبت دریافت و پرداخت")},
         {QStringLiteral("ActivityAddOrEditCheque"), QStringLiteral("ثبت چک")},
         {QStringLiteral("ActivityAddOrEditBuySell"), QStringLiteral("ثبت فاکتور")},
         {QStringLiteral("ActivityThreeSaleSessions"), QStringLiteral("فروش جدید")},

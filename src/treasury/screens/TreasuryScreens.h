@@ -1,0 +1,9 @@
+#pragma once
+
+// Registers the treasury's screens under their names: "ActivityAddOrEditPayRecive" (arguments
+// `payer_id`, `receiver_id`, `pay_recive_id`, `buy_sell_id`, `is_draft`).
+namespace TreasuryScreens {
+
+void install();
+
+} // namespace TreasuryScreens
