@@ -14,6 +14,8 @@
 #include "person/screens/PersonScreens.h"
 #include "records/FundAcc.h"
 #include "treasury/screens/ActivityAddOrEditPayRecive.h"
+#include "treasury/screens/ActivityViewPayResive.h"
+#include "ui/MyTableRow.h"
 #include "treasury/screens/TreasuryScreens.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
@@ -22,6 +24,7 @@
 #include "ui/MyPopup.h"
 #include "ui/ScreenFallback.h"
 
+#include <QToolButton>
 #include <QtTest>
 
 using namespace testdb;
@@ -46,6 +49,24 @@ bool tapSheetRow(const QString &title)
         }
     }
     return false;
+}
+
+QStringList sheetTitles()
+{
+    QStringList titles;
+    if (QWidget *sheet = MyBottomSheet::shown())
+        for (QWidget *r : sheet->findChildren<QWidget *>(QStringLiteral("sheetRow")))
+            if (auto *t = r->findChild<MyText *>(QStringLiteral("sheetRowTitle")))
+                titles << t->sourceText();
+    return titles;
+}
+
+MyTableLine *tableLine(QWidget *root, const QString &title)
+{
+    for (MyTableLine *l : root->findChildren<MyTableLine *>())
+        if (l->row().title == title)
+            return l;
+    return nullptr;
 }
 
 } // namespace
@@ -90,7 +111,7 @@ private slots:
         host.reset();
         settle();
         Login::setLogAsMarketer(false);
-        for (const char *r : {"add_pay", "add_recive", "edit_pay", "edit_recive"})
+        for (const char *r : {"add_pay", "add_recive", "edit_pay", "edit_recive", "view_pay", "view_recive"})
             Access::setValue(QString::fromUtf8(r), std::nullopt);
         acc.reset();
     }
@@ -204,6 +225,95 @@ private slots:
         QCOMPARE(host->top(), static_cast<QWidget *>(editor));
         QCOMPARE(editor->field("amount")->text(), QStringLiteral("100"));
         QCOMPARE(count("pay_recive"), qint64(0));
+    }
+
+    void viewRows()
+    {
+        const qint64 p = person("رضا"), q = person("علی");
+        const qint64 invoice = DB::insert("buy_sell", {{"buyer_id", p}, {"seller_id", qint64(-1)}}, true);
+        const auto payment = [](qint64 payer, qint64 receiver, qint64 fund, qint64 buySell) {
+            return DB::insert("pay_recive", {{"payer_id", payer}, {"receiver_id", receiver}, {"fund_acc_id", fund},
+                                             {"amount", "100"}, {"buy_sell_id", buySell}}, true);
+        };
+        QStringList opened;
+        ScreenHooks::set("ActivityViewBuySell", [&](const ScreenHooks::Args &args, std::function<void()>) {
+            opened << args.value("buy_sell_id").toString();
+        });
+        ActivityViewPayResive receipt(payment(p, -1, 1, invoice));
+        QVERIFY(tableLine(&receipt, QStringLiteral("واریز به")));
+        QVERIFY(!tableLine(&receipt, QStringLiteral("برداشت از")));
+        QTest::mouseClick(tableLine(&receipt, QStringLiteral("ضمیمه شده به")), Qt::LeftButton);
+        settle();
+        QCOMPARE(opened, QStringList{QString::number(invoice)});
+        ActivityViewPayResive paid(payment(-1, p, 1, 0));
+        QVERIFY(tableLine(&paid, QStringLiteral("برداشت از")));
+        QVERIFY(!tableLine(&paid, QStringLiteral("ضمیمه شده به")));
+        ActivityViewPayResive between(payment(p, q, 0, 0));
+        QVERIFY(!tableLine(&between, QStringLiteral("واریز به")));
+        QVERIFY(!tableLine(&between, QStringLiteral("برداشت از")));
+    }
+
+    void sheetEntries()
+    {
+        const qint64 p = person("رضا"), q = person("علی");
+        QList<ScreenHooks::Args> prints;
+        ScreenHooks::set("ActivityChapResid", [&](const ScreenHooks::Args &args, std::function<void()>) { prints << args; });
+        const qint64 receipt = DB::insert("pay_recive", {{"payer_id", p}, {"receiver_id", qint64(-1)}, {"amount", "5"}}, true);
+        const qint64 payment = DB::insert("pay_recive", {{"payer_id", qint64(-1)}, {"receiver_id", p}, {"amount", "5"}}, true);
+        const qint64 between = DB::insert("pay_recive", {{"payer_id", p}, {"receiver_id", q}, {"amount", "5"}}, true);
+        for (qint64 id : {receipt, payment, between}) {
+            ActivityViewPayResive view(id);
+            QToolButton *more = view.findChild<QToolButton *>(QStringLiteral("moreButton"));
+            QVERIFY(more);
+            more->click();
+            settle();
+            const QStringList titles = sheetTitles();
+            QCOMPARE(titles.value(0), id == receipt ? QStringLiteral("ارسال پیامک (سامانه پیامکی)") : QStringLiteral("ارسال پیام"));
+            QCOMPARE(titles.last(), id == payment ? QStringLiteral("حذف پرداختی") : QStringLiteral("حذف دریافتی"));
+            QVERIFY(tapSheetRow(QStringLiteral("چاپ رسید")));
+        }
+        QCOMPARE(prints.size(), 3);
+        QCOMPARE(prints[0].value("person_id").toLongLong(), p);
+        QCOMPARE(prints[2].value("person_id").toLongLong(), qint64(0));
+        QCOMPARE(prints[2].value("cheque_id").toLongLong(), qint64(0));
+    }
+
+    void deletingFromTheView()
+    {
+        const qint64 p = person("رضا");
+        PayReciveEditing::Form f = PayReciveEditing::open(p, -1, 0, 0, false);
+        f.amount = "100";
+        const qint64 id = PayReciveEditing::save(f);
+
+        // Without the edit right: the message, and the sheet and the record stay.
+        Login::setLogAsMarketer(true);
+        Access::setValue("view_recive", 2);
+        Access::setValue("edit_recive", 0);
+        ScreenHooks::open("ActivityViewPayResive", {{"pay_recive_id", id}});
+        settle();
+        auto *view = host->top<ActivityViewPayResive>();
+        QVERIFY(view && !view->isDenied());
+        view->findChild<QToolButton *>(QStringLiteral("moreButton"))->click();
+        settle();
+        QVERIFY(tapSheetRow(QStringLiteral("حذف دریافتی")));
+        QCOMPARE(dialogText(), QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
+        QVERIFY(MyBottomSheet::shown());
+        MyPopup::closeTopmost();
+        MyBottomSheet::closeShown();
+        settle();
+        QCOMPARE(count("pay_recive", "remove = 0"), qint64(1));
+
+        Access::setValue("edit_recive", 2);
+        view->findChild<QToolButton *>(QStringLiteral("moreButton"))->click();
+        settle();
+        QVERIFY(tapSheetRow(QStringLiteral("حذف دریافتی")));
+        QCOMPARE(dialogText(), QStringLiteral("آیا برای حذف مطمئن هستید؟"));
+        QVERIFY(drive::answer(QStringLiteral("بله")));
+        settle();
+        QVERIFY(!MyPopup::topmost());
+        QVERIFY(!host->top<ActivityViewPayResive>());
+        QCOMPARE(count("pay_recive", "remove = 1"), qint64(1));
+        QCOMPARE(count("deposit", "remove = 0"), qint64(0));
     }
 
     void draftModeShowsNoDialog()
