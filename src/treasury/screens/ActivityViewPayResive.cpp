@@ -145,7 +145,7 @@ void ActivityViewPayResive::openBottomSheet(QWidget *context, std::function<void
     const bool pay = record.payer_id == -1;
     QList<BottomSheetStruct> rows;
     if (record.receiver_id == -1) {
-        rows << BottomSheetStruct{.title = QStringLiteral("ارسال پیامک (سامانه پیامکی)"), .icon = MyIcons::Kind::Mail,
+        rows << BottomSheetStruct{.title = QStringLiteral("ارسال پیامک (سامانه پیامکی)"), .icon = MyIcons::Kind::Sms,
                                   .onClick = [id] {
                                       MyBottomSheet::closeShown();
                                       MyPopup::AlertOptions o;
@@ -161,19 +161,19 @@ void ActivityViewPayResive::openBottomSheet(QWidget *context, std::function<void
                                   ScreenHooks::open(QStringLiteral("SendTextPopup.payReciveSendText"),
                                                     {{Pay_Recive::ID, id}, {QStringLiteral("person_id"), personId}});
                               }};
-    rows << BottomSheetStruct{.title = QStringLiteral("چاپ رسید"), .icon = MyIcons::Kind::LongReceipt, .onClick = [id, personId] {
+    rows << BottomSheetStruct{.title = QStringLiteral("چاپ رسید"), .icon = MyIcons::Kind::Print, .onClick = [id, personId] {
                                   MyBottomSheet::closeShown();
                                   ScreenHooks::open(QStringLiteral("ActivityChapResid"),
                                                     {{Pay_Recive::ID, id},
                                                      {QStringLiteral("person_id"), personId},
                                                      {QStringLiteral("cheque_id"), qint64(0)}});
                               }};
-    rows << BottomSheetStruct{.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Refresh, .onClick = [record, refresh] {
+    rows << BottomSheetStruct{.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Edit, .onClick = [record, refresh] {
                                   MyBottomSheet::closeShown();
                                   ScreenHooks::open(QStringLiteral("ActivityAddOrEditPayRecive"), payEditorArgs(record), refresh);
                               }};
     const QString removeTitle = pay ? QStringLiteral("حذف پرداختی") : QStringLiteral("حذف دریافتی");
-    rows << BottomSheetStruct{.title = removeTitle, .icon = MyIcons::Kind::Clear, .onClick = [id, pay, removeTitle, afterDelete] {
+    rows << BottomSheetStruct{.title = removeTitle, .icon = MyIcons::Kind::Delete, .onClick = [id, pay, removeTitle, afterDelete] {
                                   if (Access::isDeny(pay ? QStringLiteral("edit_pay") : QStringLiteral("edit_recive"), id)) {
                                       Access::noPermissionPopup();
                                       return;
@@ -181,7 +181,7 @@ void ActivityViewPayResive::openBottomSheet(QWidget *context, std::function<void
                                   MyBottomSheet::closeShown();
                                   MyPopup::AlertOptions o;
                                   o.desc = QStringLiteral("آیا برای حذف مطمئن هستید؟");
-                                  o.title_icon = MyIcons::Kind::Clear;
+                                  o.title_icon = MyIcons::Kind::Delete;
                                   o.yes_work = [id, afterDelete] {
                                       try {
                                           Pay_Recive::remove(id);
