@@ -99,15 +99,7 @@ int main(int argc, char **argv)
     const bool quick = app.arguments().contains(QStringLiteral("--quick"));
     try {
         bench::openAccount(QStringLiteral("treasury"));
-        fixture::Options o;
-        o.products = 200;
-        o.persons = 300;
-        o.invoices = 0;
-        o.payments = quick ? 10000 : 100000;
-        o.cheques = quick ? 2000 : 20000;
-        o.costs = quick ? 1000 : 10000;
-        o.costGroups = 30;
-        o.bankAccounts = 5;
+        const fixture::Options o = fixture::treasuryOptions(quick, true);
         const fixture::Counts n = fixture::write(o);
         std::printf("payments %lld count\ncheques %lld count\ncosts %lld count\n", n.treasuryPayments, n.treasuryCheques, n.costs);
         const qint64 holder = busiestHolder();

@@ -92,6 +92,20 @@ QString recentDateTime(QRandomGenerator &rng, int days)
 
 } // namespace
 
+Options treasuryOptions(bool quick, bool costs)
+{
+    Options o;
+    o.products = 200;
+    o.persons = 300;
+    o.invoices = 0;
+    o.payments = quick ? 10000 : 100000;
+    o.cheques = quick ? 2000 : 20000;
+    o.costs = costs ? (quick ? 1000 : 10000) : 0;
+    o.costGroups = costs ? 30 : 0;
+    o.bankAccounts = 5;
+    return o;
+}
+
 Counts write(const Options &o)
 {
     QRandomGenerator rng(o.seed);

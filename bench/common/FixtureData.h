@@ -76,6 +76,11 @@ struct Counts
     qint64 treasuryPayments = 0, treasuryCheques = 0, costs = 0, costGroups = 0;
 };
 
+// A small shop's catalogue and persons with no invoices, and the treasury's records of the
+// treasury benchmarks: 100,000 payments and receipts and 20,000 cheques over cash box 1 and five
+// bank accounts (a tenth of each with `quick`); with `costs` also 10,000 costs in 30 groups.
+Options treasuryOptions(bool quick, bool costs);
+
 // Fills the open account database (tables already created) in one unit of work.
 Counts write(const Options &options);
 

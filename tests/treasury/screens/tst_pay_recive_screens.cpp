@@ -198,6 +198,21 @@ private slots:
         QCOMPARE(count("deposit") + count("withdrawal"), qint64(0));
     }
 
+    void anUnchangedAmountKeepsEveryDigit()
+    {
+        const qint64 p = person("رضا");
+        PayReciveEditing::Form f = PayReciveEditing::open(p, -1, 0, 0, false);
+        f.amount = "1234.567";
+        const qint64 id = PayReciveEditing::save(f);
+        auto *editor = open(p, -1, id);
+        QCOMPARE(editor->title(), QStringLiteral("ویرایش دریافت"));
+        editor->save();
+        settle();
+        QVERIFY(!host->top<ActivityAddOrEditPayRecive>());
+        QCOMPARE(Tables::getStringValue("pay_recive", "amount", id), QStringLiteral("1234.567"));
+        QCOMPARE(count("deposit", "price = '1234.567' AND remove = 0"), qint64(1));
+    }
+
     void rights()
     {
         Login::setLogAsMarketer(true);
