@@ -200,7 +200,7 @@ private slots:
     {
         TestAccount a(nextUser());
         const auto list = DBHelper::indices();
-        QCOMPARE(list.size(), 68); // with the nine of the person ledger
+        QCOMPARE(list.size(), 73); // with the nine of the person ledger and the five of the movements by link
         QStringList names;
         for (const auto &ix : list) {
             names << ix.name;
