@@ -9,13 +9,14 @@
 //                [--groups N]    (N product groups with three sub-groups each, N tags, on most products)
 //                [--min-inventory-every N] (one in N products or their variants with a minimum stock)
 //                [--expiry-movements N] (N input rows with expiry dates, some past, some used up)
+//                [--payments N] [--cheques N] [--costs N] [--cost-groups N] (the treasury's own
+//                 payments and receipts, cheques, costs and cost groups, with their movements)
 //                [--line-items 1] (variant codes and bar codes, shared and nested bar codes, services
 //                                  and invoice costs, for the line editor's search)
 //                [--catalog N]   (one catalogue of N items, a tenth of them variants)
 //                [--invoice-lines N] (one more sale of N lines with codes, for the invoice pages;
 //                 the pictures of every tenth product go to the folder <out>.images)
-//                [--lines N] (the invoices' lines in all) [--payments N] [--cheques N] [--costs N]
-//                [--cost-groups N] (payments, cheques and costs of their own)
+//                [--lines N] (the invoices' lines in all)
 //                [--report-mix 1] (the documents the report totals must get right)
 
 #include "common/FixtureData.h"
@@ -158,8 +159,9 @@ int main(int argc, char **argv)
                         n.invoiceCosts, n.sharedBarCodes, n.nestedBarCodes);
         if (n.catalogItems)
             std::printf("catalog_items %lld\n", n.catalogItems);
-        if (n.costs || n.costGroups)
-            std::printf("costs %lld\ncost_groups %lld\n", n.costs, n.costGroups);
+        if (n.treasuryPayments || n.treasuryCheques || n.costs || n.costGroups)
+            std::printf("treasury_payments %lld\ntreasury_cheques %lld\ncosts %lld\ncost_groups %lld\n", n.treasuryPayments,
+                        n.treasuryCheques, n.costs, n.costGroups);
         if (n.walkInPerson)
             std::printf("walk_in_person %lld\n", n.walkInPerson);
         std::printf("fixture_time %.1f ms\n", double(t.nsecsElapsed()) / 1e6);

@@ -4,6 +4,7 @@
 #include "db/DB.h"
 #include "db/KeyValue.h"
 #include "records/Catalog.h"
+#include "records/FundAcc.h"
 
 #include <QVector>
 
@@ -91,6 +92,20 @@ QString recentDateTime(QRandomGenerator &rng, int days)
 }
 
 } // namespace
+
+Options treasuryOptions(bool quick, bool costs)
+{
+    Options o;
+    o.products = 200;
+    o.persons = 300;
+    o.invoices = 0;
+    o.payments = quick ? 10000 : 100000;
+    o.cheques = quick ? 2000 : 20000;
+    o.costs = costs ? (quick ? 1000 : 10000) : 0;
+    o.costGroups = costs ? 30 : 0;
+    o.bankAccounts = 5;
+    return o;
+}
 
 Counts write(const Options &o)
 {
@@ -317,8 +332,8 @@ Counts write(const Options &o)
         }
     }
 
+    QVector<qint64> funds{1};
     if (o.bankAccounts > 0) {
-        QVector<qint64> funds{1};
         for (int i = 0; i < o.bankAccounts; ++i)
             funds << DB::insert("fund_acc",
                                 KeyValues{{"name", QStringLiteral("بانک ") + pick(rng, kBanks)}, {"type", qint64(2)},
@@ -334,6 +349,89 @@ Counts write(const Options &o)
                        false);
             ++n.fundMovements;
         }
+    }
+
+    if (o.payments > 0 || o.cheques > 0 || o.costs > 0 || o.costGroups > 0) {
+        // The treasury's own records, with a generator of their own so that the rows above stay.
+        QRandomGenerator tr(o.seed ^ 0x7ea5u);
+        DB::setRandomSource([&tr] { return tr.bounded(quint64(DB::idRange)); });
+        const auto anyFund = [&] { return funds[int(tr.bounded(quint32(funds.size())))]; };
+        const auto anyPerson = [&] { return persons.isEmpty() ? qint64(0) : persons[int(tr.bounded(quint32(persons.size())))]; };
+        // Amounts with a fraction now and then, as currencies with decimals have them.
+        const auto amount = [&]() -> QString {
+            const quint32 whole = tr.bounded(1u, 50000u) * 100;
+            return tr.bounded(5u) == 0 ? QString::number(whole) + QStringLiteral(".5") : QString::number(whole) + QStringLiteral(".0");
+        };
+        for (int i = 0; i < o.payments; ++i) {
+            const qint64 person = anyPerson();
+            const int kind = int(tr.bounded(4u)); // 0 receipt, 1 payment, 2 receipt, 3 between two persons
+            const qint64 payer = kind == 1 ? qint64(-1) : person;
+            const qint64 receiver = kind == 1 ? person : kind == 3 ? anyPerson() : qint64(-1);
+            const qint64 fund = kind == 3 ? qint64(0) : anyFund();
+            const QString price = amount(), when = jalaliDateTime(tr);
+            const qint64 pay = DB::insert("pay_recive",
+                                          KeyValues{{"fund_acc_id", fund}, {"payer_id", payer}, {"receiver_id", receiver},
+                                                    {"amount", price}, {"method", QStringLiteral("نقدی")}, {"date_time", when}},
+                                          false);
+            if (kind != 3)
+                DB::insert(kind == 1 ? "withdrawal" : "deposit",
+                           KeyValues{{"fund_acc_id", fund}, {"price", price}, {"person_id", person}, {"pay_recive_id", pay},
+                                     {"date_time", when}},
+                           false);
+            ++n.treasuryPayments;
+        }
+        const QVector<qint64> accounts = funds.size() > 1 ? funds.mid(1) : funds;
+        for (int i = 0; i < o.cheques; ++i) {
+            const bool received = tr.bounded(2u) == 0;
+            const qint64 person = anyPerson();
+            const int state = 1 + int(tr.bounded(3u));
+            const QString price = amount(), when = jalaliDateTime(tr);
+            // Due from two months past to four months ahead.
+            const QString due = MyDate::dateAddDay(MyDate::currentDate(), int(tr.bounded(180u)) - 60);
+            const qint64 account = received ? qint64(0) : accounts[int(tr.bounded(quint32(accounts.size())))];
+            KeyValues values{{"fund_acc_id", account}, {"cheque_number", QString::number(tr.bounded(100000u, 999999u))},
+                             {"name", QStringLiteral("چک")}, {"bank_name", pick(tr, kBanks)},
+                             {"payer_id", received ? person : qint64(-1)}, {"receiver_id", received ? qint64(-1) : person},
+                             {"amount", price}, {"due_date", due}, {"is_passed", qint64(state)}, {"date_time", when}};
+            if (received && tr.bounded(5u) == 0) { // a tenth of all: endorsed to another person
+                values << KeyValue("transfer_to_id", anyPerson()) << KeyValue("transfer_date_time", when);
+            }
+            const qint64 cheque = DB::insert("cheque", values, false);
+            if (state == 2) {
+                const qint64 fund = received ? anyFund() : account;
+                DB::insert(received ? "deposit" : "withdrawal",
+                           KeyValues{{received ? "deposit_id" : "withdrawal_id", cheque}, {"fund_acc_id", fund}, {"price", price},
+                                     {"person_id", person}, {"cheque_id", cheque}, {"date_time", when}},
+                           false);
+            }
+            ++n.treasuryCheques;
+        }
+        QVector<qint64> groups;
+        static const QStringList kCostGroups{"اجاره", "حقوق", "قبوض", "حمل", "تعمیرات", "تبلیغات", "مالیات", "پذیرایی"};
+        for (int i = 0; i < o.costGroups; ++i) {
+            QString name = kCostGroups[i % kCostGroups.size()];
+            if (i >= kCostGroups.size())
+                name += QLatin1Char(' ') + QString::number(i);
+            groups << DB::insert("cost_group", KeyValues{{"name", name}}, false);
+        }
+        for (int i = 0; i < o.costs; ++i) {
+            const QString price = amount(), when = jalaliDateTime(tr);
+            const bool grouped = !groups.isEmpty() && tr.bounded(5u) != 0;
+            const bool paid = tr.bounded(10u) != 0;
+            const qint64 fund = paid ? anyFund() : qint64(0);
+            const qint64 cost = DB::insert(
+                "cost",
+                KeyValues{{"name", QStringLiteral("هزینه ") + QString::number(i + 1)},
+                          {"cost_group_id", grouped ? QString::number(groups[int(tr.bounded(quint32(groups.size())))]) : QString()},
+                          {"price", price}, {"pay_from_id", paid ? QString::number(fund) : QString()}, {"date_time", when}},
+                false);
+            if (paid)
+                DB::insert("withdrawal", KeyValues{{"fund_acc_id", fund}, {"price", price}, {"cost_id", cost}, {"date_time", when}},
+                           false);
+            ++n.costs;
+        }
+        n.costGroups = groups.size();
+        FundAcc::updateAll();
     }
 
     if (o.groups > 0) {

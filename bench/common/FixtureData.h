@@ -55,7 +55,11 @@ struct Options
     int catalog = 0;
     // The invoices' lines in all, spread evenly over the invoices (0: one to five each).
     int lines = 0;
-    // Payments and cheques of their own (beside those of the invoices), costs in cost groups.
+    // The treasury's own records: standalone payments and receipts (three in four with the shop
+    // on a side, with their movement, over cash box 1 and the bank accounts); received and paid
+    // cheques (pending, passed with their movement, not passed; due from two months past to four
+    // ahead; a tenth endorsed; paid ones on a bank account); costs (most grouped, most paid from
+    // a holder with their withdrawal) and cost groups. The holders' totals are recomputed after.
     int payments = 0;
     int cheques = 0;
     int costs = 0;
@@ -80,8 +84,13 @@ struct Counts
     qint64 minInventory = 0, expiryMovements = 0;
     qint64 services = 0, invoiceCosts = 0, sharedBarCodes = 0, nestedBarCodes = 0;
     qint64 catalogItems = 0;
-    qint64 costs = 0, costGroups = 0;
+    qint64 treasuryPayments = 0, treasuryCheques = 0, costs = 0, costGroups = 0;
 };
+
+// A small shop's catalogue and persons with no invoices, and the treasury's records of the
+// treasury benchmarks: 100,000 payments and receipts and 20,000 cheques over cash box 1 and five
+// bank accounts (a tenth of each with `quick`); with `costs` also 10,000 costs in 30 groups.
+Options treasuryOptions(bool quick, bool costs);
 
 // Fills the open account database (tables already created) in one unit of work.
 Counts write(const Options &options);

@@ -1,11 +1,11 @@
-// The rows the report centre totals beside the invoices: payments and cheques of their own,
-// costs in groups, and the mix of documents that the totals must get right.
+// The mix of documents that the report centre's totals must get right.
 #include "FixtureData.h"
 
 #include "core/MyDate.h"
 #include "db/DB.h"
 #include "db/KeyValue.h"
 #include "db/Tables.h"
+#include "records/FundAcc.h"
 
 #include <QDateTime>
 #include <QVector>
@@ -34,58 +34,34 @@ void writeReportRows(const Options &o, QRandomGenerator &rng, Counts &n)
     const QVector<qint64> persons = reportIds(QStringLiteral("SELECT person_id FROM person WHERE remove = 0 ORDER BY id"));
     if (persons.isEmpty())
         return;
-    // Who pays whom: mostly the shop and a person; with the mix also two persons, and now and
-    // then no person on one side.
-    const auto sides = [&](bool shopPays) -> std::pair<qint64, qint64> {
-        const qint64 p = reportPick(rng, persons);
-        if (o.reportMix) {
-            const quint32 k = rng.bounded(20u);
-            if (k == 0)
-                return {p, reportPick(rng, persons)};
-            if (k == 1)
-                return shopPays ? std::pair<qint64, qint64>{-1, 0} : std::pair<qint64, qint64>{0, -1};
-        }
-        return shopPays ? std::pair<qint64, qint64>{-1, p} : std::pair<qint64, qint64>{p, -1};
-    };
-    for (int i = 0; i < o.payments; ++i) {
-        const auto [payer, receiver] = sides(rng.bounded(2u) == 0);
-        DB::insert("pay_recive",
-                   KeyValues{{"payer_id", payer}, {"receiver_id", receiver}, {"amount", reportAmount(rng)},
-                             {"fund_acc_id", qint64(1)}, {"method", QStringLiteral("نقدی")}, {"date_time", jalaliDateTime(rng)},
-                             {"remove", qint64(o.reportMix && i % 50 == 7 ? 1 : 0)}, {"year", qint64(0)}},
-                   false);
-        ++n.payments;
-    }
-    for (int i = 0; i < o.cheques; ++i) {
-        const auto [payer, receiver] = sides(rng.bounded(2u) == 0);
-        const QString when = jalaliDateTime(rng);
-        DB::insert("cheque",
-                   KeyValues{{"cheque_number", QString::number(rng.bounded(100000u, 999999u))},
-                             {"payer_id", payer}, {"receiver_id", receiver}, {"amount", reportAmount(rng)},
-                             {"due_date", jalaliDateTime(rng).left(10)}, {"is_passed", qint64(1 + rng.bounded(3u))},
-                             {"date_time", when}, {"year", qint64(0)}},
-                   false);
-        ++n.cheques;
-    }
-    QVector<qint64> groups;
-    for (int i = 0; i < o.costGroups; ++i) {
-        groups << DB::insert("cost_group", KeyValues{{"name", QStringLiteral("گروه هزینه ") + QString::number(i + 1)}}, false);
-        ++n.costGroups;
-    }
-    for (int i = 0; i < o.costs; ++i) {
-        const QString from = jalaliDateTime(rng).left(10);
-        // With the mix a cost runs over a span of days.
-        const QString to = o.reportMix && i % 3 == 0 ? MyDate::dateAddDay(from, int(rng.bounded(1u, 60u))) : from;
-        DB::insert("cost",
-                   KeyValues{{"name", QStringLiteral("هزینه ") + QString::number(i + 1)},
-                             {"cost_group_id", groups.isEmpty() ? qint64(0) : reportPick(rng, groups)},
-                             {"price", reportAmount(rng)}, {"from_date", from}, {"to_date", to}, {"pay_from_id", qint64(1)},
-                             {"date_time", from + QStringLiteral(" - 10:00:00")}, {"year", qint64(0)}},
-                   false);
-        ++n.costs;
-    }
     if (!o.reportMix)
         return;
+
+    // The treasury's own payments, cheques and costs are written with the holders (their
+    // options); the mix turns some of them into the cases the totals must get right: payments
+    // between two persons, payments with no person on one side, removed payments, and costs
+    // that run over a span of days.
+    const QVector<qint64> payments = reportIds(QStringLiteral("SELECT pay_recive_id FROM pay_recive ORDER BY id"));
+    for (int i = 0; i < payments.size(); ++i) {
+        const qint64 id = payments[i];
+        if (i % 20 == 3)
+            DB::update("pay_recive", {{"payer_id", reportPick(rng, persons)}, {"receiver_id", reportPick(rng, persons)}},
+                       {{"pay_recive_id", id}}, false);
+        else if (i % 20 == 4)
+            DB::update("pay_recive", {{"payer_id", qint64(0)}, {"receiver_id", qint64(-1)}}, {{"pay_recive_id", id}}, false);
+        else if (i % 50 == 7)
+            DB::update("pay_recive", {{"remove", qint64(1)}}, {{"pay_recive_id", id}}, false);
+    }
+    const QVector<qint64> costs = reportIds(QStringLiteral("SELECT cost_id FROM cost ORDER BY id"));
+    for (int i = 0; i < costs.size(); i += 3) {
+        const QString from = Tables::getStringValue("cost", "from_date", costs[i]);
+        if (!from.isEmpty())
+            DB::update("cost", {{"to_date", MyDate::dateAddDay(from, int(rng.bounded(1u, 60u)))}}, {{"cost_id", costs[i]}},
+                       false);
+    }
+    // Removed payments no longer count in their holders' cached totals: recomputed in full.
+    DB::db().exec(QStringLiteral("UPDATE fund_acc SET must_update = 1"));
+    FundAcc::updateAll();
 
     // Persons added over the year 1402 (its first day is 2023-03-21).
     const qint64 yearStart = QDateTime(QDate(2023, 3, 21), QTime(0, 0)).toMSecsSinceEpoch();

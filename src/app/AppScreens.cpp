@@ -25,7 +25,9 @@
 #include "shop/screens/SendTextPopup.h"
 #include "stock/screens/StockScreens.h"
 #include "tools/screens/ToolsScreens.h"
+#include "treasury/screens/TreasuryScreens.h"
 #include "ui/ImageScreens.h"
+#include "ui/KitScreens.h"
 
 namespace AppScreens {
 
@@ -36,6 +38,7 @@ void install(MainWindow *window)
     ShellScreens::setLoginPageFactory([] { return new ActivityLogin; });
     AppDrawer::setPageFactory(QStringLiteral("account"), [] { return new ActivityViewAccount; });
     ImageScreens::install();
+    KitScreens::install();
     StaffScreens::install();
     StaffScreens::setStaleTotalsRefresh([] {
         BackBuySell::mustUpdate();
@@ -45,6 +48,7 @@ void install(MainWindow *window)
     ListsScreens::install();
     LineItemScreens::install();
     PersonScreens::install();
+    TreasuryScreens::install();
     ProductScreens::install();
     ProductShare::install();
     CatalogScreens::install();

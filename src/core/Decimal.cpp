@@ -583,6 +583,14 @@ double Decimal::toDouble() const
     return negative ? -v : v;
 }
 
+QString Decimal::toAmountText() const
+{
+    QString text = toString();
+    if (!text.contains(u'.'))
+        text += QStringLiteral(".0");
+    return text;
+}
+
 QString Decimal::toString() const
 {
     if (m_big && terminatingScale(m_big->q.get_den()) < 0)

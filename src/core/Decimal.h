@@ -72,6 +72,9 @@ public:
     // decimal form is written rounded half-up at its 40th decimal.
     QString toString() const;
     std::string toStdString() const;
+    // The stored text of an amount: toString with ".0" on whole numbers ("250.0", "0.1",
+    // "-3.0"). Every stored price, amount and cached total is written in this form.
+    QString toAmountText() const;
 
     // Rounded half-up (ties away from zero: 2.345 → 2.35, -2.5 → -3) to the given number of
     // decimals; a negative count rounds to tens, hundreds … (-1: 1234.5 → 1230).

@@ -607,13 +607,15 @@ std::optional<int> MyDate::howMuchDayToBirthday(const QString &t)
     return int(today.daysTo(b));
 }
 
-int MyDate::howDayRemining(const QString &t)
+std::optional<int> MyDate::daysFromToday(const QString &t)
 {
     const QDate d = dateFrom(t, chosenCalendar());
     if (!d.isValid())
-        return 0;
+        return std::nullopt;
     return int(now().date().daysTo(d));
 }
+
+int MyDate::howDayRemining(const QString &t) { return daysFromToday(t).value_or(0); }
 
 int MyDate::dayesBetwean2Date(const QString &a, const QString &b)
 {

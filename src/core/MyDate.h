@@ -66,6 +66,10 @@ public:
 
     static QString dateAddDay(const QString &t, int n);
     static std::optional<int> howMuchDayToBirthday(const QString &t);
+    // Calendar days from today to the date (year, month and day joined by "/", in the user's
+    // calendar): 0 today, negative once past, whatever the clocks did in between; nothing when
+    // the text is not a date. howDayRemining gives 0 for that.
+    static std::optional<int> daysFromToday(const QString &t);
     static int howDayRemining(const QString &t);
     static int dayesBetwean2Date(const QString &a, const QString &b);
     static int dayesBetwean2DateGeorguic(const QString &a, const QString &b);

@@ -95,6 +95,8 @@ Decimal tDecimal(const QString &t)
     return Decimal::fromText(std::string_view(*ascii)).value_or(Decimal());
 }
 
+QString amountText(const QString &t) { return tDecimal(t).toAmountText(); }
+
 qint64 tInt(const QString &t)
 {
     if (t.isEmpty() || t == u"null" || t == u"n")

@@ -16,6 +16,9 @@ double tDouble(const QString &t);
 // The same reading, exact: every digit of the text is kept (a double keeps 15 or 16), so a
 // 20-digit amount comes back as typed. Whatever tDouble reads as 0 gives 0.
 Decimal tDecimal(const QString &t);
+// The stored text of a typed amount: tDecimal written with Decimal::toAmountText, every digit
+// kept («۲۵۰» → "250.0", "0.1" → "0.1", "" → "0.0").
+QString amountText(const QString &t);
 // tDouble truncated toward zero ("n" gives 0 too): «99.99» → 99, «-7.5» → -7, «12abc» → 0.
 // A value that is not finite or beyond the 64-bit range gives 0.
 qint64 tInt(const QString &t);

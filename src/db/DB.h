@@ -73,6 +73,8 @@ public:
     static void setUserNameSource(std::function<QString()> source);
     // Milliseconds since the epoch.
     static void setClock(std::function<qint64()> clock);
+    // That clock's now, as the row writers stamp it.
+    static qint64 clockNow();
     // Records the last fetch time of a row picture ("<table>_<id>") after a user update.
     static void setImageFetchTimeHandler(std::function<void(const QString &imageName, qint64 ms)> handler);
 

@@ -124,6 +124,7 @@ void DB::setRandomSource(std::function<quint64()> source) { g_random = std::move
 void DB::setCurrentYearSource(std::function<qint64()> source) { g_year = std::move(source); }
 void DB::setUserNameSource(std::function<QString()> source) { g_user = std::move(source); }
 void DB::setClock(std::function<qint64()> clock) { g_clock = std::move(clock); }
+qint64 DB::clockNow() { return now(); }
 void DB::setImageFetchTimeHandler(std::function<void(const QString &, qint64)> handler)
 {
     g_imageFetch = std::move(handler);

@@ -1,4 +1,5 @@
 #include "person/Person.h"
+#include "records/PersonLink.h"
 #include "records/Inventory.h"
 
 #include "core/Common.h"
@@ -357,6 +358,12 @@ void Person::installRecompute()
         for (qint64 id : ids)
             update(id, true, ctx.year);
     });
+}
+
+void Person::installLinks()
+{
+    PersonLink::setUpdate([](qint64 id) { update(id); });
+    PersonLink::setName([](qint64 id) { return getName(id); });
 }
 
 double Person::getDebitOnly(qint64 personId)

@@ -124,6 +124,8 @@ public:
     static void updateAll();
     // Fills the person step of the whole-database recomputation.
     static void installRecompute();
+    // Gives the records (payments, movements) the person's update and name (PersonLink).
+    static void installLinks();
 
     // sell − buy + pay − receive + back_from_buy − back_from_sell + the live cheque sum;
     // positive when the person owes the shop.

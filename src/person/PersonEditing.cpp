@@ -68,10 +68,7 @@ std::optional<QString> openingAmount(const QString &typed)
     const std::optional<Decimal> amount = Decimal::fromText(Common::getDoubleString(typed).trimmed());
     if (!amount || amount->sign() <= 0)
         return std::nullopt;
-    QString text = amount->toString();
-    if (!text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
-    return text;
+    return amount->toAmountText();
 }
 
 static KeyValues personValues(const Form &form)

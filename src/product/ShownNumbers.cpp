@@ -32,8 +32,5 @@ QString ShownNumbers::number(int field, const QString &text) const
         return KeyValue::doubleText(m_shown.constFind(field)->second);
     // A typed amount is written with every digit it was typed with, in the stored texts' form
     // ("1500.0"): through a double, 23 nines would come back as "1e+23".
-    QString exact = Test::tDecimal(text).toString();
-    if (!exact.contains(QLatin1Char('.')))
-        exact += QStringLiteral(".0");
-    return exact;
+    return Test::amountText(text);
 }

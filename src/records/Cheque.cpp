@@ -2,13 +2,15 @@
 
 #include "core/Common.h"
 #include "core/MyDate.h"
+#include "core/ScreenHooks.h"
 #include "core/Test.h"
 #include "db/DB.h"
 #include "db/RecordKind.h"
 #include "db/TableTail.h"
+#include "records/Deposit.h"
+#include "records/Withdrawal.h"
 
 #include <algorithm>
-#include <cmath>
 
 QList<Colume> Cheque::first_columes() const
 {
@@ -34,6 +36,92 @@ QList<Colume> Cheque::first_columes() const
     TableTail::append(columns, *this, TableTail::Year);
     return columns;
 }
+
+QString Cheque::stateName(int state)
+{
+    switch (state) {
+    case PENDING:
+        return QStringLiteral("در انتظار");
+    case PASSED:
+        return QStringLiteral("پاس شده");
+    case NOT_PASSED:
+        return QStringLiteral("پاس نشده");
+    default:
+        return {};
+    }
+}
+
+Cheque_i Cheque::getInstance(qint64 id) { return readRow(TABLE, ID, id); }
+
+Cheque_i Cheque::readRow(const QString &table, const QString &keyColumn, qint64 key)
+{
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT ") + keyColumn
+        + QStringLiteral(", fund_acc_id, buy_sell_id, cheque_number, name, bank_name, payer_id, receiver_id, transfer_to_id, "
+                         "amount, transfer_date_time, due_date, is_passed, info, date_time, insert_time_milli FROM ")
+        + table + QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" = ? ORDER BY ")
+        + (keyColumn == ID ? QStringLiteral("id") : keyColumn) + QStringLiteral(" LIMIT 1"));
+    st.bind(1, key);
+    Cheque_i c;
+    if (!st.step())
+        return c;
+    c.cheque_id = Test::tInt(st.text(0));
+    c.fund_acc_id = Test::tInt(st.text(1));
+    c.buy_sell_id = Test::tInt(st.text(2));
+    c.cheque_number = st.text(3);
+    c.name = st.text(4);
+    c.bank_name = st.text(5);
+    c.payer_id = Test::tInt(st.text(6));
+    c.RECEIVER_ID = Test::tInt(st.text(7));
+    c.TRANSFER_TO_ID = Test::tInt(st.text(8));
+    c.AMOUNT = Test::tDouble(st.text(9));
+    c.transfer_date_time = st.text(10);
+    c.due_date = st.text(11);
+    c.IS_PASSED = Test::tInt(st.text(12));
+    c.INFO = st.text(13);
+    c.DATE_TIME = st.text(14);
+    c.insert_time_milli = Test::tInt(st.text(15));
+    return c;
+}
+
+qint64 Cheque::pass_state(qint64 id) { return Tables::getIntValue(TABLE, IS_PASSED, id); }
+
+void Cheque::setPass(qint64 id, int state)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "UPDATE cheque SET is_passed = ?, update_time_milli = ?, send_to_server = 0 WHERE cheque_id = ?"));
+    st.bind(1, state);
+    st.bind(2, QString::number(DB::clockNow()));
+    st.bind(3, id);
+    st.exec();
+}
+
+void Cheque::remove(qint64 id)
+{
+    Transaction unit;
+    DB::softDelete(TABLE, {{ID, id}}, true);
+    if (const qint64 deposit = Deposit::getDepositIdByChequeId(id))
+        Deposit::remove(deposit);
+    if (const qint64 withdrawal = Withdrawal::getWithdrawalIdByChequeId(id))
+        Withdrawal::remove(withdrawal);
+    unit.commit();
+}
+
+QList<qint64> Cheque::buySellByCheques()
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT buy_sell_id FROM cheque WHERE remove = 0 AND buy_sell_id > 0 AND year = ? ORDER BY id"));
+    st.bind(1, DB::currentYear());
+    QList<qint64> ids;
+    while (st.step())
+        ids << Test::tInt(st.text(0));
+    return ids;
+}
+
+qint64 Cheque::getPayerId(qint64 id) { return Tables::getIntValue(TABLE, PAYER_ID, id); }
+qint64 Cheque::getReciverId(qint64 id) { return Tables::getIntValue(TABLE, RECEIVER_ID, id); }
+
+void Cheque::view(qint64 id) { ScreenHooks::open(QStringLiteral("ActivityViewCheque"), {{ID, id}}); }
 
 double Cheque::getPassedChequeSum(qint64 personId) { return getPassedChequeSum(personId, DB::currentYear()); }
 
@@ -138,12 +226,7 @@ std::optional<int> Cheque::dueDaysFromToday(const QString &dueDate)
     const QString day = (dash < 0 ? dueDate : dueDate.left(dash)).trimmed();
     if (day.isEmpty())
         return std::nullopt;
-    const qint64 due = MyDate::convertDateToMilli(day);
-    const qint64 today = MyDate::convertDateToMilli(MyDate::currentDate());
-    if (due < 1 || today < 1)
-        return std::nullopt;
-    // Local midnights an hour apart across a clock change still make whole days.
-    return int(std::llround(double(due - today) / 86400000.0));
+    return MyDate::daysFromToday(day);
 }
 
 QStringList Cheque::chequeGroups()

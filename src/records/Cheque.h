@@ -10,6 +10,27 @@
 
 struct RecordKind;
 
+// One cheque. The texts read as empty when NULL.
+struct Cheque_i
+{
+    qint64 cheque_id = 0;
+    qint64 fund_acc_id = 0; // the bank account of a paid cheque
+    qint64 buy_sell_id = 0;
+    QString cheque_number;
+    QString name;
+    QString bank_name;
+    qint64 payer_id = 0;
+    qint64 RECEIVER_ID = 0;
+    qint64 TRANSFER_TO_ID = 0;
+    double AMOUNT = 0;
+    QString transfer_date_time;
+    QString due_date;
+    qint64 IS_PASSED = 0;
+    QString INFO;
+    QString DATE_TIME;
+    qint64 insert_time_milli = 0;
+};
+
 class Cheque : public Tables
 {
 public:
@@ -33,6 +54,33 @@ public:
     static inline const QString INFO = QStringLiteral("info");
     static inline const QString DATE_TIME = QStringLiteral("date_time");
 
+    // The states of `is_passed`; a missing state reads 0 and counts like a pending one.
+    static constexpr int PENDING = 1;
+    static constexpr int PASSED = 2;
+    static constexpr int NOT_PASSED = 3;
+    // "در انتظار", "پاس شده", "پاس نشده"; "" for any other state.
+    static QString stateName(int state);
+
+    // The first row with the business id, removed or not; the empty record when there is none.
+    static Cheque_i getInstance(qint64 id);
+    // The same reading of a row of this table or of its draft table, by the given key.
+    static Cheque_i readRow(const QString &table, const QString &keyColumn, qint64 key);
+    // The stored state, 0 without a row.
+    static qint64 pass_state(qint64 id);
+    // One statement: the state, the update time and `send_to_server` 0. No user stamp, no
+    // synchronisation run (the next run sends it), no movement.
+    static void setPass(qint64 id, int state);
+    // Soft-deletes the cheque, then removes its live deposit and withdrawal. One unit of work
+    // (a savepoint inside the caller's): a failure leaves the cheque and its movements live and
+    // is thrown.
+    static void remove(qint64 id);
+    // The invoices of the year's live cheques, one entry per cheque, in read order.
+    static QList<qint64> buySellByCheques();
+    // One side of the cheque, removed or not; 0 without a row.
+    static qint64 getPayerId(qint64 id);
+    static qint64 getReciverId(qint64 id);
+    static void view(qint64 id);
+
     // The person's net cheque amount in the fiscal year: live cheques naming the person as
     // payer, receiver or endorsee, state 3 (not passed) left out. A cheque endorsed to the
     // person adds; otherwise a person payer subtracts and a person receiver adds.
@@ -52,8 +100,9 @@ public:
     static QList<qint64> personByCheques();
     // The five cheque groups in their order; a group's number is its position, 1 to 5.
     static QStringList chequeGroups();
-    // Whole days from today to the due day of a date or date-time text (negative once past),
-    // both read in the user's calendar; nothing when either is not a date.
+    // Calendar days from today to the due day of a date or date-time text (negative once past),
+    // read in the user's calendar, whatever the clocks did in between; nothing when the text
+    // is empty or not a date.
     static std::optional<int> dueDaysFromToday(const QString &dueDate);
 
     // What the lower floors know of this kind of record; the schema collects it.

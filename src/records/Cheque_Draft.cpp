@@ -1,5 +1,6 @@
 #include "records/Cheque_Draft.h"
 
+#include "db/DB.h"
 #include "db/RecordKind.h"
 #include "records/Cheque.h"
 
@@ -12,5 +13,9 @@ QList<Colume> Cheque_Draft::first_columes() const
     columns[1] = {PARENT_ID, INTEGER};
     return columns;
 }
+
+Cheque_i Cheque_Draft::getInstance(qint64 key) { return Cheque::readRow(TABLE, ID, key); }
+
+void Cheque_Draft::remove(qint64 key) { DB::softDelete(TABLE, {{ID, key}}, false, false); }
 
 RecordKind Cheque_Draft::kind() { return RecordKind::draft(); }

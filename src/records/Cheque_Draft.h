@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Tables.h"
+#include "records/Cheque.h"
 
 struct RecordKind;
 
@@ -27,6 +28,12 @@ public:
     static inline const QString IS_PASSED = QStringLiteral("is_passed");
     static inline const QString INFO = QStringLiteral("info");
     static inline const QString DATE_TIME = QStringLiteral("date_time");
+
+    // The draft read as a cheque, with its key as the cheque's id; removed or not.
+    static Cheque_i getInstance(qint64 key);
+    // Marks the draft dropped: not a user's write, so nothing is stamped and no run starts. The
+    // row stays for the invoice's save, which removes its parent cheque.
+    static void remove(qint64 key);
 
     // What the lower floors know of this kind of record; the schema collects it.
     static RecordKind kind();

@@ -1,5 +1,8 @@
 #include "records/Cost.h"
 
+#include "core/ScreenHooks.h"
+#include "core/Test.h"
+#include "db/DB.h"
 #include "db/RecordKind.h"
 #include "db/TableTail.h"
 
@@ -20,6 +23,34 @@ QList<Colume> Cost::first_columes() const
     TableTail::append(columns, *this, TableTail::MustUpdate | TableTail::Year);
     return columns;
 }
+
+Cost_i Cost::getInstance(qint64 id)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT cost_id, name, cost_group_id, price, from_date, to_date, pay_from_id, info, date_time, insert_time_milli "
+        "FROM cost WHERE cost_id = ? ORDER BY id LIMIT 1"));
+    st.bind(1, id);
+    Cost_i c;
+    if (!st.step())
+        return c;
+    c.cost_id = Test::tInt(st.text(0));
+    c.name = st.text(1);
+    c.cost_group_id = Test::tInt(st.text(2));
+    c.price = Test::tDouble(st.text(3));
+    c.from_date = st.text(4);
+    c.to_date = st.text(5);
+    c.pay_from_id = Test::tInt(st.text(6));
+    c.info = st.text(7);
+    c.date_time = st.text(8);
+    c.insert_time_milli = Test::tInt(st.text(9));
+    return c;
+}
+
+QString Cost::getName(qint64 id) { return Tables::getStringValue(TABLE, NAME, id); }
+
+void Cost::remove(qint64 id) { DB::softDelete(TABLE, {{ID, id}}, true); }
+
+void Cost::view(qint64 id) { ScreenHooks::open(QStringLiteral("ActivityViewCost"), {{ID, id}}); }
 
 RecordKind Cost::kind()
 {

@@ -4,6 +4,21 @@
 
 struct RecordKind;
 
+// One cost of the shop, paid from a holder (its withdrawal carries the cost's id).
+struct Cost_i
+{
+    qint64 cost_id = 0;
+    QString name;
+    qint64 cost_group_id = 0;
+    double price = 0;
+    QString from_date;
+    QString to_date;
+    qint64 pay_from_id = 0; // the holder
+    QString info;
+    QString date_time;
+    qint64 insert_time_milli = 0;
+};
+
 class Cost : public Tables
 {
 public:
@@ -19,6 +34,14 @@ public:
     static inline const QString PAY_FROM_ID = QStringLiteral("pay_from_id");
     static inline const QString INFO = QStringLiteral("info");
     static inline const QString DATE_TIME = QStringLiteral("date_time");
+
+    // The first row with the business id, removed or not; the empty record when there is none.
+    static Cost_i getInstance(qint64 id);
+    // "" when there is no row.
+    static QString getName(qint64 id);
+    // Soft-deletes the cost alone: its withdrawal is the caller's to remove.
+    static void remove(qint64 id);
+    static void view(qint64 id);
 
     // What the lower floors know of this kind of record; the schema collects it.
     static RecordKind kind();

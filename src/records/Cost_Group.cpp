@@ -1,5 +1,6 @@
 #include "records/Cost_Group.h"
 
+#include "db/DB.h"
 #include "db/RecordKind.h"
 #include "db/TableTail.h"
 
@@ -14,5 +15,9 @@ QList<Colume> Cost_Group::first_columes() const
     TableTail::append(columns, *this, TableTail::MustUpdate);
     return columns;
 }
+
+QString Cost_Group::getName(qint64 id) { return id == 0 ? QString() : Tables::getStringValue(TABLE, NAME, id); }
+
+void Cost_Group::remove(qint64 id) { DB::softDelete(TABLE, {{ID, id}}, true); }
 
 RecordKind Cost_Group::kind() { return RecordKind::synced(9); }

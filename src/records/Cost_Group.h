@@ -13,6 +13,11 @@ public:
     static inline const QString NAME = QStringLiteral("name");
     static inline const QString INFO = QStringLiteral("info");
 
+    // The group's name, removed or not; "" for 0 or a missing group.
+    static QString getName(qint64 id);
+    // Soft-deletes the group; its costs keep pointing at it.
+    static void remove(qint64 id);
+
     // What the lower floors know of this kind of record; the schema collects it.
     static RecordKind kind();
 

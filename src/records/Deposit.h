@@ -4,6 +4,19 @@
 
 struct RecordKind;
 
+// One deposit: the amount that entered a holder. The payment, cheque and cost links are not carried.
+struct Deposit_i
+{
+    qint64 deposit_id = 0;
+    qint64 fund_acc_id = 0;
+    double price = 0;
+    qint64 person_id = 0;
+    qint64 withdrawal_id = 0; // the other half of a transfer
+    QString info;
+    QString date_time;
+    qint64 insert_time_milli = 0;
+};
+
 class Deposit : public Tables
 {
 public:
@@ -18,6 +31,22 @@ public:
     static inline const QString PRICE = QStringLiteral("price");
     static inline const QString DATE_TIME = QStringLiteral("date_time");
     static inline const QString INFO = QStringLiteral("info");
+
+    // The first row with the business id, removed or not; the empty record when there is none.
+    static Deposit_i getInstance(qint64 id);
+    static qint64 getFundAccId(qint64 id);
+    // The deposit a received cheque's passing made, a receipt made; 0 when none is live.
+    static qint64 getDepositIdByChequeId(qint64 chequeId);
+    static qint64 getDepositIdFromPayId(qint64 payReciveId);
+    // The paired withdrawal of a transfer.
+    static qint64 getWithdrawalId(qint64 id);
+    // Removes the deposit and, for a half of a transfer, the other half; moves the holders'
+    // totals and recomputes the person. One unit of work (a savepoint inside the caller's): a
+    // failure leaves everything as it was and is thrown.
+    static void remove(qint64 id);
+    // What made the live deposit ("" for a removed one or a manual one).
+    static QString getResion(qint64 id);
+    static void view(qint64 id);
 
     // What the lower floors know of this kind of record; the schema collects it.
     static RecordKind kind();

@@ -41,6 +41,23 @@ public:
 
     // The first row with the business id, removed or not; the empty record when there is none.
     static Pay_Recive_i getInstance(qint64 id);
+    // The same reading of a row of this table or of its draft table, by the given key.
+    static Pay_Recive_i readRow(const QString &table, const QString &keyColumn, qint64 key);
+
+    // Posts the payment to its movement: with the shop paying a withdrawal, with the shop
+    // receiving a deposit (the other kind removed), between two persons nothing; clears its
+    // flag and moves the holders' totals. One unit of work (a savepoint inside the caller's):
+    // a failure leaves the payment unposted and is thrown.
+    static void update(qint64 id);
+    // update of every live flagged payment of any year, in one unit of work.
+    static void mustUpdate();
+    // Removes the payment's movements and the payment, then flags its invoice and its person
+    // stale. One unit of work, as update.
+    static void remove(qint64 id);
+    // One side of the payment, removed or not; 0 without a row.
+    static qint64 getPayerId(qint64 id);
+    static qint64 getReciverId(qint64 id);
+    static void view(qint64 id);
 
     // What the lower floors know of this kind of record; the schema collects it.
     static RecordKind kind();

@@ -13,4 +13,8 @@ QList<Colume> Pay_Recive_Draft::first_columes() const
     return columns;
 }
 
+Pay_Recive_i Pay_Recive_Draft::getInstance(qint64 key) { return Pay_Recive::readRow(TABLE, ID, key); }
+
+double Pay_Recive_Draft::getAmount(qint64 key) { return Tables::getDoubleValue(TABLE, AMOUNT, key); }
+
 RecordKind Pay_Recive_Draft::kind() { return RecordKind::draft(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Tables.h"
+#include "records/Pay_Recive.h"
 
 struct RecordKind;
 
@@ -21,6 +22,11 @@ public:
     static inline const QString IS_MARKETER = QStringLiteral("is_marketer");
     static inline const QString INFO = QStringLiteral("info");
     static inline const QString DATE_TIME = QStringLiteral("date_time");
+
+    // The draft read as a payment, with its key as the payment's id; removed or not.
+    static Pay_Recive_i getInstance(qint64 key);
+    // Its amount; 0 without a row.
+    static double getAmount(qint64 key);
 
     // What the lower floors know of this kind of record; the schema collects it.
     static RecordKind kind();

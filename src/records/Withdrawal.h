@@ -4,6 +4,19 @@
 
 struct RecordKind;
 
+// One withdrawal: the amount that left a holder. The payment, cheque and cost links are not carried.
+struct Withdrawal_i
+{
+    qint64 withdrawal_id = 0;
+    qint64 fund_acc_id = 0;
+    double price = 0;
+    qint64 person_id = 0;
+    qint64 deposit_id = 0; // the other half of a transfer
+    QString info;
+    QString date_time;
+    qint64 insert_time_milli = 0;
+};
+
 class Withdrawal : public Tables
 {
 public:
@@ -19,6 +32,23 @@ public:
     static inline const QString PRICE = QStringLiteral("price");
     static inline const QString DATE_TIME = QStringLiteral("date_time");
     static inline const QString INFO = QStringLiteral("info");
+
+    // The first row with the business id, removed or not; the empty record when there is none.
+    static Withdrawal_i getInstance(qint64 id);
+    static qint64 getFundAccId(qint64 id);
+    // The withdrawal a paid cheque's passing, a payment or a cost made; 0 when none is live.
+    static qint64 getWithdrawalIdByChequeId(qint64 chequeId);
+    static qint64 getWithdrawalIdByPayReciveId(qint64 payReciveId);
+    static qint64 getWithdrawalIdByCostId(qint64 costId);
+    // The paired deposit of a transfer.
+    static qint64 getDepositId(qint64 id);
+    // Removes the withdrawal and, for a half of a transfer, the other half; moves the holders'
+    // totals and recomputes the person. One unit of work (a savepoint inside the caller's): a
+    // failure leaves everything as it was and is thrown.
+    static void remove(qint64 id);
+    // What made the live withdrawal ("" for a removed one or a manual one).
+    static QString getResion(qint64 id);
+    static void view(qint64 id);
 
     // What the lower floors know of this kind of record; the schema collects it.
     static RecordKind kind();

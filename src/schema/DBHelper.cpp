@@ -181,6 +181,12 @@ QList<DBHelper::Index> DBHelper::indices()
         i("idx_sku_product_remove", "sku", {"product_id", "remove"}),
         i("idx_deposit_fund_remove", "deposit", {"fund_acc_id", "remove"}),
         i("idx_withdrawal_fund_remove", "withdrawal", {"fund_acc_id", "remove"}),
+        // The movement a payment, cheque or cost made, looked up at every posting and removal.
+        i("idx_deposit_pay_recive_remove", "deposit", {"pay_recive_id", "remove"}),
+        i("idx_withdrawal_pay_recive_remove", "withdrawal", {"pay_recive_id", "remove"}),
+        i("idx_deposit_cheque_remove", "deposit", {"cheque_id", "remove"}),
+        i("idx_withdrawal_cheque_remove", "withdrawal", {"cheque_id", "remove"}),
+        i("idx_withdrawal_cost_remove", "withdrawal", {"cost_id", "remove"}),
         // The materials of a produced line, read when its profit is valued.
         i("idx_inout_production_remove", "in_out", {"production_inout_id", "remove"}),
         // The sales and purchase lists read a year newest first, page by page: walked in this

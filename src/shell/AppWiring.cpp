@@ -9,6 +9,7 @@
 #include "db/DB.h"
 #include "db/LOAD_DB.h"
 #include "records/BackBuySell.h"
+#include "records/FundAcc.h"
 #include "records/Buy_Sell.h"
 #include "records/Inventory.h"
 #include "schema/DBHelper.h"
@@ -53,6 +54,8 @@ void installLogic(std::function<void()> showWelcome, std::function<void()> showM
     BackBuySell::installRecompute();
     Inventory::installRecompute();
     Person::installRecompute();
+    FundAcc::installRecompute();
+    Person::installLinks();
 
     G::setLastYearIdReader([] { return int(Year::getLastYearId()); });
     G::setCurrencyReader([]() -> std::optional<QString> {

@@ -29,10 +29,7 @@ bool isNumberKey(const QString &key)
 // The exact value in its shortest form, whole numbers with ".0" (50 → "50.0").
 QString percentLineNumber(const Decimal &value)
 {
-    QString text = value.toString();
-    if (!text.contains(u'.'))
-        text += QStringLiteral(".0");
-    return text;
+    return value.toAmountText();
 }
 
 bool isKeypadDecimal(const QKeyEvent &event)

@@ -76,8 +76,13 @@ QPixmap disc(const QString &table, qint64 id, qreal dpr)
             MyIcons::paint(placeholderFor(table), p, iconRect, MyColors::text_always_white());
         }
     } else {
-        p.fillPath(circle, MyColors::bg_white());
-        MyIcons::paint(placeholderFor(table), p, iconRect, MyColors::green());
+        const QColor face = MyColors::bg_white();
+        p.fillPath(circle, face);
+        // The disc sits on pages and on the grey stripes of tables: in the dark theme the deep
+        // green is lost on the stripes, the light green stands out on both.
+        const bool deep = MyColors::contrast(MyColors::green(), face) >= 3 && MyColors::contrast(MyColors::green(), MyColors::bg_gray()) >= 3;
+        const QColor mark = deep ? MyColors::green() : MyColors::lightGreen();
+        MyIcons::paint(placeholderFor(table), p, iconRect, mark);
     }
     return out;
 }

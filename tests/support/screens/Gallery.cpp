@@ -7,6 +7,7 @@
 #include "db/DB.h"
 #include "person/Person.h"
 #include "product/Product.h"
+#include "records/FundAcc.h"
 #include "records/Inventory.h"
 #include "shell/AppEvents.h"
 #include "shell/screens/MainWindow.h"
@@ -87,6 +88,16 @@ void fillFixture()
     const qint64 ali = DB::insert(QStringLiteral("person"), {{"name", QStringLiteral("علی رضایی")}, {"person_group", groups}}, true);
     const qint64 maryam = DB::insert(QStringLiteral("person"), {{"name", QStringLiteral("مریم کاظمی")}, {"phone", QStringLiteral("09121234567")}}, true);
     DB::insert(QStringLiteral("pay_recive"), {{"payer_id", ali}, {"receiver_id", qint64(-1)}, {"amount", "1200000"}}, true);
+    // A receipt and a payment posted on the first cash box, as the payment editor writes them.
+    const qint64 receipt = DB::insert(QStringLiteral("pay_recive"), {{"payer_id", maryam}, {"receiver_id", qint64(-1)}, {"fund_acc_id", qint64(1)},
+                                                                     {"amount", "250000.0"}, {"method", QStringLiteral("کارت به کارت")},
+                                                                     {"date_time", QStringLiteral("1405/09/18 - 11:20:00")}}, true);
+    DB::insert(QStringLiteral("deposit"), {{"fund_acc_id", qint64(1)}, {"price", "250000.0"}, {"person_id", maryam}, {"pay_recive_id", receipt}}, true);
+    const qint64 payment = DB::insert(QStringLiteral("pay_recive"), {{"payer_id", qint64(-1)}, {"receiver_id", ali}, {"fund_acc_id", qint64(1)},
+                                                                     {"amount", "80000.0"}, {"info", QStringLiteral("بابت حمل")},
+                                                                     {"date_time", QStringLiteral("1405/09/19 - 16:05:00")}}, true);
+    DB::insert(QStringLiteral("withdrawal"), {{"fund_acc_id", qint64(1)}, {"price", "80000.0"}, {"person_id", ali}, {"pay_recive_id", payment}}, true);
+    FundAcc::update(1);
     DB::insert(QStringLiteral("buy_sell"), {{"buyer_id", maryam}, {"seller_id", qint64(-1)}, {"amount", "450000"}}, true);
     Person::update(ali);
     Person::update(maryam);

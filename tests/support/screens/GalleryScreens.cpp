@@ -336,6 +336,26 @@ void addProgramScreens()
                 QTest::mouseClick(attach, Qt::LeftButton);
     });
     add(QStringLiteral("SendTextPopup.payReciveSendText"), [] { SendTextPopup::payReciveSendText(Common::hostWindow(), firstId(QStringLiteral("pay_recive")), 0); });
+    const auto payArgs = [](const QString &where) {
+        return ScreenHooks::Args{{QStringLiteral("pay_recive_id"), firstId(QStringLiteral("pay_recive"), where)}};
+    };
+    add(QStringLiteral("ActivityViewPayResive_receipt"), [payArgs] {
+        ScreenHooks::open(QStringLiteral("ActivityViewPayResive"), payArgs(QStringLiteral("receiver_id = -1 AND fund_acc_id = 1")));
+    });
+    add(QStringLiteral("ActivityViewPayResive_payment"), [payArgs] {
+        ScreenHooks::open(QStringLiteral("ActivityViewPayResive"), payArgs(QStringLiteral("payer_id = -1")));
+    });
+    add(QStringLiteral("ActivityViewPayResive.openBottomSheet_receipt"), [payArgs] {
+        ScreenHooks::open(QStringLiteral("ActivityViewPayResive.openBottomSheet"), payArgs(QStringLiteral("receiver_id = -1 AND fund_acc_id = 1")));
+    });
+    add(QStringLiteral("ActivityAddOrEditPayRecive_new_receipt"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditPayRecive"), {{QStringLiteral("payer_id"), firstId(QStringLiteral("person"))},
+                                                                         {QStringLiteral("receiver_id"), qint64(-1)}});
+    });
+    add(QStringLiteral("ActivityAddOrEditPayRecive_edit_payment"), [] {
+        const qint64 id = firstId(QStringLiteral("pay_recive"), QStringLiteral("payer_id = -1"));
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditPayRecive"), {{QStringLiteral("payer_id"), qint64(-1)}, {QStringLiteral("pay_recive_id"), id}});
+    });
     add(QStringLiteral("SendTextPopup.sendTextBySMS_Share"), [] {
         SendTextPopup::sendTextBySMS_Share(Common::hostWindow(), QStringLiteral("با تشکر از خرید شما"), QStringLiteral("09121234567"));
     });

@@ -1,0 +1,119 @@
+// The payment editor's save against bare SQLite on the same file (WAL, synchronous FULL), on
+// 100,000 payments and receipts and 20,000 cheques over cash box 1 and five bank accounts:
+//   (a) a new receipt into cash box 1 up to its commit (id, payment row, deposit, holder totals;
+//       the picture and the persons' recomputation left out), against one BEGIN IMMEDIATE ...
+//       COMMIT with an INSERT into pay_recive, an INSERT into deposit and an UPDATE of fund_acc;
+//   (b) a change of a receipt's amount and holder, against the same rows updated bare.
+// Each figure is the median of several repeats. --quick writes a tenth of the data.
+
+#include "common/BareDb.h"
+#include "common/BenchAccount.h"
+#include "common/FixtureData.h"
+#include "common/Measure.h"
+
+#include "db/DB.h"
+#include "db/LOAD_DB.h"
+#include "records/FundAcc.h"
+#include "treasury/PayReciveEditing.h"
+
+#include <QCoreApplication>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using Bare = bench::BareDb;
+
+void bindText(sqlite3_stmt *s, int i, const std::string &t) { sqlite3_bind_text(s, i, t.c_str(), -1, SQLITE_TRANSIENT); }
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const bench::Environment env;
+    const bool quick = app.arguments().contains(QStringLiteral("--quick"));
+    try {
+        bench::openAccount(QStringLiteral("treasury"));
+        const fixture::Options o = fixture::treasuryOptions(quick, false);
+        const fixture::Counts n = fixture::write(o);
+        std::printf("payments %lld count\n", n.treasuryPayments);
+        const qint64 customer = DB::insert("person", {{"name", "مشتری"}}, false);
+        const qint64 bank = DB::insert(FundAcc::TABLE, {{FundAcc::NAME, "ملت"}, {FundAcc::TYPE, qint64(2)}}, false);
+        FundAcc::updateAll();
+
+        Bare bare(LOAD_DB::dbFilePath(QStringLiteral("treasury")));
+        qint64 serial = 0;
+        measure::compare("payment_save", 15, [] {},
+                         [&] {
+                             PayReciveEditing::Form f = PayReciveEditing::open(customer, -1, 0, 0, false);
+                             f.amount = QString::number(1000 + ++serial) + QStringLiteral(".5");
+                             f.dateTime = QStringLiteral("1402/05/01 - 10:00:00");
+                             PayReciveEditing::write(f);
+                         },
+                         [&] {
+                             const std::string amount = std::to_string(1000 + ++serial) + ".5";
+                             const qint64 id = DB::generateRandomNumber(QStringLiteral("pay_recive"));
+                             bare.exec("BEGIN IMMEDIATE");
+                             sqlite3_stmt *s = bare.st("INSERT INTO pay_recive (pay_recive_id, payer_id, receiver_id, fund_acc_id, "
+                                                       "amount, date_time, year) VALUES (?, ?, -1, 1, ?, '1402/05/01 - 10:00:00', 0)");
+                             sqlite3_bind_int64(s, 1, id);
+                             sqlite3_bind_int64(s, 2, customer);
+                             bindText(s, 3, amount);
+                             sqlite3_step(s);
+                             s = bare.st("INSERT INTO deposit (deposit_id, fund_acc_id, price, person_id, pay_recive_id, date_time, year) "
+                                         "VALUES (?, 1, ?, ?, ?, '1402/05/01 - 10:00:00', 0)");
+                             sqlite3_bind_int64(s, 1, id + 1);
+                             bindText(s, 2, amount);
+                             sqlite3_bind_int64(s, 3, customer);
+                             sqlite3_bind_int64(s, 4, id);
+                             sqlite3_step(s);
+                             s = bare.st("UPDATE fund_acc SET deposit = ? WHERE fund_acc_id = 1");
+                             bindText(s, 1, amount);
+                             sqlite3_step(s);
+                             bare.exec("COMMIT");
+                         });
+
+        PayReciveEditing::Form receipt = PayReciveEditing::open(customer, -1, 0, 0, false);
+        receipt.amount = QStringLiteral("5000");
+        const qint64 id = PayReciveEditing::write(receipt);
+        int turn = 0;
+        measure::compare("payment_edit", 15, [] {},
+                         [&] {
+                             PayReciveEditing::Form f = PayReciveEditing::open(0, 0, id, 0, false);
+                             f.amount = QString::number(5000 + ++turn);
+                             f.fundAccId = turn % 2 ? bank : 1;
+                             PayReciveEditing::write(f);
+                         },
+                         [&] {
+                             const std::string amount = std::to_string(5000 + ++turn);
+                             const qint64 fund = turn % 2 ? bank : 1;
+                             bare.exec("BEGIN IMMEDIATE");
+                             sqlite3_stmt *s = bare.st("UPDATE pay_recive SET amount = ?, fund_acc_id = ? WHERE pay_recive_id = ?");
+                             bindText(s, 1, amount);
+                             sqlite3_bind_int64(s, 2, fund);
+                             sqlite3_bind_int64(s, 3, id);
+                             sqlite3_step(s);
+                             s = bare.st("UPDATE deposit SET price = ?, fund_acc_id = ? WHERE pay_recive_id = ? AND remove = 0");
+                             bindText(s, 1, amount);
+                             sqlite3_bind_int64(s, 2, fund);
+                             sqlite3_bind_int64(s, 3, id);
+                             sqlite3_step(s);
+                             for (qint64 holder : {qint64(1), bank}) {
+                                 s = bare.st("UPDATE fund_acc SET deposit = ? WHERE fund_acc_id = ?");
+                                 bindText(s, 1, amount);
+                                 sqlite3_bind_int64(s, 2, holder);
+                                 sqlite3_step(s);
+                             }
+                             bare.exec("COMMIT");
+                         });
+        std::printf("balance_of_first %s\n", qPrintable(QString::number(FundAcc::getCurrentBalance(1), 'f', 2)));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

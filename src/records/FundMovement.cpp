@@ -1,0 +1,72 @@
+#include "records/FundMovement.h"
+
+#include "core/Test.h"
+#include "db/DB.h"
+#include "records/FundAcc.h"
+#include "records/PersonLink.h"
+
+namespace FundMovement {
+
+Row read(const QString &table, const QString &pairColumn, qint64 id)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + table + QStringLiteral("_id, fund_acc_id, price, person_id, ")
+                                       + pairColumn + QStringLiteral(", info, date_time, insert_time_milli FROM ") + table
+                                       + QStringLiteral(" WHERE ") + table + QStringLiteral("_id = ? ORDER BY id LIMIT 1"));
+    st.bind(1, id);
+    Row r;
+    if (!st.step())
+        return r;
+    r.id = Test::tInt(st.text(0));
+    r.fund_acc_id = Test::tInt(st.text(1));
+    r.price = Test::tDouble(st.text(2));
+    r.person_id = Test::tInt(st.text(3));
+    r.pair_id = Test::tInt(st.text(4));
+    r.info = st.text(5);
+    r.date_time = st.text(6);
+    r.insert_time_milli = Test::tInt(st.text(7));
+    return r;
+}
+
+qint64 idByLink(const QString &table, const QString &linkColumn, qint64 value)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + table + QStringLiteral("_id FROM ") + table + QStringLiteral(" WHERE ")
+                                       + linkColumn + QStringLiteral(" = ? AND remove = 0 ORDER BY id LIMIT 1"));
+    st.bind(1, value);
+    return st.step() ? st.int64(0) : 0;
+}
+
+QList<qint64> idsByLink(const QString &table, const QString &linkColumn, qint64 value)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + table + QStringLiteral("_id FROM ") + table + QStringLiteral(" WHERE ")
+                                       + linkColumn + QStringLiteral(" = ? AND remove = 0 ORDER BY id"));
+    st.bind(1, value);
+    QList<qint64> ids;
+    while (st.step())
+        ids << st.int64(0);
+    return ids;
+}
+
+void remove(const QString &table, const QString &pairColumn, qint64 id, const std::function<void(qint64)> &removePair)
+{
+    Transaction unit;
+    qint64 pair = 0, person = 0;
+    {
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + pairColumn + QStringLiteral(", person_id FROM ") + table
+                                           + QStringLiteral(" WHERE ") + table + QStringLiteral("_id = ? AND remove = 0 ORDER BY id LIMIT 1"));
+        st.bind(1, id);
+        if (st.step()) {
+            pair = Test::tInt(st.text(0));
+            person = Test::tInt(st.text(1));
+        }
+    }
+    const FundAcc::Share before = FundAcc::shareOf(table, id);
+    DB::softDelete(table, {{table + QStringLiteral("_id"), id}}, true);
+    FundAcc::moveTotals(before, FundAcc::Share{table, 0, {}});
+    // The pair's own lookup finds this half removed already, so the chain stops there.
+    if (pair > 0)
+        removePair(pair);
+    PersonLink::update(person);
+    unit.commit();
+}
+
+} // namespace FundMovement

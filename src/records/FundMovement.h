@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// What deposits and withdrawals share: the row reader, the lookups by link and the removal that
+// drags the other half of a transfer along. Deposit and Withdrawal call it with their own
+// names; nothing else does.
+namespace FundMovement {
+
+struct Row
+{
+    qint64 id = 0;
+    qint64 fund_acc_id = 0;
+    double price = 0;
+    qint64 person_id = 0;
+    qint64 pair_id = 0; // the other half of a transfer
+    QString info;
+    QString date_time;
+    qint64 insert_time_milli = 0;
+};
+
+// The first row with the business id, removed or not; the empty row when there is none.
+Row read(const QString &table, const QString &pairColumn, qint64 id);
+// The business id of the first live row whose link column holds the value; 0 when none.
+qint64 idByLink(const QString &table, const QString &linkColumn, qint64 value);
+// Every live row's business id, in table order.
+QList<qint64> idsByLink(const QString &table, const QString &linkColumn, qint64 value);
+
+// Soft-deletes the movement as a user's write, removes the other half of a transfer with
+// `removePair`, moves its holder's totals and recomputes its person: one unit of work (a
+// savepoint inside the caller's), so a failure leaves all of it as it was and is thrown.
+void remove(const QString &table, const QString &pairColumn, qint64 id, const std::function<void(qint64)> &removePair);
+
+} // namespace FundMovement

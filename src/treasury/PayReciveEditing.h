@@ -1,0 +1,55 @@
+#pragma once
+
+#include "db/Img.h"
+
+#include <QString>
+
+// What the payment editor writes, without its widgets: the values it opens with, the checks of
+// a save and the save itself, each save one unit of work.
+namespace PayReciveEditing {
+
+// The editor's values. Payer and receiver: -1 the shop, 0 nobody, above 0 a person.
+struct Form
+{
+    qint64 payer = 0;
+    qint64 receiver = 0;
+    qint64 recordId = 0;  // 0 for a new record (in draft mode the draft's key)
+    qint64 buySellId = 0; // the invoice a new record belongs to
+    bool draft = false;   // the invoice editor's working copy (`pay_recive_draft`)
+    bool pay = false;     // the shop pays; fixed when the editor opens
+    QString amount;       // the amount field's text
+    QString openedAmount; // what the field showed when the editor opened
+    qint64 fundAccId = 0;
+    QString method;
+    QString info;
+    QString dateTime;
+};
+
+// The values an editor opened with these arguments shows: a new record's default holder, an
+// existing record's stored values (its amount through Formater::formater).
+Form open(qint64 payer, qint64 receiver, qint64 recordId, qint64 buySellId, bool draft);
+
+bool isNew(const Form &form);
+// The shop is one of the two sides, so the holder field is shown.
+bool showsHolder(const Form &form);
+
+// The first reason a save refuses the form ("" when none): the same party on both sides, no
+// person, no amount above 0.
+QString refusal(const Form &form);
+
+// Whether the settle button is offered, given the person's balance (positive: owes the shop).
+bool offersSettle(const Form &form, double balance);
+// The amount the settle button writes into the field, every digit of the balance; empty when
+// it leaves the field.
+QString settleText(const Form &form, double balance);
+
+// Saves the form: a new record (its id drawn first; its movement when the shop is a side and
+// not in draft mode) or the changes of an existing one, the holders' totals and the invoice in
+// one unit of work; the picture moves after the commit and the persons are recomputed after
+// it. Returns the record's id. A database failure is thrown and leaves nothing written.
+qint64 save(Form form, Img::TakenPicture *picture = nullptr);
+// The unit of work of save alone (no picture, no persons): the record, its movement, the
+// holders' totals and the invoice. Returns the record's id.
+qint64 write(const Form &form);
+
+} // namespace PayReciveEditing

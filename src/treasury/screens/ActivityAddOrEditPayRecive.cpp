@@ -1,0 +1,283 @@
+#include "treasury/screens/ActivityAddOrEditPayRecive.h"
+
+#include "account/Access.h"
+#include "core/Formater.h"
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/TextController.h"
+#include "lists/screens/ActivitySelect.h"
+#include "person/Person.h"
+#include "records/FundAcc.h"
+#include "records/Pay_Recive.h"
+#include "records/Pay_Recive_Draft.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBtn.h"
+#include "ui/MyDateView.h"
+#include "ui/MyEditText.h"
+#include "ui/MyImageView.h"
+#include "ui/MyPopup.h"
+#include "ui/MyScaffold.h"
+#include "ui/TablesUi.h"
+
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+const QString kPayer = QStringLiteral("payer");
+const QString kReceiver = QStringLiteral("receiver");
+const QString kAmount = QStringLiteral("amount");
+const QString kFund = QStringLiteral("fund_acc");
+const QString kMethod = QStringLiteral("method");
+const QString kInfo = QStringLiteral("info");
+} // namespace
+
+ActivityAddOrEditPayRecive::ActivityAddOrEditPayRecive(qint64 payerId, qint64 receiverId, qint64 recordId,
+                                                       qint64 buySellId, bool isDraft, QWidget *parent)
+    : QWidget(parent), m_form(PayReciveEditing::open(payerId, receiverId, recordId, buySellId, isDraft))
+{
+    setObjectName(QStringLiteral("ActivityAddOrEditPayRecive"));
+    setLayoutDirection(Qt::RightToLeft);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, MyColors::bg_light());
+    pal.setColor(QPalette::WindowText, MyColors::text_black());
+    setPalette(pal);
+    setAutoFillBackground(true);
+    for (const QString &c : {kPayer, kReceiver, kAmount, kFund, kMethod, kInfo})
+        m_fields.insert(c, new TextController({}, this));
+    m_fields[kPayer]->setText(Person::getName(m_form.payer));
+    m_fields[kReceiver]->setText(Person::getName(m_form.receiver));
+    m_fields[kAmount]->setText(m_form.amount);
+    m_fields[kFund]->setText(FundAcc::getName(m_form.fundAccId));
+    m_fields[kMethod]->setText(m_form.method);
+    m_fields[kInfo]->setText(m_form.info);
+
+    MyImageView::Options io;
+    io.size = 100;
+    io.edit_mode = true;
+    const QString prefix = isDraft ? Pay_Recive_Draft::preImageName : Pay_Recive::preImageName;
+    m_img = new MyImageView(G::imgDir() + prefix + QString::number(recordId) + QStringLiteral(".jpg"), io);
+    m_date = new MyDateView(m_form.dateTime, m_form.pay ? QStringLiteral("تاریخ پرداخت") : QStringLiteral("تاریخ دریافت"));
+
+    m_col = new QVBoxLayout(this);
+    m_col->setContentsMargins(0, 0, 0, 0);
+    build();
+}
+
+QString ActivityAddOrEditPayRecive::title() const
+{
+    if (!PayReciveEditing::isNew(m_form))
+        return m_form.pay ? QStringLiteral("ویرایش پرداخت") : QStringLiteral("ویرایش دریافت");
+    return m_form.pay ? QStringLiteral("پرداخت جدید") : QStringLiteral("دریافت جدید");
+}
+
+QString ActivityAddOrEditPayRecive::personLabel(qint64 id, bool withBalance) const
+{
+    if (!withBalance)
+        return Person::getName(id);
+    return Person::getName(id) + QStringLiteral(" (مانده: ") + Formater::formater(Person::getDebitOnly(id)) + QLatin1Char(' ')
+        + G::currency() + QLatin1Char(')');
+}
+
+void ActivityAddOrEditPayRecive::readFields()
+{
+    m_form.amount = m_fields[kAmount]->text();
+    m_form.method = m_fields[kMethod]->text();
+    m_form.info = m_fields[kInfo]->text();
+    m_form.dateTime = m_date->text();
+}
+
+bool ActivityAddOrEditPayRecive::calculateCheckOutBtn() const
+{
+    PayReciveEditing::Form f = m_form;
+    f.amount = m_fields[kAmount]->text();
+    const qint64 person = std::max(f.payer, f.receiver);
+    return person >= 1 && PayReciveEditing::offersSettle(f, Person::getDebitOnly(person));
+}
+
+void ActivityAddOrEditPayRecive::build()
+{
+    // The kept controls outlive the frame they sit in.
+    m_img->setParent(this);
+    m_date->setParent(this);
+    if (m_frame)
+        m_frame->deleteLater();
+    m_fundField = nullptr;
+    m_settleBtn = nullptr;
+
+    const bool isNew = PayReciveEditing::isNew(m_form);
+    const QString right = isNew ? (m_form.pay ? QStringLiteral("add_pay") : QStringLiteral("add_recive"))
+                                : (m_form.pay ? QStringLiteral("edit_pay") : QStringLiteral("edit_recive"));
+    m_denied = Access::isDeny(right, m_form.recordId);
+    if (m_denied) {
+        m_img->hide();
+        m_date->hide();
+        m_frame = Common::noPermissionUi();
+        m_col->addWidget(m_frame);
+        return;
+    }
+    m_img->show();
+    m_date->show();
+
+    const bool pay = m_form.pay;
+    const auto personField = [this](const QString &name, const QString &label, qint64 id, bool payer) {
+        MyEditText::Options o;
+        o.controller = m_fields.value(name);
+        o.labelText = label;
+        o.readOnly = true;
+        o.prefixIconAsWidget = TablesUi::getCircleImage(QStringLiteral("person"), id);
+        o.onTap = [this, payer] { openPersonPicker(payer); };
+        auto *e = new MyEditText(o);
+        e->setObjectName(name);
+        return e;
+    };
+    QList<QWidget *> fields{personField(kPayer, QStringLiteral("پرداخت کننده"), m_form.payer, true),
+                            personField(kReceiver, QStringLiteral("دریافت کننده"), m_form.receiver, false)};
+
+    MyEditText::Options ao;
+    ao.controller = m_fields.value(kAmount);
+    ao.labelText = pay ? QStringLiteral("مبلغ پرداختی") : QStringLiteral("مبلغ دریافتی");
+    ao.isPrice = true;
+    // Every change may offer or withdraw the settle button.
+    ao.onChanged = [this](const QString &) {
+        const bool offered = m_settleBtn != nullptr;
+        if (offered != calculateCheckOutBtn())
+            QMetaObject::invokeMethod(this, [this] { readFields(); build(); }, Qt::QueuedConnection);
+    };
+    if (calculateCheckOutBtn()) {
+        auto *btn = new MyBtn([this] { settle(); }, QStringLiteral("تسویه حساب"), {.type = 3});
+        btn->setObjectName(QStringLiteral("settle"));
+        m_settleBtn = btn;
+        ao.left_icons << btn;
+    }
+    auto *amount = new MyEditText(ao);
+    amount->setObjectName(kAmount);
+    fields << amount;
+
+    if (PayReciveEditing::showsHolder(m_form)) {
+        MyEditText::Options fo;
+        fo.controller = m_fields.value(kFund);
+        fo.labelText = pay ? QStringLiteral("برداشت از حساب یا صندوق") : QStringLiteral("واریز به حساب یا صندوق");
+        fo.readOnly = true;
+        fo.onTap = [this] { openFundAccPicker(); };
+        auto *fund = new MyEditText(fo);
+        fund->setObjectName(kFund);
+        m_fundField = fund;
+        fields << fund;
+    }
+    MyEditText::Options mo;
+    mo.controller = m_fields.value(kMethod);
+    mo.labelText = pay ? QStringLiteral("روش پرداخت") : QStringLiteral("روش دریافت");
+    auto *method = new MyEditText(mo);
+    method->setObjectName(kMethod);
+    fields << method << m_date;
+    MyEditText::Options io;
+    io.controller = m_fields.value(kInfo);
+    io.labelText = QStringLiteral("اطلاعات بیشتر");
+    io.max_lenght = 1000;
+    auto *info = new MyEditText(io);
+    info->setObjectName(kInfo);
+    fields << info;
+
+    MyScaffold::AddEditOptions so;
+    so.img = m_img;
+    m_frame = MyScaffold::getAddEditUi([this] { save(); }, fields, this, title(), so);
+    m_col->addWidget(m_frame);
+}
+
+void ActivityAddOrEditPayRecive::openPersonPicker(bool payer)
+{
+    // The sides of a saved record or of an invoice's payment are fixed.
+    if (!PayReciveEditing::isNew(m_form) || m_form.buySellId >= 1)
+        return;
+    QPointer<ActivityAddOrEditPayRecive> self(this);
+    ActivitySelect::Options o;
+    o.kind = QStringLiteral("person");
+    o.onPick = [self, payer](qint64 id) {
+        if (!self)
+            return;
+        if (payer)
+            self->setPayer(id);
+        else
+            self->setReceiver(id);
+    };
+    ActivitySelect::select(o);
+}
+
+void ActivityAddOrEditPayRecive::setPayer(qint64 id)
+{
+    readFields();
+    m_form.payer = id;
+    m_fields[kPayer]->setText(personLabel(id, true));
+    build();
+}
+
+void ActivityAddOrEditPayRecive::setReceiver(qint64 id)
+{
+    readFields();
+    m_form.receiver = id;
+    m_fields[kReceiver]->setText(personLabel(id, true));
+    build();
+}
+
+void ActivityAddOrEditPayRecive::openFundAccPicker()
+{
+    QPointer<ActivityAddOrEditPayRecive> self(this);
+    ActivitySelect::Options o;
+    o.kind = QStringLiteral("fund_acc");
+    o.onPick = [self](qint64 id) {
+        if (self)
+            self->setFundAcc(id);
+    };
+    ActivitySelect::select(o);
+}
+
+void ActivityAddOrEditPayRecive::setFundAcc(qint64 id)
+{
+    m_form.fundAccId = id;
+    m_fields[kFund]->setText(FundAcc::getName(id));
+}
+
+void ActivityAddOrEditPayRecive::settle()
+{
+    const qint64 person = std::max(m_form.payer, m_form.receiver);
+    if (person <= 0) {
+        Common::showSnackBar(QStringLiteral("شخص انتخاب نشده است."));
+        return;
+    }
+    const QString text = PayReciveEditing::settleText(m_form, Person::getDebitOnly(person));
+    if (!text.isEmpty())
+        m_fields[kAmount]->setText(text);
+    readFields();
+    build();
+}
+
+void ActivityAddOrEditPayRecive::save()
+{
+    readFields();
+    if (const QString refused = PayReciveEditing::refusal(m_form); !refused.isEmpty()) {
+        MyPopup::MessageOptions o;
+        o.desc = refused;
+        if (refused == QStringLiteral("مبلغ وارد نشده است"))
+            o.title_icon = MyIcons::Kind::Close;
+        MyPopup::message(QStringLiteral("توجه"), o);
+        return;
+    }
+    const bool isNew = PayReciveEditing::isNew(m_form);
+    Img::TakenPicture picture = m_img->takenPicture();
+    qint64 id = 0;
+    try {
+        id = PayReciveEditing::save(m_form, &picture);
+        m_img->takenPictureSaved(picture);
+    } catch (const std::exception &e) {
+        // Nothing was written: the form stays as it was.
+        MyPopup::MessageOptions o;
+        o.desc = QStringLiteral("ذخیره انجام نشد: ") + QString::fromUtf8(e.what());
+        MyPopup::message(QStringLiteral("خطا"), o);
+        return;
+    }
+    const bool draft = m_form.draft;
+    Common::closePage(this);
+    if (isNew && !draft)
+        TablesUi::showChangePopup(Pay_Recive::TABLE, id);
+}

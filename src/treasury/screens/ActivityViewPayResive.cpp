@@ -1,0 +1,200 @@
+#include "treasury/screens/ActivityViewPayResive.h"
+
+#include "account/Access.h"
+#include "core/Formater.h"
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/ScreenHooks.h"
+#include "core/Test.h"
+#include "core/TimeAgo.h"
+#include "person/Person.h"
+#include "records/FundAcc.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyExpandLayout.h"
+#include "ui/MyPopup.h"
+#include "ui/MyScaffold.h"
+#include "ui/MyTableRow.h"
+#include "ui/TablesUi.h"
+
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+MyTableRow::Ptr payViewRow(const QString &title, const QString &value, std::function<void()> onClick = {})
+{
+    auto r = std::make_shared<MyTableRow>();
+    r->title = title;
+    r->value = value;
+    r->color = MyColors::text_black();
+    r->onClick = std::move(onClick);
+    r->titleWidth = 140;
+    return r;
+}
+
+MyTableRow::Ptr payViewRow(const QString &title, QWidget *value, std::function<void()> onClick)
+{
+    auto r = payViewRow(title, QString(), std::move(onClick));
+    r->value.reset();
+    r->valueWidget = value;
+    return r;
+}
+
+ScreenHooks::Args payEditorArgs(const Pay_Recive_i &r)
+{
+    return {{Pay_Recive::PAYER_ID, r.payer_id},
+            {Pay_Recive::RECEIVER_ID, r.receiver_id},
+            {Pay_Recive::ID, r.pay_recive_id},
+            {Pay_Recive::BUY_SELL_ID, qint64(0)},
+            {QStringLiteral("is_draft"), false}};
+}
+
+} // namespace
+
+ActivityViewPayResive::ActivityViewPayResive(qint64 payReciveId, QWidget *parent) : QWidget(parent), m_id(payReciveId)
+{
+    setObjectName(QStringLiteral("ActivityViewPayResive"));
+    setLayoutDirection(Qt::RightToLeft);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, MyColors::bg_light());
+    pal.setColor(QPalette::WindowText, MyColors::text_black());
+    setPalette(pal);
+    setAutoFillBackground(true);
+    m_col = new QVBoxLayout(this);
+    m_col->setContentsMargins(0, 0, 0, 0);
+    build();
+}
+
+qint64 ActivityViewPayResive::personOf(const Pay_Recive_i &record)
+{
+    if (record.payer_id == -1 || record.receiver_id == -1)
+        return std::max(record.payer_id, record.receiver_id);
+    return 0;
+}
+
+void ActivityViewPayResive::build()
+{
+    ++m_builds;
+    if (m_frame)
+        m_frame->deleteLater();
+    Pay_Recive_i r = Pay_Recive::getInstance(m_id);
+    const bool pay = r.payer_id == -1;
+    m_denied = Access::isDeny(pay ? QStringLiteral("view_pay") : QStringLiteral("view_recive"), m_id);
+    if (m_denied) {
+        m_frame = Common::noPermissionUi();
+        m_col->addWidget(m_frame);
+        return;
+    }
+    r.pay_recive_id = m_id;
+    const QString title = pay ? QStringLiteral("اطلاعات پرداخت") : QStringLiteral("اطلاعات دریافتی");
+
+    QList<MyTableRow::Ptr> rows;
+    rows << payViewRow(QStringLiteral("پرداخت کننده"), TablesUi::getCircleImageByName(r.payer_id),
+                       [id = r.payer_id] { Person::view(id); });
+    rows << payViewRow(QStringLiteral("دریافت کننده"), TablesUi::getCircleImageByName(r.receiver_id),
+                       [id = r.receiver_id] { Person::view(id); });
+    rows << payViewRow(QStringLiteral("مبلغ") + QStringLiteral(" (") + G::currency() + QStringLiteral(") "),
+                       Formater::formaterBold(r.amount));
+    if (r.fund_acc_id >= 1)
+        rows << payViewRow(pay ? QStringLiteral("برداشت از") : QStringLiteral("واریز به"), Test::bold(FundAcc::getName(r.fund_acc_id)),
+                           [id = r.fund_acc_id] { FundAcc::view(id); });
+    rows << payViewRow(pay ? QStringLiteral("روش پرداخت") : QStringLiteral("روش دریافت"), r.method);
+    rows << payViewRow(pay ? QStringLiteral("تاریخ و زمان پرداخت") : QStringLiteral("تاریخ و زمان دریافت"),
+                       Test::bold(QChar(0x202A) + r.date_time + QChar(0x202C))
+                           + Test::small(QStringLiteral(" (") + Common::timeDifferent(r.insert_time_milli) + QLatin1Char(')')));
+    if (r.buy_sell_id > 0)
+        rows << payViewRow(QStringLiteral("ضمیمه شده به"), Test::bold(QString::number(r.buy_sell_id)), [id = r.buy_sell_id] {
+            ScreenHooks::open(QStringLiteral("ActivityViewBuySell"), {{Pay_Recive::BUY_SELL_ID, id}});
+        });
+    rows << payViewRow(QStringLiteral("اطلاعات بیشتر"), r.info);
+    auto *section = new MyExpandLayout({MyTableRow::myTable(rows)}, title);
+    section->setObjectName(QStringLiteral("payInfo"));
+
+    QPointer<ActivityViewPayResive> self(this);
+    MyScaffold::ViewOptions o;
+    o.table_name = Pay_Recive::TABLE;
+    o.id = m_id;
+    o.onRefresh = [self] {
+        if (self)
+            self->build();
+    };
+    o.right_fun = [self, r] {
+        if (!self)
+            return;
+        openBottomSheet(
+            self, [self] { if (self) self->build(); }, r, personOf(r), [self] { if (self) Common::closePage(self); });
+    };
+    m_frame = MyScaffold::getViewUi(
+        [self, r] {
+            ScreenHooks::open(QStringLiteral("ActivityAddOrEditPayRecive"), payEditorArgs(r), [self] {
+                if (self)
+                    self->build();
+            });
+        },
+        {section}, this, title, o);
+    m_col->addWidget(m_frame);
+}
+
+void ActivityViewPayResive::openBottomSheet(QWidget *context, std::function<void()> refresh, const Pay_Recive_i &record,
+                                            qint64 personId, std::function<void()> afterDelete)
+{
+    const qint64 id = record.pay_recive_id;
+    const bool pay = record.payer_id == -1;
+    QList<BottomSheetStruct> rows;
+    if (record.receiver_id == -1) {
+        rows << BottomSheetStruct{.title = QStringLiteral("ارسال پیامک (سامانه پیامکی)"), .icon = MyIcons::Kind::Sms,
+                                  .onClick = [id] {
+                                      MyBottomSheet::closeShown();
+                                      MyPopup::AlertOptions o;
+                                      o.yes = QStringLiteral("ارسال");
+                                      o.yes_work = [id] {
+                                          ScreenHooks::open(QStringLiteral("SmsPanel.sendReciveSms"), {{Pay_Recive::ID, id}});
+                                      };
+                                      MyPopup::dialogAlert(QStringLiteral("ارسال پیامک دریافت"), o);
+                                  }};
+    }
+    rows << BottomSheetStruct{.title = QStringLiteral("ارسال پیام"), .icon = MyIcons::Kind::Share, .onClick = [id, personId] {
+                                  MyBottomSheet::closeShown();
+                                  ScreenHooks::open(QStringLiteral("SendTextPopup.payReciveSendText"),
+                                                    {{Pay_Recive::ID, id}, {QStringLiteral("person_id"), personId}});
+                              }};
+    rows << BottomSheetStruct{.title = QStringLiteral("چاپ رسید"), .icon = MyIcons::Kind::Print, .onClick = [id, personId] {
+                                  MyBottomSheet::closeShown();
+                                  ScreenHooks::open(QStringLiteral("ActivityChapResid"),
+                                                    {{Pay_Recive::ID, id},
+                                                     {QStringLiteral("person_id"), personId},
+                                                     {QStringLiteral("cheque_id"), qint64(0)}});
+                              }};
+    rows << BottomSheetStruct{.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Edit, .onClick = [record, refresh] {
+                                  MyBottomSheet::closeShown();
+                                  ScreenHooks::open(QStringLiteral("ActivityAddOrEditPayRecive"), payEditorArgs(record), refresh);
+                              }};
+    const QString removeTitle = pay ? QStringLiteral("حذف پرداختی") : QStringLiteral("حذف دریافتی");
+    rows << BottomSheetStruct{.title = removeTitle, .icon = MyIcons::Kind::Delete, .onClick = [id, pay, removeTitle, afterDelete] {
+                                  if (Access::isDeny(pay ? QStringLiteral("edit_pay") : QStringLiteral("edit_recive"), id)) {
+                                      Access::noPermissionPopup();
+                                      return;
+                                  }
+                                  MyBottomSheet::closeShown();
+                                  MyPopup::AlertOptions o;
+                                  o.desc = QStringLiteral("آیا برای حذف مطمئن هستید؟");
+                                  o.title_icon = MyIcons::Kind::Delete;
+                                  o.yes_work = [id, afterDelete] {
+                                      try {
+                                          Pay_Recive::remove(id);
+                                      } catch (const std::exception &e) {
+                                          MyPopup::MessageOptions m;
+                                          m.desc = QStringLiteral("حذف انجام نشد: ") + QString::fromUtf8(e.what());
+                                          MyPopup::message(QStringLiteral("خطا"), m);
+                                          return;
+                                      }
+                                      if (afterDelete)
+                                          afterDelete();
+                                  };
+                                  MyPopup::dialogAlert(removeTitle, o);
+                              }};
+    MyBottomSheet(context, rows).show();
+}
