@@ -315,5 +315,3 @@ RecordKind FundAcc::kind()
     k.recompute.place = 4;
     return k;
 }
-
-QString FundAcc::getName(qint64 id) { return Tables::getStringValue(TABLE, NAME, id); }

@@ -50,8 +50,6 @@ public:
     static qint64 getDefId();
     // Makes cash box 1 the default holder again.
     static void setDefId(bool sendServer = true);
-    // The holder's name; empty when there is none.
-    static QString getName(qint64 id);
 
     // Recomputes the holder's cached totals from its live movements of the fiscal year and
     // clears its flag; plain statements (no stamps, no synchronisation). Holder 0 does nothing.
