@@ -169,4 +169,25 @@ qint64 save(const Form &form, Img::TakenPicture *picture)
     return id;
 }
 
+Links liveLinks(Side side, qint64 id)
+{
+    const bool deposit = side == Side::Deposit;
+    SqlStatement st = DB::db().prepare(
+        deposit ? QStringLiteral(
+            "SELECT pay_recive_id, cheque_id, withdrawal_id, 0 FROM deposit WHERE deposit_id = ? AND remove = 0 "
+            "ORDER BY id LIMIT 1")
+                : QStringLiteral(
+                    "SELECT pay_recive_id, cheque_id, deposit_id, cost_id FROM withdrawal WHERE withdrawal_id = ? AND "
+                    "remove = 0 ORDER BY id LIMIT 1"));
+    st.bind(1, id);
+    Links l;
+    if (st.step()) {
+        l.payment = Test::tInt(st.text(0));
+        l.cheque = Test::tInt(st.text(1));
+        l.pair = Test::tInt(st.text(2));
+        l.cost = Test::tInt(st.text(3));
+    }
+    return l;
+}
+
 } // namespace MovementEditing

@@ -42,4 +42,15 @@ qint64 write(const Form &form);
 // write, then the picture moves. A database failure is thrown and leaves nothing written.
 qint64 save(const Form &form, Img::TakenPicture *picture = nullptr);
 
+// What made a live movement, by its link columns (0 where it names nothing); all 0 for a
+// removed one.
+struct Links
+{
+    qint64 payment = 0;
+    qint64 cheque = 0;
+    qint64 pair = 0; // the other half of a transfer
+    qint64 cost = 0; // withdrawals only
+};
+Links liveLinks(Side side, qint64 id);
+
 } // namespace MovementEditing

@@ -23,7 +23,7 @@
 namespace {
 
 bool isBank(const FundAcc_i &r) { return r.type != FundAcc::TYPE_CASH; }
-QString editorOf(const FundAcc_i &r)
+QString holderEditorOf(const FundAcc_i &r)
 {
     return isBank(r) ? QStringLiteral("ActivityAddOrEditAcc") : QStringLiteral("ActivityAddOrEditFund");
 }
@@ -110,7 +110,7 @@ void ActivityViewFund::build()
     };
     m_frame = MyScaffold::getViewUi(
         [r, rebuild] {
-            ScreenHooks::open(editorOf(r), {{FundAcc::ID, r.fund_acc_id}}, rebuild);
+            ScreenHooks::open(holderEditorOf(r), {{FundAcc::ID, r.fund_acc_id}}, rebuild);
         },
         {infoSection, totalsSection}, this,
         bank ? QStringLiteral("اطلاعات حساب بانکی") : QStringLiteral("اطلاعات صندوق"), o);
@@ -167,7 +167,7 @@ void ActivityViewFund::holderSheet(QWidget *context, const FundAcc_i &record, st
     }
     rows << BottomSheetStruct{
         .title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Edit, .onClick = [openAbove, record] {
-            openAbove(editorOf(record), {{FundAcc::ID, record.fund_acc_id}});
+            openAbove(holderEditorOf(record), {{FundAcc::ID, record.fund_acc_id}});
         }};
     const QString removeTitle = bank ? QStringLiteral("حذف حساب بانکی") : QStringLiteral("حذف صندوق");
     rows << BottomSheetStruct{
