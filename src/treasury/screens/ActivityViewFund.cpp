@@ -22,6 +22,9 @@
 
 namespace {
 
+// Numbers keep their order of digit groups inside the right-to-left table; empty stays empty.
+QString leftToRight(const QString &t) { return t.isEmpty() ? t : QChar(0x202A) + t + QChar(0x202C); }
+
 bool isBank(const FundAcc_i &r) { return r.type != FundAcc::TYPE_CASH; }
 QString holderEditorOf(const FundAcc_i &r)
 {
@@ -67,9 +70,9 @@ void ActivityViewFund::build()
     if (bank) {
         info << TreasuryPage::row(QStringLiteral("عنوان حساب بانکی"), r.name)
              << TreasuryPage::row(QStringLiteral("نام دارنده حساب"), r.owner_name)
-             << TreasuryPage::row(QStringLiteral("شماره حساب"), r.account_number)
-             << TreasuryPage::row(QStringLiteral("شماره کارت"), r.card_number)
-             << TreasuryPage::row(QStringLiteral("شبا"), r.shaba_number)
+             << TreasuryPage::row(QStringLiteral("شماره حساب"), leftToRight(r.account_number))
+             << TreasuryPage::row(QStringLiteral("شماره کارت"), leftToRight(r.card_number))
+             << TreasuryPage::row(QStringLiteral("شبا"), leftToRight(r.shaba_number))
              << TreasuryPage::row(QStringLiteral("شعبه بانک"), r.bank_branch);
     } else {
         info << TreasuryPage::row(QStringLiteral("عنوان صندوق"), Test::bold(r.name));
@@ -85,10 +88,13 @@ void ActivityViewFund::build()
         TreasuryPage::row(QStringLiteral("موجودی"), Formater::formaterBold(r.BALANCE) + currency)};
     const qint64 id = m_id;
     auto *report = new MyBtn([id] { openReport(id); },
-                             QStringLiteral("برای مشاهده لیست واریزی و برداشت روی این قسمت کلیک کنید."), {.type = 3});
+                             QStringLiteral("برای مشاهده لیست واریزی و برداشت روی این قسمت کلیک کنید."), {.text_size = 13, .type = 3, .wrap = true});
     report->setObjectName(QStringLiteral("reportButton"));
-    auto *totalsSection = new MyExpandLayout({MyTableRow::myTable(totals), report}, QStringLiteral("موجودی"));
+    auto *totalsSection = new MyExpandLayout({MyTableRow::myTable(totals)}, QStringLiteral("موجودی"));
     totalsSection->setObjectName(QStringLiteral("holderTotals"));
+    // Side by side the two sections would shrink to their texts and break the amounts.
+    for (MyExpandLayout *section : {infoSection, totalsSection})
+        section->setMinimumWidth(320);
 
     QPointer<ActivityViewFund> self(this);
     const auto rebuild = [self] {
@@ -112,7 +118,7 @@ void ActivityViewFund::build()
         [r, rebuild] {
             ScreenHooks::open(holderEditorOf(r), {{FundAcc::ID, r.fund_acc_id}}, rebuild);
         },
-        {infoSection, totalsSection}, this,
+        {infoSection, totalsSection, report}, this,
         bank ? QStringLiteral("اطلاعات حساب بانکی") : QStringLiteral("اطلاعات صندوق"), o);
     m_col->addWidget(m_frame);
 }
