@@ -3,7 +3,11 @@
 //   (a) a new receipt into cash box 1 up to its commit (id, payment row, deposit, holder totals;
 //       the picture and the persons' recomputation left out), against one BEGIN IMMEDIATE ...
 //       COMMIT with an INSERT into pay_recive, an INSERT into deposit and an UPDATE of fund_acc;
-//   (b) a change of a receipt's amount and holder, against the same rows updated bare.
+//   (b) a change of a receipt's amount and holder, against the same rows updated bare;
+//   (c) a new transfer from cash box 1 into a bank account (two rows naming each other, both
+//       holders' totals), against the two INSERTs and two UPDATEs of fund_acc bare;
+//   (d) a new cost paid from cash box 1 (the cost row, its withdrawal, the holder's totals),
+//       against the two INSERTs and the UPDATE of fund_acc bare.
 // Each figure is the median of several repeats. --quick writes a tenth of the data.
 
 #include "common/BareDb.h"
@@ -14,6 +18,8 @@
 #include "db/DB.h"
 #include "db/LOAD_DB.h"
 #include "records/FundAcc.h"
+#include "treasury/CostEditing.h"
+#include "treasury/MovementEditing.h"
 #include "treasury/PayReciveEditing.h"
 
 #include <QCoreApplication>
@@ -108,6 +114,71 @@ int main(int argc, char **argv)
                                  sqlite3_bind_int64(s, 2, holder);
                                  sqlite3_step(s);
                              }
+                             bare.exec("COMMIT");
+                         });
+        measure::compare("transfer_save", 15, [] {},
+                         [&] {
+                             MovementEditing::Form f = MovementEditing::open(MovementEditing::Side::Deposit, 0, bank);
+                             f.other = 1;
+                             f.amount = QString::number(100 + ++serial) + QStringLiteral(".5");
+                             f.dateTime = QStringLiteral("1402/05/01 - 10:00:00");
+                             MovementEditing::write(f);
+                         },
+                         [&] {
+                             const std::string amount = std::to_string(100 + ++serial) + ".5";
+                             const qint64 d = DB::generateRandomNumber(QStringLiteral("deposit"));
+                             const qint64 w = DB::generateRandomNumber(QStringLiteral("withdrawal"));
+                             bare.exec("BEGIN IMMEDIATE");
+                             sqlite3_stmt *s = bare.st("INSERT INTO deposit (deposit_id, fund_acc_id, price, withdrawal_id, date_time, "
+                                                       "year) VALUES (?, ?, ?, ?, '1402/05/01 - 10:00:00', 0)");
+                             sqlite3_bind_int64(s, 1, d);
+                             sqlite3_bind_int64(s, 2, bank);
+                             bindText(s, 3, amount);
+                             sqlite3_bind_int64(s, 4, w);
+                             sqlite3_step(s);
+                             s = bare.st("INSERT INTO withdrawal (withdrawal_id, fund_acc_id, price, deposit_id, date_time, year) "
+                                         "VALUES (?, 1, ?, ?, '1402/05/01 - 10:00:00', 0)");
+                             sqlite3_bind_int64(s, 1, w);
+                             bindText(s, 2, amount);
+                             sqlite3_bind_int64(s, 3, d);
+                             sqlite3_step(s);
+                             s = bare.st("UPDATE fund_acc SET deposit = ? WHERE fund_acc_id = ?");
+                             bindText(s, 1, amount);
+                             sqlite3_bind_int64(s, 2, bank);
+                             sqlite3_step(s);
+                             s = bare.st("UPDATE fund_acc SET withdrawal = ? WHERE fund_acc_id = 1");
+                             bindText(s, 1, amount);
+                             sqlite3_step(s);
+                             bare.exec("COMMIT");
+                         });
+        measure::compare("cost_save", 15, [] {},
+                         [&] {
+                             CostEditing::Form f = CostEditing::open(0);
+                             f.name = QStringLiteral("اجاره");
+                             f.amount = QString::number(100 + ++serial) + QStringLiteral(".5");
+                             f.holder = 1;
+                             f.dateTime = QStringLiteral("1402/05/01 - 10:00:00");
+                             CostEditing::write(f);
+                         },
+                         [&] {
+                             const std::string amount = std::to_string(100 + ++serial) + ".5";
+                             const qint64 c = DB::generateRandomNumber(QStringLiteral("cost"));
+                             const qint64 w = DB::generateRandomNumber(QStringLiteral("withdrawal"));
+                             bare.exec("BEGIN IMMEDIATE");
+                             sqlite3_stmt *s = bare.st("INSERT INTO cost (cost_id, name, price, cost_group_id, pay_from_id, date_time, year) "
+                                                       "VALUES (?, 'اجاره', ?, 0, 1, '1402/05/01 - 10:00:00', 0)");
+                             sqlite3_bind_int64(s, 1, c);
+                             bindText(s, 2, amount);
+                             sqlite3_step(s);
+                             s = bare.st("INSERT INTO withdrawal (withdrawal_id, fund_acc_id, price, cost_id, date_time, year) "
+                                         "VALUES (?, 1, ?, ?, '1402/05/01 - 10:00:00', 0)");
+                             sqlite3_bind_int64(s, 1, w);
+                             bindText(s, 2, amount);
+                             sqlite3_bind_int64(s, 3, c);
+                             sqlite3_step(s);
+                             s = bare.st("UPDATE fund_acc SET withdrawal = ? WHERE fund_acc_id = 1");
+                             bindText(s, 1, amount);
+                             sqlite3_step(s);
                              bare.exec("COMMIT");
                          });
         std::printf("balance_of_first %s\n", qPrintable(QString::number(FundAcc::getCurrentBalance(1), 'f', 2)));

@@ -4,6 +4,8 @@
 #include "db/IntegrityCheck.h"
 #include "db/LOAD_DB.h"
 #include "records/FundAcc.h"
+#include "treasury/CostEditing.h"
+#include "treasury/MovementEditing.h"
 #include "treasury/PayReciveEditing.h"
 
 #include <QProcess>
@@ -19,7 +21,8 @@ namespace {
 const QString kCrashUser = QStringLiteral("treasury_crash");
 
 // The child side: saves new receipts and payments and changes of their amount and holder, as
-// the payment editor does, forever, until it is killed. It runs in the parent's folders.
+// the payment editor does, and transfers and costs as their editors do, forever, until it is
+// killed. It runs in the parent's folders.
 int runTreasuryWriter()
 {
     TestAccount acc(kCrashUser);
@@ -40,9 +43,38 @@ int runTreasuryWriter()
     QRandomGenerator rng(QRandomGenerator::global()->generate());
     std::puts("ready");
     std::fflush(stdout);
+    QList<qint64> transfers, costs;
     for (;;) {
         const QString amount = QString::number(rng.bounded(1, 100000)) + (rng.bounded(3) ? QStringLiteral(".5") : QString());
         const qint64 holder = holders[rng.bounded(int(holders.size()))];
+        const int kind = rng.bounded(3);
+        if (kind == 1) {
+            // A transfer from either side, new or changed (amount and other holder).
+            const auto side = rng.bounded(2) ? MovementEditing::Side::Deposit : MovementEditing::Side::Withdrawal;
+            const bool fresh = transfers.isEmpty() || rng.bounded(2);
+            MovementEditing::Form f =
+                MovementEditing::open(fresh ? side : MovementEditing::Side::Deposit,
+                                      fresh ? 0 : transfers[rng.bounded(int(transfers.size()))], holder);
+            f.amount = amount;
+            f.other = holders[(holders.indexOf(f.holder) + 1 + rng.bounded(int(holders.size()) - 1)) % holders.size()];
+            const qint64 id = MovementEditing::write(f);
+            if (fresh && side == MovementEditing::Side::Deposit)
+                transfers << id;
+            continue;
+        }
+        if (kind == 2) {
+            // A cost, new or changed (amount, 0 now and then, and holder).
+            CostEditing::Form f =
+                CostEditing::open(costs.isEmpty() || rng.bounded(2) ? 0 : costs[rng.bounded(int(costs.size()))]);
+            f.name = QStringLiteral("هزینه");
+            f.amount = rng.bounded(5) ? amount : QStringLiteral("0");
+            f.holder = holder;
+            const bool fresh = CostEditing::isNew(f);
+            const qint64 id = CostEditing::write(f);
+            if (fresh)
+                costs << id;
+            continue;
+        }
         if (saved.isEmpty() || rng.bounded(3) == 0) {
             const bool pay = rng.bounded(2) == 0;
             PayReciveEditing::Form f = PayReciveEditing::open(pay ? -1 : customer, pay ? customer : -1, 0, 0, false);
@@ -102,6 +134,29 @@ void TestTreasuryCrash::killedSavesLeaveWholePayments()
             QCOMPARE(m.value("fund_acc_id").toLongLong(), payments.int64(3));
         }
         payments.reset();
+        // Every live half of a transfer has its live other half, naming it back, with its amount
+        // and date.
+        for (const auto &[mine, theirs] :
+             {std::pair<QString, QString>{"deposit", "withdrawal"}, {"withdrawal", "deposit"}}) {
+            const QString orphans =
+                QStringLiteral("SELECT COUNT(*) FROM %1 m WHERE m.remove = 0 AND IFNULL(m.%2_id, 0) > 0 AND NOT EXISTS "
+                               "(SELECT 1 FROM %2 t WHERE t.%2_id = m.%2_id AND t.remove = 0 AND t.%1_id = m.%1_id "
+                               "AND t.price = m.price AND IFNULL(t.date_time, '') = IFNULL(m.date_time, ''))")
+                    .arg(mine, theirs);
+            QCOMPARE(column(orphans).value(0), QStringLiteral("0"));
+        }
+        // Every paid cost has one live withdrawal of its amount from its holder; an unpaid one none.
+        QCOMPARE(column("SELECT COUNT(*) FROM cost c WHERE c.remove = 0 AND (SELECT COUNT(*) FROM withdrawal w WHERE "
+                        "w.cost_id = c.cost_id "
+                        "AND w.remove = 0 AND w.price = c.price AND w.fund_acc_id = c.pay_from_id) != "
+                        "(CAST(c.price AS REAL) > 0 AND c.pay_from_id > 0)")
+                     .value(0),
+                 QStringLiteral("0"));
+        QCOMPARE(column("SELECT COUNT(*) FROM withdrawal w WHERE w.remove = 0 AND IFNULL(w.cost_id, 0) > 0 AND (SELECT "
+                        "COUNT(*) FROM "
+                        "withdrawal x WHERE x.cost_id = w.cost_id AND x.remove = 0) > 1")
+                     .value(0),
+                 QStringLiteral("0"));
         // Every holder's cached totals are a full recomputation's.
         for (const QString &holder : column("SELECT fund_acc_id FROM fund_acc WHERE remove = 0")) {
             // Compared as exact numbers: a holder nothing has moved yet still holds "".
@@ -124,6 +179,9 @@ void TestTreasuryCrash::killedSavesLeaveWholePayments()
         lastSaved = n;
     }
     QVERIFY2(lastSaved > 0, "the writer never saved a payment");
+    TestAccount acc(kCrashUser);
+    QVERIFY2(count("deposit", "withdrawal_id > 0") > 0 && count("cost") > 0,
+             "the writer never saved a transfer or a cost");
 }
 
 int main(int argc, char **argv)

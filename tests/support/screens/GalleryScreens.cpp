@@ -19,6 +19,9 @@
 #include "lineitems/ListMakerState.h"
 #include "lineitems/screens/LineQuickEdits.h"
 #include "records/Inventory.h"
+#include "treasury/CostEditing.h"
+#include "treasury/HolderEditing.h"
+#include "treasury/MovementEditing.h"
 #include "shell/screens/ActivityCounter.h"
 #include "lists/screens/ActivityLists.h"
 #include "schema/screens/ActivityErrorHandelling.h"
@@ -355,6 +358,95 @@ void addProgramScreens()
     add(QStringLiteral("ActivityAddOrEditPayRecive_edit_payment"), [] {
         const qint64 id = firstId(QStringLiteral("pay_recive"), QStringLiteral("payer_id = -1"));
         ScreenHooks::open(QStringLiteral("ActivityAddOrEditPayRecive"), {{QStringLiteral("payer_id"), qint64(-1)}, {QStringLiteral("pay_recive_id"), id}});
+    });
+    // A bank account with its details, a transfer into it from the first cash box and a paid
+    // cost with its group, made once.
+    const auto holderRecords = [] {
+        static qint64 bank = 0;
+        if (bank > 0 && DB::isOpen() && Tables::getIntValue(QStringLiteral("fund_acc"), QStringLiteral("type"), bank) == 2)
+            return bank;
+        HolderEditing::Form h = HolderEditing::open(2, 0);
+        h.name = QStringLiteral("بانک ملت");
+        h.ownerName = QStringLiteral("فروشگاه کستروا");
+        h.accountNumber = QStringLiteral("4455-12-889");
+        h.cardNumber = QStringLiteral("6037 9911 9999 9990");
+        h.shabaNumber = QStringLiteral("IR120170000000445512889001");
+        h.bankBranch = QStringLiteral("شعبه مرکزی");
+        h.openingBalance = QStringLiteral("1500000");
+        bank = HolderEditing::save(h);
+        MovementEditing::Form t = MovementEditing::open(MovementEditing::Side::Deposit, 0, bank);
+        t.other = 1;
+        t.amount = QStringLiteral("120000");
+        t.info = QStringLiteral("انتقال از صندوق");
+        MovementEditing::save(t);
+        CostEditing::GroupForm g;
+        g.name = QStringLiteral("قبوض");
+        CostEditing::Form c = CostEditing::open(0);
+        c.name = QStringLiteral("قبض برق");
+        c.groupId = CostEditing::saveGroup(g);
+        c.amount = QStringLiteral("85000");
+        c.fromDate = QStringLiteral("1405/08/01");
+        c.toDate = QStringLiteral("1405/08/30");
+        CostEditing::save(c);
+        return bank;
+    };
+    add(QStringLiteral("ActivityAddOrEditFund_new"), [] { ScreenHooks::open(QStringLiteral("ActivityAddOrEditFund"), {{QStringLiteral("fund_acc_id"), qint64(0)}}); });
+    add(QStringLiteral("ActivityAddOrEditAcc_edit"), [holderRecords] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditAcc"), {{QStringLiteral("fund_acc_id"), holderRecords()}});
+    });
+    add(QStringLiteral("ActivityAddOrEditAcc_new"), [] { ScreenHooks::open(QStringLiteral("ActivityAddOrEditAcc"), {{QStringLiteral("fund_acc_id"), qint64(0)}}); });
+    add(QStringLiteral("ActivityViewFund"), [] { ScreenHooks::open(QStringLiteral("ActivityViewFund"), {{QStringLiteral("fund_acc_id"), qint64(1)}}); });
+    add(QStringLiteral("ActivityViewAcc"), [holderRecords] {
+        ScreenHooks::open(QStringLiteral("ActivityViewAcc"), {{QStringLiteral("fund_acc_id"), holderRecords()}});
+    });
+    add(QStringLiteral("ActivityViewFund.openBottomSheet"), [holderRecords] {
+        // The default cash box's sheet: five entries.
+        holderRecords();
+        ScreenHooks::open(QStringLiteral("ActivityViewFund.openBottomSheet"), {{QStringLiteral("fund_acc_id"), qint64(1)}});
+    });
+    add(QStringLiteral("ActivityViewAcc.openBottomSheet"), [holderRecords] {
+        ScreenHooks::open(QStringLiteral("ActivityViewAcc.openBottomSheet"), {{QStringLiteral("fund_acc_id"), holderRecords()}});
+    });
+    add(QStringLiteral("ActivityAddOrEditDeposit_transfer"), [holderRecords] {
+        const qint64 bank = holderRecords();
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditDeposit"),
+                          {{QStringLiteral("deposit_id"), firstId(QStringLiteral("deposit"), QStringLiteral("withdrawal_id > 0 AND fund_acc_id = ") + QString::number(bank))}});
+    });
+    add(QStringLiteral("ActivityAddOrEditWithdrawal_new"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditWithdrawal"), {{QStringLiteral("withdrawal_id"), qint64(0)}, {QStringLiteral("fund_acc_id"), qint64(1)}});
+    });
+    add(QStringLiteral("ActivityViewDeposit_transfer"), [holderRecords] {
+        holderRecords();
+        ScreenHooks::open(QStringLiteral("ActivityViewDeposit"), {{QStringLiteral("deposit_id"), firstId(QStringLiteral("deposit"), QStringLiteral("withdrawal_id > 0"))}});
+    });
+    add(QStringLiteral("ActivityViewWithdrawal_cost"), [holderRecords] {
+        holderRecords();
+        ScreenHooks::open(QStringLiteral("ActivityViewWithdrawal"), {{QStringLiteral("withdrawal_id"), firstId(QStringLiteral("withdrawal"), QStringLiteral("cost_id > 0"))}});
+    });
+    add(QStringLiteral("ActivityViewDeposit.openBottomSheet"), [holderRecords] {
+        holderRecords();
+        ScreenHooks::open(QStringLiteral("ActivityViewDeposit.openBottomSheet"), {{QStringLiteral("deposit_id"), firstId(QStringLiteral("deposit"), QStringLiteral("withdrawal_id > 0"))}});
+    });
+    add(QStringLiteral("ActivityViewWithdrawal.openBottomSheet"), [holderRecords] {
+        holderRecords();
+        ScreenHooks::open(QStringLiteral("ActivityViewWithdrawal.openBottomSheet"), {{QStringLiteral("withdrawal_id"), firstId(QStringLiteral("withdrawal"), QStringLiteral("cost_id > 0"))}});
+    });
+    add(QStringLiteral("ActivityAddOrEditCost_edit"), [holderRecords] {
+        holderRecords();
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditCost"), {{QStringLiteral("cost_id"), firstId(QStringLiteral("cost"))}});
+    });
+    add(QStringLiteral("ActivityAddOrEditCost_new"), [] { ScreenHooks::open(QStringLiteral("ActivityAddOrEditCost"), {{QStringLiteral("cost_id"), qint64(0)}}); });
+    add(QStringLiteral("ActivityViewCost"), [holderRecords] {
+        holderRecords();
+        ScreenHooks::open(QStringLiteral("ActivityViewCost"), {{QStringLiteral("cost_id"), firstId(QStringLiteral("cost"))}});
+    });
+    add(QStringLiteral("ActivityViewCost.openBottomSheet"), [holderRecords] {
+        holderRecords();
+        ScreenHooks::open(QStringLiteral("ActivityViewCost.openBottomSheet"), {{QStringLiteral("cost_id"), firstId(QStringLiteral("cost"))}});
+    });
+    add(QStringLiteral("ActivityAddOrEditCostGroup_edit"), [holderRecords] {
+        holderRecords();
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditCostGroup"), {{QStringLiteral("cost_group_id"), firstId(QStringLiteral("cost_group"))}});
     });
     add(QStringLiteral("SendTextPopup.sendTextBySMS_Share"), [] {
         SendTextPopup::sendTextBySMS_Share(Common::hostWindow(), QStringLiteral("با تشکر از خرید شما"), QStringLiteral("09121234567"));

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "records/Cost.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QVBoxLayout;
+
+// One cost, read again at every build, with its action sheet.
+class ActivityViewCost : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ActivityViewCost(qint64 costId, QWidget *parent = nullptr);
+
+    void build();
+    static void openBottomSheet(QWidget *context, const Cost_i &record, std::function<void()> refresh,
+                                std::function<void()> removeItem);
+
+    qint64 costId() const { return m_id; }
+    bool isDenied() const { return m_denied; }
+    int builds() const { return m_builds; }
+
+private:
+    qint64 m_id;
+    bool m_denied = false;
+    int m_builds = 0;
+    QVBoxLayout *m_col = nullptr;
+    QPointer<QWidget> m_frame;
+};

@@ -1,0 +1,67 @@
+#include "treasury/screens/TreasuryPage.h"
+
+#include "core/MyColors.h"
+#include "core/Test.h"
+#include "core/TimeAgo.h"
+#include "ui/CommonUi.h"
+#include "ui/MyPopup.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <exception>
+
+namespace TreasuryPage {
+
+QVBoxLayout *prepare(QWidget *page, const QString &name)
+{
+    page->setObjectName(name);
+    page->setLayoutDirection(Qt::RightToLeft);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, MyColors::bg_light());
+    pal.setColor(QPalette::WindowText, MyColors::text_black());
+    page->setPalette(pal);
+    page->setAutoFillBackground(true);
+    auto *col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    return col;
+}
+
+MyTableRow::Ptr row(const QString &title, const QString &value, std::function<void()> onClick)
+{
+    auto r = std::make_shared<MyTableRow>();
+    r->title = title;
+    r->value = value;
+    r->color = MyColors::text_black();
+    r->onClick = std::move(onClick);
+    r->titleWidth = 140;
+    return r;
+}
+
+QString dateWithAge(const QString &dateTime, qint64 insertTimeMilli)
+{
+    return Test::bold(QChar(0x202A) + dateTime + QChar(0x202C))
+           + Test::small(QStringLiteral(" (") + Common::timeDifferent(insertTimeMilli) + QLatin1Char(')'));
+}
+
+bool write(const std::function<void()> &work, const QString &failed)
+{
+    try {
+        work();
+    } catch (const std::exception &e) {
+        MyPopup::MessageOptions o;
+        o.desc = failed + QString::fromUtf8(e.what());
+        MyPopup::message(QStringLiteral("خطا"), o);
+        return false;
+    }
+    return true;
+}
+
+void refuse(const QString &message)
+{
+    MyPopup::MessageOptions o;
+    o.desc = message;
+    MyPopup::message(QStringLiteral("توجه"), o);
+}
+
+} // namespace TreasuryPage
