@@ -573,7 +573,7 @@ ChequeExport MState::exportFilteredCheques() const
     }
     out.fileName = QStringLiteral("گزارش_چک_") + MyDate::currentDateTimeForExport();
     out.title = QStringLiteral("گزارش چک‌ها");
-    const auto side = [this](const QList<double> &amounts) {
+    const auto side = [this](const QList<double> &amounts) -> QString {
         return QString::number(amounts.size()) + QStringLiteral(" مورد | ") + Formater::formater(Common::sum(amounts))
                + QLatin1Char(' ') + m_currency;
     };
