@@ -226,12 +226,15 @@ private slots:
         s.applyChequeFilter(ChequeFilter{.groupIds = {ChequeFilter::PAID}});
         QCOMPARE(s.searchText(), QString());
         QCOMPARE(keys(s), (QStringList{"0.1", "0.2"}));
-        s.setSearchText("رضا");
+        DB::db().exec(QStringLiteral("UPDATE cheque SET cheque_number = '9876' WHERE cheque_id IN (%1, %2)").arg(ch2).arg(ch3));
+        s.setTab(Treasury::ChequeTab);
+        s.setSearchText("9876");
         QCOMPARE(keys(s), QStringList{"0.2"});
         s.clearChequeFilter();
-        QCOMPARE(s.searchText(), QStringLiteral("رضا"));
+        QCOMPARE(s.searchText(), QStringLiteral("9876"));
         QVERIFY(!s.chequeFilter().hasActiveFilters());
-        QCOMPARE(keys(s), (QStringList{"0.2", "1000"}));
+        // The cheque the filter had hidden comes back after the one that stayed.
+        QCOMPARE(keys(s), (QStringList{"0.2", "700"}));
     }
 
     void dueSoon_data()

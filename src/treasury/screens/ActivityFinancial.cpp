@@ -332,7 +332,7 @@ void ActivityFinancial::rebuildBar()
                 });
         };
     const auto sortButton = [this] {
-        return financialBarButton(MyIcons::Kind::Sort91, QStringLiteral("مرتب سازی"), [this] { openSortDialog(); });
+        return financialBarButton(MyIcons::Kind::Sort91, QStringLiteral("مرتب‌سازی"), [this] { openSortDialog(); });
     };
     switch (m_state.tab()) {
     case CostTab:
@@ -547,7 +547,7 @@ void ActivityFinancial::openSortDialog()
         rows << s;
     }
     MyPopup::ListOptions o;
-    o.title = QStringLiteral("مرتب سازی");
+    o.title = QStringLiteral("مرتب‌سازی");
     o.title_icon = MyIcons::Kind::SortArrows;
     MyPopup::listAlert(rows, o);
 }
