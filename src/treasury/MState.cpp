@@ -33,6 +33,9 @@ const char *const rightNames[] = {"view_cost", "view_cheque", "view_fund", "view
 QString searchNumber(double d) { return std::isfinite(d) ? KeyValue::doubleText(d) : QStringLiteral("0.0"); }
 
 QString textOf(const SqlStatement &st, int column) { return st.isNull(column) ? QString() : st.text(column); }
+// Numbers as the tolerant parsers read them, without building a text for a plain stored number.
+qint64 intOf(const SqlStatement &st, int column) { return st.isNull(column) ? 0 : Test::tIntUtf8(st.utf8(column)); }
+double doubleOf(const SqlStatement &st, int column) { return st.isNull(column) ? 0 : Test::tDoubleUtf8(st.utf8(column)); }
 
 // The names of the given persons in one reading; -1 and 0 as Person::getName gives them.
 QHash<qint64, QString> personNames(const QSet<qint64> &ids)
@@ -159,8 +162,8 @@ void MState::readRows()
             Cost_i &c = r.cost;
             c.cost_id = r.id;
             c.name = textOf(st, 1);
-            c.price = Test::tDouble(textOf(st, 2));
-            c.cost_group_id = Test::tInt(textOf(st, 3));
+            c.price = doubleOf(st, 2);
+            c.cost_group_id = intOf(st, 3);
             c.date_time = textOf(st, 4);
             c.info = searchNumber(c.price) + QLatin1Char(' ') + c.date_time + QLatin1Char(' ') + textOf(st, 5);
             r.name = c.name;
@@ -184,20 +187,20 @@ void MState::readRows()
             r.id = st.int64(0);
             Cheque_i &c = r.cheque;
             c.cheque_id = r.id;
-            c.payer_id = Test::tInt(textOf(st, 1));
-            c.RECEIVER_ID = Test::tInt(textOf(st, 2));
-            c.IS_PASSED = Test::tInt(textOf(st, 3));
+            c.payer_id = intOf(st, 1);
+            c.RECEIVER_ID = intOf(st, 2);
+            c.IS_PASSED = intOf(st, 3);
             if (c.IS_PASSED == 0)
                 c.IS_PASSED = Cheque::PENDING;
-            c.TRANSFER_TO_ID = Test::tInt(textOf(st, 4));
-            c.AMOUNT = st.isNull(5) ? 0 : Test::tDouble(st.text(5));
+            c.TRANSFER_TO_ID = intOf(st, 4);
+            c.AMOUNT = doubleOf(st, 5);
             c.due_date = textOf(st, 6);
             c.DATE_TIME = textOf(st, 7);
             c.cheque_number = textOf(st, 8);
             c.bank_name = textOf(st, 9);
             c.INFO = textOf(st, 10);
-            c.fund_acc_id = Test::tInt(textOf(st, 11));
-            c.buy_sell_id = Test::tInt(textOf(st, 12));
+            c.fund_acc_id = intOf(st, 11);
+            c.buy_sell_id = intOf(st, 12);
             r.amount = c.AMOUNT;
             persons << c.payer_id << c.RECEIVER_ID << c.TRANSFER_TO_ID;
             m_all << std::move(r);
@@ -230,8 +233,8 @@ void MState::readRows()
         h.fund_acc_id = r.id;
         h.type = m_tab == FundTab ? FundAcc::TYPE_CASH : FundAcc::TYPE_BANK;
         h.name = textOf(st, 1);
-        h.deposit = Test::tDouble(textOf(st, 2));
-        h.withdrawal = Test::tDouble(textOf(st, 3));
+        h.deposit = doubleOf(st, 2);
+        h.withdrawal = doubleOf(st, 3);
         h.BALANCE = Common::sum({h.deposit, -h.withdrawal});
         if (m_tab == AccTab) {
             h.account_number = textOf(st, 4);

@@ -407,6 +407,17 @@ void ActivityFinancial::resizeEvent(QResizeEvent *event)
 
 void ActivityFinancial::rebuildChips()
 {
+    // A keystroke changes the chips only through the count they show: build them again only
+    // when what they show has changed.
+    QString key = QString::number(m_state.tab());
+    if (m_state.tab() == CostTab)
+        for (qint64 id : m_state.selectedCostGroup())
+            key += QLatin1Char(',') + QString::number(id);
+    else if (m_state.tab() == ChequeTab && m_state.chequeFilter().hasActiveFilters())
+        key += QStringLiteral("f") + QString::number(m_state.shownCount());
+    if (key == m_chipsKey)
+        return;
+    m_chipsKey = key;
     auto *flow = m_chips->layout();
     while (QLayoutItem *item = flow->takeAt(0)) {
         if (QWidget *w = item->widget())

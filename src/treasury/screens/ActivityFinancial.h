@@ -70,6 +70,7 @@ private:
     Treasury::MState m_state;
     int m_barTab = -1;
     int m_barDue = -1;
+    QString m_chipsKey;
     bool m_refreshing = false;
 
     QVBoxLayout *m_col = nullptr;
