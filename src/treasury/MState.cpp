@@ -126,14 +126,11 @@ void MState::getArray()
     }
     readRows();
     if (m_tab == ChequeTab) {
-        const int days = Settings::chequeDueAlertDays();
-        for (const FinancialRecord &r : std::as_const(m_all)) {
-            if (r.cheque.IS_PASSED != Cheque::PENDING)
-                continue;
-            const std::optional<int> d = Cheque::dueDaysFromToday(r.cheque.due_date);
-            if (d && *d >= 0 && *d <= days)
+        // Counted by the due-soon filter itself, so the badge and the filtered list agree.
+        const ChequeFilter dueSoon = dueSoonChequeFilter();
+        for (const FinancialRecord &r : std::as_const(m_all))
+            if (r.cheque.IS_PASSED == Cheque::PENDING && dueSoon.matches(r.cheque))
                 ++m_dueSoon;
-        }
     }
     sortAll();
     m_shown.resize(m_all.size());
