@@ -342,10 +342,12 @@ void ActivityFinancial::rebuildBar()
         if (due > 0) {
             auto *b = financialBarButton(MyIcons::Kind::Warning, MState::dueSoonTooltip(), [this] { m_state.applyDueSoonChequeFilter(); });
             b->setObjectName(QStringLiteral("dueSoonButton"));
+            const QColor onRed = MyColors::textOn(MyColors::red());
+            b->setIcon(MyIcons::icon(MyIcons::Kind::Warning, onRed, 20));
             b->setText(QString::number(due));
             b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            b->setStyleSheet(QStringLiteral("QToolButton{color:white;background:%1;border-radius:9px;font-weight:bold;padding:0 4px;}")
-                                 .arg(MyColors::red().name()));
+            b->setStyleSheet(QStringLiteral("QToolButton{color:%2;background:%1;border-radius:9px;font-weight:bold;padding:0 4px;}")
+                                 .arg(MyColors::red().name(), onRed.name()));
             o.btns << b;
         }
         o.btns << financialBarButton(MyIcons::Kind::Filter, QStringLiteral("فیلتر چک‌ها"), [this] { openChequeFilter(); });
@@ -631,7 +633,10 @@ void ActivityFinancial::viewChequeSummury()
     MyTextOptions white;
     white.color = MyColors::text_always_white();
     const auto table = [&](const QString &title, bool received) {
-        v->addWidget(new MyText(Test::bold(Test::gold(title)), white));
+        // The palette's bright gold: the markup's darker one is too faint on the dark panel.
+        MyTextOptions gold;
+        gold.color = MyColors::gold();
+        v->addWidget(new MyText(Test::bold(title), gold));
         auto *grid = new QGridLayout;
         grid->setHorizontalSpacing(24);
         int row = 0;
