@@ -336,7 +336,7 @@ void ActivityFinancial::rebuildBar()
     };
     switch (m_state.tab()) {
     case CostTab:
-        o.btns << financialBarButton(MyIcons::Kind::Filter, QStringLiteral("گروه هزینه ها"), [this] { openCostGroupPicker(); });
+        o.btns << financialBarButton(MyIcons::Kind::Filter, QStringLiteral("گروه هزینه‌ها"), [this] { openCostGroupPicker(); });
         break;
     case ChequeTab:
         if (due > 0) {
