@@ -25,6 +25,7 @@
 #include "shop/screens/SendTextPopup.h"
 #include "stock/screens/StockScreens.h"
 #include "tools/screens/ToolsScreens.h"
+#include "treasury/screens/ActivityFinancial.h"
 #include "treasury/screens/TreasuryScreens.h"
 #include "ui/ImageScreens.h"
 #include "ui/KitScreens.h"
@@ -66,6 +67,9 @@ void install(MainWindow *window)
     });
     ActivityMain::setTabFactory(ActivityMain::Persons, [](const MainTabContext &ctx) {
         return PersonScreens::personsTab(ctx.refresh, ctx.birthdays);
+    });
+    ActivityMain::setTabFactory(ActivityMain::Financial, [](const MainTabContext &ctx) -> QWidget * {
+        return new ActivityFinancial(ctx.refresh, ctx.dueSoonCheques, ctx.openDrawerWith);
     });
     ActivityMain::setTabFactory(ActivityMain::Reports, [](const MainTabContext &ctx) -> QWidget * {
         return new ReportCentre(ctx.openDrawerWith);

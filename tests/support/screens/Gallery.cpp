@@ -2,6 +2,7 @@
 
 #include "app/AppScreens.h"
 #include "core/G.h"
+#include "core/MyDate.h"
 #include "core/MyColors.h"
 #include "core/ScreenHooks.h"
 #include "db/DB.h"
@@ -98,6 +99,21 @@ void fillFixture()
                                                                      {"date_time", QStringLiteral("1405/09/19 - 16:05:00")}}, true);
     DB::insert(QStringLiteral("withdrawal"), {{"fund_acc_id", qint64(1)}, {"price", "80000.0"}, {"person_id", ali}, {"pay_recive_id", payment}}, true);
     FundAcc::update(1);
+    // The treasury tab: costs in a group, cheques of each side and state, an overdrawn bank account.
+    const qint64 rent = DB::insert(QStringLiteral("cost_group"), {{"name", QStringLiteral("اجاره")}}, true);
+    DB::insert(QStringLiteral("cost"), {{"name", QStringLiteral("اجاره مغازه")}, {"cost_group_id", rent}, {"price", "12000000.0"},
+                                        {"date_time", QStringLiteral("1405/09/01 - 10:00:00")}}, true);
+    DB::insert(QStringLiteral("cost"), {{"name", QStringLiteral("قبض برق")}, {"price", "850000.0"}, {"date_time", QStringLiteral("1405/09/12 - 12:30:00")}}, true);
+    const QString today = MyDate::currentDate();
+    DB::insert(QStringLiteral("cheque"), {{"payer_id", maryam}, {"receiver_id", qint64(-1)}, {"amount", "3500000.0"}, {"is_passed", 1},
+                                          {"bank_name", QStringLiteral("ملت")}, {"cheque_number", "452187"}, {"due_date", MyDate::dateAddDay(today, 2)}}, true);
+    DB::insert(QStringLiteral("cheque"), {{"payer_id", ali}, {"receiver_id", qint64(-1)}, {"transfer_to_id", maryam}, {"amount", "1200000.0"},
+                                          {"is_passed", 2}, {"bank_name", QStringLiteral("ملی")}, {"due_date", MyDate::dateAddDay(today, -10)}}, true);
+    DB::insert(QStringLiteral("cheque"), {{"payer_id", qint64(-1)}, {"receiver_id", ali}, {"amount", "780000.0"}, {"is_passed", 3},
+                                          {"bank_name", QStringLiteral("صادرات")}, {"due_date", MyDate::dateAddDay(today, 20)}}, true);
+    const qint64 bank = DB::insert(QStringLiteral("fund_acc"), {{"type", 2}, {"name", QStringLiteral("بانک ملت")}, {"account_number", "1029384756"}}, true);
+    DB::insert(QStringLiteral("withdrawal"), {{"fund_acc_id", bank}, {"price", "400000.0"}}, true);
+    FundAcc::update(bank);
     DB::insert(QStringLiteral("buy_sell"), {{"buyer_id", maryam}, {"seller_id", qint64(-1)}, {"amount", "450000"}}, true);
     Person::update(ali);
     Person::update(maryam);

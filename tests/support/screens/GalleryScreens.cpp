@@ -34,6 +34,7 @@
 #include "product/screens/ActivitySelectProduct.h"
 #include "product/share/screens/ProductShare.h"
 #include "reports/screens/ReportCentre.h"
+#include "treasury/screens/ActivityFinancial.h"
 #include "reports/screens/ReportsScreens.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/ActivityPassword.h"
@@ -254,6 +255,21 @@ void addProgramScreens()
         centre->setPeriod(Report::Range);
     });
     add(QStringLiteral("ActivityMain_financial"), [] { openMain(ActivityMain::Financial); });
+    add(QStringLiteral("ActivityFinancial_cheques"), [] {
+        if (auto *tab = openMain(ActivityMain::Financial)->findChild<ActivityFinancial *>())
+            tab->chooseTab(Treasury::ChequeTab);
+    });
+    add(QStringLiteral("ActivityFinancial_dueSoon"), [] { openMain(ActivityMain::Counter)->openDueCheques(); });
+    add(QStringLiteral("ActivityFinancial_accounts"), [] {
+        if (auto *tab = openMain(ActivityMain::Financial)->findChild<ActivityFinancial *>())
+            tab->chooseTab(Treasury::AccTab);
+    });
+    add(QStringLiteral("ActivityFinancial.viewChequeSummury"), [] {
+        if (auto *tab = openMain(ActivityMain::Financial)->findChild<ActivityFinancial *>()) {
+            tab->chooseTab(Treasury::ChequeTab);
+            tab->viewChequeSummury();
+        }
+    });
     add(QStringLiteral("DashboardToolsMenu"), [] {
         if (auto *dashboard = openMain(ActivityMain::Counter)->findChild<ActivityCounter *>())
             dashboard->openToolsMenu();

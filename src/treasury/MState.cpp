@@ -1,0 +1,587 @@
+#include "treasury/MState.h"
+
+#include "account/Access.h"
+#include "core/Common.h"
+#include "core/FarsiUtils.h"
+#include "core/Formater.h"
+#include "core/G.h"
+#include "core/Login.h"
+#include "core/MyDate.h"
+#include "core/Test.h"
+#include "db/DB.h"
+#include "db/KeyValue.h"
+#include "db/Settings.h"
+#include "db/TableTail.h"
+#include "person/Person.h"
+#include "records/Cost_Group.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace Treasury {
+
+namespace {
+
+const char *const rightNames[] = {"view_cost", "view_cheque", "view_fund", "view_acc"};
+
+// A number as the search texts write it: at least one decimal digit (250000 gives 250000.0).
+QString searchNumber(double d) { return std::isfinite(d) ? KeyValue::doubleText(d) : QStringLiteral("0.0"); }
+
+QString textOf(const SqlStatement &st, int column) { return st.isNull(column) ? QString() : st.text(column); }
+// Numbers as the tolerant parsers read them, without building a text for a plain stored number.
+qint64 intOf(const SqlStatement &st, int column) { return st.isNull(column) ? 0 : Test::tIntUtf8(st.utf8(column)); }
+double doubleOf(const SqlStatement &st, int column) { return st.isNull(column) ? 0 : Test::tDoubleUtf8(st.utf8(column)); }
+
+// The names of the given persons in one reading; -1 and 0 as Person::getName gives them.
+QHash<qint64, QString> personNames(const QSet<qint64> &ids)
+{
+    QHash<qint64, QString> names;
+    names.insert(-1, Person::getName(-1));
+    names.insert(0, QString());
+    QJsonArray list;
+    for (qint64 id : ids)
+        if (id > 0)
+            list.append(id);
+    if (list.isEmpty())
+        return names;
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT person_id, name FROM person WHERE person_id IN (SELECT value FROM json_each(?)) ORDER BY id"));
+    st.bind(1, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+    while (st.step()) {
+        const qint64 id = st.int64(0);
+        if (!names.contains(id))
+            names.insert(id, textOf(st, 1));
+    }
+    return names;
+}
+
+} // namespace
+
+MState::MState(bool dueSoon)
+{
+    m_currency = G::currency();
+    if (dueSoon) {
+        m_tab = ChequeTab;
+        m_filter = dueSoonChequeFilter();
+    }
+    FundAcc::mustUpdate();
+    readRights();
+    getArray();
+}
+
+void MState::readRights()
+{
+    m_userName = Login::getLoginUserName();
+    for (size_t i = 0; i < m_rights.size(); ++i)
+        m_rights[i] = Access::getValue(QString::fromLatin1(rightNames[i]));
+}
+
+void MState::setTab(int tab)
+{
+    m_search.clear();
+    m_tab = std::clamp(tab, 0, 3);
+    getArray();
+}
+
+void MState::setSearchText(const QString &text)
+{
+    if (text == m_search)
+        return;
+    m_search = text;
+    filtter();
+}
+
+QList<qint64> MState::shownIds() const
+{
+    QList<qint64> ids;
+    ids.reserve(m_shown.size());
+    for (int i : m_shown)
+        ids << m_all.at(i).id;
+    return ids;
+}
+
+void MState::redraw()
+{
+    if (onRedraw)
+        onRedraw();
+}
+
+// --- load ----------------------------------------------------------------------------------
+
+void MState::getArray()
+{
+    m_all.clear();
+    m_shown.clear();
+    m_summary.clear();
+    m_dueSoon = 0;
+    m_defaultHolder = Settings::getInt(QStringLiteral("fund_def"), 1);
+    if (currentRight() == 0) {
+        redraw();
+        return;
+    }
+    readRows();
+    if (m_tab == ChequeTab) {
+        // Counted by the due-soon filter itself, so the badge and the filtered list agree.
+        const ChequeFilter dueSoon = dueSoonChequeFilter();
+        for (const FinancialRecord &r : std::as_const(m_all))
+            if (r.cheque.IS_PASSED == Cheque::PENDING && dueSoon.matches(r.cheque))
+                ++m_dueSoon;
+    }
+    sortAll();
+    m_shown.resize(m_all.size());
+    std::iota(m_shown.begin(), m_shown.end(), 0);
+    filtter();
+}
+
+void MState::readRows()
+{
+    const bool ownOnly = currentRight() == 1;
+    const QString own = ownOnly ? QStringLiteral(" AND ") + TableTail::INSERT_BY_USER + QStringLiteral(" = ?") : QString();
+    const auto bindOwn = [&](SqlStatement &st, int index) {
+        if (ownOnly)
+            st.bind(index, m_userName);
+    };
+    SqlConnection &db = DB::db();
+    if (m_tab == CostTab) {
+        SqlStatement st = db.prepare(QStringLiteral("SELECT cost_id, name, price, cost_group_id, date_time, info FROM cost "
+                                                    "WHERE remove = 0")
+                                     + G::yearQueryBound() + own + QStringLiteral(" ORDER BY id DESC"));
+        st.bind(1, qint64(G::year()));
+        bindOwn(st, 2);
+        while (st.step()) {
+            FinancialRecord r;
+            r.id = st.int64(0);
+            Cost_i &c = r.cost;
+            c.cost_id = r.id;
+            c.name = textOf(st, 1);
+            c.price = doubleOf(st, 2);
+            c.cost_group_id = intOf(st, 3);
+            c.date_time = textOf(st, 4);
+            c.info = searchNumber(c.price) + QLatin1Char(' ') + c.date_time + QLatin1Char(' ') + textOf(st, 5);
+            r.name = c.name;
+            r.amount = c.price;
+            r.info = c.info;
+            r.haystack = (r.name + QLatin1Char(' ') + r.info).toLower();
+            m_all << std::move(r);
+        }
+        return;
+    }
+    if (m_tab == ChequeTab) {
+        SqlStatement st = db.prepare(QStringLiteral("SELECT cheque_id, payer_id, receiver_id, is_passed, transfer_to_id, amount, "
+                                                    "due_date, date_time, cheque_number, bank_name, info, fund_acc_id, buy_sell_id "
+                                                    "FROM cheque WHERE remove = 0")
+                                     + G::yearQueryBound() + own + QStringLiteral(" ORDER BY id DESC"));
+        st.bind(1, qint64(G::year()));
+        bindOwn(st, 2);
+        QSet<qint64> persons;
+        while (st.step()) {
+            FinancialRecord r;
+            r.id = st.int64(0);
+            Cheque_i &c = r.cheque;
+            c.cheque_id = r.id;
+            c.payer_id = intOf(st, 1);
+            c.RECEIVER_ID = intOf(st, 2);
+            c.IS_PASSED = intOf(st, 3);
+            if (c.IS_PASSED == 0)
+                c.IS_PASSED = Cheque::PENDING;
+            c.TRANSFER_TO_ID = intOf(st, 4);
+            c.AMOUNT = doubleOf(st, 5);
+            c.due_date = textOf(st, 6);
+            c.DATE_TIME = textOf(st, 7);
+            c.cheque_number = textOf(st, 8);
+            c.bank_name = textOf(st, 9);
+            c.INFO = textOf(st, 10);
+            c.fund_acc_id = intOf(st, 11);
+            c.buy_sell_id = intOf(st, 12);
+            r.amount = c.AMOUNT;
+            persons << c.payer_id << c.RECEIVER_ID << c.TRANSFER_TO_ID;
+            m_all << std::move(r);
+        }
+        const QHash<qint64, QString> names = personNames(persons);
+        for (FinancialRecord &r : m_all) {
+            Cheque_i &c = r.cheque;
+            r.payerName = names.value(c.payer_id);
+            r.receiverName = names.value(c.RECEIVER_ID);
+            r.transferName = names.value(c.TRANSFER_TO_ID);
+            c.name = names.value(std::max(c.payer_id, c.RECEIVER_ID));
+            r.name = c.name;
+            r.haystack = (r.name + QLatin1Char(' ') + r.info + QLatin1Char(' ') + c.cheque_number + QLatin1Char(' ')
+                          + c.bank_name + QLatin1Char(' ') + c.due_date + QLatin1Char(' ') + searchNumber(c.AMOUNT))
+                             .toLower();
+        }
+        return;
+    }
+    // Holders: their stale totals are brought up to date before they are read.
+    FundAcc::mustUpdate();
+    SqlStatement st = db.prepare(QStringLiteral("SELECT fund_acc_id, name, deposit, withdrawal, account_number, card_number, "
+                                                "bank_branch, info FROM fund_acc WHERE remove = 0 AND type = ?")
+                                 + own + QStringLiteral(" ORDER BY id DESC"));
+    st.bind(1, qint64(m_tab == FundTab ? FundAcc::TYPE_CASH : FundAcc::TYPE_BANK));
+    bindOwn(st, 2);
+    while (st.step()) {
+        FinancialRecord r;
+        r.id = st.int64(0);
+        FundAcc_i &h = r.holder;
+        h.fund_acc_id = r.id;
+        h.type = m_tab == FundTab ? FundAcc::TYPE_CASH : FundAcc::TYPE_BANK;
+        h.name = textOf(st, 1);
+        h.deposit = doubleOf(st, 2);
+        h.withdrawal = doubleOf(st, 3);
+        h.BALANCE = Common::sum({h.deposit, -h.withdrawal});
+        if (m_tab == AccTab) {
+            h.account_number = textOf(st, 4);
+            h.card_number = textOf(st, 5);
+            h.bank_branch = textOf(st, 6);
+            h.info = searchNumber(h.BALANCE) + QLatin1Char(' ') + h.account_number + QLatin1Char(' ') + h.card_number
+                     + QLatin1Char(' ') + h.bank_branch + QLatin1Char(' ') + textOf(st, 7);
+        }
+        r.name = h.name;
+        r.amount = h.BALANCE;
+        r.info = h.info;
+        r.haystack = (r.name + QLatin1Char(' ') + r.info).toLower();
+        m_all << std::move(r);
+    }
+}
+
+// --- sort ----------------------------------------------------------------------------------
+
+QString MState::sortKey(int tab)
+{
+    static const QString keys[] = {QStringLiteral("lastSortCost"), QStringLiteral("lastSortCheque"), QStringLiteral("lastSortFund"),
+                                   QStringLiteral("lastSortAcc")};
+    return keys[std::clamp(tab, 0, 3)];
+}
+
+QList<MState::SortEntry> MState::sortEntries(int tab)
+{
+    switch (tab) {
+    case CostTab:
+        return {{QStringLiteral("new_to_old"), QStringLiteral("جدیدترین هزینه بالاتر")},
+                {QStringLiteral("old_to_new"), QStringLiteral("قدیمی‌ترین هزینه بالاتر")},
+                {QStringLiteral("most_to_least"), QStringLiteral("بیشترین مبلغ هزینه بالاتر")},
+                {QStringLiteral("least_to_most"), QStringLiteral("کمترین مبلغ هزینه بالاتر")}};
+    case ChequeTab:
+        return {{QStringLiteral("new_to_old"), QStringLiteral("نزدیک‌ترین تاریخ سررسید بالاتر")},
+                {QStringLiteral("old_to_new"), QStringLiteral("دیرترین تاریخ سررسید بالاتر")},
+                {QStringLiteral("most_to_least"), QStringLiteral("بیشترین مبلغ چک بالاتر")},
+                {QStringLiteral("least_to_most"), QStringLiteral("کمترین مبلغ چک بالاتر")}};
+    default:
+        return {{QStringLiteral("most_to_least"), QStringLiteral("بیشترین موجودی بالاتر")},
+                {QStringLiteral("least_to_most"), QStringLiteral("کمترین موجودی بالاتر")},
+                {QStringLiteral("alphabetic"), QStringLiteral("حروف الفبا")}};
+    }
+}
+
+QString MState::storedSort() const { return Settings::getString(sortKey(m_tab), QString()); }
+
+void MState::setSort(const QString &value)
+{
+    Settings::setString(sortKey(m_tab), value);
+    getArray();
+}
+
+void MState::sortAll()
+{
+    QString order = storedSort();
+    if (order.isEmpty() && (m_tab == CostTab || m_tab == ChequeTab))
+        order = QStringLiteral("new_to_old");
+    if (order.isEmpty())
+        return;
+    const auto byKey = [this](auto key, bool descending) {
+        using K = decltype(key(m_all.first()));
+        QList<std::pair<K, int>> keyed;
+        keyed.reserve(m_all.size());
+        for (int i = 0; i < m_all.size(); ++i)
+            keyed.append({key(m_all.at(i)), i});
+        std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto &a, const auto &b) {
+            return descending ? b.first < a.first : a.first < b.first;
+        });
+        QList<FinancialRecord> sorted;
+        sorted.reserve(m_all.size());
+        for (const auto &k : keyed)
+            sorted << std::move(m_all[k.second]);
+        m_all = std::move(sorted);
+    };
+    if (m_all.isEmpty())
+        return;
+    const auto amount = [](const FinancialRecord &r) { return r.amount; };
+    if (m_tab == CostTab || m_tab == ChequeTab) {
+        const auto date = [this](const FinancialRecord &r) {
+            return MyDate::convertDateToLongDate(m_tab == CostTab ? r.cost.date_time : r.cheque.due_date);
+        };
+        // Costs newest first; cheques nearest due date first.
+        if (order == QLatin1String("new_to_old"))
+            byKey(date, m_tab == CostTab);
+        else if (order == QLatin1String("old_to_new"))
+            byKey(date, m_tab != CostTab);
+        else if (order == QLatin1String("most_to_least"))
+            byKey(amount, true);
+        else if (order == QLatin1String("least_to_most"))
+            byKey(amount, false);
+        return;
+    }
+    if (order == QLatin1String("most_to_least"))
+        byKey(amount, true);
+    else if (order == QLatin1String("least_to_most"))
+        byKey(amount, false);
+    else if (order == QLatin1String("alphabetic"))
+        std::stable_sort(m_all.begin(), m_all.end(), [](const FinancialRecord &a, const FinancialRecord &b) {
+            return FarsiUtils::comparePersianSmart(a.name, b.name) < 0;
+        });
+}
+
+// --- search and filters --------------------------------------------------------------------
+
+void MState::filtter()
+{
+    if (currentRight() == 0) {
+        m_shown.clear();
+        m_summary.clear();
+        redraw();
+        return;
+    }
+    if (m_search.isEmpty()) {
+        m_shown.resize(m_all.size());
+        std::iota(m_shown.begin(), m_shown.end(), 0);
+    } else {
+        // The shown records that still match keep their order; the others that match follow,
+        // in the order of the whole list.
+        const QString needle = m_search.toLower();
+        QList<int> next;
+        next.reserve(m_all.size());
+        QSet<int> kept;
+        kept.reserve(m_shown.size());
+        for (int i : std::as_const(m_shown))
+            if (m_all.at(i).haystack.contains(needle)) {
+                next << i;
+                kept.insert(i);
+            }
+        for (int i = 0; i < m_all.size(); ++i)
+            if (!kept.contains(i) && m_all.at(i).haystack.contains(needle))
+                next << i;
+        m_shown = std::move(next);
+    }
+    if (m_tab == ChequeTab) {
+        m_shown.removeIf([this](int i) { return !m_filter.matches(m_all.at(i).cheque); });
+    } else if (m_tab == CostTab && !m_costGroups.isEmpty()) {
+        const QSet<qint64> groups(m_costGroups.cbegin(), m_costGroups.cend());
+        m_shown.removeIf([this, &groups](int i) { return !groups.contains(m_all.at(i).cost.cost_group_id); });
+    }
+
+    m_summary.clear();
+    if (m_tab != ChequeTab) {
+        QList<double> amounts;
+        amounts.reserve(m_shown.size());
+        for (int i : std::as_const(m_shown))
+            amounts << m_all.at(i).amount;
+        const double sum = Common::sum(amounts);
+        if (sum > 0) {
+            if (m_tab == CostTab)
+                m_summary = QStringLiteral("مجموع هزینه‌ها: ") + Formater::formaterBold(sum) + QLatin1Char(' ') + m_currency
+                            + QStringLiteral("\n") + QStringLiteral("تعداد: ")
+                            + Test::bold(Formater::formater_int(m_shown.size()));
+            else
+                m_summary = QStringLiteral("مجموع موجودی‌ها: ") + Formater::formaterBold(sum) + QLatin1Char(' ') + m_currency;
+        }
+    }
+    redraw();
+}
+
+void MState::setSelectedCostGroup(const QList<qint64> &ids)
+{
+    m_costGroups = ids;
+    filtter();
+}
+
+void MState::removeCostGroup(qint64 id)
+{
+    m_costGroups.removeAll(id);
+    filtter();
+}
+
+void MState::applyChequeFilter(const ChequeFilter &filter)
+{
+    m_filter = filter.copy();
+    m_search.clear();
+    filtter();
+}
+
+void MState::clearChequeFilter()
+{
+    m_filter = ChequeFilter{};
+    filtter();
+}
+
+ChequeFilter MState::dueSoonChequeFilter()
+{
+    const QString today = MyDate::currentDate();
+    return ChequeFilter{.groupIds = {ChequeFilter::PENDING},
+                        .dueFrom = today,
+                        .dueTo = MyDate::dateAddDay(today, Settings::chequeDueAlertDays())};
+}
+
+void MState::applyDueSoonChequeFilter() { applyChequeFilter(dueSoonChequeFilter()); }
+
+QString MState::dueSoonTooltip()
+{
+    const int n = Settings::chequeDueAlertDays();
+    return n > 0 ? QStringLiteral("چک‌های سررسید تا %1 روز آینده").arg(n) : QStringLiteral("چک‌های سررسید امروز");
+}
+
+// --- rows ----------------------------------------------------------------------------------
+
+QString MState::addLabel(int tab)
+{
+    static const QString labels[] = {QStringLiteral("هزینه جدید"), QStringLiteral("چک جدید"), QStringLiteral("صندوق جدید"),
+                                     QStringLiteral("حساب بانکی جدید")};
+    return labels[std::clamp(tab, 0, 3)];
+}
+
+QString MState::tableOf(int tab)
+{
+    switch (tab) {
+    case CostTab:
+        return Cost::TABLE;
+    case ChequeTab:
+        return Cheque::TABLE;
+    default:
+        return FundAcc::TABLE;
+    }
+}
+
+QString MState::balanceText(double balance) const
+{
+    if (balance < 0)
+        return Test::red(QStringLiteral("کسری: ")) + Formater::formaterBold(std::fabs(balance)) + QLatin1Char(' ') + m_currency;
+    return QStringLiteral("موجودی: ") + Formater::formaterBold(balance) + QLatin1Char(' ') + m_currency;
+}
+
+QString MState::rowTitle(const FinancialRecord &r) const
+{
+    switch (m_tab) {
+    case CostTab:
+        return Test::bold(r.name);
+    case ChequeTab:
+        return QStringLiteral("پرداخت کننده: ") + Test::bold(r.payerName) + QStringLiteral("\n") + QStringLiteral("دریافت کننده: ")
+               + Test::bold(r.receiverName);
+    default: {
+        QString title = Test::bold(r.name);
+        if (r.id == m_defaultHolder)
+            title += m_tab == FundTab ? QStringLiteral(" (صندوق پیش فرض) ") : QStringLiteral(" (حساب پیش فرض) ");
+        return title;
+    }
+    }
+}
+
+QString MState::rowSubtitle(const FinancialRecord &r) const
+{
+    switch (m_tab) {
+    case CostTab:
+        return QStringLiteral("مبلغ هزینه: ") + Formater::formaterBold(r.amount) + QLatin1Char(' ') + m_currency;
+    case ChequeTab: {
+        QString s = QStringLiteral("مبلغ چک: ") + Formater::formaterBold(r.amount) + QLatin1Char(' ') + m_currency;
+        if (!r.cheque.due_date.isEmpty())
+            s += QStringLiteral("\n") + QStringLiteral("تاریخ سررسید: ") + r.cheque.due_date;
+        if (r.cheque.TRANSFER_TO_ID > 0)
+            s += QStringLiteral("\n") + QStringLiteral("واگذار شده به: ") + r.transferName;
+        return s;
+    }
+    default:
+        return balanceText(r.amount);
+    }
+}
+
+// --- cheque summary and export -------------------------------------------------------------
+
+ChequeSummary MState::chequeSummary() const
+{
+    ChequeSummary s;
+    const auto add = [](ChequeSummary::Group &g, double amount) {
+        g.amount = Common::sum2(g.amount, amount);
+        ++g.count;
+    };
+    for (int i : m_shown) {
+        const Cheque_i &c = m_all.at(i).cheque;
+        const int state = int(c.IS_PASSED);
+        const int group = state == Cheque::PENDING ? 0 : state == Cheque::PASSED ? 1 : state == Cheque::NOT_PASSED ? 2 : -1;
+        if (c.RECEIVER_ID == -1) {
+            if (group >= 0)
+                add(s.received[size_t(group)], c.AMOUNT);
+            if (c.TRANSFER_TO_ID > 0)
+                add(s.received[3], c.AMOUNT);
+            add(s.received[4], c.AMOUNT);
+        } else {
+            if (group >= 0)
+                add(s.paid[size_t(group)], c.AMOUNT);
+            add(s.paid[3], c.AMOUNT);
+        }
+    }
+    return s;
+}
+
+QList<MState::SummaryRow> MState::chequeSummaryRows(const ChequeSummary &s, bool received) const
+{
+    const auto row = [this](const QString &label, const ChequeSummary::Group &g) {
+        return SummaryRow{label + Test::small(QStringLiteral(" (") + Formater::formater_int(g.count) + QStringLiteral(")")),
+                          Formater::formaterBold(g.amount) + QLatin1Char(' ') + Test::small(m_currency)};
+    };
+    const QString pending = QStringLiteral("در انتظار : "), passed = QStringLiteral("پاس شده: "),
+                  notPassed = QStringLiteral("پاس نشده: "), all = QStringLiteral("مجموع: ");
+    if (received)
+        return {row(pending, s.received[0]), row(passed, s.received[1]), row(notPassed, s.received[2]),
+                row(QStringLiteral("واگذار شده: "), s.received[3]), row(all, s.received[4])};
+    return {row(pending, s.paid[0]), row(passed, s.paid[1]), row(notPassed, s.paid[2]), row(all, s.paid[3])};
+}
+
+ChequeExport MState::exportFilteredCheques() const
+{
+    ChequeExport out;
+    if (m_tab != ChequeTab || m_shown.isEmpty())
+        return out;
+    ExcelRow head;
+    for (const char *title : {"شناسه", "نوع چک", "پرداخت کننده", "دریافت کننده", "مبلغ چک", "وضعیت", "تاریخ ثبت",
+                              "تاریخ سررسید", "بانک", "شماره چک", "واگذار شده به", "اطلاعات بیشتر"})
+        head.add(QString::fromUtf8(title));
+    out.rows << head;
+    QList<double> all, received, paid;
+    for (int i : m_shown) {
+        const FinancialRecord &r = m_all.at(i);
+        const Cheque_i &c = r.cheque;
+        const bool isReceived = c.RECEIVER_ID == -1;
+        ExcelRow row;
+        row.set(Cheque::TABLE, c.cheque_id);
+        row.add(QString::number(c.cheque_id));
+        row.add(isReceived ? QStringLiteral("دریافتی") : QStringLiteral("پرداختی"));
+        row.add(r.payerName);
+        row.add(r.receiverName);
+        row.add(Formater::formater(c.AMOUNT));
+        row.add(Cheque::stateName(int(c.IS_PASSED)));
+        row.add(c.DATE_TIME);
+        row.add(c.due_date);
+        row.add(c.bank_name);
+        row.add(c.cheque_number);
+        row.add(c.TRANSFER_TO_ID > 0 ? r.transferName : QString());
+        row.add(c.INFO);
+        out.rows << row;
+        all << c.AMOUNT;
+        (isReceived ? received : paid) << c.AMOUNT;
+    }
+    out.fileName = QStringLiteral("گزارش_چک_") + MyDate::currentDateTimeForExport();
+    out.title = QStringLiteral("گزارش چک‌ها");
+    const auto side = [this](const QList<double> &amounts) -> QString {
+        return QString::number(amounts.size()) + QStringLiteral(" مورد | ") + Formater::formater(Common::sum(amounts))
+               + QLatin1Char(' ') + m_currency;
+    };
+    out.summary << qMakePair(QStringLiteral("تعداد چک‌ها"), Formater::formater_int(m_shown.size()))
+                << qMakePair(QStringLiteral("مبلغ کل"), Formater::formater(Common::sum(all)) + QLatin1Char(' ') + m_currency)
+                << qMakePair(QStringLiteral("چک‌های دریافتی"), side(received))
+                << qMakePair(QStringLiteral("چک‌های پرداختی"), side(paid));
+    return out;
+}
+
+} // namespace Treasury

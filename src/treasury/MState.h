@@ -1,0 +1,169 @@
+#pragma once
+
+#include "core/ExcelRow.h"
+#include "core/ExportHelper.h"
+#include "records/Cheque.h"
+#include "records/Cost.h"
+#include "records/FundAcc.h"
+#include "treasury/ChequeFilter.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace Treasury {
+
+// The four lists of the treasury tab, in the order of its segmented control.
+enum FinancialTab { CostTab = 0, ChequeTab = 1, FundTab = 2, AccTab = 3 };
+
+// One row of a treasury list: the record of its kind, filled from the list's own reading, with
+// what the list sorts, searches and shows of it prepared once per load.
+struct FinancialRecord
+{
+    qint64 id = 0;
+    Cost_i cost;
+    Cheque_i cheque;
+    FundAcc_i holder;
+    QString name;   // the cost's or holder's name; for a cheque the other party's name
+    double amount = 0; // price, cheque amount or balance
+    QString info;   // the record's search text (costs and bank accounts)
+    // Cheques: the names of the three sides, read once per load.
+    QString payerName;
+    QString receiverName;
+    QString transferName;
+    // The lower-cased text the search looks in.
+    QString haystack;
+};
+
+// The totals of the shown cheques by side and state.
+struct ChequeSummary
+{
+    struct Group
+    {
+        double amount = 0;
+        int count = 0;
+    };
+    // pending, passed, not passed, transferred, all
+    std::array<Group, 5> received{};
+    // pending, passed, not passed, all
+    std::array<Group, 4> paid{};
+};
+
+// What the cheque export hands to the export dialog.
+struct ChequeExport
+{
+    QList<ExcelRow> rows;
+    QString fileName;
+    QString title;
+    ExportHelper::SummaryRows summary;
+};
+
+// The state of the treasury tab, without widgets: the load of each list, its sort, search,
+// cost-group and cheque filters, the summary line, the due-soon cheques and the cheque
+// summary and export rows. The screen draws it and calls onRedraw's routine after changes.
+class MState
+{
+public:
+    struct SortEntry
+    {
+        QString value;
+        QString label;
+    };
+
+    // With dueSoon the state starts on the cheque tab filtered to the cheques due soon.
+    explicit MState(bool dueSoon = false);
+
+    std::function<void()> onRedraw;
+
+    int tab() const { return m_tab; }
+    // Clears the search text, then loads the tab.
+    void setTab(int tab);
+
+    const QString &searchText() const { return m_search; }
+    void setSearchText(const QString &text);
+
+    void getArray();
+    void filtter();
+
+    // Reads the user name and the four view rights again (every redraw of the screen does).
+    void readRights();
+    int right(int tab) const { return m_rights.at(size_t(tab)); }
+    int currentRight() const { return right(m_tab); }
+
+    const QList<FinancialRecord> &arrayAll() const { return m_all; }
+    // The shown records, as places in arrayAll.
+    const QList<int> &arrayToShow() const { return m_shown; }
+    int shownCount() const { return int(m_shown.size()); }
+    const FinancialRecord &shownAt(int i) const { return m_all.at(m_shown.at(i)); }
+    QList<qint64> shownIds() const;
+
+    // Cost groups.
+    const QList<qint64> &selectedCostGroup() const { return m_costGroups; }
+    void setSelectedCostGroup(const QList<qint64> &ids);
+    void removeCostGroup(qint64 id);
+
+    // Cheque filter.
+    const ChequeFilter &chequeFilter() const { return m_filter; }
+    // A filter chosen on the filter screen or by the due-soon button: the search text is cleared.
+    void applyChequeFilter(const ChequeFilter &filter);
+    // The chip's close button: every cheque comes back; the search text stays.
+    void clearChequeFilter();
+    static ChequeFilter dueSoonChequeFilter();
+    void applyDueSoonChequeFilter();
+    int dueSoonCount() const { return m_dueSoon; }
+    // The due-soon button's tooltip, with the days the setting gives.
+    static QString dueSoonTooltip();
+
+    const QString &summaryLine() const { return m_summary; }
+    qint64 defaultHolder() const { return m_defaultHolder; }
+    const QString &currency() const { return m_currency; }
+
+    // Sorting.
+    static QString sortKey(int tab);
+    static QList<SortEntry> sortEntries(int tab);
+    // What is stored for the tab, "" when nothing is.
+    QString storedSort() const;
+    void setSort(const QString &value);
+
+    // Rows.
+    QString rowTitle(const FinancialRecord &r) const;
+    QString rowSubtitle(const FinancialRecord &r) const;
+    QString balanceText(double balance) const;
+    static QString addLabel(int tab);
+    // The table and picture file name of the tab's records.
+    static QString tableOf(int tab);
+
+    // The cheque summary and the export of the shown cheques.
+    ChequeSummary chequeSummary() const;
+    // One line of the summary dialog: the label with the count, and the amount, in markup.
+    struct SummaryRow
+    {
+        QString label;
+        QString amount;
+    };
+    QList<SummaryRow> chequeSummaryRows(const ChequeSummary &summary, bool received) const;
+    ChequeExport exportFilteredCheques() const;
+
+private:
+    void readRows();
+    void sortAll();
+    void redraw();
+
+    int m_tab = CostTab;
+    QString m_search;
+    QList<FinancialRecord> m_all;
+    QList<int> m_shown;
+    QList<qint64> m_costGroups;
+    ChequeFilter m_filter;
+    QString m_summary;
+    int m_dueSoon = 0;
+    qint64 m_defaultHolder = 1;
+    QString m_currency;
+    QString m_userName;
+    std::array<int, 4> m_rights{};
+};
+
+} // namespace Treasury

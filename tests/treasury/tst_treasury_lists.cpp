@@ -1,0 +1,332 @@
+#include "TestAccount.h"
+
+#include "account/Access.h"
+#include "core/Formater.h"
+#include "core/Login.h"
+#include "core/MyDate.h"
+#include "db/Settings.h"
+#include "records/FundAcc.h"
+#include "treasury/MState.h"
+
+#include <QtTest>
+
+using namespace testdb;
+using Treasury::MState;
+
+// The treasury tab's lists without widgets: loads and sorts, search and filters, the cheques
+// due soon, the summary lines, the cheque summary and the export rows.
+class TestTreasuryLists : public QObject
+{
+    Q_OBJECT
+
+    TempEnv env;
+    int serial = 0;
+    std::unique_ptr<TestAccount> acc;
+    qint64 rent = 0, power = 0, costA = 0, costB = 0, costC = 0;
+    qint64 ch1 = 0, ch2 = 0, ch3 = 0, ch4 = 0, ch5 = 0;
+    qint64 bankUp = 0, bankDown = 0;
+
+    static qint64 person(const QString &name) { return DB::insert("person", {{"name", name}}, true); }
+    static qint64 cost(const QString &name, const QString &price, qint64 group, const QString &date)
+    {
+        return DB::insert("cost", {{"name", name}, {"price", price}, {"cost_group_id", group}, {"date_time", date}}, true);
+    }
+    static qint64 cheque(qint64 payer, qint64 receiver, const QString &amount, int state, int dueIn, qint64 transferTo = 0)
+    {
+        return DB::insert("cheque", {{"payer_id", payer}, {"receiver_id", receiver}, {"amount", amount}, {"is_passed", state},
+                                     {"transfer_to_id", transferTo}, {"due_date", MyDate::dateAddDay(MyDate::currentDate(), dueIn)}},
+                          true);
+    }
+
+    // Costs in two groups, one of another user; cheques of every state around today (one
+    // stored 0, one endorsed, one between two persons); two bank accounts, one overdrawn and
+    // one whose totals are stale.
+    void fixture()
+    {
+        rent = DB::insert("cost_group", {{"name", "اجاره"}}, true);
+        power = DB::insert("cost_group", {{"name", "برق"}}, true);
+        costA = cost("اجاره مغازه", "250000", rent, "1405/09/01 - 10:00:00");
+        costB = cost("Electricity Bill", "100000", power, "1405/09/10 - 09:00:00");
+        costC = cost("قبض آبی", "50000", rent, "1405/08/01 - 08:00:00");
+        DB::db().exec(QStringLiteral("UPDATE cost SET insert_by_user = 'someone_else' WHERE cost_id = %1").arg(costC));
+        const qint64 ali = person("علی"), reza = person("رضا");
+        ch1 = cheque(ali, -1, "250000", 0, 0);
+        ch2 = cheque(ali, -1, "700", 2, -3, reza);
+        ch3 = cheque(-1, reza, "0.2", 1, 5);
+        ch4 = cheque(ali, reza, "1000", 3, 6);
+        ch5 = cheque(-1, ali, "0.1", 1, 1);
+        bankUp = DB::insert(FundAcc::TABLE, {{"name", "تجارت"}, {"type", qint64(FundAcc::TYPE_BANK)}, {"account_number", "5566"}}, true);
+        bankDown = DB::insert(FundAcc::TABLE, {{"name", "ملت"}, {"type", qint64(FundAcc::TYPE_BANK)}}, true);
+        DB::insert("withdrawal", {{"fund_acc_id", bankDown}, {"price", "300000.0"}}, true);
+        FundAcc::update(bankDown);
+        // A deposit the cached totals do not know yet: the holder is only flagged.
+        DB::insert("deposit", {{"fund_acc_id", bankUp}, {"price", "250000.0"}}, true);
+        DB::db().exec(QStringLiteral("UPDATE fund_acc SET deposit = '0.0', must_update = 1 WHERE fund_acc_id = %1").arg(bankUp));
+    }
+
+    // A record's name, or a cheque's amount, in the shown order.
+    static QStringList keys(const MState &s)
+    {
+        QStringList out;
+        for (int i = 0; i < s.shownCount(); ++i) {
+            const Treasury::FinancialRecord &r = s.shownAt(i);
+            out << (s.tab() == Treasury::ChequeTab ? QString::number(r.amount) : r.name);
+        }
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        acc = std::make_unique<TestAccount>(QStringLiteral("treasury_lists_%1").arg(++serial));
+        fixture();
+    }
+    void cleanup()
+    {
+        for (const char *r : {"view_cost", "view_cheque", "view_fund", "view_acc"})
+            Access::setValue(QString::fromUtf8(r), std::nullopt);
+        Login::setLogAsMarketer(false);
+        acc.reset();
+    }
+
+    void sorts_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("sort");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("costs, none stored: newest first") << 0 << "" << QStringList{"Electricity Bill", "اجاره مغازه", "قبض آبی"};
+        QTest::newRow("costs old_to_new") << 0 << "old_to_new" << QStringList{"قبض آبی", "اجاره مغازه", "Electricity Bill"};
+        QTest::newRow("costs most_to_least") << 0 << "most_to_least" << QStringList{"اجاره مغازه", "Electricity Bill", "قبض آبی"};
+        QTest::newRow("costs least_to_most") << 0 << "least_to_most" << QStringList{"قبض آبی", "Electricity Bill", "اجاره مغازه"};
+        QTest::newRow("cheques, none stored: nearest due first") << 1 << "" << QStringList{"700", "250000", "0.1", "0.2", "1000"};
+        QTest::newRow("cheques old_to_new: latest due first") << 1 << "old_to_new" << QStringList{"1000", "0.2", "0.1", "250000", "700"};
+        QTest::newRow("cheques most_to_least") << 1 << "most_to_least" << QStringList{"250000", "1000", "700", "0.2", "0.1"};
+        QTest::newRow("cheques least_to_most") << 1 << "least_to_most" << QStringList{"0.1", "0.2", "700", "1000", "250000"};
+        QTest::newRow("banks, none stored: query order") << 3 << "" << QStringList{"ملت", "تجارت"};
+        QTest::newRow("banks most_to_least") << 3 << "most_to_least" << QStringList{"تجارت", "ملت"};
+        QTest::newRow("banks least_to_most") << 3 << "least_to_most" << QStringList{"ملت", "تجارت"};
+        QTest::newRow("banks alphabetic") << 3 << "alphabetic" << QStringList{"تجارت", "ملت"};
+    }
+    void sorts()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, sort);
+        QFETCH(QStringList, expected);
+        MState s;
+        s.setTab(tab);
+        QCOMPARE(s.storedSort(), QString()); // with nothing stored the dialog marks no entry
+        if (!sort.isEmpty()) {
+            s.setSort(sort);
+            QCOMPARE(Settings::getString(MState::sortKey(tab)), sort);
+        }
+        QCOMPARE(keys(s), expected);
+    }
+
+    void recordsAreFilledFromTheRows()
+    {
+        MState s;
+        s.setTab(Treasury::ChequeTab);
+        const Treasury::FinancialRecord &stored0 = s.shownAt(1);
+        QCOMPARE(stored0.id, ch1);
+        QCOMPARE(stored0.cheque.IS_PASSED, qint64(1)); // a stored 0 reads as pending
+        QCOMPARE(stored0.cheque.name, QStringLiteral("علی"));
+        QCOMPARE(s.shownAt(0).transferName, QStringLiteral("رضا"));
+        QVERIFY(s.rowSubtitle(s.shownAt(0)).contains(QStringLiteral("واگذار شده به: رضا")));
+        QCOMPARE(s.summaryLine(), QString()); // never on the cheque tab
+
+        // The flagged holder is recomputed before it is read; the overdrawn one shows its shortage.
+        Settings::setString("fund_def", QString::number(bankUp));
+        s.setTab(Treasury::AccTab);
+        QCOMPARE(s.shownAt(1).amount, 250000.0);
+        QCOMPARE(s.shownAt(1).info, QStringLiteral("250000.0 5566   "));
+        QVERIFY(s.rowTitle(s.shownAt(1)).endsWith(QStringLiteral(" (حساب پیش فرض) ")));
+        QVERIFY(!s.rowTitle(s.shownAt(0)).contains(QStringLiteral("پیش فرض")));
+        QVERIFY(s.rowSubtitle(s.shownAt(0)).contains(QStringLiteral("کسری: ")));
+        QVERIFY(s.rowSubtitle(s.shownAt(0)).contains(Formater::formaterBold(300000)));
+        // 250000 - 300000: no summary line.
+        QCOMPARE(s.summaryLine(), QString());
+    }
+
+    void rights()
+    {
+        Login::setLogAsMarketer(true);
+        Access::setValue("view_cost", 1);
+        MState s;
+        QCOMPARE(keys(s), (QStringList{"Electricity Bill", "اجاره مغازه"}));
+        QVERIFY(s.summaryLine().startsWith(QStringLiteral("مجموع هزینه‌ها: ") + Formater::formaterBold(350000)));
+
+        Access::setValue("view_cheque", 0);
+        s.setTab(Treasury::ChequeTab);
+        QCOMPARE(s.currentRight(), 0);
+        QVERIFY(s.arrayAll().isEmpty());
+        QCOMPARE(s.dueSoonCount(), 0);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("a cost's price") << 0 << "250000" << QStringList{"اجاره مغازه"};
+        QTest::newRow("a bank account's balance") << 3 << "250000" << QStringList{"تجارت"};
+        QTest::newRow("a cheque's amount") << 1 << "250000" << QStringList{"250000"};
+        QTest::newRow("Latin letters, either case") << 0 << "eLECTRICITY" << QStringList{"Electricity Bill"};
+        QTest::newRow("the Persian yeh") << 0 << "آبی" << QStringList{"قبض آبی"};
+        QTest::newRow("the Arabic yeh is another letter") << 0 << "آبي" << QStringList{};
+    }
+    void search()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        MState s;
+        s.setTab(tab);
+        s.setSearchText(text);
+        QCOMPARE(keys(s), expected);
+    }
+
+    void aWidenedSearchPutsReturningRecordsLast()
+    {
+        MState s;
+        s.setSearchText("1405/09/01");
+        QCOMPARE(keys(s), QStringList{"اجاره مغازه"});
+        s.setSearchText("1405/09");
+        QCOMPARE(keys(s), (QStringList{"اجاره مغازه", "Electricity Bill"}));
+        s.setSearchText(QString());
+        QCOMPARE(keys(s), (QStringList{"Electricity Bill", "اجاره مغازه", "قبض آبی"}));
+    }
+
+    void costGroupsAndTabSwitches()
+    {
+        MState s;
+        s.setSelectedCostGroup({power});
+        QCOMPARE(keys(s), QStringList{"Electricity Bill"});
+        QVERIFY(s.summaryLine().contains(Formater::formaterBold(100000)));
+        s.setSelectedCostGroup({power, rent});
+        QCOMPARE(s.shownCount(), 3);
+        s.removeCostGroup(rent);
+        s.removeCostGroup(power); // the last chip brings every cost back
+        QCOMPARE(s.shownCount(), 3);
+
+        s.setSelectedCostGroup({rent});
+        s.setSearchText("1405");
+        s.setTab(Treasury::ChequeTab);
+        s.applyChequeFilter(ChequeFilter{.groupIds = {ChequeFilter::RECEIVED}});
+        s.setSearchText("700");
+        s.setTab(Treasury::CostTab);
+        QCOMPARE(s.searchText(), QString());
+        QCOMPARE(s.selectedCostGroup(), QList<qint64>{rent});
+        QCOMPARE(keys(s), (QStringList{"اجاره مغازه", "قبض آبی"}));
+        s.setTab(Treasury::ChequeTab);
+        QCOMPARE(keys(s), (QStringList{"700", "250000"}));
+        // A search with an active filter keeps the filter.
+        s.setSearchText("250");
+        QCOMPARE(keys(s), QStringList{"250000"});
+        // Applying a filter clears the search text; removing it by its chip does not.
+        s.applyChequeFilter(ChequeFilter{.groupIds = {ChequeFilter::PAID}});
+        QCOMPARE(s.searchText(), QString());
+        QCOMPARE(keys(s), (QStringList{"0.1", "0.2"}));
+        DB::db().exec(QStringLiteral("UPDATE cheque SET cheque_number = '9876' WHERE cheque_id IN (%1, %2)").arg(ch2).arg(ch3));
+        s.setTab(Treasury::ChequeTab);
+        s.setSearchText("9876");
+        QCOMPARE(keys(s), QStringList{"0.2"});
+        s.clearChequeFilter();
+        QCOMPARE(s.searchText(), QStringLiteral("9876"));
+        QVERIFY(!s.chequeFilter().hasActiveFilters());
+        // The cheque the filter had hidden comes back after the one that stayed.
+        QCOMPARE(keys(s), (QStringList{"0.2", "700"}));
+    }
+
+    void dueSoon_data()
+    {
+        QTest::addColumn<int>("days");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("N = 0: today only") << 0 << 1 << QStringList{"250000"};
+        QTest::newRow("N = 5: today to today + 5") << 5 << 3 << QStringList{"250000", "0.1", "0.2"};
+    }
+    void dueSoon()
+    {
+        QFETCH(int, days);
+        QFETCH(int, count);
+        QFETCH(QStringList, shown);
+        Settings::setString("cheque_due_alert_days", QString::number(days));
+        MState s;
+        s.setTab(Treasury::ChequeTab);
+        s.setSearchText("1000");
+        QCOMPARE(s.dueSoonCount(), count); // on the whole list, whatever is shown
+        QVERIFY(MState::dueSoonTooltip().contains(days ? QString::number(days) : QStringLiteral("امروز")));
+        s.applyDueSoonChequeFilter();
+        QCOMPARE(s.searchText(), QString());
+        QCOMPARE(keys(s), shown);
+        QCOMPARE(s.chequeSummary().received[4].count + s.chequeSummary().paid[3].count, count);
+        QCOMPARE(s.exportFilteredCheques().rows.size(), count + 1);
+
+        // The main screen's flag starts on the cheque tab with the same filter.
+        MState flagged(true);
+        QCOMPARE(flagged.tab(), int(Treasury::ChequeTab));
+        QCOMPARE(keys(flagged), shown);
+        flagged.clearChequeFilter();
+        QCOMPARE(flagged.shownCount(), 5);
+    }
+
+    void chequeSummary()
+    {
+        MState s;
+        s.setTab(Treasury::ChequeTab);
+        const Treasury::ChequeSummary sum = s.chequeSummary();
+        // Received: pending ch1, passed and endorsed ch2 (in its state and among the endorsed).
+        QCOMPARE(sum.received[0].amount, 250000.0);
+        QCOMPARE(sum.received[1].amount, 700.0);
+        QCOMPARE(sum.received[2].count, 0);
+        QCOMPARE(sum.received[3].amount, 700.0);
+        QCOMPARE(sum.received[4].count, 2);
+        QCOMPARE(sum.received[4].amount, 250700.0);
+        // Paid: the two pending ones sum exactly; the cheque between two persons counts as paid.
+        QCOMPARE(sum.paid[0].count, 2);
+        QCOMPARE(sum.paid[0].amount, 0.3);
+        QCOMPARE(sum.paid[2].amount, 1000.0);
+        QCOMPARE(sum.paid[3].count, 3);
+        const QList<MState::SummaryRow> received = s.chequeSummaryRows(sum, true);
+        QCOMPARE(received.size(), 5);
+        QVERIFY(received.at(0).label.startsWith(QStringLiteral("در انتظار : ")));
+        QVERIFY(received.at(3).label.startsWith(QStringLiteral("واگذار شده: ")));
+        QCOMPARE(s.chequeSummaryRows(sum, false).size(), 4);
+    }
+
+    void chequeExport()
+    {
+        MState s;
+        s.setTab(Treasury::ChequeTab);
+        const Treasury::ChequeExport e = s.exportFilteredCheques();
+        QCOMPARE(e.rows.size(), 6);
+        QCOMPARE(e.rows.at(0).cells.size(), 12);
+        QCOMPARE(e.rows.at(0).texts().first(), QStringLiteral("شناسه"));
+        QVERIFY(e.fileName.startsWith(QStringLiteral("گزارش_چک_")));
+        const auto rowOf = [&e](qint64 id) {
+            for (const ExcelRow &r : e.rows)
+                if (r.imageId == id)
+                    return r;
+            return ExcelRow{};
+        };
+        const ExcelRow between = rowOf(ch4);
+        QCOMPARE(between.imageTable, QStringLiteral("cheque"));
+        QCOMPARE(between.texts().at(0), QString::number(ch4));
+        QCOMPARE(between.texts().at(1), QStringLiteral("پرداختی"));
+        QCOMPARE(between.texts().at(5), QStringLiteral("پاس نشده"));
+        const ExcelRow endorsed = rowOf(ch2);
+        QCOMPARE(endorsed.texts().at(1), QStringLiteral("دریافتی"));
+        QCOMPARE(endorsed.texts().at(10), QStringLiteral("رضا"));
+        QCOMPARE(rowOf(ch1).texts().at(10), QString());
+        QCOMPARE(e.summary.size(), 4);
+        QCOMPARE(e.summary.at(0).second, Formater::formater_int(5));
+        QVERIFY(e.summary.at(2).second.startsWith(QStringLiteral("2 مورد | ") + Formater::formater(250700)));
+        QVERIFY(e.summary.at(3).second.startsWith(QStringLiteral("3 مورد | ")));
+
+        s.setSearchText("no such cheque");
+        QVERIFY(s.exportFilteredCheques().rows.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTreasuryLists)
+#include "tst_treasury_lists.moc"
