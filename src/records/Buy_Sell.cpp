@@ -3,11 +3,19 @@
 #include "core/Common.h"
 #include "core/Formater.h"
 #include "core/G.h"
+#include "core/MyColors.h"
+#include "core/ScreenHooks.h"
 #include "core/Test.h"
 #include "db/DB.h"
 #include "db/Recompute.h"
 #include "db/RecordKind.h"
+#include "db/Settings.h"
 #include "db/TableTail.h"
+#include "records/Cheque.h"
+#include "records/InOut.h"
+#include "records/InvoiceAmount.h"
+#include "records/Pay_Recive.h"
+#include "records/PersonLink.h"
 
 #include <algorithm>
 
@@ -194,46 +202,141 @@ double Buy_Sell::update(qint64 id)
     static const QString writeSql = QStringLiteral(
         "UPDATE buy_sell SET amount = ?, pay = ?, must_update = 0 WHERE buy_sell_id = ?");
 
-    QList<double> lines;
+    Decimal lineSum;
     {
         SqlStatement st = c.prepare(linesSql);
         st.bind(1, id);
-        while (st.step()) {
-            const double quantity = std::max(Test::tDouble(st.text(0)), Test::tDouble(st.text(1)));
-            lines << Common::multiply(quantity, Test::tDouble(st.text(2)));
-        }
+        while (st.step())
+            lineSum += std::max(Test::tDecimal(st.text(0)), Test::tDecimal(st.text(1))) * Test::tDecimal(st.text(2));
     }
-    const double lineSum = Common::sum(lines);
 
-    QList<double> pays;
+    Decimal pay;
     {
         SqlStatement st = c.prepare(paysSql);
         st.bind(1, id);
         while (st.step())
-            pays << Test::tDouble(st.text(0));
+            pay += Test::tDecimal(st.text(0));
     }
-    const double pay = Common::sum(pays);
 
-    double discount = 0;
+    Decimal off, offPercent;
     {
         SqlStatement st = c.prepare(offSql);
         st.bind(1, id);
         if (st.step()) {
-            discount = Test::tDouble(st.text(0));
-            const double percent = Test::tDouble(st.text(1));
-            if (percent > 0)
-                discount = Common::multiply(lineSum, percent) / 100;
+            off = Test::tDecimal(st.text(0));
+            offPercent = Test::tDecimal(st.text(1));
         }
     }
-    const double amount = Common::sum2(lineSum, -discount);
+    const double amount = InvoiceAmount::amount(lineSum, off, offPercent).toDouble();
 
     SqlStatement st = c.prepare(writeSql);
     st.bind(1, KeyValue::doubleText(amount));
-    st.bind(2, KeyValue::doubleText(pay));
+    st.bind(2, KeyValue::doubleText(pay.toDouble()));
     st.bind(3, id);
     st.exec();
     return amount;
 }
+
+namespace {
+
+// Sales and purchases are told apart by the shop's side; each kind has its own index over the
+// side, the year, the remove flag and the number as these queries read it (rows from the
+// server may hold the number as text, hence the cast).
+qint64 nextInvoiceNumber(const QString &shopSide, const QString &startKey)
+{
+    const qint64 start = Settings::getInt(startKey, 1);
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT CAST(invoice_number AS INTEGER) FROM buy_sell WHERE %1 = -1 AND year = ? AND remove = 0 "
+                       "ORDER BY CAST(invoice_number AS INTEGER) DESC LIMIT 1")
+            .arg(shopSide));
+    st.bind(1, DB::currentYear());
+    if (st.step()) {
+        const qint64 highest = st.int64(0);
+        if (highest >= start)
+            return highest + 1;
+    }
+    return start;
+}
+
+bool invoiceNumberExists(const QString &shopSide, qint64 number, qint64 id)
+{
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT 1 FROM buy_sell WHERE %1 = -1 AND year = ? AND remove = 0 "
+                       "AND CAST(invoice_number AS INTEGER) = ? AND buy_sell_id != ? LIMIT 1")
+            .arg(shopSide));
+    st.bind(1, DB::currentYear());
+    st.bind(2, number);
+    st.bind(3, id);
+    return st.step();
+}
+
+QList<qint64> liveIdsOfInvoice(const QString &table, const QString &idColumn, qint64 invoiceId)
+{
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE buy_sell_id = ? AND remove = 0 ORDER BY id").arg(idColumn, table));
+    st.bind(1, invoiceId);
+    QList<qint64> ids;
+    while (st.step())
+        ids << Test::tInt(st.text(0));
+    return ids;
+}
+
+} // namespace
+
+qint64 Buy_Sell::getNextSellInvoiceNumber() { return nextInvoiceNumber(SELLER_ID, QStringLiteral("invoice_number")); }
+
+qint64 Buy_Sell::getNextBuyInvoiceNumber() { return nextInvoiceNumber(BUYER_ID, QStringLiteral("buy_invoice_info")); }
+
+bool Buy_Sell::isSellInvoiceNumberExist(qint64 number, qint64 id) { return invoiceNumberExists(SELLER_ID, number, id); }
+
+bool Buy_Sell::isBuyInvoiceNumberExist(qint64 number, qint64 id) { return invoiceNumberExists(BUYER_ID, number, id); }
+
+const QList<ShippingStatus> &Buy_Sell::shippingStatuses()
+{
+    static const QList<ShippingStatus> statuses{{0, QStringLiteral("ارسال نشده")},
+                                                {3, QStringLiteral("آماده‌سازی")},
+                                                {7, QStringLiteral("ارسال شده")}};
+    return statuses;
+}
+
+QColor Buy_Sell::getShippingStatusColor(qint64 status)
+{
+    if (status == 0)
+        return MyColors::buy_color();
+    if (status == 3)
+        return MyColors::sell_color();
+    return MyColors::recive_color();
+}
+
+void Buy_Sell::setTrackingCode(qint64 id, const QString &code) { DB::update(TABLE, {{TRACKING_CODE, code}}, {{ID, id}}, true); }
+
+void Buy_Sell::setStatus(qint64 id, qint64 status) { DB::update(TABLE, {{SEND_STATUS, status}}, {{ID, id}}, true); }
+
+void Buy_Sell::remove(qint64 id)
+{
+    if (id == 0)
+        return;
+    const qint64 person = std::max(get_buyer_id(id), get_seller_id(id));
+    {
+        // Everything hanging on the invoice, in any fiscal year: an invoice of an earlier year
+        // (or one edited after the year changed) has rows that carry another year.
+        Transaction unit;
+        for (qint64 line : liveIdsOfInvoice(InOut::TABLE, InOut::ID, id))
+            InOut::remove(line);
+        for (qint64 payment : liveIdsOfInvoice(Pay_Recive::TABLE, Pay_Recive::ID, id))
+            Pay_Recive::remove(payment);
+        for (qint64 cheque : liveIdsOfInvoice(Cheque::TABLE, Cheque::ID, id))
+            Cheque::remove(cheque);
+        DB::softDelete(TABLE, {{ID, id}}, true);
+        // The flag outlives a crash before the recomputation below: start-up catches up.
+        if (person > 0)
+            Tables::mustUpdate(QStringLiteral("person"), person);
+        unit.commit();
+    }
+    PersonLink::update(person);
+}
+
+void Buy_Sell::view(qint64 id) { ScreenHooks::open(QStringLiteral("ActivityViewBuySell"), {{ID, id}}); }
 
 static QList<qint64> invoiceIds(qint64 year, bool flaggedOnly)
 {

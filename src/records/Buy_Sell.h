@@ -2,9 +2,17 @@
 
 #include "db/Tables.h"
 
+#include <QColor>
 #include <QStringList>
 
 struct RecordKind;
+
+// One shipping status of a sale: its stored value and its label.
+struct ShippingStatus
+{
+    qint64 value = 0;
+    QString label;
+};
 
 // One invoice header. The person list and view fill only the ids and the date; getInstance
 // fills every field but longDate.
@@ -77,6 +85,33 @@ public:
     // The stored `pay`; 0 when there is no such invoice.
     static double getPayes(qint64 id);
     static bool haveTax(qint64 id);
+    // The number to propose for a new sale / purchase of the fiscal year: one above the highest
+    // live number of that kind, or the start setting ("invoice_number" / "buy_invoice_info",
+    // default 1) when that is higher or the year has none yet. Index look-ups only.
+    static qint64 getNextSellInvoiceNumber();
+    static qint64 getNextBuyInvoiceNumber();
+    // Whether another live sale / purchase of the fiscal year (not the invoice `id`) already
+    // has this number.
+    static bool isSellInvoiceNumberExist(qint64 number, qint64 id);
+    static bool isBuyInvoiceNumberExist(qint64 number, qint64 id);
+
+    // The shipping statuses a sale moves between, in their order: 0 not sent, 3 being
+    // prepared, 7 sent.
+    static const QList<ShippingStatus> &shippingStatuses();
+    // The colour of a status; anything but 0 and 3 shows as sent.
+    static QColor getShippingStatusColor(qint64 status);
+    // User writes (stamped, synchronised).
+    static void setTrackingCode(qint64 id, const QString &code);
+    static void setStatus(qint64 id, qint64 status);
+
+    // Removes the invoice with its live lines, payments (and their deposits and withdrawals)
+    // and cheques, whatever fiscal year they carry, in one unit of work: a failure leaves every
+    // row as it was and is thrown. The person is flagged stale inside the unit and recomputed
+    // after it. Id 0 does nothing.
+    static void remove(qint64 id);
+    // Opens the invoice's view.
+    static void view(qint64 id);
+
     // update of every live invoice of the fiscal year, or only of the flagged ones.
     static void updateAll(qint64 year);
     static void mustUpdate(qint64 year);
