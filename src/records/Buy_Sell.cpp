@@ -242,13 +242,15 @@ namespace {
 // Sales and purchases are told apart by the shop's side; each kind has its own index over the
 // side, the year, the remove flag and the number as these queries read it (rows from the
 // server may hold the number as text, hence the cast).
-qint64 nextInvoiceNumber(const QString &shopSide, const QString &startKey)
+qint64 nextInvoiceNumber(bool sale)
 {
-    const qint64 start = Settings::getInt(startKey, 1);
-    SqlStatement st = DB::db().prepare(
+    static const QString sql =
         QStringLiteral("SELECT CAST(invoice_number AS INTEGER) FROM buy_sell WHERE %1 = -1 AND year = ? AND remove = 0 "
-                       "ORDER BY CAST(invoice_number AS INTEGER) DESC LIMIT 1")
-            .arg(shopSide));
+                       "ORDER BY CAST(invoice_number AS INTEGER) DESC LIMIT 1");
+    static const QString sales = sql.arg(Buy_Sell::SELLER_ID), purchases = sql.arg(Buy_Sell::BUYER_ID);
+    const qint64 start =
+        Settings::getInt(sale ? QStringLiteral("invoice_number") : QStringLiteral("buy_invoice_info"), 1);
+    SqlStatement st = DB::db().prepare(sale ? sales : purchases);
     st.bind(1, DB::currentYear());
     if (st.step()) {
         const qint64 highest = st.int64(0);
@@ -258,12 +260,12 @@ qint64 nextInvoiceNumber(const QString &shopSide, const QString &startKey)
     return start;
 }
 
-bool invoiceNumberExists(const QString &shopSide, qint64 number, qint64 id)
+bool invoiceNumberExists(bool sale, qint64 number, qint64 id)
 {
-    SqlStatement st = DB::db().prepare(
-        QStringLiteral("SELECT 1 FROM buy_sell WHERE %1 = -1 AND year = ? AND remove = 0 "
-                       "AND CAST(invoice_number AS INTEGER) = ? AND buy_sell_id != ? LIMIT 1")
-            .arg(shopSide));
+    static const QString sql = QStringLiteral("SELECT 1 FROM buy_sell WHERE %1 = -1 AND year = ? AND remove = 0 "
+                                              "AND CAST(invoice_number AS INTEGER) = ? AND buy_sell_id != ? LIMIT 1");
+    static const QString sales = sql.arg(Buy_Sell::SELLER_ID), purchases = sql.arg(Buy_Sell::BUYER_ID);
+    SqlStatement st = DB::db().prepare(sale ? sales : purchases);
     st.bind(1, DB::currentYear());
     st.bind(2, number);
     st.bind(3, id);
@@ -283,13 +285,13 @@ QList<qint64> liveIdsOfInvoice(const QString &table, const QString &idColumn, qi
 
 } // namespace
 
-qint64 Buy_Sell::getNextSellInvoiceNumber() { return nextInvoiceNumber(SELLER_ID, QStringLiteral("invoice_number")); }
+qint64 Buy_Sell::getNextSellInvoiceNumber() { return nextInvoiceNumber(true); }
 
-qint64 Buy_Sell::getNextBuyInvoiceNumber() { return nextInvoiceNumber(BUYER_ID, QStringLiteral("buy_invoice_info")); }
+qint64 Buy_Sell::getNextBuyInvoiceNumber() { return nextInvoiceNumber(false); }
 
-bool Buy_Sell::isSellInvoiceNumberExist(qint64 number, qint64 id) { return invoiceNumberExists(SELLER_ID, number, id); }
+bool Buy_Sell::isSellInvoiceNumberExist(qint64 number, qint64 id) { return invoiceNumberExists(true, number, id); }
 
-bool Buy_Sell::isBuyInvoiceNumberExist(qint64 number, qint64 id) { return invoiceNumberExists(BUYER_ID, number, id); }
+bool Buy_Sell::isBuyInvoiceNumberExist(qint64 number, qint64 id) { return invoiceNumberExists(false, number, id); }
 
 const QList<ShippingStatus> &Buy_Sell::shippingStatuses()
 {
