@@ -78,12 +78,19 @@ namespace {
 
 struct BuySellLine
 {
+    BuyListRow::Kind kind = BuyListRow::Kind::Free;
+    qint64 itemId = 0;
     QString name;
+    QString rowName; // the row's own name, for a catalogue row whose name is gone
     QString unit;
     double input = 0;
     double output = 0;
     double price = 0;
     double fee = 0;
+    double off = 0;
+    double offPercent = 0;
+    double tax = 0;
+    QString info;
 };
 
 // The live lines of an invoice (or, with a return id, of that return) in their order, with the
@@ -96,10 +103,12 @@ QList<BuySellLine> buySellLines(qint64 id, qint64 backBuySellId)
     const auto unit = [](const QString &table, const QString &column, qint64 rowId) {
         return Tables::getStringValue(table, column, rowId);
     };
-    SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT product_id, sku_id, service_id, invoice_cost_id, name, unit, input, output, is_sub, price, fee "
-        "FROM in_out WHERE remove = 0 AND %1 = ? ORDER BY invoice_row_id")
-                                           .arg(backBuySellId > 0 ? QStringLiteral("back_buy_sell_id") : QStringLiteral("buy_sell_id")));
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral(
+            "SELECT product_id, sku_id, service_id, invoice_cost_id, name, unit, input, output, is_sub, price, fee, "
+            "off, off_percent, tax, invoice_info "
+            "FROM in_out WHERE remove = 0 AND %1 = ? ORDER BY invoice_row_id")
+            .arg(backBuySellId > 0 ? QStringLiteral("back_buy_sell_id") : QStringLiteral("buy_sell_id")));
     st.bind(1, backBuySellId > 0 ? backBuySellId : id);
     QList<BuySellLine> lines;
     while (st.step()) {
@@ -107,25 +116,36 @@ QList<BuySellLine> buySellLines(qint64 id, qint64 backBuySellId)
         const qint64 service = Test::tInt(st.text(2)), cost = Test::tInt(st.text(3));
         const bool sub = Test::tInt(st.text(8)) == 1;
         BuySellLine l;
+        l.rowName = st.text(4);
         if (product >= 1) {
+            l.kind = sku >= 1 ? BuyListRow::Kind::Variant : BuyListRow::Kind::Product;
+            l.itemId = sku >= 1 ? sku : product;
             l.name = name(QStringLiteral("product"), product);
             if (sku >= 1)
                 l.name += QStringLiteral(" - ") + name(QStringLiteral("sku"), sku);
             l.unit = unit(QStringLiteral("product"), sub ? QStringLiteral("unit_sub") : QStringLiteral("unit"), product);
         } else if (service >= 1) {
+            l.kind = BuyListRow::Kind::Service;
+            l.itemId = service;
             l.name = name(QStringLiteral("service"), service);
             l.unit = sub ? QString() : unit(QStringLiteral("service"), QStringLiteral("unit"), service);
         } else if (cost >= 1) {
+            l.kind = BuyListRow::Kind::InvoiceCost;
+            l.itemId = cost;
             l.name = name(QStringLiteral("invoice_cost"), cost);
             l.unit = sub ? QString() : unit(QStringLiteral("invoice_cost"), QStringLiteral("unit"), cost);
         } else {
-            l.name = st.text(4);
+            l.name = l.rowName;
             l.unit = sub ? QString() : st.text(5);
         }
         l.input = Test::tDouble(st.text(6));
         l.output = Test::tDouble(st.text(7));
         l.price = Test::tDouble(st.text(9));
         l.fee = Test::tDouble(st.text(10));
+        l.off = Test::tDouble(st.text(11));
+        l.offPercent = Test::tDouble(st.text(12));
+        l.tax = Test::tDouble(st.text(13));
+        l.info = st.text(14);
         lines.append(l);
     }
     return lines;
@@ -156,6 +176,39 @@ QList<QStringList> Buy_Sell::getBuyListAsArray(qint64 id, qint64 back_buy_sell_i
     }
     return out;
 }
+
+BuyListTable Buy_Sell::getBuyListAsTable(qint64 id, qint64 back_buy_sell_id)
+{
+    BuyListTable table;
+    table.invoice = id >= 1;
+    table.haveTax = table.invoice && haveTax(id);
+    const QList<BuySellLine> lines = buySellLines(id, table.invoice ? 0 : back_buy_sell_id);
+    if (!table.invoice && back_buy_sell_id <= 0)
+        return table;
+    for (const BuySellLine &l : lines) {
+        BuyListRow r;
+        r.number = table.rows.size() + 1;
+        r.kind = l.kind;
+        r.itemId = l.itemId;
+        r.name = l.name.isEmpty() ? l.rowName : l.name;
+        r.unit = l.unit;
+        r.quantity = std::max(l.input, l.output);
+        r.fee = l.fee;
+        r.offPercent = l.offPercent;
+        const InvoiceAmount::Line a = InvoiceAmount::line(l.fee, l.off, l.offPercent, l.tax, table.haveTax, r.quantity);
+        r.discount = a.discount;
+        r.tax = a.tax;
+        r.total = a.total;
+        r.info = l.info;
+        table.quantity += r.quantity;
+        table.discount += a.discount * InvoiceAmount::exact(r.quantity);
+        table.sum += a.total;
+        table.rows.append(r);
+    }
+    return table;
+}
+
+qint64 Buy_Sell::get_tax(qint64 id) { return Tables::getIntValue(TABLE, HAVE_TAX, id); }
 
 qint64 Buy_Sell::get_buyer_id(qint64 id)
 {

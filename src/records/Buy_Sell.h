@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Decimal.h"
 #include "db/Tables.h"
 
 #include <QColor>
@@ -35,6 +36,35 @@ struct Buy_Sell_i
     QString invoice_info;
     qint64 update_time_milli = 0;
     qint64 insert_time_milli = 0;
+};
+
+// One line of the lines table of an invoice or a return, worked out exactly.
+struct BuyListRow
+{
+    // What the line sells; a tap on its name opens that catalogue row (a free row: nothing).
+    enum class Kind { Product, Variant, Service, InvoiceCost, Free };
+    qint64 number = 0; // 1, 2, 3 … in the document's order
+    Kind kind = Kind::Free;
+    qint64 itemId = 0; // the product, variant, service or cost
+    QString name;
+    QString unit; // the sub-unit for a line in sub-units
+    double quantity = 0; // the larger of input and output
+    double fee = 0;
+    double offPercent = 0; // above 0: the discount was a percentage of the fee
+    Decimal discount; // per unit
+    Decimal tax; // per unit; 0 without the invoice's tax
+    Decimal total;
+    QString info;
+};
+
+struct BuyListTable
+{
+    bool invoice = false; // an invoice (with its discount column), not a return
+    bool haveTax = false; // the tax column
+    QList<BuyListRow> rows;
+    double quantity = 0;
+    Decimal discount; // Σ discount × quantity
+    Decimal sum;
 };
 
 class Buy_Sell : public Tables
@@ -75,6 +105,11 @@ public:
     // lines: formatted fee, unit (the sub-unit for a line in sub-units), formatted quantity
     // (input of a purchase, output of a sale, the larger of both on a return) and name.
     static QList<QStringList> getBuyListAsArray(qint64 id, qint64 back_buy_sell_id = 0);
+    // The lines table of the invoice (id above 0) or else of the return: exact by the line
+    // rule of InvoiceAmount::line, the tax only on an invoice with tax. Empty with neither.
+    static BuyListTable getBuyListAsTable(qint64 id, qint64 back_buy_sell_id);
+    // The stored `have_tax`; 0 without a row.
+    static qint64 get_tax(qint64 id);
     // The invoice's buyer or seller, removed or not; 0 when there is no such invoice. A sale
     // has seller -1 (the shop), a purchase buyer -1.
     static qint64 get_buyer_id(qint64 id);

@@ -16,6 +16,19 @@ Decimal amount(const Decimal &lineSum, const Decimal &off, const Decimal &offPer
     return lineSum - discount(lineSum, off, offPercent);
 }
 
+Line line(double fee, double off, double offPercent, double taxPercent, bool haveTax, double count)
+{
+    static const Decimal hundred = Decimal::fromInt(100);
+    Line l;
+    const Decimal f = exact(fee);
+    l.discount = offPercent > 0 ? f * exact(offPercent) / hundred : exact(off);
+    if (haveTax && taxPercent > 0)
+        l.tax = (f - l.discount) * exact(taxPercent) / hundred;
+    l.unit = f - l.discount + l.tax;
+    l.total = l.unit * exact(count);
+    return l;
+}
+
 double discount(double lineSum, double off, double offPercent)
 {
     return discount(exact(lineSum), exact(off), exact(offPercent)).toDouble();

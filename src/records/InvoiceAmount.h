@@ -23,6 +23,18 @@ Decimal amount(const Decimal &lineSum, const Decimal &off, const Decimal &offPer
 double discount(double lineSum, double off, double offPercent);
 double amount(double lineSum, double off, double offPercent);
 
+// One line of a document, exactly: the discount per unit (a percentage above 0 of the fee
+// replaces the amount), the tax per unit on what is left (only when the document has tax and
+// the rate is above 0), the unit total and the line total.
+struct Line
+{
+    Decimal discount;
+    Decimal tax;
+    Decimal unit;
+    Decimal total;
+};
+Line line(double fee, double off, double offPercent, double taxPercent, bool haveTax, double count);
+
 // The exact value of a double, 0 for NaN and infinities.
 Decimal exact(double value);
 

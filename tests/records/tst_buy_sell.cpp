@@ -324,6 +324,123 @@ private slots:
         QCOMPARE(recomputed.size(), 1);
     }
 
+    // The three renderings of one sale's lines, and the same lines read as a purchase.
+    void renderings()
+    {
+        TestAccount a(nextUser());
+        const qint64 customer = DB::insert("person", {{"name", "مشتری"}}, true);
+        const qint64 product = DB::insert("product", {{"name", "پیراهن"}, {"unit", "عدد"}, {"unit_sub", "بسته"}}, true);
+        const qint64 variant = DB::insert("sku", {{"product_id", product}, {"name", "آبی"}}, true);
+        const qint64 service = DB::insert("service", {{"name", "نصب"}, {"unit", "ساعت"}}, true);
+        for (const bool purchase : {false, true}) {
+            const qint64 id = purchase ? invoice(-1, customer) : invoice(customer, -1);
+            const auto add = [&](KeyValues v, qint64 row) {
+                v << KeyValue("buy_sell_id", id) << KeyValue("invoice_row_id", row)
+                  << KeyValue("input", purchase ? "2" : "0") << KeyValue("output", purchase ? "0" : "3")
+                  << KeyValue("price", "100") << KeyValue("fee", "100");
+                DB::insert("in_out", v, true);
+            };
+            // Stored out of order: every rendering follows the row numbers.
+            add({{"product_id", product}, {"sku_id", variant}}, 2);
+            add({{"product_id", product}, {"is_sub", qint64(1)}}, 1);
+            add({{"name", "کرایه"}, {"unit", "سرویس"}, {"is_sub", qint64(0)}}, 3);
+            add({{"service_id", service}, {"is_sub", qint64(1)}}, 4);
+            const QString q = purchase ? "2" : "3";
+            QCOMPARE(Buy_Sell::getBuyListAsText(id), "پیراهن " + q + " بسته فی 100\n" + "پیراهن - آبی " + q
+                                                         + " عدد فی 100\n" + "کرایه " + q + " سرویس فی 100\n" + "نصب "
+                                                         + q + "  فی 100\n");
+            const QList<QStringList> array = Buy_Sell::getBuyListAsArray(id);
+            QCOMPARE(array.size(), 4);
+            QCOMPARE(array[1], (QStringList{"100", "عدد", q, "پیراهن - آبی"}));
+            const BuyListTable table = Buy_Sell::getBuyListAsTable(id, 0);
+            QCOMPARE(table.rows.size(), 4);
+            QCOMPARE(table.rows[0].unit, QStringLiteral("بسته"));
+            QCOMPARE(table.rows[1].kind, BuyListRow::Kind::Variant);
+            QCOMPARE(table.rows[1].itemId, variant);
+            QCOMPARE(table.rows[2].kind, BuyListRow::Kind::Free);
+            QCOMPARE(table.rows[2].name, QStringLiteral("کرایه"));
+            QCOMPARE(table.rows[3].unit, QString());
+            QCOMPARE(table.rows[3].number, qint64(4));
+            QCOMPARE(table.quantity, purchase ? 8.0 : 12.0);
+        }
+        QVERIFY(Buy_Sell::getBuyListAsTable(0, 0).rows.isEmpty());
+    }
+
+    void tableAmounts_data()
+    {
+        QTest::addColumn<bool>("isReturn");
+        QTest::addColumn<qint64>("haveTax");
+        QTest::addColumn<QString>("off");
+        QTest::addColumn<QString>("percent");
+        QTest::addColumn<QString>("tax");
+        QTest::addColumn<QString>("discount"); // per unit
+        QTest::addColumn<QString>("taxPart"); // per unit
+        QTest::addColumn<QString>("total"); // of the line, 3 units of 2000
+        QTest::newRow("percentage") << false << qint64(0) << ""
+                                    << "10"
+                                    << ""
+                                    << "200"
+                                    << "0"
+                                    << "5400";
+        QTest::newRow("amount") << false << qint64(0) << "150"
+                                << "0"
+                                << ""
+                                << "150"
+                                << "0"
+                                << "5550";
+        QTest::newRow("tax") << false << qint64(1) << ""
+                             << "10"
+                             << "9"
+                             << "200"
+                             << "162"
+                             << "5886";
+        QTest::newRow("rate without the invoice's tax") << false << qint64(2) << ""
+                                                        << "10"
+                                                        << "9"
+                                                        << "200"
+                                                        << "0"
+                                                        << "5400";
+        QTest::newRow("return") << true << qint64(0) << ""
+                                << "10"
+                                << "9"
+                                << "200"
+                                << "0"
+                                << "5400";
+    }
+    void tableAmounts()
+    {
+        QFETCH(bool, isReturn);
+        QFETCH(qint64, haveTax);
+        QFETCH(QString, off);
+        QFETCH(QString, percent);
+        QFETCH(QString, tax);
+        QFETCH(QString, discount);
+        QFETCH(QString, taxPart);
+        QFETCH(QString, total);
+        TestAccount a(nextUser());
+        const qint64 customer = DB::insert("person", {{"name", "مشتری"}}, true);
+        const qint64 id = invoice(customer, -1, {{"have_tax", haveTax}});
+        DB::insert("in_out",
+                   {{isReturn ? "back_buy_sell_id" : "buy_sell_id", id},
+                    {"name", "کالا"},
+                    {"output", "3"},
+                    {"fee", "2000"},
+                    {"off", off},
+                    {"off_percent", percent},
+                    {"tax", tax},
+                    {"invoice_row_id", qint64(1)}},
+                   true);
+        const BuyListTable t = isReturn ? Buy_Sell::getBuyListAsTable(0, id) : Buy_Sell::getBuyListAsTable(id, 0);
+        QCOMPARE(t.invoice, !isReturn);
+        QCOMPARE(t.haveTax, haveTax == 1);
+        QCOMPARE(t.rows.size(), 1);
+        QCOMPARE(t.rows[0].discount.toString(), discount);
+        QCOMPARE(t.rows[0].tax.toString(), taxPart);
+        QCOMPARE(t.rows[0].total.toString(), total);
+        QCOMPARE(t.discount, t.rows[0].discount * Decimal::fromInt(3));
+        QCOMPARE(t.sum.toString(), total);
+    }
+
     void shippingStatuses()
     {
         QList<qint64> values;
