@@ -4,7 +4,9 @@
 //   invoice_next_number: the next sale number and one uniqueness test of it, against bare
 //     SQLite's MAX and an existence look-up on a plain index of the number;
 //   invoice_totals_update: the stored totals of a 20-line sale with two payments recomputed,
-//     against the bare three reads and one write.
+//     against the bare three reads and one write;
+//   invoice_view_open: the view of that sale (with a cheque too) opened through the registry to
+//     its first painted frame (the profit worker started, not awaited).
 // Each figure is the median of alternating repeats of a batch of calls.
 
 #include "common/BareDb.h"
@@ -14,9 +16,16 @@
 
 #include "db/DB.h"
 #include "db/LOAD_DB.h"
+#include "core/ScreenHooks.h"
 #include "records/Buy_Sell.h"
+#include "sales/screens/InvoiceViewScreens.h"
+#include "ui/CommonUi.h"
+#include "ui/PageNavigator.h"
 
 #include <QApplication>
+#include <QStackedWidget>
+#include <QThreadPool>
+#include <QVBoxLayout>
 
 #include <sqlite3.h>
 
@@ -154,6 +163,42 @@ int main(int argc, char **argv)
                     sqlite3_reset(s);
                 }
             });
+        DB::insert("cheque",
+                   {{"buy_sell_id", sale},
+                    {"payer_id", Buy_Sell::get_buyer_id(sale)},
+                    {"receiver_id", qint64(-1)},
+                    {"amount", "5000"},
+                    {"is_passed", qint64(1)},
+                    {"year", qint64(0)}},
+                   false);
+        InvoiceViewScreens::install();
+        QWidget window;
+        window.resize(1280, 900);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *stack = new QStackedWidget;
+        layout->addWidget(stack);
+        StackedPageNavigator nav(stack);
+        Common::setHost(&window, &nav);
+        nav.push(new QWidget);
+        window.show();
+        QCoreApplication::processEvents();
+        std::vector<double> opens;
+        for (int i = 0; i < 9; ++i) {
+            opens.push_back(measure::timeMs([&] {
+                ScreenHooks::open(QStringLiteral("ActivityViewBuySell"), {{Buy_Sell::ID, sale}});
+                QCoreApplication::processEvents();
+                window.repaint();
+            }));
+            // The profit worker of this opening ends before the next one is timed.
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+            Common::closePage(nav.top());
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        std::printf("invoice_view_open %.3f ms\n", measure::median(opens));
+        Common::setHost(nullptr, nullptr);
         std::fprintf(stderr, "checksum %lld\n", sink);
         DB::dispose();
     } catch (const std::exception &e) {

@@ -278,7 +278,10 @@ void ActivityViewBuySell::build()
             rows << invoiceRow(Test::red(QStringLiteral("ضرر فروش")),
                                Test::red(Formater::formaterBold(std::abs(*s.profit))) + u' ' + G::currency());
     }
-    auto *summary = new MyExpandLayout({MyTableRow::myTable(rows)}, QStringLiteral("خلاصه"));
+    QWidget *table = MyTableRow::myTable(rows);
+    // Wide enough for the date and its age on one line: a wrapped value would outgrow the section.
+    table->setMinimumWidth(380);
+    auto *summary = new MyExpandLayout({table}, QStringLiteral("خلاصه"));
     summary->setObjectName(QStringLiteral("invoiceSummary"));
     sections << summary;
     MyExpandLayout::Options full;

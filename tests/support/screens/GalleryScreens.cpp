@@ -407,12 +407,34 @@ void addProgramScreens()
         ScreenHooks::open(QStringLiteral("ActivityViewBuySell"), {{"buy_sell_id", viewedSale()}});
     });
     add(QStringLiteral("ActivityViewBuySell_purchase"), [] {
-        ScreenHooks::open(
-            QStringLiteral("ActivityViewBuySell"),
-            {{"buy_sell_id",
-              firstId(QStringLiteral("buy_sell"),
-                      QStringLiteral(
-                          "buyer_id = -1 AND buy_sell_id IN (SELECT buy_sell_id FROM in_out WHERE remove = 0)"))}});
+        // A purchase of its own, made once, partly paid.
+        static const qint64 purchase = [] {
+            const qint64 supplier = firstId(QStringLiteral("person"));
+            const qint64 id = DB::insert(QStringLiteral("buy_sell"),
+                                         {{"buyer_id", qint64(-1)},
+                                          {"seller_id", supplier},
+                                          {"off", "2000"},
+                                          {"invoice_number", qint64(311)},
+                                          {"date_time", QStringLiteral("1405/09/20 - 16:05:00")}},
+                                         true);
+            DB::insert(QStringLiteral("in_out"),
+                       {{"buy_sell_id", id},
+                        {"product_id", firstId(QStringLiteral("product"))},
+                        {"input", "5"},
+                        {"fee", "20000"},
+                        {"price", "20000"},
+                        {"invoice_row_id", 1}},
+                       true);
+            DB::insert(QStringLiteral("pay_recive"),
+                       {{"buy_sell_id", id},
+                        {"payer_id", qint64(-1)},
+                        {"receiver_id", supplier},
+                        {"fund_acc_id", qint64(1)},
+                        {"amount", "50000"}},
+                       true);
+            return id;
+        }();
+        ScreenHooks::open(QStringLiteral("ActivityViewBuySell"), {{"buy_sell_id", purchase}});
     });
     add(QStringLiteral("ActivityViewBuySell.openBottomSheet_sale"), [viewedSale] {
         ScreenHooks::open(QStringLiteral("ActivityViewBuySell.openBottomSheet"), {{"buy_sell_id", viewedSale()}});
