@@ -194,7 +194,9 @@ void ActivityViewBuySell::build()
                 chosen = i;
         }
         auto *segments = new SegmentedControl(labels, QStringLiteral("sendStatus"), [self] {
-            return Buy_Sell::getShippingStatusColor(self ? self->m_state.sendStatus : 0);
+            // Deep enough for the white label of the chosen segment.
+            return MyColors::legibleOn(Buy_Sell::getShippingStatusColor(self ? self->m_state.sendStatus : 0),
+                                       MyColors::text_always_white());
         });
         segments->setObjectName(QStringLiteral("sendStatus"));
         segments->setChosen(chosen);
