@@ -17,6 +17,7 @@
 #include "product/share/screens/ProductShare.h"
 #include "reports/screens/ReportCentre.h"
 #include "reports/screens/ReportsScreens.h"
+#include "sales/screens/InvoiceViewScreens.h"
 #include "schema/screens/SchemaScreens.h"
 #include "settings/screens/InterimBackup.h"
 #include "shell/screens/ActivityMain.h"
@@ -50,6 +51,7 @@ void install(MainWindow *window)
     LineItemScreens::install();
     PersonScreens::install();
     TreasuryScreens::install();
+    InvoiceViewScreens::install();
     ProductScreens::install();
     ProductShare::install();
     CatalogScreens::install();

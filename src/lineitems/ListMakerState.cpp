@@ -13,6 +13,7 @@
 #include "db/Tables.h"
 #include "lineitems/ListMaker.h"
 #include "records/InOut.h"
+#include "records/InvoiceAmount.h"
 #include "records/Inventory.h"
 #include "records/ProductHelper.h"
 #include "product/Product.h"
@@ -420,15 +421,7 @@ void ListMakerState::checkRowIds(bool refreshParent)
 
 Decimal ListMakerState::rowSumDecimal(const ListStruct &line, bool haveTax)
 {
-    // NaN (and infinities) count as 0, as in every exact sum of the program.
-    const auto exact = [](double v) { return Decimal::fromDouble(v).value_or(Decimal()); };
-    static const Decimal hundred = Decimal::fromInt(100);
-    const Decimal fee = exact(line.fee);
-    const Decimal off = line.off_percent > 0 ? exact(line.off_percent) / hundred * fee : exact(line.off);
-    Decimal net = fee - off;
-    if (line.tax > 0 && haveTax)
-        net += net * (exact(line.tax) / hundred);
-    return net * exact(line.count);
+    return InvoiceAmount::line(line.fee, line.off, line.off_percent, line.tax, haveTax, line.count).total;
 }
 
 Decimal ListMakerState::rowSumDecimal(const ListStruct &line) const { return rowSumDecimal(line, m_maker.haveTax); }

@@ -3,11 +3,19 @@
 #include "core/Common.h"
 #include "core/Formater.h"
 #include "core/G.h"
+#include "core/MyColors.h"
+#include "core/ScreenHooks.h"
 #include "core/Test.h"
 #include "db/DB.h"
 #include "db/Recompute.h"
 #include "db/RecordKind.h"
+#include "db/Settings.h"
 #include "db/TableTail.h"
+#include "records/Cheque.h"
+#include "records/InOut.h"
+#include "records/InvoiceAmount.h"
+#include "records/Pay_Recive.h"
+#include "records/PersonLink.h"
 
 #include <algorithm>
 
@@ -70,12 +78,19 @@ namespace {
 
 struct BuySellLine
 {
+    BuyListRow::Kind kind = BuyListRow::Kind::Free;
+    qint64 itemId = 0;
     QString name;
+    QString rowName; // the row's own name, for a catalogue row whose name is gone
     QString unit;
     double input = 0;
     double output = 0;
     double price = 0;
     double fee = 0;
+    double off = 0;
+    double offPercent = 0;
+    double tax = 0;
+    QString info;
 };
 
 // The live lines of an invoice (or, with a return id, of that return) in their order, with the
@@ -88,10 +103,12 @@ QList<BuySellLine> buySellLines(qint64 id, qint64 backBuySellId)
     const auto unit = [](const QString &table, const QString &column, qint64 rowId) {
         return Tables::getStringValue(table, column, rowId);
     };
-    SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT product_id, sku_id, service_id, invoice_cost_id, name, unit, input, output, is_sub, price, fee "
-        "FROM in_out WHERE remove = 0 AND %1 = ? ORDER BY invoice_row_id")
-                                           .arg(backBuySellId > 0 ? QStringLiteral("back_buy_sell_id") : QStringLiteral("buy_sell_id")));
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral(
+            "SELECT product_id, sku_id, service_id, invoice_cost_id, name, unit, input, output, is_sub, price, fee, "
+            "off, off_percent, tax, invoice_info "
+            "FROM in_out WHERE remove = 0 AND %1 = ? ORDER BY invoice_row_id")
+            .arg(backBuySellId > 0 ? QStringLiteral("back_buy_sell_id") : QStringLiteral("buy_sell_id")));
     st.bind(1, backBuySellId > 0 ? backBuySellId : id);
     QList<BuySellLine> lines;
     while (st.step()) {
@@ -99,25 +116,36 @@ QList<BuySellLine> buySellLines(qint64 id, qint64 backBuySellId)
         const qint64 service = Test::tInt(st.text(2)), cost = Test::tInt(st.text(3));
         const bool sub = Test::tInt(st.text(8)) == 1;
         BuySellLine l;
+        l.rowName = st.text(4);
         if (product >= 1) {
+            l.kind = sku >= 1 ? BuyListRow::Kind::Variant : BuyListRow::Kind::Product;
+            l.itemId = sku >= 1 ? sku : product;
             l.name = name(QStringLiteral("product"), product);
             if (sku >= 1)
                 l.name += QStringLiteral(" - ") + name(QStringLiteral("sku"), sku);
             l.unit = unit(QStringLiteral("product"), sub ? QStringLiteral("unit_sub") : QStringLiteral("unit"), product);
         } else if (service >= 1) {
+            l.kind = BuyListRow::Kind::Service;
+            l.itemId = service;
             l.name = name(QStringLiteral("service"), service);
             l.unit = sub ? QString() : unit(QStringLiteral("service"), QStringLiteral("unit"), service);
         } else if (cost >= 1) {
+            l.kind = BuyListRow::Kind::InvoiceCost;
+            l.itemId = cost;
             l.name = name(QStringLiteral("invoice_cost"), cost);
             l.unit = sub ? QString() : unit(QStringLiteral("invoice_cost"), QStringLiteral("unit"), cost);
         } else {
-            l.name = st.text(4);
+            l.name = l.rowName;
             l.unit = sub ? QString() : st.text(5);
         }
         l.input = Test::tDouble(st.text(6));
         l.output = Test::tDouble(st.text(7));
         l.price = Test::tDouble(st.text(9));
         l.fee = Test::tDouble(st.text(10));
+        l.off = Test::tDouble(st.text(11));
+        l.offPercent = Test::tDouble(st.text(12));
+        l.tax = Test::tDouble(st.text(13));
+        l.info = st.text(14);
         lines.append(l);
     }
     return lines;
@@ -148,6 +176,39 @@ QList<QStringList> Buy_Sell::getBuyListAsArray(qint64 id, qint64 back_buy_sell_i
     }
     return out;
 }
+
+BuyListTable Buy_Sell::getBuyListAsTable(qint64 id, qint64 back_buy_sell_id)
+{
+    BuyListTable table;
+    table.invoice = id >= 1;
+    table.haveTax = table.invoice && haveTax(id);
+    const QList<BuySellLine> lines = buySellLines(id, table.invoice ? 0 : back_buy_sell_id);
+    if (!table.invoice && back_buy_sell_id <= 0)
+        return table;
+    for (const BuySellLine &l : lines) {
+        BuyListRow r;
+        r.number = table.rows.size() + 1;
+        r.kind = l.kind;
+        r.itemId = l.itemId;
+        r.name = l.name.isEmpty() ? l.rowName : l.name;
+        r.unit = l.unit;
+        r.quantity = std::max(l.input, l.output);
+        r.fee = l.fee;
+        r.offPercent = l.offPercent;
+        const InvoiceAmount::Line a = InvoiceAmount::line(l.fee, l.off, l.offPercent, l.tax, table.haveTax, r.quantity);
+        r.discount = a.discount;
+        r.tax = a.tax;
+        r.total = a.total;
+        r.info = l.info;
+        table.quantity += r.quantity;
+        table.discount += a.discount * InvoiceAmount::exact(r.quantity);
+        table.sum += a.total;
+        table.rows.append(r);
+    }
+    return table;
+}
+
+qint64 Buy_Sell::get_tax(qint64 id) { return Tables::getIntValue(TABLE, HAVE_TAX, id); }
 
 qint64 Buy_Sell::get_buyer_id(qint64 id)
 {
@@ -194,46 +255,143 @@ double Buy_Sell::update(qint64 id)
     static const QString writeSql = QStringLiteral(
         "UPDATE buy_sell SET amount = ?, pay = ?, must_update = 0 WHERE buy_sell_id = ?");
 
-    QList<double> lines;
+    Decimal lineSum;
     {
         SqlStatement st = c.prepare(linesSql);
         st.bind(1, id);
-        while (st.step()) {
-            const double quantity = std::max(Test::tDouble(st.text(0)), Test::tDouble(st.text(1)));
-            lines << Common::multiply(quantity, Test::tDouble(st.text(2)));
-        }
+        while (st.step())
+            lineSum += std::max(Test::tDecimal(st.text(0)), Test::tDecimal(st.text(1))) * Test::tDecimal(st.text(2));
     }
-    const double lineSum = Common::sum(lines);
 
-    QList<double> pays;
+    Decimal pay;
     {
         SqlStatement st = c.prepare(paysSql);
         st.bind(1, id);
         while (st.step())
-            pays << Test::tDouble(st.text(0));
+            pay += Test::tDecimal(st.text(0));
     }
-    const double pay = Common::sum(pays);
 
-    double discount = 0;
+    Decimal off, offPercent;
     {
         SqlStatement st = c.prepare(offSql);
         st.bind(1, id);
         if (st.step()) {
-            discount = Test::tDouble(st.text(0));
-            const double percent = Test::tDouble(st.text(1));
-            if (percent > 0)
-                discount = Common::multiply(lineSum, percent) / 100;
+            off = Test::tDecimal(st.text(0));
+            offPercent = Test::tDecimal(st.text(1));
         }
     }
-    const double amount = Common::sum2(lineSum, -discount);
+    const double amount = InvoiceAmount::amount(lineSum, off, offPercent).toDouble();
 
     SqlStatement st = c.prepare(writeSql);
     st.bind(1, KeyValue::doubleText(amount));
-    st.bind(2, KeyValue::doubleText(pay));
+    st.bind(2, KeyValue::doubleText(pay.toDouble()));
     st.bind(3, id);
     st.exec();
     return amount;
 }
+
+namespace {
+
+// Sales and purchases are told apart by the shop's side; each kind has its own index over the
+// side, the year, the remove flag and the number as these queries read it (rows from the
+// server may hold the number as text, hence the cast).
+qint64 nextInvoiceNumber(bool sale)
+{
+    static const QString sql =
+        QStringLiteral("SELECT CAST(invoice_number AS INTEGER) FROM buy_sell WHERE %1 = -1 AND year = ? AND remove = 0 "
+                       "ORDER BY CAST(invoice_number AS INTEGER) DESC LIMIT 1");
+    static const QString sales = sql.arg(Buy_Sell::SELLER_ID), purchases = sql.arg(Buy_Sell::BUYER_ID);
+    const qint64 start =
+        Settings::getInt(sale ? QStringLiteral("invoice_number") : QStringLiteral("buy_invoice_info"), 1);
+    SqlStatement st = DB::db().prepare(sale ? sales : purchases);
+    st.bind(1, DB::currentYear());
+    if (st.step()) {
+        const qint64 highest = st.int64(0);
+        if (highest >= start)
+            return highest + 1;
+    }
+    return start;
+}
+
+bool invoiceNumberExists(bool sale, qint64 number, qint64 id)
+{
+    static const QString sql = QStringLiteral("SELECT 1 FROM buy_sell WHERE %1 = -1 AND year = ? AND remove = 0 "
+                                              "AND CAST(invoice_number AS INTEGER) = ? AND buy_sell_id != ? LIMIT 1");
+    static const QString sales = sql.arg(Buy_Sell::SELLER_ID), purchases = sql.arg(Buy_Sell::BUYER_ID);
+    SqlStatement st = DB::db().prepare(sale ? sales : purchases);
+    st.bind(1, DB::currentYear());
+    st.bind(2, number);
+    st.bind(3, id);
+    return st.step();
+}
+
+QList<qint64> liveIdsOfInvoice(const QString &table, const QString &idColumn, qint64 invoiceId)
+{
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE buy_sell_id = ? AND remove = 0 ORDER BY id").arg(idColumn, table));
+    st.bind(1, invoiceId);
+    QList<qint64> ids;
+    while (st.step())
+        ids << Test::tInt(st.text(0));
+    return ids;
+}
+
+} // namespace
+
+qint64 Buy_Sell::getNextSellInvoiceNumber() { return nextInvoiceNumber(true); }
+
+qint64 Buy_Sell::getNextBuyInvoiceNumber() { return nextInvoiceNumber(false); }
+
+bool Buy_Sell::isSellInvoiceNumberExist(qint64 number, qint64 id) { return invoiceNumberExists(true, number, id); }
+
+bool Buy_Sell::isBuyInvoiceNumberExist(qint64 number, qint64 id) { return invoiceNumberExists(false, number, id); }
+
+const QList<ShippingStatus> &Buy_Sell::shippingStatuses()
+{
+    static const QList<ShippingStatus> statuses{{0, QStringLiteral("ارسال نشده")},
+                                                {3, QStringLiteral("آماده‌سازی")},
+                                                {7, QStringLiteral("ارسال شده")}};
+    return statuses;
+}
+
+QColor Buy_Sell::getShippingStatusColor(qint64 status)
+{
+    if (status == 0)
+        return MyColors::buy_color();
+    if (status == 3)
+        return MyColors::sell_color();
+    return MyColors::recive_color();
+}
+
+void Buy_Sell::setTrackingCode(qint64 id, const QString &code) { DB::update(TABLE, {{TRACKING_CODE, code}}, {{ID, id}}, true); }
+
+void Buy_Sell::setStatus(qint64 id, qint64 status) { DB::update(TABLE, {{SEND_STATUS, status}}, {{ID, id}}, true); }
+
+void Buy_Sell::remove(qint64 id)
+{
+    if (id == 0)
+        return;
+    const qint64 person = std::max(get_buyer_id(id), get_seller_id(id));
+    {
+        // Everything hanging on the invoice, in any fiscal year: an invoice of an earlier year
+        // (or one edited after the year changed) has rows that carry another year.
+        Transaction unit;
+        for (qint64 line : liveIdsOfInvoice(InOut::TABLE, InOut::ID, id))
+            InOut::remove(line);
+        for (qint64 payment : liveIdsOfInvoice(Pay_Recive::TABLE, Pay_Recive::ID, id))
+            Pay_Recive::remove(payment);
+        for (qint64 cheque : liveIdsOfInvoice(Cheque::TABLE, Cheque::ID, id))
+            Cheque::remove(cheque);
+        DB::softDelete(TABLE, {{ID, id}}, true);
+        // The flag outlives a crash before the recomputation below: start-up catches up.
+        if (person > 0)
+            Tables::mustUpdate(QStringLiteral("person"), person);
+        unit.commit();
+    }
+    PersonLink::update(person);
+}
+
+void Buy_Sell::view(qint64 id) { ScreenHooks::open(QStringLiteral("ActivityViewBuySell"), {{ID, id}}); }
 
 static QList<qint64> invoiceIds(qint64 year, bool flaggedOnly)
 {

@@ -1,10 +1,19 @@
 #pragma once
 
+#include "core/Decimal.h"
 #include "db/Tables.h"
 
+#include <QColor>
 #include <QStringList>
 
 struct RecordKind;
+
+// One shipping status of a sale: its stored value and its label.
+struct ShippingStatus
+{
+    qint64 value = 0;
+    QString label;
+};
 
 // One invoice header. The person list and view fill only the ids and the date; getInstance
 // fills every field but longDate.
@@ -27,6 +36,35 @@ struct Buy_Sell_i
     QString invoice_info;
     qint64 update_time_milli = 0;
     qint64 insert_time_milli = 0;
+};
+
+// One line of the lines table of an invoice or a return, worked out exactly.
+struct BuyListRow
+{
+    // What the line sells; a tap on its name opens that catalogue row (a free row: nothing).
+    enum class Kind { Product, Variant, Service, InvoiceCost, Free };
+    qint64 number = 0; // 1, 2, 3 … in the document's order
+    Kind kind = Kind::Free;
+    qint64 itemId = 0; // the product, variant, service or cost
+    QString name;
+    QString unit; // the sub-unit for a line in sub-units
+    double quantity = 0; // the larger of input and output
+    double fee = 0;
+    double offPercent = 0; // above 0: the discount was a percentage of the fee
+    Decimal discount; // per unit
+    Decimal tax; // per unit; 0 without the invoice's tax
+    Decimal total;
+    QString info;
+};
+
+struct BuyListTable
+{
+    bool invoice = false; // an invoice (with its discount column), not a return
+    bool haveTax = false; // the tax column
+    QList<BuyListRow> rows;
+    double quantity = 0;
+    Decimal discount; // Σ discount × quantity
+    Decimal sum;
 };
 
 class Buy_Sell : public Tables
@@ -67,6 +105,11 @@ public:
     // lines: formatted fee, unit (the sub-unit for a line in sub-units), formatted quantity
     // (input of a purchase, output of a sale, the larger of both on a return) and name.
     static QList<QStringList> getBuyListAsArray(qint64 id, qint64 back_buy_sell_id = 0);
+    // The lines table of the invoice (id above 0) or else of the return: exact by the line
+    // rule of InvoiceAmount::line, the tax only on an invoice with tax. Empty with neither.
+    static BuyListTable getBuyListAsTable(qint64 id, qint64 back_buy_sell_id);
+    // The stored `have_tax`; 0 without a row.
+    static qint64 get_tax(qint64 id);
     // The invoice's buyer or seller, removed or not; 0 when there is no such invoice. A sale
     // has seller -1 (the shop), a purchase buyer -1.
     static qint64 get_buyer_id(qint64 id);
@@ -77,6 +120,33 @@ public:
     // The stored `pay`; 0 when there is no such invoice.
     static double getPayes(qint64 id);
     static bool haveTax(qint64 id);
+    // The number to propose for a new sale / purchase of the fiscal year: one above the highest
+    // live number of that kind, or the start setting ("invoice_number" / "buy_invoice_info",
+    // default 1) when that is higher or the year has none yet. Index look-ups only.
+    static qint64 getNextSellInvoiceNumber();
+    static qint64 getNextBuyInvoiceNumber();
+    // Whether another live sale / purchase of the fiscal year (not the invoice `id`) already
+    // has this number.
+    static bool isSellInvoiceNumberExist(qint64 number, qint64 id);
+    static bool isBuyInvoiceNumberExist(qint64 number, qint64 id);
+
+    // The shipping statuses a sale moves between, in their order: 0 not sent, 3 being
+    // prepared, 7 sent.
+    static const QList<ShippingStatus> &shippingStatuses();
+    // The colour of a status; anything but 0 and 3 shows as sent.
+    static QColor getShippingStatusColor(qint64 status);
+    // User writes (stamped, synchronised).
+    static void setTrackingCode(qint64 id, const QString &code);
+    static void setStatus(qint64 id, qint64 status);
+
+    // Removes the invoice with its live lines, payments (and their deposits and withdrawals)
+    // and cheques, whatever fiscal year they carry, in one unit of work: a failure leaves every
+    // row as it was and is thrown. The person is flagged stale inside the unit and recomputed
+    // after it. Id 0 does nothing.
+    static void remove(qint64 id);
+    // Opens the invoice's view.
+    static void view(qint64 id);
+
     // update of every live invoice of the fiscal year, or only of the flagged ones.
     static void updateAll(qint64 year);
     static void mustUpdate(qint64 year);

@@ -193,6 +193,10 @@ QList<DBHelper::Index> DBHelper::indices()
         // order, a page needs no sort of the whole year.
         i("idx_buy_sell_sells_by_date", "buy_sell", {"seller_id", "remove", "year", "IFNULL(date_time, '')"}),
         i("idx_buy_sell_buys_by_date", "buy_sell", {"buyer_id", "remove", "year", "IFNULL(date_time, '')"}),
+        // The next invoice number and its uniqueness test of a sale / purchase, without a scan
+        // of the year's invoices.
+        i("idx_buy_sell_sells_by_number", "buy_sell", {"seller_id", "remove", "year", "CAST(invoice_number AS INTEGER)"}),
+        i("idx_buy_sell_buys_by_number", "buy_sell", {"buyer_id", "remove", "year", "CAST(invoice_number AS INTEGER)"}),
         // The stock cache's recomputation looks for the flagged products on every list load.
         i("idx_product_must_update", "product", {"must_update"}),
         // The near-expiry count joins each batch to its product: the index answers it alone.

@@ -39,6 +39,7 @@ const QString kRecordImages = QStringLiteral("/app/zolvani/img/");
 const QString kTransactionsScript = QStringLiteral("/app/zolvani/extra/transactions/actions.php");
 const QString kProductOnlineScript = QStringLiteral("/app/zolvani/extra/product_online/action.php");
 const QString kCatalogScript = QStringLiteral("/app/zolvani/extra/catalog.php");
+const QString kInvoiceScript = QStringLiteral("/app/zolvani/invoice.php");
 
 QString scriptKey(StandInServer::Role role, const QString &action, int nth)
 {
@@ -340,6 +341,15 @@ StandInServer::Reply StandInServer::answer(Role role, const HttpRequestData &req
         if (!a || personId <= 0)
             return Reply::text("error");
         return Reply::text(QStringLiteral("https://%1/t/%2/%3").arg(host(role), a->userName).arg(personId).toUtf8());
+    }
+    if (role == Role::Account && req.path == kInvoiceScript
+        && req.field(QStringLiteral("action")) == QLatin1String("add_invoice_online")) {
+        // An invoice's public page: a plain-text link on this host, "error" for anyone else.
+        const AccountState *a = checkUser(req.field(QStringLiteral("username")), req.field(QStringLiteral("password")));
+        const qint64 invoiceId = req.field(QStringLiteral("buy_sell_id")).toLongLong();
+        if (!a || invoiceId <= 0)
+            return Reply::text("error");
+        return Reply::text(QStringLiteral("https://%1/i/%2/%3").arg(host(role), a->userName).arg(invoiceId).toUtf8());
     }
     if (role == Role::Account && req.path == kProductOnlineScript
         && req.field(QStringLiteral("action")) == QLatin1String("get_online_product_link")) {

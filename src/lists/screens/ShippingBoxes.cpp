@@ -1,6 +1,7 @@
 #include "lists/screens/ShippingBoxes.h"
 
 #include "core/MyColors.h"
+#include "records/Buy_Sell.h"
 #include "ui/MyCheckBox.h"
 
 #include <QHBoxLayout>
@@ -23,20 +24,14 @@ ShippingBoxes::ShippingBoxes(QWidget *parent) : QWidget(parent)
         flow->addWidget(b);
         return b;
     };
-    m_notSent = make(QStringLiteral("ارسال نشده"), 0);
-    m_preparing = make(QStringLiteral("آماده‌سازی"), 3);
-    m_sent = make(QStringLiteral("ارسال شده"), 7);
+    const QList<ShippingStatus> &statuses = Buy_Sell::shippingStatuses();
+    m_notSent = make(statuses[0].label, int(statuses[0].value));
+    m_preparing = make(statuses[1].label, int(statuses[1].value));
+    m_sent = make(statuses[2].label, int(statuses[2].value));
     flow->addStretch();
 }
 
-QColor ShippingBoxes::color(qint64 state)
-{
-    if (state == 0)
-        return MyColors::buy_color();
-    if (state == 3)
-        return MyColors::sell_color();
-    return MyColors::recive_color();
-}
+QColor ShippingBoxes::color(qint64 state) { return Buy_Sell::getShippingStatusColor(state); }
 
 MyCheckBox *ShippingBoxes::box(int state) const { return state == 0 ? m_notSent : state == 3 ? m_preparing : m_sent; }
 bool ShippingBoxes::notSent() const { return m_notSent->value(); }

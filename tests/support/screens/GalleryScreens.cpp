@@ -367,6 +367,97 @@ void addProgramScreens()
     add(QStringLiteral("ActivityViewPayResive.openBottomSheet_receipt"), [payArgs] {
         ScreenHooks::open(QStringLiteral("ActivityViewPayResive.openBottomSheet"), payArgs(QStringLiteral("receiver_id = -1 AND fund_acc_id = 1")));
     });
+    // A sale of its own, made once: lines of a product, a variant and a free row, a percentage
+    // discount, a receipt and a cheque, a tracking code.
+    const auto viewedSale = [] {
+        static const qint64 sale = [] {
+            const qint64 customer = firstId(QStringLiteral("person"));
+            const qint64 id = DB::insert(QStringLiteral("buy_sell"),
+                                         {{"buyer_id", customer},
+                                          {"seller_id", qint64(-1)},
+                                          {"off_percent", "5"},
+                                          {"have_tax", qint64(1)},
+                                          {"invoice_number", qint64(1042)},
+                                          {"tracking_code", "TRK-22045871"},
+                                          {"invoice_info", QStringLiteral("تحویل در محل")},
+                                          {"date_time", QStringLiteral("1405/09/24 - 10:30:00")}},
+                                         true);
+            DB::insert(QStringLiteral("in_out"),
+                       {{"buy_sell_id", id},
+                        {"product_id", firstId(QStringLiteral("product"))},
+                        {"output", "12"},
+                        {"fee", "4000"},
+                        {"off_percent", "10"},
+                        {"tax", "9"},
+                        {"price", "3924"},
+                        {"invoice_row_id", 1}},
+                       true);
+            DB::insert(QStringLiteral("in_out"),
+                       {{"buy_sell_id", id},
+                        {"name", QStringLiteral("هزینه ارسال")},
+                        {"unit", QStringLiteral("سرویس")},
+                        {"output", "1"},
+                        {"fee", "150000"},
+                        {"price", "150000"},
+                        {"invoice_row_id", 2},
+                        {"invoice_info", QStringLiteral("پست پیشتاز")}},
+                       true);
+            DB::insert(QStringLiteral("pay_recive"),
+                       {{"buy_sell_id", id},
+                        {"payer_id", customer},
+                        {"receiver_id", qint64(-1)},
+                        {"fund_acc_id", qint64(1)},
+                        {"amount", "100000"},
+                        {"date_time", QStringLiteral("1405/09/24 - 10:31:00")}},
+                       true);
+            DB::insert(QStringLiteral("cheque"),
+                       {{"buy_sell_id", id},
+                        {"payer_id", customer},
+                        {"receiver_id", qint64(-1)},
+                        {"amount", "50000"},
+                        {"is_passed", qint64(1)},
+                        {"due_date", "1405/10/24"}},
+                       true);
+            return id;
+        }();
+        return sale;
+    };
+    add(QStringLiteral("ActivityViewBuySell_sale"), [viewedSale] {
+        ScreenHooks::open(QStringLiteral("ActivityViewBuySell"), {{"buy_sell_id", viewedSale()}});
+    });
+    add(QStringLiteral("ActivityViewBuySell_purchase"), [] {
+        // A purchase of its own, made once, partly paid.
+        static const qint64 purchase = [] {
+            const qint64 supplier = firstId(QStringLiteral("person"));
+            const qint64 id = DB::insert(QStringLiteral("buy_sell"),
+                                         {{"buyer_id", qint64(-1)},
+                                          {"seller_id", supplier},
+                                          {"off", "2000"},
+                                          {"invoice_number", qint64(311)},
+                                          {"date_time", QStringLiteral("1405/09/20 - 16:05:00")}},
+                                         true);
+            DB::insert(QStringLiteral("in_out"),
+                       {{"buy_sell_id", id},
+                        {"product_id", firstId(QStringLiteral("product"))},
+                        {"input", "5"},
+                        {"fee", "20000"},
+                        {"price", "20000"},
+                        {"invoice_row_id", 1}},
+                       true);
+            DB::insert(QStringLiteral("pay_recive"),
+                       {{"buy_sell_id", id},
+                        {"payer_id", qint64(-1)},
+                        {"receiver_id", supplier},
+                        {"fund_acc_id", qint64(1)},
+                        {"amount", "50000"}},
+                       true);
+            return id;
+        }();
+        ScreenHooks::open(QStringLiteral("ActivityViewBuySell"), {{"buy_sell_id", purchase}});
+    });
+    add(QStringLiteral("ActivityViewBuySell.openBottomSheet_sale"), [viewedSale] {
+        ScreenHooks::open(QStringLiteral("ActivityViewBuySell.openBottomSheet"), {{"buy_sell_id", viewedSale()}});
+    });
     add(QStringLiteral("ActivityAddOrEditPayRecive_new_receipt"), [] {
         ScreenHooks::open(QStringLiteral("ActivityAddOrEditPayRecive"), {{QStringLiteral("payer_id"), firstId(QStringLiteral("person"))},
                                                                          {QStringLiteral("receiver_id"), qint64(-1)}});
