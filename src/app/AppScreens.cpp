@@ -17,6 +17,7 @@
 #include "product/share/screens/ProductShare.h"
 #include "reports/screens/ReportCentre.h"
 #include "reports/screens/ReportsScreens.h"
+#include "sales/screens/SalesScreens.h"
 #include "schema/screens/SchemaScreens.h"
 #include "settings/screens/InterimBackup.h"
 #include "shell/screens/ActivityMain.h"
@@ -49,6 +50,7 @@ void install(MainWindow *window)
     LineItemScreens::install();
     PersonScreens::install();
     TreasuryScreens::install();
+    SalesScreens::install();
     ProductScreens::install();
     ProductShare::install();
     CatalogScreens::install();
