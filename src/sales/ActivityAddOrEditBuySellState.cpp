@@ -430,12 +430,12 @@ void ActivityAddOrEditBuySellState::calculateSum()
 {
     if (!listMaker)
         return;
-    Decimal lines;
+    // The line editor's own totals routine, so its total and ours never differ.
+    const Decimal lines = InvoiceAmount::exact(listMaker->totals().sum);
     Decimal discount;
     for (const auto &line : listMaker->lines) {
         if (line->is_remove)
             continue;
-        lines += ListMakerState::rowSumDecimal(*line, listMaker->haveTax);
         const double d = line->off_percent > 0 ? Common::multiply(line->fee, line->off_percent / 100) : line->off;
         discount += InvoiceAmount::exact(Common::multiply(d, line->count));
     }

@@ -313,7 +313,7 @@ QWidget *ActivityAddOrEditBuySell::buildForm()
     fc->addWidget(payPanel());
     fc->addWidget(otherPanel());
     if (width <= 700)
-        fc->addWidget(saveButtons());
+        fc->addWidget(saveButtons(false));
     fc->addStretch(1);
     scroll->setWidget(form);
     bodyLayout->addWidget(scroll, 1);
@@ -332,7 +332,7 @@ QWidget *ActivityAddOrEditBuySell::buildForm()
     m_bottomText->setObjectName(QStringLiteral("bottomText"));
     bl->addWidget(m_bottomText, 1);
     if (width > 700)
-        bl->addWidget(saveButtons());
+        bl->addWidget(saveButtons(true));
     else
         m_bottomBar->setFixedHeight(60);
     col->addWidget(m_bottomBar);
@@ -343,13 +343,15 @@ QWidget *ActivityAddOrEditBuySell::personBox(bool buyer)
 {
     ActivityAddOrEditBuySellState &s = *m_state;
     const qint64 id = buyer ? s.widget.buyer_id : s.widget.seller_id;
-    auto *value = new TextController(buyer ? s.buyerLabel : s.sellerLabel);
+    // The label holds markup (the bold name and its balance note): a text view shows it.
+    auto *label = new MyText(buyer ? s.buyerLabel : s.sellerLabel, {.bold = id == -1});
+    label->setObjectName(QStringLiteral("personLabel"));
+    auto *inner = row({TablesUi::getCircleImage(QStringLiteral("person"), id), label});
+    static_cast<QHBoxLayout *>(inner->layout())->setStretch(1, 1);
     MyEditText::Options o;
-    o.controller = value;
+    o.widget = inner;
     o.labelText = buyer ? QStringLiteral("خریدار") : QStringLiteral("فروشنده");
     o.readOnly = true;
-    o.bold = id == -1;
-    o.prefixIconAsWidget = TablesUi::getCircleImage(QStringLiteral("person"), id);
     // Only the person's side is picked; the shop's side does nothing.
     if (buyer != s.isBuy)
         o.onTap = [this] { openPersonPicker(); };
@@ -359,7 +361,6 @@ QWidget *ActivityAddOrEditBuySell::personBox(bool buyer)
         o.left_icons << view;
     }
     auto *box = new MyEditText(o);
-    value->setParent(box);
     box->setObjectName(buyer ? QStringLiteral("buyerBox") : QStringLiteral("sellerBox"));
     return box;
 }
@@ -469,6 +470,8 @@ QWidget *ActivityAddOrEditBuySell::payPanel()
         buttons << settle;
     }
     auto *buttonRow = row(buttons);
+    static_cast<QHBoxLayout *>(buttonRow->layout())->insertStretch(0, 1);
+    static_cast<QHBoxLayout *>(buttonRow->layout())->addStretch(1);
     children << buttonRow;
 
     // The attached cheques.
@@ -606,7 +609,7 @@ QWidget *ActivityAddOrEditBuySell::otherPanel()
     return section;
 }
 
-QWidget *ActivityAddOrEditBuySell::saveButtons()
+QWidget *ActivityAddOrEditBuySell::saveButtons(bool inBar)
 {
     ActivityAddOrEditBuySellState &s = *m_state;
     QPointer<ActivityAddOrEditBuySell> self(this);
@@ -621,16 +624,21 @@ QWidget *ActivityAddOrEditBuySell::saveButtons()
         b->setFixedWidth(150);
         return b;
     };
-    QList<QWidget *> buttons{make(Test::bold(QStringLiteral("ذخیره")) + Test::small(QStringLiteral(" (Ctrl+S)")),
+    QList<QWidget *> buttons{make(QStringLiteral("ذخیره (Ctrl+S)"),
                                   QStringLiteral("saveBtn"), false, false)};
     if (!s.isEdit && !s.widget.saleSessionIndex.has_value() && !s.widget.onSaleSessionSaved)
         buttons << make(QStringLiteral("ذخیره و جدید"), QStringLiteral("saveAndNewBtn"), true, false);
     buttons << make(QStringLiteral("تسویه و ذخیره"), QStringLiteral("saveAndTasviyeBtn"), false, true);
-    auto *w = new QWidget;
+    QWidget *w = nullptr;
+    if (inBar) {
+        w = row(buttons);
+    } else {
+        w = new QWidget;
+        auto *flow = new FlowLayout(w);
+        for (QWidget *b : buttons)
+            flow->addWidget(b);
+    }
     w->setObjectName(QStringLiteral("saveButtons"));
-    auto *flow = new FlowLayout(w);
-    for (QWidget *b : buttons)
-        flow->addWidget(b);
     return w;
 }
 

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-class ListMakerView;
+#include "lineitems/screens/ListMakerView.h"
 class MyImageView;
 class MyText;
 class QVBoxLayout;
@@ -57,7 +57,7 @@ private:
     QWidget *personBox(bool buyer);
     QWidget *payPanel();
     QWidget *otherPanel();
-    QWidget *saveButtons();
+    QWidget *saveButtons(bool inBar);
     QWidget *speedPanel();
     QString signature() const;
     QString pref(const QString &suffix, const QString &def) const;
@@ -68,7 +68,7 @@ private:
     QVBoxLayout *m_col = nullptr;
     QPointer<QWidget> m_frame;
     MyImageView *m_img = nullptr;
-    ListMakerView *m_lines = nullptr;
+    QPointer<ListMakerView> m_lines;
     QWidget *m_bottomBar = nullptr;
     QWidget *m_speedPanel = nullptr;
     MyText *m_bottomText = nullptr;

@@ -356,6 +356,18 @@ void addProgramScreens()
         const qint64 id = firstId(QStringLiteral("pay_recive"), QStringLiteral("payer_id = -1"));
         ScreenHooks::open(QStringLiteral("ActivityAddOrEditPayRecive"), {{QStringLiteral("payer_id"), qint64(-1)}, {QStringLiteral("pay_recive_id"), id}});
     });
+    add(QStringLiteral("ActivityAddOrEditBuySell_new_sale"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"), {{QStringLiteral("buyer_id"), firstId(QStringLiteral("person"))},
+                                                                       {QStringLiteral("seller_id"), qint64(-1)}});
+    });
+    add(QStringLiteral("ActivityAddOrEditBuySell_new_purchase"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"), {{QStringLiteral("buyer_id"), qint64(-1)},
+                                                                       {QStringLiteral("seller_id"), qint64(0)}});
+    });
+    add(QStringLiteral("ActivityAddOrEditBuySell_edit_sale"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"),
+                          {{QStringLiteral("buy_sell_id"), firstId(QStringLiteral("buy_sell"), QStringLiteral("seller_id = -1"))}});
+    });
     add(QStringLiteral("SendTextPopup.sendTextBySMS_Share"), [] {
         SendTextPopup::sendTextBySMS_Share(Common::hostWindow(), QStringLiteral("با تشکر از خرید شما"), QStringLiteral("09121234567"));
     });
