@@ -55,7 +55,7 @@ void flagPerson(qint64 id)
 // Rows added to an invoice of another fiscal year belong to its year, not to the current one.
 void stampYear(const QString &table, const QString &idColumn, qint64 id, qint64 year)
 {
-    if (year <= 0 || year == DB::currentYear())
+    if (year < 0 || year == DB::currentYear())
         return;
     SqlStatement st = DB::db().prepare(QStringLiteral("UPDATE %1 SET year = ? WHERE %2 = ?").arg(table, idColumn));
     st.bind(1, year);
@@ -202,7 +202,7 @@ Result writeNew(const Request &r)
     qint64 row = 0;
     for (const ListStruct &line : r.lines) {
         if (!line.is_remove)
-            insertLine(r, line, ++row, 0);
+            insertLine(r, line, ++row, -1);
     }
     result.transfers = activePayesAndCheques(r.id, r.buyer, r.seller, r.dateTime);
     QList<StockItem> items;

@@ -93,10 +93,10 @@ double lastPrice(const ListStruct &line, bool linesHaveTax);
 
 // The invoice's payment and cheque working copies written back as real rows: cheques first,
 // then payments, then every flagged payment posted. Nothing when the invoice, the buyer or the
-// seller is 0. Catches nothing: call it inside the unit of work. `year` above 0 stamps rows it
+// seller is 0. Catches nothing: call it inside the unit of work. A `year` (not -1) stamps rows it
 // inserts with the invoice's fiscal year.
 QList<ImageTransfer> activePayesAndCheques(qint64 invoiceId, qint64 buyer, qint64 seller, const QString &invoiceDate,
-                                           qint64 year = 0);
+                                           qint64 year = -1);
 
 // Recomputes the stock cache of every product (without variant) and variant of the items once.
 struct StockItem

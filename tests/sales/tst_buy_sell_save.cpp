@@ -711,6 +711,59 @@ private slots:
         QCOMPARE(Tables::getStringValue("product", "name", q), QStringLiteral("مهره"));
     }
 
+    void closeWording_data()
+    {
+        QTest::addColumn<int>("sessions");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("alone") << 1 << "آیا برای خروج مطمئن هستید؟";
+        QTest::newRow("two sales open") << 2 << "فقط همین فروش بسته می‌شود و فروش‌های دیگر باز می‌مانند. ادامه می‌دهید؟";
+    }
+    void closeWording()
+    {
+        QFETCH(int, sessions);
+        QFETCH(QString, text);
+        TestAccount acc(nextUser());
+        Answers a;
+        bool sessionClosed = false;
+        BuySellArgs args = sale(person("علی"));
+        args.activeSaleSessionCount = [sessions] { return sessions; };
+        if (sessions > 1)
+            args.onSaleSessionClosed = [&] { sessionClosed = true; };
+        auto f = open(a, args);
+        const qint64 id = f->invoiceId();
+        f->askForClose();
+        QCOMPARE(a.questions, QStringList{text});
+        QCOMPARE(count("pay_recive_draft", QStringLiteral("buy_sell_id = %1").arg(id)), 1); // "لغو" keeps everything
+        a.yes = true;
+        f->askForClose();
+        QCOMPARE(count("pay_recive_draft", QStringLiteral("buy_sell_id = %1").arg(id)), 0);
+        QCOMPARE(sessionClosed, sessions > 1);
+        QCOMPARE(f->closed, sessions == 1);
+    }
+
+    void editOfAnotherYearKeepsItsYear()
+    {
+        TestAccount acc(nextUser());
+        Answers a;
+        const qint64 p = product("پیچ", 1000);
+        auto f = open(a, sale(person("علی")));
+        f->checkStock = false;
+        addLine(*f, p, 1000, 1);
+        save(*f);
+        const qint64 id = savedInvoice(*f);
+        const qint64 year = Tables::getIntValue("buy_sell", "year", id);
+        DB::setCurrentYearSource([year] { return year + 7; });
+        auto e = open(a, edit(id));
+        e->afterFirstFrame();
+        e->checkStock = false;
+        addLine(*e, p, 1000, 2);
+        e->setPayAmount(e->quickPayDraftId, "500");
+        save(*e);
+        QVERIFY2(a.messages.isEmpty(), qPrintable(a.messages.join('|')));
+        QCOMPARE(count("in_out", QStringLiteral("buy_sell_id = %1 AND remove = 0 AND year = %2").arg(id).arg(year)), 2);
+        QCOMPARE(count("pay_recive", QStringLiteral("buy_sell_id = %1 AND year = %2").arg(id).arg(year)), 1);
+    }
+
     void saveAndNewOpensAFreshPurchase()
     {
         TestAccount acc(nextUser());
