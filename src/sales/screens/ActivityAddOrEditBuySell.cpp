@@ -188,7 +188,7 @@ QString ActivityAddOrEditBuySell::signature() const
     // field changes none of it, so the field keeps its focus.
     const ActivityAddOrEditBuySellState &s = *m_state;
     QStringList parts{QString::number(int(s.view())), QString::number(s.widget.buyer_id), QString::number(s.widget.seller_id),
-                      QString::number(s.haveTax), QString::number(s.offType), QString::number(s.calculateCheckOutBtn()),
+                      QString::number(s.haveTax), QString::number(s.offType),
                       QString::number(screenWidth())};
     for (const auto &p : s.payRows)
         parts << QStringLiteral("p%1:%2").arg(p.id).arg(p.fundAccId);
@@ -459,16 +459,18 @@ QWidget *ActivityAddOrEditBuySell::payPanel()
         QStringLiteral("افزودن ردیف جدید"), {.icon = MyIcons::Kind::Add, .type = 3});
     add->setObjectName(QStringLiteral("addPayRow"));
     buttons << add;
-    if (s.calculateCheckOutBtn()) {
-        auto *settle = new MyBtn(
-            [self] {
-                if (self)
-                    self->m_state->tasviye();
-            },
-            QStringLiteral("تسویه حساب"), {.type = 3});
-        settle->setObjectName(QStringLiteral("settle"));
-        buttons << settle;
-    }
+    // Offered while something remains; the bottom text tells of every change of the remainder.
+    auto *settle = new MyBtn(
+        [self] {
+            if (self)
+                self->m_state->tasviye();
+        },
+        QStringLiteral("تسویه حساب"), {.type = 3});
+    settle->setObjectName(QStringLiteral("settle"));
+    settle->setVisible(s.calculateCheckOutBtn());
+    connect(&s, &ActivityAddOrEditBuySellState::bottomTextChanged, settle,
+            [settle, &s] { settle->setVisible(s.calculateCheckOutBtn()); });
+    buttons << settle;
     auto *buttonRow = row(buttons);
     static_cast<QHBoxLayout *>(buttonRow->layout())->insertStretch(0, 1);
     static_cast<QHBoxLayout *>(buttonRow->layout())->addStretch(1);

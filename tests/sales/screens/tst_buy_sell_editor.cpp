@@ -10,9 +10,11 @@
 #include "sales/screens/SalesScreens.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBtn.h"
+#include "ui/MyEditText.h"
 #include "ui/MyText.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QtTest>
 
@@ -98,6 +100,54 @@ private slots:
         named<QAbstractButton>(p.get(), "offKind")->click();
         QCOMPARE(p->state().offType, 1);
         QVERIFY(p->state().edtOff->text().isEmpty());
+    }
+
+    void typingAnAmount()
+    {
+        TestAccount acc(nextUser());
+        auto p = page({.buyer_id = person("علی"), .seller_id = -1}, 800);
+        ActivityAddOrEditBuySellState &s = p->state();
+        s.listMaker->lines.append(std::make_shared<ListStruct>());
+        s.listMaker->lines.first()->fee = 20000;
+        s.listMaker->lines.first()->count = 1;
+        s.calculateSum();
+        QCoreApplication::processEvents();
+        const QString key = QStringLiteral("pay_amount_%1").arg(s.quickPayDraftId);
+        MyEditText *field = named<MyEditText>(p.get(), key);
+        QVERIFY(field);
+        QPointer<MyEditText> kept(field);
+        QVERIFY(named<QWidget>(p.get(), "settle"));
+        // Each keystroke writes the working row; the field is never rebuilt under the typing.
+        p->show();
+        QApplication::setActiveWindow(p.get());
+        QVERIFY(QTest::qWaitForWindowActive(p.get()));
+        field->editor()->setFocus();
+        for (const char *key : {"1", "2", "3", "4", "5"}) {
+            QTest::keyClicks(field->editor(), QString::fromUtf8(key));
+            QCoreApplication::processEvents();
+            QVERIFY(kept);
+            QVERIFY(field->editor()->hasFocus());
+        }
+        QCOMPARE(Tables::getDoubleValue("pay_recive_draft", "amount", s.quickPayDraftId), 12345.0);
+        QCOMPARE(named<MyEditText>(p.get(), key), field);
+        QTest::keyClick(field->editor(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field->editor(), "20000");
+        QCoreApplication::processEvents();
+        QVERIFY(kept);
+        QVERIFY(!named<QWidget>(p.get(), "settle")); // settled: no settle button
+    }
+
+    void ctrlSSaves()
+    {
+        TestAccount acc(nextUser());
+        auto p = page({.buyer_id = person("علی"), .seller_id = -1}, 800);
+        auto line = std::make_shared<ListStruct>();
+        line->fee = 100;
+        line->count = 1;
+        line->name = "کرایه";
+        p->state().listMaker->lines.append(line);
+        QTest::keyClick(p.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(count("buy_sell", QStringLiteral("buy_sell_id = %1").arg(p->state().invoiceId())), qint64(1));
     }
 
     void speedPanel()
