@@ -763,6 +763,9 @@ QWidget *ActivityAddOrEditBuySell::speedPanel()
     auto *gl = new QGridLayout(grid);
     gl->setContentsMargins(4, 4, 4, 100);
     const int columns = std::max(1, screenWidth() / 5 / 70);
+    // Square cells across the panel's width.
+    const int cell = std::max(40, (std::max(screenWidth() / 5 - 2, 200) - 8 - 4 * (columns - 1)) / columns);
+    gl->setSpacing(4);
     for (int i = 0; i < items.size(); ++i) {
         const SpeedItem item = items.at(i);
         auto *b = new MyBtn(
@@ -770,11 +773,15 @@ QWidget *ActivityAddOrEditBuySell::speedPanel()
                 if (self)
                     self->tapSpeedItem(item);
             },
-            Test::bold(item.label), {.text_size = 10, .type = 4, .wrap = true});
+            item.label, {.text_size = 10, .type = 4, .wrap = true});
+        QFont f = b->font();
+        f.setBold(true);
+        b->setFont(f);
         b->setObjectName(QStringLiteral("speed_") + item.item);
-        b->setMinimumHeight(60);
+        b->setFixedSize(cell, cell);
         gl->addWidget(b, i / columns, i % columns);
     }
+    gl->setRowStretch(int(items.size()) / columns + 1, 1);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
