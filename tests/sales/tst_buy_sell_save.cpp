@@ -709,6 +709,24 @@ private slots:
         QCOMPARE(Tables::getDoubleValue("product", "sell_price", p), 1200.0);
         QCOMPARE(Tables::getDoubleValue("product", "sell_price2", q), 1500.0);
         QCOMPARE(Tables::getStringValue("product", "name", q), QStringLiteral("مهره"));
+
+        // An employee who may edit only their own products changes only those.
+        const qint64 theirs = DB::insert("product", {{"name", "واشر"}, {"sell_price", 1000.0}, {"insert_by_user", "boss"}}, false);
+        const qint64 mine = product("پرچ", 1000);
+        Login::setLogAsMarketer(true);
+        Access::setValue("add_sell", 2);
+        Access::setValue("edit_product", 1);
+        auto g = open(a, sale(person("رضا")));
+        g->checkStock = false;
+        addLine(*g, theirs, 1300, 1);
+        addLine(*g, mine, 1300, 1);
+        save(*g);
+        Access::setValue("edit_product", std::nullopt);
+        Access::setValue("add_sell", std::nullopt);
+        Login::setLogAsMarketer(false);
+        QVERIFY2(a.messages.isEmpty(), qPrintable(a.messages.join('|')));
+        QCOMPARE(Tables::getDoubleValue("product", "sell_price", theirs), 1000.0);
+        QCOMPARE(Tables::getDoubleValue("product", "sell_price", mine), 1300.0);
     }
 
     void closeWording_data()
