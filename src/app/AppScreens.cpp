@@ -18,6 +18,7 @@
 #include "reports/screens/ReportCentre.h"
 #include "reports/screens/ReportsScreens.h"
 #include "sales/screens/InvoiceViewScreens.h"
+#include "sales/screens/SalesScreens.h"
 #include "schema/screens/SchemaScreens.h"
 #include "settings/screens/InterimBackup.h"
 #include "shell/screens/ActivityMain.h"
@@ -52,6 +53,7 @@ void install(MainWindow *window)
     PersonScreens::install();
     TreasuryScreens::install();
     InvoiceViewScreens::install();
+    SalesScreens::install();
     ProductScreens::install();
     ProductShare::install();
     CatalogScreens::install();

@@ -10,11 +10,14 @@
 #include "account/screens/ActivitySessions.h"
 #include "account/screens/LoginByMobile.h"
 #include "catalog/screens/ActivityViewCatalog.h"
+#include "core/Login.h"
 #include "core/MyColors.h"
+#include "core/MyPreferences.h"
 #include "core/S.h"
 #include "core/ScreenHooks.h"
 #include "core/TextController.h"
 #include "db/DB.h"
+#include "db/Settings.h"
 #include "lineitems/ListMaker.h"
 #include "lineitems/ListMakerState.h"
 #include "lineitems/screens/LineQuickEdits.h"
@@ -554,6 +557,36 @@ void addProgramScreens()
     add(QStringLiteral("ActivityAddOrEditCostGroup_edit"), [holderRecords] {
         holderRecords();
         ScreenHooks::open(QStringLiteral("ActivityAddOrEditCostGroup"), {{QStringLiteral("cost_group_id"), firstId(QStringLiteral("cost_group"))}});
+    });
+    // The quick product panel shows only in its own entry.
+    const auto speedPanel = [](bool on) {
+        MyPreferences::setString(Login::getLoginUserName() + QStringLiteral("showSpeedPanell"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    };
+    add(QStringLiteral("ActivityAddOrEditBuySell_new_sale"), [speedPanel] {
+        speedPanel(false);
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"), {{QStringLiteral("buyer_id"), firstId(QStringLiteral("person"))},
+                                                                       {QStringLiteral("seller_id"), qint64(-1)}});
+    });
+    add(QStringLiteral("ActivityAddOrEditBuySell_new_purchase"), [speedPanel] {
+        speedPanel(false);
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"), {{QStringLiteral("buyer_id"), qint64(-1)},
+                                                                       {QStringLiteral("seller_id"), qint64(0)}});
+    });
+    add(QStringLiteral("ActivityAddOrEditBuySell_edit_sale"), [speedPanel] {
+        speedPanel(false);
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"),
+                          {{QStringLiteral("buy_sell_id"), firstId(QStringLiteral("buy_sell"), QStringLiteral("seller_id = -1"))}});
+    });
+    add(QStringLiteral("ActivityAddOrEditBuySell_speed_panel"), [speedPanel] {
+        speedPanel(true);
+        QString items;
+        SqlStatement st = DB::db().prepare(QStringLiteral(
+            "SELECT product_id FROM product WHERE remove = 0 AND product_id NOT IN (SELECT product_id FROM sku) ORDER BY id LIMIT 7"));
+        while (st.step())
+            items += QLatin1Char('#') + QString::number(st.int64(0));
+        Settings::setString(QStringLiteral("speed_panel_products"), items, false);
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"), {{QStringLiteral("buyer_id"), firstId(QStringLiteral("person"))},
+                                                                       {QStringLiteral("seller_id"), qint64(-1)}});
     });
     add(QStringLiteral("SendTextPopup.sendTextBySMS_Share"), [] {
         SendTextPopup::sendTextBySMS_Share(Common::hostWindow(), QStringLiteral("با تشکر از خرید شما"), QStringLiteral("09121234567"));

@@ -1,0 +1,444 @@
+#include "records/InvoiceSave.h"
+
+#include "core/Common.h"
+#include "core/Test.h"
+#include "db/DB.h"
+#include "records/Buy_Sell.h"
+#include "records/Cheque.h"
+#include "records/Cheque_Draft.h"
+#include "records/InOut.h"
+#include "records/Inventory.h"
+#include "records/Pay_Recive.h"
+#include "records/Pay_Recive_Draft.h"
+#include "records/PriceColumn.h"
+
+#include <QSet>
+
+namespace InvoiceSave {
+
+namespace {
+
+const QString personTable = QStringLiteral("person");
+const QString productTable = QStringLiteral("product");
+
+bool numberTaken(bool isBuy, qint64 number, qint64 id)
+{
+    return isBuy ? Buy_Sell::isBuyInvoiceNumberExist(number, id) : Buy_Sell::isSellInvoiceNumberExist(number, id);
+}
+
+// The number the invoice gets, decided while this unit holds the write lock, so no other
+// writer can take it between the check and the insert.
+qint64 settleNumber(const Request &r)
+{
+    if (!r.drawNumber) {
+        if (numberTaken(r.isBuy, r.number, r.id))
+            throw Refused(numberTakenNow);
+        return r.number;
+    }
+    qint64 n = r.number;
+    if (n < 1 || numberTaken(r.isBuy, n, r.id)) {
+        n = r.isBuy ? Buy_Sell::getNextBuyInvoiceNumber() : Buy_Sell::getNextSellInvoiceNumber();
+        while (!r.isBuy && r.numberReserved && r.numberReserved(n))
+            ++n;
+    }
+    return n;
+}
+
+qint64 invoicePerson(const Request &r) { return std::max(r.buyer, r.seller); }
+
+void flagPerson(qint64 id)
+{
+    if (id > 0)
+        Tables::mustUpdate(personTable, id);
+}
+
+// Rows added to an invoice of another fiscal year belong to its year, not to the current one.
+void stampYear(const QString &table, const QString &idColumn, qint64 id, qint64 year)
+{
+    if (year < 0 || year == DB::currentYear())
+        return;
+    SqlStatement st = DB::db().prepare(QStringLiteral("UPDATE %1 SET year = ? WHERE %2 = ?").arg(table, idColumn));
+    st.bind(1, year);
+    st.bind(2, id);
+    st.exec();
+}
+
+KeyValues invoiceValues(const Request &r, qint64 number)
+{
+    KeyValues v{{Buy_Sell::NAME, r.personName},   {Buy_Sell::BUYER_ID, r.buyer},
+                {Buy_Sell::SELLER_ID, r.seller}, {Buy_Sell::AMOUNT, r.amount},
+                {Buy_Sell::PAY, r.pay}};
+    if (r.isEdit) {
+        v.append({Buy_Sell::OFF_PERCENT, r.offIsPercent ? r.off : 0.0});
+        v.append({Buy_Sell::OFF, r.offIsPercent ? 0.0 : r.off});
+    } else {
+        v.append({r.offIsPercent ? Buy_Sell::OFF_PERCENT : Buy_Sell::OFF, r.off});
+    }
+    v.append({Buy_Sell::TRACKING_CODE, r.trackingCode});
+    v.append({Buy_Sell::HAVE_TAX, r.haveTax});
+    v.append({Buy_Sell::INVOICE_NUMBER, number});
+    v.append({Buy_Sell::INFO, r.info});
+    v.append({Buy_Sell::INVOICE_INFO, r.invoiceInfo});
+    v.append({Buy_Sell::DATE_TIME, r.dateTime});
+    return v;
+}
+
+void insertLine(const Request &r, const ListStruct &line, qint64 rowNumber, qint64 year)
+{
+    if (line.product_id != 0)
+        Tables::mustUpdate(productTable, line.product_id);
+    KeyValues v{{InOut::NAME, line.name},
+                {InOut::INVOICE_ROW_ID, rowNumber},
+                {InOut::PRODUCT_ID, line.product_id},
+                {InOut::SKU_ID, line.sku_id},
+                {InOut::SERVICE_ID, line.service_id},
+                {InOut::INVOICE_COST_ID, line.invoice_cost_id},
+                {InOut::SERVICE_FIX_PRICE, line.service_fix_price},
+                {InOut::STORE_ID, line.store_id},
+                {InOut::PERSON_ID, invoicePerson(r)},
+                {InOut::IS_SUB, line.isSub ? QStringLiteral("1") : QStringLiteral("0")},
+                {InOut::BUY_SELL_ID, r.id},
+                {InOut::FEE, line.fee},
+                {InOut::PRICE, lastPrice(line, r.linesHaveTax)},
+                {InOut::OFF, line.off},
+                {InOut::OFF_PERCENT, line.off_percent},
+                {InOut::EXPIRY_DATE, line.expire_date},
+                {InOut::EXPIRY_DATE_TYPE, line.expire_date_type},
+                {InOut::UNIT, line.unit},
+                {InOut::INVOICE_INFO, line.invoice_info},
+                {InOut::DATE_TIME, r.dateTime},
+                {InOut::INPUT, r.isBuy ? line.count : 0.0},
+                {InOut::OUTPUT, r.isBuy ? 0.0 : line.count},
+                {InOut::TAX, line.tax}};
+    const qint64 id = DB::insert(InOut::TABLE, v, true);
+    stampYear(InOut::TABLE, InOut::ID, id, year);
+}
+
+void rewriteLine(const Request &r, const ListStruct &line, qint64 rowNumber)
+{
+    KeyValues v{{InOut::NAME, line.name},
+                {InOut::PRODUCT_ID, line.product_id},
+                {InOut::SKU_ID, line.sku_id},
+                {InOut::SERVICE_ID, line.service_id},
+                {InOut::INVOICE_COST_ID, line.invoice_cost_id},
+                {InOut::STORE_ID, line.store_id},
+                {InOut::INVOICE_ROW_ID, rowNumber},
+                {InOut::PRICE, lastPrice(line, r.linesHaveTax)},
+                {InOut::IS_SUB, line.isSub ? QStringLiteral("1") : QStringLiteral("0")},
+                {InOut::FEE, line.fee},
+                {InOut::OFF, line.off},
+                {InOut::OFF_PERCENT, line.off_percent},
+                {InOut::INVOICE_INFO, line.invoice_info},
+                {InOut::TAX, line.tax},
+                {InOut::PERSON_ID, invoicePerson(r)},
+                {InOut::SERVICE_FIX_PRICE, line.service_fix_price},
+                {InOut::UNIT, line.unit},
+                {InOut::EXPIRY_DATE, line.expire_date},
+                {InOut::EXPIRY_DATE_TYPE, line.expire_date_type},
+                {InOut::PRODUCTION_INOUT_ID, qint64(0)},
+                {InOut::DATE_TIME, r.dateTime},
+                {r.isBuy ? InOut::INPUT : InOut::OUTPUT, line.count}};
+    DB::update(InOut::TABLE, v, {{InOut::ID, line.inout_id}}, true);
+    if (line.product_id > 0)
+        Tables::mustUpdate(productTable, line.product_id);
+}
+
+struct StoredRow
+{
+    qint64 id = 0;
+    qint64 productId = 0;
+    qint64 skuId = 0;
+    qint64 productionId = 0;
+};
+
+QList<StoredRow> liveRows(const QString &column, qint64 value)
+{
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT in_out_id, product_id, sku_id, production_inout_id FROM in_out WHERE %1 = ? AND remove = 0")
+            .arg(column));
+    st.bind(1, value);
+    QList<StoredRow> rows;
+    while (st.step())
+        rows.append({st.int64(0), st.int64(1), st.int64(2), st.int64(3)});
+    return rows;
+}
+
+void writePrices(const QList<PriceChange> &prices)
+{
+    for (const PriceChange &p : prices)
+        PriceColumn::write(p.table, p.allowed, p.id, p.column, p.value);
+}
+
+qint64 liveInvoiceYear(qint64 id, bool *exists)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT year, remove FROM buy_sell WHERE buy_sell_id = ?"));
+    st.bind(1, id);
+    qint64 year = 0;
+    bool live = false;
+    *exists = false;
+    while (st.step()) {
+        *exists = true;
+        if (st.int64(1) == 0) {
+            live = true;
+            year = st.int64(0);
+        }
+    }
+    return live ? year : -1;
+}
+
+Result writeNew(const Request &r)
+{
+    bool exists = false;
+    liveInvoiceYear(r.id, &exists);
+    if (r.id <= 0 || exists)
+        throw std::runtime_error("an invoice with this id exists already");
+    Result result;
+    result.number = settleNumber(r);
+    KeyValues values = invoiceValues(r, result.number);
+    values.prepend({Buy_Sell::ID, r.id});
+    DB::insert(Buy_Sell::TABLE, values, true);
+    flagPerson(r.buyer);
+    flagPerson(r.seller);
+    qint64 row = 0;
+    for (const ListStruct &line : r.lines) {
+        if (!line.is_remove)
+            insertLine(r, line, ++row, -1);
+    }
+    result.transfers = activePayesAndCheques(r.id, r.buyer, r.seller, r.dateTime);
+    QList<StockItem> items;
+    for (const ListStruct &line : r.lines)
+        items.append({line.product_id, line.sku_id});
+    refreshStock(items);
+    writePrices(r.prices);
+    Buy_Sell::update(r.id);
+    return result;
+}
+
+Result writeEdit(const Request &r)
+{
+    bool exists = false;
+    const qint64 year = liveInvoiceYear(r.id, &exists);
+    if (year < 0)
+        throw std::runtime_error("the invoice is no longer live");
+    const qint64 oldPerson = std::max(Buy_Sell::get_buyer_id(r.id), Buy_Sell::get_seller_id(r.id));
+
+    QSet<qint64> kept;
+    for (const ListStruct &line : r.lines) {
+        if (line.inout_id > 0)
+            kept.insert(line.inout_id);
+    }
+    QList<StockItem> previous;
+    QHash<qint64, StoredRow> stored;
+    QList<StoredRow> gone;
+    for (const StoredRow &row : liveRows(InOut::BUY_SELL_ID, r.id)) {
+        stored.insert(row.id, row);
+        previous.append({row.productId, row.skuId});
+        if (!kept.contains(row.id))
+            gone.append(row);
+    }
+    auto rememberMaterials = [&previous](qint64 producedId) {
+        for (const StoredRow &m : liveRows(InOut::PRODUCTION_INOUT_ID, producedId))
+            previous.append({m.productId, m.skuId});
+    };
+
+    Result result;
+    result.number = settleNumber(r);
+    DB::update(Buy_Sell::TABLE, invoiceValues(r, result.number), {{Buy_Sell::ID, r.id}}, true);
+    flagPerson(r.buyer);
+    flagPerson(r.seller);
+    flagPerson(oldPerson);
+    result.transfers = activePayesAndCheques(r.id, r.buyer, r.seller, r.dateTime, year);
+
+    for (const StoredRow &row : gone) {
+        if (row.productionId == -1)
+            rememberMaterials(row.id);
+        InOut::remove(row.id);
+    }
+    qint64 liveNumber = 0;
+    for (const ListStruct &line : r.lines) {
+        if (line.is_remove) {
+            if (line.inout_id > 0 && stored.contains(line.inout_id)) {
+                if (stored.value(line.inout_id).productionId == -1)
+                    rememberMaterials(line.inout_id);
+                InOut::remove(line.inout_id);
+            }
+            continue;
+        }
+        ++liveNumber;
+        if (line.inout_id > 0 && stored.contains(line.inout_id)) {
+            rewriteLine(r, line, liveNumber);
+            if (stored.value(line.inout_id).productionId == -1) {
+                // A produced line kept in an edit becomes an ordinary line: its materials go.
+                for (const StoredRow &m : liveRows(InOut::PRODUCTION_INOUT_ID, line.inout_id)) {
+                    previous.append({m.productId, m.skuId});
+                    InOut::remove(m.id);
+                }
+            }
+        } else {
+            // A line whose row is gone meanwhile (or never existed) is written afresh.
+            insertLine(r, line, liveNumber, year);
+        }
+    }
+    QList<StockItem> items;
+    for (const ListStruct &line : r.lines)
+        items.append({line.product_id, line.sku_id});
+    items.append(previous);
+    refreshStock(items);
+    writePrices(r.prices);
+    Buy_Sell::update(r.id);
+    return result;
+}
+
+} // namespace
+
+double lastPrice(const ListStruct &line, bool linesHaveTax)
+{
+    double p = line.fee;
+    if (line.off > 0)
+        p = Common::sum2(line.fee, -line.off);
+    else if (line.off_percent > 0)
+        p = Common::sum2(line.fee, -Common::multiply(line.fee, line.off_percent / 100));
+    if (line.tax > 0 && linesHaveTax)
+        return Common::sum2(p, Common::multiply(p, line.tax / 100));
+    return p;
+}
+
+Result write(const Request &request)
+{
+    Transaction unit;
+    Result result = request.isEdit ? writeEdit(request) : writeNew(request);
+    unit.commit();
+    return result;
+}
+
+QList<ImageTransfer> activePayesAndCheques(qint64 invoiceId, qint64 buyer, qint64 seller, const QString &invoiceDate,
+                                           qint64 year)
+{
+    QList<ImageTransfer> transfers;
+    if (invoiceId == 0 || buyer == 0 || seller == 0)
+        return transfers;
+    SqlConnection &c = DB::db();
+    auto dateOf = [&invoiceDate](const QString &stored) { return stored.isEmpty() ? invoiceDate : stored; };
+
+    struct ChequeDraft
+    {
+        qint64 draftId, parent;
+        double amount;
+        bool removed;
+        KeyValues values;
+    };
+    QList<ChequeDraft> cheques;
+    {
+        SqlStatement st = c.prepare(QStringLiteral(
+            "SELECT cheque_draft_id, cheque_id, amount, remove, name, cheque_number, due_date, fund_acc_id, bank_name, "
+            "transfer_to_id, transfer_date_time, is_passed, pay_for, info, date_time FROM cheque_draft WHERE buy_sell_id = ?"));
+        st.bind(1, invoiceId);
+        while (st.step()) {
+            const double amount = Test::tDouble(st.text(2));
+            KeyValues v{{Cheque::PAYER_ID, buyer},
+                        {Cheque::RECEIVER_ID, seller},
+                        {Cheque::AMOUNT, amount},
+                        {Cheque::NAME, st.text(4)},
+                        {Cheque::CHEQUE_NUMBER, st.text(5)},
+                        {Cheque::DUE_DATE, st.text(6)},
+                        {Cheque::FUND_ACC_ID, st.text(7)},
+                        {Cheque::BANK_NAME, st.text(8)},
+                        {Cheque::TRANSFER_TO_ID, st.text(9)},
+                        {Cheque::TRANSFER_DATE_TIME, st.text(10)},
+                        {Cheque::IS_PASSED, st.text(11)},
+                        {Cheque::PAY_FOR, st.text(12)},
+                        {Cheque::INFO, st.text(13)},
+                        {Cheque::DATE_TIME, dateOf(st.text(14))}};
+            cheques.append({Test::tInt(st.text(0)), Test::tInt(st.text(1)), amount, st.int64(3) == 1, v});
+        }
+    }
+    for (ChequeDraft &d : cheques) {
+        const bool dropped = d.removed || d.amount == 0;
+        if (dropped) {
+            if (d.parent >= 1)
+                Cheque::remove(d.parent);
+            continue;
+        }
+        qint64 realId = d.parent;
+        if (d.parent < 1) {
+            d.values.append({Cheque::BUY_SELL_ID, invoiceId});
+            realId = DB::insert(Cheque::TABLE, d.values, true);
+            stampYear(Cheque::TABLE, Cheque::ID, realId, year);
+            DB::update(Cheque_Draft::TABLE, {{Cheque_Draft::PARENT_ID, realId}}, {{Cheque_Draft::ID, d.draftId}}, false);
+        } else {
+            DB::update(Cheque::TABLE, d.values, {{Cheque::ID, d.parent}}, true);
+        }
+        transfers.append({Cheque_Draft::preImageName + QString::number(d.draftId),
+                          Cheque::preImageName + QString::number(realId)});
+    }
+
+    struct PayDraft
+    {
+        qint64 draftId, parent;
+        double amount;
+        bool removed;
+        KeyValues values;
+    };
+    QList<PayDraft> payments;
+    {
+        SqlStatement st = c.prepare(QStringLiteral("SELECT pay_recive_draft_id, pay_recive_id, amount, remove, off, fund_acc_id, "
+                                                   "method, is_marketer, info, date_time FROM pay_recive_draft WHERE buy_sell_id = ?"));
+        st.bind(1, invoiceId);
+        while (st.step()) {
+            const double amount = Test::tDouble(st.text(2));
+            KeyValues v{{Pay_Recive::AMOUNT, amount},
+                        {Pay_Recive::OFF, st.text(4)},
+                        {Pay_Recive::PAYER_ID, buyer},
+                        {Pay_Recive::RECEIVER_ID, seller},
+                        {Pay_Recive::FUND_ACC_ID, Test::tInt(st.text(5))},
+                        {QStringLiteral("must_update"), QStringLiteral("1")},
+                        {Pay_Recive::METHOD, st.text(6)},
+                        {Pay_Recive::IS_MARKETER, st.text(7)},
+                        {Pay_Recive::INFO, st.text(8)},
+                        {Pay_Recive::DATE_TIME, dateOf(st.text(9))}};
+            payments.append({Test::tInt(st.text(0)), Test::tInt(st.text(1)), amount, st.int64(3) == 1, v});
+        }
+    }
+    for (PayDraft &d : payments) {
+        if (d.removed || d.amount == 0) {
+            if (d.parent >= 1)
+                Pay_Recive::remove(d.parent);
+            continue;
+        }
+        qint64 realId = d.parent;
+        if (d.parent < 1) {
+            d.values.append({Pay_Recive::BUY_SELL_ID, invoiceId});
+            realId = DB::insert(Pay_Recive::TABLE, d.values, true);
+            stampYear(Pay_Recive::TABLE, Pay_Recive::ID, realId, year);
+            DB::update(Pay_Recive_Draft::TABLE, {{Pay_Recive_Draft::PARENT_ID, realId}},
+                       {{Pay_Recive_Draft::ID, d.draftId}}, false);
+        } else {
+            DB::update(Pay_Recive::TABLE, d.values, {{Pay_Recive::ID, d.parent}}, true);
+        }
+        transfers.append({Pay_Recive_Draft::preImageName + QString::number(d.draftId),
+                          Pay_Recive::preImageName + QString::number(realId)});
+    }
+    Pay_Recive::mustUpdate();
+    return transfers;
+}
+
+void refreshStock(const QList<StockItem> &items)
+{
+    QSet<qint64> products;
+    QSet<qint64> variants;
+    for (const StockItem &item : items) {
+        if (item.productId <= 0)
+            continue;
+        if (item.skuId < 1) {
+            if (!products.contains(item.productId)) {
+                products.insert(item.productId);
+                Inventory::updateNormalProduct(item.productId);
+            }
+        } else if (!variants.contains(item.skuId)) {
+            variants.insert(item.skuId);
+            Inventory::updateSKUInventory(item.productId, item.skuId);
+        }
+    }
+}
+
+} // namespace InvoiceSave

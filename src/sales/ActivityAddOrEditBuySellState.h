@@ -1,0 +1,188 @@
+#pragma once
+
+#include "records/InvoiceSave.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ListMaker;
+class TextController;
+struct ListStruct;
+
+// The arguments of the sale and purchase editor; the screen registry passes them by these names.
+struct BuySellArgs
+{
+    qint64 buy_sell_id = 0;
+    qint64 buyer_id = -1; // -1 the shop, 0 nobody yet
+    qint64 seller_id = -1;
+    qint64 pre_invoice_id = 0;
+    qint64 order_id = 0;
+    qint64 suggestedInvoiceNumber = 0;
+    std::optional<int> saleSessionIndex{};
+    std::function<void(int)> onSaleSessionSelected{};
+    std::function<void()> onSaleSessionSaved{};
+    std::function<void()> onSaleSessionClosed{};
+    std::function<int()> activeSaleSessionCount{};
+    std::function<void(qint64)> onSaleInvoiceNumberChanged{};
+    std::function<bool(qint64)> isSaleInvoiceNumberReserved{};
+};
+
+// What the editor asks the user and tells them. The page answers with its dialogs; tests and the
+// benchmark answer headless.
+class BuySellPrompts
+{
+public:
+    virtual ~BuySellPrompts() = default;
+    // A message under "توجه" with "باشه".
+    virtual void message(const QString &text) = 0;
+    // A question with two buttons; `onYes` runs when `yes` is chosen, the other only closes it.
+    virtual void ask(const QString &title, const QString &text, const QString &yes, const QString &no,
+                     std::function<void()> onYes) = 0;
+    virtual void snack(const QString &text) = 0;
+};
+
+// The sale and purchase editor without its widgets: the form, its opening in four ways, the
+// totals, the payments' working copies and the save. The page (sales/screens) binds it.
+class ActivityAddOrEditBuySellState : public QObject
+{
+    Q_OBJECT
+public:
+    enum class View { Refused, Preparing, NotAllowed, Form, Closed };
+
+    ActivityAddOrEditBuySellState(BuySellArgs args, BuySellPrompts *prompts, QObject *parent = nullptr);
+    ~ActivityAddOrEditBuySellState() override;
+
+    BuySellArgs widget; // the screen's arguments, rewritten as the form changes them
+
+    // Opening. Rights come first: a denied editor writes nothing and takes no lock.
+    void initState();
+    // What the page shows now.
+    View view() const;
+    // After the first frame: the refusal of a second editor, the first totals and the payment
+    // row of an edited or converted invoice.
+    void afterFirstFrame();
+    void dispose();
+
+    // Fields of the form.
+    bool isEdit = false;
+    bool isBuy = false;
+    qint64 haveTax = 0;
+    bool taxChanged = false;
+    int offType = 0; // 0 an amount, 1 a percentage
+    std::unique_ptr<TextController> edtOff, edtCheque, edtDate, edtInfo, edtInvoiceInfo, edtTrakingCode, invoice_number;
+    std::unique_ptr<ListMaker> listMaker;
+    bool attachmentsReady = true;
+    bool holdsEditLock = false;
+    bool openedElsewhere = false;
+    bool denied = false;
+    bool closed = false;
+    QString buyerLabel, sellerLabel;
+    bool popAllowed = false;
+    bool showSpeedPanel = false;
+    bool checkStock = true;
+    qint64 quickPayDraftId = 0;
+    QString bottomText;
+    double total = 0;
+    double linesDiscount = 0;
+    double paySum = 0;
+    double chequeSum = 0;
+    bool warnOverpayment = true;
+    bool saving = false;
+    // The live payment and cheque working rows as last listed.
+    struct PayRow
+    {
+        qint64 id = 0;
+        qint64 fundAccId = 0;
+        double amount = 0;
+    };
+    struct ChequeRow
+    {
+        qint64 id = 0;
+        int isPassed = 0;
+        double amount = 0;
+    };
+    QList<PayRow> payRows;
+    QList<ChequeRow> chequeRows;
+
+    static QSet<qint64> _openEditInvoiceIds;
+
+    // The person of the invoice: the larger of buyer and seller.
+    qint64 personId() const { return std::max(widget.buyer_id, widget.seller_id); }
+    qint64 invoiceId() const { return widget.buy_sell_id; }
+    QString title() const;
+
+    // Totals: the lines, the invoice discount, the payments and cheques, the bottom text.
+    void calculateSum();
+    double remaining() const;
+    void updateBottomString();
+    bool calculateCheckOutBtn() const;
+
+    // Persons.
+    bool isPersonSelected();
+    void setPerson(qint64 personId);
+    void updateDbForPersonChange();
+    void setHaveTax(bool on);
+    void flipOffType();
+
+    // Payments and cheques (working copies).
+    qint64 addPayAsDraft(double amount);
+    void updatePayField();
+    void updateChequeField();
+    void setPayAmount(qint64 draftId, const QString &text);
+    void setPayFund(qint64 draftId, qint64 fundAccId);
+    void removePay(qint64 draftId);
+    void removeCheque(qint64 draftId);
+    void tasviye();
+
+    // The save. Ignored while one runs; waits for the attachments' copies and for an open
+    // unit of work. The flags are the page's save-and-new and settle-and-save buttons.
+    void save(bool saveAndNew = false, bool tasviyeAndSave = false);
+    bool checkInventorys();
+    // The catalogue prices this save writes back, as the preferences and rights allow.
+    QList<InvoiceSave::PriceChange> updatePrice() const;
+    void _setSuggestedInvoiceNumberIfEmpty();
+    // Leaving without saving.
+    void askForClose();
+
+    // The stored discount as the field shows it: grouped, every decimal kept.
+    static QString fullAmountText(double value);
+
+    // Set by the page: rebuild, close the page (then run the callback), open the person picker,
+    // open a fresh editor after save-and-new, the post-save dialog.
+    std::function<void()> rebuild{};
+    std::function<void(std::function<void()>)> popPage{};
+    std::function<void()> pickPerson{};
+    std::function<void(const BuySellArgs &)> openFresh{};
+    std::function<void(qint64)> showChangePopup{};
+    // Removes the invoice's working copies and their pictures (and, when asked, the picture of an
+    // invoice that was never saved); installed by the program.
+    static std::function<void(qint64, bool)> removeDrafts;
+
+signals:
+    void bottomTextChanged(const QString &text);
+
+private:
+    void openSaved();
+    void openPreInvoice();
+    void openOrder();
+    void openNew();
+    void prepareDrafts();
+    void startAttachments();
+    // One pass of the save; false when it stopped (the message was shown).
+    bool _save(bool saveAndNew, bool tasviyeAndSave);
+    void _popPage(std::function<void()> afterPop = {});
+    void closeAfterSuccessfulSave(std::function<void()> afterwards);
+    void saveImages(const QList<InvoiceSave::ImageTransfer> &transfers);
+    QString rightName() const;
+    QString userPref(const QString &suffix) const;
+
+    BuySellPrompts *m_prompts;
+    bool m_pendingSave = false;
+    void saveLater(bool saveAndNew, bool tasviyeAndSave, int delay);
+    bool m_pendingNew = false, m_pendingTasviye = false;
+};

@@ -1,0 +1,813 @@
+#include "sales/screens/ActivityAddOrEditBuySell.h"
+
+#include "core/Formater.h"
+#include "core/G.h"
+#include "core/Login.h"
+#include "core/MyColors.h"
+#include "core/MyIcons.h"
+#include "core/MyPreferences.h"
+#include "core/ScreenHooks.h"
+#include "core/Test.h"
+#include "core/TextController.h"
+#include "db/Settings.h"
+#include "lineitems/ListMaker.h"
+#include "lineitems/ListMakerState.h"
+#include "lineitems/screens/ListMakerView.h"
+#include "lists/screens/ActivitySelect.h"
+#include "person/Person.h"
+#include "product/Product.h"
+#include "product/SKU.h"
+#include "records/Buy_Sell.h"
+#include "records/Cheque.h"
+#include "records/FundAcc.h"
+#include "ui/CommonUi.h"
+#include "ui/FlowLayout.h"
+#include "ui/MyAppBar.h"
+#include "ui/MyBtn.h"
+#include "ui/MyCheckBox.h"
+#include "ui/MyDateView.h"
+#include "ui/MyEditText.h"
+#include "ui/MyEditTextOnPopup.h"
+#include "ui/MyExpandLayout.h"
+#include "ui/MyImageView.h"
+#include "ui/MyPopup.h"
+#include "ui/MyTag.h"
+#include "ui/MyText.h"
+#include "ui/TablesUi.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+class ActivityAddOrEditBuySell::Prompts : public BuySellPrompts
+{
+public:
+    void message(const QString &text) override
+    {
+        MyPopup::MessageOptions o;
+        o.desc = text;
+        MyPopup::message(QStringLiteral("توجه"), o);
+    }
+    void ask(const QString &title, const QString &text, const QString &yes, const QString &no,
+             std::function<void()> onYes) override
+    {
+        MyPopup::AlertOptions o;
+        o.desc = text;
+        o.yes = yes;
+        o.no = no;
+        o.yes_work = std::move(onYes);
+        o.no_work = [] {};
+        MyPopup::dialogAlert(title, o);
+    }
+    void snack(const QString &text) override { Common::showSnackBar(text); }
+};
+
+namespace {
+
+QWidget *row(const QList<QWidget *> &children, int spacing = 8)
+{
+    auto *w = new QWidget;
+    auto *l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(spacing);
+    for (QWidget *c : children)
+        l->addWidget(c);
+    return w;
+}
+
+QWidget *column(const QList<QWidget *> &children)
+{
+    auto *w = new QWidget;
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(6);
+    for (QWidget *c : children)
+        l->addWidget(c);
+    return w;
+}
+
+} // namespace
+
+ActivityAddOrEditBuySell::ActivityAddOrEditBuySell(BuySellArgs args, QWidget *parent)
+    : QWidget(parent), m_prompts(std::make_unique<Prompts>())
+{
+    setObjectName(QStringLiteral("ActivityAddOrEditBuySell"));
+    setLayoutDirection(Qt::RightToLeft);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, MyColors::bg_light());
+    pal.setColor(QPalette::WindowText, MyColors::text_black());
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_state = std::make_unique<ActivityAddOrEditBuySellState>(std::move(args), m_prompts.get());
+    ActivityAddOrEditBuySellState &s = *m_state;
+    QPointer<ActivityAddOrEditBuySell> self(this);
+    s.rebuild = [self] {
+        // Rebuilt after the current event, so a field never deletes itself while it reports.
+        if (!self || self->m_rebuildQueued || self->signature() == self->m_builtSignature)
+            return;
+        self->m_rebuildQueued = true;
+        QTimer::singleShot(0, self, [self] {
+            if (!self)
+                return;
+            self->m_rebuildQueued = false;
+            self->build();
+        });
+    };
+    s.popPage = [self](std::function<void()> afterPop) {
+        if (self)
+            Common::closePage(self);
+        if (afterPop)
+            QTimer::singleShot(0, [afterPop] { afterPop(); });
+    };
+    s.pickPerson = [self] {
+        if (self)
+            self->openPersonPicker();
+    };
+    s.openFresh = [](const BuySellArgs &args) { Common::openActivity(new ActivityAddOrEditBuySell(args)); };
+    s.showChangePopup = [](qint64 id) { TablesUi::showChangePopup(Buy_Sell::TABLE, id); };
+    s.initState();
+
+    m_col = new QVBoxLayout(this);
+    m_col->setContentsMargins(0, 0, 0, 0);
+    m_col->setSpacing(0);
+    if (s.listMaker) {
+        m_lines = new ListMakerView(*s.listMaker, this);
+        m_lines->hide();
+    }
+    MyImageView::Options io;
+    io.size = 95;
+    io.edit_mode = true;
+    m_img = new MyImageView(G::imgDir() + Buy_Sell::preImageName + QString::number(s.invoiceId()) + QStringLiteral(".jpg"), io,
+                            this);
+    m_img->hide();
+    connect(&s, &ActivityAddOrEditBuySellState::bottomTextChanged, this, [this](const QString &text) {
+        if (m_bottomText)
+            m_bottomText->setText(text);
+    });
+    build();
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->m_state->afterFirstFrame();
+    });
+}
+
+ActivityAddOrEditBuySell::~ActivityAddOrEditBuySell()
+{
+    // The line editor's frame refers to the state's ListMaker: it goes first.
+    delete m_frame;
+    delete m_lines;
+    m_state->dispose();
+}
+
+int ActivityAddOrEditBuySell::screenWidth() const
+{
+    if (m_forcedWidth > 0)
+        return m_forcedWidth;
+    const QWidget *w = window();
+    return w ? w->width() : width();
+}
+
+QString ActivityAddOrEditBuySell::pref(const QString &suffix, const QString &def) const
+{
+    return MyPreferences::getString(Login::getLoginUserName() + suffix, def);
+}
+
+void ActivityAddOrEditBuySell::setPref(const QString &suffix, bool on) const
+{
+    MyPreferences::setString(Login::getLoginUserName() + suffix, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QString ActivityAddOrEditBuySell::signature() const
+{
+    // What the page's layout depends on beyond the fields that update themselves: typing in a
+    // field changes none of it, so the field keeps its focus.
+    const ActivityAddOrEditBuySellState &s = *m_state;
+    QStringList parts{QString::number(int(s.view())), QString::number(s.widget.buyer_id), QString::number(s.widget.seller_id),
+                      QString::number(s.haveTax), QString::number(s.offType),
+                      QString::number(screenWidth())};
+    for (const auto &p : s.payRows)
+        parts << QStringLiteral("p%1:%2").arg(p.id).arg(p.fundAccId);
+    for (const auto &c : s.chequeRows)
+        parts << QStringLiteral("c%1:%2:%3").arg(c.id).arg(c.isPassed).arg(KeyValue::doubleText(c.amount));
+    return parts.join(QLatin1Char(','));
+}
+
+void ActivityAddOrEditBuySell::build()
+{
+    // The kept parts outlive the frame they sit in.
+    if (m_lines) {
+        m_lines->hide();
+        m_lines->setParent(this);
+    }
+    m_img->hide();
+    m_img->setParent(this);
+    if (m_frame) {
+        m_frame->hide();
+        m_frame->deleteLater();
+    }
+    m_bottomBar = nullptr;
+    m_speedPanel = nullptr;
+    m_bottomText = nullptr;
+    m_payAmounts.clear();
+    m_builtWidth = screenWidth();
+    m_builtSignature = signature();
+
+    switch (m_state->view()) {
+    case ActivityAddOrEditBuySellState::View::Closed:
+    case ActivityAddOrEditBuySellState::View::Refused:
+        m_frame = new QWidget;
+        break;
+    case ActivityAddOrEditBuySellState::View::Preparing:
+        m_frame = Common::loading_screen(QStringLiteral("در حال آماده‌سازی اطلاعات فاکتور..."));
+        break;
+    case ActivityAddOrEditBuySellState::View::NotAllowed:
+        m_frame = Common::noPermissionUi();
+        break;
+    case ActivityAddOrEditBuySellState::View::Form:
+        m_frame = buildForm();
+        break;
+    }
+    m_col->addWidget(m_frame);
+}
+
+QWidget *ActivityAddOrEditBuySell::buildForm()
+{
+    ActivityAddOrEditBuySellState &s = *m_state;
+    const int width = screenWidth();
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("buySellForm"));
+    auto *col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    MyAppBar::Options bar;
+    bar.title = s.title();
+    bar.onClose = [this] { m_state->askForClose(); };
+    col->addWidget(new MyAppBar(bar));
+
+    // The body: the form, and the quick panel beside it on wide screens.
+    auto *bodyRow = new QWidget;
+    auto *bodyLayout = new QHBoxLayout(bodyRow);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+    s.showSpeedPanel = width >= 700 && pref(QStringLiteral("showSpeedPanell"), QString()) == QLatin1String("1");
+    if (s.showSpeedPanel) {
+        m_speedPanel = speedPanel();
+        m_speedPanel->setFixedWidth(std::max(width / 5 - 2, 200));
+        bodyLayout->addWidget(m_speedPanel);
+        auto *divider = new QWidget;
+        divider->setFixedWidth(1);
+        divider->setAutoFillBackground(true);
+        QPalette dp = divider->palette();
+        dp.setColor(QPalette::Window, MyColors::hint());
+        divider->setPalette(dp);
+        bodyLayout->addWidget(divider);
+    }
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *form = new QWidget;
+    form->setObjectName(QStringLiteral("buySellBody"));
+    auto *fc = new QVBoxLayout(form);
+    fc->setContentsMargins(8, 8, 8, 8);
+    fc->setSpacing(8);
+
+    // The top row: picture, persons (600 and wider), date, number and tax.
+    m_img->show();
+    QList<QWidget *> boxes;
+    auto *date = new MyDateView(s.edtDate->text(), s.isBuy ? QStringLiteral("تاریخ خرید") : QStringLiteral("تاریخ فروش"));
+    date->setObjectName(QStringLiteral("invoiceDate"));
+    connect(date, &MyDateView::textChanged, this, [this](const QString &t) { m_state->edtDate->setText(t); });
+    auto *dateLabel = new MyText(s.isBuy ? QStringLiteral("تاریخ خرید:") : QStringLiteral("تاریخ فروش:"), {.size = 11});
+    boxes << column({dateLabel, date});
+    auto *number = new MyEditTextOnPopup(s.invoice_number.get(), QStringLiteral("شماره فاکتور"), QStringLiteral("شماره فاکتور: "));
+    number->setObjectName(QStringLiteral("invoiceNumber"));
+    boxes << number;
+    if (!s.isBuy) {
+        MyCheckBox::Options to;
+        to.text = QStringLiteral("شامل مالیات");
+        to.value = s.haveTax == 1;
+        to.onChanged = [this](bool on) { m_state->setHaveTax(on); };
+        auto *tax = new MyCheckBox(to);
+        tax->setObjectName(QStringLiteral("haveTax"));
+        boxes << tax;
+    }
+    QList<QWidget *> top{m_img};
+    if (width >= 600)
+        top << column({personBox(true), personBox(false)});
+    top << column(boxes);
+    fc->addWidget(row(top));
+    if (width < 600) {
+        fc->addWidget(personBox(true));
+        fc->addWidget(personBox(false));
+    }
+    if (m_lines) {
+        fc->addWidget(m_lines);
+        m_lines->show();
+    }
+    fc->addWidget(payPanel());
+    fc->addWidget(otherPanel());
+    if (width <= 700)
+        fc->addWidget(saveButtons(false));
+    fc->addStretch(1);
+    scroll->setWidget(form);
+    bodyLayout->addWidget(scroll, 1);
+    col->addWidget(bodyRow, 1);
+
+    // The bottom bar: the remainder and, above 700 pixels, the save buttons.
+    m_bottomBar = new QWidget;
+    m_bottomBar->setObjectName(QStringLiteral("bottomBar"));
+    m_bottomBar->setAutoFillBackground(true);
+    QPalette bp = m_bottomBar->palette();
+    bp.setColor(QPalette::Window, MyColors::color_primary_dark());
+    m_bottomBar->setPalette(bp);
+    auto *bl = new QHBoxLayout(m_bottomBar);
+    bl->setContentsMargins(12, 6, 12, 6);
+    m_bottomText = new MyText(s.bottomText, {.color = MyColors::text_always_white(), .size = 14});
+    m_bottomText->setObjectName(QStringLiteral("bottomText"));
+    bl->addWidget(m_bottomText, 1);
+    if (width > 700)
+        bl->addWidget(saveButtons(true));
+    else
+        m_bottomBar->setFixedHeight(60);
+    col->addWidget(m_bottomBar);
+    return page;
+}
+
+QWidget *ActivityAddOrEditBuySell::personBox(bool buyer)
+{
+    ActivityAddOrEditBuySellState &s = *m_state;
+    const qint64 id = buyer ? s.widget.buyer_id : s.widget.seller_id;
+    // The label holds markup (the bold name and its balance note): a text view shows it.
+    auto *label = new MyText(buyer ? s.buyerLabel : s.sellerLabel, {.bold = id == -1});
+    label->setObjectName(QStringLiteral("personLabel"));
+    auto *inner = row({TablesUi::getCircleImage(QStringLiteral("person"), id), label});
+    static_cast<QHBoxLayout *>(inner->layout())->setStretch(1, 1);
+    MyEditText::Options o;
+    o.widget = inner;
+    o.labelText = buyer ? QStringLiteral("خریدار") : QStringLiteral("فروشنده");
+    o.readOnly = true;
+    // Only the person's side is picked; the shop's side does nothing.
+    if (buyer != s.isBuy)
+        o.onTap = [this] { openPersonPicker(); };
+    if (id > 0) {
+        auto *view = new MyIconButtonSmall([id] { Person::view(id); }, MyIcons::icon(MyIcons::Kind::OpenInNew, MyColors::text_gray()));
+        view->setToolTip(QStringLiteral("مشاهده شخص"));
+        o.left_icons << view;
+    }
+    auto *box = new MyEditText(o);
+    box->setObjectName(buyer ? QStringLiteral("buyerBox") : QStringLiteral("sellerBox"));
+    return box;
+}
+
+void ActivityAddOrEditBuySell::openPersonPicker()
+{
+    QPointer<ActivityAddOrEditBuySell> self(this);
+    ActivitySelect::Options o;
+    o.kind = QStringLiteral("person");
+    o.onPick = [self](qint64 id) {
+        if (self)
+            self->m_state->setPerson(id);
+    };
+    ActivitySelect::select(o);
+}
+
+QWidget *ActivityAddOrEditBuySell::payPanel()
+{
+    ActivityAddOrEditBuySellState &s = *m_state;
+    QList<QWidget *> children;
+    const bool wide = screenWidth() > 450;
+    for (const ActivityAddOrEditBuySellState::PayRow &p : s.payRows) {
+        const qint64 id = p.id;
+        auto *amount = new TextController(p.amount == 0 ? QString() : Formater::formater(p.amount));
+        MyEditText::Options ao;
+        ao.controller = amount;
+        ao.labelText = s.isBuy ? QStringLiteral("مبلغ پرداختی") : QStringLiteral("مبلغ دریافتی");
+        ao.isPrice = true;
+        ao.onChanged = [this, id](const QString &text) { m_state->setPayAmount(id, text); };
+        auto *amountField = new MyEditText(ao);
+        amount->setParent(amountField);
+        amountField->setObjectName(QStringLiteral("pay_amount_") + QString::number(id));
+        m_payAmounts.insert(id, amount);
+
+        auto *fund = new TextController(FundAcc::getName(p.fundAccId));
+        MyEditText::Options fo;
+        fo.controller = fund;
+        fo.labelText = s.isBuy ? QStringLiteral("برداشت از") : QStringLiteral("واریز به");
+        fo.readOnly = true;
+        if (wide)
+            fo.prefixIconAsWidget = TablesUi::getCircleImage(FundAcc::TABLE, p.fundAccId);
+        QPointer<ActivityAddOrEditBuySell> self(this);
+        fo.onTap = [self, id] {
+            ActivitySelect::Options so;
+            so.kind = QStringLiteral("fund_acc");
+            so.onPick = [self, id](qint64 fundId) {
+                if (self)
+                    self->m_state->setPayFund(id, fundId);
+            };
+            ActivitySelect::select(so);
+        };
+        auto *fundField = new MyEditText(fo);
+        fund->setParent(fundField);
+        fundField->setObjectName(QStringLiteral("pay_fund_account_") + QString::number(id));
+
+        auto *open = new MyIconButtonSmall(
+            [self, id] {
+                if (!self || !self->m_state->isPersonSelected())
+                    return;
+                ActivityAddOrEditBuySellState &st = *self->m_state;
+                ScreenHooks::open(QStringLiteral("ActivityAddOrEditPayRecive"),
+                                  {{QStringLiteral("payer_id"), st.widget.buyer_id},
+                                   {QStringLiteral("receiver_id"), st.widget.seller_id},
+                                   {QStringLiteral("pay_recive_id"), id},
+                                   {QStringLiteral("buy_sell_id"), 0},
+                                   {QStringLiteral("is_draft"), true}},
+                                  [self] {
+                                      if (self)
+                                          self->m_state->calculateSum();
+                                  });
+            },
+            MyIcons::icon(MyIcons::Kind::Edit, MyColors::text_gray()));
+        open->setObjectName(QStringLiteral("pay_open_") + QString::number(id));
+        auto *close = new MyIconButtonSmall(
+            [self, id] {
+                if (self)
+                    self->m_state->removePay(id);
+            },
+            MyIcons::icon(MyIcons::Kind::Close, MyColors::red()));
+        close->setObjectName(QStringLiteral("pay_close_") + QString::number(id));
+        auto *r = row({amountField, fundField, open, close});
+        static_cast<QHBoxLayout *>(r->layout())->setStretch(0, 3);
+        static_cast<QHBoxLayout *>(r->layout())->setStretch(1, 2);
+        children << r;
+    }
+
+    QPointer<ActivityAddOrEditBuySell> self(this);
+    QList<QWidget *> buttons;
+    auto *add = new MyBtn(
+        [self] {
+            if (!self || !self->m_state->isPersonSelected())
+                return;
+            self->m_state->addPayAsDraft(0);
+            self->build();
+        },
+        QStringLiteral("افزودن ردیف جدید"), {.icon = MyIcons::Kind::Add, .type = 3});
+    add->setObjectName(QStringLiteral("addPayRow"));
+    buttons << add;
+    // Offered while something remains; the bottom text tells of every change of the remainder.
+    auto *settle = new MyBtn(
+        [self] {
+            if (self)
+                self->m_state->tasviye();
+        },
+        QStringLiteral("تسویه حساب"), {.type = 3});
+    settle->setObjectName(QStringLiteral("settle"));
+    settle->setVisible(s.calculateCheckOutBtn());
+    connect(&s, &ActivityAddOrEditBuySellState::bottomTextChanged, settle,
+            [settle, &s] { settle->setVisible(s.calculateCheckOutBtn()); });
+    buttons << settle;
+    auto *buttonRow = row(buttons);
+    static_cast<QHBoxLayout *>(buttonRow->layout())->insertStretch(0, 1);
+    static_cast<QHBoxLayout *>(buttonRow->layout())->addStretch(1);
+    children << buttonRow;
+
+    // The attached cheques.
+    auto *chequeBox = new QWidget;
+    auto *flow = new FlowLayout(chequeBox);
+    for (const ActivityAddOrEditBuySellState::ChequeRow &c : s.chequeRows) {
+        const qint64 id = c.id;
+        MyTag::Options to;
+        to.type = 1;
+        to.bg_color = QColor(QStringLiteral("#3159e6"));
+        to.icon = MyIcons::icon(c.isPassed == Cheque::PASSED       ? MyIcons::Kind::Check
+                                : c.isPassed == Cheque::NOT_PASSED ? MyIcons::Kind::Close
+                                                                   : MyIcons::Kind::Clock,
+                                MyColors::text_always_white());
+        to.onTagPressed = [self, id] {
+            ScreenHooks::open(QStringLiteral("ActivityAddOrEditCheque"),
+                              {{QStringLiteral("cheque_id"), id},
+                               {QStringLiteral("buy_sell_id"), 0},
+                               {QStringLiteral("payer_id"), -1},
+                               {QStringLiteral("receiver_id"), -1},
+                               {QStringLiteral("is_draft"), true}},
+                              [self] {
+                                  if (self)
+                                      self->m_state->calculateSum();
+                              });
+        };
+        to.onCloseIconPressed = [self, id] {
+            MyPopup::AlertOptions ao;
+            ao.desc = QStringLiteral("آیا برای حذف مطمئن هستید؟");
+            ao.yes = QStringLiteral("بله");
+            ao.no = QStringLiteral("لغو");
+            ao.yes_work = [self, id] {
+                if (self)
+                    self->m_state->removeCheque(id);
+            };
+            ao.no_work = [] {};
+            MyPopup::dialogAlert(QStringLiteral("توجه"), ao);
+        };
+        auto *tag = new MyTag(Test::bold(Formater::formater(c.amount)) + QLatin1Char(' ') + G::currency(), to);
+        tag->setObjectName(QStringLiteral("cheque_") + QString::number(id));
+        flow->addWidget(tag);
+    }
+    auto *attach = new MyBtn(
+        [self] {
+            if (!self || !self->m_state->isPersonSelected())
+                return;
+            ActivityAddOrEditBuySellState &st = *self->m_state;
+            ScreenHooks::open(QStringLiteral("ActivityAddOrEditCheque"),
+                              {{QStringLiteral("cheque_id"), 0},
+                               {QStringLiteral("buy_sell_id"), st.invoiceId()},
+                               {QStringLiteral("payer_id"), st.widget.buyer_id},
+                               {QStringLiteral("receiver_id"), st.widget.seller_id},
+                               {QStringLiteral("is_draft"), true}},
+                              [self] {
+                                  if (self)
+                                      self->m_state->calculateSum();
+                              });
+        },
+        QStringLiteral("ضمیمه چک"), {.type = 3});
+    attach->setObjectName(QStringLiteral("attachCheque"));
+    flow->addWidget(attach);
+    MyEditText::Options co;
+    co.labelText = QStringLiteral("چک‌های ضمیمه شده");
+    co.widget = chequeBox;
+    children << new MyEditText(co);
+
+    MyExpandLayout::Options eo;
+    eo.initialStateOpen = pref(QStringLiteral("_pay_recive_box_open"), QStringLiteral("1")) == QLatin1String("1");
+    eo.onExpansionChanged = [self](bool open) {
+        if (self)
+            self->setPref(QStringLiteral("_pay_recive_box_open"), open);
+    };
+    auto *section = new MyExpandLayout(children, s.isBuy ? QStringLiteral("پرداختی‌ها") : QStringLiteral("دریافتی‌ها"), eo);
+    section->setObjectName(QStringLiteral("payments"));
+    return section;
+}
+
+QWidget *ActivityAddOrEditBuySell::otherPanel()
+{
+    ActivityAddOrEditBuySellState &s = *m_state;
+    QPointer<ActivityAddOrEditBuySell> self(this);
+    auto *help = new MyIconButtonSmall(
+        [] {
+            MyPopup::MessageOptions o;
+            o.desc = QStringLiteral("فیلد تخفیف کلی برای کل کالاها یا خدمات لیست اعمال می‌شود. این تخفیف از تخفیف "
+                                    "سطری (تخفیفی که برای هر کالا اعمال می‌شود) مجزا می‌باشد.");
+            o.yes = QStringLiteral("باشه");
+            MyPopup::message(QStringLiteral("تخفیف کلی"), o);
+        },
+        MyIcons::icon(MyIcons::Kind::Help, MyColors::text_gray()));
+    auto *kind = new MyIconButtonSmall(
+        [self] {
+            if (self)
+                self->m_state->flipOffType();
+        },
+        MyIcons::icon(s.offType == 1 ? MyIcons::Kind::ListNumbered : MyIcons::Kind::Percent, MyColors::text_gray()));
+    kind->setObjectName(QStringLiteral("offKind"));
+    MyEditText::Options oo;
+    oo.controller = s.edtOff.get();
+    oo.labelText = s.offType == 1 ? QStringLiteral("درصد تخفیف کلی") : QStringLiteral("مبلغ تخفیف کلی");
+    oo.max_lenght = s.offType == 1 ? 5 : 20;
+    oo.isPrice = true;
+    oo.left_icons << kind;
+    oo.onChanged = [self](const QString &) {
+        if (self)
+            self->m_state->calculateSum();
+    };
+    auto *off = new MyEditText(oo);
+    off->setObjectName(QStringLiteral("edtOff"));
+    QList<QWidget *> children{row({help, new MyText(QStringLiteral("تخفیف کلی: "), {.bold = true}), off})};
+    static_cast<QHBoxLayout *>(children.first()->layout())->setStretch(2, 1);
+
+    auto field = [](TextController *c, const QString &label, int max, int lines, const QString &name) {
+        MyEditText::Options o;
+        o.controller = c;
+        o.labelText = label;
+        o.max_lenght = max;
+        o.max_line = lines;
+        auto *e = new MyEditText(o);
+        e->setObjectName(name);
+        return e;
+    };
+    children << field(s.edtInvoiceInfo.get(), QStringLiteral("شرح فاکتور"), 2000, 3, QStringLiteral("edtInvoiceInfo"));
+    children << field(s.edtInfo.get(), QStringLiteral("اطلاعات بیشتر"), 2000, 1, QStringLiteral("edtInfo"));
+    if (!s.isBuy)
+        children << field(s.edtTrakingCode.get(), QStringLiteral("کد رهگیری مرسوله"), 64, 1, QStringLiteral("edtTrakingCode"));
+    MyExpandLayout::Options eo;
+    eo.initialStateOpen = pref(QStringLiteral("_other_box_open"), QStringLiteral("1")) == QLatin1String("1");
+    eo.onExpansionChanged = [self](bool open) {
+        if (self)
+            self->setPref(QStringLiteral("_other_box_open"), open);
+    };
+    auto *section = new MyExpandLayout(children, QStringLiteral("سایر"), eo);
+    section->setObjectName(QStringLiteral("others"));
+    return section;
+}
+
+QWidget *ActivityAddOrEditBuySell::saveButtons(bool inBar)
+{
+    ActivityAddOrEditBuySellState &s = *m_state;
+    QPointer<ActivityAddOrEditBuySell> self(this);
+    auto make = [self](const QString &text, const QString &name, bool saveAndNew, bool tasviye) {
+        auto *b = new MyBtn(
+            [self, saveAndNew, tasviye] {
+                if (self)
+                    self->m_state->save(saveAndNew, tasviye);
+            },
+            text, {.type = 1});
+        b->setObjectName(name);
+        b->setFixedWidth(150);
+        return b;
+    };
+    QList<QWidget *> buttons{make(QStringLiteral("ذخیره (Ctrl+S)"),
+                                  QStringLiteral("saveBtn"), false, false)};
+    if (!s.isEdit && !s.widget.saleSessionIndex.has_value() && !s.widget.onSaleSessionSaved)
+        buttons << make(QStringLiteral("ذخیره و جدید"), QStringLiteral("saveAndNewBtn"), true, false);
+    buttons << make(QStringLiteral("تسویه و ذخیره"), QStringLiteral("saveAndTasviyeBtn"), false, true);
+    QWidget *w = nullptr;
+    if (inBar) {
+        w = row(buttons);
+    } else {
+        w = new QWidget;
+        auto *flow = new FlowLayout(w);
+        for (QWidget *b : buttons)
+            flow->addWidget(b);
+    }
+    w->setObjectName(QStringLiteral("saveButtons"));
+    return w;
+}
+
+QList<ActivityAddOrEditBuySell::SpeedItem> ActivityAddOrEditBuySell::speedItems()
+{
+    QList<SpeedItem> items;
+    for (const QString &item : Settings::getString(QStringLiteral("speed_panel_products")).split(QLatin1Char('#'))) {
+        if (item.isEmpty())
+            continue;
+        if (item.startsWith(QLatin1String("sku"))) {
+            const qint64 sku = Test::tInt(item.mid(3));
+            if (sku > 0 && SKU::isExist(sku))
+                items.append({item, 0, sku, SKU::getName(sku)});
+            continue;
+        }
+        const qint64 product = Test::tInt(item);
+        if (product > 0 && Product::isExist(product) && !Product::isAdvanced(product))
+            items.append({item, product, 0, Product::getName(product)});
+    }
+    return items;
+}
+
+void ActivityAddOrEditBuySell::tapSpeedItem(const SpeedItem &item)
+{
+    ActivityAddOrEditBuySellState &s = *m_state;
+    if (!s.listMaker)
+        return;
+    const bool exists = item.skuId > 0 ? SKU::isExist(item.skuId) : Product::isExist(item.productId);
+    if (!exists) {
+        Common::showSnackBar(QStringLiteral("این کالا حذف شده است."), MyIcons::Kind::Delete);
+        return;
+    }
+    std::shared_ptr<ListStruct> found;
+    for (const auto &line : s.listMaker->lines) {
+        if (line->is_remove)
+            continue;
+        if ((item.skuId > 0 && line->sku_id == item.skuId)
+            || (item.skuId == 0 && line->sku_id == 0 && line->product_id == item.productId)) {
+            found = line;
+            break;
+        }
+    }
+    if (!found) {
+        s.listMaker->state().loadProductToListFast(item.skuId > 0 ? item.item : QStringLiteral("product") + QString::number(item.productId));
+        QString text = QStringLiteral("# به لیست اضافه شد.");
+        Common::showSnackBar(text.replace(QLatin1Char('#'), item.label), MyIcons::Kind::Cart);
+    } else {
+        found->count += 1;
+        if (found->countText)
+            found->countText->setText(Formater::formater(found->count));
+        s.listMaker->state().checkRowIds();
+        // Each placeholder is filled once, so a label holding "#" or "x" stays as it is.
+        const QString tpl = QStringLiteral("# به x عدد افزایش پیدا کرد.");
+        const int hash = int(tpl.indexOf(QLatin1Char('#'))), x = int(tpl.indexOf(QLatin1Char('x')));
+        const QString text = item.label + tpl.mid(hash + 1, x - hash - 1) + Test::bold(Formater::formater(found->count))
+                             + tpl.mid(x + 1);
+        Common::showSnackBar(text, MyIcons::Kind::Cart);
+    }
+    if (s.listMaker->refresh)
+        s.listMaker->refresh();
+    if (s.rebuild)
+        s.rebuild();
+}
+
+QWidget *ActivityAddOrEditBuySell::speedPanel()
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("speedPanel"));
+    auto *col = new QVBoxLayout(panel);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(4);
+    auto *header = new QWidget;
+    header->setAutoFillBackground(true);
+    QPalette hp = header->palette();
+    hp.setColor(QPalette::Window, MyColors::green());
+    header->setPalette(hp);
+    QPointer<ActivityAddOrEditBuySell> self(this);
+    auto *close = new MyIconButtonSmall(
+        [self] {
+            if (!self)
+                return;
+            self->setPref(QStringLiteral("showSpeedPanell"), false);
+            self->build();
+        },
+        MyIcons::icon(MyIcons::Kind::Close, MyColors::text_always_white()));
+    close->setToolTip(QStringLiteral("مخفی کردن لیست دسترسی سریع کالا"));
+    auto *title = new MyText(QStringLiteral("دسترسی سریع به کالاها"), {.color = MyColors::text_always_white(), .size = 12});
+    title->setToolTip(QStringLiteral("برای استفاده از این بخش کافیست کالاهای پرفروش را در این لیست اضافه کنید.\n"
+                                     "سپس در زمان فروش اگر روی کالا کلیک کنید بصورت خودکار به لیست فروش\n"
+                                     "اضافه خواهد شد. "));
+    const QList<SpeedItem> items = speedItems();
+    auto *edit = new MyIconButtonSmall(
+        [self, items] {
+            auto keys = std::make_shared<QList<qint64>>();
+            Q_UNUSED(keys);
+            QStringList preselected;
+            for (const SpeedItem &i : items)
+                preselected << (i.item.startsWith(QLatin1String("sku")) ? i.item : QStringLiteral("product") + i.item);
+            ScreenHooks::Args args{{QStringLiteral("is_multi_select"), true}, {QStringLiteral("selected_keys"), preselected}};
+            ScreenHooks::open(QStringLiteral("ActivitySelectProduct"),
+                              ScreenHooks::withResult(args, [self](const QVariant &result) {
+                                  QString value;
+                                  for (QString key : result.toStringList())
+                                      value += QLatin1Char('#') + key.remove(QStringLiteral("product"));
+                                  Settings::setString(QStringLiteral("speed_panel_products"), value);
+                                  if (self)
+                                      self->build();
+                              }));
+        },
+        MyIcons::icon(MyIcons::Kind::Edit, MyColors::text_always_white()));
+    edit->setToolTip(QStringLiteral("ویرایش کالاهای لیست دسترسی سریع"));
+    auto *hl = new QHBoxLayout(header);
+    hl->setContentsMargins(4, 4, 4, 4);
+    hl->addWidget(close);
+    hl->addWidget(title, 1);
+    hl->addWidget(edit);
+    col->addWidget(header);
+
+    auto *grid = new QWidget;
+    auto *gl = new QGridLayout(grid);
+    gl->setContentsMargins(4, 4, 4, 100);
+    const int columns = std::max(1, screenWidth() / 5 / 70);
+    // Square cells across the panel's width.
+    const int cell = std::max(40, (std::max(screenWidth() / 5 - 2, 200) - 8 - 4 * (columns - 1)) / columns);
+    gl->setSpacing(4);
+    for (int i = 0; i < items.size(); ++i) {
+        const SpeedItem item = items.at(i);
+        auto *b = new MyBtn(
+            [self, item] {
+                if (self)
+                    self->tapSpeedItem(item);
+            },
+            item.label, {.text_size = 10, .type = 4, .wrap = true});
+        QFont f = b->font();
+        f.setBold(true);
+        b->setFont(f);
+        b->setObjectName(QStringLiteral("speed_") + item.item);
+        b->setFixedSize(cell, cell);
+        gl->addWidget(b, i / columns, i % columns);
+    }
+    gl->setRowStretch(int(items.size()) / columns + 1, 1);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(grid);
+    col->addWidget(scroll, 1);
+    return panel;
+}
+
+void ActivityAddOrEditBuySell::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Save)) {
+        m_state->save();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        m_state->askForClose();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ActivityAddOrEditBuySell::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The layout changes at 600 and 700 pixels.
+    auto band = [](int w) { return (w >= 600 ? 1 : 0) + (w >= 700 ? 1 : 0) + (w > 700 ? 1 : 0); };
+    if (m_forcedWidth == 0 && band(screenWidth()) != band(m_builtWidth) && m_state->rebuild)
+        m_state->rebuild();
+}

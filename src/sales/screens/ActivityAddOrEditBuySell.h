@@ -1,0 +1,80 @@
+#pragma once
+
+#include "sales/ActivityAddOrEditBuySellState.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+#include "lineitems/screens/ListMakerView.h"
+class MyImageView;
+class MyText;
+class QVBoxLayout;
+
+// The sale and purchase editor: opened on a saved invoice, from a pre-invoice or an order, or
+// empty. The form and its work are ActivityAddOrEditBuySellState; this page lays it out.
+class ActivityAddOrEditBuySell : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ActivityAddOrEditBuySell(BuySellArgs args, QWidget *parent = nullptr);
+    ~ActivityAddOrEditBuySell() override;
+
+    ActivityAddOrEditBuySellState &state() { return *m_state; }
+    // Lays the page out again for the current state and width.
+    void build();
+    // The width the layout follows (the window's; the gallery and tests may set it).
+    int screenWidth() const;
+    void setScreenWidth(int width) { m_forcedWidth = width; build(); }
+
+    // Parts the tests look at.
+    ListMakerView *lineEditor() const { return m_lines; }
+    QWidget *bottomBar() const { return m_bottomBar; }
+    QWidget *speedPanelWidget() const { return m_speedPanel; }
+    MyText *bottomTextView() const { return m_bottomText; }
+
+    void openPersonPicker();
+    // The quick product panel: its items as shown, and a tap on one.
+    struct SpeedItem
+    {
+        QString item;
+        qint64 productId = 0;
+        qint64 skuId = 0;
+        QString label;
+    };
+    static QList<SpeedItem> speedItems();
+    void tapSpeedItem(const SpeedItem &item);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    class Prompts;
+    QWidget *buildForm();
+    QWidget *personBox(bool buyer);
+    QWidget *payPanel();
+    QWidget *otherPanel();
+    QWidget *saveButtons(bool inBar);
+    QWidget *speedPanel();
+    QString signature() const;
+    QString pref(const QString &suffix, const QString &def) const;
+    void setPref(const QString &suffix, bool on) const;
+
+    std::unique_ptr<Prompts> m_prompts;
+    std::unique_ptr<ActivityAddOrEditBuySellState> m_state;
+    QVBoxLayout *m_col = nullptr;
+    QPointer<QWidget> m_frame;
+    MyImageView *m_img = nullptr;
+    QPointer<ListMakerView> m_lines;
+    QWidget *m_bottomBar = nullptr;
+    QWidget *m_speedPanel = nullptr;
+    MyText *m_bottomText = nullptr;
+    int m_forcedWidth = 0;
+    int m_builtWidth = 0;
+    QString m_builtSignature;
+    bool m_rebuildQueued = false;
+    QHash<qint64, TextController *> m_payAmounts;
+};
