@@ -15,6 +15,8 @@ QColor bg_gray();
 QColor text_black();
 QColor text_gray();
 QColor color_attention();
+// The attention colour for text and small icons: the light theme's amber is too faint on white.
+QColor color_attention_text();
 QColor color_attention_reverse();
 // Texts in grey, hints and red texts keep a contrast of 4.5 : 1 on the theme's backgrounds, so
 // they too follow the theme.

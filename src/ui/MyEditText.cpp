@@ -143,8 +143,13 @@ InputFilters::FieldKind MyEditText::kind() const
 
 QColor MyEditText::focusColor() const
 {
-    // The label takes the border's colour, so a field on a dark dialog can be told apart.
-    return m_hasFocus ? MyColors::color_attention() : m_opt.border_color_unfoucse.value_or(MyColors::hint());
+    // The label takes the border's colour, so a field on a dark dialog can be told apart. On the
+    // theme's own panels a focused label takes the darker amber, readable on the light ones; a
+    // field given colours of its own sits on a panel of its own and keeps the bright one.
+    if (!m_hasFocus)
+        return m_opt.border_color_unfoucse.value_or(MyColors::hint());
+    const bool ownPanel = m_opt.textColor.has_value() || m_opt.border_color_unfoucse.has_value();
+    return ownPanel ? MyColors::color_attention() : MyColors::color_attention_text();
 }
 
 void MyEditText::buildEntry()
