@@ -4,6 +4,7 @@
 #include "records/Pay_Recive.h"
 #include "treasury/screens/ActivityAddOrEditPayRecive.h"
 #include "treasury/screens/ActivityViewPayResive.h"
+#include "treasury/screens/ChequeScreens.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/CommonUi.h"
 
@@ -37,6 +38,7 @@ void install()
         else if (onClose)
             onClose();
     });
+    ChequeScreens::install();
 }
 
 } // namespace TreasuryScreens
