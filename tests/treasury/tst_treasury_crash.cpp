@@ -4,6 +4,9 @@
 #include "db/IntegrityCheck.h"
 #include "db/LOAD_DB.h"
 #include "records/FundAcc.h"
+#include "records/Cheque.h"
+#include "treasury/ChequeEditing.h"
+#include "treasury/ChequePassing.h"
 #include "treasury/PayReciveEditing.h"
 
 #include <QProcess>
@@ -19,7 +22,8 @@ namespace {
 const QString kCrashUser = QStringLiteral("treasury_crash");
 
 // The child side: saves new receipts and payments and changes of their amount and holder, as
-// the payment editor does, forever, until it is killed. It runs in the parent's folders.
+// the payment editor does, and saves and passes received cheques, forever, until it is killed.
+// It runs in the parent's folders.
 int runTreasuryWriter()
 {
     TestAccount acc(kCrashUser);
@@ -43,6 +47,12 @@ int runTreasuryWriter()
     for (;;) {
         const QString amount = QString::number(rng.bounded(1, 100000)) + (rng.bounded(3) ? QStringLiteral(".5") : QString());
         const qint64 holder = holders[rng.bounded(int(holders.size()))];
+        if (rng.bounded(4) == 0) {
+            ChequeEditing::Form c = ChequeEditing::open(0, 0, customer, -1, false);
+            c.amount = amount;
+            ChequePassing::pass(ChequeEditing::write(c), holder);
+            continue;
+        }
         if (saved.isEmpty() || rng.bounded(3) == 0) {
             const bool pay = rng.bounded(2) == 0;
             PayReciveEditing::Form f = PayReciveEditing::open(pay ? -1 : customer, pay ? customer : -1, 0, 0, false);
@@ -102,6 +112,16 @@ void TestTreasuryCrash::killedSavesLeaveWholePayments()
             QCOMPARE(m.value("fund_acc_id").toLongLong(), payments.int64(3));
         }
         payments.reset();
+        // A cheque is passed exactly when its deposit is there, with its amount.
+        SqlStatement cheques = DB::db().prepare("SELECT cheque_id, is_passed, amount FROM cheque WHERE remove = 0");
+        while (cheques.step()) {
+            const QString where = QStringLiteral("cheque_id = %1 AND remove = 0").arg(cheques.int64(0));
+            const bool passed = cheques.int64(1) == Cheque::PASSED;
+            QCOMPARE(count("deposit", where), qint64(passed ? 1 : 0));
+            if (passed)
+                QCOMPARE(row("deposit", where).value("price").toString(), Test::amountText(cheques.text(2)));
+        }
+        cheques.reset();
         // Every holder's cached totals are a full recomputation's.
         for (const QString &holder : column("SELECT fund_acc_id FROM fund_acc WHERE remove = 0")) {
             // Compared as exact numbers: a holder nothing has moved yet still holds "".
@@ -124,6 +144,8 @@ void TestTreasuryCrash::killedSavesLeaveWholePayments()
         lastSaved = n;
     }
     QVERIFY2(lastSaved > 0, "the writer never saved a payment");
+    TestAccount acc(kCrashUser);
+    QVERIFY2(count("cheque", "is_passed = 2") > 0, "the writer never passed a cheque");
 }
 
 int main(int argc, char **argv)
