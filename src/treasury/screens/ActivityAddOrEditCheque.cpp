@@ -51,7 +51,8 @@ ActivityAddOrEditCheque::ActivityAddOrEditCheque(qint64 recordId, qint64 buySell
     pal.setColor(QPalette::WindowText, MyColors::text_black());
     setPalette(pal);
     setAutoFillBackground(true);
-    for (const QString &c : {kChequePayer, kChequeReceiver, kChequeAmount, kChequeAccount, kChequeBank, kChequeNumber, kChequeInfo, kChequeEndorsee})
+    for (const QString &c : {kChequePayer, kChequeReceiver, kChequeAmount, kChequeAccount, kChequeBank, kChequeNumber,
+                             kChequeInfo, kChequeEndorsee})
         m_fields.insert(c, new TextController({}, this));
     m_fields[kChequePayer]->setText(Person::getName(m_form.payer));
     m_fields[kChequeReceiver]->setText(Person::getName(m_form.receiver));
@@ -70,12 +71,15 @@ ActivityAddOrEditCheque::ActivityAddOrEditCheque(qint64 recordId, qint64 buySell
     MyDateView::Options dueOptions;
     dueOptions.onlyDate = true;
     dueOptions.showClearBtn = true;
+    // An empty date shows its label as the hint.
+    dueOptions.hintColor = MyColors::text_gray();
     m_due = new MyDateView(m_form.dueDate, QStringLiteral("تاریخ سررسید"), dueOptions);
     m_due->setObjectName(QStringLiteral("due_date"));
     m_date = new MyDateView(m_form.dateTime, QStringLiteral("تاریخ ثبت"));
     m_date->setObjectName(QStringLiteral("date_time"));
     MyDateView::Options transferOptions;
     transferOptions.showClearBtn = true;
+    transferOptions.hintColor = MyColors::text_gray();
     m_transferDate = new MyDateView(m_form.transferDate, QStringLiteral("تاریخ واگذاری"), transferOptions);
     m_transferDate->setObjectName(QStringLiteral("transfer_date_time"));
 
@@ -123,6 +127,7 @@ void ActivityAddOrEditCheque::build()
         o.labelText = label;
         if (onTap) {
             o.readOnly = true;
+            o.autoFocus = false; // a picker's field: the typing starts at the amount
             o.onTap = std::move(onTap);
         }
         auto *e = new MyEditText(o);
@@ -134,6 +139,7 @@ void ActivityAddOrEditCheque::build()
         o.controller = m_fields.value(name);
         o.labelText = label;
         o.readOnly = true;
+        o.autoFocus = false;
         o.prefixIconAsWidget = TablesUi::getCircleImage(QStringLiteral("person"), id);
         o.onTap = [this, payer] { openPersonPicker(payer); };
         auto *e = new MyEditText(o);

@@ -26,6 +26,8 @@ MyDateView *dateOnly(const QString &text, const QString &label, const QString &n
     MyDateView::Options o;
     o.onlyDate = true;
     o.showClearBtn = true;
+    // An empty date shows its label as the hint.
+    o.hintColor = MyColors::text_gray();
     auto *d = new MyDateView(text, label, o);
     d->setObjectName(name);
     return d;

@@ -130,7 +130,9 @@ void ActivityViewCheque::build()
     if (r.IS_PASSED == Cheque::PASSED) {
         MyText::Options o;
         o.bold = true;
-        o.color = MyColors::green();
+        // The deep green reads on the light page, the light green on the dark one.
+        const bool deep = MyColors::contrast(MyColors::green(), MyColors::bg_light()) >= 4.5;
+        o.color = deep ? MyColors::green() : MyColors::lightGreen();
         auto *passed = new MyText(Cheque::stateName(Cheque::PASSED), o);
         passed->setObjectName(QStringLiteral("passedText"));
         row->addWidget(passed);
