@@ -7,7 +7,10 @@
 //   (c) a new transfer from cash box 1 into a bank account (two rows naming each other, both
 //       holders' totals), against the two INSERTs and two UPDATEs of fund_acc bare;
 //   (d) a new cost paid from cash box 1 (the cost row, its withdrawal, the holder's totals),
-//       against the two INSERTs and the UPDATE of fund_acc bare.
+//       against the two INSERTs and the UPDATE of fund_acc bare;
+//   (e) a received cheque passed into cash box 1 through the cheque view's state change up to
+//       its commit (deposit, holder totals, state), against the same rows written bare in one
+//       transaction.
 // Each figure is the median of several repeats. --quick writes a tenth of the data.
 
 #include "common/BareDb.h"
@@ -20,6 +23,7 @@
 #include "records/FundAcc.h"
 #include "treasury/CostEditing.h"
 #include "treasury/MovementEditing.h"
+#include "treasury/ChequePassing.h"
 #include "treasury/PayReciveEditing.h"
 
 #include <QCoreApplication>
@@ -178,6 +182,29 @@ int main(int argc, char **argv)
                              sqlite3_step(s);
                              s = bare.st("UPDATE fund_acc SET withdrawal = ? WHERE fund_acc_id = 1");
                              bindText(s, 1, amount);
+                             sqlite3_step(s);
+                             bare.exec("COMMIT");
+                         });
+        qint64 pending = 0;
+        const auto newCheque = [&] {
+            pending = DB::insert(QStringLiteral("cheque"), {{"payer_id", customer}, {"receiver_id", qint64(-1)}, {"amount", "5000000"},
+                                                            {"is_passed", qint64(1)}},
+                                 false);
+        };
+        measure::compare("cheque_pass", 15, newCheque, [&] { ChequePassing::pass(pending, 1); },
+                         [&] {
+                             bare.exec("BEGIN IMMEDIATE");
+                             sqlite3_stmt *s = bare.st("INSERT INTO deposit (deposit_id, fund_acc_id, price, person_id, cheque_id, "
+                                                       "date_time, year) VALUES (?, 1, '5000000.0', ?, ?, '1402/05/01 - 10:00:00', 0)");
+                             sqlite3_bind_int64(s, 1, pending);
+                             sqlite3_bind_int64(s, 2, customer);
+                             sqlite3_bind_int64(s, 3, pending);
+                             sqlite3_step(s);
+                             s = bare.st("UPDATE fund_acc SET deposit = ? WHERE fund_acc_id = 1");
+                             bindText(s, 1, "5000000.0");
+                             sqlite3_step(s);
+                             s = bare.st("UPDATE cheque SET is_passed = 2, update_time_milli = 1, send_to_server = 0 WHERE cheque_id = ?");
+                             sqlite3_bind_int64(s, 1, pending);
                              sqlite3_step(s);
                              bare.exec("COMMIT");
                          });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 
 struct Cheque_i;
@@ -37,3 +38,6 @@ struct ChequeFilter
 
     bool operator==(const ChequeFilter &) const = default;
 };
+
+// Carried in a QVariant: the filter screen answers its caller through the screen registry.
+Q_DECLARE_METATYPE(ChequeFilter)

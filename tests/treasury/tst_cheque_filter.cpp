@@ -95,7 +95,6 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(ChequeFilter)
 Q_DECLARE_METATYPE(Cheque_i)
 
 QTEST_GUILESS_MAIN(TestChequeFilter)

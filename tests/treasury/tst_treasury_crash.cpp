@@ -6,6 +6,9 @@
 #include "records/FundAcc.h"
 #include "treasury/CostEditing.h"
 #include "treasury/MovementEditing.h"
+#include "records/Cheque.h"
+#include "treasury/ChequeEditing.h"
+#include "treasury/ChequePassing.h"
 #include "treasury/PayReciveEditing.h"
 
 #include <QProcess>
@@ -21,8 +24,8 @@ namespace {
 const QString kCrashUser = QStringLiteral("treasury_crash");
 
 // The child side: saves new receipts and payments and changes of their amount and holder, as
-// the payment editor does, and transfers and costs as their editors do, forever, until it is
-// killed. It runs in the parent's folders.
+// the payment editor does, transfers and costs as their editors do, and saves and passes received
+// cheques, forever, until it is killed. It runs in the parent's folders.
 int runTreasuryWriter()
 {
     TestAccount acc(kCrashUser);
@@ -47,6 +50,12 @@ int runTreasuryWriter()
     for (;;) {
         const QString amount = QString::number(rng.bounded(1, 100000)) + (rng.bounded(3) ? QStringLiteral(".5") : QString());
         const qint64 holder = holders[rng.bounded(int(holders.size()))];
+        if (rng.bounded(4) == 0) {
+            ChequeEditing::Form c = ChequeEditing::open(0, 0, customer, -1, false);
+            c.amount = amount;
+            ChequePassing::pass(ChequeEditing::write(c), holder);
+            continue;
+        }
         const int kind = rng.bounded(3);
         if (kind == 1) {
             // A transfer from either side, new or changed (amount and other holder).
@@ -157,6 +166,16 @@ void TestTreasuryCrash::killedSavesLeaveWholePayments()
                         "withdrawal x WHERE x.cost_id = w.cost_id AND x.remove = 0) > 1")
                      .value(0),
                  QStringLiteral("0"));
+        // A cheque is passed exactly when its deposit is there, with its amount.
+        SqlStatement cheques = DB::db().prepare("SELECT cheque_id, is_passed, amount FROM cheque WHERE remove = 0");
+        while (cheques.step()) {
+            const QString where = QStringLiteral("cheque_id = %1 AND remove = 0").arg(cheques.int64(0));
+            const bool passed = cheques.int64(1) == Cheque::PASSED;
+            QCOMPARE(count("deposit", where), qint64(passed ? 1 : 0));
+            if (passed)
+                QCOMPARE(row("deposit", where).value("price").toString(), Test::amountText(cheques.text(2)));
+        }
+        cheques.reset();
         // Every holder's cached totals are a full recomputation's.
         for (const QString &holder : column("SELECT fund_acc_id FROM fund_acc WHERE remove = 0")) {
             // Compared as exact numbers: a holder nothing has moved yet still holds "".
@@ -182,6 +201,7 @@ void TestTreasuryCrash::killedSavesLeaveWholePayments()
     TestAccount acc(kCrashUser);
     QVERIFY2(count("deposit", "withdrawal_id > 0") > 0 && count("cost") > 0,
              "the writer never saved a transfer or a cost");
+    QVERIFY2(count("cheque", "is_passed = 2") > 0, "the writer never passed a cheque");
 }
 
 int main(int argc, char **argv)

@@ -13,6 +13,7 @@
 #include "treasury/screens/ActivityViewWithdrawal.h"
 #include "treasury/screens/ActivityAddOrEditPayRecive.h"
 #include "treasury/screens/ActivityViewPayResive.h"
+#include "treasury/screens/ChequeScreens.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/CommonUi.h"
 
@@ -140,6 +141,7 @@ void install()
     ScreenHooks::set(QStringLiteral("ActivityAddOrEditCostGroup"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
         Common::openActivity(new ActivityAddOrEditCostGroup(args.value(Cost_Group::ID).toLongLong()), std::move(onClose));
     });
+    ChequeScreens::install();
 }
 
 } // namespace TreasuryScreens

@@ -15,6 +15,9 @@
 #include "core/MyPreferences.h"
 #include "core/S.h"
 #include "core/ScreenHooks.h"
+#include "core/MyDate.h"
+#include "person/Person.h"
+#include "treasury/ChequeFilter.h"
 #include "core/TextController.h"
 #include "db/DB.h"
 #include "db/Settings.h"
@@ -587,6 +590,51 @@ void addProgramScreens()
         Settings::setString(QStringLiteral("speed_panel_products"), items, false);
         ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"), {{QStringLiteral("buyer_id"), firstId(QStringLiteral("person"))},
                                                                        {QStringLiteral("seller_id"), qint64(-1)}});
+    });
+    // Three cheques made once: a received one due in ten days, endorsed; a paid one passed from a
+    // bank account; a received one that bounced.
+    const auto chequeArgs = [](const QString &where) {
+        static const bool seeded = [] {
+            const qint64 customer = firstId(QStringLiteral("person"));
+            const qint64 other = firstId(QStringLiteral("person"), QStringLiteral("person_id <> %1").arg(customer));
+            const qint64 bank = firstId(QStringLiteral("fund_acc"), QStringLiteral("type = 2"));
+            const auto put = [](KeyValues values) { DB::insert(QStringLiteral("cheque"), values, true); };
+            put({{"payer_id", customer}, {"receiver_id", qint64(-1)}, {"name", Person::getName(customer)}, {"amount", "12500000"},
+                 {"is_passed", qint64(1)}, {"due_date", MyDate::dateAddDay(MyDate::currentDate(), 10)}, {"cheque_number", "4471203"},
+                 {"bank_name", QStringLiteral("ملت")}, {"transfer_to_id", other}, {"transfer_date_time", MyDate::currentDateTime()},
+                 {"date_time", MyDate::currentDateTime()}, {"info", QStringLiteral("بابت فاکتور آذر")}});
+            put({{"payer_id", qint64(-1)}, {"receiver_id", other}, {"name", Person::getName(other)}, {"amount", "3200000"},
+                 {"fund_acc_id", bank}, {"is_passed", qint64(2)}, {"due_date", MyDate::currentDate()}, {"cheque_number", "900112"},
+                 {"bank_name", QStringLiteral("صادرات")}, {"date_time", MyDate::currentDateTime()}});
+            put({{"payer_id", customer}, {"receiver_id", qint64(-1)}, {"name", Person::getName(customer)}, {"amount", "800000"},
+                 {"is_passed", qint64(3)}, {"due_date", MyDate::currentDate()}, {"date_time", MyDate::currentDateTime()}});
+            return true;
+        }();
+        Q_UNUSED(seeded);
+        return ScreenHooks::Args{{QStringLiteral("cheque_id"), firstId(QStringLiteral("cheque"), where)}};
+    };
+    add(QStringLiteral("ActivityViewCheque_received"), [chequeArgs] {
+        ScreenHooks::open(QStringLiteral("ActivityViewCheque"), chequeArgs(QStringLiteral("receiver_id = -1 AND is_passed = 1")));
+    });
+    add(QStringLiteral("ActivityViewCheque_passed"), [chequeArgs] {
+        ScreenHooks::open(QStringLiteral("ActivityViewCheque"), chequeArgs(QStringLiteral("is_passed = 2")));
+    });
+    add(QStringLiteral("ActivityViewCheque.openBottomSheet"), [chequeArgs] {
+        ScreenHooks::open(QStringLiteral("ActivityViewCheque.openBottomSheet"), chequeArgs(QStringLiteral("1")));
+    });
+    add(QStringLiteral("ActivityAddOrEditCheque_new_received"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditCheque"), {{QStringLiteral("payer_id"), firstId(QStringLiteral("person"))},
+                                                                      {QStringLiteral("receiver_id"), qint64(-1)}});
+    });
+    add(QStringLiteral("ActivityAddOrEditCheque_edit_paid"), [chequeArgs] {
+        const qint64 id = chequeArgs(QStringLiteral("payer_id = -1")).value(QStringLiteral("cheque_id")).toLongLong();
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditCheque"), {{QStringLiteral("cheque_id"), id}, {QStringLiteral("payer_id"), qint64(-1)},
+                                                                      {QStringLiteral("receiver_id"), qint64(-1)}});
+    });
+    add(QStringLiteral("ActivityChequeFilter"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityChequeFilter"),
+                          {{QStringLiteral("filter"), QVariant::fromValue(ChequeFilter{.groupIds = {1, 4}, .dueFrom = QStringLiteral("1405/09/01"),
+                                                                                       .dueTo = QStringLiteral("1405/09/30")})}});
     });
     add(QStringLiteral("SendTextPopup.sendTextBySMS_Share"), [] {
         SendTextPopup::sendTextBySMS_Share(Common::hostWindow(), QStringLiteral("با تشکر از خرید شما"), QStringLiteral("09121234567"));

@@ -1,0 +1,156 @@
+#include "treasury/ChequeEditing.h"
+
+#include "core/Formater.h"
+#include "core/Login.h"
+#include "core/MyDate.h"
+#include "core/Test.h"
+#include "db/DB.h"
+#include "person/Person.h"
+#include "records/Buy_Sell.h"
+#include "records/Cheque.h"
+#include "records/Cheque_Draft.h"
+
+#include <algorithm>
+
+namespace ChequeEditing {
+
+namespace {
+
+const QString &chequeTable(const Form &form) { return form.draft ? Cheque_Draft::TABLE : Cheque::TABLE; }
+const QString &chequeKey(const Form &form) { return form.draft ? Cheque_Draft::ID : Cheque::ID; }
+
+// The amount to store: what the row holds while the field shows what it was opened with (the
+// field rounds it for display), else every digit typed.
+QString storedAmount(const Form &form)
+{
+    if (!isNew(form) && form.amount == form.openedAmount)
+        return Test::amountText(Tables::getStringValue(chequeTable(form), Cheque::AMOUNT, form.recordId));
+    return Test::amountText(form.amount);
+}
+
+qint64 insertCheque(const Form &form, const QString &amount)
+{
+    const qint64 id = DB::generateRandomNumber(Cheque::TABLE);
+    const QString user = Login::getLoginUserName();
+    KeyValues values{{chequeKey(form), id},
+                     {Cheque::PAYER_ID, form.payer},
+                     {Cheque::RECEIVER_ID, form.receiver},
+                     {Cheque::NAME, Person::getName(ownPerson(form))},
+                     {Cheque::BUY_SELL_ID, form.buySellId},
+                     {Cheque::FUND_ACC_ID, form.fundAccId},
+                     {Cheque::AMOUNT, amount},
+                     {Cheque::IS_PASSED, qint64(Cheque::PENDING)},
+                     {Cheque::TRANSFER_TO_ID, form.transferToId},
+                     {Cheque::TRANSFER_DATE_TIME, form.transferDate},
+                     {Cheque::CHEQUE_NUMBER, form.chequeNumber},
+                     {Cheque::BANK_NAME, form.bankName},
+                     {Cheque::DUE_DATE, form.dueDate},
+                     {QStringLiteral("insert_by_user"), user},
+                     {QStringLiteral("update_by_user"), user},
+                     {Cheque::DATE_TIME, form.dateTime},
+                     {Cheque::INFO, form.info}};
+    DB::insert(chequeTable(form), values, !form.draft);
+    return id;
+}
+
+void updateCheque(const Form &form, const QString &amount)
+{
+    // The sides of a saved cheque are fixed in the editor, so its name stays theirs.
+    DB::update(chequeTable(form),
+               {{Cheque::NAME, Person::getName(ownPerson(form))},
+                {Cheque::CHEQUE_NUMBER, form.chequeNumber},
+                {Cheque::FUND_ACC_ID, form.fundAccId},
+                {Cheque::TRANSFER_TO_ID, form.transferToId},
+                {Cheque::TRANSFER_DATE_TIME, form.transferDate},
+                {Cheque::AMOUNT, amount},
+                {Cheque::BANK_NAME, form.bankName},
+                {Cheque::DUE_DATE, form.dueDate},
+                {Cheque::DATE_TIME, form.dateTime},
+                {Cheque::INFO, form.info}},
+               {{chequeKey(form), form.recordId}}, true);
+    if (!form.draft)
+        Buy_Sell::update(Cheque::getInstance(form.recordId).buy_sell_id);
+}
+
+} // namespace
+
+Form open(qint64 recordId, qint64 buySellId, qint64 payer, qint64 receiver, bool draft)
+{
+    Form f;
+    f.payer = payer;
+    f.receiver = receiver;
+    f.recordId = std::max(recordId, qint64(0));
+    f.buySellId = buySellId;
+    f.draft = draft;
+    if (f.recordId == 0) {
+        f.dateTime = MyDate::currentDateTime();
+        return f;
+    }
+    const Cheque_i c = draft ? Cheque_Draft::getInstance(f.recordId) : Cheque::getInstance(f.recordId);
+    f.payer = c.payer_id;
+    f.receiver = c.RECEIVER_ID;
+    f.amount = f.openedAmount = Formater::formater(c.AMOUNT);
+    f.fundAccId = c.fund_acc_id;
+    f.transferToId = c.TRANSFER_TO_ID;
+    f.transferDate = c.transfer_date_time;
+    f.dueDate = c.due_date;
+    f.dateTime = c.DATE_TIME;
+    f.bankName = c.bank_name;
+    f.chequeNumber = c.cheque_number;
+    f.info = c.INFO;
+    return f;
+}
+
+bool isNew(const Form &form) { return form.recordId < 1; }
+bool isPaid(const Form &form) { return form.payer == -1; }
+bool isReceived(const Form &form) { return form.receiver == -1; }
+
+bool canPickPerson(const Form &form, bool payer)
+{
+    const qint64 side = payer ? form.payer : form.receiver;
+    return side != -1 && !form.draft && form.buySellId < 1 && isNew(form);
+}
+
+qint64 ownPerson(const Form &form) { return std::max(form.payer, form.receiver); }
+
+Check check(Form &form)
+{
+    if (form.payer <= 0 && form.receiver <= 0)
+        return {QStringLiteral("شخص انتخاب نشده است.")};
+    if (isPaid(form)) {
+        // Only a received cheque can be endorsed.
+        form.transferToId = 0;
+        form.transferDate.clear();
+    }
+    if (form.transferToId > 0 && (form.transferToId == form.payer || form.transferToId == form.receiver))
+        return {QStringLiteral("شخص واگذار شده نمی‌تواند خود شخص باشد.")};
+    if (form.askPayer && form.payer == 0)
+        return {{}, true};
+    // Whole units count; below one, or below 0, is no amount.
+    if (Test::tInt(storedAmount(form)) <= 0)
+        return {QStringLiteral("مبلغ چک وارد نشده است.")};
+    return {};
+}
+
+qint64 write(const Form &form)
+{
+    const QString amount = storedAmount(form);
+    Transaction unit;
+    qint64 id = form.recordId;
+    if (isNew(form))
+        id = insertCheque(form, amount);
+    else
+        updateCheque(form, amount);
+    unit.commit();
+    return id;
+}
+
+qint64 save(const Form &form, Img::TakenPicture *picture)
+{
+    const qint64 id = write(form);
+    if (picture && picture->is_edited)
+        Img::saveImage(*picture, form.draft ? Cheque_Draft::preImageName : Cheque::preImageName, id);
+    return id;
+}
+
+} // namespace ChequeEditing
