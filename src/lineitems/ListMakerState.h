@@ -45,6 +45,8 @@ public:
     QStringList selected_products;
     QList<qint64> selected_inouts;
     QList<AllStruct> product_service_cost_array;
+    // The next rebuild of the lines gives the search field the focus (and clears the flag).
+    bool focusSearchOnBuild = false;
 
     // The narrow layout's entry row.
     std::shared_ptr<TextController> mobile_name_controller, mobile_fee_controller, mobile_count_controller;

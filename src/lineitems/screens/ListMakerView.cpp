@@ -5,6 +5,7 @@
 #include "core/ScreenHooks.h"
 #include "lineitems/ListMaker.h"
 #include "lineitems/ListMakerState.h"
+#include "lineitems/screens/WideLineTable.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
 #include "ui/MyBottomSheet.h"
@@ -182,6 +183,11 @@ void ListMakerView::rebuild()
 
 void ListMakerView::layOutLines()
 {
+    // The wide table follows the lines in place: its rows change, its widgets stay.
+    if (auto *table = qobject_cast<WideLineTable *>(m_lines.data()); table && m_wide) {
+        table->refresh();
+        return;
+    }
     const bool hadFocus = m_search && m_search->isAncestorOf(QApplication::focusWidget());
     const QString typed = m_search ? m_search->text() : QString();
     if (m_lines) {
@@ -194,10 +200,16 @@ void ListMakerView::layOutLines()
         m_gap = nullptr;
     }
     QPointer<ListMakerView> self(this);
-    m_lines = lineMakerSimpleTable(m_maker, m_wide, &m_search, [self](const QString &text) {
-        if (self)
-            self->searchSubmitted(text);
-    });
+    if (m_wide) {
+        auto *table = new WideLineTable(m_maker);
+        m_lines = table;
+        m_search = table->searchField();
+    } else {
+        m_lines = lineMakerSimpleTable(m_maker, m_wide, &m_search, [self](const QString &text) {
+            if (self)
+                self->searchSubmitted(text);
+        });
+    }
     m_search->setText(typed);
     m_bodyLayout->insertWidget(0, m_lines);
     if (m_wide) {
@@ -208,6 +220,8 @@ void ListMakerView::layOutLines()
     if (hadFocus && m_search->editor())
         m_search->editor()->setFocus(Qt::OtherFocusReason);
 }
+
+WideLineTable *ListMakerView::wideTable() const { return qobject_cast<WideLineTable *>(m_lines.data()); }
 
 void ListMakerView::layOutButtons()
 {

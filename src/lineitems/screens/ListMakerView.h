@@ -10,6 +10,7 @@ class MyBtn;
 class MyEditText;
 class MyExpandLayout;
 class QVBoxLayout;
+class WideLineTable;
 
 // The frame of a line editor: the section "کالا یا خدمات" with its list menu, the lines (the
 // wide table when the window is wider than 700 logical pixels, the narrow one otherwise) and the
@@ -33,6 +34,8 @@ public:
     // The lines as they are laid out now, and the search field of that layout.
     QWidget *linesView() const { return m_lines; }
     MyEditText *searchField() const { return m_search; }
+    // The wide table while the lines are laid out wide; null otherwise.
+    WideLineTable *wideTable() const;
     QList<MyBtn *> buttons() const;
     MyExpandLayout *section() const { return m_section; }
 
@@ -74,7 +77,7 @@ private:
     MyExpandLayout *m_section = nullptr;
     QWidget *m_body = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;
-    QWidget *m_lines = nullptr;
+    QPointer<QWidget> m_lines;
     QWidget *m_gap = nullptr;
     QWidget *m_buttons = nullptr;
     MyEditText *m_search = nullptr;
