@@ -178,7 +178,9 @@ void ListMakerView::rebuild()
     // The row numbers are renewed on every rebuild without telling the editor.
     m_maker.state().checkRowIds(false);
     layOutLines();
-    layOutButtons();
+    // The buttons depend on the mode only.
+    if (!m_buttons)
+        layOutButtons();
 }
 
 void ListMakerView::layOutLines()

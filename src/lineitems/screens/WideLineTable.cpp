@@ -136,24 +136,30 @@ QString LineTableModel::text(const ListStruct &line, Column kind) const
     }
 }
 
+void LineTableModel::computeTotals() const
+{
+    // Once per change, not at every paint of the totals row.
+    const ListMaker::Totals t = m_maker.totals();
+    const auto exact = [](double v) { return Decimal::fromDouble(v).value_or(Decimal()); };
+    static const Decimal hundred = Decimal::fromInt(100);
+    Decimal off;
+    for (const auto &line : m_shown) {
+        const Decimal perUnit = line->off_percent > 0 ? exact(line->off_percent) / hundred * exact(line->fee) : exact(line->off);
+        off += perUnit * exact(line->count);
+    }
+    m_totals = {Formater::formater(t.count), Formater::formater(off.toDouble()), Formater::formater(t.sum)};
+}
+
 QString LineTableModel::totalsText(Column kind) const
 {
+    if (!m_totals)
+        computeTotals();
     switch (kind) {
     case RowId: return QStringLiteral("*");
     case Name: return QStringLiteral("مجموع");
-    case Count: return Formater::formater(m_maker.totals().count);
-    case Off: {
-        // The discounts of the shown lines, each per unit times its count.
-        const auto exact = [](double v) { return Decimal::fromDouble(v).value_or(Decimal()); };
-        static const Decimal hundred = Decimal::fromInt(100);
-        Decimal sum;
-        for (const auto &line : m_shown) {
-            const Decimal off = line->off_percent > 0 ? exact(line->off_percent) / hundred * exact(line->fee) : exact(line->off);
-            sum += off * exact(line->count);
-        }
-        return Formater::formater(sum.toDouble());
-    }
-    case Sum: return Formater::formater(m_maker.totals().sum);
+    case Count: return m_totals->count;
+    case Off: return m_totals->off;
+    case Sum: return m_totals->sum;
     default: return {};
     }
 }
@@ -219,6 +225,7 @@ bool LineTableModel::setData(const QModelIndex &, const QVariant &, int)
 
 void LineTableModel::sync()
 {
+    m_totals.reset();
     const QList<std::shared_ptr<ListStruct>> now = LineEntry::shownLines(m_maker);
     const auto allChanged = [this] {
         if (rowCount() > 0)
@@ -269,6 +276,7 @@ void LineTableModel::sync()
 
 void LineTableModel::lineEdited(int row)
 {
+    m_totals.reset();
     if (row >= 0 && row < lineCount())
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     emit dataChanged(index(totalsRow(), 0), index(totalsRow(), columnCount() - 1));

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ListMaker;
 class MyEditText;
@@ -53,9 +54,15 @@ public:
 private:
     QString text(const ListStruct &line, Column kind) const;
     QString totalsText(Column kind) const;
+    void computeTotals() const;
 
     ListMaker &m_maker;
     QList<std::shared_ptr<ListStruct>> m_shown;
+    struct TotalTexts
+    {
+        QString count, off, sum;
+    };
+    mutable std::optional<TotalTexts> m_totals;
 };
 
 // The search suggestions: name, stock note, picture and the more button of each candidate.
