@@ -259,7 +259,14 @@ int main(int argc, char **argv)
         sqlite3_step(rw.st("CREATE INDEX IF NOT EXISTS bench_sku_bar ON sku(bar_code)"));
     }
     const QString once = firstText(bare, "SELECT bar_code FROM product ORDER BY id LIMIT 1 OFFSET 100");
-    const QString nested = firstText(bare, "SELECT bar_code FROM product ORDER BY id LIMIT 1 OFFSET 501");
+    // A code of eight digits: the first digits of two longer codes (advanced products are not
+    // candidates themselves, so the code is taken from the candidates).
+    QString nested;
+    for (const AllStruct &a : std::as_const(maker.state().product_service_cost_array))
+        if (a.barCode.size() == 8) {
+            nested = a.barCode;
+            break;
+        }
     const QString miss = QStringLiteral("9999999999999");
     sqlite3_stmt *eqP = bare.st("SELECT product_id, name FROM product WHERE bar_code = ?1 AND remove = 0");
     sqlite3_stmt *eqS = bare.st("SELECT sku_id, name FROM sku WHERE bar_code = ?1 AND remove = 0");

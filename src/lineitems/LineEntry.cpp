@@ -13,6 +13,8 @@
 #include "records/InvoiceCost.h"
 #include "records/Service.h"
 
+#include <algorithm>
+
 namespace LineEntry {
 
 namespace {
@@ -40,7 +42,12 @@ BarcodeMatch matchBarcode(const QList<AllStruct> &candidates, const QString &typ
     }
     QList<const AllStruct *> containing, exact;
     for (const AllStruct &a : candidates) {
-        const QString stored = Common::faToEnOnlyNum(a.barCode);
+        // Most codes are stored in Latin digits: those are compared as they stand.
+        const QString &raw = a.barCode;
+        if (raw.isEmpty())
+            continue;
+        const bool plain = std::all_of(raw.cbegin(), raw.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        const QString stored = plain ? (raw == QLatin1String("null") ? QString() : raw) : Common::faToEnOnlyNum(raw);
         if (stored.isEmpty() || !stored.contains(code))
             continue;
         containing.append(&a);

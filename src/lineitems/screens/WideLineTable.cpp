@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QScrollBar>
+#include <QSet>
 #include <QFileInfo>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
@@ -186,7 +187,7 @@ QVariant LineTableModel::data(const QModelIndex &index, int role) const
         }
     }
     if (role == Qt::TextAlignmentRole)
-        return int(kind == Name || kind == Info ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter);
+        return int(kind == Name || kind == Info ? Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter);
     return {};
 }
 
@@ -199,9 +200,9 @@ QVariant LineTableModel::headerData(int section, Qt::Orientation orientation, in
     case Name: return QStringLiteral("کالا یا خدمت");
     case Count: return QStringLiteral("تعداد-مقدار");
     case Unit: return QStringLiteral("واحد");
-    case Fee: return QString(QStringLiteral("فی ") + G::currencyParantez());
-    case Off: return QString(QStringLiteral("تخفیف ") + G::currencyParantez());
-    case Sum: return QString(QStringLiteral("جمع ") + G::currencyParantez());
+    case Fee: return QString(QStringLiteral("فی") + G::currencyParantez().trimmed().prepend(u' '));
+    case Off: return QString(QStringLiteral("تخفیف") + G::currencyParantez().trimmed().prepend(u' '));
+    case Sum: return QString(QStringLiteral("جمع") + G::currencyParantez().trimmed().prepend(u' '));
     case Info: return QStringLiteral("شرح");
     default: return QString();
     }
@@ -227,6 +228,15 @@ void LineTableModel::sync()
 {
     m_totals.reset();
     const QList<std::shared_ptr<ListStruct>> now = LineEntry::shownLines(m_maker);
+    // A line handed in without its texts shows its values (a line already shown keeps what
+    // was typed).
+    QSet<const ListStruct *> seen;
+    for (const auto &line : std::as_const(m_shown))
+        seen.insert(line.get());
+    for (const auto &line : now)
+        if (!seen.contains(line.get())
+            && (!line->countText || (line->countText->text().isEmpty() && line->feeText->text().isEmpty())))
+            ListMaker::loadControllers(*line);
     const auto allChanged = [this] {
         if (rowCount() > 0)
             emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
@@ -340,14 +350,14 @@ public:
         const QString note = Markup::stripTags(a.stockNote);
         const QFontMetrics fm(f);
         const int nameWidth = fm.horizontalAdvance(a.name);
-        p->drawText(text, Qt::AlignRight | Qt::AlignVCenter, fm.elidedText(a.name, Qt::ElideRight, text.width()));
+        p->drawText(text, Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter, fm.elidedText(a.name, Qt::ElideRight, text.width()));
         if (!note.isEmpty() && nameWidth + 20 < text.width()) {
             QFont small = f;
             small.setPixelSize(11);
             p->setFont(small);
             p->setPen(MyColors::hint());
             const QRect noteRect = text.adjusted(0, 0, -nameWidth - 4, 0);
-            p->drawText(noteRect, Qt::AlignRight | Qt::AlignVCenter,
+            p->drawText(noteRect, Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter,
                         QFontMetrics(small).elidedText(note, Qt::ElideRight, noteRect.width()));
         }
         p->restore();
@@ -532,7 +542,10 @@ WideLineTable::WideLineTable(ListMaker &maker, QWidget *parent) : QWidget(parent
     width(LineTableModel::Plus, 34);
     width(LineTableModel::Minus, 34);
     width(LineTableModel::Remove, 34);
-    header->setSectionResizeMode(m_model->columnOf(LineTableModel::Name), QHeaderView::Stretch);
+    // The item column takes what the others leave, at least 220 wide; below that the table
+    // scrolls sideways.
+    header->setSectionResizeMode(m_model->columnOf(LineTableModel::Name), QHeaderView::Fixed);
+    header->resizeSection(m_model->columnOf(LineTableModel::Name), 220);
     QPalette pal = m_table->palette();
     pal.setColor(QPalette::Base, MyColors::bg_white());
     pal.setColor(QPalette::Window, MyColors::bg_gray());
@@ -605,6 +618,7 @@ WideLineTable::WideLineTable(ListMaker &maker, QWidget *parent) : QWidget(parent
     m_drop->setLayoutDirection(Qt::RightToLeft);
     m_drop->setFocusPolicy(Qt::NoFocus);
     m_drop->setUniformItemSizes(true);
+    m_drop->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_drop->setSelectionMode(QAbstractItemView::SingleSelection);
     m_drop->setStyleSheet(QStringLiteral("QListView{border:1px solid %1;background:%2;}")
                               .arg(MyColors::css(MyColors::withAlpha(MyColors::text_gray(), 0.5)), MyColors::css(MyColors::bg_white())));
@@ -1039,6 +1053,14 @@ void WideLineTable::showSnackBar(const QString &text)
 void WideLineTable::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    QHeaderView *header = m_table->horizontalHeader();
+    const int name = m_model->columnOf(LineTableModel::Name);
+    int others = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (c != name)
+            others += header->sectionSize(c);
+    header->resizeSection(name, std::max(220, width() - 2 * m_table->frameWidth() - others));
+    fitHeight();
     if (m_drop && m_drop->isVisible())
         showDropDown(true);
 }

@@ -111,6 +111,8 @@ public:
 
     // The search field's Enter, and choosing a suggestion.
     void searchEnter();
+    // What the search delay runs: the suggestions of the text, shown in the drop-down.
+    void runSearch();
     void chooseSuggestion(const AllStruct &candidate);
     void openSuggestionPopup(const AllStruct &candidate);
 
@@ -139,7 +141,6 @@ protected:
 private:
     friend class LineCellDelegate;
     void placeSearch();
-    void runSearch();
     void showDropDown(bool show);
     void moveHighlight(int step);
     void cellEnter(int row, LineTableModel::Column kind);
