@@ -1,5 +1,6 @@
 #include "lineitems/LineEntry.h"
 
+#include "account/Access.h"
 #include "core/Common.h"
 #include "core/Formater.h"
 #include "core/Login.h"
@@ -277,6 +278,132 @@ void removeLine(ListMaker &maker, const std::shared_ptr<ListStruct> &line)
 {
     line->is_remove = true;
     maker.state().checkRowIds();
+}
+
+void chooseMobile(ListMakerState &state, const AllStruct &candidate)
+{
+    state.mobile_selected_item = candidate;
+    state.mobile_price_hidden = false;
+    const QString column = state.isBuyPrice ? QStringLiteral("buy_price") : ListMakerState::sellPriceColumName(false);
+    QString fee;
+    if (candidate.type == QLatin1String("sku")) {
+        const qint64 product = SKU::getInstance(candidate.id).PRODUCT_ID;
+        state.mobile_price_hidden = state.isBuyPrice && ListMakerState::buyPriceHidden(product);
+        fee = Formater::formater(SKU::getPrice(candidate.id, column));
+    } else if (candidate.type == QLatin1String("product")) {
+        state.mobile_price_hidden = state.isBuyPrice && ListMakerState::buyPriceHidden(candidate.id);
+        state.mobile_item_price = Product::getPrice(candidate.id, column);
+        fee = Formater::formater(state.mobile_item_price);
+    } else if (candidate.type == QLatin1String("service")) {
+        fee = Formater::formater(Service::getInstance(candidate.id).PRICE);
+    } else if (candidate.type == QLatin1String("invoice_cost")) {
+        fee = Formater::formater(InvoiceCost::getInstance(candidate.id).PRICE);
+    }
+    // A buy price the employee may not see never reaches the entry, a variant's neither.
+    state.mobile_fee_controller->setText(state.mobile_price_hidden ? QString() : fee);
+    state.mobile_count_controller->setText(QStringLiteral("1"));
+    state.mobile_name_controller->setText(candidate.name);
+}
+
+void clearMobileEntry(ListMakerState &state)
+{
+    state.mobile_selected_item.reset();
+    state.mobile_name_controller->clear();
+    state.mobile_count_controller->clear();
+    state.mobile_fee_controller->clear();
+}
+
+std::shared_ptr<ListStruct> finalizeAddToList(ListMakerState &state)
+{
+    std::shared_ptr<ListStruct> line;
+    if (state.mobile_selected_item) {
+        const AllStruct c = *state.mobile_selected_item;
+        const double fee = Test::tDouble(state.mobile_fee_controller->text());
+        const double count = Test::tDouble(state.mobile_count_controller->text());
+        line = std::make_shared<ListStruct>();
+        _resetItemTypeFields(*line);
+        line->is_edited = false;
+        if (c.type == QLatin1String("sku")) {
+            const SKU_i sku = SKU::getInstance(c.id);
+            line->sku_id = c.id;
+            line->product_id = sku.PRODUCT_ID;
+            line->name = sku.NAME;
+            line->selectedPriceColumName = state.priceColumnFor(*line);
+            line->unit = Product::getUnit(sku.PRODUCT_ID, QString());
+            line->invoice_info = sku.INVOICE_INFO;
+            line->tax = Product::getTax(sku.PRODUCT_ID);
+        } else if (c.type == QLatin1String("product")) {
+            const double keep = line->fee;
+            state.readItem(*line, QStringLiteral("product") + QString::number(c.id), QString(), QString());
+            line->fee = keep;
+            line->tax = Product::getTax(c.id);
+        } else if (c.type == QLatin1String("service")) {
+            const Service_i s = Service::getInstance(c.id);
+            line->service_id = c.id;
+            line->name = s.NAME;
+            line->selectedPriceColumName = QStringLiteral("price");
+            line->unit = s.UNIT;
+            line->tax = s.TAX;
+            line->invoice_info = s.INVOICE_INFO;
+            line->service_fix_price = s.FIX_PRICE;
+        } else if (c.type == QLatin1String("invoice_cost")) {
+            const InvoiceCost_i ic = InvoiceCost::getInstance(c.id);
+            line->invoice_cost_id = c.id;
+            line->name = ic.NAME;
+            line->selectedPriceColumName = QStringLiteral("price");
+            line->unit = ic.UNIT;
+            line->invoice_info = ic.INVOICE_INFO;
+        }
+        line->fee = fee;
+        line->count = count;
+        if (state.isBuyPrice && line->product_id > 0 && ListMakerState::buyPriceHidden(line->product_id))
+            line->fee = 0;
+        ListMaker::loadControllers(*line);
+        state.widget().lines.append(line);
+        state.checkRowIds();
+    }
+    clearMobileEntry(state);
+    state.focusSearchOnBuild = true;
+    if (state.widget().refresh)
+        state.widget().refresh();
+    return line;
+}
+
+bool showPriceUpdate(const ListMakerState &state)
+{
+    const auto &c = state.mobile_selected_item;
+    if (!c || c->type != QLatin1String("product") || state.mobile_price_hidden)
+        return false;
+    if (Access::isDeny(QStringLiteral("edit_product"), c->id))
+        return false;
+    return Test::tDouble(state.mobile_fee_controller->text()) != state.mobile_item_price;
+}
+
+void updateMobilePrice(ListMakerState &state)
+{
+    if (!showPriceUpdate(state))
+        return;
+    const double value = Test::tDouble(state.mobile_fee_controller->text());
+    Product::updatePrice(state.mobile_selected_item->id,
+                         state.isBuyPrice ? QStringLiteral("buy_price") : ListMakerState::sellPriceColumName(false), value);
+    state.mobile_item_price = value;
+}
+
+QList<ListMakerState::PriceChoice> mobilePriceChoices(const ListMakerState &state, ListStruct &history)
+{
+    const auto &c = state.mobile_selected_item;
+    if (state.isBuyPrice || !c || state.mobile_fee_controller->text().isEmpty())
+        return {};
+    // The history line carries the chosen item; a new choice starts it again.
+    const qint64 sku = c->type == QLatin1String("sku") ? c->id : 0;
+    const qint64 product = c->type == QLatin1String("product") ? c->id : sku > 0 ? SKU::getInstance(sku).PRODUCT_ID : 0;
+    if (history.sku_id != sku || history.product_id != product || history.name != c->type + QString::number(c->id)) {
+        history = ListStruct();
+        history.sku_id = sku;
+        history.product_id = product;
+        history.name = c->type + QString::number(c->id);
+    }
+    return state.priceChoices(history, state.mobile_fee_controller->text());
 }
 
 } // namespace LineEntry

@@ -77,4 +77,21 @@ std::optional<int> readRowId(const QString &text, int shown);
 // Marks the line removed, renumbers and tells the editor.
 void removeLine(ListMaker &maker, const std::shared_ptr<ListStruct> &line);
 
+// The narrow entry row. Choosing a candidate fills the fee entry from the mode's column
+// (emptied for a buy price the employee may not see, a variant's too), "1" into the count.
+void chooseMobile(ListMakerState &state, const AllStruct &candidate);
+// Makes the chosen candidate a new line with the typed fee and count (an empty entry gives 0;
+// a hidden buy price 0), then empties the entry row. Null when nothing was chosen.
+std::shared_ptr<ListStruct> finalizeAddToList(ListMakerState &state);
+// Empties the three entries and the choice.
+void clearMobileEntry(ListMakerState &state);
+// "بروزرسانی قیمت کالا": a chosen product whose price is shown, the employee may edit
+// products, and the typed fee differs from its stored price.
+bool showPriceUpdate(const ListMakerState &state);
+// Writes the typed fee into the product's column.
+void updateMobilePrice(ListMakerState &state);
+// The fee entry's price choices (none in buy-price modes, with an empty fee or nothing
+// chosen). The history is read once per chosen candidate into `history`.
+QList<ListMakerState::PriceChoice> mobilePriceChoices(const ListMakerState &state, ListStruct &history);
+
 } // namespace LineEntry

@@ -11,6 +11,7 @@ class MyEditText;
 class MyExpandLayout;
 class QVBoxLayout;
 class WideLineTable;
+class NarrowLineTable;
 
 // The frame of a line editor: the section "کالا یا خدمات" with its list menu, the lines (the
 // wide table when the window is wider than 700 logical pixels, the narrow one otherwise) and the
@@ -36,6 +37,7 @@ public:
     MyEditText *searchField() const { return m_search; }
     // The wide table while the lines are laid out wide; null otherwise.
     WideLineTable *wideTable() const;
+    NarrowLineTable *narrowTable() const;
     QList<MyBtn *> buttons() const;
     MyExpandLayout *section() const { return m_section; }
 

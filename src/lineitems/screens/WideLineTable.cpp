@@ -93,7 +93,7 @@ int LineTableModel::columnCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
         return 0;
-    return m_maker.state().isBack ? 10 : 11;
+    return (m_maker.state().isBack ? 10 : 11) - (m_narrow ? 3 : 0);
 }
 
 LineTableModel::Column LineTableModel::columnKind(int column) const
@@ -128,6 +128,14 @@ QString LineTableModel::text(const ListStruct &line, Column kind) const
     case Fee:
     case Off:
     case Info: {
+        if (m_narrow) {
+            switch (kind) {
+            case Count: return Formater::formater(line.count);
+            case Fee: return Formater::formater(line.fee);
+            case Off: return Formater::formater(line.off_percent > 0 ? line.off_percent / 100 * line.fee : line.off);
+            default: return line.invoice_info;
+            }
+        }
         const auto c = line.countText ? wideController(const_cast<ListStruct &>(line), kind) : nullptr;
         if (c)
             return c->text();
@@ -195,6 +203,15 @@ QVariant LineTableModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
+    if (m_narrow) {
+        switch (columnKind(section)) {
+        case Count: return QStringLiteral("تعداد");
+        case Fee: return QStringLiteral("فی");
+        case Off: return QStringLiteral("تخفیف");
+        case Sum: return QString(QStringLiteral("جمع\n") + G::currencyParantez().trimmed());
+        default: break;
+        }
+    }
     switch (columnKind(section)) {
     case RowId: return QStringLiteral("ردیف");
     case Name: return QStringLiteral("کالا یا خدمت");
@@ -213,7 +230,7 @@ Qt::ItemFlags LineTableModel::flags(const QModelIndex &index) const
     Qt::ItemFlags f = Qt::ItemIsEnabled;
     const Column kind = columnKind(index.column());
     // The entry row's number cells take typing that changes nothing.
-    if (index.row() <= entryRow() && editable(kind))
+    if (!m_narrow && index.row() <= entryRow() && editable(kind))
         f |= Qt::ItemIsEditable | Qt::ItemIsSelectable;
     return f;
 }
@@ -388,6 +405,13 @@ private:
 };
 
 } // namespace
+
+QAbstractItemDelegate *LineSuggestionModel::delegate(LineSuggestionModel *model, QObject *parent)
+{
+    return new LineSuggestionDelegate(model, parent);
+}
+
+QRect LineSuggestionModel::moreButton(const QRect &row) { return wideDotsRect(row); }
 
 // --- the cells ------------------------------------------------------------------------------
 
@@ -905,9 +929,8 @@ void WideLineTable::openSuggestionPopup(const AllStruct &a)
         s.loadProductInPopup(a.type + QString::number(a.id));
 }
 
-void WideLineTable::openLinePopup(const std::shared_ptr<ListStruct> &line)
+void LineRowActions::openLinePopup(ListMakerState &s, const std::shared_ptr<ListStruct> &line)
 {
-    ListMakerState &s = m_maker.state();
     if (s.isBack)
         s.loadProductInPopup_only_back_product(wideItemKey(*line), line->back_attach_id, line);
     else if (line->product_id >= 1)
@@ -919,6 +942,8 @@ void WideLineTable::openLinePopup(const std::shared_ptr<ListStruct> &line)
     else
         s.loadYehoiInPopup(line);
 }
+
+void WideLineTable::openLinePopup(const std::shared_ptr<ListStruct> &line) { LineRowActions::openLinePopup(m_maker.state(), line); }
 
 void WideLineTable::showRowMenu(const std::shared_ptr<ListStruct> &line)
 {
@@ -977,7 +1002,7 @@ MyPopupDialog *WideLineTable::askRemove(const std::shared_ptr<ListStruct> &line)
     return MyPopup::dialogAlert(QStringLiteral("توجه"), o);
 }
 
-MyPopupDialog *WideLineTable::changeRowIdPopup(const std::shared_ptr<ListStruct> &line)
+MyPopupDialog *LineRowActions::changeRowIdPopup(ListMaker &maker, const std::shared_ptr<ListStruct> &line, std::function<void()> refresh)
 {
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("changeRowIdPopup"));
@@ -998,27 +1023,39 @@ MyPopupDialog *WideLineTable::changeRowIdPopup(const std::shared_ptr<ListStruct>
     field->setObjectName(QStringLiteral("rowIdField"));
     field->setText(QString::number(line->invoice_row_id));
     v->addWidget(field);
-    QPointer<WideLineTable> self(this);
+    const std::weak_ptr<ListMakerState> state = maker.listMakerState;
     auto *save = new MyBtn(
-        [self, dialog, field, line] {
-            if (!self)
+        [state, dialog, field, line, refresh] {
+            const auto s = state.lock();
+            if (!s)
                 return;
-            const int shown = self->m_model->lineCount();
+            ListMaker &m = s->widget();
+            const int shown = int(LineEntry::shownLines(m).size());
             const std::optional<int> n = LineEntry::readRowId(field->text(), shown);
             if (!n) {
                 Common::showSnackBar(LineEntry::rowIdRangeMessage(shown), MyIcons::Kind::Warning);
                 return;
             }
-            LineEntry::moveLine(self->m_maker, line, *n - 1);
+            LineEntry::moveLine(m, line, *n - 1);
             if (*dialog)
                 (*dialog)->dismiss();
-            self->refresh();
+            if (refresh)
+                refresh();
         },
         QStringLiteral("ذخیره"));
     save->setObjectName(QStringLiteral("rowIdSave"));
     v->addWidget(save);
     *dialog = MyPopup::panel(QStringLiteral("شماره ردیف"), body, 300, true, MyIcons::Kind::ListNumbered);
     return *dialog;
+}
+
+MyPopupDialog *WideLineTable::changeRowIdPopup(const std::shared_ptr<ListStruct> &line)
+{
+    QPointer<WideLineTable> self(this);
+    return LineRowActions::changeRowIdPopup(m_maker, line, [self] {
+        if (self)
+            self->refresh();
+    });
 }
 
 void WideLineTable::tapUnit(const std::shared_ptr<ListStruct> &line)

@@ -15,6 +15,7 @@
 class ListMaker;
 class MyEditText;
 class MyPopupDialog;
+class QAbstractItemDelegate;
 class QTableView;
 class QTimer;
 struct ListStruct;
@@ -28,6 +29,9 @@ class LineTableModel : public QAbstractTableModel
 public:
     enum Column { RowId, Name, Count, Unit, Fee, Off, Sum, Info, Plus, Minus, Remove };
     explicit LineTableModel(ListMaker &maker, QObject *parent = nullptr);
+    // The narrow layout's columns: no buttons, nothing typed in place, the discount per unit.
+    void setNarrow(bool narrow) { m_narrow = narrow; }
+    bool narrow() const { return m_narrow; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -57,6 +61,7 @@ private:
     void computeTotals() const;
 
     ListMaker &m_maker;
+    bool m_narrow = false;
     QList<std::shared_ptr<ListStruct>> m_shown;
     struct TotalTexts
     {
@@ -74,11 +79,23 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     void setItems(QList<AllStruct> items);
+    // The painter of a suggestion row (picture, name, stock note, more button).
+    static QAbstractItemDelegate *delegate(LineSuggestionModel *model, QObject *parent);
+    // The more button's place in a row.
+    static QRect moreButton(const QRect &row);
     const QList<AllStruct> &items() const { return m_items; }
 
 private:
     QList<AllStruct> m_items;
 };
+
+// What both layouts do with a line's row: its popup by kind (the return popup in returns),
+// the row-number dialog (refresh runs after a move), and the drop of one shown line onto
+// another's place.
+namespace LineRowActions {
+void openLinePopup(ListMakerState &state, const std::shared_ptr<ListStruct> &line);
+MyPopupDialog *changeRowIdPopup(ListMaker &maker, const std::shared_ptr<ListStruct> &line, std::function<void()> refresh);
+} // namespace LineRowActions
 
 // The wide layout of a line editor: one table view over the lines, one editor at a time, the
 // search cell with its drop-down, the keyboard path of a cashier and the row actions.
