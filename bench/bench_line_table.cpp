@@ -3,6 +3,8 @@
 //   (a) a line added by choosing a suggestion,
 //   (b) one digit typed into a count cell,
 //   (c) sortByPrice after the confirmation,
+// then the same at 700 × 900 in the narrow layout (a line added by finalizeAddToList, a count
+// changed as the count popup saves it, the sort),
 // against a bare QTableView over a plain QAbstractTableModel of the same 500 × 9 texts and a
 // totals row (insertRows; setData with dataChanged of the row and the totals; a sort with
 // layoutChanged), each with the same forced repaint.
@@ -15,6 +17,7 @@
 #include "lineitems/ListMaker.h"
 #include "lineitems/ListMakerState.h"
 #include "lineitems/screens/ListMakerView.h"
+#include "lineitems/screens/NarrowLineTable.h"
 #include "lineitems/screens/WideLineTable.h"
 #include "screens/LineItemsHost.h"
 #include "ui/CommonUi.h"
@@ -179,23 +182,66 @@ int main(int argc, char **argv)
             });
 
         QRandomGenerator rng(7);
+        // The sort after "بله", from shuffled lines.
+        const auto sortFigure = [&](const char *name) {
+            measure::compare(
+                name, 9,
+                [&] {
+                    std::shuffle(maker.lines.begin(), maker.lines.end(), rng);
+                    maker.refresh();
+                    std::shuffle(bare->rows.begin(), bare->rows.end(), rng);
+                    QCoreApplication::processEvents();
+                },
+                [&] {
+                    maker.sortLines(ListMaker::SortBy::Price);
+                    window.repaint();
+                },
+                [&] {
+                    bare->sortByFee();
+                    bareWindow.repaint();
+                });
+        };
+        sortFigure("line_table_sort");
+        std::printf("line_table_lines %lld count\n", qint64(table->model()->lineCount()));
+
+        // The narrow layout at 700 × 900 over the same lines.
+        window.resize(700, 900);
+        bareWindow.resize(700, 900);
+        QCoreApplication::processEvents();
+        NarrowLineTable *narrow = page->view()->narrowTable();
+        if (!narrow)
+            throw std::runtime_error("no narrow table");
         measure::compare(
-            "line_table_sort", 9,
+            "narrow_table_add", 15,
             [&] {
-                std::shuffle(maker.lines.begin(), maker.lines.end(), rng);
-                maker.refresh();
-                std::shuffle(bare->rows.begin(), bare->rows.end(), rng);
                 QCoreApplication::processEvents();
+                LineEntry::chooseMobile(state, products.at(next++ % products.size()));
             },
             [&] {
-                maker.sortLines(ListMaker::SortBy::Price);
+                LineEntry::finalizeAddToList(state);
                 window.repaint();
             },
             [&] {
-                bare->sortByFee();
+                bare->add(bareRow(*maker.lines.last()));
                 bareWindow.repaint();
             });
-        std::printf("line_table_lines %lld count\n", qint64(table->model()->lineCount()));
+        double count = 1;
+        measure::compare(
+            "narrow_table_count", 25, [] { QCoreApplication::processEvents(); },
+            [&] {
+                // What the count popup's save does.
+                const auto l = narrow->model()->lineAt(row);
+                l->count = ++count;
+                state.checkRowIds();
+                ListMaker::loadControllers(*l);
+                maker.refresh();
+                window.repaint();
+            },
+            [&] {
+                bare->setData(bare->index(row, 2), QString::number(count), Qt::EditRole);
+                bareWindow.repaint();
+            });
+        sortFigure("narrow_table_sort");
         Common::setHost(nullptr, nullptr);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "failed: %s\n", e.what());

@@ -80,8 +80,12 @@ NarrowLineTable::NarrowLineTable(ListMaker &maker, QWidget *parent) : QWidget(pa
     m_table->verticalHeader()->setDefaultSectionSize(30);
     m_table->horizontalHeader()->setMinimumSectionSize(30);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Columns follow the rows on screen, not all of them at every change.
+    m_table->horizontalHeader()->setResizeContentsPrecision(0);
     m_table->horizontalHeader()->setSectionsClickable(true);
     m_table->setAlternatingRowColors(true);
+    // At least as wide as the window less its margins: the description takes what is left.
+    m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setStyleSheet(QStringLiteral("QTableView{border:1px solid %1;gridline-color:%1;background:%2;alternate-background-color:%3;"
                                           "color:%4;}QHeaderView::section{background:%3;color:%4;border:0;border-left:1px solid %1;"
                                           "border-bottom:1px solid %1;padding:2px;}")
