@@ -10,6 +10,8 @@
 //   (c) Enter on a bar code to its decided outcome, for a code held once, a code inside two
 //       longer ones and a miss, against bare SQLite: indexed bar_code = ? on product and sku,
 //       LIKE only when nothing equals.
+//   (d) the narrow entry row at 700 × 900: each keystroke of the same texts to the painted
+//       suggestion tiles (no delay there), the slowest printed.
 //   bench_line_search [--products N]
 
 #include "common/BareDb.h"
@@ -23,9 +25,15 @@
 #include "lineitems/LineEntry.h"
 #include "lineitems/ListMaker.h"
 #include "lineitems/ListMakerState.h"
+#include "lineitems/screens/ListMakerView.h"
+#include "lineitems/screens/NarrowLineTable.h"
+#include "ui/MyEditText.h"
 #include "records/Inventory.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QHash>
 
 #include <cstdio>
@@ -172,7 +180,9 @@ QString firstText(bench::BareDb &db, const char *sql)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
     bench::Environment env;
     MyPreferences::loadPref(false);
     const QString user = QStringLiteral("line_search");
@@ -309,5 +319,39 @@ int main(int argc, char **argv)
     std::printf("line_barcode_miss %.3f ms\n", measure::median(missOurs));
     std::printf("line_barcode_bare %.3f ms\n", measure::median(allBare));
     std::printf("ratio line_barcode %.2f\n", measure::median(allOurs) / std::max(measure::median(allBare), 1e-3));
+    std::fflush(stdout);
+
+    // (d) The narrow entry row.
+    {
+        QWidget window;
+        window.resize(700, 900);
+        auto *layout = new QVBoxLayout(&window);
+        auto *view = new ListMakerView(maker);
+        layout->addWidget(view);
+        window.show();
+        QCoreApplication::processEvents();
+        NarrowLineTable *narrow = view->narrowTable();
+        QLineEdit *field = narrow ? qobject_cast<QLineEdit *>(narrow->searchField()->editor()) : nullptr;
+        if (!field) {
+            std::fprintf(stderr, "no narrow search field\n");
+            return 1;
+        }
+        double slowest = 0;
+        for (const QStringList &t : texts) {
+            LineEntry::clearMobileEntry(maker.state());
+            QCoreApplication::processEvents();
+            for (const QString &k : t) {
+                // A shorter text is the backspace of the slip.
+                const bool back = k.size() < field->text().size();
+                const QString c = back ? QString() : k.right(1);
+                slowest = std::max(slowest, measure::timeMs([&] {
+                    QKeyEvent press(QEvent::KeyPress, back ? Qt::Key_Backspace : 0, Qt::NoModifier, c);
+                    QApplication::sendEvent(field, &press);
+                    window.repaint();
+                }));
+            }
+        }
+        std::printf("narrow_suggest_key_max %.3f ms\n", slowest);
+    }
     return 0;
 }
