@@ -252,6 +252,12 @@ private slots:
         QVERIFY(!table()->priceButton()->isVisible());
         state().mobile_fee_controller->setText(QStringLiteral("12000"));
         QVERIFY(!table()->priceButton()->isVisible());
+        // An employee who may not edit the product never sees it.
+        employee({{"edit_product", 0}, {"view_buy_price", 2}, {"view_product", 2}});
+        table()->choose(candidate(1));
+        state().mobile_fee_controller->setText(QStringLiteral("13,000"));
+        QVERIFY(!table()->priceButton()->isVisible());
+        Login::setLogAsMarketer(false);
         // A variant, a service or an invoice cost never shows it.
         for (const AllStruct &c : {candidate(41, QStringLiteral("sku")), candidate(81, QStringLiteral("service")),
                                    candidate(91, QStringLiteral("invoice_cost"))}) {
