@@ -7,6 +7,11 @@
 //       bar code, a word with a backspace), one getSuggestionArray per keystroke, against an
 //       FTS5 trigram table over name, code and bar code (MATCH from three characters, a LIKE
 //       scan below, which trigrams cannot serve).
+//   (c) Enter on a bar code to its decided outcome, for a code held once, a code inside two
+//       longer ones and a miss, against bare SQLite: indexed bar_code = ? on product and sku,
+//       LIKE only when nothing equals.
+//   (d) the narrow entry row at 700 × 900: each keystroke of the same texts to the painted
+//       suggestion tiles (no delay there), the slowest printed.
 //   bench_line_search [--products N]
 
 #include "common/BareDb.h"
@@ -17,11 +22,18 @@
 #include "core/MyPreferences.h"
 #include "db/DB.h"
 #include "db/LOAD_DB.h"
+#include "lineitems/LineEntry.h"
 #include "lineitems/ListMaker.h"
 #include "lineitems/ListMakerState.h"
+#include "lineitems/screens/ListMakerView.h"
+#include "lineitems/screens/NarrowLineTable.h"
+#include "ui/MyEditText.h"
 #include "records/Inventory.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QHash>
 
 #include <cstdio>
@@ -168,7 +180,9 @@ QString firstText(bench::BareDb &db, const char *sql)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
     bench::Environment env;
     MyPreferences::loadPref(false);
     const QString user = QStringLiteral("line_search");
@@ -246,5 +260,98 @@ int main(int argc, char **argv)
     std::printf("line_suggest_key %.3f ms\n", measure::median(oursMedians));
     std::printf("line_suggest_key_bare %.3f ms\n", measure::median(baseMedians));
     std::printf("ratio line_suggest_key %.2f\n", measure::median(ratios));
+    std::fflush(stdout);
+
+    // (c) Bar codes.
+    {
+        bench::BareDb rw(LOAD_DB::dbFilePath(user));
+        sqlite3_step(rw.st("CREATE INDEX IF NOT EXISTS bench_product_bar ON product(bar_code)"));
+        sqlite3_step(rw.st("CREATE INDEX IF NOT EXISTS bench_sku_bar ON sku(bar_code)"));
+    }
+    const QString once = firstText(bare, "SELECT bar_code FROM product ORDER BY id LIMIT 1 OFFSET 100");
+    // A code of eight digits: the first digits of two longer codes (advanced products are not
+    // candidates themselves, so the code is taken from the candidates).
+    QString nested;
+    for (const AllStruct &a : std::as_const(maker.state().product_service_cost_array))
+        if (a.barCode.size() == 8) {
+            nested = a.barCode;
+            break;
+        }
+    const QString miss = QStringLiteral("9999999999999");
+    sqlite3_stmt *eqP = bare.st("SELECT product_id, name FROM product WHERE bar_code = ?1 AND remove = 0");
+    sqlite3_stmt *eqS = bare.st("SELECT sku_id, name FROM sku WHERE bar_code = ?1 AND remove = 0");
+    sqlite3_stmt *likeP = bare.st("SELECT product_id, name FROM product WHERE bar_code LIKE ?1 AND remove = 0");
+    sqlite3_stmt *likeS = bare.st("SELECT sku_id, name FROM sku WHERE bar_code LIKE ?1 AND remove = 0");
+    const auto rows = [](sqlite3_stmt *st, const QByteArray &arg) {
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, arg.constData(), int(arg.size()), SQLITE_TRANSIENT);
+        int n = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            ++n;
+        return n;
+    };
+    const auto bareLookup = [&](const QString &code) {
+        const QByteArray c = code.toUtf8();
+        const int equal = rows(eqP, c) + rows(eqS, c);
+        if (equal > 0)
+            return equal;
+        const QByteArray like = "%" + c + "%";
+        return -(rows(likeP, like) + rows(likeS, like));
+    };
+    const QList<AllStruct> &all = maker.state().product_service_cost_array;
+    int outcomes[3] = {};
+    const QString codes[3] = {once, nested, miss};
+    std::vector<double> hitOurs, missOurs, allOurs, allBare;
+    for (int r = 0; r < 7; ++r) {
+        double sumOurs = 0, sumBare = 0;
+        for (int i = 0; i < 3; ++i) {
+            const double t = measure::timeMs([&] { outcomes[i] = int(LineEntry::matchBarcode(all, codes[i]).outcome); });
+            (i < 2 ? hitOurs : missOurs).push_back(t);
+            sumOurs += t;
+            sumBare += measure::timeMs([&] { bareLookup(codes[i]); });
+        }
+        allOurs.push_back(sumOurs);
+        allBare.push_back(sumBare);
+    }
+    std::fprintf(stderr, "bar codes %s %s %s: outcomes %d %d %d (1 found, 3 not found)\n", qPrintable(once), qPrintable(nested),
+                 qPrintable(miss), outcomes[0], outcomes[1], outcomes[2]);
+    std::printf("line_barcode_hit %.3f ms\n", measure::median(hitOurs));
+    std::printf("line_barcode_miss %.3f ms\n", measure::median(missOurs));
+    std::printf("line_barcode_bare %.3f ms\n", measure::median(allBare));
+    std::printf("ratio line_barcode %.2f\n", measure::median(allOurs) / std::max(measure::median(allBare), 1e-3));
+    std::fflush(stdout);
+
+    // (d) The narrow entry row.
+    {
+        QWidget window;
+        window.resize(700, 900);
+        auto *layout = new QVBoxLayout(&window);
+        auto *view = new ListMakerView(maker);
+        layout->addWidget(view);
+        window.show();
+        QCoreApplication::processEvents();
+        NarrowLineTable *narrow = view->narrowTable();
+        QLineEdit *field = narrow ? qobject_cast<QLineEdit *>(narrow->searchField()->editor()) : nullptr;
+        if (!field) {
+            std::fprintf(stderr, "no narrow search field\n");
+            return 1;
+        }
+        double slowest = 0;
+        for (const QStringList &t : texts) {
+            LineEntry::clearMobileEntry(maker.state());
+            QCoreApplication::processEvents();
+            for (const QString &k : t) {
+                // A shorter text is the backspace of the slip.
+                const bool back = k.size() < field->text().size();
+                const QString c = back ? QString() : k.right(1);
+                slowest = std::max(slowest, measure::timeMs([&] {
+                    QKeyEvent press(QEvent::KeyPress, back ? Qt::Key_Backspace : 0, Qt::NoModifier, c);
+                    QApplication::sendEvent(field, &press);
+                    window.repaint();
+                }));
+            }
+        }
+        std::printf("narrow_suggest_key_max %.3f ms\n", slowest);
+    }
     return 0;
 }

@@ -1035,6 +1035,17 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         g.fill.addRoundedRect(QRectF(6.5, 5, 3.5, 14), 1, 1);
         g.fill.addRoundedRect(QRectF(14, 5, 3.5, 14), 1, 1);
         break;
+    case K::Barcode:
+        // Bars of unequal width between two corner marks.
+        polyline(s, {{3.5, 8}, {3.5, 4.5}, {7, 4.5}});
+        polyline(s, {{17, 4.5}, {20.5, 4.5}, {20.5, 8}});
+        polyline(s, {{3.5, 16}, {3.5, 19.5}, {7, 19.5}});
+        polyline(s, {{17, 19.5}, {20.5, 19.5}, {20.5, 16}});
+        g.fill.addRect(QRectF(6.5, 8, 1.5, 8));
+        g.fill.addRect(QRectF(9.5, 8, 2.5, 8));
+        g.fill.addRect(QRectF(13.5, 8, 1, 8));
+        g.fill.addRect(QRectF(16, 8, 1.5, 8));
+        break;
     case K::MandeHesab:
     case K::Tasviye:
     case K::Sort19:

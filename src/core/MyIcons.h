@@ -49,7 +49,9 @@ public:
         Rectangle, Circle, DashedLine, DashDotLine, Hexagon, Polygon, Pixelate, Eraser, AlignText,
         FormatSize, TextBackground, Opacity, LineWeight, FreeArrowStart, FreeArrowEnd, FreeArrowBoth, Triangle,
         // Online links: a chain, and pausing a link that is live.
-        Link, Pause
+        Link, Pause,
+        // The line editor's bar-code entry.
+        Barcode
     };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ListMaker;
 class TextController;
@@ -45,9 +46,15 @@ public:
     QStringList selected_products;
     QList<qint64> selected_inouts;
     QList<AllStruct> product_service_cost_array;
+    // The next rebuild of the lines gives the search field the focus (and clears the flag).
+    bool focusSearchOnBuild = false;
 
-    // The narrow layout's entry row.
+    // The narrow layout's entry row: its texts, the chosen candidate (none at start and after
+    // every add), and the stored price of the product last chosen in its fee's column.
     std::shared_ptr<TextController> mobile_name_controller, mobile_fee_controller, mobile_count_controller;
+    std::optional<AllStruct> mobile_selected_item;
+    double mobile_item_price = 0;
+    bool mobile_price_hidden = false;
 
     // The frame's start: the mode flags, empty queues, the candidates.
     void start();

@@ -5,6 +5,8 @@
 #include "core/ScreenHooks.h"
 #include "lineitems/ListMaker.h"
 #include "lineitems/ListMakerState.h"
+#include "lineitems/screens/NarrowLineTable.h"
+#include "lineitems/screens/WideLineTable.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
 #include "ui/MyBottomSheet.h"
@@ -24,45 +26,6 @@
 namespace {
 
 const QString kLineListEmpty = QStringLiteral("لیست خالی می‌باشد.");
-
-// The lines until the wide and narrow tables take their place: the search field, one row per
-// line that is not removed, and the total.
-QWidget *lineMakerSimpleTable(ListMaker &maker, bool wide, MyEditText **search, std::function<void(const QString &)> submitted)
-{
-    auto *table = new QWidget;
-    table->setObjectName(wide ? QStringLiteral("wideLines") : QStringLiteral("narrowLines"));
-    auto *v = new QVBoxLayout(table);
-    v->setContentsMargins(8, 8, 8, 8);
-    v->setSpacing(4);
-    MyEditText::Options o;
-    o.labelText = S::search();
-    o.onSubmitted = std::move(submitted);
-    o.textInputAction = MyEditText::EnterAction::Done;
-    *search = new MyEditText(o);
-    (*search)->setObjectName(wide ? QStringLiteral("desk_name") : QStringLiteral("mobile_name"));
-    v->addWidget(*search);
-    for (const auto &line : std::as_const(maker.lines)) {
-        if (line->is_remove)
-            continue;
-        const QString sum = Formater::formater(maker.state().rowSum(*line));
-        QString text = Formater::formater_int(line->invoice_row_id) + QStringLiteral(". ") + line->name;
-        if (wide)
-            text += QStringLiteral("   ") + Formater::formater(line->count) + QLatin1Char(' ')
-                    + (line->isSub ? line->sub_unit : line->unit) + QStringLiteral(" × ") + Formater::formater(line->fee)
-                    + QStringLiteral(" = ") + sum;
-        else
-            text += QStringLiteral("\n") + Formater::formater(line->count) + QStringLiteral(" × ") + Formater::formater(line->fee)
-                    + QStringLiteral(" = ") + sum;
-        auto *row = new MyText(text);
-        row->setObjectName(QStringLiteral("lineRow"));
-        v->addWidget(row);
-    }
-    const ListMaker::Totals t = maker.totals();
-    auto *total = new MyText(QStringLiteral("جمع کل: ") + Formater::formater(t.sum), {.bold = true});
-    total->setObjectName(QStringLiteral("linesTotal"));
-    v->addWidget(total);
-    return table;
-}
 
 } // namespace
 
@@ -177,11 +140,22 @@ void ListMakerView::rebuild()
     // The row numbers are renewed on every rebuild without telling the editor.
     m_maker.state().checkRowIds(false);
     layOutLines();
-    layOutButtons();
+    // The buttons depend on the mode only.
+    if (!m_buttons)
+        layOutButtons();
 }
 
 void ListMakerView::layOutLines()
 {
+    // The wide table follows the lines in place: its rows change, its widgets stay.
+    if (auto *table = qobject_cast<WideLineTable *>(m_lines.data()); table && m_wide) {
+        table->refresh();
+        return;
+    }
+    if (auto *table = qobject_cast<NarrowLineTable *>(m_lines.data()); table && !m_wide) {
+        table->refresh();
+        return;
+    }
     const bool hadFocus = m_search && m_search->isAncestorOf(QApplication::focusWidget());
     const QString typed = m_search ? m_search->text() : QString();
     if (m_lines) {
@@ -194,11 +168,17 @@ void ListMakerView::layOutLines()
         m_gap = nullptr;
     }
     QPointer<ListMakerView> self(this);
-    m_lines = lineMakerSimpleTable(m_maker, m_wide, &m_search, [self](const QString &text) {
-        if (self)
-            self->searchSubmitted(text);
-    });
-    m_search->setText(typed);
+    if (m_wide) {
+        auto *table = new WideLineTable(m_maker);
+        m_lines = table;
+        m_search = table->searchField();
+        m_search->setText(typed);
+    } else {
+        // The narrow entry row keeps its own texts in the editor's state.
+        auto *table = new NarrowLineTable(m_maker);
+        m_lines = table;
+        m_search = table->searchField();
+    }
     m_bodyLayout->insertWidget(0, m_lines);
     if (m_wide) {
         m_gap = new QWidget;
@@ -208,6 +188,10 @@ void ListMakerView::layOutLines()
     if (hadFocus && m_search->editor())
         m_search->editor()->setFocus(Qt::OtherFocusReason);
 }
+
+WideLineTable *ListMakerView::wideTable() const { return qobject_cast<WideLineTable *>(m_lines.data()); }
+
+NarrowLineTable *ListMakerView::narrowTable() const { return qobject_cast<NarrowLineTable *>(m_lines.data()); }
 
 void ListMakerView::layOutButtons()
 {

@@ -10,6 +10,8 @@ class MyBtn;
 class MyEditText;
 class MyExpandLayout;
 class QVBoxLayout;
+class WideLineTable;
+class NarrowLineTable;
 
 // The frame of a line editor: the section "کالا یا خدمات" with its list menu, the lines (the
 // wide table when the window is wider than 700 logical pixels, the narrow one otherwise) and the
@@ -33,6 +35,9 @@ public:
     // The lines as they are laid out now, and the search field of that layout.
     QWidget *linesView() const { return m_lines; }
     MyEditText *searchField() const { return m_search; }
+    // The wide table while the lines are laid out wide; null otherwise.
+    WideLineTable *wideTable() const;
+    NarrowLineTable *narrowTable() const;
     QList<MyBtn *> buttons() const;
     MyExpandLayout *section() const { return m_section; }
 
@@ -74,7 +79,7 @@ private:
     MyExpandLayout *m_section = nullptr;
     QWidget *m_body = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;
-    QWidget *m_lines = nullptr;
+    QPointer<QWidget> m_lines;
     QWidget *m_gap = nullptr;
     QWidget *m_buttons = nullptr;
     MyEditText *m_search = nullptr;

@@ -13,6 +13,7 @@
 #include "lineitems/ListMaker.h"
 #include "lineitems/ListMakerState.h"
 #include "lineitems/screens/ListMakerView.h"
+#include "lineitems/screens/WideLineTable.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBtn.h"
 #include "ui/MyEditText.h"
@@ -284,7 +285,7 @@ private slots:
         QCOMPARE(maker.lines.size(), qsizetype(2));
         QCOMPARE(page->totalText()->sourceText(), QStringLiteral("جمع فاکتور: ") + Formater::formater(654));
         // The lines view shows both lines.
-        QCOMPARE(view->linesView()->findChildren<MyText *>(QStringLiteral("lineRow")).size(), 2);
+        QCOMPARE(view->wideTable()->model()->lineCount(), 2);
 
         maker.lines.first()->inout_id = 44;
         const int before = page->rootRefreshes();
@@ -295,7 +296,7 @@ private slots:
         QCOMPARE(maker.lines.size(), qsizetype(1));
         QVERIFY(maker.lines.first()->is_remove);
         QCOMPARE(page->totalText()->sourceText(), QStringLiteral("جمع فاکتور: ") + Formater::formater(0));
-        QCOMPARE(view->linesView()->findChildren<MyText *>(QStringLiteral("lineRow")).size(), 0);
+        QCOMPARE(view->wideTable()->model()->lineCount(), 0);
 
         // The section's menu button opens the same menu.
         QToolButton *more = view->section()->moreButton();

@@ -24,6 +24,9 @@
 #include "lineitems/ListMaker.h"
 #include "lineitems/ListMakerState.h"
 #include "lineitems/screens/LineQuickEdits.h"
+#include "lineitems/screens/ListMakerView.h"
+#include "lineitems/screens/WideLineTable.h"
+#include "ui/MyEditText.h"
 #include "records/Inventory.h"
 #include "treasury/CostEditing.h"
 #include "treasury/HolderEditing.h"
@@ -289,6 +292,22 @@ void addProgramScreens()
                     [mode, wide] { return lineItemsPage(mode, wide); });
         }
     }
+    // The wide table's search with its suggestions open, and the row-number dialog.
+    add(QStringLiteral("WideLineTable_search"), [] {
+        auto *host = lineItemsPage(2, true);
+        Common::openActivity(host);
+        QCoreApplication::processEvents();
+        if (WideLineTable *table = host->view()->wideTable()) {
+            table->searchField()->setText(host->maker().lines.at(0)->name.left(1));
+            table->runSearch();
+        }
+    });
+    add(QStringLiteral("WideLineTable_rowNumber"), [] {
+        auto *host = lineItemsPage(2, true);
+        Common::openActivity(host);
+        if (WideLineTable *table = host->view()->wideTable())
+            table->changeRowIdPopup(host->maker().lines.at(1));
+    });
     // The line popups over their editor: a new sale line with two more picked, an existing
     // purchase line of a product with sub-units, and a return line from a movement row.
     add(QStringLiteral("ProductLinePopup_sale"), [] {

@@ -1,0 +1,251 @@
+// The wide line table on its host at 1280 × 900 with 500 lines of a 2,000-product account,
+// each step to the painted frame:
+//   (a) a line added by choosing a suggestion,
+//   (b) one digit typed into a count cell,
+//   (c) sortByPrice after the confirmation,
+// then the same at 700 × 900 in the narrow layout (a line added by finalizeAddToList, a count
+// changed as the count popup saves it, the sort),
+// against a bare QTableView over a plain QAbstractTableModel of the same 500 × 9 texts and a
+// totals row (insertRows; setData with dataChanged of the row and the totals; a sort with
+// layoutChanged), each with the same forced repaint.
+#include "common/BenchAccount.h"
+#include "common/FixtureData.h"
+#include "common/Measure.h"
+
+#include "core/Formater.h"
+#include "lineitems/LineEntry.h"
+#include "lineitems/ListMaker.h"
+#include "lineitems/ListMakerState.h"
+#include "lineitems/screens/ListMakerView.h"
+#include "lineitems/screens/NarrowLineTable.h"
+#include "lineitems/screens/WideLineTable.h"
+#include "screens/LineItemsHost.h"
+#include "ui/CommonUi.h"
+#include "ui/PageNavigator.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kLines = 500;
+constexpr int kColumns = 9;
+
+// The baseline: plain texts, a totals row at the end.
+class BareLines : public QAbstractTableModel
+{
+public:
+    int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : int(rows.size()) + 1; }
+    int columnCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : kColumns; }
+    QVariant data(const QModelIndex &i, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        if (i.row() == int(rows.size()))
+            return i.column() == 1 ? QStringLiteral("مجموع") : i.column() == 6 ? Formater::formater(total) : QString();
+        return rows.at(i.row()).at(i.column());
+    }
+    bool setData(const QModelIndex &i, const QVariant &v, int) override
+    {
+        rows[i.row()][2] = v.toString();
+        total += 1;
+        emit dataChanged(index(i.row(), 0), index(i.row(), kColumns - 1));
+        emit dataChanged(index(int(rows.size()), 0), index(int(rows.size()), kColumns - 1));
+        return true;
+    }
+    void add(QStringList row)
+    {
+        beginInsertRows({}, int(rows.size()), int(rows.size()));
+        rows.append(std::move(row));
+        endInsertRows();
+    }
+    void sortByFee()
+    {
+        emit layoutAboutToBeChanged();
+        std::stable_sort(rows.begin(), rows.end(), [](const QStringList &a, const QStringList &b) { return a.at(4).toDouble() > b.at(4).toDouble(); });
+        emit layoutChanged();
+    }
+    QList<QStringList> rows;
+    double total = 0;
+};
+
+QStringList bareRow(const ListStruct &l)
+{
+    return {QString::number(l.invoice_row_id), l.name, Formater::formater(l.count), l.unit, QString::number(l.fee),
+            Formater::formater(l.off), Formater::formater(l.fee * l.count), l.invoice_info, QString()};
+}
+
+void typeDigit(QWidget *w)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+    QApplication::sendEvent(w, &release);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    bench::Environment environment;
+    try {
+        bench::openAccount(QStringLiteral("line_table"));
+        fixture::Options o;
+        o.products = 2000;
+        o.persons = 10;
+        o.invoices = 0;
+        fixture::write(o);
+
+        QWidget window;
+        window.resize(1280, 900);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *stack = new QStackedWidget;
+        layout->addWidget(stack);
+        StackedPageNavigator nav(stack);
+        Common::setHost(&window, &nav);
+        nav.push(new QWidget);
+        window.show();
+        auto *page = new LineItemsHost({.mode = 2});
+        Common::openActivity(page);
+        QCoreApplication::processEvents();
+        ListMaker &maker = page->maker();
+        ListMakerState &state = maker.state();
+        WideLineTable *table = page->view()->wideTable();
+        if (!table)
+            throw std::runtime_error("no wide table");
+        QList<AllStruct> products;
+        for (const AllStruct &a : std::as_const(state.product_service_cost_array))
+            if (a.type == QLatin1String("product"))
+                products.append(a);
+        for (int i = 0; i < kLines; ++i)
+            LineEntry::chooseCandidate(state, products.at(i % products.size()));
+        QCoreApplication::processEvents();
+
+        QWidget bareWindow;
+        bareWindow.resize(1280, 900);
+        auto *bareLayout = new QVBoxLayout(&bareWindow);
+        auto *bareView = new QTableView;
+        auto *bare = new BareLines;
+        bareView->setModel(bare);
+        bareView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        bareLayout->addWidget(bareView);
+        for (const auto &l : std::as_const(maker.lines))
+            bare->rows.append(bareRow(*l));
+        bareWindow.show();
+        QCoreApplication::processEvents();
+
+        int next = kLines;
+        measure::compare(
+            "line_table_add", 15, [] { QCoreApplication::processEvents(); },
+            [&] {
+                table->chooseSuggestion(products.at(next++ % products.size()));
+                window.repaint();
+            },
+            [&] {
+                bare->add(bareRow(*maker.lines.last()));
+                bareWindow.repaint();
+            });
+
+        const int row = 250;
+        QLineEdit *edit = nullptr;
+        measure::compare(
+            "line_table_count", 25,
+            [&] {
+                QCoreApplication::processEvents();
+                if (!edit) {
+                    table->editCell(row, LineTableModel::Count);
+                    edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+                }
+            },
+            [&] {
+                if (edit)
+                    typeDigit(edit);
+                window.repaint();
+            },
+            [&] {
+                bare->setData(bare->index(row, 2), QStringLiteral("5"), Qt::EditRole);
+                bareWindow.repaint();
+            });
+
+        QRandomGenerator rng(7);
+        // The sort after "بله", from shuffled lines.
+        const auto sortFigure = [&](const char *name) {
+            measure::compare(
+                name, 9,
+                [&] {
+                    std::shuffle(maker.lines.begin(), maker.lines.end(), rng);
+                    maker.refresh();
+                    std::shuffle(bare->rows.begin(), bare->rows.end(), rng);
+                    QCoreApplication::processEvents();
+                },
+                [&] {
+                    maker.sortLines(ListMaker::SortBy::Price);
+                    window.repaint();
+                },
+                [&] {
+                    bare->sortByFee();
+                    bareWindow.repaint();
+                });
+        };
+        sortFigure("line_table_sort");
+        std::printf("line_table_lines %lld count\n", qint64(table->model()->lineCount()));
+
+        // The narrow layout at 700 × 900 over the same lines.
+        window.resize(700, 900);
+        bareWindow.resize(700, 900);
+        QCoreApplication::processEvents();
+        NarrowLineTable *narrow = page->view()->narrowTable();
+        if (!narrow)
+            throw std::runtime_error("no narrow table");
+        measure::compare(
+            "narrow_table_add", 15,
+            [&] {
+                QCoreApplication::processEvents();
+                LineEntry::chooseMobile(state, products.at(next++ % products.size()));
+            },
+            [&] {
+                LineEntry::finalizeAddToList(state);
+                window.repaint();
+            },
+            [&] {
+                bare->add(bareRow(*maker.lines.last()));
+                bareWindow.repaint();
+            });
+        double count = 1;
+        measure::compare(
+            "narrow_table_count", 25, [] { QCoreApplication::processEvents(); },
+            [&] {
+                // What the count popup's save does.
+                const auto l = narrow->model()->lineAt(row);
+                l->count = ++count;
+                state.checkRowIds();
+                ListMaker::loadControllers(*l);
+                maker.refresh();
+                window.repaint();
+            },
+            [&] {
+                bare->setData(bare->index(row, 2), QString::number(count), Qt::EditRole);
+                bareWindow.repaint();
+            });
+        sortFigure("narrow_table_sort");
+        Common::setHost(nullptr, nullptr);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,464 @@
+#include "lineitems/screens/NarrowLineTable.h"
+
+#include "core/Formater.h"
+#include "core/MyColors.h"
+#include "core/MyIcons.h"
+#include "core/Test.h"
+#include "core/TextController.h"
+#include "lineitems/LineEntry.h"
+#include "lineitems/ListMaker.h"
+#include "lineitems/screens/LineQuickEdits.h"
+#include "lineitems/screens/WideLineTable.h"
+#include "ui/MyBtn.h"
+#include "ui/MyEditText.h"
+#include "ui/MyText.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QLineEdit>
+#include <QStringListModel>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kNarrowDropRow = 40;
+
+QLineEdit *narrowLine(MyEditText *field) { return qobject_cast<QLineEdit *>(field->editor()); }
+
+} // namespace
+
+QString NarrowLineTable::guidanceText(int mode)
+{
+    QString bold;
+    switch (mode) {
+    case 1: bold = QStringLiteral("خریداری کردید"); break;
+    case 4: bold = QStringLiteral("برگشت داده‌اید"); break;
+    case 5: bold = QStringLiteral("برگشت داده شده‌اند"); break;
+    default: bold = QStringLiteral("فروختید"); break;
+    }
+    return QStringLiteral("کالاها یا خدماتی که ") + Test::bold(bold) + QStringLiteral(" را در این قسمت وارد کنید.\n")
+           + QStringLiteral("برای ادامه یکی از گزینه‌های زیر را انتخاب کنید.");
+}
+
+NarrowLineTable::NarrowLineTable(ListMaker &maker, QWidget *parent) : QWidget(parent), m_maker(maker)
+{
+    setObjectName(QStringLiteral("narrowLines"));
+    setLayoutDirection(Qt::RightToLeft);
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(8, 8, 8, 8);
+    v->setSpacing(0);
+
+    m_guidanceBox = new QWidget;
+    auto *g = new QVBoxLayout(m_guidanceBox);
+    g->setContentsMargins(0, 8, 0, 8);
+    m_guidance = new MyText(guidanceText(maker.mode), {.align = Qt::AlignCenter});
+    m_guidance->setObjectName(QStringLiteral("lineGuidance"));
+    g->addWidget(m_guidance);
+    auto *rule = new QFrame;
+    rule->setFrameShape(QFrame::HLine);
+    g->addWidget(rule);
+    v->addWidget(m_guidanceBox);
+
+    m_model = new LineTableModel(maker, this);
+    m_model->setNarrow(true);
+    m_table = new QTableView;
+    m_table->setObjectName(QStringLiteral("narrowLineTable"));
+    m_table->setModel(m_model);
+    m_table->setLayoutDirection(Qt::RightToLeft);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setFocusPolicy(Qt::NoFocus);
+    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(30);
+    m_table->horizontalHeader()->setMinimumSectionSize(30);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Columns follow the rows on screen, not all of them at every change.
+    m_table->horizontalHeader()->setResizeContentsPrecision(0);
+    m_table->horizontalHeader()->setSectionsClickable(true);
+    m_table->setAlternatingRowColors(true);
+    // At least as wide as the window less its margins: the description takes what is left.
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setStyleSheet(QStringLiteral("QTableView{border:1px solid %1;gridline-color:%1;background:%2;alternate-background-color:%3;"
+                                          "color:%4;}QHeaderView::section{background:%3;color:%4;border:0;border-left:1px solid %1;"
+                                          "border-bottom:1px solid %1;padding:2px;}")
+                               .arg(MyColors::css(MyColors::withAlpha(MyColors::text_gray(), 0.4)), MyColors::css(MyColors::bg_white()),
+                                    MyColors::css(MyColors::bg_gray()), MyColors::css(MyColors::text_black())));
+    m_table->viewport()->installEventFilter(this);
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        const LineTableModel::Column kind = m_model->columnKind(section);
+        if (kind == LineTableModel::Name)
+            LineQuickEdits::sortByName(m_maker);
+        else if (kind == LineTableModel::Fee)
+            LineQuickEdits::sortByPrice(m_maker);
+    });
+    v->addWidget(m_table);
+    v->addSpacing(10);
+
+    ListMakerState &s = maker.state();
+    auto *row = new QHBoxLayout;
+    row->setSpacing(4);
+    MyEditText::Options so;
+    so.controller = s.mobile_name_controller.get();
+    so.labelText = QStringLiteral("جستجوی کالا, خدمات…");
+    so.showCalculator = false;
+    so.textInputAction = MyEditText::EnterAction::Done;
+    QPointer<NarrowLineTable> self(this);
+    so.onChanged = [self](const QString &t) {
+        if (self)
+            self->searchChanged(t);
+    };
+    m_search = new MyEditText(so);
+    m_search->setObjectName(QStringLiteral("mobile_name"));
+    auto *close = new QToolButton;
+    close->setObjectName(QStringLiteral("mobileClose"));
+    close->setIcon(MyIcons::icon(MyIcons::Kind::Close, MyColors::red(), 18));
+    close->setAutoRaise(true);
+    close->hide();
+    connect(close, &QToolButton::clicked, this, [this] {
+        LineEntry::clearMobileEntry(m_maker.state());
+        showChosen();
+        showButtons();
+    });
+    MyEditText::Options co;
+    co.controller = s.mobile_count_controller.get();
+    co.labelText = QStringLiteral("تعداد");
+    co.isPrice = true;
+    co.showCalculator = false;
+    m_count = new MyEditText(co);
+    m_count->setObjectName(QStringLiteral("mobile_count"));
+    MyEditText::Options fo;
+    fo.controller = s.mobile_fee_controller.get();
+    fo.labelText = QStringLiteral("فی");
+    fo.isPrice = true;
+    fo.textInputAction = MyEditText::EnterAction::Done;
+    m_fee = new MyEditText(fo);
+    m_fee->setObjectName(QStringLiteral("mobile_fee"));
+    // Every change of the fee, typed or set, moves the price choices and the update button.
+    connect(s.mobile_fee_controller.get(), &TextController::textChanged, this, [this] { feeChanged(); });
+    connect(s.mobile_name_controller.get(), &TextController::textChanged, this, [this] {
+        showChosen();
+        showButtons();
+    });
+    row->addWidget(close);
+    row->addWidget(m_search, 4);
+    row->addWidget(m_count, 2);
+    row->addWidget(m_fee, 3);
+    v->addLayout(row);
+    for (MyEditText *f : {m_search, m_count, m_fee})
+        if (f->editor())
+            f->editor()->installEventFilter(this);
+
+    auto *buttons = new QHBoxLayout;
+    m_addBtn = new MyBtn([this] { LineEntry::finalizeAddToList(m_maker.state()); }, QStringLiteral("افزودن به لیست"), {.type = 2});
+    m_priceBtn = new MyBtn(
+        [this] {
+            LineEntry::updateMobilePrice(m_maker.state());
+            showButtons();
+        },
+        QStringLiteral("بروزرسانی قیمت کالا"), {.type = 2});
+    buttons->addWidget(m_addBtn);
+    buttons->addWidget(m_priceBtn);
+    buttons->addStretch(1);
+    v->addLayout(buttons);
+    auto *divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    v->addWidget(divider);
+
+    m_suggestions = new LineSuggestionModel(this);
+    m_drop = new QListView;
+    m_drop->setObjectName(QStringLiteral("mobileSuggestions"));
+    m_drop->setModel(m_suggestions);
+    m_drop->setItemDelegate(LineSuggestionModel::delegate(m_suggestions, m_drop));
+    m_drop->setLayoutDirection(Qt::RightToLeft);
+    m_drop->setFocusPolicy(Qt::NoFocus);
+    m_drop->setUniformItemSizes(true);
+    m_drop->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_drop->viewport()->installEventFilter(this);
+    m_drop->hide();
+    m_feeDrop = new QListView;
+    m_feeDrop->setObjectName(QStringLiteral("mobileFeeChoices"));
+    m_feeDrop->setModel(new QStringListModel(m_feeDrop));
+    m_feeDrop->setLayoutDirection(Qt::RightToLeft);
+    m_feeDrop->setFocusPolicy(Qt::NoFocus);
+    m_feeDrop->viewport()->installEventFilter(this);
+    m_feeDrop->hide();
+
+    m_dragTimer = new QTimer(this);
+    m_dragTimer->setSingleShot(true);
+    m_dragTimer->setInterval(dragDelayMs);
+    connect(m_dragTimer, &QTimer::timeout, this, [this] { m_dragRow = m_pressRow; });
+
+    refresh();
+}
+
+NarrowLineTable::~NarrowLineTable()
+{
+    delete m_drop;
+    delete m_feeDrop;
+}
+
+const QList<AllStruct> &NarrowLineTable::suggestions() const { return m_suggestions->items(); }
+
+void NarrowLineTable::refresh()
+{
+    m_model->sync();
+    const bool none = m_maker.lines.isEmpty();
+    m_guidanceBox->setVisible(none);
+    m_table->setVisible(!none);
+    m_table->setRowHidden(m_model->entryRow(), true);
+    fitTable();
+    showChosen();
+    showButtons();
+    ListMakerState &s = m_maker.state();
+    if (s.focusSearchOnBuild) {
+        s.focusSearchOnBuild = false;
+        QPointer<NarrowLineTable> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                self->focusSearch();
+        });
+    }
+}
+
+void NarrowLineTable::fitTable()
+{
+    int h = m_table->horizontalHeader()->sizeHint().height() + 2 * m_table->frameWidth();
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        if (!m_table->isRowHidden(r))
+            h += m_table->rowHeight(r);
+    if (m_table->horizontalScrollBar()->isVisible())
+        h += m_table->horizontalScrollBar()->height();
+    m_table->setFixedHeight(std::min(h, 480));
+}
+
+void NarrowLineTable::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitTable();
+}
+
+void NarrowLineTable::focusSearch()
+{
+    if (QWidget *e = m_search->editor())
+        e->setFocus(Qt::OtherFocusReason);
+}
+
+void NarrowLineTable::showChosen()
+{
+    const bool chosen = m_maker.state().mobile_selected_item.has_value();
+    if (QLineEdit *e = narrowLine(m_search))
+        e->setReadOnly(chosen);
+    if (auto *close = findChild<QToolButton *>(QStringLiteral("mobileClose")))
+        close->setVisible(chosen);
+}
+
+void NarrowLineTable::showButtons()
+{
+    m_addBtn->setVisible(!m_maker.state().mobile_name_controller->text().isEmpty());
+    m_priceBtn->setVisible(LineEntry::showPriceUpdate(m_maker.state()));
+}
+
+void NarrowLineTable::placeDrop(QListView *drop, QWidget *field, int rows)
+{
+    if (rows <= 0) {
+        drop->hide();
+        return;
+    }
+    drop->setParent(window());
+    const int h = std::min(rows, 6) * kNarrowDropRow + 4;
+    const QPoint top = field->mapTo(window(), QPoint(0, 0));
+    const int w = std::max(field->width(), std::min(window()->width() - 16, 500));
+    const int x = std::max(8, top.x() + field->width() - w);
+    drop->setGeometry(x, std::max(0, top.y() - h), w, h);
+    drop->show();
+    drop->raise();
+}
+
+void NarrowLineTable::searchChanged(const QString &text)
+{
+    if (m_choosing)
+        return;
+    ListMakerState &s = m_maker.state();
+    s.mobile_selected_item.reset();
+    showChosen();
+    showButtons();
+    // No delay here: the suggestions follow every change of the text.
+    m_suggestions->setItems(text.isEmpty() ? QList<AllStruct>{} : s.getSuggestionArray(text));
+    placeDrop(m_drop, m_search, int(m_suggestions->items().size()));
+    if (!m_suggestions->items().isEmpty())
+        m_drop->setCurrentIndex(m_suggestions->index(0));
+}
+
+void NarrowLineTable::choose(const AllStruct &candidate)
+{
+    m_drop->hide();
+    m_choosing = true;
+    LineEntry::chooseMobile(m_maker.state(), candidate);
+    m_choosing = false;
+    m_history = ListStruct();
+    showChosen();
+    showButtons();
+    if (QLineEdit *e = narrowLine(m_count)) {
+        e->setFocus(Qt::OtherFocusReason);
+        e->end(false);
+    }
+}
+
+void NarrowLineTable::feeChanged()
+{
+    showButtons();
+    m_feeChoices = LineEntry::mobilePriceChoices(m_maker.state(), m_history);
+    QStringList texts;
+    for (int i = 1; i < m_feeChoices.size(); ++i)
+        texts << m_feeChoices.at(i).label + QStringLiteral(": ") + Formater::formater(m_feeChoices.at(i).value);
+    static_cast<QStringListModel *>(m_feeDrop->model())->setStringList(texts);
+    m_feeDrop->setCurrentIndex(QModelIndex());
+    if (m_fee->isAncestorOf(QApplication::focusWidget()))
+        placeDrop(m_feeDrop, m_fee, int(texts.size()));
+    else
+        m_feeDrop->hide();
+}
+
+void NarrowLineTable::tapCell(int row, int column)
+{
+    const auto line = m_model->lineAt(row);
+    if (!line)
+        return;
+    QPointer<NarrowLineTable> self(this);
+    switch (m_model->columnKind(column)) {
+    case LineTableModel::RowId:
+        LineRowActions::changeRowIdPopup(m_maker, line, [self] {
+            if (self)
+                self->refresh();
+        });
+        break;
+    case LineTableModel::Name: LineRowActions::openLinePopup(m_maker.state(), line); break;
+    case LineTableModel::Count: LineQuickEdits::updateCountPopup(m_maker, line); break;
+    case LineTableModel::Fee: LineQuickEdits::updateFeePopup(m_maker, line); break;
+    case LineTableModel::Unit:
+        if (LineEntry::switchUnit(m_maker.state(), *line)) {
+            m_maker.state()._refreshParentTotals();
+            refresh();
+        }
+        break;
+    default: break;
+    }
+}
+
+bool NarrowLineTable::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_drop || !m_feeDrop || !m_table || !m_fee)
+        return QWidget::eventFilter(watched, event);
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress && (watched == m_search->editor() || watched == m_count->editor() || watched == m_fee->editor())) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        const bool arrow = k->key() == Qt::Key_Up || k->key() == Qt::Key_Down;
+        if (watched == m_search->editor()) {
+            if (arrow && m_drop->isVisible()) {
+                const int n = int(m_suggestions->items().size());
+                const int row = std::clamp(m_drop->currentIndex().row() + (k->key() == Qt::Key_Down ? 1 : -1), 0, n - 1);
+                m_drop->setCurrentIndex(m_suggestions->index(row));
+                m_drop->scrollTo(m_suggestions->index(row));
+                return true;
+            }
+            if (enter) {
+                if (m_drop->isVisible() && m_drop->currentIndex().isValid())
+                    choose(m_suggestions->items().at(m_drop->currentIndex().row()));
+                return true;
+            }
+        } else if (watched == m_count->editor() && enter) {
+            if (QLineEdit *e = narrowLine(m_fee)) {
+                e->setFocus(Qt::OtherFocusReason);
+                e->end(false);
+            }
+            feeChanged();
+            return true;
+        } else if (watched == m_fee->editor()) {
+            if (arrow && m_feeDrop->isVisible()) {
+                const int n = m_feeDrop->model()->rowCount();
+                const int cur = m_feeDrop->currentIndex().isValid() ? m_feeDrop->currentIndex().row() : -1;
+                const int row = std::clamp(cur + (k->key() == Qt::Key_Down ? 1 : -1), -1, n - 1);
+                m_feeDrop->setCurrentIndex(row >= 0 ? m_feeDrop->model()->index(row, 0) : QModelIndex());
+                return true;
+            }
+            if (enter) {
+                // The highlighted price, else the typed one.
+                const QModelIndex i = m_feeDrop->currentIndex();
+                if (m_feeDrop->isVisible() && i.isValid() && i.row() + 1 < m_feeChoices.size())
+                    m_maker.state().mobile_fee_controller->setText(Formater::formater(m_feeChoices.at(i.row() + 1).value));
+                m_feeDrop->hide();
+                LineEntry::finalizeAddToList(m_maker.state());
+                return true;
+            }
+        }
+        return false;
+    }
+    if (watched == m_drop->viewport() && type == QEvent::MouseButtonRelease) {
+        auto *m = static_cast<QMouseEvent *>(event);
+        const QModelIndex i = m_drop->indexAt(m->position().toPoint());
+        if (!i.isValid())
+            return true;
+        const AllStruct a = m_suggestions->items().at(i.row());
+        if (LineSuggestionModel::moreButton(m_drop->visualRect(i)).contains(m->position().toPoint())) {
+            m_drop->hide();
+            ListMakerState &s = m_maker.state();
+            if (a.type == QLatin1String("service"))
+                s.loadServiceInPopup(a.id);
+            else if (a.type == QLatin1String("invoice_cost"))
+                s.loadInvoiceCostInPopup(a.id);
+            else
+                s.loadProductInPopup(a.type + QString::number(a.id));
+            s.mobile_name_controller->clear();
+        } else {
+            choose(a);
+        }
+        return true;
+    }
+    if (watched == m_feeDrop->viewport() && type == QEvent::MouseButtonRelease) {
+        auto *m = static_cast<QMouseEvent *>(event);
+        const QModelIndex i = m_feeDrop->indexAt(m->position().toPoint());
+        if (i.isValid() && i.row() + 1 < m_feeChoices.size()) {
+            m_maker.state().mobile_fee_controller->setText(Formater::formater(m_feeChoices.at(i.row() + 1).value));
+            m_feeDrop->hide();
+            LineEntry::finalizeAddToList(m_maker.state());
+        }
+        return true;
+    }
+    if (watched == m_table->viewport()
+        && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease)) {
+        auto *m = static_cast<QMouseEvent *>(event);
+        const QModelIndex index = m_table->indexAt(m->position().toPoint());
+        const bool line = index.isValid() && index.row() < m_model->lineCount();
+        if (type == QEvent::MouseButtonPress) {
+            m_dragRow = -1;
+            m_pressRow = line ? index.row() : -1;
+            if (line)
+                m_dragTimer->start();
+            return true;
+        }
+        m_dragTimer->stop();
+        if (m_dragRow >= 0) {
+            const int from = m_dragRow;
+            m_dragRow = m_pressRow = -1;
+            if (line && index.row() != from) {
+                LineEntry::moveLine(m_maker, m_model->lineAt(from), index.row());
+                refresh();
+            }
+            return true;
+        }
+        m_pressRow = -1;
+        if (line)
+            tapCell(index.row(), index.column());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

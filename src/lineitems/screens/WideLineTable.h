@@ -1,0 +1,185 @@
+#pragma once
+
+#include "lineitems/ListMakerState.h"
+
+#include <QAbstractListModel>
+#include <QAbstractTableModel>
+#include <QListView>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ListMaker;
+class MyEditText;
+class MyPopupDialog;
+class QAbstractItemDelegate;
+class QTableView;
+class QTimer;
+struct ListStruct;
+
+// The lines of a line editor as table rows: the shown lines, the entry row (its item cell is
+// the search field) and the totals row. Editable cells show their line's text field, so what
+// is typed survives every refresh.
+class LineTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { RowId, Name, Count, Unit, Fee, Off, Sum, Info, Plus, Minus, Remove };
+    explicit LineTableModel(ListMaker &maker, QObject *parent = nullptr);
+    // The narrow layout's columns: no buttons, nothing typed in place, the discount per unit.
+    void setNarrow(bool narrow) { m_narrow = narrow; }
+    bool narrow() const { return m_narrow; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    // Returns and modes 4 and 5 have no discount column.
+    Column columnKind(int column) const;
+    int columnOf(Column kind) const; // -1 when the mode has no such column
+    int lineCount() const { return int(m_shown.size()); }
+    int entryRow() const { return lineCount(); }
+    int totalsRow() const { return lineCount() + 1; }
+    std::shared_ptr<ListStruct> lineAt(int row) const;
+    int rowOf(const std::shared_ptr<ListStruct> &line) const { return int(m_shown.indexOf(line)); }
+    static bool editable(Column kind) { return kind == Count || kind == Fee || kind == Off || kind == Info; }
+
+    // Follows the editor's lines: added, removed or reordered rows, and new values everywhere.
+    void sync();
+    // A number of the row changed: its sum and the totals row.
+    void lineEdited(int row);
+
+private:
+    QString text(const ListStruct &line, Column kind) const;
+    QString totalsText(Column kind) const;
+    void computeTotals() const;
+
+    ListMaker &m_maker;
+    bool m_narrow = false;
+    QList<std::shared_ptr<ListStruct>> m_shown;
+    struct TotalTexts
+    {
+        QString count, off, sum;
+    };
+    mutable std::optional<TotalTexts> m_totals;
+};
+
+// The search suggestions: name, stock note, picture and the more button of each candidate.
+class LineSuggestionModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    void setItems(QList<AllStruct> items);
+    // The painter of a suggestion row (picture, name, stock note, more button).
+    static QAbstractItemDelegate *delegate(LineSuggestionModel *model, QObject *parent);
+    // The more button's place in a row.
+    static QRect moreButton(const QRect &row);
+    const QList<AllStruct> &items() const { return m_items; }
+
+private:
+    QList<AllStruct> m_items;
+};
+
+// What both layouts do with a line's row: its popup by kind (the return popup in returns),
+// the row-number dialog (refresh runs after a move), and the drop of one shown line onto
+// another's place.
+namespace LineRowActions {
+void openLinePopup(ListMakerState &state, const std::shared_ptr<ListStruct> &line);
+MyPopupDialog *changeRowIdPopup(ListMaker &maker, const std::shared_ptr<ListStruct> &line, std::function<void()> refresh);
+} // namespace LineRowActions
+
+// The wide layout of a line editor: one table view over the lines, one editor at a time, the
+// search cell with its drop-down, the keyboard path of a cashier and the row actions.
+class WideLineTable : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int searchDelayMs = 180;
+    static constexpr int countFocusDelayMs = 30;
+    static constexpr int dragDelayMs = 400;
+
+    explicit WideLineTable(ListMaker &maker, QWidget *parent = nullptr);
+    ~WideLineTable() override;
+
+    QTableView *tableView() const { return m_table; }
+    LineTableModel *model() const { return m_model; }
+    MyEditText *searchField() const { return m_search; }
+    QListView *dropDown() const { return m_drop; }
+    const QList<AllStruct> &suggestions() const;
+    int highlighted() const;
+    bool searchPending() const;
+    int searchesRun() const { return m_searchesRun; }
+
+    // ListMaker::refresh: the rows follow the lines, the search is emptied and, when the editor
+    // asked for it, focused.
+    void refresh();
+    void focusSearch();
+    // Opens the cell's editor with its text selected.
+    void editCell(int row, LineTableModel::Column kind);
+
+    // The search field's Enter, and choosing a suggestion.
+    void searchEnter();
+    // What the search delay runs: the suggestions of the text, shown in the drop-down.
+    void runSearch();
+    void chooseSuggestion(const AllStruct &candidate);
+    void openSuggestionPopup(const AllStruct &candidate);
+
+    // The row actions.
+    void openLinePopup(const std::shared_ptr<ListStruct> &line);
+    void showRowMenu(const std::shared_ptr<ListStruct> &line);
+    void viewItem(const std::shared_ptr<ListStruct> &line);
+    MyPopupDialog *askRemove(const std::shared_ptr<ListStruct> &line);
+    MyPopupDialog *changeRowIdPopup(const std::shared_ptr<ListStruct> &line);
+    void tapUnit(const std::shared_ptr<ListStruct> &line);
+    void countButton(const std::shared_ptr<ListStruct> &line, bool up);
+    void showSnackBar(const QString &text);
+
+    // The cell that last had the editor, as a line and column.
+    struct Tapped
+    {
+        std::weak_ptr<ListStruct> line;
+        int column = -1;
+    };
+    Tapped lastTappedFocus;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    friend class LineCellDelegate;
+    void placeSearch();
+    void showDropDown(bool show);
+    void moveHighlight(int step);
+    void cellEnter(int row, LineTableModel::Column kind);
+    void cellArrow(int row, bool up, const QString &text);
+    void cellTyped(int row, LineTableModel::Column kind, const QString &text);
+    void fitHeight();
+    void afterChange(const std::shared_ptr<ListStruct> &line);
+
+    ListMaker &m_maker;
+    LineTableModel *m_model = nullptr;
+    QTableView *m_table = nullptr;
+    MyEditText *m_search = nullptr;
+    LineSuggestionModel *m_suggestions = nullptr;
+    QPointer<QListView> m_drop;
+    QTimer *m_searchTimer = nullptr;
+    QTimer *m_dragTimer = nullptr;
+    int m_pressRow = -1;
+    int m_dragRow = -1;
+    bool m_searched = false;
+    int m_searchesRun = 0;
+    // The fee cell's price choices while its editor is open, and the highlighted one.
+    QList<ListMakerState::PriceChoice> m_feeChoices;
+    int m_feeChoice = 0;
+    QPointer<QListView> m_feeDrop;
+};
