@@ -120,4 +120,92 @@ inline BarePersonTotals barePersonTotals(qint64 year, qint64 fromLong, qint64 to
     return t;
 }
 
+struct BareProductTotals
+{
+    qint64 productCount = 0, inStockCount = 0, outOfStockCount = 0;
+    double inputQuantity = 0, inputPaid = 0, outputQuantity = 0, outputReceived = 0, stockTotal = 0;
+    double mostInput = 0, mostOutput = 0;
+};
+
+// The products panel's totals by plain SQLite: the movements of live products (transfers and
+// lines without a product left out), the stock cache per live product, the largest input and
+// output per product. A period of long dates and of creation times as above.
+inline BareProductTotals bareProductTotals(qint64 year, qint64 fromLong, qint64 toLong, qint64 fromMilli, qint64 toMilli)
+{
+    BareProductTotals t;
+    const bool period = fromMilli >= 1 && toMilli >= 1;
+    const QString longDate = QStringLiteral("CAST(REPLACE(REPLACE(SUBSTR(m.date_time, 1, 10), '/', ''), '-', '') AS INTEGER)");
+    const QString inPeriod = period ? QStringLiteral(" AND ") + longDate + QStringLiteral(" BETWEEN ?2 AND ?3") : QString();
+    const QString live = QStringLiteral("(SELECT product_id, CAST(zarib AS REAL) z FROM product WHERE remove = 0 GROUP BY product_id)");
+    const auto bind = [&](SqlStatement &st) {
+        st.bind(1, year);
+        if (period) {
+            st.bind(2, fromLong);
+            st.bind(3, toLong);
+        }
+    };
+    {
+        SqlStatement st = DB::db().prepare(
+            period ? QStringLiteral("SELECT COUNT(*) FROM product WHERE remove = 0 AND insert_time_milli BETWEEN ? AND ?")
+                   : QStringLiteral("SELECT COUNT(*) FROM product WHERE remove = 0"));
+        if (period) {
+            st.bind(1, fromMilli);
+            st.bind(2, toMilli);
+        }
+        st.step();
+        t.productCount = st.int64(0);
+    }
+    {
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("WITH r AS (SELECT CAST(m.input AS REAL) i, CAST(m.output AS REAL) o, CAST(m.price AS REAL) pr, "
+                           "MAX(CAST(m.input AS REAL), CAST(m.output AS REAL)) / (CASE WHEN m.is_sub = 1 AND p.z > 0 THEN p.z ELSE 1 END) q "
+                           "FROM in_out m JOIN ")
+            + live
+            + QStringLiteral(" p ON p.product_id = m.product_id WHERE m.remove = 0 AND m.year = ?1 "
+                             "AND COALESCE(m.from_store_id, 0) <= 0 AND NOT (m.product_id = 0 AND COALESCE(m.sku_id, 0) = 0)")
+            + inPeriod
+            + QStringLiteral(") SELECT TOTAL(CASE WHEN i > 0 THEN q END), TOTAL(CASE WHEN i > 0 THEN i * pr END), "
+                             "TOTAL(CASE WHEN i <= 0 AND o > 0 THEN q END), TOTAL(CASE WHEN i <= 0 AND o > 0 THEN o * pr END) FROM r"));
+        bind(st);
+        st.step();
+        t.inputQuantity = st.real(0);
+        t.inputPaid = st.real(1);
+        t.outputQuantity = st.real(2);
+        t.outputReceived = st.real(3);
+    }
+    {
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("WITH s AS (SELECT p.product_id, TOTAL(CAST(i.input AS REAL) - CAST(i.output AS REAL)) + "
+                           "(CASE WHEN p.z > 0 THEN TOTAL(CAST(i.sub_input AS REAL) - CAST(i.sub_output AS REAL)) / p.z ELSE 0 END) v "
+                           "FROM ")
+            + live
+            + QStringLiteral(" p LEFT JOIN inventory i ON i.product_id = p.product_id GROUP BY p.product_id) "
+                             "SELECT TOTAL(v > 0), TOTAL(v <= 0), TOTAL(CASE WHEN v > 0 THEN v END) FROM s"));
+        st.step();
+        t.inStockCount = qint64(st.real(0));
+        t.outOfStockCount = qint64(st.real(1));
+        t.stockTotal = st.real(2);
+    }
+    {
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("WITH g AS (SELECT p.product_id, p.z, "
+                           "TOTAL(CASE WHEN COALESCE(m.is_sub, 0) != 1 THEN CAST(m.input AS REAL) END) i, "
+                           "TOTAL(CASE WHEN m.is_sub = 1 THEN CAST(m.input AS REAL) END) si, "
+                           "TOTAL(CASE WHEN COALESCE(m.is_sub, 0) != 1 THEN CAST(m.output AS REAL) END) o, "
+                           "TOTAL(CASE WHEN m.is_sub = 1 THEN CAST(m.output AS REAL) END) so FROM in_out m JOIN ")
+            + live
+            + QStringLiteral(" p ON p.product_id = m.product_id WHERE m.remove = 0 AND m.year = ?1 "
+                             "AND COALESCE(m.from_store_id, 0) < 1 AND COALESCE(m.production_inout_id, 0) != -1")
+            + inPeriod
+            + QStringLiteral(" GROUP BY p.product_id) SELECT MAX(i + CASE WHEN z > 0 THEN si / z ELSE 0 END), "
+                             "MAX(o + CASE WHEN z > 0 THEN so / z ELSE 0 END) FROM g"));
+        bind(st);
+        if (st.step()) {
+            t.mostInput = std::max(0.0, st.real(0));
+            t.mostOutput = std::max(0.0, st.real(1));
+        }
+    }
+    return t;
+}
+
 } // namespace fixture

@@ -1,6 +1,7 @@
 #include "reports/ReportRuns.h"
 
 #include "reports/PersonHelper.h"
+#include "reports/ProductHelper.h"
 
 #include <QHash>
 
@@ -24,6 +25,13 @@ const QHash<QString, QString> &reportTitles()
         {QStringLiteral("most_recive"), QStringLiteral("بیشترین دریافتی")},
         {QStringLiteral("most_input"), QStringLiteral("بیشترین ورودی کالا")},
         {QStringLiteral("most_output"), QStringLiteral("بیشترین خروجی کالا")},
+        {QStringLiteral("product_list"), QStringLiteral("کالاها")},
+        {QStringLiteral("input"), QStringLiteral("ورودی کالا")},
+        {QStringLiteral("output"), QStringLiteral("خروجی کالا")},
+        {QStringLiteral("goods_by_inventory"), QStringLiteral("کالاهای موجود")},
+        {QStringLiteral("goods_by_no_inventory"), QStringLiteral("کالاهای ناموجود")},
+        {QStringLiteral("product_by_expire_soon"), QStringLiteral("کالاهای با تاریخ انقضای کمتر از حد مجاز")},
+        {QStringLiteral("product_by_low_inventory"), QStringLiteral("کالاهای با موجودی کمتر از حد مجاز")},
     };
     return titles;
 }
@@ -41,7 +49,29 @@ void personPass(const ReportQuery &q, ReportOutput &out)
     q.stepDone();
 }
 
+// The alerts are counted only over all products and without a period; otherwise the counts
+// of the last recount stand.
+void productPass(const ReportQuery &q, ReportOutput &out)
+{
+    if (q.allProducts)
+        ProductHelper::numberOnProducts(q, ReportMode::Totals, out);
+    q.stepDone();
+    ProductHelper::allPayForProduct(q, ReportMode::Totals, out);
+    q.stepDone();
+    ProductHelper::getProductByInventory(q, ReportMode::Totals, out);
+    q.stepDone();
+    ProductHelper::mostProdctInOut(q, out);
+    q.stepDone();
+    if (q.allProducts && !q.hasPeriod) {
+        ProductHelper::expireSoon(q, ReportMode::Totals, out);
+        ProductHelper::lowInventory(q, ReportMode::Totals, out);
+        out.products.alertsCounted = true;
+    }
+    q.stepDone();
+}
+
 bool hasPersons(int section) { return section == Report::Persons || section == Report::All; }
+bool hasProducts(int section) { return section == Report::Products || section == Report::All; }
 
 } // namespace
 
@@ -50,15 +80,19 @@ ReportOutput calculate(int section, const ReportQuery &query)
     ReportOutput out;
     if (hasPersons(section))
         personPass(query, out);
+    if (hasProducts(section))
+        productPass(query, out);
     return out;
 }
 
-int stepsOf(int section) { return hasPersons(section) ? 4 : 0; }
+int stepsOf(int section) { return (hasPersons(section) ? 4 : 0) + (hasProducts(section) ? 5 : 0); }
 
 void applyTotals(int section, const ReportOutput &output)
 {
     if (hasPersons(section))
         Report::setPersonTotals(output.persons);
+    if (hasProducts(section))
+        Report::setProductTotals(output.products);
 }
 
 QString titleOf(const QString &key) { return reportTitles().value(key); }
@@ -80,6 +114,16 @@ ReportOutput detail(const ReportQuery &q, bool isExcel)
         PersonHelper::pay_recive(q, mode, out, false);
     else if (key == QLatin1String("person_by_debt") || key == QLatin1String("person_by_request"))
         PersonHelper::personByDebt(q, mode, out);
+    else if (key == QLatin1String("product_list"))
+        ProductHelper::numberOnProducts(q, mode, out);
+    else if (key == QLatin1String("input") || key == QLatin1String("output"))
+        ProductHelper::allPayForProduct(q, mode, out);
+    else if (key == QLatin1String("goods_by_inventory") || key == QLatin1String("goods_by_no_inventory"))
+        ProductHelper::getProductByInventory(q, mode, out);
+    else if (key == QLatin1String("product_by_expire_soon"))
+        ProductHelper::expireSoon(q, mode, out);
+    else if (key == QLatin1String("product_by_low_inventory"))
+        ProductHelper::lowInventory(q, mode, out);
     return out;
 }
 

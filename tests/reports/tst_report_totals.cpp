@@ -9,6 +9,7 @@
 #include "core/MyDate.h"
 #include "db/DB.h"
 #include "person/Person.h"
+#include "records/Inventory.h"
 #include "reports/Report.h"
 #include "reports/ReportRuns.h"
 
@@ -81,6 +82,46 @@ private slots:
         QVERIFY(near(t.mostSellAmount.toDouble(), bare.mostSell));
         QVERIFY(near(t.mostPayAmount.toDouble(), bare.mostPay));
         QVERIFY(near(t.mostReceiveAmount.toDouble(), bare.mostReceive));
+    }
+
+    void productTotals_data() { personTotals_data(); }
+    void productTotals()
+    {
+        QFETCH(bool, withPeriod);
+        TestAccount account(QStringLiteral("product_totals_%1").arg(withPeriod));
+        fixture::Options o;
+        o.products = 60;
+        o.persons = 20;
+        o.invoices = 300;
+        o.stores = 2;
+        o.lines = 900;
+        o.reportMix = true;
+        fixture::write(o);
+        Inventory::updateAllInventory();
+
+        ReportQuery q;
+        if (withPeriod) {
+            q.fromLongDate = 14020301;
+            q.toLongDate = 14020631;
+            q.fromMilli = MyDate::convertDateToMilli(QStringLiteral("1402/03/01"));
+            q.toMilli = MyDate::convertDateToMilli(QStringLiteral("1402/07/01"));
+            q.hasPeriod = q.hasDatePeriod = true;
+        }
+        const ProductTotals t = ReportRuns::calculate(Report::Products, q).products;
+        const fixture::BareProductTotals bare =
+            fixture::bareProductTotals(DB::currentYear(), q.fromLongDate, q.toLongDate, q.fromMilli, q.toMilli);
+        QVERIFY(bare.inputQuantity > 0 && bare.outputQuantity > 0 && bare.mostInput > 0);
+        QCOMPARE(t.productCount, bare.productCount);
+        QVERIFY2(near(t.inputQuantity.toDouble(), bare.inputQuantity), qPrintable(t.inputQuantity.toString()));
+        QVERIFY2(near(t.inputPaid.toDouble(), bare.inputPaid), qPrintable(t.inputPaid.toString()));
+        QVERIFY2(near(t.outputQuantity.toDouble(), bare.outputQuantity), qPrintable(t.outputQuantity.toString()));
+        QVERIFY2(near(t.outputReceived.toDouble(), bare.outputReceived), qPrintable(t.outputReceived.toString()));
+        QCOMPARE(t.inStockCount, bare.inStockCount);
+        QCOMPARE(t.outOfStockCount, bare.outOfStockCount);
+        QVERIFY2(near(t.stockTotal.toDouble(), bare.stockTotal), qPrintable(t.stockTotal.toString()));
+        QVERIFY2(near(t.mostInputAmount.toDouble(), bare.mostInput), qPrintable(t.mostInputAmount.toString()));
+        QVERIFY2(near(t.mostOutputAmount.toDouble(), bare.mostOutput), qPrintable(t.mostOutputAmount.toString()));
+        QCOMPARE(t.alertsCounted, !withPeriod);
     }
 };
 

@@ -16,6 +16,7 @@
 #include "db/LOAD_DB.h"
 #include "db/Tables.h"
 #include "lists/screens/ActivitySelect.h"
+#include "product/Product.h"
 #include "product/screens/ActivitySelectProduct.h"
 #include "records/Store.h"
 #include "reports/ReportRuns.h"
@@ -46,6 +47,8 @@ namespace {
 QString centreAmount(const Decimal &value) { return Formater::formaterBold(value.toDouble()) + u' ' + G::currency(); }
 
 QString centreCount(qint64 n, const QString &unit) { return Formater::formaterBold(double(n)) + unit; }
+
+QString centreQuantity(const Decimal &n, const QString &unit) { return Formater::formaterBold(n.toDouble()) + unit; }
 
 QLabel *centreBoldLabel(const QString &text)
 {
@@ -414,10 +417,12 @@ void ReportCentre::rebuild()
     }
     buildFilterSheet(col);
     if (!m_busy && m_shown) {
-        // Only the persons panel is built so far; the other sections' panels come with their
-        // reports.
         if (m_section == Report::Persons || m_section == Report::All)
             col->addWidget(personsPanel());
+        if (m_section == Report::All)
+            col->addSpacing(20);
+        if (m_section == Report::Products || m_section == Report::All)
+            col->addWidget(productsPanel());
     }
     col->addStretch(1);
 }
@@ -672,5 +677,50 @@ QWidget *ReportCentre::personsPanel()
          QStringLiteral("most_recive"));
     auto *panel = new MyExpandLayout(rows, QStringLiteral("اشخاص"));
     panel->setObjectName(QStringLiteral("personsPanel"));
+    return panel;
+}
+
+QWidget *ReportCentre::productsPanel()
+{
+    QList<QWidget *> rows;
+    const auto add = [&](const QString &label, const QString &value, const QString &key) {
+        rows << line(int(rows.size()), label, value, key);
+    };
+    const bool all = Report::allProducts, period = Report::hasPeriod;
+    const QString units = QStringLiteral(" واحد ");
+    if (period)
+        add(QStringLiteral("کالای جدید"), centreCount(Report::productCount, units), QStringLiteral("product_list"));
+    else
+        add(QStringLiteral("نوع کالا"), centreCount(all ? Report::productCount : Report::selectedProducts.size(), units),
+            QStringLiteral("product_list"));
+    add(QStringLiteral("تعداد ورودی"), centreQuantity(Report::inputQuantity, units), QStringLiteral("input"));
+    add(QStringLiteral("تعداد خروجی"), centreQuantity(Report::outputQuantity, units), QStringLiteral("output"));
+    if (!period) {
+        add(QStringLiteral("مجموع موجودی کل کالاها (بدون احتساب کسری‌ها)"), centreQuantity(Report::stockTotal, units), {});
+        add(QStringLiteral("تعداد کالاهایی که موجودی دارند"), centreCount(Report::inStockCount, units),
+            QStringLiteral("goods_by_inventory"));
+        add(QStringLiteral("تعداد کالاهایی که موجودی ندارند"), centreCount(Report::outOfStockCount, units),
+            QStringLiteral("goods_by_no_inventory"));
+    }
+    add(QStringLiteral("کل مبلغ پرداختی در ازای خرید کالاها (بدون احتساب تخفیف‌ها)"), centreAmount(Report::inputPaid), {});
+    add(QStringLiteral("کل مبلغ دریافتی در ازای فروش کالاها (بدون احتساب تخفیف‌ها)"), centreAmount(Report::outputReceived), {});
+    const auto most = [&](const QString &label, const Decimal &amount, qint64 productId, const QString &key) {
+        if (all && amount > Decimal())
+            add(label,
+                Formater::formaterBold(amount.toDouble()) + u' ' + Product::getUnit(productId, QString()) + u'\n'
+                    + QStringLiteral("برای: ") + Product::getName(productId),
+                key);
+    };
+    most(QStringLiteral("بیشترین ورودی"), Report::mostInputAmount, Report::mostInputProductId, QStringLiteral("most_input"));
+    most(QStringLiteral("بیشترین خروجی"), Report::mostOutputAmount, Report::mostOutputProductId, QStringLiteral("most_output"));
+    if (all && !period) {
+        const QString goods = QStringLiteral(" ") + QStringLiteral("کالا");
+        add(QStringLiteral("کالاهای با تاریخ انقضای کمتر از حد مجاز"), centreCount(Report::expireSoonCount, goods),
+            QStringLiteral("product_by_expire_soon"));
+        add(QStringLiteral("کالاهای با موجودی کمتر از حد مجاز"), centreCount(Report::lowInventoryCount, goods),
+            QStringLiteral("product_by_low_inventory"));
+    }
+    auto *panel = new MyExpandLayout(rows, QStringLiteral("کالاها"));
+    panel->setObjectName(QStringLiteral("productsPanel"));
     return panel;
 }
