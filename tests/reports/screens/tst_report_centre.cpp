@@ -16,6 +16,7 @@
 #include "lists/screens/ActivitySelect.h"
 #include "person/Person.h"
 #include "person/screens/PersonScreens.h"
+#include "records/Inventory.h"
 #include "reports/Report.h"
 #include "reports/screens/ReportCentre.h"
 #include "reports/screens/ReportDetails.h"
@@ -330,6 +331,61 @@ private slots:
         settle();
         QCOMPARE(Report::title, QStringLiteral("بیشترین فروش"));
         QCOMPARE(Report::reportKey, QStringLiteral("most_sell"));
+    }
+
+    // The products panel: its lines over all time, with a period (no stock or alert lines,
+    // the new products), the largest input with its unit and product, "همه" with both panels,
+    // and a list of its own.
+    void productsPanel()
+    {
+        DB::insert(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(7)}, {QStringLiteral("name"), QStringLiteral("چای")},
+                                                {QStringLiteral("unit"), QStringLiteral("بسته")},
+                                                {QStringLiteral("min_inventory"), QStringLiteral("5")}},
+                   false, false);
+        DB::insert(QStringLiteral("in_out"), {{QStringLiteral("product_id"), qint64(7)}, {QStringLiteral("store_id"), qint64(1)},
+                                               {QStringLiteral("input"), 3.0}, {QStringLiteral("output"), 0.0},
+                                               {QStringLiteral("price"), 20.0},
+                                               {QStringLiteral("date_time"), QStringLiteral("1403/02/01 - 09:00:00")}},
+                   false, false);
+        Inventory::updateAllInventory();
+        ReportCentre *c = open();
+        c->setSection(Report::Products);
+        c->calculate();
+        QVERIFY(waitIdle(c));
+        QVERIFY(c->findChild<QWidget *>(QStringLiteral("productsPanel")));
+        QCOMPARE(labels(c), (QStringList{"نوع کالا", "تعداد ورودی", "تعداد خروجی", "مجموع موجودی کل کالاها (بدون احتساب کسری‌ها)",
+                                         "تعداد کالاهایی که موجودی دارند", "تعداد کالاهایی که موجودی ندارند",
+                                         "کل مبلغ پرداختی در ازای خرید کالاها (بدون احتساب تخفیف‌ها)",
+                                         "کل مبلغ دریافتی در ازای فروش کالاها (بدون احتساب تخفیف‌ها)", "بیشترین ورودی",
+                                         "کالاهای با تاریخ انقضای کمتر از حد مجاز", "کالاهای با موجودی کمتر از حد مجاز"}));
+        QCOMPARE(lineOf(c, "نوع کالا")->value, Formater::formaterBold(1) + QStringLiteral(" واحد "));
+        QCOMPARE(lineOf(c, "بیشترین ورودی")->value, Formater::formaterBold(3) + QStringLiteral(" بسته\nبرای: چای"));
+        QCOMPARE(lineOf(c, "کالاهای با موجودی کمتر از حد مجاز")->value, Formater::formaterBold(1) + QStringLiteral(" کالا"));
+        QVERIFY(lineOf(c, "کل مبلغ پرداختی در ازای خرید کالاها (بدون احتساب تخفیف‌ها)")->value.startsWith(Formater::formaterBold(60)));
+
+        lineOf(c, "تعداد ورودی")->row->findChild<QToolButton *>(QStringLiteral("listButton"))->click();
+        QVERIFY(waitIdle(c));
+        settle();
+        QVERIFY(host->top<ReportDetails>());
+        QCOMPARE(Report::title, QStringLiteral("ورودی کالا"));
+        QCOMPARE(ReportDetails::arrayAll.size(), 1);
+        Common::closePage(host->top());
+        settle();
+
+        c->setPeriod(Report::Today);
+        c->calculate();
+        QVERIFY(waitIdle(c));
+        QCOMPARE(labels(c), (QStringList{"کالای جدید", "تعداد ورودی", "تعداد خروجی",
+                                         "کل مبلغ پرداختی در ازای خرید کالاها (بدون احتساب تخفیف‌ها)",
+                                         "کل مبلغ دریافتی در ازای فروش کالاها (بدون احتساب تخفیف‌ها)"}));
+        QCOMPARE(Report::lowInventoryCount, 1); // kept from the pass without a period
+
+        c->setSection(Report::All);
+        c->setPeriod(Report::AllTime);
+        c->calculate();
+        QVERIFY(waitIdle(c));
+        QVERIFY(c->findChild<QWidget *>(QStringLiteral("personsPanel")));
+        QVERIFY(c->findChild<QWidget *>(QStringLiteral("productsPanel")));
     }
 };
 
