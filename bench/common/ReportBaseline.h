@@ -208,4 +208,60 @@ inline BareProductTotals bareProductTotals(qint64 year, qint64 fromLong, qint64 
     return t;
 }
 
+// The leader of a ranking by plain SQLite: the largest total of one person (the other side of
+// the shop's documents) or one product or variant (main units, transfers left out), and how
+// many rows are behind it. A period of long dates as above (both 0: none).
+struct BareLeader
+{
+    double total = 0;
+    qint64 count = 0;
+};
+inline BareLeader bareRankingLeader(const QString &key, qint64 year, qint64 fromLong, qint64 toLong)
+{
+    const bool period = fromLong >= 1 && toLong >= 1;
+    const QString longDate = QStringLiteral("CAST(REPLACE(REPLACE(SUBSTR(date_time, 1, 10), '/', ''), '-', '') AS INTEGER)");
+    const QString inPeriod = period ? QStringLiteral(" AND ") + longDate + QStringLiteral(" BETWEEN ?2 AND ?3") : QString();
+    const QString livePerson = QStringLiteral(" AND %1 != -1 AND %1 IN (SELECT person_id FROM person WHERE remove = 0)");
+    QString sql;
+    if (key == QLatin1String("most_buy") || key == QLatin1String("most_sell") || key == QLatin1String("most_pay")
+        || key == QLatin1String("most_recive")) {
+        const bool invoices = key == QLatin1String("most_buy") || key == QLatin1String("most_sell");
+        const QString table = invoices ? QStringLiteral("buy_sell") : QStringLiteral("pay_recive");
+        QString side, shop;
+        if (key == QLatin1String("most_buy"))
+            side = QStringLiteral("seller_id"), shop = QStringLiteral("buyer_id");
+        else if (key == QLatin1String("most_sell"))
+            side = QStringLiteral("buyer_id"), shop = QStringLiteral("seller_id");
+        else if (key == QLatin1String("most_recive"))
+            side = QStringLiteral("payer_id"), shop = QStringLiteral("receiver_id");
+        else
+            side = QStringLiteral("receiver_id"), shop = QStringLiteral("payer_id");
+        sql = QStringLiteral("SELECT TOTAL(CAST(amount AS REAL)) t, COUNT(*) FROM ") + table
+            + QStringLiteral(" WHERE remove = 0 AND year = ?1 AND ") + shop + QStringLiteral(" = -1") + livePerson.arg(side) + inPeriod
+            + QStringLiteral(" GROUP BY ") + side + QStringLiteral(" ORDER BY t DESC LIMIT 1");
+    } else {
+        const QString column = key == QLatin1String("most_input") ? QStringLiteral("input") : QStringLiteral("output");
+        sql = QStringLiteral("SELECT TOTAL(CAST(m.") + column
+            + QStringLiteral(" AS REAL) / (CASE WHEN m.is_sub = 1 AND CAST(p.zarib AS REAL) > 0 THEN CAST(p.zarib AS REAL) ELSE 1 END)) t, "
+                             "COUNT(*) FROM in_out m JOIN product p ON p.product_id = m.product_id AND p.remove = 0 "
+                             "WHERE m.remove = 0 AND m.year = ?1 AND COALESCE(m.from_store_id, 0) < 1 AND CAST(m.")
+            + column
+            + QStringLiteral(" AS REAL) != 0 AND (COALESCE(m.sku_id, 0) < 1 OR m.sku_id IN (SELECT sku_id FROM sku WHERE remove = 0))")
+            + QString(inPeriod).replace(QStringLiteral("date_time"), QStringLiteral("m.date_time"))
+            + QStringLiteral(" GROUP BY m.product_id, CASE WHEN m.sku_id >= 1 THEN m.sku_id ELSE 0 END ORDER BY t DESC LIMIT 1");
+    }
+    SqlStatement st = DB::db().prepare(sql);
+    st.bind(1, year);
+    if (period) {
+        st.bind(2, fromLong);
+        st.bind(3, toLong);
+    }
+    BareLeader leader;
+    if (st.step()) {
+        leader.total = st.real(0);
+        leader.count = st.int64(1);
+    }
+    return leader;
+}
+
 } // namespace fixture

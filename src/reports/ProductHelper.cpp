@@ -68,8 +68,7 @@ QList<LowItem> lowItems(const ReportQuery &q, bool withTexts)
         QStringLiteral("SELECT p.product_id, p.is_advanced_product, p.min_inventory, p.zarib, p.name, p.unit, "
                        "i.input, i.output, i.sub_input, i.sub_output, p.bar_code, p.info FROM product p "
                        "LEFT JOIN inventory i ON i.product_id = p.product_id")
-        + storeJoin
-        + QStringLiteral(" WHERE p.remove = 0 AND p.min_inventory NOT IN ('', '0') ORDER BY p.id"));
+        + storeJoin + QStringLiteral(" WHERE p.remove = 0 AND p.min_inventory NOT IN ('', '0') ORDER BY p.id"));
     bindStores(products, 1, stores);
     Group g;
     LowItem pending;
@@ -111,8 +110,9 @@ QList<LowItem> lowItems(const ReportQuery &q, bool withTexts)
 
     // A variant's cache rows carry its product too, which finds them through the cache's index.
     SqlStatement variants = DB::db().prepare(
-        QStringLiteral("SELECT s.sku_id, s.product_id, s.min_inventory, s.name, i.input, i.output, s.bar_code, s.info FROM sku s "
-                       "LEFT JOIN inventory i ON i.product_id = s.product_id AND i.sku_id = s.sku_id")
+        QStringLiteral(
+            "SELECT s.sku_id, s.product_id, s.min_inventory, s.name, i.input, i.output, s.bar_code, s.info FROM sku s "
+            "LEFT JOIN inventory i ON i.product_id = s.product_id AND i.sku_id = s.sku_id")
         + storeJoin + QStringLiteral(" WHERE s.remove = 0 AND s.min_inventory NOT IN ('', '0') ORDER BY s.id"));
     bindStores(variants, 1, stores);
     while (variants.step()) {
@@ -158,7 +158,8 @@ qint64 limitOf(bool gregorian, int window, QHash<qint64, qint64> &cache)
     if (it != cache.constEnd())
         return it.value();
     const QDate day = MyDate::now().date().addDays(window);
-    const qint64 limit = MyDate::convertDateToLongDate(MyDate::dateText(day, gregorian ? MyDate::gregorian() : MyDate::jalali()));
+    const qint64 limit =
+        MyDate::convertDateToLongDate(MyDate::dateText(day, gregorian ? MyDate::gregorian() : MyDate::jalali()));
     cache.insert(key, limit);
     return limit;
 }
@@ -199,7 +200,6 @@ QList<Batch> expiringBatches(const ReportQuery &q, bool ordered)
     return found;
 }
 
-
 Decimal exact(double value) { return Decimal::fromDouble(value).value_or(Decimal()); }
 
 void checkEvery(const ReportQuery &q, qint64 n)
@@ -219,8 +219,8 @@ struct LiveProduct
 QHash<qint64, LiveProduct> liveProducts()
 {
     QHash<qint64, LiveProduct> live;
-    SqlStatement st =
-        DB::db().prepare(QStringLiteral("SELECT product_id, zarib, is_advanced_product FROM product WHERE remove = 0 ORDER BY id"));
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT product_id, zarib, is_advanced_product FROM product WHERE remove = 0 ORDER BY id"));
     while (st.step()) {
         const qint64 id = st.int64(0);
         if (!live.contains(id))
@@ -304,7 +304,8 @@ inventory_i _reportProductInventory(const ReportQuery &q, qint64 productId)
 
 inventory_i _reportSkuInventory(const ReportQuery &q, qint64 skuId)
 {
-    return q.hasStoreFilter() ? Inventory::getSkuInventoryForStores(skuId, q.storeFilter()) : Inventory::getSkuInventory(skuId);
+    return q.hasStoreFilter() ? Inventory::getSkuInventoryForStores(skuId, q.storeFilter())
+                              : Inventory::getSkuInventory(skuId);
 }
 
 // --- row builders -------------------------------------------------------------------------
@@ -313,8 +314,9 @@ ReportDetailStruct &addProductToListArray(QList<ReportDetailStruct> &rows, const
 {
     const Product_i p = Product::getInstance(productId);
     const inventory_i stock = _reportProductInventory(q, productId);
-    const QString stockText = QStringLiteral("موجودی: ")
-                            + getproductInventoryAsString(p.UNIT, p.UNIT_SUB, stock.INVENTORY, stock.SUB_INVENTORY, p.ZARIB);
+    const QString stockText =
+        QStringLiteral("موجودی: ")
+        + getproductInventoryAsString(p.UNIT, p.UNIT_SUB, stock.INVENTORY, stock.SUB_INVENTORY, p.ZARIB);
     const QString group = ProductCategory::getGroupLongName(productId);
     ReportDetailStruct r;
     r.id = productId;
@@ -346,7 +348,7 @@ ReportDetailStruct &getInOutCusrorForListArray(QList<ReportDetailStruct> &rows, 
     ReportDetailStruct r;
     r.id = m.inOutId;
     r.name = movementName(m.productId, m.skuId, m.invoiceCostId) + QStringLiteral(" - ") + QStringLiteral("تعداد: ")
-           + Formater::formater(std::max(m.input, m.output)) + u' ' + movementUnit(m.productId, m.isSub);
+             + Formater::formater(std::max(m.input, m.output)) + u' ' + movementUnit(m.productId, m.isSub);
     r.desc = QStringLiteral("قیمت: ") + Formater::formater(m.price) + u' ' + G::currency();
     r.desc2 = QStringLiteral("زمان: ") + m.dateTime;
     r.imagePrefix = InOut::preImageName;
@@ -373,7 +375,9 @@ ExcelRow getProductForExcel(const ReportQuery &q, qint64 productId)
     }
     const Product_i p = Product::getInstance(productId);
     const inventory_i s = _reportProductInventory(q, productId);
-    const auto stock = [&](double main, double sub) { return getproductInventoryAsString(p.UNIT, p.UNIT_SUB, main, sub, p.ZARIB); };
+    const auto stock = [&](double main, double sub) {
+        return getproductInventoryAsString(p.UNIT, p.UNIT_SUB, main, sub, p.ZARIB);
+    };
     row.set(Product::TABLE, productId);
     row.add(p.NAME);
     row.add(p.PRODUCT_CODE);
@@ -443,8 +447,8 @@ void numberOnProducts(const ReportQuery &q, ReportMode mode, ReportOutput &out)
 {
     const auto inPeriod = [&q](qint64 milli) { return !q.hasPeriod || (q.fromMilli <= milli && milli <= q.toMilli); };
     qint64 n = 0;
-    SqlStatement products =
-        DB::db().prepare(QStringLiteral("SELECT product_id, insert_time_milli FROM product WHERE remove = 0 ORDER BY id"));
+    SqlStatement products = DB::db().prepare(
+        QStringLiteral("SELECT product_id, insert_time_milli FROM product WHERE remove = 0 ORDER BY id"));
     while (products.step()) {
         checkEvery(q, ++n);
         if (!inPeriod(Test::tIntUtf8(products.utf8(1))))
@@ -515,8 +519,9 @@ void allPayForProduct(const ReportQuery &q, ReportMode mode, ReportOutput &out)
 {
     const QHash<qint64, LiveProduct> live = liveProducts();
     SqlStatement st = DB::db().prepare(
-        QStringLiteral("SELECT in_out_id, is_sub, input, output, from_store_id, date_time, sku_id, product_id, invoice_cost_id, "
-                       "price FROM in_out WHERE remove = 0 AND year = ?")
+        QStringLiteral(
+            "SELECT in_out_id, is_sub, input, output, from_store_id, date_time, sku_id, product_id, invoice_cost_id, "
+            "price FROM in_out WHERE remove = 0 AND year = ?")
         + q.storeWhere(QStringLiteral("store_id")) + QStringLiteral(" ORDER BY id"));
     st.bind(1, DB::currentYear());
     const QList<qint64> stores = q.storeFilter();
@@ -693,14 +698,15 @@ void expireSoon(const ReportQuery &q, ReportMode mode, ReportOutput &out)
                 out.excel.append(row);
             } else {
                 const Product_i p = Product::getInstance(b.productId);
-                out.excel.append(stockAlertRow(p.NAME, _reportProductInventory(q, b.productId).INVENTORY, p.BAR_CODE, p.INFO));
+                out.excel.append(
+                    stockAlertRow(p.NAME, _reportProductInventory(q, b.productId).INVENTORY, p.BAR_CODE, p.INFO));
             }
             continue;
         }
         ReportDetailStruct r;
         r.id = b.inOutId;
         r.name = Product::getName(b.productId) + QStringLiteral(" (") + QStringLiteral("تاریخ انقضا: ") + b.expiry
-               + QLatin1Char(')');
+                 + QLatin1Char(')');
         r.desc = stockLine(Inventory::getProductInventoryForStores(b.productId, stores).INVENTORY,
                            Product::getUnit(b.productId, QString()));
         r.imagePrefix = InOut::preImageName;

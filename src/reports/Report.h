@@ -3,6 +3,7 @@
 #include "core/Decimal.h"
 #include "core/ExcelRow.h"
 #include "reports/ReportDetailStruct.h"
+#include "reports/StructTop.h"
 
 #include <QList>
 #include <QString>
@@ -113,6 +114,7 @@ struct ReportOutput
     PersonTotals persons;
     ProductTotals products;
     QList<ReportDetailStruct> rows;
+    QList<StructTop> tops; // a ranking's rows
     QList<ExcelRow> excel;
 };
 

@@ -1,5 +1,6 @@
 #include "reports/ReportRuns.h"
 
+#include "reports/ActivityTops.h"
 #include "reports/PersonHelper.h"
 #include "reports/ProductHelper.h"
 
@@ -104,7 +105,9 @@ ReportOutput detail(const ReportQuery &q, bool isExcel)
     ReportOutput out;
     const ReportMode mode = isExcel ? ReportMode::Excel : ReportMode::List;
     const QString &key = q.reportKey;
-    if (key == QLatin1String("person_list"))
+    if (isRanking(key))
+        out.tops = ActivityTops::loadData(q, key);
+    else if (key == QLatin1String("person_list"))
         PersonHelper::getPersons(q, mode, out);
     else if (key == QLatin1String("buy") || key == QLatin1String("sell"))
         PersonHelper::buy_sell(q, mode, out);

@@ -36,14 +36,17 @@ KeyValues with(KeyValues values, const KeyValues &extra)
 
 qint64 product(qint64 id, KeyValues extra = {})
 {
-    KeyValues v{{QStringLiteral("product_id"), id}, {QStringLiteral("name"), QStringLiteral("کالا %1").arg(id)},
-                {QStringLiteral("unit"), QStringLiteral("کارتن")}, {QStringLiteral("unit_sub"), QStringLiteral("عدد")}};
+    KeyValues v{{QStringLiteral("product_id"), id},
+                {QStringLiteral("name"), QStringLiteral("کالا %1").arg(id)},
+                {QStringLiteral("unit"), QStringLiteral("کارتن")},
+                {QStringLiteral("unit_sub"), QStringLiteral("عدد")}};
     return put(QStringLiteral("product"), with(v, extra));
 }
 
 qint64 variant(qint64 id, qint64 productId, KeyValues extra = {})
 {
-    KeyValues v{{QStringLiteral("sku_id"), id}, {QStringLiteral("product_id"), productId},
+    KeyValues v{{QStringLiteral("sku_id"), id},
+                {QStringLiteral("product_id"), productId},
                 {QStringLiteral("name"), QStringLiteral("تنوع %1").arg(id)}};
     return put(QStringLiteral("sku"), with(v, extra));
 }
@@ -90,7 +93,9 @@ const std::map<QString, std::function<void()>> &movementCases()
              move(1, 2, 5, 0, {{"from_store_id", qint64(1)}, {"price", 10.0}});
          }},
         {"lines without a product",
-         [] { move(0, 1, 2, 0, {{"service_id", qint64(4)}, {"price", 10.0}}); }},
+         [] {
+             move(0, 1, 2, 0, {{"service_id", qint64(4)}, {"price", 10.0}});
+         }},
         {"a removed product",
          [] {
              product(1, {{"remove", qint64(1)}});
@@ -150,7 +155,8 @@ private slots:
         row("lines without a product", allTime(), "0", "0", "0", "0");
         row("a removed product", allTime(), "0", "0", "0", "0");
         row("outside the period", period(14040101, 14040131), "1", "7", "0", "0");
-        row("a variant by its own key", chosen({QStringLiteral("sku41"), QStringLiteral("product4")}), "2", "100", "0", "0");
+        row("a variant by its own key", chosen({QStringLiteral("sku41"), QStringLiteral("product4")}), "2", "100", "0",
+            "0");
     }
     void movementTotals()
     {
@@ -176,7 +182,8 @@ private slots:
     {
         TestAccount account(freshUser());
         product(1, {{"zarib", "12"}});
-        const qint64 bought = move(1, 1, 6, 0, {{"is_sub", qint64(1)}, {"price", 10.0}, {"info", QStringLiteral("یادداشت")}});
+        const qint64 bought =
+            move(1, 1, 6, 0, {{"is_sub", qint64(1)}, {"price", 10.0}, {"info", QStringLiteral("یادداشت")}});
         move(1, 1, 0, 1, {{"price", 300.0}});
         ReportQuery q;
         q.reportKey = QStringLiteral("input");
@@ -287,7 +294,8 @@ private slots:
         QCOMPARE(out.products.productCount, qint64(3));
 
         out = {};
-        ProductHelper::numberOnProducts(chosen({QStringLiteral("product2"), QStringLiteral("sku31")}), ReportMode::List, out);
+        ProductHelper::numberOnProducts(chosen({QStringLiteral("product2"), QStringLiteral("sku31")}), ReportMode::List,
+                                        out);
         QCOMPARE(out.rows.size(), 2);
         QCOMPARE(out.rows.at(0).id, qint64(2));
         QCOMPARE(out.rows.at(1).id, qint64(31));
@@ -380,11 +388,12 @@ private slots:
         QCOMPARE(out.excel.at(0).texts(), (QStringList{QStringLiteral("نام کالا"), QStringLiteral("موجودی"),
                                                        QStringLiteral("بارکد"), QStringLiteral("اطلاعات بیشتر")}));
         QVERIFY(out.excel.at(1).imageTable.isEmpty());
-        QCOMPARE(out.excel.at(1).texts(), (QStringList{QStringLiteral("کالا 1"), QStringLiteral("2"), QStringLiteral("111"), QString()}));
+        QCOMPARE(out.excel.at(1).texts(),
+                 (QStringList{QStringLiteral("کالا 1"), QStringLiteral("2"), QStringLiteral("111"), QString()}));
         QCOMPARE(out.excel.at(2).imageTable, QStringLiteral("sku"));
         QCOMPARE(out.excel.at(2).imageId, qint64(21));
-        QCOMPARE(out.excel.at(2).texts(),
-                 (QStringList{QStringLiteral("تنوع 21"), QStringLiteral("3"), QStringLiteral("222"), QStringLiteral("آبی")}));
+        QCOMPARE(out.excel.at(2).texts(), (QStringList{QStringLiteral("تنوع 21"), QStringLiteral("3"),
+                                                       QStringLiteral("222"), QStringLiteral("آبی")}));
         QCOMPARE(out.products.expireSoonCount, 0);
 
         out = {};

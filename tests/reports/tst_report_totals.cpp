@@ -10,6 +10,7 @@
 #include "db/DB.h"
 #include "person/Person.h"
 #include "records/Inventory.h"
+#include "reports/ActivityTops.h"
 #include "reports/Report.h"
 #include "reports/ReportRuns.h"
 
@@ -122,6 +123,40 @@ private slots:
         QVERIFY2(near(t.mostInputAmount.toDouble(), bare.mostInput), qPrintable(t.mostInputAmount.toString()));
         QVERIFY2(near(t.mostOutputAmount.toDouble(), bare.mostOutput), qPrintable(t.mostOutputAmount.toString()));
         QCOMPARE(t.alertsCounted, !withPeriod);
+    }
+
+    // Each ranking's first row against the largest group of a bare GROUP BY.
+    void rankingLeaders_data() { personTotals_data(); }
+    void rankingLeaders()
+    {
+        QFETCH(bool, withPeriod);
+        TestAccount account(QStringLiteral("leaders_%1").arg(withPeriod));
+        fixture::Options o;
+        o.products = 40;
+        o.persons = 30;
+        o.invoices = 300;
+        o.stores = 2;
+        o.lines = 700;
+        o.payments = 200;
+        o.reportMix = true;
+        fixture::write(o);
+        ReportQuery q;
+        if (withPeriod) {
+            q.fromLongDate = 14020301;
+            q.toLongDate = 14020631;
+            q.fromMilli = 1;
+            q.toMilli = 2;
+            q.hasPeriod = true;
+        }
+        for (const char *key : {"most_buy", "most_sell", "most_pay", "most_recive", "most_input", "most_output"}) {
+            const QString k = QString::fromLatin1(key);
+            const QList<StructTop> rows = ActivityTops::loadData(q, k);
+            const fixture::BareLeader bare = fixture::bareRankingLeader(k, DB::currentYear(), q.fromLongDate, q.toLongDate);
+            QVERIFY2(!rows.isEmpty() && bare.count > 0, key);
+            QVERIFY2(near(rows.first().total.toDouble(), bare.total), qPrintable(k + u' ' + rows.first().total.toString()));
+            const bool tie = rows.size() > 1 && rows.at(1).total == rows.first().total; // either may lead
+            QVERIFY2(tie || rows.first().count == bare.count, key);
+        }
     }
 };
 

@@ -21,6 +21,7 @@
 #include "records/Store.h"
 #include "reports/ReportRuns.h"
 #include "reports/screens/ReportDetails.h"
+#include "reports/screens/ReportsScreens.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
 #include "ui/MyCheckBox.h"
@@ -346,14 +347,6 @@ void ReportCentre::execute(const QString &key, bool isExcel)
     if (m_busy)
         return;
     Report::hasDatePeriod = Report::fromLongDate >= 1 && Report::toLongDate >= 1;
-    if (ReportRuns::isRanking(key)) {
-        ReportDetails::arrayAll.clear();
-        Report::excelArray.clear();
-        Report::reportKey = key;
-        Report::title = ReportRuns::titleOf(key);
-        ScreenHooks::open(QStringLiteral("ActivityTops"), {{QStringLiteral("key"), key}});
-        return;
-    }
     m_busy = true;
     QPointer<ReportCentre> self(this);
     Waiting::_shared().showCancellable(this, QStringLiteral("درحال پردازش اطلاعات..."), false, [self] {
@@ -372,6 +365,11 @@ void ReportCentre::execute(const QString &key, bool isExcel)
                   self->m_busy = false;
                   self->m_control.reset();
                   Waiting::_shared().hide();
+                  if (ReportRuns::isRanking(key)) {
+                      ReportsScreens::setGatheredRanking(key, std::move(out.tops));
+                      ScreenHooks::open(QStringLiteral("ActivityTops"), {{QStringLiteral("key"), key}});
+                      return;
+                  }
                   if (!isExcel) {
                       ScreenHooks::open(QStringLiteral("ReportDetails"));
                       return;

@@ -18,6 +18,7 @@
 #include "person/screens/PersonScreens.h"
 #include "records/Inventory.h"
 #include "reports/Report.h"
+#include "reports/screens/ActivityTopsScreen.h"
 #include "reports/screens/ReportCentre.h"
 #include "reports/screens/ReportDetails.h"
 #include "reports/screens/ReportsScreens.h"
@@ -326,11 +327,27 @@ private slots:
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(1).imageTable, QStringLiteral("pay_recive"));
 
-        // A ranking opens by name.
+        // A ranking is gathered by a run and opens by name with its rows.
         c->execute(QStringLiteral("most_sell"), false);
+        QVERIFY(waitIdle(c));
         settle();
         QCOMPARE(Report::title, QStringLiteral("بیشترین فروش"));
         QCOMPARE(Report::reportKey, QStringLiteral("most_sell"));
+        auto *tops = host->top<ActivityTopsScreen>();
+        QVERIFY(tops);
+        QCOMPARE(tops->key(), QStringLiteral("most_sell"));
+        QCOMPARE(tops->rows().size(), 1);
+        QCOMPARE(tops->rows().at(0).id, ali);
+        QCOMPARE(tops->barFraction(0), 1.0); // the first bar is full
+        Common::closePage(tops);
+        settle();
+
+        // A stopped ranking run opens nothing.
+        c->execute(QStringLiteral("most_sell"), false);
+        c->cancelRun();
+        DbWorker::waitForAll();
+        settle();
+        QVERIFY(!host->top<ActivityTopsScreen>());
     }
 
     // The products panel: its lines over all time, with a period (no stock or alert lines,
