@@ -19,6 +19,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <optional>
+
 #include <algorithm>
 
 namespace {
@@ -310,18 +312,54 @@ inventory_i _reportSkuInventory(const ReportQuery &q, qint64 skuId)
 
 // --- row builders -------------------------------------------------------------------------
 
-ReportDetailStruct &addProductToListArray(QList<ReportDetailStruct> &rows, const ReportQuery &q, qint64 productId)
+ProductRows::ProductRows(const ReportQuery &q)
+    : m_stocks(_reportProductInventories(q)), m_style(Formater::currentStyle()), m_currency(G::currency())
 {
-    const Product_i p = Product::getInstance(productId);
-    const inventory_i stock = _reportProductInventory(q, productId);
-    const QString stockText =
-        QStringLiteral("موجودی: ")
-        + getproductInventoryAsString(p.UNIT, p.UNIT_SUB, stock.INVENTORY, stock.SUB_INVENTORY, p.ZARIB);
-    const QString group = ProductCategory::getGroupLongName(productId);
+    QHash<qint64, QString> groups;
+    SqlStatement g =
+        DB::db().prepare(QStringLiteral("SELECT product_category_id, name FROM product_category ORDER BY id"));
+    while (g.step())
+        if (!groups.contains(g.int64(0)))
+            groups.insert(g.int64(0), g.text(1));
+    SqlStatement p = DB::db().prepare(QStringLiteral(
+        "SELECT product_id, name, unit, unit_sub, zarib, main_group, sub_group FROM product ORDER BY id"));
+    while (p.step()) {
+        const qint64 id = p.int64(0);
+        if (m_products.contains(id))
+            continue;
+        Item item{p.text(1), p.text(2), p.text(3), Test::tDoubleUtf8(p.utf8(4)), {}};
+        const QString main = groups.value(Test::tIntUtf8(p.utf8(5)));
+        if (!main.isEmpty()) {
+            const QString sub = groups.value(Test::tIntUtf8(p.utf8(6)));
+            item.group = sub.isEmpty() ? main : main + QStringLiteral(" / ") + sub;
+        }
+        m_products.insert(id, std::move(item));
+    }
+    SqlStatement v = DB::db().prepare(QStringLiteral("SELECT sku_id, product_id, name FROM sku ORDER BY id"));
+    while (v.step())
+        if (!m_variants.contains(v.int64(0)))
+            m_variants.insert(v.int64(0), {Test::tIntUtf8(v.utf8(1)), v.text(2)});
+}
+
+const ProductRows::Item &ProductRows::product(qint64 id) const
+{
+    const auto it = m_products.constFind(id);
+    return it == m_products.constEnd() ? m_none : *it;
+}
+
+QString ProductRows::number(double value) const { return Formater::format(value, m_style); }
+
+ReportDetailStruct &addProductToListArray(QList<ReportDetailStruct> &rows, const ProductRows &texts, qint64 productId)
+{
+    const ProductRows::Item &p = texts.product(productId);
+    const inventory_i stock = texts.stock(productId);
+    const QString stockText = QStringLiteral("موجودی: ")
+                              + getproductInventoryAsString(p.unit, p.subUnit, stock.INVENTORY, stock.SUB_INVENTORY,
+                                                            p.zarib, false, texts.style());
     ReportDetailStruct r;
     r.id = productId;
-    r.name = p.NAME;
-    r.desc = group.isEmpty() ? stockText : group + u'\n' + stockText;
+    r.name = p.name;
+    r.desc = p.group.isEmpty() ? stockText : p.group + u'\n' + stockText;
     r.imagePrefix = Product::preImageName;
     openProduct(r, productId); // the view of an advanced product is its own
     r.icon = MyIcons::Kind::Cart;
@@ -329,13 +367,13 @@ ReportDetailStruct &addProductToListArray(QList<ReportDetailStruct> &rows, const
     return rows.last();
 }
 
-ReportDetailStruct &getSKUCusrorForListArray(QList<ReportDetailStruct> &rows, qint64 skuId)
+ReportDetailStruct &getSKUCusrorForListArray(QList<ReportDetailStruct> &rows, const ProductRows &texts, qint64 skuId)
 {
-    const SKU_i s = SKU::getInstance(skuId);
+    const ProductRows::Item &p = texts.product(texts.variantProduct(skuId));
     ReportDetailStruct r;
     r.id = skuId;
-    r.name = Product::getName(s.PRODUCT_ID) + QStringLiteral(" - ") + s.NAME;
-    r.desc = QStringLiteral("گروه کالا: ") + ProductCategory::getGroupLongName(s.PRODUCT_ID);
+    r.name = p.name + QStringLiteral(" - ") + texts.variantName(skuId);
+    r.desc = QStringLiteral("گروه کالا: ") + p.group;
     r.imagePrefix = SKU::preImageName;
     openVariant(r, skuId);
     r.icon = MyIcons::Kind::Cart;
@@ -343,13 +381,22 @@ ReportDetailStruct &getSKUCusrorForListArray(QList<ReportDetailStruct> &rows, qi
     return rows.last();
 }
 
-ReportDetailStruct &getInOutCusrorForListArray(QList<ReportDetailStruct> &rows, const MovementRow &m)
+ReportDetailStruct &getInOutCusrorForListArray(QList<ReportDetailStruct> &rows, const ProductRows &texts,
+                                               const MovementRow &m)
 {
+    const ProductRows::Item &p = texts.product(m.productId);
+    QString item;
+    if (m.skuId >= 1)
+        item = p.name + QStringLiteral(" - ") + texts.variantName(m.skuId);
+    else if (m.productId >= 1)
+        item = p.name;
+    else if (m.invoiceCostId >= 1)
+        item = InvoiceCost::getName(m.invoiceCostId);
     ReportDetailStruct r;
     r.id = m.inOutId;
-    r.name = movementName(m.productId, m.skuId, m.invoiceCostId) + QStringLiteral(" - ") + QStringLiteral("تعداد: ")
-             + Formater::formater(std::max(m.input, m.output)) + u' ' + movementUnit(m.productId, m.isSub);
-    r.desc = QStringLiteral("قیمت: ") + Formater::formater(m.price) + u' ' + G::currency();
+    r.name = item + QStringLiteral(" - ") + QStringLiteral("تعداد: ") + texts.number(std::max(m.input, m.output)) + u' '
+             + (m.isSub ? p.subUnit : p.unit);
+    r.desc = QStringLiteral("قیمت: ") + texts.number(m.price) + u' ' + texts.currency();
     r.desc2 = QStringLiteral("زمان: ") + m.dateTime;
     r.imagePrefix = InOut::preImageName;
     const qint64 id = m.inOutId;
@@ -447,6 +494,9 @@ void numberOnProducts(const ReportQuery &q, ReportMode mode, ReportOutput &out)
 {
     const auto inPeriod = [&q](qint64 milli) { return !q.hasPeriod || (q.fromMilli <= milli && milli <= q.toMilli); };
     qint64 n = 0;
+    std::optional<ProductRows> texts;
+    if (mode == ReportMode::List)
+        texts.emplace(q);
     SqlStatement products = DB::db().prepare(
         QStringLiteral("SELECT product_id, insert_time_milli FROM product WHERE remove = 0 ORDER BY id"));
     while (products.step()) {
@@ -460,7 +510,7 @@ void numberOnProducts(const ReportQuery &q, ReportMode mode, ReportOutput &out)
             if (mode == ReportMode::Excel)
                 out.excel.append(getProductForExcel(q, id));
             else
-                addProductToListArray(out.rows, q, id);
+                addProductToListArray(out.rows, *texts, id);
         }
     }
     if (mode == ReportMode::Totals)
@@ -477,7 +527,7 @@ void numberOnProducts(const ReportQuery &q, ReportMode mode, ReportOutput &out)
         if (mode == ReportMode::Excel)
             out.excel.append(getSKUForExcel(q, id));
         else
-            getSKUCusrorForListArray(out.rows, id);
+            getSKUCusrorForListArray(out.rows, *texts, id);
     }
     if (mode == ReportMode::Excel)
         out.excel.insert(0, getProductForExcel(q, 0));
@@ -488,6 +538,9 @@ void getProductByInventory(const ReportQuery &q, ReportMode mode, ReportOutput &
     const QHash<qint64, inventory_i> stocks = _reportProductInventories(q);
     const QHash<qint64, LiveProduct> live = liveProducts();
     const bool withStock = q.reportKey == QLatin1String("goods_by_inventory");
+    std::optional<ProductRows> texts;
+    if (mode == ReportMode::List)
+        texts.emplace(q);
     ProductTotals &t = out.products;
     qint64 n = 0;
     for (const qint64 id : Product::products()) {
@@ -509,7 +562,7 @@ void getProductByInventory(const ReportQuery &q, ReportMode mode, ReportOutput &
         if (mode == ReportMode::Excel)
             out.excel.append(getProductForExcel(q, id));
         else
-            addProductToListArray(out.rows, q, id);
+            addProductToListArray(out.rows, *texts, id);
     }
     if (mode == ReportMode::Excel)
         out.excel.insert(0, getProductForExcel(q, 0));
@@ -529,6 +582,9 @@ void allPayForProduct(const ReportQuery &q, ReportMode mode, ReportOutput &out)
         st.bind(2 + i, stores.at(i));
     const bool wantInput = q.reportKey == QLatin1String("input");
     const bool wantOutput = q.reportKey == QLatin1String("output");
+    std::optional<ProductRows> texts;
+    if (mode == ReportMode::List)
+        texts.emplace(q);
     ProductTotals &t = out.products;
     qint64 n = 0;
     while (st.step()) {
@@ -580,7 +636,7 @@ void allPayForProduct(const ReportQuery &q, ReportMode mode, ReportOutput &out)
         m.price = Test::tDoubleUtf8(st.utf8(9));
         m.isSub = isSub;
         m.dateTime = dateTime;
-        getInOutCusrorForListArray(out.rows, m);
+        getInOutCusrorForListArray(out.rows, *texts, m);
     }
     if (mode == ReportMode::Excel)
         out.excel.insert(0, getInOutForExcel(0));

@@ -49,9 +49,39 @@ QHash<qint64, inventory_i> _reportProductInventories(const ReportQuery &q);
 inventory_i _reportProductInventory(const ReportQuery &q, qint64 productId);
 inventory_i _reportSkuInventory(const ReportQuery &q, qint64 skuId);
 
+// What the list rows show of products and variants, read once per list: names, units, groups,
+// the stock over the query's stores, and the number style.
+class ProductRows
+{
+public:
+    explicit ProductRows(const ReportQuery &q);
+    struct Item
+    {
+        QString name, unit, subUnit;
+        double zarib = 0;
+        QString group; // the group's long name, "" without a main group
+    };
+    // Any product row by its id (a removed one too); none gives an empty item.
+    const Item &product(qint64 id) const;
+    QString variantName(qint64 skuId) const { return m_variants.value(skuId).second; }
+    qint64 variantProduct(qint64 skuId) const { return m_variants.value(skuId).first; }
+    inventory_i stock(qint64 productId) const { return m_stocks.value(productId); }
+    QString number(double value) const;
+    const QString &currency() const { return m_currency; }
+    const Formater::Style &style() const { return m_style; }
+
+private:
+    QHash<qint64, Item> m_products;
+    QHash<qint64, std::pair<qint64, QString>> m_variants;
+    QHash<qint64, inventory_i> m_stocks;
+    Formater::Style m_style;
+    QString m_currency;
+    Item m_none;
+};
+
 // List rows of a product, a variant and a movement.
-ReportDetailStruct &addProductToListArray(QList<ReportDetailStruct> &rows, const ReportQuery &q, qint64 productId);
-ReportDetailStruct &getSKUCusrorForListArray(QList<ReportDetailStruct> &rows, qint64 skuId);
+ReportDetailStruct &addProductToListArray(QList<ReportDetailStruct> &rows, const ProductRows &texts, qint64 productId);
+ReportDetailStruct &getSKUCusrorForListArray(QList<ReportDetailStruct> &rows, const ProductRows &texts, qint64 skuId);
 struct MovementRow
 {
     qint64 inOutId = 0;
@@ -64,7 +94,8 @@ struct MovementRow
     bool isSub = false;
     QString dateTime;
 };
-ReportDetailStruct &getInOutCusrorForListArray(QList<ReportDetailStruct> &rows, const MovementRow &row);
+ReportDetailStruct &getInOutCusrorForListArray(QList<ReportDetailStruct> &rows, const ProductRows &texts,
+                                               const MovementRow &row);
 
 // Export rows: id 0 gives the title row of the table (12 columns for products and variants,
 // 10 for movements), any other id the record's row tagged with its table and id.
