@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <functional>
 
 namespace fixture {
 
@@ -59,7 +60,7 @@ inline BarePersonTotals barePersonTotals(qint64 year, qint64 fromLong, qint64 to
     }
     {
         SqlStatement st = DB::db().prepare(
-            period ? QStringLiteral("SELECT COUNT(*) FROM person WHERE remove = 0 AND insert_time_milli BETWEEN ? AND ?")
+            period ? QStringLiteral("SELECT COUNT(*) FROM person WHERE remove = 0 AND CAST(insert_time_milli AS INTEGER) BETWEEN ? AND ?")
                    : QStringLiteral("SELECT COUNT(*) FROM person WHERE remove = 0"));
         if (period) {
             st.bind(1, fromMilli);
@@ -146,7 +147,7 @@ inline BareProductTotals bareProductTotals(qint64 year, qint64 fromLong, qint64 
     };
     {
         SqlStatement st = DB::db().prepare(
-            period ? QStringLiteral("SELECT COUNT(*) FROM product WHERE remove = 0 AND insert_time_milli BETWEEN ? AND ?")
+            period ? QStringLiteral("SELECT COUNT(*) FROM product WHERE remove = 0 AND CAST(insert_time_milli AS INTEGER) BETWEEN ? AND ?")
                    : QStringLiteral("SELECT COUNT(*) FROM product WHERE remove = 0"));
         if (period) {
             st.bind(1, fromMilli);
@@ -262,6 +263,62 @@ inline BareLeader bareRankingLeader(const QString &key, qint64 year, qint64 from
         leader.count = st.int64(1);
     }
     return leader;
+}
+
+struct BareFinancialTotals
+{
+    qint64 fundCount = 0, accCount = 0, receivedChequeCount = 0, payedChequeCount = 0, transferChequeCount = 0;
+    qint64 dueInChequeCount = 0, dueOutChequeCount = 0;
+    double depositToFund = 0, depositToAcc = 0, withdrawalFromFund = 0, withdrawalFromAcc = 0, costs = 0;
+    double receivedCheques = 0, payedCheques = 0, transferCheques = 0;
+};
+
+// The financial panel's totals by plain SQLite, for all time (the costs' whole prices).
+inline BareFinancialTotals bareFinancialTotals(qint64 year)
+{
+    BareFinancialTotals t;
+    const auto one = [&](const QString &sql, const std::function<void(SqlStatement &)> &take) {
+        SqlStatement st = DB::db().prepare(sql);
+        if (st.parameterCount() > 0)
+            st.bind(1, year);
+        if (st.step())
+            take(st);
+    };
+    one(QStringLiteral("SELECT TOTAL(type = 1), TOTAL(type = 2) FROM fund_acc WHERE remove = 0"), [&](SqlStatement &st) {
+        t.fundCount = qint64(st.real(0));
+        t.accCount = qint64(st.real(1));
+    });
+    for (const bool deposits : {true, false}) {
+        const QString table = deposits ? QStringLiteral("deposit") : QStringLiteral("withdrawal");
+        one(QStringLiteral("SELECT TOTAL(CASE WHEN h.type = 1 THEN CAST(m.price AS REAL) END), TOTAL(CASE WHEN h.type = 2 THEN "
+                           "CAST(m.price AS REAL) END) FROM ")
+                + table
+                + QStringLiteral(" m JOIN (SELECT fund_acc_id, type FROM fund_acc WHERE remove = 0 GROUP BY fund_acc_id) h "
+                                 "ON h.fund_acc_id = m.fund_acc_id WHERE m.remove = 0 AND m.year = ?1"),
+            [&](SqlStatement &st) {
+                (deposits ? t.depositToFund : t.withdrawalFromFund) = st.real(0);
+                (deposits ? t.depositToAcc : t.withdrawalFromAcc) = st.real(1);
+            });
+    }
+    one(QStringLiteral("SELECT TOTAL(payer_id = -1), TOTAL(CASE WHEN payer_id = -1 THEN CAST(amount AS REAL) END), "
+                       "TOTAL(payer_id != -1 AND receiver_id = -1), TOTAL(CASE WHEN payer_id != -1 AND receiver_id = -1 THEN CAST(amount AS REAL) END), "
+                       "TOTAL(payer_id != -1 AND receiver_id = -1 AND CAST(transfer_to_id AS REAL) > 0), "
+                       "TOTAL(CASE WHEN payer_id != -1 AND receiver_id = -1 AND CAST(transfer_to_id AS REAL) > 0 THEN CAST(amount AS REAL) END), "
+                       "TOTAL(due_date != '' AND payer_id = -1), TOTAL(due_date != '' AND payer_id != -1 AND receiver_id = -1) "
+                       "FROM cheque WHERE remove = 0 AND year = ?1"),
+        [&](SqlStatement &st) {
+            t.payedChequeCount = qint64(st.real(0));
+            t.payedCheques = st.real(1);
+            t.receivedChequeCount = qint64(st.real(2));
+            t.receivedCheques = st.real(3);
+            t.transferChequeCount = qint64(st.real(4));
+            t.transferCheques = st.real(5);
+            t.dueOutChequeCount = qint64(st.real(6));
+            t.dueInChequeCount = qint64(st.real(7));
+        });
+    one(QStringLiteral("SELECT TOTAL(CAST(price AS REAL)) FROM cost WHERE remove = 0 AND year = ?1"),
+        [&](SqlStatement &st) { t.costs = st.real(0); });
+    return t;
 }
 
 } // namespace fixture

@@ -129,6 +129,25 @@ void Report::setProductTotals(const ProductTotals &t)
     }
 }
 
+void Report::setFinancialTotals(const FinancialTotals &t)
+{
+    fundCount = t.fundCount;
+    accCount = t.accCount;
+    depositToFundTotal = t.depositToFundTotal;
+    depositToAccTotal = t.depositToAccTotal;
+    withdrawalFromFundTotal = t.withdrawalFromFundTotal;
+    withdrawalFromAccTotal = t.withdrawalFromAccTotal;
+    costTotal = t.costTotal;
+    receivedChequeCount = t.receivedChequeCount;
+    transferChequeCount = t.transferChequeCount;
+    payedChequeCount = t.payedChequeCount;
+    receivedChequeTotal = t.receivedChequeTotal;
+    payedChequeTotal = t.payedChequeTotal;
+    transferChequeTotal = t.transferChequeTotal;
+    dueInChequeCount = t.dueInChequeCount;
+    dueOutChequeCount = t.dueOutChequeCount;
+}
+
 void Report::setClock(std::function<qint64()> clock) { g_reportClock = std::move(clock); }
 
 qint64 Report::nowMilli() { return g_reportClock ? g_reportClock() : QDateTime::currentMSecsSinceEpoch(); }

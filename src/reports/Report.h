@@ -108,11 +108,24 @@ struct ProductTotals
     int expireSoonCount = 0, lowInventoryCount = 0;
 };
 
+// The totals of the financial panel (costTotal also serves the profit panel).
+struct FinancialTotals
+{
+    qint64 fundCount = 0, accCount = 0;
+    Decimal depositToFundTotal, depositToAccTotal, withdrawalFromFundTotal, withdrawalFromAccTotal, costTotal;
+    qint64 receivedChequeCount = 0, transferChequeCount = 0, payedChequeCount = 0;
+    Decimal receivedChequeTotal, payedChequeTotal, transferChequeTotal;
+    qint64 invoiceCostCount = 0;
+    Decimal invoiceCostTotal;
+    qint64 dueInChequeCount = 0, dueOutChequeCount = 0;
+};
+
 // What one run gives back: its totals (a totals run), or its rows (a list or export run).
 struct ReportOutput
 {
     PersonTotals persons;
     ProductTotals products;
+    FinancialTotals financial;
     QList<ReportDetailStruct> rows;
     QList<StructTop> tops; // a ranking's rows
     QList<ExcelRow> excel;
@@ -183,6 +196,15 @@ public:
     static inline Decimal mostInputAmount, mostOutputAmount;
     static inline qint64 mostInputProductId = 0, mostOutputProductId = 0;
 
+    // --- financial totals ---------------------------------------------------------------
+    static inline qint64 fundCount = 0, accCount = 0;
+    static inline Decimal depositToFundTotal, depositToAccTotal, withdrawalFromFundTotal, withdrawalFromAccTotal, costTotal;
+    static inline qint64 receivedChequeCount = 0, transferChequeCount = 0, payedChequeCount = 0;
+    static inline Decimal receivedChequeTotal, payedChequeTotal, transferChequeTotal;
+    static inline qint64 invoiceCostCount = 0;
+    static inline Decimal invoiceCostTotal;
+    static inline qint64 dueInChequeCount = 0, dueOutChequeCount = 0;
+
     // --- stock alerts -------------------------------------------------------------------
     // Products near expiry and products at or below their minimum stock, as the last recount
     // found them; the products tab and the dashboard show them.
@@ -212,6 +234,7 @@ public:
     static void setPersonTotals(const PersonTotals &totals);
     // The alert counts change only when the pass counted them.
     static void setProductTotals(const ProductTotals &totals);
+    static void setFinancialTotals(const FinancialTotals &totals);
 
     // Recounts both alerts over all stores, at most once in 300,000 ms unless forced. The
     // store choice is put back also when a step fails (the failure goes on to the caller,

@@ -1,6 +1,7 @@
 #include "reports/ReportRuns.h"
 
 #include "reports/ActivityTops.h"
+#include "reports/FinancialHelper.h"
 #include "reports/PersonHelper.h"
 #include "reports/ProductHelper.h"
 
@@ -33,6 +34,19 @@ const QHash<QString, QString> &reportTitles()
         {QStringLiteral("goods_by_no_inventory"), QStringLiteral("کالاهای ناموجود")},
         {QStringLiteral("product_by_expire_soon"), QStringLiteral("کالاهای با تاریخ انقضای کمتر از حد مجاز")},
         {QStringLiteral("product_by_low_inventory"), QStringLiteral("کالاهای با موجودی کمتر از حد مجاز")},
+        {QStringLiteral("fund_list"), QStringLiteral("صندوق‌ها")},
+        {QStringLiteral("acc_list"), QStringLiteral("حساب‌های بانکی")},
+        {QStringLiteral("deposit_to_fund"), QStringLiteral("واریزی‌ها به صندوق")},
+        {QStringLiteral("deposit_to_acc"), QStringLiteral("واریزی‌ها به حساب بانکی")},
+        {QStringLiteral("withdrawal_from_fund"), QStringLiteral("برداشتی از صندوق")},
+        {QStringLiteral("withdrawal_from_acc"), QStringLiteral("برداشتی از حساب بانکی")},
+        {QStringLiteral("cost"), QStringLiteral("هزینه‌ها")},
+        {QStringLiteral("recived_cheque"), QStringLiteral("چک‌های دریافتی")},
+        {QStringLiteral("payed_cheque"), QStringLiteral("چک‌های پرداختی")},
+        {QStringLiteral("transfer_cheque"), QStringLiteral("چک‌های واگذار شده")},
+        {QStringLiteral("cheque_list_due_date_in"), QStringLiteral("چک‌ها")},
+        {QStringLiteral("cheque_list_due_date_out"), QStringLiteral("چک‌ها")},
+        {QStringLiteral("invoice_cost"), QStringLiteral("هزینه‌های فاکتور")},
     };
     return titles;
 }
@@ -71,8 +85,18 @@ void productPass(const ReportQuery &q, ReportOutput &out)
     q.stepDone();
 }
 
+void financialPass(const ReportQuery &q, ReportOutput &out)
+{
+    using namespace FinancialHelper;
+    for (auto step : {fundList, accList, allDepositToFundAcc, allWithdrawalToFundAcc, costs, chequeList, chequeListForDueDate}) {
+        step(q, ReportMode::Totals, out);
+        q.stepDone();
+    }
+}
+
 bool hasPersons(int section) { return section == Report::Persons || section == Report::All; }
 bool hasProducts(int section) { return section == Report::Products || section == Report::All; }
+bool hasFinancial(int section) { return section == Report::Financial || section == Report::All; }
 
 } // namespace
 
@@ -83,10 +107,15 @@ ReportOutput calculate(int section, const ReportQuery &query)
         personPass(query, out);
     if (hasProducts(section))
         productPass(query, out);
+    if (hasFinancial(section))
+        financialPass(query, out);
     return out;
 }
 
-int stepsOf(int section) { return (hasPersons(section) ? 4 : 0) + (hasProducts(section) ? 5 : 0); }
+int stepsOf(int section)
+{
+    return (hasPersons(section) ? 4 : 0) + (hasProducts(section) ? 5 : 0) + (hasFinancial(section) ? 7 : 0);
+}
 
 void applyTotals(int section, const ReportOutput &output)
 {
@@ -94,6 +123,8 @@ void applyTotals(int section, const ReportOutput &output)
         Report::setPersonTotals(output.persons);
     if (hasProducts(section))
         Report::setProductTotals(output.products);
+    if (hasFinancial(section))
+        Report::setFinancialTotals(output.financial);
 }
 
 QString titleOf(const QString &key) { return reportTitles().value(key); }
@@ -127,6 +158,22 @@ ReportOutput detail(const ReportQuery &q, bool isExcel)
         ProductHelper::expireSoon(q, mode, out);
     else if (key == QLatin1String("product_by_low_inventory"))
         ProductHelper::lowInventory(q, mode, out);
+    else if (key == QLatin1String("fund_list"))
+        FinancialHelper::fundList(q, mode, out);
+    else if (key == QLatin1String("acc_list"))
+        FinancialHelper::accList(q, mode, out);
+    else if (key.startsWith(QLatin1String("deposit_to_")))
+        FinancialHelper::allDepositToFundAcc(q, mode, out);
+    else if (key.startsWith(QLatin1String("withdrawal_from_")))
+        FinancialHelper::allWithdrawalToFundAcc(q, mode, out);
+    else if (key == QLatin1String("cost"))
+        FinancialHelper::costs(q, mode, out);
+    else if (key == QLatin1String("recived_cheque") || key == QLatin1String("payed_cheque") || key == QLatin1String("transfer_cheque"))
+        FinancialHelper::chequeList(q, mode, out);
+    else if (key.startsWith(QLatin1String("cheque_list_due_date_")))
+        FinancialHelper::chequeListForDueDate(q, mode, out);
+    else if (key == QLatin1String("invoice_cost"))
+        FinancialHelper::invoiceCost(q, mode, out);
     return out;
 }
 

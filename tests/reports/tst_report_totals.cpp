@@ -125,6 +125,43 @@ private slots:
         QCOMPARE(t.alertsCounted, !withPeriod);
     }
 
+    // The financial totals for all time against bare GROUP BY over the same rows.
+    void financialTotals()
+    {
+        TestAccount account(QStringLiteral("financial_totals"));
+        fixture::Options o;
+        o.persons = 30;
+        o.invoices = 100;
+        o.lines = 200;
+        o.payments = 300;
+        o.cheques = 80;
+        o.costs = 40;
+        o.costGroups = 3;
+        o.bankAccounts = 3;
+        o.fundMovements = 200;
+        o.mixedChequeStates = true;
+        o.reportMix = true;
+        fixture::write(o);
+        const FinancialTotals t = ReportRuns::calculate(Report::Financial, ReportQuery{}).financial;
+        const fixture::BareFinancialTotals bare = fixture::bareFinancialTotals(DB::currentYear());
+        QVERIFY(bare.depositToFund > 0 && bare.receivedCheques > 0 && bare.payedCheques > 0 && bare.costs > 0);
+        QCOMPARE(t.fundCount, bare.fundCount);
+        QCOMPARE(t.accCount, bare.accCount);
+        QVERIFY(near(t.depositToFundTotal.toDouble(), bare.depositToFund));
+        QVERIFY(near(t.depositToAccTotal.toDouble(), bare.depositToAcc));
+        QVERIFY(near(t.withdrawalFromFundTotal.toDouble(), bare.withdrawalFromFund));
+        QVERIFY(near(t.withdrawalFromAccTotal.toDouble(), bare.withdrawalFromAcc));
+        QVERIFY2(near(t.costTotal.toDouble(), bare.costs), qPrintable(t.costTotal.toString()));
+        QCOMPARE(t.payedChequeCount, bare.payedChequeCount);
+        QCOMPARE(t.receivedChequeCount, bare.receivedChequeCount);
+        QCOMPARE(t.transferChequeCount, bare.transferChequeCount);
+        QVERIFY(near(t.payedChequeTotal.toDouble(), bare.payedCheques));
+        QVERIFY(near(t.receivedChequeTotal.toDouble(), bare.receivedCheques));
+        QVERIFY(near(t.transferChequeTotal.toDouble(), bare.transferCheques));
+        QCOMPARE(t.dueInChequeCount, bare.dueInChequeCount);
+        QCOMPARE(t.dueOutChequeCount, bare.dueOutChequeCount);
+    }
+
     // Each ranking's first row against the largest group of a bare GROUP BY.
     void rankingLeaders_data() { personTotals_data(); }
     void rankingLeaders()

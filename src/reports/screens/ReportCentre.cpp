@@ -421,6 +421,10 @@ void ReportCentre::rebuild()
             col->addSpacing(20);
         if (m_section == Report::Products || m_section == Report::All)
             col->addWidget(productsPanel());
+        if (m_section == Report::All)
+            col->addSpacing(20);
+        if (m_section == Report::Financial || m_section == Report::All)
+            col->addWidget(financialPanel());
     }
     col->addStretch(1);
 }
@@ -720,5 +724,31 @@ QWidget *ReportCentre::productsPanel()
     }
     auto *panel = new MyExpandLayout(rows, QStringLiteral("کالاها"));
     panel->setObjectName(QStringLiteral("productsPanel"));
+    return panel;
+}
+
+QWidget *ReportCentre::financialPanel()
+{
+    QList<QWidget *> rows;
+    const auto add = [&](const QString &label, const QString &value, const QString &key) {
+        rows << line(int(rows.size()), label, value, key);
+    };
+    add(QStringLiteral("تعداد صندوق"), centreCount(Report::fundCount, QStringLiteral(" عدد ")), QStringLiteral("fund_list"));
+    add(QStringLiteral("تعداد حساب"), centreCount(Report::accCount, QStringLiteral(" عدد ")), QStringLiteral("acc_list"));
+    add(QStringLiteral("مقدار واریز به صندوق‌ها"), centreAmount(Report::depositToFundTotal), QStringLiteral("deposit_to_fund"));
+    add(QStringLiteral("مقدار واریز به حساب‌ها"), centreAmount(Report::depositToAccTotal), QStringLiteral("deposit_to_acc"));
+    add(QStringLiteral("مقدار برداشت از صندوق‌ها"), centreAmount(Report::withdrawalFromFundTotal), QStringLiteral("withdrawal_from_fund"));
+    add(QStringLiteral("مقدار برداشت از حساب‌ها"), centreAmount(Report::withdrawalFromAccTotal), QStringLiteral("withdrawal_from_acc"));
+    add(QStringLiteral("هزینه‌ها"), centreAmount(Report::costTotal), QStringLiteral("cost"));
+    add(QStringLiteral("تعداد چک دریافتی"), centreCount(Report::receivedChequeCount, QStringLiteral(" مورد ")), QStringLiteral("recived_cheque"));
+    add(QStringLiteral("تعداد چک پرداختی"), centreCount(Report::payedChequeCount, QStringLiteral(" مورد ")), QStringLiteral("payed_cheque"));
+    add(QStringLiteral("تعداد چک واگذار شده"), centreCount(Report::transferChequeCount, QStringLiteral(" مورد ")), QStringLiteral("transfer_cheque"));
+    add(QStringLiteral("تعداد چک دریافتی با تاریخ سررسید"), centreCount(Report::dueInChequeCount, QStringLiteral(" مورد ")), QStringLiteral("cheque_list_due_date_in"));
+    add(QStringLiteral("تعداد چک پرداختی با تاریخ سررسید"), centreCount(Report::dueOutChequeCount, QStringLiteral(" مورد ")), QStringLiteral("cheque_list_due_date_out"));
+    add(QStringLiteral("مجموع چک‌های دریافتی"), centreAmount(Report::receivedChequeTotal), {});
+    add(QStringLiteral("مجموع چک‌های پرداختی"), centreAmount(Report::payedChequeTotal), {});
+    add(QStringLiteral("مجموع چک‌های واگذار شده"), centreAmount(Report::transferChequeTotal), {});
+    auto *panel = new MyExpandLayout(rows, QStringLiteral("امور مالی"));
+    panel->setObjectName(QStringLiteral("financialPanel"));
     return panel;
 }

@@ -62,6 +62,7 @@ private:
     void buildFilterSheet(QVBoxLayout *col);
     QWidget *personsPanel();
     QWidget *productsPanel();
+    QWidget *financialPanel();
     QWidget *line(int index, const QString &label, const QString &value, const QString &key);
     void runWorker(std::function<ReportOutput(const ReportQuery &)> work, ReportQuery query, int steps,
                    std::function<void(ReportOutput)> done);

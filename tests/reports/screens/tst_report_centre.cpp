@@ -404,6 +404,27 @@ private slots:
         QVERIFY(c->findChild<QWidget *>(QStringLiteral("personsPanel")));
         QVERIFY(c->findChild<QWidget *>(QStringLiteral("productsPanel")));
     }
+
+    // The financial panel: its fifteen lines always, counts with their units, and a list.
+    void financialPanel()
+    {
+        ReportCentre *c = open();
+        c->setSection(Report::Financial);
+        QVERIFY(c->findChild<MyCheckBox *>(QStringLiteral("allCostGroups")));
+        c->calculate();
+        QVERIFY(waitIdle(c));
+        QVERIFY(c->findChild<QWidget *>(QStringLiteral("financialPanel")));
+        QCOMPARE(c->lines().size(), 15);
+        QCOMPARE(lineOf(c, "تعداد صندوق")->value, Formater::formaterBold(1) + QStringLiteral(" عدد "));
+        QCOMPARE(lineOf(c, "تعداد چک دریافتی")->key, QStringLiteral("recived_cheque"));
+        QVERIFY(lineOf(c, "مجموع چک‌های واگذار شده")->key.isEmpty());
+        lineOf(c, "تعداد صندوق")->row->findChild<QToolButton *>(QStringLiteral("listButton"))->click();
+        QVERIFY(waitIdle(c));
+        settle();
+        QVERIFY(host->top<ReportDetails>());
+        QCOMPARE(Report::title, QStringLiteral("صندوق‌ها"));
+        QCOMPARE(ReportDetails::arrayAll.size(), 1);
+    }
 };
 
 QTEST_MAIN(tst_ReportCentre)
