@@ -148,6 +148,16 @@ void Report::setFinancialTotals(const FinancialTotals &t)
     dueOutChequeCount = t.dueOutChequeCount;
 }
 
+void Report::setProfitTotals(const ProfitTotals &t)
+{
+    benefitTotal = t.benefitTotal;
+    discountTotal = t.discountTotal;
+    costTotal = t.costTotal;
+    invoiceCostTotal = t.invoiceCostTotal;
+    capitalByBuy = t.capitalByBuy;
+    capitalBySell = t.capitalBySell;
+}
+
 void Report::setClock(std::function<qint64()> clock) { g_reportClock = std::move(clock); }
 
 qint64 Report::nowMilli() { return g_reportClock ? g_reportClock() : QDateTime::currentMSecsSinceEpoch(); }

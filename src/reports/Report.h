@@ -120,12 +120,19 @@ struct FinancialTotals
     qint64 dueInChequeCount = 0, dueOutChequeCount = 0;
 };
 
+// The totals of the profit and capital panel, with the costs and invoice costs it takes off.
+struct ProfitTotals
+{
+    Decimal benefitTotal, discountTotal, costTotal, invoiceCostTotal, capitalByBuy, capitalBySell;
+};
+
 // What one run gives back: its totals (a totals run), or its rows (a list or export run).
 struct ReportOutput
 {
     PersonTotals persons;
     ProductTotals products;
     FinancialTotals financial;
+    ProfitTotals profit;
     QList<ReportDetailStruct> rows;
     QList<StructTop> tops; // a ranking's rows
     QList<ExcelRow> excel;
@@ -205,6 +212,9 @@ public:
     static inline Decimal invoiceCostTotal;
     static inline qint64 dueInChequeCount = 0, dueOutChequeCount = 0;
 
+    // --- profit and capital -------------------------------------------------------------
+    static inline Decimal benefitTotal, discountTotal, capitalByBuy, capitalBySell;
+
     // --- stock alerts -------------------------------------------------------------------
     // Products near expiry and products at or below their minimum stock, as the last recount
     // found them; the products tab and the dashboard show them.
@@ -235,6 +245,7 @@ public:
     // The alert counts change only when the pass counted them.
     static void setProductTotals(const ProductTotals &totals);
     static void setFinancialTotals(const FinancialTotals &totals);
+    static void setProfitTotals(const ProfitTotals &totals);
 
     // Recounts both alerts over all stores, at most once in 300,000 ms unless forced. The
     // store choice is put back also when a step fails (the failure goes on to the caller,

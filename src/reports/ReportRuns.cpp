@@ -1,6 +1,7 @@
 #include "reports/ReportRuns.h"
 
 #include "reports/ActivityTops.h"
+#include "reports/BenefitHelper.h"
 #include "reports/FinancialHelper.h"
 #include "reports/PersonHelper.h"
 #include "reports/ProductHelper.h"
@@ -34,6 +35,9 @@ const QHash<QString, QString> &reportTitles()
         {QStringLiteral("goods_by_no_inventory"), QStringLiteral("کالاهای ناموجود")},
         {QStringLiteral("product_by_expire_soon"), QStringLiteral("کالاهای با تاریخ انقضای کمتر از حد مجاز")},
         {QStringLiteral("product_by_low_inventory"), QStringLiteral("کالاهای با موجودی کمتر از حد مجاز")},
+        {QStringLiteral("Benefit"), QStringLiteral("سود")},
+        {QStringLiteral("sarmayeBuy"), QStringLiteral("سرمایه بر اساس قیمت خرید")},
+        {QStringLiteral("sarmayeSell"), QStringLiteral("سرمایه بر اساس قیمت فروش")},
         {QStringLiteral("fund_list"), QStringLiteral("صندوق‌ها")},
         {QStringLiteral("acc_list"), QStringLiteral("حساب‌های بانکی")},
         {QStringLiteral("deposit_to_fund"), QStringLiteral("واریزی‌ها به صندوق")},
@@ -94,9 +98,28 @@ void financialPass(const ReportQuery &q, ReportOutput &out)
     }
 }
 
+// costTotal starts again from 0 here; the capital is counted only without a period.
+void profitPass(const ReportQuery &q, ReportOutput &out)
+{
+    BenefitHelper::benefit(q, ReportMode::Totals, out);
+    q.stepDone();
+    ReportOutput costs;
+    FinancialHelper::costs(q, ReportMode::Totals, costs);
+    FinancialHelper::invoiceCost(q, ReportMode::Totals, costs);
+    out.profit.costTotal = costs.financial.costTotal;
+    out.profit.invoiceCostTotal = costs.financial.invoiceCostTotal;
+    out.financial.invoiceCostCount = costs.financial.invoiceCostCount;
+    q.stepDone();
+    BenefitHelper::sarmayeBuy(q, ReportMode::Totals, out);
+    q.stepDone();
+    BenefitHelper::sarmayeSell(q, ReportMode::Totals, out);
+    q.stepDone();
+}
+
 bool hasPersons(int section) { return section == Report::Persons || section == Report::All; }
 bool hasProducts(int section) { return section == Report::Products || section == Report::All; }
 bool hasFinancial(int section) { return section == Report::Financial || section == Report::All; }
+bool hasProfit(int section) { return section == Report::Profit || section == Report::All; }
 
 } // namespace
 
@@ -109,12 +132,14 @@ ReportOutput calculate(int section, const ReportQuery &query)
         productPass(query, out);
     if (hasFinancial(section))
         financialPass(query, out);
+    if (hasProfit(section))
+        profitPass(query, out);
     return out;
 }
 
 int stepsOf(int section)
 {
-    return (hasPersons(section) ? 4 : 0) + (hasProducts(section) ? 5 : 0) + (hasFinancial(section) ? 7 : 0);
+    return (hasPersons(section) ? 4 : 0) + (hasProducts(section) ? 5 : 0) + (hasFinancial(section) ? 7 : 0) + (hasProfit(section) ? 4 : 0);
 }
 
 void applyTotals(int section, const ReportOutput &output)
@@ -125,6 +150,10 @@ void applyTotals(int section, const ReportOutput &output)
         Report::setProductTotals(output.products);
     if (hasFinancial(section))
         Report::setFinancialTotals(output.financial);
+    if (hasProfit(section)) {
+        Report::setProfitTotals(output.profit);
+        Report::invoiceCostCount = output.financial.invoiceCostCount;
+    }
 }
 
 QString titleOf(const QString &key) { return reportTitles().value(key); }
@@ -174,6 +203,12 @@ ReportOutput detail(const ReportQuery &q, bool isExcel)
         FinancialHelper::chequeListForDueDate(q, mode, out);
     else if (key == QLatin1String("invoice_cost"))
         FinancialHelper::invoiceCost(q, mode, out);
+    else if (key == QLatin1String("Benefit"))
+        BenefitHelper::benefit(q, mode, out);
+    else if (key == QLatin1String("sarmayeBuy"))
+        BenefitHelper::sarmayeBuy(q, mode, out);
+    else if (key == QLatin1String("sarmayeSell"))
+        BenefitHelper::sarmayeSell(q, mode, out);
     return out;
 }
 

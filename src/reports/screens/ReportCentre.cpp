@@ -425,6 +425,10 @@ void ReportCentre::rebuild()
             col->addSpacing(20);
         if (m_section == Report::Financial || m_section == Report::All)
             col->addWidget(financialPanel());
+        if (m_section == Report::All)
+            col->addSpacing(20);
+        if (m_section == Report::Profit || m_section == Report::All)
+            col->addWidget(profitPanel());
     }
     col->addStretch(1);
 }
@@ -750,5 +754,26 @@ QWidget *ReportCentre::financialPanel()
     add(QStringLiteral("مجموع چک‌های واگذار شده"), centreAmount(Report::transferChequeTotal), {});
     auto *panel = new MyExpandLayout(rows, QStringLiteral("امور مالی"));
     panel->setObjectName(QStringLiteral("financialPanel"));
+    return panel;
+}
+
+QWidget *ReportCentre::profitPanel()
+{
+    QList<QWidget *> rows;
+    const auto add = [&](const QString &label, const QString &value, const QString &key) {
+        rows << line(int(rows.size()), label, value, key);
+    };
+    add(QStringLiteral("سود فروش"), centreAmount(Report::benefitTotal), QStringLiteral("Benefit"));
+    add(QStringLiteral("تخفیف کل"), centreAmount(Report::discountTotal), {});
+    add(QStringLiteral("هزینه%1ها").arg(QChar(0x200C)), centreAmount(Report::costTotal), {});
+    add(QStringLiteral("هزینه%1های فاکتور").arg(QChar(0x200C)), centreAmount(Report::invoiceCostTotal), QStringLiteral("invoice_cost"));
+    add(QStringLiteral("سود با کسر هزینه%1ها و تخفیف%1ها").arg(QChar(0x200C)),
+        centreAmount(Report::benefitTotal - Report::costTotal - Report::discountTotal - Report::invoiceCostTotal), {});
+    if (!Report::hasPeriod) {
+        add(QStringLiteral("سرمایه انبار بر اساس قیمت خرید"), centreAmount(Report::capitalByBuy), QStringLiteral("sarmayeBuy"));
+        add(QStringLiteral("سرمایه انبار بر اساس قیمت فروش"), centreAmount(Report::capitalBySell), QStringLiteral("sarmayeSell"));
+    }
+    auto *panel = new MyExpandLayout(rows, QStringLiteral("سود و سرمایه"));
+    panel->setObjectName(QStringLiteral("profitPanel"));
     return panel;
 }

@@ -63,6 +63,7 @@ private:
     QWidget *personsPanel();
     QWidget *productsPanel();
     QWidget *financialPanel();
+    QWidget *profitPanel();
     QWidget *line(int index, const QString &label, const QString &value, const QString &key);
     void runWorker(std::function<ReportOutput(const ReportQuery &)> work, ReportQuery query, int steps,
                    std::function<void(ReportOutput)> done);
