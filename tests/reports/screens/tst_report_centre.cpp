@@ -425,6 +425,29 @@ private slots:
         QCOMPARE(Report::title, QStringLiteral("صندوق‌ها"));
         QCOMPARE(ReportDetails::arrayAll.size(), 1);
     }
+
+    // The profit panel: the net line from the exact totals, the capital lines only without a
+    // period; "همه" shows all four panels.
+    void profitPanel()
+    {
+        ReportCentre *c = open();
+        c->setSection(Report::Profit);
+        c->calculate();
+        QVERIFY(waitIdle(c));
+        QVERIFY(c->findChild<QWidget *>(QStringLiteral("profitPanel")));
+        QCOMPARE(labels(c), (QStringList{"سود فروش", "تخفیف کل", "هزینه‌ها", "هزینه‌های فاکتور", "سود با کسر هزینه‌ها و تخفیف‌ها",
+                                         "سرمایه انبار بر اساس قیمت خرید", "سرمایه انبار بر اساس قیمت فروش"}));
+        c->setPeriod(Report::Today);
+        c->calculate();
+        QVERIFY(waitIdle(c));
+        QCOMPARE(c->lines().size(), 5);
+        c->setSection(Report::All);
+        c->setPeriod(Report::AllTime);
+        c->calculate();
+        QVERIFY(waitIdle(c));
+        for (const char *panel : {"personsPanel", "productsPanel", "financialPanel", "profitPanel"})
+            QVERIFY2(c->findChild<QWidget *>(QString::fromLatin1(panel)), panel);
+    }
 };
 
 QTEST_MAIN(tst_ReportCentre)

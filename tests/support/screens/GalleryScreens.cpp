@@ -266,6 +266,14 @@ void addProgramScreens()
         if (!QTest::qWaitFor([centre] { return !centre->busy(); }, 20000))
             qWarning("the report centre did not finish its calculation");
     });
+    add(QStringLiteral("Report_profit"), [] {
+        auto *centre = new ReportCentre;
+        Common::openActivity(centre);
+        centre->setSection(Report::Profit);
+        centre->calculate();
+        if (!QTest::qWaitFor([centre] { return !centre->busy(); }, 20000))
+            qWarning("the report centre did not finish its calculation");
+    });
     add(QStringLiteral("ActivityTops_most_sell"), [] {
         Report::title = QStringLiteral("بیشترین فروش");
         ScreenHooks::open(QStringLiteral("ActivityTops"), {{QStringLiteral("key"), QStringLiteral("most_sell")}});
