@@ -8,7 +8,10 @@
 //   lists "product_list", "input" and "goods_by_inventory" against bare reads, (f) the six
 //   rankings against bare GROUP BY, (g) the sum of 1,000 sales' products against a GROUP BY.
 // Exits non-zero when a total differs from the bare one beyond a relative 1e-9.
-//   bench_reports [--only persons|centre|products] [--quick]   (--quick: a tenth of the data)
+//   money: (h) the financial pass against bare SQLite, (i) the profit pass against the profit
+//   calculator's double forms over the same lines and keys, (j) the financial lists against
+//   bare reads.
+//   bench_reports [--only persons|centre|products|money] [--quick]   (--quick: a tenth of the data)
 
 #include "common/BenchAccount.h"
 #include "common/FixtureData.h"
@@ -19,6 +22,8 @@
 #include "db/Tables.h"
 #include "person/Person.h"
 #include "records/Inventory.h"
+#include "product/Product.h"
+#include "records/Benefit.h"
 #include "reports/ActivityTops.h"
 #include "reports/Report.h"
 #include "reports/ReportRuns.h"
@@ -125,6 +130,7 @@ int main(int argc, char **argv)
     const bool persons = only.isEmpty() || only == QLatin1String("persons");
     const bool centre = only.isEmpty() || only == QLatin1String("centre");
     const bool products = only.isEmpty() || only == QLatin1String("products");
+    const bool money = only.isEmpty() || only == QLatin1String("money");
     const int k = quick ? 10 : 1;
     bool same = true;
     try {
@@ -286,6 +292,87 @@ int main(int argc, char **argv)
                 });
             std::printf("report_tajmi_sales %lld count\n", qint64(sales.size()));
             same = sameTotal("tajmi", summed, bareSummed) && same;
+        }
+        if (money) {
+            const ReportQuery all;
+            FinancialTotals ours;
+            fixture::BareFinancialTotals bare;
+            measure::compare(
+                "report_financial", 5, [] {}, [&] { ours = ReportRuns::calculate(Report::Financial, all).financial; },
+                [&] { bare = fixture::bareFinancialTotals(DB::currentYear()); });
+            same = sameTotal("fundCount", double(ours.fundCount), double(bare.fundCount)) && same;
+            same = sameTotal("accCount", double(ours.accCount), double(bare.accCount)) && same;
+            same = sameTotal("depositToFund", ours.depositToFundTotal.toDouble(), bare.depositToFund) && same;
+            same = sameTotal("depositToAcc", ours.depositToAccTotal.toDouble(), bare.depositToAcc) && same;
+            same = sameTotal("withdrawalFromFund", ours.withdrawalFromFundTotal.toDouble(), bare.withdrawalFromFund) && same;
+            same = sameTotal("withdrawalFromAcc", ours.withdrawalFromAccTotal.toDouble(), bare.withdrawalFromAcc) && same;
+            same = sameTotal("costTotal", ours.costTotal.toDouble(), bare.costs) && same;
+            same = sameTotal("payedCheques", ours.payedChequeTotal.toDouble(), bare.payedCheques) && same;
+            same = sameTotal("receivedCheques", ours.receivedChequeTotal.toDouble(), bare.receivedCheques) && same;
+            same = sameTotal("transferCheques", ours.transferChequeTotal.toDouble(), bare.transferCheques) && same;
+            same = sameTotal("dueIn", double(ours.dueInChequeCount), double(bare.dueInChequeCount)) && same;
+            same = sameTotal("dueOut", double(ours.dueOutChequeCount), double(bare.dueOutChequeCount)) && same;
+
+            if (!products)
+                Inventory::updateAllInventory();
+            ProfitTotals profit;
+            double bareProfit = 0, bareBuy = 0;
+            measure::compare(
+                "report_profit", 3, [] {}, [&] { profit = ReportRuns::calculate(Report::Profit, all).profit; },
+                [&] {
+                    Benefit fifo;
+                    bareProfit = 0;
+                    SqlStatement st = DB::db().prepare(QStringLiteral(
+                        "SELECT in_out_id FROM in_out WHERE remove = 0 AND year = ? AND CAST(output AS REAL) != 0 ORDER BY product_id, id"));
+                    st.bind(1, DB::currentYear());
+                    while (st.step())
+                        bareProfit += fifo.getOutputBenefit(st.int64(0));
+                    bareBuy = 0;
+                    for (const double v : fifo.getProductFundInventory(Product::product_and_sku()))
+                        bareBuy += v;
+                });
+            std::printf("report_profit_total %.2f value\nreport_profit_total_bare %.2f value\n", profit.benefitTotal.toDouble(), bareProfit);
+            same = sameTotal("capitalByBuy", profit.capitalByBuy.toDouble(), bareBuy) && same;
+
+            qint64 listed = 0, bareRows = 0;
+            const QStringList keys = {QStringLiteral("fund_list"),       QStringLiteral("acc_list"),
+                                      QStringLiteral("deposit_to_fund"), QStringLiteral("withdrawal_from_fund"),
+                                      QStringLiteral("cost"),            QStringLiteral("recived_cheque"),
+                                      QStringLiteral("payed_cheque")};
+            measure::compare(
+                "report_financial_lists", 3, [] {},
+                [&] {
+                    listed = 0;
+                    for (const QString &key : keys) {
+                        ReportQuery q;
+                        q.reportKey = key;
+                        listed += ReportRuns::detail(q, false).rows.size();
+                    }
+                },
+                [&] {
+                    bareRows = 0;
+                    const char *sql[] = {
+                        "SELECT fund_acc_id, name, deposit - withdrawal FROM fund_acc WHERE remove = 0 AND type = 1",
+                        "SELECT fund_acc_id, name, deposit - withdrawal FROM fund_acc WHERE remove = 0 AND type = 2",
+                        "SELECT d.deposit_id, h.name, d.price, d.date_time FROM deposit d JOIN fund_acc h ON h.fund_acc_id = d.fund_acc_id "
+                        "AND h.remove = 0 AND h.type = 1 WHERE d.remove = 0 AND d.year = 0",
+                        "SELECT w.withdrawal_id, h.name, w.price, w.date_time FROM withdrawal w JOIN fund_acc h ON h.fund_acc_id = w.fund_acc_id "
+                        "AND h.remove = 0 AND h.type = 1 WHERE w.remove = 0 AND w.year = 0",
+                        "SELECT cost_id, name, price, from_date, to_date, date_time FROM cost WHERE remove = 0 AND year = 0 AND CAST(price AS REAL) != 0",
+                        "SELECT c.cheque_id, p.name, c.amount, c.date_time FROM cheque c LEFT JOIN person p ON p.person_id = MAX(c.payer_id, c.receiver_id) "
+                        "WHERE c.remove = 0 AND c.year = 0 AND c.payer_id != -1",
+                        "SELECT c.cheque_id, p.name, c.amount, c.date_time FROM cheque c LEFT JOIN person p ON p.person_id = MAX(c.payer_id, c.receiver_id) "
+                        "WHERE c.remove = 0 AND c.year = 0 AND c.receiver_id != -1",
+                    };
+                    for (const char *q : sql) {
+                        SqlStatement st = DB::db().prepare(QString::fromLatin1(q));
+                        while (st.step()) {
+                            (void)st.text(1); // the name is what a row shows
+                            ++bareRows;
+                        }
+                    }
+                });
+            std::printf("report_financial_list_rows %lld count\nreport_financial_list_rows_bare %lld count\n", listed, bareRows);
         }
         if (centre) {
             std::vector<double> open;

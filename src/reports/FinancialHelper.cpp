@@ -181,16 +181,30 @@ struct ChequeRow
     QString dateTime;
 };
 
-void addCheque(const ReportQuery &q, ReportMode mode, ReportOutput &out, const ChequeRow &c, const Money &money)
+// Every person's name once (the shop's as Person::getName gives it), for a list of cheques.
+struct PersonNames
 {
-    (void)q;
+    QHash<qint64, QString> names;
+    QString shop = Person::getName(-1);
+    PersonNames()
+    {
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT person_id, name FROM person ORDER BY id"));
+        while (st.step())
+            if (!names.contains(st.int64(0)))
+                names.insert(st.int64(0), st.text(1));
+    }
+    QString of(qint64 id) const { return id == -1 ? shop : names.value(id); }
+};
+
+void addCheque(ReportMode mode, ReportOutput &out, const ChequeRow &c, const Money &money, const std::optional<PersonNames> &people)
+{
     if (mode == ReportMode::Excel) {
         out.excel.append(getChequeForExcel(c.id));
         return;
     }
     ReportDetailStruct r;
     r.id = c.id;
-    const QString person = Person::getName(std::max(c.payer, c.receiver));
+    const QString person = people->of(std::max(c.payer, c.receiver));
     if (c.receiver == -1)
         r.name = QStringLiteral("پرداخت کننده: ") + person;
     else if (c.payer == -1)
@@ -271,6 +285,9 @@ void chequeList(const ReportQuery &q, ReportMode mode, ReportOutput &out)
     st.bind(1, DB::currentYear());
     const bool period = mode == ReportMode::Totals ? q.hasPeriod : q.hasDatePeriod;
     const Money money;
+    std::optional<PersonNames> people;
+    if (mode == ReportMode::List)
+        people.emplace();
     FinancialTotals &t = out.financial;
     qint64 n = 0;
     while (st.step()) {
@@ -301,7 +318,7 @@ void chequeList(const ReportQuery &q, ReportMode mode, ReportOutput &out)
             continue;
         if (q.reportKey == QLatin1String("transfer_cheque") && !transferred)
             continue;
-        addCheque(q, mode, out, c, money);
+        addCheque(mode, out, c, money, people);
     }
     if (mode == ReportMode::Excel)
         out.excel.insert(0, getChequeForExcel(0));
@@ -315,6 +332,9 @@ void chequeListForDueDate(const ReportQuery &q, ReportMode mode, ReportOutput &o
     st.bind(1, DB::currentYear());
     const bool period = mode == ReportMode::Totals ? q.hasPeriod : q.hasDatePeriod;
     const Money money;
+    std::optional<PersonNames> people;
+    if (mode == ReportMode::List)
+        people.emplace();
     qint64 n = 0;
     while (st.step()) {
         checkEvery(q, ++n);
@@ -334,7 +354,7 @@ void chequeListForDueDate(const ReportQuery &q, ReportMode mode, ReportOutput &o
             continue;
         if (q.reportKey == QLatin1String("cheque_list_due_date_in") && c.payer == -1)
             continue;
-        addCheque(q, mode, out, c, money);
+        addCheque(mode, out, c, money, people);
     }
     if (mode == ReportMode::Excel)
         out.excel.insert(0, getChequeForExcel(0));
