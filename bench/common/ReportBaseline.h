@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <functional>
 
 namespace fixture {
 
@@ -59,7 +60,7 @@ inline BarePersonTotals barePersonTotals(qint64 year, qint64 fromLong, qint64 to
     }
     {
         SqlStatement st = DB::db().prepare(
-            period ? QStringLiteral("SELECT COUNT(*) FROM person WHERE remove = 0 AND insert_time_milli BETWEEN ? AND ?")
+            period ? QStringLiteral("SELECT COUNT(*) FROM person WHERE remove = 0 AND CAST(insert_time_milli AS INTEGER) BETWEEN ? AND ?")
                    : QStringLiteral("SELECT COUNT(*) FROM person WHERE remove = 0"));
         if (period) {
             st.bind(1, fromMilli);
@@ -117,6 +118,206 @@ inline BarePersonTotals barePersonTotals(qint64 year, qint64 fromLong, qint64 to
             t.mostReceive = std::max(0.0, st.real(3));
         }
     }
+    return t;
+}
+
+struct BareProductTotals
+{
+    qint64 productCount = 0, inStockCount = 0, outOfStockCount = 0;
+    double inputQuantity = 0, inputPaid = 0, outputQuantity = 0, outputReceived = 0, stockTotal = 0;
+    double mostInput = 0, mostOutput = 0;
+};
+
+// The products panel's totals by plain SQLite: the movements of live products (transfers and
+// lines without a product left out), the stock cache per live product, the largest input and
+// output per product. A period of long dates and of creation times as above.
+inline BareProductTotals bareProductTotals(qint64 year, qint64 fromLong, qint64 toLong, qint64 fromMilli, qint64 toMilli)
+{
+    BareProductTotals t;
+    const bool period = fromMilli >= 1 && toMilli >= 1;
+    const QString longDate = QStringLiteral("CAST(REPLACE(REPLACE(SUBSTR(m.date_time, 1, 10), '/', ''), '-', '') AS INTEGER)");
+    const QString inPeriod = period ? QStringLiteral(" AND ") + longDate + QStringLiteral(" BETWEEN ?2 AND ?3") : QString();
+    const QString live = QStringLiteral("(SELECT product_id, CAST(zarib AS REAL) z FROM product WHERE remove = 0 GROUP BY product_id)");
+    const auto bind = [&](SqlStatement &st) {
+        st.bind(1, year);
+        if (period) {
+            st.bind(2, fromLong);
+            st.bind(3, toLong);
+        }
+    };
+    {
+        SqlStatement st = DB::db().prepare(
+            period ? QStringLiteral("SELECT COUNT(*) FROM product WHERE remove = 0 AND CAST(insert_time_milli AS INTEGER) BETWEEN ? AND ?")
+                   : QStringLiteral("SELECT COUNT(*) FROM product WHERE remove = 0"));
+        if (period) {
+            st.bind(1, fromMilli);
+            st.bind(2, toMilli);
+        }
+        st.step();
+        t.productCount = st.int64(0);
+    }
+    {
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("WITH r AS (SELECT CAST(m.input AS REAL) i, CAST(m.output AS REAL) o, CAST(m.price AS REAL) pr, "
+                           "MAX(CAST(m.input AS REAL), CAST(m.output AS REAL)) / (CASE WHEN m.is_sub = 1 AND p.z > 0 THEN p.z ELSE 1 END) q "
+                           "FROM in_out m JOIN ")
+            + live
+            + QStringLiteral(" p ON p.product_id = m.product_id WHERE m.remove = 0 AND m.year = ?1 "
+                             "AND COALESCE(m.from_store_id, 0) <= 0 AND NOT (m.product_id = 0 AND COALESCE(m.sku_id, 0) = 0)")
+            + inPeriod
+            + QStringLiteral(") SELECT TOTAL(CASE WHEN i > 0 THEN q END), TOTAL(CASE WHEN i > 0 THEN i * pr END), "
+                             "TOTAL(CASE WHEN i <= 0 AND o > 0 THEN q END), TOTAL(CASE WHEN i <= 0 AND o > 0 THEN o * pr END) FROM r"));
+        bind(st);
+        st.step();
+        t.inputQuantity = st.real(0);
+        t.inputPaid = st.real(1);
+        t.outputQuantity = st.real(2);
+        t.outputReceived = st.real(3);
+    }
+    {
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("WITH s AS (SELECT p.product_id, TOTAL(CAST(i.input AS REAL) - CAST(i.output AS REAL)) + "
+                           "(CASE WHEN p.z > 0 THEN TOTAL(CAST(i.sub_input AS REAL) - CAST(i.sub_output AS REAL)) / p.z ELSE 0 END) v "
+                           "FROM ")
+            + live
+            + QStringLiteral(" p LEFT JOIN inventory i ON i.product_id = p.product_id GROUP BY p.product_id) "
+                             "SELECT TOTAL(v > 0), TOTAL(v <= 0), TOTAL(CASE WHEN v > 0 THEN v END) FROM s"));
+        st.step();
+        t.inStockCount = qint64(st.real(0));
+        t.outOfStockCount = qint64(st.real(1));
+        t.stockTotal = st.real(2);
+    }
+    {
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("WITH g AS (SELECT p.product_id, p.z, "
+                           "TOTAL(CASE WHEN COALESCE(m.is_sub, 0) != 1 THEN CAST(m.input AS REAL) END) i, "
+                           "TOTAL(CASE WHEN m.is_sub = 1 THEN CAST(m.input AS REAL) END) si, "
+                           "TOTAL(CASE WHEN COALESCE(m.is_sub, 0) != 1 THEN CAST(m.output AS REAL) END) o, "
+                           "TOTAL(CASE WHEN m.is_sub = 1 THEN CAST(m.output AS REAL) END) so FROM in_out m JOIN ")
+            + live
+            + QStringLiteral(" p ON p.product_id = m.product_id WHERE m.remove = 0 AND m.year = ?1 "
+                             "AND COALESCE(m.from_store_id, 0) < 1 AND COALESCE(m.production_inout_id, 0) != -1")
+            + inPeriod
+            + QStringLiteral(" GROUP BY p.product_id) SELECT MAX(i + CASE WHEN z > 0 THEN si / z ELSE 0 END), "
+                             "MAX(o + CASE WHEN z > 0 THEN so / z ELSE 0 END) FROM g"));
+        bind(st);
+        if (st.step()) {
+            t.mostInput = std::max(0.0, st.real(0));
+            t.mostOutput = std::max(0.0, st.real(1));
+        }
+    }
+    return t;
+}
+
+// The leader of a ranking by plain SQLite: the largest total of one person (the other side of
+// the shop's documents) or one product or variant (main units, transfers left out), and how
+// many rows are behind it. A period of long dates as above (both 0: none).
+struct BareLeader
+{
+    double total = 0;
+    qint64 count = 0;
+};
+inline BareLeader bareRankingLeader(const QString &key, qint64 year, qint64 fromLong, qint64 toLong)
+{
+    const bool period = fromLong >= 1 && toLong >= 1;
+    const QString longDate = QStringLiteral("CAST(REPLACE(REPLACE(SUBSTR(date_time, 1, 10), '/', ''), '-', '') AS INTEGER)");
+    const QString inPeriod = period ? QStringLiteral(" AND ") + longDate + QStringLiteral(" BETWEEN ?2 AND ?3") : QString();
+    const QString livePerson = QStringLiteral(" AND %1 != -1 AND %1 IN (SELECT person_id FROM person WHERE remove = 0)");
+    QString sql;
+    if (key == QLatin1String("most_buy") || key == QLatin1String("most_sell") || key == QLatin1String("most_pay")
+        || key == QLatin1String("most_recive")) {
+        const bool invoices = key == QLatin1String("most_buy") || key == QLatin1String("most_sell");
+        const QString table = invoices ? QStringLiteral("buy_sell") : QStringLiteral("pay_recive");
+        QString side, shop;
+        if (key == QLatin1String("most_buy"))
+            side = QStringLiteral("seller_id"), shop = QStringLiteral("buyer_id");
+        else if (key == QLatin1String("most_sell"))
+            side = QStringLiteral("buyer_id"), shop = QStringLiteral("seller_id");
+        else if (key == QLatin1String("most_recive"))
+            side = QStringLiteral("payer_id"), shop = QStringLiteral("receiver_id");
+        else
+            side = QStringLiteral("receiver_id"), shop = QStringLiteral("payer_id");
+        sql = QStringLiteral("SELECT TOTAL(CAST(amount AS REAL)) t, COUNT(*) FROM ") + table
+            + QStringLiteral(" WHERE remove = 0 AND year = ?1 AND ") + shop + QStringLiteral(" = -1") + livePerson.arg(side) + inPeriod
+            + QStringLiteral(" GROUP BY ") + side + QStringLiteral(" ORDER BY t DESC LIMIT 1");
+    } else {
+        const QString column = key == QLatin1String("most_input") ? QStringLiteral("input") : QStringLiteral("output");
+        sql = QStringLiteral("SELECT TOTAL(CAST(m.") + column
+            + QStringLiteral(" AS REAL) / (CASE WHEN m.is_sub = 1 AND CAST(p.zarib AS REAL) > 0 THEN CAST(p.zarib AS REAL) ELSE 1 END)) t, "
+                             "COUNT(*) FROM in_out m JOIN product p ON p.product_id = m.product_id AND p.remove = 0 "
+                             "WHERE m.remove = 0 AND m.year = ?1 AND COALESCE(m.from_store_id, 0) < 1 AND CAST(m.")
+            + column
+            + QStringLiteral(" AS REAL) != 0 AND (COALESCE(m.sku_id, 0) < 1 OR m.sku_id IN (SELECT sku_id FROM sku WHERE remove = 0))")
+            + QString(inPeriod).replace(QStringLiteral("date_time"), QStringLiteral("m.date_time"))
+            + QStringLiteral(" GROUP BY m.product_id, CASE WHEN m.sku_id >= 1 THEN m.sku_id ELSE 0 END ORDER BY t DESC LIMIT 1");
+    }
+    SqlStatement st = DB::db().prepare(sql);
+    st.bind(1, year);
+    if (period) {
+        st.bind(2, fromLong);
+        st.bind(3, toLong);
+    }
+    BareLeader leader;
+    if (st.step()) {
+        leader.total = st.real(0);
+        leader.count = st.int64(1);
+    }
+    return leader;
+}
+
+struct BareFinancialTotals
+{
+    qint64 fundCount = 0, accCount = 0, receivedChequeCount = 0, payedChequeCount = 0, transferChequeCount = 0;
+    qint64 dueInChequeCount = 0, dueOutChequeCount = 0;
+    double depositToFund = 0, depositToAcc = 0, withdrawalFromFund = 0, withdrawalFromAcc = 0, costs = 0;
+    double receivedCheques = 0, payedCheques = 0, transferCheques = 0;
+};
+
+// The financial panel's totals by plain SQLite, for all time (the costs' whole prices).
+inline BareFinancialTotals bareFinancialTotals(qint64 year)
+{
+    BareFinancialTotals t;
+    const auto one = [&](const QString &sql, const std::function<void(SqlStatement &)> &take) {
+        SqlStatement st = DB::db().prepare(sql);
+        if (st.parameterCount() > 0)
+            st.bind(1, year);
+        if (st.step())
+            take(st);
+    };
+    one(QStringLiteral("SELECT TOTAL(type = 1), TOTAL(type = 2) FROM fund_acc WHERE remove = 0"), [&](SqlStatement &st) {
+        t.fundCount = qint64(st.real(0));
+        t.accCount = qint64(st.real(1));
+    });
+    for (const bool deposits : {true, false}) {
+        const QString table = deposits ? QStringLiteral("deposit") : QStringLiteral("withdrawal");
+        one(QStringLiteral("SELECT TOTAL(CASE WHEN h.type = 1 THEN CAST(m.price AS REAL) END), TOTAL(CASE WHEN h.type = 2 THEN "
+                           "CAST(m.price AS REAL) END) FROM ")
+                + table
+                + QStringLiteral(" m JOIN (SELECT fund_acc_id, type FROM fund_acc WHERE remove = 0 GROUP BY fund_acc_id) h "
+                                 "ON h.fund_acc_id = m.fund_acc_id WHERE m.remove = 0 AND m.year = ?1"),
+            [&](SqlStatement &st) {
+                (deposits ? t.depositToFund : t.withdrawalFromFund) = st.real(0);
+                (deposits ? t.depositToAcc : t.withdrawalFromAcc) = st.real(1);
+            });
+    }
+    one(QStringLiteral("SELECT TOTAL(payer_id = -1), TOTAL(CASE WHEN payer_id = -1 THEN CAST(amount AS REAL) END), "
+                       "TOTAL(payer_id != -1 AND receiver_id = -1), TOTAL(CASE WHEN payer_id != -1 AND receiver_id = -1 THEN CAST(amount AS REAL) END), "
+                       "TOTAL(payer_id != -1 AND receiver_id = -1 AND CAST(transfer_to_id AS REAL) > 0), "
+                       "TOTAL(CASE WHEN payer_id != -1 AND receiver_id = -1 AND CAST(transfer_to_id AS REAL) > 0 THEN CAST(amount AS REAL) END), "
+                       "TOTAL(due_date != '' AND payer_id = -1), TOTAL(due_date != '' AND payer_id != -1 AND receiver_id = -1) "
+                       "FROM cheque WHERE remove = 0 AND year = ?1"),
+        [&](SqlStatement &st) {
+            t.payedChequeCount = qint64(st.real(0));
+            t.payedCheques = st.real(1);
+            t.receivedChequeCount = qint64(st.real(2));
+            t.receivedCheques = st.real(3);
+            t.transferChequeCount = qint64(st.real(4));
+            t.transferCheques = st.real(5);
+            t.dueOutChequeCount = qint64(st.real(6));
+            t.dueInChequeCount = qint64(st.real(7));
+        });
+    one(QStringLiteral("SELECT TOTAL(CAST(price AS REAL)) FROM cost WHERE remove = 0 AND year = ?1"),
+        [&](SqlStatement &st) { t.costs = st.real(0); });
     return t;
 }
 

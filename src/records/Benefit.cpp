@@ -621,6 +621,12 @@ double Benefit::getOutputBenefit(qint64 inOutId)
     return line ? d->profit(*line).toDouble() : 0.0;
 }
 
+Decimal Benefit::getOutputBenefitExact(qint64 inOutId)
+{
+    const std::optional<Line> line = Data::lineOf(inOutId);
+    return line ? d->profit(*line) : Decimal();
+}
+
 double Benefit::getUntilOutputStart(qint64 inOutId)
 {
     const std::optional<Line> line = Data::lineOf(inOutId);
@@ -779,7 +785,7 @@ std::optional<std::pair<bool, qint64>> keyOf(const QString &key)
 }
 
 // The outputs take the oldest inputs; what they leave is on hand at its own price.
-double stockValue(const Layers &l)
+Decimal stockValueExact(const Layers &l)
 {
     const Decimal &out = l.totalOut;
     Decimal value, before;
@@ -789,10 +795,36 @@ double stockValue(const Layers &l)
             value += (before >= out ? l.rows[i].in : after - out) * l.rows[i].price;
         before = after;
     }
-    return l.inMainUnits(value).toDouble();
+    return l.inMainUnits(value);
 }
 
+double stockValue(const Layers &l) { return stockValueExact(l).toDouble(); }
+
 } // namespace
+
+Decimal Benefit::getProductFundInventoryExact(const QString &key)
+{
+    const auto k = keyOf(key);
+    return k ? stockValueExact(d->of(k->first, k->second)) : Decimal();
+}
+
+QList<Decimal> Benefit::getProductFundInventoryExact(const QStringList &keys)
+{
+    QList<std::optional<std::pair<bool, qint64>>> parsed;
+    parsed.reserve(keys.size());
+    QList<std::pair<bool, qint64>> missing;
+    for (const QString &key : keys) {
+        parsed.append(keyOf(key));
+        if (parsed.last() && !d->layers.contains(Data::cacheKey(parsed.last()->first, parsed.last()->second)))
+            missing.append(*parsed.last());
+    }
+    d->readAll(missing);
+    QList<Decimal> values;
+    values.reserve(keys.size());
+    for (const auto &k : parsed)
+        values.append(k ? stockValueExact(d->of(k->first, k->second)) : Decimal());
+    return values;
+}
 
 double Benefit::getProductFundInventory(const QString &key)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Decimal.h"
+
 #include <QFuture>
 #include <QHash>
 #include <QList>
@@ -39,6 +41,8 @@ public:
     // lines, lines without profit, input rows, transfers, cost lines and the materials of a
     // produced line (whose cost the produced line carries).
     double getOutputBenefit(qint64 inOutId);
+    // The same, exact.
+    Decimal getOutputBenefitExact(qint64 inOutId);
     // What the outputs before the line have taken, in main units; with the line not among the
     // layers, every output of the year.
     double getUntilOutputStart(qint64 inOutId);
@@ -61,6 +65,9 @@ public:
     // The same for many keys, in their order: the layers of all of them built from one pass over
     // the year's rows, cheaper than key by key once there are more than a handful.
     QList<double> getProductFundInventory(const QStringList &keys);
+    // The two in exact decimals.
+    Decimal getProductFundInventoryExact(const QString &key);
+    QList<Decimal> getProductFundInventoryExact(const QStringList &keys);
 
     qint64 year() const;
 

@@ -1,18 +1,25 @@
 #include "reports/ProductHelper.h"
 
+#include "core/Common.h"
 #include "core/Formater.h"
+#include "core/G.h"
 #include "core/MyDate.h"
 #include "core/Test.h"
 #include "db/DB.h"
+#include "person/Person.h"
 #include "product/Product.h"
+#include "product/ProductCategory.h"
 #include "product/SKU.h"
 #include "records/InOut.h"
+#include "records/InvoiceCost.h"
 #include "records/Inventory.h"
 #include "records/StockNumbers.h"
 #include "reports/Report.h"
 
 #include <QHash>
 #include <QSet>
+
+#include <optional>
 
 #include <algorithm>
 
@@ -22,11 +29,6 @@ void bindStores(SqlStatement &st, int first, const QList<qint64> &stores)
 {
     for (int i = 0; i < stores.size(); ++i)
         st.bind(first + i, stores.at(i));
-}
-
-bool chosen(const QString &kind, qint64 id)
-{
-    return Report::allProducts || Report::selectedProducts.contains(kind + QString::number(id));
 }
 
 QString stockLine(double stock, const QString &unit)
@@ -43,6 +45,7 @@ struct LowItem
     qint64 productId = 0;
     QString name;
     QString unit; // a product's own; a variant's is read from its product for its row
+    QString barCode, info;
     double stock = 0;
 };
 
@@ -50,10 +53,10 @@ struct LowItem
 // minimum stock are read, each with its cache rows (over the report's stores) in the same
 // statement; the stock is summed exactly, as the cache's own readers sum it. Names and units
 // are kept only when rows are made of them.
-QList<LowItem> lowItems(bool withTexts)
+QList<LowItem> lowItems(const ReportQuery &q, bool withTexts)
 {
-    const QList<qint64> stores = Report::storeFilter();
-    const QString storeJoin = Report::storeWhere(QStringLiteral("i.store_id"));
+    const QList<qint64> stores = q.storeFilter();
+    const QString storeJoin = q.storeWhere(QStringLiteral("i.store_id"));
     QList<LowItem> low;
 
     // A product's stock: its main units and its sub-units, each as input less output.
@@ -65,10 +68,9 @@ QList<LowItem> lowItems(bool withTexts)
     };
     SqlStatement products = DB::db().prepare(
         QStringLiteral("SELECT p.product_id, p.is_advanced_product, p.min_inventory, p.zarib, p.name, p.unit, "
-                       "i.input, i.output, i.sub_input, i.sub_output FROM product p "
+                       "i.input, i.output, i.sub_input, i.sub_output, p.bar_code, p.info FROM product p "
                        "LEFT JOIN inventory i ON i.product_id = p.product_id")
-        + storeJoin
-        + QStringLiteral(" WHERE p.remove = 0 AND p.min_inventory NOT IN ('', '0') ORDER BY p.id"));
+        + storeJoin + QStringLiteral(" WHERE p.remove = 0 AND p.min_inventory NOT IN ('', '0') ORDER BY p.id"));
     bindStores(products, 1, stores);
     Group g;
     LowItem pending;
@@ -92,10 +94,12 @@ QList<LowItem> lowItems(bool withTexts)
             if (pendingMin == 0)
                 continue;
             pendingZarib = Test::tDoubleUtf8(products.utf8(3));
-            pending = LowItem{false, id, id, {}, {}, 0};
+            pending = LowItem{false, id, id, {}, {}, {}, {}, 0};
             if (withTexts) {
                 pending.name = products.text(4);
                 pending.unit = products.text(5);
+                pending.barCode = products.text(10);
+                pending.info = products.text(11);
             }
             g = Group{id, true, {}, {}};
         }
@@ -108,8 +112,9 @@ QList<LowItem> lowItems(bool withTexts)
 
     // A variant's cache rows carry its product too, which finds them through the cache's index.
     SqlStatement variants = DB::db().prepare(
-        QStringLiteral("SELECT s.sku_id, s.product_id, s.min_inventory, s.name, i.input, i.output FROM sku s "
-                       "LEFT JOIN inventory i ON i.product_id = s.product_id AND i.sku_id = s.sku_id")
+        QStringLiteral(
+            "SELECT s.sku_id, s.product_id, s.min_inventory, s.name, i.input, i.output, s.bar_code, s.info FROM sku s "
+            "LEFT JOIN inventory i ON i.product_id = s.product_id AND i.sku_id = s.sku_id")
         + storeJoin + QStringLiteral(" WHERE s.remove = 0 AND s.min_inventory NOT IN ('', '0') ORDER BY s.id"));
     bindStores(variants, 1, stores);
     while (variants.step()) {
@@ -120,9 +125,12 @@ QList<LowItem> lowItems(bool withTexts)
             if (pendingMin == 0)
                 continue;
             pendingZarib = 0; // variants carry no sub-unit stock
-            pending = LowItem{true, id, variants.int64(1), {}, {}, 0};
-            if (withTexts)
+            pending = LowItem{true, id, variants.int64(1), {}, {}, {}, {}, 0};
+            if (withTexts) {
                 pending.name = variants.text(3);
+                pending.barCode = variants.text(6);
+                pending.info = variants.text(7);
+            }
             g = Group{id, true, {}, {}};
         }
         g.main.add(variants, 4);
@@ -152,16 +160,17 @@ qint64 limitOf(bool gregorian, int window, QHash<qint64, qint64> &cache)
     if (it != cache.constEnd())
         return it.value();
     const QDate day = MyDate::now().date().addDays(window);
-    const qint64 limit = MyDate::convertDateToLongDate(MyDate::dateText(day, gregorian ? MyDate::gregorian() : MyDate::jalali()));
+    const qint64 limit =
+        MyDate::convertDateToLongDate(MyDate::dateText(day, gregorian ? MyDate::gregorian() : MyDate::jalali()));
     cache.insert(key, limit);
     return limit;
 }
 
 // In the movement rows' order when `ordered` (the list's rows); the count takes them as the
 // batches' index gives them.
-QList<Batch> expiringBatches(bool ordered)
+QList<Batch> expiringBatches(const ReportQuery &q, bool ordered)
 {
-    const QList<qint64> stores = Report::storeFilter();
+    const QList<qint64> stores = q.storeFilter();
     // The product must be live, and so must the variant of a variant batch.
     SqlStatement st = DB::db().prepare(
         QStringLiteral("SELECT io.in_out_id, io.input, io.expiry_date, io.expiry_date_type, io.is_finish, io.sku_id, "
@@ -169,7 +178,7 @@ QList<Batch> expiringBatches(bool ordered)
                        "JOIN product p ON p.product_id = io.product_id AND p.remove = 0 "
                        "LEFT JOIN sku s ON s.sku_id = io.sku_id AND s.remove = 0 "
                        "WHERE io.remove = 0 AND io.year = ? AND io.expiry_date IS NOT NULL AND io.expiry_date != ''")
-        + Report::storeWhere(QStringLiteral("io.store_id")) + (ordered ? QStringLiteral(" ORDER BY io.id") : QString()));
+        + q.storeWhere(QStringLiteral("io.store_id")) + (ordered ? QStringLiteral(" ORDER BY io.id") : QString()));
     st.bind(1, DB::currentYear());
     bindStores(st, 2, stores);
     QHash<qint64, qint64> limits;
@@ -193,57 +202,567 @@ QList<Batch> expiringBatches(bool ordered)
     return found;
 }
 
+Decimal exact(double value) { return Decimal::fromDouble(value).value_or(Decimal()); }
+
+void checkEvery(const ReportQuery &q, qint64 n)
+{
+    if ((n & 1023) == 0)
+        q.checkCancelled();
+}
+
+QString withCurrency(const QString &title) { return title + QStringLiteral(" (") + G::currency() + u')'; }
+
+// The live products, each with the figures the passes need, read once per run.
+struct LiveProduct
+{
+    double zarib = 0;
+    bool advanced = false;
+};
+QHash<qint64, LiveProduct> liveProducts()
+{
+    QHash<qint64, LiveProduct> live;
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT product_id, zarib, is_advanced_product FROM product WHERE remove = 0 ORDER BY id"));
+    while (st.step()) {
+        const qint64 id = st.int64(0);
+        if (!live.contains(id))
+            live.insert(id, {Test::tDoubleUtf8(st.utf8(1)), Test::tIntUtf8(st.utf8(2)) == 1});
+    }
+    return live;
+}
+
+// A product's stock in main units: its stock, plus the sub stock in main units with a zarib.
+double mainStock(const inventory_i &r, double zarib)
+{
+    return zarib > 0 ? Common::sum2(r.INVENTORY, r.SUB_INVENTORY / zarib) : r.INVENTORY;
+}
+
+QString movementName(qint64 productId, qint64 skuId, qint64 invoiceCostId)
+{
+    if (skuId >= 1)
+        return Product::getName(productId) + QStringLiteral(" - ") + SKU::getName(skuId);
+    if (productId >= 1)
+        return Product::getName(productId);
+    if (invoiceCostId >= 1)
+        return InvoiceCost::getName(invoiceCostId);
+    return {};
+}
+
+QString movementUnit(qint64 productId, bool isSub)
+{
+    return isSub ? Product::getSubUnit(productId, QString()) : Product::getUnit(productId, QString());
+}
+
+void openProduct(ReportDetailStruct &r, qint64 id)
+{
+    r.activity = [id](std::function<void()> onClose) { Product::view(id, std::move(onClose)); };
+}
+
+void openVariant(ReportDetailStruct &r, qint64 id)
+{
+    r.activity = [id](std::function<void()> onClose) { SKU::view(id, std::move(onClose)); };
+}
+
+ExcelRow stockAlertTitles()
+{
+    ExcelRow t;
+    for (const char *title : {"نام کالا", "موجودی", "بارکد", "اطلاعات بیشتر"})
+        t.add(QString::fromUtf8(title));
+    return t;
+}
+
+ExcelRow stockAlertRow(const QString &name, double stock, const QString &barCode, const QString &info)
+{
+    ExcelRow r;
+    r.add(name);
+    r.add(Formater::formater(stock));
+    r.add(barCode);
+    r.add(info);
+    return r;
+}
+
 } // namespace
 
 namespace ProductHelper {
 
-void lowInventory() { Report::lowInventoryCount += int(lowItems(false).size()); }
+// --- stock readers ------------------------------------------------------------------------
 
-void lowInventory(QList<ReportDetailStruct> &rows)
+QHash<qint64, inventory_i> _reportProductInventories(const ReportQuery &q)
 {
-    const qsizetype first = rows.size();
-    for (const LowItem &item : lowItems(true)) {
-        if (!chosen(item.variant ? SKU::TABLE : Product::TABLE, item.id))
+    const QList<inventory_i> list = q.hasStoreFilter() ? Inventory::getAllProductInventoryForStores(q.storeFilter())
+                                                       : Inventory::getAllProductInventory();
+    QHash<qint64, inventory_i> byProduct;
+    byProduct.reserve(list.size());
+    for (const inventory_i &r : list)
+        byProduct.insert(r.PRODUCT_ID, r);
+    return byProduct;
+}
+
+inventory_i _reportProductInventory(const ReportQuery &q, qint64 productId)
+{
+    return q.hasStoreFilter() ? Inventory::getProductInventoryForStores(productId, q.storeFilter())
+                              : Inventory::getProductInventorySlow(productId);
+}
+
+inventory_i _reportSkuInventory(const ReportQuery &q, qint64 skuId)
+{
+    return q.hasStoreFilter() ? Inventory::getSkuInventoryForStores(skuId, q.storeFilter())
+                              : Inventory::getSkuInventory(skuId);
+}
+
+// --- row builders -------------------------------------------------------------------------
+
+ProductRows::ProductRows(const ReportQuery &q)
+    : m_stocks(_reportProductInventories(q)), m_style(Formater::currentStyle()), m_currency(G::currency())
+{
+    QHash<qint64, QString> groups;
+    SqlStatement g =
+        DB::db().prepare(QStringLiteral("SELECT product_category_id, name FROM product_category ORDER BY id"));
+    while (g.step())
+        if (!groups.contains(g.int64(0)))
+            groups.insert(g.int64(0), g.text(1));
+    SqlStatement p = DB::db().prepare(QStringLiteral(
+        "SELECT product_id, name, unit, unit_sub, zarib, main_group, sub_group FROM product ORDER BY id"));
+    while (p.step()) {
+        const qint64 id = p.int64(0);
+        if (m_products.contains(id))
             continue;
+        Item item{p.text(1), p.text(2), p.text(3), Test::tDoubleUtf8(p.utf8(4)), {}};
+        const QString main = groups.value(Test::tIntUtf8(p.utf8(5)));
+        if (!main.isEmpty()) {
+            const QString sub = groups.value(Test::tIntUtf8(p.utf8(6)));
+            item.group = sub.isEmpty() ? main : main + QStringLiteral(" / ") + sub;
+        }
+        m_products.insert(id, std::move(item));
+    }
+    SqlStatement v = DB::db().prepare(QStringLiteral("SELECT sku_id, product_id, name FROM sku ORDER BY id"));
+    while (v.step())
+        if (!m_variants.contains(v.int64(0)))
+            m_variants.insert(v.int64(0), {Test::tIntUtf8(v.utf8(1)), v.text(2)});
+}
+
+const ProductRows::Item &ProductRows::product(qint64 id) const
+{
+    const auto it = m_products.constFind(id);
+    return it == m_products.constEnd() ? m_none : *it;
+}
+
+QString ProductRows::number(double value) const { return Formater::format(value, m_style); }
+
+ReportDetailStruct &addProductToListArray(QList<ReportDetailStruct> &rows, const ProductRows &texts, qint64 productId)
+{
+    const ProductRows::Item &p = texts.product(productId);
+    const inventory_i stock = texts.stock(productId);
+    const QString stockText = QStringLiteral("موجودی: ")
+                              + getproductInventoryAsString(p.unit, p.subUnit, stock.INVENTORY, stock.SUB_INVENTORY,
+                                                            p.zarib, false, texts.style());
+    ReportDetailStruct r;
+    r.id = productId;
+    r.name = p.name;
+    r.desc = p.group.isEmpty() ? stockText : p.group + u'\n' + stockText;
+    r.imagePrefix = Product::preImageName;
+    openProduct(r, productId); // the view of an advanced product is its own
+    r.icon = MyIcons::Kind::Cart;
+    rows.append(std::move(r));
+    return rows.last();
+}
+
+ReportDetailStruct &getSKUCusrorForListArray(QList<ReportDetailStruct> &rows, const ProductRows &texts, qint64 skuId)
+{
+    const ProductRows::Item &p = texts.product(texts.variantProduct(skuId));
+    ReportDetailStruct r;
+    r.id = skuId;
+    r.name = p.name + QStringLiteral(" - ") + texts.variantName(skuId);
+    r.desc = QStringLiteral("گروه کالا: ") + p.group;
+    r.imagePrefix = SKU::preImageName;
+    openVariant(r, skuId);
+    r.icon = MyIcons::Kind::Cart;
+    rows.append(std::move(r));
+    return rows.last();
+}
+
+ReportDetailStruct &getInOutCusrorForListArray(QList<ReportDetailStruct> &rows, const ProductRows &texts,
+                                               const MovementRow &m)
+{
+    const ProductRows::Item &p = texts.product(m.productId);
+    QString item;
+    if (m.skuId >= 1)
+        item = p.name + QStringLiteral(" - ") + texts.variantName(m.skuId);
+    else if (m.productId >= 1)
+        item = p.name;
+    else if (m.invoiceCostId >= 1)
+        item = InvoiceCost::getName(m.invoiceCostId);
+    ReportDetailStruct r;
+    r.id = m.inOutId;
+    r.name = item + QStringLiteral(" - ") + QStringLiteral("تعداد: ") + texts.number(std::max(m.input, m.output)) + u' '
+             + (m.isSub ? p.subUnit : p.unit);
+    r.desc = QStringLiteral("قیمت: ") + texts.number(m.price) + u' ' + texts.currency();
+    r.desc2 = QStringLiteral("زمان: ") + m.dateTime;
+    r.imagePrefix = InOut::preImageName;
+    const qint64 id = m.inOutId;
+    r.activity = [id](std::function<void()> onClose) { InOut::view(id, std::move(onClose)); };
+    r.icon = m.input > 0 ? MyIcons::Kind::ArrowDown : MyIcons::Kind::ArrowUp;
+    r.date = MyDate::convertDateToLongDate(m.dateTime);
+    rows.append(std::move(r));
+    return rows.last();
+}
+
+ExcelRow getProductForExcel(const ReportQuery &q, qint64 productId)
+{
+    ExcelRow row;
+    if (productId == 0) {
+        for (const char *title : {"نام کالا", "کد کالا", "گروه کالا", "ورود کالا", "خروج کالا", "موجودی", "واحد شمارش"})
+            row.add(QString::fromUtf8(title));
+        row.add(withCurrency(QStringLiteral("قیمت خرید")));
+        row.add(withCurrency(QStringLiteral("قیمت فروش")));
+        row.add(withCurrency(QStringLiteral("قیمت فروش دوم")));
+        row.add(QStringLiteral("بارکد"));
+        row.add(QStringLiteral("اطلاعات بیشتر"));
+        return row;
+    }
+    const Product_i p = Product::getInstance(productId);
+    const inventory_i s = _reportProductInventory(q, productId);
+    const auto stock = [&](double main, double sub) {
+        return getproductInventoryAsString(p.UNIT, p.UNIT_SUB, main, sub, p.ZARIB);
+    };
+    row.set(Product::TABLE, productId);
+    row.add(p.NAME);
+    row.add(p.PRODUCT_CODE);
+    row.add(ProductCategory::getGroupLongName(productId));
+    row.add(stock(s.INPUT, s.SUB_INPUT));
+    row.add(stock(s.OUTPUT, s.SUB_OUTPUT));
+    row.add(stock(s.INVENTORY, s.SUB_INVENTORY));
+    row.add(p.UNIT);
+    row.add(Formater::formater(p.BUY_PRICE));
+    row.add(Formater::formater(p.SELL_PRICE));
+    row.add(Formater::formater(p.SELL_PRICE2));
+    row.add(p.BAR_CODE);
+    row.add(p.INFO);
+    return row;
+}
+
+ExcelRow getSKUForExcel(const ReportQuery &q, qint64 skuId)
+{
+    const SKU_i v = SKU::getInstance(skuId);
+    const inventory_i s = _reportSkuInventory(q, skuId);
+    ExcelRow row;
+    row.set(SKU::TABLE, skuId);
+    row.add(Product::getName(v.PRODUCT_ID) + QStringLiteral(" - ") + v.NAME);
+    row.add(v.SKU_CODE);
+    row.add(ProductCategory::getGroupLongName(v.PRODUCT_ID));
+    row.add(Formater::formater(s.INPUT));
+    row.add(Formater::formater(s.OUTPUT));
+    row.add(Formater::formater(s.INVENTORY));
+    row.add(Product::getUnit(v.PRODUCT_ID, QString()));
+    row.add(Formater::formater(v.BUY_PRICE));
+    row.add(Formater::formater(v.SELL_PRICE));
+    row.add(Formater::formater(v.SELL_PRICE2));
+    row.add(v.BAR_CODE);
+    row.add(v.INFO);
+    return row;
+}
+
+ExcelRow getInOutForExcel(qint64 inOutId)
+{
+    ExcelRow row;
+    if (inOutId == 0) {
+        row.add(QStringLiteral("شناسه"));
+        row.add(QStringLiteral("نام"));
+        row.add(withCurrency(QStringLiteral("قیمت")));
+        for (const char *title : {"تعداد", "واحد", "زمان", "شخص", "اطلاعات بیشتر", "شرح فاکتور", "تاریخ انقضا"})
+            row.add(QString::fromUtf8(title));
+        return row;
+    }
+    const InOut_i m = InOut::getInstance(inOutId);
+    row.set(InOut::TABLE, inOutId);
+    row.add(QString::number(inOutId));
+    row.add(movementName(m.PRODUCT_ID, m.SKU_ID, m.INVOICE_COST_ID));
+    row.add(Formater::formater(m.PRICE));
+    row.add(Formater::formater(std::max(m.INPUT, m.OUTPUT)));
+    row.add(movementUnit(m.PRODUCT_ID, m.IS_SUB == 1));
+    row.add(m.DATE_TIME);
+    row.add(Person::getName(m.PERSON_ID));
+    row.add(m.INFO);
+    row.add(m.INVOICE_INFO);
+    row.add(m.EXPIRY_DATE);
+    return row;
+}
+
+// --- entry routines -----------------------------------------------------------------------
+
+void numberOnProducts(const ReportQuery &q, ReportMode mode, ReportOutput &out)
+{
+    const auto inPeriod = [&q](qint64 milli) { return !q.hasPeriod || (q.fromMilli <= milli && milli <= q.toMilli); };
+    qint64 n = 0;
+    std::optional<ProductRows> texts;
+    if (mode == ReportMode::List)
+        texts.emplace(q);
+    SqlStatement products = DB::db().prepare(
+        QStringLiteral("SELECT product_id, insert_time_milli FROM product WHERE remove = 0 ORDER BY id"));
+    while (products.step()) {
+        checkEvery(q, ++n);
+        if (!inPeriod(Test::tIntUtf8(products.utf8(1))))
+            continue;
+        const qint64 id = products.int64(0);
+        if (mode == ReportMode::Totals)
+            ++out.products.productCount;
+        else if (q.itemChosen(Product::TABLE, id)) {
+            if (mode == ReportMode::Excel)
+                out.excel.append(getProductForExcel(q, id));
+            else
+                addProductToListArray(out.rows, *texts, id);
+        }
+    }
+    if (mode == ReportMode::Totals)
+        return;
+    SqlStatement variants = DB::db().prepare(
+        QStringLiteral("SELECT sku_id, product_id, insert_time_milli FROM sku WHERE remove = 0 ORDER BY id"));
+    while (variants.step()) {
+        checkEvery(q, ++n);
+        if (!inPeriod(Test::tIntUtf8(variants.utf8(2))))
+            continue;
+        const qint64 id = variants.int64(0);
+        if (!q.itemChosen(SKU::TABLE, id) && !q.itemChosen(Product::TABLE, Test::tIntUtf8(variants.utf8(1))))
+            continue;
+        if (mode == ReportMode::Excel)
+            out.excel.append(getSKUForExcel(q, id));
+        else
+            getSKUCusrorForListArray(out.rows, *texts, id);
+    }
+    if (mode == ReportMode::Excel)
+        out.excel.insert(0, getProductForExcel(q, 0));
+}
+
+void getProductByInventory(const ReportQuery &q, ReportMode mode, ReportOutput &out)
+{
+    const QHash<qint64, inventory_i> stocks = _reportProductInventories(q);
+    const QHash<qint64, LiveProduct> live = liveProducts();
+    const bool withStock = q.reportKey == QLatin1String("goods_by_inventory");
+    std::optional<ProductRows> texts;
+    if (mode == ReportMode::List)
+        texts.emplace(q);
+    ProductTotals &t = out.products;
+    qint64 n = 0;
+    for (const qint64 id : Product::products()) {
+        checkEvery(q, ++n);
+        if (!q.itemChosen(Product::TABLE, id))
+            continue;
+        const double stock = mainStock(stocks.value(id), live.value(id).zarib);
+        if (mode == ReportMode::Totals) {
+            if (stock > 0) {
+                ++t.inStockCount;
+                t.stockTotal += exact(stock);
+            } else {
+                ++t.outOfStockCount;
+            }
+            continue;
+        }
+        if ((stock > 0) != withStock)
+            continue;
+        if (mode == ReportMode::Excel)
+            out.excel.append(getProductForExcel(q, id));
+        else
+            addProductToListArray(out.rows, *texts, id);
+    }
+    if (mode == ReportMode::Excel)
+        out.excel.insert(0, getProductForExcel(q, 0));
+}
+
+void allPayForProduct(const ReportQuery &q, ReportMode mode, ReportOutput &out)
+{
+    const QHash<qint64, LiveProduct> live = liveProducts();
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral(
+            "SELECT in_out_id, is_sub, input, output, from_store_id, date_time, sku_id, product_id, invoice_cost_id, "
+            "price FROM in_out WHERE remove = 0 AND year = ?")
+        + q.storeWhere(QStringLiteral("store_id")) + QStringLiteral(" ORDER BY id"));
+    st.bind(1, DB::currentYear());
+    const QList<qint64> stores = q.storeFilter();
+    for (int i = 0; i < stores.size(); ++i)
+        st.bind(2 + i, stores.at(i));
+    const bool wantInput = q.reportKey == QLatin1String("input");
+    const bool wantOutput = q.reportKey == QLatin1String("output");
+    std::optional<ProductRows> texts;
+    if (mode == ReportMode::List)
+        texts.emplace(q);
+    ProductTotals &t = out.products;
+    qint64 n = 0;
+    while (st.step()) {
+        checkEvery(q, ++n);
+        if (Test::tIntUtf8(st.utf8(4)) > 0)
+            continue; // a transfer between stores
+        const qint64 productId = Test::tIntUtf8(st.utf8(7)), skuId = Test::tIntUtf8(st.utf8(6));
+        if (productId == 0 && skuId == 0)
+            continue;
+        const auto product = live.constFind(productId);
+        if (product == live.constEnd())
+            continue;
+        if (skuId < 1 ? !q.itemChosen(Product::TABLE, productId) : !q.itemChosen(SKU::TABLE, skuId))
+            continue;
+        const QString dateTime = st.text(5);
+        if (q.hasPeriod) {
+            const qint64 day = MyDate::convertOnlyDateToLongDate(dateTime);
+            if (day < q.fromLongDate || day > q.toLongDate)
+                continue;
+        }
+        const bool isSub = Test::tIntUtf8(st.utf8(1)) == 1;
+        if (mode == ReportMode::Totals) {
+            const Decimal input = stocknum::read(st, 2), output = stocknum::read(st, 3), price = stocknum::read(st, 9);
+            Decimal quantity = std::max(input, output);
+            if (isSub && product->zarib > 0)
+                quantity = quantity / exact(product->zarib);
+            if (input > Decimal()) {
+                t.inputQuantity += quantity;
+                t.inputPaid += input * price;
+            } else if (output > Decimal()) {
+                t.outputQuantity += quantity;
+                t.outputReceived += output * price;
+            }
+            continue;
+        }
+        MovementRow m;
+        m.inOutId = st.int64(0);
+        m.input = Test::tDoubleUtf8(st.utf8(2));
+        m.output = Test::tDoubleUtf8(st.utf8(3));
+        if ((wantInput && m.input == 0) || (wantOutput && m.output == 0))
+            continue;
+        if (mode == ReportMode::Excel) {
+            out.excel.append(getInOutForExcel(m.inOutId));
+            continue;
+        }
+        m.productId = productId;
+        m.skuId = skuId;
+        m.invoiceCostId = Test::tIntUtf8(st.utf8(8));
+        m.price = Test::tDoubleUtf8(st.utf8(9));
+        m.isSub = isSub;
+        m.dateTime = dateTime;
+        getInOutCusrorForListArray(out.rows, *texts, m);
+    }
+    if (mode == ReportMode::Excel)
+        out.excel.insert(0, getInOutForExcel(0));
+}
+
+void mostProdctInOut(const ReportQuery &q, ReportOutput &out)
+{
+    // The figures Product::getProductInputOutputByLongDate gives each product, from one read.
+    struct Figures
+    {
+        Decimal in, out, subIn, subOut;
+    };
+    QHash<qint64, Figures> figures;
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT product_id, date_time, input, output, COALESCE(is_sub, 0) FROM in_out WHERE remove = 0 "
+                       "AND year = ? AND COALESCE(from_store_id, 0) < 1 AND COALESCE(production_inout_id, 0) != -1")
+        + q.storeWhere(QStringLiteral("store_id")));
+    st.bind(1, DB::currentYear());
+    const QList<qint64> stores = q.storeFilter();
+    for (int i = 0; i < stores.size(); ++i)
+        st.bind(2 + i, stores.at(i));
+    const bool allDates = q.fromLongDate == 0 && q.toLongDate == 0;
+    qint64 n = 0;
+    while (st.step()) {
+        checkEvery(q, ++n);
+        if (!allDates) {
+            const qint64 day = MyDate::convertOnlyDateToLongDate(st.text(1));
+            if (day < q.fromLongDate || day > q.toLongDate)
+                continue;
+        }
+        Figures &f = figures[st.int64(0)];
+        const bool sub = st.int64(4) == 1;
+        (sub ? f.subIn : f.in) += stocknum::read(st, 2);
+        (sub ? f.subOut : f.out) += stocknum::read(st, 3);
+    }
+    const QHash<qint64, LiveProduct> live = liveProducts();
+    ProductTotals &t = out.products;
+    for (const qint64 id : Product::products()) {
+        const auto it = figures.constFind(id);
+        if (it == figures.constEnd())
+            continue;
+        const double zarib = live.value(id).zarib;
+        Decimal input = it->in, output = it->out;
+        if (zarib > 0) {
+            input += it->subIn / exact(zarib);
+            output += it->subOut / exact(zarib);
+        }
+        if (input > t.mostInputAmount) {
+            t.mostInputAmount = input;
+            t.mostInputProductId = id;
+        }
+        if (output > t.mostOutputAmount) {
+            t.mostOutputAmount = output;
+            t.mostOutputProductId = id;
+        }
+    }
+}
+
+void lowInventory(const ReportQuery &q, ReportMode mode, ReportOutput &out)
+{
+    if (mode == ReportMode::Totals) {
+        out.products.lowInventoryCount += int(lowItems(q, false).size());
+        return;
+    }
+    const qsizetype first = out.rows.size();
+    for (const LowItem &item : lowItems(q, true)) {
+        if (!q.itemChosen(item.variant ? SKU::TABLE : Product::TABLE, item.id))
+            continue;
+        if (mode == ReportMode::Excel) {
+            out.excel.append(stockAlertRow(item.name, item.stock, item.barCode, item.info));
+            continue;
+        }
         ReportDetailStruct r;
         r.id = item.id;
         r.name = item.name;
         r.desc = stockLine(item.stock, item.variant ? Product::getUnit(item.productId, QString()) : item.unit);
         r.imagePrefix = item.variant ? SKU::preImageName : Product::preImageName;
-        const qint64 id = item.id;
         if (item.variant)
-            r.activity = [id](std::function<void()> onClose) { SKU::view(id, std::move(onClose)); };
+            openVariant(r, item.id);
         else
-            r.activity = [id](std::function<void()> onClose) { Product::view(id, std::move(onClose)); };
+            openProduct(r, item.id);
         r.icon = MyIcons::Kind::Cart;
         r.value = item.stock;
-        rows.append(r);
+        out.rows.append(r);
     }
-    std::stable_sort(rows.begin() + first, rows.end(),
+    if (mode == ReportMode::Excel) {
+        out.excel.insert(0, stockAlertTitles());
+        return;
+    }
+    std::stable_sort(out.rows.begin() + first, out.rows.end(),
                      [](const ReportDetailStruct &a, const ReportDetailStruct &b) { return a.value < b.value; });
 }
 
-void expireSoon()
+void expireSoon(const ReportQuery &q, ReportMode mode, ReportOutput &out)
 {
-    QSet<qint64> variants, products;
-    for (const Batch &b : expiringBatches(false))
-        (b.skuId >= 1 ? variants : products).insert(b.skuId >= 1 ? b.skuId : b.productId);
-    Report::expireSoonCount = int(variants.size() + products.size());
-}
-
-void expireSoon(QList<ReportDetailStruct> &rows)
-{
-    const qsizetype first = rows.size();
-    const QList<qint64> stores = Report::storeFilter();
-    for (const Batch &b : expiringBatches(true)) {
-        if (!Report::allProducts
-            && !(Report::selectedProducts.contains(Product::TABLE + QString::number(b.productId))
-                 && (b.skuId < 1 || Report::selectedProducts.contains(SKU::TABLE + QString::number(b.skuId)))))
+    if (mode == ReportMode::Totals) {
+        QSet<qint64> variants, products;
+        for (const Batch &b : expiringBatches(q, false))
+            (b.skuId >= 1 ? variants : products).insert(b.skuId >= 1 ? b.skuId : b.productId);
+        out.products.expireSoonCount = int(variants.size() + products.size());
+        return;
+    }
+    const qsizetype first = out.rows.size();
+    const QList<qint64> stores = q.storeFilter();
+    for (const Batch &b : expiringBatches(q, true)) {
+        if (!q.allProducts
+            && !(q.selectedProducts.contains(Product::TABLE + QString::number(b.productId))
+                 && (b.skuId < 1 || q.selectedProducts.contains(SKU::TABLE + QString::number(b.skuId)))))
             continue;
+        if (mode == ReportMode::Excel) {
+            if (b.skuId >= 1) {
+                const SKU_i v = SKU::getInstance(b.skuId);
+                ExcelRow row = stockAlertRow(v.NAME, _reportSkuInventory(q, b.skuId).INVENTORY, v.BAR_CODE, v.INFO);
+                row.set(SKU::TABLE, b.skuId);
+                out.excel.append(row);
+            } else {
+                const Product_i p = Product::getInstance(b.productId);
+                out.excel.append(
+                    stockAlertRow(p.NAME, _reportProductInventory(q, b.productId).INVENTORY, p.BAR_CODE, p.INFO));
+            }
+            continue;
+        }
         ReportDetailStruct r;
         r.id = b.inOutId;
         r.name = Product::getName(b.productId) + QStringLiteral(" (") + QStringLiteral("تاریخ انقضا: ") + b.expiry
-               + QLatin1Char(')');
+                 + QLatin1Char(')');
         r.desc = stockLine(Inventory::getProductInventoryForStores(b.productId, stores).INVENTORY,
                            Product::getUnit(b.productId, QString()));
         r.imagePrefix = InOut::preImageName;
@@ -251,10 +770,44 @@ void expireSoon(QList<ReportDetailStruct> &rows)
         r.activity = [id](std::function<void()> onClose) { InOut::view(id, std::move(onClose)); };
         r.icon = MyIcons::Kind::Cart;
         r.date = b.expiryLong;
-        rows.append(r);
+        out.rows.append(r);
     }
-    std::stable_sort(rows.begin() + first, rows.end(),
+    if (mode == ReportMode::Excel) {
+        out.excel.insert(0, stockAlertTitles());
+        return;
+    }
+    std::stable_sort(out.rows.begin() + first, out.rows.end(),
                      [](const ReportDetailStruct &a, const ReportDetailStruct &b) { return a.date > b.date; });
+}
+
+// --- over the shared state ----------------------------------------------------------------
+
+void lowInventory()
+{
+    ReportOutput out;
+    lowInventory(Report::query(), ReportMode::Totals, out);
+    Report::lowInventoryCount += out.products.lowInventoryCount;
+}
+
+void lowInventory(QList<ReportDetailStruct> &rows)
+{
+    ReportOutput out;
+    lowInventory(Report::query(), ReportMode::List, out);
+    rows += out.rows;
+}
+
+void expireSoon()
+{
+    ReportOutput out;
+    expireSoon(Report::query(), ReportMode::Totals, out);
+    Report::expireSoonCount = out.products.expireSoonCount;
+}
+
+void expireSoon(QList<ReportDetailStruct> &rows)
+{
+    ReportOutput out;
+    expireSoon(Report::query(), ReportMode::List, out);
+    rows += out.rows;
 }
 
 } // namespace ProductHelper

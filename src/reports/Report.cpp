@@ -25,13 +25,19 @@ bool Report::hasStoreFilter() { return !allStores && !selectedStores.isEmpty(); 
 
 QList<qint64> Report::storeFilter() { return hasStoreFilter() ? selectedStores : QList<qint64>(); }
 
-QString Report::storeWhere(const QString &column)
+namespace {
+QString storeCondition(const QString &column, qsizetype stores)
 {
-    if (!hasStoreFilter())
+    if (stores == 0)
         return {};
-    const QStringList marks(selectedStores.size(), QStringLiteral("?"));
+    const QStringList marks(stores, QStringLiteral("?"));
     return QStringLiteral(" AND ") + column + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
 }
+} // namespace
+
+QString Report::storeWhere(const QString &column) { return storeCondition(column, storeFilter().size()); }
+
+QString ReportQuery::storeWhere(const QString &column) const { return storeCondition(column, storeFilter().size()); }
 
 ReportPeriod Report::computePeriod(int period, const QString &from, const QString &to)
 {
@@ -101,6 +107,55 @@ void Report::setPersonTotals(const PersonTotals &t)
     payTotal = t.payTotal;
     receiveTotal = t.receiveTotal;
     balanceTotal = {};
+}
+
+void Report::setProductTotals(const ProductTotals &t)
+{
+    productCount = t.productCount;
+    inputQuantity = t.inputQuantity;
+    inputPaid = t.inputPaid;
+    outputQuantity = t.outputQuantity;
+    outputReceived = t.outputReceived;
+    stockTotal = t.stockTotal;
+    inStockCount = t.inStockCount;
+    outOfStockCount = t.outOfStockCount;
+    mostInputAmount = t.mostInputAmount;
+    mostOutputAmount = t.mostOutputAmount;
+    mostInputProductId = t.mostInputProductId;
+    mostOutputProductId = t.mostOutputProductId;
+    if (t.alertsCounted) {
+        expireSoonCount = t.expireSoonCount;
+        lowInventoryCount = t.lowInventoryCount;
+    }
+}
+
+void Report::setFinancialTotals(const FinancialTotals &t)
+{
+    fundCount = t.fundCount;
+    accCount = t.accCount;
+    depositToFundTotal = t.depositToFundTotal;
+    depositToAccTotal = t.depositToAccTotal;
+    withdrawalFromFundTotal = t.withdrawalFromFundTotal;
+    withdrawalFromAccTotal = t.withdrawalFromAccTotal;
+    costTotal = t.costTotal;
+    receivedChequeCount = t.receivedChequeCount;
+    transferChequeCount = t.transferChequeCount;
+    payedChequeCount = t.payedChequeCount;
+    receivedChequeTotal = t.receivedChequeTotal;
+    payedChequeTotal = t.payedChequeTotal;
+    transferChequeTotal = t.transferChequeTotal;
+    dueInChequeCount = t.dueInChequeCount;
+    dueOutChequeCount = t.dueOutChequeCount;
+}
+
+void Report::setProfitTotals(const ProfitTotals &t)
+{
+    benefitTotal = t.benefitTotal;
+    discountTotal = t.discountTotal;
+    costTotal = t.costTotal;
+    invoiceCostTotal = t.invoiceCostTotal;
+    capitalByBuy = t.capitalByBuy;
+    capitalBySell = t.capitalBySell;
 }
 
 void Report::setClock(std::function<qint64()> clock) { g_reportClock = std::move(clock); }

@@ -3,6 +3,7 @@
 #include "core/Decimal.h"
 #include "core/ExcelRow.h"
 #include "reports/ReportDetailStruct.h"
+#include "reports/StructTop.h"
 
 #include <QList>
 #include <QString>
@@ -57,6 +58,16 @@ struct ReportQuery
     // The long date lies in the period (both bounds included).
     bool inPeriod(qint64 longDate) const { return fromLongDate <= longDate && longDate <= toLongDate; }
     bool personChosen(qint64 personId) const { return allPersons || selectedPersons.contains(personId); }
+    // A product or variant (kind "product" or "sku") is chosen: all are, or its key is picked.
+    bool itemChosen(const QString &kind, qint64 id) const
+    {
+        return allProducts || selectedProducts.contains(kind + QString::number(id));
+    }
+    // The store choice of this query, as Report::hasStoreFilter and Report::storeWhere give it
+    // for the shared state.
+    bool hasStoreFilter() const { return !allStores && !selectedStores.isEmpty(); }
+    QList<qint64> storeFilter() const { return hasStoreFilter() ? selectedStores : QList<qint64>(); }
+    QString storeWhere(const QString &column) const;
     // Throws ReportCancelled once the run has been stopped.
     void checkCancelled() const
     {
@@ -83,11 +94,47 @@ struct PersonTotals
     Decimal buyTotal, sellTotal, payTotal, receiveTotal;
 };
 
+// The totals of the products panel. The two alert counts are taken over only when the pass
+// counted them (all products, no period); otherwise the last recount's stand.
+struct ProductTotals
+{
+    qint64 productCount = 0;
+    Decimal inputQuantity, inputPaid, outputQuantity, outputReceived;
+    Decimal stockTotal;
+    qint64 inStockCount = 0, outOfStockCount = 0;
+    Decimal mostInputAmount, mostOutputAmount;
+    qint64 mostInputProductId = 0, mostOutputProductId = 0;
+    bool alertsCounted = false;
+    int expireSoonCount = 0, lowInventoryCount = 0;
+};
+
+// The totals of the financial panel (costTotal also serves the profit panel).
+struct FinancialTotals
+{
+    qint64 fundCount = 0, accCount = 0;
+    Decimal depositToFundTotal, depositToAccTotal, withdrawalFromFundTotal, withdrawalFromAccTotal, costTotal;
+    qint64 receivedChequeCount = 0, transferChequeCount = 0, payedChequeCount = 0;
+    Decimal receivedChequeTotal, payedChequeTotal, transferChequeTotal;
+    qint64 invoiceCostCount = 0;
+    Decimal invoiceCostTotal;
+    qint64 dueInChequeCount = 0, dueOutChequeCount = 0;
+};
+
+// The totals of the profit and capital panel, with the costs and invoice costs it takes off.
+struct ProfitTotals
+{
+    Decimal benefitTotal, discountTotal, costTotal, invoiceCostTotal, capitalByBuy, capitalBySell;
+};
+
 // What one run gives back: its totals (a totals run), or its rows (a list or export run).
 struct ReportOutput
 {
     PersonTotals persons;
+    ProductTotals products;
+    FinancialTotals financial;
+    ProfitTotals profit;
     QList<ReportDetailStruct> rows;
+    QList<StructTop> tops; // a ranking's rows
     QList<ExcelRow> excel;
 };
 
@@ -148,6 +195,26 @@ public:
     static inline qint64 personCount = 0;
     static inline Decimal buyTotal, sellTotal, balanceTotal, payTotal, receiveTotal;
 
+    // --- product totals -----------------------------------------------------------------
+    static inline qint64 productCount = 0;
+    static inline Decimal inputQuantity, inputPaid, outputQuantity, outputReceived;
+    static inline Decimal stockTotal;
+    static inline qint64 inStockCount = 0, outOfStockCount = 0;
+    static inline Decimal mostInputAmount, mostOutputAmount;
+    static inline qint64 mostInputProductId = 0, mostOutputProductId = 0;
+
+    // --- financial totals ---------------------------------------------------------------
+    static inline qint64 fundCount = 0, accCount = 0;
+    static inline Decimal depositToFundTotal, depositToAccTotal, withdrawalFromFundTotal, withdrawalFromAccTotal, costTotal;
+    static inline qint64 receivedChequeCount = 0, transferChequeCount = 0, payedChequeCount = 0;
+    static inline Decimal receivedChequeTotal, payedChequeTotal, transferChequeTotal;
+    static inline qint64 invoiceCostCount = 0;
+    static inline Decimal invoiceCostTotal;
+    static inline qint64 dueInChequeCount = 0, dueOutChequeCount = 0;
+
+    // --- profit and capital -------------------------------------------------------------
+    static inline Decimal benefitTotal, discountTotal, capitalByBuy, capitalBySell;
+
     // --- stock alerts -------------------------------------------------------------------
     // Products near expiry and products at or below their minimum stock, as the last recount
     // found them; the products tab and the dashboard show them.
@@ -175,6 +242,10 @@ public:
     static ReportQuery query();
     static void setPeriod(const ReportPeriod &period);
     static void setPersonTotals(const PersonTotals &totals);
+    // The alert counts change only when the pass counted them.
+    static void setProductTotals(const ProductTotals &totals);
+    static void setFinancialTotals(const FinancialTotals &totals);
+    static void setProfitTotals(const ProfitTotals &totals);
 
     // Recounts both alerts over all stores, at most once in 300,000 ms unless forced. The
     // store choice is put back also when a step fails (the failure goes on to the caller,

@@ -1,6 +1,10 @@
 #include "reports/ReportRuns.h"
 
+#include "reports/ActivityTops.h"
+#include "reports/BenefitHelper.h"
+#include "reports/FinancialHelper.h"
 #include "reports/PersonHelper.h"
+#include "reports/ProductHelper.h"
 
 #include <QHash>
 
@@ -24,6 +28,29 @@ const QHash<QString, QString> &reportTitles()
         {QStringLiteral("most_recive"), QStringLiteral("بیشترین دریافتی")},
         {QStringLiteral("most_input"), QStringLiteral("بیشترین ورودی کالا")},
         {QStringLiteral("most_output"), QStringLiteral("بیشترین خروجی کالا")},
+        {QStringLiteral("product_list"), QStringLiteral("کالاها")},
+        {QStringLiteral("input"), QStringLiteral("ورودی کالا")},
+        {QStringLiteral("output"), QStringLiteral("خروجی کالا")},
+        {QStringLiteral("goods_by_inventory"), QStringLiteral("کالاهای موجود")},
+        {QStringLiteral("goods_by_no_inventory"), QStringLiteral("کالاهای ناموجود")},
+        {QStringLiteral("product_by_expire_soon"), QStringLiteral("کالاهای با تاریخ انقضای کمتر از حد مجاز")},
+        {QStringLiteral("product_by_low_inventory"), QStringLiteral("کالاهای با موجودی کمتر از حد مجاز")},
+        {QStringLiteral("Benefit"), QStringLiteral("سود")},
+        {QStringLiteral("sarmayeBuy"), QStringLiteral("سرمایه بر اساس قیمت خرید")},
+        {QStringLiteral("sarmayeSell"), QStringLiteral("سرمایه بر اساس قیمت فروش")},
+        {QStringLiteral("fund_list"), QStringLiteral("صندوق‌ها")},
+        {QStringLiteral("acc_list"), QStringLiteral("حساب‌های بانکی")},
+        {QStringLiteral("deposit_to_fund"), QStringLiteral("واریزی‌ها به صندوق")},
+        {QStringLiteral("deposit_to_acc"), QStringLiteral("واریزی‌ها به حساب بانکی")},
+        {QStringLiteral("withdrawal_from_fund"), QStringLiteral("برداشتی از صندوق")},
+        {QStringLiteral("withdrawal_from_acc"), QStringLiteral("برداشتی از حساب بانکی")},
+        {QStringLiteral("cost"), QStringLiteral("هزینه‌ها")},
+        {QStringLiteral("recived_cheque"), QStringLiteral("چک‌های دریافتی")},
+        {QStringLiteral("payed_cheque"), QStringLiteral("چک‌های پرداختی")},
+        {QStringLiteral("transfer_cheque"), QStringLiteral("چک‌های واگذار شده")},
+        {QStringLiteral("cheque_list_due_date_in"), QStringLiteral("چک‌ها")},
+        {QStringLiteral("cheque_list_due_date_out"), QStringLiteral("چک‌ها")},
+        {QStringLiteral("invoice_cost"), QStringLiteral("هزینه‌های فاکتور")},
     };
     return titles;
 }
@@ -41,7 +68,58 @@ void personPass(const ReportQuery &q, ReportOutput &out)
     q.stepDone();
 }
 
+// The alerts are counted only over all products and without a period; otherwise the counts
+// of the last recount stand.
+void productPass(const ReportQuery &q, ReportOutput &out)
+{
+    if (q.allProducts)
+        ProductHelper::numberOnProducts(q, ReportMode::Totals, out);
+    q.stepDone();
+    ProductHelper::allPayForProduct(q, ReportMode::Totals, out);
+    q.stepDone();
+    ProductHelper::getProductByInventory(q, ReportMode::Totals, out);
+    q.stepDone();
+    ProductHelper::mostProdctInOut(q, out);
+    q.stepDone();
+    if (q.allProducts && !q.hasPeriod) {
+        ProductHelper::expireSoon(q, ReportMode::Totals, out);
+        ProductHelper::lowInventory(q, ReportMode::Totals, out);
+        out.products.alertsCounted = true;
+    }
+    q.stepDone();
+}
+
+void financialPass(const ReportQuery &q, ReportOutput &out)
+{
+    using namespace FinancialHelper;
+    for (auto step : {fundList, accList, allDepositToFundAcc, allWithdrawalToFundAcc, costs, chequeList, chequeListForDueDate}) {
+        step(q, ReportMode::Totals, out);
+        q.stepDone();
+    }
+}
+
+// costTotal starts again from 0 here; the capital is counted only without a period.
+void profitPass(const ReportQuery &q, ReportOutput &out)
+{
+    BenefitHelper::benefit(q, ReportMode::Totals, out);
+    q.stepDone();
+    ReportOutput costs;
+    FinancialHelper::costs(q, ReportMode::Totals, costs);
+    FinancialHelper::invoiceCost(q, ReportMode::Totals, costs);
+    out.profit.costTotal = costs.financial.costTotal;
+    out.profit.invoiceCostTotal = costs.financial.invoiceCostTotal;
+    out.financial.invoiceCostCount = costs.financial.invoiceCostCount;
+    q.stepDone();
+    BenefitHelper::sarmayeBuy(q, ReportMode::Totals, out);
+    q.stepDone();
+    BenefitHelper::sarmayeSell(q, ReportMode::Totals, out);
+    q.stepDone();
+}
+
 bool hasPersons(int section) { return section == Report::Persons || section == Report::All; }
+bool hasProducts(int section) { return section == Report::Products || section == Report::All; }
+bool hasFinancial(int section) { return section == Report::Financial || section == Report::All; }
+bool hasProfit(int section) { return section == Report::Profit || section == Report::All; }
 
 } // namespace
 
@@ -50,15 +128,32 @@ ReportOutput calculate(int section, const ReportQuery &query)
     ReportOutput out;
     if (hasPersons(section))
         personPass(query, out);
+    if (hasProducts(section))
+        productPass(query, out);
+    if (hasFinancial(section))
+        financialPass(query, out);
+    if (hasProfit(section))
+        profitPass(query, out);
     return out;
 }
 
-int stepsOf(int section) { return hasPersons(section) ? 4 : 0; }
+int stepsOf(int section)
+{
+    return (hasPersons(section) ? 4 : 0) + (hasProducts(section) ? 5 : 0) + (hasFinancial(section) ? 7 : 0) + (hasProfit(section) ? 4 : 0);
+}
 
 void applyTotals(int section, const ReportOutput &output)
 {
     if (hasPersons(section))
         Report::setPersonTotals(output.persons);
+    if (hasProducts(section))
+        Report::setProductTotals(output.products);
+    if (hasFinancial(section))
+        Report::setFinancialTotals(output.financial);
+    if (hasProfit(section)) {
+        Report::setProfitTotals(output.profit);
+        Report::invoiceCostCount = output.financial.invoiceCostCount;
+    }
 }
 
 QString titleOf(const QString &key) { return reportTitles().value(key); }
@@ -70,7 +165,9 @@ ReportOutput detail(const ReportQuery &q, bool isExcel)
     ReportOutput out;
     const ReportMode mode = isExcel ? ReportMode::Excel : ReportMode::List;
     const QString &key = q.reportKey;
-    if (key == QLatin1String("person_list"))
+    if (isRanking(key))
+        out.tops = ActivityTops::loadData(q, key);
+    else if (key == QLatin1String("person_list"))
         PersonHelper::getPersons(q, mode, out);
     else if (key == QLatin1String("buy") || key == QLatin1String("sell"))
         PersonHelper::buy_sell(q, mode, out);
@@ -80,6 +177,38 @@ ReportOutput detail(const ReportQuery &q, bool isExcel)
         PersonHelper::pay_recive(q, mode, out, false);
     else if (key == QLatin1String("person_by_debt") || key == QLatin1String("person_by_request"))
         PersonHelper::personByDebt(q, mode, out);
+    else if (key == QLatin1String("product_list"))
+        ProductHelper::numberOnProducts(q, mode, out);
+    else if (key == QLatin1String("input") || key == QLatin1String("output"))
+        ProductHelper::allPayForProduct(q, mode, out);
+    else if (key == QLatin1String("goods_by_inventory") || key == QLatin1String("goods_by_no_inventory"))
+        ProductHelper::getProductByInventory(q, mode, out);
+    else if (key == QLatin1String("product_by_expire_soon"))
+        ProductHelper::expireSoon(q, mode, out);
+    else if (key == QLatin1String("product_by_low_inventory"))
+        ProductHelper::lowInventory(q, mode, out);
+    else if (key == QLatin1String("fund_list"))
+        FinancialHelper::fundList(q, mode, out);
+    else if (key == QLatin1String("acc_list"))
+        FinancialHelper::accList(q, mode, out);
+    else if (key.startsWith(QLatin1String("deposit_to_")))
+        FinancialHelper::allDepositToFundAcc(q, mode, out);
+    else if (key.startsWith(QLatin1String("withdrawal_from_")))
+        FinancialHelper::allWithdrawalToFundAcc(q, mode, out);
+    else if (key == QLatin1String("cost"))
+        FinancialHelper::costs(q, mode, out);
+    else if (key == QLatin1String("recived_cheque") || key == QLatin1String("payed_cheque") || key == QLatin1String("transfer_cheque"))
+        FinancialHelper::chequeList(q, mode, out);
+    else if (key.startsWith(QLatin1String("cheque_list_due_date_")))
+        FinancialHelper::chequeListForDueDate(q, mode, out);
+    else if (key == QLatin1String("invoice_cost"))
+        FinancialHelper::invoiceCost(q, mode, out);
+    else if (key == QLatin1String("Benefit"))
+        BenefitHelper::benefit(q, mode, out);
+    else if (key == QLatin1String("sarmayeBuy"))
+        BenefitHelper::sarmayeBuy(q, mode, out);
+    else if (key == QLatin1String("sarmayeSell"))
+        BenefitHelper::sarmayeSell(q, mode, out);
     return out;
 }
 

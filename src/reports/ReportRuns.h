@@ -20,7 +20,8 @@ void applyTotals(int section, const ReportOutput &output);
 QString titleOf(const QString &key);
 // The six keys that open a ranking in place of a list.
 bool isRanking(const QString &key);
-// The key's routine in list or export mode; an unknown key gives nothing.
+// The key's routine in list or export mode (a ranking key: its rows); an unknown key gives
+// nothing.
 ReportOutput detail(const ReportQuery &query, bool isExcel);
 
 } // namespace ReportRuns

@@ -9,6 +9,10 @@
 #include "core/MyDate.h"
 #include "db/DB.h"
 #include "person/Person.h"
+#include "product/Product.h"
+#include "records/Benefit.h"
+#include "records/Inventory.h"
+#include "reports/ActivityTops.h"
 #include "reports/Report.h"
 #include "reports/ReportRuns.h"
 
@@ -81,6 +85,190 @@ private slots:
         QVERIFY(near(t.mostSellAmount.toDouble(), bare.mostSell));
         QVERIFY(near(t.mostPayAmount.toDouble(), bare.mostPay));
         QVERIFY(near(t.mostReceiveAmount.toDouble(), bare.mostReceive));
+    }
+
+    void productTotals_data() { personTotals_data(); }
+    void productTotals()
+    {
+        QFETCH(bool, withPeriod);
+        TestAccount account(QStringLiteral("product_totals_%1").arg(withPeriod));
+        fixture::Options o;
+        o.products = 60;
+        o.persons = 20;
+        o.invoices = 300;
+        o.stores = 2;
+        o.lines = 900;
+        o.reportMix = true;
+        fixture::write(o);
+        Inventory::updateAllInventory();
+
+        ReportQuery q;
+        if (withPeriod) {
+            q.fromLongDate = 14020301;
+            q.toLongDate = 14020631;
+            q.fromMilli = MyDate::convertDateToMilli(QStringLiteral("1402/03/01"));
+            q.toMilli = MyDate::convertDateToMilli(QStringLiteral("1402/07/01"));
+            q.hasPeriod = q.hasDatePeriod = true;
+        }
+        const ProductTotals t = ReportRuns::calculate(Report::Products, q).products;
+        const fixture::BareProductTotals bare =
+            fixture::bareProductTotals(DB::currentYear(), q.fromLongDate, q.toLongDate, q.fromMilli, q.toMilli);
+        QVERIFY(bare.inputQuantity > 0 && bare.outputQuantity > 0 && bare.mostInput > 0);
+        QCOMPARE(t.productCount, bare.productCount);
+        QVERIFY2(near(t.inputQuantity.toDouble(), bare.inputQuantity), qPrintable(t.inputQuantity.toString()));
+        QVERIFY2(near(t.inputPaid.toDouble(), bare.inputPaid), qPrintable(t.inputPaid.toString()));
+        QVERIFY2(near(t.outputQuantity.toDouble(), bare.outputQuantity), qPrintable(t.outputQuantity.toString()));
+        QVERIFY2(near(t.outputReceived.toDouble(), bare.outputReceived), qPrintable(t.outputReceived.toString()));
+        QCOMPARE(t.inStockCount, bare.inStockCount);
+        QCOMPARE(t.outOfStockCount, bare.outOfStockCount);
+        QVERIFY2(near(t.stockTotal.toDouble(), bare.stockTotal), qPrintable(t.stockTotal.toString()));
+        QVERIFY2(near(t.mostInputAmount.toDouble(), bare.mostInput), qPrintable(t.mostInputAmount.toString()));
+        QVERIFY2(near(t.mostOutputAmount.toDouble(), bare.mostOutput), qPrintable(t.mostOutputAmount.toString()));
+        QCOMPARE(t.alertsCounted, !withPeriod);
+    }
+
+    // The financial totals for all time against bare GROUP BY over the same rows.
+    void financialTotals()
+    {
+        TestAccount account(QStringLiteral("financial_totals"));
+        fixture::Options o;
+        o.persons = 30;
+        o.invoices = 100;
+        o.lines = 200;
+        o.payments = 300;
+        o.cheques = 80;
+        o.costs = 40;
+        o.costGroups = 3;
+        o.bankAccounts = 3;
+        o.fundMovements = 200;
+        o.mixedChequeStates = true;
+        o.reportMix = true;
+        fixture::write(o);
+        const FinancialTotals t = ReportRuns::calculate(Report::Financial, ReportQuery{}).financial;
+        const fixture::BareFinancialTotals bare = fixture::bareFinancialTotals(DB::currentYear());
+        QVERIFY(bare.depositToFund > 0 && bare.receivedCheques > 0 && bare.payedCheques > 0 && bare.costs > 0);
+        QCOMPARE(t.fundCount, bare.fundCount);
+        QCOMPARE(t.accCount, bare.accCount);
+        QVERIFY(near(t.depositToFundTotal.toDouble(), bare.depositToFund));
+        QVERIFY(near(t.depositToAccTotal.toDouble(), bare.depositToAcc));
+        QVERIFY(near(t.withdrawalFromFundTotal.toDouble(), bare.withdrawalFromFund));
+        QVERIFY(near(t.withdrawalFromAccTotal.toDouble(), bare.withdrawalFromAcc));
+        QVERIFY2(near(t.costTotal.toDouble(), bare.costs), qPrintable(t.costTotal.toString()));
+        QCOMPARE(t.payedChequeCount, bare.payedChequeCount);
+        QCOMPARE(t.receivedChequeCount, bare.receivedChequeCount);
+        QCOMPARE(t.transferChequeCount, bare.transferChequeCount);
+        QVERIFY(near(t.payedChequeTotal.toDouble(), bare.payedCheques));
+        QVERIFY(near(t.receivedChequeTotal.toDouble(), bare.receivedCheques));
+        QVERIFY(near(t.transferChequeTotal.toDouble(), bare.transferCheques));
+        QCOMPARE(t.dueInChequeCount, bare.dueInChequeCount);
+        QCOMPARE(t.dueOutChequeCount, bare.dueOutChequeCount);
+    }
+
+    // The profit panel over the report mix: the discounts of the invoices of counted lines and
+    // the capital by sale price against bare SQL, the profit and the capital by purchase price
+    // against the profit calculator's double forms over the same lines and keys.
+    void profitTotals()
+    {
+        TestAccount account(QStringLiteral("profit_totals"));
+        fixture::Options o;
+        o.products = 40;
+        o.persons = 20;
+        o.invoices = 200;
+        o.stores = 2;
+        o.lines = 600;
+        o.reportMix = true;
+        fixture::write(o);
+        Inventory::updateAllInventory();
+        const ProfitTotals t = ReportRuns::calculate(Report::Profit, ReportQuery{}).profit;
+
+        const qint64 year = DB::currentYear();
+        const QString counted = QStringLiteral(
+            "FROM in_out m WHERE m.remove = 0 AND m.year = ? AND CAST(m.output AS REAL) != 0 AND ("
+            "(m.sku_id >= 1 AND m.sku_id IN (SELECT sku_id FROM sku WHERE remove = 0)) OR "
+            "(COALESCE(m.sku_id, 0) < 1 AND m.product_id >= 1 AND m.product_id IN (SELECT product_id FROM product WHERE remove = 0)) OR "
+            "(COALESCE(m.sku_id, 0) < 1 AND COALESCE(m.product_id, 0) < 1 AND m.service_id >= 1 "
+            "AND m.service_id IN (SELECT service_id FROM service WHERE remove = 0)))");
+        double bareDiscount = 0, bareProfit = 0;
+        {
+            SqlStatement st = DB::db().prepare(
+                QStringLiteral("WITH inv AS (SELECT DISTINCT m.buy_sell_id id ") + counted
+                + QStringLiteral("), b AS (SELECT b.buy_sell_id, CAST(b.off_percent AS REAL) p, CAST(b.amount AS REAL) a, CAST(b.off AS REAL) o "
+                                 "FROM buy_sell b JOIN inv ON inv.id = b.buy_sell_id GROUP BY b.buy_sell_id), "
+                                 "l AS (SELECT buy_sell_id, TOTAL(MAX(CAST(input AS REAL), CAST(output AS REAL)) * CAST(price AS REAL)) s "
+                                 "FROM in_out WHERE remove = 0 GROUP BY buy_sell_id) "
+                                 "SELECT TOTAL(CASE WHEN p >= 100 THEN IFNULL(l.s, 0) * p / 100 WHEN p > 0 THEN a * 100 / (100 - p) - a "
+                                 "ELSE o END) FROM b LEFT JOIN l ON l.buy_sell_id = b.buy_sell_id"));
+            st.bind(1, year);
+            st.step();
+            bareDiscount = st.real(0);
+        }
+        {
+            Benefit fifo;
+            SqlStatement st = DB::db().prepare(QStringLiteral("SELECT m.in_out_id ") + counted);
+            st.bind(1, year);
+            while (st.step())
+                bareProfit += fifo.getOutputBenefit(st.int64(0));
+        }
+        QVERIFY(bareDiscount > 0 && bareProfit != 0);
+        QVERIFY2(near(t.discountTotal.toDouble(), bareDiscount), qPrintable(t.discountTotal.toString()));
+        QVERIFY2(std::fabs(t.benefitTotal.toDouble() - bareProfit) <= 1e-6 * std::max(1.0, std::fabs(bareProfit)),
+                 qPrintable(t.benefitTotal.toString()));
+
+        double bareSell = 0;
+        {
+            SqlStatement st = DB::db().prepare(QStringLiteral(
+                "SELECT TOTAL(CASE WHEN COALESCE(i.sku_id, 0) > 0 THEN (SELECT CAST(s.sell_price AS REAL) FROM sku s WHERE s.sku_id = i.sku_id "
+                "AND s.remove = 0) * (CAST(i.input AS REAL) - CAST(i.output AS REAL)) ELSE CAST(p.sell_price AS REAL) * "
+                "(CAST(i.input AS REAL) - CAST(i.output AS REAL) + CASE WHEN CAST(p.zarib AS REAL) != 0 THEN (CAST(i.sub_input AS REAL) - "
+                "CAST(i.sub_output AS REAL)) / CAST(p.zarib AS REAL) ELSE 0 END) END) FROM inventory i JOIN product p ON p.product_id = "
+                "i.product_id AND p.remove = 0 WHERE (CASE WHEN COALESCE(i.sku_id, 0) > 0 THEN CAST(i.input AS REAL) - CAST(i.output AS REAL) "
+                "ELSE CAST(i.input AS REAL) - CAST(i.output AS REAL) + CASE WHEN CAST(p.zarib AS REAL) != 0 THEN (CAST(i.sub_input AS REAL) - "
+                "CAST(i.sub_output AS REAL)) / CAST(p.zarib AS REAL) ELSE 0 END END) > 0"));
+            st.step();
+            bareSell = st.real(0);
+        }
+        QVERIFY(bareSell > 0);
+        QVERIFY2(near(t.capitalBySell.toDouble(), bareSell), qPrintable(t.capitalBySell.toString()));
+        Benefit fifo;
+        double bareBuy = 0;
+        for (const double v : fifo.getProductFundInventory(Product::product_and_sku()))
+            bareBuy += v;
+        QVERIFY2(std::fabs(t.capitalByBuy.toDouble() - bareBuy) <= 1e-6 * std::max(1.0, std::fabs(bareBuy)),
+                 qPrintable(t.capitalByBuy.toString()));
+    }
+
+    // Each ranking's first row against the largest group of a bare GROUP BY.
+    void rankingLeaders_data() { personTotals_data(); }
+    void rankingLeaders()
+    {
+        QFETCH(bool, withPeriod);
+        TestAccount account(QStringLiteral("leaders_%1").arg(withPeriod));
+        fixture::Options o;
+        o.products = 40;
+        o.persons = 30;
+        o.invoices = 300;
+        o.stores = 2;
+        o.lines = 700;
+        o.payments = 200;
+        o.reportMix = true;
+        fixture::write(o);
+        ReportQuery q;
+        if (withPeriod) {
+            q.fromLongDate = 14020301;
+            q.toLongDate = 14020631;
+            q.fromMilli = 1;
+            q.toMilli = 2;
+            q.hasPeriod = true;
+        }
+        for (const char *key : {"most_buy", "most_sell", "most_pay", "most_recive", "most_input", "most_output"}) {
+            const QString k = QString::fromLatin1(key);
+            const QList<StructTop> rows = ActivityTops::loadData(q, k);
+            const fixture::BareLeader bare = fixture::bareRankingLeader(k, DB::currentYear(), q.fromLongDate, q.toLongDate);
+            QVERIFY2(!rows.isEmpty() && bare.count > 0, key);
+            QVERIFY2(near(rows.first().total.toDouble(), bare.total), qPrintable(k + u' ' + rows.first().total.toString()));
+            const bool tie = rows.size() > 1 && rows.at(1).total == rows.first().total; // either may lead
+            QVERIFY2(tie || rows.first().count == bare.count, key);
+        }
     }
 };
 

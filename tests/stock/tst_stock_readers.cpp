@@ -201,6 +201,8 @@ private slots:
         QTest::newRow("only whole units") << 2.0 << 0.0 << 12.0 << QStringLiteral("2 کارتن");
         QTest::newRow("both 0") << 0.0 << 0.0 << 12.0 << QStringLiteral("0 کارتن");
         QTest::newRow("negative: floor") << -1.0 << -1.0 << 12.0 << QStringLiteral("-2 کارتن و 11 عدد");
+        QTest::newRow("a whole main unit of sub units") << 1.0 << 12.0 << 12.0 << QStringLiteral("2 کارتن");
+        QTest::newRow("half a main unit short") << -0.5 << 0.0 << 12.0 << QStringLiteral("-1 کارتن و 6 عدد");
     }
     void inventoryAsString()
     {
@@ -211,6 +213,26 @@ private slots:
         TempEnv local;
         QCOMPARE(ProductHelper::getproductInventoryAsString(QStringLiteral("کارتن"), QStringLiteral("عدد"), main, sub, zarib),
                  expected);
+    }
+
+    void inventoryAsDouble_data()
+    {
+        QTest::addColumn<double>("main");
+        QTest::addColumn<double>("sub");
+        QTest::addColumn<double>("zarib");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("with a zarib") << 3.0 << 6.0 << 12.0 << 3.5;
+        QTest::newRow("zarib 0") << 3.0 << 6.0 << 0.0 << 3.0;
+        QTest::newRow("negative zarib") << 3.0 << 6.0 << -12.0 << 3.0;
+        QTest::newRow("tenths added exactly") << 0.1 << 2.4 << 12.0 << 0.3;
+    }
+    void inventoryAsDouble()
+    {
+        QFETCH(double, main);
+        QFETCH(double, sub);
+        QFETCH(double, zarib);
+        QFETCH(double, expected);
+        QCOMPARE(ProductHelper::getproductInventoryAsDouble(main, sub, zarib), expected);
     }
 
     void stores()

@@ -16,10 +16,12 @@
 #include "db/LOAD_DB.h"
 #include "db/Tables.h"
 #include "lists/screens/ActivitySelect.h"
+#include "product/Product.h"
 #include "product/screens/ActivitySelectProduct.h"
 #include "records/Store.h"
 #include "reports/ReportRuns.h"
 #include "reports/screens/ReportDetails.h"
+#include "reports/screens/ReportsScreens.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
 #include "ui/MyCheckBox.h"
@@ -46,6 +48,8 @@ namespace {
 QString centreAmount(const Decimal &value) { return Formater::formaterBold(value.toDouble()) + u' ' + G::currency(); }
 
 QString centreCount(qint64 n, const QString &unit) { return Formater::formaterBold(double(n)) + unit; }
+
+QString centreQuantity(const Decimal &n, const QString &unit) { return Formater::formaterBold(n.toDouble()) + unit; }
 
 QLabel *centreBoldLabel(const QString &text)
 {
@@ -343,14 +347,6 @@ void ReportCentre::execute(const QString &key, bool isExcel)
     if (m_busy)
         return;
     Report::hasDatePeriod = Report::fromLongDate >= 1 && Report::toLongDate >= 1;
-    if (ReportRuns::isRanking(key)) {
-        ReportDetails::arrayAll.clear();
-        Report::excelArray.clear();
-        Report::reportKey = key;
-        Report::title = ReportRuns::titleOf(key);
-        ScreenHooks::open(QStringLiteral("ActivityTops"), {{QStringLiteral("key"), key}});
-        return;
-    }
     m_busy = true;
     QPointer<ReportCentre> self(this);
     Waiting::_shared().showCancellable(this, QStringLiteral("درحال پردازش اطلاعات..."), false, [self] {
@@ -369,6 +365,11 @@ void ReportCentre::execute(const QString &key, bool isExcel)
                   self->m_busy = false;
                   self->m_control.reset();
                   Waiting::_shared().hide();
+                  if (ReportRuns::isRanking(key)) {
+                      ReportsScreens::setGatheredRanking(key, std::move(out.tops));
+                      ScreenHooks::open(QStringLiteral("ActivityTops"), {{QStringLiteral("key"), key}});
+                      return;
+                  }
                   if (!isExcel) {
                       ScreenHooks::open(QStringLiteral("ReportDetails"));
                       return;
@@ -414,10 +415,20 @@ void ReportCentre::rebuild()
     }
     buildFilterSheet(col);
     if (!m_busy && m_shown) {
-        // Only the persons panel is built so far; the other sections' panels come with their
-        // reports.
         if (m_section == Report::Persons || m_section == Report::All)
             col->addWidget(personsPanel());
+        if (m_section == Report::All)
+            col->addSpacing(20);
+        if (m_section == Report::Products || m_section == Report::All)
+            col->addWidget(productsPanel());
+        if (m_section == Report::All)
+            col->addSpacing(20);
+        if (m_section == Report::Financial || m_section == Report::All)
+            col->addWidget(financialPanel());
+        if (m_section == Report::All)
+            col->addSpacing(20);
+        if (m_section == Report::Profit || m_section == Report::All)
+            col->addWidget(profitPanel());
     }
     col->addStretch(1);
 }
@@ -672,5 +683,97 @@ QWidget *ReportCentre::personsPanel()
          QStringLiteral("most_recive"));
     auto *panel = new MyExpandLayout(rows, QStringLiteral("اشخاص"));
     panel->setObjectName(QStringLiteral("personsPanel"));
+    return panel;
+}
+
+QWidget *ReportCentre::productsPanel()
+{
+    QList<QWidget *> rows;
+    const auto add = [&](const QString &label, const QString &value, const QString &key) {
+        rows << line(int(rows.size()), label, value, key);
+    };
+    const bool all = Report::allProducts, period = Report::hasPeriod;
+    const QString units = QStringLiteral(" واحد ");
+    if (period)
+        add(QStringLiteral("کالای جدید"), centreCount(Report::productCount, units), QStringLiteral("product_list"));
+    else
+        add(QStringLiteral("نوع کالا"), centreCount(all ? Report::productCount : Report::selectedProducts.size(), units),
+            QStringLiteral("product_list"));
+    add(QStringLiteral("تعداد ورودی"), centreQuantity(Report::inputQuantity, units), QStringLiteral("input"));
+    add(QStringLiteral("تعداد خروجی"), centreQuantity(Report::outputQuantity, units), QStringLiteral("output"));
+    if (!period) {
+        add(QStringLiteral("مجموع موجودی کل کالاها (بدون احتساب کسری‌ها)"), centreQuantity(Report::stockTotal, units), {});
+        add(QStringLiteral("تعداد کالاهایی که موجودی دارند"), centreCount(Report::inStockCount, units),
+            QStringLiteral("goods_by_inventory"));
+        add(QStringLiteral("تعداد کالاهایی که موجودی ندارند"), centreCount(Report::outOfStockCount, units),
+            QStringLiteral("goods_by_no_inventory"));
+    }
+    add(QStringLiteral("کل مبلغ پرداختی در ازای خرید کالاها (بدون احتساب تخفیف‌ها)"), centreAmount(Report::inputPaid), {});
+    add(QStringLiteral("کل مبلغ دریافتی در ازای فروش کالاها (بدون احتساب تخفیف‌ها)"), centreAmount(Report::outputReceived), {});
+    const auto most = [&](const QString &label, const Decimal &amount, qint64 productId, const QString &key) {
+        if (all && amount > Decimal())
+            add(label,
+                Formater::formaterBold(amount.toDouble()) + u' ' + Product::getUnit(productId, QString()) + u'\n'
+                    + QStringLiteral("برای: ") + Product::getName(productId),
+                key);
+    };
+    most(QStringLiteral("بیشترین ورودی"), Report::mostInputAmount, Report::mostInputProductId, QStringLiteral("most_input"));
+    most(QStringLiteral("بیشترین خروجی"), Report::mostOutputAmount, Report::mostOutputProductId, QStringLiteral("most_output"));
+    if (all && !period) {
+        const QString goods = QStringLiteral(" ") + QStringLiteral("کالا");
+        add(QStringLiteral("کالاهای با تاریخ انقضای کمتر از حد مجاز"), centreCount(Report::expireSoonCount, goods),
+            QStringLiteral("product_by_expire_soon"));
+        add(QStringLiteral("کالاهای با موجودی کمتر از حد مجاز"), centreCount(Report::lowInventoryCount, goods),
+            QStringLiteral("product_by_low_inventory"));
+    }
+    auto *panel = new MyExpandLayout(rows, QStringLiteral("کالاها"));
+    panel->setObjectName(QStringLiteral("productsPanel"));
+    return panel;
+}
+
+QWidget *ReportCentre::financialPanel()
+{
+    QList<QWidget *> rows;
+    const auto add = [&](const QString &label, const QString &value, const QString &key) {
+        rows << line(int(rows.size()), label, value, key);
+    };
+    add(QStringLiteral("تعداد صندوق"), centreCount(Report::fundCount, QStringLiteral(" عدد ")), QStringLiteral("fund_list"));
+    add(QStringLiteral("تعداد حساب"), centreCount(Report::accCount, QStringLiteral(" عدد ")), QStringLiteral("acc_list"));
+    add(QStringLiteral("مقدار واریز به صندوق‌ها"), centreAmount(Report::depositToFundTotal), QStringLiteral("deposit_to_fund"));
+    add(QStringLiteral("مقدار واریز به حساب‌ها"), centreAmount(Report::depositToAccTotal), QStringLiteral("deposit_to_acc"));
+    add(QStringLiteral("مقدار برداشت از صندوق‌ها"), centreAmount(Report::withdrawalFromFundTotal), QStringLiteral("withdrawal_from_fund"));
+    add(QStringLiteral("مقدار برداشت از حساب‌ها"), centreAmount(Report::withdrawalFromAccTotal), QStringLiteral("withdrawal_from_acc"));
+    add(QStringLiteral("هزینه‌ها"), centreAmount(Report::costTotal), QStringLiteral("cost"));
+    add(QStringLiteral("تعداد چک دریافتی"), centreCount(Report::receivedChequeCount, QStringLiteral(" مورد ")), QStringLiteral("recived_cheque"));
+    add(QStringLiteral("تعداد چک پرداختی"), centreCount(Report::payedChequeCount, QStringLiteral(" مورد ")), QStringLiteral("payed_cheque"));
+    add(QStringLiteral("تعداد چک واگذار شده"), centreCount(Report::transferChequeCount, QStringLiteral(" مورد ")), QStringLiteral("transfer_cheque"));
+    add(QStringLiteral("تعداد چک دریافتی با تاریخ سررسید"), centreCount(Report::dueInChequeCount, QStringLiteral(" مورد ")), QStringLiteral("cheque_list_due_date_in"));
+    add(QStringLiteral("تعداد چک پرداختی با تاریخ سررسید"), centreCount(Report::dueOutChequeCount, QStringLiteral(" مورد ")), QStringLiteral("cheque_list_due_date_out"));
+    add(QStringLiteral("مجموع چک‌های دریافتی"), centreAmount(Report::receivedChequeTotal), {});
+    add(QStringLiteral("مجموع چک‌های پرداختی"), centreAmount(Report::payedChequeTotal), {});
+    add(QStringLiteral("مجموع چک‌های واگذار شده"), centreAmount(Report::transferChequeTotal), {});
+    auto *panel = new MyExpandLayout(rows, QStringLiteral("امور مالی"));
+    panel->setObjectName(QStringLiteral("financialPanel"));
+    return panel;
+}
+
+QWidget *ReportCentre::profitPanel()
+{
+    QList<QWidget *> rows;
+    const auto add = [&](const QString &label, const QString &value, const QString &key) {
+        rows << line(int(rows.size()), label, value, key);
+    };
+    add(QStringLiteral("سود فروش"), centreAmount(Report::benefitTotal), QStringLiteral("Benefit"));
+    add(QStringLiteral("تخفیف کل"), centreAmount(Report::discountTotal), {});
+    add(QStringLiteral("هزینه%1ها").arg(QChar(0x200C)), centreAmount(Report::costTotal), {});
+    add(QStringLiteral("هزینه%1های فاکتور").arg(QChar(0x200C)), centreAmount(Report::invoiceCostTotal), QStringLiteral("invoice_cost"));
+    add(QStringLiteral("سود با کسر هزینه%1ها و تخفیف%1ها").arg(QChar(0x200C)),
+        centreAmount(Report::benefitTotal - Report::costTotal - Report::discountTotal - Report::invoiceCostTotal), {});
+    if (!Report::hasPeriod) {
+        add(QStringLiteral("سرمایه انبار بر اساس قیمت خرید"), centreAmount(Report::capitalByBuy), QStringLiteral("sarmayeBuy"));
+        add(QStringLiteral("سرمایه انبار بر اساس قیمت فروش"), centreAmount(Report::capitalBySell), QStringLiteral("sarmayeSell"));
+    }
+    auto *panel = new MyExpandLayout(rows, QStringLiteral("سود و سرمایه"));
+    panel->setObjectName(QStringLiteral("profitPanel"));
     return panel;
 }

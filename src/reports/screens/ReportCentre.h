@@ -61,6 +61,9 @@ private:
     void buildChoosers(QVBoxLayout *col);
     void buildFilterSheet(QVBoxLayout *col);
     QWidget *personsPanel();
+    QWidget *productsPanel();
+    QWidget *financialPanel();
+    QWidget *profitPanel();
     QWidget *line(int index, const QString &label, const QString &value, const QString &key);
     void runWorker(std::function<ReportOutput(const ReportQuery &)> work, ReportQuery query, int steps,
                    std::function<void(ReportOutput)> done);

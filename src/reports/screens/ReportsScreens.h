@@ -1,8 +1,9 @@
 #pragma once
 
 #include "core/ProductAlertHooks.h"
+#include "reports/ActivityTops.h"
 
-// Registers the result list in the screen registry and gives the dashboard and the products
+// Registers the result list and the rankings in the screen registry and gives the dashboard and the products
 // tab the stock alerts' counts and lists.
 namespace ReportsScreens {
 
@@ -12,5 +13,13 @@ void install();
 // it. The report's product choice is put back afterwards, also when the fill fails; the
 // failure then goes on to the caller and nothing opens.
 void openAlertList(ProductAlertHooks::List list);
+
+// Hands the ranking screen of the key the rows gathered for it (the next "ActivityTops" of that
+// key opens with them instead of gathering them again).
+void setGatheredRanking(const QString &key, QList<StructTop> rows);
+
+// Sums the products sold in the sales on a worker behind the wait overlay (which can stop it:
+// then nothing opens) and hands the rows to the export.
+void tajmiSells(const QList<qint64> &saleIds);
 
 } // namespace ReportsScreens

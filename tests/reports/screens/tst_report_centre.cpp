@@ -16,7 +16,9 @@
 #include "lists/screens/ActivitySelect.h"
 #include "person/Person.h"
 #include "person/screens/PersonScreens.h"
+#include "records/Inventory.h"
 #include "reports/Report.h"
+#include "reports/screens/ActivityTopsScreen.h"
 #include "reports/screens/ReportCentre.h"
 #include "reports/screens/ReportDetails.h"
 #include "reports/screens/ReportsScreens.h"
@@ -325,11 +327,126 @@ private slots:
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(1).imageTable, QStringLiteral("pay_recive"));
 
-        // A ranking opens by name.
+        // A ranking is gathered by a run and opens by name with its rows.
         c->execute(QStringLiteral("most_sell"), false);
+        QVERIFY(waitIdle(c));
         settle();
         QCOMPARE(Report::title, QStringLiteral("بیشترین فروش"));
         QCOMPARE(Report::reportKey, QStringLiteral("most_sell"));
+        auto *tops = host->top<ActivityTopsScreen>();
+        QVERIFY(tops);
+        QCOMPARE(tops->key(), QStringLiteral("most_sell"));
+        QCOMPARE(tops->rows().size(), 1);
+        QCOMPARE(tops->rows().at(0).id, ali);
+        QCOMPARE(tops->barFraction(0), 1.0); // the first bar is full
+        Common::closePage(tops);
+        settle();
+
+        // A stopped ranking run opens nothing.
+        c->execute(QStringLiteral("most_sell"), false);
+        c->cancelRun();
+        DbWorker::waitForAll();
+        settle();
+        QVERIFY(!host->top<ActivityTopsScreen>());
+    }
+
+    // The products panel: its lines over all time, with a period (no stock or alert lines,
+    // the new products), the largest input with its unit and product, "همه" with both panels,
+    // and a list of its own.
+    void productsPanel()
+    {
+        DB::insert(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(7)}, {QStringLiteral("name"), QStringLiteral("چای")},
+                                                {QStringLiteral("unit"), QStringLiteral("بسته")},
+                                                {QStringLiteral("min_inventory"), QStringLiteral("5")}},
+                   false, false);
+        DB::insert(QStringLiteral("in_out"), {{QStringLiteral("product_id"), qint64(7)}, {QStringLiteral("store_id"), qint64(1)},
+                                               {QStringLiteral("input"), 3.0}, {QStringLiteral("output"), 0.0},
+                                               {QStringLiteral("price"), 20.0},
+                                               {QStringLiteral("date_time"), QStringLiteral("1403/02/01 - 09:00:00")}},
+                   false, false);
+        Inventory::updateAllInventory();
+        ReportCentre *c = open();
+        c->setSection(Report::Products);
+        c->calculate();
+        QVERIFY(waitIdle(c));
+        QVERIFY(c->findChild<QWidget *>(QStringLiteral("productsPanel")));
+        QCOMPARE(labels(c), (QStringList{"نوع کالا", "تعداد ورودی", "تعداد خروجی", "مجموع موجودی کل کالاها (بدون احتساب کسری‌ها)",
+                                         "تعداد کالاهایی که موجودی دارند", "تعداد کالاهایی که موجودی ندارند",
+                                         "کل مبلغ پرداختی در ازای خرید کالاها (بدون احتساب تخفیف‌ها)",
+                                         "کل مبلغ دریافتی در ازای فروش کالاها (بدون احتساب تخفیف‌ها)", "بیشترین ورودی",
+                                         "کالاهای با تاریخ انقضای کمتر از حد مجاز", "کالاهای با موجودی کمتر از حد مجاز"}));
+        QCOMPARE(lineOf(c, "نوع کالا")->value, Formater::formaterBold(1) + QStringLiteral(" واحد "));
+        QCOMPARE(lineOf(c, "بیشترین ورودی")->value, Formater::formaterBold(3) + QStringLiteral(" بسته\nبرای: چای"));
+        QCOMPARE(lineOf(c, "کالاهای با موجودی کمتر از حد مجاز")->value, Formater::formaterBold(1) + QStringLiteral(" کالا"));
+        QVERIFY(lineOf(c, "کل مبلغ پرداختی در ازای خرید کالاها (بدون احتساب تخفیف‌ها)")->value.startsWith(Formater::formaterBold(60)));
+
+        lineOf(c, "تعداد ورودی")->row->findChild<QToolButton *>(QStringLiteral("listButton"))->click();
+        QVERIFY(waitIdle(c));
+        settle();
+        QVERIFY(host->top<ReportDetails>());
+        QCOMPARE(Report::title, QStringLiteral("ورودی کالا"));
+        QCOMPARE(ReportDetails::arrayAll.size(), 1);
+        Common::closePage(host->top());
+        settle();
+
+        c->setPeriod(Report::Today);
+        c->calculate();
+        QVERIFY(waitIdle(c));
+        QCOMPARE(labels(c), (QStringList{"کالای جدید", "تعداد ورودی", "تعداد خروجی",
+                                         "کل مبلغ پرداختی در ازای خرید کالاها (بدون احتساب تخفیف‌ها)",
+                                         "کل مبلغ دریافتی در ازای فروش کالاها (بدون احتساب تخفیف‌ها)"}));
+        QCOMPARE(Report::lowInventoryCount, 1); // kept from the pass without a period
+
+        c->setSection(Report::All);
+        c->setPeriod(Report::AllTime);
+        c->calculate();
+        QVERIFY(waitIdle(c));
+        QVERIFY(c->findChild<QWidget *>(QStringLiteral("personsPanel")));
+        QVERIFY(c->findChild<QWidget *>(QStringLiteral("productsPanel")));
+    }
+
+    // The financial panel: its fifteen lines always, counts with their units, and a list.
+    void financialPanel()
+    {
+        ReportCentre *c = open();
+        c->setSection(Report::Financial);
+        QVERIFY(c->findChild<MyCheckBox *>(QStringLiteral("allCostGroups")));
+        c->calculate();
+        QVERIFY(waitIdle(c));
+        QVERIFY(c->findChild<QWidget *>(QStringLiteral("financialPanel")));
+        QCOMPARE(c->lines().size(), 15);
+        QCOMPARE(lineOf(c, "تعداد صندوق")->value, Formater::formaterBold(1) + QStringLiteral(" عدد "));
+        QCOMPARE(lineOf(c, "تعداد چک دریافتی")->key, QStringLiteral("recived_cheque"));
+        QVERIFY(lineOf(c, "مجموع چک‌های واگذار شده")->key.isEmpty());
+        lineOf(c, "تعداد صندوق")->row->findChild<QToolButton *>(QStringLiteral("listButton"))->click();
+        QVERIFY(waitIdle(c));
+        settle();
+        QVERIFY(host->top<ReportDetails>());
+        QCOMPARE(Report::title, QStringLiteral("صندوق‌ها"));
+        QCOMPARE(ReportDetails::arrayAll.size(), 1);
+    }
+
+    // The profit panel: the net line from the exact totals, the capital lines only without a
+    // period; "همه" shows all four panels.
+    void profitPanel()
+    {
+        ReportCentre *c = open();
+        c->setSection(Report::Profit);
+        c->calculate();
+        QVERIFY(waitIdle(c));
+        QVERIFY(c->findChild<QWidget *>(QStringLiteral("profitPanel")));
+        QCOMPARE(labels(c), (QStringList{"سود فروش", "تخفیف کل", "هزینه‌ها", "هزینه‌های فاکتور", "سود با کسر هزینه‌ها و تخفیف‌ها",
+                                         "سرمایه انبار بر اساس قیمت خرید", "سرمایه انبار بر اساس قیمت فروش"}));
+        c->setPeriod(Report::Today);
+        c->calculate();
+        QVERIFY(waitIdle(c));
+        QCOMPARE(c->lines().size(), 5);
+        c->setSection(Report::All);
+        c->setPeriod(Report::AllTime);
+        c->calculate();
+        QVERIFY(waitIdle(c));
+        for (const char *panel : {"personsPanel", "productsPanel", "financialPanel", "profitPanel"})
+            QVERIFY2(c->findChild<QWidget *>(QString::fromLatin1(panel)), panel);
     }
 };
 

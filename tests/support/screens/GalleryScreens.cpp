@@ -263,6 +263,38 @@ void addProgramScreens()
         Report::selectedPersons = {firstId(QStringLiteral("person"))};
         centre->setPeriod(Report::Range);
     });
+    add(QStringLiteral("Report_products"), [] {
+        auto *centre = new ReportCentre;
+        Common::openActivity(centre);
+        centre->setSection(Report::Products);
+        centre->calculate();
+        if (!QTest::qWaitFor([centre] { return !centre->busy(); }, 20000))
+            qWarning("the report centre did not finish its calculation");
+    });
+    add(QStringLiteral("Report_financial"), [] {
+        auto *centre = new ReportCentre;
+        Common::openActivity(centre);
+        centre->setSection(Report::Financial);
+        centre->calculate();
+        if (!QTest::qWaitFor([centre] { return !centre->busy(); }, 20000))
+            qWarning("the report centre did not finish its calculation");
+    });
+    add(QStringLiteral("Report_profit"), [] {
+        auto *centre = new ReportCentre;
+        Common::openActivity(centre);
+        centre->setSection(Report::Profit);
+        centre->calculate();
+        if (!QTest::qWaitFor([centre] { return !centre->busy(); }, 20000))
+            qWarning("the report centre did not finish its calculation");
+    });
+    add(QStringLiteral("ActivityTops_most_sell"), [] {
+        Report::title = QStringLiteral("بیشترین فروش");
+        ScreenHooks::open(QStringLiteral("ActivityTops"), {{QStringLiteral("key"), QStringLiteral("most_sell")}});
+    });
+    add(QStringLiteral("ActivityTops_most_input"), [] {
+        Report::title = QStringLiteral("بیشترین ورودی کالا");
+        ScreenHooks::open(QStringLiteral("ActivityTops"), {{QStringLiteral("key"), QStringLiteral("most_input")}});
+    });
     add(QStringLiteral("ActivityMain_financial"), [] { openMain(ActivityMain::Financial); });
     add(QStringLiteral("ActivityFinancial_cheques"), [] {
         if (auto *tab = openMain(ActivityMain::Financial)->findChild<ActivityFinancial *>())

@@ -1,0 +1,297 @@
+#include "reports/ActivityTops.h"
+
+#include "core/Formater.h"
+#include "core/G.h"
+#include "core/MyDate.h"
+#include "core/Test.h"
+#include "db/DB.h"
+#include "person/Person.h"
+#include "product/Product.h"
+#include "product/SKU.h"
+#include "records/StockNumbers.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace ActivityTops {
+
+namespace {
+
+const QString kDefaultUnit = QStringLiteral("عدد");
+
+struct LiveProduct
+{
+    double zarib = 0;
+    QString name;
+    QString unit;
+};
+
+// Live products and variants, each read once per gathering.
+struct Catalogue
+{
+    QHash<qint64, LiveProduct> products;
+    QHash<qint64, QString> variants;
+
+    static Catalogue read()
+    {
+        Catalogue c;
+        SqlStatement p = DB::db().prepare(
+            QStringLiteral("SELECT product_id, zarib, name, unit FROM product WHERE remove = 0 ORDER BY id"));
+        while (p.step()) {
+            const qint64 id = p.int64(0);
+            if (!c.products.contains(id)) {
+                const QString unit = p.text(3);
+                c.products.insert(id, {Test::tDoubleUtf8(p.utf8(1)), p.text(2), unit.isEmpty() ? kDefaultUnit : unit});
+            }
+        }
+        SqlStatement s = DB::db().prepare(QStringLiteral("SELECT sku_id, name FROM sku WHERE remove = 0 ORDER BY id"));
+        while (s.step())
+            if (!c.variants.contains(s.int64(0)))
+                c.variants.insert(s.int64(0), s.text(1));
+        return c;
+    }
+    QString rowName(qint64 productId, qint64 skuId) const
+    {
+        const QString name = products.value(productId).name;
+        return skuId >= 1 ? name + QStringLiteral(" - ") + variants.value(skuId) : name;
+    }
+};
+
+Decimal exact(double value) { return Decimal::fromDouble(value).value_or(Decimal()); }
+
+void bindStores(SqlStatement &st, int first, const QList<qint64> &stores)
+{
+    for (int i = 0; i < stores.size(); ++i)
+        st.bind(first + i, stores.at(i));
+}
+
+bool outsidePeriod(const ReportQuery &q, const SqlStatement &st, int column)
+{
+    if (!q.hasPeriod)
+        return false;
+    const qint64 day = MyDate::convertOnlyDateToLongDate(st.text(column));
+    return day < q.fromLongDate || day > q.toLongDate;
+}
+
+// Purchases, sales, receipts or payments by the person on the other side.
+QList<StructTop> personRanking(const ReportQuery &q, const QString &key)
+{
+    QString sql;
+    if (key == QLatin1String("most_buy"))
+        sql = QStringLiteral(
+            "SELECT seller_id, amount, date_time FROM buy_sell WHERE remove = 0 AND year = ? AND buyer_id = -1");
+    else if (key == QLatin1String("most_sell"))
+        sql = QStringLiteral(
+            "SELECT buyer_id, amount, date_time FROM buy_sell WHERE remove = 0 AND year = ? AND seller_id = -1");
+    else if (key == QLatin1String("most_recive"))
+        sql = QStringLiteral(
+            "SELECT payer_id, amount, date_time FROM pay_recive WHERE remove = 0 AND year = ? AND receiver_id = -1");
+    else
+        sql = QStringLiteral(
+            "SELECT receiver_id, amount, date_time FROM pay_recive WHERE remove = 0 AND year = ? AND payer_id = -1");
+    QSet<qint64> live;
+    SqlStatement persons = DB::db().prepare(QStringLiteral("SELECT person_id FROM person WHERE remove = 0"));
+    while (persons.step())
+        live.insert(persons.int64(0));
+
+    TopRows rows;
+    SqlStatement st = DB::db().prepare(sql + QStringLiteral(" ORDER BY id"));
+    st.bind(1, DB::currentYear());
+    qint64 n = 0;
+    while (st.step()) {
+        if ((++n & 1023) == 0)
+            q.checkCancelled();
+        const qint64 person = Test::tIntUtf8(st.utf8(0));
+        if (person == -1 || !live.contains(person) || outsidePeriod(q, st, 2))
+            continue;
+        rows.add(person, 0, stocknum::read(st, 1), [person] { return Person::getName(person); });
+    }
+    QList<StructTop> out = rows.take();
+    const QString currency = G::currency();
+    for (StructTop &r : out)
+        r.amount = Formater::formaterBold(r.total.toDouble()) + u' ' + currency;
+    return out;
+}
+
+// Input or output by product or variant, in main units; transfers left out.
+QList<StructTop> productRanking(const ReportQuery &q, const QString &key)
+{
+    const bool input = key == QLatin1String("most_input");
+    const Catalogue cat = Catalogue::read();
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT product_id, sku_id, input, output, is_sub, from_store_id, date_time FROM in_out "
+                       "WHERE remove = 0 AND year = ?")
+        + q.storeWhere(QStringLiteral("store_id")) + QStringLiteral(" ORDER BY id"));
+    st.bind(1, DB::currentYear());
+    bindStores(st, 2, q.storeFilter());
+    TopRows rows;
+    qint64 n = 0;
+    while (st.step()) {
+        if ((++n & 1023) == 0)
+            q.checkCancelled();
+        if (Test::tIntUtf8(st.utf8(5)) >= 1)
+            continue;
+        const qint64 productId = Test::tIntUtf8(st.utf8(0)), skuId = Test::tIntUtf8(st.utf8(1));
+        const auto product = cat.products.constFind(productId);
+        if (product == cat.products.constEnd() || (skuId >= 1 && !cat.variants.contains(skuId)))
+            continue;
+        Decimal quantity = stocknum::read(st, input ? 2 : 3);
+        if (quantity.isZero() || outsidePeriod(q, st, 6))
+            continue;
+        if (Test::tIntUtf8(st.utf8(4)) == 1 && product->zarib > 0)
+            quantity = quantity / exact(product->zarib);
+        rows.add(productId, skuId, quantity, [&cat, productId, skuId] { return cat.rowName(productId, skuId); });
+    }
+    QList<StructTop> out = rows.take();
+    for (StructTop &r : out)
+        r.amount = Formater::formaterBold(r.total.toDouble()) + u' ' + cat.products.value(r.id).unit;
+    return out;
+}
+
+} // namespace
+
+int TopRows::checkArrayHaveValue(qint64 value, qint64 sku_id) const
+{
+    if (sku_id >= 1)
+        return m_bySku.value(sku_id, -1);
+    return m_byId.value(value, -1);
+}
+
+StructTop &TopRows::add(qint64 id, qint64 skuId, const Decimal &value, const std::function<QString()> &name)
+{
+    const int found = checkArrayHaveValue(id, skuId);
+    if (found >= 0) {
+        StructTop &r = m_rows[found];
+        ++r.count;
+        r.total += value;
+        return r;
+    }
+    StructTop r;
+    r.id = id;
+    r.skuId = skuId;
+    r.name = name();
+    r.total = value;
+    r.count = 1;
+    const int index = int(m_rows.size());
+    m_rows.append(std::move(r));
+    if (!m_byId.contains(id))
+        m_byId.insert(id, index);
+    if (skuId >= 1 && !m_bySku.contains(skuId))
+        m_bySku.insert(skuId, index);
+    return m_rows.last();
+}
+
+bool isPersonKey(const QString &key)
+{
+    return key == QLatin1String("most_buy") || key == QLatin1String("most_sell") || key == QLatin1String("most_pay")
+           || key == QLatin1String("most_recive");
+}
+
+bool isProductKey(const QString &key)
+{
+    return key == QLatin1String("most_input") || key == QLatin1String("most_output");
+}
+
+QList<StructTop> loadData(const ReportQuery &q, const QString &key)
+{
+    QList<StructTop> rows;
+    if (isPersonKey(key))
+        rows = personRanking(q, key);
+    else if (isProductKey(key))
+        rows = productRanking(q, key);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const StructTop &a, const StructTop &b) { return a.total > b.total; });
+    return rows;
+}
+
+QList<ExcelRow> generateArray(const QList<StructTop> &rows, const QString &key)
+{
+    static const QHash<QString, QString> counted = {
+        {QStringLiteral("most_buy"), QStringLiteral("خرید")},
+        {QStringLiteral("most_sell"), QStringLiteral("فروش")},
+        {QStringLiteral("most_pay"), QStringLiteral("پرداخت")},
+        {QStringLiteral("most_recive"), QStringLiteral("دریافت")},
+        {QStringLiteral("most_input"), QStringLiteral("ورودی")},
+        {QStringLiteral("most_output"), QStringLiteral("خروجی")},
+    };
+    const bool persons = isPersonKey(key);
+    QList<ExcelRow> out;
+    ExcelRow title;
+    if (persons) {
+        title.add(QStringLiteral("شخص"));
+        title.add(QStringLiteral("مبلغ"));
+        title.add(QStringLiteral("واحد پولی"));
+    } else {
+        title.add(QStringLiteral("نام کالا"));
+        title.add(QStringLiteral("مقدار / تعداد"));
+        title.add(QStringLiteral("واحد"));
+    }
+    title.add(QStringLiteral("تعداد ") + counted.value(key));
+    out.append(title);
+    const QString currency = G::currency();
+    for (const StructTop &r : rows) {
+        ExcelRow row;
+        row.set(persons ? Person::TABLE : Product::TABLE, r.id);
+        row.add(r.name);
+        row.add(Formater::formater(r.total.toDouble()));
+        row.add(persons ? currency : Product::getUnit(r.id, kDefaultUnit));
+        row.add(Formater::formater(double(r.count)) + QStringLiteral(" بار "));
+        out.append(row);
+    }
+    return out;
+}
+
+QList<StructTop> tajmiSells(const QList<qint64> &saleIds, const ReportQuery &q)
+{
+    const Catalogue cat = Catalogue::read();
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT product_id, sku_id, output, is_sub, from_store_id FROM "
+                                                      "in_out WHERE buy_sell_id = ? AND remove = 0 ORDER BY id"));
+    TopRows rows;
+    for (const qint64 sale : saleIds) {
+        q.checkCancelled();
+        q.stepDone();
+        st.reset();
+        st.bind(1, sale);
+        while (st.step()) {
+            if (Test::tIntUtf8(st.utf8(4)) >= 1)
+                continue;
+            const qint64 productId = Test::tIntUtf8(st.utf8(0)), skuId = Test::tIntUtf8(st.utf8(1));
+            const auto product = cat.products.constFind(productId);
+            if (product == cat.products.constEnd())
+                continue;
+            Decimal quantity = stocknum::read(st, 2);
+            if (quantity.isZero())
+                continue;
+            if (Test::tIntUtf8(st.utf8(3)) == 1 && product->zarib > 0)
+                quantity = quantity / exact(product->zarib);
+            rows.add(productId, skuId, quantity, [&] {
+                return skuId > 0 ? product->name + QStringLiteral(" - ") + SKU::getName(skuId) : product->name;
+            });
+        }
+    }
+    QList<StructTop> out = rows.take();
+    for (StructTop &r : out)
+        r.amount = Formater::formater(r.total.toDouble()) + u' ' + cat.products.value(r.id).unit;
+    return out;
+}
+
+QList<ExcelRow> tajmiArray(const QList<StructTop> &rows)
+{
+    QList<ExcelRow> out;
+    ExcelRow title;
+    title.add(QStringLiteral("کالا"));
+    title.add(QStringLiteral("مقدار"));
+    title.add(QStringLiteral("تکرار در فروش"));
+    out.append(title);
+    for (const StructTop &r : rows) {
+        ExcelRow row;
+        row.add(r.name);
+        row.add(r.amount);
+        row.add(Formater::formater(double(r.count)));
+        out.append(row);
+    }
+    return out;
+}
+
+} // namespace ActivityTops

@@ -1,0 +1,600 @@
+#include "reports/FinancialHelper.h"
+
+#include "core/Calendar.h"
+#include "core/Formater.h"
+#include "core/G.h"
+#include "core/MyDate.h"
+#include "core/ScreenHooks.h"
+#include "core/Test.h"
+#include "db/DB.h"
+#include "person/Person.h"
+#include "records/Cheque.h"
+#include "records/Cost.h"
+#include "records/Cost_Group.h"
+#include "records/Deposit.h"
+#include "records/FundAcc.h"
+#include "records/StockNumbers.h"
+#include "records/Withdrawal.h"
+#include "reports/ProductHelper.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <optional>
+
+namespace FinancialHelper {
+
+namespace {
+
+constexpr qint64 kFund = 1, kAccount = 2;
+
+void checkEvery(const ReportQuery &q, qint64 n)
+{
+    if ((n & 1023) == 0)
+        q.checkCancelled();
+}
+
+// The number style and the currency, read once per list.
+struct Money
+{
+    Formater::Style style = Formater::currentStyle();
+    QString currency = G::currency();
+    QString operator()(double value) const { return Formater::format(value, style) + u' ' + currency; }
+    QString plain(double value) const { return Formater::format(value, style); }
+};
+
+void open(ReportDetailStruct &r, const QString &screen, const QString &idKey, qint64 id)
+{
+    r.activity = [screen, idKey, id](std::function<void()> onClose) {
+        ScreenHooks::open(screen, {{idKey, id}}, std::move(onClose));
+    };
+}
+
+// The live holders, each with its type and name, read once per run.
+struct Holder
+{
+    qint64 type = 0;
+    QString name;
+};
+QHash<qint64, Holder> liveHolders()
+{
+    QHash<qint64, Holder> holders;
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT fund_acc_id, type, name FROM fund_acc WHERE remove = 0 ORDER BY id"));
+    while (st.step())
+        if (!holders.contains(st.int64(0)))
+            holders.insert(st.int64(0), {Test::tIntUtf8(st.utf8(1)), st.text(2)});
+    return holders;
+}
+
+bool inPeriod(const ReportQuery &q, qint64 longDate) { return q.fromLongDate <= longDate && longDate <= q.toLongDate; }
+
+// --- holders ---
+
+void holderList(const ReportQuery &q, ReportMode mode, ReportOutput &out, qint64 type)
+{
+    QString sql =
+        QStringLiteral("SELECT fund_acc_id, name, deposit, withdrawal FROM fund_acc WHERE remove = 0 AND type = ?");
+    if (q.hasPeriod)
+        sql += QStringLiteral(" AND CAST(insert_time_milli AS INTEGER) BETWEEN ? AND ?");
+    SqlStatement st = DB::db().prepare(sql + QStringLiteral(" ORDER BY id"));
+    st.bind(1, type);
+    if (q.hasPeriod) {
+        st.bind(2, q.fromMilli);
+        st.bind(3, q.toMilli);
+    }
+    const Money money;
+    qint64 n = 0;
+    while (st.step()) {
+        checkEvery(q, ++n);
+        const qint64 id = Test::tIntUtf8(st.utf8(0));
+        if (mode == ReportMode::Totals) {
+            ++(type == kFund ? out.financial.fundCount : out.financial.accCount);
+        } else if (mode == ReportMode::Excel) {
+            out.excel.append(type == kFund ? getFundForExcel(id) : getAccForExcel(id));
+        } else {
+            const Decimal balance = stocknum::read(st, 2) - stocknum::read(st, 3);
+            ReportDetailStruct r;
+            r.id = id;
+            r.name = (type == kFund ? QStringLiteral("نام صندوق: ") : QStringLiteral("حساب: ")) + st.text(1);
+            r.desc = QStringLiteral("موجودی: ") + money(balance.toDouble());
+            r.imagePrefix = FundAcc::preImageName;
+            open(r, type == kFund ? QStringLiteral("ActivityViewFund") : QStringLiteral("ActivityViewAcc"), FundAcc::ID,
+                 id);
+            r.icon = type == kFund ? MyIcons::Kind::Bank : MyIcons::Kind::CreditCard;
+            out.rows.append(std::move(r));
+        }
+    }
+    if (mode == ReportMode::Excel)
+        out.excel.insert(0, type == kFund ? getFundForExcel(0) : getAccForExcel(0));
+}
+
+// --- deposits and withdrawals ---
+
+void movements(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool deposits)
+{
+    const QHash<qint64, Holder> holders = liveHolders();
+    const QString table = deposits ? QStringLiteral("deposit") : QStringLiteral("withdrawal");
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT ") + table + QStringLiteral("_id, fund_acc_id, price, date_time FROM ")
+                         + table + QStringLiteral(" WHERE remove = 0 AND year = ? ORDER BY id"));
+    st.bind(1, DB::currentYear());
+    const QString toFund = deposits ? QStringLiteral("deposit_to_fund") : QStringLiteral("withdrawal_from_fund");
+    const QString toAcc = deposits ? QStringLiteral("deposit_to_acc") : QStringLiteral("withdrawal_from_acc");
+    const Money money;
+    FinancialTotals &t = out.financial;
+    qint64 n = 0;
+    while (st.step()) {
+        checkEvery(q, ++n);
+        const auto holder = holders.constFind(Test::tIntUtf8(st.utf8(1)));
+        const qint64 type = holder == holders.constEnd() ? 0 : holder->type;
+        if (type != kFund && type != kAccount)
+            continue;
+        const QString dateTime = st.text(3);
+        if (q.hasPeriod && !inPeriod(q, MyDate::convertOnlyDateToLongDate(dateTime)))
+            continue;
+        if (mode == ReportMode::Totals) {
+            const Decimal price = stocknum::read(st, 2);
+            if (deposits)
+                (type == kFund ? t.depositToFundTotal : t.depositToAccTotal) += price;
+            else
+                (type == kFund ? t.withdrawalFromFundTotal : t.withdrawalFromAccTotal) += price;
+            continue;
+        }
+        if (q.reportKey != (type == kFund ? toFund : toAcc))
+            continue;
+        const qint64 id = Test::tIntUtf8(st.utf8(0));
+        if (mode == ReportMode::Excel) {
+            out.excel.append(deposits ? getDepositCusrorForExcel(id) : getWithdrawalCusrorForExcel(id));
+            continue;
+        }
+        const double price = Test::tDoubleUtf8(st.utf8(2));
+        ReportDetailStruct r;
+        r.id = id;
+        if (deposits) {
+            r.name = QStringLiteral("واریز به: ") + holder->name;
+            r.desc = QStringLiteral("مبلغ واریزی: ") + money(price);
+            r.desc2 = QStringLiteral("زمان واریزی: ") + dateTime;
+            r.imagePrefix = Deposit::preImageName;
+            open(r, QStringLiteral("ActivityViewDeposit"), QStringLiteral("deposit_id"), id);
+            r.icon = MyIcons::Kind::ArrowDown;
+        } else {
+            r.name = QStringLiteral("برداشت از: ") + holder->name;
+            r.desc = QStringLiteral("مبلغ: ") + money(price);
+            r.desc2 = QStringLiteral("زمان: ") + dateTime;
+            r.imagePrefix = Withdrawal::preImageName;
+            open(r, QStringLiteral("ActivityViewWithdrawal"), QStringLiteral("withdrawal_id"), id);
+            r.icon = MyIcons::Kind::ArrowUp;
+        }
+        out.rows.append(std::move(r));
+    }
+    if (mode == ReportMode::Excel)
+        out.excel.insert(0, deposits ? getDepositCusrorForExcel(0) : getWithdrawalCusrorForExcel(0));
+}
+
+// --- cheques ---
+
+struct ChequeRow
+{
+    qint64 id = 0, payer = 0, receiver = 0;
+    double amount = 0;
+    QString dateTime;
+};
+
+// Every person's name once (the shop's as Person::getName gives it), for a list of cheques.
+struct PersonNames
+{
+    QHash<qint64, QString> names;
+    QString shop = Person::getName(-1);
+    PersonNames()
+    {
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT person_id, name FROM person ORDER BY id"));
+        while (st.step())
+            if (!names.contains(st.int64(0)))
+                names.insert(st.int64(0), st.text(1));
+    }
+    QString of(qint64 id) const { return id == -1 ? shop : names.value(id); }
+};
+
+void addCheque(ReportMode mode, ReportOutput &out, const ChequeRow &c, const Money &money, const std::optional<PersonNames> &people)
+{
+    if (mode == ReportMode::Excel) {
+        out.excel.append(getChequeForExcel(c.id));
+        return;
+    }
+    ReportDetailStruct r;
+    r.id = c.id;
+    const QString person = people->of(std::max(c.payer, c.receiver));
+    if (c.receiver == -1)
+        r.name = QStringLiteral("پرداخت کننده: ") + person;
+    else if (c.payer == -1)
+        r.name = QStringLiteral("دریافت کننده: ") + person;
+    r.desc = QStringLiteral("مبلغ چک: ") + money(c.amount);
+    r.desc2 = QStringLiteral("زمان: ") + c.dateTime;
+    r.imagePrefix = Cheque::preImageName;
+    open(r, QStringLiteral("ActivityViewCheque"), Cheque::ID, c.id);
+    r.icon = MyIcons::Kind::Cheque;
+    out.rows.append(std::move(r));
+}
+
+// --- costs ---
+
+// A day of the user's calendar as a day number (QDate's Julian day); an unreadable text is the
+// first day of year 0, as the cost spread has always taken it.
+qint64 dayNumber(const QString &text, const Calendar &cal)
+{
+    const qsizetype dash = text.indexOf(u'-');
+    const QStringList parts = (dash < 0 ? text : text.left(dash)).trimmed().split(u'/');
+    int y = 0, m = 1, d = 1;
+    if (parts.size() == 3) {
+        bool a = false, b = false, c = false;
+        const int py = parts.at(0).toInt(&a), pm = parts.at(1).toInt(&b), pd = parts.at(2).toInt(&c);
+        if (a && b && c && cal.isDateValid(py, pm, pd)) {
+            y = py;
+            m = pm;
+            d = pd;
+        }
+    }
+    if (y == 0)
+        return cal.dateFromParts(1, 1, 1).toJulianDay() - (cal.isLeapYear(0) ? 366 : 365);
+    return cal.dateFromParts(y, m, d).toJulianDay();
+}
+
+qint64 dayOfLongDate(qint64 longDate, const Calendar &cal)
+{
+    const QDate day = cal.dateFromParts(int(longDate / 10000), int(longDate / 100 % 100), int(longDate % 100));
+    return day.isValid()
+               ? day.toJulianDay()
+               : (longDate < 10000 ? std::numeric_limits<qint64>::min() / 2 : std::numeric_limits<qint64>::max() / 2);
+}
+
+} // namespace
+
+Decimal costInPeriod(const Decimal &price, const QString &from, const QString &to, qint64 fromLongDate,
+                     qint64 toLongDate)
+{
+    const Calendar &cal = MyDate::calendarChoice() == 1 ? Calendar::gregorian() : Calendar::jalali();
+    const qint64 first = dayNumber(from, cal), last = dayNumber(to, cal);
+    if (last < first)
+        return {};
+    const qint64 start = std::max(first, dayOfLongDate(fromLongDate, cal));
+    const qint64 end = std::min(last, dayOfLongDate(toLongDate, cal));
+    if (end < start)
+        return {};
+    return price * Decimal::fromInt(end - start + 1) / Decimal::fromInt(last - first + 1);
+}
+
+// --- entry routines -----------------------------------------------------------------------
+
+void fundList(const ReportQuery &q, ReportMode mode, ReportOutput &out) { holderList(q, mode, out, kFund); }
+
+void accList(const ReportQuery &q, ReportMode mode, ReportOutput &out) { holderList(q, mode, out, kAccount); }
+
+void allDepositToFundAcc(const ReportQuery &q, ReportMode mode, ReportOutput &out) { movements(q, mode, out, true); }
+
+void allWithdrawalToFundAcc(const ReportQuery &q, ReportMode mode, ReportOutput &out)
+{
+    movements(q, mode, out, false);
+}
+
+void chequeList(const ReportQuery &q, ReportMode mode, ReportOutput &out)
+{
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT cheque_id, payer_id, receiver_id, amount, date_time, transfer_to_id "
+                                        "FROM cheque WHERE remove = 0 AND year = ? ORDER BY id"));
+    st.bind(1, DB::currentYear());
+    const bool period = mode == ReportMode::Totals ? q.hasPeriod : q.hasDatePeriod;
+    const Money money;
+    std::optional<PersonNames> people;
+    if (mode == ReportMode::List)
+        people.emplace();
+    FinancialTotals &t = out.financial;
+    qint64 n = 0;
+    while (st.step()) {
+        checkEvery(q, ++n);
+        ChequeRow c{Test::tIntUtf8(st.utf8(0)), Test::tIntUtf8(st.utf8(1)), Test::tIntUtf8(st.utf8(2)),
+                    Test::tDoubleUtf8(st.utf8(3)), st.text(4)};
+        if (period && !inPeriod(q, MyDate::convertOnlyDateToLongDate(c.dateTime)))
+            continue;
+        const bool transferred = Test::tDoubleUtf8(st.utf8(5)) > 0;
+        if (mode == ReportMode::Totals) {
+            const Decimal amount = stocknum::read(st, 3);
+            if (c.payer == -1) {
+                ++t.payedChequeCount;
+                t.payedChequeTotal += amount;
+            } else if (c.receiver == -1) {
+                ++t.receivedChequeCount;
+                t.receivedChequeTotal += amount;
+                if (transferred) {
+                    ++t.transferChequeCount;
+                    t.transferChequeTotal += amount;
+                }
+            }
+            continue;
+        }
+        if (q.reportKey == QLatin1String("payed_cheque") && c.receiver == -1)
+            continue;
+        if (q.reportKey == QLatin1String("recived_cheque") && c.payer == -1)
+            continue;
+        if (q.reportKey == QLatin1String("transfer_cheque") && !transferred)
+            continue;
+        addCheque(mode, out, c, money, people);
+    }
+    if (mode == ReportMode::Excel)
+        out.excel.insert(0, getChequeForExcel(0));
+}
+
+void chequeListForDueDate(const ReportQuery &q, ReportMode mode, ReportOutput &out)
+{
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT cheque_id, payer_id, receiver_id, amount, date_time, due_date FROM "
+                                        "cheque WHERE remove = 0 AND year = ? ORDER BY id"));
+    st.bind(1, DB::currentYear());
+    const bool period = mode == ReportMode::Totals ? q.hasPeriod : q.hasDatePeriod;
+    const Money money;
+    std::optional<PersonNames> people;
+    if (mode == ReportMode::List)
+        people.emplace();
+    qint64 n = 0;
+    while (st.step()) {
+        checkEvery(q, ++n);
+        const qint64 due = MyDate::convertDateToLongDate(st.text(5));
+        if (due == 0 || (period && !inPeriod(q, due)))
+            continue;
+        ChequeRow c{Test::tIntUtf8(st.utf8(0)), Test::tIntUtf8(st.utf8(1)), Test::tIntUtf8(st.utf8(2)),
+                    Test::tDoubleUtf8(st.utf8(3)), st.text(4)};
+        if (mode == ReportMode::Totals) {
+            if (c.payer == -1)
+                ++out.financial.dueOutChequeCount;
+            else if (c.receiver == -1)
+                ++out.financial.dueInChequeCount;
+            continue;
+        }
+        if (q.reportKey == QLatin1String("cheque_list_due_date_out") && c.receiver == -1)
+            continue;
+        if (q.reportKey == QLatin1String("cheque_list_due_date_in") && c.payer == -1)
+            continue;
+        addCheque(mode, out, c, money, people);
+    }
+    if (mode == ReportMode::Excel)
+        out.excel.insert(0, getChequeForExcel(0));
+}
+
+void costs(const ReportQuery &q, ReportMode mode, ReportOutput &out)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT cost_id, name, cost_group_id, price, from_date, to_date, "
+                                                      "date_time FROM cost WHERE remove = 0 AND year = ? ORDER BY id"));
+    st.bind(1, DB::currentYear());
+    const Money money;
+    qint64 n = 0;
+    while (st.step()) {
+        checkEvery(q, ++n);
+        const Decimal price = stocknum::read(st, 3);
+        if (price.isZero())
+            continue;
+        if (!q.allCostGroups && !q.selectedCostGroups.contains(Test::tIntUtf8(st.utf8(2))))
+            continue;
+        const QString from = st.text(4), to = st.text(5), dateTime = st.text(6);
+        Decimal counted = price;
+        if (q.hasPeriod) {
+            if (MyDate::convertOnlyDateToLongDate(from) != 0 && MyDate::convertOnlyDateToLongDate(to) != 0) {
+                counted = costInPeriod(price, from, to, q.fromLongDate, q.toLongDate);
+                if (counted.isZero() && mode != ReportMode::Totals)
+                    continue;
+            } else if (!inPeriod(q, MyDate::convertOnlyDateToLongDate(dateTime))) {
+                continue;
+            }
+        }
+        const qint64 id = Test::tIntUtf8(st.utf8(0));
+        if (mode == ReportMode::Totals) {
+            out.financial.costTotal += counted;
+        } else if (mode == ReportMode::Excel) {
+            out.excel.append(getCostForExcel(id, counted));
+        } else {
+            ReportDetailStruct r;
+            r.id = id;
+            r.name = QStringLiteral("عنوان هزینه: ") + st.text(1);
+            r.desc = QStringLiteral("مبلغ : ") + money(counted.toDouble());
+            if (!from.isEmpty() || !to.isEmpty())
+                r.desc2 =
+                    QStringLiteral("از تاریخ: ") + from + QStringLiteral("  ") + QStringLiteral("تا تاریخ: ") + to;
+            else
+                r.desc2 = QStringLiteral("زمان ثبت: ") + dateTime;
+            r.imagePrefix = Cost::preImageName;
+            open(r, QStringLiteral("ActivityViewCost"), QStringLiteral("cost_id"), id);
+            r.icon = MyIcons::Kind::Payments;
+            out.rows.append(std::move(r));
+        }
+    }
+    if (mode == ReportMode::Excel)
+        out.excel.insert(0, getCostForExcel(0, {}));
+}
+
+void invoiceCost(const ReportQuery &q, ReportMode mode, ReportOutput &out)
+{
+    QString sql = QStringLiteral(
+        "SELECT in_out_id, input, output, invoice_cost_id, date_time, sku_id, product_id, price FROM in_out "
+        "WHERE remove = 0 AND year = ?");
+    if (q.hasPeriod)
+        sql += QStringLiteral(" AND invoice_cost_id > 0 AND CAST(insert_time_milli AS INTEGER) BETWEEN ? AND ?");
+    SqlStatement st = DB::db().prepare(sql + QStringLiteral(" ORDER BY id"));
+    st.bind(1, DB::currentYear());
+    if (q.hasPeriod) {
+        st.bind(2, q.fromMilli);
+        st.bind(3, q.toMilli);
+    }
+    std::optional<ProductHelper::ProductRows> texts;
+    if (mode == ReportMode::List)
+        texts.emplace(q);
+    qint64 n = 0;
+    while (st.step()) {
+        checkEvery(q, ++n);
+        const qint64 invoiceCostId = Test::tIntUtf8(st.utf8(3));
+        const Decimal price = stocknum::read(st, 7), quantity = stocknum::read(st, 1);
+        if (invoiceCostId == 0 || price.isZero() || quantity.isZero())
+            continue;
+        const QString dateTime = st.text(4);
+        if (mode == ReportMode::Totals) {
+            if (quantity > Decimal()) {
+                ++out.financial.invoiceCostCount;
+                out.financial.invoiceCostTotal += price * quantity;
+            }
+            continue;
+        }
+        if (q.hasDatePeriod && !inPeriod(q, MyDate::convertOnlyDateToLongDate(dateTime)))
+            continue;
+        const qint64 id = st.int64(0);
+        if (mode == ReportMode::Excel) {
+            out.excel.append(ProductHelper::getInOutForExcel(id));
+            continue;
+        }
+        ProductHelper::MovementRow m;
+        m.inOutId = id;
+        m.input = quantity.toDouble();
+        m.output = Test::tDoubleUtf8(st.utf8(2));
+        m.invoiceCostId = invoiceCostId;
+        m.skuId = Test::tIntUtf8(st.utf8(5));
+        m.productId = Test::tIntUtf8(st.utf8(6));
+        m.price = price.toDouble();
+        m.dateTime = dateTime;
+        ProductHelper::getInOutCusrorForListArray(out.rows, *texts, m);
+    }
+    if (mode == ReportMode::Excel)
+        out.excel.insert(0, ProductHelper::getInOutForExcel(0));
+}
+
+// --- export rows --------------------------------------------------------------------------
+
+namespace {
+ExcelRow titles(std::initializer_list<const char *> names)
+{
+    ExcelRow row;
+    for (const char *name : names)
+        row.add(QString::fromUtf8(name));
+    return row;
+}
+} // namespace
+
+QString chequeState(qint64 isPassed)
+{
+    switch (isPassed) {
+    case 2:
+        return QStringLiteral("پاس شده");
+    case 1:
+        return QStringLiteral("در انتظار");
+    case 3:
+        return QStringLiteral("پاس نشده");
+    default:
+        return {};
+    }
+}
+
+ExcelRow getFundForExcel(qint64 id)
+{
+    if (id == 0)
+        return titles({"شناسه", "نام", "واریزی", "برداشت", "موجودی", "اطلاعات بیشتر"});
+    const FundAcc_i f = FundAcc::getInstance(id);
+    ExcelRow row;
+    row.add(QString::number(id));
+    row.add(f.name);
+    row.add(Formater::formater(f.deposit));
+    row.add(Formater::formater(f.withdrawal));
+    row.add(Formater::formater(f.BALANCE));
+    row.add(f.info);
+    return row;
+}
+
+ExcelRow getAccForExcel(qint64 id)
+{
+    if (id == 0)
+        return titles({"شناسه", "نام", "صاحب حساب", "واریزی", "برداشت", "موجودی", "شماره کارت", "شماره حساب", "شبا",
+                       "نام شعبه", "اطلاعات بیشتر"});
+    const FundAcc_i f = FundAcc::getInstance(id);
+    ExcelRow row;
+    row.add(QString::number(id));
+    row.add(f.name);
+    row.add(f.owner_name);
+    row.add(Formater::formater(f.deposit));
+    row.add(Formater::formater(f.withdrawal));
+    row.add(Formater::formater(f.BALANCE));
+    row.add(f.card_number);
+    row.add(f.account_number);
+    row.add(f.shaba_number);
+    row.add(f.bank_branch);
+    row.add(f.info);
+    return row;
+}
+
+ExcelRow getDepositCusrorForExcel(qint64 id)
+{
+    if (id == 0)
+        return titles({"شناسه", "صندوق یا حساب", "مبلغ", "زمان", "اطلاعات بیشتر", "علت"});
+    const Deposit_i d = Deposit::getInstance(id);
+    ExcelRow row;
+    row.add(QString::number(id));
+    row.add(FundAcc::getName(d.fund_acc_id));
+    row.add(Formater::formater(d.price));
+    row.add(d.date_time);
+    row.add(d.info);
+    row.add(Deposit::getResion(id));
+    return row;
+}
+
+ExcelRow getWithdrawalCusrorForExcel(qint64 id)
+{
+    if (id == 0)
+        return titles({"شناسه", "حساب یا صندوق", "مبلغ", "زمان", "علت", "اطلاعات بیشتر"});
+    const Withdrawal_i w = Withdrawal::getInstance(id);
+    ExcelRow row;
+    row.add(QString::number(id));
+    row.add(FundAcc::getName(w.fund_acc_id));
+    row.add(Formater::formater(w.price));
+    row.add(w.date_time);
+    row.add(Withdrawal::getResion(id));
+    row.add(w.info);
+    return row;
+}
+
+ExcelRow getChequeForExcel(qint64 id)
+{
+    if (id == 0)
+        return titles({"شناسه", "پرداخت کننده", "دریافت کننده", "مبلغ چک", "وضعیت", "زمان", "تاریخ سررسید", "بانک",
+                       "شماره چک", "واگذار شده به", "اطلاعات بیشتر"});
+    const Cheque_i c = Cheque::getInstance(id);
+    ExcelRow row;
+    row.add(QString::number(id));
+    row.add(Person::getName(c.payer_id));
+    row.add(Person::getName(c.RECEIVER_ID));
+    row.add(Formater::formater(c.AMOUNT));
+    row.add(chequeState(c.IS_PASSED));
+    row.add(c.DATE_TIME);
+    row.add(c.due_date);
+    row.add(c.bank_name);
+    row.add(c.cheque_number);
+    row.add(Person::getName(c.TRANSFER_TO_ID));
+    row.add(c.INFO);
+    return row;
+}
+
+ExcelRow getCostForExcel(qint64 id, const Decimal &counted)
+{
+    if (id == 0) {
+        ExcelRow row = titles({"عنوان هزینه", "گروه هزینه"});
+        row.add(QStringLiteral("مبلغ هزینه") + u' ' + G::currency());
+        for (const char *name : {"از تاریخ", "تا تاریخ", "زمان ثبت", "اطلاعات بیشتر"})
+            row.add(QString::fromUtf8(name));
+        return row;
+    }
+    const Cost_i c = Cost::getInstance(id);
+    ExcelRow row;
+    row.add(c.name);
+    row.add(c.cost_group_id == 0 ? QString() : Cost_Group::getName(c.cost_group_id));
+    row.add(Formater::formater(counted.toDouble()));
+    row.add(c.from_date);
+    row.add(c.to_date);
+    row.add(c.date_time);
+    row.add(c.info);
+    return row;
+}
+
+} // namespace FinancialHelper
