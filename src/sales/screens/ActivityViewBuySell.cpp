@@ -11,6 +11,8 @@
 #include "core/TextController.h"
 #include "core/TimeAgo.h"
 #include "core/Connectivity.h"
+#include "db/DB.h"
+#include "db/Sqlite.h"
 #include "core/ConnectionErrors.h"
 #include "person/Person.h"
 #include "records/Benefit.h"

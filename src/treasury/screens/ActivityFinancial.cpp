@@ -580,45 +580,15 @@ void ActivityFinancial::openCostGroupPicker()
     ActivitySelect::select(o);
 }
 
-namespace {
-
-QVariantMap filterArgs(const ChequeFilter &f)
-{
-    QVariantList groups;
-    for (int g : f.groupIds)
-        groups << g;
-    return {{QStringLiteral("groupIds"), groups},
-            {QStringLiteral("onlyDelegated"), f.onlyDelegated},
-            {QStringLiteral("registrationFrom"), f.registrationFrom},
-            {QStringLiteral("registrationTo"), f.registrationTo},
-            {QStringLiteral("dueFrom"), f.dueFrom},
-            {QStringLiteral("dueTo"), f.dueTo}};
-}
-
-ChequeFilter filterOf(const QVariantMap &m)
-{
-    ChequeFilter f;
-    for (const QVariant &g : m.value(QStringLiteral("groupIds")).toList())
-        f.groupIds << g.toInt();
-    f.onlyDelegated = m.value(QStringLiteral("onlyDelegated")).toBool();
-    f.registrationFrom = m.value(QStringLiteral("registrationFrom")).toString();
-    f.registrationTo = m.value(QStringLiteral("registrationTo")).toString();
-    f.dueFrom = m.value(QStringLiteral("dueFrom")).toString();
-    f.dueTo = m.value(QStringLiteral("dueTo")).toString();
-    return f;
-}
-
-} // namespace
-
 void ActivityFinancial::openChequeFilter()
 {
     QPointer<ActivityFinancial> self(this);
     // The filter screen edits a copy and answers with the filter to apply, or nothing.
     ScreenHooks::open(QStringLiteral("ActivityChequeFilter"),
-                      ScreenHooks::withResult({{QStringLiteral("filter"), filterArgs(m_state.chequeFilter().copy())}},
+                      ScreenHooks::withResult({{QStringLiteral("filter"), QVariant::fromValue(m_state.chequeFilter().copy())}},
                                               [self](const QVariant &answer) {
-                                                  if (self && answer.canConvert<QVariantMap>() && !answer.toMap().isEmpty())
-                                                      self->m_state.applyChequeFilter(filterOf(answer.toMap()));
+                                                  if (self && answer.canConvert<ChequeFilter>())
+                                                      self->m_state.applyChequeFilter(answer.value<ChequeFilter>());
                                               }));
 }
 

@@ -11,6 +11,7 @@
 #include "lists/screens/ListsScreens.h"
 #include "records/FundAcc.h"
 #include "shell/screens/ActivityMain.h"
+#include "treasury/screens/ActivityChequeFilter.h"
 #include "treasury/screens/ActivityFinancial.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
@@ -99,6 +100,35 @@ private slots:
         settle();
         QCOMPARE(tab->state().shownCount(), 2);
         QVERIFY(tab->chips()->isHidden());
+    }
+
+    // The bar's filter button opens the real filter screen with the tab's criteria; what it
+    // applies filters the tab.
+    void theFilterScreenFiltersTheTab()
+    {
+        const qint64 person = DB::insert("person", {{"name", "علی"}}, true);
+        cheque(person, -1, 0);
+        cheque(person, -1, 40);
+        auto *main = new ActivityMain(ActivityMain::Financial);
+        Common::openActivity(main);
+        settle();
+        main->openDueCheques();
+        settle();
+        auto *tab = qobject_cast<ActivityFinancial *>(main->currentPage());
+        QVERIFY(tab);
+        tab->findChild<QToolButton *>(QStringLiteral("clearChequeFilter"))->click();
+        settle();
+        QCOMPARE(tab->state().shownCount(), 2);
+
+        tab->openChequeFilter();
+        settle();
+        auto *screen = host->window()->findChild<ActivityChequeFilter *>();
+        QVERIFY2(screen, "the filter button opens the filter screen");
+        screen->_selectDueRange(1); // today
+        screen->_apply();
+        settle();
+        QVERIFY(tab->state().chequeFilter().hasActiveFilters());
+        QCOMPARE(tab->state().shownCount(), 1);
     }
 
     void theChooserOpensTheChequeEditor_data()
