@@ -128,8 +128,8 @@ private slots:
         s.setTab(Treasury::ChequeTab);
         const Treasury::FinancialRecord &stored0 = s.shownAt(1);
         QCOMPARE(stored0.id, ch1);
-        QCOMPARE(stored0.cheque.IS_PASSED, qint64(1)); // a stored 0 reads as pending
-        QCOMPARE(stored0.cheque.name, QStringLiteral("علی"));
+        QCOMPARE(stored0.cheque().IS_PASSED, qint64(1)); // a stored 0 reads as pending
+        QCOMPARE(stored0.cheque().name, QStringLiteral("علی"));
         QCOMPARE(s.shownAt(0).transferName, QStringLiteral("رضا"));
         QVERIFY(s.rowSubtitle(s.shownAt(0)).contains(QStringLiteral("واگذار شده به: رضا")));
         QCOMPARE(s.summaryLine(), QString()); // never on the cheque tab
