@@ -19,6 +19,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -34,8 +36,29 @@ QString searchNumber(double d) { return std::isfinite(d) ? KeyValue::doubleText(
 
 QString textOf(const SqlStatement &st, int column) { return st.isNull(column) ? QString() : st.text(column); }
 // Numbers as the tolerant parsers read them, without building a text for a plain stored number.
-qint64 intOf(const SqlStatement &st, int column) { return st.isNull(column) ? 0 : Test::tIntUtf8(st.utf8(column)); }
-double doubleOf(const SqlStatement &st, int column) { return st.isNull(column) ? 0 : Test::tDoubleUtf8(st.utf8(column)); }
+// A stored integer short enough for the parsers' own plain path is taken as it is: reading it
+// as text would give the same number after a conversion per cell.
+bool plainInteger(const SqlStatement &st, int column, qint64 &value)
+{
+    if (st.columnType(column) != SQLITE_INTEGER)
+        return false;
+    value = st.int64(column);
+    return value > -100000000000000 && value < 1000000000000000;
+}
+qint64 intOf(const SqlStatement &st, int column)
+{
+    qint64 v = 0;
+    if (plainInteger(st, column, v))
+        return v;
+    return st.isNull(column) ? 0 : Test::tIntUtf8(st.utf8(column));
+}
+double doubleOf(const SqlStatement &st, int column)
+{
+    qint64 v = 0;
+    if (plainInteger(st, column, v))
+        return double(v);
+    return st.isNull(column) ? 0 : Test::tDoubleUtf8(st.utf8(column));
+}
 
 // The names of the given persons in one reading; -1 and 0 as Person::getName gives them.
 QHash<qint64, QString> personNames(const QSet<qint64> &ids)
