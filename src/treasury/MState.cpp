@@ -72,12 +72,16 @@ QHash<qint64, QString> personNames(const QSet<qint64> &ids)
             list.append(id);
     if (list.isEmpty())
         return names;
-    SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT person_id, name FROM person WHERE person_id IN (SELECT value FROM json_each(?)) ORDER BY id"));
-    st.bind(1, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+    // Many persons are read faster by going through the table once than by a list of ids.
+    const bool wholeTable = list.size() > 500;
+    SqlStatement st = DB::db().prepare(
+        wholeTable ? QStringLiteral("SELECT person_id, name FROM person ORDER BY id")
+                   : QStringLiteral("SELECT person_id, name FROM person WHERE person_id IN (SELECT value FROM json_each(?)) ORDER BY id"));
+    if (!wholeTable)
+        st.bind(1, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
     while (st.step()) {
         const qint64 id = st.int64(0);
-        if (!names.contains(id))
+        if ((!wholeTable || ids.contains(id)) && !names.contains(id))
             names.insert(id, textOf(st, 1));
     }
     return names;

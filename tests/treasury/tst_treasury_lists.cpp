@@ -147,6 +147,36 @@ private slots:
         QCOMPARE(s.summaryLine(), QString());
     }
 
+    // Names come by a list of ids for a few persons and by one pass over the table for many.
+    void chequeNamesFewAndMany_data()
+    {
+        QTest::addColumn<int>("persons");
+        QTest::newRow("few") << 3;
+        QTest::newRow("many") << 700;
+    }
+    void chequeNamesFewAndMany()
+    {
+        QFETCH(int, persons);
+        QHash<qint64, QString> expected;
+        for (int i = 0; i < persons; ++i) {
+            const QString name = QStringLiteral("شخص %1").arg(i);
+            expected.insert(cheque(person(name), -1, QString::number(i + 1), 1, i % 30), name);
+        }
+        MState s;
+        s.setTab(Treasury::ChequeTab);
+        QCOMPARE(s.shownCount(), persons + 5);
+        int checked = 0;
+        for (int i = 0; i < s.shownCount(); ++i) {
+            const Treasury::FinancialRecord &r = s.shownAt(i);
+            if (!expected.contains(r.id))
+                continue;
+            QCOMPARE(r.payerName, expected.value(r.id));
+            QCOMPARE(r.name, expected.value(r.id));
+            ++checked;
+        }
+        QCOMPARE(checked, persons);
+    }
+
     void rights()
     {
         Login::setLogAsMarketer(true);
