@@ -193,6 +193,22 @@ bool isSeparatorChar(QChar c) { return c == u' ' || c == u'-'; }
 
 qint64 digitsToLong(const QString &t)
 {
+    // Lists sort by this key: a text of plain digits and separators is read without a copy.
+    qint64 v = 0;
+    int digits = 0;
+    bool plain = true;
+    for (QChar c : t) {
+        if (c == u'/' || c == u'-' || c == u':' || c == u' ')
+            continue;
+        if (c < u'0' || c > u'9' || digits == 18) {
+            plain = false;
+            break;
+        }
+        v = v * 10 + (c.unicode() - u'0');
+        ++digits;
+    }
+    if (plain && digits > 0)
+        return v;
     QString s;
     s.reserve(t.size());
     for (QChar c : t) {

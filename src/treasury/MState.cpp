@@ -19,6 +19,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -34,8 +36,29 @@ QString searchNumber(double d) { return std::isfinite(d) ? KeyValue::doubleText(
 
 QString textOf(const SqlStatement &st, int column) { return st.isNull(column) ? QString() : st.text(column); }
 // Numbers as the tolerant parsers read them, without building a text for a plain stored number.
-qint64 intOf(const SqlStatement &st, int column) { return st.isNull(column) ? 0 : Test::tIntUtf8(st.utf8(column)); }
-double doubleOf(const SqlStatement &st, int column) { return st.isNull(column) ? 0 : Test::tDoubleUtf8(st.utf8(column)); }
+// A stored integer short enough for the parsers' own plain path is taken as it is: reading it
+// as text would give the same number after a conversion per cell.
+bool plainInteger(const SqlStatement &st, int column, qint64 &value)
+{
+    if (st.columnType(column) != SQLITE_INTEGER)
+        return false;
+    value = st.int64(column);
+    return value > -100000000000000 && value < 1000000000000000;
+}
+qint64 intOf(const SqlStatement &st, int column)
+{
+    qint64 v = 0;
+    if (plainInteger(st, column, v))
+        return v;
+    return st.isNull(column) ? 0 : Test::tIntUtf8(st.utf8(column));
+}
+double doubleOf(const SqlStatement &st, int column)
+{
+    qint64 v = 0;
+    if (plainInteger(st, column, v))
+        return double(v);
+    return st.isNull(column) ? 0 : Test::tDoubleUtf8(st.utf8(column));
+}
 
 // The names of the given persons in one reading; -1 and 0 as Person::getName gives them.
 QHash<qint64, QString> personNames(const QSet<qint64> &ids)
@@ -49,12 +72,16 @@ QHash<qint64, QString> personNames(const QSet<qint64> &ids)
             list.append(id);
     if (list.isEmpty())
         return names;
-    SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT person_id, name FROM person WHERE person_id IN (SELECT value FROM json_each(?)) ORDER BY id"));
-    st.bind(1, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+    // Many persons are read faster by going through the table once than by a list of ids.
+    const bool wholeTable = list.size() > 500;
+    SqlStatement st = DB::db().prepare(
+        wholeTable ? QStringLiteral("SELECT person_id, name FROM person ORDER BY id")
+                   : QStringLiteral("SELECT person_id, name FROM person WHERE person_id IN (SELECT value FROM json_each(?)) ORDER BY id"));
+    if (!wholeTable)
+        st.bind(1, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
     while (st.step()) {
         const qint64 id = st.int64(0);
-        if (!names.contains(id))
+        if ((!wholeTable || ids.contains(id)) && !names.contains(id))
             names.insert(id, textOf(st, 1));
     }
     return names;
@@ -129,7 +156,7 @@ void MState::getArray()
         // Counted by the due-soon filter itself, so the badge and the filtered list agree.
         const ChequeFilter dueSoon = dueSoonChequeFilter();
         for (const FinancialRecord &r : std::as_const(m_all))
-            if (r.cheque.IS_PASSED == Cheque::PENDING && dueSoon.matches(r.cheque))
+            if (r.cheque().IS_PASSED == Cheque::PENDING && dueSoon.matches(r.cheque()))
                 ++m_dueSoon;
     }
     sortAll();
@@ -156,7 +183,7 @@ void MState::readRows()
         while (st.step()) {
             FinancialRecord r;
             r.id = st.int64(0);
-            Cost_i &c = r.cost;
+            Cost_i &c = r.record.emplace<Cost_i>();
             c.cost_id = r.id;
             c.name = textOf(st, 1);
             c.price = doubleOf(st, 2);
@@ -182,7 +209,7 @@ void MState::readRows()
         while (st.step()) {
             FinancialRecord r;
             r.id = st.int64(0);
-            Cheque_i &c = r.cheque;
+            Cheque_i &c = r.record.emplace<Cheque_i>();
             c.cheque_id = r.id;
             c.payer_id = intOf(st, 1);
             c.RECEIVER_ID = intOf(st, 2);
@@ -204,7 +231,7 @@ void MState::readRows()
         }
         const QHash<qint64, QString> names = personNames(persons);
         for (FinancialRecord &r : m_all) {
-            Cheque_i &c = r.cheque;
+            Cheque_i &c = std::get<Cheque_i>(r.record);
             r.payerName = names.value(c.payer_id);
             r.receiverName = names.value(c.RECEIVER_ID);
             r.transferName = names.value(c.TRANSFER_TO_ID);
@@ -226,7 +253,7 @@ void MState::readRows()
     while (st.step()) {
         FinancialRecord r;
         r.id = st.int64(0);
-        FundAcc_i &h = r.holder;
+        FundAcc_i &h = r.record.emplace<FundAcc_i>();
         h.fund_acc_id = r.id;
         h.type = m_tab == FundTab ? FundAcc::TYPE_CASH : FundAcc::TYPE_BANK;
         h.name = textOf(st, 1);
@@ -312,7 +339,7 @@ void MState::sortAll()
     const auto amount = [](const FinancialRecord &r) { return r.amount; };
     if (m_tab == CostTab || m_tab == ChequeTab) {
         const auto date = [this](const FinancialRecord &r) {
-            return MyDate::convertDateToLongDate(m_tab == CostTab ? r.cost.date_time : r.cheque.due_date);
+            return MyDate::convertDateToLongDate(m_tab == CostTab ? r.cost().date_time : r.cheque().due_date);
         };
         // Costs newest first; cheques nearest due date first.
         if (order == QLatin1String("new_to_old"))
@@ -367,10 +394,10 @@ void MState::filtter()
         m_shown = std::move(next);
     }
     if (m_tab == ChequeTab) {
-        m_shown.removeIf([this](int i) { return !m_filter.matches(m_all.at(i).cheque); });
+        m_shown.removeIf([this](int i) { return !m_filter.matches(m_all.at(i).cheque()); });
     } else if (m_tab == CostTab && !m_costGroups.isEmpty()) {
         const QSet<qint64> groups(m_costGroups.cbegin(), m_costGroups.cend());
-        m_shown.removeIf([this, &groups](int i) { return !groups.contains(m_all.at(i).cost.cost_group_id); });
+        m_shown.removeIf([this, &groups](int i) { return !groups.contains(m_all.at(i).cost().cost_group_id); });
     }
 
     m_summary.clear();
@@ -485,9 +512,9 @@ QString MState::rowSubtitle(const FinancialRecord &r) const
         return QStringLiteral("مبلغ هزینه: ") + Formater::formaterBold(r.amount) + QLatin1Char(' ') + m_currency;
     case ChequeTab: {
         QString s = QStringLiteral("مبلغ چک: ") + Formater::formaterBold(r.amount) + QLatin1Char(' ') + m_currency;
-        if (!r.cheque.due_date.isEmpty())
-            s += QStringLiteral("\n") + QStringLiteral("تاریخ سررسید: ") + r.cheque.due_date;
-        if (r.cheque.TRANSFER_TO_ID > 0)
+        if (!r.cheque().due_date.isEmpty())
+            s += QStringLiteral("\n") + QStringLiteral("تاریخ سررسید: ") + r.cheque().due_date;
+        if (r.cheque().TRANSFER_TO_ID > 0)
             s += QStringLiteral("\n") + QStringLiteral("واگذار شده به: ") + r.transferName;
         return s;
     }
@@ -506,7 +533,7 @@ ChequeSummary MState::chequeSummary() const
         ++g.count;
     };
     for (int i : m_shown) {
-        const Cheque_i &c = m_all.at(i).cheque;
+        const Cheque_i &c = m_all.at(i).cheque();
         const int state = int(c.IS_PASSED);
         const int group = state == Cheque::PENDING ? 0 : state == Cheque::PASSED ? 1 : state == Cheque::NOT_PASSED ? 2 : -1;
         if (c.RECEIVER_ID == -1) {
@@ -551,7 +578,7 @@ ChequeExport MState::exportFilteredCheques() const
     QList<double> all, received, paid;
     for (int i : m_shown) {
         const FinancialRecord &r = m_all.at(i);
-        const Cheque_i &c = r.cheque;
+        const Cheque_i &c = r.cheque();
         const bool isReceived = c.RECEIVER_ID == -1;
         ExcelRow row;
         row.set(Cheque::TABLE, c.cheque_id);

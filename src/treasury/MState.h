@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <variant>
 
 namespace Treasury {
 
@@ -24,9 +25,11 @@ enum FinancialTab { CostTab = 0, ChequeTab = 1, FundTab = 2, AccTab = 3 };
 struct FinancialRecord
 {
     qint64 id = 0;
-    Cost_i cost;
-    Cheque_i cheque;
-    FundAcc_i holder;
+    // The record of the list's kind; the others are not held.
+    std::variant<Cost_i, Cheque_i, FundAcc_i> record;
+    const Cost_i &cost() const { return std::get<Cost_i>(record); }
+    const Cheque_i &cheque() const { return std::get<Cheque_i>(record); }
+    const FundAcc_i &holder() const { return std::get<FundAcc_i>(record); }
     QString name;   // the cost's or holder's name; for a cheque the other party's name
     double amount = 0; // price, cheque amount or balance
     QString info;   // the record's search text (costs and bank accounts)

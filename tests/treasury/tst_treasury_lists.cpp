@@ -128,8 +128,8 @@ private slots:
         s.setTab(Treasury::ChequeTab);
         const Treasury::FinancialRecord &stored0 = s.shownAt(1);
         QCOMPARE(stored0.id, ch1);
-        QCOMPARE(stored0.cheque.IS_PASSED, qint64(1)); // a stored 0 reads as pending
-        QCOMPARE(stored0.cheque.name, QStringLiteral("علی"));
+        QCOMPARE(stored0.cheque().IS_PASSED, qint64(1)); // a stored 0 reads as pending
+        QCOMPARE(stored0.cheque().name, QStringLiteral("علی"));
         QCOMPARE(s.shownAt(0).transferName, QStringLiteral("رضا"));
         QVERIFY(s.rowSubtitle(s.shownAt(0)).contains(QStringLiteral("واگذار شده به: رضا")));
         QCOMPARE(s.summaryLine(), QString()); // never on the cheque tab
@@ -145,6 +145,36 @@ private slots:
         QVERIFY(s.rowSubtitle(s.shownAt(0)).contains(Formater::formaterBold(300000)));
         // 250000 - 300000: no summary line.
         QCOMPARE(s.summaryLine(), QString());
+    }
+
+    // Names come by a list of ids for a few persons and by one pass over the table for many.
+    void chequeNamesFewAndMany_data()
+    {
+        QTest::addColumn<int>("persons");
+        QTest::newRow("few") << 3;
+        QTest::newRow("many") << 700;
+    }
+    void chequeNamesFewAndMany()
+    {
+        QFETCH(int, persons);
+        QHash<qint64, QString> expected;
+        for (int i = 0; i < persons; ++i) {
+            const QString name = QStringLiteral("شخص %1").arg(i);
+            expected.insert(cheque(person(name), -1, QString::number(i + 1), 1, i % 30), name);
+        }
+        MState s;
+        s.setTab(Treasury::ChequeTab);
+        QCOMPARE(s.shownCount(), persons + 5);
+        int checked = 0;
+        for (int i = 0; i < s.shownCount(); ++i) {
+            const Treasury::FinancialRecord &r = s.shownAt(i);
+            if (!expected.contains(r.id))
+                continue;
+            QCOMPARE(r.payerName, expected.value(r.id));
+            QCOMPARE(r.name, expected.value(r.id));
+            ++checked;
+        }
+        QCOMPARE(checked, persons);
     }
 
     void rights()

@@ -151,7 +151,7 @@ void FinancialRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     if (tab == ChequeTab) {
         // Who pays tells the colour of the bar at the row's start edge.
         const QRect bar(card.right() - 4, card.top() + 6, 4, card.height() - 12);
-        p->fillRect(bar, r.cheque.payer_id == -1 ? MyColors::pay_color() : MyColors::recive_color());
+        p->fillRect(bar, r.cheque().payer_id == -1 ? MyColors::pay_color() : MyColors::recive_color());
     }
     const QRect pic(card.right() - 12 - 48, card.center().y() - 24, 48, 48);
     const QString file = G::imgDir() + MState::tableOf(tab) + QLatin1Char('_') + QString::number(r.id) + QStringLiteral(".jpg");
@@ -182,7 +182,7 @@ void FinancialRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
         y += lineH;
     }
     if (tab == ChequeTab) {
-        const qint64 st = r.cheque.IS_PASSED;
+        const qint64 st = r.cheque().IS_PASSED;
         const QColor c = st == Cheque::PASSED ? MyColors::recive_color() : st == Cheque::NOT_PASSED ? MyColors::red() : MyColors::text_gray();
         MyIcons::paint(stateIcon(st), *p, QRectF(stateRect(option.rect)), c);
     }
@@ -196,7 +196,7 @@ bool FinancialRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
     const auto *model = static_cast<const FinancialRowModel *>(index.model());
     if (event->type() == QEvent::ToolTip && model && model->state()->tab() == ChequeTab && index.row() < model->state()->shownCount()
         && stateRect(option.rect).contains(event->pos())) {
-        QToolTip::showText(event->globalPos(), Cheque::stateName(int(model->state()->shownAt(index.row()).cheque.IS_PASSED)), view);
+        QToolTip::showText(event->globalPos(), Cheque::stateName(int(model->state()->shownAt(index.row()).cheque().IS_PASSED)), view);
         return true;
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
