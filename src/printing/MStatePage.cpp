@@ -207,27 +207,33 @@ bool MState::_loadInvoiceFont(QString *error)
     if (invoiceFontSize != size)
         MyPreferences::setString(_invoiceFontSizePrefKey(), invoiceFontSize);
 
-    // The font database keeps what it was given for the life of the program: the bytes of one
-    // asset are added once, whichever print screen asks.
-    static QHash<QByteArray, QString> familyOfBytes;
-    const std::optional<QByteArray> bytes = pageAssetReader()(invoiceFontAsset);
-    QStringList loaded;
-    if (bytes && familyOfBytes.contains(*bytes)) {
-        loaded << familyOfBytes.value(*bytes);
-    } else if (bytes) {
-        const int id = QFontDatabase::addApplicationFontFromData(*bytes);
-        loaded = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
-        if (!loaded.isEmpty())
-            familyOfBytes.insert(*bytes, loaded.first());
-    }
-    if (loaded.isEmpty()) {
+    const std::optional<QString> loaded = _loadFontFile(invoiceFontAsset);
+    if (!loaded) {
         if (error)
             *error = QStringLiteral("قلم فاکتور بارگذاری نشد: ") + invoiceFontAsset;
         return false;
     }
-    invoiceFontFamily = loaded.first();
+    invoiceFontFamily = *loaded;
     ++fontRevision;
     return true;
+}
+
+std::optional<QString> MState::_loadFontFile(const QString &asset)
+{
+    // The font database keeps what it was given for the life of the program: the bytes of one
+    // asset are added once, whichever print screen asks.
+    static QHash<QByteArray, QString> familyOfBytes;
+    const std::optional<QByteArray> bytes = pageAssetReader()(asset);
+    if (!bytes)
+        return std::nullopt;
+    if (familyOfBytes.contains(*bytes))
+        return familyOfBytes.value(*bytes);
+    const int id = QFontDatabase::addApplicationFontFromData(*bytes);
+    const QStringList loaded = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+    if (loaded.isEmpty())
+        return std::nullopt;
+    familyOfBytes.insert(*bytes, loaded.first());
+    return loaded.first();
 }
 
 bool MState::_ensureInvoiceFontLoaded(QString *error)
@@ -623,15 +629,30 @@ BlockPtr MState::paymentsBox()
 
 std::optional<QByteArray> MState::getLargeInvoice(QString *error)
 {
-    if (!_ensureInvoiceFontLoaded(error))
+    std::unique_ptr<pdf::Document> doc = largeDocument(error);
+    if (!doc)
         return std::nullopt;
+    return doc->toPdf(invoiceTitle, error);
+}
+
+bool MState::paintLargeInvoice(QPagedPaintDevice &device, QString *error)
+{
+    std::unique_ptr<pdf::Document> doc = largeDocument(error);
+    return doc && doc->write(device, error);
+}
+
+std::unique_ptr<pdf::Document> MState::largeDocument(QString *error)
+{
+    if (!_ensureInvoiceFontLoaded(error))
+        return nullptr;
     if (paper.paperType == QLatin1String("8cm") || paper.paperType == QLatin1String("5cm")) {
         if (error)
             *error = QStringLiteral("چاپ روی کاغذ رول هنوز در دسترس نیست.");
-        return std::nullopt;
+        return nullptr;
     }
     const MyPaper::PageFormat format = paper.getPageFromat();
-    pdf::Document doc;
+    auto owned = std::make_unique<pdf::Document>();
+    pdf::Document &doc = *owned;
     doc.pageSize = QSizeF(format.width, format.height);
     doc.margin = margin;
     doc.footerHeight = 14 * fontScale;
@@ -688,5 +709,5 @@ std::optional<QByteArray> MState::getLargeInvoice(QString *error)
             p.restore();
         };
     }
-    return doc.toPdf(invoiceTitle, error);
+    return owned;
 }
