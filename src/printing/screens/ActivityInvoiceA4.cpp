@@ -551,7 +551,7 @@ QWidget *ActivityInvoiceA4::buttons()
     three.type = 3;
     three.icon = MyIcons::Kind::Print;
     auto *print = new MyBtn(run(&ActivityInvoiceA4::startPrint),
-                            Test::bold(QStringLiteral("چاپ")) + Test::small(QStringLiteral(" (Ctrl+P) ")), three);
+                            QStringLiteral("چاپ") + QStringLiteral(" (Ctrl+P) "), three);
     print->setObjectName(QStringLiteral("print"));
     flow->addWidget(print);
     return host;

@@ -5,7 +5,6 @@
 #include "db/Settings.h"
 #include "printing/MState.h"
 #include "printing/screens/ActivityInvoiceA4.h"
-#include "ui/FlowLayout.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
@@ -68,11 +67,12 @@ QPushButton *chip(const QString &name, const QString &label, bool selected)
     return b;
 }
 
+// A bold line on the dialog's panel, which is dark in both themes.
 MyText *boldLine(const QString &text)
 {
     MyText::Options o;
     o.bold = true;
-    o.color = MyColors::text_black();
+    o.color = MyColors::text_always_white();
     return new MyText(text, o);
 }
 
@@ -219,8 +219,9 @@ MyPopupDialog *open(ActivityInvoiceA4 *screen)
         MState *st = self->state();
         c->addWidget(boldLine(QStringLiteral("حالت فونت")));
         auto *row = new QWidget;
-        auto *flow = new FlowLayout(row, 6, 6);
+        auto *flow = new QHBoxLayout(row);
         flow->setContentsMargins(0, 0, 0, 0);
+        flow->setSpacing(6);
         for (const QString &asset : st->_invoiceFontVariants(st->_invoiceFontFamily(st->invoiceFontAsset))) {
             QPushButton *b = chip(QStringLiteral("fontWeight"), MState::_invoiceFontWeightLabel(asset), asset == st->invoiceFontAsset);
             b->setProperty("asset", asset);
@@ -238,6 +239,7 @@ MyPopupDialog *open(ActivityInvoiceA4 *screen)
             });
             flow->addWidget(b);
         }
+        flow->addStretch();
         c->addWidget(row);
     });
     col->addWidget(weights);
@@ -248,8 +250,9 @@ MyPopupDialog *open(ActivityInvoiceA4 *screen)
         MState *st = self->state();
         c->addWidget(boldLine(QStringLiteral("اندازه فونت")));
         auto *row = new QWidget;
-        auto *flow = new FlowLayout(row, 6, 6);
+        auto *flow = new QHBoxLayout(row);
         flow->setContentsMargins(0, 0, 0, 0);
+        flow->setSpacing(6);
         for (const auto &[key, label] : MState::fontSizeLabels()) {
             QPushButton *b = chip(QStringLiteral("fontSize"), label, key == st->invoiceFontSize);
             b->setProperty("key", key);
@@ -264,6 +267,7 @@ MyPopupDialog *open(ActivityInvoiceA4 *screen)
             });
             flow->addWidget(b);
         }
+        flow->addStretch();
         c->addWidget(row);
     });
     col->addWidget(sizes);
@@ -291,7 +295,7 @@ MyPopupDialog *open(ActivityInvoiceA4 *screen)
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(0, 4, 0, 4);
         auto *symbol = new QLabel;
-        symbol->setPixmap(MyIcons::icon(MyIcons::Kind::AspectRatio, MyColors::text_black(), 18).pixmap(18, 18));
+        symbol->setPixmap(MyIcons::icon(MyIcons::Kind::AspectRatio, MyColors::text_always_white(), 18).pixmap(18, 18));
         row->addWidget(symbol);
         row->addWidget(boldLine(label));
         auto *combo = new QComboBox;
