@@ -129,6 +129,10 @@ public:
     // The same document painted straight on a paged device (the system print dialog's printer).
     bool paintLargeInvoice(QPagedPaintDevice &device, QString *error = nullptr);
     std::unique_ptr<pdf::Document> largeDocument(QString *error = nullptr);
+    // The roll page ("8cm", "5cm"): one page as tall as its content.
+    std::optional<QByteArray> getMiniSize(QString *error = nullptr);
+    std::unique_ptr<pdf::Document> miniDocument();
+    double miniLogoSize() const;
     std::shared_ptr<pdf::Block> getHeader();
     std::shared_ptr<pdf::Block> getHeader0();
     std::shared_ptr<pdf::Block> getHeader1();

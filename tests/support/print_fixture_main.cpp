@@ -98,9 +98,13 @@ int main(int argc, char *argv[])
         wait.start();
         while (!done && wait.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        for (const char *paper : {"A4", "A5", "A6", "-1"}) {
+        for (const char *paper : {"A4", "A5", "A6", "-1", "8cm", "5cm"}) {
+            // A roll has no orientation or template of its own.
+            const bool roll = QByteArray(paper).endsWith("cm");
             for (int orientation : {0, 1}) {
                 for (int theme : {0, 1, 2}) {
+                    if (roll && (orientation != 0 || theme != 0))
+                        continue;
                     s.paper.paperType = QString::fromLatin1(paper);
                     s.paper.orientation = orientation;
                     s.paper.width = 80;
@@ -111,7 +115,9 @@ int main(int argc, char *argv[])
                                              .arg(out, QString::fromLatin1(d.name),
                                                   QString::fromLatin1(paper) == QLatin1String("-1") ? QStringLiteral("custom")
                                                                                                      : QString::fromLatin1(paper),
-                                                  orientation == 1 ? QStringLiteral("landscape") : QStringLiteral("portrait"))
+                                                  roll              ? QStringLiteral("roll")
+                                                  : orientation == 1 ? QStringLiteral("landscape")
+                                                                     : QStringLiteral("portrait"))
                                              .arg(theme);
                     QString error;
                     const auto pdf = s.getLargeInvoice(&error);
