@@ -4,6 +4,7 @@
 #include "core/Formater.h"
 #include "core/Login.h"
 #include "core/Test.h"
+#include "core/TextController.h"
 #include "lineitems/ListMaker.h"
 #include "lineitems/ListMakerState.h"
 #include "product/Product.h"

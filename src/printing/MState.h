@@ -2,6 +2,7 @@
 
 #include "core/Decimal.h"
 #include "labels/MyPaper.h"
+#include "core/platform/EscPos.h"
 #include "printing/RowStruct.h"
 
 #include <QByteArray>
@@ -198,6 +199,25 @@ public:
     // their own.
     using AssetReader = std::function<std::optional<QByteArray>(const QString &asset)>;
     static void setAssetReader(AssetReader reader);
+
+    // --- Thermal printing ---
+
+    // The printer manager of this run (network and USB), made at its first use.
+    static EscPos::Manager &_escManager();
+    // The printer used last in this run, if any.
+    static std::optional<EscPos::Device> &lastEscDevice();
+    static QString _escDeviceKey(const EscPos::Device &device);
+    static QString _escPrefKey();
+    // 58 for "5cm", else 80 (millimetres); the printer's dots across that paper.
+    int _escPaperSize() const;
+    static int escDots(int paperMm) { return paperMm == 58 ? 384 : 576; }
+    // The roll page for that paper at 203 dpi, made the printer's width, grey; the paper type
+    // is put back afterwards, also on failure.
+    QList<QImage> _rasterizeInvoiceForThermal(int paperMm, QString *error = nullptr);
+    static void _saveLastEscDevice(const EscPos::Device &device);
+    // The scan times (tests shorten them).
+    static inline int lastDeviceScanMs = 6000;
+    static inline int deviceListScanMs = 5000;
 
     // True while the persons' refresh started by updatePersonDebit runs.
     bool personRefreshRunning() const { return m_refreshRunning; }

@@ -13,6 +13,7 @@
 #include "printing/MState.h"
 #include "printing/PdfPages.h"
 #include "printing/screens/InvoiceDisplayOptions.h"
+#include "printing/screens/ThermalPrint.h"
 #include "records/Buy_Sell.h"
 #include "ui/ColorPickerDialog.h"
 #include "ui/CommonUi.h"
@@ -540,8 +541,7 @@ QWidget *ActivityInvoiceA4::buttons()
         auto *thermal = new MyBtn(
             [self] {
                 if (self)
-                    MyPopup::message(QStringLiteral("چاپ حرارتی"),
-                                     {.desc = QStringLiteral("چاپ روی چاپگر حرارتی هنوز در دسترس نیست.")});
+                    ThermalPrint::thermalPrintPopup(self);
             },
             QStringLiteral("چاپ حرارتی"), four);
         thermal->setObjectName(QStringLiteral("thermalPrint"));
