@@ -47,7 +47,7 @@ QWidget *sectionTitle(const QString &text, bool divider)
     }
     MyText::Options o;
     o.bold = true;
-    o.color = MyColors::main_group();
+    o.color = MyColors::color_attention(); // the accent that stands out on the dark panel
     auto *t = new MyText(text, o);
     t->setObjectName(QStringLiteral("sectionTitle"));
     col->addWidget(t);

@@ -3,10 +3,14 @@
 // scripted save dialog, sharing, printing into a PDF through the print dialog, print at once,
 // the keys, and the display options dialog.
 #include "InvoiceFixture.h"
+#include "NetTestEnv.h"
+#include "StandInServer.h"
 #include "TempEnv.h"
 #include "TestAccount.h"
 #include "screens/ScreenHost.h"
 
+#include "core/Common.h"
+#include "core/Connectivity.h"
 #include "core/Login.h"
 #include "core/MyPreferences.h"
 #include "core/ScreenHooks.h"
@@ -83,6 +87,7 @@ class tst_InvoicePrintScreen : public QObject
 {
     Q_OBJECT
     TempEnv env;
+    NetTestEnv net;
     std::unique_ptr<TestAccount> acc;
     std::unique_ptr<ScreenHost> host;
     InvoiceFixture f;
@@ -458,6 +463,52 @@ private slots:
         const QString text = pdfText(out);
         QVERIFY(text.contains(QStringLiteral("نصب")));
         QVERIFY(text.contains(QStringLiteral("خودکار آبی")));
+    }
+
+    // The employee's name arrives late: the one print job waits for it and holds every line.
+    void printAtOnceWaitsForTheSeller()
+    {
+        QVERIFY2(net.ok(), qPrintable(net.error()));
+        Common::setNetworkStatusProvider([] { return Common::NetworkStatus::Online; });
+        StandInServer::AccountState owner;
+        owner.userName = acc->user;
+        owner.password = QStringLiteral("secret");
+        net.server().addAccount(owner);
+        net.server().addEmployee(acc->user, QString::fromLatin1(InvoiceFixture::staffUser), QStringLiteral("staff1234"),
+                                 QStringLiteral("{}"), {0, QStringLiteral("سارا محمدی"), QStringLiteral("09121234567"), {}});
+        StandInServer::Reply late = StandInServer::Reply::json(R"({"marketer_name":"سارا محمدی","marketer_phone":"0912"})");
+        late.delayMs = 300;
+        net.server().script(StandInServer::Role::Account, QStringLiteral("getMarketerName"), 0, late);
+        Login::setServer(net.server().host(StandInServer::Role::Account));
+        Settings::setBoolean(QStringLiteral("show_marketer_name"), true);
+        QWidget *under = host->top();
+        const QString out = outputDir() + QStringLiteral("screen-print-at-once-staff.pdf");
+        QFile::remove(out);
+        int dialogs = 0;
+        ActivityInvoiceA4::setPrintDialog([&](QPrinter &printer, QWidget *) {
+            ++dialogs;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(out);
+            return true;
+        });
+        ScreenHooks::open(QStringLiteral("ActivityInvoiceA4"), {{"buy_sell_id", f.saleByStaff},
+                                                                {"back_buy_sell_id", qint64(0)},
+                                                                {"pre_invoice_id", qint64(0)},
+                                                                {"print_at_once", true},
+                                                                {"delivery_note", false}});
+        ScreenHost::settle();
+        QCOMPARE(host->top(), under); // closed in its first frame
+        QCOMPARE(dialogs, 0);
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY(QTest::qWaitFor([&] { return dialogs > 0; }, 15000));
+        QVERIFY(waited.elapsed() >= 250); // not before the reply
+        QTest::qWait(200);
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(net.server().requests(StandInServer::Role::Account, QStringLiteral("getMarketerName")).size(), 1);
+        QVERIFY(pdfText(out).contains(QStringLiteral("سارا محمدی")));
+        Settings::setBoolean(QStringLiteral("show_marketer_name"), false);
+        Common::setNetworkStatusProvider({});
     }
 
     // The display options: each switch stored under its key and shown on the page.
