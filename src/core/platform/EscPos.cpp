@@ -167,10 +167,16 @@ void NetworkTransport::send(const QByteArray &bytes, Done done)
     }
     auto answered = std::make_shared<bool>(false);
     auto pending = std::make_shared<qint64>(bytes.size());
-    connect(socket, &QTcpSocket::bytesWritten, socket, [done, answered, pending](qint64 n) {
+    // Sent once every byte has left and the connection closed without an error: a printer that
+    // drops the connection mid-ticket is a failure, not a print.
+    connect(socket, &QTcpSocket::bytesWritten, socket, [socket, pending](qint64 n) {
         *pending -= n;
-        if (*pending <= 0 && !std::exchange(*answered, true))
-            done(true, QString());
+        if (*pending <= 0)
+            socket->disconnectFromHost();
+    });
+    connect(socket, &QTcpSocket::disconnected, socket, [done, answered, pending] {
+        if (!std::exchange(*answered, true))
+            done(*pending <= 0, *pending <= 0 ? QString() : QStringLiteral("اتصال به چاپگر قطع شد."));
     });
     connect(socket, &QTcpSocket::errorOccurred, socket, [socket, done, answered] {
         if (!std::exchange(*answered, true))

@@ -246,7 +246,9 @@ void InvoicePreview::render()
     const qreal ratio = devicePixelRatioF();
     const int width = std::max(100, m_renderedWidth - 40);
     for (int i = 0; i < m_pages; ++i) {
-        QImage page = pages.renderWidth(i, int(width * ratio));
+        // A narrow roll keeps about its printed size instead of filling a wide window.
+        const int shown = std::min(width, int(pages.pageSize(i).width() * 1.6));
+        QImage page = pages.renderWidth(i, int(shown * ratio));
         page.setDevicePixelRatio(ratio);
         auto *l = new QLabel;
         l->setObjectName(QStringLiteral("previewPage"));

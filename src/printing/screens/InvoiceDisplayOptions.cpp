@@ -128,6 +128,9 @@ MyPopupDialog *open(ActivityInvoiceA4 *screen)
         MyCheckBox::Options o;
         o.text = QString::fromUtf8(w.label);
         o.value = s->*w.field;
+        // Light on the dialog's panel, which is dark in both themes.
+        o.color = MyColors::text_always_white();
+        o.checkColor = MyColors::color_primary_dark();
         const QString key = QString::fromLatin1(w.key);
         o.onChanged = [self, key, field = w.field, after = w.after](bool value) {
             if (!self)
