@@ -3,10 +3,14 @@
 // texts at places worked out beforehand, in the same font.
 //   invoice_a4_200 <ms> ms, invoice_a4_200_bare <ms> ms, invoice_a4_200_pages <n>,
 //   ratio invoice_a4_200 <x>
+// And the roll receipt of a 40-line sale on 80 mm paper: the roll page built, drawn at 203 dpi,
+// greyed and packed into the printer's raster bands, against a budget of 100 ms:
+//   roll_raster_40 <ms> ms, ratio roll_raster_40 <x>
 #include "InvoiceFixture.h"
 #include "TestAccount.h"
 #include "common/Measure.h"
 
+#include "core/platform/EscPos.h"
 #include "printing/MState.h"
 
 #include <QBuffer>
@@ -108,5 +112,34 @@ int main(int argc, char **argv)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }));
     std::printf("invoice_a4_200_load %.3f ms\n", measure::median(loads));
+
+    const qint64 receipt = InvoiceFixture::writeLargeSale(40, false);
+    MState roll;
+    roll.buySellId = receipt;
+    bool loaded = false;
+    roll.initState([&loaded] { loaded = true; });
+    while (!loaded)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    roll.paper.paperType = QStringLiteral("8cm");
+    std::vector<double> rasters;
+    qsizetype ticketBytes = 0;
+    for (int i = 0; i < 9; ++i)
+        rasters.push_back(measure::timeMs([&] {
+            QString error;
+            const QList<QImage> pictures = roll._rasterizeInvoiceForThermal(80, &error);
+            if (pictures.isEmpty()) {
+                std::fprintf(stderr, "roll failed: %s\n", qPrintable(error));
+                std::exit(1);
+            }
+            EscPos::Ticket ticket;
+            for (const QImage &p : pictures)
+                ticket.image(p, MState::escDots(80));
+            ticket.cut();
+            ticketBytes = ticket.bytes().size();
+        }));
+    const double rollMs = measure::median(rasters);
+    std::printf("roll_raster_40 %.3f ms\n", rollMs);
+    std::printf("roll_raster_40_bytes %lld\n", static_cast<long long>(ticketBytes));
+    std::printf("ratio roll_raster_40 %.3f\n", rollMs / 100.0);
     return 0;
 }

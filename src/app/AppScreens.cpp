@@ -12,6 +12,7 @@
 #include "lists/screens/ListsScreens.h"
 #include "person/Person.h"
 #include "person/screens/PersonScreens.h"
+#include "printing/screens/ActivityInvoiceA4.h"
 #include "product/screens/ActivityListProduct.h"
 #include "product/screens/ProductScreens.h"
 #include "product/share/screens/ProductShare.h"
@@ -63,6 +64,7 @@ void install(MainWindow *window)
     SchemaScreens::install();
     InterimBackup::install();
     SendTextPopup::install();
+    ActivityInvoiceA4::install();
     ActivityMain::setTabFactory(ActivityMain::Counter, [](const MainTabContext &ctx) -> QWidget * {
         return new ActivityCounter(ctx);
     });

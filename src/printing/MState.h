@@ -2,6 +2,7 @@
 
 #include "core/Decimal.h"
 #include "labels/MyPaper.h"
+#include "core/platform/EscPos.h"
 #include "printing/RowStruct.h"
 
 #include <QByteArray>
@@ -16,8 +17,11 @@
 #include <memory>
 #include <optional>
 
+class QPagedPaintDevice;
+
 namespace pdf {
 class Block;
+class Document;
 class Text;
 } // namespace pdf
 
@@ -123,6 +127,13 @@ public:
     // The whole document as PDF bytes; nothing, with the reason, when the font cannot be
     // loaded, the paper is a roll, or a part cannot be placed.
     std::optional<QByteArray> getLargeInvoice(QString *error = nullptr);
+    // The same document painted straight on a paged device (the system print dialog's printer).
+    bool paintLargeInvoice(QPagedPaintDevice &device, QString *error = nullptr);
+    std::unique_ptr<pdf::Document> largeDocument(QString *error = nullptr);
+    // The roll page ("8cm", "5cm"): one page as tall as its content.
+    std::optional<QByteArray> getMiniSize(QString *error = nullptr);
+    std::unique_ptr<pdf::Document> miniDocument();
+    double miniLogoSize() const;
     std::shared_ptr<pdf::Block> getHeader();
     std::shared_ptr<pdf::Block> getHeader0();
     std::shared_ptr<pdf::Block> getHeader1();
@@ -151,11 +162,62 @@ public:
     static QString _signSizePrefKey();
     static QString _legacyLogoStampSignSizePrefKey();
     static double fontSizeScale(const QString &option);
+    // The family of a bundled font file, added to the font database once; none when the file
+    // cannot be read or is no font.
+    static std::optional<QString> _loadFontFile(const QString &asset);
+
+    // --- The display options ---
+
+    // The family of a font asset: the manifest's, else the file name without its extension and
+    // weight.
+    QString _invoiceFontFamily(const QString &asset) const;
+    QStringList _invoiceFontFamilies() const;
+    // The assets of a family, lightest first.
+    QStringList _invoiceFontVariants(const QString &family) const;
+    static int _invoiceFontWeightOrder(const QString &asset);
+    static QString _invoiceFontWeightLabel(const QString &asset);
+    // "فونت " and the family's place among the families, from 1.
+    QString _invoiceFontFamilyLabel(const QString &family) const;
+    static QString _toPersianNumber(int value);
+    // The outcome of a font, size or picture-size choice.
+    enum class Choice { Unchanged, Changed, Failed };
+    // Loads the asset first: on failure nothing is stored or changed.
+    Choice _selectInvoiceFont(const QString &asset);
+    Choice _selectInvoiceFontFamily(const QString &family);
+    Choice _selectInvoiceFontSize(const QString &key);
+    // Stores a picture size under its preference and hands it to the setter; an unknown key or
+    // the current one changes nothing.
+    static Choice _selectImageSize(const QString &current, const QString &chosen, const QString &prefKey,
+                                   const std::function<void(const QString &)> &set);
+    // The font sizes and picture sizes with their labels, in the order the dialog lists them.
+    static QList<QPair<QString, QString>> fontSizeLabels();
+    static QList<QPair<QString, QString>> imageSizeLabels();
+    // Fills the per-carton column of the product rows again, by the same rule as the load.
+    void refreshQuantityPerCartonValues();
     // Where the page reads the font manifest and the fonts ("FontManifest.json",
     // "assets/fonts/…"): the program's resources (again after an empty reader); tests give
     // their own.
     using AssetReader = std::function<std::optional<QByteArray>(const QString &asset)>;
     static void setAssetReader(AssetReader reader);
+
+    // --- Thermal printing ---
+
+    // The printer manager of this run (network and USB), made at its first use.
+    static EscPos::Manager &_escManager();
+    // The printer used last in this run, if any.
+    static std::optional<EscPos::Device> &lastEscDevice();
+    static QString _escDeviceKey(const EscPos::Device &device);
+    static QString _escPrefKey();
+    // 58 for "5cm", else 80 (millimetres); the printer's dots across that paper.
+    int _escPaperSize() const;
+    static int escDots(int paperMm) { return paperMm == 58 ? 384 : 576; }
+    // The roll page for that paper at 203 dpi, made the printer's width, grey; the paper type
+    // is put back afterwards, also on failure.
+    QList<QImage> _rasterizeInvoiceForThermal(int paperMm, QString *error = nullptr);
+    static void _saveLastEscDevice(const EscPos::Device &device);
+    // The scan times (tests shorten them).
+    static inline int lastDeviceScanMs = 6000;
+    static inline int deviceListScanMs = 5000;
 
     // True while the persons' refresh started by updatePersonDebit runs.
     bool personRefreshRunning() const { return m_refreshRunning; }

@@ -90,6 +90,35 @@ QString noMinus(QString s)
     return s;
 }
 
+
+// The watermark over every page: the text turned by 0.8 radians, as large as fits the
+// content whole, at 12 % opacity.
+pdf::Document::PagePainter watermarkPainter(const QFont &font, const QColor &color, const QString &watermark, double scale,
+                                            bool faDigits)
+{
+    return [font, color, watermark, scale, faDigits](QPainter &p, const QRectF &content, int, int) {
+        const QString t = faDigits ? Common::enToFa(watermark) : watermark;
+        QFont f = font;
+        f.setPointSizeF(10 * scale);
+        const QFontMetricsF fm(f, p.device());
+        const double w = fm.horizontalAdvance(t), h = fm.height();
+        const double angle = 0.8;
+        const double bw = w * std::cos(angle) + h * std::sin(angle), bh = w * std::sin(angle) + h * std::cos(angle);
+        const double grow = std::min(content.width() / std::max(1.0, bw), content.height() / std::max(1.0, bh));
+        f.setPointSizeF(10 * scale * grow);
+        p.save();
+        p.setOpacity(0.12);
+        p.setFont(f);
+        p.setPen(color);
+        p.translate(content.center());
+        p.rotate(-angle * 180 / M_PI);
+        const QFontMetricsF big(f, p.device());
+        const double bigW = big.horizontalAdvance(t);
+        p.drawText(QRectF(-bigW / 2 - 2, -big.height() / 2, bigW + 4, big.height()), Qt::AlignCenter, t);
+        p.restore();
+    };
+}
+
 } // namespace
 
 // --- Preferences and options ---
@@ -207,27 +236,33 @@ bool MState::_loadInvoiceFont(QString *error)
     if (invoiceFontSize != size)
         MyPreferences::setString(_invoiceFontSizePrefKey(), invoiceFontSize);
 
-    // The font database keeps what it was given for the life of the program: the bytes of one
-    // asset are added once, whichever print screen asks.
-    static QHash<QByteArray, QString> familyOfBytes;
-    const std::optional<QByteArray> bytes = pageAssetReader()(invoiceFontAsset);
-    QStringList loaded;
-    if (bytes && familyOfBytes.contains(*bytes)) {
-        loaded << familyOfBytes.value(*bytes);
-    } else if (bytes) {
-        const int id = QFontDatabase::addApplicationFontFromData(*bytes);
-        loaded = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
-        if (!loaded.isEmpty())
-            familyOfBytes.insert(*bytes, loaded.first());
-    }
-    if (loaded.isEmpty()) {
+    const std::optional<QString> loaded = _loadFontFile(invoiceFontAsset);
+    if (!loaded) {
         if (error)
             *error = QStringLiteral("قلم فاکتور بارگذاری نشد: ") + invoiceFontAsset;
         return false;
     }
-    invoiceFontFamily = loaded.first();
+    invoiceFontFamily = *loaded;
     ++fontRevision;
     return true;
+}
+
+std::optional<QString> MState::_loadFontFile(const QString &asset)
+{
+    // The font database keeps what it was given for the life of the program: the bytes of one
+    // asset are added once, whichever print screen asks.
+    static QHash<QByteArray, QString> familyOfBytes;
+    const std::optional<QByteArray> bytes = pageAssetReader()(asset);
+    if (!bytes)
+        return std::nullopt;
+    if (familyOfBytes.contains(*bytes))
+        return familyOfBytes.value(*bytes);
+    const int id = QFontDatabase::addApplicationFontFromData(*bytes);
+    const QStringList loaded = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+    if (loaded.isEmpty())
+        return std::nullopt;
+    familyOfBytes.insert(*bytes, loaded.first());
+    return loaded.first();
 }
 
 bool MState::_ensureInvoiceFontLoaded(QString *error)
@@ -623,15 +658,27 @@ BlockPtr MState::paymentsBox()
 
 std::optional<QByteArray> MState::getLargeInvoice(QString *error)
 {
+    std::unique_ptr<pdf::Document> doc = largeDocument(error);
+    if (!doc)
+        return std::nullopt;
+    return doc->toPdf(invoiceTitle, error);
+}
+
+bool MState::paintLargeInvoice(QPagedPaintDevice &device, QString *error)
+{
+    std::unique_ptr<pdf::Document> doc = largeDocument(error);
+    return doc && doc->write(device, error);
+}
+
+std::unique_ptr<pdf::Document> MState::largeDocument(QString *error)
+{
     if (!_ensureInvoiceFontLoaded(error))
-        return std::nullopt;
-    if (paper.paperType == QLatin1String("8cm") || paper.paperType == QLatin1String("5cm")) {
-        if (error)
-            *error = QStringLiteral("چاپ روی کاغذ رول هنوز در دسترس نیست.");
-        return std::nullopt;
-    }
+        return nullptr;
+    if (paper.paperType == QLatin1String("8cm") || paper.paperType == QLatin1String("5cm"))
+        return miniDocument();
     const MyPaper::PageFormat format = paper.getPageFromat();
-    pdf::Document doc;
+    auto owned = std::make_unique<pdf::Document>();
+    pdf::Document &doc = *owned;
     doc.pageSize = QSizeF(format.width, format.height);
     doc.margin = margin;
     doc.footerHeight = 14 * fontScale;
@@ -666,27 +713,156 @@ std::optional<QByteArray> MState::getLargeInvoice(QString *error)
     };
     const QString watermark = invoiceWatermark;
     if (!watermark.trimmed().isEmpty()) {
-        doc.overlay = [font, color, watermark, scale, faDigits](QPainter &p, const QRectF &content, int, int) {
-            const QString t = faDigits ? Common::enToFa(watermark) : watermark;
-            QFont f = font;
-            f.setPointSizeF(10 * scale);
-            const QFontMetricsF fm(f, p.device());
-            const double w = fm.horizontalAdvance(t), h = fm.height();
-            const double angle = 0.8;
-            const double bw = w * std::cos(angle) + h * std::sin(angle), bh = w * std::sin(angle) + h * std::cos(angle);
-            const double grow = std::min(content.width() / std::max(1.0, bw), content.height() / std::max(1.0, bh));
-            f.setPointSizeF(10 * scale * grow);
-            p.save();
-            p.setOpacity(0.12);
-            p.setFont(f);
-            p.setPen(color);
-            p.translate(content.center());
-            p.rotate(-angle * 180 / M_PI);
-            const QFontMetricsF big(f, p.device());
-            const double bigW = big.horizontalAdvance(t);
-            p.drawText(QRectF(-bigW / 2 - 2, -big.height() / 2, bigW + 4, big.height()), Qt::AlignCenter, t);
-            p.restore();
-        };
+        doc.overlay = watermarkPainter(font, color, watermark, scale, faDigits);
     }
-    return doc.toPdf(invoiceTitle, error);
+    return owned;
+}
+
+// --- The roll page (8 and 5 cm receipts) ---
+
+double MState::miniLogoSize() const { return 100 * _imageSizeScale(logoSizeOption); }
+
+std::optional<QByteArray> MState::getMiniSize(QString *error)
+{
+    if (!_ensureInvoiceFontLoaded(error))
+        return std::nullopt;
+    return miniDocument()->toPdf(invoiceTitle, error);
+}
+
+std::unique_ptr<pdf::Document> MState::miniDocument()
+{
+    const MyPaper::PageFormat format = paper.getPageFromat();
+    auto doc = std::make_unique<pdf::Document>();
+    doc->pageSize = QSizeF(format.width, 0);
+    doc->margin = 4;
+    const QString cur = G::currency();
+    const auto framed = [this](BlockPtr child, double border, QMarginsF padding) {
+        auto box = std::make_shared<pdf::Box>(std::move(child));
+        box->padding(padding).border(border, textColor);
+        return box;
+    };
+    const auto rule = [this](double h) { return std::make_shared<pdf::Spacer>(0, h, textColor); };
+    const auto divider = [this](double h, QColor color) {
+        return std::make_shared<pdf::Column>(QList<BlockPtr>{gap(0, (h - 1) / 2), std::make_shared<pdf::Spacer>(0, 1, color),
+                                                             gap(0, (h - 1) / 2)});
+    };
+    const auto small = [this](const QString &t, Qt::Alignment a = Qt::AlignRight) { return text(t, std::nullopt, 9, a); };
+
+    // The header block.
+    QList<BlockPtr> header;
+    const QImage img = logo ? ImageDecode::fromBytes(*logo, ImageDecode::Source::Network) : QImage();
+    const double logoWidth = miniLogoSize();
+    if (img.isNull())
+        header << gap(logoWidth, 1);
+    else
+        header << std::make_shared<pdf::Row>(QList<pdf::Row::Cell>{
+            {gap(0, 1), 0, 1},
+            {std::make_shared<pdf::Picture>(img, logoWidth, logoWidth * img.height() / std::max(1, img.width()), false), logoWidth},
+            {gap(0, 1), 0, 1}});
+    header << text(invoiceTitle, std::nullopt, 14, Qt::AlignHCenter);
+    if (buySellId > 0)
+        header << small(QStringLiteral("شماره فاکتور: ") + QString::number(invoiceNumber), Qt::AlignHCenter);
+    header << small(QStringLiteral("تاریخ: ") + invoiceDate, Qt::AlignHCenter);
+    header << gap(0, 10);
+    QList<BlockPtr> parties{small(QStringLiteral("فروشنده: ") + sellerName), small(QStringLiteral("شماره تماس: ") + sellerPhone),
+                            small(QStringLiteral("آدرس: ") + sellerAddress), divider(8, textColor)};
+    if (showBuyerDetails())
+        parties << small(QStringLiteral("خریدار: ") + buyerName) << small(QStringLiteral("شماره تماس: ") + buyerPhone)
+                << small(QStringLiteral("آدرس: ") + buyerAddress);
+    header << framed(std::make_shared<pdf::Column>(parties), 1, QMarginsF(4, 0, 4, 4)) << gap(0, 4);
+
+    // The items box.
+    QList<BlockPtr> items{text(QStringLiteral("کالاها یا خدمات "), std::nullopt, 10, Qt::AlignHCenter), rule(1)};
+    const auto strip = [](QList<pdf::Row::Cell> cells, QColor fill) {
+        auto box = std::make_shared<pdf::Box>(std::make_shared<pdf::Row>(std::move(cells)));
+        box->fill(fill);
+        return box;
+    };
+    for (int i = 0; i < rows.size(); ++i) {
+        const RowStruct &r = rows.at(i);
+        if (r.isFirstRow)
+            continue;
+        const bool last = i == rows.size() - 1;
+        if (!last) {
+            QList<pdf::Row::Cell> cells{{text(u' ' + QString::number(i) + u' ', std::nullopt, 7, Qt::AlignHCenter), 0, 0, true}};
+            if (showProductCode && !r.code.isEmpty())
+                cells << pdf::Row::Cell{small(r.code, Qt::AlignHCenter), 0, 1};
+            cells << pdf::Row::Cell{small(r.name, Qt::AlignHCenter), 0, 2};
+            if (!havale)
+                cells << pdf::Row::Cell{small(QStringLiteral("فی: ") + r.fee, Qt::AlignHCenter), 0, 2};
+            items << strip(cells, kGrey);
+        }
+        QList<pdf::Row::Cell> amounts{
+            {small((last ? QStringLiteral("تعداد کل: ") : QStringLiteral("تعداد: ")) + r.count + u' ' + r.unit, Qt::AlignHCenter), 0, 2}};
+        if (!havale)
+            amounts << pdf::Row::Cell{small(last ? QString(QStringLiteral("جمع کل: ") + r.rowSum + cur) : QString(QStringLiteral("جمع: ") + r.rowSum),
+                                            Qt::AlignHCenter),
+                                      0, 2};
+        items << strip(amounts, inverseTextColor);
+        if (showProductInfo && !r.invoiceInfo.isEmpty())
+            items << strip({{small(r.invoiceInfo, Qt::AlignHCenter), 0, 1}}, kGrey);
+        if (!last)
+            items << rule(1.5);
+    }
+    auto itemsBox = std::make_shared<pdf::Box>(std::make_shared<pdf::Column>(items));
+    itemsBox->border(2, textColor);
+
+    QList<BlockPtr> body = header;
+    body << itemsBox;
+    if (paymentDetails && showInvoicePaymentDetails)
+        body << gap(0, 6) << paymentsBox() << gap(0, 6);
+    body << gap(0, 4);
+
+    if (havale) {
+        body << framed(std::make_shared<pdf::Column>(QList<BlockPtr>{small(QStringLiteral("کالاها صحیح و سالم تحویل گرفته شد.")),
+                                                                     small(QStringLiteral("امضای تحویل گیرنده: "))}),
+                       1, QMarginsF(4, 4, 4, 4));
+    } else {
+        const bool isReturn = backBuySellId > 0 && buySellId <= 0;
+        const bool isPre = preInvoiceId > 0 && buySellId <= 0 && backBuySellId <= 0;
+        const QString c = u' ' + cur;
+        QList<BlockPtr> t;
+        // As on the sheet: a return has no sub-total, other discount or payment, a pre-invoice no payment.
+        if (!isReturn)
+            t << small(QStringLiteral("جمع جز: ") + amount(feeSum) + c);
+        if (offSum > Decimal())
+            t << small(QStringLiteral("تخفیف سطری: ") + amount(offSum) + c);
+        if (!isReturn && Common::faToEn(otherOff) != QLatin1String("0"))
+            t << text(QStringLiteral("سایر تخفیف ها: ") + otherOff + c);
+        if (taxSum > Decimal())
+            t << text(QStringLiteral("مالیات : ") + amount(taxSum) + c);
+        if (!isReturn && !isPre)
+            t << small(QStringLiteral("پرداخت: ") + paid);
+        if (showPreviosDebt)
+            t << text((Test::tDouble(previousDebt) > 0 ? QStringLiteral("طلب قبلی فروشنده: ") + previousDebt
+                                                       : QStringLiteral("طلب قبلی خریدار: ") + noMinus(previousDebt))
+                      + c);
+        const bool negative = Test::tDouble(payable) < 0;
+        const QString label = !negative                     ? QStringLiteral("مبلغ قابل پرداخت: ")
+                              : isBuy && showPreviosDebt    ? QStringLiteral("طلب فروشنده: ")
+                              : isBuy                       ? QStringLiteral("طلب خریدار: ")
+                                                            : QStringLiteral("طلب مشتری: ");
+        t << small(label + noMinus(payable) + c);
+        if (showLastPriceAsWord)
+            t << divider(5, Qt::black) << small(DigitToWord::toWord(Common::getDoubleString(noMinus(payable))) + c);
+        body << framed(std::make_shared<pdf::Column>(t), 1, QMarginsF(4, 4, 4, 4));
+    }
+    const auto note = [&](const QString &t) {
+        return framed(std::make_shared<pdf::Row>(QList<pdf::Row::Cell>{{small(t), 0, 1}}), 1, QMarginsF(4, 4, 4, 4));
+    };
+    if (!invoiceInfo.isEmpty())
+        body << note(invoiceInfo);
+    if (!invoiceFooter.isEmpty())
+        body << note(invoiceFooter);
+    body << gap(0, 4);
+    // At most 300 wide, centred on a wider page.
+    const double width = std::min(300.0, format.width - 8);
+    doc->blocks << std::make_shared<pdf::Row>(QList<pdf::Row::Cell>{
+        {gap(0, 1), 0, 1}, {std::make_shared<pdf::Column>(body), width}, {gap(0, 1), 0, 1}});
+
+    const QString watermark = invoiceWatermark;
+    if (havale && !watermark.trimmed().isEmpty()) {
+        doc->overlay = watermarkPainter(QFont(invoiceFontFamily.value_or(QString())), textColor, watermark, fontScale, isFaNum);
+    }
+    return doc;
 }

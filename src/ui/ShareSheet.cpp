@@ -49,14 +49,24 @@ void setRecorder(Recorder r) { recorder() = std::move(r); }
 
 void setSavePicker(SavePicker picker) { savePicker() = std::move(picker); }
 
-void copyFile(const QString &path)
+void copyFile(const QString &path) { copyFiles({path}); }
+
+void copyFiles(const QStringList &paths)
 {
     auto *data = new QMimeData;
-    const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-    data->setUrls({url});
-    data->setText(url.toLocalFile());
-    // File managers paste a copied file from this list.
-    data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url.toEncoded());
+    QList<QUrl> urls;
+    QStringList local;
+    QByteArray copied = "copy";
+    for (const QString &path : paths) {
+        const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+        urls << url;
+        local << url.toLocalFile();
+        copied += '\n' + url.toEncoded();
+    }
+    data->setUrls(urls);
+    data->setText(local.join(u'\n'));
+    // File managers paste copied files from this list.
+    data->setData(QStringLiteral("x-special/gnome-copied-files"), copied);
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
@@ -101,7 +111,7 @@ bool saveText(const QString &text, const QString &targetFile)
 void shareFile(QWidget *context, const QString &path, const QString &text, const QString &subject)
 {
     if (recorder()) {
-        recorder()({text, subject, path});
+        recorder()({text, subject, path, {path}});
         return;
     }
     const bool isFile = !path.startsWith(QLatin1String("http")) && QFileInfo(path).isFile();
@@ -128,10 +138,35 @@ void shareFile(QWidget *context, const QString &path, const QString &text, const
     MyBottomSheet(context, rows).show();
 }
 
+void shareFiles(QWidget *context, const QStringList &paths, const QString &text, const QString &subject)
+{
+    if (paths.size() == 1) {
+        shareFile(context, paths.first(), text, subject);
+        return;
+    }
+    if (recorder()) {
+        recorder()({text, subject, paths.value(0), paths});
+        return;
+    }
+    QList<BottomSheetStruct> rows;
+    rows.append({.title = QStringLiteral("کپی فایل‌ها"), .icon = MyIcons::Kind::Copy, .onClick = [paths] {
+                     MyBottomSheet::closeShown();
+                     copyFiles(paths);
+                     Common::showSnackBar(QStringLiteral("فایل‌ها کپی شدند."), MyIcons::Kind::Check);
+                 }});
+    rows.append({.title = QStringLiteral("باز کردن پوشه"), .icon = MyIcons::Kind::Folder, .onClick = [paths] {
+                     MyBottomSheet::closeShown();
+                     openFolder(paths.value(0));
+                 }});
+    if (!text.trimmed().isEmpty())
+        rows.append(copyTextRow(text));
+    MyBottomSheet(context, rows).show();
+}
+
 void shareText(QWidget *context, const QString &text, const QString &subject)
 {
     if (recorder()) {
-        recorder()({text, subject, {}});
+        recorder()({text, subject, {}, {}});
         return;
     }
     QList<BottomSheetStruct> rows;

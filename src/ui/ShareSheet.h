@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -15,10 +16,14 @@ namespace ShareSheet {
 // A text that is more than blanks goes with the file: the menu offers copying it too.
 void shareFile(QWidget *context, const QString &path, const QString &text = QStringLiteral(" "),
                const QString &subject = QStringLiteral(" "));
+// Several files in one share (the pages of a document as pictures).
+void shareFiles(QWidget *context, const QStringList &paths, const QString &text = QStringLiteral(" "),
+                const QString &subject = QStringLiteral(" "));
 void shareText(QWidget *context, const QString &text, const QString &subject = QString());
 
 // The single actions, for the menu and for tests.
 void copyFile(const QString &path);
+void copyFiles(const QStringList &paths);
 void openFolder(const QString &path);
 QUrl mailtoUrl(const QString &text, const QString &subject);
 void email(const QString &text, const QString &subject);
@@ -31,6 +36,7 @@ struct Shared
     QString text;
     QString subject;
     QString file;
+    QStringList files; // every file of the share; the one file too
 };
 // With a recorder set, shareFile and shareText give their share to it and show no menu
 // (tests); an empty recorder restores the menu.

@@ -2,35 +2,45 @@
 // pages as PNG (pdftoppm), for a person to look at:
 //   kestrova-print-fixture <folder>
 // Files are named <document>-<paper>-<portrait|landscape>-t<template>.pdf / -<page>.png.
+// Or opens one fixture document on the program's print screen, in a window:
+//   kestrova-print-fixture --show <document>
 #include "InvoiceFixture.h"
 #include "TestAccount.h"
 
+#include "app/AppScreens.h"
+#include "core/ScreenHooks.h"
 #include "printing/MState.h"
+#include "shell/screens/MainWindow.h"
+#include "shell/screens/Splash.h"
+#include "ui/AppFonts.h"
+#include "ui/MyApplication.h"
 
+#include <QApplication>
+#include <algorithm>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QTextStream>
 #include <QTimer>
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    const bool show = argc == 3 && QByteArray(argv[1]) == "--show";
+    if (!show && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    MyApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     QTextStream err(stderr);
-    if (args.isEmpty()) {
-        err << "usage: kestrova-print-fixture <folder>\n";
+    if (args.size() != (show ? 2 : 1)) {
+        err << "usage: kestrova-print-fixture <folder>\n       kestrova-print-fixture --show <document>\n";
         return 2;
     }
-    const QString out = QDir(args.first()).absolutePath();
-    QDir().mkpath(out);
 
     TempEnv env;
+    if (show)
+        AppFonts::registerBundled();
     TestAccount acc(QStringLiteral("print_fixture"));
     const InvoiceFixture f = InvoiceFixture::write();
     struct Doc
@@ -51,6 +61,30 @@ int main(int argc, char *argv[])
                           {"return-from-customer", 0, f.returnFromCustomer},
                           {"return-to-supplier", 0, f.returnToSupplier},
                           {"walk-in-pre-invoice", 0, 0, f.walkInPreInvoice}};
+    if (show) {
+        const auto doc = std::find_if(docs.begin(), docs.end(), [&](const Doc &d) { return args.at(1) == QLatin1String(d.name); });
+        if (doc == docs.end()) {
+            err << "documents:";
+            for (const Doc &d : docs)
+                err << " " << d.name;
+            err << "\n";
+            return 2;
+        }
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        Splash::setStartRoutine([](Splash &) {});
+        MainWindow window;
+        AppScreens::install(&window);
+        window.resize(1100, 800);
+        window.show();
+        ScreenHooks::open(QStringLiteral("ActivityInvoiceA4"), {{QStringLiteral("buy_sell_id"), doc->buySell},
+                                                                {QStringLiteral("back_buy_sell_id"), doc->back},
+                                                                {QStringLiteral("pre_invoice_id"), doc->pre},
+                                                                {QStringLiteral("print_at_once"), false},
+                                                                {QStringLiteral("delivery_note"), doc->havale}});
+        return app.exec();
+    }
+    const QString out = QDir(args.first()).absolutePath();
+    QDir().mkpath(out);
     int written = 0, failures = 0;
     for (const Doc &d : docs) {
         MState s;
@@ -64,9 +98,13 @@ int main(int argc, char *argv[])
         wait.start();
         while (!done && wait.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        for (const char *paper : {"A4", "A5", "A6", "-1"}) {
+        for (const char *paper : {"A4", "A5", "A6", "-1", "8cm", "5cm"}) {
+            // A roll has no orientation or template of its own.
+            const bool roll = QByteArray(paper).endsWith("cm");
             for (int orientation : {0, 1}) {
                 for (int theme : {0, 1, 2}) {
+                    if (roll && (orientation != 0 || theme != 0))
+                        continue;
                     s.paper.paperType = QString::fromLatin1(paper);
                     s.paper.orientation = orientation;
                     s.paper.width = 80;
@@ -77,7 +115,9 @@ int main(int argc, char *argv[])
                                              .arg(out, QString::fromLatin1(d.name),
                                                   QString::fromLatin1(paper) == QLatin1String("-1") ? QStringLiteral("custom")
                                                                                                      : QString::fromLatin1(paper),
-                                                  orientation == 1 ? QStringLiteral("landscape") : QStringLiteral("portrait"))
+                                                  roll              ? QStringLiteral("roll")
+                                                  : orientation == 1 ? QStringLiteral("landscape")
+                                                                     : QStringLiteral("portrait"))
                                              .arg(theme);
                     QString error;
                     const auto pdf = s.getLargeInvoice(&error);

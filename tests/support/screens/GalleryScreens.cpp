@@ -14,6 +14,8 @@
 #include "core/MyColors.h"
 #include "core/MyPreferences.h"
 #include "core/S.h"
+#include "core/Login.h"
+#include "core/MyPreferences.h"
 #include "core/ScreenHooks.h"
 #include "core/MyDate.h"
 #include "person/Person.h"
@@ -42,6 +44,7 @@
 #include "product/screens/ActivitySelectAttributes.h"
 #include "product/screens/ActivitySelectProduct.h"
 #include "product/share/screens/ProductShare.h"
+#include "printing/screens/ActivityInvoiceA4.h"
 #include "reports/screens/ReportCentre.h"
 #include "treasury/screens/ActivityFinancial.h"
 #include "reports/screens/ReportsScreens.h"
@@ -52,6 +55,7 @@
 #include "shop/screens/SendTextPopup.h"
 #include "tools/screens/Calculator.h"
 #include "ui/CommonUi.h"
+#include "ui/PageNavigator.h"
 #include "ui/DocInformation.h"
 #include "ui/KitDemoPage.h"
 #include "ui/ColorPickerDialog.h"
@@ -132,6 +136,36 @@ QWidget *docInformationPage(const QString &table, qint64 id)
     col->addStretch(1);
     scroll->setWidget(page);
     return scroll;
+}
+
+// A sale with lines of its own, made once.
+qint64 saleWithLines()
+{
+    static const qint64 sale = [] {
+        const qint64 customer = firstId(QStringLiteral("person"));
+        const qint64 id = DB::insert(QStringLiteral("buy_sell"), {{"buyer_id", customer}, {"seller_id", qint64(-1)},
+                                                                  {"amount", "1548000"}, {"pay", "1000000"},
+                                                                  {"date_time", QStringLiteral("1405/09/24 10:30")}}, true);
+        DB::insert(QStringLiteral("in_out"), {{"buy_sell_id", id}, {"product_id", firstId(QStringLiteral("product"))},
+                                              {"output", "12"}, {"price", "4000"}, {"invoice_row_id", 1}}, true);
+        DB::insert(QStringLiteral("in_out"), {{"buy_sell_id", id}, {"name", QStringLiteral("هزینه ارسال")}, {"unit", QStringLiteral("سرویس")},
+                                              {"output", "1"}, {"price", "1500000"}, {"invoice_row_id", 2}}, true);
+        return id;
+    }();
+    return sale;
+}
+
+// The print screen of that sale on a paper and template of the user's stored choice.
+void openInvoicePrint(const QString &paper, int theme)
+{
+    PrefStore &prefs = MyPreferences::getPrefrences();
+    prefs.setString(Login::getLoginUserName() + QStringLiteral("__selectedPaperSize"), paper);
+    prefs.setInt(Login::getLoginUserName() + QStringLiteral("__selectedTheme"), theme);
+    ScreenHooks::open(QStringLiteral("ActivityInvoiceA4"), {{QStringLiteral("buy_sell_id"), saleWithLines()},
+                                                            {QStringLiteral("back_buy_sell_id"), qint64(0)},
+                                                            {QStringLiteral("pre_invoice_id"), qint64(0)},
+                                                            {QStringLiteral("print_at_once"), false},
+                                                            {QStringLiteral("delivery_note"), false}});
 }
 
 // A transfer of the fixture's first product from the default store to a second one, made once.
@@ -394,22 +428,19 @@ void addProgramScreens()
         return new ActivitySelectAttributes({}, chosen);
     });
     add(QStringLiteral("SendTextPopup.buySellSendText"), [] {
-        // A sale with lines of its own, made once, with its item list attached.
-        static const qint64 sale = [] {
-            const qint64 customer = firstId(QStringLiteral("person"));
-            const qint64 id = DB::insert(QStringLiteral("buy_sell"), {{"buyer_id", customer}, {"seller_id", qint64(-1)},
-                                                                      {"amount", "1548000"}, {"pay", "1000000"},
-                                                                      {"date_time", QStringLiteral("1405/09/24 10:30")}}, true);
-            DB::insert(QStringLiteral("in_out"), {{"buy_sell_id", id}, {"product_id", firstId(QStringLiteral("product"))},
-                                                  {"output", "12"}, {"price", "4000"}, {"invoice_row_id", 1}}, true);
-            DB::insert(QStringLiteral("in_out"), {{"buy_sell_id", id}, {"name", QStringLiteral("هزینه ارسال")}, {"unit", QStringLiteral("سرویس")},
-                                                  {"output", "1"}, {"price", "1500000"}, {"invoice_row_id", 2}}, true);
-            return id;
-        }();
-        SendTextPopup::buySellSendText(Common::hostWindow(), sale);
+        // A sale with lines of its own, with its item list attached.
+        SendTextPopup::buySellSendText(Common::hostWindow(), saleWithLines());
         if (MyPopupDialog *d = MyPopup::topmost())
             if (auto *attach = d->findChild<QWidget *>(QStringLiteral("sendTextAttach")))
                 QTest::mouseClick(attach, Qt::LeftButton);
+    });
+    add(QStringLiteral("ActivityInvoiceA4_template1"), [] { openInvoicePrint(QStringLiteral("A4"), 0); });
+    add(QStringLiteral("ActivityInvoiceA4_template2"), [] { openInvoicePrint(QStringLiteral("A5"), 1); });
+    add(QStringLiteral("ActivityInvoiceA4_roll"), [] { openInvoicePrint(QStringLiteral("8cm"), 0); });
+    add(QStringLiteral("ActivityInvoiceA4_options"), [] {
+        openInvoicePrint(QStringLiteral("A4"), 0);
+        if (auto *screen = qobject_cast<ActivityInvoiceA4 *>(Common::navigator()->top()))
+            screen->morePopup();
     });
     add(QStringLiteral("SendTextPopup.payReciveSendText"), [] { SendTextPopup::payReciveSendText(Common::hostWindow(), firstId(QStringLiteral("pay_recive")), 0); });
     const auto payArgs = [](const QString &where) {

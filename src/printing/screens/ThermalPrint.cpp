@@ -1,0 +1,185 @@
+#include "printing/screens/ThermalPrint.h"
+
+#include "core/MyIcons.h"
+#include "core/MyPreferences.h"
+#include "printing/MState.h"
+#include "printing/screens/ActivityInvoiceA4.h"
+#include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyPopup.h"
+
+#include <QPointer>
+
+namespace ThermalPrint {
+
+namespace {
+
+void tell(const QString &title, const QString &text, MyPopup::TitleIcon icon = std::nullopt)
+{
+    MyPopup::message(title, {.desc = text, .title_icon = icon});
+}
+
+MyIcons::Kind deviceIcon(EscPos::Kind kind)
+{
+    switch (kind) {
+    case EscPos::Kind::Usb:
+        return MyIcons::Kind::Devices;
+    case EscPos::Kind::Bluetooth:
+    case EscPos::Kind::BluetoothLe:
+        return MyIcons::Kind::Link;
+    case EscPos::Kind::Network:
+        return MyIcons::Kind::Cloud;
+    case EscPos::Kind::Other:
+        break;
+    }
+    return MyIcons::Kind::Print;
+}
+
+} // namespace
+
+QString deviceLabel(const EscPos::Device &device)
+{
+    QString kind = QStringLiteral("نامشخص");
+    switch (device.kind) {
+    case EscPos::Kind::Network:
+        kind = QStringLiteral("Network");
+        break;
+    case EscPos::Kind::BluetoothLe:
+        kind = QStringLiteral("Bluetooth BLE");
+        break;
+    case EscPos::Kind::Bluetooth:
+        kind = QStringLiteral("Bluetooth");
+        break;
+    case EscPos::Kind::Usb:
+        kind = QStringLiteral("USB");
+        break;
+    case EscPos::Kind::Other:
+        break;
+    }
+    return device.name + QStringLiteral("  (") + kind + u')';
+}
+
+void thermalPrintPopup(ActivityInvoiceA4 *screen)
+{
+    const int mm = screen->state()->_escPaperSize();
+    QPointer<ActivityInvoiceA4> self(screen);
+    QList<BottomSheetStruct> rows;
+    if (MyPreferences::getPrefrences().getString(MState::_escPrefKey()))
+        rows.append({.title = QStringLiteral("چاپ با آخرین دستگاه متصل"), .icon = MyIcons::Kind::Clock, .onClick = [self, mm] {
+                         MyPopup::closeTopmost();
+                         if (self)
+                             _printWithLastDevice(self, mm);
+                     }});
+    rows.append({.title = QStringLiteral("انتخاب از لیست دستگاه‌ها"), .icon = MyIcons::Kind::Devices, .onClick = [self, mm] {
+                     MyPopup::closeTopmost();
+                     if (self)
+                         _showEscDeviceList(self, mm);
+                 }});
+    MyPopup::listAlert(rows, {.title = QStringLiteral("چاپ حرارتی"), .title_icon = MyIcons::Kind::Print});
+}
+
+void _printWithLastDevice(ActivityInvoiceA4 *screen, int paperMm)
+{
+    if (const auto &last = MState::lastEscDevice()) {
+        _connectAndPrint(screen, *last, paperMm);
+        return;
+    }
+    const QString key = MyPreferences::getPrefrences().getString(MState::_escPrefKey()).value_or(QString());
+    if (key.isEmpty()) {
+        tell(QStringLiteral("دستگاهی ذخیره نشده"), QStringLiteral("ابتدا از «لیست دستگاه‌ها» یک چاپگر انتخاب کنید."));
+        return;
+    }
+    QPointer<ActivityInvoiceA4> self(screen);
+    Common::wait(screen, QStringLiteral("در حال جستجوی آخرین دستگاه..."), false);
+    MState::_escManager().scan(MState::lastDeviceScanMs, [self, key, paperMm](bool ok, const QList<EscPos::Device> &devices, const QString &) {
+        Common::dismissWait();
+        if (!self)
+            return;
+        if (!ok) {
+            tell(QStringLiteral("خطا"), QStringLiteral("جستجوی چاپگر ناموفق بود."));
+            return;
+        }
+        for (const EscPos::Device &d : devices)
+            if (MState::_escDeviceKey(d) == key) {
+                _connectAndPrint(self, d, paperMm);
+                return;
+            }
+        tell(QStringLiteral("دستگاه یافت نشد"), QStringLiteral("آخرین چاپگر در دسترس نیست. لطفاً از لیست انتخاب کنید."));
+    });
+}
+
+void _showEscDeviceList(ActivityInvoiceA4 *screen, int paperMm)
+{
+    QPointer<ActivityInvoiceA4> self(screen);
+    Common::wait(screen, QStringLiteral("در حال جستجوی چاپگرها..."), false);
+    MState::_escManager().scan(MState::deviceListScanMs, [self, paperMm](bool ok, const QList<EscPos::Device> &devices, const QString &) {
+        Common::dismissWait();
+        if (!self)
+            return;
+        if (!ok) {
+            tell(QStringLiteral("خطا"), QStringLiteral("جستجوی چاپگر ناموفق بود."));
+            return;
+        }
+        if (devices.isEmpty()) {
+            tell(QStringLiteral("چاپگری یافت نشد"), QStringLiteral("هیچ دستگاهی از طریق USB، بلوتوث یا شبکه پیدا نشد."));
+            return;
+        }
+        QList<BottomSheetStruct> rows;
+        for (const EscPos::Device &d : devices)
+            rows.append({.title = deviceLabel(d), .icon = deviceIcon(d.kind), .onClick = [self, d, paperMm] {
+                             MyPopup::closeTopmost();
+                             if (self)
+                                 _connectAndPrint(self, d, paperMm);
+                         }});
+        MyPopup::listAlert(rows, {.title = QStringLiteral("انتخاب چاپگر"), .title_icon = MyIcons::Kind::Devices});
+    });
+}
+
+void _connectAndPrint(ActivityInvoiceA4 *screen, const EscPos::Device &device, int paperMm)
+{
+    QPointer<ActivityInvoiceA4> self(screen);
+    EscPos::Manager &manager = MState::_escManager();
+    const auto fail = [&manager](const QString &error) {
+        Common::dismissWait();
+        manager.disconnectFrom();
+        tell(QStringLiteral("خطای چاپ"), error);
+    };
+    Common::wait(screen, QStringLiteral("در حال اتصال به دستگاه..."), false);
+    manager.connectTo(device, [self, device, paperMm, fail, &manager](bool ok, const QString &error) {
+        if (!ok || !self) {
+            if (!self) {
+                Common::dismissWait();
+                manager.disconnectFrom();
+            } else {
+                fail(error);
+            }
+            return;
+        }
+        Common::wait(self, QStringLiteral("در حال آماده‌سازی سند..."), false);
+        QString buildError;
+        const QList<QImage> pictures = self->state()->_rasterizeInvoiceForThermal(paperMm, &buildError);
+        if (pictures.isEmpty()) {
+            fail(buildError);
+            return;
+        }
+        EscPos::Ticket ticket;
+        for (const QImage &p : pictures)
+            ticket.image(p, MState::escDots(paperMm));
+        ticket.text(QStringLiteral(" "));
+        ticket.text(QStringLiteral(" "));
+        ticket.cut();
+        Common::wait(self, QStringLiteral("در حال ارسال به چاپگر..."), false);
+        manager.send(ticket.bytes(), [device, fail, &manager](bool sent, const QString &sendError) {
+            if (!sent) {
+                fail(sendError);
+                return;
+            }
+            MState::_saveLastEscDevice(device);
+            Common::dismissWait();
+            manager.disconnectFrom();
+            tell(QStringLiteral("چاپ حرارتی"), QStringLiteral("سند با موفقیت برای چاپ ارسال شد."), MyIcons::Kind::Check);
+        });
+    });
+}
+
+} // namespace ThermalPrint
