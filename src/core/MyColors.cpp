@@ -27,7 +27,7 @@ QColor bg_gray() { return themed(0xffe3e3e3, 0xff383838); }
 QColor text_black() { return themed(0xff000000, 0xffedf0f2); }
 QColor text_gray() { return themed(0xff616161, 0xffedf0f2); }
 QColor color_attention() { return themed(0xfffaab1a, 0xff03dac6); }
-QColor color_attention_text() { return themed(0xffa15c00, 0xff03dac6); }
+QColor color_attention_text() { return themed(0xff8a4f00, 0xff03dac6); }
 QColor color_attention_reverse() { return themed(0xff03dac6, 0xfffaab1a); }
 
 QColor color_primary() { return opaque(0x344955); }

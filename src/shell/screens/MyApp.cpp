@@ -58,7 +58,8 @@ void MyApp::rebuild()
     palette.setColor(QPalette::BrightText, MyColors::text_always_white());
     palette.setColor(QPalette::Highlight, MyColors::color_primary());
     palette.setColor(QPalette::HighlightedText, MyColors::text_always_white());
-    palette.setColor(QPalette::PlaceholderText, MyColors::color_attention());
+    // The amber that stays readable on the light panels (the bright one is 1.8 : 1 on white).
+    palette.setColor(QPalette::PlaceholderText, MyColors::color_attention_text());
     QColor hover = MyColors::color_attention();
     hover.setAlphaF(0.13);
     palette.setColor(QPalette::AlternateBase, hover);
