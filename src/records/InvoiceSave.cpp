@@ -1,5 +1,7 @@
 #include "records/InvoiceSave.h"
 
+#include "records/InvoiceAmount.h"
+
 #include "core/Common.h"
 #include "core/Test.h"
 #include "db/DB.h"
@@ -61,6 +63,16 @@ void stampYear(const QString &table, const QString &idColumn, qint64 id, qint64 
     st.bind(1, year);
     st.bind(2, id);
     st.exec();
+}
+
+// Whether the row a working copy was made from is still live: one removed meanwhile (another
+// window, the synchronisation) is written again as a new row, so the payment the user saved is
+// not lost into a removed row.
+bool isLiveRow(const QString &table, const QString &idColumn, qint64 id)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND remove = 0 LIMIT 1").arg(table, idColumn));
+    st.bind(1, id);
+    return st.step();
 }
 
 KeyValues invoiceValues(const Request &r, qint64 number)
@@ -293,14 +305,9 @@ Result writeEdit(const Request &r)
 
 double lastPrice(const ListStruct &line, bool linesHaveTax)
 {
-    double p = line.fee;
-    if (line.off > 0)
-        p = Common::sum2(line.fee, -line.off);
-    else if (line.off_percent > 0)
-        p = Common::sum2(line.fee, -Common::multiply(line.fee, line.off_percent / 100));
-    if (line.tax > 0 && linesHaveTax)
-        return Common::sum2(p, Common::multiply(p, line.tax / 100));
-    return p;
+    // The unit price the editor's total counted, by the one line rule: the stored amount, which
+    // sums quantity × price, then equals the total the user saw and settled.
+    return InvoiceAmount::line(line.fee, line.off, line.off_percent, line.tax, linesHaveTax, 1).unit.toDouble();
 }
 
 Result write(const Request &request)
@@ -360,7 +367,7 @@ QList<ImageTransfer> activePayesAndCheques(qint64 invoiceId, qint64 buyer, qint6
             continue;
         }
         qint64 realId = d.parent;
-        if (d.parent < 1) {
+        if (d.parent < 1 || !isLiveRow(Cheque::TABLE, Cheque::ID, d.parent)) {
             d.values.append({Cheque::BUY_SELL_ID, invoiceId});
             realId = DB::insert(Cheque::TABLE, d.values, true);
             stampYear(Cheque::TABLE, Cheque::ID, realId, year);
@@ -406,7 +413,7 @@ QList<ImageTransfer> activePayesAndCheques(qint64 invoiceId, qint64 buyer, qint6
             continue;
         }
         qint64 realId = d.parent;
-        if (d.parent < 1) {
+        if (d.parent < 1 || !isLiveRow(Pay_Recive::TABLE, Pay_Recive::ID, d.parent)) {
             d.values.append({Pay_Recive::BUY_SELL_ID, invoiceId});
             realId = DB::insert(Pay_Recive::TABLE, d.values, true);
             stampYear(Pay_Recive::TABLE, Pay_Recive::ID, realId, year);

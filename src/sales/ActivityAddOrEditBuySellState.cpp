@@ -921,9 +921,15 @@ bool ActivityAddOrEditBuySellState::_save(bool saveAndNew, bool tasviyeAndSave)
     const InvoiceSave::Result result = InvoiceSave::write(r);
     invoice_number->setText(QString::number(result.number));
 
-    saveImages(result.transfers);
-    if (removeDrafts)
-        removeDrafts(r.id, false);
+    // Committed: a failure of what follows tidies up less, but the invoice is saved, so it is no
+    // failed save (a retry would find the invoice's id taken) and the page still closes.
+    try {
+        saveImages(result.transfers);
+        if (removeDrafts)
+            removeDrafts(r.id, false);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Unable to tidy up after saving the invoice: ") + QString::fromUtf8(e.what());
+    }
     if (!isEdit)
         qDebug().noquote() << QStringLiteral("⏱ Save buysell Time: ") + QString::number(watch.elapsed()) + QStringLiteral(" ms");
 
@@ -947,11 +953,16 @@ bool ActivityAddOrEditBuySellState::_save(bool saveAndNew, bool tasviyeAndSave)
     }
     // Balances: the persons were flagged stale inside the unit; the workers clear the flags.
     const bool deep = isEdit;
-    for (qint64 p : {r.buyer, r.seller})
-        if (p > 0)
-            Person::update_by_thread(p, deep);
-    if (oldPerson > 0 && oldPerson != std::max(r.buyer, r.seller))
-        Person::update_by_thread(oldPerson, deep);
+    try {
+        for (qint64 p : {r.buyer, r.seller})
+            if (p > 0)
+                Person::update_by_thread(p, deep);
+        if (oldPerson > 0 && oldPerson != std::max(r.buyer, r.seller))
+            Person::update_by_thread(oldPerson, deep);
+    } catch (const std::exception &e) {
+        // The flags set inside the unit stay for the start-up's recomputation.
+        qDebug().noquote() << QStringLiteral("Unable to recompute the invoice's persons: ") + QString::fromUtf8(e.what());
+    }
     return true;
 }
 

@@ -15,6 +15,8 @@
 #include "db/DbWorker.h"
 #include <QtTest>
 
+#include <stdexcept>
+
 using namespace testdb;
 
 namespace {
@@ -115,9 +117,15 @@ private slots:
         QTest::addColumn<QString>("off");
         QTest::addColumn<double>("total");
         QTest::addColumn<QString>("price");
-        QTest::newRow("line discount and tax") << 1 << 0 << "" << 1962.0 << "981.0";
-        QTest::newRow("invoice discount 50 %") << 1 << 1 << "50" << 981.0 << "981.0";
-        QTest::newRow("no tax: the line's tax is dropped") << 0 << 0 << "" << 1800.0 << "900.0";
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<double>("count");
+        QTest::newRow("line discount and tax") << 1 << 0 << "" << 1962.0 << "981.0" << 10.0 << 2.0;
+        QTest::newRow("invoice discount 50 %") << 1 << 1 << "50" << 981.0 << "981.0" << 10.0 << 2.0;
+        QTest::newRow("no tax: the line's tax is dropped") << 0 << 0 << "" << 1800.0 << "900.0" << 10.0 << 2.0;
+        // Percentages whose floating-point share is off in the last place: the stored price and
+        // amount are still the total the form showed.
+        QTest::newRow("33.3 %") << 0 << 0 << "" << 667.0 << "667.0" << 33.3 << 1.0;
+        QTest::newRow("3 % and tax on three") << 1 << 0 << "" << 3171.9 << "1057.3" << 3.0 << 3.0;
     }
     void totals()
     {
@@ -126,13 +134,15 @@ private slots:
         QFETCH(QString, off);
         QFETCH(double, total);
         QFETCH(QString, price);
+        QFETCH(double, percent);
+        QFETCH(double, count);
         TestAccount acc(nextUser());
         Answers a;
         const qint64 p = product("پیچ", 1000, 9);
         auto f = open(a, sale(person("علی")));
         f->checkStock = false;
-        auto line = addLine(*f, p, 1000, 2);
-        line->off_percent = 10;
+        auto line = addLine(*f, p, 1000, count);
+        line->off_percent = percent;
         line->tax = 9;
         f->setHaveTax(haveTax == 1);
         f->offType = offType;
@@ -144,7 +154,7 @@ private slots:
         QVERIFY2(a.messages.isEmpty(), qPrintable(a.messages.join('|')));
         const QVariantMap r = row("in_out", QStringLiteral("buy_sell_id = %1").arg(savedInvoice(*f)));
         QCOMPARE(r.value("price").toString(), price);
-        QCOMPARE(r.value("output").toString(), QStringLiteral("2.0"));
+        QCOMPARE(r.value("output").toString(), QString::number(count, 'f', 1));
         QCOMPARE(r.value("tax").toDouble(), haveTax ? 9.0 : 0.0);
         QCOMPARE(Tables::getDoubleValue("buy_sell", "amount", savedInvoice(*f)), total);
     }
@@ -657,6 +667,18 @@ private slots:
         e->askForClose();
         QCOMPARE(count("pay_recive_draft"), 0);
         QCOMPARE(count("pay_recive", QStringLiteral("buy_sell_id = %1 AND remove = 0 AND payer_id = %2").arg(id).arg(buyer)), 1);
+
+        // A receipt removed elsewhere while the invoice is open is written again by its save,
+        // not into the removed row.
+        e.reset(); // its edit lock goes with it
+        auto g = open(a, edit(id));
+        g->checkStock = false;
+        g->afterFirstFrame();
+        DB::db().exec(QStringLiteral("UPDATE pay_recive SET remove = 1 WHERE buy_sell_id = %1").arg(id));
+        save(*g);
+        QVERIFY2(a.messages.isEmpty(), qPrintable(a.messages.join('|')));
+        QCOMPARE(count("pay_recive", QStringLiteral("buy_sell_id = %1 AND remove = 0 AND CAST(amount AS REAL) = 3000").arg(id)), 1);
+        QCOMPARE(Tables::getDoubleValue("buy_sell", "pay", id), 3000.0);
     }
 
     void bottomText_data()
@@ -797,6 +819,25 @@ private slots:
         QCOMPARE(fresh->buyer_id, qint64(-1));
         QCOMPARE(fresh->seller_id, qint64(0));
         QVERIFY(!popup);
+    }
+
+    // Once the unit has committed, a failure of the tidying after it (the working copies'
+    // removal) is no failed save: no "save failed" message, and the saved page goes on to its
+    // dialog instead of staying open to be saved (and refused) again.
+    void aFailureAfterTheCommitIsNoFailedSave()
+    {
+        TestAccount acc(nextUser());
+        Answers a;
+        auto f = open(a, sale(person("علی")));
+        f->checkStock = false;
+        addLine(*f, product("پیچ", 1000), 1000, 1);
+        bool popup = false;
+        f->showChangePopup = [&](qint64) { popup = true; };
+        Form::removeDrafts = [](qint64, bool) { throw std::runtime_error("database is locked"); };
+        save(*f);
+        QVERIFY2(a.messages.isEmpty(), qPrintable(a.messages.join('|')));
+        QCOMPARE(count("buy_sell", QStringLiteral("buy_sell_id = %1 AND remove = 0").arg(savedInvoice(*f))), 1);
+        QVERIFY(popup);
     }
 };
 
