@@ -51,7 +51,15 @@ Route route(const Cheque_i &c)
     return Route::Deposit;
 }
 
-void setState(qint64 chequeId, int state) { Cheque::setPass(chequeId, state); }
+bool setState(qint64 chequeId, int state)
+{
+    Transaction unit;
+    if (Cheque::pass_state(chequeId) == Cheque::PASSED)
+        return false;
+    Cheque::setPass(chequeId, state);
+    unit.commit();
+    return true;
+}
 
 qint64 pass(qint64 chequeId, qint64 holder)
 {

@@ -17,8 +17,10 @@ enum class Route {
 };
 Route route(const Cheque_i &cheque);
 
-// Pending (1) or not passed (3): the state alone.
-void setState(qint64 chequeId, int state);
+// Pending (1) or not passed (3): the state alone. A cheque stored as passed keeps its state (its
+// movement stands until the cheque is removed), though a screen opened before it was passed may
+// still offer the change: false then, and nothing is written.
+bool setState(qint64 chequeId, int state);
 
 // Marks the cheque passed with the movement its route asks, in one unit of work: the movement,
 // the holder's totals, the account stored on a paid cheque that had none, and the state. `holder`

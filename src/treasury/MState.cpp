@@ -528,6 +528,8 @@ QString MState::rowSubtitle(const FinancialRecord &r) const
 ChequeSummary MState::chequeSummary() const
 {
     ChequeSummary s;
+    if (m_tab != ChequeTab)
+        return s;
     const auto add = [](ChequeSummary::Group &g, double amount) {
         g.amount = Common::sum2(g.amount, amount);
         ++g.count;

@@ -119,7 +119,8 @@ Form open(Side side, qint64 id, qint64 holder)
         return f;
     }
     f.holder = holderOf(side, f.id);
-    const qint64 pair = side == Side::Deposit ? Deposit::getWithdrawalId(f.id) : Withdrawal::getDepositId(f.id);
+    // Only a live other half is shown: a save of a removed one's holder would make a new half.
+    const qint64 pair = livePair(side, f.id);
     f.other = pair > 0 ? holderOf(otherSide(side), pair) : 0;
     if (side == Side::Deposit) {
         const Deposit_i d = Deposit::getInstance(f.id);

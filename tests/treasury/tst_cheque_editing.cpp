@@ -253,9 +253,10 @@ private slots:
         QCOMPARE(count("deposit", QStringLiteral("deposit_id = %1").arg(id)), qint64(1));
         QCOMPARE(row("deposit", QStringLiteral("deposit_id = %1").arg(made)).value("cheque_id").toLongLong(), id);
         QCOMPARE(totals(1).first(), QStringLiteral("700.0")); // the totals move by the new deposit only
-        // Passed again (its deposit live): no second deposit.
-        ChequePassing::setState(id, Cheque::NOT_PASSED);
-        QCOMPARE(Cheque::pass_state(id), qint64(Cheque::NOT_PASSED));
+        // A passed cheque keeps its state (a view opened before it was passed may still offer the
+        // change), and passing it again makes no second deposit.
+        QVERIFY(!ChequePassing::setState(id, Cheque::NOT_PASSED));
+        QCOMPARE(Cheque::pass_state(id), qint64(Cheque::PASSED));
         QCOMPARE(ChequePassing::pass(id, 1), qint64(0));
         QCOMPARE(count("deposit"), qint64(2));
     }

@@ -12,6 +12,7 @@
 #include "lists/screens/ActivitySelect.h"
 #include "person/Person.h"
 #include "treasury/ChequePassing.h"
+#include "treasury/screens/TreasuryPage.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyExpandLayout.h"
@@ -230,8 +231,14 @@ void ActivityViewCheque::chooseState(int state)
     }
     if (state != Cheque::PENDING && state != Cheque::NOT_PASSED)
         return;
-    ChequePassing::setState(m_id, state);
-    m_shown = state;
+    bool changed = false;
+    if (!TreasuryPage::write([&] { changed = ChequePassing::setState(m_id, state); })) {
+        if (m_control)
+            m_control->setChosen(int(kSegmentStates.indexOf(m_shown)));
+        return;
+    }
+    // Passed meanwhile (another window): the view shows the stored state.
+    m_shown = changed ? state : int(Cheque::pass_state(m_id));
     build();
 }
 
