@@ -295,7 +295,20 @@ namespace {
 // Sales and purchases are told apart by the shop's side; each kind has its own index over the
 // side, the year, the remove flag and the number as these queries read it (rows from the
 // server may hold the number as text, hence the cast).
-qint64 nextInvoiceNumber(bool sale)
+// The fiscal year an invoice is numbered in: its own when it is stored, else the current one.
+qint64 numberingYear(qint64 invoiceId)
+{
+    if (invoiceId > 0) {
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT year FROM buy_sell WHERE buy_sell_id = ? AND year IS NOT NULL "
+                                                          "ORDER BY remove LIMIT 1"));
+        st.bind(1, invoiceId);
+        if (st.step())
+            return st.int64(0);
+    }
+    return DB::currentYear();
+}
+
+qint64 nextInvoiceNumber(bool sale, qint64 invoiceId)
 {
     static const QString sql =
         QStringLiteral("SELECT CAST(invoice_number AS INTEGER) FROM buy_sell WHERE %1 = -1 AND year = ? AND remove = 0 "
@@ -304,7 +317,7 @@ qint64 nextInvoiceNumber(bool sale)
     const qint64 start =
         Settings::getInt(sale ? QStringLiteral("invoice_number") : QStringLiteral("buy_invoice_info"), 1);
     SqlStatement st = DB::db().prepare(sale ? sales : purchases);
-    st.bind(1, DB::currentYear());
+    st.bind(1, numberingYear(invoiceId));
     if (st.step()) {
         const qint64 highest = st.int64(0);
         if (highest >= start)
@@ -319,7 +332,7 @@ bool invoiceNumberExists(bool sale, qint64 number, qint64 id)
                                               "AND CAST(invoice_number AS INTEGER) = ? AND buy_sell_id != ? LIMIT 1");
     static const QString sales = sql.arg(Buy_Sell::SELLER_ID), purchases = sql.arg(Buy_Sell::BUYER_ID);
     SqlStatement st = DB::db().prepare(sale ? sales : purchases);
-    st.bind(1, DB::currentYear());
+    st.bind(1, numberingYear(id));
     st.bind(2, number);
     st.bind(3, id);
     return st.step();
@@ -338,9 +351,9 @@ QList<qint64> liveIdsOfInvoice(const QString &table, const QString &idColumn, qi
 
 } // namespace
 
-qint64 Buy_Sell::getNextSellInvoiceNumber() { return nextInvoiceNumber(true); }
+qint64 Buy_Sell::getNextSellInvoiceNumber(qint64 invoiceId) { return nextInvoiceNumber(true, invoiceId); }
 
-qint64 Buy_Sell::getNextBuyInvoiceNumber() { return nextInvoiceNumber(false); }
+qint64 Buy_Sell::getNextBuyInvoiceNumber(qint64 invoiceId) { return nextInvoiceNumber(false, invoiceId); }
 
 bool Buy_Sell::isSellInvoiceNumberExist(qint64 number, qint64 id) { return invoiceNumberExists(true, number, id); }
 

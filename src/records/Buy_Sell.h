@@ -122,11 +122,13 @@ public:
     static bool haveTax(qint64 id);
     // The number to propose for a new sale / purchase of the fiscal year: one above the highest
     // live number of that kind, or the start setting ("invoice_number" / "buy_invoice_info",
-    // default 1) when that is higher or the year has none yet. Index look-ups only.
-    static qint64 getNextSellInvoiceNumber();
-    static qint64 getNextBuyInvoiceNumber();
+    // default 1) when that is higher or the year has none yet. Index look-ups only. The year is
+    // that of the invoice `invoiceId` when it is stored (an edit of an earlier year's invoice is
+    // numbered in its own year), else the current one.
+    static qint64 getNextSellInvoiceNumber(qint64 invoiceId = 0);
+    static qint64 getNextBuyInvoiceNumber(qint64 invoiceId = 0);
     // Whether another live sale / purchase of the fiscal year (not the invoice `id`) already
-    // has this number.
+    // has this number; the year as above.
     static bool isSellInvoiceNumberExist(qint64 number, qint64 id);
     static bool isBuyInvoiceNumberExist(qint64 number, qint64 id);
 

@@ -39,7 +39,7 @@ qint64 settleNumber(const Request &r)
     }
     qint64 n = r.number;
     if (n < 1 || numberTaken(r.isBuy, n, r.id)) {
-        n = r.isBuy ? Buy_Sell::getNextBuyInvoiceNumber() : Buy_Sell::getNextSellInvoiceNumber();
+        n = r.isBuy ? Buy_Sell::getNextBuyInvoiceNumber(r.id) : Buy_Sell::getNextSellInvoiceNumber(r.id);
         while (!r.isBuy && r.numberReserved && r.numberReserved(n))
             ++n;
     }

@@ -885,7 +885,8 @@ bool ActivityAddOrEditBuySellState::_save(bool saveAndNew, bool tasviyeAndSave)
         tasviye();
     const bool drawn = number.isEmpty();
     if (drawn) {
-        qint64 n = isBuy ? Buy_Sell::getNextBuyInvoiceNumber() : Buy_Sell::getNextSellInvoiceNumber();
+        qint64 n = isBuy ? Buy_Sell::getNextBuyInvoiceNumber(widget.buy_sell_id)
+                         : Buy_Sell::getNextSellInvoiceNumber(widget.buy_sell_id);
         while (!isBuy && widget.isSaleInvoiceNumberReserved && widget.isSaleInvoiceNumberReserved(n))
             ++n;
         number = QString::number(n);

@@ -251,6 +251,23 @@ private slots:
         QVERIFY(!Buy_Sell::isSellInvoiceNumberExist(6, self));
     }
 
+    // An invoice of an earlier fiscal year, opened for editing, is numbered in its own year:
+    // the current year's numbers neither block nor number it.
+    void anEarlierYearsInvoiceIsNumberedInItsYear()
+    {
+        TestAccount a(nextUser());
+        const qint64 person = DB::insert("person", {{"name", "طرف"}}, true);
+        const qint64 self = invoice(person, -1, {{"invoice_number", qint64(5)}});
+        raw(QStringLiteral("UPDATE buy_sell SET year = %1 WHERE buy_sell_id = %2").arg(otherYear).arg(self));
+        writeNumbered(QStringLiteral("5 6y"), person, -1);
+        QVERIFY(!Buy_Sell::isSellInvoiceNumberExist(5, self));
+        QVERIFY(Buy_Sell::isSellInvoiceNumberExist(6, self));
+        QCOMPARE(Buy_Sell::getNextSellInvoiceNumber(self), 7);
+        // A new invoice (no stored row) is numbered in the current year.
+        QVERIFY(Buy_Sell::isSellInvoiceNumberExist(5, 0));
+        QCOMPARE(Buy_Sell::getNextSellInvoiceNumber(), 6);
+    }
+
     void removal_data()
     {
         QTest::addColumn<bool>("otherYearRows");
