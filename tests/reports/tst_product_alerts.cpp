@@ -186,10 +186,13 @@ class tst_ProductAlerts : public QObject
     int m_users = 0;
     QString freshUser() { return QStringLiteral("alerts_%1").arg(++m_users); }
 
+    // The account fixture puts every hook back, the clock too: the fixed day is set after it.
+    static void fixClock() { MyDate::setClock([] { return QDateTime(kToday, QTime(10, 0)); }); }
+
 private slots:
     void init()
     {
-        MyDate::setClock([] { return QDateTime(kToday, QTime(10, 0)); });
+        fixClock();
         Report::allStores = Report::allProducts = true;
         Report::selectedStores.clear();
         Report::selectedProducts.clear();
@@ -234,6 +237,7 @@ private slots:
         QFETCH(int, low);
         QFETCH(int, expiring);
         TestAccount account(freshUser());
+        fixClock();
         stocktest::store(2, QStringLiteral("انبار دوم"));
         const Case &c = cases().at(name);
         c.build();
@@ -250,6 +254,7 @@ private slots:
     void recountOverAllStores()
     {
         TestAccount account(freshUser());
+        fixClock();
         stocktest::store(2);
         cases().at(QStringLiteral("variant over chosen stores")).build();
         Inventory::updateAllInventory();
@@ -276,6 +281,7 @@ private slots:
         QFETCH(bool, force);
         QFETCH(bool, recounts);
         TestAccount account(freshUser());
+        fixClock();
         product(1, {{"min_inventory", "5"}});
         product(2);
         batch(2, 0, jalali(0), 0);
@@ -292,6 +298,7 @@ private slots:
     void failedRecountPutsTheStoreChoiceBack()
     {
         TestAccount account(freshUser());
+        fixClock();
         product(1, {{"min_inventory", "5"}});
         Report::allStores = false;
         Report::selectedStores = {7};
@@ -316,6 +323,7 @@ private slots:
     void rows()
     {
         TestAccount account(freshUser());
+        fixClock();
         product(1, {{"min_inventory", "5"}, {"min_expire", "2"}});
         move(1, 1, 3, 0);
         product(2, {{"min_inventory", "5"}, {"unit", "کیلو"}});
