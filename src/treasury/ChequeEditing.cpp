@@ -11,6 +11,7 @@
 #include "records/Cheque_Draft.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace ChequeEditing {
 
@@ -102,6 +103,12 @@ Form open(qint64 recordId, qint64 buySellId, qint64 payer, qint64 receiver, bool
 }
 
 bool isNew(const Form &form) { return form.recordId < 1; }
+
+// A passed cheque has moved its money; its amount, account or endorsee can no longer change.
+bool isStoredPassed(const Form &form)
+{
+    return !isNew(form) && !form.draft && Cheque::pass_state(form.recordId) == Cheque::PASSED;
+}
 bool isPaid(const Form &form) { return form.payer == -1; }
 bool isReceived(const Form &form) { return form.receiver == -1; }
 
@@ -115,6 +122,8 @@ qint64 ownPerson(const Form &form) { return std::max(form.payer, form.receiver);
 
 Check check(Form &form)
 {
+    if (isStoredPassed(form))
+        return {passedNoEdit()};
     if (form.payer <= 0 && form.receiver <= 0)
         return {QStringLiteral("شخص انتخاب نشده است.")};
     if (isPaid(form)) {
@@ -136,6 +145,9 @@ qint64 write(const Form &form)
 {
     const QString amount = storedAmount(form);
     Transaction unit;
+    // Checked again inside the unit: the cheque may have been passed in another window since.
+    if (isStoredPassed(form))
+        throw std::runtime_error(passedNoEdit().toStdString());
     qint64 id = form.recordId;
     if (isNew(form))
         id = insertCheque(form, amount);

@@ -35,6 +35,9 @@ struct Form
 Form open(qint64 recordId, qint64 buySellId, qint64 payer, qint64 receiver, bool draft);
 
 bool isNew(const Form &form);
+// A saved cheque whose stored state is passed: check refuses it and write throws.
+bool isStoredPassed(const Form &form);
+inline QString passedNoEdit() { return QStringLiteral("چک پاس شده قابل ویرایش نمی‌باشد."); }
 bool isPaid(const Form &form); // the shop pays: the bank account is asked
 bool isReceived(const Form &form); // the shop receives: it may be endorsed
 // Whether a tap on the payer's or receiver's field opens the person picker. The sides of a

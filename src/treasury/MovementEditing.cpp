@@ -139,6 +139,14 @@ Form open(Side side, qint64 id, qint64 holder)
 
 bool isNew(const Form &form) { return form.id < 1; }
 
+bool canTransfer(const Form &form)
+{
+    if (isNew(form) || form.side == Side::Deposit)
+        return true;
+    const Links l = liveLinks(form.side, form.id);
+    return l.cost < 1 || l.pair > 0; // a pair made before stays editable as it is
+}
+
 QString refusal(const Form &form)
 {
     // The message says the amount cannot be zero: 0 and less are refused, not only emptiness.
@@ -146,6 +154,8 @@ QString refusal(const Form &form)
         return form.side == Side::Deposit
                    ? QStringLiteral("مبلغ واریزی نمی‌تواند صفر باشد.")
                    : QStringLiteral("مبلغ برداشت نمی‌تواند صفر باشد.");
+    if (form.other > 0 && !canTransfer(form))
+        return QStringLiteral("برداشت یک هزینه به صندوق یا حساب دیگری منتقل نمی‌شود.");
     return {};
 }
 

@@ -33,7 +33,12 @@ const QString &pairTable(Side side);
 Form open(Side side, qint64 id, qint64 holder);
 bool isNew(const Form &form);
 
-// The message a save refuses the form with ("" when none): an amount that is not above 0.
+// Whether the movement may be half of a transfer. A cost's withdrawal may not: the cost's own
+// edits move the withdrawal alone, which would leave its other half behind.
+bool canTransfer(const Form &form);
+
+// The message a save refuses the form with ("" when none): an amount that is not above 0, or a
+// transfer target on a movement that cannot have one.
 QString refusal(const Form &form);
 
 // The unit of work of a save: the movement, the other half of a transfer, their links and the

@@ -179,6 +179,13 @@ private slots:
         ChequeEditing::save(opened);
         QCOMPARE(chequeRow(id).value("amount").toString(), QStringLiteral("2000.0"));
         QCOMPARE(chequeRow(id).value("is_passed").toLongLong(), 1);
+
+        // Passed meanwhile (in another window): the open form is refused and writes nothing.
+        ChequePassing::setState(id, Cheque::PASSED);
+        opened.amount = "3000";
+        QCOMPARE(ChequeEditing::check(opened).refusal, ChequeEditing::passedNoEdit());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, ChequeEditing::save(opened));
+        QCOMPARE(chequeRow(id).value("amount").toString(), QStringLiteral("2000.0"));
     }
 
     void passing_data()

@@ -7,6 +7,7 @@
 #include "records/FundAcc.h"
 #include "records/Withdrawal.h"
 #include "treasury/CostEditing.h"
+#include "treasury/MovementEditing.h"
 
 #include <QtTest>
 
@@ -184,6 +185,26 @@ private slots:
         QCOMPARE(count("cost", "remove = 0"), qint64(0));
         QCOMPARE(liveWithdrawals(id), QString());
         QCOMPARE(withdrawn(other), QStringLiteral("0.0"));
+    }
+
+    void aCostsWithdrawalTakesNoTransferTarget()
+    {
+        TestAccount acc(nextUser());
+        const qint64 other = bank();
+        const qint64 id = CostEditing::save(newCost("500"));
+        const qint64 w = Withdrawal::getWithdrawalIdByCostId(id);
+        MovementEditing::Form f = MovementEditing::open(MovementEditing::Side::Withdrawal, w, 1);
+        QVERIFY(!MovementEditing::canTransfer(f));
+        QVERIFY(MovementEditing::refusal(f).isEmpty());
+        f.other = other;
+        QVERIFY(!MovementEditing::refusal(f).isEmpty());
+        // A plain withdrawal may still be half of a transfer.
+        MovementEditing::Form plain = MovementEditing::open(MovementEditing::Side::Withdrawal, 0, 1);
+        plain.amount = "20";
+        plain.other = other;
+        QVERIFY(MovementEditing::canTransfer(plain));
+        QVERIFY(MovementEditing::refusal(plain).isEmpty());
+        QCOMPARE(count("deposit", "remove = 0"), qint64(0));
     }
 
     void aRefusedWithdrawalWritesNoCost()

@@ -106,8 +106,12 @@ void ActivityAddOrEditDeposit::build()
 
     MyScaffold::AddEditOptions so;
     so.img = m_img;
-    m_col->addWidget(
-        MyScaffold::getAddEditUi([this] { save(); }, {holder, amount, other, m_date, info}, this, title(), so));
+    QList<QWidget *> fields{holder, amount, other, m_date, info};
+    if (!MovementEditing::canTransfer(m_form)) {
+        fields.removeOne(other);
+        other->deleteLater();
+    }
+    m_col->addWidget(MyScaffold::getAddEditUi([this] { save(); }, fields, this, title(), so));
 }
 
 void ActivityAddOrEditDeposit::openOtherPicker()

@@ -11,6 +11,7 @@
 #include "core/TimeAgo.h"
 #include "lists/screens/ActivitySelect.h"
 #include "person/Person.h"
+#include "treasury/ChequeEditing.h"
 #include "treasury/ChequePassing.h"
 #include "treasury/screens/TreasuryPage.h"
 #include "ui/CommonUi.h"
@@ -66,7 +67,7 @@ void passFailed(const std::exception &e)
     MyPopup::message(QStringLiteral("خطا"), o);
 }
 
-const QString kPassedNoEdit = QStringLiteral("چک پاس شده قابل ویرایش نمی‌باشد.");
+const QString kPassedNoEdit = ChequeEditing::passedNoEdit();
 
 ScreenHooks::Args editorArgs(qint64 id)
 {
