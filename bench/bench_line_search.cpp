@@ -299,13 +299,14 @@ int main(int argc, char **argv)
         return -(rows(likeP, like) + rows(likeS, like));
     };
     const QList<AllStruct> &all = maker.state().product_service_cost_array;
+    const LineEntry::BarcodeIndex &codesIndex = maker.state().barcodeIndex();
     int outcomes[3] = {};
     const QString codes[3] = {once, nested, miss};
     std::vector<double> hitOurs, missOurs, allOurs, allBare;
     for (int r = 0; r < 7; ++r) {
         double sumOurs = 0, sumBare = 0;
         for (int i = 0; i < 3; ++i) {
-            const double t = measure::timeMs([&] { outcomes[i] = int(LineEntry::matchBarcode(all, codes[i]).outcome); });
+            const double t = measure::timeMs([&] { outcomes[i] = int(codesIndex.match(all, codes[i]).outcome); });
             (i < 2 ? hitOurs : missOurs).push_back(t);
             sumOurs += t;
             sumBare += measure::timeMs([&] { bareLookup(codes[i]); });

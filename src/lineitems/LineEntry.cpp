@@ -29,7 +29,25 @@ bool lineEntryWholeNumber(const QString &typed) { return Common::isInt(Common::f
 
 } // namespace
 
-BarcodeMatch matchBarcode(const QList<AllStruct> &candidates, const QString &typed)
+BarcodeIndex::BarcodeIndex(const QList<AllStruct> &candidates)
+{
+    m_exact.reserve(candidates.size());
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        // Most codes are stored in Latin digits: those are taken as they stand.
+        const QString &raw = candidates.at(i).barCode;
+        if (raw.isEmpty())
+            continue;
+        const bool plain = std::all_of(raw.cbegin(), raw.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        const QString stored = plain ? (raw == QLatin1String("null") ? QString() : raw) : Common::faToEnOnlyNum(raw);
+        if (stored.isEmpty())
+            continue;
+        m_exact[stored].append(i);
+        m_joined += stored;
+        m_joined += QLatin1Char('\n');
+    }
+}
+
+BarcodeMatch BarcodeIndex::match(const QList<AllStruct> &candidates, const QString &typed) const
 {
     BarcodeMatch out;
     if (typed.trimmed().isEmpty())
@@ -41,36 +59,29 @@ BarcodeMatch matchBarcode(const QList<AllStruct> &candidates, const QString &typ
         out.outcome = Outcome::NotFound;
         return out;
     }
-    QList<const AllStruct *> containing, exact;
-    for (const AllStruct &a : candidates) {
-        // Most codes are stored in Latin digits: those are compared as they stand.
-        const QString &raw = a.barCode;
-        if (raw.isEmpty())
-            continue;
-        const bool plain = std::all_of(raw.cbegin(), raw.cend(), [](QChar c) { return c.unicode() < 0x80; });
-        const QString stored = plain ? (raw == QLatin1String("null") ? QString() : raw) : Common::faToEnOnlyNum(raw);
-        if (stored.isEmpty() || !stored.contains(code))
-            continue;
-        containing.append(&a);
-        if (stored == code)
-            exact.append(&a);
-    }
-    if (containing.isEmpty()) {
-        out.outcome = Outcome::NotFound;
-        return out;
-    }
+    const QList<qsizetype> exact = m_exact.value(code);
     if (exact.size() == 1) {
         out.outcome = Outcome::Found;
-        out.found = *exact.first();
+        out.found = candidates.at(exact.first());
         return out;
     }
-    out.outcome = Outcome::Open;
     if (exact.size() >= 2) {
+        out.outcome = Outcome::Open;
         const qsizetype n = exact.size() <= 10 ? exact.size() : 9;
         for (qsizetype i = 0; i < n; ++i)
-            out.choices.append(*exact.at(i));
+            out.choices.append(candidates.at(exact.at(i)));
+        return out;
     }
+    // No code equals it: open when some code contains it. A code never holds the separator,
+    // so a match in the joined text lies inside one code.
+    const bool contained = !code.contains(QLatin1Char('\n')) && m_joined.contains(code);
+    out.outcome = contained ? Outcome::Open : Outcome::NotFound;
     return out;
+}
+
+BarcodeMatch matchBarcode(const QList<AllStruct> &candidates, const QString &typed)
+{
+    return BarcodeIndex(candidates).match(candidates, typed);
 }
 
 bool barcodeFeedback(Outcome outcome, const QString &typed)

@@ -2,6 +2,7 @@
 
 #include "lineitems/ListMakerState.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -29,6 +30,20 @@ struct BarcodeMatch
     // Two or more exact codes: what the chooser offers (all up to 10, else the first 9).
     QList<AllStruct> choices{};
 };
+// The candidates' bar codes, read with Latin digits once, for the lookups of a scanner: an
+// exact code is found by its hash, and only a code held by nobody walks the codes (as one text,
+// for whether any contains it). Built for one candidate list; valid while it is unchanged.
+class BarcodeIndex
+{
+public:
+    explicit BarcodeIndex(const QList<AllStruct> &candidates);
+    BarcodeMatch match(const QList<AllStruct> &candidates, const QString &typed) const;
+
+private:
+    QHash<QString, QList<qsizetype>> m_exact; // code -> candidates holding it, in list order
+    QString m_joined; // every code, each followed by a line break
+};
+
 // The candidates whose bar code contains the typed text, both read with Latin digits. The one
 // exact code among them is found even beside longer codes that contain it.
 BarcodeMatch matchBarcode(const QList<AllStruct> &candidates, const QString &typed);

@@ -11,6 +11,7 @@
 #include "core/TextController.h"
 #include "db/DB.h"
 #include "db/Tables.h"
+#include "lineitems/LineEntry.h"
 #include "lineitems/ListMaker.h"
 #include "records/InOut.h"
 #include "records/InvoiceAmount.h"
@@ -103,6 +104,7 @@ void ListMakerState::loadArray()
     product_service_cost_array.clear();
     m_index = SearchEngin::Index();
     m_indexReady = false;
+    m_barcodes.reset();
 
     const int P = Access::getValue(QStringLiteral("view_product"));
     const int S = Access::getValue(QStringLiteral("view_service"));
@@ -207,6 +209,14 @@ void ListMakerState::prepareSearch()
         items.append(SearchEngin::prepareItem(a.code, a.name, a.barCode));
     m_index.setItems(std::move(items));
     m_indexReady = true;
+    barcodeIndex();
+}
+
+const LineEntry::BarcodeIndex &ListMakerState::barcodeIndex()
+{
+    if (!m_barcodes)
+        m_barcodes = std::make_unique<LineEntry::BarcodeIndex>(product_service_cost_array);
+    return *m_barcodes;
 }
 
 QList<AllStruct> ListMakerState::getSuggestionArray(const QString &search)

@@ -13,6 +13,9 @@
 
 class ListMaker;
 class TextController;
+namespace LineEntry {
+class BarcodeIndex;
+}
 class Decimal;
 
 // One search candidate of the line editor.
@@ -65,6 +68,8 @@ public:
     // Prepares the candidates for searching (each name normalised once); the first search does
     // it when nobody did before.
     void prepareSearch();
+    // The bar codes of the candidates, built at the first lookup after they were read.
+    const LineEntry::BarcodeIndex &barcodeIndex();
     // The candidates that match the text, best first, equal scores in list order; every match.
     QList<AllStruct> getSuggestionArray(const QString &search);
 
@@ -152,4 +157,5 @@ private:
     ListMaker &m_maker;
     SearchEngin::Index m_index;
     bool m_indexReady = false;
+    std::unique_ptr<LineEntry::BarcodeIndex> m_barcodes;
 };

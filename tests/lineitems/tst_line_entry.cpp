@@ -69,6 +69,8 @@ private slots:
         QTest::newRow("exact beside longer codes")
             << QList<AllStruct>{coded(1, "123456"), coded(2, "123"), coded(3, "91234")} << "123" << int(O::Found) << qint64(2) << 0;
         QTest::newRow("persian digits, latin stored") << QList<AllStruct>{coded(5, "4141", "sku")} << "۴۱۴۱" << int(O::Found) << qint64(5) << 0;
+        QTest::newRow("latin digits, persian stored") << QList<AllStruct>{coded(6, "۸۸۱۲")} << "8812" << int(O::Found) << qint64(6) << 0;
+        QTest::newRow("not across two codes") << QList<AllStruct>{coded(1, "12"), coded(2, "34")} << "1234" << int(O::NotFound) << qint64(0) << 0;
         QTest::newRow("contained only") << QList<AllStruct>{coded(1, "123456"), coded(2, "91234")} << "123" << int(O::Open) << qint64(0) << 0;
         QTest::newRow("one containing") << QList<AllStruct>{coded(1, "123456")} << "123" << int(O::Open) << qint64(0) << 0;
         QTest::newRow("twelve share a code") << same(12) << "777" << int(O::Open) << qint64(0) << 9;

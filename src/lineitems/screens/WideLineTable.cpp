@@ -852,7 +852,7 @@ void WideLineTable::searchEnter()
     m_searchTimer->stop();
     const QString typed = m_search->text();
     ListMakerState &s = m_maker.state();
-    const LineEntry::BarcodeMatch match = LineEntry::matchBarcode(s.product_service_cost_array, typed);
+    const LineEntry::BarcodeMatch match = s.barcodeIndex().match(s.product_service_cost_array, typed);
     if (match.outcome == LineEntry::Outcome::Blank) {
         focusSearch();
         return;
