@@ -4,7 +4,7 @@
 //   (a) reading the candidates (loadArray) against bare SQLite reading the same rows and the
 //       grouped stock;
 //   (b) five texts typed a character at a time (a two-word name, a variant, a code, a 13-digit
-//       bar code, a word with a backspace), one getSuggestionArray per keystroke, against an
+//       bar code, a word with a backspace), one getSuggestions per keystroke, against an
 //       FTS5 trigram table over name, code and bar code (MATCH from three characters, a LIKE
 //       scan below, which trigrams cannot serve).
 //   (c) Enter on a bar code to its decided outcome, for a code held once, a code inside two
@@ -241,7 +241,7 @@ int main(int argc, char **argv)
     std::vector<int> hits(keys.size()), bareHits(keys.size());
     for (int r = 0; r < rounds; ++r) {
         for (std::size_t i = 0; i < keys.size(); ++i)
-            ours[i].push_back(measure::timeMs([&] { hits[i] = int(maker.state().getSuggestionArray(keys[i]).size()); }));
+            ours[i].push_back(measure::timeMs([&] { hits[i] = int(maker.state().getSuggestions(keys[i]).size()); }));
         for (std::size_t i = 0; i < keys.size(); ++i)
             base[i].push_back(measure::timeMs([&] { bareHits[i] = trigram.search(keys[i]); }));
     }

@@ -219,20 +219,23 @@ const LineEntry::BarcodeIndex &ListMakerState::barcodeIndex()
     return *m_barcodes;
 }
 
-QList<AllStruct> ListMakerState::getSuggestionArray(const QString &search)
+QList<AllStruct> SuggestionList::toList() const
+{
+    QList<AllStruct> out;
+    out.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        out.append(at(i));
+    return out;
+}
+
+SuggestionList ListMakerState::getSuggestions(const QString &search)
 {
     prepareSearch();
-    const QList<SearchEngin::Hit> hits = m_index.search(search);
-    QList<AllStruct> out;
-    out.reserve(hits.size());
-    for (const SearchEngin::Hit &h : hits) {
-        AllStruct a = product_service_cost_array.at(h.index);
-        a.score = h.score;
-        out.append(std::move(a));
-    }
+    QList<SearchEngin::Hit> hits = m_index.search(search);
     // Hits come in list order; equal scores keep it.
-    std::stable_sort(out.begin(), out.end(), [](const AllStruct &a, const AllStruct &b) { return a.score > b.score; });
-    return out;
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const SearchEngin::Hit &a, const SearchEngin::Hit &b) { return a.score > b.score; });
+    return SuggestionList(product_service_cost_array, std::move(hits));
 }
 
 QString ListMakerState::sellPriceColumName(bool isSub)

@@ -30,6 +30,31 @@ struct AllStruct
     int score = 0;
 };
 
+// The candidates that match a search, best first: the hits over a shared copy of the candidate
+// list, a candidate copied only when it is read (a letter can match most of a large catalogue).
+class SuggestionList
+{
+public:
+    SuggestionList() = default;
+    SuggestionList(QList<AllStruct> all, QList<SearchEngin::Hit> hits) : m_all(std::move(all)), m_hits(std::move(hits)) {}
+    qsizetype size() const { return m_hits.size(); }
+    bool isEmpty() const { return m_hits.isEmpty(); }
+    // The candidate at a place, with its score.
+    AllStruct at(qsizetype i) const
+    {
+        AllStruct a = m_all.at(m_hits.at(i).index);
+        a.score = m_hits.at(i).score;
+        return a;
+    }
+    AllStruct first() const { return at(0); }
+    const QString &nameAt(qsizetype i) const { return m_all.at(m_hits.at(i).index).name; }
+    QList<AllStruct> toList() const;
+
+private:
+    QList<AllStruct> m_all;
+    QList<SearchEngin::Hit> m_hits;
+};
+
 // What the layouts and popups of a line editor share: the mode flags, the search candidates,
 // the queues of picked items, and the routines that add a line, number the lines, choose a
 // price column and compute a line's sum.
@@ -71,7 +96,8 @@ public:
     // The bar codes of the candidates, built at the first lookup after they were read.
     const LineEntry::BarcodeIndex &barcodeIndex();
     // The candidates that match the text, best first, equal scores in list order; every match.
-    QList<AllStruct> getSuggestionArray(const QString &search);
+    SuggestionList getSuggestions(const QString &search);
+    QList<AllStruct> getSuggestionArray(const QString &search) { return getSuggestions(search).toList(); }
 
     // The sale price column of the user's preference: only "sell_price2" picks the second
     // price; anything else the first.

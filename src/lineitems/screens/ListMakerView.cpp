@@ -228,10 +228,10 @@ void ListMakerView::layOutButtons()
 
 void ListMakerView::searchSubmitted(const QString &text)
 {
-    const QList<AllStruct> found = m_maker.state().getSuggestionArray(text);
+    const SuggestionList found = m_maker.state().getSuggestions(text);
     if (found.isEmpty())
         return;
-    const AllStruct &best = found.first();
+    const AllStruct best = found.first();
     ListMakerState &s = m_maker.state();
     if (best.type == QLatin1String("service"))
         s.loadServiceInPopup(best.id);

@@ -205,7 +205,7 @@ NarrowLineTable::~NarrowLineTable()
     delete m_feeDrop;
 }
 
-const QList<AllStruct> &NarrowLineTable::suggestions() const { return m_suggestions->items(); }
+const SuggestionList &NarrowLineTable::suggestions() const { return m_suggestions->items(); }
 
 void NarrowLineTable::refresh()
 {
@@ -291,7 +291,7 @@ void NarrowLineTable::searchChanged(const QString &text)
     showChosen();
     showButtons();
     // No delay here: the suggestions follow every change of the text.
-    m_suggestions->setItems(text.isEmpty() ? QList<AllStruct>{} : s.getSuggestionArray(text));
+    m_suggestions->setItems(text.isEmpty() ? SuggestionList{} : s.getSuggestions(text));
     placeDrop(m_drop, m_search, int(m_suggestions->items().size()));
     if (!m_suggestions->items().isEmpty())
         m_drop->setCurrentIndex(m_suggestions->index(0));

@@ -39,7 +39,7 @@ public:
     QListView *feeChoicesView() const { return m_feeDrop; }
     MyBtn *addButton() const { return m_addBtn; }
     MyBtn *priceButton() const { return m_priceBtn; }
-    const QList<AllStruct> &suggestions() const;
+    const SuggestionList &suggestions() const;
     const QList<ListMakerState::PriceChoice> &feeChoices() const { return m_feeChoices; }
 
     // The mode's sentence, its bold phrase marked, for a frame without lines.

@@ -318,11 +318,11 @@ QVariant LineSuggestionModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_items.size())
         return {};
     if (role == Qt::DisplayRole)
-        return m_items.at(index.row()).name;
+        return m_items.nameAt(index.row());
     return {};
 }
 
-void LineSuggestionModel::setItems(QList<AllStruct> items)
+void LineSuggestionModel::setItems(SuggestionList items)
 {
     beginResetModel();
     m_items = std::move(items);
@@ -668,7 +668,7 @@ WideLineTable::~WideLineTable()
     delete m_feeDrop;
 }
 
-const QList<AllStruct> &WideLineTable::suggestions() const { return m_suggestions->items(); }
+const SuggestionList &WideLineTable::suggestions() const { return m_suggestions->items(); }
 
 int WideLineTable::highlighted() const
 {
@@ -817,7 +817,7 @@ void WideLineTable::runSearch()
     if (text.isEmpty())
         return;
     ++m_searchesRun;
-    m_suggestions->setItems(m_maker.state().getSuggestionArray(text));
+    m_suggestions->setItems(m_maker.state().getSuggestions(text));
     m_searched = true;
     showDropDown(!m_suggestions->items().isEmpty());
 }

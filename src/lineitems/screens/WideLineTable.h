@@ -78,15 +78,15 @@ public:
     using QAbstractListModel::QAbstractListModel;
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    void setItems(QList<AllStruct> items);
+    void setItems(SuggestionList items);
     // The painter of a suggestion row (picture, name, stock note, more button).
     static QAbstractItemDelegate *delegate(LineSuggestionModel *model, QObject *parent);
     // The more button's place in a row.
     static QRect moreButton(const QRect &row);
-    const QList<AllStruct> &items() const { return m_items; }
+    const SuggestionList &items() const { return m_items; }
 
 private:
-    QList<AllStruct> m_items;
+    SuggestionList m_items;
 };
 
 // What both layouts do with a line's row: its popup by kind (the return popup in returns),
@@ -114,7 +114,7 @@ public:
     LineTableModel *model() const { return m_model; }
     MyEditText *searchField() const { return m_search; }
     QListView *dropDown() const { return m_drop; }
-    const QList<AllStruct> &suggestions() const;
+    const SuggestionList &suggestions() const;
     int highlighted() const;
     bool searchPending() const;
     int searchesRun() const { return m_searchesRun; }
