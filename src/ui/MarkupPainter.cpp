@@ -6,8 +6,6 @@
 #include <QApplication>
 
 #include <QPainter>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -15,19 +13,6 @@
 #include <cmath>
 
 namespace MarkupPainter {
-
-QString toHtml(const QString &text, const Markup::Style &base)
-{
-    QString html;
-    for (const Markup::Struct &piece : Markup::split_text(text)) {
-        const Markup::Style st = Markup::styleFor(base, piece.tags);
-        html += QStringLiteral("<span style=\"font-size:%1px; font-weight:%2; color:%3\">%4</span>")
-                    .arg(st.size, 0, 'f', 1)
-                    .arg(st.weight >= 600 ? 700 : 400)
-                    .arg(st.color.name(), piece.text.toHtmlEscaped());
-    }
-    return html;
-}
 
 namespace {
 QFont styled(QFont f, const Markup::Style &s)
@@ -59,26 +44,52 @@ int lineHeight(const Markup::Style &base)
 
 void paint(QPainter *p, const QRect &rect, const QString &text, const Markup::Style &base)
 {
-    QTextDocument doc;
-    doc.setDocumentMargin(0);
+    // One text layout with a format per piece: a list paints many rows per frame, and a rich-text
+    // document per row costs more than its row. The pieces read as the rich text read them: runs
+    // of blanks and line breaks are one blank, none at the start.
+    QString shown;
+    QList<QTextLayout::FormatRange> formats;
+    for (const Markup::Struct &piece : Markup::split_text(text)) {
+        const Markup::Style st = Markup::styleFor(base, piece.tags);
+        const qsizetype from = shown.size();
+        for (QChar c : piece.text) {
+            const bool blank = c == QLatin1Char(' ') || c == QLatin1Char('\n') || c == QLatin1Char('\t')
+                               || c == QLatin1Char('\r');
+            if (blank) {
+                if (!shown.isEmpty() && !shown.endsWith(QLatin1Char(' ')))
+                    shown += QLatin1Char(' ');
+            } else {
+                shown += c;
+            }
+        }
+        if (shown.size() == from)
+            continue;
+        QTextCharFormat f;
+        f.setFont(styled(QApplication::font(), {st.size, st.weight >= 600 ? 700 : 400, st.color}));
+        f.setForeground(st.color.isValid() ? st.color : QColor(Qt::black));
+        formats.append({int(from), int(shown.size() - from), f});
+    }
+    if (shown.isEmpty())
+        return;
+    QTextLayout layout(shown, styled(QApplication::font(), {base.size, base.weight >= 600 ? 700 : 400, base.color}));
+    layout.setFormats(formats);
     QTextOption opt(Qt::AlignLeading | Qt::AlignVCenter);
     opt.setTextDirection(Qt::RightToLeft);
     opt.setWrapMode(QTextOption::NoWrap);
-    doc.setDefaultTextOption(opt);
-    doc.setHtml(toHtml(text, base));
-    doc.setTextWidth(rect.width());
+    layout.setTextOption(opt);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(rect.width());
+    layout.endLayout();
+    if (!line.isValid())
+        return;
     // The letters' ink, not the font's much taller line box, sits in the middle of the rectangle.
-    qreal top = (rect.height() - doc.size().height()) / 2;
-    const QTextLayout *layout = doc.firstBlock().layout();
-    if (layout && layout->lineCount() > 0) {
-        const QTextLine first = layout->lineAt(0);
-        const AppFonts::Ink ink = AppFonts::ink(largestPiece(text, base));
-        top = (rect.height() - ink.height()) / 2 + ink.ascent - first.y() - first.ascent();
-    }
+    const AppFonts::Ink ink = AppFonts::ink(largestPiece(text, base));
+    const qreal top = (rect.height() - ink.height()) / 2 + ink.ascent - line.ascent();
     p->save();
     p->setClipRect(rect, Qt::IntersectClip);
-    p->translate(QPointF(rect.topLeft()) + QPointF(0, std::round(top)));
-    doc.drawContents(p);
+    layout.draw(p, QPointF(rect.topLeft()) + QPointF(0, std::round(top)));
     p->restore();
 }
 

@@ -13,7 +13,6 @@ class QPainter;
 // much.
 namespace MarkupPainter {
 
-QString toHtml(const QString &text, const Markup::Style &base);
 // The letters' ink is centred in the rectangle's height and cut at its edges.
 void paint(QPainter *painter, const QRect &rect, const QString &text, const Markup::Style &base);
 // The least height of a rectangle for paint() in which no letter in `base` is cut.
