@@ -34,6 +34,21 @@ QFont largestPiece(const QString &text, const Markup::Style &base)
     largest.weight = largest.weight >= 600 ? 700 : 400;
     return styled(QApplication::font(), largest);
 }
+// Lays the styled text out as one right-to-left line of the given width, never wrapped.
+QTextLine layOutLine(QTextLayout &layout, const QList<QTextLayout::FormatRange> &formats, Qt::Alignment align, int width)
+{
+    layout.setFormats(formats);
+    QTextOption option(align);
+    option.setTextDirection(Qt::RightToLeft);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(width);
+    layout.endLayout();
+    return line;
+}
 } // namespace
 
 int lineHeight(const Markup::Style &base)
@@ -72,16 +87,7 @@ void paint(QPainter *p, const QRect &rect, const QString &text, const Markup::St
     if (shown.isEmpty())
         return;
     QTextLayout layout(shown, styled(QApplication::font(), {base.size, base.weight >= 600 ? 700 : 400, base.color}));
-    layout.setFormats(formats);
-    QTextOption opt(Qt::AlignLeading | Qt::AlignVCenter);
-    opt.setTextDirection(Qt::RightToLeft);
-    opt.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(opt);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid())
-        line.setLineWidth(rect.width());
-    layout.endLayout();
+    QTextLine line = layOutLine(layout, formats, Qt::AlignLeading | Qt::AlignVCenter, rect.width());
     if (!line.isValid())
         return;
     // The letters' ink, not the font's much taller line box, sits in the middle of the rectangle.
@@ -111,16 +117,7 @@ void paintLine(QPainter *p, const QRect &rect, const QString &text, const QFont 
     if (shown.isEmpty())
         return;
     QTextLayout layout(shown, styled(font, base));
-    layout.setFormats(formats);
-    QTextOption option(align);
-    option.setTextDirection(Qt::RightToLeft);
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid())
-        line.setLineWidth(rect.width());
-    layout.endLayout();
+    QTextLine line = layOutLine(layout, formats, align, rect.width());
     if (!line.isValid())
         return;
     line.setPosition(QPointF(0, (rect.height() - line.height()) / 2));
