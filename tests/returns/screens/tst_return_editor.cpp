@@ -95,6 +95,19 @@ private slots:
         QVERIFY(host->top<ActivitySelect>());
     }
 
+    void escapeAsksFirst()
+    {
+        ActivityAddOrEditProductBack *page = openEditor(0, -1, 0);
+        QVERIFY(page);
+        QTest::keyClick(page, Qt::Key_Escape);
+        settle();
+        QCOMPARE(dialogText(), QStringLiteral("آیا برای خروج مطمئن هستید؟"));
+        QCOMPARE(host->top(), page);
+        QVERIFY(answer(QStringLiteral("بله")));
+        settle();
+        QVERIFY(!host->top<ActivityAddOrEditProductBack>());
+    }
+
     void rights_data()
     {
         QTest::addColumn<int>("value");
