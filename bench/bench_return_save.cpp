@@ -163,13 +163,13 @@ int main(int argc, char **argv)
                              lastReturn = id;
                              bare.exec("BEGIN IMMEDIATE");
                              sqlite3_stmt *s = bare.st("SELECT in_out_id, input, output FROM in_out WHERE in_out_id IN "
-                                                       "(SELECT value FROM json_each(?)) AND remove = 0");
+                                                       "(SELECT value FROM json_each(?)) AND +remove = 0");
                              sqlite3_bind_text(s, 1, idsText.c_str(), -1, SQLITE_STATIC);
                              double held = 0;
                              while (sqlite3_step(s) == SQLITE_ROW)
                                  held += sqlite3_column_double(s, 2);
                              s = bare.st("SELECT back_attach_id, input, output FROM in_out WHERE back_attach_id IN "
-                                         "(SELECT value FROM json_each(?)) AND remove = 0");
+                                         "(SELECT value FROM json_each(?)) AND +remove = 0");
                              sqlite3_bind_text(s, 1, idsText.c_str(), -1, SQLITE_STATIC);
                              while (sqlite3_step(s) == SQLITE_ROW)
                                  held -= sqlite3_column_double(s, 1);

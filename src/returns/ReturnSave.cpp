@@ -237,11 +237,12 @@ std::optional<QString> ReturnSave::checkInventorys(const Request &r)
     const QString ids = ReturnSaveParts::idArray(attached);
     QSet<qint64> products;
 
-    // The invoice lines returned; a removed one has nothing left to return.
+    // The invoice lines returned; a removed one has nothing left to return. "+remove" keeps the
+    // planner on the id's index: without statistics it would rather walk the remove flag's.
     QHash<qint64, ReturnSaveParts::Counted> sold;
     {
         SqlStatement st = c.prepare(QStringLiteral("SELECT in_out_id, input, output, is_sub, product_id FROM in_out "
-                                                   "WHERE in_out_id IN (SELECT value FROM json_each(?)) AND remove = 0"));
+                                                   "WHERE in_out_id IN (SELECT value FROM json_each(?)) AND +remove = 0"));
         st.bind(1, ids);
         while (st.step()) {
             const ReturnSaveParts::Counted row = ReturnSaveParts::countedOf(st, 1);
@@ -255,7 +256,7 @@ std::optional<QString> ReturnSave::checkInventorys(const Request &r)
     {
         SqlStatement st = c.prepare(QStringLiteral(
             "SELECT back_attach_id, in_out_id, back_buy_sell_id, input, output, is_sub, product_id FROM in_out "
-            "WHERE back_attach_id IN (SELECT value FROM json_each(?)) AND remove = 0"));
+            "WHERE back_attach_id IN (SELECT value FROM json_each(?)) AND +remove = 0"));
         st.bind(1, ids);
         while (st.step()) {
             if (r.id != 0 && st.int64(2) == r.id && own.contains(st.int64(1)))
