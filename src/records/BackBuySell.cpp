@@ -1,11 +1,16 @@
 #include "records/BackBuySell.h"
 
 #include "core/Common.h"
+#include "core/ScreenHooks.h"
 #include "core/Test.h"
 #include "db/DB.h"
 #include "db/Recompute.h"
 #include "db/RecordKind.h"
 #include "db/TableTail.h"
+#include "records/InOut.h"
+#include "records/PersonLink.h"
+
+#include <QHash>
 
 #include <algorithm>
 
@@ -28,19 +33,93 @@ QList<Colume> BackBuySell::first_columes() const
 BackBuySell_i BackBuySell::getInstance(qint64 id)
 {
     SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT back_buy_sell_id, buyer_id, seller_id, date_time, invoice_info FROM back_buy_sell "
-        "WHERE back_buy_sell_id = ? ORDER BY id LIMIT 1"));
+        "SELECT back_buy_sell_id, buyer_id, seller_id, amount, invoice_info, info, date_time, insert_time_milli "
+        "FROM back_buy_sell WHERE back_buy_sell_id = ? AND year = ? ORDER BY id LIMIT 1"));
     st.bind(1, id);
+    st.bind(2, DB::currentYear());
     BackBuySell_i b;
     if (!st.step())
         return b;
     b.back_buy_sell_id = Test::tInt(st.text(0));
     b.buyer_id = Test::tInt(st.text(1));
     b.seller_id = Test::tInt(st.text(2));
-    b.date_time = st.text(3);
+    b.amount = Test::tDouble(st.text(3));
     b.invoice_info = st.text(4);
+    b.info = st.text(5);
+    b.date_time = st.text(6);
+    b.insert_time_milli = Test::tInt(st.text(7));
     return b;
 }
+
+QFuture<void> BackBuySell::remove(qint64 id)
+{
+    const qint64 person = std::max(getBuyerId(id), getSellerId(id));
+    {
+        // Lines of every fiscal year: a return edited after the year changed has lines of both.
+        Transaction unit;
+        QList<qint64> lines;
+        {
+            SqlStatement st = DB::db().prepare(
+                QStringLiteral("SELECT in_out_id FROM in_out WHERE back_buy_sell_id = ? AND remove = 0 ORDER BY id"));
+            st.bind(1, id);
+            while (st.step())
+                lines << st.int64(0);
+        }
+        for (qint64 line : lines)
+            InOut::remove(line);
+        DB::softDelete(TABLE, {{ID, id}}, true);
+        // The flag outlives a crash before the recomputation below: start-up catches up.
+        if (person > 0)
+            Tables::mustUpdate(QStringLiteral("person"), person);
+        unit.commit();
+    }
+    PersonLink::update(person);
+    return Tables::mustUpdateAll();
+}
+
+QList<qint64> BackBuySell::getBuySellBackIDs()
+{
+    SqlConnection &c = DB::db();
+    const qint64 year = DB::currentYear();
+    // Every live return line of the year by the movement it returns, in the database's order.
+    QList<qint64> attachedOrder;
+    QHash<qint64, QList<qint64>> linesOf;
+    {
+        SqlStatement st = c.prepare(QStringLiteral(
+            "SELECT in_out_id, back_attach_id FROM in_out WHERE remove = 0 AND year = ? AND back_attach_id > 0 ORDER BY id"));
+        st.bind(1, year);
+        while (st.step()) {
+            const qint64 attached = st.int64(1);
+            auto it = linesOf.find(attached);
+            if (it == linesOf.end()) {
+                attachedOrder << attached;
+                it = linesOf.insert(attached, {});
+            }
+            it->append(st.int64(0));
+        }
+    }
+    // A movement outside invoices has no invoice id (0, or never written).
+    SqlStatement outside = c.prepare(QStringLiteral("SELECT 1 FROM in_out WHERE in_out_id = ? AND remove = 0 AND year = ? "
+                                                    "AND IFNULL(buy_sell_id, 0) = 0 LIMIT 1"));
+    QList<qint64> ids;
+    for (qint64 attached : attachedOrder) {
+        outside.bind(1, attached);
+        outside.bind(2, year);
+        const bool found = outside.step();
+        outside.reset();
+        if (found)
+            ids << linesOf.value(attached);
+    }
+    return ids;
+}
+
+void BackBuySell::view(qint64 id) { ScreenHooks::open(QStringLiteral("ActivityViewBackFromBuySell"), {{ID, id}}); }
+
+bool BackBuySell::isBackFromSell(qint64 id) { return getSellerId(id) == -1; }
+
+qint64 BackBuySell::getSellerId(qint64 id) { return Tables::getIntValue(TABLE, SELLER_ID, id); }
+
+qint64 BackBuySell::getBuyerId(qint64 id) { return Tables::getIntValue(TABLE, BUYER_ID, id); }
 
 double BackBuySell::update(qint64 id)
 {

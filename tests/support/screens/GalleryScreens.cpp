@@ -48,6 +48,7 @@
 #include "reports/screens/ReportCentre.h"
 #include "treasury/screens/ActivityFinancial.h"
 #include "reports/screens/ReportsScreens.h"
+#include "returns/ReturnSave.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/ActivityPassword.h"
 #include "shell/screens/Splash.h"
@@ -672,6 +673,32 @@ void addProgramScreens()
         Settings::setString(QStringLiteral("speed_panel_products"), items, false);
         ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"), {{QStringLiteral("buyer_id"), firstId(QStringLiteral("person"))},
                                                                        {QStringLiteral("seller_id"), qint64(-1)}});
+    });
+    add(QStringLiteral("ActivityAddOrEditProductBack_sale_return"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditProductBack"), {{QStringLiteral("buyer_id"), firstId(QStringLiteral("person"))},
+                                                                           {QStringLiteral("seller_id"), qint64(-1)}});
+    });
+    // A return of two of that sale's product line and one unlinked line, made once.
+    add(QStringLiteral("ActivityAddOrEditProductBack_edit"), [] {
+        static const qint64 id = [] {
+            ReturnSave::Request r;
+            r.buyer = firstId(QStringLiteral("person"));
+            r.seller = -1;
+            r.dateTime = QStringLiteral("1405/09/25 - 11:00:00");
+            r.invoiceInfo = QStringLiteral("مرجوعی بخشی از فاکتور آذر");
+            ListStruct linked;
+            linked.product_id = firstId(QStringLiteral("product"));
+            linked.name = Tables::getStringValue(QStringLiteral("product"), QStringLiteral("name"), linked.product_id);
+            linked.back_attach_id = firstId(QStringLiteral("in_out"), QStringLiteral("buy_sell_id = %1 AND product_id > 0").arg(saleWithLines()));
+            linked.fee = 4000;
+            linked.count = 2;
+            ListStruct loose = linked;
+            loose.back_attach_id = 0;
+            loose.count = 1;
+            r.lines = {linked, loose};
+            return ReturnSave::write(r);
+        }();
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditProductBack"), {{QStringLiteral("back_buy_sell_id"), id}});
     });
     // Three cheques made once: a received one due in ten days, endorsed; a paid one passed from a
     // bank account; a received one that bounced.

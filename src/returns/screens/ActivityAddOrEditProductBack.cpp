@@ -1,0 +1,221 @@
+#include "returns/screens/ActivityAddOrEditProductBack.h"
+
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/MyIcons.h"
+#include "core/TextController.h"
+#include "db/Img.h"
+#include "lineitems/ListMaker.h"
+#include "lineitems/screens/ListMakerView.h"
+#include "lists/screens/ActivitySelect.h"
+#include "records/BackBuySell.h"
+#include "ui/CommonUi.h"
+#include "ui/MyDateView.h"
+#include "ui/MyEditText.h"
+#include "ui/MyImageView.h"
+#include "ui/MyPopup.h"
+#include "ui/MyScaffold.h"
+#include "ui/TablesUi.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+class ActivityAddOrEditProductBack::Prompts : public BuySellPrompts
+{
+public:
+    void message(const QString &text) override
+    {
+        MyPopup::MessageOptions o;
+        o.desc = text;
+        MyPopup::message(QStringLiteral("توجه"), o);
+    }
+    void ask(const QString &title, const QString &text, const QString &yes, const QString &no,
+             std::function<void()> onYes) override
+    {
+        MyPopup::AlertOptions o;
+        o.desc = text;
+        o.yes = yes;
+        o.no = no;
+        o.yes_work = std::move(onYes);
+        o.no_work = [] {};
+        MyPopup::dialogAlert(title, o);
+    }
+    void snack(const QString &text) override { Common::showSnackBar(text); }
+};
+
+ActivityAddOrEditProductBack::ActivityAddOrEditProductBack(qint64 buyer_id, qint64 seller_id, qint64 back_buy_sell_id,
+                                                           QWidget *parent)
+    : QWidget(parent), m_prompts(std::make_unique<Prompts>())
+{
+    setObjectName(QStringLiteral("ActivityAddOrEditProductBack"));
+    setLayoutDirection(Qt::RightToLeft);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, MyColors::bg_light());
+    pal.setColor(QPalette::WindowText, MyColors::text_black());
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_state = std::make_unique<ActivityAddOrEditProductBackState>(ProductBackArgs{buyer_id, seller_id, back_buy_sell_id},
+                                                                  m_prompts.get());
+    ActivityAddOrEditProductBackState &s = *m_state;
+    QPointer<ActivityAddOrEditProductBack> self(this);
+    s.rebuild = [self] {
+        // After the current event, so that no field deletes itself while it reports.
+        if (!self || self->m_rebuildQueued)
+            return;
+        self->m_rebuildQueued = true;
+        QTimer::singleShot(0, self, [self] {
+            if (!self)
+                return;
+            self->m_rebuildQueued = false;
+            self->build();
+        });
+    };
+    s.popPage = [self](std::function<void()> afterPop) {
+        if (self)
+            Common::closePage(self);
+        if (afterPop)
+            QTimer::singleShot(0, [afterPop] { afterPop(); });
+    };
+    s.saveImage = [self](qint64 id) {
+        if (!self)
+            return;
+        Img::TakenPicture picture = self->m_img->takenPicture();
+        Img::saveImage(picture, BackBuySell::preImageName, id);
+        self->m_img->takenPictureSaved(picture);
+    };
+    s.showChangePopup = [](qint64 id) { TablesUi::showChangePopup(BackBuySell::TABLE, id); };
+    s.initState();
+
+    m_col = new QVBoxLayout(this);
+    m_col->setContentsMargins(0, 0, 0, 0);
+    m_col->setSpacing(0);
+    MyImageView::Options io;
+    io.size = 100;
+    io.edit_mode = true;
+    // A new return's picture is taken under id 0 and moved to its own name by the save.
+    m_img = new MyImageView(G::imgDir() + BackBuySell::preImageName + QString::number(s.widget.back_buy_sell_id)
+                                + QStringLiteral(".jpg"),
+                            io, this);
+    m_img->hide();
+    m_date = new MyDateView(s.edtDate->text(), QStringLiteral("تاریخ"), this);
+    m_date->setObjectName(QStringLiteral("edtDate"));
+    m_date->hide();
+    connect(m_date, &MyDateView::textChanged, this, [this](const QString &t) { m_state->edtDate->setText(t); });
+    if (s.listMaker) {
+        m_lines = new ListMakerView(*s.listMaker, this);
+        m_lines->hide();
+    }
+    build();
+    if (s.denied || s.missing) {
+        const bool denied = s.denied;
+        QTimer::singleShot(0, this, [self, denied] {
+            if (!self)
+                return;
+            Common::closePage(self);
+            if (denied)
+                MyPopup::noPermision();
+        });
+    }
+}
+
+ActivityAddOrEditProductBack::~ActivityAddOrEditProductBack()
+{
+    // The line editor's frame refers to the state's ListMaker: it goes first.
+    delete m_frame;
+    delete m_lines;
+}
+
+void ActivityAddOrEditProductBack::build()
+{
+    // The kept controls outlive the frame they sit in.
+    for (QWidget *kept : {static_cast<QWidget *>(m_img), static_cast<QWidget *>(m_date), static_cast<QWidget *>(m_lines.data())}) {
+        if (!kept)
+            continue;
+        kept->hide();
+        kept->setParent(this);
+    }
+    if (m_frame) {
+        m_frame->hide();
+        m_frame->deleteLater();
+    }
+    ActivityAddOrEditProductBackState &s = *m_state;
+    if (s.denied || s.missing) {
+        m_frame = s.denied ? Common::noPermissionUi() : new QWidget;
+        m_col->addWidget(m_frame);
+        return;
+    }
+
+    QList<QWidget *> children{personField(true), personField(false)};
+    if (m_lines) {
+        children << m_lines;
+        m_lines->show();
+    }
+    m_date->show();
+    children << m_date;
+    const auto text = [](TextController *c, const QString &label, MyIcons::Kind icon, int lines, const QString &name) {
+        MyEditText::Options o;
+        o.controller = c;
+        o.labelText = label;
+        o.prefixIconData = icon;
+        o.max_lenght = 1000;
+        o.max_line = lines;
+        auto *e = new MyEditText(o);
+        e->setObjectName(name);
+        return e;
+    };
+    children << text(s.edtInvoiceInfo.get(), QStringLiteral("شرح فاکتور"), MyIcons::Kind::Info, 3,
+                     QStringLiteral("edtInvoiceInfo"));
+    children << text(s.edtInfo.get(), QStringLiteral("اطلاعات بیشتر"), MyIcons::Kind::Edit, 1, QStringLiteral("edtInfo"));
+
+    m_img->show();
+    MyScaffold::AddEditOptions o;
+    o.img = m_img;
+    m_frame = MyScaffold::getAddEditUi([this] { save(); }, children, this, s.title(), o);
+    m_col->addWidget(m_frame);
+}
+
+QWidget *ActivityAddOrEditProductBack::personField(bool buyer)
+{
+    ActivityAddOrEditProductBackState &s = *m_state;
+    const qint64 id = buyer ? s.widget.buyer_id : s.widget.seller_id;
+    // A field of its own controller, owned by the field.
+    auto *name = new TextController(buyer ? s.edtBuyer : s.edtSeller);
+    MyEditText::Options o;
+    o.controller = name;
+    o.labelText = buyer ? QStringLiteral("خریدار") : QStringLiteral("فروشنده");
+    o.readOnly = true;
+    o.prefixIconData = MyIcons::Kind::Person;
+    o.prefixIconAsWidget = TablesUi::getCircleImage(QStringLiteral("person"), id);
+    o.onTap = [this, buyer] { tapPerson(buyer); };
+    auto *field = new MyEditText(o);
+    name->setParent(field);
+    field->setObjectName(buyer ? QStringLiteral("buyer") : QStringLiteral("seller"));
+    return field;
+}
+
+void ActivityAddOrEditProductBack::tapPerson(bool buyer)
+{
+    if (buyer ? !m_state->canPickBuyer() : !m_state->canPickSeller())
+        return;
+    QPointer<ActivityAddOrEditProductBack> self(this);
+    ActivitySelect::Options o;
+    o.kind = QStringLiteral("person");
+    o.onPick = [self](qint64 id) {
+        if (self)
+            self->m_state->setPerson(id);
+    };
+    ActivitySelect::select(o);
+}
+
+void ActivityAddOrEditProductBack::save()
+{
+    // The button stays off while the save runs.
+    QPointer<QWidget> button = m_frame ? m_frame->findChild<QWidget *>(QStringLiteral("saveButton")) : nullptr;
+    if (button)
+        button->setEnabled(false);
+    m_state->save();
+    if (button)
+        button->setEnabled(true);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "returns/ActivityAddOrEditProductBackState.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+#include "lineitems/screens/ListMakerView.h"
+
+class MyDateView;
+class MyImageView;
+class QVBoxLayout;
+
+// The return editor: a new return of a sale or of a purchase, or a saved one. The form and its
+// work are ActivityAddOrEditProductBackState; this page lays it out in the add/edit frame.
+class ActivityAddOrEditProductBack : public QWidget
+{
+    Q_OBJECT
+public:
+    ActivityAddOrEditProductBack(qint64 buyer_id, qint64 seller_id, qint64 back_buy_sell_id, QWidget *parent = nullptr);
+    ~ActivityAddOrEditProductBack() override;
+
+    ActivityAddOrEditProductBackState &state() { return *m_state; }
+    void build();
+    void save();
+    // What a tap on the buyer or the seller field does: only the return's person side opens
+    // the person picker.
+    void tapPerson(bool buyer);
+
+    ListMakerView *lineEditor() const { return m_lines; }
+    MyImageView *imageView() const { return m_img; }
+
+private:
+    class Prompts;
+    QWidget *personField(bool buyer);
+
+    std::unique_ptr<Prompts> m_prompts;
+    std::unique_ptr<ActivityAddOrEditProductBackState> m_state;
+    QVBoxLayout *m_col = nullptr;
+    QPointer<QWidget> m_frame;
+    MyImageView *m_img = nullptr;
+    MyDateView *m_date = nullptr;
+    QPointer<ListMakerView> m_lines;
+    bool m_rebuildQueued = false;
+};
