@@ -187,6 +187,8 @@ QList<DBHelper::Index> DBHelper::indices()
         i("idx_deposit_cheque_remove", "deposit", {"cheque_id", "remove"}),
         i("idx_withdrawal_cheque_remove", "withdrawal", {"cheque_id", "remove"}),
         i("idx_withdrawal_cost_remove", "withdrawal", {"cost_id", "remove"}),
+        // A return's own lines, read when it is opened, saved again or removed.
+        i("idx_inout_back_buy_sell_remove", "in_out", {"back_buy_sell_id", "remove"}),
         // The materials of a produced line, read when its profit is valued.
         i("idx_inout_production_remove", "in_out", {"production_inout_id", "remove"}),
         // The sales and purchase lists read a year newest first, page by page: walked in this

@@ -200,7 +200,7 @@ private slots:
     {
         TestAccount a(nextUser());
         const auto list = DBHelper::indices();
-        QCOMPARE(list.size(), 75); // with the nine of the person ledger, the five of the movements by link and the two of the invoice numbers
+        QCOMPARE(list.size(), 76); // with the nine of the person ledger, the five of the movements by link, the two of the invoice numbers and a return's lines
         QStringList names;
         for (const auto &ix : list) {
             names << ix.name;
@@ -218,7 +218,7 @@ private slots:
                                            + ix.name + QStringLiteral("'"));
             QCOMPARE(sql.value(0).endsWith(QStringLiteral(" WHERE ") + ix.where), !ix.where.isEmpty());
         }
-        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 75);
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 76);
         const QStringList stored = column(QStringLiteral(
             "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%' ORDER BY rowid"));
         // The stock cache's unique index comes after the default rows (an old cache may need a rebuild).
