@@ -18,6 +18,7 @@
 #include "product/share/screens/ProductShare.h"
 #include "reports/screens/ReportCentre.h"
 #include "reports/screens/ReportsScreens.h"
+#include "returns/screens/ReturnViewScreens.h"
 #include "sales/screens/InvoiceViewScreens.h"
 #include "sales/screens/SalesScreens.h"
 #include "schema/screens/SchemaScreens.h"
@@ -55,6 +56,7 @@ void install(MainWindow *window)
     TreasuryScreens::install();
     InvoiceViewScreens::install();
     SalesScreens::install();
+    ReturnViewScreens::install();
     ProductScreens::install();
     ProductShare::install();
     CatalogScreens::install();
