@@ -157,7 +157,7 @@ ActivitySelectProductFromTransactions::ActivitySelectProductFromTransactions(boo
     m_apply = new QPushButton(this);
     m_apply->setObjectName(QStringLiteral("applyButton"));
     m_apply->setCursor(Qt::PointingHandCursor);
-    m_apply->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:22px;}")
+    m_apply->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:16px;}")
                                .arg(MyColors::color_attention().name()));
     auto *bl = new QHBoxLayout(m_apply);
     bl->setContentsMargins(18, 10, 18, 10);
@@ -221,7 +221,8 @@ void ActivitySelectProductFromTransactions::refreshBody()
 
 void ActivitySelectProductFromTransactions::placeApply()
 {
-    m_apply->adjustSize();
+    // The button's own size hint knows nothing of the label laid into it.
+    m_apply->resize(m_apply->layout()->sizeHint());
     m_apply->move(16, height() - m_apply->height() - 16);
     m_apply->raise();
 }

@@ -136,6 +136,7 @@ private slots:
         host.reset();
         settle();
         Login::setLogAsMarketer(false);
+        Login::setStoreName(QString());
         for (const char *r : {"view_back_sell", "view_back_buy", "edit_back_sell", "edit_back_buy"})
             Access::setValue(QString::fromUtf8(r), std::nullopt);
         acc.reset();
@@ -143,6 +144,7 @@ private slots:
 
     void showsTheStoredReturn()
     {
+        Login::setStoreName(QStringLiteral("فروشگاه نمونه"));
         const qint64 id = giveBack(true);
         ActivityViewBackFromBuySell *view = open(id);
         QVERIFY(view && !view->isDenied());
@@ -150,7 +152,7 @@ private slots:
         QCOMPARE(row(BackBuySell::TABLE, QStringLiteral("back_buy_sell_id = %1").arg(id)).value("must_update").toInt(), 0);
         QCOMPARE(view->state().record.amount, 5000.0);
         QVERIFY(shown(view, QStringLiteral("خریدار")).contains(QStringLiteral("مشتری برگشتی")));
-        QVERIFY(!shown(view, QStringLiteral("فروشنده")).contains(QStringLiteral("مشتری برگشتی")));
+        QCOMPARE(shown(view, QStringLiteral("فروشنده")).trimmed(), QStringLiteral("فروشگاه نمونه"));
         QVERIFY(shown(view, QStringLiteral("تاریخ برگشت")).contains(QStringLiteral("1405/09/20 - 09:15:00")));
         QCOMPARE(shown(view, QStringLiteral("شرح فاکتور")), Test::bold(QStringLiteral("کالای معیوب")));
         QCOMPARE(shown(view, QStringLiteral("اطلاعات بیشتر")), Test::bold(QStringLiteral("با جعبه")));
