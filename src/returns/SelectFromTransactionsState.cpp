@@ -5,7 +5,6 @@
 #include "core/Formater.h"
 #include "core/G.h"
 #include "core/Login.h"
-#include "core/Markup.h"
 #include "core/Test.h"
 #include "db/DB.h"
 
@@ -54,10 +53,10 @@ Struct_InOut returnableLine(const SqlStatement &st, const Formater::Style &style
         unit = QStringLiteral("تعداد");
     Struct_InOut l;
     l.in_out_id = Test::tInt(st.text(1));
-    l.title = name + QStringLiteral(" (")
-              + Test::bold(Formater::format(std::max(Test::tDouble(st.text(2)), Test::tDouble(st.text(3))), style))
-              + u' ' + unit + u')';
-    l.plain = Markup::stripTags(l.title);
+    const QString quantity = Formater::format(std::max(Test::tDouble(st.text(2)), Test::tDouble(st.text(3))), style);
+    l.title = name + QStringLiteral(" (") + Test::bold(quantity) + u' ' + unit + u')';
+    // Names are stored text, not markup: the plain title is put together, not stripped.
+    l.plain = name + QStringLiteral(" (") + quantity + u' ' + unit + u')';
     return l;
 }
 
@@ -101,9 +100,9 @@ void SelectFromTransactionsState::loadBuySellList()
                 continue;
             Struct_BuySell e;
             e.buy_sell_id = Test::tInt(st.text(2));
-            e.title = st.text(3) + QStringLiteral(" (") + Test::bold(Formater::format(Test::tDouble(st.text(4)), style))
-                      + u' ' + currency + u')';
-            e.plain = Markup::stripTags(e.title);
+            const QString amount = Formater::format(Test::tDouble(st.text(4)), style);
+            e.title = st.text(3) + QStringLiteral(" (") + Test::bold(amount) + u' ' + currency + u')';
+            e.plain = st.text(3) + QStringLiteral(" (") + amount + u' ' + currency + u')';
             e.lines = QList<Struct_InOut>();
             byId.insert(e.buy_sell_id, int(allInvoices.size()));
             allInvoices.append(std::move(e));
