@@ -2,13 +2,22 @@
 #include "screens/ScreenDriver.h"
 #include "screens/ScreenHost.h"
 
+#include "screens/LineItemsHost.h"
+
 #include "core/Login.h"
 #include "core/MyColors.h"
 #include "core/ScreenHooks.h"
 #include "db/DB.h"
+#include "lineitems/ListMaker.h"
+#include "records/ListStruct.h"
+#include "lineitems/screens/LineItemScreens.h"
+#include "lineitems/screens/ListMakerView.h"
+#include "lineitems/screens/ReturnLinePopup.h"
 #include "returns/screens/ActivitySelectProductFromTransactions.h"
 #include "returns/screens/ReturnViewScreens.h"
+#include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
+#include "ui/MyBtn.h"
 #include "ui/MyList.h"
 #include "ui/ScreenFallback.h"
 
@@ -160,6 +169,40 @@ private slots:
         settle();
         QCOMPARE(answers.size(), 1);
         QCOMPARE(answers.first().toList(), QVariantList{newerLines[0]});
+    }
+
+    // The line editor of a return of a sale opens the picker by name and turns the ticked
+    // lines into return lines that point at them.
+    void fromTheLineEditor()
+    {
+        LineItemScreens::install();
+        ReturnViewScreens::install();
+        auto *editor = new LineItemsHost({.mode = 5, .buyer_id = customer, .seller_id = -1});
+        Common::openActivity(editor);
+        settle();
+        for (MyBtn *b : editor->view()->buttons())
+            if (b->text() == QStringLiteral("انتخاب کالا از لیست معاملات"))
+                b->click();
+        settle();
+        ActivitySelectProductFromTransactions *page = host->top<ActivitySelectProductFromTransactions>();
+        QVERIFY(page);
+        click(page, 1);
+        click(page, 4);
+        click(page, 2);
+        page->apply();
+        settle();
+        MyPopupDialog *d = MyPopup::topmost();
+        QVERIFY(d && d->findChild<ReturnLinePopup *>());
+        for (MyBtn *b : d->findChildren<MyBtn *>())
+            if (b->text() == QStringLiteral("افزودن همه")) {
+                b->click();
+                break;
+            }
+        settle();
+        QList<qint64> attached;
+        for (const auto &line : editor->maker().lines)
+            attached << line->back_attach_id;
+        QCOMPARE(attached, (QList<qint64>{olderLines[2], olderLines[0]}));
     }
 
     void emptyChoice()
