@@ -1,6 +1,7 @@
 // Writes a realistic account database through the real schema, for benchmarks:
 //   make_fixture --out file.sqlite [--products N] [--persons N] [--invoices N] [--stores N] [--seed S]
 //                [--walk-in N]   (one walk-in customer with N documents of its own)
+//                [--person-lines N] (one customer with N sale lines of the year, five to a sale)
 //                [--movements N] (N more movement rows: manual, transfers, produced lines)
 //                [--bank-accounts N --fund-movements N] (bank accounts and their deposits and withdrawals)
 //                [--mixed-cheques 1] (the invoices' cheques pending, passed or not passed)
@@ -60,6 +61,8 @@ int main(int argc, char **argv)
             o.stores = v.toInt(&ok);
         else if (k == QLatin1String("--walk-in"))
             o.walkIn = v.toInt(&ok);
+        else if (k == QLatin1String("--person-lines"))
+            o.personLines = v.toInt(&ok);
         else if (k == QLatin1String("--movements"))
             o.movements = v.toInt(&ok);
         else if (k == QLatin1String("--bank-accounts"))
@@ -164,6 +167,8 @@ int main(int argc, char **argv)
                         n.treasuryCheques, n.costs, n.costGroups);
         if (n.walkInPerson)
             std::printf("walk_in_person %lld\n", n.walkInPerson);
+        if (n.personLinesPerson)
+            std::printf("person_lines_person %lld\n", n.personLinesPerson);
         std::printf("fixture_time %.1f ms\n", double(t.nsecsElapsed()) / 1e6);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "failed: %s\n", e.what());

@@ -288,6 +288,36 @@ Counts write(const Options &o)
         }
     }
 
+    if (o.personLines > 0 && !goods.isEmpty()) {
+        QRandomGenerator lines(o.seed ^ 0x7e7u);
+        const qint64 customer = DB::insert("person", KeyValues{{"name", QStringLiteral("مشتری همیشگی")}}, false);
+        n.personLinesPerson = customer;
+        ++n.persons;
+        for (int done = 0; done < o.personLines;) {
+            const QString when = jalaliDateTime(lines);
+            const qint64 invoice = DB::insert(
+                "buy_sell",
+                KeyValues{{"buyer_id", customer}, {"seller_id", qint64(-1)}, {"date_time", when},
+                          {"have_tax", qint64(0)}, {"year", qint64(0)}},
+                false);
+            double total = 0;
+            for (int row = 1; row <= 5 && done < o.personLines; ++row, ++done) {
+                const Goods &g = goods[int(lines.bounded(quint32(goods.size())))];
+                const double qty = double(lines.bounded(1u, 10u));
+                DB::insert("in_out",
+                           KeyValues{{"product_id", g.product}, {"sku_id", g.sku}, {"store_id", stores[0]},
+                                     {"buy_sell_id", invoice}, {"person_id", customer}, {"invoice_row_id", qint64(row)},
+                                     {"input", 0.0}, {"output", qty}, {"is_sub", qint64(g.sku == 0 && row == 5 ? 1 : 0)},
+                                     {"fee", g.sell}, {"price", g.sell}, {"date_time", when}, {"year", qint64(0)}},
+                           false);
+                total += qty * g.sell;
+                ++n.lines;
+            }
+            DB::update("buy_sell", {{"amount", total}}, {{"buy_sell_id", invoice}}, false);
+            ++n.invoices;
+        }
+    }
+
     if (o.movements > 0 && !goods.isEmpty()) {
         // Written through one prepared statement: a million rows through the row writer would
         // take longer than the benchmarks that read them. Business ids above every drawn one.

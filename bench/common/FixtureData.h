@@ -24,6 +24,9 @@ struct Options
     // One walk-in customer with this many documents of its own: sale invoices (with one line
     // each), payments, returns (with one line each) and cheques, in the proportions 6:3:½:½.
     int walkIn = 0;
+    // One customer with this many sale lines of the year: sales of five lines each (some in
+    // the sub-unit, variants where the product has them). 0 makes none.
+    int personLines = 0;
     // Extra movement rows over all stores: manual inputs and outputs (some in the sub unit),
     // transfers, and produced sale lines with two material rows each.
     int movements = 0;
@@ -80,6 +83,7 @@ struct Counts
     qint64 movements = 0;
     qint64 fundMovements = 0;
     qint64 walkInPerson = 0; // 0 without --walk-in
+    qint64 personLinesPerson = 0; // 0 without --person-lines
     qint64 groups = 0;
     qint64 minInventory = 0, expiryMovements = 0;
     qint64 services = 0, invoiceCosts = 0, sharedBarCodes = 0, nestedBarCodes = 0;

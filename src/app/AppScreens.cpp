@@ -19,6 +19,7 @@
 #include "reports/screens/ReportCentre.h"
 #include "reports/screens/ReportsScreens.h"
 #include "returns/screens/ReturnScreens.h"
+#include "returns/screens/ReturnViewScreens.h"
 #include "sales/screens/InvoiceViewScreens.h"
 #include "sales/screens/SalesScreens.h"
 #include "schema/screens/SchemaScreens.h"
@@ -57,6 +58,7 @@ void install(MainWindow *window)
     InvoiceViewScreens::install();
     SalesScreens::install();
     ReturnScreens::install();
+    ReturnViewScreens::install();
     ProductScreens::install();
     ProductShare::install();
     CatalogScreens::install();

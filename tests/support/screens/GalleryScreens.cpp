@@ -38,6 +38,7 @@
 #include "schema/screens/ActivityErrorHandelling.h"
 #include "db/LOAD_DB.h"
 #include "lists/screens/ActivitySelect.h"
+#include "product/SKU.h"
 #include "product/screens/ActivityAddOrEditProduct_advanced.h"
 #include "product/screens/ActivityChangeProductPrice.h"
 #include "product/screens/ActivityListProduct.h"
@@ -46,6 +47,7 @@
 #include "product/share/screens/ProductShare.h"
 #include "printing/screens/ActivityInvoiceA4.h"
 #include "reports/screens/ReportCentre.h"
+#include "returns/screens/ActivitySelectProductFromTransactions.h"
 #include "treasury/screens/ActivityFinancial.h"
 #include "reports/screens/ReportsScreens.h"
 #include "returns/ReturnSave.h"
@@ -946,6 +948,70 @@ void addProgramScreens()
         auto *layout = new QVBoxLayout(page);
         layout->addWidget(dialog, 0, Qt::AlignCenter);
         return page;
+    });
+    // Two sales of the first person, made once: a product line, a variant line and one in the
+    // sub-unit; the picker opened on them with the newest tile open and one line ticked.
+    const auto returnSales = [] {
+        static const qint64 person = [] {
+            const qint64 customer = firstId(QStringLiteral("person"));
+            const qint64 product = firstId(QStringLiteral("product"));
+            const qint64 sku = firstId(QStringLiteral("sku"));
+            const qint64 older = DB::insert(QStringLiteral("buy_sell"),
+                                            {{"buyer_id", customer}, {"seller_id", qint64(-1)}, {"amount", "36000"},
+                                             {"date_time", QStringLiteral("1405/09/18 - 17:40:00")}},
+                                            true);
+            DB::insert(QStringLiteral("in_out"), {{"buy_sell_id", older}, {"product_id", product}, {"output", "24"},
+                                                  {"fee", "1500"}, {"price", "1500"}, {"invoice_row_id", 1}},
+                       true);
+            const qint64 newer = DB::insert(QStringLiteral("buy_sell"),
+                                            {{"buyer_id", customer}, {"seller_id", qint64(-1)}, {"amount", "1250000"},
+                                             {"date_time", QStringLiteral("1405/09/23 - 11:05:00")}},
+                                            true);
+            DB::insert(QStringLiteral("in_out"),
+                       {{"buy_sell_id", newer}, {"product_id", SKU::getProuctId(sku)}, {"sku_id", sku}, {"output", "2"},
+                        {"fee", "560000"}, {"price", "560000"}, {"invoice_row_id", 1}},
+                       true);
+            DB::insert(QStringLiteral("in_out"), {{"buy_sell_id", newer}, {"product_id", product}, {"output", "3"},
+                                                  {"is_sub", 1}, {"fee", "43000"}, {"price", "43000"}, {"invoice_row_id", 2}},
+                       true);
+            return customer;
+        }();
+        return person;
+    };
+    add(QStringLiteral("ActivitySelectProductFromTransactions_sale"), [returnSales] {
+        ScreenHooks::open(QStringLiteral("ActivitySelectProductFromTransactions"),
+                          {{QStringLiteral("isBackFromSell"), true}, {QStringLiteral("person_id"), returnSales()}});
+        if (auto *page = qobject_cast<ActivitySelectProductFromTransactions *>(Common::navigator()->top())) {
+            page->tapRow(0);
+            page->tapRow(1);
+        }
+    });
+    // A return of one of those sales, made once: two lines, a description and a note.
+    const auto viewedReturn = [returnSales] {
+        static const qint64 back = [returnSales] {
+            const qint64 customer = returnSales();
+            const qint64 id = DB::insert(QStringLiteral("back_buy_sell"),
+                                         {{"buyer_id", customer}, {"seller_id", qint64(-1)},
+                                          {"date_time", QStringLiteral("1405/09/24 - 09:20:00")},
+                                          {"invoice_info", QStringLiteral("کالای معیوب")},
+                                          {"info", QStringLiteral("با جعبه و فاکتور")}},
+                                         true);
+            DB::insert(QStringLiteral("in_out"), {{"back_buy_sell_id", id}, {"product_id", firstId(QStringLiteral("product"))},
+                                                  {"input", "2"}, {"fee", "1500"}, {"price", "1500"}, {"invoice_row_id", 1}},
+                       true);
+            DB::insert(QStringLiteral("in_out"), {{"back_buy_sell_id", id}, {"name", QStringLiteral("کیسه خرید")},
+                                                  {"unit", QStringLiteral("عدد")}, {"input", "1"}, {"fee", "5000"},
+                                                  {"price", "5000"}, {"invoice_row_id", 2}},
+                       true);
+            return id;
+        }();
+        return back;
+    };
+    add(QStringLiteral("ActivityViewBackFromBuySell_sale"), [viewedReturn] {
+        ScreenHooks::open(QStringLiteral("ActivityViewBackFromBuySell"), {{"back_buy_sell_id", viewedReturn()}});
+    });
+    add(QStringLiteral("ActivityViewBackFromBuySell.openBottomSheet_sale"), [viewedReturn] {
+        ScreenHooks::open(QStringLiteral("ActivityViewBackFromBuySell.openBottomSheet"), {{"back_buy_sell_id", viewedReturn()}});
     });
     add(QStringLiteral("MyBottomSheet"), [] {
         MyBottomSheet(Common::hostWindow(), {{.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Copy},

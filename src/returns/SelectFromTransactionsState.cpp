@@ -1,0 +1,185 @@
+#include "returns/SelectFromTransactionsState.h"
+
+#include "account/Access.h"
+#include "core/Common.h"
+#include "core/Formater.h"
+#include "core/G.h"
+#include "core/Login.h"
+#include "core/Test.h"
+#include "db/DB.h"
+
+#include <algorithm>
+
+namespace {
+
+// A line's product and variant names come from the first catalogue row with the id, as the
+// single-value getters read them. Service, cost and free lines (no product) and return lines
+// cannot be returned.
+const QString kLineColumns = QStringLiteral(
+    "SELECT i.buy_sell_id, i.in_out_id, i.input, i.output, i.is_sub, p.name, p.unit, p.unit_sub, "
+    "p.is_advanced_product, s.name FROM in_out i "
+    "LEFT JOIN product p ON p.id = (SELECT id FROM product WHERE product_id = i.product_id LIMIT 1) "
+    "LEFT JOIN sku s ON s.id = (SELECT id FROM sku WHERE sku_id = i.sku_id LIMIT 1) ");
+const QString kLineFilter = QStringLiteral(
+    " AND i.remove = 0 AND i.year = ? AND IFNULL(i.back_buy_sell_id, 0) < 1 AND IFNULL(i.product_id, 0) != 0 "
+    "ORDER BY i.buy_sell_id, i.id");
+
+QString invoiceSql(bool sale)
+{
+    return QStringLiteral("SELECT buyer_id, insert_by_user, buy_sell_id, date_time, amount FROM buy_sell "
+                          "WHERE remove = 0 AND ")
+           + (sale ? QStringLiteral("buyer_id") : QStringLiteral("seller_id"))
+           + QStringLiteral(" = ? AND year = ? ORDER BY id DESC");
+}
+
+QString linesOfPersonSql(bool sale)
+{
+    return kLineColumns + QStringLiteral("WHERE i.buy_sell_id IN (SELECT buy_sell_id FROM buy_sell WHERE remove = 0 AND ")
+           + (sale ? QStringLiteral("buyer_id") : QStringLiteral("seller_id"))
+           + QStringLiteral(" = ? AND year = ?)") + kLineFilter;
+}
+
+QString linesOfInvoiceSql() { return kLineColumns + QStringLiteral("WHERE i.buy_sell_id = ?") + kLineFilter; }
+
+// A line of the statements above: the product's name (and the variant's, for an advanced
+// product), the larger of input and output in the unit it was sold in ("تعداد" without one).
+Struct_InOut returnableLine(const SqlStatement &st, const Formater::Style &style)
+{
+    QString name = st.text(5);
+    if (Test::tInt(st.text(8)) == 1)
+        name += u' ' + st.text(9);
+    QString unit = st.text(Test::tInt(st.text(4)) == 1 ? 7 : 6);
+    if (unit.isEmpty())
+        unit = QStringLiteral("تعداد");
+    Struct_InOut l;
+    l.in_out_id = Test::tInt(st.text(1));
+    const QString quantity = Formater::format(std::max(Test::tDouble(st.text(2)), Test::tDouble(st.text(3))), style);
+    l.title = name + QStringLiteral(" (") + Test::bold(quantity) + u' ' + unit + u')';
+    // Names are stored text, not markup: the plain title is put together, not stripped.
+    l.plain = name + QStringLiteral(" (") + quantity + u' ' + unit + u')';
+    return l;
+}
+
+} // namespace
+
+SelectFromTransactionsState::SelectFromTransactionsState(bool isBackFromSell, qint64 personId)
+    : isBackFromSell(isBackFromSell), person_id(personId)
+{
+}
+
+QString SelectFromTransactionsState::title() const
+{
+    return isBackFromSell ? QStringLiteral("لیست فروشها") : QStringLiteral("لیست خریدها");
+}
+
+QString SelectFromTransactionsState::applyLabel() const
+{
+    return Test::bold(QStringLiteral("اعمال کالاهای انتخابی"))
+           + Test::small(Test::bold(QStringLiteral(" (") + Common::enToFa(QString::number(selected_inouts.size()))
+                                    + QStringLiteral(" مورد)")));
+}
+
+void SelectFromTransactionsState::loadBuySellList()
+{
+    const QString user = Login::getLoginUserName();
+    // Each right read once for the whole list.
+    const bool ownSalesOnly = Access::getValue(QStringLiteral("view_sell")) == 1;
+    const bool ownPurchasesOnly = Access::getValue(QStringLiteral("view_buy")) == 1;
+    const qint64 year = DB::currentYear();
+    const QString currency = G::currency();
+    const Formater::Style style = Formater::currentStyle();
+
+    allInvoices.clear();
+    QHash<qint64, int> byId;
+    {
+        SqlStatement st = DB::db().prepare(invoiceSql(isBackFromSell));
+        st.bind(1, person_id).bind(2, year);
+        while (st.step()) {
+            const bool sale = Test::tInt(st.text(0)) != -1;
+            if ((sale ? ownSalesOnly : ownPurchasesOnly) && st.text(1) != user)
+                continue;
+            Struct_BuySell e;
+            e.buy_sell_id = Test::tInt(st.text(2));
+            const QString amount = Formater::format(Test::tDouble(st.text(4)), style);
+            e.title = st.text(3) + QStringLiteral(" (") + Test::bold(amount) + u' ' + currency + u')';
+            e.plain = st.text(3) + QStringLiteral(" (") + amount + u' ' + currency + u')';
+            e.lines = QList<Struct_InOut>();
+            byId.insert(e.buy_sell_id, int(allInvoices.size()));
+            allInvoices.append(std::move(e));
+        }
+    }
+    // Every listed invoice's lines in one statement, so the search covers them all.
+    if (!allInvoices.isEmpty()) {
+        SqlStatement st = DB::db().prepare(linesOfPersonSql(isBackFromSell));
+        st.bind(1, person_id).bind(2, year).bind(3, year);
+        while (st.step()) {
+            const auto at = byId.constFind(Test::tInt(st.text(0)));
+            if (at != byId.constEnd()) // else an invoice the user may not see
+                allInvoices[*at].lines->append(returnableLine(st, style));
+        }
+    }
+    filter(searchText);
+}
+
+const QList<Struct_InOut> &SelectFromTransactionsState::buildExpandableContent(Struct_BuySell &entry)
+{
+    if (!entry.lines) {
+        QList<Struct_InOut> lines;
+        SqlStatement st = DB::db().prepare(linesOfInvoiceSql());
+        st.bind(1, entry.buy_sell_id).bind(2, DB::currentYear());
+        const Formater::Style style = Formater::currentStyle();
+        while (st.step())
+            lines << returnableLine(st, style);
+        entry.lines = std::move(lines);
+    }
+    return *entry.lines;
+}
+
+void SelectFromTransactionsState::filter(const QString &text)
+{
+    searchText = text;
+    shownInvoices.clear();
+    for (int i = 0; i < allInvoices.size(); ++i) {
+        const Struct_BuySell &e = allInvoices.at(i);
+        bool shown = text.isEmpty() || e.plain.contains(text);
+        if (!shown && e.lines)
+            shown = std::any_of(e.lines->cbegin(), e.lines->cend(),
+                                [&text](const Struct_InOut &l) { return l.plain.contains(text); });
+        if (shown)
+            shownInvoices.append(i);
+    }
+    rebuildRows();
+}
+
+bool SelectFromTransactionsState::toggle(qint64 inOutId)
+{
+    if (m_selectedSet.remove(inOutId)) {
+        selected_inouts.removeOne(inOutId);
+        return false;
+    }
+    m_selectedSet.insert(inOutId);
+    selected_inouts.append(inOutId);
+    return true;
+}
+
+void SelectFromTransactionsState::toggleExpanded(qint64 buySellId)
+{
+    if (!m_expanded.remove(buySellId))
+        m_expanded.insert(buySellId);
+    rebuildRows();
+}
+
+void SelectFromTransactionsState::rebuildRows()
+{
+    m_rows.clear();
+    m_rows.reserve(shownInvoices.size());
+    for (int i : std::as_const(shownInvoices)) {
+        m_rows.append({i, -1});
+        Struct_BuySell &e = allInvoices[i];
+        if (!m_expanded.contains(e.buy_sell_id))
+            continue;
+        const QList<Struct_InOut> &lines = buildExpandableContent(e);
+        for (int l = 0; l < lines.size(); ++l)
+            m_rows.append({i, l});
+    }
+}
