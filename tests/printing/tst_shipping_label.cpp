@@ -10,6 +10,8 @@
 #include "printing/ShippingLableState.h"
 #include "records/Buy_Sell.h"
 
+// Texts of results as UTF-8, as the reader will give them from its next release on.
+#define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 
 #include <QDir>
@@ -48,21 +50,27 @@ QString pdfText(const QByteArray &pdf, const QString &name, int page = 0)
     return t.remove(marks);
 }
 
-// The Code 128 texts of one page, top to bottom.
+// The Code 128 texts of one page, top to bottom: read from strips down the page, one barcode
+// at a time (this reader's many-at-once read trips over several linear codes on one page).
 QStringList barcodes(const PdfPages &pages, int page)
 {
-    const QImage img = pages.render(page, 200).convertToFormat(QImage::Format_Grayscale8);
+    constexpr int dpi = 200;
+    const QImage img = pages.render(page, dpi).convertToFormat(QImage::Format_Grayscale8);
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::Code128);
-    const ZXing::Results results = ZXing::ReadBarcodes(
-        ZXing::ImageView(img.constBits(), img.width(), img.height(), ZXing::ImageFormat::Lum, int(img.bytesPerLine())), hints);
-    QList<QPair<int, QString>> found;
-    for (const ZXing::Result &r : results)
-        found << qMakePair(r.position().topLeft().y, QString::fromStdString(r.text()));
-    std::sort(found.begin(), found.end());
+    const int strip = 40 * dpi / 72, step = 20 * dpi / 72;
     QStringList out;
-    for (const auto &f : found)
-        out << f.second;
+    QString last;
+    for (int y = 0; y + strip <= img.height(); y += step) {
+        const QImage band = img.copy(0, y, img.width(), strip);
+        const ZXing::Result r = ZXing::ReadBarcode(
+            ZXing::ImageView(band.constBits(), band.width(), band.height(), ZXing::ImageFormat::Lum, int(band.bytesPerLine())),
+            hints);
+        const QString text = r.isValid() ? QString::fromStdString(r.text()) : QString();
+        if (!text.isEmpty() && text != last)
+            out << text;
+        last = text;
+    }
     return out;
 }
 

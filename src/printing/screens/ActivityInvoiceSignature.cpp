@@ -233,7 +233,12 @@ void ActivityInvoiceSignature::build()
         m_area->update();
         refreshButtons();
     });
-    body->addWidget(m_area, 1, Qt::AlignHCenter);
+    // All the width up to 900, centred: what the area cannot take goes to the sides.
+    auto *centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(m_area, 1000);
+    centred->addStretch(1);
+    body->addLayout(centred, 1);
     body->addSpacing(16);
 
     auto *buttons = new QHBoxLayout;

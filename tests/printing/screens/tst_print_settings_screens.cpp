@@ -196,7 +196,7 @@ private slots:
                                                {"pre_invoice_title", "پیش فاکتور"},
                                                {"back_product_invoice_title", "فاکتور برگشت از فروش"}};
         int fields = 0;
-        for (const QString &key : {"seller_name", "seller_phone", "seller_address", "seller_postal_code", "seller_code_melli",
+        for (const QString key : {"seller_name", "seller_phone", "seller_address", "seller_postal_code", "seller_code_melli",
                                    "seller_shomare_eghtesadi", "invoice_title", "invoice_number", "invoice_info",
                                    "invoice_watermark", "buy_invoice_title", "buy_invoice_info", "buy_invoice_watermark",
                                    "buy_invoice_number", "__havaleTitle", "__havaleInfo", "__havaleWatermark",
@@ -494,7 +494,8 @@ private slots:
         ActivityInvoiceSignature *pad = host->top<ActivityInvoiceSignature>();
         QVERIFY(pad);
         const QSize area = pad->area()->size();
-        QVERIFY(area.width() > 100 && area.height() > 100);
+        QCOMPARE(area.width(), 900); // all the width it may take in a 1000 wide window
+        QVERIFY(area.height() > 400);
         mouse(pad->area(), QEvent::MouseButtonPress, QPointF(40, 40), Qt::LeftButton, Qt::LeftButton);
         mouse(pad->area(), QEvent::MouseMove, QPointF(90, 60), Qt::NoButton, Qt::LeftButton);
         mouse(pad->area(), QEvent::MouseButtonRelease, QPointF(90, 60), Qt::LeftButton, Qt::NoButton);
