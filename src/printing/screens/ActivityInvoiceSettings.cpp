@@ -109,12 +109,13 @@ void ActivityInvoiceSettings::build()
     tabs->setUsesScrollButtons(true);
     tabs->setDocumentMode(true);
     tabs->tabBar()->setExpanding(false);
+    tabs->tabBar()->setDrawBase(false);
     QFont f = tabs->tabBar()->font();
     f.setBold(true);
     f.setPixelSize(13);
     tabs->tabBar()->setFont(f);
     tabs->setStyleSheet(QStringLiteral("QTabWidget::pane{border:none;}"
-                                       "QTabBar::tab{color:%1;background:%2;padding:6px 12px;}"
+                                       "QTabBar::tab{color:%1;background:%2;padding:4px 12px;height:44px;}"
                                        "QTabBar::tab:selected{color:%3;border-bottom:2px solid %3;}")
                             .arg(MyColors::text_gray().name(), MyColors::bg_light().name(), MyColors::text_black().name()));
     const QColor ic = MyColors::text_black();
