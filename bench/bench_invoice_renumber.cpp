@@ -1,6 +1,6 @@
 // Renumbering the year's sales by time against bare SQLite on the same file: one select of the
 // ids in time order and one prepared update per sale, in one BEGIN IMMEDIATE ... COMMIT. The
-// fixture holds 20,000 invoices (--quick: 2,000), sales and purchases. Each figure is the
+// fixture holds some 20,000 sales of the year beside its purchases (--quick: a tenth). Each figure is the
 // median of several repeats.
 
 #include "common/BareDb.h"
@@ -29,7 +29,8 @@ int main(int argc, char **argv)
         fixture::Options o;
         o.products = 200;
         o.persons = 100;
-        o.invoices = quick ? 2000 : 20000;
+        // About three in four of the fixture's invoices are sales: some 20,000 sales in the year.
+        o.invoices = quick ? 2700 : 26700;
         o.lines = o.invoices;
         fixture::write(o);
         const qint64 year = DB::currentYear();
@@ -43,6 +44,9 @@ int main(int argc, char **argv)
         }
         std::printf("sales %lld count\n", sales);
         bench::BareDb bare(LOAD_DB::dbFilePath(QStringLiteral("invoice_renumber")));
+        // The program's own connection settings, so that both sides commit and cache alike.
+        bare.exec("PRAGMA synchronous=FULL");
+        bare.exec("PRAGMA cache_size=-65536");
         qint64 start = 1;
         measure::compare(
             quick ? "invoice_renumber_2000" : "invoice_renumber_20000", quick ? 3 : 7, [&] { start += 3; },
@@ -56,12 +60,13 @@ int main(int argc, char **argv)
                 while (sqlite3_step(s) == SQLITE_ROW)
                     ids.push_back(sqlite3_column_int64(s, 0));
                 qint64 n = start;
+                sqlite3_stmt *u = bare.st("UPDATE buy_sell SET invoice_number = ? WHERE buy_sell_id = ? AND year = ?");
                 for (sqlite3_int64 id : ids) {
-                    sqlite3_stmt *u = bare.st("UPDATE buy_sell SET invoice_number = ? WHERE buy_sell_id = ? AND year = ?");
                     sqlite3_bind_int64(u, 1, n++);
                     sqlite3_bind_int64(u, 2, id);
                     sqlite3_bind_int64(u, 3, year);
                     sqlite3_step(u);
+                    sqlite3_reset(u);
                 }
                 bare.exec("COMMIT");
             });
