@@ -261,6 +261,7 @@ void ActivityInvoiceSignature::build()
             self->_save();
     }, QStringLiteral("ذخیره امضا"), so);
     m_save->setObjectName(QStringLiteral("saveSignature"));
+    m_saveIcon = m_save->icon();
     buttons->addWidget(m_save);
     buttons->addStretch();
     body->addLayout(buttons);
@@ -272,8 +273,7 @@ void ActivityInvoiceSignature::refreshButtons()
 {
     m_clear->setEnabled(!m_drawing.isEmpty() && !m_saving);
     m_save->setEnabled(!m_saving);
-    m_save->setIcon(m_saving ? signatureProgressCircle(MyColors::text_black())
-                             : MyIcons::icon(MyIcons::Kind::Save, MyColors::text_black(), 16));
+    m_save->setIcon(m_saving ? signatureProgressCircle(m_save->textColor()) : m_saveIcon);
 }
 
 void ActivityInvoiceSignature::_clear()

@@ -3,6 +3,7 @@
 #include "core/ScreenHooks.h"
 #include "printing/SignatureDrawing.h"
 
+#include <QIcon>
 #include <QPointer>
 #include <QWidget>
 
@@ -64,5 +65,6 @@ private:
     SignatureArea *m_area = nullptr;
     MyBtn *m_clear = nullptr;
     MyBtn *m_save = nullptr;
+    QIcon m_saveIcon;
     bool m_saving = false;
 };
