@@ -33,6 +33,7 @@
 #include <QTabWidget>
 #include <QTabletEvent>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -225,7 +226,7 @@ private slots:
         ScreenHost::settle();
         QTest::mouseClick(child<MyCheckBox>(s, "havaleShowBuyerInfo"), Qt::LeftButton);
         QVERIFY(s->showBuyerInfo());
-        s->save();
+        child<QToolButton>(s, "editButton")->click(); // the frame's floating button saves
         QCOMPARE(drive::dialogTitle(), QStringLiteral("توجه"));
         QCOMPARE(drive::dialogText(), QStringLiteral("اطلاعات با موفقیت ذخیره شد."));
         drive::answer(QStringLiteral("باشه"));
