@@ -4,6 +4,8 @@
 // Files are named <document>-<paper>-<portrait|landscape>-t<template>.pdf / -<page>.png.
 // Or opens one fixture document on the program's print screen, in a window:
 //   kestrova-print-fixture --show <document>
+// or the invoice settings, the signature pad or the shipping labels of every fixture invoice:
+//   kestrova-print-fixture --show settings|signature|labels
 #include "InvoiceFixture.h"
 #include "TestAccount.h"
 
@@ -21,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTextStream>
 #include <QTimer>
@@ -62,11 +65,29 @@ int main(int argc, char *argv[])
                           {"return-to-supplier", 0, f.returnToSupplier},
                           {"walk-in-pre-invoice", 0, 0, f.walkInPreInvoice}};
     if (show) {
+        const QMap<QString, QString> screens{{QStringLiteral("settings"), QStringLiteral("ActivityInvoiceSettings")},
+                                             {QStringLiteral("signature"), QStringLiteral("ActivityInvoiceSignature")},
+                                             {QStringLiteral("labels"), QStringLiteral("ActivityShippingLable")}};
+        if (screens.contains(args.at(1))) {
+            QApplication::setLayoutDirection(Qt::RightToLeft);
+            Splash::setStartRoutine([](Splash &) {});
+            MainWindow window;
+            AppScreens::install(&window);
+            window.resize(1100, 800);
+            window.show();
+            QVariantList ids;
+            for (const Doc &d : docs)
+                if (d.buySell > 0 && !ids.contains(d.buySell))
+                    ids << d.buySell;
+            ScreenHooks::open(screens.value(args.at(1)), {{QStringLiteral("ids"), ids}, {QStringLiteral("flag"), false}});
+            return app.exec();
+        }
         const auto doc = std::find_if(docs.begin(), docs.end(), [&](const Doc &d) { return args.at(1) == QLatin1String(d.name); });
         if (doc == docs.end()) {
             err << "documents:";
             for (const Doc &d : docs)
                 err << " " << d.name;
+            err << "; screens: settings signature labels";
             err << "\n";
             return 2;
         }

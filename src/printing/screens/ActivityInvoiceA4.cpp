@@ -12,6 +12,9 @@
 #include "printing/InvoicePrefKeys.h"
 #include "printing/MState.h"
 #include "printing/PdfPages.h"
+#include "printing/screens/ActivityInvoiceSettings.h"
+#include "printing/screens/ActivityInvoiceSignature.h"
+#include "printing/screens/ActivityShippingLable.h"
 #include "printing/screens/InvoiceDisplayOptions.h"
 #include "printing/screens/ThermalPrint.h"
 #include "records/Buy_Sell.h"
@@ -76,13 +79,11 @@ ActivityInvoiceA4::PrintDialog &printDialog()
     return d;
 }
 
-// The chosen path with the extension added only when it is missing.
 QString withExtension(const QString &path, const QString &extension)
 {
     return path.endsWith(extension, Qt::CaseInsensitive) ? path : path + extension;
 }
 
-// Writes the bytes into the file, its folder created when missing.
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -343,11 +344,31 @@ void ActivityInvoiceA4::install()
     ScreenHooks::set(QStringLiteral("ActivityInvoiceA4"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
         Common::openActivity(new ActivityInvoiceA4(args), std::move(onClose));
     });
+    ActivityInvoiceSettings::install();
+    ActivityInvoiceSignature::install();
+    ActivityShippingLable::install();
 }
 
 void ActivityInvoiceA4::setSavePicker(SavePicker picker)
 {
     savePicker() = picker ? std::move(picker) : SavePicker(&systemSavePicker);
+}
+
+QString ActivityInvoiceA4::askSavePath(QWidget *parent, const QString &suggestedName, const QString &confirm)
+{
+    return savePicker()(parent, suggestedName, confirm);
+}
+
+bool ActivityInvoiceA4::askPrint(QPrinter &printer, QWidget *parent) { return printDialog()(printer, parent); }
+
+QString ActivityInvoiceA4::withExtension(const QString &path, const QString &extension)
+{
+    return ::withExtension(path, extension);
+}
+
+bool ActivityInvoiceA4::writeFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    return ::writeFile(path, bytes, error);
 }
 
 void ActivityInvoiceA4::setPrintDialog(PrintDialog dialog)

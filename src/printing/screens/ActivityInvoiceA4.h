@@ -98,6 +98,13 @@ public:
     // The system print dialog over the printer: true when the user printed (tests answer it).
     using PrintDialog = std::function<bool(QPrinter &printer, QWidget *parent)>;
     static void setPrintDialog(PrintDialog dialog);
+    // The two seams as the other print screens (the label sheet) use them.
+    static QString askSavePath(QWidget *parent, const QString &suggestedName, const QString &confirm);
+    static bool askPrint(QPrinter &printer, QWidget *parent);
+    // The chosen path with the extension added only when it is missing.
+    static QString withExtension(const QString &path, const QString &extension);
+    // Writes the bytes into the file, its folder created when missing.
+    static bool writeFile(const QString &path, const QByteArray &bytes, QString *error);
     // Where the page pictures of a share go; a private folder of this run unless set (tests).
     static QString shareFolder();
 

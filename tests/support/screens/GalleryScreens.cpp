@@ -46,6 +46,8 @@
 #include "product/screens/ActivitySelectProduct.h"
 #include "product/share/screens/ProductShare.h"
 #include "printing/screens/ActivityInvoiceA4.h"
+#include "printing/screens/ActivityInvoiceSettings.h"
+#include "printing/screens/ActivityInvoiceSignature.h"
 #include "reports/screens/ReportCentre.h"
 #include "returns/screens/ActivitySelectProductFromTransactions.h"
 #include "treasury/screens/ActivityFinancial.h"
@@ -76,7 +78,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <QTabWidget>
 #include <QtTest>
+
+#include <cmath>
 
 #include <memory>
 
@@ -444,6 +449,32 @@ void addProgramScreens()
         openInvoicePrint(QStringLiteral("A4"), 0);
         if (auto *screen = qobject_cast<ActivityInvoiceA4 *>(Common::navigator()->top()))
             screen->morePopup();
+    });
+    add(QStringLiteral("ActivityInvoiceSettings"), [] { ScreenHooks::open(QStringLiteral("ActivityInvoiceSettings")); });
+    for (const auto &[name, tab] : {std::pair{"ActivityInvoiceSettings_more", 6}, std::pair{"ActivityInvoiceSettings_pictures", 7}})
+        add(QString::fromLatin1(name), [tab] {
+            ScreenHooks::open(QStringLiteral("ActivityInvoiceSettings"));
+            if (auto *screen = qobject_cast<ActivityInvoiceSettings *>(Common::navigator()->top()))
+                screen->tabs()->setCurrentIndex(tab);
+        });
+    add(QStringLiteral("ActivityInvoiceSignature"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityInvoiceSignature"));
+        if (auto *pad = qobject_cast<ActivityInvoiceSignature *>(Common::navigator()->top())) {
+            SignatureDrawing &d = pad->drawing();
+            d._startStroke(1, SignatureDrawing::Pointer::Stylus, QPointF(60, 120), 0.6);
+            for (int i = 1; i <= 40; ++i)
+                d._continueStroke(1, QPointF(60 + i * 8, 120 + 40 * std::sin(i / 4.0)));
+            d._finishStroke(1);
+            d._startStroke(2, SignatureDrawing::Pointer::Touch, QPointF(420, 90));
+            d._finishStroke(2);
+            pad->area()->update();
+        }
+    });
+    add(QStringLiteral("ActivityShippingLable"), [] {
+        QVariantList ids;
+        for (const QString &id : DB::db().queryColumn(QStringLiteral("SELECT buy_sell_id FROM buy_sell WHERE remove = 0 ORDER BY id LIMIT 3")))
+            ids << id.toLongLong();
+        ScreenHooks::open(QStringLiteral("ActivityShippingLable"), {{QStringLiteral("ids"), ids}, {QStringLiteral("flag"), false}});
     });
     add(QStringLiteral("SendTextPopup.payReciveSendText"), [] { SendTextPopup::payReciveSendText(Common::hostWindow(), firstId(QStringLiteral("pay_recive")), 0); });
     const auto payArgs = [](const QString &where) {

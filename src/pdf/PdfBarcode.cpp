@@ -1,0 +1,77 @@
+#include "pdf/PdfBarcode.h"
+
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+
+#include <QPainter>
+
+#include <exception>
+
+namespace pdf {
+
+namespace {
+
+QList<bool> code128Modules(const QString &text)
+{
+    QList<bool> out;
+    if (text.isEmpty())
+        return out;
+    try {
+        ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::Code128);
+        writer.setMargin(0);
+        // Width 1: the writer's own width, one pixel per module.
+        const ZXing::BitMatrix m = writer.encode(text.toStdWString(), 1, 1);
+        for (int x = 0; x < m.width(); ++x)
+            out << m.get(x, 0);
+    } catch (const std::exception &) {
+        return {};
+    }
+    return out;
+}
+
+} // namespace
+
+Code128::Code128(QString text, double width, double height, std::optional<QFont> digitsFont, double digitsPoints)
+    : m_text(std::move(text)), m_w(width), m_h(height), m_font(std::move(digitsFont)), m_points(digitsPoints),
+      m_modules(code128Modules(m_text))
+{
+    if (m_font)
+        m_digits = std::make_shared<Text>(m_text, *m_font, m_points, Qt::black, Qt::AlignHCenter);
+}
+
+double Code128::layout(const Context &c, double width)
+{
+    m_width = std::min(width, m_w);
+    m_height = m_h;
+    if (m_digits)
+        m_height += m_digits->layout(c, m_width);
+    return m_height;
+}
+
+void Code128::paint(QPainter &p, const QPointF &topLeft) const
+{
+    const double barsHeight = m_h;
+    if (!m_modules.isEmpty()) {
+        const double module = m_width / m_modules.size();
+        p.save();
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        // Each run of black modules as one rectangle: no hairline gaps between neighbours.
+        for (qsizetype i = 0; i < m_modules.size();) {
+            if (!m_modules[i]) {
+                ++i;
+                continue;
+            }
+            qsizetype j = i;
+            while (j < m_modules.size() && m_modules[j])
+                ++j;
+            p.drawRect(QRectF(topLeft.x() + i * module, topLeft.y(), (j - i) * module, barsHeight));
+            i = j;
+        }
+        p.restore();
+    }
+    if (m_digits)
+        m_digits->paint(p, topLeft + QPointF(0, barsHeight));
+}
+
+} // namespace pdf
