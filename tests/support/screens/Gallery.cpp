@@ -190,6 +190,11 @@ void GalleryHost::setSize(const QSize &size)
 
 void GalleryHost::clear()
 {
+    // A notice of the screen before is no part of the next one.
+    if (QWidget *snack = Common::currentSnackBar()) {
+        snack->hide();
+        snack->deleteLater();
+    }
     MyBottomSheet::closeShown();
     while (MyPopup::closeTopmost()) {
     }
