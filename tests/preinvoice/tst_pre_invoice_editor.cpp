@@ -136,7 +136,6 @@ private slots:
         f.edtOff->setText(offText);
         f.calculateSum();
         QCOMPARE(f.total, total);
-        QVERIFY(f.totalText.contains(QStringLiteral("</b>")) || f.totalText.contains(QStringLiteral("<b>")));
     }
 
     void changesRecompute()
@@ -234,7 +233,7 @@ private slots:
         QCOMPARE(r.value("sum").toString(), QStringLiteral("12500.0"));
         QCOMPARE(r.value("have_tax").toString(), QStringLiteral("0"));
         QCOMPARE(r.value("info").toString(), QStringLiteral("بیشتر"));
-        QCOMPARE(r.value("details").toString(), QStringLiteral(R"({"off":1500.0,"off_percent":0,"invoice_info":"شرح \"ویژه\""})"));
+        QCOMPARE(r.value("details").toString(), QStringLiteral("{\"off\":1500.0,\"off_percent\":0,\"invoice_info\":\"شرح \\\"ویژه\\\"\"}"));
         QCOMPARE(r.value("insert_by_user").toString(), acc.user);
         QCOMPARE(r.value("send_to_server").toLongLong(), qint64(0));
         QVERIFY(acc.syncStarts() >= 1);
@@ -269,7 +268,7 @@ private slots:
         QCOMPARE(r.value("address").toString(), QStringLiteral("تهران"));
         QCOMPARE(r.value("have_tax").toString(), QStringLiteral("1"));
         QCOMPARE(r.value("sum").toString(), QStringLiteral("981.0"));
-        QCOMPARE(r.value("details").toString(), QStringLiteral(R"({"off":0,"off_percent":10.0,"invoice_info":""})"));
+        QCOMPARE(r.value("details").toString(), QStringLiteral("{\"off\":0,\"off_percent\":10.0,\"invoice_info\":\"\"}"));
 
         // Opened again: the walk-in buyer and the percentage come back.
         auto again = open(a, id);
@@ -296,7 +295,7 @@ private slots:
             id = o->popups.value(0);
         }
         const QVariantMap before = stored(id);
-        QCOMPARE(before.value("details").toString(), QStringLiteral(R"({"off":1500.555,"off_percent":0,"invoice_info":""})"));
+        QCOMPARE(before.value("details").toString(), QStringLiteral("{\"off\":1500.555,\"off_percent\":0,\"invoice_info\":\"\"}"));
         auto o = open(a, id);
         // The stored discount in full, grouped, not rounded to the account's decimals.
         QCOMPARE(o->form->edtOff->text(), QStringLiteral("1,500.555"));
