@@ -308,7 +308,9 @@ QWidget *ActivityAddOrEditPreInvoice::otherPanel()
         if (self)
             self->m_state->edtDate->setText(t);
     });
-    children << date;
+    auto *dateRow = preInvoiceRow({new MyText(QStringLiteral("تاریخ:"), {.size = 11}), date});
+    static_cast<QHBoxLayout *>(dateRow->layout())->setStretch(1, 1);
+    children << dateRow;
 
     auto *help = new MyIconButtonSmall(
         [] {
@@ -375,7 +377,7 @@ QWidget *ActivityAddOrEditPreInvoice::buttons(bool inBar)
                    std::optional<MyIcons::Kind> icon) {
         auto *b = new MyBtn(std::move(action), text, {.icon = icon, .type = 1});
         b->setObjectName(name);
-        b->setFixedWidth(150);
+        b->setMinimumWidth(150);
         return b;
     };
     QList<QWidget *> list{make(

@@ -132,6 +132,8 @@ ActivityPreInvoiceList::ActivityPreInvoiceList(qint64 personId, QWidget *parent)
             self->pullToRefresh();
     });
     m_add = PageLook::addButton(this, QStringLiteral("پیش‌فاکتور جدید"), QStringLiteral("newPreInvoiceButton"));
+    // The plus in the colour that reads on the button's fill in both themes.
+    m_add->setIcon(MyIcons::icon(MyIcons::Kind::Add, MyColors::textOn(MyColors::color_attention()), 24));
     connect(m_add, &QPushButton::clicked, this, [this] { addPreInvoice(); });
     loadData();
 }
