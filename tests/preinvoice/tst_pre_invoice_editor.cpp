@@ -202,6 +202,9 @@ private slots:
         QCOMPARE(a.messages, refusal.isEmpty() ? QStringList{} : QStringList{refusal});
         QCOMPARE(count(PreInvoice::TABLE), qint64(refusal.isEmpty() ? 1 : 0));
         QCOMPARE(o->closes, refusal.isEmpty() ? 1 : 0);
+        // An amount above the lines is kept: the total goes below 0 and is stored so.
+        if (off == QLatin1String("99999999"))
+            QCOMPARE(row(PreInvoice::TABLE, "1").value("sum").toString(), QStringLiteral("-99998999.0"));
     }
 
     void savesTheValues()
