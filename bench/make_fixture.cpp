@@ -19,6 +19,7 @@
 //                 the pictures of every tenth product go to the folder <out>.images)
 //                [--lines N] (the invoices' lines in all)
 //                [--report-mix 1] (the documents the report totals must get right)
+//                [--pre-invoices N] (N pre-invoices of five lines, a third for walk-in buyers)
 
 #include "common/FixtureData.h"
 #include "InvoiceFixture.h"
@@ -44,6 +45,7 @@ int main(int argc, char **argv)
     fixture::Options o;
     QString out;
     int invoiceLines = 0;
+    int preInvoices = 0;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         const QString &k = args[i];
@@ -97,6 +99,8 @@ int main(int argc, char **argv)
             o.costGroups = v.toInt(&ok);
         else if (k == QLatin1String("--report-mix"))
             o.reportMix = v.toInt(&ok) != 0;
+        else if (k == QLatin1String("--pre-invoices"))
+            preInvoices = v.toInt(&ok);
         else if (k == QLatin1String("--seed"))
             o.seed = v.toUInt(&ok);
         else
@@ -131,6 +135,7 @@ int main(int argc, char **argv)
         qint64 largeSale = 0;
         if (invoiceLines > 0)
             largeSale = InvoiceFixture::writeLargeSale(invoiceLines);
+        const qint64 preInvoicesWritten = fixture::writePreInvoices(preInvoices, o.seed);
         DB::dispose();
         if (largeSale) {
             const QString images = out + QStringLiteral(".images/");
@@ -165,6 +170,8 @@ int main(int argc, char **argv)
         if (n.treasuryPayments || n.treasuryCheques || n.costs || n.costGroups)
             std::printf("treasury_payments %lld\ntreasury_cheques %lld\ncosts %lld\ncost_groups %lld\n", n.treasuryPayments,
                         n.treasuryCheques, n.costs, n.costGroups);
+        if (preInvoicesWritten)
+            std::printf("pre_invoices %lld\n", preInvoicesWritten);
         if (n.walkInPerson)
             std::printf("walk_in_person %lld\n", n.walkInPerson);
         if (n.personLinesPerson)

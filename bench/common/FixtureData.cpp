@@ -5,10 +5,13 @@
 #include "db/KeyValue.h"
 #include "records/Catalog.h"
 #include "records/FundAcc.h"
+#include "records/InvoiceAmount.h"
+#include "records/ListStruct.h"
 
 #include <QVector>
 
 #include <algorithm>
+#include <cmath>
 
 namespace fixture {
 
@@ -644,6 +647,80 @@ Counts write(const Options &o)
     unit.commit();
     DB::setRandomSource({});
     return n;
+}
+
+qint64 writePreInvoices(int count, quint32 seed)
+{
+    if (count <= 0)
+        return 0;
+    QRandomGenerator rng(seed + 13);
+    QVector<qint64> persons;
+    struct Item
+    {
+        qint64 id;
+        QString name;
+        double price;
+    };
+    QVector<Item> items;
+    {
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT person_id FROM person WHERE remove = 0 AND person_id > 0"));
+        while (st.step())
+            persons << st.int64(0);
+        SqlStatement pr = DB::db().prepare(QStringLiteral("SELECT product_id, name, sell_price FROM product WHERE remove = 0 LIMIT 2000"));
+        while (pr.step())
+            items.append({pr.int64(0), pr.text(1), std::max(1000.0, pr.text(2).toDouble())});
+    }
+    if (items.isEmpty())
+        items.append({0, QStringLiteral("خدمات نصب"), 250000});
+    static const QStringList phones{QStringLiteral("0912"), QStringLiteral("0935"), QStringLiteral("0919")};
+    Transaction unit;
+    for (int i = 0; i < count; ++i) {
+        const bool walkIn = persons.isEmpty() || i % 3 == 0;
+        const bool haveTax = rng.bounded(4u) == 0;
+        QList<ListStruct> lines;
+        Decimal lineSum;
+        for (int k = 0; k < 5; ++k) {
+            const Item &it = items[int(rng.bounded(quint32(items.size())))];
+            ListStruct l;
+            l.invoice_row_id = k + 1;
+            l.product_id = it.id;
+            l.name = it.name;
+            l.fee = it.price;
+            l.count = double(rng.bounded(1u, 11u));
+            l.selectedPriceColumName = QStringLiteral("sell_price");
+            if (rng.bounded(5u) == 0)
+                l.off_percent = 5;
+            else if (rng.bounded(5u) == 0)
+                l.off = std::floor(it.price / 20);
+            l.tax = 9;
+            lines.append(l);
+            lineSum += InvoiceAmount::line(l.fee, l.off, l.off_percent, l.tax, haveTax, l.count).total;
+        }
+        const int offKind = int(rng.bounded(3u)); // none, an amount, a percentage
+        const double off = offKind == 1 ? 5000.0 : offKind == 2 ? 3.0 : 0.0;
+        const double sum = InvoiceAmount::amount(InvoiceAmount::exact(lineSum.toDouble()), offKind == 1 ? InvoiceAmount::exact(off) : Decimal(),
+                                                 offKind == 2 ? InvoiceAmount::exact(off) : Decimal())
+                               .toDouble();
+        const QString details = QStringLiteral(R"({"off":%1,"off_percent":%2,"invoice_info":""})")
+                                    .arg(offKind == 1 ? QStringLiteral("5000.0") : QStringLiteral("0"),
+                                         offKind == 2 ? QStringLiteral("3.0") : QStringLiteral("0"));
+        const qint64 person = walkIn ? 0 : persons[int(rng.bounded(quint32(persons.size())))];
+        DB::insert(QStringLiteral("pre_invoice"),
+                   KeyValues{{"pre_invoice_id", qint64(900000000) + i},
+                             {"person_id", person},
+                             {"name", walkIn ? personName(rng) : QString()},
+                             {"phone", walkIn ? phones[i % 3] + QString::number(1000000 + rng.bounded(8999999u)) : QString()},
+                             {"address", QString()},
+                             {"content", ListStruct::encode(lines)},
+                             {"sum", KeyValue::doubleText(sum)},
+                             {"have_tax", haveTax ? QStringLiteral("1") : QStringLiteral("0")},
+                             {"details", details},
+                             {"date_time", jalaliDateTime(rng)},
+                             {"info", QString()}},
+                   false, false);
+    }
+    unit.commit();
+    return count;
 }
 
 } // namespace fixture

@@ -102,4 +102,9 @@ Counts write(const Options &options);
 // work by write() after the invoices.
 void writeReportRows(const Options &options, QRandomGenerator &rng, Counts &counts);
 
+// Pre-invoices over the account's persons and products, in one unit of work: a third for walk-in
+// buyers, five lines each (some with a discount by amount or percent), some with tax or an
+// invoice discount, each with its total as the editor stores it. Returns how many were written.
+qint64 writePreInvoices(int count, quint32 seed);
+
 } // namespace fixture

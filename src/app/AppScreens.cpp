@@ -12,6 +12,7 @@
 #include "lists/screens/ListsScreens.h"
 #include "person/Person.h"
 #include "person/screens/PersonScreens.h"
+#include "preinvoice/screens/PreInvoiceScreens.h"
 #include "printing/screens/ActivityInvoiceA4.h"
 #include "product/screens/ActivityListProduct.h"
 #include "product/screens/ProductScreens.h"
@@ -59,6 +60,7 @@ void install(MainWindow *window)
     SalesScreens::install();
     ReturnScreens::install();
     ReturnViewScreens::install();
+    PreInvoiceScreens::install();
     ProductScreens::install();
     ProductShare::install();
     CatalogScreens::install();

@@ -4,15 +4,19 @@
 
 struct RecordKind;
 
+// One pre-invoice as stored; a missing row reads as every default.
 struct PreInvoice_i
 {
     qint64 pre_invoice_id = 0;
-    qint64 person_id = 0;
-    QString content; // the lines as ListStruct::encode writes them
-    qint64 have_tax = 0;
+    qint64 person_id = 0; // 0 for a walk-in buyer
+    QString content;      // the lines as ListStruct::encode writes them, removed ones included
+    double sum = 0;
+    bool have_tax = false;
     QString name, phone, address; // the walk-in buyer
+    QString details;              // the raw JSON text
+    QString info;
     QString date_time;
-    // From the details JSON.
+    // From details: the percentage wins when above 0, else the amount.
     double off = 0;
     double off_percent = 0;
     QString invoice_info;
@@ -34,13 +38,21 @@ public:
     static inline const QString DETAILS = QStringLiteral("details");
     static inline const QString DATE_TIME = QStringLiteral("date_time");
     static inline const QString INFO = QStringLiteral("info");
+    // The keys of details, in the order they are written.
+    static inline const QString OFF = QStringLiteral("off");
+    static inline const QString OFF_PERCENT = QStringLiteral("off_percent");
+    static inline const QString INVOICE_INFO = QStringLiteral("invoice_info");
 
-    // The first row with the business id; the empty record when there is none.
+    // The first row with the business id, removed or not; the empty record when there is none.
     static PreInvoice_i getInstance(qint64 id);
     // 0 for a walk-in buyer.
     static qint64 getPersonId(qint64 id);
     static bool haveTax(qint64 id);
     static QString getDateTime(qint64 id);
+    // A soft delete by the user; nothing depends on a pre-invoice.
+    static void remove(qint64 id);
+    // Opens the editor on the pre-invoice (no person given).
+    static void view(qint64 id);
 
     // What the lower floors know of this kind of record; the schema collects it.
     static RecordKind kind();

@@ -10,6 +10,7 @@
 #include "account/screens/ActivitySessions.h"
 #include "account/screens/LoginByMobile.h"
 #include "catalog/screens/ActivityViewCatalog.h"
+#include "preinvoice/screens/ActivityPreInvoiceList.h"
 #include "core/Login.h"
 #include "core/MyColors.h"
 #include "core/MyPreferences.h"
@@ -84,6 +85,7 @@
 #include <cmath>
 
 #include <memory>
+#include <tuple>
 
 namespace Gallery {
 
@@ -1049,6 +1051,51 @@ void addProgramScreens()
                                              {.title = QStringLiteral("اشتراک‌گذاری"), .icon = MyIcons::Kind::Share},
                                              {.title = QStringLiteral("حذف"), .icon = MyIcons::Kind::Close}})
             .show();
+    });
+    // Pre-invoices, made once: a person's with line discounts, tax and an invoice discount, and
+    // a walk-in buyer's.
+    const auto preInvoice = [](bool walkIn) {
+        if (!firstId(QStringLiteral("pre_invoice")))
+            for (int i = 0; i < 2; ++i) {
+                QList<std::shared_ptr<ListStruct>> lines;
+                for (const auto &[name, fee, count, percent] : {std::tuple{QStringLiteral("سیب"), 1500.0, 12.0, 10.0},
+                                                               std::tuple{QStringLiteral("انار"), 98000.0, 2.0, 0.0}}) {
+                    auto l = std::make_shared<ListStruct>();
+                    l->name = name;
+                    l->fee = fee;
+                    l->count = count;
+                    l->off_percent = percent;
+                    l->tax = 9;
+                    l->invoice_row_id = lines.size() + 1;
+                    lines << l;
+                }
+                DB::insert(QStringLiteral("pre_invoice"),
+                           {{"pre_invoice_id", qint64(7001 + i)}, {"person_id", i == 0 ? firstId(QStringLiteral("person")) : qint64(0)},
+                            {"name", i == 0 ? QString() : QStringLiteral("مشتری حضوری")},
+                            {"phone", i == 0 ? QString() : QStringLiteral("09351234567")},
+                            {"content", ListStruct::encode(lines)}, {"sum", i == 0 ? "226298.0" : "212200.0"},
+                            {"have_tax", i == 0 ? "1" : "0"}, {"date_time", MyDate::currentDateTime()},
+                            {"details", i == 0 ? R"({"off":5000.0,"off_percent":0,"invoice_info":"تحویل تا آخر هفته"})"
+                                               : R"({"off":0,"off_percent":0,"invoice_info":""})"}},
+                           true);
+            }
+        return walkIn ? qint64(7002) : qint64(7001);
+    };
+    add(QStringLiteral("ActivityAddOrEditPreInvoice_edit"), [preInvoice] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditPreInvoice"), {{"pre_invoice_id", preInvoice(false)}, {"person_id", qint64(0)}});
+    });
+    add(QStringLiteral("ActivityAddOrEditPreInvoice_walk_in"), [preInvoice] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditPreInvoice"), {{"pre_invoice_id", preInvoice(true)}, {"person_id", qint64(0)}});
+    });
+    add(QStringLiteral("ActivityPreInvoiceList_rows"), [preInvoice] {
+        preInvoice(false);
+        ScreenHooks::open(QStringLiteral("ActivityPreInvoiceList"), {{"person_id", qint64(0)}});
+    });
+    add(QStringLiteral("ActivityPreInvoiceList.openBottomSheet"), [preInvoice] {
+        preInvoice(false);
+        ScreenHooks::open(QStringLiteral("ActivityPreInvoiceList"), {{"person_id", qint64(0)}});
+        if (auto *list = qobject_cast<ActivityPreInvoiceList *>(Common::hostWindow()->findChild<ActivityPreInvoiceList *>()))
+            list->openBottomSheet(0);
     });
 }
 

@@ -1,0 +1,458 @@
+#include "preinvoice/screens/ActivityAddOrEditPreInvoice.h"
+
+#include "core/MyColors.h"
+#include "core/MyIcons.h"
+#include "core/ScreenHooks.h"
+#include "core/TextController.h"
+#include "lineitems/ListMaker.h"
+#include "lineitems/screens/ListMakerView.h"
+#include "lists/screens/ActivitySelect.h"
+#include "records/PreInvoice.h"
+#include "sales/ActivityAddOrEditBuySellState.h"
+#include "ui/CommonUi.h"
+#include "ui/FlowLayout.h"
+#include "ui/MyAppBar.h"
+#include "ui/MyBtn.h"
+#include "ui/MyCheckBox.h"
+#include "ui/MyDateView.h"
+#include "ui/MyEditText.h"
+#include "ui/MyExpandLayout.h"
+#include "ui/MyPopup.h"
+#include "ui/MyText.h"
+#include "ui/PageLook.h"
+#include "ui/SegmentedControl.h"
+#include "ui/TablesUi.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+class ActivityAddOrEditPreInvoice::Prompts : public BuySellPrompts
+{
+public:
+    void message(const QString &text) override
+    {
+        MyPopup::MessageOptions o;
+        o.desc = text;
+        MyPopup::message(QStringLiteral("توجه"), o);
+    }
+    void ask(const QString &title, const QString &text, const QString &yes, const QString &no,
+             std::function<void()> onYes) override
+    {
+        MyPopup::AlertOptions o;
+        o.desc = text;
+        o.yes = yes;
+        o.no = no;
+        o.yes_work = std::move(onYes);
+        o.no_work = [] {};
+        // The editor's one question is the one before leaving.
+        o.title_icon = MyIcons::Kind::Exit;
+        MyPopup::dialogAlert(title, o);
+    }
+    void snack(const QString &text) override { Common::showSnackBar(text); }
+};
+
+namespace {
+
+QWidget *preInvoiceRow(const QList<QWidget *> &children)
+{
+    auto *w = new QWidget;
+    auto *l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(8);
+    for (QWidget *c : children)
+        l->addWidget(c);
+    return w;
+}
+
+MyEditText *preInvoiceField(TextController *c, const QString &label, const QString &name,
+                            std::optional<MyIcons::Kind> icon = std::nullopt, int max = 100, int lines = 1)
+{
+    MyEditText::Options o;
+    o.controller = c;
+    o.labelText = label;
+    o.prefixIconData = icon;
+    o.max_lenght = max;
+    o.max_line = lines;
+    auto *e = new MyEditText(o);
+    e->setObjectName(name);
+    return e;
+}
+
+} // namespace
+
+ActivityAddOrEditPreInvoice::ActivityAddOrEditPreInvoice(qint64 preInvoiceId, qint64 personId, QWidget *parent)
+    : QWidget(parent), m_prompts(std::make_unique<Prompts>())
+{
+    PageLook::prepare(this, QStringLiteral("ActivityAddOrEditPreInvoice"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_state = std::make_unique<ActivityAddOrEditPreInvoiceState>(preInvoiceId, personId, m_prompts.get());
+    ActivityAddOrEditPreInvoiceState &s = *m_state;
+    QPointer<ActivityAddOrEditPreInvoice> self(this);
+    s.rebuild = [self] {
+        // After the current event, so a field never deletes itself while it reports; typing
+        // changes nothing the layout depends on, so the field keeps its focus.
+        if (!self || self->m_rebuildQueued || self->signature() == self->m_builtSignature)
+            return;
+        self->m_rebuildQueued = true;
+        QTimer::singleShot(0, self, [self] {
+            if (!self)
+                return;
+            self->m_rebuildQueued = false;
+            self->build();
+        });
+    };
+    s.popPage = [self](std::function<void()> afterPop) {
+        if (self)
+            Common::closePage(self);
+        if (afterPop)
+            QTimer::singleShot(0, [afterPop] { afterPop(); });
+    };
+    s.showChangePopup = [](qint64 id) { TablesUi::showChangePopup(PreInvoice::TABLE, id); };
+    s.initState();
+
+    m_col = new QVBoxLayout(this);
+    m_col->setContentsMargins(0, 0, 0, 0);
+    m_col->setSpacing(0);
+    m_lines = new ListMakerView(*s.listMaker, this);
+    m_lines->hide();
+    connect(&s, &ActivityAddOrEditPreInvoiceState::totalTextChanged, this, [this](const QString &text) {
+        if (m_totalText)
+            m_totalText->setText(QStringLiteral("مجموع: ") + text);
+    });
+    build();
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->m_state->afterFirstFrame();
+    });
+}
+
+ActivityAddOrEditPreInvoice::~ActivityAddOrEditPreInvoice()
+{
+    // The line editor's frame refers to the state's ListMaker: it goes first.
+    delete m_frame;
+    delete m_lines;
+}
+
+int ActivityAddOrEditPreInvoice::screenWidth() const
+{
+    if (m_forcedWidth > 0)
+        return m_forcedWidth;
+    const QWidget *w = window();
+    return w ? w->width() : width();
+}
+
+QString ActivityAddOrEditPreInvoice::signature() const
+{
+    const ActivityAddOrEditPreInvoiceState &s = *m_state;
+    return QStringList{QString::number(s.person_id), QString::number(s.rahgozar), QString::number(s.haveTax),
+                       QString::number(s.offType), QString::number(s.isEdit), QString::number(screenWidth() > 700)}
+        .join(QLatin1Char(','));
+}
+
+void ActivityAddOrEditPreInvoice::build()
+{
+    if (m_lines) {
+        m_lines->hide();
+        m_lines->setParent(this);
+    }
+    if (m_frame) {
+        m_frame->hide();
+        m_frame->deleteLater();
+    }
+    m_bottomBar = nullptr;
+    m_totalText = nullptr;
+    m_builtWidth = screenWidth();
+    m_builtSignature = signature();
+    m_frame = buildForm();
+    m_col->addWidget(m_frame);
+}
+
+QWidget *ActivityAddOrEditPreInvoice::buildForm()
+{
+    ActivityAddOrEditPreInvoiceState &s = *m_state;
+    const int width = screenWidth();
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("preInvoiceForm"));
+    auto *col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    QPointer<ActivityAddOrEditPreInvoice> self(this);
+    MyAppBar::Options bar;
+    bar.title = s.title();
+    // The back control leaves without asking; Esc asks.
+    bar.onClose = [self] {
+        if (self)
+            Common::closePage(self);
+    };
+    col->addWidget(new MyAppBar(bar));
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *form = new QWidget;
+    form->setObjectName(QStringLiteral("preInvoiceBody"));
+    auto *fc = new QVBoxLayout(form);
+    fc->setContentsMargins(8, 8, 8, 8);
+    fc->setSpacing(8);
+    fc->addWidget(buyerPart());
+    if (m_lines) {
+        fc->addWidget(m_lines);
+        m_lines->show();
+    }
+    fc->addWidget(otherPanel());
+    if (width <= 700)
+        fc->addWidget(buttons(false));
+    fc->addStretch(1);
+    scroll->setWidget(form);
+    col->addWidget(scroll, 1);
+
+    m_bottomBar = new QWidget;
+    m_bottomBar->setObjectName(QStringLiteral("bottomBar"));
+    m_bottomBar->setAutoFillBackground(true);
+    QPalette bp = m_bottomBar->palette();
+    bp.setColor(QPalette::Window, MyColors::color_primary_dark());
+    m_bottomBar->setPalette(bp);
+    auto *bl = new QHBoxLayout(m_bottomBar);
+    bl->setContentsMargins(12, 6, 12, 6);
+    MyText::Options to;
+    to.color = MyColors::text_always_white();
+    to.size = 14;
+    to.align = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
+    m_totalText = new MyText(QStringLiteral("مجموع: ") + s.totalText, to);
+    m_totalText->setObjectName(QStringLiteral("totalText"));
+    bl->addWidget(m_totalText, 1);
+    if (width > 700)
+        bl->addWidget(buttons(true));
+    else
+        m_bottomBar->setFixedHeight(60);
+    col->addWidget(m_bottomBar);
+    return page;
+}
+
+QWidget *ActivityAddOrEditPreInvoice::buyerPart()
+{
+    ActivityAddOrEditPreInvoiceState &s = *m_state;
+    QPointer<ActivityAddOrEditPreInvoice> self(this);
+    auto *w = new QWidget;
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(6);
+    if (s.person_id == 0) {
+        MyCheckBox::Options o;
+        o.text = QStringLiteral("پیش‌فاکتور برای مشتری رهگذر");
+        o.value = s.rahgozar;
+        o.onChanged = [self](bool on) {
+            if (self)
+                self->m_state->setRahgozar(on);
+        };
+        auto *box = new MyCheckBox(o);
+        box->setObjectName(QStringLiteral("rahgozar"));
+        l->addWidget(box);
+    }
+    if (s.rahgozar) {
+        l->addWidget(preInvoiceField(s.edtRahgozarName.get(), QStringLiteral("نام خریدار"), QStringLiteral("edtRahgozarName"),
+                                     MyIcons::Kind::Person));
+        l->addWidget(preInvoiceField(s.edtPhoneRahgozar.get(), QStringLiteral("تلفن خریدار"),
+                                     QStringLiteral("edtPhoneRahgozar"), MyIcons::Kind::Phone));
+        l->addWidget(preInvoiceField(s.edtAddressRahgozar.get(), QStringLiteral("آدرس خریدار"),
+                                     QStringLiteral("edtAddressRahgozar"), MyIcons::Kind::Location));
+    } else {
+        MyEditText::Options o;
+        o.controller = s.edtPerson.get();
+        o.labelText = QStringLiteral("پیش‌فاکتور برای ");
+        o.prefixIconAsWidget = TablesUi::getCircleImage(QStringLiteral("person"), s.person_id);
+        o.readOnly = s.isEdit || s.person_id > 0;
+        auto *icon = new MyIconButtonSmall(
+            [self] {
+                if (self)
+                    self->openPersonPicker();
+            },
+            MyIcons::icon(MyIcons::Kind::Person, MyColors::text_gray()));
+        o.left_icons << icon;
+        o.onTap = [self] {
+            if (self)
+                self->openPersonPicker();
+        };
+        auto *person = new MyEditText(o);
+        person->setObjectName(QStringLiteral("edtPerson"));
+        l->addWidget(person);
+    }
+    return w;
+}
+
+void ActivityAddOrEditPreInvoice::openPersonPicker()
+{
+    QPointer<ActivityAddOrEditPreInvoice> self(this);
+    ActivitySelect::Options o;
+    o.kind = QStringLiteral("person");
+    o.onPick = [self](qint64 id) {
+        if (self)
+            self->m_state->setPerson(id);
+    };
+    ActivitySelect::select(o);
+}
+
+QWidget *ActivityAddOrEditPreInvoice::otherPanel()
+{
+    ActivityAddOrEditPreInvoiceState &s = *m_state;
+    QPointer<ActivityAddOrEditPreInvoice> self(this);
+    QList<QWidget *> children;
+
+    auto *date = new MyDateView(s.edtDate->text(), QStringLiteral("تاریخ"));
+    date->setObjectName(QStringLiteral("preInvoiceDate"));
+    connect(date, &MyDateView::textChanged, this, [self](const QString &t) {
+        if (self)
+            self->m_state->edtDate->setText(t);
+    });
+    auto *dateRow = preInvoiceRow({new MyText(QStringLiteral("تاریخ:"), {.size = 11}), date});
+    static_cast<QHBoxLayout *>(dateRow->layout())->setStretch(1, 1);
+    children << dateRow;
+
+    auto *help = new MyIconButtonSmall(
+        [] {
+            MyPopup::MessageOptions o;
+            o.desc = QStringLiteral("فیلد تخفیف کلی برای کل کالاها یا خدمات لیست اعمال می‌شود. این تخفیف از تخفیف "
+                                    "سطری (تخفیفی که برای هر کالا اعمال می‌شود) مجزا می‌باشد.");
+            o.yes = QStringLiteral("باشه");
+            MyPopup::message(QStringLiteral("تخفیف کلی"), o);
+        },
+        MyIcons::icon(MyIcons::Kind::Help, MyColors::text_gray()));
+    help->setObjectName(QStringLiteral("offHelp"));
+    auto *kind = new MyIconButtonSmall(
+        [self] {
+            if (self)
+                self->m_state->flipOffType();
+        },
+        MyIcons::icon(s.offType == 1 ? MyIcons::Kind::ListNumbered : MyIcons::Kind::Percent, MyColors::text_gray()));
+    kind->setObjectName(QStringLiteral("offKind"));
+    MyEditText::Options oo;
+    oo.controller = s.edtOff.get();
+    oo.labelText = s.offType == 1 ? QStringLiteral("درصد تخفیف کلی") : QStringLiteral("مبلغ تخفیف کلی");
+    oo.max_lenght = s.offType == 1 ? 5 : 20;
+    oo.isPrice = true;
+    oo.prefixIconData = MyIcons::Kind::Tag;
+    oo.left_icons << kind;
+    oo.onChanged = [self](const QString &) {
+        if (self)
+            self->m_state->calculateSum();
+    };
+    auto *off = new MyEditText(oo);
+    off->setObjectName(QStringLiteral("edtOff"));
+    auto *offRow = preInvoiceRow({help, new MyText(QStringLiteral("تخفیف کلی: "), {.bold = true}), off});
+    static_cast<QHBoxLayout *>(offRow->layout())->setStretch(2, 1);
+    children << offRow;
+
+    children << preInvoiceField(s.edtInvoiceInfo.get(), QStringLiteral("شرح پیش‌فاکتور"), QStringLiteral("edtInvoiceInfo"),
+                                std::nullopt, 2000, 3);
+    children << preInvoiceField(s.edtInfo.get(), QStringLiteral("اطلاعات بیشتر"), QStringLiteral("edtInfo"), std::nullopt,
+                                2000, 1);
+
+    auto *tax = new SegmentedControl({QStringLiteral("خیر"), QStringLiteral("بله")}, QStringLiteral("haveTax"),
+                                     &MyColors::color_primary);
+    tax->setObjectName(QStringLiteral("haveTax"));
+    tax->setChosen(int(s.haveTax));
+    connect(tax, &SegmentedControl::clicked, this, [self](int index) {
+        if (self)
+            self->m_state->setHaveTax(index == 1);
+    });
+    auto *taxLabel = new MyText(QStringLiteral("این پیش‌فاکتور شامل مالیات بر ارزش افزوده می‌باشد؟"), {});
+    auto *taxRow = preInvoiceRow({taxLabel, tax});
+    static_cast<QHBoxLayout *>(taxRow->layout())->setStretch(0, 1);
+    children << taxRow;
+
+    auto *section = new MyExpandLayout(children, QStringLiteral("سایر"));
+    section->setObjectName(QStringLiteral("others"));
+    return section;
+}
+
+QWidget *ActivityAddOrEditPreInvoice::buttons(bool inBar)
+{
+    ActivityAddOrEditPreInvoiceState &s = *m_state;
+    QPointer<ActivityAddOrEditPreInvoice> self(this);
+    auto make = [](std::function<void()> action, const QString &text, const QString &name,
+                   std::optional<MyIcons::Kind> icon) {
+        auto *b = new MyBtn(std::move(action), text, {.icon = icon, .type = 1});
+        b->setObjectName(name);
+        b->setMinimumWidth(150);
+        return b;
+    };
+    QList<QWidget *> list{make(
+        [self] {
+            if (self)
+                self->m_state->save();
+        },
+        QStringLiteral("ذخیره (Ctrl+S)"), QStringLiteral("saveBtn"), std::nullopt)};
+    if (s.isEdit) {
+        list << make(
+            [self] {
+                if (self)
+                    self->changeToSellBtn();
+            },
+            QStringLiteral("تبدیل به فروش"), QStringLiteral("changeToSellBtn"), MyIcons::Kind::Cart);
+        list << make(
+            [self] {
+                if (self)
+                    self->printBtn();
+            },
+            QStringLiteral("چاپ"), QStringLiteral("printBtn"), MyIcons::Kind::Print);
+    }
+    QWidget *w = nullptr;
+    if (inBar) {
+        w = preInvoiceRow(list);
+    } else {
+        w = new QWidget;
+        auto *flow = new FlowLayout(w);
+        for (QWidget *b : list)
+            flow->addWidget(b);
+    }
+    w->setObjectName(QStringLiteral("buttons"));
+    return w;
+}
+
+void ActivityAddOrEditPreInvoice::printBtn()
+{
+    QPointer<ActivityAddOrEditPreInvoice> self(this);
+    ScreenHooks::open(QStringLiteral("ActivityInvoiceA4"),
+                      {{QStringLiteral("buy_sell_id"), qint64(0)},
+                       {QStringLiteral("back_buy_sell_id"), qint64(0)},
+                       {PreInvoice::ID, m_state->pre_invoice_id},
+                       {QStringLiteral("print_at_once"), false},
+                       {QStringLiteral("delivery_note"), false}},
+                      [self] {
+                          if (self)
+                              self->build();
+                      });
+}
+
+void ActivityAddOrEditPreInvoice::changeToSellBtn()
+{
+    QPointer<ActivityAddOrEditPreInvoice> self(this);
+    ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"), {{PreInvoice::ID, m_state->pre_invoice_id}}, [self] {
+        if (self)
+            self->build();
+    });
+}
+
+void ActivityAddOrEditPreInvoice::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Save)) {
+        m_state->save();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        m_state->askForClose();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ActivityAddOrEditPreInvoice::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_forcedWidth == 0 && (screenWidth() > 700) != (m_builtWidth > 700) && m_state->rebuild)
+        m_state->rebuild();
+}

@@ -1,0 +1,272 @@
+#include "preinvoice/screens/ActivityPreInvoiceList.h"
+
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/MyDate.h"
+#include "core/MyIcons.h"
+#include "core/ScreenHooks.h"
+#include "core/SyncHooks.h"
+#include "person/Person.h"
+#include "records/PreInvoice.h"
+#include "ui/CommonUi.h"
+#include "ui/MarkupPainter.h"
+#include "ui/MyAppBar.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyList.h"
+#include "ui/MyPopup.h"
+#include "ui/PageLook.h"
+#include "ui/PullToRefresh.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+void PreInvoiceListModel::setRows(QList<PreInvoiceList::Row> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+const PreInvoiceList::Row *PreInvoiceListModel::rowAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
+}
+
+int PreInvoiceListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant PreInvoiceListModel::data(const QModelIndex &index, int role) const
+{
+    const PreInvoiceList::Row *row = rowAt(index.row());
+    if (!row)
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return row->name;
+    if (role == Qt::UserRole)
+        return row->id;
+    return {};
+}
+
+QSize PreInvoiceListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return {option.rect.width(), rowHeight};
+}
+
+QRect PreInvoiceListDelegate::moreRect(const QRect &row) { return QRect(row.left() + 12, row.center().y() - 16, 32, 32); }
+
+void PreInvoiceListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const PreInvoiceList::Row *row = static_cast<const PreInvoiceListModel *>(index.model())->rowAt(index.row());
+    if (!row)
+        return;
+    const QRect card = option.rect.adjusted(8, 3, -8, -3);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(card, 8, 8);
+    p->fillPath(path, option.state & QStyle::State_MouseOver ? MyColors::bg_gray() : MyColors::bg_white());
+    const QRect icon(card.right() - 12 - 24, card.center().y() - 12, 24, 24);
+    MyIcons::paint(MyIcons::Kind::LongReceipt, *p, QRectF(icon), MyColors::text_gray());
+    const QRect more = moreRect(option.rect);
+    MyIcons::paint(MyIcons::Kind::More, *p, QRectF(more).adjusted(4, 4, -4, -4), MyColors::text_gray());
+    const int left = more.right() + 8;
+    const int width = icon.left() - 12 - left;
+    Markup::Style base;
+    base.color = MyColors::text_black();
+    base.size = 14;
+    base.weight = 700;
+    MarkupPainter::paint(p, QRect(left, card.top() + 8, width, 24), PreInvoiceList::titleLine(*row, G::currency()), base);
+    base.size = 12;
+    base.weight = 400;
+    base.color = MyColors::text_gray();
+    MarkupPainter::paint(p, QRect(left, card.top() + 34, width, 22), PreInvoiceList::dateLine(*row), base);
+    p->restore();
+}
+
+ActivityPreInvoiceList::ActivityPreInvoiceList(qint64 personId, QWidget *parent) : QWidget(parent), m_personId(personId)
+{
+    PageLook::prepare(this, QStringLiteral("ActivityPreInvoiceList"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    QPointer<ActivityPreInvoiceList> self(this);
+    MyAppBar::Options bar;
+    bar.title = title();
+    bar.hintText = QStringLiteral("جستجو در پیش‌فاکتورها");
+    bar.className = objectName();
+    bar.onClose = [self] {
+        if (self)
+            Common::closePage(self);
+    };
+    m_bar = new MyAppBar(bar);
+    connect(m_bar->searchField(), &QLineEdit::textChanged, this, [this] { filter(); });
+    col->addWidget(m_bar);
+
+    m_model = new PreInvoiceListModel(this);
+    m_list = new MyList(m_model, new PreInvoiceListDelegate(this), {});
+    m_list->view()->viewport()->installEventFilter(this);
+    QPalette listPal = m_list->view()->palette();
+    listPal.setColor(QPalette::Base, MyColors::bg_light());
+    m_list->view()->setPalette(listPal);
+    m_list->view()->viewport()->setAutoFillBackground(true);
+    m_empty = Common::emptyUi();
+    m_stack = new QStackedLayout;
+    m_stack->addWidget(m_list);
+    m_stack->addWidget(m_empty);
+    col->addLayout(m_stack, 1);
+    PullToRefresh::watch(m_list->view(), [self] {
+        if (self)
+            self->pullToRefresh();
+    });
+    PullToRefresh::watch(m_empty, [self] {
+        if (self)
+            self->pullToRefresh();
+    });
+    m_add = PageLook::addButton(this, QStringLiteral("پیش‌فاکتور جدید"), QStringLiteral("newPreInvoiceButton"));
+    // The plus in the colour that reads on the button's fill in both themes.
+    m_add->setIcon(MyIcons::icon(MyIcons::Kind::Add, MyColors::textOn(MyColors::color_attention()), 24));
+    connect(m_add, &QPushButton::clicked, this, [this] { addPreInvoice(); });
+    loadData();
+}
+
+QString ActivityPreInvoiceList::title() const
+{
+    if (m_personId >= 1)
+        return QStringLiteral("لیست پیش‌فاکتورهای ") + Person::getName(m_personId);
+    return QStringLiteral("لیست پیش‌فاکتورها");
+}
+
+void ActivityPreInvoiceList::loadData()
+{
+    m_all = PreInvoiceList::load(m_personId, MyDate::now().toMSecsSinceEpoch());
+    // A reload shows every row, whatever the search field holds, until the text changes.
+    show(m_all);
+}
+
+void ActivityPreInvoiceList::filter() { show(PreInvoiceList::filter(m_all, m_bar->text())); }
+
+void ActivityPreInvoiceList::show(QList<PreInvoiceList::Row> rows)
+{
+    m_shown = std::move(rows);
+    m_model->setRows(m_shown);
+    m_stack->setCurrentWidget(m_shown.isEmpty() ? m_empty : static_cast<QWidget *>(m_list));
+}
+
+bool ActivityPreInvoiceList::showsEmpty() const { return m_stack->currentWidget() == m_empty; }
+
+void ActivityPreInvoiceList::pullToRefresh()
+{
+    QPointer<ActivityPreInvoiceList> self(this);
+    Sync::start(std::function<void()>([self] {
+        if (self)
+            self->loadData();
+    }));
+}
+
+void ActivityPreInvoiceList::addPreInvoice()
+{
+    QPointer<ActivityPreInvoiceList> self(this);
+    ScreenHooks::open(QStringLiteral("ActivityAddOrEditPreInvoice"),
+                      {{PreInvoice::ID, qint64(0)}, {PreInvoice::PERSON_ID, m_personId}}, [self] {
+                          if (self)
+                              self->loadData();
+                      });
+}
+
+void ActivityPreInvoiceList::openRow(int shownRow)
+{
+    if (shownRow < 0 || shownRow >= m_shown.size())
+        return;
+    QPointer<ActivityPreInvoiceList> self(this);
+    ScreenHooks::open(QStringLiteral("ActivityAddOrEditPreInvoice"),
+                      {{PreInvoice::ID, m_shown.at(shownRow).id}, {PreInvoice::PERSON_ID, qint64(0)}}, [self] {
+                          if (self)
+                              self->loadData();
+                      });
+}
+
+void ActivityPreInvoiceList::removeRow(qint64 id)
+{
+    auto gone = [id](const PreInvoiceList::Row &r) { return r.id == id; };
+    m_all.removeIf(gone);
+    QList<PreInvoiceList::Row> shown = m_shown;
+    shown.removeIf(gone);
+    PreInvoice::remove(id);
+    show(std::move(shown));
+}
+
+void ActivityPreInvoiceList::openBottomSheet(int shownRow)
+{
+    if (shownRow < 0 || shownRow >= m_shown.size())
+        return;
+    const qint64 id = m_shown.at(shownRow).id;
+    QPointer<ActivityPreInvoiceList> self(this);
+    auto redraw = [self] {
+        if (self)
+            self->m_list->view()->viewport()->update();
+    };
+    QList<BottomSheetStruct> rows;
+    rows << BottomSheetStruct{.title = QStringLiteral("تبدیل به فروش"), .icon = MyIcons::Kind::Cart, .onClick = [id, redraw] {
+                                  // The sheet stays beneath the sale editor.
+                                  ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"), {{PreInvoice::ID, id}}, redraw);
+                              }};
+    rows << BottomSheetStruct{.title = QStringLiteral("چاپ"), .icon = MyIcons::Kind::Print, .onClick = [id, redraw] {
+                                  MyBottomSheet::closeShown();
+                                  ScreenHooks::open(QStringLiteral("ActivityInvoiceA4"),
+                                                    {{QStringLiteral("buy_sell_id"), qint64(0)},
+                                                     {QStringLiteral("back_buy_sell_id"), qint64(0)},
+                                                     {PreInvoice::ID, id},
+                                                     {QStringLiteral("print_at_once"), false},
+                                                     {QStringLiteral("delivery_note"), false}},
+                                                    redraw);
+                              }};
+    rows << BottomSheetStruct{.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Edit, .onClick = [id, redraw] {
+                                  MyBottomSheet::closeShown();
+                                  ScreenHooks::open(QStringLiteral("ActivityAddOrEditPreInvoice"),
+                                                    {{PreInvoice::ID, id}, {PreInvoice::PERSON_ID, qint64(0)}}, redraw);
+                              }};
+    rows << BottomSheetStruct{.title = QStringLiteral("حذف پیش‌فاکتور"), .icon = MyIcons::Kind::Delete, .onClick = [id, self] {
+                                  MyBottomSheet::closeShown();
+                                  MyPopup::AlertOptions o;
+                                  o.desc = QStringLiteral("آیا برای حذف مطمئن هستید؟");
+                                  o.title_icon = MyIcons::Kind::Delete;
+                                  o.yes_work = [id, self] {
+                                      if (self)
+                                          self->removeRow(id);
+                                  };
+                                  MyPopup::dialogAlert(QStringLiteral("حذف پیش‌فاکتور"), o);
+                              }};
+    MyBottomSheet(this, rows).show();
+}
+
+bool ActivityPreInvoiceList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list->view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        const QModelIndex index = m_list->view()->indexAt(me->position().toPoint());
+        if (index.isValid()) {
+            const QRect r = m_list->view()->visualRect(index);
+            if (me->button() == Qt::RightButton || PreInvoiceListDelegate::moreRect(r).contains(me->position().toPoint()))
+                openBottomSheet(index.row());
+            else if (me->button() == Qt::LeftButton)
+                openRow(index.row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ActivityPreInvoiceList::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    PageLook::placeAddButton(m_add);
+}

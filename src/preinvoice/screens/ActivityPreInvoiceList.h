@@ -1,0 +1,82 @@
+#pragma once
+
+#include "preinvoice/PreInvoiceList.h"
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+class MyAppBar;
+class MyList;
+class QPushButton;
+class QStackedLayout;
+
+// The live pre-invoices, all of them or one person's, the last entered first, with a search,
+// a button for a new one and each row's sheet of actions.
+class ActivityPreInvoiceList : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ActivityPreInvoiceList(qint64 personId, QWidget *parent = nullptr);
+
+    // The screen's state (`MState`): every loaded row and the rows shown.
+    void loadData();
+    void filter();
+    void openBottomSheet(int shownRow);
+    void openRow(int shownRow);
+    void addPreInvoice();
+    void pullToRefresh();
+    // The sheet's removal, after its question.
+    void removeRow(qint64 id);
+
+    QString title() const;
+    const QList<PreInvoiceList::Row> &arrayAll() const { return m_all; }
+    const QList<PreInvoiceList::Row> &shownRows() const { return m_shown; }
+    bool showsEmpty() const;
+    MyAppBar *appBar() const { return m_bar; }
+    MyList *list() const { return m_list; }
+    QPushButton *newButton() const { return m_add; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void show(QList<PreInvoiceList::Row> rows);
+
+    qint64 m_personId;
+    QList<PreInvoiceList::Row> m_all;
+    QList<PreInvoiceList::Row> m_shown;
+    MyAppBar *m_bar = nullptr;
+    class PreInvoiceListModel *m_model = nullptr;
+    MyList *m_list = nullptr;
+    QWidget *m_empty = nullptr;
+    QStackedLayout *m_stack = nullptr;
+    QPushButton *m_add = nullptr;
+};
+
+class PreInvoiceListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    // Shares the list (no copy of the rows).
+    void setRows(QList<PreInvoiceList::Row> rows);
+    const PreInvoiceList::Row *rowAt(int row) const;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<PreInvoiceList::Row> m_rows;
+};
+
+class PreInvoiceListDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    static constexpr int rowHeight = 66;
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static QRect moreRect(const QRect &row);
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};

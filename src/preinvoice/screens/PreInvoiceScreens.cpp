@@ -1,0 +1,23 @@
+#include "preinvoice/screens/PreInvoiceScreens.h"
+
+#include "core/ScreenHooks.h"
+#include "preinvoice/screens/ActivityAddOrEditPreInvoice.h"
+#include "preinvoice/screens/ActivityPreInvoiceList.h"
+#include "records/PreInvoice.h"
+#include "ui/CommonUi.h"
+
+namespace PreInvoiceScreens {
+
+void install()
+{
+    ScreenHooks::set(QStringLiteral("ActivityAddOrEditPreInvoice"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+        Common::openActivity(new ActivityAddOrEditPreInvoice(args.value(PreInvoice::ID).toLongLong(),
+                                                             args.value(PreInvoice::PERSON_ID).toLongLong()),
+                             std::move(onClose));
+    });
+    ScreenHooks::set(QStringLiteral("ActivityPreInvoiceList"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+        Common::openActivity(new ActivityPreInvoiceList(args.value(PreInvoice::PERSON_ID).toLongLong()), std::move(onClose));
+    });
+}
+
+} // namespace PreInvoiceScreens
