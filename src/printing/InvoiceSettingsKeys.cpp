@@ -28,7 +28,7 @@ const QList<Field> &fields()
         {3, QStringLiteral("عنوان حواله"), QStringLiteral("__havaleTitle"), true, QStringLiteral("حواله انبار"), 0},
         {3, QStringLiteral("توضیحات انتهای حواله"), QStringLiteral("__havaleInfo"), true, {}, 3000},
         {3, QStringLiteral("واترمارک"), QStringLiteral("__havaleWatermark"), true, {}, 100},
-        {4, QStringLiteral("عنوان پیش‌فاکتور"), QStringLiteral("pre_invoice_title"), false, QStringLiteral("پیش فاکتور"), 0},
+        {4, QStringLiteral("عنوان پیش‌فاکتور"), QStringLiteral("pre_invoice_title"), false, QStringLiteral("پیش‌فاکتور"), 0},
         {4, QStringLiteral("توضیحات انتهای پیش‌فاکتور"), QStringLiteral("pre_invoice_info"), false, {}, 3000},
         {5, QStringLiteral("عنوان فاکتور"), QStringLiteral("back_product_invoice_title"), false,
          QStringLiteral("فاکتور برگشت از فروش"), 0},

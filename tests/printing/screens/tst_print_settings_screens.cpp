@@ -194,7 +194,7 @@ private slots:
                                                {"buy_invoice_title", "فاکتور خرید"},
                                                {"buy_invoice_info", "1"},
                                                {"__havaleTitle", "حواله انبار"},
-                                               {"pre_invoice_title", "پیش فاکتور"},
+                                               {"pre_invoice_title", "پیش‌فاکتور"},
                                                {"back_product_invoice_title", "فاکتور برگشت از فروش"}};
         int fields = 0;
         for (const QString key : {"seller_name", "seller_phone", "seller_address", "seller_postal_code", "seller_code_melli",
