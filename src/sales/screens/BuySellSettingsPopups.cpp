@@ -124,6 +124,11 @@ void openSettings(const QString &title, const QString &name,
                 return;
             clearLayout(col);
             fill(col, *redraw);
+            // Shown before the panel is fitted again, so it measures them and keeps its size.
+            for (int i = 0; i < col->count(); ++i)
+                if (QWidget *w = col->itemAt(i)->widget())
+                    w->show();
+            guard->adjustSize();
             if (MyPopupDialog *d = MyPopup::dialogOf(guard))
                 d->relayout();
         });

@@ -57,6 +57,12 @@ class TestBuySellEditor : public QObject
         return nullptr;
     }
     static bool shown(QWidget *page, const QString &name) { return named<QWidget>(page, name) != nullptr; }
+    // A tap that is never taken for the second half of a double click on the same spot.
+    static void tap(QWidget *w)
+    {
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(), QApplication::doubleClickInterval() + 50);
+        drive::settle();
+    }
 
 private slots:
     void widths_data()
@@ -236,7 +242,7 @@ private slots:
     void settingsStore()
     {
         TestAccount acc(nextUser());
-        ScreenHost host(QSize(1000, 700));
+        ScreenHost host(QSize(1280, 1100)); // the whole dialog on screen
         const QString user = Login::getLoginUserName();
         const qint64 regular = person("مشتری ثابت");
         MyPreferences::setString(user + "playBeepForBarcode", "1");
@@ -246,18 +252,18 @@ private slots:
         QVERIFY(!p->speedPanelWidget());
         p->sellSettingsPopup();
         drive::settle();
+        QVERIFY(MyPopup::topmost());
         auto box = [](const char *name) { return MyPopup::topmost()->findChild<MyCheckBox *>(name); };
         // Checked as stored, unchecked at the first tap although the editor's flag was off.
         for (const char *name : {"playBeepForBarcode", "barcodeScanFailed"}) {
             QVERIFY(box(name)->value());
-            QTest::mouseClick(box(name), Qt::LeftButton);
-            drive::settle();
+            tap(box(name));
+            QVERIFY2(MyPopup::topmost(), name);
             QCOMPARE(MyPreferences::getString(user + name), QStringLiteral("0"));
             QVERIFY(!box(name)->value());
         }
         QVERIFY(!p->state().playBeepForBarcode);
-        QTest::mouseClick(box("showSpeedPanel"), Qt::LeftButton);
-        drive::settle();
+        tap(box("showSpeedPanel"));
         QCOMPARE(MyPreferences::getString(user + "showSpeedPanell"), QStringLiteral("1"));
         QVERIFY(p->speedPanelWidget()); // shown at once
 
@@ -279,8 +285,7 @@ private slots:
         // Three sales off: the dashboard's next new sale opens the single editor.
         QCOMPARE(DashboardMenu::newSellTarget().screen, QStringLiteral("ActivityThreeSaleSessions"));
         QVERIFY(box("threeSales")->value());
-        QTest::mouseClick(box("threeSales"), Qt::LeftButton);
-        drive::settle();
+        tap(box("threeSales"));
         QVERIFY(!Settings::getBoolean("enable_three_sell_sessions", true));
         QCOMPARE(DashboardMenu::newSellTarget().screen, QStringLiteral("ActivityAddOrEditBuySell"));
         MyPreferences::setString(user + "showSpeedPanell", "0");
