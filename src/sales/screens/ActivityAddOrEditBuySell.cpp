@@ -291,7 +291,7 @@ QWidget *ActivityAddOrEditBuySell::buildForm()
                 else
                     self->sellSettingsPopup();
             },
-            MyIcons::icon(MyIcons::Kind::Settings, MyColors::text_always_white()));
+            MyIcons::icon(MyIcons::Kind::Settings, MyColors::text_black()));
         gear->setToolTip(QStringLiteral("تنظیمات"));
         gear->setObjectName(QStringLiteral("settingsBtn"));
         bar.btns << gear;

@@ -44,12 +44,13 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor tone = m_own ? MyColors::color_attention() : MyColors::text_always_white();
+        // The bar's own icon colour for the others, so they read on either theme's bar.
+        const QColor tone = m_own ? MyColors::color_attention_text() : MyColors::text_black();
         const QRect iconRect((width() - 27) / 2, (height() - 27) / 2 - 2, 27, 27);
         MyIcons::icon(MyIcons::Kind::Person, tone, 27).paint(&p, iconRect);
         const QRectF disc(iconRect.left() - 3, iconRect.bottom() - 11, 17, 17);
         p.setBrush(Qt::white);
-        p.setPen(m_own ? QPen(MyColors::color_attention(), 1.5) : Qt::NoPen);
+        p.setPen(m_own ? QPen(MyColors::color_attention_text(), 1.5) : QPen(MyColors::hint(), 1));
         p.drawEllipse(disc);
         QFont f = font();
         f.setPixelSize(11);
@@ -91,6 +92,9 @@ QWidget *checkOption(const QString &text, bool value, const QString &name, std::
     o.onChanged = std::move(onChanged);
     auto *c = new MyCheckBox(o);
     c->setObjectName(name);
+    // One line: the check box row does not grow for a wrapped label, which was cut.
+    if (c->label())
+        c->label()->setWordWrap(false);
     return boxed({c}, name + QStringLiteral("Box"));
 }
 
@@ -134,7 +138,7 @@ void openSettings(const QString &title, const QString &name,
         });
     };
     fill(col, *redraw);
-    MyPopup::panel(title, body, 420, true, MyIcons::Kind::Settings);
+    MyPopup::panel(title, body, 520, true, MyIcons::Kind::Settings);
 }
 
 } // namespace
