@@ -233,8 +233,12 @@ void ActivityAddOrEditBuySellState::_writeRecoverableDraftIds(const QList<qint64
         seen.insert(id);
         items.append(JsonValue(id));
     }
-    MyPreferences::setString(_recoverableDraftIndexKey(), JsonValue::array(std::move(items)).encode());
-    MyPreferences::setString(_legacySavedDraftPointerKey(), QString());
+    // Each write rewrites the whole preference file: an unchanged entry is not written again.
+    const QString index = JsonValue::array(std::move(items)).encode();
+    if (MyPreferences::getString(_recoverableDraftIndexKey()) != index)
+        MyPreferences::setString(_recoverableDraftIndexKey(), index);
+    if (!MyPreferences::getString(_legacySavedDraftPointerKey()).isEmpty())
+        MyPreferences::setString(_legacySavedDraftPointerKey(), QString());
 }
 
 void ActivityAddOrEditBuySellState::_markCurrentDraftAsRecoverable() const
