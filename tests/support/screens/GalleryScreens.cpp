@@ -675,7 +675,9 @@ void addProgramScreens()
         ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"), {{QStringLiteral("buyer_id"), firstId(QStringLiteral("person"))},
                                                                        {QStringLiteral("seller_id"), qint64(-1)}});
     });
-    // The editor's gear, and the three sales with a second one open.
+    // The editor's gear, and the three sales with a second one open. No draft auto-save lands
+    // during a long run, so no later new sale is offered one.
+    ActivityAddOrEditBuySellState::autoSaveIntervalMs = 24 * 3600 * 1000;
     const auto editorOnTop = [](bool purchase) {
         ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"),
                           {{QStringLiteral("buyer_id"), purchase ? qint64(-1) : firstId(QStringLiteral("person"))},
