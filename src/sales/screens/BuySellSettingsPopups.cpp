@@ -84,10 +84,14 @@ QWidget *boxed(const QList<QWidget *> &children, const QString &name)
     return box;
 }
 
+// The dialog's panel is dark in both themes: its texts are white, as the kit's dialogs write them.
+MyText *panelText(const QString &text) { return new MyText(text, {.color = MyColors::text_always_white()}); }
+
 QWidget *checkOption(const QString &text, bool value, const QString &name, std::function<void(bool)> onChanged)
 {
     MyCheckBox::Options o;
     o.text = text;
+    o.color = MyColors::text_always_white();
     o.value = value;
     o.onChanged = std::move(onChanged);
     auto *c = new MyCheckBox(o);
@@ -240,7 +244,7 @@ void ActivityAddOrEditBuySell::sellSettingsPopup()
         auto *buyerRow = new QWidget;
         auto *br = new QHBoxLayout(buyerRow);
         br->setContentsMargins(0, 0, 0, 0);
-        br->addWidget(new MyText(QStringLiteral("خریدار پیش‌فرض: ")));
+        br->addWidget(panelText(QStringLiteral("خریدار پیش‌فرض: ")));
         auto *pick = new MyBtn(
             [v, redraw] {
                 ActivitySelect::Options o;
@@ -262,7 +266,7 @@ void ActivityAddOrEditBuySell::sellSettingsPopup()
         br->addWidget(pick);
         br->addStretch(1);
         QList<QWidget *> buyerParts{
-            new MyText(QStringLiteral("در صفحه ثبت فروش، بصورت پیش‌فرض شخص انتخاب شده بعنوان خریدار نمایش داده خواهد شد.")),
+            panelText(QStringLiteral("در صفحه ثبت فروش، بصورت پیش‌فرض شخص انتخاب شده بعنوان خریدار نمایش داده خواهد شد.")),
             buyerRow};
         if (v->buyer > 0) {
             auto *remove = new MyBtn(
@@ -283,7 +287,7 @@ void ActivityAddOrEditBuySell::sellSettingsPopup()
         // The default sale price.
         auto *segments = new SegmentedControl({QStringLiteral("قیمت فروش اول"), QStringLiteral("قیمت فروش دوم")},
                                               QStringLiteral("defSellPrice_"), [] { return MyColors::color_primary(); });
-        segments->setObjectName(QStringLiteral("defSellPrice"));
+        // Its own object name carries the track's colour: the buttons are named instead.
         segments->setChosen(v->price == QLatin1String("sell_price2") ? 1 : 0);
         QObject::connect(segments, &SegmentedControl::clicked, segments, [v, segments](int index) {
             v->price = index == 1 ? QStringLiteral("sell_price2") : QStringLiteral("sell_price");
@@ -293,9 +297,9 @@ void ActivityAddOrEditBuySell::sellSettingsPopup()
         auto *priceRow = new QWidget;
         auto *pr = new QHBoxLayout(priceRow);
         pr->setContentsMargins(0, 0, 0, 0);
-        pr->addWidget(new MyText(QStringLiteral("قیمت فروش پیش‌فرض: ")));
+        pr->addWidget(panelText(QStringLiteral("قیمت فروش پیش‌فرض: ")));
         pr->addWidget(segments, 1);
-        col->addWidget(boxed({new MyText(QStringLiteral("برای هر کالا ۲ قیمت فروش می‌توانید تعیین کنید. برای مثال یک قیمت برای "
+        col->addWidget(boxed({panelText(QStringLiteral("برای هر کالا ۲ قیمت فروش می‌توانید تعیین کنید. برای مثال یک قیمت برای "
                                                         "فروش خرده و یک قیمت عمده.\nاز این قسمت می‌توانید تعیین کنید کدام قیمت "
                                                         "بصورت پیش فرض در زمان ثبت فروش اعمال شود.")),
                               priceRow},

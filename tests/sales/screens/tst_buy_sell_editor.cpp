@@ -276,7 +276,7 @@ private slots:
         QVERIFY(!button("removeDefaultBuyer"));
 
         // Nothing stored: the first sale price.
-        auto *price = MyPopup::topmost()->findChild<SegmentedControl *>("defSellPrice");
+        auto *price = MyPopup::topmost()->findChild<SegmentedControl *>();
         QCOMPARE(price->chosen(), 0);
         QCOMPARE(price->button(0)->text(), QStringLiteral("قیمت فروش اول"));
         price->button(1)->click();
