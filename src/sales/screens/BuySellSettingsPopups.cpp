@@ -92,6 +92,7 @@ QWidget *checkOption(const QString &text, bool value, const QString &name, std::
     MyCheckBox::Options o;
     o.text = text;
     o.color = MyColors::text_always_white();
+    o.checkColor = MyColors::color_primary_dark(); // a dark tick on the white box
     o.value = value;
     o.onChanged = std::move(onChanged);
     auto *c = new MyCheckBox(o);
