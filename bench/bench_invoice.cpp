@@ -7,6 +7,10 @@
 //     against the bare three reads and one write;
 //   invoice_view_open: the view of that sale (with a cheque too) opened through the registry to
 //     its first painted frame (the profit worker started, not awaited).
+//   invoice_editor_open: the sale editor opened through the registry on that sale, to its first
+//     painted frame (payments and cheque copied to their working rows, no pictures);
+//   invoice_draft_tick: one auto-save of a new 200-line sale with three payments and a cheque
+//     (the whole draft built and written to the preferences), against writing the same text.
 // Each figure is the median of alternating repeats of a batch of calls.
 
 #include "common/BareDb.h"
@@ -16,7 +20,13 @@
 
 #include "db/DB.h"
 #include "db/LOAD_DB.h"
+#include "core/MyPreferences.h"
 #include "core/ScreenHooks.h"
+#include "core/TextController.h"
+#include "lineitems/ListMaker.h"
+#include "records/ListStruct.h"
+#include "sales/ActivityAddOrEditBuySellState.h"
+#include "sales/screens/SalesScreens.h"
 #include "records/Buy_Sell.h"
 #include "sales/screens/InvoiceViewScreens.h"
 #include "ui/CommonUi.h"
@@ -198,6 +208,61 @@ int main(int argc, char **argv)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         std::printf("invoice_view_open %.3f ms\n", measure::median(opens));
+
+        SalesScreens::install();
+        std::vector<double> editorOpens;
+        for (int i = 0; i < 9; ++i) {
+            editorOpens.push_back(measure::timeMs([&] {
+                ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"), {{Buy_Sell::ID, sale}});
+                QCoreApplication::processEvents();
+                window.repaint();
+            }));
+            Common::closePage(nav.top());
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        std::printf("invoice_editor_open %.3f ms\n", measure::median(editorOpens));
+
+        {
+            struct Silent : BuySellPrompts
+            {
+                void message(const QString &) override {}
+                void ask(const QString &, const QString &, const QString &, const QString &, std::function<void()>) override {}
+                void snack(const QString &) override {}
+            } silent;
+            ActivityAddOrEditBuySellState form({.buyer_id = Buy_Sell::get_buyer_id(sale), .seller_id = -1}, &silent);
+            form.initState();
+            for (int l = 0; l < 200; ++l) {
+                auto line = std::make_shared<ListStruct>();
+                line->product_id = 1 + l;
+                line->name = QStringLiteral("کالای شماره ") + QString::number(l);
+                line->fee = 1250.5 + l;
+                line->count = 1 + l % 4;
+                line->unit = QStringLiteral("عدد");
+                line->invoice_row_id = l + 1;
+                line->selectedPriceColumName = QStringLiteral("sell_price");
+                form.listMaker->lines.append(line);
+            }
+            form.setPayAmount(form.quickPayDraftId, QStringLiteral("10000"));
+            form.addPayAsDraft(2500.75);
+            form.addPayAsDraft(125);
+            DB::insert("cheque_draft",
+                       {{"buy_sell_id", form.invoiceId()}, {"payer_id", form.widget.buyer_id}, {"receiver_id", qint64(-1)},
+                        {"amount", 5000.0}, {"cheque_number", "4471203"}, {"is_passed", qint64(0)}},
+                       false);
+            form.edtOff->setText(QStringLiteral("1,000"));
+            const QString key = form._draftPreferenceKey();
+            const QString text = form._draftText();
+            std::vector<double> ticks, bareWrites;
+            for (int i = 0; i < 15; ++i) {
+                ticks.push_back(measure::timeMs([&] { form._saveFormAsDraft(true); }));
+                bareWrites.push_back(measure::timeMs([&] { MyPreferences::setString(key + QStringLiteral("_bare"), text); }));
+            }
+            std::printf("draft_bytes %lld bytes\n", qint64(text.toUtf8().size()));
+            std::printf("invoice_draft_tick %.3f ms\n", measure::median(ticks));
+            std::printf("ratio invoice_draft_tick %.2f\n", measure::median(ticks) / measure::median(bareWrites));
+            form.dispose();
+        }
         Common::setHost(nullptr, nullptr);
         std::fprintf(stderr, "checksum %lld\n", sink);
         DB::dispose();

@@ -194,6 +194,11 @@ void ActivityAddOrEditBuySellState::initState()
     _setSuggestedInvoiceNumberIfEmpty();
     if (!isEdit && payRows.isEmpty())
         addPayAsDraft(0);
+    // Its own draft is this editor's from the start: no other editor offers it while it is open.
+    if (isDraftEditor()) {
+        claimOwnDraft();
+        recoveredDraft = true;
+    }
     buyerLabel = widget.buyer_id == 0 ? QString() : Person::getNameByDebit(widget.buyer_id);
     sellerLabel = widget.seller_id == 0 ? QString() : Person::getNameByDebit(widget.seller_id);
     if (!isEdit)
@@ -399,6 +404,10 @@ void ActivityAddOrEditBuySellState::afterFirstFrame()
         _popPage();
         return;
     }
+    if (isDraftEditor()) {
+        _askToLoadSavedDraft();
+        _startAutoSaveDraft();
+    }
     if (isEdit || widget.pre_invoice_id >= 1 || widget.order_id >= 1) {
         calculateSum();
         if (payRows.isEmpty()) {
@@ -413,6 +422,9 @@ void ActivityAddOrEditBuySellState::afterFirstFrame()
 
 void ActivityAddOrEditBuySellState::dispose()
 {
+    autoSaveTimer.reset();
+    releaseClaim();
+    m_disposed = true;
     if (holdsEditLock) {
         _openEditInvoiceIds.remove(widget.buy_sell_id);
         holdsEditLock = false;
@@ -928,6 +940,8 @@ bool ActivityAddOrEditBuySellState::_save(bool saveAndNew, bool tasviyeAndSave)
         saveImages(result.transfers);
         if (removeDrafts)
             removeDrafts(r.id, false);
+        if (!isEdit)
+            _stopAutoSaveAndClearDraft();
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("Unable to tidy up after saving the invoice: ") + QString::fromUtf8(e.what());
     }
@@ -1017,6 +1031,8 @@ void ActivityAddOrEditBuySellState::askForClose()
         if (!self)
             return;
         // Nothing typed is kept; the saved invoice, its payments and cheques stay untouched.
+        if (!self->isEdit && !self->denied)
+            self->_stopAutoSaveAndClearDraft();
         if (removeDrafts && !self->denied && !self->openedElsewhere)
             removeDrafts(self->widget.buy_sell_id, !self->isEdit);
         if (self->widget.onSaleSessionClosed)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "records/InvoiceSave.h"
+#include "sales/ThreeSaleSessionController.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -10,7 +12,9 @@
 #include <memory>
 #include <optional>
 
+class JsonValue;
 class ListMaker;
+class QTimer;
 class TextController;
 struct ListStruct;
 
@@ -28,6 +32,7 @@ struct BuySellArgs
     std::function<void()> onSaleSessionSaved{};
     std::function<void()> onSaleSessionClosed{};
     std::function<int()> activeSaleSessionCount{};
+    QPointer<SaleSessionIndex> activeSaleSessionIndex{};
     std::function<void(qint64)> onSaleInvoiceNumberChanged{};
     std::function<bool(qint64)> isSaleInvoiceNumberReserved{};
 };
@@ -44,6 +49,13 @@ public:
     virtual void ask(const QString &title, const QString &text, const QString &yes, const QString &no,
                      std::function<void()> onYes) = 0;
     virtual void snack(const QString &text) = 0;
+    // A question whose second button has its own action too.
+    virtual void choose(const QString &title, const QString &text, const QString &yes, const QString &no,
+                        std::function<void()> onYes, std::function<void()> onNo)
+    {
+        Q_UNUSED(onNo);
+        ask(title, text, yes, no, std::move(onYes));
+    }
 };
 
 // The sale and purchase editor without its widgets: the form, its opening in four ways, the
@@ -111,6 +123,18 @@ public:
 
     static QSet<qint64> _openEditInvoiceIds;
 
+    // The form draft kept in the preferences.
+    std::unique_ptr<QTimer> autoSaveTimer;
+    bool recoveredDraft = false;
+    qint64 claimedDraftId = 0; // 0: none
+    QString preservedImageSource, preservedImageName;
+    bool playBeepForBarcode = false;
+    bool barcodeScanFailed = false;
+    // Invoice ids whose recoverable drafts an open editor holds: no other editor offers them.
+    static QSet<qint64> _claimedRecoverableDraftIds;
+    // The auto-save's period; tests shorten it.
+    static int autoSaveIntervalMs;
+
     // The person of the invoice: the larger of buyer and seller.
     qint64 personId() const { return std::max(widget.buyer_id, widget.seller_id); }
     qint64 invoiceId() const { return widget.buy_sell_id; }
@@ -149,6 +173,48 @@ public:
     // Leaving without saving.
     void askForClose();
 
+    // The form draft. A plain new editor claims its own id at opening and every auto-save marks
+    // its draft recoverable, so a form typed when the program is killed is offered next time.
+    bool isDraftEditor() const;
+    void _startAutoSaveDraft();
+    // Writes the draft; `done` hears whether it was written (after the picture copy, if any).
+    void _saveFormAsDraft(bool markRecoverable, std::function<void(bool)> done = {});
+    // Copies a newly picked invoice picture to the invoice's picture name; true when the
+    // copy runs in the background (`then` runs when it ends), false when `then` ran already.
+    bool _preserveInvoiceImageForDraft(std::function<void()> then);
+    JsonValue _savedPaymentDrafts() const;
+    JsonValue _savedChequeDrafts() const;
+    QString _draftText() const;
+    QString _draftPreferenceKey() const;
+    QString _draftPreferenceKeyForId(qint64 id) const;
+    static QString recoverableDraftIndexKey(bool isPurchase);
+    QString _recoverableDraftIndexKey() const { return recoverableDraftIndexKey(isBuy); }
+    QString _legacySavedDraftPointerKey() const;
+    QList<qint64> _recoverableDraftIds() const;
+    void _writeRecoverableDraftIds(const QList<qint64> &ids) const;
+    void _markCurrentDraftAsRecoverable() const;
+    void _consumeRecoverableDraft(qint64 id) const;
+    // The draft to offer; a draft whose invoice was saved meanwhile is cleared on the way.
+    std::optional<qint64> _savedDraftId() const;
+    std::optional<QString> _savedDraftPreferenceKey() const;
+    bool _hasSavedDraft() const;
+    void _askToLoadSavedDraft();
+    bool _loadSavedDraft();
+    void _restoreSavedPaymentDrafts(const JsonValue &payments);
+    void _restoreSavedChequeDrafts(const JsonValue &cheques);
+    bool _hasTemporaryDraftRows() const;
+    void _discardRecoverableDraft();
+    // The save-draft button: asks, writes the draft marked recoverable and leaves keeping it.
+    void saveDraft();
+    void _closePageKeepingSavedDraft();
+    void _clearSavedDraft();
+    void _stopAutoSaveAndClearDraft();
+    bool mounted() const { return !closed && !m_disposed; }
+
+    // The three parallel sales.
+    bool _isManagedSaleSession() const { return widget.saleSessionIndex.has_value(); }
+    bool _isActiveSaleSession() const;
+
     // The stored discount as the field shows it: grouped, every decimal kept.
     static QString fullAmountText(double value);
 
@@ -159,6 +225,11 @@ public:
     std::function<void()> pickPerson{};
     std::function<void(const BuySellArgs &)> openFresh{};
     std::function<void(qint64)> showChangePopup{};
+    // The picture file the user picked and has not saved yet (empty: none), the eviction of a
+    // cached picture, and the picture control put on another invoice id.
+    std::function<QString()> pickedImagePath{};
+    std::function<void(const QString &)> evictImage{};
+    std::function<void()> invoiceIdChanged{};
     // Removes the invoice's working copies and their pictures (and, when asked, the picture of an
     // invoice that was never saved); installed by the program.
     static std::function<void(qint64, bool)> removeDrafts;
@@ -181,7 +252,14 @@ private:
     QString rightName() const;
     QString userPref(const QString &suffix) const;
 
+    void claimOwnDraft();
+    void releaseClaim();
+    void writeDraftNow(bool markRecoverable);
+
     BuySellPrompts *m_prompts;
+    bool m_disposed = false;
+    // Raised whenever the draft is cleared, so a write started before never lands after it.
+    quint64 m_draftEpoch = 0;
     bool m_pendingSave = false;
     void saveLater(bool saveAndNew, bool tasviyeAndSave, int delay);
     bool m_pendingNew = false, m_pendingTasviye = false;

@@ -63,6 +63,17 @@ public:
         MyPopup::dialogAlert(title, o);
     }
     void snack(const QString &text) override { Common::showSnackBar(text); }
+    void choose(const QString &title, const QString &text, const QString &yes, const QString &no, std::function<void()> onYes,
+                std::function<void()> onNo) override
+    {
+        MyPopup::AlertOptions o;
+        o.desc = text;
+        o.yes = yes;
+        o.no = no;
+        o.yes_work = std::move(onYes);
+        o.no_work = std::move(onNo);
+        MyPopup::dialogAlert(title, o);
+    }
 };
 
 namespace {
@@ -130,6 +141,16 @@ ActivityAddOrEditBuySell::ActivityAddOrEditBuySell(BuySellArgs args, QWidget *pa
     };
     s.openFresh = [](const BuySellArgs &args) { Common::openActivity(new ActivityAddOrEditBuySell(args)); };
     s.showChangePopup = [](qint64 id) { TablesUi::showChangePopup(Buy_Sell::TABLE, id); };
+    s.pickedImagePath = [self]() -> QString {
+        if (!self || !self->m_img || !self->m_img->cropFilePath)
+            return {};
+        return *self->m_img->cropFilePath;
+    };
+    s.evictImage = [](const QString &path) { MyImageView::_evict(path); };
+    s.invoiceIdChanged = [self] {
+        if (self)
+            self->makeImageView();
+    };
     s.initState();
 
     m_col = new QVBoxLayout(this);
@@ -139,12 +160,7 @@ ActivityAddOrEditBuySell::ActivityAddOrEditBuySell(BuySellArgs args, QWidget *pa
         m_lines = new ListMakerView(*s.listMaker, this);
         m_lines->hide();
     }
-    MyImageView::Options io;
-    io.size = 95;
-    io.edit_mode = true;
-    m_img = new MyImageView(G::imgDir() + Buy_Sell::preImageName + QString::number(s.invoiceId()) + QStringLiteral(".jpg"), io,
-                            this);
-    m_img->hide();
+    makeImageView();
     connect(&s, &ActivityAddOrEditBuySellState::bottomTextChanged, this, [this](const QString &text) {
         if (m_bottomText)
             m_bottomText->setText(text);
@@ -162,6 +178,21 @@ ActivityAddOrEditBuySell::~ActivityAddOrEditBuySell()
     delete m_frame;
     delete m_lines;
     m_state->dispose();
+}
+
+void ActivityAddOrEditBuySell::makeImageView()
+{
+    // A new picture control on the invoice's current id (a draft taken up brings its own).
+    if (m_img) {
+        m_img->hide();
+        m_img->deleteLater();
+    }
+    MyImageView::Options io;
+    io.size = 95;
+    io.edit_mode = true;
+    m_img = new MyImageView(G::imgDir() + Buy_Sell::preImageName + QString::number(m_state->invoiceId()) + QStringLiteral(".jpg"),
+                            io, this);
+    m_img->hide();
 }
 
 int ActivityAddOrEditBuySell::screenWidth() const
@@ -189,7 +220,7 @@ QString ActivityAddOrEditBuySell::signature() const
     const ActivityAddOrEditBuySellState &s = *m_state;
     QStringList parts{QString::number(int(s.view())), QString::number(s.widget.buyer_id), QString::number(s.widget.seller_id),
                       QString::number(s.haveTax), QString::number(s.offType),
-                      QString::number(screenWidth())};
+                      QString::number(screenWidth()), QString::number(s.invoiceId())};
     for (const auto &p : s.payRows)
         parts << QStringLiteral("p%1:%2").arg(p.id).arg(p.fundAccId);
     for (const auto &c : s.chequeRows)
@@ -248,6 +279,23 @@ QWidget *ActivityAddOrEditBuySell::buildForm()
     MyAppBar::Options bar;
     bar.title = s.title();
     bar.onClose = [this] { m_state->askForClose(); };
+    bar.btns = _saleSessionButtons();
+    {
+        QPointer<ActivityAddOrEditBuySell> self(this);
+        auto *gear = new MyIconButtonSmall(
+            [self] {
+                if (!self)
+                    return;
+                if (self->m_state->isBuy)
+                    self->buySettingsPopup();
+                else
+                    self->sellSettingsPopup();
+            },
+            MyIcons::icon(MyIcons::Kind::Settings, MyColors::text_black()));
+        gear->setToolTip(QStringLiteral("تنظیمات"));
+        gear->setObjectName(QStringLiteral("settingsBtn"));
+        bar.btns << gear;
+    }
     col->addWidget(new MyAppBar(bar));
 
     // The body: the form, and the quick panel beside it on wide screens.
@@ -314,6 +362,8 @@ QWidget *ActivityAddOrEditBuySell::buildForm()
     fc->addWidget(otherPanel());
     if (width <= 700)
         fc->addWidget(saveButtons(false));
+    if (!s.isEdit)
+        fc->addWidget(saveDraftBtn(), 0, Qt::AlignLeading);
     fc->addStretch(1);
     scroll->setWidget(form);
     bodyLayout->addWidget(scroll, 1);
@@ -734,12 +784,11 @@ QWidget *ActivityAddOrEditBuySell::speedPanel()
     const QList<SpeedItem> items = speedItems();
     auto *edit = new MyIconButtonSmall(
         [self, items] {
-            auto keys = std::make_shared<QList<qint64>>();
-            Q_UNUSED(keys);
+            // The picker's own argument names and keys ("product12", "sku7").
             QStringList preselected;
             for (const SpeedItem &i : items)
                 preselected << (i.item.startsWith(QLatin1String("sku")) ? i.item : QStringLiteral("product") + i.item);
-            ScreenHooks::Args args{{QStringLiteral("is_multi_select"), true}, {QStringLiteral("selected_keys"), preselected}};
+            ScreenHooks::Args args{{QStringLiteral("multi"), true}, {QStringLiteral("selected_ids"), preselected}};
             ScreenHooks::open(QStringLiteral("ActivitySelectProduct"),
                               ScreenHooks::withResult(args, [self](const QVariant &result) {
                                   QString value;
@@ -752,6 +801,7 @@ QWidget *ActivityAddOrEditBuySell::speedPanel()
         },
         MyIcons::icon(MyIcons::Kind::Edit, MyColors::text_always_white()));
     edit->setToolTip(QStringLiteral("ویرایش کالاهای لیست دسترسی سریع"));
+    edit->setObjectName(QStringLiteral("speedPanelEdit"));
     auto *hl = new QHBoxLayout(header);
     hl->setContentsMargins(4, 4, 4, 4);
     hl->addWidget(close);
@@ -790,8 +840,30 @@ QWidget *ActivityAddOrEditBuySell::speedPanel()
     return panel;
 }
 
+QWidget *ActivityAddOrEditBuySell::saveDraftBtn()
+{
+    QPointer<ActivityAddOrEditBuySell> self(this);
+    auto *b = new MyBtn(
+        [self] {
+            if (self)
+                self->m_state->saveDraft();
+        },
+        QStringLiteral("ذخیره پیش‌نویس"), {.icon = MyIcons::Kind::Edit, .type = 1});
+    QFont f = b->font();
+    f.setBold(true);
+    b->setFont(f);
+    b->setObjectName(QStringLiteral("saveDraftBtn"));
+    b->setFixedWidth(180);
+    return b;
+}
+
 void ActivityAddOrEditBuySell::keyPressEvent(QKeyEvent *event)
 {
+    // An inactive sale of the three-sales screen answers no key and holds back no pop.
+    if (!isActive()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
     if (event->matches(QKeySequence::Save)) {
         m_state->save();
         return;

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 #include "lineitems/screens/ListMakerView.h"
@@ -36,6 +37,14 @@ public:
     MyText *bottomTextView() const { return m_bottomText; }
 
     void openPersonPicker();
+    // The app bar's slot buttons of the three parallel sales (none outside them).
+    QList<QWidget *> _saleSessionButtons();
+    // The gear's dialogs: the purchase and the sale settings.
+    void buySettingsPopup();
+    void sellSettingsPopup();
+    // Whether this page answers the keyboard and auto-saves: always outside the three sales.
+    bool isActive() const { return m_state->_isActiveSaleSession(); }
+    MyImageView *imageView() const { return m_img; }
     // The quick product panel: its items as shown, and a tap on one.
     struct SpeedItem
     {
@@ -59,6 +68,9 @@ private:
     QWidget *otherPanel();
     QWidget *saveButtons(bool inBar);
     QWidget *speedPanel();
+    QWidget *saveDraftBtn();
+    QWidget *editorOptions(const std::function<void()> &redraw);
+    void makeImageView();
     QString signature() const;
     QString pref(const QString &suffix, const QString &def) const;
     void setPref(const QString &suffix, bool on) const;

@@ -2,6 +2,7 @@
 
 #include "core/ScreenHooks.h"
 #include "sales/screens/ActivityAddOrEditBuySell.h"
+#include "sales/screens/ActivityThreeSaleSessions.h"
 #include "schema/DBHelper.h"
 #include "ui/CommonUi.h"
 
@@ -23,6 +24,10 @@ void install()
         a.order_id = number("order_id", 0);
         a.suggestedInvoiceNumber = number("suggestedInvoiceNumber", 0);
         Common::openActivity(new ActivityAddOrEditBuySell(a), std::move(onClose));
+    });
+    ScreenHooks::set(QStringLiteral("ActivityThreeSaleSessions"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+        const qint64 buyer = args.value(QStringLiteral("buyer_id"), qint64(0)).toLongLong();
+        Common::openActivity(new ActivityThreeSaleSessions(buyer), std::move(onClose));
     });
 }
 

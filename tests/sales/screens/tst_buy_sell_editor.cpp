@@ -1,10 +1,16 @@
 #include "TestAccount.h"
+#include "screens/ScreenDriver.h"
+#include "screens/ScreenHost.h"
 
 #include "core/Login.h"
 #include "core/MyPreferences.h"
 #include "core/ScreenHooks.h"
 #include "core/TextController.h"
 #include "db/Settings.h"
+#include "lists/DashboardMenu.h"
+#include "ui/MyCheckBox.h"
+#include "ui/MyPopup.h"
+#include "ui/SegmentedControl.h"
 #include "lineitems/ListMaker.h"
 #include "sales/screens/ActivityAddOrEditBuySell.h"
 #include "sales/screens/SalesScreens.h"
@@ -16,6 +22,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QtTest>
 
 using namespace testdb;
@@ -50,6 +57,12 @@ class TestBuySellEditor : public QObject
         return nullptr;
     }
     static bool shown(QWidget *page, const QString &name) { return named<QWidget>(page, name) != nullptr; }
+    // A tap that is never taken for the second half of a double click on the same spot.
+    static void tap(QWidget *w)
+    {
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(), QApplication::doubleClickInterval() + 50);
+        drive::settle();
+    }
 
 private slots:
     void widths_data()
@@ -196,11 +209,164 @@ private slots:
         Common::setHost(nullptr, nullptr);
     }
 
+    // The gear's dialogs: which options they offer and what a tap stores.
+    void settingsOffered_data()
+    {
+        QTest::addColumn<bool>("purchase");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("sale 699") << false << 699 << "تنظیمات صفحه فروش جدید";
+        QTest::newRow("sale 700") << false << 700 << "تنظیمات صفحه فروش جدید";
+        QTest::newRow("purchase 699") << true << 699 << "تنظیمات صفحه خرید جدید";
+        QTest::newRow("purchase 700") << true << 700 << "تنظیمات صفحه خرید جدید";
+    }
+    void settingsOffered()
+    {
+        QFETCH(bool, purchase);
+        QFETCH(int, width);
+        QFETCH(QString, title);
+        TestAccount acc(nextUser());
+        ScreenHost host(QSize(1000, 700));
+        auto p = page({.buyer_id = purchase ? -1 : person("علی"), .seller_id = purchase ? 0 : -1}, width);
+        named<QAbstractButton>(p.get(), "settingsBtn")->click();
+        drive::settle();
+        QCOMPARE(drive::dialogTitle(), title);
+        MyPopupDialog *d = MyPopup::topmost();
+        QCOMPARE(d->findChild<MyCheckBox *>("showSpeedPanel") != nullptr, width >= 700);
+        QCOMPARE(d->findChild<MyCheckBox *>("updateBuyPrice") != nullptr, purchase);
+        QCOMPARE(d->findChild<MyCheckBox *>("threeSales") != nullptr, !purchase);
+        QVERIFY(d->findChild<MyCheckBox *>("playBeepForBarcode"));
+        drive::closeDialogs();
+    }
+
+    void settingsStore()
+    {
+        TestAccount acc(nextUser());
+        ScreenHost host(QSize(1280, 1100)); // the whole dialog on screen
+        const QString user = Login::getLoginUserName();
+        const qint64 regular = person("مشتری ثابت");
+        MyPreferences::setString(user + "playBeepForBarcode", "1");
+        MyPreferences::setString(user + "barcodeScanFailed", "1");
+        MyPreferences::setString(user + "def_buyer_id", QString::number(regular));
+        auto p = page({.buyer_id = person("علی"), .seller_id = -1}, 800);
+        QVERIFY(!p->speedPanelWidget());
+        p->sellSettingsPopup();
+        drive::settle();
+        QVERIFY(MyPopup::topmost());
+        auto box = [](const char *name) { return MyPopup::topmost()->findChild<MyCheckBox *>(name); };
+        // Checked as stored, unchecked at the first tap although the editor's flag was off.
+        for (const char *name : {"playBeepForBarcode", "barcodeScanFailed"}) {
+            QVERIFY(box(name)->value());
+            tap(box(name));
+            QVERIFY2(MyPopup::topmost(), name);
+            QCOMPARE(MyPreferences::getString(user + name), QStringLiteral("0"));
+            QVERIFY(!box(name)->value());
+        }
+        QVERIFY(!p->state().playBeepForBarcode);
+        tap(box("showSpeedPanel"));
+        QCOMPARE(MyPreferences::getString(user + "showSpeedPanell"), QStringLiteral("1"));
+        QVERIFY(p->speedPanelWidget()); // shown at once
+
+        auto button = [](const char *name) { return MyPopup::topmost()->findChild<QAbstractButton *>(name); };
+        QCOMPARE(button("defaultBuyer")->text(), QStringLiteral("مشتری ثابت"));
+        button("removeDefaultBuyer")->click();
+        drive::settle();
+        QCOMPARE(MyPreferences::getString(user + "def_buyer_id"), QStringLiteral("0"));
+        QCOMPARE(button("defaultBuyer")->text(), QStringLiteral("انتخاب کنید"));
+        QVERIFY(!button("removeDefaultBuyer"));
+
+        // Nothing stored: the first sale price.
+        auto *price = MyPopup::topmost()->findChild<SegmentedControl *>();
+        QCOMPARE(price->chosen(), 0);
+        QCOMPARE(price->button(0)->text(), QStringLiteral("قیمت فروش اول"));
+        price->button(1)->click();
+        QCOMPARE(MyPreferences::getString(user + "def_sell_price"), QStringLiteral("sell_price2"));
+
+        // Three sales off: the dashboard's next new sale opens the single editor.
+        QCOMPARE(DashboardMenu::newSellTarget().screen, QStringLiteral("ActivityThreeSaleSessions"));
+        QVERIFY(box("threeSales")->value());
+        tap(box("threeSales"));
+        QVERIFY(!Settings::getBoolean("enable_three_sell_sessions", true));
+        QCOMPARE(DashboardMenu::newSellTarget().screen, QStringLiteral("ActivityAddOrEditBuySell"));
+        MyPreferences::setString(user + "showSpeedPanell", "0");
+        drive::closeDialogs();
+    }
+
+    // Esc typed in a field of the pushed page asks before leaving; the stack keeps the page.
+    void escapeAsksBeforeLeaving()
+    {
+        TestAccount acc(nextUser());
+        ScreenHost host(QSize(800, 600));
+        SalesScreens::install();
+        ScreenHooks::open("ActivityAddOrEditBuySell", {{"buyer_id", person("علی")}, {"seller_id", qint64(-1)}});
+        drive::settle();
+        auto *p = host.top<ActivityAddOrEditBuySell>();
+        QVERIFY(p);
+        QWidget *field = named<MyEditText>(p, "edtInfo")->editor();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Escape);
+        drive::settle();
+        QCOMPARE(drive::dialogText(), QStringLiteral("آیا برای خروج مطمئن هستید؟"));
+        QVERIFY(drive::answer(QStringLiteral("لغو")));
+        QCOMPARE(host.top(), p);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(drive::answer(QStringLiteral("خروج")));
+        drive::settle();
+        QVERIFY(!host.top<ActivityAddOrEditBuySell>());
+    }
+
+    // The save-draft button keeps the form for the next new sale and leaves.
+    void saveDraftButton()
+    {
+        TestAccount acc(nextUser());
+        ScreenHost host(QSize(800, 600));
+        SalesScreens::install();
+        const qint64 buyer = person("علی");
+        ScreenHooks::open("ActivityAddOrEditBuySell", {{"buyer_id", buyer}, {"seller_id", qint64(-1)}});
+        drive::settle();
+        auto *p = host.top<ActivityAddOrEditBuySell>();
+        const qint64 id = p->state().invoiceId();
+        named<QAbstractButton>(p, "saveDraftBtn")->click();
+        drive::settle();
+        QCOMPARE(drive::dialogText(), QStringLiteral("آیا برای ذخیره پیش‌نویس مطمئن هستید؟"));
+        QVERIFY(drive::answer(QStringLiteral("ذخیره و خروج")));
+        drive::settle();
+        QVERIFY(!host.top<ActivityAddOrEditBuySell>());
+        QCOMPARE(MyPreferences::getString(ActivityAddOrEditBuySellState::recoverableDraftIndexKey(false)),
+                 QStringLiteral("[%1]").arg(id));
+        // A saved invoice's editor has none.
+        auto edit = page({.buy_sell_id = DB::insert("buy_sell", {{"buyer_id", buyer}, {"seller_id", qint64(-1)}}, true)}, 800);
+        QVERIFY(!shown(edit.get(), "saveDraftBtn"));
+        drive::closeDialogs();
+    }
+
+    // The quick panel's edit button opens the product picker with its own argument names and
+    // keys, and stores what it answers.
+    void speedPanelEditsThroughThePicker()
+    {
+        TestAccount acc(nextUser());
+        const qint64 p12 = product("پیچ");
+        const qint64 variant = DB::insert("sku", {{"product_id", product("پیراهن")}, {"name", "آبی"}}, true);
+        Settings::setString("speed_panel_products", QStringLiteral("#%1#sku%2").arg(p12).arg(variant), false);
+        MyPreferences::setString(Login::getLoginUserName() + "showSpeedPanell", "1");
+        ScreenHooks::Args given;
+        ScreenHooks::set("ActivitySelectProduct", [&given](const ScreenHooks::Args &args, std::function<void()>) { given = args; });
+        auto p = page({.buyer_id = person("علی"), .seller_id = -1}, 1280);
+        named<QAbstractButton>(p.get(), "speedPanelEdit")->click();
+        QCOMPARE(given.value("multi").toBool(), true);
+        QCOMPARE(given.value("selected_ids").toStringList(),
+                 (QStringList{QStringLiteral("product%1").arg(p12), QStringLiteral("sku%1").arg(variant)}));
+        ScreenHooks::giveResult(given, QStringList{QStringLiteral("sku%1").arg(variant), QStringLiteral("product%1").arg(p12)});
+        QCOMPARE(Settings::getString("speed_panel_products"), QStringLiteral("#sku%1#%2").arg(variant).arg(p12));
+        MyPreferences::setString(Login::getLoginUserName() + "showSpeedPanell", "0");
+    }
+
     void registeredByName()
     {
         TestAccount acc(nextUser());
         SalesScreens::install();
         QVERIFY(ScreenHooks::has("ActivityAddOrEditBuySell"));
+        QVERIFY(ScreenHooks::has("ActivityThreeSaleSessions"));
         QVERIFY(ActivityAddOrEditBuySellState::removeDrafts);
     }
 };

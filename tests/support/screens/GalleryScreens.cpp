@@ -49,6 +49,8 @@
 #include "printing/screens/ActivityInvoiceA4.h"
 #include "printing/screens/ActivityInvoiceSettings.h"
 #include "printing/screens/ActivityInvoiceSignature.h"
+#include "sales/screens/ActivityAddOrEditBuySell.h"
+#include "sales/screens/ActivityThreeSaleSessions.h"
 #include "reports/screens/ReportCentre.h"
 #include "returns/screens/ActivitySelectProductFromTransactions.h"
 #include "treasury/screens/ActivityFinancial.h"
@@ -734,6 +736,33 @@ void addProgramScreens()
             return ReturnSave::write(r);
         }();
         ScreenHooks::open(QStringLiteral("ActivityAddOrEditProductBack"), {{QStringLiteral("back_buy_sell_id"), id}});
+    });
+    // The editor's gear, and the three sales with a second one open. No draft auto-save lands
+    // during a long run, so no later new sale is offered one.
+    ActivityAddOrEditBuySellState::autoSaveIntervalMs = 24 * 3600 * 1000;
+    const auto editorOnTop = [](bool purchase) {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"),
+                          {{QStringLiteral("buyer_id"), purchase ? qint64(-1) : firstId(QStringLiteral("person"))},
+                           {QStringLiteral("seller_id"), purchase ? qint64(0) : qint64(-1)}});
+        QCoreApplication::processEvents();
+        return qobject_cast<ActivityAddOrEditBuySell *>(Common::navigator() ? Common::navigator()->top() : nullptr);
+    };
+    add(QStringLiteral("ActivityAddOrEditBuySell.sellSettingsPopup"), [editorOnTop, speedPanel] {
+        speedPanel(false);
+        if (ActivityAddOrEditBuySell *page = editorOnTop(false))
+            page->sellSettingsPopup();
+    });
+    add(QStringLiteral("ActivityAddOrEditBuySell.buySettingsPopup"), [editorOnTop, speedPanel] {
+        speedPanel(false);
+        if (ActivityAddOrEditBuySell *page = editorOnTop(true))
+            page->buySettingsPopup();
+    });
+    add(QStringLiteral("ActivityThreeSaleSessions_second"), [speedPanel] {
+        speedPanel(false);
+        ScreenHooks::open(QStringLiteral("ActivityThreeSaleSessions"), {{QStringLiteral("buyer_id"), firstId(QStringLiteral("person"))}});
+        QCoreApplication::processEvents();
+        if (auto *screen = qobject_cast<ActivityThreeSaleSessions *>(Common::navigator() ? Common::navigator()->top() : nullptr))
+            screen->_selectSale(1);
     });
     // Three cheques made once: a received one due in ten days, endorsed; a paid one passed from a
     // bank account; a received one that bounced.
