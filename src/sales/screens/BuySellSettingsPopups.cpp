@@ -267,7 +267,7 @@ void ActivityAddOrEditBuySell::sellSettingsPopup()
         br->addWidget(pick);
         br->addStretch(1);
         QList<QWidget *> buyerParts{
-            panelText(QStringLiteral("در صفحه ثبت فروش، بصورت پیش‌فرض شخص انتخاب شده بعنوان خریدار نمایش داده خواهد شد.")),
+            panelText(QStringLiteral("در صفحه ثبت فروش، بصورت پیش‌فرض شخص انتخاب‌شده بعنوان خریدار نمایش داده خواهد شد.")),
             buyerRow};
         if (v->buyer > 0) {
             auto *remove = new MyBtn(
