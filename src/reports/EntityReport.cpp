@@ -1,0 +1,668 @@
+#include "reports/EntityReport.h"
+
+#include "core/Common.h"
+#include "core/MyDate.h"
+#include "core/MyPreferences.h"
+#include "core/Test.h"
+#include "db/DB.h"
+#include "product/Product.h"
+#include "product/SKU.h"
+#include "records/Service.h"
+#include "reports/Report.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace EntityReport {
+
+Entity entityOf(const Input &in)
+{
+    if (in.productId > 0 || in.skuId > 0)
+        return Entity::Product;
+    if (in.personId >= 1 || !in.employeeUsername.isEmpty())
+        return Entity::Person;
+    if (in.fundAccId >= 1)
+        return Entity::Account;
+    if (in.serviceId > 0)
+        return Entity::Service;
+    if (in.storeId > 0)
+        return Entity::Store;
+    return Entity::None;
+}
+
+// Any user name names an employee (a one-letter name too), unless a person is named.
+bool isEmployee(const Input &in) { return in.personId < 1 && !in.employeeUsername.isEmpty() && entityOf(in) == Entity::Person; }
+
+bool sortNewToOld() { return MyPreferences::getPrefrences().getBool(QLatin1String(sortPreference)).value_or(true); }
+bool mergeAttached() { return MyPreferences::getPrefrences().getBool(QLatin1String(mergePreference)).value_or(false); }
+
+namespace {
+
+double num(const SqlStatement &st, int column) { return Test::tDouble(st.text(column)); }
+
+void stamp(Struct &r, const QString &dateTime)
+{
+    r.dateTime = dateTime;
+    r.dateTimeLong = MyDate::convertDateToLongDate(dateTime);
+    r.dateLong = MyDate::convertOnlyDateToLongDate(dateTime);
+}
+
+void sortAscending(QList<Struct> &rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const Struct &a, const Struct &b) { return a.dateTimeLong < b.dateTimeLong; });
+}
+
+// debit − credit + paid − received: what a row adds to the person's debt.
+double contribution(const Struct &r) { return Common::sum({r.debit, -r.credit, r.paid, -r.received}); }
+
+void openingRow(Struct &first, const QString &startText, int kind)
+{
+    first = Struct{};
+    first.dateTime = QStringLiteral("تا: ") + startText;
+    first.kind = kind;
+}
+
+} // namespace
+
+MState::MState(Input in) : input(std::move(in))
+{
+    entity = entityOf(input);
+    employee = input.employeeUsername;
+}
+
+void MState::readProduct()
+{
+    const qint64 product = input.skuId >= 1 ? SKU::getProuctId(input.skuId) : input.productId;
+    zarib = Product::getZarib(product);
+    isAdvanced = Product::isAdvanced(product);
+}
+
+void MState::check(qint64 n) const
+{
+    if ((n & 255) == 0 && control && control->cancelled.load())
+        throw ReportCancelled();
+}
+
+bool MState::readReport()
+{
+    if (periodChoice == 4 && (fromLong == 0 || toLong == 0))
+        return false;
+    allRows.clear();
+    shownRows.clear();
+    switch (entity) {
+    case Entity::Product: startProductReport(); break;
+    case Entity::Person: startPersonReport(); break;
+    case Entity::Account: startFundAccReport(); break;
+    case Entity::Service: startServiceReport(); break;
+    case Entity::Store: startStoreReport(); break;
+    case Entity::None: break;
+    }
+    return true;
+}
+
+void MState::finish()
+{
+    sort(allRows);
+    shownRows = allRows;
+    applyCheckBox();
+}
+
+// --- product or variant -------------------------------------------------------------------
+
+void MState::startProductReport()
+{
+    const bool bySku = input.skuId >= 1;
+    const qint64 product = bySku ? SKU::getProuctId(input.skuId) : input.productId;
+    const QString unit = Product::getUnit(product, QString());
+    const QString subUnit = Product::getSubUnit(product, QString());
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT in_out_id, product_id, sku_id, person_id, date_time, price, info, is_sub, input, output, "
+                       "from_store_id, back_buy_sell_id FROM in_out WHERE ")
+        + (bySku ? QStringLiteral("sku_id = ?") : QStringLiteral("product_id = ?")) + QStringLiteral(" AND remove = 0")
+        + QStringLiteral(" AND year = ?2"));
+    st.bind(1, bySku ? input.skuId : input.productId);
+    st.bind(2, DB::currentYear());
+    QHash<qint64, QString> productNames;
+    QHash<qint64, QString> skuNames;
+    QList<Struct> rows;
+    qint64 n = 0;
+    while (st.step()) {
+        check(++n);
+        if (st.int64(10) >= 1)
+            continue; // a transfer between stores leaves the stock as it is
+        Struct r;
+        r.id = st.int64(0);
+        const qint64 sku = st.int64(2);
+        qint64 rowProduct = st.int64(1);
+        if (rowProduct < 1 && sku > 0)
+            rowProduct = SKU::getProuctId(sku);
+        auto name = productNames.find(rowProduct);
+        if (name == productNames.end())
+            name = productNames.insert(rowProduct, Product::getName(rowProduct));
+        r.name = *name;
+        if (sku > 0) {
+            auto s = skuNames.find(sku);
+            if (s == skuNames.end())
+                s = skuNames.insert(sku, SKU::getName(sku));
+            r.name = *s;
+        }
+        r.partyId = st.int64(3);
+        stamp(r, st.text(4));
+        r.price = num(st, 5);
+        r.info = st.text(6);
+        r.unit = unit;
+        r.subUnit = subUnit;
+        r.isSub = st.int64(7) == 1;
+        const double in = num(st, 8), out = num(st, 9);
+        const double mainIn = r.isSub ? 0 : in, mainOut = r.isSub ? 0 : out;
+        const double subIn = r.isSub ? in : 0, subOut = r.isSub ? out : 0;
+        if (mainIn > 0 || subIn > 0) {
+            r.kind = kindInput;
+            r.quantity = mainIn;
+            r.subQuantity = subIn;
+        } else if (mainOut > 0 || subOut > 0) {
+            r.kind = kindOutput;
+            r.quantity = mainOut;
+            r.subQuantity = subOut;
+        } else {
+            continue;
+        }
+        if (st.int64(11) > 0)
+            r.note = QStringLiteral("برگشت کالا");
+        rows.append(std::move(r));
+    }
+    sortAscending(rows);
+
+    double main = 0, sub = 0;
+    if (hasPeriod()) {
+        QList<Struct> kept;
+        for (const Struct &r : std::as_const(rows)) {
+            if (r.dateLong < fromLong) {
+                const double sign = r.kind == kindInput ? 1 : -1;
+                main = Common::sum2(main, sign * r.quantity);
+                sub = Common::sum2(sub, sign * r.subQuantity);
+            } else if (r.dateLong <= toLong) {
+                kept.append(r);
+            }
+        }
+        openingRow(firstRow, periodStartText, kindStockOpening);
+        firstRow.stockMain = main;
+        firstRow.stockSub = sub;
+        kept.prepend(firstRow);
+        rows = std::move(kept);
+    }
+    for (Struct &r : rows) {
+        if (r.isOpening())
+            continue;
+        const double sign = r.kind == kindInput ? 1 : -1;
+        main = Common::sum2(main, sign * r.quantity);
+        sub = Common::sum2(sub, sign * r.subQuantity);
+        // A negative sub figure borrows one main unit for showing only.
+        if (sub < 0 && main >= 1) {
+            r.stockMain = Common::sum2(main, -1);
+            r.stockSub = Common::sum2(zarib, sub);
+        } else {
+            r.stockMain = main;
+            r.stockSub = sub;
+        }
+    }
+    allRows = std::move(rows);
+    finish();
+}
+
+// --- person or employee -------------------------------------------------------------------
+
+void MState::startPersonReport()
+{
+    const bool byUser = isEmployee(input);
+    const qint64 person = input.personId;
+    const auto prepare = [&](const QString &table, const QString &columns, const QString &personWhere) {
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + table
+                                           + QStringLiteral(" WHERE remove = 0 AND year = ?1 AND ")
+                                           + (byUser ? QStringLiteral("insert_by_user = ?2") : personWhere));
+        st.bind(1, DB::currentYear());
+        if (byUser)
+            st.bind(2, input.employeeUsername);
+        else
+            st.bind(2, person);
+        return st;
+    };
+    QList<Struct> rows;
+    qint64 n = 0;
+
+    // The payments and cheques of an invoice join its row; true when the invoice is listed.
+    const auto attach = [&](qint64 invoiceId, double amount) {
+        bool matched = false;
+        for (Struct &r : rows) {
+            if (r.id != invoiceId || (r.kind != kindBuy && r.kind != kindSell))
+                continue;
+            if (r.kind == kindBuy)
+                r.paid = Common::sum2(r.paid, amount);
+            else
+                r.received = Common::sum2(r.received, amount);
+            r.docRemaining = contribution(r);
+            matched = true;
+        }
+        return matched;
+    };
+
+    {
+        SqlStatement st = prepare(QStringLiteral("buy_sell"),
+                                  QStringLiteral("buy_sell_id, buyer_id, seller_id, amount, date_time, info"),
+                                  QStringLiteral("(buyer_id = ?2 OR seller_id = ?2)"));
+        while (st.step()) {
+            check(++n);
+            Struct r;
+            r.id = st.int64(0);
+            const qint64 buyer = st.int64(1), seller = st.int64(2);
+            if (buyer == -1) {
+                r.kind = kindBuy;
+                r.credit = num(st, 3);
+                r.partyId = seller;
+            } else if (seller == -1) {
+                r.kind = kindSell;
+                r.debit = num(st, 3);
+                r.partyId = buyer;
+            }
+            stamp(r, st.text(4));
+            r.info = st.text(5);
+            // An invoice's own net, whether or not anything joins it.
+            r.docRemaining = contribution(r);
+            rows.append(std::move(r));
+        }
+    }
+    {
+        SqlStatement st = prepare(QStringLiteral("pay_recive"),
+                                  QStringLiteral("pay_recive_id, payer_id, receiver_id, amount, date_time, info, buy_sell_id"),
+                                  QStringLiteral("(payer_id = ?2 OR receiver_id = ?2)"));
+        while (st.step()) {
+            check(++n);
+            const qint64 id = st.int64(0);
+            if (id == 0)
+                continue;
+            const double amount = num(st, 3);
+            const qint64 invoice = st.int64(6);
+            if (merge && invoice > 0 && attach(invoice, amount))
+                continue;
+            Struct r;
+            r.id = id;
+            const qint64 payer = st.int64(1), receiver = st.int64(2);
+            // An employee's documents are read from the shop's side.
+            if (byUser ? receiver == -1 : payer == person) {
+                r.kind = kindRecive;
+                r.received = amount;
+                r.partyId = payer;
+            } else if (byUser ? payer == -1 : receiver == person) {
+                r.kind = kindPay;
+                r.paid = amount;
+                r.partyId = receiver;
+            }
+            stamp(r, st.text(4));
+            r.info = st.text(5);
+            rows.append(std::move(r));
+        }
+    }
+    {
+        SqlStatement st = prepare(QStringLiteral("cheque"),
+                                  QStringLiteral("cheque_id, is_passed, buy_sell_id, amount, date_time, due_date, transfer_to_id, "
+                                                 "transfer_date_time, cheque_number, payer_id, receiver_id"),
+                                  QStringLiteral("(payer_id = ?2 OR receiver_id = ?2 OR transfer_to_id = ?2)"));
+        while (st.step()) {
+            check(++n);
+            const qint64 id = st.int64(0);
+            if (id == 0 || st.int64(1) == 3)
+                continue;
+            const double amount = num(st, 3);
+            const qint64 invoice = st.int64(2);
+            if (merge && invoice > 0 && attach(invoice, amount))
+                continue;
+            Struct r;
+            r.id = id;
+            QString dateTime = st.text(4);
+            const QString due = st.text(5);
+            if (!due.isEmpty())
+                r.info = QStringLiteral("سررسید: ") + due;
+            const qint64 transferTo = st.int64(6), payer = st.int64(9), receiver = st.int64(10);
+            if (!byUser && transferTo == person) {
+                r.kind = kindChequePay;
+                r.paid = amount;
+                r.partyId = transferTo;
+                r.info += QStringLiteral("\n (واگذار شده)");
+                QString transferDate = st.text(7);
+                if (!transferDate.isEmpty()) {
+                    if (!transferDate.contains(u':'))
+                        transferDate += QStringLiteral(" - 00:00:00");
+                    dateTime = transferDate;
+                }
+            } else if (payer == -1) {
+                r.kind = kindChequePay;
+                r.paid = amount;
+                r.partyId = receiver;
+            } else if (receiver == -1) {
+                r.kind = kindChequeRecive;
+                r.received = amount;
+                r.partyId = payer;
+            }
+            const QString number = st.text(8);
+            if (!number.isEmpty())
+                r.info += QStringLiteral("\nشماره چک: ") + number;
+            r.info = r.info.trimmed();
+            stamp(r, dateTime);
+            rows.append(std::move(r));
+        }
+    }
+    {
+        SqlStatement st = prepare(QStringLiteral("back_buy_sell"),
+                                  QStringLiteral("back_buy_sell_id, buyer_id, seller_id, amount, date_time, info"),
+                                  QStringLiteral("(buyer_id = ?2 OR seller_id = ?2)"));
+        while (st.step()) {
+            check(++n);
+            Struct r;
+            r.id = st.int64(0);
+            const qint64 buyer = st.int64(1), seller = st.int64(2);
+            if (buyer == -1) {
+                r.kind = kindBackFromBuy;
+                r.debit = num(st, 3);
+                r.partyId = seller;
+            } else if (seller == -1) {
+                r.kind = kindBackFromSell;
+                r.credit = num(st, 3);
+                r.partyId = buyer;
+            }
+            stamp(r, st.text(4));
+            r.info = st.text(5);
+            rows.append(std::move(r));
+        }
+    }
+    sortAscending(rows);
+
+    double balance = 0;
+    if (hasPeriod()) {
+        QList<Struct> kept;
+        for (const Struct &r : std::as_const(rows)) {
+            if (r.dateLong < fromLong)
+                balance = Common::sum2(balance, contribution(r));
+            else if (r.dateLong <= toLong)
+                kept.append(r);
+        }
+        openingRow(firstRow, periodStartText, kindPersonOpening);
+        firstRow.balance = balance;
+        kept.prepend(firstRow);
+        rows = std::move(kept);
+    }
+    for (Struct &r : rows) {
+        if (r.isOpening())
+            continue;
+        balance = Common::sum2(balance, contribution(r));
+        r.balance = balance;
+    }
+    allRows = std::move(rows);
+    finish();
+}
+
+// --- cash box or bank account -------------------------------------------------------------
+
+void MState::startFundAccReport()
+{
+    QList<Struct> rows;
+    qint64 n = 0;
+    for (const auto &[table, kind] : {std::pair{QStringLiteral("deposit"), kindDeposit}, std::pair{QStringLiteral("withdrawal"), kindWithdrawal}}) {
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + table + QStringLiteral("_id, date_time, price, info FROM ") + table
+                                           + QStringLiteral(" WHERE fund_acc_id = ? AND remove = 0") + QStringLiteral(" AND year = ?2"));
+        st.bind(1, input.fundAccId);
+        st.bind(2, DB::currentYear());
+        while (st.step()) {
+            check(++n);
+            Struct r;
+            r.id = st.int64(0);
+            r.kind = kind;
+            stamp(r, st.text(1));
+            r.price = num(st, 2);
+            r.info = st.text(3);
+            rows.append(std::move(r));
+        }
+    }
+    sortAscending(rows);
+    double balance = 0;
+    const auto signed_ = [](const Struct &r) { return r.kind == kindDeposit ? r.price : -r.price; };
+    if (hasPeriod()) {
+        QList<Struct> kept;
+        for (const Struct &r : std::as_const(rows)) {
+            if (r.dateLong < fromLong)
+                balance = Common::sum2(balance, signed_(r));
+            else if (r.dateLong <= toLong)
+                kept.append(r);
+        }
+        openingRow(firstRow, periodStartText, kindAccountOpening);
+        firstRow.fundBalance = balance;
+        kept.prepend(firstRow);
+        rows = std::move(kept);
+    }
+    for (Struct &r : rows) {
+        if (r.isOpening())
+            continue;
+        balance = Common::sum2(balance, signed_(r));
+        r.fundBalance = balance;
+    }
+    allRows = std::move(rows);
+    finish();
+}
+
+// --- service ------------------------------------------------------------------------------
+
+void MState::startServiceReport()
+{
+    const QString unit = Service::getUnit(input.serviceId, QString());
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT in_out_id, date_time, price, info, input, output FROM in_out "
+                                                      "WHERE service_id = ? AND remove = 0")
+                                       + QStringLiteral(" AND year = ?2"));
+    st.bind(1, input.serviceId);
+    st.bind(2, DB::currentYear());
+    QList<Struct> rows;
+    qint64 n = 0;
+    while (st.step()) {
+        check(++n);
+        Struct r;
+        stamp(r, st.text(1));
+        if (hasPeriod() && (r.dateLong < fromLong || r.dateLong > toLong))
+            continue;
+        r.id = st.int64(0);
+        r.price = num(st, 2);
+        r.info = st.text(3);
+        const double in = num(st, 4);
+        r.kind = in > 0 ? kindInput : kindOutput;
+        r.quantity = in > 0 ? in : num(st, 5);
+        r.unit = unit;
+        rows.append(std::move(r));
+    }
+    allRows = std::move(rows);
+    finish();
+}
+
+// --- store --------------------------------------------------------------------------------
+
+void MState::startStoreReport()
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT in_out_id, product_id, sku_id, date_time, price, info, input, output, is_sub "
+                                                      "FROM in_out WHERE store_id = ? AND remove = 0")
+                                       + QStringLiteral(" AND year = ?2"));
+    st.bind(1, input.storeId);
+    st.bind(2, DB::currentYear());
+    struct Names
+    {
+        QString name, unit, subUnit;
+    };
+    QHash<qint64, Names> products;
+    QList<Struct> rows;
+    qint64 n = 0;
+    while (st.step()) {
+        check(++n);
+        qint64 product = st.int64(1);
+        const qint64 sku = st.int64(2);
+        if (product == 0 && sku == 0)
+            continue;
+        const double in = num(st, 6), out = num(st, 7);
+        Struct r;
+        if (in > 0)
+            r.kind = kindInput;
+        else if (out > 0)
+            r.kind = kindOutput;
+        else
+            continue;
+        if (product < 1)
+            product = SKU::getProuctId(sku);
+        auto p = products.find(product);
+        if (p == products.end())
+            p = products.insert(product, {Product::getName(product), Product::getUnit(product, QString()),
+                                          Product::getSubUnit(product, QString())});
+        r.id = st.int64(0);
+        stamp(r, st.text(3));
+        r.price = num(st, 4);
+        r.info = st.text(5);
+        r.quantity = std::max(in, out);
+        r.name = p->name;
+        if (sku > 0)
+            r.name += u' ' + SKU::getName(sku);
+        r.isSub = st.int64(8) == 1;
+        r.unit = r.isSub ? p->subUnit : p->unit;
+        rows.append(std::move(r));
+    }
+    sortAscending(rows);
+    if (hasPeriod())
+        rows.removeIf([this](const Struct &r) { return r.dateLong < fromLong || r.dateLong > toLong; });
+    allRows = std::move(rows);
+    finish();
+}
+
+// --- order and filter ---------------------------------------------------------------------
+
+void MState::sort(QList<Struct> &rows) const
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const Struct &a, const Struct &b) {
+        return a.dateTimeLong != b.dateTimeLong ? a.dateTimeLong < b.dateTimeLong : a.kind < b.kind;
+    });
+    // The preference set (or unset) keeps the ascending order with the opening row on top.
+    if (!newToOld)
+        std::reverse(rows.begin(), rows.end());
+}
+
+int MState::getIndex(const QList<Struct> &rows, const Struct &row) const
+{
+    QList<Struct> copy = rows;
+    copy.append(row);
+    sort(copy);
+    return int(copy.indexOf(row));
+}
+
+void MState::keepRow(bool flag, const Struct &row)
+{
+    if (flag) {
+        if (!shownRows.contains(row)) {
+            const int at = getIndex(shownRows, row);
+            shownRows.insert(std::clamp(at, 0, int(shownRows.size())), row);
+        }
+    } else {
+        shownRows.removeAll(row);
+    }
+}
+
+void MState::setAllPersonFlags(bool on)
+{
+    showAll = showBuy = showSell = showRecive = showPay = showBackFromBuy = showBackFromSell = on;
+}
+
+void MState::applyCheckBox()
+{
+    if (entity == Entity::Person) {
+        const bool all = showBuy && showSell && showRecive && showPay && showBackFromBuy && showBackFromSell;
+        const bool none = !showBuy && !showSell && !showRecive && !showPay && !showBackFromBuy && !showBackFromSell;
+        if (all) {
+            shownRows = allRows;
+            return;
+        }
+        if (none) {
+            shownRows.clear();
+            return;
+        }
+        for (const Struct &r : std::as_const(allRows)) {
+            switch (r.kind) {
+            case kindBuy: keepRow(showBuy, r); break;
+            case kindSell: keepRow(showSell, r); break;
+            case kindRecive:
+            case kindChequeRecive: keepRow(showRecive, r); break;
+            case kindPay:
+            case kindChequePay: keepRow(showPay, r); break;
+            case kindBackFromBuy: keepRow(showBackFromBuy, r); break;
+            case kindBackFromSell: keepRow(showBackFromSell, r); break;
+            case kindPersonOpening: keepRow(true, r); break;
+            default: break;
+            }
+        }
+        return;
+    }
+    bool first = false, second = false;
+    int firstKind = 0, secondKind = 0, openingKind = 0;
+    switch (entity) {
+    case Entity::Product:
+    case Entity::Store:
+    case Entity::Service:
+        first = showInput, second = showOutput, firstKind = kindInput, secondKind = kindOutput;
+        openingKind = entity == Entity::Product ? kindStockOpening : 0;
+        break;
+    case Entity::Account:
+        first = showDeposit, second = showWithdrawal, firstKind = kindDeposit, secondKind = kindWithdrawal;
+        openingKind = kindAccountOpening;
+        break;
+    default: return;
+    }
+    for (const Struct &r : std::as_const(allRows)) {
+        if (r.kind == firstKind)
+            keepRow(first, r);
+        else if (r.kind == secondKind)
+            keepRow(second, r);
+        else if (openingKind != 0 && r.kind == openingKind)
+            keepRow(true, r);
+    }
+}
+
+// --- summary ------------------------------------------------------------------------------
+
+Summary summaryOf(const MState &state)
+{
+    Summary s;
+    const double factor = state.zarib == 0 ? 1 : state.zarib;
+    for (const Struct &r : state.shownRows) {
+        switch (r.kind) {
+        case kindBuy:
+            s.buy = Common::sum2(s.buy, r.credit);
+            s.pay = Common::sum2(s.pay, r.paid);
+            break;
+        case kindSell:
+            s.sell = Common::sum2(s.sell, r.debit);
+            s.receive = Common::sum2(s.receive, r.received);
+            break;
+        case kindPay: s.pay = Common::sum2(s.pay, r.paid); break;
+        case kindRecive: s.receive = Common::sum2(s.receive, r.received); break;
+        case kindChequePay: s.chequePay = Common::sum2(s.chequePay, r.paid); break;
+        case kindChequeRecive: s.chequeReceive = Common::sum2(s.chequeReceive, r.received); break;
+        case kindBackFromBuy: s.backFromBuy = Common::sum2(s.backFromBuy, r.debit); break;
+        case kindBackFromSell: s.backFromSell = Common::sum2(s.backFromSell, r.credit); break;
+        case kindInput:
+        case kindOutput: {
+            const double q = state.entity == Entity::Product && r.isSub ? Common::devide(r.subQuantity, factor) : r.quantity;
+            if (r.kind == kindInput)
+                s.input = Common::sum2(s.input, q);
+            else
+                s.output = Common::sum2(s.output, q);
+            break;
+        }
+        case kindDeposit: s.deposit = Common::sum2(s.deposit, r.price); break;
+        case kindWithdrawal: s.withdrawal = Common::sum2(s.withdrawal, r.price); break;
+        default: break;
+        }
+    }
+    return s;
+}
+
+} // namespace EntityReport
