@@ -444,26 +444,26 @@ int main(int argc, char **argv)
                 "report_transactions_person", 5, [] {}, [&] { person.readReport(); },
                 [&] {
                     bareBalance = bareRunning(c.walkInPerson, {
-                        {QStringLiteral("SELECT date_time, buyer_id, amount FROM buy_sell WHERE remove = 0 AND year = ?1 AND (buyer_id = ?2 OR seller_id = ?2)"),
+                        {QStringLiteral("SELECT date_time, buyer_id, amount, seller_id FROM buy_sell WHERE remove = 0 AND year = ?1 AND (buyer_id = ?2 OR seller_id = ?2)"),
                          [](SqlStatement &st, QList<BareRow> &rows) {
                              const double a = st.real(2);
-                             rows.append({digitsOf(st.utf8(0)), st.int64(1) == -1 ? -a : a});
+                             rows.append({digitsOf(st.utf8(0)), st.int64(1) == -1 ? -a : st.int64(3) == -1 ? a : 0});
                          }},
                         {QStringLiteral("SELECT date_time, payer_id, amount FROM pay_recive WHERE remove = 0 AND year = ?1 AND (payer_id = ?2 OR receiver_id = ?2)"),
                          [&](SqlStatement &st, QList<BareRow> &rows) {
                              const double a = st.real(2);
                              rows.append({digitsOf(st.utf8(0)), st.text(1) == p ? -a : a});
                          }},
-                        {QStringLiteral("SELECT date_time, payer_id, amount, transfer_to_id FROM cheque WHERE remove = 0 AND year = ?1 AND is_passed != 3 AND (payer_id = ?2 OR receiver_id = ?2 OR transfer_to_id = ?2)"),
+                        {QStringLiteral("SELECT date_time, payer_id, amount, transfer_to_id, receiver_id FROM cheque WHERE remove = 0 AND year = ?1 AND is_passed != 3 AND (payer_id = ?2 OR receiver_id = ?2 OR transfer_to_id = ?2)"),
                          [&](SqlStatement &st, QList<BareRow> &rows) {
                              const double a = st.real(2);
                              const bool paid = st.text(3) == p || st.int64(1) == -1;
-                             rows.append({digitsOf(st.utf8(0)), paid ? a : -a});
+                             rows.append({digitsOf(st.utf8(0)), paid ? a : st.int64(4) == -1 ? -a : 0});
                          }},
-                        {QStringLiteral("SELECT date_time, buyer_id, amount FROM back_buy_sell WHERE remove = 0 AND year = ?1 AND (buyer_id = ?2 OR seller_id = ?2)"),
+                        {QStringLiteral("SELECT date_time, buyer_id, amount, seller_id FROM back_buy_sell WHERE remove = 0 AND year = ?1 AND (buyer_id = ?2 OR seller_id = ?2)"),
                          [](SqlStatement &st, QList<BareRow> &rows) {
                              const double a = st.real(2);
-                             rows.append({digitsOf(st.utf8(0)), st.int64(1) == -1 ? a : -a});
+                             rows.append({digitsOf(st.utf8(0)), st.int64(1) == -1 ? a : st.int64(3) == -1 ? -a : 0});
                          }},
                     });
                 });

@@ -12,6 +12,10 @@
 
 #include <QHash>
 
+#include <sqlite3.h>
+
+#include <cmath>
+
 #include <algorithm>
 
 namespace EntityReport {
@@ -39,13 +43,48 @@ bool mergeAttached() { return MyPreferences::getPrefrences().getBool(QLatin1Stri
 
 namespace {
 
-double num(const SqlStatement &st, int column) { return Test::tDouble(st.text(column)); }
+// Stored numbers are read as they are; texts through the tolerant parser.
+double num(const SqlStatement &st, int column)
+{
+    const int type = st.columnType(column);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+        return st.real(column);
+    return Test::tDouble(st.text(column));
+}
+
+// Exact addition: whole amounts within 2^53 add exactly as doubles; any other goes through the
+// exact decimal sum.
+double add(double a, double b)
+{
+    constexpr double limit = 9007199254740992.0; // 2^53
+    if (std::trunc(a) == a && std::trunc(b) == b && std::fabs(a) < limit / 2 && std::fabs(b) < limit / 2)
+        return a + b;
+    return Common::sum2(a, b);
+}
+
+// The date part's digits of a stored "1403/01/10 - 10:00:00" read in place; any other text goes
+// through the calendar's reader.
+qint64 onlyDateLong(const QString &t)
+{
+    qint64 v = 0;
+    int digits = 0;
+    for (QChar c : t) {
+        if (c == u'-')
+            break;
+        if (c == u'/' || c == u' ')
+            continue;
+        if (c < u'0' || c > u'9' || ++digits > 18)
+            return MyDate::convertOnlyDateToLongDate(t);
+        v = v * 10 + (c.unicode() - u'0');
+    }
+    return t.size() < 2 ? 0 : v;
+}
 
 void stamp(Struct &r, const QString &dateTime)
 {
     r.dateTime = dateTime;
     r.dateTimeLong = MyDate::convertDateToLongDate(dateTime);
-    r.dateLong = MyDate::convertOnlyDateToLongDate(dateTime);
+    r.dateLong = onlyDateLong(dateTime);
 }
 
 void sortAscending(QList<Struct> &rows)
@@ -54,7 +93,7 @@ void sortAscending(QList<Struct> &rows)
 }
 
 // debit − credit + paid − received: what a row adds to the person's debt.
-double contribution(const Struct &r) { return Common::sum({r.debit, -r.credit, r.paid, -r.received}); }
+double contribution(const Struct &r) { return add(add(r.debit, -r.credit), add(r.paid, -r.received)); }
 
 void openingRow(Struct &first, const QString &startText, int kind)
 {
@@ -180,8 +219,8 @@ void MState::startProductReport()
         for (const Struct &r : std::as_const(rows)) {
             if (r.dateLong < fromLong) {
                 const double sign = r.kind == kindInput ? 1 : -1;
-                main = Common::sum2(main, sign * r.quantity);
-                sub = Common::sum2(sub, sign * r.subQuantity);
+                main = add(main, sign * r.quantity);
+                sub = add(sub, sign * r.subQuantity);
             } else if (r.dateLong <= toLong) {
                 kept.append(r);
             }
@@ -196,12 +235,12 @@ void MState::startProductReport()
         if (r.isOpening())
             continue;
         const double sign = r.kind == kindInput ? 1 : -1;
-        main = Common::sum2(main, sign * r.quantity);
-        sub = Common::sum2(sub, sign * r.subQuantity);
+        main = add(main, sign * r.quantity);
+        sub = add(sub, sign * r.subQuantity);
         // A negative sub figure borrows one main unit for showing only.
         if (sub < 0 && main >= 1) {
-            r.stockMain = Common::sum2(main, -1);
-            r.stockSub = Common::sum2(zarib, sub);
+            r.stockMain = add(main, -1);
+            r.stockSub = add(zarib, sub);
         } else {
             r.stockMain = main;
             r.stockSub = sub;
@@ -232,15 +271,18 @@ void MState::startPersonReport()
     qint64 n = 0;
 
     // The payments and cheques of an invoice join its row; true when the invoice is listed.
-    const auto attach = [&](qint64 invoiceId, double amount) {
+    // What was received from the person counts as received and what was paid to them as paid,
+    // whichever the invoice's kind: joining rows never changes the balance. A document between
+    // two others keeps its row.
+    QMultiHash<qint64, int> invoiceRows;
+    const auto attach = [&](qint64 invoiceId, double amount, int direction) {
         bool matched = false;
-        for (Struct &r : rows) {
-            if (r.id != invoiceId || (r.kind != kindBuy && r.kind != kindSell))
-                continue;
-            if (r.kind == kindBuy)
-                r.paid = Common::sum2(r.paid, amount);
+        for (auto it = invoiceRows.constFind(invoiceId); it != invoiceRows.cend() && it.key() == invoiceId; ++it) {
+            Struct &r = rows[it.value()];
+            if (direction > 0)
+                r.received = add(r.received, amount);
             else
-                r.received = Common::sum2(r.received, amount);
+                r.paid = add(r.paid, amount);
             r.docRemaining = contribution(r);
             matched = true;
         }
@@ -272,6 +314,9 @@ void MState::startPersonReport()
             rows.append(std::move(r));
         }
     }
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.at(i).kind == kindBuy || rows.at(i).kind == kindSell)
+            invoiceRows.insert(rows.at(i).id, i);
     {
         SqlStatement st = prepare(QStringLiteral("pay_recive"),
                                   QStringLiteral("pay_recive_id, payer_id, receiver_id, amount, date_time, info, buy_sell_id"),
@@ -283,17 +328,19 @@ void MState::startPersonReport()
                 continue;
             const double amount = num(st, 3);
             const qint64 invoice = st.int64(6);
-            if (merge && invoice > 0 && attach(invoice, amount))
+            const qint64 payer = st.int64(1), receiver = st.int64(2);
+            // An employee's documents are read from the shop's side.
+            const bool fromPerson = byUser ? receiver == -1 : payer == person;
+            const bool toPerson = !fromPerson && (byUser ? payer == -1 : receiver == person);
+            if (merge && invoice > 0 && (fromPerson || toPerson) && attach(invoice, amount, fromPerson ? 1 : -1))
                 continue;
             Struct r;
             r.id = id;
-            const qint64 payer = st.int64(1), receiver = st.int64(2);
-            // An employee's documents are read from the shop's side.
-            if (byUser ? receiver == -1 : payer == person) {
+            if (fromPerson) {
                 r.kind = kindRecive;
                 r.received = amount;
                 r.partyId = payer;
-            } else if (byUser ? payer == -1 : receiver == person) {
+            } else if (toPerson) {
                 r.kind = kindPay;
                 r.paid = amount;
                 r.partyId = receiver;
@@ -315,7 +362,10 @@ void MState::startPersonReport()
                 continue;
             const double amount = num(st, 3);
             const qint64 invoice = st.int64(2);
-            if (merge && invoice > 0 && attach(invoice, amount))
+            const qint64 transferTo = st.int64(6), payer = st.int64(9), receiver = st.int64(10);
+            const bool passedOn = !byUser && transferTo == person;
+            const int direction = passedOn || payer == -1 ? -1 : receiver == -1 ? 1 : 0;
+            if (merge && invoice > 0 && direction != 0 && attach(invoice, amount, direction))
                 continue;
             Struct r;
             r.id = id;
@@ -323,8 +373,7 @@ void MState::startPersonReport()
             const QString due = st.text(5);
             if (!due.isEmpty())
                 r.info = QStringLiteral("سررسید: ") + due;
-            const qint64 transferTo = st.int64(6), payer = st.int64(9), receiver = st.int64(10);
-            if (!byUser && transferTo == person) {
+            if (passedOn) {
                 r.kind = kindChequePay;
                 r.paid = amount;
                 r.partyId = transferTo;
@@ -382,7 +431,7 @@ void MState::startPersonReport()
         QList<Struct> kept;
         for (const Struct &r : std::as_const(rows)) {
             if (r.dateLong < fromLong)
-                balance = Common::sum2(balance, contribution(r));
+                balance = add(balance, contribution(r));
             else if (r.dateLong <= toLong)
                 kept.append(r);
         }
@@ -394,7 +443,7 @@ void MState::startPersonReport()
     for (Struct &r : rows) {
         if (r.isOpening())
             continue;
-        balance = Common::sum2(balance, contribution(r));
+        balance = add(balance, contribution(r));
         r.balance = balance;
     }
     allRows = std::move(rows);
@@ -430,7 +479,7 @@ void MState::startFundAccReport()
         QList<Struct> kept;
         for (const Struct &r : std::as_const(rows)) {
             if (r.dateLong < fromLong)
-                balance = Common::sum2(balance, signed_(r));
+                balance = add(balance, signed_(r));
             else if (r.dateLong <= toLong)
                 kept.append(r);
         }
@@ -442,7 +491,7 @@ void MState::startFundAccReport()
     for (Struct &r : rows) {
         if (r.isOpening())
             continue;
-        balance = Common::sum2(balance, signed_(r));
+        balance = add(balance, signed_(r));
         r.fundBalance = balance;
     }
     allRows = std::move(rows);
@@ -539,9 +588,11 @@ void MState::startStoreReport()
 
 void MState::sort(QList<Struct> &rows) const
 {
-    std::stable_sort(rows.begin(), rows.end(), [](const Struct &a, const Struct &b) {
+    const auto before = [](const Struct &a, const Struct &b) {
         return a.dateTimeLong != b.dateTimeLong ? a.dateTimeLong < b.dateTimeLong : a.kind < b.kind;
-    });
+    };
+    if (!std::is_sorted(rows.cbegin(), rows.cend(), before))
+        std::stable_sort(rows.begin(), rows.end(), before);
     // The preference set (or unset) keeps the ascending order with the opening row on top.
     if (!newToOld)
         std::reverse(rows.begin(), rows.end());
@@ -555,18 +606,6 @@ int MState::getIndex(const QList<Struct> &rows, const Struct &row) const
     return int(copy.indexOf(row));
 }
 
-void MState::keepRow(bool flag, const Struct &row)
-{
-    if (flag) {
-        if (!shownRows.contains(row)) {
-            const int at = getIndex(shownRows, row);
-            shownRows.insert(std::clamp(at, 0, int(shownRows.size())), row);
-        }
-    } else {
-        shownRows.removeAll(row);
-    }
-}
-
 void MState::setAllPersonFlags(bool on)
 {
     showAll = showBuy = showSell = showRecive = showPay = showBackFromBuy = showBackFromSell = on;
@@ -574,56 +613,39 @@ void MState::setAllPersonFlags(bool on)
 
 void MState::applyCheckBox()
 {
-    if (entity == Entity::Person) {
-        const bool all = showBuy && showSell && showRecive && showPay && showBackFromBuy && showBackFromSell;
-        const bool none = !showBuy && !showSell && !showRecive && !showPay && !showBackFromBuy && !showBackFromSell;
-        if (all) {
-            shownRows = allRows;
-            return;
+    // Every gathering leaves the rows in display order, so the rows kept by the flags, taken in
+    // that order, stand where inserting each at its getIndex would put it. Opening rows and
+    // rows of no kind stay.
+    const auto shown = [this](const Struct &r) {
+        switch (r.kind) {
+        case kindBuy: return showBuy;
+        case kindSell: return showSell;
+        case kindRecive:
+        case kindChequeRecive: return showRecive;
+        case kindPay:
+        case kindChequePay: return showPay;
+        case kindBackFromBuy: return showBackFromBuy;
+        case kindBackFromSell: return showBackFromSell;
+        case kindInput: return showInput;
+        case kindOutput: return showOutput;
+        case kindDeposit: return showDeposit;
+        case kindWithdrawal: return showWithdrawal;
+        default: return true;
         }
-        if (none) {
-            shownRows.clear();
-            return;
-        }
-        for (const Struct &r : std::as_const(allRows)) {
-            switch (r.kind) {
-            case kindBuy: keepRow(showBuy, r); break;
-            case kindSell: keepRow(showSell, r); break;
-            case kindRecive:
-            case kindChequeRecive: keepRow(showRecive, r); break;
-            case kindPay:
-            case kindChequePay: keepRow(showPay, r); break;
-            case kindBackFromBuy: keepRow(showBackFromBuy, r); break;
-            case kindBackFromSell: keepRow(showBackFromSell, r); break;
-            case kindPersonOpening: keepRow(true, r); break;
-            default: break;
-            }
-        }
+    };
+    if (entity == Entity::Person && !showBuy && !showSell && !showRecive && !showPay && !showBackFromBuy && !showBackFromSell) {
+        shownRows.clear();
         return;
     }
-    bool first = false, second = false;
-    int firstKind = 0, secondKind = 0, openingKind = 0;
-    switch (entity) {
-    case Entity::Product:
-    case Entity::Store:
-    case Entity::Service:
-        first = showInput, second = showOutput, firstKind = kindInput, secondKind = kindOutput;
-        openingKind = entity == Entity::Product ? kindStockOpening : 0;
-        break;
-    case Entity::Account:
-        first = showDeposit, second = showWithdrawal, firstKind = kindDeposit, secondKind = kindWithdrawal;
-        openingKind = kindAccountOpening;
-        break;
-    default: return;
+    if (std::all_of(allRows.cbegin(), allRows.cend(), shown)) {
+        shownRows = allRows;
+        return;
     }
-    for (const Struct &r : std::as_const(allRows)) {
-        if (r.kind == firstKind)
-            keepRow(first, r);
-        else if (r.kind == secondKind)
-            keepRow(second, r);
-        else if (openingKind != 0 && r.kind == openingKind)
-            keepRow(true, r);
-    }
+    shownRows.clear();
+    shownRows.reserve(allRows.size());
+    for (const Struct &r : std::as_const(allRows))
+        if (shown(r))
+            shownRows.append(r);
 }
 
 // --- summary ------------------------------------------------------------------------------
@@ -635,30 +657,30 @@ Summary summaryOf(const MState &state)
     for (const Struct &r : state.shownRows) {
         switch (r.kind) {
         case kindBuy:
-            s.buy = Common::sum2(s.buy, r.credit);
-            s.pay = Common::sum2(s.pay, r.paid);
+            s.buy = add(s.buy, r.credit);
+            s.pay = add(s.pay, r.paid);
             break;
         case kindSell:
-            s.sell = Common::sum2(s.sell, r.debit);
-            s.receive = Common::sum2(s.receive, r.received);
+            s.sell = add(s.sell, r.debit);
+            s.receive = add(s.receive, r.received);
             break;
-        case kindPay: s.pay = Common::sum2(s.pay, r.paid); break;
-        case kindRecive: s.receive = Common::sum2(s.receive, r.received); break;
-        case kindChequePay: s.chequePay = Common::sum2(s.chequePay, r.paid); break;
-        case kindChequeRecive: s.chequeReceive = Common::sum2(s.chequeReceive, r.received); break;
-        case kindBackFromBuy: s.backFromBuy = Common::sum2(s.backFromBuy, r.debit); break;
-        case kindBackFromSell: s.backFromSell = Common::sum2(s.backFromSell, r.credit); break;
+        case kindPay: s.pay = add(s.pay, r.paid); break;
+        case kindRecive: s.receive = add(s.receive, r.received); break;
+        case kindChequePay: s.chequePay = add(s.chequePay, r.paid); break;
+        case kindChequeRecive: s.chequeReceive = add(s.chequeReceive, r.received); break;
+        case kindBackFromBuy: s.backFromBuy = add(s.backFromBuy, r.debit); break;
+        case kindBackFromSell: s.backFromSell = add(s.backFromSell, r.credit); break;
         case kindInput:
         case kindOutput: {
             const double q = state.entity == Entity::Product && r.isSub ? Common::devide(r.subQuantity, factor) : r.quantity;
             if (r.kind == kindInput)
-                s.input = Common::sum2(s.input, q);
+                s.input = add(s.input, q);
             else
-                s.output = Common::sum2(s.output, q);
+                s.output = add(s.output, q);
             break;
         }
-        case kindDeposit: s.deposit = Common::sum2(s.deposit, r.price); break;
-        case kindWithdrawal: s.withdrawal = Common::sum2(s.withdrawal, r.price); break;
+        case kindDeposit: s.deposit = add(s.deposit, r.price); break;
+        case kindWithdrawal: s.withdrawal = add(s.withdrawal, r.price); break;
         default: break;
         }
     }

@@ -153,7 +153,6 @@ public:
 private:
     void finish();
     void check(qint64 n) const;
-    void keepRow(bool flag, const Struct &row);
 };
 
 // The summary figures over the shown rows (opening rows not counted), summed exactly.

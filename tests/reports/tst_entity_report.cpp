@@ -294,6 +294,13 @@ private slots:
         QCOMPARE(purchase.docRemaining, -300.0);
         QCOMPARE(purchase.balance, 200.0);
         QCOMPARE(s.allRows.at(2).kind, kindRecive); // its invoice is not listed
+
+        // A refund attached to the sale is paid to the person: joined or not, the same balance.
+        payment(25, 9, -1, 5, 50, 11);
+        const MState joined = gathered(Input{.personId = 5}, 0, 0, true);
+        QCOMPARE(joined.allRows.at(0).paid, 50.0);
+        QCOMPARE(joined.allRows.at(0).docRemaining, 550.0);
+        QCOMPARE(joined.allRows.last().balance, gathered(Input{.personId = 5}).allRows.last().balance);
     }
 
     void accountPeriod()

@@ -25,6 +25,7 @@
 #include "ui/MyCheckBox.h"
 #include "ui/MyDateView.h"
 #include "ui/MyPopup.h"
+#include "ui/MyText.h"
 #include "ui/PageLook.h"
 #include "ui/RoundPanel.h"
 #include "ui/SegmentedControl.h"
@@ -388,6 +389,11 @@ void ActivityReport::rebuildBoxes()
         co.color = color;
         co.onChanged = [this, text](bool v) { setFlag(text, v); };
         auto *b = new MyCheckBox(co);
+        // The box carries the kind's colour; the label keeps the text colour, which reads on
+        // the grey panel in both themes.
+        MyText::Options to = b->label()->options();
+        to.color = MyColors::text_black();
+        b->label()->setOptions(to);
         flow->addWidget(b);
         m_boxes << b;
     };
