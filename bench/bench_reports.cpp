@@ -14,7 +14,10 @@
 //   transactions: the transaction report of (k) the walk-in customer with attachment on, (l) the
 //   product with the most movements and (m) the first cash box, each against bare reads of the
 //   same rows sorted by date, with the same closing balance or stock.
-//   bench_reports [--only persons|centre|products|money|transactions] [--quick]   (--quick: a tenth of the data)
+//   transaction_export: (n) the walk-in customer's export rows with attachment on, the lines of
+//   all its invoices and returns, against bare SQLite joining the same documents to their lines;
+//   (o) its sold products against a bare GROUP BY of the same lines.
+//   bench_reports [--only persons|centre|products|money|transactions|transaction_export] [--quick]   (--quick: a tenth of the data)
 
 #include "common/BenchAccount.h"
 #include "common/FixtureData.h"
@@ -29,6 +32,7 @@
 #include "records/Benefit.h"
 #include "reports/ActivityTops.h"
 #include "reports/EntityReport.h"
+#include "reports/EntityReportExport.h"
 #include "reports/Report.h"
 #include "reports/ReportRuns.h"
 #include "reports/screens/ReportCentre.h"
@@ -175,6 +179,7 @@ int main(int argc, char **argv)
     const bool products = only.isEmpty() || only == QLatin1String("products");
     const bool money = only.isEmpty() || only == QLatin1String("money");
     const bool transactions = only.isEmpty() || only == QLatin1String("transactions");
+    const bool transactionExport = only.isEmpty() || only == QLatin1String("transaction_export");
     const int k = quick ? 10 : 1;
     bool same = true;
     try {
@@ -515,6 +520,67 @@ int main(int argc, char **argv)
                 });
             std::printf("report_transactions_account_rows %lld count\n", qint64(box.allRows.size()));
             same = sameTotal("transactions account balance", box.allRows.isEmpty() ? 0 : box.allRows.last().fundBalance, bareFund) && same;
+            std::fflush(stdout);
+        }
+        if (transactionExport) {
+            using namespace EntityReport;
+            MState person(Input{.personId = c.walkInPerson});
+            person.merge = true;
+            person.readReport();
+            qint64 ours = 0, bare = 0;
+            measure::compare(
+                "report_transactions_export", 5, [] {},
+                [&] {
+                    const ExportTable t = generateArray(person);
+                    ours = 0;
+                    for (const ExcelRow &r : t.rows)
+                        if (!r.cells.isEmpty() && r.cells.last().productLines)
+                            ours += r.cells.last().productLines->size();
+                },
+                [&] {
+                    bare = 0;
+                    SqlStatement st = DB::db().prepare(QStringLiteral(
+                        "SELECT b.buy_sell_id, b.amount, b.date_time, b.invoice_number, m.fee, m.input, m.output, p.name, p.unit "
+                        "FROM buy_sell b JOIN in_out m ON m.buy_sell_id = b.buy_sell_id AND m.remove = 0 "
+                        "LEFT JOIN product p ON p.product_id = m.product_id "
+                        "WHERE b.remove = 0 AND b.year = ?1 AND (b.buyer_id = ?2 OR b.seller_id = ?2) "
+                        "UNION ALL SELECT k.back_buy_sell_id, k.amount, k.date_time, 0, m.fee, m.input, m.output, p.name, p.unit "
+                        "FROM back_buy_sell k JOIN in_out m ON m.back_buy_sell_id = k.back_buy_sell_id AND m.remove = 0 "
+                        "LEFT JOIN product p ON p.product_id = m.product_id "
+                        "WHERE k.remove = 0 AND k.year = ?1 AND (k.buyer_id = ?2 OR k.seller_id = ?2) ORDER BY 3"));
+                    st.bind(1, DB::currentYear());
+                    st.bind(2, c.walkInPerson);
+                    while (st.step())
+                        bare += st.text(2).isEmpty() && st.text(7).isEmpty() ? 0 : 1; // each line as the export reads it
+                });
+            std::printf("report_transactions_export_lines %lld count\nreport_transactions_export_lines_bare %lld count\n", ours, bare);
+            // Printed, not checked: the bare join also takes lines of documents the report does
+            // not list (neither side the shop).
+
+            double soldOurs = 0, soldBare = 0;
+            measure::compare(
+                "report_sold_products", 5, [] {},
+                [&] {
+                    soldOurs = 0;
+                    const ExportTable t = showProductSummury(person, true);
+                    for (qsizetype i = 1; i < t.rows.size(); ++i)
+                        soldOurs += QString(t.rows.at(i).cells.at(1).text).remove(u',').toDouble();
+                },
+                [&] {
+                    soldBare = 0;
+                    SqlStatement st = DB::db().prepare(QStringLiteral(
+                        "SELECT m.product_id, m.sku_id, TOTAL(CASE WHEN m.is_sub = 1 AND p.zarib > 0 THEN CAST(m.output AS REAL) / p.zarib "
+                        "ELSE CAST(m.output AS REAL) END) q, COUNT(*) FROM in_out m JOIN buy_sell b ON b.buy_sell_id = m.buy_sell_id "
+                        "LEFT JOIN product p ON p.product_id = m.product_id "
+                        "WHERE m.remove = 0 AND m.year = ?1 AND b.remove = 0 AND b.year = ?1 AND b.seller_id = -1 AND b.buyer_id = ?2 "
+                        "AND IFNULL(m.from_store_id, 0) < 1 AND CAST(m.output AS REAL) != 0 AND (m.product_id >= 1 OR m.sku_id >= 1) GROUP BY m.product_id, m.sku_id ORDER BY q DESC"));
+                    st.bind(1, DB::currentYear());
+                    st.bind(2, c.walkInPerson);
+                    while (st.step())
+                        soldBare += st.real(2);
+                });
+            std::printf("report_sold_products_total %.3f count\nreport_sold_products_total_bare %.3f count\n", soldOurs, soldBare);
+            same = std::fabs(soldOurs - soldBare) <= 1e-3 * std::max(1.0, soldBare) && same; // the export rounds its figures
             std::fflush(stdout);
         }
         std::fflush(stdout);

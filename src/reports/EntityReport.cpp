@@ -17,6 +17,8 @@
 #include <cmath>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace EntityReport {
 
@@ -87,9 +89,32 @@ void stamp(Struct &r, const QString &dateTime)
     r.dateLong = onlyDateLong(dateTime);
 }
 
+// A stable sort by the keys that moves each row once: a row is large, its key small.
+template <typename Key>
+void sortBy(QList<Struct> &rows, Key key)
+{
+    using K = decltype(key(rows.first()));
+    std::vector<std::pair<K, int>> keys;
+    keys.reserve(rows.size());
+    bool sorted = true;
+    for (int i = 0; i < rows.size(); ++i) {
+        keys.emplace_back(key(rows.at(i)), i);
+        sorted = sorted && (i == 0 || !(keys[i].first < keys[i - 1].first));
+    }
+    if (sorted)
+        return;
+    std::sort(keys.begin(), keys.end());
+    QList<Struct> out;
+    out.reserve(rows.size());
+    for (const auto &k : keys)
+        out.append(std::move(rows[k.second]));
+    rows = std::move(out);
+}
+
 void sortAscending(QList<Struct> &rows)
 {
-    std::stable_sort(rows.begin(), rows.end(), [](const Struct &a, const Struct &b) { return a.dateTimeLong < b.dateTimeLong; });
+    if (!rows.isEmpty())
+        sortBy(rows, [](const Struct &r) { return r.dateTimeLong; });
 }
 
 // debit − credit + paid − received: what a row adds to the person's debt.
@@ -588,11 +613,8 @@ void MState::startStoreReport()
 
 void MState::sort(QList<Struct> &rows) const
 {
-    const auto before = [](const Struct &a, const Struct &b) {
-        return a.dateTimeLong != b.dateTimeLong ? a.dateTimeLong < b.dateTimeLong : a.kind < b.kind;
-    };
-    if (!std::is_sorted(rows.cbegin(), rows.cend(), before))
-        std::stable_sort(rows.begin(), rows.end(), before);
+    if (!rows.isEmpty())
+        sortBy(rows, [](const Struct &r) { return std::pair{r.dateTimeLong, r.kind}; });
     // The preference set (or unset) keeps the ascending order with the opening row on top.
     if (!newToOld)
         std::reverse(rows.begin(), rows.end());

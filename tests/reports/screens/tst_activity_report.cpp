@@ -8,6 +8,7 @@
 #include "TestAccount.h"
 
 #include "account/Access.h"
+#include "core/ExportHelper.h"
 #include "core/Formater.h"
 #include "core/Login.h"
 #include "core/Markup.h"
@@ -22,9 +23,11 @@
 #include "ui/MyDateView.h"
 #include "ui/MyPopup.h"
 #include "ui/SegmentedControl.h"
+#include "ui/Waiting.h"
 
 #include <QAbstractButton>
 #include <QListView>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace EntityReport;
@@ -353,6 +356,41 @@ private slots:
         s->readReport();
         waitFor(s);
         QCOMPARE(s->state().shownRows.size(), 2);
+    }
+
+    // "دریافت گزارش" hands the shown table and its summary rows to the export hook; without a
+    // dialog the message says it is not available; stopped, nothing opens.
+    void exportButton()
+    {
+        deposit(1, QStringLiteral("1403/01/02"), 100);
+        ActivityReport *s = open({{QStringLiteral("fund_acc_id"), qint64(2)}});
+        QList<ExcelRow> rows;
+        QString title;
+        ExportHelper::SummaryRows summary;
+        int dialogs = 0;
+        ExportHelper::setDialog([&](const QList<ExcelRow> &r, const QString &, const QString &t, const ExportHelper::SummaryRows &sum) {
+            ++dialogs;
+            rows = r;
+            title = t;
+            summary = sum;
+        });
+        QTest::mouseClick(s->exportButton(), Qt::LeftButton);
+        QTRY_COMPARE(dialogs, 1);
+        QCOMPARE(title, s->getTitle());
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(rows.first().texts().contains(QStringLiteral("علت")));
+        QCOMPARE(summary.size(), 2);
+
+        s->generateArray();
+        Waiting::_shared().overlay()->findChild<QPushButton *>(QStringLiteral("waitCancel"))->click();
+        QTest::qWait(300);
+        drive::settle();
+        QCOMPARE(dialogs, 1);
+
+        ExportHelper::setDialog({});
+        s->generateArray();
+        QTRY_VERIFY(!drive::dialogText().isEmpty());
+        QCOMPARE(drive::dialogText(), QStringLiteral("دریافت گزارش هنوز در این نسخه در دسترس نیست."));
     }
 
     void withoutTheRight()
