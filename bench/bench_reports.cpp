@@ -11,7 +11,13 @@
 //   money: (h) the financial pass against bare SQLite, (i) the profit pass against the profit
 //   calculator's double forms over the same lines and keys, (j) the financial lists against
 //   bare reads.
-//   bench_reports [--only persons|centre|products|money] [--quick]   (--quick: a tenth of the data)
+//   transactions: the transaction report of (k) the walk-in customer with attachment on, (l) the
+//   product with the most movements and (m) the first cash box, each against bare reads of the
+//   same rows sorted by date, with the same closing balance or stock.
+//   transaction_export: (n) the walk-in customer's export rows with attachment on, the lines of
+//   all its invoices and returns, against bare SQLite joining the same documents to their lines;
+//   (o) its sold products against a bare GROUP BY of the same lines.
+//   bench_reports [--only persons|centre|products|money|transactions|transaction_export] [--quick]   (--quick: a tenth of the data)
 
 #include "common/BenchAccount.h"
 #include "common/FixtureData.h"
@@ -25,6 +31,8 @@
 #include "product/Product.h"
 #include "records/Benefit.h"
 #include "reports/ActivityTops.h"
+#include "reports/EntityReport.h"
+#include "reports/EntityReportExport.h"
 #include "reports/Report.h"
 #include "reports/ReportRuns.h"
 #include "reports/screens/ReportCentre.h"
@@ -116,6 +124,45 @@ const QStringList kRankingKeys = {QStringLiteral("most_buy"),   QStringLiteral("
                                   QStringLiteral("most_pay"),   QStringLiteral("most_recive"),
                                   QStringLiteral("most_input"), QStringLiteral("most_output")};
 
+// A row as the bare side reads it: the date's digits and what it adds to the running figure.
+struct BareRow
+{
+    qint64 when;
+    double delta;
+    double sub = 0;
+};
+
+qint64 digitsOf(QByteArrayView t)
+{
+    qint64 n = 0;
+    for (char c : t)
+        if (c >= '0' && c <= '9')
+            n = n * 10 + (c - '0');
+    return n;
+}
+
+// The statements read plainly, the rows sorted by date and the running figure summed.
+double bareRunning(qint64 id, const QList<QPair<QString, std::function<void(SqlStatement &, QList<BareRow> &)>>> &reads, double *sub = nullptr)
+{
+    QList<BareRow> rows;
+    for (const auto &[sql, take] : reads) {
+        SqlStatement st = DB::db().prepare(sql);
+        st.bind(1, DB::currentYear());
+        st.bind(2, id);
+        while (st.step())
+            take(st, rows);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const BareRow &a, const BareRow &b) { return a.when < b.when; });
+    double running = 0, runningSub = 0;
+    for (const BareRow &r : rows) {
+        running += r.delta;
+        runningSub += r.sub;
+    }
+    if (sub)
+        *sub = runningSub;
+    return running;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -131,6 +178,8 @@ int main(int argc, char **argv)
     const bool centre = only.isEmpty() || only == QLatin1String("centre");
     const bool products = only.isEmpty() || only == QLatin1String("products");
     const bool money = only.isEmpty() || only == QLatin1String("money");
+    const bool transactions = only.isEmpty() || only == QLatin1String("transactions");
+    const bool transactionExport = only.isEmpty() || only == QLatin1String("transaction_export");
     const int k = quick ? 10 : 1;
     bool same = true;
     try {
@@ -387,6 +436,152 @@ int main(int argc, char **argv)
             const double ms = measure::median(open);
             std::printf("report_centre_open %.3f ms\n", ms);
             std::printf("ratio report_centre_open_100ms %.2f\n", ms / 100);
+        }
+        if (transactions) {
+            using namespace EntityReport;
+            const qint64 year = DB::currentYear();
+            // (k) the walk-in customer, payments and cheques attached to their invoices
+            MState person(Input{.personId = c.walkInPerson});
+            person.merge = true;
+            const QString p = QString::number(c.walkInPerson);
+            double bareBalance = 0;
+            measure::compare(
+                "report_transactions_person", 5, [] {}, [&] { person.readReport(); },
+                [&] {
+                    bareBalance = bareRunning(c.walkInPerson, {
+                        {QStringLiteral("SELECT date_time, buyer_id, amount, seller_id FROM buy_sell WHERE remove = 0 AND year = ?1 AND (buyer_id = ?2 OR seller_id = ?2)"),
+                         [](SqlStatement &st, QList<BareRow> &rows) {
+                             const double a = st.real(2);
+                             rows.append({digitsOf(st.utf8(0)), st.int64(1) == -1 ? -a : st.int64(3) == -1 ? a : 0});
+                         }},
+                        {QStringLiteral("SELECT date_time, payer_id, amount FROM pay_recive WHERE remove = 0 AND year = ?1 AND (payer_id = ?2 OR receiver_id = ?2)"),
+                         [&](SqlStatement &st, QList<BareRow> &rows) {
+                             const double a = st.real(2);
+                             rows.append({digitsOf(st.utf8(0)), st.text(1) == p ? -a : a});
+                         }},
+                        {QStringLiteral("SELECT date_time, payer_id, amount, transfer_to_id, receiver_id FROM cheque WHERE remove = 0 AND year = ?1 AND is_passed != 3 AND (payer_id = ?2 OR receiver_id = ?2 OR transfer_to_id = ?2)"),
+                         [&](SqlStatement &st, QList<BareRow> &rows) {
+                             const double a = st.real(2);
+                             const bool paid = st.text(3) == p || st.int64(1) == -1;
+                             rows.append({digitsOf(st.utf8(0)), paid ? a : st.int64(4) == -1 ? -a : 0});
+                         }},
+                        {QStringLiteral("SELECT date_time, buyer_id, amount, seller_id FROM back_buy_sell WHERE remove = 0 AND year = ?1 AND (buyer_id = ?2 OR seller_id = ?2)"),
+                         [](SqlStatement &st, QList<BareRow> &rows) {
+                             const double a = st.real(2);
+                             rows.append({digitsOf(st.utf8(0)), st.int64(1) == -1 ? a : st.int64(3) == -1 ? -a : 0});
+                         }},
+                    });
+                });
+            const double ourBalance = person.allRows.isEmpty() ? 0 : person.allRows.last().balance;
+            std::printf("report_transactions_person_rows %lld count\n", qint64(person.allRows.size()));
+            same = sameTotal("transactions person balance", ourBalance, bareBalance) && same;
+
+            // (l) the product with the most movements
+            const qint64 product = fixture::busiestProduct(year);
+            MState stock(Input{.productId = product});
+            stock.readProduct();
+            double bareMain = 0, bareSub = 0;
+            measure::compare(
+                "report_transactions_product", 5, [] {}, [&] { stock.readReport(); },
+                [&] {
+                    bareMain = bareRunning(product,
+                        {{QStringLiteral("SELECT date_time, input, output, is_sub FROM in_out WHERE remove = 0 AND year = ?1 "
+                                         "AND IFNULL(from_store_id, 0) < 1 AND product_id = ?2"),
+                          [](SqlStatement &st, QList<BareRow> &rows) {
+                              const double in = st.real(1), out = st.real(2);
+                              const double d = in > 0 ? in : -out;
+                              if (in > 0 || out > 0)
+                                  rows.append(st.int64(3) == 1 ? BareRow{digitsOf(st.utf8(0)), 0, d} : BareRow{digitsOf(st.utf8(0)), d, 0});
+                          }}},
+                        &bareSub);
+                });
+            double main = 0, sub = 0;
+            for (const Struct &r : std::as_const(stock.allRows)) {
+                const double sign = r.kind == kindInput ? 1 : -1;
+                main += sign * r.quantity;
+                sub += sign * r.subQuantity;
+            }
+            std::printf("report_transactions_product_rows %lld count\n", qint64(stock.allRows.size()));
+            same = sameTotal("transactions product stock", main, bareMain) && same;
+            same = sameTotal("transactions product sub stock", sub, bareSub) && same;
+
+            // (m) the first cash box
+            MState box(Input{.fundAccId = 1});
+            double bareFund = 0;
+            measure::compare(
+                "report_transactions_account", 5, [] {}, [&] { box.readReport(); },
+                [&] {
+                    const auto take = [](double sign) {
+                        return [sign](SqlStatement &st, QList<BareRow> &rows) { rows.append({digitsOf(st.utf8(0)), sign * st.real(1)}); };
+                    };
+                    bareFund = bareRunning(1,
+                        {{QStringLiteral("SELECT date_time, price FROM deposit WHERE remove = 0 AND year = ?1 AND fund_acc_id = ?2"), take(1)},
+                         {QStringLiteral("SELECT date_time, price FROM withdrawal WHERE remove = 0 AND year = ?1 AND fund_acc_id = ?2"), take(-1)}});
+                });
+            std::printf("report_transactions_account_rows %lld count\n", qint64(box.allRows.size()));
+            same = sameTotal("transactions account balance", box.allRows.isEmpty() ? 0 : box.allRows.last().fundBalance, bareFund) && same;
+            std::fflush(stdout);
+        }
+        if (transactionExport) {
+            using namespace EntityReport;
+            MState person(Input{.personId = c.walkInPerson});
+            person.merge = true;
+            person.readReport();
+            qint64 ours = 0, bare = 0;
+            measure::compare(
+                "report_transactions_export", 5, [] {},
+                [&] {
+                    const ExportTable t = generateArray(person);
+                    ours = 0;
+                    for (const ExcelRow &r : t.rows)
+                        if (!r.cells.isEmpty() && r.cells.last().productLines)
+                            ours += r.cells.last().productLines->size();
+                },
+                [&] {
+                    bare = 0;
+                    SqlStatement st = DB::db().prepare(QStringLiteral(
+                        "SELECT b.buy_sell_id, b.amount, b.date_time, b.invoice_number, m.fee, m.input, m.output, p.name, p.unit "
+                        "FROM buy_sell b JOIN in_out m ON m.buy_sell_id = b.buy_sell_id AND m.remove = 0 "
+                        "LEFT JOIN product p ON p.product_id = m.product_id "
+                        "WHERE b.remove = 0 AND b.year = ?1 AND (b.buyer_id = ?2 OR b.seller_id = ?2) "
+                        "UNION ALL SELECT k.back_buy_sell_id, k.amount, k.date_time, 0, m.fee, m.input, m.output, p.name, p.unit "
+                        "FROM back_buy_sell k JOIN in_out m ON m.back_buy_sell_id = k.back_buy_sell_id AND m.remove = 0 "
+                        "LEFT JOIN product p ON p.product_id = m.product_id "
+                        "WHERE k.remove = 0 AND k.year = ?1 AND (k.buyer_id = ?2 OR k.seller_id = ?2) ORDER BY 3"));
+                    st.bind(1, DB::currentYear());
+                    st.bind(2, c.walkInPerson);
+                    while (st.step())
+                        bare += st.text(2).isEmpty() && st.text(7).isEmpty() ? 0 : 1; // each line as the export reads it
+                });
+            std::printf("report_transactions_export_lines %lld count\nreport_transactions_export_lines_bare %lld count\n", ours, bare);
+            // Printed, not checked: the bare join also takes lines of documents the report does
+            // not list (neither side the shop).
+
+            double soldOurs = 0, soldBare = 0;
+            measure::compare(
+                "report_sold_products", 5, [] {},
+                [&] {
+                    soldOurs = 0;
+                    const ExportTable t = showProductSummury(person, true);
+                    for (qsizetype i = 1; i < t.rows.size(); ++i)
+                        soldOurs += QString(t.rows.at(i).cells.at(1).text).remove(u',').toDouble();
+                },
+                [&] {
+                    soldBare = 0;
+                    SqlStatement st = DB::db().prepare(QStringLiteral(
+                        "SELECT m.product_id, m.sku_id, TOTAL(CASE WHEN m.is_sub = 1 AND p.zarib > 0 THEN CAST(m.output AS REAL) / p.zarib "
+                        "ELSE CAST(m.output AS REAL) END) q, COUNT(*) FROM in_out m JOIN buy_sell b ON b.buy_sell_id = m.buy_sell_id "
+                        "LEFT JOIN product p ON p.product_id = m.product_id "
+                        "WHERE m.remove = 0 AND m.year = ?1 AND b.remove = 0 AND b.year = ?1 AND b.seller_id = -1 AND b.buyer_id = ?2 "
+                        "AND IFNULL(m.from_store_id, 0) < 1 AND CAST(m.output AS REAL) != 0 AND (m.product_id >= 1 OR m.sku_id >= 1) GROUP BY m.product_id, m.sku_id ORDER BY q DESC"));
+                    st.bind(1, DB::currentYear());
+                    st.bind(2, c.walkInPerson);
+                    while (st.step())
+                        soldBare += st.real(2);
+                });
+            std::printf("report_sold_products_total %.3f count\nreport_sold_products_total_bare %.3f count\n", soldOurs, soldBare);
+            same = std::fabs(soldOurs - soldBare) <= 1e-3 * std::max(1.0, soldBare) && same; // the export rounds its figures
+            std::fflush(stdout);
         }
         std::fflush(stdout);
         DB::dispose();

@@ -321,4 +321,72 @@ inline BareFinancialTotals bareFinancialTotals(qint64 year)
     return t;
 }
 
+// One person's transaction report by plain SQL over the same rows: the eight summary figures
+// and the closing balance (what the person owes), read the shop's side of each document.
+struct BarePersonLedger
+{
+    double buy = 0, sell = 0, pay = 0, receive = 0, chequePay = 0, chequeReceive = 0, backFromBuy = 0, backFromSell = 0;
+    double closing() const { return sell - buy + pay + chequePay - receive - chequeReceive + backFromBuy - backFromSell; }
+};
+
+inline BarePersonLedger barePersonLedger(qint64 year, qint64 person)
+{
+    BarePersonLedger t;
+    const auto one = [&](const QString &sql, std::initializer_list<double *> out) {
+        SqlStatement st = DB::db().prepare(sql);
+        st.bind(1, year);
+        st.bind(2, person);
+        st.step();
+        int i = 0;
+        for (double *o : out)
+            *o = st.real(i++);
+    };
+    one(QStringLiteral("SELECT TOTAL(CASE WHEN buyer_id = -1 THEN CAST(amount AS REAL) END), "
+                       "TOTAL(CASE WHEN buyer_id != -1 AND seller_id = -1 THEN CAST(amount AS REAL) END) "
+                       "FROM buy_sell WHERE remove = 0 AND year = ?1 AND (buyer_id = ?2 OR seller_id = ?2)"),
+        {&t.buy, &t.sell});
+    one(QStringLiteral("SELECT TOTAL(CASE WHEN payer_id != ?2 AND receiver_id = ?2 THEN CAST(amount AS REAL) END), "
+                       "TOTAL(CASE WHEN payer_id = ?2 THEN CAST(amount AS REAL) END) "
+                       "FROM pay_recive WHERE remove = 0 AND year = ?1 AND pay_recive_id != 0 AND (payer_id = ?2 OR receiver_id = ?2)"),
+        {&t.pay, &t.receive});
+    one(QStringLiteral("SELECT TOTAL(CASE WHEN transfer_to_id = ?2 OR payer_id = -1 THEN CAST(amount AS REAL) END), "
+                       "TOTAL(CASE WHEN IFNULL(transfer_to_id, 0) != ?2 AND payer_id != -1 AND receiver_id = -1 THEN CAST(amount AS REAL) END) "
+                       "FROM cheque WHERE remove = 0 AND year = ?1 AND cheque_id != 0 AND is_passed != 3 "
+                       "AND (payer_id = ?2 OR receiver_id = ?2 OR transfer_to_id = ?2)"),
+        {&t.chequePay, &t.chequeReceive});
+    one(QStringLiteral("SELECT TOTAL(CASE WHEN buyer_id = -1 THEN CAST(amount AS REAL) END), "
+                       "TOTAL(CASE WHEN buyer_id != -1 AND seller_id = -1 THEN CAST(amount AS REAL) END) "
+                       "FROM back_buy_sell WHERE remove = 0 AND year = ?1 AND (buyer_id = ?2 OR seller_id = ?2)"),
+        {&t.backFromBuy, &t.backFromSell});
+    return t;
+}
+
+// A product's stock after all its movements of the year in main and in sub units, transfers
+// left out; a row with an input counts as input.
+struct BareStock
+{
+    double main = 0, sub = 0;
+};
+
+inline BareStock bareProductStock(qint64 year, qint64 product)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT TOTAL(CASE WHEN is_sub = 1 THEN 0 WHEN CAST(input AS REAL) > 0 THEN CAST(input AS REAL) ELSE -CAST(output AS REAL) END), "
+        "TOTAL(CASE WHEN is_sub != 1 THEN 0 WHEN CAST(input AS REAL) > 0 THEN CAST(input AS REAL) ELSE -CAST(output AS REAL) END) "
+        "FROM in_out WHERE remove = 0 AND year = ?1 AND product_id = ?2 AND IFNULL(from_store_id, 0) < 1"));
+    st.bind(1, year);
+    st.bind(2, product);
+    st.step();
+    return {st.real(0), st.real(1)};
+}
+
+// The product with the most movement rows of the year (the largest report of one product).
+inline qint64 busiestProduct(qint64 year)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT product_id FROM in_out WHERE remove = 0 AND year = ?1 AND product_id >= 1 GROUP BY product_id ORDER BY COUNT(*) DESC, product_id LIMIT 1"));
+    st.bind(1, year);
+    return st.step() ? st.int64(0) : 0;
+}
+
 } // namespace fixture

@@ -13,6 +13,7 @@
 #include "records/Benefit.h"
 #include "records/Inventory.h"
 #include "reports/ActivityTops.h"
+#include "reports/EntityReport.h"
 #include "reports/Report.h"
 #include "reports/ReportRuns.h"
 
@@ -125,6 +126,75 @@ private slots:
         QVERIFY2(near(t.mostInputAmount.toDouble(), bare.mostInput), qPrintable(t.mostInputAmount.toString()));
         QVERIFY2(near(t.mostOutputAmount.toDouble(), bare.mostOutput), qPrintable(t.mostOutputAmount.toString()));
         QCOMPARE(t.alertsCounted, !withPeriod);
+    }
+
+    // One person's and one product's transaction report against plain SQL over the same rows:
+    // the summary figures, the closing balance and the closing stock.
+    void transactionReport()
+    {
+        TestAccount account(QStringLiteral("transaction_totals"));
+        fixture::Options o;
+        o.products = 40;
+        o.persons = 20;
+        o.invoices = 300;
+        o.stores = 2;
+        o.lines = 700;
+        o.payments = 200;
+        o.cheques = 40;
+        o.walkIn = 60;
+        o.movements = 200;
+        o.mixedChequeStates = true;
+        o.reportMix = true;
+        const fixture::Counts n = fixture::write(o);
+        QVERIFY(n.walkInPerson > 0);
+        const qint64 year = DB::currentYear();
+
+        QList<qint64> persons{n.walkInPerson};
+        for (const QString &id : testdb::column(QStringLiteral("SELECT seller_id FROM buy_sell WHERE buyer_id = -1 AND seller_id >= 1 "
+                                                              "GROUP BY seller_id ORDER BY COUNT(*) DESC LIMIT 2")))
+            persons << id.toLongLong();
+        QCOMPARE(persons.size(), 3);
+        for (const qint64 person : persons) {
+            EntityReport::MState s(EntityReport::Input{.personId = person});
+            s.readReport();
+            const EntityReport::Summary got = EntityReport::summaryOf(s);
+            const fixture::BarePersonLedger bare = fixture::barePersonLedger(year, person);
+            QVERIFY(bare.sell > 0 || bare.buy > 0);
+            QVERIFY2(near(got.buy, bare.buy), qPrintable(QString::number(got.buy)));
+            QVERIFY2(near(got.sell, bare.sell), qPrintable(QString::number(got.sell)));
+            QVERIFY2(near(got.pay, bare.pay), qPrintable(QString::number(got.pay)));
+            QVERIFY2(near(got.receive, bare.receive), qPrintable(QString::number(got.receive)));
+            QVERIFY(near(got.chequePay, bare.chequePay));
+            QVERIFY(near(got.chequeReceive, bare.chequeReceive));
+            QVERIFY(near(got.backFromBuy, bare.backFromBuy));
+            QVERIFY(near(got.backFromSell, bare.backFromSell));
+            QVERIFY(!s.allRows.isEmpty());
+            QVERIFY2(near(s.allRows.last().balance, bare.closing()), qPrintable(QString::number(s.allRows.last().balance)));
+            // Attached, the same closing balance.
+            s.merge = true;
+            s.readReport();
+            QVERIFY(near(s.allRows.last().balance, bare.closing()));
+        }
+
+        const qint64 product = fixture::busiestProduct(year);
+        EntityReport::MState p(EntityReport::Input{.productId = product});
+        p.readProduct();
+        p.readReport();
+        const fixture::BareStock stock = fixture::bareProductStock(year, product);
+        QVERIFY(p.allRows.size() > 10);
+        // The last row shows its figures unborrowed only when the sub figure is not negative.
+        double main = 0, sub = 0;
+        for (const EntityReport::Struct &r : p.allRows) {
+            const double sign = r.kind == EntityReport::kindInput ? 1 : -1;
+            main += sign * r.quantity;
+            sub += sign * r.subQuantity;
+        }
+        QVERIFY2(near(main, stock.main), qPrintable(QString::number(main)));
+        QVERIFY2(near(sub, stock.sub), qPrintable(QString::number(sub)));
+        const EntityReport::Struct &last = p.allRows.last();
+        const bool borrowed = stock.sub < 0 && stock.main >= 1;
+        QVERIFY(near(last.stockMain, borrowed ? stock.main - 1 : stock.main));
+        QVERIFY(near(last.stockSub, borrowed ? p.zarib + stock.sub : stock.sub));
     }
 
     // The financial totals for all time against bare GROUP BY over the same rows.

@@ -1,12 +1,10 @@
 #include "product/screens/CatalogItemScreens.h"
 
 #include "core/ScreenHooks.h"
-#include "product/TransactionReport.h"
 #include "product/screens/ActivityAddOrEditInvoiceCost.h"
 #include "product/screens/ActivityAddOrEditService.h"
 #include "product/screens/ActivityListInvoiceCost.h"
 #include "product/screens/ActivityListService.h"
-#include "product/screens/ActivityReport.h"
 #include "product/screens/ActivityViewInvoiceCost.h"
 #include "product/screens/ActivityViewService.h"
 #include "records/InvoiceCost.h"
@@ -38,16 +36,6 @@ void install()
     });
     ScreenHooks::set(QStringLiteral("ActivityAddOrEditInvoiceCost"), [costId](const Args &a, OnClose onClose) {
         Common::openActivity(new ActivityAddOrEditInvoiceCost(costId(a)), std::move(onClose));
-    });
-    // The report of one product, variant, service or store; what it is not built for yet (a
-    // person's or an employee's transactions) gets the page saying so.
-    ScreenHooks::set(QStringLiteral("ActivityReport"), [](const Args &a, OnClose onClose) {
-        const std::optional<TransactionReport::Entity> entity = TransactionReport::entityOf(a);
-        if (!entity) {
-            ScreenHooks::openFallback(QStringLiteral("ActivityReport"), a, std::move(onClose));
-            return;
-        }
-        Common::openActivity(new ActivityReport(*entity), std::move(onClose));
     });
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
-// Registers the service and invoice-cost screens and the transaction report in the screen
-// registry.
+// Registers the service and invoice-cost screens in the screen registry.
 namespace CatalogItemScreens {
 
 void install();

@@ -10,6 +10,7 @@
 #include "reports/ActivityTops.h"
 #include "reports/ProductHelper.h"
 #include "reports/Report.h"
+#include "reports/screens/ActivityReport.h"
 #include "reports/screens/ActivityTopsScreen.h"
 #include "reports/screens/ReportCentre.h"
 #include "reports/screens/ReportDetails.h"
@@ -91,8 +92,31 @@ void openAlertList(ProductAlertHooks::List list)
     Common::openActivity(new ReportDetails);
 }
 
+EntityReport::Input reportInput(const ScreenHooks::Args &args)
+{
+    EntityReport::Input in;
+    in.productId = args.value(QStringLiteral("product_id")).toLongLong();
+    in.skuId = args.value(QStringLiteral("sku_id")).toLongLong();
+    in.personId = args.value(QStringLiteral("person_id")).toLongLong();
+    in.employeeUsername = args.value(QStringLiteral("insert_by_user")).toString();
+    in.serviceId = args.value(QStringLiteral("service_id")).toLongLong();
+    in.storeId = args.value(QStringLiteral("store_id")).toLongLong();
+    in.fundAccId = args.value(QStringLiteral("fund_acc_id")).toLongLong();
+    return in;
+}
+
 void install()
 {
+    // The transaction report of the one record the arguments name; none named gets the page
+    // saying the screen is not available.
+    ScreenHooks::set(QStringLiteral("ActivityReport"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+        const EntityReport::Input in = reportInput(args);
+        if (EntityReport::entityOf(in) == EntityReport::Entity::None) {
+            ScreenHooks::openFallback(QStringLiteral("ActivityReport"), args, std::move(onClose));
+            return;
+        }
+        Common::openActivity(new ActivityReport(in), std::move(onClose));
+    });
     ScreenHooks::set(QStringLiteral("Report"), [](const ScreenHooks::Args &, std::function<void()> onClose) {
         Common::openActivity(new ReportCentre, std::move(onClose));
     });

@@ -1,13 +1,19 @@
 #pragma once
 
 #include "core/ProductAlertHooks.h"
+#include "core/ScreenHooks.h"
+#include "reports/EntityReport.h"
 #include "reports/ActivityTops.h"
 
-// Registers the result list and the rankings in the screen registry and gives the dashboard and the products
+// Registers the transaction report, the result list and the rankings in the screen registry and gives the dashboard and the products
 // tab the stock alerts' counts and lists.
 namespace ReportsScreens {
 
 void install();
+
+// The record named by the arguments of "ActivityReport": product_id, sku_id, person_id,
+// insert_by_user (an employee), service_id, store_id, fund_acc_id.
+EntityReport::Input reportInput(const ScreenHooks::Args &args);
 
 // Fills the result list with one alert's rows for every product, under its title, and opens
 // it. The report's product choice is put back afterwards, also when the fill fails; the

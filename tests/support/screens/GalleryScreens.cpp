@@ -51,6 +51,7 @@
 #include "printing/screens/ActivityInvoiceSignature.h"
 #include "sales/screens/ActivityAddOrEditBuySell.h"
 #include "sales/screens/ActivityThreeSaleSessions.h"
+#include "reports/screens/ActivityReport.h"
 #include "reports/screens/ReportCentre.h"
 #include "returns/screens/ActivitySelectProductFromTransactions.h"
 #include "treasury/screens/ActivityFinancial.h"
@@ -74,6 +75,7 @@
 #include "ui/MyTagSelector.h"
 #include "ui/TablesUi.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QLabel>
 #include <QPainter>
@@ -902,9 +904,28 @@ void addProgramScreens()
     add(QStringLiteral("ActivityViewInvoiceCost"), [] {
         ScreenHooks::open(QStringLiteral("ActivityViewInvoiceCost"), {{"invoice_cost_id", firstId(QStringLiteral("invoice_cost"))}});
     });
-    add(QStringLiteral("ActivityReport"), [] {
-        ScreenHooks::open(QStringLiteral("ActivityReport"), {{"service_id", firstId(QStringLiteral("service"))}});
+    // The transaction report of each kind of record, once its gathering has ended.
+    const auto openReport = [](const ScreenHooks::Args &args) {
+        ScreenHooks::open(QStringLiteral("ActivityReport"), args);
+        const bool ended = QTest::qWaitFor([] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                for (ActivityReport *r : w->findChildren<ActivityReport *>())
+                    if (r->busy())
+                        return false;
+            return true;
+        }, 5000);
+        Q_UNUSED(ended);
+    };
+    add(QStringLiteral("ActivityReport"), [openReport] { openReport({{"service_id", firstId(QStringLiteral("service"))}}); });
+    add(QStringLiteral("ActivityReport_product"), [openReport] {
+        openReport({{"product_id", firstId(QStringLiteral("product"), QStringLiteral("product_id IN (SELECT product_id FROM in_out)"))}});
     });
+    add(QStringLiteral("ActivityReport_person"), [openReport] {
+        openReport({{"person_id", firstId(QStringLiteral("person"), QStringLiteral("person_id IN (SELECT buyer_id FROM buy_sell)"))}});
+    });
+    add(QStringLiteral("ActivityReport_employee"), [openReport] { openReport({{"insert_by_user", Login::getLoginUserName()}}); });
+    add(QStringLiteral("ActivityReport_account"), [openReport] { openReport({{"fund_acc_id", qint64(1)}}); });
+    add(QStringLiteral("ActivityReport_store"), [openReport] { openReport({{"store_id", firstId(QStringLiteral("store"))}}); });
     add(QStringLiteral("ActivityViewSKU"), [] { ScreenHooks::open(QStringLiteral("ActivityViewSKU"), {{QStringLiteral("sku_id"), sampleVariant().second}}); });
     add(QStringLiteral("ActivityViewSKU.openBottomSheet"), [] {
         ScreenHooks::open(QStringLiteral("ActivityViewSKU.openBottomSheet"), {{QStringLiteral("sku_id"), sampleVariant().second}});

@@ -1,0 +1,712 @@
+#include "reports/EntityReport.h"
+
+#include "core/Common.h"
+#include "core/MyDate.h"
+#include "core/MyPreferences.h"
+#include "core/Test.h"
+#include "db/DB.h"
+#include "product/Product.h"
+#include "product/SKU.h"
+#include "records/Service.h"
+#include "reports/Report.h"
+
+#include <QHash>
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace EntityReport {
+
+Entity entityOf(const Input &in)
+{
+    if (in.productId > 0 || in.skuId > 0)
+        return Entity::Product;
+    if (in.personId >= 1 || !in.employeeUsername.isEmpty())
+        return Entity::Person;
+    if (in.fundAccId >= 1)
+        return Entity::Account;
+    if (in.serviceId > 0)
+        return Entity::Service;
+    if (in.storeId > 0)
+        return Entity::Store;
+    return Entity::None;
+}
+
+// Any user name names an employee (a one-letter name too), unless a person is named.
+bool isEmployee(const Input &in) { return in.personId < 1 && !in.employeeUsername.isEmpty() && entityOf(in) == Entity::Person; }
+
+bool sortNewToOld() { return MyPreferences::getPrefrences().getBool(QLatin1String(sortPreference)).value_or(true); }
+bool mergeAttached() { return MyPreferences::getPrefrences().getBool(QLatin1String(mergePreference)).value_or(false); }
+
+namespace {
+
+// Stored numbers are read as they are; texts through the tolerant parser.
+double num(const SqlStatement &st, int column)
+{
+    const int type = st.columnType(column);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+        return st.real(column);
+    return Test::tDouble(st.text(column));
+}
+
+// Exact addition: whole amounts within 2^53 add exactly as doubles; any other goes through the
+// exact decimal sum.
+double add(double a, double b)
+{
+    constexpr double limit = 9007199254740992.0; // 2^53
+    if (std::trunc(a) == a && std::trunc(b) == b && std::fabs(a) < limit / 2 && std::fabs(b) < limit / 2)
+        return a + b;
+    return Common::sum2(a, b);
+}
+
+// The date part's digits of a stored "1403/01/10 - 10:00:00" read in place; any other text goes
+// through the calendar's reader.
+qint64 onlyDateLong(const QString &t)
+{
+    qint64 v = 0;
+    int digits = 0;
+    for (QChar c : t) {
+        if (c == u'-')
+            break;
+        if (c == u'/' || c == u' ')
+            continue;
+        if (c < u'0' || c > u'9' || ++digits > 18)
+            return MyDate::convertOnlyDateToLongDate(t);
+        v = v * 10 + (c.unicode() - u'0');
+    }
+    return t.size() < 2 ? 0 : v;
+}
+
+void stamp(Struct &r, const QString &dateTime)
+{
+    r.dateTime = dateTime;
+    r.dateTimeLong = MyDate::convertDateToLongDate(dateTime);
+    r.dateLong = onlyDateLong(dateTime);
+}
+
+// A stable sort by the keys that moves each row once: a row is large, its key small.
+template <typename Key>
+void sortBy(QList<Struct> &rows, Key key)
+{
+    using K = decltype(key(rows.first()));
+    std::vector<std::pair<K, int>> keys;
+    keys.reserve(rows.size());
+    bool sorted = true;
+    for (int i = 0; i < rows.size(); ++i) {
+        keys.emplace_back(key(rows.at(i)), i);
+        sorted = sorted && (i == 0 || !(keys[i].first < keys[i - 1].first));
+    }
+    if (sorted)
+        return;
+    std::sort(keys.begin(), keys.end());
+    QList<Struct> out;
+    out.reserve(rows.size());
+    for (const auto &k : keys)
+        out.append(std::move(rows[k.second]));
+    rows = std::move(out);
+}
+
+void sortAscending(QList<Struct> &rows)
+{
+    if (!rows.isEmpty())
+        sortBy(rows, [](const Struct &r) { return r.dateTimeLong; });
+}
+
+// debit − credit + paid − received: what a row adds to the person's debt.
+double contribution(const Struct &r) { return add(add(r.debit, -r.credit), add(r.paid, -r.received)); }
+
+void openingRow(Struct &first, const QString &startText, int kind)
+{
+    first = Struct{};
+    first.dateTime = QStringLiteral("تا: ") + startText;
+    first.kind = kind;
+}
+
+} // namespace
+
+MState::MState(Input in) : input(std::move(in))
+{
+    entity = entityOf(input);
+    employee = input.employeeUsername;
+}
+
+void MState::readProduct()
+{
+    const qint64 product = input.skuId >= 1 ? SKU::getProuctId(input.skuId) : input.productId;
+    zarib = Product::getZarib(product);
+    isAdvanced = Product::isAdvanced(product);
+}
+
+void MState::check(qint64 n) const
+{
+    if ((n & 255) == 0 && control && control->cancelled.load())
+        throw ReportCancelled();
+}
+
+bool MState::readReport()
+{
+    if (periodChoice == 4 && (fromLong == 0 || toLong == 0))
+        return false;
+    allRows.clear();
+    shownRows.clear();
+    switch (entity) {
+    case Entity::Product: startProductReport(); break;
+    case Entity::Person: startPersonReport(); break;
+    case Entity::Account: startFundAccReport(); break;
+    case Entity::Service: startServiceReport(); break;
+    case Entity::Store: startStoreReport(); break;
+    case Entity::None: break;
+    }
+    return true;
+}
+
+void MState::finish()
+{
+    sort(allRows);
+    shownRows = allRows;
+    applyCheckBox();
+}
+
+// --- product or variant -------------------------------------------------------------------
+
+void MState::startProductReport()
+{
+    const bool bySku = input.skuId >= 1;
+    const qint64 product = bySku ? SKU::getProuctId(input.skuId) : input.productId;
+    const QString unit = Product::getUnit(product, QString());
+    const QString subUnit = Product::getSubUnit(product, QString());
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT in_out_id, product_id, sku_id, person_id, date_time, price, info, is_sub, input, output, "
+                       "from_store_id, back_buy_sell_id FROM in_out WHERE ")
+        + (bySku ? QStringLiteral("sku_id = ?") : QStringLiteral("product_id = ?")) + QStringLiteral(" AND remove = 0")
+        + QStringLiteral(" AND year = ?2"));
+    st.bind(1, bySku ? input.skuId : input.productId);
+    st.bind(2, DB::currentYear());
+    QHash<qint64, QString> productNames;
+    QHash<qint64, QString> skuNames;
+    QList<Struct> rows;
+    qint64 n = 0;
+    while (st.step()) {
+        check(++n);
+        if (st.int64(10) >= 1)
+            continue; // a transfer between stores leaves the stock as it is
+        Struct r;
+        r.id = st.int64(0);
+        const qint64 sku = st.int64(2);
+        qint64 rowProduct = st.int64(1);
+        if (rowProduct < 1 && sku > 0)
+            rowProduct = SKU::getProuctId(sku);
+        auto name = productNames.find(rowProduct);
+        if (name == productNames.end())
+            name = productNames.insert(rowProduct, Product::getName(rowProduct));
+        r.name = *name;
+        if (sku > 0) {
+            auto s = skuNames.find(sku);
+            if (s == skuNames.end())
+                s = skuNames.insert(sku, SKU::getName(sku));
+            r.name = *s;
+        }
+        r.partyId = st.int64(3);
+        stamp(r, st.text(4));
+        r.price = num(st, 5);
+        r.info = st.text(6);
+        r.unit = unit;
+        r.subUnit = subUnit;
+        r.isSub = st.int64(7) == 1;
+        const double in = num(st, 8), out = num(st, 9);
+        const double mainIn = r.isSub ? 0 : in, mainOut = r.isSub ? 0 : out;
+        const double subIn = r.isSub ? in : 0, subOut = r.isSub ? out : 0;
+        if (mainIn > 0 || subIn > 0) {
+            r.kind = kindInput;
+            r.quantity = mainIn;
+            r.subQuantity = subIn;
+        } else if (mainOut > 0 || subOut > 0) {
+            r.kind = kindOutput;
+            r.quantity = mainOut;
+            r.subQuantity = subOut;
+        } else {
+            continue;
+        }
+        if (st.int64(11) > 0)
+            r.note = QStringLiteral("برگشت کالا");
+        rows.append(std::move(r));
+    }
+    sortAscending(rows);
+
+    double main = 0, sub = 0;
+    if (hasPeriod()) {
+        QList<Struct> kept;
+        for (const Struct &r : std::as_const(rows)) {
+            if (r.dateLong < fromLong) {
+                const double sign = r.kind == kindInput ? 1 : -1;
+                main = add(main, sign * r.quantity);
+                sub = add(sub, sign * r.subQuantity);
+            } else if (r.dateLong <= toLong) {
+                kept.append(r);
+            }
+        }
+        openingRow(firstRow, periodStartText, kindStockOpening);
+        firstRow.stockMain = main;
+        firstRow.stockSub = sub;
+        kept.prepend(firstRow);
+        rows = std::move(kept);
+    }
+    for (Struct &r : rows) {
+        if (r.isOpening())
+            continue;
+        const double sign = r.kind == kindInput ? 1 : -1;
+        main = add(main, sign * r.quantity);
+        sub = add(sub, sign * r.subQuantity);
+        // A negative sub figure borrows one main unit for showing only.
+        if (sub < 0 && main >= 1) {
+            r.stockMain = add(main, -1);
+            r.stockSub = add(zarib, sub);
+        } else {
+            r.stockMain = main;
+            r.stockSub = sub;
+        }
+    }
+    allRows = std::move(rows);
+    finish();
+}
+
+// --- person or employee -------------------------------------------------------------------
+
+void MState::startPersonReport()
+{
+    const bool byUser = isEmployee(input);
+    const qint64 person = input.personId;
+    const auto prepare = [&](const QString &table, const QString &columns, const QString &personWhere) {
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + table
+                                           + QStringLiteral(" WHERE remove = 0 AND year = ?1 AND ")
+                                           + (byUser ? QStringLiteral("insert_by_user = ?2") : personWhere));
+        st.bind(1, DB::currentYear());
+        if (byUser)
+            st.bind(2, input.employeeUsername);
+        else
+            st.bind(2, person);
+        return st;
+    };
+    QList<Struct> rows;
+    qint64 n = 0;
+
+    // The payments and cheques of an invoice join its row; true when the invoice is listed.
+    // What was received from the person counts as received and what was paid to them as paid,
+    // whichever the invoice's kind: joining rows never changes the balance. A document between
+    // two others keeps its row.
+    QMultiHash<qint64, int> invoiceRows;
+    const auto attach = [&](qint64 invoiceId, double amount, int direction) {
+        bool matched = false;
+        for (auto it = invoiceRows.constFind(invoiceId); it != invoiceRows.cend() && it.key() == invoiceId; ++it) {
+            Struct &r = rows[it.value()];
+            if (direction > 0)
+                r.received = add(r.received, amount);
+            else
+                r.paid = add(r.paid, amount);
+            r.docRemaining = contribution(r);
+            matched = true;
+        }
+        return matched;
+    };
+
+    {
+        SqlStatement st = prepare(QStringLiteral("buy_sell"),
+                                  QStringLiteral("buy_sell_id, buyer_id, seller_id, amount, date_time, info"),
+                                  QStringLiteral("(buyer_id = ?2 OR seller_id = ?2)"));
+        while (st.step()) {
+            check(++n);
+            Struct r;
+            r.id = st.int64(0);
+            const qint64 buyer = st.int64(1), seller = st.int64(2);
+            if (buyer == -1) {
+                r.kind = kindBuy;
+                r.credit = num(st, 3);
+                r.partyId = seller;
+            } else if (seller == -1) {
+                r.kind = kindSell;
+                r.debit = num(st, 3);
+                r.partyId = buyer;
+            }
+            stamp(r, st.text(4));
+            r.info = st.text(5);
+            // An invoice's own net, whether or not anything joins it.
+            r.docRemaining = contribution(r);
+            rows.append(std::move(r));
+        }
+    }
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.at(i).kind == kindBuy || rows.at(i).kind == kindSell)
+            invoiceRows.insert(rows.at(i).id, i);
+    {
+        SqlStatement st = prepare(QStringLiteral("pay_recive"),
+                                  QStringLiteral("pay_recive_id, payer_id, receiver_id, amount, date_time, info, buy_sell_id"),
+                                  QStringLiteral("(payer_id = ?2 OR receiver_id = ?2)"));
+        while (st.step()) {
+            check(++n);
+            const qint64 id = st.int64(0);
+            if (id == 0)
+                continue;
+            const double amount = num(st, 3);
+            const qint64 invoice = st.int64(6);
+            const qint64 payer = st.int64(1), receiver = st.int64(2);
+            // An employee's documents are read from the shop's side.
+            const bool fromPerson = byUser ? receiver == -1 : payer == person;
+            const bool toPerson = !fromPerson && (byUser ? payer == -1 : receiver == person);
+            if (merge && invoice > 0 && (fromPerson || toPerson) && attach(invoice, amount, fromPerson ? 1 : -1))
+                continue;
+            Struct r;
+            r.id = id;
+            if (fromPerson) {
+                r.kind = kindRecive;
+                r.received = amount;
+                r.partyId = payer;
+            } else if (toPerson) {
+                r.kind = kindPay;
+                r.paid = amount;
+                r.partyId = receiver;
+            }
+            stamp(r, st.text(4));
+            r.info = st.text(5);
+            rows.append(std::move(r));
+        }
+    }
+    {
+        SqlStatement st = prepare(QStringLiteral("cheque"),
+                                  QStringLiteral("cheque_id, is_passed, buy_sell_id, amount, date_time, due_date, transfer_to_id, "
+                                                 "transfer_date_time, cheque_number, payer_id, receiver_id"),
+                                  QStringLiteral("(payer_id = ?2 OR receiver_id = ?2 OR transfer_to_id = ?2)"));
+        while (st.step()) {
+            check(++n);
+            const qint64 id = st.int64(0);
+            if (id == 0 || st.int64(1) == 3)
+                continue;
+            const double amount = num(st, 3);
+            const qint64 invoice = st.int64(2);
+            const qint64 transferTo = st.int64(6), payer = st.int64(9), receiver = st.int64(10);
+            const bool passedOn = !byUser && transferTo == person;
+            const int direction = passedOn || payer == -1 ? -1 : receiver == -1 ? 1 : 0;
+            if (merge && invoice > 0 && direction != 0 && attach(invoice, amount, direction))
+                continue;
+            Struct r;
+            r.id = id;
+            QString dateTime = st.text(4);
+            const QString due = st.text(5);
+            if (!due.isEmpty())
+                r.info = QStringLiteral("سررسید: ") + due;
+            if (passedOn) {
+                r.kind = kindChequePay;
+                r.paid = amount;
+                r.partyId = transferTo;
+                r.info += QStringLiteral("\n (واگذار شده)");
+                QString transferDate = st.text(7);
+                if (!transferDate.isEmpty()) {
+                    if (!transferDate.contains(u':'))
+                        transferDate += QStringLiteral(" - 00:00:00");
+                    dateTime = transferDate;
+                }
+            } else if (payer == -1) {
+                r.kind = kindChequePay;
+                r.paid = amount;
+                r.partyId = receiver;
+            } else if (receiver == -1) {
+                r.kind = kindChequeRecive;
+                r.received = amount;
+                r.partyId = payer;
+            }
+            const QString number = st.text(8);
+            if (!number.isEmpty())
+                r.info += QStringLiteral("\nشماره چک: ") + number;
+            r.info = r.info.trimmed();
+            stamp(r, dateTime);
+            rows.append(std::move(r));
+        }
+    }
+    {
+        SqlStatement st = prepare(QStringLiteral("back_buy_sell"),
+                                  QStringLiteral("back_buy_sell_id, buyer_id, seller_id, amount, date_time, info"),
+                                  QStringLiteral("(buyer_id = ?2 OR seller_id = ?2)"));
+        while (st.step()) {
+            check(++n);
+            Struct r;
+            r.id = st.int64(0);
+            const qint64 buyer = st.int64(1), seller = st.int64(2);
+            if (buyer == -1) {
+                r.kind = kindBackFromBuy;
+                r.debit = num(st, 3);
+                r.partyId = seller;
+            } else if (seller == -1) {
+                r.kind = kindBackFromSell;
+                r.credit = num(st, 3);
+                r.partyId = buyer;
+            }
+            stamp(r, st.text(4));
+            r.info = st.text(5);
+            rows.append(std::move(r));
+        }
+    }
+    sortAscending(rows);
+
+    double balance = 0;
+    if (hasPeriod()) {
+        QList<Struct> kept;
+        for (const Struct &r : std::as_const(rows)) {
+            if (r.dateLong < fromLong)
+                balance = add(balance, contribution(r));
+            else if (r.dateLong <= toLong)
+                kept.append(r);
+        }
+        openingRow(firstRow, periodStartText, kindPersonOpening);
+        firstRow.balance = balance;
+        kept.prepend(firstRow);
+        rows = std::move(kept);
+    }
+    for (Struct &r : rows) {
+        if (r.isOpening())
+            continue;
+        balance = add(balance, contribution(r));
+        r.balance = balance;
+    }
+    allRows = std::move(rows);
+    finish();
+}
+
+// --- cash box or bank account -------------------------------------------------------------
+
+void MState::startFundAccReport()
+{
+    QList<Struct> rows;
+    qint64 n = 0;
+    for (const auto &[table, kind] : {std::pair{QStringLiteral("deposit"), kindDeposit}, std::pair{QStringLiteral("withdrawal"), kindWithdrawal}}) {
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + table + QStringLiteral("_id, date_time, price, info FROM ") + table
+                                           + QStringLiteral(" WHERE fund_acc_id = ? AND remove = 0") + QStringLiteral(" AND year = ?2"));
+        st.bind(1, input.fundAccId);
+        st.bind(2, DB::currentYear());
+        while (st.step()) {
+            check(++n);
+            Struct r;
+            r.id = st.int64(0);
+            r.kind = kind;
+            stamp(r, st.text(1));
+            r.price = num(st, 2);
+            r.info = st.text(3);
+            rows.append(std::move(r));
+        }
+    }
+    sortAscending(rows);
+    double balance = 0;
+    const auto signed_ = [](const Struct &r) { return r.kind == kindDeposit ? r.price : -r.price; };
+    if (hasPeriod()) {
+        QList<Struct> kept;
+        for (const Struct &r : std::as_const(rows)) {
+            if (r.dateLong < fromLong)
+                balance = add(balance, signed_(r));
+            else if (r.dateLong <= toLong)
+                kept.append(r);
+        }
+        openingRow(firstRow, periodStartText, kindAccountOpening);
+        firstRow.fundBalance = balance;
+        kept.prepend(firstRow);
+        rows = std::move(kept);
+    }
+    for (Struct &r : rows) {
+        if (r.isOpening())
+            continue;
+        balance = add(balance, signed_(r));
+        r.fundBalance = balance;
+    }
+    allRows = std::move(rows);
+    finish();
+}
+
+// --- service ------------------------------------------------------------------------------
+
+void MState::startServiceReport()
+{
+    const QString unit = Service::getUnit(input.serviceId, QString());
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT in_out_id, date_time, price, info, input, output FROM in_out "
+                                                      "WHERE service_id = ? AND remove = 0")
+                                       + QStringLiteral(" AND year = ?2"));
+    st.bind(1, input.serviceId);
+    st.bind(2, DB::currentYear());
+    QList<Struct> rows;
+    qint64 n = 0;
+    while (st.step()) {
+        check(++n);
+        Struct r;
+        stamp(r, st.text(1));
+        if (hasPeriod() && (r.dateLong < fromLong || r.dateLong > toLong))
+            continue;
+        r.id = st.int64(0);
+        r.price = num(st, 2);
+        r.info = st.text(3);
+        const double in = num(st, 4);
+        r.kind = in > 0 ? kindInput : kindOutput;
+        r.quantity = in > 0 ? in : num(st, 5);
+        r.unit = unit;
+        rows.append(std::move(r));
+    }
+    allRows = std::move(rows);
+    finish();
+}
+
+// --- store --------------------------------------------------------------------------------
+
+void MState::startStoreReport()
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT in_out_id, product_id, sku_id, date_time, price, info, input, output, is_sub "
+                                                      "FROM in_out WHERE store_id = ? AND remove = 0")
+                                       + QStringLiteral(" AND year = ?2"));
+    st.bind(1, input.storeId);
+    st.bind(2, DB::currentYear());
+    struct Names
+    {
+        QString name, unit, subUnit;
+    };
+    QHash<qint64, Names> products;
+    QList<Struct> rows;
+    qint64 n = 0;
+    while (st.step()) {
+        check(++n);
+        qint64 product = st.int64(1);
+        const qint64 sku = st.int64(2);
+        if (product == 0 && sku == 0)
+            continue;
+        const double in = num(st, 6), out = num(st, 7);
+        Struct r;
+        if (in > 0)
+            r.kind = kindInput;
+        else if (out > 0)
+            r.kind = kindOutput;
+        else
+            continue;
+        if (product < 1)
+            product = SKU::getProuctId(sku);
+        auto p = products.find(product);
+        if (p == products.end())
+            p = products.insert(product, {Product::getName(product), Product::getUnit(product, QString()),
+                                          Product::getSubUnit(product, QString())});
+        r.id = st.int64(0);
+        stamp(r, st.text(3));
+        r.price = num(st, 4);
+        r.info = st.text(5);
+        r.quantity = std::max(in, out);
+        r.name = p->name;
+        if (sku > 0)
+            r.name += u' ' + SKU::getName(sku);
+        r.isSub = st.int64(8) == 1;
+        r.unit = r.isSub ? p->subUnit : p->unit;
+        rows.append(std::move(r));
+    }
+    sortAscending(rows);
+    if (hasPeriod())
+        rows.removeIf([this](const Struct &r) { return r.dateLong < fromLong || r.dateLong > toLong; });
+    allRows = std::move(rows);
+    finish();
+}
+
+// --- order and filter ---------------------------------------------------------------------
+
+void MState::sort(QList<Struct> &rows) const
+{
+    if (!rows.isEmpty())
+        sortBy(rows, [](const Struct &r) { return std::pair{r.dateTimeLong, r.kind}; });
+    // The preference set (or unset) keeps the ascending order with the opening row on top.
+    if (!newToOld)
+        std::reverse(rows.begin(), rows.end());
+}
+
+int MState::getIndex(const QList<Struct> &rows, const Struct &row) const
+{
+    QList<Struct> copy = rows;
+    copy.append(row);
+    sort(copy);
+    return int(copy.indexOf(row));
+}
+
+void MState::setAllPersonFlags(bool on)
+{
+    showAll = showBuy = showSell = showRecive = showPay = showBackFromBuy = showBackFromSell = on;
+}
+
+void MState::applyCheckBox()
+{
+    // Every gathering leaves the rows in display order, so the rows kept by the flags, taken in
+    // that order, stand where inserting each at its getIndex would put it. Opening rows and
+    // rows of no kind stay.
+    const auto shown = [this](const Struct &r) {
+        switch (r.kind) {
+        case kindBuy: return showBuy;
+        case kindSell: return showSell;
+        case kindRecive:
+        case kindChequeRecive: return showRecive;
+        case kindPay:
+        case kindChequePay: return showPay;
+        case kindBackFromBuy: return showBackFromBuy;
+        case kindBackFromSell: return showBackFromSell;
+        case kindInput: return showInput;
+        case kindOutput: return showOutput;
+        case kindDeposit: return showDeposit;
+        case kindWithdrawal: return showWithdrawal;
+        default: return true;
+        }
+    };
+    if (entity == Entity::Person && !showBuy && !showSell && !showRecive && !showPay && !showBackFromBuy && !showBackFromSell) {
+        shownRows.clear();
+        return;
+    }
+    if (std::all_of(allRows.cbegin(), allRows.cend(), shown)) {
+        shownRows = allRows;
+        return;
+    }
+    shownRows.clear();
+    shownRows.reserve(allRows.size());
+    for (const Struct &r : std::as_const(allRows))
+        if (shown(r))
+            shownRows.append(r);
+}
+
+// --- summary ------------------------------------------------------------------------------
+
+Summary summaryOf(const MState &state)
+{
+    Summary s;
+    const double factor = state.zarib == 0 ? 1 : state.zarib;
+    for (const Struct &r : state.shownRows) {
+        switch (r.kind) {
+        case kindBuy:
+            s.buy = add(s.buy, r.credit);
+            s.pay = add(s.pay, r.paid);
+            break;
+        case kindSell:
+            s.sell = add(s.sell, r.debit);
+            s.receive = add(s.receive, r.received);
+            break;
+        case kindPay: s.pay = add(s.pay, r.paid); break;
+        case kindRecive: s.receive = add(s.receive, r.received); break;
+        case kindChequePay: s.chequePay = add(s.chequePay, r.paid); break;
+        case kindChequeRecive: s.chequeReceive = add(s.chequeReceive, r.received); break;
+        case kindBackFromBuy: s.backFromBuy = add(s.backFromBuy, r.debit); break;
+        case kindBackFromSell: s.backFromSell = add(s.backFromSell, r.credit); break;
+        case kindInput:
+        case kindOutput: {
+            const double q = state.entity == Entity::Product && r.isSub ? Common::devide(r.subQuantity, factor) : r.quantity;
+            if (r.kind == kindInput)
+                s.input = add(s.input, q);
+            else
+                s.output = add(s.output, q);
+            break;
+        }
+        case kindDeposit: s.deposit = add(s.deposit, r.price); break;
+        case kindWithdrawal: s.withdrawal = add(s.withdrawal, r.price); break;
+        default: break;
+        }
+    }
+    return s;
+}
+
+} // namespace EntityReport

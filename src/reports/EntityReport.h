@@ -1,0 +1,168 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+struct ReportRunControl;
+
+// The transaction report of one record (a product or variant, a person or an employee, a cash
+// box or bank account, a service, a store): every document of the fiscal year touching it as one
+// list of rows, with the opening row of a period, running stock and balances, attachment of
+// payments and cheques to their invoices, display order and the kind filter. No widgets: the
+// screen runs a gathering on a worker and shows what it hands back.
+namespace EntityReport {
+
+constexpr int kindBuy = 1;
+constexpr int kindSell = 2;
+constexpr int kindPay = 3;
+constexpr int kindRecive = 4;
+constexpr int kindChequePay = 5;
+constexpr int kindChequeRecive = 6;
+constexpr int kindBackFromBuy = 7;
+constexpr int kindBackFromSell = 8;
+constexpr int kindInput = 9;
+constexpr int kindOutput = 10;
+constexpr int kindStockOpening = 11;
+constexpr int kindDeposit = 14;
+constexpr int kindWithdrawal = 15;
+constexpr int kindAccountOpening = 16;
+constexpr int kindPersonOpening = 40;
+
+// One row of the report.
+struct Struct
+{
+    qint64 id = 0;
+    QString dateTime{};
+    QString info{};
+    qint64 dateLong = 0;
+    qint64 dateTimeLong = 0;
+    double debit = 0;
+    double credit = 0;
+    double received = 0;
+    double paid = 0;
+    double docRemaining = 0;
+    double balance = 0;
+    int kind = 0;
+    // The other side: the person of a movement, or of a document in an employee's report.
+    qint64 partyId = 0;
+    double stockMain = 0;
+    double stockSub = 0;
+    double quantity = 0;
+    double subQuantity = 0;
+    double price = 0;
+    QString unit{};
+    QString subUnit{};
+    QString note{};
+    bool isSub = false;
+    double fundBalance = 0;
+    QString name{};
+
+    bool isOpening() const
+    {
+        return kind == kindStockOpening || kind == kindAccountOpening || kind == kindPersonOpening;
+    }
+    bool operator==(const Struct &o) const = default;
+};
+
+enum class Entity { None, Product, Person, Account, Service, Store };
+
+// The record a report is opened for; one field names it, the others are 0 or empty.
+struct Input
+{
+    qint64 productId = 0;
+    qint64 skuId = 0;
+    qint64 personId = 0;
+    QString employeeUsername{};
+    qint64 serviceId = 0;
+    qint64 storeId = 0;
+    qint64 fundAccId = 0;
+};
+
+// Product before person before account before service before store.
+Entity entityOf(const Input &in);
+// A person report for a user name rather than a person.
+bool isEmployee(const Input &in);
+
+// The preference keys (plain booleans of this machine).
+inline constexpr char sortPreference[] = "report_list_sort_new_to_old";
+inline constexpr char mergePreference[] = "merge_pay_cheque_to_own_doc";
+bool sortNewToOld();
+bool mergeAttached();
+
+// The state of one report. Copyable: a gathering runs on a worker's copy and the screen takes
+// its lists back.
+class MState
+{
+public:
+    explicit MState(Input input = {});
+
+    Input input;
+    Entity entity = Entity::None;
+    QString employee;
+
+    QList<Struct> allRows;
+    QList<Struct> shownRows;
+    bool showInput = true, showOutput = true;
+    bool showDeposit = true, showWithdrawal = true;
+    bool showBuy = true, showSell = true, showRecive = true, showPay = true;
+    bool showBackFromBuy = true, showBackFromSell = true;
+    bool showAll = true;
+    int periodChoice = 0;
+    qint64 fromLong = 0, toLong = 0;
+    QString periodStartText;
+    double zarib = 0;
+    bool isAdvanced = false;
+    Struct firstRow;
+
+    // Read once at the start of every gathering (the worker reads its own copy).
+    bool newToOld = true;
+    bool merge = false;
+    // Checked between rows; a stopped gathering throws ReportCancelled.
+    std::shared_ptr<ReportRunControl> control;
+
+    bool hasPeriod() const { return fromLong >= 1 && toLong >= 1; }
+    // Reads the two preferences into newToOld and merge (on the UI thread, before a run).
+    void readPreferences()
+    {
+        newToOld = sortNewToOld();
+        merge = mergeAttached();
+    }
+    // Reads the product's factor and whether it has variants.
+    void readProduct();
+
+    // One full gathering on this thread's connection; false when a range lacks a date and
+    // nothing was read (the lists stay as they were).
+    bool readReport();
+    void startProductReport();
+    void startPersonReport();
+    void startFundAccReport();
+    void startServiceReport();
+    void startStoreReport();
+
+    // Display order: by dateTimeLong, then kind; reversed when "report_list_sort_new_to_old" is
+    // off. The running figures are computed before it, so it never changes them.
+    void sort(QList<Struct> &rows) const;
+    int getIndex(const QList<Struct> &rows, const Struct &row) const;
+    // shownRows from allRows by the kind flags.
+    void applyCheckBox();
+    // "همه" of a person report: every person flag at once.
+    void setAllPersonFlags(bool on);
+
+private:
+    void finish();
+    void check(qint64 n) const;
+};
+
+// The summary figures over the shown rows (opening rows not counted), summed exactly.
+struct Summary
+{
+    double buy = 0, sell = 0, pay = 0, receive = 0, chequePay = 0, chequeReceive = 0;
+    double backFromBuy = 0, backFromSell = 0;
+    double input = 0, output = 0;       // product: in main units; store and service: as listed
+    double deposit = 0, withdrawal = 0; // account
+};
+Summary summaryOf(const MState &state);
+
+} // namespace EntityReport

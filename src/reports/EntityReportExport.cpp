@@ -1,0 +1,439 @@
+#include "reports/EntityReportExport.h"
+
+#include "core/Common.h"
+#include "core/Formater.h"
+#include "core/Test.h"
+#include "core/G.h"
+#include "core/MyDate.h"
+#include "db/DB.h"
+#include "person/Person.h"
+#include "product/Product.h"
+#include "product/SKU.h"
+#include "records/Deposit.h"
+#include "records/Withdrawal.h"
+#include "reports/ActivityTops.h"
+#include "reports/EntityReportTexts.h"
+#include "reports/Report.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+
+#include <algorithm>
+
+namespace EntityReport {
+
+namespace {
+
+QString f(double x) { return Formater::formater(x); }
+
+// The ids as a JSON array, bound to one statement parameter and read with json_each.
+QString idList(const QList<qint64> &ids)
+{
+    QJsonArray a;
+    for (qint64 id : ids)
+        a.append(id);
+    return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+}
+
+void check(const MState &s, qint64 n)
+{
+    if ((n & 63) == 0 && s.control && s.control->cancelled.load())
+        throw ReportCancelled();
+}
+
+struct Lines
+{
+    QHash<qint64, QList<QStringList>> ofInvoice, ofReturn;
+    QHash<qint64, QString> numbers;
+};
+
+// The product lines of the shown invoices and returns, as the invoice gives them for export
+// (fee, unit, quantity, name), and the invoices' numbers: one read each.
+Lines readLines(const MState &s)
+{
+    QList<qint64> invoices, returns;
+    QHash<qint64, bool> purchase;
+    for (const Struct &r : s.shownRows) {
+        if (r.kind == kindBuy || r.kind == kindSell) {
+            invoices << r.id;
+            purchase.insert(r.id, r.kind == kindBuy);
+        } else if (r.kind == kindBackFromBuy || r.kind == kindBackFromSell) {
+            returns << r.id;
+        }
+    }
+    Lines out;
+    if (invoices.isEmpty() && returns.isEmpty())
+        return out;
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT m.buy_sell_id, m.back_buy_sell_id, m.product_id, m.sku_id, m.service_id, m.invoice_cost_id, m.name, m.unit, "
+        "m.input, m.output, m.is_sub, m.fee, p.name, p.unit, p.unit_sub, k.name, v.name, v.unit, c.name, c.unit "
+        "FROM in_out m LEFT JOIN product p ON p.product_id = m.product_id LEFT JOIN sku k ON k.sku_id = m.sku_id "
+        "LEFT JOIN service v ON v.service_id = m.service_id LEFT JOIN invoice_cost c ON c.invoice_cost_id = m.invoice_cost_id "
+        "WHERE m.remove = 0 AND (m.buy_sell_id IN (SELECT value FROM json_each(?1)) "
+        "OR m.back_buy_sell_id IN (SELECT value FROM json_each(?2))) ORDER BY m.invoice_row_id"));
+    st.bind(1, idList(invoices));
+    st.bind(2, idList(returns));
+    QSet<qint64> returnSet(returns.cbegin(), returns.cend());
+    qint64 n = 0;
+    while (st.step()) {
+        check(s, ++n);
+        const qint64 invoice = st.int64(0), back = st.int64(1);
+        const qint64 product = st.int64(2), sku = st.int64(3), service = st.int64(4), cost = st.int64(5);
+        const bool sub = st.int64(10) == 1;
+        QString name, unit;
+        if (product >= 1) {
+            name = st.text(12);
+            if (sku >= 1)
+                name += QStringLiteral(" - ") + st.text(15);
+            unit = sub ? st.text(14) : st.text(13);
+        } else if (service >= 1) {
+            name = st.text(16);
+            unit = sub ? QString() : st.text(17);
+        } else if (cost >= 1) {
+            name = st.text(18);
+            unit = sub ? QString() : st.text(19);
+        } else {
+            name = st.text(6);
+            unit = sub ? QString() : st.text(7);
+        }
+        const double in = Test::tDouble(st.text(8)), outQ = Test::tDouble(st.text(9));
+        const QString fee = f(Test::tDouble(st.text(11)));
+        if (back > 0 && returnSet.contains(back))
+            out.ofReturn[back].append({fee, unit, f(std::max(in, outQ)), name});
+        if (invoice > 0 && purchase.contains(invoice))
+            out.ofInvoice[invoice].append({fee, unit, f(purchase.value(invoice) ? in : outQ), name});
+    }
+    if (!invoices.isEmpty()) {
+        SqlStatement num = DB::db().prepare(
+            QStringLiteral("SELECT buy_sell_id, invoice_number FROM buy_sell WHERE buy_sell_id IN (SELECT value FROM json_each(?1)) "
+                           "ORDER BY id"));
+        num.bind(1, idList(invoices));
+        while (num.step())
+            if (!out.numbers.contains(num.int64(0)))
+                out.numbers.insert(num.int64(0), QString::number(Test::tInt(num.text(1))));
+    }
+    return out;
+}
+
+// Names of persons, read once each.
+class Names
+{
+public:
+    QString of(qint64 id)
+    {
+        auto it = m_names.find(id);
+        if (it == m_names.end())
+            it = m_names.insert(id, id == 0 ? QString() : Person::getName(id));
+        return *it;
+    }
+
+private:
+    QHash<qint64, QString> m_names;
+};
+
+QString timeText(const QString &dateTime) { return QString(dateTime).replace(u'-', u'\n').trimmed(); }
+
+void personTable(const MState &s, QList<ExcelRow> &rows)
+{
+    const bool merge = s.merge;
+    const bool employee = isEmployee(s.input);
+    const QString cur = QStringLiteral(" (") + G::currency() + u')';
+    ExcelRow head;
+    head.add(QStringLiteral("زمان"));
+    head.add(QStringLiteral("نوع ردیف"));
+    head.add(QStringLiteral("مبلغ") + cur);
+    if (merge) {
+        head.add(QStringLiteral("ضمیمه شده") + cur);
+        head.add(QStringLiteral("مانده این ردیف") + cur);
+    }
+    head.add(QStringLiteral("مانده کل") + cur);
+    if (employee)
+        head.add(QStringLiteral("شخص"));
+    head.add(QStringLiteral("اطلاعات بیشتر"));
+    head.add(QStringLiteral("شماره فاکتور"));
+    head.add(QStringLiteral("کالاها و خدمات"));
+    rows << head;
+    const Lines lines = readLines(s);
+    Names names;
+    qint64 n = 0;
+    for (const Struct &r : s.shownRows) {
+        check(s, ++n);
+        ExcelRow row;
+        row.add(timeText(r.dateTime));
+        QString kind = QStringLiteral("-"), amount, attached = QStringLiteral("0"), table;
+        switch (r.kind) {
+        case kindBuy:
+            table = QStringLiteral("buy_sell"), kind = QStringLiteral("خرید"), amount = f(r.credit);
+            attached = f(r.paid) + (r.paid > 0 ? QStringLiteral(" پرداخت شده") : QString());
+            break;
+        case kindSell:
+            table = QStringLiteral("buy_sell"), kind = QStringLiteral("فروش"), amount = f(r.debit);
+            attached = f(r.received) + (r.received > 0 ? QStringLiteral(" دریافت شده") : QString());
+            break;
+        case kindPay: table = QStringLiteral("pay_recive"), kind = QStringLiteral("پرداخت"), amount = f(r.paid); break;
+        case kindRecive: table = QStringLiteral("pay_recive"), kind = QStringLiteral("دریافت"), amount = f(r.received); break;
+        case kindChequePay: table = QStringLiteral("cheque"), kind = QStringLiteral("چک پرداختی"), amount = f(r.paid); break;
+        case kindChequeRecive: table = QStringLiteral("cheque"), kind = QStringLiteral("چک دریافتی"), amount = f(r.received); break;
+        case kindBackFromBuy:
+            table = QStringLiteral("back_buy_sell"), kind = QStringLiteral("برگشت از خرید"), amount = f(r.debit), attached.clear();
+            break;
+        case kindBackFromSell:
+            table = QStringLiteral("back_buy_sell"), kind = QStringLiteral("برگشت از فروش"), amount = f(r.credit), attached.clear();
+            break;
+        case kindPersonOpening: kind = QStringLiteral("مانده"); break;
+        default: break;
+        }
+        row.add(kind);
+        row.add(amount);
+        if (merge) {
+            row.add(attached);
+            row.add(f(r.kind == kindBuy || r.kind == kindSell ? r.docRemaining : 0));
+        }
+        row.add(f(r.balance));
+        if (employee)
+            row.add(names.of(r.partyId));
+        row.add(r.info);
+        if (r.kind == kindBuy || r.kind == kindSell) {
+            row.add(lines.numbers.value(r.id, QStringLiteral("0")));
+            row.add(QString(), lines.ofInvoice.value(r.id));
+        } else if (r.kind == kindBackFromBuy || r.kind == kindBackFromSell) {
+            row.add(QString());
+            row.add(QString(), lines.ofReturn.value(r.id));
+        } else {
+            row.add(QString());
+            row.add(QString());
+        }
+        if (!table.isEmpty())
+            row.set(table, r.id);
+        rows << row;
+    }
+}
+
+void productTable(const MState &s, QList<ExcelRow> &rows)
+{
+    const QString cur = QStringLiteral(" (") + G::currency() + u')';
+    const bool subColumn = std::any_of(s.shownRows.cbegin(), s.shownRows.cend(), [](const Struct &r) { return r.stockSub != 0; });
+    ExcelRow head;
+    for (const QString &t : QStringList{QStringLiteral("نوع ردیف"), QStringLiteral("کالا / تنوع"), QStringLiteral("زمان"), QStringLiteral("تعداد"),
+                             QStringLiteral("واحد"), QStringLiteral("تخفیف") + cur, QStringLiteral("قیمت") + cur,
+                             QStringLiteral("خریدار یا فروشنده"), QStringLiteral("موجودی")})
+        head.add(t);
+    if (subColumn)
+        head.add(QStringLiteral("موجودی فرعی"));
+    head.add(QStringLiteral("اطلاعات بیشتر"));
+    rows << head;
+    QString ownName;
+    if (s.input.skuId >= 1)
+        ownName = Product::getName(SKU::getProuctId(s.input.skuId)) + QStringLiteral(" - ") + SKU::getName(s.input.skuId);
+    else
+        ownName = Product::getName(s.input.productId);
+    Names names;
+    qint64 n = 0;
+    for (const Struct &r : s.shownRows) {
+        check(s, ++n);
+        ExcelRow row;
+        row.add(r.kind == kindInput ? QStringLiteral("ورودی") : r.kind == kindOutput ? QStringLiteral("خروجی") : QStringLiteral("موجودی"));
+        row.add(r.name.isEmpty() ? ownName : r.name);
+        row.add(r.dateTime);
+        row.add(f(r.isSub ? r.subQuantity : r.quantity));
+        row.add(r.isSub ? r.subUnit : r.unit);
+        row.add(f(0));
+        row.add(f(r.price));
+        row.add(names.of(r.partyId));
+        row.add(f(r.stockMain));
+        if (subColumn)
+            row.add(f(r.stockSub));
+        row.add(r.info);
+        row.set(QStringLiteral("in_out"), r.id);
+        rows << row;
+    }
+}
+
+void serviceTable(const MState &s, QList<ExcelRow> &rows)
+{
+    const QString cur = QStringLiteral(" (") + G::currency() + u')';
+    ExcelRow head;
+    for (const QString &t : QStringList{QStringLiteral("نوع ردیف"), QStringLiteral("زمان"), QStringLiteral("هزینه تمام شده") + cur,
+                             QStringLiteral("قیمت") + cur, QStringLiteral("تعداد"), QStringLiteral("تخفیف") + cur,
+                             QStringLiteral("اطلاعات بیشتر")})
+        head.add(t);
+    rows << head;
+    for (const Struct &r : s.shownRows) {
+        ExcelRow row;
+        row.add(r.kind == kindInput ? QStringLiteral("دریافت خدمت") : QStringLiteral("ارایه خدمت"));
+        row.add(r.dateTime);
+        row.add(f(0));
+        row.add(f(r.price));
+        row.add(f(r.quantity));
+        row.add(f(0));
+        row.add(r.info);
+        row.set(QStringLiteral("in_out"), r.id);
+        rows << row;
+    }
+}
+
+void accountTable(const MState &s, QList<ExcelRow> &rows)
+{
+    const QString cur = QStringLiteral(" (") + G::currency() + u')';
+    ExcelRow head;
+    for (const QString &t : QStringList{QStringLiteral("نوع ردیف"), QStringLiteral("زمان"), QStringLiteral("مقدار") + cur,
+                             QStringLiteral("موجودی") + cur, QStringLiteral("علت"), QStringLiteral("اطلاعات بیشتر")})
+        head.add(t);
+    rows << head;
+    qint64 n = 0;
+    for (const Struct &r : s.shownRows) {
+        check(s, ++n);
+        ExcelRow row;
+        QString reason;
+        if (r.kind == kindDeposit) {
+            row.add(QStringLiteral("واریزی"));
+            row.set(QStringLiteral("deposit"), r.id);
+            reason = Deposit::getResion(r.id);
+        } else if (r.kind == kindWithdrawal) {
+            row.add(QStringLiteral("برداشت"));
+            row.set(QStringLiteral("withdrawal"), r.id);
+            reason = Withdrawal::getResion(r.id);
+        } else {
+            row.add(QString());
+        }
+        row.add(r.dateTime);
+        row.add(f(r.price));
+        row.add(f(r.fundBalance));
+        row.add(reason);
+        row.add(r.info);
+        rows << row;
+    }
+}
+
+void storeTable(const MState &s, QList<ExcelRow> &rows)
+{
+    const QString cur = QStringLiteral(" (") + G::currency() + u')';
+    ExcelRow head;
+    for (const QString &t : QStringList{QStringLiteral("نوع ردیف"), QStringLiteral("نام کالا"), QStringLiteral("زمان"), QStringLiteral("تعداد"),
+                             QStringLiteral("واحد"), QStringLiteral("قیمت") + cur, QStringLiteral("اطلاعات بیشتر")})
+        head.add(t);
+    rows << head;
+    for (const Struct &r : s.shownRows) {
+        ExcelRow row;
+        row.add(r.kind == kindInput ? QStringLiteral("ورودی") : QStringLiteral("خروجی"));
+        row.add(r.name);
+        row.add(r.dateTime);
+        row.add(f(r.quantity));
+        row.add(r.unit);
+        row.add(f(r.price));
+        row.add(r.info);
+        row.set(QStringLiteral("in_out"), r.id);
+        rows << row;
+    }
+}
+
+} // namespace
+
+ExportHelper::SummaryRows getSummaryRowsForExport(const MState &state)
+{
+    const Summary s = summaryOf(state);
+    const QString suffix = u' ' + G::currency();
+    switch (state.entity) {
+    case Entity::Person:
+        return {{QStringLiteral("خرید"), f(s.buy) + suffix},
+                {QStringLiteral("فروش"), f(s.sell) + suffix},
+                {QStringLiteral("پرداخت"), f(s.pay) + suffix},
+                {QStringLiteral("دریافت"), f(s.receive) + suffix},
+                {QStringLiteral("چکهای پرداختی"), f(s.chequePay) + suffix},
+                {QStringLiteral("چکهای دریافتی"), f(s.chequeReceive) + suffix},
+                {QStringLiteral("برگشت از خرید"), f(s.backFromBuy) + suffix},
+                {QStringLiteral("برگشت از فروش"), f(s.backFromSell) + suffix}};
+    case Entity::Product: return {{QStringLiteral("کل ورودی"), f(s.input)}, {QStringLiteral("کل خروجی"), f(s.output)}};
+    case Entity::Account: return {{QStringLiteral("کل واریز"), f(s.deposit) + suffix}, {QStringLiteral("کل برداشت"), f(s.withdrawal) + suffix}};
+    default: return {};
+    }
+}
+
+ExportTable generateArray(const MState &state)
+{
+    ExportTable t;
+    switch (state.entity) {
+    case Entity::Person: personTable(state, t.rows); break;
+    case Entity::Product: productTable(state, t.rows); break;
+    case Entity::Service: serviceTable(state, t.rows); break;
+    case Entity::Account: accountTable(state, t.rows); break;
+    case Entity::Store: storeTable(state, t.rows); break;
+    case Entity::None: break;
+    }
+    t.summary = getSummaryRowsForExport(state);
+    t.title = getTitle(state.input);
+    t.fileName = t.title + u'_' + MyDate::currentDateTimeForExport();
+    return t;
+}
+
+ExportTable showProductSummury(const MState &state, bool sold)
+{
+    QList<qint64> invoices;
+    for (const Struct &r : state.shownRows)
+        if (r.kind == (sold ? kindSell : kindBuy))
+            invoices << r.id;
+    ActivityTops::TopRows tops;
+    if (!invoices.isEmpty()) {
+        // Names and factors come with the lines; a line of a variant without its product reads
+        // them apart.
+        SqlStatement st = DB::db().prepare(QStringLiteral(
+            "SELECT m.product_id, m.sku_id, m.input, m.output, m.is_sub, m.from_store_id, p.name, p.zarib, k.name "
+            "FROM in_out m LEFT JOIN product p ON p.product_id = m.product_id LEFT JOIN sku k ON k.sku_id = m.sku_id "
+            "WHERE m.remove = 0 AND m.year = ?1 AND m.buy_sell_id IN (SELECT value FROM json_each(?2)) ORDER BY m.id"));
+        st.bind(1, DB::currentYear());
+        st.bind(2, idList(invoices));
+        qint64 n = 0;
+        while (st.step()) {
+            check(state, ++n);
+            if (st.int64(5) >= 1)
+                continue;
+            double q = Test::tDouble(st.text(sold ? 3 : 2));
+            if (q == 0)
+                continue;
+            const qint64 sku = st.int64(1);
+            qint64 product = st.int64(0);
+            if (product < 1 && sku < 1)
+                continue;
+            QString productName = st.text(6);
+            double zarib = Test::tDouble(st.text(7));
+            if (product < 1) {
+                product = SKU::getProuctId(sku);
+                productName = Product::getName(product);
+                zarib = Product::getZarib(product);
+            }
+            if (st.int64(4) == 1 && zarib > 0)
+                q = Common::devide(q, zarib);
+            const QString skuName = st.text(8);
+            tops.add(product, sku >= 1 ? sku : 0, Decimal::fromDouble(q).value_or(Decimal()), [&] {
+                return sku >= 1 ? productName + QStringLiteral(" - ") + skuName : productName;
+            });
+        }
+    }
+    QList<StructTop> entries = tops.take();
+    std::stable_sort(entries.begin(), entries.end(), [](const StructTop &a, const StructTop &b) { return b.total < a.total; });
+    ExportTable t;
+    ExcelRow head;
+    head.add(QStringLiteral("عنوان"));
+    head.add(QStringLiteral("مقدار"));
+    head.add(QStringLiteral("تکرار"));
+    t.rows << head;
+    for (const StructTop &e : std::as_const(entries)) {
+        ExcelRow row;
+        row.add(e.name);
+        row.add(f(e.total.toDouble()));
+        row.add(f(double(e.count)));
+        if (e.skuId >= 1)
+            row.set(QStringLiteral("sku"), e.skuId);
+        else
+            row.set(QStringLiteral("product"), e.id);
+        t.rows << row;
+    }
+    const QString name = state.input.personId >= 1 ? Person::getName(state.input.personId) : state.input.employeeUsername;
+    t.fileName = name + u'_' + MyDate::currentDateTimeForExport();
+    t.title = (sold ? QStringLiteral("گزارش کالاهای فروخته شده ـ ") : QStringLiteral("گزارش کالاهای خریداری شده ـ ")) + name;
+    return t;
+}
+
+} // namespace EntityReport

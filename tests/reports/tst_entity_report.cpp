@@ -1,0 +1,412 @@
+// The transaction report's gathering over small fixtures: which rows each kind of record gets,
+// the opening row of a period, the running stock with its borrowed unit, the running balances,
+// the attachment of payments and cheques to their invoices, the order and the kind filter.
+#include "TempEnv.h"
+#include "TestAccount.h"
+
+#include "db/DB.h"
+#include "reports/EntityReport.h"
+#include "reports/EntityReportTexts.h"
+
+#include <QtTest>
+
+using namespace EntityReport;
+
+Q_DECLARE_METATYPE(EntityReport::Input)
+
+namespace {
+
+qint64 put(const QString &table, KeyValues values) { return DB::insert(table, values, false, false); }
+
+QString day(int d, const QString &time = QStringLiteral("10:00:00"))
+{
+    return QStringLiteral("1403/01/%1 - %2").arg(d, 2, 10, QLatin1Char('0')).arg(time);
+}
+
+void move(qint64 id, int d, KeyValues cols)
+{
+    cols.append({QStringLiteral("in_out_id"), id});
+    cols.append({QStringLiteral("date_time"), day(d)});
+    put(QStringLiteral("in_out"), cols);
+}
+
+void invoice(qint64 id, int d, qint64 buyer, qint64 seller, double amount, const QString &user = {})
+{
+    KeyValues v{{QStringLiteral("buy_sell_id"), id}, {QStringLiteral("buyer_id"), buyer}, {QStringLiteral("seller_id"), seller},
+                {QStringLiteral("amount"), amount}, {QStringLiteral("date_time"), day(d)}};
+    if (!user.isEmpty())
+        v.append({QStringLiteral("insert_by_user"), user});
+    put(QStringLiteral("buy_sell"), v);
+}
+
+void payment(qint64 id, int d, qint64 payer, qint64 receiver, double amount, qint64 invoiceId = 0, const QString &user = {})
+{
+    KeyValues v{{QStringLiteral("pay_recive_id"), id}, {QStringLiteral("payer_id"), payer}, {QStringLiteral("receiver_id"), receiver},
+                {QStringLiteral("amount"), amount}, {QStringLiteral("buy_sell_id"), invoiceId}, {QStringLiteral("date_time"), day(d)}};
+    if (!user.isEmpty())
+        v.append({QStringLiteral("insert_by_user"), user});
+    put(QStringLiteral("pay_recive"), v);
+}
+
+void cheque(qint64 id, int d, qint64 payer, qint64 receiver, double amount, KeyValues extra = {})
+{
+    KeyValues v{{QStringLiteral("cheque_id"), id}, {QStringLiteral("payer_id"), payer}, {QStringLiteral("receiver_id"), receiver},
+                {QStringLiteral("amount"), amount}, {QStringLiteral("date_time"), day(d)}, {QStringLiteral("is_passed"), qint64(0)}};
+    for (const KeyValue &kv : extra) {
+        v.removeIf([&](const KeyValue &old) { return old.name == kv.name; });
+        v.append(kv);
+    }
+    put(QStringLiteral("cheque"), v);
+}
+
+MState gathered(Input in, qint64 from = 0, qint64 to = 0, bool merge = false, bool newToOld = true)
+{
+    MState s(std::move(in));
+    if (s.entity == Entity::Product)
+        s.readProduct();
+    s.fromLong = from;
+    s.toLong = to;
+    s.periodStartText = from ? QStringLiteral("1403/01/%1").arg(from % 100, 2, 10, QLatin1Char('0')) : QString();
+    s.merge = merge;
+    s.newToOld = newToOld;
+    s.readReport();
+    return s;
+}
+
+QList<qint64> ids(const QList<Struct> &rows)
+{
+    QList<qint64> out;
+    for (const Struct &r : rows)
+        out << r.id;
+    return out;
+}
+
+QList<int> kinds(const QList<Struct> &rows)
+{
+    QList<int> out;
+    for (const Struct &r : rows)
+        out << r.kind;
+    return out;
+}
+
+// A person (5) with a sale of 1,000 and two receipts for it, a purchase of 500 with a payment
+// of 200 for it, a receipt for an invoice of another person, cheques (one not passed, one
+// received with due date and number, one passed on to the person) and a return.
+void personFixture()
+{
+    invoice(11, 3, 5, -1, 1000);
+    payment(21, 4, 5, -1, 300, 11);
+    payment(22, 5, 5, -1, 200, 11);
+    invoice(12, 6, -1, 5, 500);
+    payment(23, 6, -1, 5, 200, 12);
+    payment(24, 7, 5, -1, 70, 999);
+    cheque(31, 8, 5, -1, 40, {{QStringLiteral("is_passed"), qint64(3)}});
+    cheque(32, 8, 5, -1, 60, {{QStringLiteral("due_date"), QStringLiteral("1403/02/01")}, {QStringLiteral("cheque_number"), QStringLiteral("778")}});
+    cheque(33, 9, 8, -1, 25,
+           {{QStringLiteral("transfer_to_id"), qint64(5)}, {QStringLiteral("transfer_date_time"), QStringLiteral("1403/01/10")}});
+    put(QStringLiteral("back_buy_sell"), {{QStringLiteral("back_buy_sell_id"), qint64(41)}, {QStringLiteral("buyer_id"), qint64(5)},
+                                          {QStringLiteral("seller_id"), qint64(-1)}, {QStringLiteral("amount"), 100.0},
+                                          {QStringLiteral("date_time"), day(9, QStringLiteral("11:00:00"))}});
+}
+
+} // namespace
+
+class tst_EntityReport : public QObject
+{
+    Q_OBJECT
+    TempEnv env;
+    int serial = 0;
+
+    QString user() { return QStringLiteral("entity_report_%1").arg(++serial); }
+
+private slots:
+    void entityOrder_data()
+    {
+        QTest::addColumn<Input>("in");
+        QTest::addColumn<int>("entity");
+        QTest::addColumn<bool>("employee");
+        QTest::newRow("product before person") << Input{.productId = 1, .personId = 2} << int(Entity::Product) << false;
+        QTest::newRow("variant") << Input{.skuId = 3} << int(Entity::Product) << false;
+        QTest::newRow("person before account") << Input{.personId = 2, .fundAccId = 4} << int(Entity::Person) << false;
+        QTest::newRow("one-letter user name") << Input{.employeeUsername = QStringLiteral("a")} << int(Entity::Person) << true;
+        QTest::newRow("account before service") << Input{.serviceId = 1, .fundAccId = 4} << int(Entity::Account) << false;
+        QTest::newRow("service before store") << Input{.serviceId = 1, .storeId = 4} << int(Entity::Service) << false;
+        QTest::newRow("store") << Input{.storeId = 4} << int(Entity::Store) << false;
+        QTest::newRow("nothing") << Input{} << int(Entity::None) << false;
+    }
+    void entityOrder()
+    {
+        QFETCH(Input, in);
+        QFETCH(int, entity);
+        QFETCH(bool, employee);
+        QCOMPARE(int(entityOf(in)), entity);
+        QCOMPARE(isEmployee(in), employee);
+    }
+
+    // Without documents: nothing, or with a period only the opening row at 0.
+    void emptyRecord_data()
+    {
+        QTest::addColumn<Input>("in");
+        QTest::addColumn<bool>("period");
+        QTest::addColumn<QList<int>>("rows");
+        QTest::newRow("product") << Input{.productId = 1} << false << QList<int>{};
+        QTest::newRow("product, period") << Input{.productId = 1} << true << QList<int>{kindStockOpening};
+        QTest::newRow("person, period") << Input{.personId = 5} << true << QList<int>{kindPersonOpening};
+        QTest::newRow("account, period") << Input{.fundAccId = 2} << true << QList<int>{kindAccountOpening};
+        QTest::newRow("store, period") << Input{.storeId = 2} << true << QList<int>{};
+    }
+    void emptyRecord()
+    {
+        QFETCH(Input, in);
+        QFETCH(bool, period);
+        QFETCH(QList<int>, rows);
+        TestAccount acc(user());
+        const MState s = gathered(in, period ? 14030101 : 0, period ? 14030110 : 0);
+        QCOMPARE(kinds(s.allRows), rows);
+        QCOMPARE(kinds(s.shownRows), rows);
+        for (const Struct &r : s.allRows) {
+            QCOMPARE(r.stockMain + r.stockSub + r.balance + r.fundBalance, 0.0);
+            QCOMPARE(r.dateTime, QStringLiteral("تا: 1403/01/01"));
+        }
+    }
+
+    // A range missing a date reads nothing and leaves the lists as they were.
+    void rangeWithOneDate()
+    {
+        TestAccount acc(user());
+        move(1, 1, {{QStringLiteral("product_id"), qint64(1)}, {QStringLiteral("input"), 2.0}});
+        MState s(Input{.productId = 1});
+        s.periodChoice = 4;
+        s.fromLong = 14030101;
+        s.allRows = {Struct{.id = 77}};
+        QVERIFY(!s.readReport());
+        QCOMPARE(ids(s.allRows), QList<qint64>{77});
+    }
+
+    // Kinds, dropped rows and transfers; the stock with the borrowed main unit, carried on
+    // unborrowed.
+    void productStock()
+    {
+        TestAccount acc(user());
+        put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(1)}, {QStringLiteral("name"), QStringLiteral("چای")},
+                                        {QStringLiteral("unit"), QStringLiteral("کارتن")}, {QStringLiteral("unit_sub"), QStringLiteral("عدد")},
+                                        {QStringLiteral("zarib"), 12.0}});
+        const auto p = [](KeyValues extra) {
+            extra.append({QStringLiteral("product_id"), qint64(1)});
+            extra.append({QStringLiteral("store_id"), qint64(1)});
+            return extra;
+        };
+        move(1, 1, p({{QStringLiteral("input"), 3.0}, {QStringLiteral("output"), 1.0}})); // both: input
+        move(2, 2, p({{QStringLiteral("output"), 2.0}, {QStringLiteral("is_sub"), qint64(1)}}));
+        move(3, 3, p({{QStringLiteral("input"), 0.0}, {QStringLiteral("output"), 0.0}})); // neither: dropped
+        move(4, 4, p({{QStringLiteral("input"), 5.0}, {QStringLiteral("from_store_id"), qint64(2)}})); // a transfer
+        move(5, 5, p({{QStringLiteral("output"), 1.0}, {QStringLiteral("back_buy_sell_id"), qint64(9)}}));
+        move(6, 6, p({{QStringLiteral("input"), 1.0}}));
+
+        const MState s = gathered(Input{.productId = 1});
+        QCOMPARE(ids(s.allRows), (QList<qint64>{1, 2, 5, 6}));
+        QCOMPARE(kinds(s.allRows), (QList<int>{kindInput, kindOutput, kindOutput, kindInput}));
+        const Struct &sub = s.allRows.at(1);
+        QVERIFY(sub.isSub);
+        QCOMPARE(sub.subQuantity, 2.0);
+        QCOMPARE(sub.quantity, 0.0);
+        // 3 main and −2 sub show as 2 and 10.
+        QCOMPARE(sub.stockMain, 2.0);
+        QCOMPARE(sub.stockSub, 10.0);
+        // The next row goes on from 3 and −2: 2 and −2, shown 1 and 10.
+        QCOMPARE(s.allRows.at(2).stockMain, 1.0);
+        QCOMPARE(s.allRows.at(2).stockSub, 10.0);
+        QCOMPARE(s.allRows.at(2).note, QStringLiteral("برگشت کالا"));
+        QCOMPARE(s.allRows.at(3).stockMain, 2.0);
+        QCOMPARE(s.allRows.at(0).unit, QStringLiteral("کارتن"));
+        QCOMPARE(s.allRows.at(0).name, QStringLiteral("چای"));
+
+        // A period from the 5th: the opening row holds what came before (3, −2).
+        const MState period = gathered(Input{.productId = 1}, 14030105, 14030105);
+        QCOMPARE(kinds(period.allRows), (QList<int>{kindStockOpening, kindOutput}));
+        QCOMPARE(period.allRows.at(0).stockMain, 3.0);
+        QCOMPARE(period.allRows.at(0).stockSub, -2.0);
+        QCOMPARE(period.allRows.at(1).stockMain, 1.0);
+        // Unticking the input box keeps the opening row.
+        MState filtered = gathered(Input{.productId = 1}, 14030101, 14030106);
+        filtered.showInput = false;
+        filtered.applyCheckBox();
+        QCOMPARE(kinds(filtered.shownRows), (QList<int>{kindStockOpening, kindOutput, kindOutput}));
+
+        // The store lists the transfer that came in, with the larger quantity.
+        const MState store = gathered(Input{.storeId = 1});
+        QCOMPARE(ids(store.allRows), (QList<qint64>{1, 2, 4, 5, 6}));
+        QCOMPARE(store.allRows.at(0).quantity, 3.0);
+        QCOMPARE(store.allRows.at(1).unit, QStringLiteral("عدد"));
+        QCOMPARE(store.allRows.at(2).quantity, 5.0);
+    }
+
+    void variantSummaryInMainUnits()
+    {
+        TestAccount acc(user());
+        put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(1)}, {QStringLiteral("zarib"), 12.0},
+                                        {QStringLiteral("is_advanced_product"), qint64(1)}});
+        put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), qint64(7)}, {QStringLiteral("product_id"), qint64(1)}});
+        move(1, 1, {{QStringLiteral("sku_id"), qint64(7)}, {QStringLiteral("output"), 6.0}, {QStringLiteral("is_sub"), qint64(1)}});
+        move(2, 2, {{QStringLiteral("sku_id"), qint64(7)}, {QStringLiteral("input"), 0.1}});
+        move(3, 3, {{QStringLiteral("sku_id"), qint64(7)}, {QStringLiteral("input"), 0.2}});
+        const MState s = gathered(Input{.skuId = 7});
+        QVERIFY(s.isAdvanced);
+        const Summary sum = summaryOf(s);
+        QCOMPARE(sum.output, 0.5);
+        QCOMPARE(sum.input, 0.3); // exact, not 0.30000000000000004
+    }
+
+    void personRows()
+    {
+        TestAccount acc(user());
+        personFixture();
+        const MState s = gathered(Input{.personId = 5});
+        QCOMPARE(ids(s.allRows), (QList<qint64>{11, 21, 22, 12, 23, 24, 32, 41, 33}));
+        const Struct &received = s.allRows.at(6);
+        QCOMPARE(received.kind, kindChequeRecive);
+        QCOMPARE(received.info, QStringLiteral("سررسید: 1403/02/01\nشماره چک: 778"));
+        const Struct &passed = s.allRows.at(8);
+        QCOMPARE(passed.kind, kindChequePay);
+        QCOMPARE(passed.paid, 25.0);
+        QCOMPARE(passed.info, QStringLiteral("(واگذار شده)"));
+        QCOMPARE(passed.dateTime, QStringLiteral("1403/01/10 - 00:00:00"));
+        QCOMPARE(s.allRows.at(7).kind, kindBackFromSell);
+        // Sale 1000, receipts 300 + 200, payment 200, purchase 500, receipt 70, cheque 60,
+        // cheque 25 passed on, return 100.
+        QCOMPARE(s.allRows.last().balance, 1000.0 - 500 + 200 - 300 - 200 - 70 - 60 + 25 - 100);
+        // An unpaid invoice carries its own net.
+        QCOMPARE(s.allRows.at(0).docRemaining, 1000.0);
+    }
+
+    void attachment()
+    {
+        TestAccount acc(user());
+        personFixture();
+        const MState s = gathered(Input{.personId = 5}, 0, 0, true);
+        QCOMPARE(ids(s.allRows), (QList<qint64>{11, 12, 24, 32, 41, 33}));
+        const Struct &sale = s.allRows.at(0);
+        QCOMPARE(sale.received, 500.0);
+        QCOMPARE(sale.docRemaining, 500.0);
+        QCOMPARE(sale.balance, 500.0);
+        const Struct &purchase = s.allRows.at(1);
+        QCOMPARE(purchase.paid, 200.0);
+        QCOMPARE(purchase.docRemaining, -300.0);
+        QCOMPARE(purchase.balance, 200.0);
+        QCOMPARE(s.allRows.at(2).kind, kindRecive); // its invoice is not listed
+
+        // A refund attached to the sale is paid to the person: joined or not, the same balance.
+        payment(25, 9, -1, 5, 50, 11);
+        const MState joined = gathered(Input{.personId = 5}, 0, 0, true);
+        QCOMPARE(joined.allRows.at(0).paid, 50.0);
+        QCOMPARE(joined.allRows.at(0).docRemaining, 550.0);
+        QCOMPARE(joined.allRows.last().balance, gathered(Input{.personId = 5}).allRows.last().balance);
+    }
+
+    void accountPeriod()
+    {
+        TestAccount acc(user());
+        const auto money = [](const QString &table, qint64 id, int d, double price, qint64 account = 2) {
+            put(table, {{table + QStringLiteral("_id"), id}, {QStringLiteral("fund_acc_id"), account}, {QStringLiteral("price"), price},
+                        {QStringLiteral("date_time"), day(d)}});
+        };
+        money(QStringLiteral("deposit"), 1, 1, 100);
+        money(QStringLiteral("withdrawal"), 2, 5, 30);
+        money(QStringLiteral("deposit"), 3, 9, 50);
+        money(QStringLiteral("deposit"), 4, 5, 7, 3); // another account's
+        const MState s = gathered(Input{.fundAccId = 2}, 14030103, 14030106);
+        QCOMPARE(kinds(s.allRows), (QList<int>{kindAccountOpening, kindWithdrawal}));
+        QCOMPARE(s.allRows.at(0).fundBalance, 100.0);
+        QCOMPARE(s.allRows.at(1).fundBalance, 70.0);
+
+        const MState all = gathered(Input{.fundAccId = 2});
+        const Summary sum = summaryOf(all);
+        QCOMPARE(sum.deposit, 150.0);
+        QCOMPARE(sum.withdrawal, 30.0);
+        QCOMPARE(all.allRows.last().fundBalance, 120.0);
+    }
+
+    // The six boxes: none ticked empties the list; one brings its rows and the opening row
+    // back, each in its place.
+    void personFilter()
+    {
+        TestAccount acc(user());
+        personFixture();
+        for (bool newToOld : {true, false}) {
+            MState s = gathered(Input{.personId = 5}, 14030105, 14030110, false, newToOld);
+            const QList<Struct> all = s.allRows;
+            s.setAllPersonFlags(false);
+            s.applyCheckBox();
+            QVERIFY(s.shownRows.isEmpty());
+            s.showRecive = true;
+            s.applyCheckBox();
+            QList<Struct> expected = all;
+            expected.removeIf([](const Struct &r) {
+                return r.kind != kindRecive && r.kind != kindChequeRecive && r.kind != kindPersonOpening;
+            });
+            QCOMPARE(ids(s.shownRows), ids(expected));
+            QCOMPARE(s.shownRows.size(), 4); // opening, receipts 22 and 24, cheque 32
+            s.showBackFromSell = true;
+            s.applyCheckBox();
+            QCOMPARE(s.shownRows.size(), 5);
+            QCOMPARE(s.shownRows.at(newToOld ? 4 : 0).id, qint64(41));
+        }
+    }
+
+    void orderKeepsBalances()
+    {
+        TestAccount acc(user());
+        personFixture();
+        const MState up = gathered(Input{.personId = 5}, 14030104, 14030110, false, true);
+        const MState down = gathered(Input{.personId = 5}, 14030104, 14030110, false, false);
+        QCOMPARE(up.allRows.first().kind, kindPersonOpening);
+        QCOMPARE(down.allRows.last().kind, kindPersonOpening);
+        QList<Struct> reversed = down.allRows;
+        std::reverse(reversed.begin(), reversed.end());
+        QCOMPARE(reversed, up.allRows);
+        QCOMPARE(up.allRows.first().balance, 1000.0);
+    }
+
+    // An employee's payments and cheques are read from the shop's side; the other side is
+    // the row's party.
+    void employeeReport()
+    {
+        TestAccount acc(user());
+        const QString clerk = QStringLiteral("sara");
+        invoice(11, 1, 6, -1, 900, clerk);
+        payment(21, 2, 6, -1, 300, 0, clerk);
+        payment(22, 3, -1, 8, 120, 0, clerk);
+        payment(23, 3, 6, -1, 999); // someone else's
+        cheque(31, 4, 6, -1, 50, {{QStringLiteral("insert_by_user"), clerk}});
+        cheque(32, 5, -1, 8, 40, {{QStringLiteral("insert_by_user"), clerk}});
+        const MState s = gathered(Input{.employeeUsername = clerk});
+        QCOMPARE(ids(s.allRows), (QList<qint64>{11, 21, 22, 31, 32}));
+        QCOMPARE(kinds(s.allRows), (QList<int>{kindSell, kindRecive, kindPay, kindChequeRecive, kindChequePay}));
+        QCOMPARE(s.allRows.at(1).partyId, qint64(6));
+        QCOMPARE(s.allRows.at(2).partyId, qint64(8));
+        QCOMPARE(s.allRows.at(3).partyId, qint64(6));
+        QVERIFY(!s.allRows.at(3).info.contains(QStringLiteral("واگذار")));
+        QCOMPARE(s.allRows.at(4).partyId, qint64(8));
+        const Summary sum = summaryOf(s);
+        QCOMPARE(sum.receive, 300.0);
+        QCOMPARE(sum.pay, 120.0);
+        QCOMPARE(sum.chequePay, 40.0);
+    }
+
+    // A service's two boxes filter its rows; its period skips the rows outside.
+    void serviceRows()
+    {
+        TestAccount acc(user());
+        move(1, 1, {{QStringLiteral("service_id"), qint64(3)}, {QStringLiteral("input"), 2.0}});
+        move(2, 4, {{QStringLiteral("service_id"), qint64(3)}, {QStringLiteral("output"), 0.0}});
+        MState s = gathered(Input{.serviceId = 3});
+        QCOMPARE(kinds(s.allRows), (QList<int>{kindInput, kindOutput}));
+        s.showOutput = false;
+        s.applyCheckBox();
+        QCOMPARE(ids(s.shownRows), QList<qint64>{1});
+        QCOMPARE(ids(gathered(Input{.serviceId = 3}, 14030102, 14030105).allRows), QList<qint64>{2});
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_EntityReport)
+#include "tst_entity_report.moc"
