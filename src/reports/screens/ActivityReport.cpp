@@ -109,10 +109,10 @@ void paintCell(QPainter *p, const QRect &rect, const QString &text, const QFont 
     }
 }
 
-class RowModel : public QAbstractListModel
+class ReportRowModel : public QAbstractListModel
 {
 public:
-    explicit RowModel(ActivityReport *screen) : QAbstractListModel(screen), m_screen(screen) {}
+    explicit ReportRowModel(ActivityReport *screen) : QAbstractListModel(screen), m_screen(screen) {}
     int rowCount(const QModelIndex &parent = {}) const override
     {
         return parent.isValid() ? 0 : int(m_screen->state().shownRows.size());
@@ -331,7 +331,7 @@ void ActivityReport::build()
     ta->setSpacing(0);
     m_header = new HeaderRow(this);
     ta->addWidget(m_header);
-    m_model = new RowModel(this);
+    m_model = new ReportRowModel(this);
     m_table = new QListView;
     m_table->setObjectName(QStringLiteral("reportRows"));
     m_table->setModel(m_model);

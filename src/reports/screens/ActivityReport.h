@@ -19,7 +19,7 @@ class SegmentedControl;
 struct ReportRunControl;
 
 namespace activityreport {
-class RowModel;
+class ReportRowModel;
 class HeaderRow;
 } // namespace activityreport
 
@@ -106,7 +106,7 @@ private:
     QWidget *m_tableArea = nullptr;
     QWidget *m_empty = nullptr;
     activityreport::HeaderRow *m_header = nullptr;
-    activityreport::RowModel *m_model = nullptr;
+    activityreport::ReportRowModel *m_model = nullptr;
     QListView *m_table = nullptr;
     QPushButton *m_export = nullptr;
     class QTimer *m_longPress = nullptr;
