@@ -262,7 +262,7 @@ void serviceTable(const MState &s, QList<ExcelRow> &rows)
     rows << head;
     for (const Struct &r : s.shownRows) {
         ExcelRow row;
-        row.add(r.kind == kindInput ? QStringLiteral("دریافت خدمت") : QStringLiteral("ارایه خدمت"));
+        row.add(r.kind == kindInput ? QStringLiteral("دریافت خدمت") : QStringLiteral("ارائه خدمت"));
         row.add(r.dateTime);
         row.add(f(0));
         row.add(f(r.price));

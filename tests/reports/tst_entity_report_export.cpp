@@ -248,7 +248,7 @@ private slots:
                                        {QStringLiteral("store_id"), qint64(7)}, {QStringLiteral("product_id"), qint64(1)},
                                        {QStringLiteral("output"), 2.0}, {QStringLiteral("date_time"), day(2)}});
         const ExportTable service = generateArray(gathered(Input{.serviceId = 4}));
-        QCOMPARE(cell(service, 0, QStringLiteral("نوع ردیف")), QStringLiteral("ارایه خدمت"));
+        QCOMPARE(cell(service, 0, QStringLiteral("نوع ردیف")), QStringLiteral("ارائه خدمت"));
         QVERIFY(service.summary.isEmpty());
         const ExportTable store = generateArray(gathered(Input{.storeId = 7}));
         QCOMPARE(store.rows.size(), 2);

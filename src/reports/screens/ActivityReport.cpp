@@ -624,7 +624,7 @@ void ActivityReport::computeRange()
     const qint64 from = MyDate::convertDateToLongDate(m_from->text());
     const qint64 to = MyDate::convertDateToLongDate(m_to->text());
     if (to < from) {
-        MyPopup::message(S::attention(), MyPopup::MessageOptions{QStringLiteral("تاریخ شروع نمیتواند از تاریخ پایان بزرگتر باشد.")});
+        MyPopup::message(S::attention(), MyPopup::MessageOptions{QStringLiteral("تاریخ شروع نمی‌تواند از تاریخ پایان بزرگتر باشد.")});
         return;
     }
     m_state.fromLong = from;
