@@ -164,7 +164,7 @@ private slots:
         s->computeButton()->click();
         drive::settle();
         QCOMPARE(drive::dialogTitle(), QStringLiteral("توجه"));
-        QCOMPARE(drive::dialogText(), QStringLiteral("تاریخ شروع نمیتواند از تاریخ پایان بزرگتر باشد."));
+        QCOMPARE(drive::dialogText(), QStringLiteral("تاریخ شروع نمی‌تواند از تاریخ پایان بزرگتر باشد."));
         drive::closeDialogs();
         QCOMPARE(s->gatherings(), before);
         s->fromField()->setText(QStringLiteral("1403/01/03"));
