@@ -14,6 +14,7 @@
 //                [--line-items 1] (variant codes and bar codes, shared and nested bar codes, services
 //                                  and invoice costs, for the line editor's search)
 //                [--catalog N]   (one catalogue of N items, a tenth of them variants)
+//                [--orders N]    (N customer orders over two years, two users, half with a buyer)
 //                [--invoice-lines N] (one more sale of N lines with codes, for the invoice pages;
 //                 the pictures of every tenth product go to the folder <out>.images)
 //                [--lines N] (the invoices' lines in all)
@@ -80,6 +81,8 @@ int main(int argc, char **argv)
             o.lineItems = v.toInt(&ok) != 0;
         else if (k == QLatin1String("--catalog"))
             o.catalog = v.toInt(&ok);
+        else if (k == QLatin1String("--orders"))
+            o.orders = v.toInt(&ok);
         else if (k == QLatin1String("--invoice-lines"))
             invoiceLines = v.toInt(&ok);
         else if (k == QLatin1String("--lines"))
@@ -159,6 +162,8 @@ int main(int argc, char **argv)
                         n.invoiceCosts, n.sharedBarCodes, n.nestedBarCodes);
         if (n.catalogItems)
             std::printf("catalog_items %lld\n", n.catalogItems);
+        if (n.orders)
+            std::printf("orders %lld\n", n.orders);
         if (n.treasuryPayments || n.treasuryCheques || n.costs || n.costGroups)
             std::printf("treasury_payments %lld\ntreasury_cheques %lld\ncosts %lld\ncost_groups %lld\n", n.treasuryPayments,
                         n.treasuryCheques, n.costs, n.costGroups);

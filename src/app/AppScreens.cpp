@@ -10,6 +10,7 @@
 #include "shell/screens/ActivityCounter.h"
 #include "lineitems/screens/LineItemScreens.h"
 #include "lists/screens/ListsScreens.h"
+#include "orders/screens/OrderScreens.h"
 #include "person/Person.h"
 #include "person/screens/PersonScreens.h"
 #include "printing/screens/ActivityInvoiceA4.h"
@@ -55,6 +56,7 @@ void install(MainWindow *window)
     TreasuryScreens::install();
     InvoiceViewScreens::install();
     SalesScreens::install();
+    OrderScreens::install();
     ProductScreens::install();
     ProductShare::install();
     CatalogScreens::install();

@@ -920,6 +920,16 @@ void addProgramScreens()
         layout->addWidget(dialog, 0, Qt::AlignCenter);
         return page;
     });
+    add(QStringLiteral("ActivityViewOrder"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityViewOrder"), {{"orderr_id", firstId(QStringLiteral("orderr"), QStringLiteral("mobile != ''"))}});
+    });
+    add(QStringLiteral("ActivityAddOrEditOrder_edit"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditOrder"), {{"orderr_id", firstId(QStringLiteral("orderr"))}});
+    });
+    add(QStringLiteral("ActivityViewOrder.openBottomSheet"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityOrderList"));
+        ScreenHooks::open(QStringLiteral("ActivityViewOrder.openBottomSheet"), {{"orderr_id", firstId(QStringLiteral("orderr"))}});
+    });
     add(QStringLiteral("MyBottomSheet"), [] {
         MyBottomSheet(Common::hostWindow(), {{.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Copy},
                                              {.title = QStringLiteral("اشتراک‌گذاری"), .icon = MyIcons::Kind::Share},
