@@ -19,8 +19,11 @@ namespace {
 void order(qint64 id, const QString &title, const QString &dateTime, KeyValues extra = {})
 {
     KeyValues v{{Order::ID, id}, {Order::TITLE, title}, {Order::DATE_TIME, dateTime},
-                {QStringLiteral("insert_by_user"), Login::getLoginUserName()}};
+};
     v.append(extra);
+    // The signed-in user's order unless the fixture names another writer.
+    if (std::none_of(extra.cbegin(), extra.cend(), [](const KeyValue &k) { return k.name == QLatin1String("insert_by_user"); }))
+        v.append({QStringLiteral("insert_by_user"), Login::getLoginUserName()});
     DB::insert(Order::TABLE, v, false, false);
 }
 

@@ -141,6 +141,8 @@ ActivityOrderList::ActivityOrderList(QWidget *parent) : QWidget(parent)
     dates->setContentsMargins(8, 0, 8, 0);
     MyDateView::Options dateOnly;
     dateOnly.onlyDate = true;
+    // The fields start empty and can be emptied again: an empty field is no bound.
+    dateOnly.showClearBtn = true;
     m_from = new MyDateView(QString(), QStringLiteral("از تاریخ"), dateOnly);
     m_to = new MyDateView(QString(), QStringLiteral("تا تاریخ"), dateOnly);
     m_from->setObjectName(QStringLiteral("edtFrom"));

@@ -15,6 +15,7 @@
 #include "orders/screens/ActivityOrderList.h"
 #include "orders/screens/ActivityViewOrder.h"
 #include "orders/screens/OrderScreens.h"
+#include "records/Inventory.h"
 #include "records/ListStruct.h"
 #include "records/Order.h"
 #include "sales/screens/ActivityAddOrEditBuySell.h"
@@ -25,6 +26,7 @@
 #include "ui/MyBtn.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyDateView.h"
+#include "ui/MyEditText.h"
 #include "ui/MyPopup.h"
 #include "ui/MyTableRow.h"
 #include "ui/SegmentedControl.h"
@@ -42,9 +44,10 @@ namespace {
 
 qint64 order(qint64 id, const QString &title, KeyValues extra = {})
 {
-    KeyValues v{{Order::ID, id}, {Order::TITLE, title}, {Order::DATE_TIME, QStringLiteral("1403/08/03 - 10:00:00")},
-                {QStringLiteral("insert_by_user"), Login::getLoginUserName()}};
-    v.append(extra);
+    // The fixture's own values first: the first of two equal keys is the one written.
+    KeyValues v = extra;
+    v.append({{Order::ID, id}, {Order::TITLE, title}, {Order::DATE_TIME, QStringLiteral("1403/08/03 - 10:00:00")},
+              {QStringLiteral("insert_by_user"), Login::getLoginUserName()}});
     DB::insert(Order::TABLE, v, false, false);
     return id;
 }
@@ -154,12 +157,12 @@ private slots:
         QVERIFY(page->allProductsBox()->value());
         QVERIFY(page->stockBox() && page->buyPriceBox()); // the owner sees both
         QCOMPARE(page->dateField()->text(), MyDate::currentDateTime());
-        QVERIFY(page->productsButton()->isHidden());
+        QVERIFY(!page->productsButton()->isVisibleTo(page));
         QVERIFY(keepShot(host->window(), QStringLiteral("order_start_new"), 0));
 
         // Products picked, then a catalogue: the picker's answers, each clearing the other.
         click(page->allProductsBox());
-        QVERIFY(!page->productsButton()->isHidden());
+        QVERIFY(page->productsButton()->isVisibleTo(page));
         page->pickProducts();
         QCOMPARE(opened.last().first, QStringLiteral("ActivitySelectProduct"));
         QVERIFY(opened.last().second.value("multi").toBool());
@@ -305,7 +308,7 @@ private slots:
         Access::setValue(QStringLiteral("edit_order"), 1);
         QVERIFY(tapSheet(QStringLiteral("حذف")));
         QVERIFY(MyBottomSheet::shown());
-        QCOMPARE(dialogTitle(), QStringLiteral("دسترسی محدود"));
+        QCOMPARE(dialogText(), QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
         closeDialogs();
         Login::setLogAsMarketer(false);
         QVERIFY(tapSheet(QStringLiteral("حذف")));
@@ -369,12 +372,13 @@ private slots:
         QVERIFY(tapRow(QStringLiteral("پیامک")));
         QCOMPARE(launched.last(), QStringLiteral("sms:0912345&body="));
 
-        // Removing asks first; "no" keeps the order and the view.
+        // Removing asks first; leaving the question keeps the order and the view.
         online->findChild<QPushButton *>(QStringLiteral("removeOrder"))->click();
         settle();
         QCOMPARE(dialogTitle(), QStringLiteral("حذف سفارش آنلاین"));
         QCOMPARE(dialogText(), QStringLiteral("آیا برای حذف سفارش مطمئن هستید؟"));
-        QVERIFY(answer(QStringLiteral("نه")));
+        closeDialogs();
+        QCOMPARE(testdb::count(Order::TABLE, "remove = 0"), qint64(2));
         QCOMPARE(host->top<ActivityViewOrder>(), online);
         online->findChild<QPushButton *>(QStringLiteral("removeOrder"))->click();
         settle();
@@ -395,7 +399,7 @@ private slots:
         settle();
         view->remove();
         settle();
-        QCOMPARE(dialogTitle(), QStringLiteral("دسترسی محدود"));
+        QCOMPARE(dialogText(), QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
         closeDialogs();
         QCOMPARE(testdb::count(Order::TABLE, "remove = 0"), qint64(1));
         QCOMPARE(host->top<ActivityViewOrder>(), view);
@@ -408,6 +412,8 @@ private slots:
         SalesScreens::install();
         const qint64 buyer = DB::insert(QStringLiteral("person"), {{"name", QStringLiteral("خریدار")}}, true);
         const qint64 tea = DB::insert(QStringLiteral("product"), {{"name", QStringLiteral("چای")}, {"sell_price", 1000.0}, {"sell_price2", 1200.0}}, true);
+        DB::insert(QStringLiteral("in_out"), {{"product_id", tea}, {"store_id", qint64(1)}, {"input", 100.0}, {"price", 800.0}}, true);
+        Inventory::updateNormalProduct(tea);
         ListStruct line;
         line.product_id = tea;
         line.count = 3;
