@@ -74,14 +74,17 @@ ActivityAddOrEditOrder::ActivityAddOrEditOrder(qint64 orderId, qint64 buyerId, s
     MyEditText::Options io;
     io.controller = m_info;
     io.labelText = QStringLiteral("اطلاعات بیشتر (اختیاری)");
-    io.max_line = 3;
+    io.max_line = 2;
     io.max_lenght = 1000;
     fc->addWidget(new MyEditText(io));
 
     m_date = new MyDateView(m_state.dateTime, QStringLiteral("تاریخ و ساعت"));
     m_date->setObjectName(QStringLiteral("orderDate"));
     connect(m_date, &MyDateView::textChanged, this, [this](const QString &t) { m_state.dateTime = t; });
-    fc->addWidget(m_date);
+    MyEditText::Options dateFrame;
+    dateFrame.widget = m_date;
+    dateFrame.labelText = QStringLiteral("تاریخ و ساعت");
+    fc->addWidget(new MyEditText(dateFrame));
 
     const auto box = [](const QString &text, bool value, std::function<void(bool)> changed) {
         MyCheckBox::Options o;
