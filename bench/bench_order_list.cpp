@@ -127,6 +127,8 @@ int main(int argc, char **argv)
         measure::compare("order_list_time_filter", 9, [&] { page->segments()->button(0)->click(); frame(); },
                          [&] { page->segments()->button(3)->click(); frame(); },
                          [&] { sink += bareRows(bare, {}, month.fromText.toUtf8(), month.toText.toUtf8()); });
+        page->segments()->button(3)->click();
+        frame();
         std::printf("order_list_month_rows %lld count\n", qint64(page->state().arrayToShow().size()));
         closePage();
         Common::setHost(nullptr, nullptr);

@@ -7,6 +7,31 @@
 #include <QHash>
 #include <QSet>
 
+namespace {
+
+// The day number of a stored date-time; the common "yyyy/mm/dd ..." form is read in place,
+// anything else the long way.
+qint64 orderDay(const QString &dateTime)
+{
+    if (dateTime.size() >= 10 && dateTime.at(4) == u'/' && dateTime.at(7) == u'/') {
+        qint64 day = 0;
+        bool digits = true;
+        for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+            const char16_t c = dateTime.at(i).unicode();
+            if (c < u'0' || c > u'9') {
+                digits = false;
+                break;
+            }
+            day = day * 10 + (c - u'0');
+        }
+        if (digits && (dateTime.size() == 10 || dateTime.at(10) == u' '))
+            return day;
+    }
+    return TimeRange::dayOf(dateTime);
+}
+
+} // namespace
+
 void OrderListState::readData(int viewOrderRight, const QString &userName)
 {
     m_all.clear();
@@ -20,7 +45,7 @@ void OrderListState::readData(int viewOrderRight, const QString &userName)
         if (viewOrderRight == 1 && st.text(5) != userName)
             continue;
         const QString dateTime = st.text(3);
-        if (m_range.inForce() && !m_range.contains(TimeRange::dayOf(dateTime)))
+        if (m_range.inForce() && !m_range.contains(orderDay(dateTime)))
             continue;
         OrderEntry e;
         e.id = st.int64(0);
