@@ -52,6 +52,8 @@ void edgeOrders()
     order(6, QStringLiteral("today"), QStringLiteral("1403/08/03 - 08:00:00"));
     order(7, QStringLiteral("tomorrow"), QStringLiteral("1403/08/04 - 08:00:00"));
     order(8, QStringLiteral("no date"), QString());
+    // Typed without leading zeros: still today, not a day number of seven digits.
+    order(9, QStringLiteral("today unpadded"), QStringLiteral("1403/8/3 - 07:00:00"));
 }
 
 } // namespace
@@ -92,10 +94,10 @@ private slots:
         QTest::addColumn<int>("segment");
         QTest::addColumn<QList<qint64>>("expected");
         QTest::addColumn<QString>("rangeText");
-        QTest::newRow("all") << 0 << QList<qint64>{8, 7, 6, 5, 4, 3, 2, 1} << QString();
-        QTest::newRow("today") << 1 << QList<qint64>{6} << QString();
-        QTest::newRow("last week: seven days") << 2 << QList<qint64>{6, 5, 4} << QStringLiteral("1403/07/27 تا 1403/08/03");
-        QTest::newRow("last month: thirty days") << 3 << QList<qint64>{6, 5, 4, 3, 2} << QStringLiteral("1403/07/04 تا 1403/08/03");
+        QTest::newRow("all") << 0 << QList<qint64>{9, 8, 7, 6, 5, 4, 3, 2, 1} << QString();
+        QTest::newRow("today") << 1 << QList<qint64>{9, 6} << QString();
+        QTest::newRow("last week: seven days") << 2 << QList<qint64>{9, 6, 5, 4} << QStringLiteral("1403/07/27 تا 1403/08/03");
+        QTest::newRow("last month: thirty days") << 3 << QList<qint64>{9, 6, 5, 4, 3, 2} << QStringLiteral("1403/07/04 تا 1403/08/03");
     }
     void segments()
     {
@@ -119,9 +121,9 @@ private slots:
         QTest::addColumn<QString>("to");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QList<qint64>>("expected");
-        const QList<qint64> every{8, 7, 6, 5, 4, 3, 2, 1};
+        const QList<qint64> every{9, 8, 7, 6, 5, 4, 3, 2, 1};
         QTest::newRow("both days") << "1403/07/26" << "1403/08/02" << true << QList<qint64>{5, 4, 3};
-        QTest::newRow("one day") << "1403/08/03" << "1403/08/03" << true << QList<qint64>{6};
+        QTest::newRow("one day") << "1403/08/03" << "1403/08/03" << true << QList<qint64>{9, 6};
         QTest::newRow("from after to") << "1403/08/03" << "1403/07/01" << false << every;
         QTest::newRow("from without to") << "1403/07/01" << "" << false << every;
         QTest::newRow("to without from") << "" << "1403/07/01" << true << every;
