@@ -10,6 +10,7 @@
 #include "shell/screens/ActivityCounter.h"
 #include "lineitems/screens/LineItemScreens.h"
 #include "lists/screens/ListsScreens.h"
+#include "orders/screens/OrderCatalogScreens.h"
 #include "person/Person.h"
 #include "person/screens/PersonScreens.h"
 #include "printing/screens/ActivityInvoiceA4.h"
@@ -58,6 +59,7 @@ void install(MainWindow *window)
     ProductScreens::install();
     ProductShare::install();
     CatalogScreens::install();
+    OrderCatalogScreens::install();
     StockScreens::install();
     ReportsScreens::install();
     FiscalScreens::install();
