@@ -9,6 +9,7 @@
 #include "orders/screens/ActivityCatalog.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
+#include "ui/MyBtn.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyPopup.h"
 #include "ui/PageLook.h"
@@ -105,8 +106,20 @@ QToolButton *barButton(MyIcons::Kind icon, const QString &tip, const QString &na
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedSize(40, 40);
+    b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
+
+// The group filter's body: as tall as it is made, which the dialog reads from its size hint.
+class SheetBody : public QWidget
+{
+public:
+    explicit SheetBody(int height) : m_height(height) { setFixedHeight(height); }
+    QSize sizeHint() const override { return {QWidget::sizeHint().width(), m_height}; }
+
+private:
+    int m_height;
+};
 
 } // namespace
 
@@ -273,7 +286,7 @@ void CatalogCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
 
     // The quantity control.
     const QColor red = MyColors::red();
-    const QColor onRed = MyColors::text_always_white();
+    const QColor onRed = MyColors::textOn(red);
     if (counted) {
         const QRect pill = g.minus.united(g.plus);
         roundFill(p, pill, pill.height() / 2.0, red);
@@ -842,21 +855,22 @@ void ActivityCatalogProductsList::_openGroupFilter()
     };
     auto pending = std::make_shared<Pending>(Pending{catalog.selectedMainGroup(), catalog.selectedSubGroup(), {}});
 
-    auto *body = new QWidget;
+    // Most of the screen's height, less the dialog's own margins.
+    auto *body = new SheetBody(std::max(300, int(Common::getScreenHeight(this) * 0.92) - 110));
     body->setObjectName(QStringLiteral("groupFilterSheet"));
     body->setLayoutDirection(Qt::RightToLeft);
-    const int height = std::max(320, int(Common::getScreenHeight(this) * 0.92) - 40);
-    body->setMinimumHeight(height);
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(4, 0, 4, 0);
     auto *head = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("فیلتر براساس گروه"));
-    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
+    // The dialog panel is dark in both themes.
+    const QString onPanel = MyColors::text_always_white().name();
+    title->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: bold;").arg(onPanel));
     head->addWidget(title, 1);
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("sheetClose"));
     close->setToolTip(QStringLiteral("بستن"));
-    close->setIcon(MyIcons::icon(MyIcons::Kind::Close, MyColors::text_black(), 20));
+    close->setIcon(MyIcons::icon(MyIcons::Kind::Close, MyColors::text_always_white(), 20));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, body, [] { MyPopup::closeTopmost(); });
     head->addWidget(close);
@@ -871,11 +885,12 @@ void ActivityCatalogProductsList::_openGroupFilter()
     list->setSpacing(6);
     auto *hint = new QLabel(QStringLiteral("گروه اصلی یا زیرگروه دلخواه را انتخاب کنید."));
     hint->setWordWrap(true);
+    hint->setStyleSheet(QStringLiteral("color: %1;").arg(onPanel));
     list->addWidget(hint);
     const QString chipStyle = QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 14px; padding: 4px 12px; color: %2; background: transparent; }"
                                              " QPushButton:checked { background: %3; color: %4; border-color: %3; }")
-                                  .arg(MyColors::text_gray().name(), MyColors::text_black().name(), MyColors::color_primary().name(),
-                                       MyColors::textOn(MyColors::color_primary()).name());
+                                  .arg(QStringLiteral("#9aa4ab"), onPanel, MyColors::color_attention().name(),
+                                       MyColors::textOn(MyColors::color_attention()).name());
     auto *all = new QPushButton(QStringLiteral("همهٔ گروهها"));
     all->setObjectName(QStringLiteral("allGroups"));
     all->setCheckable(true);
@@ -903,6 +918,7 @@ void ActivityCatalogProductsList::_openGroupFilter()
         auto *groupRow = new QRadioButton(g.name + QStringLiteral("  ") + QString::number(catalog.mainGroupProductCount(g.id))
                                           + QStringLiteral(" کالا"));
         groupRow->setObjectName(QStringLiteral("groupRow"));
+        groupRow->setStyleSheet(QStringLiteral("QRadioButton { color: %1; font-size: 14px; padding: 6px 0; }").arg(onPanel));
         groupRow->setProperty("groupId", g.id);
         groupRow->setAutoExclusive(false);
         groupRow->setIcon(MyIcons::icon(MyIcons::Kind::Folder, MyColors::color_attention(), 20));
@@ -953,33 +969,37 @@ void ActivityCatalogProductsList::_openGroupFilter()
     pending->refresh();
 
     auto *buttons = new QHBoxLayout;
-    auto *clear = new QPushButton(QStringLiteral("حذف فیلتر"));
+    auto *clear = new MyBtn(
+        [self] {
+            if (self) {
+                self->m_state.catalog.setGroupFilter(std::nullopt, std::nullopt);
+                self->refreshList();
+            }
+            MyPopup::closeTopmost();
+        },
+        QStringLiteral("حذف فیلتر"), {.type = 2});
     clear->setObjectName(QStringLiteral("clearFilter"));
-    clear->setMinimumHeight(42);
-    auto *apply = new QPushButton(QStringLiteral("اعمال فیلتر"));
+    auto *apply = new MyBtn(
+        [self, pending] {
+            if (self) {
+                self->m_state.catalog.setGroupFilter(pending->main, pending->sub);
+                self->refreshList();
+            }
+            MyPopup::closeTopmost();
+        },
+        QStringLiteral("اعمال فیلتر"));
     apply->setObjectName(QStringLiteral("applyFilter"));
-    apply->setMinimumHeight(42);
-    apply->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px; font-weight: bold; }")
-                             .arg(MyColors::color_attention().name(), MyColors::textOn(MyColors::color_attention()).name()));
-    connect(clear, &QPushButton::clicked, body, [self] {
-        if (self) {
-            self->m_state.catalog.setGroupFilter(std::nullopt, std::nullopt);
-            self->refreshList();
-        }
-        MyPopup::closeTopmost();
-    });
-    connect(apply, &QPushButton::clicked, body, [self, pending] {
-        if (self) {
-            self->m_state.catalog.setGroupFilter(pending->main, pending->sub);
-            self->refreshList();
-        }
-        MyPopup::closeTopmost();
-    });
     buttons->addWidget(clear, 1);
     buttons->addWidget(apply, 1);
     col->addLayout(buttons);
     const int width = std::clamp(Common::getScreenWidth(this) - 40, 320, 760);
     MyPopup::panel(QString(), body, width, true);
+    // The sheet scrolls its own list; the dialog around it needs no bar of its own.
+    for (QWidget *w = body->parentWidget(); w; w = w->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(w)) {
+            area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            break;
+        }
 }
 
 void ActivityCatalogProductsList::_openDetails(int product)
