@@ -19,8 +19,11 @@
 //                 the pictures of every tenth product go to the folder <out>.images)
 //                [--lines N] (the invoices' lines in all)
 //                [--report-mix 1] (the documents the report totals must get right)
+//                [--pictures N] (N distinct 1000 × 750 JPEGs linked as every product's picture
+//                 into the folder <out>.images)
 
 #include "common/FixtureData.h"
+#include "common/FixturePictures.h"
 #include "InvoiceFixture.h"
 
 #include "core/G.h"
@@ -44,6 +47,7 @@ int main(int argc, char **argv)
     fixture::Options o;
     QString out;
     int invoiceLines = 0;
+    int pictures = 0;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         const QString &k = args[i];
@@ -97,6 +101,8 @@ int main(int argc, char **argv)
             o.costGroups = v.toInt(&ok);
         else if (k == QLatin1String("--report-mix"))
             o.reportMix = v.toInt(&ok) != 0;
+        else if (k == QLatin1String("--pictures"))
+            pictures = v.toInt(&ok);
         else if (k == QLatin1String("--seed"))
             o.seed = v.toUInt(&ok);
         else
@@ -131,7 +137,16 @@ int main(int argc, char **argv)
         qint64 largeSale = 0;
         if (invoiceLines > 0)
             largeSale = InvoiceFixture::writeLargeSale(invoiceLines);
+        QList<qint64> productIds;
+        if (pictures > 0) {
+            SqlStatement st = DB::db().prepare(QStringLiteral("SELECT product_id FROM product WHERE remove = 0"));
+            while (st.step())
+                productIds.append(st.int64(0));
+        }
         DB::dispose();
+        if (pictures > 0)
+            std::printf("product_pictures %d\n",
+                        fixture::writeProductPictures(out + QStringLiteral(".images"), productIds, pictures, o.seed));
         if (largeSale) {
             const QString images = out + QStringLiteral(".images/");
             QDir().mkpath(images);

@@ -10,6 +10,7 @@
 #include "shell/screens/ActivityCounter.h"
 #include "lineitems/screens/LineItemScreens.h"
 #include "lists/screens/ListsScreens.h"
+#include "orders/screens/OrderCatalogScreens.h"
 #include "orders/screens/OrderScreens.h"
 #include "person/Person.h"
 #include "person/screens/PersonScreens.h"
@@ -60,6 +61,7 @@ void install(MainWindow *window)
     ProductScreens::install();
     ProductShare::install();
     CatalogScreens::install();
+    OrderCatalogScreens::install();
     StockScreens::install();
     ReportsScreens::install();
     FiscalScreens::install();

@@ -38,6 +38,7 @@
 #include "schema/screens/ActivityErrorHandelling.h"
 #include "db/LOAD_DB.h"
 #include "lists/screens/ActivitySelect.h"
+#include "orders/screens/ActivityCatalogProductsList.h"
 #include "product/screens/ActivityAddOrEditProduct_advanced.h"
 #include "product/screens/ActivityChangeProductPrice.h"
 #include "product/screens/ActivityListProduct.h"
@@ -935,6 +936,25 @@ void addProgramScreens()
                                              {.title = QStringLiteral("اشتراک‌گذاری"), .icon = MyIcons::Kind::Share},
                                              {.title = QStringLiteral("حذف"), .icon = MyIcons::Kind::Close}})
             .show();
+    });
+    // The order-taking catalogue in its grid, its group filter and its product pager.
+    const auto orderCatalog = [] {
+        ScreenHooks::open(QStringLiteral("ActivityCatalogProductsList"), {{"show_inventory", true}, {"show_buy_price", true}});
+        return qobject_cast<ActivityCatalogProductsList *>(Common::navigator()->top());
+    };
+    add(QStringLiteral("ActivityCatalogProductsList_grid"), [orderCatalog] {
+        if (auto *s = orderCatalog()) {
+            s->_increase(0);
+            s->setListMode(false);
+        }
+    });
+    add(QStringLiteral("ActivityCatalogProductsList._openGroupFilter"), [orderCatalog] {
+        if (auto *s = orderCatalog())
+            s->_openGroupFilter();
+    });
+    add(QStringLiteral("ActivityCatalog.details"), [orderCatalog] {
+        if (auto *s = orderCatalog())
+            s->_openDetails(0);
     });
 }
 
