@@ -13,7 +13,9 @@
 #include "orders/OrderContact.h"
 #include "orders/screens/ActivityAddOrEditOrder.h"
 #include "orders/screens/ActivityOrderList.h"
+#include "orders/screens/ActivityCatalogProductsList.h"
 #include "orders/screens/ActivityViewOrder.h"
+#include "orders/screens/OrderCatalogScreens.h"
 #include "orders/screens/OrderScreens.h"
 #include "records/Inventory.h"
 #include "records/ListStruct.h"
@@ -205,6 +207,23 @@ private slots:
         QVERIFY(catalogueClosed);
         catalogueClosed();
         QVERIFY(reloaded);
+    }
+
+    // Without a stand-in, the next step reaches the order-taking catalogue itself.
+    void nextStepOpensTheCatalogue()
+    {
+        OrderCatalogScreens::install();
+        DB::insert(QStringLiteral("product"), {{"name", QStringLiteral("چای")}, {"sell_price", 1000.0}}, false, false);
+        auto *page = new ActivityAddOrEditOrder(0, 0);
+        Common::openActivity(page);
+        settle();
+        click(page->stockBox());
+        page->nextButton()->click();
+        settle();
+        auto *catalogue = host->top<ActivityCatalogProductsList>();
+        QVERIFY(catalogue);
+        QVERIFY(catalogue->showInventory());
+        QVERIFY(!host->top<ActivityAddOrEditOrder>());
     }
 
     void startScreenRights()
