@@ -358,7 +358,8 @@ QWidget *ActivityCatalog::getPage(int index)
     auto *nav = new QWidget;
     {
         auto *h = new QHBoxLayout(nav);
-        h->setContentsMargins(0, 0, 0, 0);
+        // Clear of the close button in the corner.
+        h->setContentsMargins(44, 0, 44, 0);
         const QString linkStyle = QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-size: 14px; padding: 6px; }")
                                       .arg(white.name());
         // Right to left: the first page's link at the start, the last page's at the end.

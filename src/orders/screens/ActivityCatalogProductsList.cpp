@@ -584,7 +584,9 @@ void ActivityCatalogProductsList::applyColours()
     const QString accent = MyColors::color_attention().name();
     m_appBar->setStyleSheet(QStringLiteral("#catalogAppBar { background: %1; } #catalogTitle { color: %2; font-size: 18px; font-weight: bold; }"
                                            " #catalogSearchBox { background: rgba(255,255,255,0.14); border-radius: 10px; }"
-                                           " #catalogSearch { background: transparent; color: %2; font-size: 15px; }")
+                                           " #catalogSearch { background: transparent; color: %2; font-size: 15px; }"
+                                           " QToolButton { border: none; border-radius: 20px; background: transparent; }"
+                                           " QToolButton:hover, QToolButton:pressed { background: rgba(255,255,255,0.14); }")
                                 .arg(primary, white));
     m_filterBar->setStyleSheet(QStringLiteral("#groupFilterTitle { color: %1; font-size: 13px; text-align: right; padding: 4px 8px; }"
                                               " #countChip { color: %2; background: %3; border-radius: 11px; padding: 3px 10px; font-size: 12px; }")
