@@ -15,13 +15,17 @@
 //                [--line-items 1] (variant codes and bar codes, shared and nested bar codes, services
 //                                  and invoice costs, for the line editor's search)
 //                [--catalog N]   (one catalogue of N items, a tenth of them variants)
+//                [--orders N]    (N customer orders over two years, two users, half with a buyer)
 //                [--invoice-lines N] (one more sale of N lines with codes, for the invoice pages;
 //                 the pictures of every tenth product go to the folder <out>.images)
 //                [--lines N] (the invoices' lines in all)
 //                [--report-mix 1] (the documents the report totals must get right)
 //                [--pre-invoices N] (N pre-invoices of five lines, a third for walk-in buyers)
+//                [--pictures N] (N distinct 1000 × 750 JPEGs linked as every product's picture
+//                 into the folder <out>.images)
 
 #include "common/FixtureData.h"
+#include "common/FixturePictures.h"
 #include "InvoiceFixture.h"
 
 #include "core/G.h"
@@ -46,6 +50,7 @@ int main(int argc, char **argv)
     QString out;
     int invoiceLines = 0;
     int preInvoices = 0;
+    int pictures = 0;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         const QString &k = args[i];
@@ -85,6 +90,8 @@ int main(int argc, char **argv)
             o.lineItems = v.toInt(&ok) != 0;
         else if (k == QLatin1String("--catalog"))
             o.catalog = v.toInt(&ok);
+        else if (k == QLatin1String("--orders"))
+            o.orders = v.toInt(&ok);
         else if (k == QLatin1String("--invoice-lines"))
             invoiceLines = v.toInt(&ok);
         else if (k == QLatin1String("--lines"))
@@ -101,6 +108,8 @@ int main(int argc, char **argv)
             o.reportMix = v.toInt(&ok) != 0;
         else if (k == QLatin1String("--pre-invoices"))
             preInvoices = v.toInt(&ok);
+        else if (k == QLatin1String("--pictures"))
+            pictures = v.toInt(&ok);
         else if (k == QLatin1String("--seed"))
             o.seed = v.toUInt(&ok);
         else
@@ -136,7 +145,16 @@ int main(int argc, char **argv)
         if (invoiceLines > 0)
             largeSale = InvoiceFixture::writeLargeSale(invoiceLines);
         const qint64 preInvoicesWritten = fixture::writePreInvoices(preInvoices, o.seed);
+        QList<qint64> productIds;
+        if (pictures > 0) {
+            SqlStatement st = DB::db().prepare(QStringLiteral("SELECT product_id FROM product WHERE remove = 0"));
+            while (st.step())
+                productIds.append(st.int64(0));
+        }
         DB::dispose();
+        if (pictures > 0)
+            std::printf("product_pictures %d\n",
+                        fixture::writeProductPictures(out + QStringLiteral(".images"), productIds, pictures, o.seed));
         if (largeSale) {
             const QString images = out + QStringLiteral(".images/");
             QDir().mkpath(images);
@@ -167,6 +185,8 @@ int main(int argc, char **argv)
                         n.invoiceCosts, n.sharedBarCodes, n.nestedBarCodes);
         if (n.catalogItems)
             std::printf("catalog_items %lld\n", n.catalogItems);
+        if (n.orders)
+            std::printf("orders %lld\n", n.orders);
         if (n.treasuryPayments || n.treasuryCheques || n.costs || n.costGroups)
             std::printf("treasury_payments %lld\ntreasury_cheques %lld\ncosts %lld\ncost_groups %lld\n", n.treasuryPayments,
                         n.treasuryCheques, n.costs, n.costGroups);

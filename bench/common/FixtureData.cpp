@@ -642,6 +642,31 @@ Counts write(const Options &o)
                    false);
         n.catalogItems = items.size();
     }
+    if (o.orders > 0 && !goods.isEmpty()) {
+        QRandomGenerator orng(o.seed + 15);
+        for (int i = 0; i < o.orders; ++i) {
+            QList<ListStruct> lines;
+            for (int k = 0; k < 5; ++k) {
+                const Goods &g = goods.at(int(orng.bounded(quint32(goods.size()))));
+                ListStruct l;
+                l.product_id = g.product;
+                l.sku_id = g.sku;
+                l.fee = g.sell;
+                l.count = double(orng.bounded(1u, 10u));
+                l.store_id = 1;
+                l.invoice_row_id = k + 1;
+                lines << l;
+            }
+            const qint64 buyer = orng.bounded(2u) == 0 || persons.isEmpty() ? 0 : persons.at(int(orng.bounded(quint32(persons.size()))));
+            DB::insert("orderr", KeyValues{{"title", QStringLiteral("سفارش ") + QString::number(i + 1)},
+                                           {"person_id", QString::number(buyer)},
+                                           {"content", ListStruct::encode(lines)},
+                                           {"date_time", recentDateTime(orng, 730)},
+                                           {"insert_by_user", orng.bounded(2u) ? QStringLiteral("fixture") : QStringLiteral("clerk")}},
+                       false);
+            ++n.orders;
+        }
+    }
     writeReportRows(o, rng, n);
 
     unit.commit();

@@ -56,6 +56,9 @@ struct Options
     bool lineItems = false;
     // One catalogue of this many items, a tenth of them variants. 0 makes none.
     int catalog = 0;
+    // Customer orders over the two years up to today, entered by two users, half of them with
+    // a buyer, five lines each. 0 makes none.
+    int orders = 0;
     // The invoices' lines in all, spread evenly over the invoices (0: one to five each).
     int lines = 0;
     // The treasury's own records: standalone payments and receipts (three in four with the shop
@@ -88,6 +91,7 @@ struct Counts
     qint64 minInventory = 0, expiryMovements = 0;
     qint64 services = 0, invoiceCosts = 0, sharedBarCodes = 0, nestedBarCodes = 0;
     qint64 catalogItems = 0;
+    qint64 orders = 0;
     qint64 treasuryPayments = 0, treasuryCheques = 0, costs = 0, costGroups = 0;
 };
 

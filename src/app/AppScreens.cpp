@@ -10,6 +10,8 @@
 #include "shell/screens/ActivityCounter.h"
 #include "lineitems/screens/LineItemScreens.h"
 #include "lists/screens/ListsScreens.h"
+#include "orders/screens/OrderCatalogScreens.h"
+#include "orders/screens/OrderScreens.h"
 #include "person/Person.h"
 #include "person/screens/PersonScreens.h"
 #include "preinvoice/screens/PreInvoiceScreens.h"
@@ -61,9 +63,11 @@ void install(MainWindow *window)
     ReturnScreens::install();
     ReturnViewScreens::install();
     PreInvoiceScreens::install();
+    OrderScreens::install();
     ProductScreens::install();
     ProductShare::install();
     CatalogScreens::install();
+    OrderCatalogScreens::install();
     StockScreens::install();
     ReportsScreens::install();
     FiscalScreens::install();

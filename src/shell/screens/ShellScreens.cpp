@@ -17,9 +17,11 @@
 #include "shell/screens/AppDrawer.h"
 #include "shell/screens/VersionChangesPage.h"
 #include "shell/screens/ScreenTitles.h"
+#include "shell/screens/ThemeCircularReveal.h"
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"
 #include "ui/ScreenFallback.h"
+#include "ui/ThemeRevealHook.h"
 
 namespace ShellScreens {
 namespace {
@@ -65,6 +67,14 @@ void install(MainWindow *window)
     // tag chips into the products tab.
     ScreenHooks::set(QStringLiteral("ActivityMain"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
         Common::openActivity(new ActivityMain(args.value(QStringLiteral("tab")).toInt()), std::move(onClose));
+    });
+    // A locked screen left: the start-up password without its cancel button replaces every
+    // page, and the right password opens the main screen afresh.
+    ScreenHooks::set(QStringLiteral("ActivityPassword.lock"), [](const ScreenHooks::Args &, std::function<void()>) {
+        Common::replaceStack(new ActivityPassword([] { Common::closeAllOpenMainPage(); }, false));
+    });
+    ThemeRevealHook::install([](QWidget *origin, std::function<void()> switchTheme) {
+        ThemeCircularReveal::play(ThemeCircularReveal::centreOf(origin), origin, std::move(switchTheme));
     });
     // Screens of parts not built yet open a page saying so.
     ScreenFallback::install();

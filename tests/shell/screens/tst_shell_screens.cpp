@@ -4,6 +4,7 @@
 #include "core/Login.h"
 #include "core/MyColors.h"
 #include "core/MyPreferences.h"
+#include "core/ScreenHooks.h"
 #include "core/SyncHooks.h"
 #include "db/DB.h"
 #include "db/LOAD_DB.h"
@@ -54,6 +55,7 @@ private slots:
     void passwordScreenShowsItsPicture_data();
     void passwordScreenShowsItsPicture();
     void requestPassGuardsTheOperation();
+    void lockedScreenLeavesThroughPassword();
     void mainScreenTabsAndFlags();
     void twoBackRequestsWithinTwoSecondsLeave();
     void drawerRefusesSwitchingWhileSyncing();
@@ -328,6 +330,25 @@ void tst_ShellScreens::requestPassGuardsTheOperation()
     QCOMPARE(ran, 1);
     QTest::keyClicks(screen->codeField(), QStringLiteral("1234"));
     QCOMPARE(ran, 2);
+    QTRY_VERIFY(mainScreen());
+    QCOMPARE(MyNavi::navi()->depth(), 1);
+}
+
+void tst_ShellScreens::lockedScreenLeavesThroughPassword()
+{
+    seedAccount(QStringLiteral("shop1"));
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(mainScreen(), 20000);
+    MyPreferences::setString(QStringLiteral("intro_pass"), QStringLiteral("1234"));
+    Common::openActivity(new QWidget);
+    QCOMPARE(MyNavi::navi()->depth(), 2);
+    // The locked screen's way out: the password replaces every page and cannot be cancelled.
+    ScreenHooks::open(QStringLiteral("ActivityPassword.lock"));
+    ActivityPassword *screen = nullptr;
+    QTRY_VERIFY((screen = qobject_cast<ActivityPassword *>(MyNavi::navi()->top())));
+    QVERIFY(!screen->cancelButton());
+    QCOMPARE(MyNavi::navi()->depth(), 1);
+    QTest::keyClicks(screen->codeField(), QStringLiteral("1234"));
     QTRY_VERIFY(mainScreen());
     QCOMPARE(MyNavi::navi()->depth(), 1);
 }

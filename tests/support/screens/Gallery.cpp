@@ -10,6 +10,7 @@
 #include "product/Product.h"
 #include "records/FundAcc.h"
 #include "records/Inventory.h"
+#include "records/ListStruct.h"
 #include "shell/AppEvents.h"
 #include "shell/screens/MainWindow.h"
 #include "shell/screens/Splash.h"
@@ -143,6 +144,22 @@ void fillFixture()
                                            {"content", QStringLiteral("product%1#product%2#sku%3#").arg(apple).arg(pomegranate).arg(blueBlouse)}},
                true);
     DB::insert(QStringLiteral("catalog"), {{"title", QStringLiteral("کاتالوگ خالی")}}, true);
+    // Two orders: one taken here, one from the server with the buyer's mobile and address.
+    ListStruct apples;
+    apples.product_id = apple;
+    apples.count = 3;
+    ListStruct blue;
+    blue.product_id = blouse;
+    blue.sku_id = blueBlouse;
+    blue.count = 2;
+    DB::insert(QStringLiteral("orderr"), {{"title", QStringLiteral("سفارش فروشگاه")}, {"person_id", QString::number(ali)},
+                                          {"content", ListStruct::encode(QList<ListStruct>{apples})},
+                                          {"date_time", QStringLiteral("1405/09/20 - 09:30:00")}}, true);
+    DB::insert(QStringLiteral("orderr"), {{"title", QStringLiteral("سفارش آنلاین مریم")}, {"person_id", QString::number(maryam)},
+                                          {"mobile", QStringLiteral("09121234567")}, {"address", QStringLiteral("تهران، خیابان آزادی، پلاک ۱۲")},
+                                          {"note", QStringLiteral("تحویل عصر")}, {"info", QStringLiteral("بسته‌بندی هدیه")},
+                                          {"content", ListStruct::encode(QList<ListStruct>{apples, blue})},
+                                          {"date_time", QStringLiteral("1405/09/21 - 18:10:00")}}, true);
     // A deleted record, for the restore button of the information block.
     const qint64 pear = DB::insert(Product::TABLE, {{Product::NAME, QStringLiteral("گلابی")}}, true);
     DB::softDelete(Product::TABLE, {{Product::ID, pear}}, true);

@@ -40,6 +40,7 @@
 #include "db/LOAD_DB.h"
 #include "lists/screens/ActivitySelect.h"
 #include "product/SKU.h"
+#include "orders/screens/ActivityCatalogProductsList.h"
 #include "product/screens/ActivityAddOrEditProduct_advanced.h"
 #include "product/screens/ActivityChangeProductPrice.h"
 #include "product/screens/ActivityListProduct.h"
@@ -1096,6 +1097,16 @@ void addProgramScreens()
     add(QStringLiteral("ActivityViewBackFromBuySell.openBottomSheet_sale"), [viewedReturn] {
         ScreenHooks::open(QStringLiteral("ActivityViewBackFromBuySell.openBottomSheet"), {{"back_buy_sell_id", viewedReturn()}});
     });
+    add(QStringLiteral("ActivityViewOrder"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityViewOrder"), {{"orderr_id", firstId(QStringLiteral("orderr"), QStringLiteral("mobile != ''"))}});
+    });
+    add(QStringLiteral("ActivityAddOrEditOrder_edit"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditOrder"), {{"orderr_id", firstId(QStringLiteral("orderr"))}});
+    });
+    add(QStringLiteral("ActivityViewOrder.openBottomSheet"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityOrderList"));
+        ScreenHooks::open(QStringLiteral("ActivityViewOrder.openBottomSheet"), {{"orderr_id", firstId(QStringLiteral("orderr"))}});
+    });
     add(QStringLiteral("MyBottomSheet"), [] {
         MyBottomSheet(Common::hostWindow(), {{.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Copy},
                                              {.title = QStringLiteral("اشتراک‌گذاری"), .icon = MyIcons::Kind::Share},
@@ -1146,6 +1157,24 @@ void addProgramScreens()
         ScreenHooks::open(QStringLiteral("ActivityPreInvoiceList"), {{"person_id", qint64(0)}});
         if (auto *list = qobject_cast<ActivityPreInvoiceList *>(Common::hostWindow()->findChild<ActivityPreInvoiceList *>()))
             list->openBottomSheet(0);
+    // The order-taking catalogue in its grid, its group filter and its product pager.
+    const auto orderCatalog = [] {
+        ScreenHooks::open(QStringLiteral("ActivityCatalogProductsList"), {{"show_inventory", true}, {"show_buy_price", true}});
+        return qobject_cast<ActivityCatalogProductsList *>(Common::navigator()->top());
+    };
+    add(QStringLiteral("ActivityCatalogProductsList_grid"), [orderCatalog] {
+        if (auto *s = orderCatalog()) {
+            s->_increase(0);
+            s->setListMode(false);
+        }
+    });
+    add(QStringLiteral("ActivityCatalogProductsList._openGroupFilter"), [orderCatalog] {
+        if (auto *s = orderCatalog())
+            s->_openGroupFilter();
+    });
+    add(QStringLiteral("ActivityCatalog.details"), [orderCatalog] {
+        if (auto *s = orderCatalog())
+            s->_openDetails(0);
     });
 }
 

@@ -3,7 +3,7 @@
 // save of a new or an edited order.
 #include "TestAccount.h"
 
-#include "catalog/OrderCatalog.h"
+#include "orders/OrderCatalog.h"
 #include "records/Catalog.h"
 #include "records/ListStruct.h"
 #include "records/Order.h"

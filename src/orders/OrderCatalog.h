@@ -100,6 +100,13 @@ public:
     SaveResult save();
     qint64 orderId() const { return m_source.orderId; }
 
+    // Leaving a locked screen: only through the start-up password, when one is set; without
+    // one the screen simply closes.
+    static bool leavesThroughPassword(bool lockPage);
+
+    // Where the product's picture is kept in the account's image folder.
+    static QString pictureFile(qint64 productId);
+
     QList<CatalogProduct> &products() { return m_products; }
     const QList<CatalogProduct> &products() const { return m_products; }
     const QList<CatalogCategory> &mainGroups() const { return m_mainGroups; }
@@ -111,6 +118,7 @@ public:
 
 private:
     void recountTotals();
+    void prepareOrder() const;
     void addToTotals(const CatalogProduct &p, int sign);
 
     Source m_source;
@@ -128,4 +136,7 @@ private:
     Totals m_totals;
     mutable QList<int> m_visible;
     mutable bool m_visibleStale = true;
+    mutable QList<int> m_sorted;       // every product, in the list's order
+    mutable QStringList m_haystack;    // per product: name, code and bar code, lower-cased
+    mutable bool m_orderStale = true;
 };

@@ -1,6 +1,8 @@
-#include "catalog/OrderCatalog.h"
+#include "orders/OrderCatalog.h"
 
 #include "core/Common.h"
+#include "core/G.h"
+#include "core/IntroPassword.h"
 #include "core/Test.h"
 #include "db/DB.h"
 #include "records/Catalog.h"
@@ -31,6 +33,7 @@ bool OrderCatalog::load(QString *error)
     m_subGroups.clear();
     m_storedLines.clear();
     m_visibleStale = true;
+    m_orderStale = true;
 
     QString priceColumn = QStringLiteral("sell_price");
     bool showOnlyAvailable = false;
@@ -227,14 +230,47 @@ void OrderCatalog::setGroupFilter(std::optional<qint64> mainGroup, std::optional
     m_visibleStale = true;
 }
 
+void OrderCatalog::prepareOrder() const
+{
+    // The order and the searched texts depend on the loaded data alone: made once per load, so
+    // that a keystroke or a filter is one pass over the products.
+    m_sorted.resize(m_products.size());
+    for (int i = 0; i < m_products.size(); ++i)
+        m_sorted[i] = i;
+    struct Key
+    {
+        QString group, sub;
+    };
+    QList<Key> keys;
+    keys.reserve(m_products.size());
+    m_haystack.clear();
+    m_haystack.reserve(m_products.size());
+    for (const CatalogProduct &p : m_products) {
+        keys.append({groupTitle(p.mainGroup), groupTitle(p.subGroup)});
+        m_haystack.append((p.line.name + u' ' + p.productCode + u' ' + p.barCode).toLower());
+    }
+    // Plain character-code order of group, sub-group and name; no group sorts first.
+    std::stable_sort(m_sorted.begin(), m_sorted.end(), [this, &keys](int a, int b) {
+        const Key &x = keys.at(a), &y = keys.at(b);
+        if (x.group != y.group)
+            return x.group < y.group;
+        if (x.sub != y.sub)
+            return x.sub < y.sub;
+        return m_products.at(a).line.name < m_products.at(b).line.name;
+    });
+    m_orderStale = false;
+}
+
 const QList<int> &OrderCatalog::visibleProducts() const
 {
     if (!m_visibleStale)
         return m_visible;
+    if (m_orderStale)
+        prepareOrder();
     m_visibleStale = false;
     m_visible.clear();
     const QString query = m_search.trimmed().toLower();
-    for (int i = 0; i < m_products.size(); ++i) {
+    for (int i : std::as_const(m_sorted)) {
         const CatalogProduct &p = m_products.at(i);
         if (m_main && *m_main != p.mainGroup)
             continue;
@@ -242,23 +278,10 @@ const QList<int> &OrderCatalog::visibleProducts() const
             continue;
         if (m_onlyAvailable && p.inventory <= 0)
             continue;
-        if (!query.isEmpty()
-            && !(p.line.name + u' ' + p.productCode + u' ' + p.barCode).toLower().contains(query))
+        if (!query.isEmpty() && !m_haystack.at(i).contains(query))
             continue;
         m_visible.append(i);
     }
-    // Plain character-code order of group, sub-group and name; no group sorts first.
-    std::stable_sort(m_visible.begin(), m_visible.end(), [this](int a, int b) {
-        const CatalogProduct &x = m_products.at(a);
-        const CatalogProduct &y = m_products.at(b);
-        const QString gx = groupTitle(x.mainGroup), gy = groupTitle(y.mainGroup);
-        if (gx != gy)
-            return gx < gy;
-        const QString sx = groupTitle(x.subGroup), sy = groupTitle(y.subGroup);
-        if (sx != sy)
-            return sx < sy;
-        return x.line.name < y.line.name;
-    });
     return m_visible;
 }
 
@@ -320,4 +343,11 @@ OrderCatalog::SaveResult OrderCatalog::save()
         unit.commit();
     }
     return SaveResult::Saved;
+}
+
+bool OrderCatalog::leavesThroughPassword(bool lockPage) { return lockPage && !IntroPassword::current().isEmpty(); }
+
+QString OrderCatalog::pictureFile(qint64 productId)
+{
+    return G::imgDir() + QStringLiteral("product_") + QString::number(productId) + QStringLiteral(".jpg");
 }

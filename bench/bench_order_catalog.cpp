@@ -1,0 +1,295 @@
+// The order-taking catalogue over 20,000 products in 40 groups, each with a 1000 × 750 picture
+// (a few hundred distinct files), in a 1280 × 900 window: (a) created to its first painted
+// frame against bare SQLite running the same three selections and building the list; (b) the
+// list, then the grid, scrolled end to end while the pictures stream in, paint time per frame,
+// against a bare QListView painting pre-scaled pixmaps of the same rows; (c) one search
+// keystroke; (d) 200 pages of the product pager by the arrow key; (e) resident memory after
+// scrolling to the end and back, minus after opening.
+#include "common/BareDb.h"
+#include "common/BenchAccount.h"
+#include "common/FixtureData.h"
+#include "common/FixturePictures.h"
+#include "common/Measure.h"
+
+#include "core/G.h"
+#include "db/DB.h"
+#include "db/LOAD_DB.h"
+#include "orders/screens/ActivityCatalog.h"
+#include "orders/screens/ActivityCatalogProductsList.h"
+#include "ui/CommonUi.h"
+#include "ui/PageNavigator.h"
+#include "ui/PictureLoader.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kProducts = 20000;
+
+double residentMb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+double p95(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(double(v.size()) * 0.95))];
+}
+
+struct BareRow
+{
+    qint64 id;
+    QString name;
+    double fee;
+    double stock;
+};
+
+// The three selections of the screen's load and the list built from them, without the program.
+double bareLoad(bench::BareDb &b, QList<BareRow> *out = nullptr)
+{
+    QHash<qint64, double> stock;
+    sqlite3_stmt *s = b.st("SELECT product_id, SUM(input) - SUM(output) FROM inventory WHERE sku_id = 0 OR sku_id IS NULL GROUP BY product_id");
+    while (sqlite3_step(s) == SQLITE_ROW)
+        stock.insert(sqlite3_column_int64(s, 0), sqlite3_column_double(s, 1));
+    QHash<qint64, QString> groups;
+    s = b.st("SELECT product_category_id, name, type, parent FROM product_category WHERE remove = 0");
+    while (sqlite3_step(s) == SQLITE_ROW)
+        groups.insert(sqlite3_column_int64(s, 0), QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 1))));
+    QList<BareRow> rows;
+    s = b.st("SELECT product_id, name, sell_price FROM product WHERE remove = 0 AND archive = 0 ORDER BY id DESC");
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        const qint64 id = sqlite3_column_int64(s, 0);
+        rows.append({id, QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 1))), sqlite3_column_double(s, 2),
+                     stock.value(id)});
+    }
+    std::sort(rows.begin(), rows.end(), [](const BareRow &a, const BareRow &b) { return a.name < b.name; });
+    const double n = double(rows.size() + groups.size());
+    if (out)
+        *out = std::move(rows);
+    return n;
+}
+
+// The baseline of the scroll: rows of the same height drawing an already scaled picture, a
+// name and a price.
+class BareDelegate : public QStyledItemDelegate
+{
+public:
+    BareDelegate(const QList<BareRow> *rows, const QList<QPixmap> *pictures, int height, QObject *parent)
+        : QStyledItemDelegate(parent), m_rows(rows), m_pictures(pictures), m_height(height)
+    {
+    }
+    QSize sizeHint(const QStyleOptionViewItem &o, const QModelIndex &) const override { return {o.rect.width(), m_height}; }
+    void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &index) const override
+    {
+        const BareRow &r = m_rows->at(index.row());
+        const QRect card = o.rect.adjusted(12, 5, -12, -5);
+        p->fillRect(card, Qt::white);
+        const QPixmap &pm = m_pictures->at(int(r.id % m_pictures->size()));
+        p->drawPixmap(card.right() - 10 - pm.width(), card.top() + 5, pm);
+        p->drawText(card.adjusted(180, 10, -140, -60), Qt::AlignRight, r.name);
+        p->drawText(card.adjusted(180, 50, -140, -20), Qt::AlignRight, QString::number(r.fee));
+    }
+
+private:
+    const QList<BareRow> *m_rows;
+    const QList<QPixmap> *m_pictures;
+    int m_height;
+};
+
+class RowCountModel : public QAbstractListModel
+{
+public:
+    explicit RowCountModel(int n) : m_n(n) {}
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_n; }
+    QVariant data(const QModelIndex &, int) const override { return {}; }
+
+private:
+    int m_n;
+};
+
+// Scrolls the view from the top to the end, a viewport at a time, and back; the time of each
+// frame's paint while the pictures arrive.
+std::vector<double> scrollEndToEnd(QListView *view, QWidget *window, bool andBack)
+{
+    std::vector<double> frames;
+    QScrollBar *bar = view->verticalScrollBar();
+    const int step = std::max(1, view->viewport()->height() * 3 / 4);
+    const auto frame = [&](int value) {
+        bar->setValue(value);
+        QCoreApplication::processEvents();
+        frames.push_back(measure::timeMs([&] { window->repaint(); }));
+    };
+    for (int v = 0; v <= bar->maximum(); v += step)
+        frame(v);
+    frame(bar->maximum());
+    if (andBack)
+        for (int v = bar->maximum(); v >= 0; v -= step)
+            frame(v);
+    return frames;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    bench::Environment environment;
+    try {
+        const QString user = QStringLiteral("order_catalog");
+        bench::openAccount(user);
+        fixture::Options o;
+        o.products = kProducts;
+        o.persons = 0;
+        o.invoices = 0;
+        o.groups = 40;
+        const fixture::Counts n = fixture::write(o);
+        QList<qint64> ids;
+        {
+            SqlStatement st = DB::db().prepare(QStringLiteral("SELECT product_id FROM product WHERE remove = 0"));
+            while (st.step())
+                ids.append(st.int64(0));
+        }
+        const int pictures = fixture::writeProductPictures(G::imgDir(), ids, 300);
+        std::printf("products %lld count\nproduct_pictures %d count\n", n.products, pictures);
+
+        QWidget window;
+        window.resize(1280, 900);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *stack = new QStackedWidget;
+        layout->addWidget(stack);
+        StackedPageNavigator nav(stack);
+        Common::setHost(&window, &nav);
+        nav.push(new QWidget);
+        window.show();
+        QCoreApplication::processEvents();
+
+        bench::BareDb bare(LOAD_DB::dbFilePath(user), true);
+        double sink = 0;
+        QPointer<ActivityCatalogProductsList> page;
+        const auto closePage = [&] {
+            if (!page)
+                return;
+            Common::closePage(page);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        const auto open = [&] {
+            page = new ActivityCatalogProductsList(0, 0, {}, true, true, QString(), QString(), QString(), false, 0);
+            Common::openActivity(page);
+            QCoreApplication::processEvents();
+            window.repaint();
+        };
+        // (a)
+        measure::compare("order_catalog_open", 7, closePage, open, [&] { sink += bareLoad(bare); });
+        closePage();
+
+        // (b) ours: the list, then the grid
+        open();
+        const double rssOpened = residentMb();
+        std::vector<double> ours = scrollEndToEnd(page->listView(), &window, true);
+        page->setListMode(false);
+        QCoreApplication::processEvents();
+        const std::vector<double> grid = scrollEndToEnd(page->gridView(), &window, true);
+        ours.insert(ours.end(), grid.begin(), grid.end());
+        page->pictures()->waitIdle();
+        QCoreApplication::processEvents();
+        const double rssAfter = residentMb();
+        const double oursP95 = p95(ours);
+
+        // (c) one keystroke into the search, to the repainted frame
+        page->setListMode(true);
+        page->openSearch();
+        QCoreApplication::processEvents();
+        std::vector<double> keys;
+        for (int i = 0; i < 9; ++i) {
+            page->searchField()->clear();
+            QCoreApplication::processEvents();
+            keys.push_back(measure::timeMs([&] {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("ا"));
+                QCoreApplication::sendEvent(page->searchField(), &press);
+                QCoreApplication::processEvents();
+                window.repaint();
+            }));
+        }
+        std::printf("order_catalog_search %.3f ms\n", measure::median(keys));
+        page->_closeSearch();
+
+        // (d) 200 pages of the pager by the arrow key
+        page->_openDetails(0);
+        QCoreApplication::processEvents();
+        auto *pager = qobject_cast<ActivityCatalog *>(nav.top());
+        std::vector<double> pages;
+        for (int i = 0; pager && i < 200; ++i)
+            pages.push_back(measure::timeMs([&] {
+                QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+                QCoreApplication::sendEvent(pager, &right);
+                QCoreApplication::processEvents();
+                window.repaint();
+            }));
+        const double pagerP95 = p95(pages);
+        if (pager) {
+            Common::closePage(pager);
+            QCoreApplication::processEvents();
+        }
+        closePage();
+
+        // (b) the baseline: pre-scaled pixmaps of the same files, in a bare list of the rows
+        QList<BareRow> rows;
+        bareLoad(bare, &rows);
+        QList<QPixmap> scaled;
+        for (int i = 0; i < 300 && i < ids.size(); ++i)
+            scaled.append(QPixmap(G::imgDir() + QStringLiteral("product_") + QString::number(ids.at(i)) + QStringLiteral(".jpg"))
+                              .scaled(112, 112, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+                              .copy(0, 0, 112, 112));
+        auto *baseline = new QListView;
+        RowCountModel model(int(rows.size()));
+        baseline->setModel(&model);
+        baseline->setUniformItemSizes(true);
+        baseline->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        baseline->setItemDelegate(new BareDelegate(&rows, &scaled, 132, baseline));
+        nav.push(baseline);
+        QCoreApplication::processEvents();
+        const double bareP95 = p95(scrollEndToEnd(baseline, &window, true));
+        nav.pop();
+        QCoreApplication::processEvents();
+
+        std::printf("order_catalog_scroll_p95 %.3f ms\n", oursP95);
+        std::printf("order_catalog_scroll_bare_p95 %.3f ms\n", bareP95);
+        std::printf("ratio order_catalog_scroll %.2f\n", bareP95 > 0 ? oursP95 / bareP95 : 0);
+        std::printf("order_catalog_pager_p95 %.3f ms\n", pagerP95);
+        std::printf("order_catalog_memory_growth %.1f MB\n", rssAfter - rssOpened);
+        std::printf("ratio order_catalog_frame_budget %.2f\n", std::max(oursP95, pagerP95) / 16.0);
+        Common::setHost(nullptr, nullptr);
+        std::fprintf(stderr, "checksum %.2f\n", sink);
+        DB::dispose();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,270 @@
+#include "orders/screens/ActivityOrderList.h"
+
+#include "account/Access.h"
+#include "catalog/screens/CatalogItemRows.h"
+#include "core/Login.h"
+#include "core/MyColors.h"
+#include "core/ScreenHooks.h"
+#include "core/SyncHooks.h"
+#include "core/Test.h"
+#include "core/TimeAgo.h"
+#include "orders/screens/ActivityAddOrEditOrder.h"
+#include "orders/screens/ActivityViewOrder.h"
+#include "product/screens/CatalogRows.h"
+#include "records/Order.h"
+#include "ui/CommonUi.h"
+#include "ui/MarkupPainter.h"
+#include "ui/MyAppBar.h"
+#include "ui/MyDateView.h"
+#include "ui/MyPopup.h"
+#include "ui/MyText.h"
+#include "ui/PageLook.h"
+#include "ui/PullToRefresh.h"
+#include "ui/SegmentedControl.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+void OrderListModel::setRows(const QList<OrderEntry> *rows)
+{
+    beginResetModel();
+    m_rows = rows;
+    endResetModel();
+}
+
+const OrderEntry *OrderListModel::rowAt(int row) const
+{
+    return m_rows && row >= 0 && row < m_rows->size() ? &m_rows->at(row) : nullptr;
+}
+
+QString OrderListModel::dateLine(const OrderEntry &row)
+{
+    return row.dateTime + Test::small(QStringLiteral(" (") + Common::timeDifferent(row.insertTimeMilli) + u')');
+}
+
+int OrderListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_rows ? 0 : int(m_rows->size());
+}
+
+QVariant OrderListModel::data(const QModelIndex &index, int role) const
+{
+    const OrderEntry *row = rowAt(index.row());
+    if (!row)
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return row->title;
+    return {};
+}
+
+QSize OrderListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return {option.rect.width(), rowHeight};
+}
+
+void OrderListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const OrderEntry *row = static_cast<const OrderListModel *>(index.model())->rowAt(index.row());
+    if (!row)
+        return;
+    const QRect card = option.rect.adjusted(8, 3, -8, -3);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(card, 8, 8);
+    p->fillPath(path, option.state & QStyle::State_MouseOver ? MyColors::bg_gray() : MyColors::bg_white());
+    // The grey circle with the document at the row's start (the right).
+    const QRect circle(card.right() - 10 - 40, card.center().y() - 20, 40, 40);
+    p->setPen(Qt::NoPen);
+    p->setBrush(MyColors::bg_gray());
+    p->drawEllipse(circle);
+    MyIcons::paint(MyIcons::Kind::LongReceipt, *p, QRectF(circle).adjusted(10, 10, -10, -10), MyColors::text_gray());
+    const QRect more = CatalogRowDelegate::moreRect(option.rect);
+    MyIcons::paint(MyIcons::Kind::More, *p, QRectF(more).adjusted(4, 4, -4, -4), MyColors::text_gray());
+    const int left = more.right() + 8;
+    const int width = circle.left() - 12 - left;
+    Markup::Style base;
+    base.color = MyColors::text_black();
+    base.size = 14;
+    base.weight = 700;
+    MarkupPainter::paint(p, QRect(left, card.top() + 8, width, 24), row->title, base);
+    base.size = 12;
+    MarkupPainter::paint(p, QRect(left, card.top() + 34, width, 22), OrderListModel::dateLine(*row), base);
+    p->restore();
+}
+
+ActivityOrderList::ActivityOrderList(QWidget *parent) : QWidget(parent)
+{
+    PageLook::prepare(this, QStringLiteral("ActivityOrderList"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    if (Access::getValue(QStringLiteral("view_order")) == 0) {
+        m_noAccess = true;
+        col->addWidget(Common::noPermissionUi());
+        return;
+    }
+    QPointer<ActivityOrderList> self(this);
+    MyAppBar::Options bar;
+    bar.title = QStringLiteral("سفارشات");
+    bar.hintText = QStringLiteral("جستجو در سفارشات");
+    bar.className = objectName();
+    bar.mChange = [self] { if (self) self->filter(); };
+    m_bar = new MyAppBar(bar);
+    col->addWidget(m_bar);
+    m_busy = PullToRefresh::indicator(this);
+    col->addWidget(m_busy);
+
+    auto *timeRow = new QHBoxLayout;
+    timeRow->setContentsMargins(8, 6, 8, 2);
+    timeRow->addStretch(1);
+    timeRow->addWidget(new MyText(QStringLiteral("زمان: "), {.bold = true}));
+    m_segments = new SegmentedControl({QStringLiteral("همه"), QStringLiteral("امروز"), QStringLiteral("هفته پیش"),
+                                       QStringLiteral("ماه پیش"), QStringLiteral("بازه زمانی")},
+                                      QStringLiteral("orderTime"), [] { return MyColors::color_attention(); });
+    m_segments->setChosen(0);
+    connect(m_segments, &SegmentedControl::clicked, this, [this](int i) { chooseSegment(i); });
+    timeRow->addWidget(m_segments);
+    timeRow->addStretch(1);
+    col->addLayout(timeRow);
+
+    m_dates = new QWidget;
+    auto *dates = new QHBoxLayout(m_dates);
+    dates->setContentsMargins(8, 0, 8, 0);
+    MyDateView::Options dateOnly;
+    dateOnly.onlyDate = true;
+    // The fields start empty and can be emptied again: an empty field is no bound.
+    dateOnly.showClearBtn = true;
+    m_from = new MyDateView(QString(), QStringLiteral("از تاریخ"), dateOnly);
+    m_to = new MyDateView(QString(), QStringLiteral("تا تاریخ"), dateOnly);
+    m_from->setObjectName(QStringLiteral("edtFrom"));
+    m_to->setObjectName(QStringLiteral("edtTo"));
+    connect(m_from, &MyDateView::textChanged, this, [this] { applyRange(); });
+    connect(m_to, &MyDateView::textChanged, this, [this] { applyRange(); });
+    dates->addWidget(m_from, 1);
+    dates->addWidget(m_to, 1);
+    m_dates->setVisible(false);
+    col->addWidget(m_dates);
+
+    m_range = new MyText(QString(), {.align = Qt::AlignHCenter, .color = MyColors::text_gray()});
+    m_range->setObjectName(QStringLiteral("rangeText"));
+    m_range->setVisible(false);
+    col->addWidget(m_range);
+
+    m_model = new OrderListModel(this);
+    m_view = new QListView;
+    m_view->setObjectName(QStringLiteral("orderList"));
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(new OrderListDelegate(m_view));
+    m_view->setUniformItemSizes(true);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setSelectionMode(QAbstractItemView::NoSelection);
+    CatalogRows::style(m_view);
+    CatalogRows::connect(m_view, [self](int row) { if (self) self->openItem(row); },
+                         [self](int row) { if (self) self->openSheet(row); });
+    m_empty = Common::emptyUi();
+    m_stack = new QStackedLayout;
+    m_stack->addWidget(m_view);
+    m_stack->addWidget(m_empty);
+    col->addLayout(m_stack, 1);
+    PullToRefresh::watch(m_view, [self] { if (self) self->refresh(); });
+    PullToRefresh::watch(m_empty, [self] { if (self) self->refresh(); });
+    m_add = CatalogItemRows::floatingButton(this, QStringLiteral("سفارش جدید"), [self] { if (self) self->addOrder(); });
+    readData();
+}
+
+void ActivityOrderList::readData()
+{
+    if (m_noAccess)
+        return;
+    m_state.readData(Access::getValue(QStringLiteral("view_order")), Login::getLoginUserName());
+    show();
+}
+
+void ActivityOrderList::filter()
+{
+    if (m_noAccess)
+        return;
+    m_state.filter(m_bar->text());
+    show();
+}
+
+void ActivityOrderList::chooseSegment(int segment)
+{
+    if (m_noAccess)
+        return;
+    m_segments->setChosen(segment);
+    m_dates->setVisible(segment == OrderListState::Range);
+    applyRange();
+}
+
+void ActivityOrderList::applyRange()
+{
+    if (m_noAccess)
+        return;
+    if (!m_state.calculate_time(m_segments->chosen(), m_from->text(), m_to->text()))
+        MyPopup::message(QStringLiteral("توجه"), {.desc = OrderListState::refusalText()});
+    m_range->setText(m_state.rangeText());
+    m_range->setVisible(!m_state.rangeText().isEmpty());
+    readData();
+}
+
+void ActivityOrderList::refresh()
+{
+    if (m_noAccess)
+        return;
+    // A second pull while a run is active only replaces what that run calls at its end.
+    m_busy->show();
+    QPointer<ActivityOrderList> self(this);
+    Sync::start([self](bool) {
+        if (!self)
+            return;
+        self->m_busy->hide();
+        self->readData();
+    });
+}
+
+void ActivityOrderList::show()
+{
+    m_model->setRows(&m_state.arrayToShow());
+    m_stack->setCurrentWidget(m_state.arrayToShow().isEmpty() ? m_empty : static_cast<QWidget *>(m_view));
+}
+
+bool ActivityOrderList::showsEmpty() const { return m_stack && m_stack->currentWidget() == m_empty; }
+
+void ActivityOrderList::openItem(int shownRow)
+{
+    if (const OrderEntry *e = m_model->rowAt(shownRow))
+        ScreenHooks::open(QStringLiteral("ActivityViewOrder"), {{Order::ID, e->id}});
+}
+
+void ActivityOrderList::openSheet(int shownRow)
+{
+    const OrderEntry *e = m_model->rowAt(shownRow);
+    if (!e)
+        return;
+    QPointer<ActivityOrderList> self(this);
+    const auto reload = [self] { if (self) self->readData(); };
+    ActivityViewOrder::openBottomSheet(this, reload, Order::getInstance(e->id), reload);
+}
+
+void ActivityOrderList::addOrder()
+{
+    QPointer<ActivityOrderList> self(this);
+    // The list reloads when the order-taking catalogue closes, not when the start screen does.
+    Common::openActivity(new ActivityAddOrEditOrder(0, 0, [self] { if (self) self->readData(); }));
+}
+
+void ActivityOrderList::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    CatalogItemRows::placeFloatingButton(m_add);
+}

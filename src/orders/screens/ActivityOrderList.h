@@ -1,0 +1,94 @@
+#pragma once
+
+#include "orders/OrderList.h"
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+class MyAppBar;
+class MyDateView;
+class MyText;
+class QListView;
+class QProgressBar;
+class QPushButton;
+class QStackedLayout;
+class SegmentedControl;
+
+// The saved orders, newest first, with a search, a time filter, pull-to-refresh through a
+// synchronisation run and a button for a new order; a row opens the order or its sheet.
+class ActivityOrderList : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ActivityOrderList(QWidget *parent = nullptr);
+
+    void readData();
+    void filter();
+    // A segment tapped, or a date of the user's own range picked.
+    void chooseSegment(int segment);
+    void applyRange();
+    void refresh();
+    void openItem(int shownRow);
+    void openSheet(int shownRow);
+    void addOrder();
+
+    const OrderListState &state() const { return m_state; }
+    bool showsNoAccess() const { return m_noAccess; }
+    bool showsEmpty() const;
+    MyAppBar *appBar() const { return m_bar; }
+    SegmentedControl *segments() const { return m_segments; }
+    MyDateView *fromField() const { return m_from; }
+    MyDateView *toField() const { return m_to; }
+    QWidget *rangeFields() const { return m_dates; }
+    MyText *rangeLabel() const { return m_range; }
+    QListView *view() const { return m_view; }
+    QPushButton *newButton() const { return m_add; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void show();
+
+    bool m_noAccess = false;
+    OrderListState m_state;
+    MyAppBar *m_bar = nullptr;
+    SegmentedControl *m_segments = nullptr;
+    QWidget *m_dates = nullptr;
+    MyDateView *m_from = nullptr;
+    MyDateView *m_to = nullptr;
+    MyText *m_range = nullptr;
+    class OrderListModel *m_model = nullptr;
+    QListView *m_view = nullptr;
+    QWidget *m_empty = nullptr;
+    QStackedLayout *m_stack = nullptr;
+    QProgressBar *m_busy = nullptr;
+    QPushButton *m_add = nullptr;
+};
+
+class OrderListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    void setRows(const QList<OrderEntry> *rows);
+    const OrderEntry *rowAt(int row) const;
+    // The row's second line: the date-time and, small, the order's age.
+    static QString dateLine(const OrderEntry &row);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    const QList<OrderEntry> *m_rows = nullptr;
+};
+
+class OrderListDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    static constexpr int rowHeight = 66;
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
