@@ -1157,6 +1157,7 @@ void addProgramScreens()
         ScreenHooks::open(QStringLiteral("ActivityPreInvoiceList"), {{"person_id", qint64(0)}});
         if (auto *list = qobject_cast<ActivityPreInvoiceList *>(Common::hostWindow()->findChild<ActivityPreInvoiceList *>()))
             list->openBottomSheet(0);
+    });
     // The order-taking catalogue in its grid, its group filter and its product pager.
     const auto orderCatalog = [] {
         ScreenHooks::open(QStringLiteral("ActivityCatalogProductsList"), {{"show_inventory", true}, {"show_buy_price", true}});
