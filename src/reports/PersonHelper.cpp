@@ -10,6 +10,7 @@
 #include "records/Buy_Sell.h"
 #include "records/Cheque.h"
 #include "records/Pay_Recive.h"
+#include "reports/ReportCells.h"
 
 #include <QSet>
 
@@ -46,10 +47,10 @@ struct PersonBook
             "FROM person ORDER BY id"));
         while (st.step()) {
             Entry e;
-            e.id = Test::tIntUtf8(st.utf8(0));
+            e.id = reportcell::intOf(st, 0);
             e.name = st.text(1);
             e.live = st.int64(2) == 0;
-            e.insertMilli = Test::tIntUtf8(st.utf8(3));
+            e.insertMilli = reportcell::intOf(st, 3);
             e.sell = Test::tDoubleUtf8(st.utf8(4));
             e.buy = Test::tDoubleUtf8(st.utf8(5));
             e.pay = Test::tDoubleUtf8(st.utf8(6));
@@ -92,7 +93,9 @@ void checkEvery(const ReportQuery &q, qint64 n)
 }
 
 // Reads the live documents of the fiscal year in their order: id, the two sides, amount and
-// date-time, as the statement's first five columns.
+// date-time, as the statement's first five columns. Nearly every row is of the year, so the
+// statements walk the table in its stored order (which is the id order) rather than the year's
+// index, which would cost a seek per row.
 template <typename Row, typename Fn>
 void readDocuments(const ReportQuery &q, const QString &sql, Fn fn)
 {
@@ -102,8 +105,8 @@ void readDocuments(const ReportQuery &q, const QString &sql, Fn fn)
     while (st.step()) {
         checkEvery(q, ++n);
         Row r;
-        r.id = Test::tIntUtf8(st.utf8(0));
-        const qint64 first = Test::tIntUtf8(st.utf8(1)), second = Test::tIntUtf8(st.utf8(2));
+        r.id = reportcell::intOf(st, 0);
+        const qint64 first = reportcell::intOf(st, 1), second = reportcell::intOf(st, 2);
         if constexpr (std::is_same_v<Row, PaymentRow>) {
             r.payer = first;
             r.receiver = second;
@@ -111,7 +114,7 @@ void readDocuments(const ReportQuery &q, const QString &sql, Fn fn)
             r.buyer = first;
             r.seller = second;
         }
-        r.amount = Test::tDoubleUtf8(st.utf8(3));
+        r.amount = reportcell::doubleOf(st, 3);
         r.dateTime = st.text(4);
         fn(r);
     }
@@ -121,7 +124,7 @@ template <typename Fn>
 void readInvoices(const ReportQuery &q, Fn fn)
 {
     readDocuments<InvoiceRow>(q, QStringLiteral("SELECT buy_sell_id, buyer_id, seller_id, amount, date_time FROM buy_sell "
-                                                "WHERE remove = 0 AND year = ? ORDER BY id"),
+                                                "NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"),
                               fn);
 }
 
@@ -129,7 +132,7 @@ template <typename Fn>
 void readPayments(const ReportQuery &q, Fn fn)
 {
     readDocuments<PaymentRow>(q, QStringLiteral("SELECT pay_recive_id, payer_id, receiver_id, amount, date_time FROM pay_recive "
-                                                "WHERE remove = 0 AND year = ? ORDER BY id"),
+                                                "NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"),
                               fn);
 }
 
@@ -346,9 +349,10 @@ void buy_sell(const ReportQuery &q, ReportMode mode, ReportOutput &out)
         const qint64 person = std::max(r.buyer, r.seller);
         if (!q.personChosen(person) || !book.exists(person))
             return;
-        const qint64 longDate = MyDate::convertOnlyDateToLongDate(r.dateTime);
+        // Read only where a period asks for it.
+        const auto longDate = [&r] { return MyDate::convertOnlyDateToLongDate(r.dateTime); };
         if (mode == ReportMode::Totals) {
-            if (q.hasPeriod && !q.inPeriod(longDate))
+            if (q.hasPeriod && !q.inPeriod(longDate()))
                 return;
             // An invoice between two persons is no purchase and no sale of the shop.
             if (r.buyer == -1)
@@ -359,7 +363,7 @@ void buy_sell(const ReportQuery &q, ReportMode mode, ReportOutput &out)
         }
         if (!((buy && r.buyer == -1) || (sell && r.seller == -1)))
             return;
-        if (q.hasDatePeriod && !q.inPeriod(longDate))
+        if (q.hasDatePeriod && !q.inPeriod(longDate()))
             return;
         if (mode == ReportMode::Excel)
             out.excel.append(getBuySellForExcel(r.id, q.reportKey));
@@ -392,10 +396,11 @@ void pay_recive(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool i
         const auto sidePasses = [&](qint64 id) { return id < 1 || q.personChosen(id); };
         if (!sidePasses(r.payer) || !sidePasses(r.receiver) || !book.exists(r.receiver) || !book.exists(r.payer))
             return;
-        const qint64 longDate = MyDate::convertOnlyDateToLongDate(r.dateTime);
+        // Read only where a period asks for it.
+        const auto longDate = [&r] { return MyDate::convertOnlyDateToLongDate(r.dateTime); };
         const bool between = r.payer >= 1 && r.receiver >= 1;
         if (mode == ReportMode::Totals) {
-            if (q.hasPeriod && !q.inPeriod(longDate))
+            if (q.hasPeriod && !q.inPeriod(longDate()))
                 return;
             if (r.payer == -1) {
                 pays.push_back(r.amount);
@@ -409,7 +414,7 @@ void pay_recive(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool i
         }
         if (!((pay && (r.payer == -1 || between)) || (recive && (r.receiver == -1 || between))))
             return;
-        if (q.hasDatePeriod && !q.inPeriod(longDate))
+        if (q.hasDatePeriod && !q.inPeriod(longDate()))
             return;
         if (mode == ReportMode::Excel)
             data.append(getPayReciveForExcel(r.id, is_pay));
