@@ -574,17 +574,22 @@ void getProductByInventory(const ReportQuery &q, ReportMode mode, ReportOutput &
 void allPayForProduct(const ReportQuery &q, ReportMode mode, ReportOutput &out)
 {
     const QHash<qint64, LiveProduct> live = liveProducts();
+    const bool wantInput = mode != ReportMode::Totals && q.reportKey == QLatin1String("input");
+    const bool wantOutput = mode != ReportMode::Totals && q.reportKey == QLatin1String("output");
+    // A list of inputs (outputs) leaves the rows whose stored input (output) is plainly zero to
+    // SQLite; every other row is judged below as before.
+    const QString plainlyNonZero = wantInput    ? QStringLiteral(" AND input NOT IN ('', '0', '0.0')")
+                                   : wantOutput ? QStringLiteral(" AND output NOT IN ('', '0', '0.0')")
+                                                : QString();
     SqlStatement st = DB::db().prepare(
         QStringLiteral(
             "SELECT in_out_id, is_sub, input, output, from_store_id, date_time, sku_id, product_id, invoice_cost_id, "
             "price FROM in_out NOT INDEXED WHERE remove = 0 AND year = ?")
-        + q.storeWhere(QStringLiteral("store_id")) + QStringLiteral(" ORDER BY id"));
+        + plainlyNonZero + q.storeWhere(QStringLiteral("store_id")) + QStringLiteral(" ORDER BY id"));
     st.bind(1, DB::currentYear());
     const QList<qint64> stores = q.storeFilter();
     for (int i = 0; i < stores.size(); ++i)
         st.bind(2 + i, stores.at(i));
-    const bool wantInput = q.reportKey == QLatin1String("input");
-    const bool wantOutput = q.reportKey == QLatin1String("output");
     std::optional<ProductRows> texts;
     if (mode == ReportMode::List)
         texts.emplace(q, false);
@@ -602,10 +607,9 @@ void allPayForProduct(const ReportQuery &q, ReportMode mode, ReportOutput &out)
             continue;
         if (skuId < 1 ? !q.itemChosen(Product::TABLE, productId) : !q.itemChosen(SKU::TABLE, skuId))
             continue;
-        if (mode != ReportMode::Totals) {
+        if (wantInput || wantOutput) {
             // A list of inputs or outputs passes over the other rows before reading more of them.
-            const double input = reportcell::doubleOf(st, 2), output = reportcell::doubleOf(st, 3);
-            if ((wantInput && input == 0) || (wantOutput && output == 0))
+            if (reportcell::doubleOf(st, wantInput ? 2 : 3) == 0)
                 continue;
         }
         const QString dateTime = st.text(5);
