@@ -151,6 +151,9 @@ void movements(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool de
         const qint64 type = holder == holders.constEnd() ? 0 : holder->type;
         if (type != kFund && type != kAccount)
             continue;
+        // A list passes over the other kind of holder before reading more of the row.
+        if (mode != ReportMode::Totals && q.reportKey != (type == kFund ? toFund : toAcc))
+            continue;
         const QString dateTime = st.text(3);
         if (q.hasPeriod && !inPeriod(q, MyDate::convertOnlyDateToLongDate(dateTime)))
             continue;
@@ -162,8 +165,6 @@ void movements(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool de
                 (type == kFund ? t.withdrawalFromFundTotal : t.withdrawalFromAccTotal) += price;
             continue;
         }
-        if (q.reportKey != (type == kFund ? toFund : toAcc))
-            continue;
         const qint64 id = reportcell::intOf(st, 0);
         if (mode == ReportMode::Excel) {
             out.excel.append(deposits ? getDepositCusrorForExcel(id) : getWithdrawalCusrorForExcel(id));
