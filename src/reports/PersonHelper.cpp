@@ -96,8 +96,10 @@ void checkEvery(const ReportQuery &q, qint64 n)
 // date-time, as the statement's first five columns. Nearly every row is of the year, so the
 // statements walk the table in its stored order (which is the id order) rather than the year's
 // index, which would cost a seek per row.
-template <typename Row, typename Fn>
-void readDocuments(const ReportQuery &q, const QString &sql, Fn fn)
+// `keep` sees a row's ids and amount first: a row it refuses is passed over before its date is
+// read.
+template <typename Row, typename Keep, typename Fn>
+void readDocuments(const ReportQuery &q, const QString &sql, Keep keep, Fn fn)
 {
     SqlStatement st = DB::db().prepare(sql);
     st.bind(1, DB::currentYear());
@@ -115,25 +117,29 @@ void readDocuments(const ReportQuery &q, const QString &sql, Fn fn)
             r.seller = second;
         }
         r.amount = reportcell::doubleOf(st, 3);
+        if (!keep(r))
+            continue;
         r.dateTime = st.text(4);
         fn(r);
     }
 }
 
-template <typename Fn>
-void readInvoices(const ReportQuery &q, Fn fn)
+const auto everyRow = [](const auto &) { return true; };
+
+template <typename Fn, typename Keep = decltype(everyRow)>
+void readInvoices(const ReportQuery &q, Fn fn, Keep keep = everyRow)
 {
     readDocuments<InvoiceRow>(q, QStringLiteral("SELECT buy_sell_id, buyer_id, seller_id, amount, date_time FROM buy_sell "
                                                 "NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"),
-                              fn);
+                              keep, fn);
 }
 
-template <typename Fn>
-void readPayments(const ReportQuery &q, Fn fn)
+template <typename Fn, typename Keep = decltype(everyRow)>
+void readPayments(const ReportQuery &q, Fn fn, Keep keep = everyRow)
 {
     readDocuments<PaymentRow>(q, QStringLiteral("SELECT pay_recive_id, payer_id, receiver_id, amount, date_time FROM pay_recive "
                                                 "NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"),
-                              fn);
+                              keep, fn);
 }
 
 Decimal exact(double value) { return Decimal::fromDouble(value).value_or(Decimal()); }
@@ -369,6 +375,9 @@ void buy_sell(const ReportQuery &q, ReportMode mode, ReportOutput &out)
             out.excel.append(getBuySellForExcel(r.id, q.reportKey));
         else
             listed.push_back({MyDate::convertDateToLongDate(r.dateTime), r});
+    }, [&](const InvoiceRow &r) {
+        // A list takes only its own side's invoices; the totals take every one.
+        return mode == ReportMode::Totals || (buy && r.buyer == -1) || (sell && r.seller == -1);
     });
     if (mode == ReportMode::Totals) {
         out.persons.buyTotal = Decimal::sumOfDoubles(buys);
@@ -420,6 +429,9 @@ void pay_recive(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool i
             data.append(getPayReciveForExcel(r.id, is_pay));
         else
             listed.push_back(r);
+    }, [&](const PaymentRow &r) {
+        const bool between = r.payer >= 1 && r.receiver >= 1;
+        return mode == ReportMode::Totals || (pay && (r.payer == -1 || between)) || (recive && (r.receiver == -1 || between));
     });
     if (mode == ReportMode::Totals) {
         out.persons.payTotal = Decimal::sumOfDoubles(pays);
