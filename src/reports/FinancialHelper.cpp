@@ -42,6 +42,11 @@ struct Money
     QString currency = G::currency();
     QString operator()(double value) const { return Formater::format(value, style) + u' ' + currency; }
     QString plain(double value) const { return Formater::format(value, style); }
+    // A label and the amount with the currency, built as one text.
+    QString line(const QString &label, double value) const
+    {
+        return label + Formater::format(value, style) + u' ' + currency;
+    }
 };
 
 // The record views a row opens. A row's opener holds only the view and the id, small enough
@@ -119,7 +124,7 @@ void holderList(const ReportQuery &q, ReportMode mode, ReportOutput &out, qint64
             ReportDetailStruct r;
             r.id = id;
             r.name = (type == kFund ? QStringLiteral("نام صندوق: ") : QStringLiteral("حساب: ")) + st.text(1);
-            r.desc = QStringLiteral("موجودی: ") + money(balance.toDouble());
+            r.desc = money.line(QStringLiteral("موجودی: "), balance.toDouble());
             r.imagePrefix = FundAcc::preImageName;
             open(r, type == kFund ? View::Fund : View::Acc, id);
             r.icon = type == kFund ? MyIcons::Kind::Bank : MyIcons::Kind::CreditCard;
@@ -175,14 +180,14 @@ void movements(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool de
         r.id = id;
         if (deposits) {
             r.name = QStringLiteral("واریز به: ") + holder->name;
-            r.desc = QStringLiteral("مبلغ واریزی: ") + money(price);
+            r.desc = money.line(QStringLiteral("مبلغ واریزی: "), price);
             r.desc2 = QStringLiteral("زمان واریزی: ") + dateTime;
             r.imagePrefix = Deposit::preImageName;
             open(r, View::Deposit, id);
             r.icon = MyIcons::Kind::ArrowDown;
         } else {
             r.name = QStringLiteral("برداشت از: ") + holder->name;
-            r.desc = QStringLiteral("مبلغ: ") + money(price);
+            r.desc = money.line(QStringLiteral("مبلغ: "), price);
             r.desc2 = QStringLiteral("زمان: ") + dateTime;
             r.imagePrefix = Withdrawal::preImageName;
             open(r, View::Withdrawal, id);
@@ -231,7 +236,7 @@ void addCheque(ReportMode mode, ReportOutput &out, const ChequeRow &c, const Mon
         r.name = QStringLiteral("پرداخت کننده: ") + person;
     else if (c.payer == -1)
         r.name = QStringLiteral("دریافت کننده: ") + person;
-    r.desc = QStringLiteral("مبلغ چک: ") + money(c.amount);
+    r.desc = money.line(QStringLiteral("مبلغ چک: "), c.amount);
     r.desc2 = QStringLiteral("زمان: ") + c.dateTime;
     r.imagePrefix = Cheque::preImageName;
     open(r, View::Cheque, c.id);
@@ -416,7 +421,7 @@ void costs(const ReportQuery &q, ReportMode mode, ReportOutput &out)
             ReportDetailStruct r;
             r.id = id;
             r.name = QStringLiteral("عنوان هزینه: ") + st.text(1);
-            r.desc = QStringLiteral("مبلغ : ") + money(counted.toDouble());
+            r.desc = money.line(QStringLiteral("مبلغ : "), counted.toDouble());
             if (!from.isEmpty() || !to.isEmpty())
                 r.desc2 =
                     QStringLiteral("از تاریخ: ") + from + QStringLiteral("  ") + QStringLiteral("تا تاریخ: ") + to;
