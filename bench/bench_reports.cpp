@@ -120,6 +120,21 @@ qint64 bareProductLists()
     return rows;
 }
 
+// Each list of a group on its own, for where the time goes: "<prefix><key> <ms> ms".
+void timeEachList(const char *prefix, const QStringList &keys)
+{
+    for (const QString &key : keys) {
+        std::vector<double> one;
+        for (int i = 0; i < 5; ++i)
+            one.push_back(measure::timeMs([&] {
+                ReportQuery q;
+                q.reportKey = key;
+                (void)ReportRuns::detail(q, false);
+            }));
+        std::printf("%s%s %.3f ms\n", prefix, qPrintable(key), measure::median(one));
+    }
+}
+
 const QStringList kRankingKeys = {QStringLiteral("most_buy"),   QStringLiteral("most_sell"),
                                   QStringLiteral("most_pay"),   QStringLiteral("most_recive"),
                                   QStringLiteral("most_input"), QStringLiteral("most_output")};
@@ -290,6 +305,8 @@ int main(int argc, char **argv)
                 [&] { bareRows = bareProductLists(); });
             std::printf("report_product_list_rows %lld count\nreport_product_list_rows_bare %lld count\n", listed,
                         bareRows);
+            timeEachList("report_product_list_", {QStringLiteral("product_list"), QStringLiteral("input"),
+                                                   QStringLiteral("goods_by_inventory")});
 
             QList<StructTop> leaders;
             QList<fixture::BareLeader> bareLeaders;
@@ -422,6 +439,7 @@ int main(int argc, char **argv)
                     }
                 });
             std::printf("report_financial_list_rows %lld count\nreport_financial_list_rows_bare %lld count\n", listed, bareRows);
+            timeEachList("report_financial_list_", keys);
         }
         if (centre) {
             std::vector<double> open;

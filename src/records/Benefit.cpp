@@ -125,14 +125,7 @@ const QString lineColumns = QStringLiteral(
     "output, price, COALESCE(is_sub, 0), COALESCE(no_benefit, 0), COALESCE(from_store_id, 0), service_fix_price, "
     "COALESCE(production_inout_id, 0)");
 
-struct Line
-{
-    qint64 id = 0, product = 0, sku = 0, service = 0, back = 0;
-    Decimal output, price;
-    bool sub = false, noBenefit = false;
-    qint64 fromStore = 0, production = 0;
-    Decimal fixPrice;
-};
+using Line = BenefitLine;
 
 // How a line's profit is made.
 enum class Valued {
@@ -625,6 +618,48 @@ Decimal Benefit::getOutputBenefitExact(qint64 inOutId)
 {
     const std::optional<Line> line = Data::lineOf(inOutId);
     return line ? d->profit(*line) : Decimal();
+}
+
+QString Benefit::lineColumnList() { return lineColumns; }
+
+BenefitLine Benefit::readLineAt(const SqlStatement &st, int column) { return readLine(st, column); }
+
+QList<Decimal> Benefit::getOutputBenefitExact(const std::vector<BenefitLine> &lines, const std::function<void()> &every)
+{
+    // A line is valued by the first row of its id: an id that more than one row carries is
+    // read again as the one-line form reads it. The index of ids gives them in one pass.
+    QSet<qint64> shared;
+    {
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT in_out_id FROM in_out GROUP BY in_out_id HAVING COUNT(*) > 1"));
+        while (st.step())
+            shared.insert(st.int64(0));
+    }
+    // The layers of every key the lines take from, those not held yet, from one pass.
+    QSet<qint64> wanted;
+    QList<std::pair<bool, qint64>> missing;
+    for (const Line &l : lines) {
+        const Valued how = valuedAs(l);
+        if (how != Valued::Layers && how != Valued::Produced)
+            continue;
+        const bool sku = l.sku >= 1;
+        const qint64 key = Data::cacheKey(sku, sku ? l.sku : l.product);
+        if (!d->layers.contains(key) && !wanted.contains(key)) {
+            wanted.insert(key);
+            missing.append({sku, sku ? l.sku : l.product});
+        }
+    }
+    if (missing.size() > 1)
+        d->readAll(missing);
+    QList<Decimal> profits;
+    profits.reserve(qsizetype(lines.size()));
+    size_t n = 0;
+    for (const Line &l : lines) {
+        if (every && (++n & 1023) == 0)
+            every();
+        profits.append(shared.contains(l.id) ? getOutputBenefitExact(l.id) : d->profit(l));
+    }
+    return profits;
 }
 
 double Benefit::getUntilOutputStart(qint64 inOutId)

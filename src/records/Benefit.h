@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 // One FIFO layer: one movement row of a product or variant, its quantities netted by the
 // returns against it and turned into main units.
@@ -20,6 +22,18 @@ struct BenefitStruct
     double input = 0;   // less what was sent back to the supplier
     double output = 0;  // less what the customer brought back
     bool isSub = false;
+};
+
+class SqlStatement;
+
+// A movement row as the profit of a line needs it, read with Benefit::lineColumns().
+struct BenefitLine
+{
+    qint64 id = 0, product = 0, sku = 0, service = 0, back = 0;
+    Decimal output, price;
+    bool sub = false, noBenefit = false;
+    qint64 fromStore = 0, production = 0;
+    Decimal fixPrice;
 };
 
 // First-in first-out profit of output lines and the value of stock on hand, computed from the
@@ -43,6 +57,15 @@ public:
     double getOutputBenefit(qint64 inOutId);
     // The same, exact.
     Decimal getOutputBenefitExact(qint64 inOutId);
+    // The exact profits of many lines, in their order, from the rows a caller has already read
+    // (each the live row of its id, read with lineColumnList() at readLineAt's column): the layers of
+    // all their products and variants built in one pass over the year's rows, as the stock value
+    // of many keys does. The same figures as line by line. `every` (when given) runs after each
+    // 1,024 lines, for a caller that may stop.
+    QList<Decimal> getOutputBenefitExact(const std::vector<BenefitLine> &lines, const std::function<void()> &every = {});
+    // The columns a line is read with, and its reading from a statement's column `column` on.
+    static QString lineColumnList();
+    static BenefitLine readLineAt(const SqlStatement &st, int column);
     // What the outputs before the line have taken, in main units; with the line not among the
     // layers, every output of the year.
     double getUntilOutputStart(qint64 inOutId);

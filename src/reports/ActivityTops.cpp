@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace ActivityTops {
 
@@ -242,9 +243,39 @@ QList<ExcelRow> generateArray(const QList<StructTop> &rows, const QString &key)
     return out;
 }
 
+namespace {
+
+// The live products a few sales name, each read once by its id when first met: a sum over
+// some sales reads only their products, not the whole catalogue. A product is its first live
+// row, as in the catalogue.
+struct SomeProducts
+{
+    QHash<qint64, std::optional<LiveProduct>> products;
+    SqlStatement one = DB::db().prepare(
+        QStringLiteral("SELECT zarib, name, unit FROM product WHERE product_id = ? AND remove = 0 ORDER BY id LIMIT 1"));
+
+    const LiveProduct *find(qint64 id)
+    {
+        auto it = products.find(id);
+        if (it == products.end()) {
+            std::optional<LiveProduct> p;
+            one.reset();
+            one.bind(1, id);
+            if (one.step()) {
+                const QString unit = one.text(2);
+                p = LiveProduct{Test::tDoubleUtf8(one.utf8(0)), one.text(1), unit.isEmpty() ? kDefaultUnit : unit};
+            }
+            it = products.insert(id, std::move(p));
+        }
+        return it->has_value() ? &**it : nullptr;
+    }
+};
+
+} // namespace
+
 QList<StructTop> tajmiSells(const QList<qint64> &saleIds, const ReportQuery &q)
 {
-    const Catalogue cat = Catalogue::read();
+    SomeProducts cat;
     SqlStatement st = DB::db().prepare(QStringLiteral("SELECT product_id, sku_id, output, is_sub, from_store_id FROM "
                                                       "in_out WHERE buy_sell_id = ? AND remove = 0 ORDER BY id"));
     TopRows rows;
@@ -257,8 +288,8 @@ QList<StructTop> tajmiSells(const QList<qint64> &saleIds, const ReportQuery &q)
             if (Test::tIntUtf8(st.utf8(4)) >= 1)
                 continue;
             const qint64 productId = Test::tIntUtf8(st.utf8(0)), skuId = Test::tIntUtf8(st.utf8(1));
-            const auto product = cat.products.constFind(productId);
-            if (product == cat.products.constEnd())
+            const LiveProduct *product = cat.find(productId);
+            if (!product)
                 continue;
             Decimal quantity = stocknum::read(st, 2);
             if (quantity.isZero())
@@ -271,8 +302,10 @@ QList<StructTop> tajmiSells(const QList<qint64> &saleIds, const ReportQuery &q)
         }
     }
     QList<StructTop> out = rows.take();
-    for (StructTop &r : out)
-        r.amount = Formater::formater(r.total.toDouble()) + u' ' + cat.products.value(r.id).unit;
+    for (StructTop &r : out) {
+        const LiveProduct *product = cat.find(r.id);
+        r.amount = Formater::formater(r.total.toDouble()) + u' ' + (product ? product->unit : QString());
+    }
     return out;
 }
 

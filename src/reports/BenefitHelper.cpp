@@ -80,17 +80,25 @@ struct Counted
     qint64 buySellId = 0;
 };
 
+// The counted lines, and each one's row as its profit reads it.
+struct CountedLines
+{
+    QList<Counted> lines;
+    std::vector<BenefitLine> rows;
+};
+
 // The output lines that count, in the order read (by product, so that one product's lines
 // find their layers built).
-QList<Counted> countedLines(const ReportQuery &q)
+CountedLines countedLines(const ReportQuery &q)
 {
     const Live live = Live::read();
     const bool all = q.allPersons && q.allProducts && q.allServices;
     SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT in_out_id, product_id, sku_id, service_id, output, date_time, buy_sell_id, person_id FROM in_out "
-        "WHERE remove = 0 AND year = ? ORDER BY product_id, id"));
+        "SELECT in_out_id, product_id, sku_id, service_id, output, date_time, buy_sell_id, person_id, ")
+        + Benefit::lineColumnList() + QStringLiteral(" FROM in_out WHERE remove = 0 AND year = ? ORDER BY product_id, id"));
     st.bind(1, DB::currentYear());
-    QList<Counted> lines;
+    CountedLines counted;
+    QList<Counted> &lines = counted.lines;
     qint64 n = 0;
     while (st.step()) {
         checkEvery(q, ++n);
@@ -121,8 +129,9 @@ QList<Counted> countedLines(const ReportQuery &q)
                 continue;
         }
         lines.append({st.int64(0), Test::tIntUtf8(st.utf8(6))});
+        counted.rows.push_back(Benefit::readLineAt(st, 8));
     }
-    return lines;
+    return counted;
 }
 
 QString lineUnit(const InOut_i &m)
@@ -191,9 +200,12 @@ void benefit(const ReportQuery &q, ReportMode mode, ReportOutput &out)
     Benefit fifo;
     QSet<qint64> invoices;
     qint64 n = 0;
-    for (const Counted &line : countedLines(q)) {
+    const CountedLines counted = countedLines(q);
+    // Every profit from the rows just read, the layers of all their keys built at once.
+    const QList<Decimal> profits = fifo.getOutputBenefitExact(counted.rows, [&q] { q.checkCancelled(); });
+    for (const Counted &line : counted.lines) {
+        const Decimal &profit = profits.at(qsizetype(n));
         checkEvery(q, ++n);
-        const Decimal profit = fifo.getOutputBenefitExact(line.inOutId);
         if (mode == ReportMode::Totals) {
             out.profit.benefitTotal += profit;
             if (!invoices.contains(line.buySellId)) {

@@ -16,6 +16,7 @@
 #include "records/StockNumbers.h"
 #include "records/Withdrawal.h"
 #include "reports/ProductHelper.h"
+#include "reports/ReportCells.h"
 
 #include <QHash>
 
@@ -41,13 +42,39 @@ struct Money
     QString currency = G::currency();
     QString operator()(double value) const { return Formater::format(value, style) + u' ' + currency; }
     QString plain(double value) const { return Formater::format(value, style); }
+    // A label and the amount with the currency, built as one text.
+    QString line(const QString &label, double value) const
+    {
+        return label + Formater::format(value, style) + u' ' + currency;
+    }
 };
 
-void open(ReportDetailStruct &r, const QString &screen, const QString &idKey, qint64 id)
+// The record views a row opens. A row's opener holds only the view and the id, small enough
+// for the function object to keep in itself: one allocation fewer per row of a long list.
+enum class View { Fund, Acc, Deposit, Withdrawal, Cheque, Cost };
+
+void openView(View view, qint64 id, std::function<void()> onClose)
 {
-    r.activity = [screen, idKey, id](std::function<void()> onClose) {
-        ScreenHooks::open(screen, {{idKey, id}}, std::move(onClose));
-    };
+    switch (view) {
+    case View::Fund:
+        return ScreenHooks::open(QStringLiteral("ActivityViewFund"), {{FundAcc::ID, id}}, std::move(onClose));
+    case View::Acc:
+        return ScreenHooks::open(QStringLiteral("ActivityViewAcc"), {{FundAcc::ID, id}}, std::move(onClose));
+    case View::Deposit:
+        return ScreenHooks::open(QStringLiteral("ActivityViewDeposit"), {{QStringLiteral("deposit_id"), id}}, std::move(onClose));
+    case View::Withdrawal:
+        return ScreenHooks::open(QStringLiteral("ActivityViewWithdrawal"), {{QStringLiteral("withdrawal_id"), id}},
+                                 std::move(onClose));
+    case View::Cheque:
+        return ScreenHooks::open(QStringLiteral("ActivityViewCheque"), {{Cheque::ID, id}}, std::move(onClose));
+    case View::Cost:
+        return ScreenHooks::open(QStringLiteral("ActivityViewCost"), {{QStringLiteral("cost_id"), id}}, std::move(onClose));
+    }
+}
+
+void open(ReportDetailStruct &r, View view, qint64 id)
+{
+    r.activity = [view, id](std::function<void()> onClose) { openView(view, id, std::move(onClose)); };
 }
 
 // The live holders, each with its type and name, read once per run.
@@ -97,10 +124,9 @@ void holderList(const ReportQuery &q, ReportMode mode, ReportOutput &out, qint64
             ReportDetailStruct r;
             r.id = id;
             r.name = (type == kFund ? QStringLiteral("نام صندوق: ") : QStringLiteral("حساب: ")) + st.text(1);
-            r.desc = QStringLiteral("موجودی: ") + money(balance.toDouble());
+            r.desc = money.line(QStringLiteral("موجودی: "), balance.toDouble());
             r.imagePrefix = FundAcc::preImageName;
-            open(r, type == kFund ? QStringLiteral("ActivityViewFund") : QStringLiteral("ActivityViewAcc"), FundAcc::ID,
-                 id);
+            open(r, type == kFund ? View::Fund : View::Acc, id);
             r.icon = type == kFund ? MyIcons::Kind::Bank : MyIcons::Kind::CreditCard;
             out.rows.append(std::move(r));
         }
@@ -117,7 +143,7 @@ void movements(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool de
     const QString table = deposits ? QStringLiteral("deposit") : QStringLiteral("withdrawal");
     SqlStatement st =
         DB::db().prepare(QStringLiteral("SELECT ") + table + QStringLiteral("_id, fund_acc_id, price, date_time FROM ")
-                         + table + QStringLiteral(" WHERE remove = 0 AND year = ? ORDER BY id"));
+                         + table + QStringLiteral(" NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"));
     st.bind(1, DB::currentYear());
     const QString toFund = deposits ? QStringLiteral("deposit_to_fund") : QStringLiteral("withdrawal_from_fund");
     const QString toAcc = deposits ? QStringLiteral("deposit_to_acc") : QStringLiteral("withdrawal_from_acc");
@@ -126,9 +152,12 @@ void movements(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool de
     qint64 n = 0;
     while (st.step()) {
         checkEvery(q, ++n);
-        const auto holder = holders.constFind(Test::tIntUtf8(st.utf8(1)));
+        const auto holder = holders.constFind(reportcell::intOf(st, 1));
         const qint64 type = holder == holders.constEnd() ? 0 : holder->type;
         if (type != kFund && type != kAccount)
+            continue;
+        // A list passes over the other kind of holder before reading more of the row.
+        if (mode != ReportMode::Totals && q.reportKey != (type == kFund ? toFund : toAcc))
             continue;
         const QString dateTime = st.text(3);
         if (q.hasPeriod && !inPeriod(q, MyDate::convertOnlyDateToLongDate(dateTime)))
@@ -141,29 +170,27 @@ void movements(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool de
                 (type == kFund ? t.withdrawalFromFundTotal : t.withdrawalFromAccTotal) += price;
             continue;
         }
-        if (q.reportKey != (type == kFund ? toFund : toAcc))
-            continue;
-        const qint64 id = Test::tIntUtf8(st.utf8(0));
+        const qint64 id = reportcell::intOf(st, 0);
         if (mode == ReportMode::Excel) {
             out.excel.append(deposits ? getDepositCusrorForExcel(id) : getWithdrawalCusrorForExcel(id));
             continue;
         }
-        const double price = Test::tDoubleUtf8(st.utf8(2));
+        const double price = reportcell::doubleOf(st, 2);
         ReportDetailStruct r;
         r.id = id;
         if (deposits) {
             r.name = QStringLiteral("واریز به: ") + holder->name;
-            r.desc = QStringLiteral("مبلغ واریزی: ") + money(price);
+            r.desc = money.line(QStringLiteral("مبلغ واریزی: "), price);
             r.desc2 = QStringLiteral("زمان واریزی: ") + dateTime;
             r.imagePrefix = Deposit::preImageName;
-            open(r, QStringLiteral("ActivityViewDeposit"), QStringLiteral("deposit_id"), id);
+            open(r, View::Deposit, id);
             r.icon = MyIcons::Kind::ArrowDown;
         } else {
             r.name = QStringLiteral("برداشت از: ") + holder->name;
-            r.desc = QStringLiteral("مبلغ: ") + money(price);
+            r.desc = money.line(QStringLiteral("مبلغ: "), price);
             r.desc2 = QStringLiteral("زمان: ") + dateTime;
             r.imagePrefix = Withdrawal::preImageName;
-            open(r, QStringLiteral("ActivityViewWithdrawal"), QStringLiteral("withdrawal_id"), id);
+            open(r, View::Withdrawal, id);
             r.icon = MyIcons::Kind::ArrowUp;
         }
         out.rows.append(std::move(r));
@@ -209,10 +236,10 @@ void addCheque(ReportMode mode, ReportOutput &out, const ChequeRow &c, const Mon
         r.name = QStringLiteral("پرداخت کننده: ") + person;
     else if (c.payer == -1)
         r.name = QStringLiteral("دریافت کننده: ") + person;
-    r.desc = QStringLiteral("مبلغ چک: ") + money(c.amount);
+    r.desc = money.line(QStringLiteral("مبلغ چک: "), c.amount);
     r.desc2 = QStringLiteral("زمان: ") + c.dateTime;
     r.imagePrefix = Cheque::preImageName;
-    open(r, QStringLiteral("ActivityViewCheque"), Cheque::ID, c.id);
+    open(r, View::Cheque, c.id);
     r.icon = MyIcons::Kind::Cheque;
     out.rows.append(std::move(r));
 }
@@ -281,7 +308,7 @@ void chequeList(const ReportQuery &q, ReportMode mode, ReportOutput &out)
 {
     SqlStatement st =
         DB::db().prepare(QStringLiteral("SELECT cheque_id, payer_id, receiver_id, amount, date_time, transfer_to_id "
-                                        "FROM cheque WHERE remove = 0 AND year = ? ORDER BY id"));
+                                        "FROM cheque NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"));
     st.bind(1, DB::currentYear());
     const bool period = mode == ReportMode::Totals ? q.hasPeriod : q.hasDatePeriod;
     const Money money;
@@ -292,8 +319,8 @@ void chequeList(const ReportQuery &q, ReportMode mode, ReportOutput &out)
     qint64 n = 0;
     while (st.step()) {
         checkEvery(q, ++n);
-        ChequeRow c{Test::tIntUtf8(st.utf8(0)), Test::tIntUtf8(st.utf8(1)), Test::tIntUtf8(st.utf8(2)),
-                    Test::tDoubleUtf8(st.utf8(3)), st.text(4)};
+        ChequeRow c{reportcell::intOf(st, 0), reportcell::intOf(st, 1), reportcell::intOf(st, 2),
+                    reportcell::doubleOf(st, 3), st.text(4)};
         if (period && !inPeriod(q, MyDate::convertOnlyDateToLongDate(c.dateTime)))
             continue;
         const bool transferred = Test::tDoubleUtf8(st.utf8(5)) > 0;
@@ -328,7 +355,7 @@ void chequeListForDueDate(const ReportQuery &q, ReportMode mode, ReportOutput &o
 {
     SqlStatement st =
         DB::db().prepare(QStringLiteral("SELECT cheque_id, payer_id, receiver_id, amount, date_time, due_date FROM "
-                                        "cheque WHERE remove = 0 AND year = ? ORDER BY id"));
+                                        "cheque NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"));
     st.bind(1, DB::currentYear());
     const bool period = mode == ReportMode::Totals ? q.hasPeriod : q.hasDatePeriod;
     const Money money;
@@ -341,8 +368,8 @@ void chequeListForDueDate(const ReportQuery &q, ReportMode mode, ReportOutput &o
         const qint64 due = MyDate::convertDateToLongDate(st.text(5));
         if (due == 0 || (period && !inPeriod(q, due)))
             continue;
-        ChequeRow c{Test::tIntUtf8(st.utf8(0)), Test::tIntUtf8(st.utf8(1)), Test::tIntUtf8(st.utf8(2)),
-                    Test::tDoubleUtf8(st.utf8(3)), st.text(4)};
+        ChequeRow c{reportcell::intOf(st, 0), reportcell::intOf(st, 1), reportcell::intOf(st, 2),
+                    reportcell::doubleOf(st, 3), st.text(4)};
         if (mode == ReportMode::Totals) {
             if (c.payer == -1)
                 ++out.financial.dueOutChequeCount;
@@ -363,7 +390,7 @@ void chequeListForDueDate(const ReportQuery &q, ReportMode mode, ReportOutput &o
 void costs(const ReportQuery &q, ReportMode mode, ReportOutput &out)
 {
     SqlStatement st = DB::db().prepare(QStringLiteral("SELECT cost_id, name, cost_group_id, price, from_date, to_date, "
-                                                      "date_time FROM cost WHERE remove = 0 AND year = ? ORDER BY id"));
+                                                      "date_time FROM cost NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"));
     st.bind(1, DB::currentYear());
     const Money money;
     qint64 n = 0;
@@ -394,14 +421,14 @@ void costs(const ReportQuery &q, ReportMode mode, ReportOutput &out)
             ReportDetailStruct r;
             r.id = id;
             r.name = QStringLiteral("عنوان هزینه: ") + st.text(1);
-            r.desc = QStringLiteral("مبلغ : ") + money(counted.toDouble());
+            r.desc = money.line(QStringLiteral("مبلغ : "), counted.toDouble());
             if (!from.isEmpty() || !to.isEmpty())
                 r.desc2 =
                     QStringLiteral("از تاریخ: ") + from + QStringLiteral("  ") + QStringLiteral("تا تاریخ: ") + to;
             else
                 r.desc2 = QStringLiteral("زمان ثبت: ") + dateTime;
             r.imagePrefix = Cost::preImageName;
-            open(r, QStringLiteral("ActivityViewCost"), QStringLiteral("cost_id"), id);
+            open(r, View::Cost, id);
             r.icon = MyIcons::Kind::Payments;
             out.rows.append(std::move(r));
         }
@@ -413,7 +440,7 @@ void costs(const ReportQuery &q, ReportMode mode, ReportOutput &out)
 void invoiceCost(const ReportQuery &q, ReportMode mode, ReportOutput &out)
 {
     QString sql = QStringLiteral(
-        "SELECT in_out_id, input, output, invoice_cost_id, date_time, sku_id, product_id, price FROM in_out "
+        "SELECT in_out_id, input, output, invoice_cost_id, date_time, sku_id, product_id, price FROM in_out NOT INDEXED "
         "WHERE remove = 0 AND year = ?");
     if (q.hasPeriod)
         sql += QStringLiteral(" AND invoice_cost_id > 0 AND CAST(insert_time_milli AS INTEGER) BETWEEN ? AND ?");
@@ -425,11 +452,11 @@ void invoiceCost(const ReportQuery &q, ReportMode mode, ReportOutput &out)
     }
     std::optional<ProductHelper::ProductRows> texts;
     if (mode == ReportMode::List)
-        texts.emplace(q);
+        texts.emplace(q, false);
     qint64 n = 0;
     while (st.step()) {
         checkEvery(q, ++n);
-        const qint64 invoiceCostId = Test::tIntUtf8(st.utf8(3));
+        const qint64 invoiceCostId = reportcell::intOf(st, 3);
         const Decimal price = stocknum::read(st, 7), quantity = stocknum::read(st, 1);
         if (invoiceCostId == 0 || price.isZero() || quantity.isZero())
             continue;

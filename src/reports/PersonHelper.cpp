@@ -10,6 +10,7 @@
 #include "records/Buy_Sell.h"
 #include "records/Cheque.h"
 #include "records/Pay_Recive.h"
+#include "reports/ReportCells.h"
 
 #include <QSet>
 
@@ -46,10 +47,10 @@ struct PersonBook
             "FROM person ORDER BY id"));
         while (st.step()) {
             Entry e;
-            e.id = Test::tIntUtf8(st.utf8(0));
+            e.id = reportcell::intOf(st, 0);
             e.name = st.text(1);
             e.live = st.int64(2) == 0;
-            e.insertMilli = Test::tIntUtf8(st.utf8(3));
+            e.insertMilli = reportcell::intOf(st, 3);
             e.sell = Test::tDoubleUtf8(st.utf8(4));
             e.buy = Test::tDoubleUtf8(st.utf8(5));
             e.pay = Test::tDoubleUtf8(st.utf8(6));
@@ -92,9 +93,13 @@ void checkEvery(const ReportQuery &q, qint64 n)
 }
 
 // Reads the live documents of the fiscal year in their order: id, the two sides, amount and
-// date-time, as the statement's first five columns.
-template <typename Row, typename Fn>
-void readDocuments(const ReportQuery &q, const QString &sql, Fn fn)
+// date-time, as the statement's first five columns. Nearly every row is of the year, so the
+// statements walk the table in its stored order (which is the id order) rather than the year's
+// index, which would cost a seek per row.
+// `keep` sees a row's ids and amount first: a row it refuses is passed over before its date is
+// read.
+template <typename Row, typename Keep, typename Fn>
+void readDocuments(const ReportQuery &q, const QString &sql, Keep keep, Fn fn)
 {
     SqlStatement st = DB::db().prepare(sql);
     st.bind(1, DB::currentYear());
@@ -102,8 +107,8 @@ void readDocuments(const ReportQuery &q, const QString &sql, Fn fn)
     while (st.step()) {
         checkEvery(q, ++n);
         Row r;
-        r.id = Test::tIntUtf8(st.utf8(0));
-        const qint64 first = Test::tIntUtf8(st.utf8(1)), second = Test::tIntUtf8(st.utf8(2));
+        r.id = reportcell::intOf(st, 0);
+        const qint64 first = reportcell::intOf(st, 1), second = reportcell::intOf(st, 2);
         if constexpr (std::is_same_v<Row, PaymentRow>) {
             r.payer = first;
             r.receiver = second;
@@ -111,26 +116,30 @@ void readDocuments(const ReportQuery &q, const QString &sql, Fn fn)
             r.buyer = first;
             r.seller = second;
         }
-        r.amount = Test::tDoubleUtf8(st.utf8(3));
+        r.amount = reportcell::doubleOf(st, 3);
+        if (!keep(r))
+            continue;
         r.dateTime = st.text(4);
         fn(r);
     }
 }
 
-template <typename Fn>
-void readInvoices(const ReportQuery &q, Fn fn)
+const auto everyRow = [](const auto &) { return true; };
+
+template <typename Fn, typename Keep = decltype(everyRow)>
+void readInvoices(const ReportQuery &q, Fn fn, Keep keep = everyRow)
 {
     readDocuments<InvoiceRow>(q, QStringLiteral("SELECT buy_sell_id, buyer_id, seller_id, amount, date_time FROM buy_sell "
-                                                "WHERE remove = 0 AND year = ? ORDER BY id"),
-                              fn);
+                                                "NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"),
+                              keep, fn);
 }
 
-template <typename Fn>
-void readPayments(const ReportQuery &q, Fn fn)
+template <typename Fn, typename Keep = decltype(everyRow)>
+void readPayments(const ReportQuery &q, Fn fn, Keep keep = everyRow)
 {
     readDocuments<PaymentRow>(q, QStringLiteral("SELECT pay_recive_id, payer_id, receiver_id, amount, date_time FROM pay_recive "
-                                                "WHERE remove = 0 AND year = ? ORDER BY id"),
-                              fn);
+                                                "NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"),
+                              keep, fn);
 }
 
 Decimal exact(double value) { return Decimal::fromDouble(value).value_or(Decimal()); }
@@ -346,9 +355,10 @@ void buy_sell(const ReportQuery &q, ReportMode mode, ReportOutput &out)
         const qint64 person = std::max(r.buyer, r.seller);
         if (!q.personChosen(person) || !book.exists(person))
             return;
-        const qint64 longDate = MyDate::convertOnlyDateToLongDate(r.dateTime);
+        // Read only where a period asks for it.
+        const auto longDate = [&r] { return MyDate::convertOnlyDateToLongDate(r.dateTime); };
         if (mode == ReportMode::Totals) {
-            if (q.hasPeriod && !q.inPeriod(longDate))
+            if (q.hasPeriod && !q.inPeriod(longDate()))
                 return;
             // An invoice between two persons is no purchase and no sale of the shop.
             if (r.buyer == -1)
@@ -359,12 +369,15 @@ void buy_sell(const ReportQuery &q, ReportMode mode, ReportOutput &out)
         }
         if (!((buy && r.buyer == -1) || (sell && r.seller == -1)))
             return;
-        if (q.hasDatePeriod && !q.inPeriod(longDate))
+        if (q.hasDatePeriod && !q.inPeriod(longDate()))
             return;
         if (mode == ReportMode::Excel)
             out.excel.append(getBuySellForExcel(r.id, q.reportKey));
         else
             listed.push_back({MyDate::convertDateToLongDate(r.dateTime), r});
+    }, [&](const InvoiceRow &r) {
+        // A list takes only its own side's invoices; the totals take every one.
+        return mode == ReportMode::Totals || (buy && r.buyer == -1) || (sell && r.seller == -1);
     });
     if (mode == ReportMode::Totals) {
         out.persons.buyTotal = Decimal::sumOfDoubles(buys);
@@ -392,10 +405,11 @@ void pay_recive(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool i
         const auto sidePasses = [&](qint64 id) { return id < 1 || q.personChosen(id); };
         if (!sidePasses(r.payer) || !sidePasses(r.receiver) || !book.exists(r.receiver) || !book.exists(r.payer))
             return;
-        const qint64 longDate = MyDate::convertOnlyDateToLongDate(r.dateTime);
+        // Read only where a period asks for it.
+        const auto longDate = [&r] { return MyDate::convertOnlyDateToLongDate(r.dateTime); };
         const bool between = r.payer >= 1 && r.receiver >= 1;
         if (mode == ReportMode::Totals) {
-            if (q.hasPeriod && !q.inPeriod(longDate))
+            if (q.hasPeriod && !q.inPeriod(longDate()))
                 return;
             if (r.payer == -1) {
                 pays.push_back(r.amount);
@@ -409,12 +423,15 @@ void pay_recive(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool i
         }
         if (!((pay && (r.payer == -1 || between)) || (recive && (r.receiver == -1 || between))))
             return;
-        if (q.hasDatePeriod && !q.inPeriod(longDate))
+        if (q.hasDatePeriod && !q.inPeriod(longDate()))
             return;
         if (mode == ReportMode::Excel)
             data.append(getPayReciveForExcel(r.id, is_pay));
         else
             listed.push_back(r);
+    }, [&](const PaymentRow &r) {
+        const bool between = r.payer >= 1 && r.receiver >= 1;
+        return mode == ReportMode::Totals || (pay && (r.payer == -1 || between)) || (recive && (r.receiver == -1 || between));
     });
     if (mode == ReportMode::Totals) {
         out.persons.payTotal = Decimal::sumOfDoubles(pays);

@@ -15,6 +15,7 @@
 #include "records/Inventory.h"
 #include "records/StockNumbers.h"
 #include "reports/Report.h"
+#include "reports/ReportCells.h"
 
 #include <QHash>
 #include <QSet>
@@ -312,8 +313,9 @@ inventory_i _reportSkuInventory(const ReportQuery &q, qint64 skuId)
 
 // --- row builders -------------------------------------------------------------------------
 
-ProductRows::ProductRows(const ReportQuery &q)
-    : m_stocks(_reportProductInventories(q)), m_style(Formater::currentStyle()), m_currency(G::currency())
+ProductRows::ProductRows(const ReportQuery &q, bool withStocks)
+    : m_stocks(withStocks ? _reportProductInventories(q) : QHash<qint64, inventory_i>()), m_style(Formater::currentStyle()),
+      m_currency(G::currency())
 {
     QHash<qint64, QString> groups;
     SqlStatement g =
@@ -535,12 +537,13 @@ void numberOnProducts(const ReportQuery &q, ReportMode mode, ReportOutput &out)
 
 void getProductByInventory(const ReportQuery &q, ReportMode mode, ReportOutput &out)
 {
-    const QHash<qint64, inventory_i> stocks = _reportProductInventories(q);
-    const QHash<qint64, LiveProduct> live = liveProducts();
-    const bool withStock = q.reportKey == QLatin1String("goods_by_inventory");
     std::optional<ProductRows> texts;
     if (mode == ReportMode::List)
         texts.emplace(q);
+    // A list's rows hold the stock they show: the same rows serve the choice.
+    const QHash<qint64, inventory_i> stocks = texts ? texts->stocks() : _reportProductInventories(q);
+    const QHash<qint64, LiveProduct> live = liveProducts();
+    const bool withStock = q.reportKey == QLatin1String("goods_by_inventory");
     ProductTotals &t = out.products;
     qint64 n = 0;
     for (const qint64 id : Product::products()) {
@@ -571,27 +574,32 @@ void getProductByInventory(const ReportQuery &q, ReportMode mode, ReportOutput &
 void allPayForProduct(const ReportQuery &q, ReportMode mode, ReportOutput &out)
 {
     const QHash<qint64, LiveProduct> live = liveProducts();
+    const bool wantInput = mode != ReportMode::Totals && q.reportKey == QLatin1String("input");
+    const bool wantOutput = mode != ReportMode::Totals && q.reportKey == QLatin1String("output");
+    // A list of inputs (outputs) leaves the rows whose stored input (output) is plainly zero to
+    // SQLite; every other row is judged below as before.
+    const QString plainlyNonZero = wantInput    ? QStringLiteral(" AND input NOT IN ('', '0', '0.0')")
+                                   : wantOutput ? QStringLiteral(" AND output NOT IN ('', '0', '0.0')")
+                                                : QString();
     SqlStatement st = DB::db().prepare(
         QStringLiteral(
             "SELECT in_out_id, is_sub, input, output, from_store_id, date_time, sku_id, product_id, invoice_cost_id, "
-            "price FROM in_out WHERE remove = 0 AND year = ?")
-        + q.storeWhere(QStringLiteral("store_id")) + QStringLiteral(" ORDER BY id"));
+            "price FROM in_out NOT INDEXED WHERE remove = 0 AND year = ?")
+        + plainlyNonZero + q.storeWhere(QStringLiteral("store_id")) + QStringLiteral(" ORDER BY id"));
     st.bind(1, DB::currentYear());
     const QList<qint64> stores = q.storeFilter();
     for (int i = 0; i < stores.size(); ++i)
         st.bind(2 + i, stores.at(i));
-    const bool wantInput = q.reportKey == QLatin1String("input");
-    const bool wantOutput = q.reportKey == QLatin1String("output");
     std::optional<ProductRows> texts;
     if (mode == ReportMode::List)
-        texts.emplace(q);
+        texts.emplace(q, false);
     ProductTotals &t = out.products;
     qint64 n = 0;
     while (st.step()) {
         checkEvery(q, ++n);
-        if (Test::tIntUtf8(st.utf8(4)) > 0)
+        if (reportcell::intOf(st, 4) > 0)
             continue; // a transfer between stores
-        const qint64 productId = Test::tIntUtf8(st.utf8(7)), skuId = Test::tIntUtf8(st.utf8(6));
+        const qint64 productId = reportcell::intOf(st, 7), skuId = reportcell::intOf(st, 6);
         if (productId == 0 && skuId == 0)
             continue;
         const auto product = live.constFind(productId);
@@ -599,13 +607,18 @@ void allPayForProduct(const ReportQuery &q, ReportMode mode, ReportOutput &out)
             continue;
         if (skuId < 1 ? !q.itemChosen(Product::TABLE, productId) : !q.itemChosen(SKU::TABLE, skuId))
             continue;
+        if (wantInput || wantOutput) {
+            // A list of inputs or outputs passes over the other rows before reading more of them.
+            if (reportcell::doubleOf(st, wantInput ? 2 : 3) == 0)
+                continue;
+        }
         const QString dateTime = st.text(5);
         if (q.hasPeriod) {
             const qint64 day = MyDate::convertOnlyDateToLongDate(dateTime);
             if (day < q.fromLongDate || day > q.toLongDate)
                 continue;
         }
-        const bool isSub = Test::tIntUtf8(st.utf8(1)) == 1;
+        const bool isSub = reportcell::intOf(st, 1) == 1;
         if (mode == ReportMode::Totals) {
             const Decimal input = stocknum::read(st, 2), output = stocknum::read(st, 3), price = stocknum::read(st, 9);
             Decimal quantity = std::max(input, output);
@@ -622,18 +635,16 @@ void allPayForProduct(const ReportQuery &q, ReportMode mode, ReportOutput &out)
         }
         MovementRow m;
         m.inOutId = st.int64(0);
-        m.input = Test::tDoubleUtf8(st.utf8(2));
-        m.output = Test::tDoubleUtf8(st.utf8(3));
-        if ((wantInput && m.input == 0) || (wantOutput && m.output == 0))
-            continue;
+        m.input = reportcell::doubleOf(st, 2);
+        m.output = reportcell::doubleOf(st, 3);
         if (mode == ReportMode::Excel) {
             out.excel.append(getInOutForExcel(m.inOutId));
             continue;
         }
         m.productId = productId;
         m.skuId = skuId;
-        m.invoiceCostId = Test::tIntUtf8(st.utf8(8));
-        m.price = Test::tDoubleUtf8(st.utf8(9));
+        m.invoiceCostId = reportcell::intOf(st, 8);
+        m.price = reportcell::doubleOf(st, 9);
         m.isSub = isSub;
         m.dateTime = dateTime;
         getInOutCusrorForListArray(out.rows, *texts, m);
@@ -651,7 +662,7 @@ void mostProdctInOut(const ReportQuery &q, ReportOutput &out)
     };
     QHash<qint64, Figures> figures;
     SqlStatement st = DB::db().prepare(
-        QStringLiteral("SELECT product_id, date_time, input, output, COALESCE(is_sub, 0) FROM in_out WHERE remove = 0 "
+        QStringLiteral("SELECT product_id, date_time, input, output, COALESCE(is_sub, 0) FROM in_out NOT INDEXED WHERE remove = 0 "
                        "AND year = ? AND COALESCE(from_store_id, 0) < 1 AND COALESCE(production_inout_id, 0) != -1")
         + q.storeWhere(QStringLiteral("store_id")));
     st.bind(1, DB::currentYear());

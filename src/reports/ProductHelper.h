@@ -54,7 +54,8 @@ inventory_i _reportSkuInventory(const ReportQuery &q, qint64 skuId);
 class ProductRows
 {
 public:
-    explicit ProductRows(const ReportQuery &q);
+    // Without `withStocks` the rows know no stock (the movement rows show none).
+    explicit ProductRows(const ReportQuery &q, bool withStocks = true);
     struct Item
     {
         QString name, unit, subUnit;
@@ -66,6 +67,7 @@ public:
     QString variantName(qint64 skuId) const { return m_variants.value(skuId).second; }
     qint64 variantProduct(qint64 skuId) const { return m_variants.value(skuId).first; }
     inventory_i stock(qint64 productId) const { return m_stocks.value(productId); }
+    const QHash<qint64, inventory_i> &stocks() const { return m_stocks; }
     QString number(double value) const;
     const QString &currency() const { return m_currency; }
     const Formater::Style &style() const { return m_style; }

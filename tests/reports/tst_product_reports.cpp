@@ -209,6 +209,47 @@ private slots:
         QVERIFY(out.products.outputQuantity.isZero());
     }
 
+    // The input and output lists take exactly the rows whose stored quantity reads as other
+    // than zero, however it was stored (the list leaves plainly zero texts to SQLite).
+    void movementListsTakeEveryNonZeroQuantity_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("empty") << QVariant(QString()) << false;
+        QTest::newRow("null") << QVariant() << false;
+        QTest::newRow("0") << QVariant(QStringLiteral("0")) << false;
+        QTest::newRow("0.0") << QVariant(QStringLiteral("0.0")) << false;
+        QTest::newRow("0.00") << QVariant(QStringLiteral("0.00")) << false;
+        QTest::newRow("integer 0") << QVariant(qint64(0)) << false;
+        QTest::newRow("2") << QVariant(QStringLiteral("2")) << true;
+        QTest::newRow("0.5") << QVariant(0.5) << true;
+        QTest::newRow("Persian digits") << QVariant(QStringLiteral("۲")) << true;
+        QTest::newRow("negative") << QVariant(QStringLiteral("-1")) << true;
+    }
+    void movementListsTakeEveryNonZeroQuantity()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, listed);
+        TestAccount account(freshUser());
+        product(1);
+        const qint64 in = move(1, 1, 0, 0, {{"price", 10.0}});
+        const qint64 out = move(1, 1, 0, 0, {{"price", 10.0}});
+        DB::db().prepare(QStringLiteral("UPDATE in_out SET input = ? WHERE in_out_id = ?")).bindValue(1, stored).bind(2, in).exec();
+        DB::db().prepare(QStringLiteral("UPDATE in_out SET output = ? WHERE in_out_id = ?")).bindValue(1, stored).bind(2, out).exec();
+        for (const auto &[key, id] : {std::pair{QStringLiteral("input"), in}, std::pair{QStringLiteral("output"), out}}) {
+            ReportQuery q;
+            q.reportKey = key;
+            for (const ReportMode mode : {ReportMode::List, ReportMode::Excel}) {
+                ReportOutput o;
+                ProductHelper::allPayForProduct(q, mode, o);
+                const qsizetype rows = mode == ReportMode::List ? o.rows.size() : o.excel.size() - 1;
+                QCOMPARE(rows, listed ? 1 : 0);
+                if (listed && mode == ReportMode::List)
+                    QCOMPARE(o.rows.at(0).id, id);
+            }
+        }
+    }
+
     // Stock 0 and negative stock both count as without stock and add nothing; sub-units count
     // in main units; a removed product is not read; the choice applies to the counts too.
     void stockPresence()

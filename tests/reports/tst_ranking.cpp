@@ -169,6 +169,9 @@ private slots:
         stocktest::move(1, 1, 3, 0, {{"buy_sell_id", second}});
         stocktest::move(1, 1, 0, 50, {{"buy_sell_id", second}, {"remove", qint64(1)}});
         stocktest::move(1, 2, 0, 50, {{"buy_sell_id", second}, {"from_store_id", qint64(1)}});
+        // A removed product's lines count nowhere.
+        product(4, {{"remove", qint64(1)}});
+        stocktest::move(4, 1, 0, 2, {{"buy_sell_id", second}});
         const QList<StructTop> rows = ActivityTops::tajmiSells({first, second});
         QCOMPARE(summary(rows), (QStringList{"1/0:6x2", "3/31:4x1", "2/0:1x1"}));
         const QList<ExcelRow> excel = ActivityTops::tajmiArray(rows);

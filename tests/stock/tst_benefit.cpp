@@ -35,6 +35,30 @@ qint64 giveBack(qint64 p, qint64 against, double in, double out)
                                 {QStringLiteral("date_time"), day(20)}});
 }
 
+// Each line's row as a report reads it (the first row of its id), for the form for many lines.
+std::vector<BenefitLine> rowsOf(const QList<qint64> &ids, bool liveOnly = false)
+{
+    std::vector<BenefitLine> rows;
+    for (qint64 id : ids) {
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + Benefit::lineColumnList()
+                                           + QStringLiteral(" FROM in_out WHERE in_out_id = ?")
+                                           + (liveOnly ? QStringLiteral(" AND remove = 0") : QString())
+                                           + QStringLiteral(" ORDER BY id LIMIT 1"));
+        st.bind(1, id);
+        if (st.step())
+            rows.push_back(Benefit::readLineAt(st, 0));
+    }
+    return rows;
+}
+
+QStringList texts(const QList<Decimal> &values)
+{
+    QStringList t;
+    for (const Decimal &v : values)
+        t << v.toString();
+    return t;
+}
+
 } // namespace
 
 class TestBenefit : public QObject
@@ -173,6 +197,11 @@ private slots:
         for (qint64 id : lines)
             got << b.getOutputBenefit(id);
         QCOMPARE(got, expected);
+        // The form for many lines, from their rows as read: the same exact figures.
+        QList<Decimal> exact;
+        for (qint64 id : lines)
+            exact << Benefit().getOutputBenefitExact(id);
+        QCOMPARE(texts(Benefit().getOutputBenefitExact(rowsOf(lines))), texts(exact));
         // The product's sum values its lines in one pass with its layers: the same as each of its
         // rows valued on its own.
         double oneByOne = 0;
@@ -226,6 +255,33 @@ private slots:
         for (const QList<qint64> &order : {lines, reversed, mixed})
             for (bool fresh : {true, false})
                 QCOMPARE(value(order, fresh), ref);
+
+        // The form for many lines builds both products' layers at once, in any order and over
+        // an instance that holds one of them already.
+        const auto many = [&](const QList<qint64> &order, Benefit &&b) {
+            QHash<qint64, double> r;
+            const QList<Decimal> profits = b.getOutputBenefitExact(rowsOf(order));
+            for (qsizetype i = 0; i < order.size(); ++i)
+                r[order.at(i)] = profits.at(i).toDouble();
+            return r;
+        };
+        Benefit holding;
+        holding.getOutputBenefit(lines.at(1));
+        QCOMPARE(many(lines, Benefit()), ref);
+        QCOMPARE(many(mixed, std::move(holding)), ref);
+        int calls = 0;
+        QVERIFY(Benefit().getOutputBenefitExact({}, [&] { ++calls; }).isEmpty());
+        QCOMPARE(calls, 0);
+
+        // A line whose id an earlier, removed row carries too is valued as the one-line form
+        // values it (by the first row of the id), not by the live row a report read.
+        const qint64 copied = lines.at(3);
+        DB::db().exec(QStringLiteral("UPDATE in_out SET remove = 1 WHERE in_out_id = %1").arg(copied));
+        sell(c, 1, 120, day(5), {{QStringLiteral("in_out_id"), copied}});
+        QList<Decimal> exact;
+        for (qint64 id : lines)
+            exact << Benefit().getOutputBenefitExact(id);
+        QCOMPARE(texts(Benefit().getOutputBenefitExact(rowsOf(lines, true))), texts(exact));
     }
 
     void sums()
