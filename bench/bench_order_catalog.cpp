@@ -147,6 +147,8 @@ std::vector<double> scrollEndToEnd(QListView *view, QWidget *window, bool andBac
     if (andBack)
         for (int v = bar->maximum(); v >= 0; v -= step)
             frame(v);
+    std::fprintf(stderr, "%s: %zu frames over %d px, viewport %dx%d, visible %d\n", qPrintable(view->objectName()), frames.size(),
+                 bar->maximum(), view->viewport()->width(), view->viewport()->height(), int(view->isVisible()));
     return frames;
 }
 
