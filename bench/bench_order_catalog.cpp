@@ -131,15 +131,17 @@ private:
 
 // Scrolls the view from the top to the end, a viewport at a time, and back; the time of each
 // frame's paint while the pictures arrive.
-std::vector<double> scrollEndToEnd(QListView *view, QWidget *window, bool andBack)
+std::vector<double> scrollEndToEnd(QListView *view, bool andBack)
 {
     std::vector<double> frames;
     QScrollBar *bar = view->verticalScrollBar();
     const int step = std::max(1, view->viewport()->height() * 3 / 4);
+    // The frame: the view's area painted at the new position (the delegates' work), after
+    // the events of the scroll and the pictures delivered meanwhile.
     const auto frame = [&](int value) {
         bar->setValue(value);
         QCoreApplication::processEvents();
-        frames.push_back(measure::timeMs([&] { window->repaint(); }));
+        frames.push_back(measure::timeMs([&] { view->viewport()->repaint(); }));
     };
     for (int v = 0; v <= bar->maximum(); v += step)
         frame(v);
@@ -147,6 +149,7 @@ std::vector<double> scrollEndToEnd(QListView *view, QWidget *window, bool andBac
     if (andBack)
         for (int v = bar->maximum(); v >= 0; v -= step)
             frame(v);
+    std::fprintf(stderr, "%s: %zu frames over %d px\n", qPrintable(view->objectName()), frames.size(), bar->maximum());
     return frames;
 }
 
@@ -211,10 +214,10 @@ int main(int argc, char **argv)
         // (b) ours: the list, then the grid
         open();
         const double rssOpened = residentMb();
-        std::vector<double> ours = scrollEndToEnd(page->listView(), &window, true);
+        std::vector<double> ours = scrollEndToEnd(page->listView(), true);
         page->setListMode(false);
         QCoreApplication::processEvents();
-        const std::vector<double> grid = scrollEndToEnd(page->gridView(), &window, true);
+        const std::vector<double> grid = scrollEndToEnd(page->gridView(), true);
         ours.insert(ours.end(), grid.begin(), grid.end());
         page->pictures()->waitIdle();
         QCoreApplication::processEvents();
@@ -274,7 +277,7 @@ int main(int argc, char **argv)
         baseline->setItemDelegate(new BareDelegate(&rows, &scaled, 132, baseline));
         nav.push(baseline);
         QCoreApplication::processEvents();
-        const double bareP95 = p95(scrollEndToEnd(baseline, &window, true));
+        const double bareP95 = p95(scrollEndToEnd(baseline, true));
         nav.pop();
         QCoreApplication::processEvents();
 

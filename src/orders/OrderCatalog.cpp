@@ -105,6 +105,15 @@ bool OrderCatalog::load(QString *error)
         "SELECT product_id, name, unit, unit_sub, invoice_info, zarib, tax, ") + priceColumn
         + QStringLiteral(", main_group, sub_group, product_code, bar_code FROM product "
                          "WHERE remove = 0 AND archive = 0 ORDER BY id DESC"));
+    // The lines start from one line of the constructor's defaults (the default store read
+    // once). They are written out as JSON only, so they go without the line editor's text
+    // fields, which would cost four objects a product.
+    ListStruct defaults;
+    defaults.feeText.reset();
+    defaults.countText.reset();
+    defaults.offText.reset();
+    defaults.infoText.reset();
+    m_products.reserve(everyProduct ? 1024 : ids.size());
     while (st.step()) {
         const qint64 id = st.int64(0);
         if (!everyProduct && !ids.contains(id))
@@ -112,7 +121,7 @@ bool OrderCatalog::load(QString *error)
         const double inventory = stock.value(id, 0);
         if (showOnlyAvailable && inventory <= 0)
             continue;
-        CatalogProduct p;
+        CatalogProduct p{.line = defaults, .inventory = 0, .mainGroup = 0, .subGroup = 0, .productCode = {}, .barCode = {}};
         p.line.product_id = id;
         p.line.name = st.text(1);
         p.line.unit = st.text(2);

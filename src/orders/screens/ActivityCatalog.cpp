@@ -488,11 +488,18 @@ void ActivityCatalog::goTo(int index, bool animated)
     const int direction = index > m_current ? 1 : -1;
     const int distance = std::abs(index - m_current);
     QLabel *ghost = nullptr;
+    // Paging on while a page still slides out (a key held down): the slide is cut short and
+    // the next page comes at once, so no picture of the old page is taken per step.
+    if (m_ghost) {
+        delete m_ghost;
+        animated = false;
+    }
     if (animated && isVisible() && m_page && m_page->width() > 0) {
         ghost = new QLabel(this);
         ghost->setPixmap(m_page->grab());
         ghost->setGeometry(m_page->geometry());
         ghost->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_ghost = ghost;
     }
     m_current = index;
     rebuildPage();

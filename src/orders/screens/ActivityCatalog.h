@@ -105,4 +105,5 @@ private:
     QLabel *m_unit = nullptr;
     QToolButton *m_plus = nullptr;
     QToolButton *m_minus = nullptr;
+    QPointer<QLabel> m_ghost; // the old page sliding out
 };
