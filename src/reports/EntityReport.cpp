@@ -451,28 +451,33 @@ void MState::startPersonReport()
     }
     sortAscending(rows);
 
+    runningBalance(rows, kindPersonOpening, &Struct::balance, contribution);
+    allRows = std::move(rows);
+    finish();
+}
+
+void MState::runningBalance(QList<Struct> &rows, int openingKind, double Struct::*field, double (*step)(const Struct &))
+{
     double balance = 0;
     if (hasPeriod()) {
         QList<Struct> kept;
         for (const Struct &r : std::as_const(rows)) {
             if (r.dateLong < fromLong)
-                balance = add(balance, contribution(r));
+                balance = add(balance, step(r));
             else if (r.dateLong <= toLong)
                 kept.append(r);
         }
-        openingRow(firstRow, periodStartText, kindPersonOpening);
-        firstRow.balance = balance;
+        openingRow(firstRow, periodStartText, openingKind);
+        firstRow.*field = balance;
         kept.prepend(firstRow);
         rows = std::move(kept);
     }
     for (Struct &r : rows) {
         if (r.isOpening())
             continue;
-        balance = add(balance, contribution(r));
-        r.balance = balance;
+        balance = add(balance, step(r));
+        r.*field = balance;
     }
-    allRows = std::move(rows);
-    finish();
 }
 
 // --- cash box or bank account -------------------------------------------------------------
@@ -498,27 +503,8 @@ void MState::startFundAccReport()
         }
     }
     sortAscending(rows);
-    double balance = 0;
-    const auto signed_ = [](const Struct &r) { return r.kind == kindDeposit ? r.price : -r.price; };
-    if (hasPeriod()) {
-        QList<Struct> kept;
-        for (const Struct &r : std::as_const(rows)) {
-            if (r.dateLong < fromLong)
-                balance = add(balance, signed_(r));
-            else if (r.dateLong <= toLong)
-                kept.append(r);
-        }
-        openingRow(firstRow, periodStartText, kindAccountOpening);
-        firstRow.fundBalance = balance;
-        kept.prepend(firstRow);
-        rows = std::move(kept);
-    }
-    for (Struct &r : rows) {
-        if (r.isOpening())
-            continue;
-        balance = add(balance, signed_(r));
-        r.fundBalance = balance;
-    }
+    runningBalance(rows, kindAccountOpening, &Struct::fundBalance,
+                   [](const Struct &r) { return r.kind == kindDeposit ? r.price : -r.price; });
     allRows = std::move(rows);
     finish();
 }

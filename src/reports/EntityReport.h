@@ -153,6 +153,9 @@ public:
 private:
     void finish();
     void check(qint64 n) const;
+    // Keeps the period's rows behind an opening row of `openingKind` holding what came before
+    // it, then writes the running balance of `step` into `field` of every later row.
+    void runningBalance(QList<Struct> &rows, int openingKind, double Struct::*field, double (*step)(const Struct &));
 };
 
 // The summary figures over the shown rows (opening rows not counted), summed exactly.
