@@ -278,9 +278,14 @@ bool Person::update(qint64 personId, bool deep_update, qint64 year)
     static const QString invoicesSql = QStringLiteral(
         "SELECT buy_sell_id, amount, buyer_id, seller_id FROM buy_sell "
         "WHERE (buyer_id = ?1 OR seller_id = ?1) AND remove = 0 AND year = ?2");
+    // Two halves rather than one OR: with it, the planner walks the year's index over all the
+    // year's payments for every person (the payments table has an index on the year alone).
+    // The second half leaves out what the first took, so each payment is read once.
     static const QString paymentsSql = QStringLiteral(
         "SELECT pay_recive_id, amount, payer_id, receiver_id FROM pay_recive "
-        "WHERE (payer_id = ?1 OR receiver_id = ?1) AND remove = 0 AND year = ?2");
+        "WHERE payer_id = ?1 AND remove = 0 AND year = ?2 "
+        "UNION ALL SELECT pay_recive_id, amount, payer_id, receiver_id FROM pay_recive "
+        "WHERE receiver_id = ?1 AND payer_id IS NOT ?1 AND remove = 0 AND year = ?2");
     static const QString returnsSql = QStringLiteral(
         "SELECT back_buy_sell_id, amount, buyer_id, seller_id FROM back_buy_sell "
         "WHERE (buyer_id = ?1 OR seller_id = ?1) AND remove = 0 AND year = ?2");

@@ -37,6 +37,7 @@ private slots:
     void balanceCountsCheques();
     void nameByDebit();
     void workerRecomputesInvoicesBeforePersons();
+    void updateAllOverEveryKindOfDocument();
 };
 
 // Each row: one document naming person P in one role; exactly one of the six sums gets 100.
@@ -295,6 +296,70 @@ void TestPersonSums::workerRecomputesInvoicesBeforePersons()
 
     for (Recompute::Step s : {Buy_Sell::TABLE, BackBuySell::TABLE, Person::TABLE})
         Recompute::setRoutine(s, {});
+}
+
+// The whole pass over documents in every role and state: between two persons, of one person on
+// both sides, removed, of another year, with a payer that is no person id, returns and cheques
+// (which no sum counts). The expected sums are worked out by hand.
+void TestPersonSums::updateAllOverEveryKindOfDocument()
+{
+    TestAccount acc(nextUser());
+    const qint64 a = person("a");
+    const qint64 b = person("b");
+    const qint64 c = person("c");
+    const qint64 idle = person("idle", {{"back_from_buy", "12.0"}, {"must_update", qint64(1)}});
+    const qint64 gone = person("gone", {{"sell", "77.0"}, {"remove", qint64(1)}});
+    // Each invoice and return is stale: the pass recomputes it from its line.
+    const auto sale = [](qint64 buyer, qint64 seller, const char *qty, const char *price, KeyValues extra = {}) {
+        line("buy_sell_id", invoice(buyer, seller, "999", extra), qty, "", price);
+    };
+    const auto back = [](qint64 buyer, qint64 seller, const char *qty, const char *fee, KeyValues extra = {}) {
+        line("back_buy_sell_id", giveBack(buyer, seller, "999", extra), qty, "", fee);
+    };
+    const KeyValues removedRow{{"remove", qint64(1)}}, otherYear{{"year", qint64(1)}};
+
+    sale(a, -1, "2", "300");
+    sale(-1, b, "1", "250");
+    sale(a, b, "3", "10"); // between two persons: a's sale and b's purchase
+    sale(c, c, "1", "7");  // one person on both sides counts once, as the buyer
+    sale(a, -1, "1", "1000", removedRow);
+    sale(a, -1, "1", "1000", otherYear);
+    sale(gone, -1, "1", "5");
+
+    payment(a, -1, "100");
+    payment(-1, b, "40");
+    payment(a, b, "25"); // a pays b
+    payment(-1, b, "0.1");
+    payment(-1, b, "0.2");
+    payment(c, c, "5");
+    DB::insert("pay_recive", {{"receiver_id", c}, {"amount", "9"}}, false); // no payer at all
+    payment(-1, c, "11");
+    DB::update("pay_recive", {{"payer_id", "x"}}, {{"amount", "11"}}, false); // a payer that is no id
+    payment(b, -1, "1000", removedRow);
+    payment(-1, a, "1000", otherYear);
+
+    back(a, -1, "1", "40");
+    back(-1, b, "2", "5");
+    back(a, b, "1", "6");
+    back(a, -1, "1", "1000", removedRow);
+
+    cheque(a, -1, "200");
+    cheque(a, -1, "50", 0, 3);
+    cheque(-1, b, "80", 0, 2);
+    cheque(a, -1, "40", b);
+
+    Person::updateAll();
+    // sell, buy, pay, receive, back_from_sell, back_from_buy
+    QCOMPARE(sums(a), (QStringList{"630.0", "0.0", "0.0", "125.0", "46.0", "0.0"}));
+    QCOMPARE(sums(b), (QStringList{"0.0", "280.0", "65.3", "0.0", "0.0", "16.0"}));
+    QCOMPARE(sums(c), (QStringList{"7.0", "0.0", "20.0", "5.0", "0.0", "0.0"}));
+    QCOMPARE(sums(idle), QStringList(6, "0.0"));
+    QCOMPARE(Tables::getIntValue("person", "must_update", idle), qint64(0));
+    QCOMPARE(text("person", "sell", gone), QStringLiteral("77.0")); // a removed person is left alone
+
+    // Each person alone finds the same: nothing changes.
+    for (qint64 p : {a, b, c, idle})
+        QVERIFY(!Person::update(p));
 }
 
 QTEST_GUILESS_MAIN(TestPersonSums)

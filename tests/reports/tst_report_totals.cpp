@@ -25,6 +25,41 @@ namespace {
 
 bool near(double ours, double bare) { return std::fabs(ours - bare) <= 1e-9 * std::max(1.0, std::fabs(bare)); }
 
+// Every live person's six cached sums against a GROUP BY over the documents of the year:
+// a document between two persons counts for both, one naming a person twice once.
+void personSumsAgainstTheirDocuments()
+{
+    SqlStatement grouped = DB::db().prepare(QStringLiteral(
+        "WITH d(who, k, amount) AS ("
+        " SELECT buyer_id, 0, amount FROM buy_sell WHERE remove = 0 AND year = ?1"
+        " UNION ALL SELECT seller_id, 1, amount FROM buy_sell WHERE remove = 0 AND year = ?1 AND seller_id IS NOT buyer_id"
+        " UNION ALL SELECT receiver_id, 2, amount FROM pay_recive WHERE remove = 0 AND year = ?1 AND receiver_id IS NOT payer_id"
+        " UNION ALL SELECT payer_id, 3, amount FROM pay_recive WHERE remove = 0 AND year = ?1"
+        " UNION ALL SELECT buyer_id, 4, amount FROM back_buy_sell WHERE remove = 0 AND year = ?1"
+        " UNION ALL SELECT seller_id, 5, amount FROM back_buy_sell WHERE remove = 0 AND year = ?1 AND seller_id IS NOT buyer_id)"
+        " SELECT who, k, TOTAL(amount) FROM d GROUP BY who, k"));
+    grouped.bind(1, DB::currentYear());
+    QHash<QPair<qint64, int>, double> bare;
+    while (grouped.step())
+        bare.insert({grouped.int64(0), int(grouped.int64(1))}, grouped.real(2));
+
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT person_id, sell, buy, pay, receive, back_from_sell, back_from_buy FROM person WHERE remove = 0"));
+    int persons = 0, twoSided = 0;
+    while (st.step()) {
+        ++persons;
+        const qint64 id = st.int64(0);
+        for (int k = 0; k < 6; ++k) {
+            const double cached = st.text(1 + k).toDouble(), expected = bare.value({id, k});
+            QVERIFY2(near(cached, expected),
+                     qPrintable(QStringLiteral("person %1, sum %2: %3 against %4").arg(id).arg(k).arg(cached).arg(expected)));
+        }
+        twoSided += bare.value({id, 0}) != 0 && bare.value({id, 1}) != 0 ? 1 : 0;
+    }
+    QVERIFY(persons >= 40);
+    QVERIFY(twoSided > 0); // some persons bought and sold
+}
+
 } // namespace
 
 class tst_ReportTotals : public QObject
@@ -86,7 +121,11 @@ private slots:
         QVERIFY(near(t.mostSellAmount.toDouble(), bare.mostSell));
         QVERIFY(near(t.mostPayAmount.toDouble(), bare.mostPay));
         QVERIFY(near(t.mostReceiveAmount.toDouble(), bare.mostReceive));
+
+        if (!withPeriod)
+            personSumsAgainstTheirDocuments();
     }
+
 
     void productTotals_data() { personTotals_data(); }
     void productTotals()
