@@ -22,8 +22,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <numeric>
+#include <vector>
 
 namespace Treasury {
 
@@ -31,8 +33,57 @@ namespace {
 
 const char *const rightNames[] = {"view_cost", "view_cheque", "view_fund", "view_acc"};
 
-// A number as the search texts write it: at least one decimal digit (250000 gives 250000.0).
-QString searchNumber(double d) { return std::isfinite(d) ? KeyValue::doubleText(d) : QStringLiteral("0.0"); }
+// A number as the search texts write it: at least one decimal digit (250000 gives 250000.0),
+// written straight into the text it belongs to. The digits are those of KeyValue::doubleText:
+// the shortest plain decimal form that reads back as the number.
+void appendSearchNumber(QString &out, double d)
+{
+    if (!std::isfinite(d)) {
+        out += QLatin1String("0.0");
+        return;
+    }
+    char buf[400];
+    const auto written = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+    const QLatin1String digits(buf, int(written.ptr - buf));
+    out += digits;
+    if (!digits.contains(QLatin1Char('.')))
+        out += QLatin1String(".0");
+}
+QString searchNumber(double d)
+{
+    QString s;
+    appendSearchNumber(s, d);
+    return s;
+}
+
+// The places 0 … n-1 ordered by their keys, ties in their given order.
+template <typename Key>
+std::vector<int> orderOfKeys(std::vector<Key> keys, bool descending)
+{
+    std::vector<std::pair<Key, int>> keyed;
+    keyed.reserve(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        keyed.emplace_back(std::move(keys[i]), int(i));
+    std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto &a, const auto &b) {
+        return descending ? b.first < a.first : a.first < b.first;
+    });
+    std::vector<int> order;
+    order.reserve(keyed.size());
+    for (const auto &k : keyed)
+        order.push_back(k.second);
+    return order;
+}
+
+// A cost as its row gives it, before its record is built in the list's order.
+struct TreasuryCostRead
+{
+    qint64 id = 0;
+    QString name;
+    double price = 0;
+    qint64 group = 0;
+    QString date;
+    QString info;
+};
 
 QString textOf(const SqlStatement &st, int column) { return st.isNull(column) ? QString() : st.text(column); }
 // Numbers as the tolerant parsers read them, without building a text for a plain stored number.
@@ -151,7 +202,11 @@ void MState::getArray()
         redraw();
         return;
     }
-    readRows();
+    const SortPlan plan = sortPlan();
+    if (m_tab == CostTab)
+        readCosts(plan);
+    else
+        readRows();
     if (m_tab == ChequeTab) {
         // Counted by the due-soon filter itself, so the badge and the filtered list agree.
         const ChequeFilter dueSoon = dueSoonChequeFilter();
@@ -159,7 +214,8 @@ void MState::getArray()
             if (r.cheque().IS_PASSED == Cheque::PENDING && dueSoon.matches(r.cheque()))
                 ++m_dueSoon;
     }
-    sortAll();
+    if (m_tab != CostTab)
+        sortAll();
     m_shown.resize(m_all.size());
     std::iota(m_shown.begin(), m_shown.end(), 0);
     filtter();
@@ -174,30 +230,6 @@ void MState::readRows()
             st.bind(index, m_userName);
     };
     SqlConnection &db = DB::db();
-    if (m_tab == CostTab) {
-        SqlStatement st = db.prepare(QStringLiteral("SELECT cost_id, name, price, cost_group_id, date_time, info FROM cost "
-                                                    "WHERE remove = 0")
-                                     + G::yearQueryBound() + own + QStringLiteral(" ORDER BY id DESC"));
-        st.bind(1, qint64(G::year()));
-        bindOwn(st, 2);
-        while (st.step()) {
-            FinancialRecord r;
-            r.id = st.int64(0);
-            Cost_i &c = r.record.emplace<Cost_i>();
-            c.cost_id = r.id;
-            c.name = textOf(st, 1);
-            c.price = doubleOf(st, 2);
-            c.cost_group_id = intOf(st, 3);
-            c.date_time = textOf(st, 4);
-            c.info = searchNumber(c.price) + QLatin1Char(' ') + c.date_time + QLatin1Char(' ') + textOf(st, 5);
-            r.name = c.name;
-            r.amount = c.price;
-            r.info = c.info;
-            r.haystack = (r.name + QLatin1Char(' ') + r.info).toLower();
-            m_all << std::move(r);
-        }
-        return;
-    }
     if (m_tab == ChequeTab) {
         SqlStatement st = db.prepare(QStringLiteral("SELECT cheque_id, payer_id, receiver_id, is_passed, transfer_to_id, amount, "
                                                     "due_date, date_time, cheque_number, bank_name, info, fund_acc_id, buy_sell_id "
@@ -275,6 +307,72 @@ void MState::readRows()
     }
 }
 
+// The costs are read into a small row each, ordered, then built once in their place: a record
+// holds room for every kind, and moving ten thousand of them through the list's growth and
+// the sort cost more than their reading.
+void MState::readCosts(const SortPlan &plan)
+{
+    const bool ownOnly = currentRight() == 1;
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT cost_id, name, price, cost_group_id, date_time, info FROM cost "
+                                                      "WHERE remove = 0")
+                                       + G::yearQueryBound()
+                                       + (ownOnly ? QStringLiteral(" AND ") + TableTail::INSERT_BY_USER + QStringLiteral(" = ?")
+                                                  : QString())
+                                       + QStringLiteral(" ORDER BY id DESC"));
+    st.bind(1, qint64(G::year()));
+    if (ownOnly)
+        st.bind(2, m_userName);
+    std::vector<TreasuryCostRead> rows;
+    while (st.step())
+        rows.push_back({st.int64(0), textOf(st, 1), doubleOf(st, 2), intOf(st, 3), textOf(st, 4), textOf(st, 5)});
+
+    std::vector<int> order;
+    if (plan.key == SortPlan::Date) {
+        std::vector<qint64> keys;
+        keys.reserve(rows.size());
+        for (const TreasuryCostRead &row : rows)
+            keys.push_back(MyDate::convertDateToLongDate(row.date));
+        order = orderOfKeys(std::move(keys), plan.descending);
+    } else if (plan.key == SortPlan::Amount) {
+        std::vector<double> keys;
+        keys.reserve(rows.size());
+        for (const TreasuryCostRead &row : rows)
+            keys.push_back(row.price);
+        order = orderOfKeys(std::move(keys), plan.descending);
+    } else {
+        order.resize(rows.size());
+        std::iota(order.begin(), order.end(), 0);
+    }
+
+    m_all.reserve(qsizetype(rows.size()));
+    for (int at : order) {
+        TreasuryCostRead &row = rows[size_t(at)];
+        FinancialRecord &r = m_all.emplaceBack();
+        r.id = row.id;
+        Cost_i &c = r.record.emplace<Cost_i>();
+        c.cost_id = row.id;
+        c.name = std::move(row.name);
+        c.price = row.price;
+        c.cost_group_id = row.group;
+        c.date_time = std::move(row.date);
+        c.info.reserve(24 + c.date_time.size() + row.info.size());
+        appendSearchNumber(c.info, c.price);
+        c.info += QLatin1Char(' ');
+        c.info += c.date_time;
+        c.info += QLatin1Char(' ');
+        c.info += row.info;
+        r.name = c.name;
+        r.amount = c.price;
+        r.info = c.info;
+        QString haystack;
+        haystack.reserve(r.name.size() + 1 + r.info.size());
+        haystack += r.name;
+        haystack += QLatin1Char(' ');
+        haystack += r.info;
+        r.haystack = std::move(haystack).toLower();
+    }
+}
+
 // --- sort ----------------------------------------------------------------------------------
 
 QString MState::sortKey(int tab)
@@ -312,54 +410,58 @@ void MState::setSort(const QString &value)
     getArray();
 }
 
-void MState::sortAll()
+MState::SortPlan MState::sortPlan() const
 {
     QString order = storedSort();
     if (order.isEmpty() && (m_tab == CostTab || m_tab == ChequeTab))
         order = QStringLiteral("new_to_old");
-    if (order.isEmpty())
-        return;
-    const auto byKey = [this](auto key, bool descending) {
-        using K = decltype(key(m_all.first()));
-        QList<std::pair<K, int>> keyed;
-        keyed.reserve(m_all.size());
-        for (int i = 0; i < m_all.size(); ++i)
-            keyed.append({key(m_all.at(i)), i});
-        std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto &a, const auto &b) {
-            return descending ? b.first < a.first : a.first < b.first;
-        });
-        QList<FinancialRecord> sorted;
-        sorted.reserve(m_all.size());
-        for (const auto &k : keyed)
-            sorted << std::move(m_all[k.second]);
-        m_all = std::move(sorted);
-    };
-    if (m_all.isEmpty())
-        return;
-    const auto amount = [](const FinancialRecord &r) { return r.amount; };
+    if (order == QLatin1String("most_to_least"))
+        return {SortPlan::Amount, true};
+    if (order == QLatin1String("least_to_most"))
+        return {SortPlan::Amount, false};
     if (m_tab == CostTab || m_tab == ChequeTab) {
-        const auto date = [this](const FinancialRecord &r) {
-            return MyDate::convertDateToLongDate(m_tab == CostTab ? r.cost().date_time : r.cheque().due_date);
-        };
         // Costs newest first; cheques nearest due date first.
         if (order == QLatin1String("new_to_old"))
-            byKey(date, m_tab == CostTab);
-        else if (order == QLatin1String("old_to_new"))
-            byKey(date, m_tab != CostTab);
-        else if (order == QLatin1String("most_to_least"))
-            byKey(amount, true);
-        else if (order == QLatin1String("least_to_most"))
-            byKey(amount, false);
-        return;
+            return {SortPlan::Date, m_tab == CostTab};
+        if (order == QLatin1String("old_to_new"))
+            return {SortPlan::Date, m_tab != CostTab};
+        return {};
     }
-    if (order == QLatin1String("most_to_least"))
-        byKey(amount, true);
-    else if (order == QLatin1String("least_to_most"))
-        byKey(amount, false);
-    else if (order == QLatin1String("alphabetic"))
+    if (order == QLatin1String("alphabetic"))
+        return {SortPlan::Name, false};
+    return {};
+}
+
+void MState::sortAll()
+{
+    const SortPlan plan = sortPlan();
+    if (plan.key == SortPlan::None || m_all.isEmpty())
+        return;
+    if (plan.key == SortPlan::Name) {
         std::stable_sort(m_all.begin(), m_all.end(), [](const FinancialRecord &a, const FinancialRecord &b) {
             return FarsiUtils::comparePersianSmart(a.name, b.name) < 0;
         });
+        return;
+    }
+    std::vector<int> order;
+    if (plan.key == SortPlan::Date) {
+        std::vector<qint64> keys;
+        keys.reserve(size_t(m_all.size()));
+        for (const FinancialRecord &r : std::as_const(m_all))
+            keys.push_back(MyDate::convertDateToLongDate(m_tab == CostTab ? r.cost().date_time : r.cheque().due_date));
+        order = orderOfKeys(std::move(keys), plan.descending);
+    } else {
+        std::vector<double> keys;
+        keys.reserve(size_t(m_all.size()));
+        for (const FinancialRecord &r : std::as_const(m_all))
+            keys.push_back(r.amount);
+        order = orderOfKeys(std::move(keys), plan.descending);
+    }
+    QList<FinancialRecord> sorted;
+    sorted.reserve(m_all.size());
+    for (int at : order)
+        sorted << std::move(m_all[at]);
+    m_all = std::move(sorted);
 }
 
 // --- search and filters --------------------------------------------------------------------

@@ -151,7 +151,15 @@ public:
     ChequeExport exportFilteredCheques() const;
 
 private:
+    // What the stored sort of the tab orders by.
+    struct SortPlan
+    {
+        enum Key { None, Date, Amount, Name } key = None;
+        bool descending = false;
+    };
+    SortPlan sortPlan() const;
     void readRows();
+    void readCosts(const SortPlan &plan);
     void sortAll();
     void redraw();
 

@@ -4,6 +4,8 @@
 #include "core/Formater.h"
 #include "core/Login.h"
 #include "core/MyDate.h"
+#include "core/Test.h"
+#include "db/KeyValue.h"
 #include "db/Settings.h"
 #include "records/FundAcc.h"
 #include "treasury/MState.h"
@@ -145,6 +147,68 @@ private slots:
         QVERIFY(s.rowSubtitle(s.shownAt(0)).contains(Formater::formaterBold(300000)));
         // 250000 - 300000: no summary line.
         QCOMPARE(s.summaryLine(), QString());
+    }
+
+    // A cost's search texts as its stored values give them: the price in the stored numbers'
+    // own plain form, the date and the note; the search looks in their lower-cased join.
+    void costTexts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("info");
+        QTest::newRow("a whole price") << "Rent" << "250000" << "1405/09/01 - 10:00:00" << "";
+        QTest::newRow("a half") << "قبض" << "12300.5" << "1405/09/02 - 10:00:00" << "Paid IN CASH";
+        QTest::newRow("a sum's long fraction") << "x" << "0.30000000000000004" << "1405/09/03" << "";
+        QTest::newRow("tiny") << "x" << "0.0000001" << "1405/09/04 - 01:02:03" << "";
+        QTest::newRow("huge") << "x" << "1e22" << "1405/09/05 - 01:02:03" << "";
+        QTest::newRow("negative") << "ÜBER" << "-1500.25" << "" << "یادداشت";
+        QTest::newRow("no price") << "x" << "" << "1405/09/06 - 01:02:03" << "";
+    }
+    void costTexts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, price);
+        QFETCH(QString, date);
+        QFETCH(QString, info);
+        const qint64 id =
+            DB::insert("cost", {{"name", name}, {"price", price}, {"cost_group_id", power}, {"date_time", date}, {"info", info}}, true);
+        MState s;
+        const Treasury::FinancialRecord *found = nullptr;
+        for (const Treasury::FinancialRecord &r : s.arrayAll())
+            if (r.id == id)
+                found = &r;
+        QVERIFY(found);
+        const double amount = Test::tDouble(price);
+        QCOMPARE(found->amount, amount);
+        QCOMPARE(found->cost().cost_group_id, power);
+        QCOMPARE(found->cost().date_time, date);
+        const QString expected = KeyValue::doubleText(amount) + QLatin1Char(' ') + date + QLatin1Char(' ') + info;
+        QCOMPARE(found->info, expected);
+        QCOMPARE(found->cost().info, expected);
+        QCOMPARE(found->haystack, (name + QLatin1Char(' ') + expected).toLower());
+    }
+
+    // Costs of one date keep the order they are read in (the newest entry first), whichever
+    // way the dates run.
+    void costsOfOneDate_data()
+    {
+        QTest::addColumn<QString>("sort");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("newest first") << "" << QStringList{"Electricity Bill", "c", "b", "a", "اجاره مغازه", "قبض آبی"};
+        QTest::newRow("oldest first") << "old_to_new" << QStringList{"قبض آبی", "اجاره مغازه", "c", "b", "a", "Electricity Bill"};
+        QTest::newRow("by amount, ties as read") << "least_to_most" << QStringList{"c", "b", "a", "قبض آبی", "Electricity Bill", "اجاره مغازه"};
+    }
+    void costsOfOneDate()
+    {
+        QFETCH(QString, sort);
+        QFETCH(QStringList, expected);
+        for (const char *n : {"a", "b", "c"})
+            cost(QString::fromUtf8(n), "10", rent, "1405/09/05 - 12:00:00");
+        MState s;
+        if (!sort.isEmpty())
+            s.setSort(sort);
+        QCOMPARE(keys(s), expected);
     }
 
     // Names come by a list of ids for a few persons and by one pass over the table for many.
