@@ -154,15 +154,14 @@ void holderList(const ReportQuery &q, ReportMode mode, ReportOutput &out, qint64
             out.excel.append(type == kFund ? getFundForExcel(id) : getAccForExcel(id));
         } else {
             const Decimal balance = stocknum::read(st, 2) - stocknum::read(st, 3);
-            ReportDetailStruct r;
+            ReportDetailStruct &r = out.rows.emplaceBack();
             r.id = id;
             r.name = (type == kFund ? QStringLiteral("نام صندوق: ") : QStringLiteral("حساب: ")) + st.text(1);
             r.desc = money.line(QStringLiteral("موجودی: "), balance.toDouble());
             r.imagePrefix = FundAcc::preImageName;
             open(r, type == kFund ? View::Fund : View::Acc, id);
             r.icon = type == kFund ? MyIcons::Kind::Bank : MyIcons::Kind::CreditCard;
-            out.rows.append(std::move(r));
-        }
+                    }
     }
     if (mode == ReportMode::Excel)
         out.excel.insert(0, type == kFund ? getFundForExcel(0) : getAccForExcel(0));
@@ -215,7 +214,7 @@ void movements(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool de
         if (name == rowNames.constEnd())
             name = rowNames.insert(holderId, (deposits ? QStringLiteral("واریز به: ") : QStringLiteral("برداشت از: "))
                                                  + holder->name);
-        ReportDetailStruct r;
+        ReportDetailStruct &r = out.rows.emplaceBack();
         r.id = id;
         r.name = *name;
         if (deposits) {
@@ -231,8 +230,7 @@ void movements(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool de
             open(r, View::Withdrawal, id);
             r.icon = MyIcons::Kind::ArrowUp;
         }
-        out.rows.append(std::move(r));
-    }
+            }
     if (mode == ReportMode::Excel)
         out.excel.insert(0, deposits ? getDepositCusrorForExcel(0) : getWithdrawalCusrorForExcel(0));
 }
@@ -268,7 +266,7 @@ void addCheque(ReportMode mode, ReportOutput &out, const ChequeRow &c, const Mon
         out.excel.append(getChequeForExcel(c.id));
         return;
     }
-    ReportDetailStruct r;
+    ReportDetailStruct &r = out.rows.emplaceBack();
     r.id = c.id;
     const QString person = people->of(std::max(c.payer, c.receiver));
     if (c.receiver == -1)
@@ -280,8 +278,7 @@ void addCheque(ReportMode mode, ReportOutput &out, const ChequeRow &c, const Mon
     r.imagePrefix = Cheque::preImageName;
     open(r, View::Cheque, c.id);
     r.icon = MyIcons::Kind::Cheque;
-    out.rows.append(std::move(r));
-}
+    }
 
 // --- costs ---
 
@@ -460,7 +457,7 @@ void costs(const ReportQuery &q, ReportMode mode, ReportOutput &out)
         } else if (mode == ReportMode::Excel) {
             out.excel.append(getCostForExcel(id, counted));
         } else {
-            ReportDetailStruct r;
+            ReportDetailStruct &r = out.rows.emplaceBack();
             r.id = id;
             r.name = labelled(u"عنوان هزینه: ", st.utf8(1));
             r.desc = money.line(QStringLiteral("مبلغ : "), counted.toDouble());
@@ -479,8 +476,7 @@ void costs(const ReportQuery &q, ReportMode mode, ReportOutput &out)
             r.imagePrefix = Cost::preImageName;
             open(r, View::Cost, id);
             r.icon = MyIcons::Kind::Payments;
-            out.rows.append(std::move(r));
-        }
+                    }
     }
     if (mode == ReportMode::Excel)
         out.excel.insert(0, getCostForExcel(0, {}));
