@@ -1,4 +1,5 @@
 #include "Formater.h"
+#include "core/FormaterAppend.h"
 
 #include "core/G.h"
 #include "core/MyPreferences.h"
@@ -71,14 +72,18 @@ Digits roundedDigits(double x, int decimals)
     return roundedDigits(*value, decimals);
 }
 
-QString render(const Digits &d, const Symbols &s)
+int renderedSize(const Digits &d, const Symbols &s)
 {
     const int nInt = int(d.intDigits.size());
-    const int groups = (nInt - 1) / 3;
     const int nFrac = int(d.fracDigits.size());
-    const int size = (d.negative ? s.minusLen : 0) + nInt + groups + (nFrac > 0 ? 1 + nFrac : 0);
-    QString out(size, Qt::Uninitialized);
-    char16_t *p = reinterpret_cast<char16_t *>(out.data());
+    return (d.negative ? s.minusLen : 0) + nInt + (nInt - 1) / 3 + (nFrac > 0 ? 1 + nFrac : 0);
+}
+
+// Writes the renderedSize(d, s) characters of the number at p.
+void renderTo(char16_t *p, const Digits &d, const Symbols &s)
+{
+    const int nInt = int(d.intDigits.size());
+    const int nFrac = int(d.fracDigits.size());
     if (d.negative) {
         for (int i = 0; i < s.minusLen; ++i)
             *p++ = s.minus[i];
@@ -93,6 +98,12 @@ QString render(const Digits &d, const Symbols &s)
         for (char c : d.fracDigits)
             *p++ = char16_t(s.zero + (c - '0'));
     }
+}
+
+QString render(const Digits &d, const Symbols &s)
+{
+    QString out(renderedSize(d, s), Qt::Uninitialized);
+    renderTo(reinterpret_cast<char16_t *>(out.data()), d, s);
     return out;
 }
 
@@ -108,6 +119,15 @@ Formater::Style Formater::currentStyle() { return Style{G::minDecimal(), showFaN
 QString Formater::format(double x, const Style &style)
 {
     return render(roundedDigits(x, style.decimals), style.persianDigits ? kPersian : kLatin);
+}
+
+void FormaterAppend::appendFormat(QString &out, double x, const Formater::Style &style)
+{
+    const Digits d = roundedDigits(x, style.decimals);
+    const Symbols &s = style.persianDigits ? kPersian : kLatin;
+    const qsizetype at = out.size();
+    out.resize(at + renderedSize(d, s));
+    renderTo(reinterpret_cast<char16_t *>(out.data()) + at, d, s);
 }
 
 QString Formater::format(const Decimal &x, const Style &style)

@@ -5,15 +5,14 @@
 #include "core/MyDate.h"
 #include "core/Test.h"
 #include "db/DB.h"
+#include "db/KeyValue.h"
 #include "person/Person.h"
 #include "product/Product.h"
-#include "product/SKU.h"
 #include "records/StockNumbers.h"
 
 #include <QSet>
 
 #include <algorithm>
-#include <optional>
 
 namespace ActivityTops {
 
@@ -245,66 +244,122 @@ QList<ExcelRow> generateArray(const QList<StructTop> &rows, const QString &key)
 
 namespace {
 
-// The live products a few sales name, each read once by its id when first met: a sum over
-// some sales reads only their products, not the whole catalogue. A product is its first live
-// row, as in the catalogue.
-struct SomeProducts
+// A JSON array of ids, bound as one value and read back with json_each: one statement for any
+// number of ids.
+QString tajmiIdArray(const QList<qint64> &ids)
 {
-    QHash<qint64, std::optional<LiveProduct>> products;
-    SqlStatement one = DB::db().prepare(
-        QStringLiteral("SELECT zarib, name, unit FROM product WHERE product_id = ? AND remove = 0 ORDER BY id LIMIT 1"));
-
-    const LiveProduct *find(qint64 id)
-    {
-        auto it = products.find(id);
-        if (it == products.end()) {
-            std::optional<LiveProduct> p;
-            one.reset();
-            one.bind(1, id);
-            if (one.step()) {
-                const QString unit = one.text(2);
-                p = LiveProduct{Test::tDoubleUtf8(one.utf8(0)), one.text(1), unit.isEmpty() ? kDefaultUnit : unit};
-            }
-            it = products.insert(id, std::move(p));
-        }
-        return it->has_value() ? &**it : nullptr;
+    QString out = QStringLiteral("[");
+    for (const qint64 id : ids) {
+        if (out.size() > 1)
+            out += u',';
+        out += QString::number(id);
     }
+    return out + u']';
+}
+
+// A sold line as the sum takes it: the position of its sale in the list, what it sold and how
+// much.
+struct TajmiLine
+{
+    qint64 productId = 0;
+    qint64 skuId = 0;
+    Decimal output;
+    bool isSub = false;
 };
+
+// The live products some sales name, read in one statement over their ids; a product is its
+// first live row, as in the catalogue.
+QHash<qint64, LiveProduct> tajmiProducts(const QSet<qint64> &ids)
+{
+    QHash<qint64, LiveProduct> products;
+    if (ids.isEmpty())
+        return products;
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT product_id, zarib, name, unit FROM product WHERE "
+                                                      "product_id IN (SELECT value FROM json_each(?)) AND remove = 0 "
+                                                      "ORDER BY id"));
+    st.bind(1, tajmiIdArray(ids.values()));
+    while (st.step()) {
+        const qint64 id = st.int64(0);
+        if (products.contains(id))
+            continue;
+        const QString unit = st.text(3);
+        products.insert(id, {Test::tDoubleUtf8(st.utf8(1)), st.text(2), unit.isEmpty() ? kDefaultUnit : unit});
+    }
+    return products;
+}
+
+// The names of some variants, removed or not, each its first stored row, in one statement.
+QHash<qint64, QString> tajmiVariantNames(const QSet<qint64> &ids)
+{
+    QHash<qint64, QString> names;
+    if (ids.isEmpty())
+        return names;
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT sku_id, name FROM sku WHERE sku_id IN (SELECT value FROM json_each(?)) ORDER BY rowid"));
+    st.bind(1, tajmiIdArray(ids.values()));
+    while (st.step()) {
+        const qint64 id = st.int64(0);
+        if (!names.contains(id))
+            names.insert(id, st.columnType(1) == 2 /* a number stored as such */ ? KeyValue::doubleText(st.real(1))
+                                                                                 : st.text(1));
+    }
+    return names;
+}
 
 } // namespace
 
 QList<StructTop> tajmiSells(const QList<qint64> &saleIds, const ReportQuery &q)
 {
-    SomeProducts cat;
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT product_id, sku_id, output, is_sub, from_store_id FROM "
-                                                      "in_out WHERE buy_sell_id = ? AND remove = 0 ORDER BY id"));
-    TopRows rows;
-    for (const qint64 sale : saleIds) {
-        q.checkCancelled();
-        q.stepDone();
-        st.reset();
-        st.bind(1, sale);
+    // The lines of all the sales in one statement, sale by sale in the list's order (a sale named
+    // twice counts twice), each sale's lines in stored order; transfers left out here.
+    QList<TajmiLine> lines;
+    QSet<qint64> productIds, skuIds;
+    {
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT j.key, m.product_id, m.sku_id, m.output, m.is_sub, m.from_store_id FROM json_each(?) "
+                           "j CROSS JOIN in_out m ON m.buy_sell_id = j.value AND m.remove = 0 ORDER BY j.key, m.id"));
+        st.bind(1, tajmiIdArray(saleIds));
+        qint64 stepped = 0, n = 0;
         while (st.step()) {
-            if (Test::tIntUtf8(st.utf8(4)) >= 1)
+            if ((++n & 1023) == 0)
+                q.checkCancelled();
+            for (const qint64 at = st.int64(0); stepped < at; ++stepped)
+                q.stepDone();
+            if (Test::tIntUtf8(st.utf8(5)) >= 1)
                 continue;
-            const qint64 productId = Test::tIntUtf8(st.utf8(0)), skuId = Test::tIntUtf8(st.utf8(1));
-            const LiveProduct *product = cat.find(productId);
-            if (!product)
+            TajmiLine line{Test::tIntUtf8(st.utf8(1)), Test::tIntUtf8(st.utf8(2)), stocknum::read(st, 3),
+                           Test::tIntUtf8(st.utf8(4)) == 1};
+            if (line.output.isZero())
                 continue;
-            Decimal quantity = stocknum::read(st, 2);
-            if (quantity.isZero())
-                continue;
-            if (Test::tIntUtf8(st.utf8(3)) == 1 && product->zarib > 0)
-                quantity = quantity / exact(product->zarib);
-            rows.add(productId, skuId, quantity, [&] {
-                return skuId > 0 ? product->name + QStringLiteral(" - ") + SKU::getName(skuId) : product->name;
-            });
+            productIds.insert(line.productId);
+            if (line.skuId > 0)
+                skuIds.insert(line.skuId);
+            lines.append(std::move(line));
         }
+        q.checkCancelled();
+        for (; stepped < saleIds.size(); ++stepped)
+            q.stepDone();
+    }
+    const QHash<qint64, LiveProduct> products = tajmiProducts(productIds);
+    const QHash<qint64, QString> variants = tajmiVariantNames(skuIds);
+    TopRows rows;
+    for (const TajmiLine &line : std::as_const(lines)) {
+        const auto product = products.constFind(line.productId);
+        if (product == products.constEnd())
+            continue;
+        Decimal quantity = line.output;
+        if (line.isSub && product->zarib > 0)
+            quantity = quantity / exact(product->zarib);
+        rows.add(line.productId, line.skuId, quantity, [&] {
+            return line.skuId > 0 ? product->name + QStringLiteral(" - ") + variants.value(line.skuId) : product->name;
+        });
     }
     QList<StructTop> out = rows.take();
+    const Formater::Style style = Formater::currentStyle();
     for (StructTop &r : out) {
-        const LiveProduct *product = cat.find(r.id);
-        r.amount = Formater::formater(r.total.toDouble()) + u' ' + (product ? product->unit : QString());
+        const auto product = products.constFind(r.id);
+        r.amount = Formater::format(r.total.toDouble(), style) + u' '
+                   + (product == products.constEnd() ? QString() : product->unit);
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "core/Calendar.h"
 #include "core/Formater.h"
+#include "core/FormaterAppend.h"
 #include "core/G.h"
 #include "core/MyDate.h"
 #include "core/ScreenHooks.h"
@@ -19,6 +20,7 @@
 #include "reports/ReportCells.h"
 
 #include <QHash>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <optional>
@@ -45,8 +47,39 @@ struct Money
     // A label and the amount with the currency, built as one text.
     QString line(const QString &label, double value) const
     {
-        return label + Formater::format(value, style) + u' ' + currency;
+        QString out;
+        out.reserve(label.size() + 32 + currency.size());
+        out += label;
+        FormaterAppend::appendFormat(out, value, style);
+        out += u' ';
+        out += currency;
+        return out;
     }
+};
+
+// A label followed by a stored text, decoded straight into one text as SqlStatement::text
+// decodes it (an initial byte order mark kept, a malformed byte replaced).
+class LabelledText
+{
+public:
+    QString operator()(QStringView label, QByteArrayView utf8)
+    {
+        QString out;
+        out.reserve(label.size() + m_utf8.requiredSpace(utf8.size()));
+        out += label;
+        append(out, utf8);
+        return out;
+    }
+    void append(QString &out, QByteArrayView utf8)
+    {
+        const qsizetype at = out.size();
+        out.resize(at + m_utf8.requiredSpace(utf8.size()));
+        const QChar *end = m_utf8.appendToBuffer(out.data() + at, utf8);
+        out.truncate(end - out.constData());
+    }
+
+private:
+    QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
 };
 
 // The record views a row opens. A row's opener holds only the view and the id, small enough
@@ -121,15 +154,14 @@ void holderList(const ReportQuery &q, ReportMode mode, ReportOutput &out, qint64
             out.excel.append(type == kFund ? getFundForExcel(id) : getAccForExcel(id));
         } else {
             const Decimal balance = stocknum::read(st, 2) - stocknum::read(st, 3);
-            ReportDetailStruct r;
+            ReportDetailStruct &r = out.rows.emplaceBack();
             r.id = id;
             r.name = (type == kFund ? QStringLiteral("نام صندوق: ") : QStringLiteral("حساب: ")) + st.text(1);
             r.desc = money.line(QStringLiteral("موجودی: "), balance.toDouble());
             r.imagePrefix = FundAcc::preImageName;
             open(r, type == kFund ? View::Fund : View::Acc, id);
             r.icon = type == kFund ? MyIcons::Kind::Bank : MyIcons::Kind::CreditCard;
-            out.rows.append(std::move(r));
-        }
+                    }
     }
     if (mode == ReportMode::Excel)
         out.excel.insert(0, type == kFund ? getFundForExcel(0) : getAccForExcel(0));
@@ -148,19 +180,21 @@ void movements(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool de
     const QString toFund = deposits ? QStringLiteral("deposit_to_fund") : QStringLiteral("withdrawal_from_fund");
     const QString toAcc = deposits ? QStringLiteral("deposit_to_acc") : QStringLiteral("withdrawal_from_acc");
     const Money money;
+    LabelledText labelled;
+    QHash<qint64, QString> rowNames; // each holder's row name, built once
     FinancialTotals &t = out.financial;
     qint64 n = 0;
     while (st.step()) {
         checkEvery(q, ++n);
-        const auto holder = holders.constFind(reportcell::intOf(st, 1));
+        const qint64 holderId = reportcell::intOf(st, 1);
+        const auto holder = holders.constFind(holderId);
         const qint64 type = holder == holders.constEnd() ? 0 : holder->type;
         if (type != kFund && type != kAccount)
             continue;
         // A list passes over the other kind of holder before reading more of the row.
         if (mode != ReportMode::Totals && q.reportKey != (type == kFund ? toFund : toAcc))
             continue;
-        const QString dateTime = st.text(3);
-        if (q.hasPeriod && !inPeriod(q, MyDate::convertOnlyDateToLongDate(dateTime)))
+        if (q.hasPeriod && !inPeriod(q, MyDate::convertOnlyDateToLongDate(st.text(3))))
             continue;
         if (mode == ReportMode::Totals) {
             const Decimal price = stocknum::read(st, 2);
@@ -176,25 +210,27 @@ void movements(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool de
             continue;
         }
         const double price = reportcell::doubleOf(st, 2);
-        ReportDetailStruct r;
+        auto name = rowNames.constFind(holderId);
+        if (name == rowNames.constEnd())
+            name = rowNames.insert(holderId, (deposits ? QStringLiteral("واریز به: ") : QStringLiteral("برداشت از: "))
+                                                 + holder->name);
+        ReportDetailStruct &r = out.rows.emplaceBack();
         r.id = id;
+        r.name = *name;
         if (deposits) {
-            r.name = QStringLiteral("واریز به: ") + holder->name;
             r.desc = money.line(QStringLiteral("مبلغ واریزی: "), price);
-            r.desc2 = QStringLiteral("زمان واریزی: ") + dateTime;
+            r.desc2 = labelled(u"زمان واریزی: ", st.utf8(3));
             r.imagePrefix = Deposit::preImageName;
             open(r, View::Deposit, id);
             r.icon = MyIcons::Kind::ArrowDown;
         } else {
-            r.name = QStringLiteral("برداشت از: ") + holder->name;
             r.desc = money.line(QStringLiteral("مبلغ: "), price);
-            r.desc2 = QStringLiteral("زمان: ") + dateTime;
+            r.desc2 = labelled(u"زمان: ", st.utf8(3));
             r.imagePrefix = Withdrawal::preImageName;
             open(r, View::Withdrawal, id);
             r.icon = MyIcons::Kind::ArrowUp;
         }
-        out.rows.append(std::move(r));
-    }
+            }
     if (mode == ReportMode::Excel)
         out.excel.insert(0, deposits ? getDepositCusrorForExcel(0) : getWithdrawalCusrorForExcel(0));
 }
@@ -205,7 +241,7 @@ struct ChequeRow
 {
     qint64 id = 0, payer = 0, receiver = 0;
     double amount = 0;
-    QString dateTime;
+    QByteArrayView dateTime; // the stored text, valid while its row is read
 };
 
 // Every person's name once (the shop's as Person::getName gives it), for a list of cheques.
@@ -223,13 +259,14 @@ struct PersonNames
     QString of(qint64 id) const { return id == -1 ? shop : names.value(id); }
 };
 
-void addCheque(ReportMode mode, ReportOutput &out, const ChequeRow &c, const Money &money, const std::optional<PersonNames> &people)
+void addCheque(ReportMode mode, ReportOutput &out, const ChequeRow &c, const Money &money, LabelledText &labelled,
+               const std::optional<PersonNames> &people)
 {
     if (mode == ReportMode::Excel) {
         out.excel.append(getChequeForExcel(c.id));
         return;
     }
-    ReportDetailStruct r;
+    ReportDetailStruct &r = out.rows.emplaceBack();
     r.id = c.id;
     const QString person = people->of(std::max(c.payer, c.receiver));
     if (c.receiver == -1)
@@ -237,12 +274,11 @@ void addCheque(ReportMode mode, ReportOutput &out, const ChequeRow &c, const Mon
     else if (c.payer == -1)
         r.name = QStringLiteral("دریافت کننده: ") + person;
     r.desc = money.line(QStringLiteral("مبلغ چک: "), c.amount);
-    r.desc2 = QStringLiteral("زمان: ") + c.dateTime;
+    r.desc2 = labelled(u"زمان: ", c.dateTime);
     r.imagePrefix = Cheque::preImageName;
     open(r, View::Cheque, c.id);
     r.icon = MyIcons::Kind::Cheque;
-    out.rows.append(std::move(r));
-}
+    }
 
 // --- costs ---
 
@@ -312,6 +348,7 @@ void chequeList(const ReportQuery &q, ReportMode mode, ReportOutput &out)
     st.bind(1, DB::currentYear());
     const bool period = mode == ReportMode::Totals ? q.hasPeriod : q.hasDatePeriod;
     const Money money;
+    LabelledText labelled;
     std::optional<PersonNames> people;
     if (mode == ReportMode::List)
         people.emplace();
@@ -319,10 +356,10 @@ void chequeList(const ReportQuery &q, ReportMode mode, ReportOutput &out)
     qint64 n = 0;
     while (st.step()) {
         checkEvery(q, ++n);
-        ChequeRow c{reportcell::intOf(st, 0), reportcell::intOf(st, 1), reportcell::intOf(st, 2),
-                    reportcell::doubleOf(st, 3), st.text(4)};
-        if (period && !inPeriod(q, MyDate::convertOnlyDateToLongDate(c.dateTime)))
+        if (period && !inPeriod(q, MyDate::convertOnlyDateToLongDate(st.text(4))))
             continue;
+        ChequeRow c{reportcell::intOf(st, 0), reportcell::intOf(st, 1), reportcell::intOf(st, 2),
+                    reportcell::doubleOf(st, 3), st.utf8(4)};
         const bool transferred = Test::tDoubleUtf8(st.utf8(5)) > 0;
         if (mode == ReportMode::Totals) {
             const Decimal amount = stocknum::read(st, 3);
@@ -345,7 +382,7 @@ void chequeList(const ReportQuery &q, ReportMode mode, ReportOutput &out)
             continue;
         if (q.reportKey == QLatin1String("transfer_cheque") && !transferred)
             continue;
-        addCheque(mode, out, c, money, people);
+        addCheque(mode, out, c, money, labelled, people);
     }
     if (mode == ReportMode::Excel)
         out.excel.insert(0, getChequeForExcel(0));
@@ -359,6 +396,7 @@ void chequeListForDueDate(const ReportQuery &q, ReportMode mode, ReportOutput &o
     st.bind(1, DB::currentYear());
     const bool period = mode == ReportMode::Totals ? q.hasPeriod : q.hasDatePeriod;
     const Money money;
+    LabelledText labelled;
     std::optional<PersonNames> people;
     if (mode == ReportMode::List)
         people.emplace();
@@ -369,7 +407,7 @@ void chequeListForDueDate(const ReportQuery &q, ReportMode mode, ReportOutput &o
         if (due == 0 || (period && !inPeriod(q, due)))
             continue;
         ChequeRow c{reportcell::intOf(st, 0), reportcell::intOf(st, 1), reportcell::intOf(st, 2),
-                    reportcell::doubleOf(st, 3), st.text(4)};
+                    reportcell::doubleOf(st, 3), st.utf8(4)};
         if (mode == ReportMode::Totals) {
             if (c.payer == -1)
                 ++out.financial.dueOutChequeCount;
@@ -381,7 +419,7 @@ void chequeListForDueDate(const ReportQuery &q, ReportMode mode, ReportOutput &o
             continue;
         if (q.reportKey == QLatin1String("cheque_list_due_date_in") && c.payer == -1)
             continue;
-        addCheque(mode, out, c, money, people);
+        addCheque(mode, out, c, money, labelled, people);
     }
     if (mode == ReportMode::Excel)
         out.excel.insert(0, getChequeForExcel(0));
@@ -393,6 +431,7 @@ void costs(const ReportQuery &q, ReportMode mode, ReportOutput &out)
                                                       "date_time FROM cost NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"));
     st.bind(1, DB::currentYear());
     const Money money;
+    LabelledText labelled;
     qint64 n = 0;
     while (st.step()) {
         checkEvery(q, ++n);
@@ -401,14 +440,14 @@ void costs(const ReportQuery &q, ReportMode mode, ReportOutput &out)
             continue;
         if (!q.allCostGroups && !q.selectedCostGroups.contains(Test::tIntUtf8(st.utf8(2))))
             continue;
-        const QString from = st.text(4), to = st.text(5), dateTime = st.text(6);
         Decimal counted = price;
         if (q.hasPeriod) {
+            const QString from = st.text(4), to = st.text(5);
             if (MyDate::convertOnlyDateToLongDate(from) != 0 && MyDate::convertOnlyDateToLongDate(to) != 0) {
                 counted = costInPeriod(price, from, to, q.fromLongDate, q.toLongDate);
                 if (counted.isZero() && mode != ReportMode::Totals)
                     continue;
-            } else if (!inPeriod(q, MyDate::convertOnlyDateToLongDate(dateTime))) {
+            } else if (!inPeriod(q, MyDate::convertOnlyDateToLongDate(st.text(6)))) {
                 continue;
             }
         }
@@ -418,20 +457,26 @@ void costs(const ReportQuery &q, ReportMode mode, ReportOutput &out)
         } else if (mode == ReportMode::Excel) {
             out.excel.append(getCostForExcel(id, counted));
         } else {
-            ReportDetailStruct r;
+            ReportDetailStruct &r = out.rows.emplaceBack();
             r.id = id;
-            r.name = QStringLiteral("عنوان هزینه: ") + st.text(1);
+            r.name = labelled(u"عنوان هزینه: ", st.utf8(1));
             r.desc = money.line(QStringLiteral("مبلغ : "), counted.toDouble());
-            if (!from.isEmpty() || !to.isEmpty())
-                r.desc2 =
-                    QStringLiteral("از تاریخ: ") + from + QStringLiteral("  ") + QStringLiteral("تا تاریخ: ") + to;
-            else
-                r.desc2 = QStringLiteral("زمان ثبت: ") + dateTime;
+            const QByteArrayView from = st.utf8(4), to = st.utf8(5);
+            if (!from.isEmpty() || !to.isEmpty()) {
+                QString spread;
+                spread.reserve(24 + from.size() + to.size());
+                spread += QStringView(u"از تاریخ: ");
+                labelled.append(spread, from);
+                spread += QStringView(u"  تا تاریخ: ");
+                labelled.append(spread, to);
+                r.desc2 = std::move(spread);
+            } else {
+                r.desc2 = labelled(u"زمان ثبت: ", st.utf8(6));
+            }
             r.imagePrefix = Cost::preImageName;
             open(r, View::Cost, id);
             r.icon = MyIcons::Kind::Payments;
-            out.rows.append(std::move(r));
-        }
+                    }
     }
     if (mode == ReportMode::Excel)
         out.excel.insert(0, getCostForExcel(0, {}));

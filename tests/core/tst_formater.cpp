@@ -1,5 +1,6 @@
 #include "TempEnv.h"
 #include "core/Formater.h"
+#include "core/FormaterAppend.h"
 #include "core/Login.h"
 #include "core/MyPreferences.h"
 
@@ -114,6 +115,16 @@ void TestFormater::formater()
     QCOMPARE(Formater::formater(value, false, decimals), latin);
     setFa(true);
     QCOMPARE(Formater::formater(value, false, decimals), persian(latin));
+    // Appended after a label, with room to spare or none, the same digits.
+    for (const bool fa : {false, true}) {
+        QString roomy = QStringLiteral("مبلغ: ");
+        roomy.reserve(64);
+        FormaterAppend::appendFormat(roomy, value, Formater::Style{decimals, fa});
+        QCOMPARE(roomy, QStringLiteral("مبلغ: ") + (fa ? persian(latin) : latin));
+        QString tight;
+        FormaterAppend::appendFormat(tight, value, Formater::Style{decimals, fa});
+        QCOMPARE(tight, fa ? persian(latin) : latin);
+    }
 }
 
 void TestFormater::decimalsComeFromTheAccount()

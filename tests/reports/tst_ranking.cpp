@@ -181,6 +181,29 @@ private slots:
         QVERIFY(excel.at(1).imageTable.isEmpty());
     }
 
+    // A sale named twice counts twice, a sale without lines adds nothing, a variant's row is
+    // named with its first stored name; progress moves once per sale named.
+    void tajmiSellsRepeatedSales()
+    {
+        TestAccount account(freshUser());
+        product(3, {{"is_advanced_product", "1"}});
+        stocktest::put(QStringLiteral("sku"), {{"sku_id", qint64(31)}, {"product_id", qint64(3)}, {"name", QStringLiteral("آبی")}});
+        stocktest::put(QStringLiteral("sku"), {{"sku_id", qint64(31)}, {"product_id", qint64(3)}, {"name", QStringLiteral("سبز")}});
+        product(5, {{"unit", QStringLiteral("بسته")}});
+        const qint64 first = invoice(7, -1, "0"), empty = invoice(7, -1, "0"), second = invoice(8, -1, "0");
+        stocktest::move(5, 1, 0, 2, {{"buy_sell_id", second}});
+        stocktest::move(3, 1, 0, 1, {{"buy_sell_id", first}, {"sku_id", qint64(31)}});
+        stocktest::move(5, 1, 0, 3, {{"buy_sell_id", first}});
+        ReportQuery q;
+        q.control = std::make_shared<ReportRunControl>();
+        const QList<StructTop> rows = ActivityTops::tajmiSells({second, empty, first, second}, q);
+        QCOMPARE(summary(rows), (QStringList{"5/0:7x3", "3/31:1x1"}));
+        QCOMPARE(rows.at(1).name, QStringLiteral("کالا 3 - آبی"));
+        QCOMPARE(rows.at(0).amount, Formater::formater(7) + QStringLiteral(" بسته"));
+        QCOMPARE(q.control->done.load(), 4);
+        QVERIFY(ActivityTops::tajmiSells({}).isEmpty());
+    }
+
     // The first row met answers for an id; a variant is found by its own id only.
     void lookUp()
     {
