@@ -368,24 +368,6 @@ private slots:
         QVERIFY(!qobject_cast<ActivityProduction *>(host.navigator()->top()));
         QCOMPARE(formulaOf(QStringLiteral("product"), 8), kBroken);
     }
-
-    void shots()
-    {
-        TestAccount acc(freshUser(QStringLiteral("pscr_shots")));
-        catalogue();
-        for (int theme : {0, 1}) {
-            G::selected_theme_id = theme;
-            const QString suffix = theme ? QStringLiteral("_dark") : QStringLiteral("_light");
-            host.window()->resize(900, 800);
-            Opened o = open({line(7, 0, 0, -1, 2), line(11, 12, 0, 250, 1.5), line(0, 0, 4, -1, 1)}, {});
-            host.shot(QStringLiteral("production_wide") + suffix);
-            host.window()->resize(480, 800);
-            settle();
-            host.shot(QStringLiteral("production_narrow") + suffix);
-            Common::closePage(o.page);
-            settle();
-        }
-    }
 };
 
 QTEST_MAIN(tst_ProductionScreen)

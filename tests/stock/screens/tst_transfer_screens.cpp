@@ -628,46 +628,6 @@ private slots:
         Access::setValue(QStringLiteral("edit_input"), 2);
         QVERIFY(!open({.transferId = 31})->showsNoAccess());
     }
-
-    void screensInBothThemes()
-    {
-        TestAccount account(QStringLiteral("xfer_look"));
-        wire();
-        shop();
-        stock(200, 1, 3, 5);
-        transfer(41, 200, 1, 2, 2, {{QStringLiteral("info"), QStringLiteral("ارسال برای شعبه مرکزی")}});
-        transfer(42, 200, 2, 3, 6, {{QStringLiteral("is_sub"), qint64(1)}});
-        transfer(43, 300, 1, 3, 1, {{QStringLiteral("sku_id"), qint64(301)}});
-        for (int theme : {0, 1}) {
-            G::selected_theme_id = theme;
-            const QString suffix = theme ? QStringLiteral("_dark") : QStringLiteral("_light");
-            QPointer<Editor> e = open({.transferId = 42});
-            host.shot(QStringLiteral("transfer_editor") + suffix);
-            Common::closePage(e);
-            QPointer<Editor> adv = open({.productId = 300});
-            host.shot(QStringLiteral("transfer_editor_new_advanced") + suffix);
-            Common::closePage(adv);
-            QPointer<ActivityTransferList> l = list(200);
-            host.shot(QStringLiteral("transfer_list") + suffix);
-            l->openSheet(l->rows().first());
-            settle();
-            host.shot(QStringLiteral("transfer_sheet") + suffix);
-            ScreenHost::closeDialogs();
-            Common::closePage(l);
-            QPointer<ActivityViewTransfer> v = view(43);
-            host.shot(QStringLiteral("transfer_view") + suffix);
-            Common::closePage(v);
-            QPointer<ActivityListProduct> tab = new ActivityListProduct({}, {});
-            Common::openActivity(tab);
-            settle();
-            tab->openBottomSheet(200);
-            settle();
-            host.shot(QStringLiteral("transfer_product_sheet") + suffix);
-            ScreenHost::closeDialogs();
-            Common::closePage(tab);
-            settle();
-        }
-    }
 };
 
 QTEST_MAIN(tst_TransferScreens)
