@@ -8,6 +8,7 @@
 #include "lineitems/LineEntry.h"
 #include "lineitems/ListMaker.h"
 #include "lineitems/screens/LineQuickEdits.h"
+#include "lineitems/screens/LineRowDrag.h"
 #include "lineitems/screens/WideLineTable.h"
 #include "ui/MyBtn.h"
 #include "ui/MyEditText.h"
@@ -19,7 +20,9 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStringListModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -30,6 +33,24 @@ namespace {
 constexpr int kNarrowDropRow = 40;
 
 QLineEdit *narrowLine(MyEditText *field) { return qobject_cast<QLineEdit *>(field->editor()); }
+
+// The narrow cells as the style paints them, with the drag's marks.
+class NarrowDragCellDelegate : public QStyledItemDelegate
+{
+public:
+    NarrowDragCellDelegate(const LineRowDrag *drag, QObject *parent) : QStyledItemDelegate(parent), m_drag(drag) {}
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        p->save();
+        m_drag->beforeCell(p, index.row());
+        QStyledItemDelegate::paint(p, option, index);
+        m_drag->afterCell(p, option.rect, index.row());
+        p->restore();
+    }
+
+private:
+    const LineRowDrag *m_drag;
+};
 
 } // namespace
 
@@ -191,10 +212,11 @@ NarrowLineTable::NarrowLineTable(ListMaker &maker, QWidget *parent) : QWidget(pa
     m_feeDrop->viewport()->installEventFilter(this);
     m_feeDrop->hide();
 
-    m_dragTimer = new QTimer(this);
-    m_dragTimer->setSingleShot(true);
-    m_dragTimer->setInterval(dragDelayMs);
-    connect(m_dragTimer, &QTimer::timeout, this, [this] { m_dragRow = m_pressRow; });
+    m_drag = new LineRowDrag(m_table, m_model, [this](int from, int to) {
+        LineEntry::moveLine(m_maker, m_model->lineAt(from), to);
+        refresh();
+    });
+    m_table->setItemDelegate(new NarrowDragCellDelegate(m_drag, m_table));
 
     refresh();
 }
@@ -433,29 +455,20 @@ bool NarrowLineTable::eventFilter(QObject *watched, QEvent *event)
         }
         return true;
     }
+    if (watched == m_table->viewport() && type == QEvent::MouseMove)
+        return m_drag->move(static_cast<QMouseEvent *>(event)->position().toPoint());
     if (watched == m_table->viewport()
         && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease)) {
         auto *m = static_cast<QMouseEvent *>(event);
-        const QModelIndex index = m_table->indexAt(m->position().toPoint());
+        const QPoint pos = m->position().toPoint();
+        const QModelIndex index = m_table->indexAt(pos);
         const bool line = index.isValid() && index.row() < m_model->lineCount();
         if (type == QEvent::MouseButtonPress) {
-            m_dragRow = -1;
-            m_pressRow = line ? index.row() : -1;
-            if (line)
-                m_dragTimer->start();
+            m_drag->press(line ? index.row() : -1, pos);
             return true;
         }
-        m_dragTimer->stop();
-        if (m_dragRow >= 0) {
-            const int from = m_dragRow;
-            m_dragRow = m_pressRow = -1;
-            if (line && index.row() != from) {
-                LineEntry::moveLine(m_maker, m_model->lineAt(from), index.row());
-                refresh();
-            }
+        if (m_drag->release(pos))
             return true;
-        }
-        m_pressRow = -1;
         if (line)
             tapCell(index.row(), index.column());
         return true;

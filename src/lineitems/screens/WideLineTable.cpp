@@ -11,6 +11,7 @@
 #include "lineitems/LineEntry.h"
 #include "lineitems/ListMaker.h"
 #include "lineitems/screens/LineQuickEdits.h"
+#include "lineitems/screens/LineRowDrag.h"
 #include "product/Product.h"
 #include "product/SKU.h"
 #include "records/InvoiceCost.h"
@@ -427,6 +428,7 @@ public:
         const bool line = row < m_model->lineCount();
         const bool totals = row == m_model->totalsRow();
         p->save();
+        m_table->m_drag->beforeCell(p, row);
         const QRect r = option.rect;
         QColor bg = row % 2 == 0 ? MyColors::bg_white() : MyColors::bg_light();
         if (totals)
@@ -459,6 +461,7 @@ public:
             const int align = index.data(Qt::TextAlignmentRole).toInt();
             p->drawText(area, align, QFontMetrics(f).elidedText(s, Qt::ElideRight, area.width()));
         }
+        m_table->m_drag->afterCell(p, r, row);
         p->restore();
     }
 
@@ -625,13 +628,9 @@ WideLineTable::WideLineTable(ListMaker &maker, QWidget *parent) : QWidget(parent
     m_searchTimer->setInterval(searchDelayMs);
     connect(m_searchTimer, &QTimer::timeout, this, &WideLineTable::runSearch);
 
-    m_dragTimer = new QTimer(this);
-    m_dragTimer->setSingleShot(true);
-    m_dragTimer->setInterval(dragDelayMs);
-    connect(m_dragTimer, &QTimer::timeout, this, [this] {
-        m_dragRow = m_pressRow;
-        if (m_dragRow >= 0)
-            m_table->viewport()->setCursor(Qt::ClosedHandCursor);
+    m_drag = new LineRowDrag(m_table, m_model, [this](int from, int to) {
+        LineEntry::moveLine(m_maker, m_model->lineAt(from), to);
+        refresh();
     });
 
     m_suggestions = new LineSuggestionModel(this);
@@ -1083,8 +1082,17 @@ void WideLineTable::showSnackBar(const QString &text)
     if (!isVisible())
         return;
     Common::showSnackBar(text, MyIcons::Kind::Check);
-    if (QWidget *bar = Common::currentSnackBar())
-        bar->installEventFilter(this);
+    // The bar is made once the events queued before now have run: its taps are watched then,
+    // on the bar and on what it holds (its text takes the taps on it).
+    QPointer<WideLineTable> self(this);
+    QTimer::singleShot(0, this, [self] {
+        QWidget *bar = Common::currentSnackBar();
+        if (!self || !bar)
+            return;
+        bar->installEventFilter(self);
+        for (QWidget *w : bar->findChildren<QWidget *>())
+            w->installEventFilter(self);
+    });
 }
 
 void WideLineTable::resizeEvent(QResizeEvent *event)
@@ -1148,9 +1156,13 @@ bool WideLineTable::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     // A tap on the notice gives the search the focus.
-    if (watched == Common::currentSnackBar() && type == QEvent::MouseButtonRelease) {
-        focusSearch();
-        return false;
+    if (type == QEvent::MouseButtonRelease) {
+        QWidget *bar = Common::currentSnackBar();
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (bar && w && (w == bar || bar->isAncestorOf(w))) {
+            focusSearch();
+            return false;
+        }
     }
     // Suggestions and fee choices.
     if (watched == m_drop->viewport() && type == QEvent::MouseButtonRelease) {
@@ -1178,6 +1190,8 @@ bool WideLineTable::eventFilter(QObject *watched, QEvent *event)
     // Taps, double taps and drags on the table.
     if (watched == m_table->viewport()) {
         auto *m = static_cast<QMouseEvent *>(event);
+        if (type == QEvent::MouseMove)
+            return m_drag->move(m->position().toPoint());
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
             return false;
         const QPoint pos = m->position().toPoint();
@@ -1186,12 +1200,7 @@ bool WideLineTable::eventFilter(QObject *watched, QEvent *event)
         const auto line = m_model->lineAt(index.row());
         const bool readOnly = !LineTableModel::editable(kind);
         if (type == QEvent::MouseButtonPress) {
-            m_pressRow = -1;
-            m_dragRow = -1;
-            if (line && readOnly && kind <= LineTableModel::Sum) {
-                m_pressRow = index.row();
-                m_dragTimer->start();
-            }
+            m_drag->press(line && readOnly && kind <= LineTableModel::Sum ? index.row() : -1, pos);
             return readOnly && index.isValid();
         }
         if (type == QEvent::MouseButtonDblClick) {
@@ -1200,20 +1209,8 @@ bool WideLineTable::eventFilter(QObject *watched, QEvent *event)
             return readOnly && index.isValid();
         }
         // Release.
-        m_dragTimer->stop();
-        if (m_dragRow >= 0) {
-            const int from = m_dragRow;
-            m_dragRow = -1;
-            m_pressRow = -1;
-            m_table->viewport()->unsetCursor();
-            const int to = index.row();
-            if (to >= 0 && to < m_model->lineCount() && to != from) {
-                LineEntry::moveLine(m_maker, m_model->lineAt(from), to);
-                refresh();
-            }
+        if (m_drag->release(pos))
             return true;
-        }
-        m_pressRow = -1;
         if (!line || !readOnly)
             return false;
         switch (kind) {

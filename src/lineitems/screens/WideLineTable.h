@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class LineRowDrag;
 class ListMaker;
 class MyEditText;
 class MyPopupDialog;
@@ -114,6 +115,7 @@ public:
     LineTableModel *model() const { return m_model; }
     MyEditText *searchField() const { return m_search; }
     QListView *dropDown() const { return m_drop; }
+    LineRowDrag *rowDrag() const { return m_drag; }
     const SuggestionList &suggestions() const;
     int highlighted() const;
     bool searchPending() const;
@@ -173,9 +175,7 @@ private:
     LineSuggestionModel *m_suggestions = nullptr;
     QPointer<QListView> m_drop;
     QTimer *m_searchTimer = nullptr;
-    QTimer *m_dragTimer = nullptr;
-    int m_pressRow = -1;
-    int m_dragRow = -1;
+    LineRowDrag *m_drag = nullptr;
     bool m_searched = false;
     int m_searchesRun = 0;
     // The fee cell's price choices while its editor is open, and the highlighted one.
