@@ -8,7 +8,6 @@
 #include "lineitems/LineEntry.h"
 #include "lineitems/ListMaker.h"
 #include "lineitems/screens/LineQuickEdits.h"
-#include "lineitems/screens/LineRowDrag.h"
 #include "lineitems/screens/WideLineTable.h"
 #include "ui/MyBtn.h"
 #include "ui/MyEditText.h"
@@ -28,24 +27,53 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kNarrowDropRow = 40;
+constexpr int kNarrowRowHeight = 30;
+constexpr int kNarrowMinCell = 30;
+constexpr int kNarrowCellPad = 4;
 
 QLineEdit *narrowLine(MyEditText *field) { return qobject_cast<QLineEdit *>(field->editor()); }
 
-// The narrow cells as the style paints them, with the drag's marks.
+// The narrow cells, painted straight (the table's style sheet would route every cell through
+// the style-sheet style): grey on even positions counted from the header (position 0), thin
+// lines around each cell, the text centred (names and remarks to the right) with 2 pixels
+// around it, and the drag's marks.
 class NarrowDragCellDelegate : public QStyledItemDelegate
 {
 public:
     NarrowDragCellDelegate(const LineRowDrag *drag, QObject *parent) : QStyledItemDelegate(parent), m_drag(drag) {}
+
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        const int row = index.row();
         p->save();
-        m_drag->beforeCell(p, index.row());
-        QStyledItemDelegate::paint(p, option, index);
-        m_drag->afterCell(p, option.rect, index.row());
+        m_drag->beforeCell(p, row);
+        const QRect r = option.rect;
+        // The entry row between the lines and the totals is hidden here: it takes no position.
+        const int position = row < static_cast<const LineTableModel *>(index.model())->lineCount() ? row + 1 : row;
+        p->fillRect(r, position % 2 == 0 ? MyColors::bg_gray() : MyColors::bg_white());
+        const QColor rule = MyColors::withAlpha(MyColors::text_gray(), 0.4);
+        p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), rule);
+        p->fillRect(QRect(r.left(), r.top(), 1, r.height()), rule);
+        p->setFont(option.font);
+        p->setPen(MyColors::text_black());
+        const QRect area = r.adjusted(kNarrowCellPad, 0, -kNarrowCellPad, 0);
+        const QString text = index.data().toString();
+        const QFontMetrics fm(option.font);
+        p->drawText(area, index.data(Qt::TextAlignmentRole).toInt(),
+                    fm.horizontalAdvance(text) > area.width() ? fm.elidedText(text, Qt::ElideRight, area.width()) : text);
+        m_drag->afterCell(p, r, row);
         p->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int w = QFontMetrics(option.font).horizontalAdvance(index.data().toString()) + 2 * kNarrowCellPad + 2;
+        return {std::max(kNarrowMinCell, w), kNarrowRowHeight};
     }
 
 private:
@@ -89,6 +117,7 @@ NarrowLineTable::NarrowLineTable(ListMaker &maker, QWidget *parent) : QWidget(pa
     m_model = new LineTableModel(maker, this);
     m_model->setNarrow(true);
     m_table = new QTableView;
+    m_table->setHorizontalHeader(new LineHeaderView(Qt::Horizontal, m_table));
     m_table->setObjectName(QStringLiteral("narrowLineTable"));
     m_table->setModel(m_model);
     m_table->setLayoutDirection(Qt::RightToLeft);
@@ -98,16 +127,17 @@ NarrowLineTable::NarrowLineTable(ListMaker &maker, QWidget *parent) : QWidget(pa
     m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(30);
+    m_table->verticalHeader()->setDefaultSectionSize(kNarrowRowHeight);
     m_table->horizontalHeader()->setMinimumSectionSize(30);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     // Columns follow the rows on screen, not all of them at every change.
     m_table->horizontalHeader()->setResizeContentsPrecision(0);
     m_table->horizontalHeader()->setSectionsClickable(true);
-    m_table->setAlternatingRowColors(true);
+    // The cell painter draws the tints and the lines.
+    m_table->setShowGrid(false);
     // At least as wide as the window less its margins: the description takes what is left.
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setStyleSheet(QStringLiteral("QTableView{border:1px solid %1;gridline-color:%1;background:%2;alternate-background-color:%3;"
+    m_table->setStyleSheet(QStringLiteral("QTableView{border:1px solid %1;background:%2;"
                                           "color:%4;}QHeaderView::section{background:%3;color:%4;border:0;border-left:1px solid %1;"
                                           "border-bottom:1px solid %1;padding:2px;}")
                                .arg(MyColors::css(MyColors::withAlpha(MyColors::text_gray(), 0.4)), MyColors::css(MyColors::bg_white()),

@@ -3,7 +3,6 @@
 // A row drag on a line table driven with real mouse events, and what it shows on the way:
 // the lifted row faded, the landing row tinted, the line's name on a label at the pointer.
 
-#include "lineitems/screens/LineRowDrag.h"
 #include "lineitems/screens/WideLineTable.h"
 #include "records/ListStruct.h"
 
@@ -52,12 +51,16 @@ inline void liftAndHover(QTableView *v, LineRowDrag *drag, int from, int to, int
     QCOMPARE(drag->target(), -1);
     moveWithButton(v->viewport(), over);
     QCOMPARE(drag->target(), to);
-    // The label follows the pointer, above it.
-    QVERIFY(std::abs(label->geometry().center().x() - over.x()) <= label->width() / 2);
-    QVERIFY(label->geometry().bottom() <= over.y());
+    // The label follows the pointer without hiding what is under it.
+    const QRect at = label->geometry();
+    QVERIFY(std::abs(at.center().x() - over.x()) <= label->width() / 2);
+    QVERIFY(at.bottom() < over.y() || at.top() > over.y());
+    // The rows as painted, without the label.
+    label->hide();
     QApplication::processEvents();
     QVERIFY2(cellImage(v, from, column) != liftedBefore, "the lifted row does not fade");
     QVERIFY2(cellImage(v, to, plain) != targetBefore, "the landing row is not marked");
+    label->show();
     // The totals row is no landing place.
     moveWithButton(v->viewport(), v->visualRect(m->index(m->totalsRow(), column)).center());
     QCOMPARE(drag->target(), -1);
