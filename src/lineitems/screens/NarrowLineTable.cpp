@@ -38,6 +38,13 @@ constexpr int kNarrowCellPad = 4;
 
 QLineEdit *narrowLine(MyEditText *field) { return qobject_cast<QLineEdit *>(field->editor()); }
 
+QColor narrowMixed(const QColor &over, double alpha, const QColor &under)
+{
+    const auto mix = [alpha](double a, double b) { return a * alpha + b * (1 - alpha); };
+    return QColor::fromRgbF(float(mix(over.redF(), under.redF())), float(mix(over.greenF(), under.greenF())),
+                            float(mix(over.blueF(), under.blueF())));
+}
+
 // The narrow cells, painted straight (the table's style sheet would route every cell through
 // the style-sheet style): grey on even positions counted from the header (position 0), thin
 // lines around each cell, the text centred (names and remarks to the right) with 2 pixels
@@ -55,8 +62,10 @@ public:
         const QRect r = option.rect;
         // The entry row between the lines and the totals is hidden here: it takes no position.
         const int position = row < static_cast<const LineTableModel *>(index.model())->lineCount() ? row + 1 : row;
-        p->fillRect(r, position % 2 == 0 ? MyColors::bg_gray() : MyColors::bg_white());
-        const QColor rule = MyColors::withAlpha(MyColors::text_gray(), 0.4);
+        const QColor bg = position % 2 == 0 ? MyColors::bg_gray() : MyColors::bg_white();
+        p->fillRect(r, bg);
+        // The thin lines mixed with the background beforehand: opaque fills take no blending.
+        const QColor rule = narrowMixed(MyColors::text_gray(), 0.4, bg);
         p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), rule);
         p->fillRect(QRect(r.left(), r.top(), 1, r.height()), rule);
         p->setFont(option.font);

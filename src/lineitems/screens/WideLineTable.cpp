@@ -447,7 +447,11 @@ public:
         if (totals)
             bg = MyColors::bg_gray();
         p->fillRect(r, bg);
-        const QColor rule = MyColors::withAlpha(MyColors::text_gray(), 0.3);
+        // The thin lines mixed with the background beforehand: opaque fills take no blending.
+        const auto mix = [](double a, double b) { return a * 0.3 + b * 0.7; };
+        const QColor gray = MyColors::text_gray();
+        const QColor rule = QColor::fromRgbF(float(mix(gray.redF(), bg.redF())), float(mix(gray.greenF(), bg.greenF())),
+                                             float(mix(gray.blueF(), bg.blueF())));
         p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), rule);
         p->fillRect(QRect(r.left(), r.top(), 1, r.height()), rule);
         QFont f = option.font;
