@@ -6,13 +6,17 @@
 // then the same at 700 × 900 in the narrow layout (a line added by finalizeAddToList, a count
 // changed as the count popup saves it, the sort),
 // against a bare QTableView over a plain QAbstractTableModel of the same 500 × 9 texts and a
-// totals row (insertRows; setData with dataChanged of the row and the totals; a sort with
-// layoutChanged), each with the same forced repaint.
+// totals row, each with the same forced repaint: an add reads the chosen product's row from
+// the account with plain SQLite and inserts its row (insertRows); a count sets the row's count
+// and sum (setData with dataChanged of the row and the totals); a sort with layoutChanged.
+// Every change renews the totals from all rows.
+#include "common/BareDb.h"
 #include "common/BenchAccount.h"
 #include "common/FixtureData.h"
 #include "common/Measure.h"
 
 #include "core/Formater.h"
+#include "db/LOAD_DB.h"
 #include "lineitems/LineEntry.h"
 #include "lineitems/ListMaker.h"
 #include "lineitems/ListMakerState.h"
@@ -24,6 +28,7 @@
 #include "ui/PageNavigator.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -41,7 +46,15 @@ namespace {
 constexpr int kLines = 500;
 constexpr int kColumns = 9;
 
-// The baseline: plain texts, a totals row at the end.
+// The baseline: plain texts, a totals row at the end. Each row keeps its count, fee and
+// discount beside its texts; every change renews the row's sum and the three totals from all
+// rows, as the line table's totals follow every change.
+struct BareRow
+{
+    QStringList texts;
+    double count = 0, fee = 0, off = 0;
+};
+
 class BareLines : public QAbstractTableModel
 {
 public:
@@ -52,37 +65,78 @@ public:
         if (role != Qt::DisplayRole)
             return {};
         if (i.row() == int(rows.size()))
-            return i.column() == 1 ? QStringLiteral("مجموع") : i.column() == 6 ? Formater::formater(total) : QString();
-        return rows.at(i.row()).at(i.column());
+            return i.column() == 0 ? QStringLiteral("*") : i.column() == 1 ? QStringLiteral("مجموع") : totals.value(i.column());
+        return rows.at(i.row()).texts.at(i.column());
     }
+    // A count typed: the row's count and sum, then the totals.
     bool setData(const QModelIndex &i, const QVariant &v, int) override
     {
-        rows[i.row()][2] = v.toString();
-        total += 1;
+        BareRow &r = rows[i.row()];
+        r.texts[2] = v.toString();
+        r.count = v.toString().toDouble();
+        r.texts[6] = Formater::formater((r.fee - r.off) * r.count);
+        renewTotals();
         emit dataChanged(index(i.row(), 0), index(i.row(), kColumns - 1));
         emit dataChanged(index(int(rows.size()), 0), index(int(rows.size()), kColumns - 1));
         return true;
     }
-    void add(QStringList row)
+    void add(BareRow row)
     {
         beginInsertRows({}, int(rows.size()), int(rows.size()));
         rows.append(std::move(row));
         endInsertRows();
+        renewTotals();
+        emit dataChanged(index(int(rows.size()), 0), index(int(rows.size()), kColumns - 1));
     }
     void sortByFee()
     {
         emit layoutAboutToBeChanged();
-        std::stable_sort(rows.begin(), rows.end(), [](const QStringList &a, const QStringList &b) { return a.at(4).toDouble() > b.at(4).toDouble(); });
+        std::stable_sort(rows.begin(), rows.end(), [](const BareRow &a, const BareRow &b) { return a.fee > b.fee; });
         emit layoutChanged();
     }
-    QList<QStringList> rows;
-    double total = 0;
+    void renewTotals()
+    {
+        double count = 0, off = 0, sum = 0;
+        for (const BareRow &r : std::as_const(rows)) {
+            count += r.count;
+            off += r.off * r.count;
+            sum += (r.fee - r.off) * r.count;
+        }
+        totals = {{2, Formater::formater(count)}, {5, Formater::formater(off)}, {6, Formater::formater(sum)}};
+    }
+    QList<BareRow> rows;
+    QHash<int, QString> totals;
 };
 
-QStringList bareRow(const ListStruct &l)
+BareRow bareRow(const ListStruct &l)
 {
-    return {QString::number(l.invoice_row_id), l.name, Formater::formater(l.count), l.unit, QString::number(l.fee),
-            Formater::formater(l.off), Formater::formater(l.fee * l.count), l.invoice_info, QString()};
+    return {{QString::number(l.invoice_row_id), l.name, Formater::formater(l.count), l.unit, Formater::formater(l.fee),
+             Formater::formater(l.off), Formater::formater((l.fee - l.off) * l.count), l.invoice_info, QString()},
+            l.count, l.fee, l.off};
+}
+
+QString bareText(sqlite3_stmt *s, int col)
+{
+    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(s, col));
+    return t ? QString::fromUtf8(t) : QString();
+}
+
+// A suggestion chosen, plainly: the product's row read by its id (name, unit, remark, sale
+// price, tax), its texts made with count 1 and the next row number, the row inserted.
+BareRow bareChosen(bench::BareDb &db, qint64 productId, int rowNumber)
+{
+    sqlite3_stmt *s = db.st("SELECT name, unit, invoice_info, sell_price, tax FROM product WHERE product_id = ?1 LIMIT 1");
+    sqlite3_bind_int64(s, 1, productId);
+    if (sqlite3_step(s) != SQLITE_ROW)
+        throw std::runtime_error("no product row");
+    BareRow r;
+    r.count = 1;
+    r.fee = sqlite3_column_double(s, 3);
+    const double tax = sqlite3_column_double(s, 4);
+    r.texts = {QString::number(rowNumber), bareText(s, 0), QStringLiteral("1"), bareText(s, 1), Formater::formater(r.fee),
+               Formater::formater(0), Formater::formater(r.fee + r.fee * tax / 100), bareText(s, 2), QString()};
+    sqlite3_reset(s);
+    return r;
 }
 
 void typeDigit(QWidget *w)
@@ -145,10 +199,13 @@ int main(int argc, char **argv)
         bareLayout->addWidget(bareView);
         for (const auto &l : std::as_const(maker.lines))
             bare->rows.append(bareRow(*l));
+        bare->renewTotals();
+        bench::BareDb bareDb(LOAD_DB::dbFilePath(QStringLiteral("line_table")), true);
         bareWindow.show();
         QCoreApplication::processEvents();
 
         int next = kLines;
+        int bareNext = kLines;
         measure::compare(
             "line_table_add", 15, [] { QCoreApplication::processEvents(); },
             [&] {
@@ -156,7 +213,7 @@ int main(int argc, char **argv)
                 window.repaint();
             },
             [&] {
-                bare->add(bareRow(*maker.lines.last()));
+                bare->add(bareChosen(bareDb, products.at(bareNext++ % products.size()).id, int(bare->rows.size()) + 1));
                 bareWindow.repaint();
             });
 
@@ -222,7 +279,7 @@ int main(int argc, char **argv)
                 window.repaint();
             },
             [&] {
-                bare->add(bareRow(*maker.lines.last()));
+                bare->add(bareChosen(bareDb, products.at(bareNext++ % products.size()).id, int(bare->rows.size()) + 1));
                 bareWindow.repaint();
             });
         double count = 1;

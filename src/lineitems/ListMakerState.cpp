@@ -439,7 +439,21 @@ Decimal ListMakerState::rowSumDecimal(const ListStruct &line, bool haveTax)
 
 Decimal ListMakerState::rowSumDecimal(const ListStruct &line) const { return rowSumDecimal(line, m_maker.haveTax); }
 
-double ListMakerState::rowSum(const ListStruct &line) const { return rowSumDecimal(line).toDouble(); }
+double ListMakerState::rowSum(const ListStruct &line) const
+{
+    // The sum follows from these values alone; a line at a reused address with other values
+    // is summed anew.
+    const bool tax = m_maker.haveTax;
+    auto it = m_rowSums.find(&line);
+    if (it != m_rowSums.end() && it->fee == line.fee && it->off == line.off && it->offPercent == line.off_percent
+        && it->tax == line.tax && it->count == line.count && it->haveTax == tax)
+        return it->sum;
+    const double sum = rowSumDecimal(line).toDouble();
+    if (m_rowSums.size() > 4 * std::max<qsizetype>(64, m_maker.lines.size()))
+        m_rowSums.clear();
+    m_rowSums.insert(&line, {line.fee, line.off, line.off_percent, line.tax, line.count, tax, sum});
+    return sum;
+}
 
 void ListMakerState::_refreshParentTotals()
 {

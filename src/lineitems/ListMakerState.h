@@ -3,6 +3,7 @@
 #include "db/SearchEngin.h"
 #include "records/ListStruct.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -184,4 +185,13 @@ private:
     SearchEngin::Index m_index;
     bool m_indexReady = false;
     std::unique_ptr<LineEntry::BarcodeIndex> m_barcodes;
+    // The last row sum worked out for each line, with the values it came from: a line whose
+    // values are unchanged is not summed again at every refresh of the totals.
+    struct RowSumMemo
+    {
+        double fee, off, offPercent, tax, count;
+        bool haveTax;
+        double sum;
+    };
+    mutable QHash<const ListStruct *, RowSumMemo> m_rowSums;
 };

@@ -19,17 +19,75 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStringListModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kNarrowDropRow = 40;
+constexpr int kNarrowRowHeight = 30;
+constexpr int kNarrowMinCell = 30;
+constexpr int kNarrowCellPad = 4;
 
 QLineEdit *narrowLine(MyEditText *field) { return qobject_cast<QLineEdit *>(field->editor()); }
+
+QColor narrowMixed(const QColor &over, double alpha, const QColor &under)
+{
+    const auto mix = [alpha](double a, double b) { return a * alpha + b * (1 - alpha); };
+    return QColor::fromRgbF(float(mix(over.redF(), under.redF())), float(mix(over.greenF(), under.greenF())),
+                            float(mix(over.blueF(), under.blueF())));
+}
+
+// The narrow cells, painted straight (the table's style sheet would route every cell through
+// the style-sheet style): grey on even positions counted from the header (position 0), thin
+// lines around each cell, the text centred (names and remarks to the right) with 2 pixels
+// around it, and the drag's marks.
+class NarrowDragCellDelegate : public QStyledItemDelegate
+{
+public:
+    NarrowDragCellDelegate(const LineRowDrag *drag, QObject *parent) : QStyledItemDelegate(parent), m_drag(drag) {}
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int row = index.row();
+        p->save();
+        m_drag->beforeCell(p, row);
+        const QRect r = option.rect;
+        // The entry row between the lines and the totals is hidden here: it takes no position.
+        const int position = row < static_cast<const LineTableModel *>(index.model())->lineCount() ? row + 1 : row;
+        const QColor bg = position % 2 == 0 ? MyColors::bg_gray() : MyColors::bg_white();
+        p->fillRect(r, bg);
+        // The thin lines mixed with the background beforehand: opaque fills take no blending.
+        const QColor rule = narrowMixed(MyColors::text_gray(), 0.4, bg);
+        p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), rule);
+        p->fillRect(QRect(r.left(), r.top(), 1, r.height()), rule);
+        p->setFont(option.font);
+        p->setPen(MyColors::text_black());
+        const QRect area = r.adjusted(kNarrowCellPad, 0, -kNarrowCellPad, 0);
+        const QString text = index.data().toString();
+        const QFontMetrics fm(option.font);
+        p->drawText(area, index.data(Qt::TextAlignmentRole).toInt(),
+                    fm.horizontalAdvance(text) > area.width() ? fm.elidedText(text, Qt::ElideRight, area.width()) : text);
+        m_drag->afterCell(p, r, row);
+        p->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int w = QFontMetrics(option.font).horizontalAdvance(index.data().toString()) + 2 * kNarrowCellPad + 2;
+        return {std::max(kNarrowMinCell, w), kNarrowRowHeight};
+    }
+
+private:
+    const LineRowDrag *m_drag;
+};
 
 } // namespace
 
@@ -68,6 +126,7 @@ NarrowLineTable::NarrowLineTable(ListMaker &maker, QWidget *parent) : QWidget(pa
     m_model = new LineTableModel(maker, this);
     m_model->setNarrow(true);
     m_table = new QTableView;
+    m_table->setHorizontalHeader(new LineHeaderView(Qt::Horizontal, m_table));
     m_table->setObjectName(QStringLiteral("narrowLineTable"));
     m_table->setModel(m_model);
     m_table->setLayoutDirection(Qt::RightToLeft);
@@ -77,16 +136,17 @@ NarrowLineTable::NarrowLineTable(ListMaker &maker, QWidget *parent) : QWidget(pa
     m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(30);
+    m_table->verticalHeader()->setDefaultSectionSize(kNarrowRowHeight);
     m_table->horizontalHeader()->setMinimumSectionSize(30);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     // Columns follow the rows on screen, not all of them at every change.
     m_table->horizontalHeader()->setResizeContentsPrecision(0);
     m_table->horizontalHeader()->setSectionsClickable(true);
-    m_table->setAlternatingRowColors(true);
+    // The cell painter draws the tints and the lines.
+    m_table->setShowGrid(false);
     // At least as wide as the window less its margins: the description takes what is left.
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setStyleSheet(QStringLiteral("QTableView{border:1px solid %1;gridline-color:%1;background:%2;alternate-background-color:%3;"
+    m_table->setStyleSheet(QStringLiteral("QTableView{border:1px solid %1;background:%2;"
                                           "color:%4;}QHeaderView::section{background:%3;color:%4;border:0;border-left:1px solid %1;"
                                           "border-bottom:1px solid %1;padding:2px;}")
                                .arg(MyColors::css(MyColors::withAlpha(MyColors::text_gray(), 0.4)), MyColors::css(MyColors::bg_white()),
@@ -191,10 +251,11 @@ NarrowLineTable::NarrowLineTable(ListMaker &maker, QWidget *parent) : QWidget(pa
     m_feeDrop->viewport()->installEventFilter(this);
     m_feeDrop->hide();
 
-    m_dragTimer = new QTimer(this);
-    m_dragTimer->setSingleShot(true);
-    m_dragTimer->setInterval(dragDelayMs);
-    connect(m_dragTimer, &QTimer::timeout, this, [this] { m_dragRow = m_pressRow; });
+    m_drag = new LineRowDrag(m_table, m_model, [this](int from, int to) {
+        LineEntry::moveLine(m_maker, m_model->lineAt(from), to);
+        refresh();
+    });
+    m_table->setItemDelegate(new NarrowDragCellDelegate(m_drag, m_table));
 
     refresh();
 }
@@ -433,29 +494,20 @@ bool NarrowLineTable::eventFilter(QObject *watched, QEvent *event)
         }
         return true;
     }
+    if (watched == m_table->viewport() && type == QEvent::MouseMove)
+        return m_drag->move(static_cast<QMouseEvent *>(event)->position().toPoint());
     if (watched == m_table->viewport()
         && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease)) {
         auto *m = static_cast<QMouseEvent *>(event);
-        const QModelIndex index = m_table->indexAt(m->position().toPoint());
+        const QPoint pos = m->position().toPoint();
+        const QModelIndex index = m_table->indexAt(pos);
         const bool line = index.isValid() && index.row() < m_model->lineCount();
         if (type == QEvent::MouseButtonPress) {
-            m_dragRow = -1;
-            m_pressRow = line ? index.row() : -1;
-            if (line)
-                m_dragTimer->start();
+            m_drag->press(line ? index.row() : -1, pos);
             return true;
         }
-        m_dragTimer->stop();
-        if (m_dragRow >= 0) {
-            const int from = m_dragRow;
-            m_dragRow = m_pressRow = -1;
-            if (line && index.row() != from) {
-                LineEntry::moveLine(m_maker, m_model->lineAt(from), index.row());
-                refresh();
-            }
+        if (m_drag->release(pos))
             return true;
-        }
-        m_pressRow = -1;
         if (line)
             tapCell(index.row(), index.column());
         return true;

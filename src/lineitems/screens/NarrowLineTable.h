@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class LineRowDrag;
 class LineSuggestionModel;
 class LineTableModel;
 class ListMaker;
@@ -39,6 +40,7 @@ public:
     QListView *feeChoicesView() const { return m_feeDrop; }
     MyBtn *addButton() const { return m_addBtn; }
     MyBtn *priceButton() const { return m_priceBtn; }
+    LineRowDrag *rowDrag() const { return m_drag; }
     const SuggestionList &suggestions() const;
     const QList<ListMakerState::PriceChoice> &feeChoices() const { return m_feeChoices; }
 
@@ -77,8 +79,6 @@ private:
     QPointer<QListView> m_feeDrop;
     QList<ListMakerState::PriceChoice> m_feeChoices;
     ListStruct m_history;
-    QTimer *m_dragTimer = nullptr;
-    int m_pressRow = -1;
-    int m_dragRow = -1;
+    LineRowDrag *m_drag = nullptr;
     bool m_choosing = false;
 };

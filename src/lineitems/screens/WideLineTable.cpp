@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
@@ -37,6 +38,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -153,6 +156,8 @@ void LineTableModel::computeTotals() const
     static const Decimal hundred = Decimal::fromInt(100);
     Decimal off;
     for (const auto &line : m_shown) {
+        if (line->off == 0 && line->off_percent <= 0)
+            continue;
         const Decimal perUnit = line->off_percent > 0 ? exact(line->off_percent) / hundred * exact(line->fee) : exact(line->off);
         off += perUnit * exact(line->count);
     }
@@ -246,24 +251,33 @@ void LineTableModel::sync()
     m_totals.reset();
     const QList<std::shared_ptr<ListStruct>> now = LineEntry::shownLines(m_maker);
     // A line handed in without its texts shows its values (a line already shown keeps what
-    // was typed).
-    QSet<const ListStruct *> seen;
-    for (const auto &line : std::as_const(m_shown))
-        seen.insert(line.get());
-    for (const auto &line : now)
-        if (!seen.contains(line.get())
-            && (!line->countText || (line->countText->text().isEmpty() && line->feeText->text().isEmpty())))
+    // was typed). Mostly the lines are those shown, or those and some added at the end.
+    const auto loadNew = [](const std::shared_ptr<ListStruct> &line) {
+        if (!line->countText || (line->countText->text().isEmpty() && line->feeText->text().isEmpty()))
             ListMaker::loadControllers(*line);
+    };
+    const bool appended = now.size() >= m_shown.size() && std::equal(m_shown.cbegin(), m_shown.cend(), now.cbegin());
+    if (appended) {
+        for (qsizetype i = m_shown.size(); i < now.size(); ++i)
+            loadNew(now.at(i));
+    } else {
+        QSet<const ListStruct *> seen;
+        for (const auto &line : std::as_const(m_shown))
+            seen.insert(line.get());
+        for (const auto &line : now)
+            if (!seen.contains(line.get()))
+                loadNew(line);
+    }
     const auto allChanged = [this] {
         if (rowCount() > 0)
             emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     };
-    if (now == m_shown) {
+    if (appended && now.size() == m_shown.size()) {
         allChanged();
         return;
     }
     // Lines added at the end.
-    if (now.size() > m_shown.size() && now.mid(0, m_shown.size()) == m_shown) {
+    if (appended) {
         beginInsertRows({}, int(m_shown.size()), int(now.size()) - 1);
         m_shown = now;
         endInsertRows();
@@ -427,12 +441,17 @@ public:
         const bool line = row < m_model->lineCount();
         const bool totals = row == m_model->totalsRow();
         p->save();
+        m_table->m_drag->beforeCell(p, row);
         const QRect r = option.rect;
         QColor bg = row % 2 == 0 ? MyColors::bg_white() : MyColors::bg_light();
         if (totals)
             bg = MyColors::bg_gray();
         p->fillRect(r, bg);
-        const QColor rule = MyColors::withAlpha(MyColors::text_gray(), 0.3);
+        // The thin lines mixed with the background beforehand: opaque fills take no blending.
+        const auto mix = [](double a, double b) { return a * 0.3 + b * 0.7; };
+        const QColor gray = MyColors::text_gray();
+        const QColor rule = QColor::fromRgbF(float(mix(gray.redF(), bg.redF())), float(mix(gray.greenF(), bg.greenF())),
+                                             float(mix(gray.blueF(), bg.blueF())));
         p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), rule);
         p->fillRect(QRect(r.left(), r.top(), 1, r.height()), rule);
         QFont f = option.font;
@@ -459,6 +478,7 @@ public:
             const int align = index.data(Qt::TextAlignmentRole).toInt();
             p->drawText(area, align, QFontMetrics(f).elidedText(s, Qt::ElideRight, area.width()));
         }
+        m_table->m_drag->afterCell(p, r, row);
         p->restore();
     }
 
@@ -531,6 +551,7 @@ WideLineTable::WideLineTable(ListMaker &maker, QWidget *parent) : QWidget(parent
 
     m_model = new LineTableModel(maker, this);
     m_table = new QTableView;
+    m_table->setHorizontalHeader(new LineHeaderView(Qt::Horizontal, m_table));
     m_table->setObjectName(QStringLiteral("lineTable"));
     m_table->setModel(m_model);
     m_table->setItemDelegate(new LineCellDelegate(this, m_model));
@@ -625,13 +646,9 @@ WideLineTable::WideLineTable(ListMaker &maker, QWidget *parent) : QWidget(parent
     m_searchTimer->setInterval(searchDelayMs);
     connect(m_searchTimer, &QTimer::timeout, this, &WideLineTable::runSearch);
 
-    m_dragTimer = new QTimer(this);
-    m_dragTimer->setSingleShot(true);
-    m_dragTimer->setInterval(dragDelayMs);
-    connect(m_dragTimer, &QTimer::timeout, this, [this] {
-        m_dragRow = m_pressRow;
-        if (m_dragRow >= 0)
-            m_table->viewport()->setCursor(Qt::ClosedHandCursor);
+    m_drag = new LineRowDrag(m_table, m_model, [this](int from, int to) {
+        LineEntry::moveLine(m_maker, m_model->lineAt(from), to);
+        refresh();
     });
 
     m_suggestions = new LineSuggestionModel(this);
@@ -1083,8 +1100,17 @@ void WideLineTable::showSnackBar(const QString &text)
     if (!isVisible())
         return;
     Common::showSnackBar(text, MyIcons::Kind::Check);
-    if (QWidget *bar = Common::currentSnackBar())
-        bar->installEventFilter(this);
+    // The bar is made once the events queued before now have run: its taps are watched then,
+    // on the bar and on what it holds (its text takes the taps on it).
+    QPointer<WideLineTable> self(this);
+    QTimer::singleShot(0, this, [self] {
+        QWidget *bar = Common::currentSnackBar();
+        if (!self || !bar)
+            return;
+        bar->installEventFilter(self);
+        for (QWidget *w : bar->findChildren<QWidget *>())
+            w->installEventFilter(self);
+    });
 }
 
 void WideLineTable::resizeEvent(QResizeEvent *event)
@@ -1148,9 +1174,13 @@ bool WideLineTable::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     // A tap on the notice gives the search the focus.
-    if (watched == Common::currentSnackBar() && type == QEvent::MouseButtonRelease) {
-        focusSearch();
-        return false;
+    if (type == QEvent::MouseButtonRelease) {
+        QWidget *bar = Common::currentSnackBar();
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (bar && w && (w == bar || bar->isAncestorOf(w))) {
+            focusSearch();
+            return false;
+        }
     }
     // Suggestions and fee choices.
     if (watched == m_drop->viewport() && type == QEvent::MouseButtonRelease) {
@@ -1178,20 +1208,18 @@ bool WideLineTable::eventFilter(QObject *watched, QEvent *event)
     // Taps, double taps and drags on the table.
     if (watched == m_table->viewport()) {
         auto *m = static_cast<QMouseEvent *>(event);
+        if (type == QEvent::MouseMove)
+            return m_drag->move(m->position().toPoint());
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
             return false;
         const QPoint pos = m->position().toPoint();
         const QModelIndex index = m_table->indexAt(pos);
         const LineTableModel::Column kind = m_model->columnKind(index.column());
         const auto line = m_model->lineAt(index.row());
-        const bool readOnly = !LineTableModel::editable(kind);
+        // Every cell of the totals row is read only, its numbers too.
+        const bool readOnly = !LineTableModel::editable(kind) || index.row() == m_model->totalsRow();
         if (type == QEvent::MouseButtonPress) {
-            m_pressRow = -1;
-            m_dragRow = -1;
-            if (line && readOnly && kind <= LineTableModel::Sum) {
-                m_pressRow = index.row();
-                m_dragTimer->start();
-            }
+            m_drag->press(line && readOnly && kind <= LineTableModel::Sum ? index.row() : -1, pos);
             return readOnly && index.isValid();
         }
         if (type == QEvent::MouseButtonDblClick) {
@@ -1200,20 +1228,8 @@ bool WideLineTable::eventFilter(QObject *watched, QEvent *event)
             return readOnly && index.isValid();
         }
         // Release.
-        m_dragTimer->stop();
-        if (m_dragRow >= 0) {
-            const int from = m_dragRow;
-            m_dragRow = -1;
-            m_pressRow = -1;
-            m_table->viewport()->unsetCursor();
-            const int to = index.row();
-            if (to >= 0 && to < m_model->lineCount() && to != from) {
-                LineEntry::moveLine(m_maker, m_model->lineAt(from), to);
-                refresh();
-            }
+        if (m_drag->release(pos))
             return true;
-        }
-        m_pressRow = -1;
         if (!line || !readOnly)
             return false;
         switch (kind) {
@@ -1233,4 +1249,124 @@ bool WideLineTable::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// --- a row drag ------------------------------------------------------------------------------
+
+LineRowDrag::LineRowDrag(QTableView *table, LineTableModel *model, std::function<void(int, int)> drop)
+    : QObject(table), m_table(table), m_model(model), m_drop(std::move(drop)), m_timer(new QTimer(this))
+{
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(delayMs);
+    connect(m_timer, &QTimer::timeout, this, &LineRowDrag::lift);
+}
+
+QLabel *LineRowDrag::label() const { return m_label; }
+
+void LineRowDrag::press(int row, QPoint pos)
+{
+    cancel();
+    if (row < 0 || row >= m_model->lineCount())
+        return;
+    m_pressRow = row;
+    m_pressPos = pos;
+    m_timer->start();
+}
+
+void LineRowDrag::lift()
+{
+    const auto line = m_model->lineAt(m_pressRow);
+    if (!line)
+        return;
+    m_source = m_pressRow;
+    m_target = -1;
+    QWidget *viewport = m_table->viewport();
+    viewport->setCursor(Qt::ClosedHandCursor);
+    if (!m_label) {
+        m_label = new QLabel(viewport);
+        m_label->setObjectName(QStringLiteral("lineDragLabel"));
+        m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_label->setLayoutDirection(Qt::RightToLeft);
+    }
+    m_label->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:6px;padding:4px 10px;font-size:13px;}")
+                               .arg(MyColors::css(MyColors::color_primary()), MyColors::css(MyColors::textOn(MyColors::color_primary()))));
+    m_label->setText(line->name);
+    m_label->adjustSize();
+    follow(m_pressPos);
+    m_label->show();
+    m_label->raise();
+    viewport->update();
+}
+
+void LineRowDrag::follow(QPoint pos)
+{
+    if (!m_label)
+        return;
+    const QWidget *viewport = m_table->viewport();
+    // Above the pointer, so the row under it stays in sight; below it at the top.
+    const int x = std::clamp(pos.x() - m_label->width() / 2, 0, std::max(0, viewport->width() - m_label->width()));
+    const int above = pos.y() - m_label->height() - 8;
+    const int y = above >= 0 ? above : pos.y() + 16;
+    m_label->move(x, y);
+}
+
+int LineRowDrag::lineRowAt(QPoint pos) const
+{
+    const int row = m_table->rowAt(pos.y());
+    return row >= 0 && row < m_model->lineCount() ? row : -1;
+}
+
+bool LineRowDrag::move(QPoint pos)
+{
+    if (!dragging())
+        return false;
+    follow(pos);
+    const int row = lineRowAt(pos);
+    const int target = row == m_source ? -1 : row;
+    if (target != m_target) {
+        m_target = target;
+        m_table->viewport()->update();
+    }
+    return true;
+}
+
+bool LineRowDrag::release(QPoint pos)
+{
+    m_timer->stop();
+    m_pressRow = -1;
+    if (!dragging())
+        return false;
+    const int from = m_source;
+    const int to = lineRowAt(pos);
+    cancel();
+    if (to >= 0 && to != from && m_drop)
+        m_drop(from, to);
+    return true;
+}
+
+void LineRowDrag::cancel()
+{
+    m_timer->stop();
+    m_pressRow = -1;
+    if (m_source < 0)
+        return;
+    m_source = m_target = -1;
+    if (m_label)
+        m_label->hide();
+    m_table->viewport()->unsetCursor();
+    m_table->viewport()->update();
+}
+
+void LineRowDrag::beforeCell(QPainter *p, int row) const
+{
+    if (row == m_source)
+        p->setOpacity(0.35);
+}
+
+void LineRowDrag::afterCell(QPainter *p, const QRect &rect, int row) const
+{
+    if (row == m_target && m_target >= 0) {
+        p->setOpacity(1);
+        p->fillRect(rect, MyColors::withAlpha(MyColors::color_primary(), 0.22));
+    }
 }

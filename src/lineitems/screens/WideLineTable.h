@@ -4,7 +4,9 @@
 
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
+#include <QHeaderView>
 #include <QListView>
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 
@@ -16,6 +18,8 @@ class ListMaker;
 class MyEditText;
 class MyPopupDialog;
 class QAbstractItemDelegate;
+class QLabel;
+class QPainter;
 class QTableView;
 class QTimer;
 struct ListStruct;
@@ -89,6 +93,71 @@ private:
     SuggestionList m_items;
 };
 
+// A line table's header whose size is worked out once: its texts do not change while the
+// table lives, and the view asks for it at every added or removed row.
+class LineHeaderView : public QHeaderView
+{
+public:
+    using QHeaderView::QHeaderView;
+    QSize sizeHint() const override
+    {
+        if (!m_hint.isValid())
+            m_hint = QHeaderView::sizeHint();
+        return m_hint;
+    }
+
+private:
+    mutable QSize m_hint;
+};
+
+// A row drag on a line table. A press of 400 ms on a line row lifts it; while it is dragged
+// its cells fade, the line row under the pointer (where it will land) is tinted and a label
+// with the line's name follows the pointer; a release over another line row asks for the move.
+// Header, entry and totals rows are neither lifted nor targets.
+class LineRowDrag : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int delayMs = 400;
+
+    // drop(from, to): positions among the shown lines.
+    LineRowDrag(QTableView *table, LineTableModel *model, std::function<void(int, int)> drop);
+
+    // The viewport's press: a line row (-1 for any other) starts the wait.
+    void press(int row, QPoint pos);
+    // A move of the pointer while pressed: true while a row is dragged.
+    bool move(QPoint pos);
+    // The release: true when it ended a drag (the drop asked for when over another line row);
+    // false for a tap.
+    bool release(QPoint pos);
+    void cancel();
+
+    bool dragging() const { return m_source >= 0; }
+    int source() const { return m_source; }
+    int target() const { return m_target; }
+    QLabel *label() const;
+
+    // For the cell painter: before a cell of the row is painted (the lifted row fades) and
+    // after it (the landing row's tint).
+    void beforeCell(QPainter *p, int row) const;
+    void afterCell(QPainter *p, const QRect &rect, int row) const;
+
+private:
+    void lift();
+    void follow(QPoint pos);
+    int lineRowAt(QPoint pos) const;
+
+    QTableView *m_table;
+    LineTableModel *m_model;
+    std::function<void(int, int)> m_drop;
+    QTimer *m_timer;
+    QPointer<QLabel> m_label;
+    int m_pressRow = -1;
+    QPoint m_pressPos;
+    int m_source = -1;
+    int m_target = -1;
+};
+
 // What both layouts do with a line's row: its popup by kind (the return popup in returns),
 // the row-number dialog (refresh runs after a move), and the drop of one shown line onto
 // another's place.
@@ -114,6 +183,7 @@ public:
     LineTableModel *model() const { return m_model; }
     MyEditText *searchField() const { return m_search; }
     QListView *dropDown() const { return m_drop; }
+    LineRowDrag *rowDrag() const { return m_drag; }
     const SuggestionList &suggestions() const;
     int highlighted() const;
     bool searchPending() const;
@@ -173,9 +243,7 @@ private:
     LineSuggestionModel *m_suggestions = nullptr;
     QPointer<QListView> m_drop;
     QTimer *m_searchTimer = nullptr;
-    QTimer *m_dragTimer = nullptr;
-    int m_pressRow = -1;
-    int m_dragRow = -1;
+    LineRowDrag *m_drag = nullptr;
     bool m_searched = false;
     int m_searchesRun = 0;
     // The fee cell's price choices while its editor is open, and the highlighted one.

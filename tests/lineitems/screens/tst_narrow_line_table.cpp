@@ -2,6 +2,7 @@
 // lines, the entry row's choices, fees and buttons, the keyboard path, the taps and the drag,
 // and the switch to the wide table and back.
 #include "../LineFixture.h"
+#include "LineDragCheck.h"
 #include "screens/LineItemsHost.h"
 #include "screens/ScreenDriver.h"
 #include "screens/ScreenHost.h"
@@ -101,6 +102,10 @@ class tst_NarrowLineTable : public QObject
 private slots:
     void cleanup()
     {
+        // Openers a test installed hold its locals.
+        using P = ListMakerState::Popup;
+        for (P kind : {P::Product, P::ReturnProduct, P::Service, P::InvoiceCost, P::FreeRow})
+            ListMakerState::setPopup(kind, {});
         drive::closeDialogs();
         page = nullptr;
         host.reset();
@@ -238,6 +243,54 @@ private slots:
         }
     }
 
+    void manySuggestionsAndTheMoreButton()
+    {
+        open(2);
+        // 299 names starting with the word, then the name that is the word itself.
+        for (int i = 1; i <= 299; ++i)
+            linetest::put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(1000 + i)},
+                                                      {QStringLiteral("name"), QStringLiteral("پیچ ") + QString::number(i)},
+                                                      {QStringLiteral("insert_by_user"), acc->user}});
+        linetest::put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(1300)}, {QStringLiteral("name"), QStringLiteral("پیچ")},
+                                                  {QStringLiteral("insert_by_user"), acc->user}});
+        state().loadArray();
+        typeText(line(table()->searchField()), QStringLiteral("پیچ"));
+        QListView *drop = table()->dropDown();
+        QVERIFY(drop->isVisible());
+        // Every match listed, the best first, equal ones in list order.
+        QCOMPARE(table()->suggestions().size(), qsizetype(300));
+        QCOMPARE(drop->model()->rowCount(), 300);
+        QCOMPARE(table()->suggestions().at(0).id, qint64(1300));
+        QCOMPARE(table()->suggestions().at(1).id, qint64(1001));
+        QCOMPARE(table()->suggestions().at(299).id, qint64(1299));
+        QCOMPARE(drop->currentIndex().row(), 0);
+
+        // The more button: the item's popup for a new line, the search emptied, nothing added.
+        QStringList opened;
+        using P = ListMakerState::Popup;
+        for (P kind : {P::Product, P::Service, P::InvoiceCost})
+            ListMakerState::setPopup(kind, [&opened, kind](const ListMakerState::PopupRequest &r) {
+                opened << ListMakerState::popupName(kind) + QLatin1Char(' ') + (r.key.isEmpty() ? QString::number(r.id) : r.key)
+                              + (r.line ? QStringLiteral(" line") : QString());
+            });
+        const QRect second = drop->visualRect(drop->model()->index(1, 0));
+        QTest::mouseClick(drop->viewport(), Qt::LeftButton, {}, LineSuggestionModel::moreButton(second).center());
+        drive::settle();
+        QCOMPARE(opened, QStringList{QStringLiteral("loadProductInPopup product1001")});
+        QVERIFY(maker().lines.isEmpty());
+        QVERIFY(line(table()->searchField())->text().isEmpty());
+        QVERIFY(!state().mobile_selected_item);
+        QVERIFY(!drop->isVisible());
+        // A service's more button opens the service popup.
+        typeText(line(table()->searchField()), QStringLiteral("نصب"));
+        QCOMPARE(table()->suggestions().at(0).id, qint64(81));
+        QTest::mouseClick(drop->viewport(), Qt::LeftButton, {},
+                          LineSuggestionModel::moreButton(drop->visualRect(drop->model()->index(0, 0))).center());
+        drive::settle();
+        QCOMPARE(opened.last(), QStringLiteral("loadServiceInPopup 81"));
+        QVERIFY(maker().lines.isEmpty());
+    }
+
     void priceUpdateButton()
     {
         open(2);
@@ -318,12 +371,14 @@ private slots:
         maker().refresh();
         drive::settle();
         QTableView *v = table()->tableView();
-        const QPoint c = v->visualRect(table()->model()->index(1, 0)).center();
         const QPoint b = v->visualRect(table()->model()->index(0, 0)).center();
-        QTest::mousePress(v->viewport(), Qt::LeftButton, {}, c);
-        QTest::qWait(NarrowLineTable::dragDelayMs + 100);
+        // While dragged: the service's row faded, B's marked, the service's name at the pointer.
+        linedrag::liftAndHover(v, table()->rowDrag(), 1, 0, 0, table()->model()->columnOf(LineTableModel::Info));
+        if (QTest::currentTestFailed())
+            return;
         QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, b);
         drive::settle();
+        QVERIFY(!table()->rowDrag()->label()->isVisible());
         QCOMPARE(table()->model()->lineAt(0)->service_id, qint64(81));
         QCOMPARE(table()->model()->lineAt(0)->invoice_row_id, qint64(1));
         QCOMPARE(table()->model()->lineAt(1)->product_id, qint64(3));

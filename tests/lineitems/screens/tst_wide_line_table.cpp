@@ -2,6 +2,7 @@
 // keyboard and scanner path, the search and its drop-down, the cells, buttons, row menu,
 // row-number dialog, unit and header taps, and dragging.
 #include "../LineFixture.h"
+#include "LineDragCheck.h"
 #include "screens/LineItemsHost.h"
 #include "screens/ScreenDriver.h"
 #include "screens/ScreenHost.h"
@@ -22,6 +23,7 @@
 #include "ui/MyText.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -300,6 +302,44 @@ private slots:
         Platform::setBeepHandler({});
     }
 
+    void noticeTapAndDoubleTapCopy()
+    {
+        open(2);
+        typeText(search(), QStringLiteral("1111"));
+        QTest::keyClick(search(), Qt::Key_Return);
+        drive::settle();
+        QCOMPARE(snackText(), QStringLiteral("کالای سیب به لیست اضافه شد."));
+        // Away in a cell, then a tap on the notice's text: the search has the focus again.
+        table()->editCell(0, LineTableModel::Fee);
+        QVERIFY(focusedEdit() && focusedEdit() != search());
+        auto *text = Common::currentSnackBar()->findChild<QWidget *>(QStringLiteral("snackText"));
+        QVERIFY(text);
+        QTest::mouseClick(text, Qt::LeftButton, {}, text->rect().center());
+        drive::settle();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(search()));
+
+        // A double tap on a read-only cell copies its text, as shown, and says so; on a
+        // number cell it copies nothing.
+        LineEntry::chooseCandidate(maker().state(), candidate(3));
+        maker().lines.last()->count = 1250;
+        ListMaker::loadControllers(*maker().lines.last());
+        maker().refresh();
+        drive::settle();
+        LineTableModel *m = table()->model();
+        const auto copied = [&](int row, LineTableModel::Column kind) {
+            QGuiApplication::clipboard()->clear();
+            QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, cellRect(row, kind).center());
+            drive::settle();
+            return QGuiApplication::clipboard()->text();
+        };
+        QCOMPARE(copied(1, LineTableModel::Sum), Formater::formater(1250 * 1800));
+        QCOMPARE(snackText(), QStringLiteral("متن مورد نظر کپی شد."));
+        QCOMPARE(copied(m->totalsRow(), LineTableModel::Count), Formater::formater(1251));
+        QCOMPARE(copied(m->totalsRow(), LineTableModel::RowId), QStringLiteral("*"));
+        drive::closeDialogs();
+        QCOMPARE(copied(1, LineTableModel::Count), QString());
+    }
+
     void emptyTableAndTotals()
     {
         open(2);
@@ -491,11 +531,16 @@ private slots:
         QCOMPARE(table()->model()->lineCount(), 2);
         const QPoint c = cellRect(1, LineTableModel::RowId).center();
         const QPoint b = cellRect(0, LineTableModel::RowId).center();
-        QTest::mousePress(grid()->viewport(), Qt::LeftButton, {}, c);
-        QTest::qWait(WideLineTable::dragDelayMs + 100);
+        // While dragged: C faded, B tinted, C's name at the pointer.
+        linedrag::liftAndHover(grid(), table()->rowDrag(), 1, 0, table()->model()->columnOf(LineTableModel::RowId),
+                               table()->model()->columnOf(LineTableModel::Info));
+        if (QTest::currentTestFailed())
+            return;
         QTest::mouseRelease(grid()->viewport(), Qt::LeftButton, {}, b);
         drive::settle();
         QVERIFY(!MyPopup::topmost());
+        QVERIFY(!table()->rowDrag()->dragging());
+        QVERIFY(!table()->rowDrag()->label()->isVisible());
         QCOMPARE(table()->model()->lineAt(0)->product_id, qint64(3));
         QCOMPARE(table()->model()->lineAt(0)->invoice_row_id, qint64(1));
         QCOMPARE(table()->model()->lineAt(1)->product_id, qint64(2));
