@@ -745,6 +745,24 @@ bool ActivityAddOrEditBuySellState::checkInventorys()
     };
     QList<Need> needs;
     QHash<QString, int> index;
+    // The quantities an edited invoice holds now, read once through its own index (a look-up of
+    // each row by id lets the planner take the index on `remove` and walk the whole table).
+    struct StoredRow
+    {
+        qint64 productId = 0;
+        qint64 skuId = 0;
+        double quantity = 0;
+        bool isSub = false;
+    };
+    QHash<qint64, StoredRow> stored;
+    if (isEdit) {
+        SqlStatement st = DB::db().prepare(QStringLiteral(
+            "SELECT in_out_id, product_id, sku_id, input, output, is_sub FROM in_out WHERE buy_sell_id = ? AND remove = 0"));
+        st.bind(1, widget.buy_sell_id);
+        while (st.step())
+            stored.insert(st.int64(0), {st.int64(1), st.int64(2), std::max(Test::tDouble(st.text(3)), Test::tDouble(st.text(4))),
+                                        Test::tInt(st.text(5)) > 0});
+    }
     for (const auto &line : listMaker->lines) {
         if (line->is_remove || line->product_id == 0)
             continue;
@@ -753,13 +771,11 @@ bool ActivityAddOrEditBuySellState::checkInventorys()
         if (line->isSub && zarib != 0)
             count = count / zarib;
         double already = 0;
-        if (isEdit && line->inout_id > 0) {
-            SqlStatement st = DB::db().prepare(QStringLiteral(
-                "SELECT product_id, sku_id, input, output, is_sub FROM in_out WHERE in_out_id = ? AND remove = 0"));
-            st.bind(1, line->inout_id);
-            if (st.step() && st.int64(0) == line->product_id && st.int64(1) == line->sku_id) {
-                already = std::max(Test::tDouble(st.text(2)), Test::tDouble(st.text(3)));
-                if (Test::tInt(st.text(4)) > 0 && zarib != 0)
+        if (isEdit && line->inout_id > 0 && stored.contains(line->inout_id)) {
+            const StoredRow &row = stored[line->inout_id];
+            if (row.productId == line->product_id && row.skuId == line->sku_id) {
+                already = row.quantity;
+                if (row.isSub && zarib != 0)
                     already = already / zarib;
             }
         }
