@@ -652,6 +652,32 @@ double Inventory::getSkuInevntorySlow(qint64 skuId, qint64 storeId)
         .INVENTORY;
 }
 
+inventory_i Inventory::getYearStock(qint64 productId, qint64 skuId, qint64 year)
+{
+    const bool variant = skuId >= 1;
+    const StoreTotals totals = variant ? movementsOf(QStringLiteral("sku_id"), skuId, year, true)
+                                       : movementsOf(QStringLiteral("product_id"), productId, year, false);
+    Decimal in, out, subIn, subOut;
+    for (const Totals &t : totals) {
+        in += t.input.decimal();
+        out += t.output.decimal();
+        subIn += t.subInput.decimal();
+        subOut += t.subOutput.decimal();
+    }
+    inventory_i r;
+    r.PRODUCT_ID = productId;
+    r.SKU_ID = variant ? skuId : 0;
+    r.INPUT = in.toDouble();
+    r.OUTPUT = out.toDouble();
+    r.INVENTORY = (in - out).toDouble();
+    if (!variant) {
+        r.SUB_INPUT = subIn.toDouble();
+        r.SUB_OUTPUT = subOut.toDouble();
+        r.SUB_INVENTORY = (subIn - subOut).toDouble();
+    }
+    return r;
+}
+
 QList<inventory_i> Inventory::getAllProductInventory(qint64 store_id)
 {
     SqlStatement st = DB::db().prepare(QStringLiteral("SELECT COALESCE(product_id, 0), store_id, ") + sumColumns

@@ -92,6 +92,9 @@ public:
     static inventory_i getSkuInventory(qint64 skuId);
     static inventory_i getSkuInventoryForStores(qint64 skuId, const QList<qint64> &storeIds);
     static double getSkuInevntorySlow(qint64 skuId, qint64 storeId);
+    // The stock of a product (skuId 0) or of a variant in a fiscal year, summed over every store
+    // straight from that year's counted movement rows: the cache holds the current year only.
+    static inventory_i getYearStock(qint64 productId, qint64 skuId, qint64 year);
     // One record per product in product order; an empty cache gives one record of product 0.
     static QList<inventory_i> getAllProductInventory(qint64 store_id = 0);
     static QList<inventory_i> getAllProductInventoryForStores(const QList<qint64> &storeIds);

@@ -338,7 +338,8 @@ QList<ImageTransfer> activePayesAndCheques(qint64 invoiceId, qint64 buyer, qint6
     {
         SqlStatement st = c.prepare(QStringLiteral(
             "SELECT cheque_draft_id, cheque_id, amount, remove, name, cheque_number, due_date, fund_acc_id, bank_name, "
-            "transfer_to_id, transfer_date_time, is_passed, pay_for, info, date_time FROM cheque_draft WHERE buy_sell_id = ?"));
+            "transfer_to_id, transfer_date_time, is_passed, pay_for, info, date_time FROM cheque_draft WHERE buy_sell_id = ? "
+            "ORDER BY cheque_draft_id"));
         st.bind(1, invoiceId);
         while (st.step()) {
             const double amount = Test::tDouble(st.text(2));
@@ -389,7 +390,8 @@ QList<ImageTransfer> activePayesAndCheques(qint64 invoiceId, qint64 buyer, qint6
     QList<PayDraft> payments;
     {
         SqlStatement st = c.prepare(QStringLiteral("SELECT pay_recive_draft_id, pay_recive_id, amount, remove, off, fund_acc_id, "
-                                                   "method, is_marketer, info, date_time FROM pay_recive_draft WHERE buy_sell_id = ?"));
+                                                   "method, is_marketer, info, date_time FROM pay_recive_draft WHERE buy_sell_id = ? "
+                                                   "ORDER BY pay_recive_draft_id"));
         st.bind(1, invoiceId);
         while (st.step()) {
             const double amount = Test::tDouble(st.text(2));

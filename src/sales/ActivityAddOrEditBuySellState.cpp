@@ -258,7 +258,7 @@ void ActivityAddOrEditBuySellState::prepareDrafts()
     SqlStatement pays = c.prepare(QStringLiteral(
         "INSERT INTO pay_recive_draft (buy_sell_id, payer_id, receiver_id, amount, off, fund_acc_id, method, is_marketer, "
         "info, date_time, pay_recive_id) SELECT buy_sell_id, payer_id, receiver_id, amount, off, fund_acc_id, method, "
-        "is_marketer, info, date_time, pay_recive_id FROM pay_recive WHERE buy_sell_id = ? AND remove = 0"));
+        "is_marketer, info, date_time, pay_recive_id FROM pay_recive WHERE buy_sell_id = ? AND remove = 0 ORDER BY rowid"));
     pays.bind(1, id);
     pays.exec();
     SqlStatement cheques = c.prepare(QStringLiteral(
@@ -266,7 +266,7 @@ void ActivityAddOrEditBuySellState::prepareDrafts()
         "pay_for, amount, transfer_date_time, due_date, is_passed, fund_acc_id, info, date_time, cheque_id) SELECT "
         "buy_sell_id, cheque_number, name, bank_name, payer_id, receiver_id, transfer_to_id, pay_for, amount, "
         "transfer_date_time, due_date, is_passed, fund_acc_id, info, date_time, cheque_id FROM cheque WHERE "
-        "buy_sell_id = ? AND remove = 0"));
+        "buy_sell_id = ? AND remove = 0 ORDER BY rowid"));
     cheques.bind(1, id);
     cheques.exec();
     unit.commit();
@@ -286,9 +286,10 @@ void ActivityAddOrEditBuySellState::startAttachments()
                 copies.append({fromPrefix + QString::number(parent), toPrefix + QString::number(draft)});
         }
     };
-    collect(QStringLiteral("SELECT pay_recive_draft_id, pay_recive_id FROM pay_recive_draft WHERE buy_sell_id = ?"),
+    collect(QStringLiteral("SELECT pay_recive_draft_id, pay_recive_id FROM pay_recive_draft WHERE buy_sell_id = ? "
+                           "ORDER BY pay_recive_draft_id"),
             QStringLiteral("pay_recive_"), Pay_Recive_Draft::preImageName);
-    collect(QStringLiteral("SELECT cheque_draft_id, cheque_id FROM cheque_draft WHERE buy_sell_id = ?"),
+    collect(QStringLiteral("SELECT cheque_draft_id, cheque_id FROM cheque_draft WHERE buy_sell_id = ? ORDER BY cheque_draft_id"),
             QStringLiteral("cheque_"), Cheque_Draft::preImageName);
     if (copies.isEmpty())
         return;
@@ -422,6 +423,7 @@ void ActivityAddOrEditBuySellState::afterFirstFrame()
 
 void ActivityAddOrEditBuySellState::dispose()
 {
+    _disposePayRowResources();
     autoSaveTimer.reset();
     releaseClaim();
     m_disposed = true;
@@ -577,15 +579,72 @@ void ActivityAddOrEditBuySellState::updatePayField()
     if (widget.buy_sell_id == 0)
         return;
     SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT pay_recive_draft_id, fund_acc_id, amount FROM pay_recive_draft WHERE buy_sell_id = ? AND remove = 0"));
+        "SELECT pay_recive_draft_id, fund_acc_id, amount FROM pay_recive_draft WHERE buy_sell_id = ? AND remove = 0 "
+        "ORDER BY pay_recive_draft_id"));
     st.bind(1, widget.buy_sell_id);
     QList<double> amounts;
+    QSet<qint64> listed;
     while (st.step()) {
         const PayRow row{st.int64(0), Test::tInt(st.text(1)), Test::tDouble(st.text(2))};
         amounts.append(row.amount);
         payRows.append(row);
+        listed.insert(row.id);
     }
     paySum = Common::sum(amounts);
+    for (const PayRow &row : std::as_const(payRows)) {
+        TextController *amount = payAmountController(row.id);
+        const QString text = row.amount == 0 ? QString() : Formater::formater(row.amount);
+        if (amount->text() != text && !(payAmountHasFocus && payAmountHasFocus(row.id)))
+            amount->setText(text);
+        if (!m_fundShown.contains(row.id) || m_fundShown.value(row.id) != row.fundAccId) {
+            payFundController(row.id)->setText(FundAcc::getName(row.fundAccId));
+            m_fundShown.insert(row.id, row.fundAccId);
+        }
+    }
+    _disposePayRowResources(listed, true);
+}
+
+TextController *ActivityAddOrEditBuySellState::payAmountController(qint64 draftId)
+{
+    TextController *&c = payAmountControllers[draftId];
+    if (!c)
+        c = new TextController(QString(), this);
+    return c;
+}
+
+TextController *ActivityAddOrEditBuySellState::payFundController(qint64 draftId)
+{
+    TextController *&c = payFundControllers[draftId];
+    if (!c)
+        c = new TextController(QString(), this);
+    return c;
+}
+
+void ActivityAddOrEditBuySellState::_disposePayRowResources(std::optional<QSet<qint64>> keep, bool deferred)
+{
+    QList<qint64> gone;
+    for (auto it = payAmountControllers.keyBegin(); it != payAmountControllers.keyEnd(); ++it)
+        if (!keep || !keep->contains(*it))
+            gone << *it;
+    for (auto it = payFundControllers.keyBegin(); it != payFundControllers.keyEnd(); ++it)
+        if ((!keep || !keep->contains(*it)) && !gone.contains(*it))
+            gone << *it;
+    if (gone.isEmpty())
+        return;
+    QList<QPointer<TextController>> holders;
+    for (qint64 id : std::as_const(gone)) {
+        holders << payAmountControllers.take(id) << payFundControllers.take(id);
+        m_fundShown.remove(id);
+    }
+    auto release = [this, gone, holders] {
+        emit payRowResourcesReleased(gone);
+        for (const QPointer<TextController> &h : holders)
+            delete h.data();
+    };
+    if (deferred)
+        QTimer::singleShot(0, this, release);
+    else
+        release();
 }
 
 void ActivityAddOrEditBuySellState::updateChequeField()
@@ -597,7 +656,8 @@ void ActivityAddOrEditBuySellState::updateChequeField()
     if (widget.buy_sell_id == 0)
         return;
     SqlStatement st = DB::db().prepare(
-        QStringLiteral("SELECT cheque_draft_id, is_passed, amount FROM cheque_draft WHERE buy_sell_id = ? AND remove = 0"));
+        QStringLiteral("SELECT cheque_draft_id, is_passed, amount FROM cheque_draft WHERE buy_sell_id = ? AND remove = 0 "
+                       "ORDER BY cheque_draft_id"));
     st.bind(1, widget.buy_sell_id);
     QList<double> amounts;
     while (st.step()) {
@@ -685,6 +745,24 @@ bool ActivityAddOrEditBuySellState::checkInventorys()
     };
     QList<Need> needs;
     QHash<QString, int> index;
+    // The quantities an edited invoice holds now, read once through its own index (a look-up of
+    // each row by id lets the planner take the index on `remove` and walk the whole table).
+    struct StoredRow
+    {
+        qint64 productId = 0;
+        qint64 skuId = 0;
+        double quantity = 0;
+        bool isSub = false;
+    };
+    QHash<qint64, StoredRow> stored;
+    if (isEdit) {
+        SqlStatement st = DB::db().prepare(QStringLiteral(
+            "SELECT in_out_id, product_id, sku_id, input, output, is_sub FROM in_out WHERE buy_sell_id = ? AND remove = 0"));
+        st.bind(1, widget.buy_sell_id);
+        while (st.step())
+            stored.insert(st.int64(0), {st.int64(1), st.int64(2), std::max(Test::tDouble(st.text(3)), Test::tDouble(st.text(4))),
+                                        Test::tInt(st.text(5)) > 0});
+    }
     for (const auto &line : listMaker->lines) {
         if (line->is_remove || line->product_id == 0)
             continue;
@@ -693,13 +771,11 @@ bool ActivityAddOrEditBuySellState::checkInventorys()
         if (line->isSub && zarib != 0)
             count = count / zarib;
         double already = 0;
-        if (isEdit && line->inout_id > 0) {
-            SqlStatement st = DB::db().prepare(QStringLiteral(
-                "SELECT product_id, sku_id, input, output, is_sub FROM in_out WHERE in_out_id = ? AND remove = 0"));
-            st.bind(1, line->inout_id);
-            if (st.step() && st.int64(0) == line->product_id && st.int64(1) == line->sku_id) {
-                already = std::max(Test::tDouble(st.text(2)), Test::tDouble(st.text(3)));
-                if (Test::tInt(st.text(4)) > 0 && zarib != 0)
+        if (isEdit && line->inout_id > 0 && stored.contains(line->inout_id)) {
+            const StoredRow &row = stored[line->inout_id];
+            if (row.productId == line->product_id && row.skuId == line->sku_id) {
+                already = row.quantity;
+                if (row.isSub && zarib != 0)
                     already = already / zarib;
             }
         }
@@ -713,16 +789,30 @@ bool ActivityAddOrEditBuySellState::checkInventorys()
         n.count += InvoiceAmount::exact(count);
         n.already += InvoiceAmount::exact(already);
     }
+    // The stock the invoice's lines count in is that of its own fiscal year: what an edited
+    // invoice of an earlier year already holds is weighed against that year's stock, which the
+    // cache (the current year's) does not hold.
+    qint64 year = DB::currentYear();
+    if (isEdit) {
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT year FROM buy_sell WHERE buy_sell_id = ? AND remove = 0 AND year IS NOT NULL LIMIT 1"));
+        st.bind(1, widget.buy_sell_id);
+        if (st.step())
+            year = st.int64(0);
+    }
+    const bool otherYear = year != DB::currentYear();
     QString names;
     for (const Need &n : needs) {
         // A product flagged stale is recomputed first, so the check reads true figures.
-        if (Tables::getIntValue(QStringLiteral("product"), QStringLiteral("must_update"), n.productId) == 1)
+        if (!otherYear && Tables::getIntValue(QStringLiteral("product"), QStringLiteral("must_update"), n.productId) == 1)
             Inventory::update(n.productId);
         Decimal available = n.already;
         if (n.skuId >= 1) {
-            available += InvoiceAmount::exact(Inventory::getSkuInventory(n.skuId).INVENTORY);
+            available += InvoiceAmount::exact(otherYear ? Inventory::getYearStock(n.productId, n.skuId, year).INVENTORY
+                                                        : Inventory::getSkuInventory(n.skuId).INVENTORY);
         } else {
-            const inventory_i stock = Inventory::getProductInventorySlow(n.productId);
+            const inventory_i stock = otherYear ? Inventory::getYearStock(n.productId, 0, year)
+                                                : Inventory::getProductInventorySlow(n.productId);
             const double zarib = Product::getZarib(n.productId);
             available += InvoiceAmount::exact(stock.INVENTORY);
             if (zarib != 0)
@@ -937,7 +1027,7 @@ bool ActivityAddOrEditBuySellState::_save(bool saveAndNew, bool tasviyeAndSave)
     // Committed: a failure of what follows tidies up less, but the invoice is saved, so it is no
     // failed save (a retry would find the invoice's id taken) and the page still closes.
     try {
-        saveImages(result.transfers);
+        _saveCommittedInvoiceImages(result.transfers);
         if (removeDrafts)
             removeDrafts(r.id, false);
         if (!isEdit)
@@ -981,13 +1071,29 @@ bool ActivityAddOrEditBuySellState::_save(bool saveAndNew, bool tasviyeAndSave)
     return true;
 }
 
-void ActivityAddOrEditBuySellState::saveImages(const QList<InvoiceSave::ImageTransfer> &transfers)
+void ActivityAddOrEditBuySellState::_saveCommittedInvoiceImages(const QList<InvoiceSave::ImageTransfer> &transfers)
 {
     bool failed = false;
+    if (saveInvoiceImage) {
+        QString error;
+        try {
+            error = saveInvoiceImage(widget.buy_sell_id);
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (!error.isEmpty()) {
+            qDebug().noquote() << QStringLiteral("Unable to save the invoice image: ") + error;
+            failed = true;
+        }
+    }
+    const QString dir = G::imgDir() + QLatin1Char('/');
     for (const InvoiceSave::ImageTransfer &t : transfers) {
         if (!moveImage(t.from, t.to)) {
             qDebug().noquote() << QStringLiteral("Unable to save an invoice attachment: ") + t.from;
             failed = true;
+        } else if (evictImage) {
+            evictImage(dir + t.from + QStringLiteral(".jpg"));
+            evictImage(dir + t.to + QStringLiteral(".jpg"));
         }
     }
     if (failed)

@@ -3,6 +3,7 @@
 #include "records/InvoiceSave.h"
 #include "sales/ThreeSaleSessionController.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -120,6 +121,20 @@ public:
     };
     QList<PayRow> payRows;
     QList<ChequeRow> chequeRows;
+    // The text holders of each payment row's amount and cash box or account field, by working row
+    // id: made when the row is first listed and kept while it stays listed, so a rebuilt page
+    // shows the same holders (and what is being typed) again.
+    QHash<qint64, TextController *> payAmountControllers;
+    QHash<qint64, TextController *> payFundControllers;
+    TextController *payAmountController(qint64 draftId);
+    TextController *payFundController(qint64 draftId);
+    // Set by the page: whether a row's amount field has the focus. Its text is never rewritten
+    // from the table then.
+    std::function<bool(qint64)> payAmountHasFocus{};
+    // Releases the holders of the rows not in `keep` (all of them without it): after the current
+    // turn of the event loop when `deferred` (a vanished row's field may still be on screen in
+    // it), at once otherwise. `payRowResourcesReleased` tells the page just before.
+    void _disposePayRowResources(std::optional<QSet<qint64>> keep = std::nullopt, bool deferred = false);
 
     static QSet<qint64> _openEditInvoiceIds;
 
@@ -230,12 +245,16 @@ public:
     std::function<QString()> pickedImagePath{};
     std::function<void(const QString &)> evictImage{};
     std::function<void()> invoiceIdChanged{};
+    // Moves the picture taken in the page's picture view into place as the invoice's picture
+    // (nothing when none was taken); the text tells why it could not, empty when all went well.
+    std::function<QString(qint64)> saveInvoiceImage{};
     // Removes the invoice's working copies and their pictures (and, when asked, the picture of an
     // invoice that was never saved); installed by the program.
     static std::function<void(qint64, bool)> removeDrafts;
 
 signals:
     void bottomTextChanged(const QString &text);
+    void payRowResourcesReleased(const QList<qint64> &draftIds);
 
 private:
     void openSaved();
@@ -248,7 +267,9 @@ private:
     bool _save(bool saveAndNew, bool tasviyeAndSave);
     void _popPage(std::function<void()> afterPop = {});
     void closeAfterSuccessfulSave(std::function<void()> afterwards);
-    void saveImages(const QList<InvoiceSave::ImageTransfer> &transfers);
+    // After the commit: the invoice's picture, then the working copies' pictures; a failure is
+    // told in a snack bar, the invoice stays saved.
+    void _saveCommittedInvoiceImages(const QList<InvoiceSave::ImageTransfer> &transfers);
     QString rightName() const;
     QString userPref(const QString &suffix) const;
 
@@ -257,6 +278,8 @@ private:
     void writeDraftNow(bool markRecoverable);
 
     BuySellPrompts *m_prompts;
+    // The cash box or account whose name each payment row's holder shows.
+    QHash<qint64, qint64> m_fundShown;
     bool m_disposed = false;
     // Raised whenever the draft is cleared, so a write started before never lands after it.
     quint64 m_draftEpoch = 0;

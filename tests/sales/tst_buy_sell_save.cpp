@@ -5,7 +5,11 @@
 #include "core/MyPreferences.h"
 #include "core/TextController.h"
 #include "lineitems/ListMaker.h"
+#include "core/Formater.h"
+#include "core/G.h"
 #include "records/Buy_Sell.h"
+#include "records/FundAcc.h"
+#include "records/InvoiceSave.h"
 #include "records/InOut.h"
 #include "records/Inventory.h"
 #include "records/Pay_Recive_Draft.h"
@@ -667,6 +671,7 @@ private slots:
         e->askForClose();
         QCOMPARE(count("pay_recive_draft"), 0);
         QCOMPARE(count("pay_recive", QStringLiteral("buy_sell_id = %1 AND remove = 0 AND payer_id = %2").arg(id).arg(buyer)), 1);
+        QCOMPARE(count("cheque", QStringLiteral("buy_sell_id = %1 AND remove = 0 AND payer_id = %2").arg(id).arg(buyer)), 1);
 
         // A receipt removed elsewhere while the invoice is open is written again by its save,
         // not into the removed row.
@@ -802,6 +807,193 @@ private slots:
         QVERIFY2(a.messages.isEmpty(), qPrintable(a.messages.join('|')));
         QCOMPARE(count("in_out", QStringLiteral("buy_sell_id = %1 AND remove = 0 AND year = %2").arg(id).arg(year)), 2);
         QCOMPARE(count("pay_recive", QStringLiteral("buy_sell_id = %1 AND year = %2").arg(id).arg(year)), 1);
+    }
+
+    // An edited invoice of an earlier fiscal year is weighed against that year's stock, with
+    // what it already holds there; the current year's stock (the cache) plays no part.
+    void editOfAnEarlierYearChecksThatYearsStock_data()
+    {
+        QTest::addColumn<double>("boughtThisYear");
+        QTest::addColumn<double>("newCount");
+        QTest::addColumn<bool>("asked");
+        // The earlier year: 5 bought, 3 sold by the edited sale, so 2 left besides its 3.
+        QTest::newRow("this year's stock does not cover it") << 10.0 << 6.0 << true;
+        QTest::newRow("that year's stock covers it") << 0.0 << 5.0 << false;
+        QTest::newRow("unchanged, nothing this year") << 0.0 << 3.0 << false;
+    }
+    void editOfAnEarlierYearChecksThatYearsStock()
+    {
+        QFETCH(double, boughtThisYear);
+        QFETCH(double, newCount);
+        QFETCH(bool, asked);
+        TestAccount acc(nextUser());
+        Answers a;
+        const qint64 supplier = person("تامین"), buyer = person("علی");
+        const qint64 p = product("پیچ", 1000);
+        buy(a, supplier, p, 5);
+        auto f = open(a, sale(buyer));
+        addLine(*f, p, 1000, 3);
+        save(*f);
+        QVERIFY(a.questions.isEmpty());
+        const qint64 id = savedInvoice(*f);
+        const qint64 year = Tables::getIntValue("buy_sell", "year", id);
+        DB::setCurrentYearSource([year] { return year + 1; });
+        Inventory::updateAllInventory();
+        if (boughtThisYear > 0)
+            buy(a, supplier, p, boughtThisYear);
+        QCOMPARE(stock(p), boughtThisYear);
+
+        auto e = open(a, edit(id));
+        e->afterFirstFrame();
+        e->listMaker->lines.first()->count = newCount;
+        save(*e);
+        QCOMPARE(a.questions.size(), asked ? 1 : 0);
+        QVERIFY2(a.messages.isEmpty(), qPrintable(a.messages.join('|')));
+        QCOMPARE(count("in_out", QStringLiteral("buy_sell_id = %1 AND remove = 0 AND CAST(output AS REAL) = %2")
+                                     .arg(id)
+                                     .arg(asked ? 3.0 : newCount)),
+                 1);
+    }
+
+    // A picture that cannot be put in place after the commit is told in a snack bar; the invoice
+    // stays saved and the page closes.
+    void aFailedPictureLeavesTheInvoiceSaved_data()
+    {
+        QTest::addColumn<bool>("invoicePicture");
+        QTest::newRow("the invoice's picture") << true;
+        QTest::newRow("a receipt's picture") << false;
+    }
+    void aFailedPictureLeavesTheInvoiceSaved()
+    {
+        QFETCH(bool, invoicePicture);
+        TestAccount acc(nextUser());
+        Answers a;
+        const qint64 p = product("پیچ", 1000);
+        auto f = open(a, sale(person("علی")));
+        f->checkStock = false;
+        addLine(*f, p, 1000, 1);
+        f->setPayAmount(f->quickPayDraftId, "400");
+        save(*f);
+        const qint64 id = savedInvoice(*f);
+
+        auto e = open(a, edit(id));
+        e->checkStock = false;
+        QTRY_VERIFY(e->attachmentsReady);
+        e->afterFirstFrame();
+        QCOMPARE(e->payRows.size(), 1);
+        int asked = 0;
+        if (invoicePicture) {
+            e->saveInvoiceImage = [&asked](qint64) {
+                ++asked;
+                return QStringLiteral("cannot move crop.jpg");
+            };
+        } else {
+            // The receipt's working picture cannot replace its real one: a folder is in the way.
+            const qint64 draft = e->payRows.first().id;
+            const qint64 parent = Tables::getIntValue("pay_recive_draft", "pay_recive_id", draft);
+            QVERIFY(parent > 0);
+            QFile picture(G::imgDir() + QStringLiteral("/pay_recive_draft_%1.jpg").arg(draft));
+            QVERIFY(picture.open(QIODevice::WriteOnly));
+            picture.write("jpeg");
+            picture.close();
+            const QString blocked = G::imgDir() + QStringLiteral("/pay_recive_%1.jpg").arg(parent);
+            QVERIFY(QDir().mkpath(blocked + "/inside"));
+        }
+        bool popup = false;
+        e->showChangePopup = [&](qint64) { popup = true; };
+        save(*e);
+        QCOMPARE(a.snacks, QStringList{"فاکتور ذخیره شد، اما ذخیرهٔ یکی از تصاویر انجام نشد."});
+        QVERIFY2(a.messages.isEmpty(), qPrintable(a.messages.join('|')));
+        QCOMPARE(asked, invoicePicture ? 1 : 0);
+        QVERIFY(e->closed);
+        QVERIFY(popup);
+        QCOMPARE(count("buy_sell", QStringLiteral("buy_sell_id = %1 AND remove = 0").arg(id)), 1);
+        QCOMPARE(count("pay_recive_draft"), 0);
+    }
+
+    // Each payment row's holders live while the row is listed: a removed row's go after the
+    // current turn of the event loop, the rest at disposal. A holder shows what the table holds,
+    // except while its field is being typed in.
+    void payRowHolders()
+    {
+        TestAccount acc(nextUser());
+        Answers a;
+        auto f = open(a, sale(person("علی")));
+        f->checkStock = false;
+        addLine(*f, product("پیچ", 1000), 1000, 3);
+        const qint64 quick = f->quickPayDraftId;
+        // Settling fills the empty quick row: its field shows the remainder.
+        f->calculateSum();
+        f->tasviye();
+        QCOMPARE(f->payAmountController(quick)->text(), Formater::formater(3000));
+        const qint64 second = f->addPayAsDraft(500);
+        f->calculateSum();
+        QCOMPARE(f->payAmountControllers.size(), 2);
+        QCOMPARE(f->payAmountController(second)->text(), Formater::formater(500));
+        QVERIFY(f->payFundController(second)->text() == FundAcc::getName(FundAcc::getDefId()));
+        // A field being typed in keeps its text.
+        f->payAmountHasFocus = [quick](qint64 id) { return id == quick; };
+        f->payAmountController(quick)->setText("2,50");
+        DB::update("pay_recive_draft", {{"amount", 7.0}}, {{"pay_recive_draft_id", quick}}, false);
+        f->calculateSum();
+        QCOMPARE(f->payAmountController(quick)->text(), QStringLiteral("2,50"));
+        f->payAmountHasFocus = {};
+
+        QPointer<TextController> removedAmount = f->payAmountController(second);
+        QPointer<TextController> removedFund = f->payFundController(second);
+        QPointer<TextController> keptAmount = f->payAmountController(quick);
+        QList<qint64> told;
+        connect(f.get(), &Form::payRowResourcesReleased, this, [&told](const QList<qint64> &ids) { told << ids; });
+        f->removePay(second);
+        QVERIFY(!f->payAmountControllers.contains(second));
+        QVERIFY(removedAmount && removedFund); // still in this turn
+        QCoreApplication::processEvents();
+        QVERIFY(!removedAmount && !removedFund);
+        QCOMPARE(told, QList<qint64>{second});
+        QVERIFY(keptAmount);
+        f->dispose();
+        QVERIFY(!keptAmount);
+        QCOMPARE(told, (QList<qint64>{second, quick}));
+    }
+
+    // Working rows are listed and written back in the order they were stored, whatever order the
+    // database would hand them out in.
+    void rowsInStoredOrder()
+    {
+        TestAccount acc(nextUser());
+        Answers a;
+        const qint64 buyer = person("علی");
+        auto f = open(a, sale(buyer));
+        f->checkStock = false;
+        addLine(*f, product("پیچ", 1000), 1000, 3);
+        const qint64 first = f->quickPayDraftId;
+        DB::update("pay_recive_draft", {{"amount", 100.0}}, {{"pay_recive_draft_id", first}}, false);
+        const qint64 second = f->addPayAsDraft(200);
+        const qint64 third = f->addPayAsDraft(300);
+        QList<qint64> cheques;
+        for (double amount : {50.0, 60.0})
+            cheques << DB::insert("cheque_draft", {{"buy_sell_id", f->invoiceId()}, {"amount", amount}, {"is_passed", "1"},
+                                                   {"payer_id", buyer}, {"receiver_id", qint64(-1)}}, false);
+        DB::db().exec(QStringLiteral("PRAGMA reverse_unordered_selects = 1"));
+        f->calculateSum();
+        QList<qint64> pays, listedCheques;
+        for (const auto &r : f->payRows)
+            pays << r.id;
+        for (const auto &c : f->chequeRows)
+            listedCheques << c.id;
+        QCOMPARE(pays, (QList<qint64>{first, second, third}));
+        QCOMPARE(listedCheques, cheques);
+
+        Transaction unit;
+        const auto transfers = InvoiceSave::activePayesAndCheques(f->invoiceId(), buyer, -1, "1403/01/01");
+        unit.rollback();
+        DB::db().exec(QStringLiteral("PRAGMA reverse_unordered_selects = 0"));
+        QStringList from;
+        for (const auto &t : transfers)
+            from << t.from;
+        QCOMPARE(from, (QStringList{QStringLiteral("cheque_draft_%1").arg(cheques[0]), QStringLiteral("cheque_draft_%1").arg(cheques[1]),
+                                    QStringLiteral("pay_recive_draft_%1").arg(first), QStringLiteral("pay_recive_draft_%1").arg(second),
+                                    QStringLiteral("pay_recive_draft_%1").arg(third)}));
     }
 
     void saveAndNewOpensAFreshPurchase()

@@ -35,9 +35,12 @@
 #include "ui/MyText.h"
 #include "ui/TablesUi.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -151,6 +154,33 @@ ActivityAddOrEditBuySell::ActivityAddOrEditBuySell(BuySellArgs args, QWidget *pa
         if (self)
             self->makeImageView();
     };
+    s.saveInvoiceImage = [self](qint64 id) -> QString {
+        if (!self || !self->m_img)
+            return {};
+        Img::TakenPicture picture = self->m_img->takenPicture();
+        // A taken picture whose file is there but was not moved into place is a failure.
+        const QString source = picture.cropFilePath.isEmpty() ? G::imgDir() + QStringLiteral("crop.jpg") : picture.cropFilePath;
+        const bool taken = picture.is_edited && !picture.name.isEmpty() && QFile::exists(source);
+        const QString target = G::imgDir() + Buy_Sell::preImageName + QString::number(id) + QStringLiteral(".jpg");
+        QString error;
+        if (Img::saveImage(picture, Buy_Sell::preImageName, id)) {
+            MyImageView::_evict(target);
+            MyImageView::_evict(source);
+        } else if (taken) {
+            error = QStringLiteral("cannot move ") + source + QStringLiteral(" to ") + target;
+        }
+        self->m_img->takenPictureSaved(picture);
+        return error;
+    };
+    s.payAmountHasFocus = [self](qint64 id) {
+        MyEditText *field = self ? self->payAmountField(id) : nullptr;
+        return field && field->editor() && field->editor()->hasFocus();
+    };
+    // A row no longer listed goes with its holders, after the frame that may still show it.
+    connect(&s, &ActivityAddOrEditBuySellState::payRowResourcesReleased, this, [this](const QList<qint64> &ids) {
+        for (qint64 id : ids)
+            delete m_payRows.take(id).row.data();
+    });
     s.initState();
 
     m_col = new QVBoxLayout(this);
@@ -174,9 +204,13 @@ ActivityAddOrEditBuySell::ActivityAddOrEditBuySell(BuySellArgs args, QWidget *pa
 
 ActivityAddOrEditBuySell::~ActivityAddOrEditBuySell()
 {
-    // The line editor's frame refers to the state's ListMaker: it goes first.
+    // The line editor's frame refers to the state's ListMaker, the payment rows to the state's
+    // holders: they go first.
     delete m_frame;
     delete m_lines;
+    for (const PayRowWidget &r : std::as_const(m_payRows))
+        delete r.row.data();
+    m_payRows.clear();
     m_state->dispose();
 }
 
@@ -237,6 +271,13 @@ void ActivityAddOrEditBuySell::build()
     }
     m_img->hide();
     m_img->setParent(this);
+    // So do the payment rows, with the holders the state keeps for them.
+    for (const PayRowWidget &r : std::as_const(m_payRows)) {
+        if (r.row) {
+            r.row->hide();
+            r.row->setParent(this);
+        }
+    }
     if (m_frame) {
         m_frame->hide();
         m_frame->deleteLater();
@@ -244,7 +285,6 @@ void ActivityAddOrEditBuySell::build()
     m_bottomBar = nullptr;
     m_speedPanel = nullptr;
     m_bottomText = nullptr;
-    m_payAmounts.clear();
     m_builtWidth = screenWidth();
     m_builtSignature = signature();
 
@@ -264,6 +304,12 @@ void ActivityAddOrEditBuySell::build()
         break;
     }
     m_col->addWidget(m_frame);
+}
+
+MyEditText *ActivityAddOrEditBuySell::payAmountField(qint64 draftId) const
+{
+    const QWidget *r = m_payRows.value(draftId).row;
+    return r ? r->findChild<MyEditText *>(QStringLiteral("pay_amount_") + QString::number(draftId)) : nullptr;
 }
 
 QWidget *ActivityAddOrEditBuySell::buildForm()
@@ -427,75 +473,89 @@ void ActivityAddOrEditBuySell::openPersonPicker()
     ActivitySelect::select(o);
 }
 
+QWidget *ActivityAddOrEditBuySell::payRow(const ActivityAddOrEditBuySellState::PayRow &p)
+{
+    ActivityAddOrEditBuySellState &s = *m_state;
+    const qint64 id = p.id;
+    MyEditText::Options ao;
+    ao.controller = s.payAmountController(id);
+    ao.labelText = s.isBuy ? QStringLiteral("مبلغ پرداختی") : QStringLiteral("مبلغ دریافتی");
+    ao.isPrice = true;
+    ao.onChanged = [this, id](const QString &text) { m_state->setPayAmount(id, text); };
+    auto *amountField = new MyEditText(ao);
+    amountField->setObjectName(QStringLiteral("pay_amount_") + QString::number(id));
+
+    MyEditText::Options fo;
+    fo.controller = s.payFundController(id);
+    fo.labelText = s.isBuy ? QStringLiteral("برداشت از") : QStringLiteral("واریز به");
+    fo.readOnly = true;
+    if (screenWidth() > 450)
+        fo.prefixIconAsWidget = TablesUi::getCircleImage(FundAcc::TABLE, p.fundAccId);
+    QPointer<ActivityAddOrEditBuySell> self(this);
+    fo.onTap = [self, id] {
+        ActivitySelect::Options so;
+        so.kind = QStringLiteral("fund_acc");
+        so.onPick = [self, id](qint64 fundId) {
+            if (self)
+                self->m_state->setPayFund(id, fundId);
+        };
+        ActivitySelect::select(so);
+    };
+    auto *fundField = new MyEditText(fo);
+    fundField->setObjectName(QStringLiteral("pay_fund_account_") + QString::number(id));
+
+    auto *open = new MyIconButtonSmall(
+        [self, id] {
+            if (!self || !self->m_state->isPersonSelected())
+                return;
+            ActivityAddOrEditBuySellState &st = *self->m_state;
+            ScreenHooks::open(QStringLiteral("ActivityAddOrEditPayRecive"),
+                              {{QStringLiteral("payer_id"), st.widget.buyer_id},
+                               {QStringLiteral("receiver_id"), st.widget.seller_id},
+                               {QStringLiteral("pay_recive_id"), id},
+                               {QStringLiteral("buy_sell_id"), 0},
+                               {QStringLiteral("is_draft"), true}},
+                              [self] {
+                                  if (self)
+                                      self->m_state->calculateSum();
+                              });
+        },
+        MyIcons::icon(MyIcons::Kind::Edit, MyColors::text_gray()));
+    open->setObjectName(QStringLiteral("pay_open_") + QString::number(id));
+    auto *close = new MyIconButtonSmall(
+        [self, id] {
+            if (self)
+                self->m_state->removePay(id);
+        },
+        MyIcons::icon(MyIcons::Kind::Close, MyColors::red()));
+    close->setObjectName(QStringLiteral("pay_close_") + QString::number(id));
+    auto *r = row({amountField, fundField, open, close});
+    r->setObjectName(QStringLiteral("pay_row_") + QString::number(id));
+    static_cast<QHBoxLayout *>(r->layout())->setStretch(0, 3);
+    static_cast<QHBoxLayout *>(r->layout())->setStretch(1, 2);
+    return r;
+}
+
 QWidget *ActivityAddOrEditBuySell::payPanel()
 {
     ActivityAddOrEditBuySellState &s = *m_state;
     QList<QWidget *> children;
+    QList<QWidget *> rows;
     const bool wide = screenWidth() > 450;
     for (const ActivityAddOrEditBuySellState::PayRow &p : s.payRows) {
-        const qint64 id = p.id;
-        auto *amount = new TextController(p.amount == 0 ? QString() : Formater::formater(p.amount));
-        MyEditText::Options ao;
-        ao.controller = amount;
-        ao.labelText = s.isBuy ? QStringLiteral("مبلغ پرداختی") : QStringLiteral("مبلغ دریافتی");
-        ao.isPrice = true;
-        ao.onChanged = [this, id](const QString &text) { m_state->setPayAmount(id, text); };
-        auto *amountField = new MyEditText(ao);
-        amount->setParent(amountField);
-        amountField->setObjectName(QStringLiteral("pay_amount_") + QString::number(id));
-        m_payAmounts.insert(id, amount);
-
-        auto *fund = new TextController(FundAcc::getName(p.fundAccId));
-        MyEditText::Options fo;
-        fo.controller = fund;
-        fo.labelText = s.isBuy ? QStringLiteral("برداشت از") : QStringLiteral("واریز به");
-        fo.readOnly = true;
-        if (wide)
-            fo.prefixIconAsWidget = TablesUi::getCircleImage(FundAcc::TABLE, p.fundAccId);
-        QPointer<ActivityAddOrEditBuySell> self(this);
-        fo.onTap = [self, id] {
-            ActivitySelect::Options so;
-            so.kind = QStringLiteral("fund_acc");
-            so.onPick = [self, id](qint64 fundId) {
-                if (self)
-                    self->m_state->setPayFund(id, fundId);
-            };
-            ActivitySelect::select(so);
-        };
-        auto *fundField = new MyEditText(fo);
-        fund->setParent(fundField);
-        fundField->setObjectName(QStringLiteral("pay_fund_account_") + QString::number(id));
-
-        auto *open = new MyIconButtonSmall(
-            [self, id] {
-                if (!self || !self->m_state->isPersonSelected())
-                    return;
-                ActivityAddOrEditBuySellState &st = *self->m_state;
-                ScreenHooks::open(QStringLiteral("ActivityAddOrEditPayRecive"),
-                                  {{QStringLiteral("payer_id"), st.widget.buyer_id},
-                                   {QStringLiteral("receiver_id"), st.widget.seller_id},
-                                   {QStringLiteral("pay_recive_id"), id},
-                                   {QStringLiteral("buy_sell_id"), 0},
-                                   {QStringLiteral("is_draft"), true}},
-                                  [self] {
-                                      if (self)
-                                          self->m_state->calculateSum();
-                                  });
-            },
-            MyIcons::icon(MyIcons::Kind::Edit, MyColors::text_gray()));
-        open->setObjectName(QStringLiteral("pay_open_") + QString::number(id));
-        auto *close = new MyIconButtonSmall(
-            [self, id] {
-                if (self)
-                    self->m_state->removePay(id);
-            },
-            MyIcons::icon(MyIcons::Kind::Close, MyColors::red()));
-        close->setObjectName(QStringLiteral("pay_close_") + QString::number(id));
-        auto *r = row({amountField, fundField, open, close});
-        static_cast<QHBoxLayout *>(r->layout())->setStretch(0, 3);
-        static_cast<QHBoxLayout *>(r->layout())->setStretch(1, 2);
-        children << r;
+        PayRowWidget &kept = m_payRows[p.id];
+        if (kept.row && (kept.fundAccId != p.fundAccId || kept.wide != wide)) {
+            kept.row->deleteLater();
+            kept.row = nullptr;
+        }
+        if (!kept.row) {
+            kept.row = payRow(p);
+            kept.fundAccId = p.fundAccId;
+            kept.wide = wide;
+        }
+        rows << kept.row;
     }
+    children << rows;
 
     QPointer<ActivityAddOrEditBuySell> self(this);
     QList<QWidget *> buttons;
@@ -598,6 +658,9 @@ QWidget *ActivityAddOrEditBuySell::payPanel()
     };
     auto *section = new MyExpandLayout(children, s.isBuy ? QStringLiteral("پرداختی‌ها") : QStringLiteral("دریافتی‌ها"), eo);
     section->setObjectName(QStringLiteral("payments"));
+    // Kept rows were hidden when the last frame went.
+    for (QWidget *r : std::as_const(rows))
+        r->show();
     return section;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "lineitems/screens/ListMakerView.h"
+class MyEditText;
 class MyImageView;
 class MyText;
 class QVBoxLayout;
@@ -35,6 +36,8 @@ public:
     QWidget *bottomBar() const { return m_bottomBar; }
     QWidget *speedPanelWidget() const { return m_speedPanel; }
     MyText *bottomTextView() const { return m_bottomText; }
+    // The amount field of a payment row (none when the row is not listed).
+    MyEditText *payAmountField(qint64 draftId) const;
 
     void openPersonPicker();
     // The app bar's slot buttons of the three parallel sales (none outside them).
@@ -88,5 +91,14 @@ private:
     int m_builtWidth = 0;
     QString m_builtSignature;
     bool m_rebuildQueued = false;
-    QHash<qint64, TextController *> m_payAmounts;
+    // The payment rows by working row id, kept across rebuilds while the row is listed (a row
+    // whose cash box or account, or whose room for its picture, changed is made anew).
+    struct PayRowWidget
+    {
+        QPointer<QWidget> row;
+        qint64 fundAccId = 0;
+        bool wide = false;
+    };
+    QHash<qint64, PayRowWidget> m_payRows;
+    QWidget *payRow(const ActivityAddOrEditBuySellState::PayRow &p);
 };

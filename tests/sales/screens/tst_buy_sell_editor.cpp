@@ -2,9 +2,11 @@
 #include "screens/ScreenDriver.h"
 #include "screens/ScreenHost.h"
 
+#include "core/G.h"
 #include "core/Login.h"
 #include "core/MyPreferences.h"
 #include "core/ScreenHooks.h"
+#include "core/Test.h"
 #include "core/TextController.h"
 #include "db/Settings.h"
 #include "lists/DashboardMenu.h"
@@ -17,6 +19,8 @@
 #include "ui/CommonUi.h"
 #include "ui/MyBtn.h"
 #include "ui/MyEditText.h"
+#include "ui/MyImageView.h"
+#include "ui/MyTag.h"
 #include "ui/MyText.h"
 
 #include <QAbstractButton>
@@ -135,19 +139,158 @@ private slots:
         QApplication::setActiveWindow(p.get());
         QVERIFY(QTest::qWaitForWindowActive(p.get()));
         field->editor()->setFocus();
+        auto *line = qobject_cast<QLineEdit *>(field->editor());
+        QVERIFY(line);
         for (const char *key : {"1", "2", "3", "4", "5"}) {
             QTest::keyClicks(field->editor(), QString::fromUtf8(key));
             QCoreApplication::processEvents();
             QVERIFY(kept);
+            QCOMPARE(p->payAmountField(s.quickPayDraftId), field);
             QVERIFY(field->editor()->hasFocus());
+            QCOMPARE(line->cursorPosition(), int(line->text().size()));
         }
+        // A rebuild of the page (a line added by the scanner) shows the same field and holder,
+        // with what was typed.
+        p->build();
+        drive::settle();
+        QCOMPARE(p->payAmountField(s.quickPayDraftId), field);
+        QVERIFY(field->isVisibleTo(p.get()));
+        QCOMPARE(Test::tDouble(line->text()), 12345.0);
+        field->editor()->setFocus();
         QCOMPARE(Tables::getDoubleValue("pay_recive_draft", "amount", s.quickPayDraftId), 12345.0);
+        QCOMPARE(Test::tDouble(line->text()), 12345.0);
         QCOMPARE(named<MyEditText>(p.get(), key), field);
         QTest::keyClick(field->editor(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(field->editor(), "20000");
         QCoreApplication::processEvents();
         QVERIFY(kept);
         QVERIFY(!named<QWidget>(p.get(), "settle")); // settled: no settle button
+    }
+
+    // A row added with the button is shown beside the others; a row closed goes with its field
+    // and holders after the frame, the other rows stay as they are.
+    void paymentRowsComeAndGo()
+    {
+        TestAccount acc(nextUser());
+        auto p = page({.buyer_id = person("علی"), .seller_id = -1}, 800);
+        ActivityAddOrEditBuySellState &s = p->state();
+        p->show();
+        QApplication::setActiveWindow(p.get());
+        QVERIFY(QTest::qWaitForWindowActive(p.get()));
+        drive::settle();
+        const qint64 first = s.quickPayDraftId;
+        QPointer<MyEditText> firstField = p->payAmountField(first);
+        QVERIFY(firstField);
+        auto *add = named<QAbstractButton>(p.get(), "addPayRow");
+        QVERIFY(add);
+        add->click();
+        drive::settle();
+        const qint64 added = s.quickPayDraftId;
+        QVERIFY(added != first);
+        QPointer<MyEditText> addedField = p->payAmountField(added);
+        QVERIFY(addedField && addedField->isVisibleTo(p.get()));
+        QCOMPARE(p->payAmountField(first), firstField.data());
+
+        QPointer<TextController> holder = s.payAmountControllers.value(added);
+        QVERIFY(holder);
+        auto *close = named<QAbstractButton>(p.get(), QStringLiteral("pay_close_%1").arg(added));
+        QVERIFY(close);
+        close->click();
+        QVERIFY(addedField && holder); // the frame that showed it is not over yet
+        drive::settle();
+        QVERIFY(!addedField && !holder);
+        QVERIFY(!p->payAmountField(added));
+        QCOMPARE(p->payAmountField(first), firstField.data());
+        QVERIFY(firstField->isVisibleTo(p.get()));
+        // Disposal takes the rest.
+        QPointer<TextController> firstHolder = s.payAmountControllers.value(first);
+        p.reset();
+        QVERIFY(!firstField && !firstHolder);
+    }
+
+    // A cheque chip's close asks first: "لغو" keeps the cheque, "بله" removes it.
+    void chequeChipAsksBeforeRemoving()
+    {
+        TestAccount acc(nextUser());
+        ScreenHost host(QSize(1000, 700));
+        const qint64 buyer = person("علی");
+        auto p = page({.buyer_id = buyer, .seller_id = -1}, 800);
+        ActivityAddOrEditBuySellState &s = p->state();
+        const qint64 cheque = DB::insert("cheque_draft", {{"buy_sell_id", s.invoiceId()}, {"amount", 5000.0}, {"is_passed", "1"},
+                                                          {"payer_id", buyer}, {"receiver_id", qint64(-1)}}, false);
+        s.calculateSum();
+        drive::settle();
+        const QString name = QStringLiteral("cheque_%1").arg(cheque);
+        auto *chip = named<MyTag>(p.get(), name);
+        QVERIFY(chip && chip->closeButton());
+        chip->closeButton()->click();
+        drive::settle();
+        QCOMPARE(drive::dialogTitle(), QStringLiteral("توجه"));
+        QCOMPARE(drive::dialogText(), QStringLiteral("آیا برای حذف مطمئن هستید؟"));
+        QVERIFY(drive::answer(QStringLiteral("لغو")));
+        QCOMPARE(Tables::getIntValue("cheque_draft", "remove", cheque), qint64(0));
+        QCOMPARE(s.chequeRows.size(), 1);
+        QVERIFY(named<MyTag>(p.get(), name));
+
+        named<MyTag>(p.get(), name)->closeButton()->click();
+        drive::settle();
+        QVERIFY(drive::answer(QStringLiteral("بله")));
+        drive::settle();
+        QCOMPARE(Tables::getIntValue("cheque_draft", "remove", cheque), qint64(1));
+        QVERIFY(s.chequeRows.isEmpty());
+        QVERIFY(!named<MyTag>(p.get(), name));
+        drive::closeDialogs();
+    }
+
+    // The picture taken in the picture view becomes the invoice's picture with the save; one
+    // that cannot be put in place is told, and the invoice stays saved.
+    void theInvoicePictureIsSavedWithIt_data()
+    {
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("moved into place") << false;
+        QTest::newRow("a folder in the way") << true;
+    }
+    void theInvoicePictureIsSavedWithIt()
+    {
+        QFETCH(bool, blocked);
+        TestAccount acc(nextUser());
+        ScreenHost host(QSize(1000, 700));
+        auto p = page({.buyer_id = person("علی"), .seller_id = -1}, 800);
+        ActivityAddOrEditBuySellState &s = p->state();
+        s.checkStock = false;
+        auto line = std::make_shared<ListStruct>();
+        line->fee = 100;
+        line->count = 1;
+        line->name = "کرایه";
+        s.listMaker->lines.append(line);
+        const QString taken = G::imgDir() + "crop_taken.jpg";
+        QFile file(taken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("picture");
+        file.close();
+        p->imageView()->is_edited = true;
+        p->imageView()->cropFilePath = taken;
+        const QString target = G::imgDir() + QStringLiteral("buy_sell_%1.jpg").arg(s.invoiceId());
+        if (blocked)
+            QVERIFY(QDir().mkpath(target + "/inside"));
+        s.save();
+        drive::settle();
+        QCOMPARE(count("buy_sell", QStringLiteral("buy_sell_id = %1 AND remove = 0").arg(s.invoiceId())), qint64(1));
+        QStringList said;
+        if (QWidget *bar = Common::currentSnackBar())
+            for (QLabel *l : bar->findChildren<QLabel *>())
+                said << drive::labelText(l);
+        if (blocked) {
+            QVERIFY2(said.join(' ').contains("فاکتور ذخیره شد، اما ذخیرهٔ یکی از تصاویر انجام نشد."), qPrintable(said.join(' ')));
+            QVERIFY(QFile::exists(taken));
+        } else {
+            QVERIFY2(!said.join(' ').contains("تصاویر"), qPrintable(said.join(' ')));
+            QVERIFY(!QFile::exists(taken));
+            QFile saved(target);
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            QCOMPARE(saved.readAll(), QByteArray("picture"));
+        }
+        drive::closeDialogs();
     }
 
     void ctrlSSaves()
