@@ -5,6 +5,7 @@
 #include "core/MyPreferences.h"
 #include "core/Test.h"
 #include "db/DB.h"
+#include "db/KeyValue.h"
 #include "product/Product.h"
 #include "product/SKU.h"
 #include "records/Service.h"
@@ -117,11 +118,20 @@ void stamp(Struct &r, const QString &dateTime)
     r.dateLong = onlyDateLong(dateTime);
 }
 
-// The same from a statement's column, its keys read from the stored bytes.
+// A stored date's text and both keys, read from its bytes: a date of Latin digits and
+// separators (as every stored date is) is Latin-1 text as it stands.
+std::pair<qint64, qint64> readDate(const SqlStatement &st, int column, QString &text)
+{
+    const QByteArrayView bytes = st.utf8(column);
+    const bool plain = std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= ' ' && c <= '9'; });
+    text = plain ? (bytes.data() ? QString::fromLatin1(bytes) : QString()) : st.text(column);
+    return dateKeys(bytes, text);
+}
+
+// The same into a row.
 void stamp(Struct &r, const SqlStatement &st, int column)
 {
-    r.dateTime = st.text(column);
-    std::tie(r.dateTimeLong, r.dateLong) = dateKeys(st.utf8(column), r.dateTime);
+    std::tie(r.dateTimeLong, r.dateLong) = readDate(st, column, r.dateTime);
 }
 
 // A stable sort by the keys that moves each row once: a row is large, its key small.
@@ -185,6 +195,16 @@ struct AccountRead
     double price;
 };
 
+// A movement of a product as read, before its row is built.
+struct ProductRead
+{
+    qint64 id = 0, partyId = 0;
+    int kind = 0;
+    bool isSub = false, returned = false;
+    QString dateTime, info, name;
+    double price = 0, quantity = 0, subQuantity = 0;
+};
+
 // The order of a gathering's rows as they were read (small records: a row is built once, in
 // its place, after the order is known). `before` holds the rows ahead of the period in time
 // order, `kept` the rows shown (all of them without a period), ties in read order.
@@ -243,6 +263,7 @@ std::vector<int> displayOrder(const std::vector<int> &kept, bool opening, KeyOf 
 } // namespace EntityReport
 
 Q_DECLARE_TYPEINFO(EntityReport::AccountRead, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(EntityReport::ProductRead, Q_RELOCATABLE_TYPE);
 
 namespace EntityReport {
 
@@ -269,8 +290,10 @@ bool MState::readReport()
 {
     if (periodChoice == 4 && (fromLong == 0 || toLong == 0))
         return false;
-    allRows.clear();
-    shownRows.clear();
+    // Dropped, not cleared: a cleared list shared with the shown rows would allocate its
+    // capacity again, only to be replaced.
+    allRows = {};
+    shownRows = {};
     switch (entity) {
     case Entity::Product: startProductReport(); break;
     case Entity::Person: startPersonReport(); break;
@@ -295,8 +318,21 @@ void MState::startProductReport()
 {
     const bool bySku = input.skuId >= 1;
     const qint64 product = bySku ? SKU::getProuctId(input.skuId) : input.productId;
-    const QString unit = Product::getUnit(product, QString());
-    const QString subUnit = Product::getSubUnit(product, QString());
+    // The product's name and units in one read, as Product::getName and getUnit read them.
+    QString unit, subUnit;
+    QHash<qint64, QString> productNames;
+    {
+        SqlStatement own = DB::db().prepare(QStringLiteral("SELECT name, unit, unit_sub FROM product WHERE product_id = ? LIMIT 1"));
+        own.bind(1, product);
+        if (own.step()) {
+            const auto value = [&own](int c) { return own.columnType(c) == SQLITE_FLOAT ? KeyValue::doubleText(own.real(c)) : own.text(c); };
+            productNames.insert(product, value(0));
+            unit = value(1);
+            subUnit = value(2);
+        } else {
+            productNames.insert(product, QString());
+        }
+    }
     SqlStatement st = DB::db().prepare(
         QStringLiteral("SELECT in_out_id, product_id, sku_id, person_id, date_time, price, info, is_sub, input, output, "
                        "from_store_id, back_buy_sell_id FROM in_out WHERE ")
@@ -304,15 +340,31 @@ void MState::startProductReport()
         + QStringLiteral(" AND year = ?2"));
     st.bind(1, bySku ? input.skuId : input.productId);
     st.bind(2, DB::currentYear());
-    QHash<qint64, QString> productNames;
     QHash<qint64, QString> skuNames;
-    QList<Struct> rows;
+    QList<ProductRead> read;
+    std::vector<std::pair<qint64, qint64>> when;
     qint64 n = 0;
     while (st.step()) {
         check(++n);
         if (st.int64(10) >= 1)
             continue; // a transfer between stores leaves the stock as it is
-        Struct r;
+        const bool isSub = st.int64(7) == 1;
+        const double in = num(st, 8), out = num(st, 9);
+        const double mainIn = isSub ? 0 : in, mainOut = isSub ? 0 : out;
+        const double subIn = isSub ? in : 0, subOut = isSub ? out : 0;
+        ProductRead r;
+        if (mainIn > 0 || subIn > 0) {
+            r.kind = kindInput;
+            r.quantity = mainIn;
+            r.subQuantity = subIn;
+        } else if (mainOut > 0 || subOut > 0) {
+            r.kind = kindOutput;
+            r.quantity = mainOut;
+            r.subQuantity = subOut;
+        } else {
+            continue;
+        }
+        r.isSub = isSub;
         r.id = st.int64(0);
         const qint64 sku = st.int64(2);
         qint64 rowProduct = st.int64(1);
@@ -329,64 +381,61 @@ void MState::startProductReport()
             r.name = *s;
         }
         r.partyId = st.int64(3);
-        stamp(r, st, 4);
+        when.push_back(readDate(st, 4, r.dateTime));
         r.price = num(st, 5);
         r.info = st.text(6);
-        r.unit = unit;
-        r.subUnit = subUnit;
-        r.isSub = st.int64(7) == 1;
-        const double in = num(st, 8), out = num(st, 9);
-        const double mainIn = r.isSub ? 0 : in, mainOut = r.isSub ? 0 : out;
-        const double subIn = r.isSub ? in : 0, subOut = r.isSub ? out : 0;
-        if (mainIn > 0 || subIn > 0) {
-            r.kind = kindInput;
-            r.quantity = mainIn;
-            r.subQuantity = subIn;
-        } else if (mainOut > 0 || subOut > 0) {
-            r.kind = kindOutput;
-            r.quantity = mainOut;
-            r.subQuantity = subOut;
-        } else {
-            continue;
-        }
-        if (st.int64(11) > 0)
-            r.note = QStringLiteral("برگشت کالا");
-        rows.append(std::move(r));
+        r.returned = st.int64(11) > 0;
+        read.append(std::move(r));
     }
-    sortAscending(rows);
-
+    const ReadOrder order = readOrder(when, hasPeriod(), fromLong, toLong);
     double main = 0, sub = 0;
+    const auto step = [&](int i) {
+        const double sign = read[i].kind == kindInput ? 1 : -1;
+        main = add(main, sign * read[i].quantity);
+        sub = add(sub, sign * read[i].subQuantity);
+    };
+    for (int i : order.before)
+        step(i);
     if (hasPeriod()) {
-        QList<Struct> kept;
-        for (const Struct &r : std::as_const(rows)) {
-            if (r.dateLong < fromLong) {
-                const double sign = r.kind == kindInput ? 1 : -1;
-                main = add(main, sign * r.quantity);
-                sub = add(sub, sign * r.subQuantity);
-            } else if (r.dateLong <= toLong) {
-                kept.append(r);
-            }
-        }
         openingRow(firstRow, periodStartText, kindStockOpening);
         firstRow.stockMain = main;
         firstRow.stockSub = sub;
-        kept.prepend(firstRow);
-        rows = std::move(kept);
     }
-    for (Struct &r : rows) {
-        if (r.isOpening())
-            continue;
-        const double sign = r.kind == kindInput ? 1 : -1;
-        main = add(main, sign * r.quantity);
-        sub = add(sub, sign * r.subQuantity);
+    std::vector<std::pair<double, double>> stock(read.size());
+    for (int i : order.kept) {
+        step(i);
         // A negative sub figure borrows one main unit for showing only.
-        if (sub < 0 && main >= 1) {
-            r.stockMain = add(main, -1);
-            r.stockSub = add(zarib, sub);
-        } else {
-            r.stockMain = main;
-            r.stockSub = sub;
+        stock[i] = sub < 0 && main >= 1 ? std::pair{add(main, -1), add(zarib, sub)} : std::pair{main, sub};
+    }
+    const std::vector<int> seq = displayOrder(order.kept, hasPeriod(), [&](int i) {
+        return i < 0 ? std::pair{firstRow.dateTimeLong, firstRow.kind} : std::pair{when[i].first, read[i].kind};
+    });
+    QList<Struct> rows;
+    rows.reserve(qsizetype(seq.size()));
+    for (int i : seq) {
+        if (i < 0) {
+            rows.append(firstRow);
+            continue;
         }
+        ProductRead &from = read[i];
+        Struct &r = rows.emplaceBack();
+        r.id = from.id;
+        r.dateTime = std::move(from.dateTime);
+        r.info = std::move(from.info);
+        r.dateLong = when[i].second;
+        r.dateTimeLong = when[i].first;
+        r.kind = from.kind;
+        r.partyId = from.partyId;
+        std::tie(r.stockMain, r.stockSub) = stock[i];
+        r.quantity = from.quantity;
+        r.subQuantity = from.subQuantity;
+        r.price = from.price;
+        r.unit = unit;
+        r.subUnit = subUnit;
+        if (from.returned)
+            r.note = QStringLiteral("برگشت کالا");
+        r.isSub = from.isSub;
+        r.name = std::move(from.name);
     }
     allRows = std::move(rows);
     finish();
@@ -611,8 +660,8 @@ void MState::startFundAccReport()
         st.bind(2, DB::currentYear());
         while (st.step()) {
             check(++n);
-            AccountRead r{st.int64(0), kind, st.text(1), st.text(3), num(st, 2)};
-            when.push_back(dateKeys(st.utf8(1), r.dateTime));
+            AccountRead r{st.int64(0), kind, QString(), st.text(3), num(st, 2)};
+            when.push_back(readDate(st, 1, r.dateTime));
             read.append(std::move(r));
         }
     }
