@@ -5,6 +5,7 @@
 #include "core/MyPreferences.h"
 #include "core/Test.h"
 #include "db/DB.h"
+#include "db/KeyValue.h"
 #include "product/Product.h"
 #include "product/SKU.h"
 #include "records/Service.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -51,7 +53,7 @@ double num(const SqlStatement &st, int column)
     const int type = st.columnType(column);
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
         return st.real(column);
-    return Test::tDouble(st.text(column));
+    return Test::tDoubleUtf8(st.utf8(column));
 }
 
 // Exact addition: whole amounts within 2^53 add exactly as doubles; any other goes through the
@@ -82,11 +84,54 @@ qint64 onlyDateLong(const QString &t)
     return t.size() < 2 ? 0 : v;
 }
 
+// Both keys of a stored date read from its bytes: the time key (every digit, as
+// MyDate::convertDateToLongDate reads it) and the day key (the digits before the " - ", as
+// onlyDateLong). Anything but Latin digits and separators goes through the text readers.
+std::pair<qint64, qint64> dateKeys(QByteArrayView bytes, const QString &text)
+{
+    qint64 when = 0, day = 0;
+    int digits = 0;
+    bool inDay = true;
+    for (char c : bytes) {
+        if (c == '-') {
+            inDay = false;
+            continue;
+        }
+        if (c == '/' || c == ' ' || (c == ':' && !inDay))
+            continue;
+        if (c < '0' || c > '9' || digits == 18)
+            return {MyDate::convertDateToLongDate(text), onlyDateLong(text)};
+        when = when * 10 + (c - '0');
+        ++digits;
+        if (inDay)
+            day = day * 10 + (c - '0');
+    }
+    if (digits == 0)
+        return {MyDate::convertDateToLongDate(text), onlyDateLong(text)};
+    return {when, bytes.size() < 2 ? 0 : day};
+}
+
 void stamp(Struct &r, const QString &dateTime)
 {
     r.dateTime = dateTime;
     r.dateTimeLong = MyDate::convertDateToLongDate(dateTime);
     r.dateLong = onlyDateLong(dateTime);
+}
+
+// A stored date's text and both keys, read from its bytes: a date of Latin digits and
+// separators (as every stored date is) is Latin-1 text as it stands.
+std::pair<qint64, qint64> readDate(const SqlStatement &st, int column, QString &text)
+{
+    const QByteArrayView bytes = st.utf8(column);
+    const bool plain = std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= ' ' && c <= '9'; });
+    text = plain ? (bytes.data() ? QString::fromLatin1(bytes) : QString()) : st.text(column);
+    return dateKeys(bytes, text);
+}
+
+// The same into a row.
+void stamp(Struct &r, const SqlStatement &st, int column)
+{
+    std::tie(r.dateTimeLong, r.dateLong) = readDate(st, column, r.dateTime);
 }
 
 // A stable sort by the keys that moves each row once: a row is large, its key small.
@@ -104,11 +149,25 @@ void sortBy(QList<Struct> &rows, Key key)
     if (sorted)
         return;
     std::sort(keys.begin(), keys.end());
-    QList<Struct> out;
-    out.reserve(rows.size());
-    for (const auto &k : keys)
-        out.append(std::move(rows[k.second]));
-    rows = std::move(out);
+    // The order applied in place, cycle by cycle (each row moves once, a cycle's first row
+    // twice), without a second list.
+    Struct *data = rows.data();
+    for (int start = 0; start < int(keys.size()); ++start) {
+        if (keys[start].second == start || keys[start].second < 0)
+            continue;
+        Struct held = std::move(data[start]);
+        int at = start;
+        for (;;) {
+            const int from = keys[at].second;
+            keys[at].second = -1;
+            if (from == start) {
+                data[at] = std::move(held);
+                break;
+            }
+            data[at] = std::move(data[from]);
+            at = from;
+        }
+    }
 }
 
 void sortAscending(QList<Struct> &rows)
@@ -127,7 +186,86 @@ void openingRow(Struct &first, const QString &startText, int kind)
     first.kind = kind;
 }
 
+// A deposit or withdrawal as read, before its row is built.
+struct AccountRead
+{
+    qint64 id;
+    int kind;
+    QString dateTime, info;
+    double price;
+};
+
+// A movement of a product as read, before its row is built.
+struct ProductRead
+{
+    qint64 id = 0, partyId = 0;
+    int kind = 0;
+    bool isSub = false, returned = false;
+    QString dateTime, info, name;
+    double price = 0, quantity = 0, subQuantity = 0;
+};
+
+// The order of a gathering's rows as they were read (small records: a row is built once, in
+// its place, after the order is known). `before` holds the rows ahead of the period in time
+// order, `kept` the rows shown (all of them without a period), ties in read order.
+struct ReadOrder
+{
+    std::vector<int> before, kept;
+};
+
+ReadOrder readOrder(const std::vector<std::pair<qint64, qint64>> &whenAndDay, bool period, qint64 from, qint64 to)
+{
+    std::vector<int> order(whenAndDay.size());
+    std::iota(order.begin(), order.end(), 0);
+    const auto earlier = [&](int a, int b) { return whenAndDay[a].first < whenAndDay[b].first; };
+    if (!std::is_sorted(order.begin(), order.end(), earlier)) {
+        // (time, read position) pairs: a plain sort of them is the stable order.
+        std::vector<std::pair<qint64, int>> keys(order.size());
+        for (int i = 0; i < int(keys.size()); ++i)
+            keys[i] = {whenAndDay[i].first, i};
+        std::sort(keys.begin(), keys.end());
+        for (int i = 0; i < int(keys.size()); ++i)
+            order[i] = keys[i].second;
+    }
+    ReadOrder out;
+    if (!period) {
+        out.kept = std::move(order);
+        return out;
+    }
+    for (int i : order) {
+        const qint64 day = whenAndDay[i].second;
+        if (day < from)
+            out.before.push_back(i);
+        else if (day <= to)
+            out.kept.push_back(i);
+    }
+    return out;
+}
+
+// The display order of the kept rows behind the opening row (−1, when there is one): stably by
+// time, then kind, as MState::sort puts them.
+template <typename KeyOf>
+std::vector<int> displayOrder(const std::vector<int> &kept, bool opening, KeyOf keyOf)
+{
+    std::vector<int> seq;
+    seq.reserve(kept.size() + 1);
+    if (opening)
+        seq.push_back(-1);
+    seq.insert(seq.end(), kept.begin(), kept.end());
+    const auto less = [&](int a, int b) { return keyOf(a) < keyOf(b); };
+    if (!std::is_sorted(seq.begin(), seq.end(), less))
+        std::stable_sort(seq.begin(), seq.end(), less);
+    return seq;
+}
+
 } // namespace
+
+} // namespace EntityReport
+
+Q_DECLARE_TYPEINFO(EntityReport::AccountRead, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(EntityReport::ProductRead, Q_RELOCATABLE_TYPE);
+
+namespace EntityReport {
 
 MState::MState(Input in) : input(std::move(in))
 {
@@ -152,8 +290,10 @@ bool MState::readReport()
 {
     if (periodChoice == 4 && (fromLong == 0 || toLong == 0))
         return false;
-    allRows.clear();
-    shownRows.clear();
+    // Dropped, not cleared: a cleared list shared with the shown rows would allocate its
+    // capacity again, only to be replaced.
+    allRows = {};
+    shownRows = {};
     switch (entity) {
     case Entity::Product: startProductReport(); break;
     case Entity::Person: startPersonReport(); break;
@@ -178,8 +318,21 @@ void MState::startProductReport()
 {
     const bool bySku = input.skuId >= 1;
     const qint64 product = bySku ? SKU::getProuctId(input.skuId) : input.productId;
-    const QString unit = Product::getUnit(product, QString());
-    const QString subUnit = Product::getSubUnit(product, QString());
+    // The product's name and units in one read, as Product::getName and getUnit read them.
+    QString unit, subUnit;
+    QHash<qint64, QString> productNames;
+    {
+        SqlStatement own = DB::db().prepare(QStringLiteral("SELECT name, unit, unit_sub FROM product WHERE product_id = ? LIMIT 1"));
+        own.bind(1, product);
+        if (own.step()) {
+            const auto value = [&own](int c) { return own.columnType(c) == SQLITE_FLOAT ? KeyValue::doubleText(own.real(c)) : own.text(c); };
+            productNames.insert(product, value(0));
+            unit = value(1);
+            subUnit = value(2);
+        } else {
+            productNames.insert(product, QString());
+        }
+    }
     SqlStatement st = DB::db().prepare(
         QStringLiteral("SELECT in_out_id, product_id, sku_id, person_id, date_time, price, info, is_sub, input, output, "
                        "from_store_id, back_buy_sell_id FROM in_out WHERE ")
@@ -187,15 +340,31 @@ void MState::startProductReport()
         + QStringLiteral(" AND year = ?2"));
     st.bind(1, bySku ? input.skuId : input.productId);
     st.bind(2, DB::currentYear());
-    QHash<qint64, QString> productNames;
     QHash<qint64, QString> skuNames;
-    QList<Struct> rows;
+    QList<ProductRead> read;
+    std::vector<std::pair<qint64, qint64>> when;
     qint64 n = 0;
     while (st.step()) {
         check(++n);
         if (st.int64(10) >= 1)
             continue; // a transfer between stores leaves the stock as it is
-        Struct r;
+        const bool isSub = st.int64(7) == 1;
+        const double in = num(st, 8), out = num(st, 9);
+        const double mainIn = isSub ? 0 : in, mainOut = isSub ? 0 : out;
+        const double subIn = isSub ? in : 0, subOut = isSub ? out : 0;
+        ProductRead r;
+        if (mainIn > 0 || subIn > 0) {
+            r.kind = kindInput;
+            r.quantity = mainIn;
+            r.subQuantity = subIn;
+        } else if (mainOut > 0 || subOut > 0) {
+            r.kind = kindOutput;
+            r.quantity = mainOut;
+            r.subQuantity = subOut;
+        } else {
+            continue;
+        }
+        r.isSub = isSub;
         r.id = st.int64(0);
         const qint64 sku = st.int64(2);
         qint64 rowProduct = st.int64(1);
@@ -212,64 +381,61 @@ void MState::startProductReport()
             r.name = *s;
         }
         r.partyId = st.int64(3);
-        stamp(r, st.text(4));
+        when.push_back(readDate(st, 4, r.dateTime));
         r.price = num(st, 5);
         r.info = st.text(6);
-        r.unit = unit;
-        r.subUnit = subUnit;
-        r.isSub = st.int64(7) == 1;
-        const double in = num(st, 8), out = num(st, 9);
-        const double mainIn = r.isSub ? 0 : in, mainOut = r.isSub ? 0 : out;
-        const double subIn = r.isSub ? in : 0, subOut = r.isSub ? out : 0;
-        if (mainIn > 0 || subIn > 0) {
-            r.kind = kindInput;
-            r.quantity = mainIn;
-            r.subQuantity = subIn;
-        } else if (mainOut > 0 || subOut > 0) {
-            r.kind = kindOutput;
-            r.quantity = mainOut;
-            r.subQuantity = subOut;
-        } else {
-            continue;
-        }
-        if (st.int64(11) > 0)
-            r.note = QStringLiteral("برگشت کالا");
-        rows.append(std::move(r));
+        r.returned = st.int64(11) > 0;
+        read.append(std::move(r));
     }
-    sortAscending(rows);
-
+    const ReadOrder order = readOrder(when, hasPeriod(), fromLong, toLong);
     double main = 0, sub = 0;
+    const auto step = [&](int i) {
+        const double sign = read[i].kind == kindInput ? 1 : -1;
+        main = add(main, sign * read[i].quantity);
+        sub = add(sub, sign * read[i].subQuantity);
+    };
+    for (int i : order.before)
+        step(i);
     if (hasPeriod()) {
-        QList<Struct> kept;
-        for (const Struct &r : std::as_const(rows)) {
-            if (r.dateLong < fromLong) {
-                const double sign = r.kind == kindInput ? 1 : -1;
-                main = add(main, sign * r.quantity);
-                sub = add(sub, sign * r.subQuantity);
-            } else if (r.dateLong <= toLong) {
-                kept.append(r);
-            }
-        }
         openingRow(firstRow, periodStartText, kindStockOpening);
         firstRow.stockMain = main;
         firstRow.stockSub = sub;
-        kept.prepend(firstRow);
-        rows = std::move(kept);
     }
-    for (Struct &r : rows) {
-        if (r.isOpening())
-            continue;
-        const double sign = r.kind == kindInput ? 1 : -1;
-        main = add(main, sign * r.quantity);
-        sub = add(sub, sign * r.subQuantity);
+    std::vector<std::pair<double, double>> stock(read.size());
+    for (int i : order.kept) {
+        step(i);
         // A negative sub figure borrows one main unit for showing only.
-        if (sub < 0 && main >= 1) {
-            r.stockMain = add(main, -1);
-            r.stockSub = add(zarib, sub);
-        } else {
-            r.stockMain = main;
-            r.stockSub = sub;
+        stock[i] = sub < 0 && main >= 1 ? std::pair{add(main, -1), add(zarib, sub)} : std::pair{main, sub};
+    }
+    const std::vector<int> seq = displayOrder(order.kept, hasPeriod(), [&](int i) {
+        return i < 0 ? std::pair{firstRow.dateTimeLong, firstRow.kind} : std::pair{when[i].first, read[i].kind};
+    });
+    QList<Struct> rows;
+    rows.reserve(qsizetype(seq.size()));
+    for (int i : seq) {
+        if (i < 0) {
+            rows.append(firstRow);
+            continue;
         }
+        ProductRead &from = read[i];
+        Struct &r = rows.emplaceBack();
+        r.id = from.id;
+        r.dateTime = std::move(from.dateTime);
+        r.info = std::move(from.info);
+        r.dateLong = when[i].second;
+        r.dateTimeLong = when[i].first;
+        r.kind = from.kind;
+        r.partyId = from.partyId;
+        std::tie(r.stockMain, r.stockSub) = stock[i];
+        r.quantity = from.quantity;
+        r.subQuantity = from.subQuantity;
+        r.price = from.price;
+        r.unit = unit;
+        r.subUnit = subUnit;
+        if (from.returned)
+            r.note = QStringLiteral("برگشت کالا");
+        r.isSub = from.isSub;
+        r.name = std::move(from.name);
     }
     allRows = std::move(rows);
     finish();
@@ -332,7 +498,7 @@ void MState::startPersonReport()
                 r.debit = num(st, 3);
                 r.partyId = buyer;
             }
-            stamp(r, st.text(4));
+            stamp(r, st, 4);
             r.info = st.text(5);
             // An invoice's own net, whether or not anything joins it.
             r.docRemaining = contribution(r);
@@ -370,7 +536,7 @@ void MState::startPersonReport()
                 r.paid = amount;
                 r.partyId = receiver;
             }
-            stamp(r, st.text(4));
+            stamp(r, st, 4);
             r.info = st.text(5);
             rows.append(std::move(r));
         }
@@ -444,7 +610,7 @@ void MState::startPersonReport()
                 r.credit = num(st, 3);
                 r.partyId = buyer;
             }
-            stamp(r, st.text(4));
+            stamp(r, st, 4);
             r.info = st.text(5);
             rows.append(std::move(r));
         }
@@ -484,7 +650,8 @@ void MState::runningBalance(QList<Struct> &rows, int openingKind, double Struct:
 
 void MState::startFundAccReport()
 {
-    QList<Struct> rows;
+    QList<AccountRead> read;
+    std::vector<std::pair<qint64, qint64>> when;
     qint64 n = 0;
     for (const auto &[table, kind] : {std::pair{QStringLiteral("deposit"), kindDeposit}, std::pair{QStringLiteral("withdrawal"), kindWithdrawal}}) {
         SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + table + QStringLiteral("_id, date_time, price, info FROM ") + table
@@ -493,18 +660,44 @@ void MState::startFundAccReport()
         st.bind(2, DB::currentYear());
         while (st.step()) {
             check(++n);
-            Struct r;
-            r.id = st.int64(0);
-            r.kind = kind;
-            stamp(r, st.text(1));
-            r.price = num(st, 2);
-            r.info = st.text(3);
-            rows.append(std::move(r));
+            AccountRead r{st.int64(0), kind, QString(), st.text(3), num(st, 2)};
+            when.push_back(readDate(st, 1, r.dateTime));
+            read.append(std::move(r));
         }
     }
-    sortAscending(rows);
-    runningBalance(rows, kindAccountOpening, &Struct::fundBalance,
-                   [](const Struct &r) { return r.kind == kindDeposit ? r.price : -r.price; });
+    const auto step = [&](int i) { return read[i].kind == kindDeposit ? read[i].price : -read[i].price; };
+    const ReadOrder order = readOrder(when, hasPeriod(), fromLong, toLong);
+    double balance = 0;
+    for (int i : order.before)
+        balance = add(balance, step(i));
+    if (hasPeriod()) {
+        openingRow(firstRow, periodStartText, kindAccountOpening);
+        firstRow.fundBalance = balance;
+    }
+    std::vector<double> running(read.size());
+    for (int i : order.kept)
+        running[i] = balance = add(balance, step(i));
+    const std::vector<int> seq = displayOrder(order.kept, hasPeriod(), [&](int i) {
+        return i < 0 ? std::pair{firstRow.dateTimeLong, firstRow.kind} : std::pair{when[i].first, read[i].kind};
+    });
+    QList<Struct> rows;
+    rows.reserve(qsizetype(seq.size()));
+    for (int i : seq) {
+        if (i < 0) {
+            rows.append(firstRow);
+            continue;
+        }
+        AccountRead &from = read[i];
+        Struct &r = rows.emplaceBack();
+        r.id = from.id;
+        r.kind = from.kind;
+        r.dateTime = std::move(from.dateTime);
+        r.dateTimeLong = when[i].first;
+        r.dateLong = when[i].second;
+        r.price = from.price;
+        r.info = std::move(from.info);
+        r.fundBalance = running[i];
+    }
     allRows = std::move(rows);
     finish();
 }
@@ -524,7 +717,7 @@ void MState::startServiceReport()
     while (st.step()) {
         check(++n);
         Struct r;
-        stamp(r, st.text(1));
+        stamp(r, st, 1);
         if (hasPeriod() && (r.dateLong < fromLong || r.dateLong > toLong))
             continue;
         r.id = st.int64(0);
@@ -577,7 +770,7 @@ void MState::startStoreReport()
             p = products.insert(product, {Product::getName(product), Product::getUnit(product, QString()),
                                           Product::getSubUnit(product, QString())});
         r.id = st.int64(0);
-        stamp(r, st.text(3));
+        stamp(r, st, 3);
         r.price = num(st, 4);
         r.info = st.text(5);
         r.quantity = std::max(in, out);

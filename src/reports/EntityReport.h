@@ -169,3 +169,6 @@ struct Summary
 Summary summaryOf(const MState &state);
 
 } // namespace EntityReport
+
+// Texts and numbers only: a list of rows grows and reorders by moving bytes.
+Q_DECLARE_TYPEINFO(EntityReport::Struct, Q_RELOCATABLE_TYPE);

@@ -376,38 +376,45 @@ ExportTable showProductSummury(const MState &state, bool sold)
             invoices << r.id;
     ActivityTops::TopRows tops;
     if (!invoices.isEmpty()) {
-        // Names and factors come with the lines; a line of a variant without its product reads
-        // them apart.
+        // The lines alone, in one read through the invoices' index (the "+" keeps the indices of
+        // the year and of the removal flag, which walk every line of the year, out of the
+        // plan). A product's name and factor are read once each: the name for a new row of the
+        // summary, the factor for a sub-unit line.
         SqlStatement st = DB::db().prepare(QStringLiteral(
-            "SELECT m.product_id, m.sku_id, m.input, m.output, m.is_sub, m.from_store_id, p.name, p.zarib, k.name "
-            "FROM in_out m LEFT JOIN product p ON p.product_id = m.product_id LEFT JOIN sku k ON k.sku_id = m.sku_id "
-            "WHERE m.remove = 0 AND m.year = ?1 AND m.buy_sell_id IN (SELECT value FROM json_each(?2)) ORDER BY m.id"));
+            "SELECT m.product_id, m.sku_id, m.input, m.output, m.is_sub, m.from_store_id "
+            "FROM in_out m WHERE +m.remove = 0 AND +m.year = ?1 AND m.buy_sell_id IN (SELECT value FROM json_each(?2)) ORDER BY m.id"));
         st.bind(1, DB::currentYear());
         st.bind(2, idList(invoices));
+        QHash<qint64, double> factors;
+        QHash<qint64, qint64> productOfSku;
         qint64 n = 0;
         while (st.step()) {
             check(state, ++n);
             if (st.int64(5) >= 1)
                 continue;
-            double q = Test::tDouble(st.text(sold ? 3 : 2));
+            double q = Test::tDoubleUtf8(st.utf8(sold ? 3 : 2));
             if (q == 0)
                 continue;
             const qint64 sku = st.int64(1);
             qint64 product = st.int64(0);
             if (product < 1 && sku < 1)
                 continue;
-            QString productName = st.text(6);
-            double zarib = Test::tDouble(st.text(7));
             if (product < 1) {
-                product = SKU::getProuctId(sku);
-                productName = Product::getName(product);
-                zarib = Product::getZarib(product);
+                auto known = productOfSku.find(sku);
+                if (known == productOfSku.end())
+                    known = productOfSku.insert(sku, SKU::getProuctId(sku));
+                product = *known;
             }
-            if (st.int64(4) == 1 && zarib > 0)
-                q = Common::devide(q, zarib);
-            const QString skuName = st.text(8);
+            if (st.int64(4) == 1) {
+                auto zarib = factors.find(product);
+                if (zarib == factors.end())
+                    zarib = factors.insert(product, Product::getZarib(product));
+                if (*zarib > 0)
+                    q = Common::devide(q, *zarib);
+            }
             tops.add(product, sku >= 1 ? sku : 0, Decimal::fromDouble(q).value_or(Decimal()), [&] {
-                return sku >= 1 ? productName + QStringLiteral(" - ") + skuName : productName;
+                const QString productName = Product::getName(product);
+                return sku >= 1 ? productName + QStringLiteral(" - ") + SKU::getName(sku) : productName;
             });
         }
     }

@@ -303,6 +303,32 @@ private slots:
         QCOMPARE(joined.allRows.last().balance, gathered(Input{.personId = 5}).allRows.last().balance);
     }
 
+    // Rows read out of time order are ordered by time; two at the same time show by kind (the
+    // input first) while the running stock goes in the order they were read (the output first).
+    void sameTimeOrder()
+    {
+        TestAccount acc(user());
+        const auto p = [](KeyValues extra) {
+            extra.append({QStringLiteral("product_id"), qint64(1)});
+            return extra;
+        };
+        move(1, 9, p({{QStringLiteral("input"), 10.0}}));
+        move(2, 3, p({{QStringLiteral("output"), 2.0}}));
+        move(3, 3, p({{QStringLiteral("input"), 5.0}}));
+        move(4, 1, p({{QStringLiteral("input"), 4.0}}));
+        const MState s = gathered(Input{.productId = 1});
+        QCOMPARE(ids(s.allRows), (QList<qint64>{4, 3, 2, 1}));
+        QCOMPARE(s.allRows.at(0).stockMain, 4.0);
+        QCOMPARE(s.allRows.at(1).stockMain, 7.0); // 4 − 2 + 5
+        QCOMPARE(s.allRows.at(2).stockMain, 2.0); // 4 − 2
+        QCOMPARE(s.allRows.at(3).stockMain, 17.0);
+        const MState period = gathered(Input{.productId = 1}, 14030103, 14030109);
+        QCOMPARE(ids(period.allRows), (QList<qint64>{0, 3, 2, 1}));
+        QCOMPARE(period.allRows.at(0).stockMain, 4.0);
+        QCOMPARE(period.allRows.at(1).stockMain, 7.0);
+        QCOMPARE(period.allRows.at(2).stockMain, 2.0);
+    }
+
     void accountPeriod()
     {
         TestAccount acc(user());

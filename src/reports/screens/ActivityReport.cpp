@@ -42,11 +42,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace EntityReport;
 
@@ -206,6 +209,31 @@ private:
     ActivityReport *m_screen;
 };
 
+// The rows' list, scrolling on past its last row by the floating button's room, so scrolled to
+// the end the button covers no row.
+class RowsWithRoom : public QListView
+{
+public:
+    explicit RowsWithRoom(int room) : m_room(room) {}
+
+protected:
+    void updateGeometries() override
+    {
+        QScrollBar *bar = verticalScrollBar();
+        const int keep = bar->value();
+        QListView::updateGeometries();
+        const int rows = model() ? model()->rowCount(rootIndex()) : 0;
+        if (rows == 0)
+            return;
+        const int contents = rectForIndex(model()->index(rows - 1, 0, rootIndex())).bottom() + 1;
+        bar->setRange(0, std::max(0, contents + m_room - viewport()->height()));
+        bar->setValue(keep);
+    }
+
+private:
+    int m_room;
+};
+
 } // namespace activityreport
 
 using namespace activityreport;
@@ -332,7 +360,8 @@ void ActivityReport::build()
     m_header = new HeaderRow(this);
     ta->addWidget(m_header);
     m_model = new ReportRowModel(this);
-    m_table = new QListView;
+    // The button stands 16 px above the bottom edge: its height and 16 px on each side.
+    m_table = new RowsWithRoom(exportButtonHeight + 32);
     m_table->setObjectName(QStringLiteral("reportRows"));
     m_table->setModel(m_model);
     m_table->setItemDelegate(new RowDelegate(this));
@@ -342,7 +371,6 @@ void ActivityReport::build()
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_table->viewport()->installEventFilter(this);
-    m_table->setContentsMargins(0, 0, 0, 80);
     ta->addWidget(m_table, 1);
     scroll->setWidget(m_tableArea);
     m_stack->addWidget(scroll);
@@ -364,7 +392,7 @@ void ActivityReport::build()
     const QColor exportText = MyColors::textOn(MyColors::color_attention());
     m_export->setIcon(MyIcons::icon(MyIcons::Kind::Download, exportText, 20));
     m_export->setIconSize({20, 20});
-    m_export->setFixedHeight(48);
+    m_export->setFixedHeight(exportButtonHeight);
     m_export->setCursor(Qt::PointingHandCursor);
     m_export->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:24px;padding:0 18px;"
                                            "font-weight:bold;}")

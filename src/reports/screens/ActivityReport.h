@@ -36,6 +36,7 @@ public:
 
     static constexpr int rowHeight = 65;
     static constexpr int minTableWidth = 450;
+    static constexpr int exportButtonHeight = 48;
     static constexpr int kindColumnWidth = 50;
     static constexpr int moreButtonWidth = 36;
 

@@ -28,6 +28,7 @@
 #include <QAbstractButton>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace EntityReport;
@@ -391,6 +392,35 @@ private slots:
         s->generateArray();
         QTRY_VERIFY(!drive::dialogText().isEmpty());
         QCOMPARE(drive::dialogText(), QStringLiteral("دریافت گزارش هنوز در این نسخه در دسترس نیست."));
+    }
+
+    // A list longer than the screen scrolls on past its last row: at the end the floating
+    // button covers none of it, and the last row is wholly in view.
+    void lastRowClearOfTheButton()
+    {
+        for (int i = 1; i <= 40; ++i)
+            deposit(i, QStringLiteral("1403/01/0%1").arg(i % 9 + 1), 10 * i);
+        ActivityReport *s = open({{QStringLiteral("fund_acc_id"), qint64(2)}});
+        QCOMPARE(s->state().shownRows.size(), 40);
+        QListView *list = s->table();
+        QVERIFY(list->isVisible());
+        QVERIFY(list->viewport()->height() < 40 * ActivityReport::rowHeight);
+        list->scrollToBottom();
+        drive::settle();
+        const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+        const QRect inView = list->visualRect(last);
+        QVERIFY(list->viewport()->rect().contains(inView));
+        const QRect onScreen(list->viewport()->mapTo(s, inView.topLeft()), inView.size());
+        const QRect button = s->exportButton()->geometry();
+        QVERIFY2(!onScreen.intersects(button), qPrintable(QStringLiteral("row %1,%2 %3x%4 under the button at %5,%6")
+                                                              .arg(onScreen.x()).arg(onScreen.y()).arg(onScreen.width())
+                                                              .arg(onScreen.height()).arg(button.x()).arg(button.y())));
+        // A short list keeps its place: nothing to scroll.
+        DB::db().exec(QStringLiteral("DELETE FROM deposit WHERE deposit_id > 2"));
+        s->readReport();
+        waitFor(s);
+        QCOMPARE(s->state().shownRows.size(), 2);
+        QCOMPARE(list->verticalScrollBar()->maximum(), 0);
     }
 
     void withoutTheRight()
