@@ -272,13 +272,16 @@ struct CatalogCardDelegate::Kept
         return t;
     }
 
-    // One line of text at the trailing edge of the box (right), centred in its height.
-    static void drawTrailing(QPainter *p, const QRect &box, const QStaticText &t, int lineHeight)
+    // One line of text at the trailing edge of the box (right), centred in its height, in the
+    // font it was laid out in (another font would lay it out again).
+    static void drawTrailing(QPainter *p, const QRect &box, const QStaticText &t, const QFont &font, int lineHeight)
     {
+        p->setFont(font);
         p->drawStaticText(QPointF(box.right() + 1 - t.size().width(), box.top() + (box.height() - lineHeight) / 2.0), t);
     }
-    static void drawCentred(QPainter *p, const QRectF &box, const QStaticText &t, int lineHeight)
+    static void drawCentred(QPainter *p, const QRectF &box, const QStaticText &t, const QFont &font, int lineHeight)
     {
+        p->setFont(font);
         p->drawStaticText(QPointF(box.center().x() - t.size().width() / 2.0, box.top() + (box.height() - lineHeight) / 2.0), t);
     }
 
@@ -480,11 +483,13 @@ void CatalogCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     int y = g.info.top();
     if (t->tagged) {
         const QRect tag = t->tagBox.translated(g.info.right(), y);
-        p->drawPixmap(tag.topLeft(), k.picture(QStringLiteral("tag"), tag.size(), dpr, [&](QPainter &q) {
-            roundFill(&q, QRectF(0, 0, tag.width(), tag.height()), tag.height() / 2.0, MyColors::withAlpha(MyColors::color_attention(), 0.16));
-        }));
+        // A small shape of the group's width: drawn, not kept.
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        roundFill(p, tag, tag.height() / 2.0, MyColors::withAlpha(MyColors::color_attention(), 0.16));
+        p->restore();
         p->setPen(MyColors::legibleOn(MyColors::color_attention(), MyColors::bg_white()));
-        Kept::drawCentred(p, QRectF(tag.adjusted(8, 0, -8, 0)), t->tag, k.tagHeight);
+        Kept::drawCentred(p, QRectF(tag.adjusted(8, 0, -8, 0)), t->tag, k.tagFont, k.tagHeight);
         y = tag.bottom() + 5;
     }
     p->setPen(black);
@@ -492,13 +497,13 @@ void CatalogCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     const int below = k.priceHeight + 2 + (showStock ? k.stockHeight + 2 : 0);
     const int nameRoom = std::max(k.nameHeight, g.info.bottom() - below - y);
     for (int i = 0; i < t->name.size(); ++i)
-        Kept::drawTrailing(p, QRect(g.info.left(), y + i * k.nameHeight, g.info.width(), k.nameHeight), t->name.at(i), k.nameHeight);
+        Kept::drawTrailing(p, QRect(g.info.left(), y + i * k.nameHeight, g.info.width(), k.nameHeight), t->name.at(i), k.nameFont, k.nameHeight);
     y += std::min(nameRoom, k.nameHeight * std::min(nameLines, 2)) + 2;
-    Kept::drawTrailing(p, QRect(g.info.left(), y, g.info.width(), k.priceHeight), t->price, k.priceHeight);
+    Kept::drawTrailing(p, QRect(g.info.left(), y, g.info.width(), k.priceHeight), t->price, k.priceFont, k.priceHeight);
     y += k.priceHeight + 2;
     if (showStock) {
         p->setPen(cp.inventory > 0 ? MyColors::text_gray() : MyColors::legibleOn(MyColors::red(), MyColors::bg_white()));
-        Kept::drawTrailing(p, QRect(g.info.left(), y, g.info.width(), k.stockHeight), t->stock, k.stockHeight);
+        Kept::drawTrailing(p, QRect(g.info.left(), y, g.info.width(), k.stockHeight), t->stock, k.stockFont, k.stockHeight);
     }
 
     // The quantity control.
@@ -532,7 +537,7 @@ void CatalogCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
             p->restore();
         } else {
             p->setPen(onRed);
-            Kept::drawCentred(p, QRectF(g.count), k.count(now), k.countHeight);
+            Kept::drawCentred(p, QRectF(g.count), k.count(now), k.countFont, k.countHeight);
         }
     } else if (catalog.canIncrease(cp)) {
         p->drawPixmap(g.single.topLeft(), k.picture(QStringLiteral("add"), g.single.size(), dpr, [&](QPainter &q) {
