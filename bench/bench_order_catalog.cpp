@@ -65,6 +65,7 @@ struct BareRow
     double zarib, tax, fee, stock;
     qint64 mainGroup, subGroup;
     QString code, barCode;
+    QString groupName, subGroupName; // the sort's keys, looked up once
 };
 
 QString bareText(sqlite3_stmt *s, int col)
@@ -102,15 +103,14 @@ double bareLoad(bench::BareDb &b, QList<BareRow> *out = nullptr)
         const qint64 id = sqlite3_column_int64(s, 0);
         rows.append({id, bareText(s, 1), bareText(s, 2), bareText(s, 3), bareText(s, 4), sqlite3_column_double(s, 5),
                      sqlite3_column_double(s, 6), sqlite3_column_double(s, 7), stock.value(id), sqlite3_column_int64(s, 8),
-                     sqlite3_column_int64(s, 9), bareText(s, 10), bareText(s, 11)});
+                     sqlite3_column_int64(s, 9), bareText(s, 10), bareText(s, 11), groups.value(sqlite3_column_int64(s, 8)),
+                     groups.value(sqlite3_column_int64(s, 9))});
     }
-    std::sort(rows.begin(), rows.end(), [&groups](const BareRow &a, const BareRow &b) {
-        const QString ga = groups.value(a.mainGroup), gb = groups.value(b.mainGroup);
-        if (ga != gb)
-            return ga < gb;
-        const QString sa = groups.value(a.subGroup), sb = groups.value(b.subGroup);
-        if (sa != sb)
-            return sa < sb;
+    std::sort(rows.begin(), rows.end(), [](const BareRow &a, const BareRow &b) {
+        if (a.groupName != b.groupName)
+            return a.groupName < b.groupName;
+        if (a.subGroupName != b.subGroupName)
+            return a.subGroupName < b.subGroupName;
         return a.name < b.name;
     });
     const double n = double(rows.size() + groups.size() + mains.size() + subs.size());
