@@ -61,52 +61,92 @@ double p95(std::vector<double> v)
 struct BareRow
 {
     qint64 id;
-    QString name;
-    double fee;
-    double stock;
+    QString name, unit, subUnit, info;
+    double zarib, tax, fee, stock;
+    qint64 mainGroup, subGroup;
+    QString code, barCode;
+    QString groupName, subGroupName; // the sort's keys, looked up once
 };
 
-// The three selections of the screen's load and the list built from them, without the program.
+QString bareText(sqlite3_stmt *s, int col)
+{
+    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(s, col));
+    return t ? QString::fromUtf8(t) : QString();
+}
+
+// The screen's three selections, as it runs them, and the list built from them without the
+// program: the rows with what a card shows and the pager reads, in the list's order (group
+// name, sub-group name, name).
 double bareLoad(bench::BareDb &b, QList<BareRow> *out = nullptr)
 {
     QHash<qint64, double> stock;
-    sqlite3_stmt *s = b.st("SELECT product_id, SUM(input) - SUM(output) FROM inventory WHERE sku_id = 0 OR sku_id IS NULL GROUP BY product_id");
+    sqlite3_stmt *s = b.st("SELECT product_id, SUM(input) - SUM(output) AS inventory_value FROM inventory "
+                           "WHERE sku_id = 0 OR sku_id IS NULL GROUP BY product_id");
     while (sqlite3_step(s) == SQLITE_ROW)
         stock.insert(sqlite3_column_int64(s, 0), sqlite3_column_double(s, 1));
     QHash<qint64, QString> groups;
+    QList<qint64> mains;
+    QHash<qint64, QList<qint64>> subs;
     s = b.st("SELECT product_category_id, name, type, parent FROM product_category WHERE remove = 0");
-    while (sqlite3_step(s) == SQLITE_ROW)
-        groups.insert(sqlite3_column_int64(s, 0), QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 1))));
-    QList<BareRow> rows;
-    s = b.st("SELECT product_id, name, sell_price FROM product WHERE remove = 0 AND archive = 0 ORDER BY id DESC");
     while (sqlite3_step(s) == SQLITE_ROW) {
         const qint64 id = sqlite3_column_int64(s, 0);
-        rows.append({id, QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 1))), sqlite3_column_double(s, 2),
-                     stock.value(id)});
+        groups.insert(id, bareText(s, 1));
+        if (sqlite3_column_int64(s, 2) == 1)
+            mains.append(id);
+        else if (sqlite3_column_int64(s, 2) == 2)
+            subs[sqlite3_column_int64(s, 3)].append(id);
     }
-    std::sort(rows.begin(), rows.end(), [](const BareRow &a, const BareRow &b) { return a.name < b.name; });
-    const double n = double(rows.size() + groups.size());
+    QList<BareRow> rows;
+    s = b.st("SELECT product_id, name, unit, unit_sub, invoice_info, zarib, tax, sell_price, main_group, sub_group, product_code, "
+             "bar_code FROM product WHERE remove = 0 AND archive = 0 ORDER BY id DESC");
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        const qint64 id = sqlite3_column_int64(s, 0);
+        rows.append({id, bareText(s, 1), bareText(s, 2), bareText(s, 3), bareText(s, 4), sqlite3_column_double(s, 5),
+                     sqlite3_column_double(s, 6), sqlite3_column_double(s, 7), stock.value(id), sqlite3_column_int64(s, 8),
+                     sqlite3_column_int64(s, 9), bareText(s, 10), bareText(s, 11), groups.value(sqlite3_column_int64(s, 8)),
+                     groups.value(sqlite3_column_int64(s, 9))});
+    }
+    std::sort(rows.begin(), rows.end(), [](const BareRow &a, const BareRow &b) {
+        if (a.groupName != b.groupName)
+            return a.groupName < b.groupName;
+        if (a.subGroupName != b.subGroupName)
+            return a.subGroupName < b.subGroupName;
+        return a.name < b.name;
+    });
+    const double n = double(rows.size() + groups.size() + mains.size() + subs.size());
     if (out)
         *out = std::move(rows);
     return n;
 }
 
-// The baseline of the scroll: rows of the same height drawing an already scaled picture, a
-// name and a price.
+// The baseline of the scroll: cells of the same size drawing an already scaled picture, a name
+// and a price; in the list a row of the list card's height, in the grid a card of the grid's.
 class BareDelegate : public QStyledItemDelegate
 {
 public:
-    BareDelegate(const QList<BareRow> *rows, const QList<QPixmap> *pictures, int height, QObject *parent)
-        : QStyledItemDelegate(parent), m_rows(rows), m_pictures(pictures), m_height(height)
+    BareDelegate(const QList<BareRow> *rows, const QList<QPixmap> *pictures, QSize cell, bool grid, QObject *parent)
+        : QStyledItemDelegate(parent), m_rows(rows), m_pictures(pictures), m_cell(cell), m_grid(grid)
     {
     }
-    QSize sizeHint(const QStyleOptionViewItem &o, const QModelIndex &) const override { return {o.rect.width(), m_height}; }
+    QSize sizeHint(const QStyleOptionViewItem &o, const QModelIndex &) const override
+    {
+        return m_grid ? m_cell : QSize(o.rect.width(), m_cell.height());
+    }
     void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &index) const override
     {
         const BareRow &r = m_rows->at(index.row());
+        const QPixmap &pm = m_pictures->at(int(r.id % m_pictures->size()));
+        if (m_grid) {
+            const QRect card = o.rect.adjusted(8, 8, -8, -8);
+            p->fillRect(card, Qt::white);
+            p->drawPixmap(card.topLeft(), pm);
+            p->drawText(QRect(card.left() + 10, card.top() + pm.height() + 6, card.width() - 20, 24), Qt::AlignRight, r.name);
+            p->drawText(QRect(card.left() + 10, card.top() + pm.height() + 32, card.width() - 20, 20), Qt::AlignRight,
+                        QString::number(r.fee));
+            return;
+        }
         const QRect card = o.rect.adjusted(12, 5, -12, -5);
         p->fillRect(card, Qt::white);
-        const QPixmap &pm = m_pictures->at(int(r.id % m_pictures->size()));
         p->drawPixmap(card.right() - 10 - pm.width(), card.top() + 5, pm);
         p->drawText(card.adjusted(180, 10, -140, -60), Qt::AlignRight, r.name);
         p->drawText(card.adjusted(180, 50, -140, -20), Qt::AlignRight, QString::number(r.fee));
@@ -115,7 +155,8 @@ public:
 private:
     const QList<BareRow> *m_rows;
     const QList<QPixmap> *m_pictures;
-    int m_height;
+    QSize m_cell;
+    bool m_grid;
 };
 
 class RowCountModel : public QAbstractListModel
@@ -214,10 +255,14 @@ int main(int argc, char **argv)
         // (b) ours: the list, then the grid
         open();
         const double rssOpened = residentMb();
-        std::vector<double> ours = scrollEndToEnd(page->listView(), true);
+        const QSize listArea = page->listView()->size();
+        const std::vector<double> oursList = scrollEndToEnd(page->listView(), true);
         page->setListMode(false);
         QCoreApplication::processEvents();
+        const QSize gridArea = page->gridView()->size();
+        const QSize gridCell = page->gridView()->gridSize();
         const std::vector<double> grid = scrollEndToEnd(page->gridView(), true);
+        std::vector<double> ours = oursList;
         ours.insert(ours.end(), grid.begin(), grid.end());
         page->pictures()->waitIdle();
         QCoreApplication::processEvents();
@@ -261,25 +306,56 @@ int main(int argc, char **argv)
         }
         closePage();
 
-        // (b) the baseline: pre-scaled pixmaps of the same files, in a bare list of the rows
+        // (b) the baseline: pre-scaled pixmaps of the same files, in a bare list and a bare grid of
+        // the rows, each in a view of the size of ours
         QList<BareRow> rows;
         bareLoad(bare, &rows);
-        QList<QPixmap> scaled;
-        for (int i = 0; i < 300 && i < ids.size(); ++i)
-            scaled.append(QPixmap(G::imgDir() + QStringLiteral("product_") + QString::number(ids.at(i)) + QStringLiteral(".jpg"))
-                              .scaled(112, 112, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
-                              .copy(0, 0, 112, 112));
-        auto *baseline = new QListView;
+        // The grid card's picture: its width, eleven twentieths of its height.
+        const QSize gridPicture(gridCell.width() - 16, (gridCell.height() - 16) * 11 / 20);
+        QList<QPixmap> scaled, scaledGrid;
+        for (int i = 0; i < 300 && i < ids.size(); ++i) {
+            const QPixmap full(G::imgDir() + QStringLiteral("product_") + QString::number(ids.at(i)) + QStringLiteral(".jpg"));
+            scaled.append(full.scaled(112, 112, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation).copy(0, 0, 112, 112));
+            scaledGrid.append(full.scaled(gridPicture, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+                                  .copy(0, 0, gridPicture.width(), gridPicture.height()));
+        }
         RowCountModel model(int(rows.size()));
-        baseline->setModel(&model);
-        baseline->setUniformItemSizes(true);
-        baseline->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        baseline->setItemDelegate(new BareDelegate(&rows, &scaled, 132, baseline));
-        nav.push(baseline);
-        QCoreApplication::processEvents();
-        const double bareP95 = p95(scrollEndToEnd(baseline, true));
-        nav.pop();
-        QCoreApplication::processEvents();
+        const auto bareScroll = [&](bool asGrid) {
+            auto *holder = new QWidget;
+            auto *box = new QVBoxLayout(holder);
+            box->setContentsMargins(0, 0, 0, 0);
+            auto *baseline = new QListView;
+            baseline->setObjectName(asGrid ? QStringLiteral("bareGrid") : QStringLiteral("bareList"));
+            baseline->setModel(&model);
+            baseline->setUniformItemSizes(true);
+            baseline->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+            baseline->setFixedSize(asGrid ? gridArea : listArea);
+            if (asGrid) {
+                baseline->setViewMode(QListView::IconMode);
+                baseline->setFlow(QListView::LeftToRight);
+                baseline->setWrapping(true);
+                baseline->setResizeMode(QListView::Adjust);
+                baseline->setMovement(QListView::Static);
+                baseline->setGridSize(gridCell);
+                baseline->setItemDelegate(new BareDelegate(&rows, &scaledGrid, gridCell, true, baseline));
+            } else {
+                baseline->setItemDelegate(new BareDelegate(&rows, &scaled, QSize(0, 132), false, baseline));
+            }
+            box->addWidget(baseline, 0, Qt::AlignCenter);
+            nav.push(holder);
+            QCoreApplication::processEvents();
+            const std::vector<double> frames = scrollEndToEnd(baseline, true);
+            nav.pop();
+            QCoreApplication::processEvents();
+            return frames;
+        };
+        const std::vector<double> bareList = bareScroll(false);
+        const std::vector<double> bareGrid = bareScroll(true);
+        std::vector<double> bareFrames = bareList;
+        bareFrames.insert(bareFrames.end(), bareGrid.begin(), bareGrid.end());
+        const double bareP95 = p95(bareFrames);
+        std::fprintf(stderr, "scroll p95: ours list %.3f grid %.3f, bare list %.3f grid %.3f ms\n", p95(oursList), p95(grid), p95(bareList),
+                     p95(bareGrid));
 
         std::printf("order_catalog_scroll_p95 %.3f ms\n", oursP95);
         std::printf("order_catalog_scroll_bare_p95 %.3f ms\n", bareP95);

@@ -137,7 +137,7 @@ bool OrderCatalog::load(QString *error)
         p.subGroup = Test::tInt(st.text(9));
         p.productCode = st.text(10);
         p.barCode = st.text(11);
-        m_products.append(p);
+        m_products.append(std::move(p));
     }
     normalizeCounts();
     return true;
@@ -252,12 +252,10 @@ void OrderCatalog::prepareOrder() const
     };
     QList<Key> keys;
     keys.reserve(m_products.size());
-    m_haystack.clear();
-    m_haystack.reserve(m_products.size());
-    for (const CatalogProduct &p : m_products) {
+    for (const CatalogProduct &p : m_products)
         keys.append({groupTitle(p.mainGroup), groupTitle(p.subGroup)});
-        m_haystack.append((p.line.name + u' ' + p.productCode + u' ' + p.barCode).toLower());
-    }
+    // The searched texts wait for the first search.
+    m_haystack.clear();
     // Plain character-code order of group, sub-group and name; no group sorts first.
     std::stable_sort(m_sorted.begin(), m_sorted.end(), [this, &keys](int a, int b) {
         const Key &x = keys.at(a), &y = keys.at(b);
@@ -279,6 +277,12 @@ const QList<int> &OrderCatalog::visibleProducts() const
     m_visibleStale = false;
     m_visible.clear();
     const QString query = m_search.trimmed().toLower();
+    if (!query.isEmpty() && m_haystack.size() != m_products.size()) {
+        m_haystack.clear();
+        m_haystack.reserve(m_products.size());
+        for (const CatalogProduct &p : std::as_const(m_products))
+            m_haystack.append((p.line.name + u' ' + p.productCode + u' ' + p.barCode).toLower());
+    }
     for (int i : std::as_const(m_sorted)) {
         const CatalogProduct &p = m_products.at(i);
         if (m_main && *m_main != p.mainGroup)

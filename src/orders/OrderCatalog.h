@@ -137,6 +137,6 @@ private:
     mutable QList<int> m_visible;
     mutable bool m_visibleStale = true;
     mutable QList<int> m_sorted;       // every product, in the list's order
-    mutable QStringList m_haystack;    // per product: name, code and bar code, lower-cased
+    mutable QStringList m_haystack;    // per product: name, code and bar code, lower-cased; made at the first search
     mutable bool m_orderStale = true;
 };

@@ -15,12 +15,13 @@
 #include "ui/PageLook.h"
 #include "ui/PictureLoader.h"
 #include "ui/PullToRefresh.h"
+#include "ui/ThemeIconButton.h"
 #include "ui/ThemeRevealHook.h"
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCache>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,15 +31,16 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QStaticText>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -55,37 +57,6 @@ QFont fontOf(int pixelSize, bool bold)
     f.setPixelSize(pixelSize);
     f.setBold(bold);
     return f;
-}
-
-// Up to `maxLines` lines of the text in the box, right to left, the last one cut with an
-// ellipsis when the text goes on.
-void drawLines(QPainter *p, const QRect &box, const QString &text, const QFont &font, int maxLines)
-{
-    const QFontMetrics fm(font);
-    QTextLayout layout(text, font);
-    QTextOption option(Qt::AlignRight | Qt::AlignAbsolute);
-    option.setTextDirection(Qt::RightToLeft);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QList<QPair<int, int>> lines;
-    while (lines.size() < maxLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(box.width());
-        lines.append({line.textStart(), line.textLength()});
-    }
-    layout.endLayout();
-    p->setFont(font);
-    int y = box.top();
-    for (int i = 0; i < lines.size() && y + fm.height() <= box.bottom() + 2; ++i) {
-        QString piece = text.mid(lines.at(i).first, i == lines.size() - 1 ? -1 : lines.at(i).second).trimmed();
-        if (i == lines.size() - 1)
-            piece = fm.elidedText(piece.simplified(), Qt::ElideRight, box.width());
-        p->drawText(QRect(box.left(), y, box.width(), fm.height()), Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, piece);
-        y += fm.height();
-    }
 }
 
 void roundFill(QPainter *p, const QRectF &r, qreal radius, const QColor &c)
@@ -110,6 +81,61 @@ QToolButton *barButton(MyIcons::Kind icon, const QString &tip, const QString &na
     return b;
 }
 
+// The change of layout: the old area's picture fades out while the new one fades in, scaling
+// up from 0.97 of its size, in 320 ms. Its progress and the two pictures' looks are its
+// properties "progress", "newScale", "newOpacity" and "oldOpacity".
+class CatalogLayoutFade : public QWidget
+{
+public:
+    static constexpr int durationMs = 320;
+    static constexpr double startScale = 0.97;
+
+    CatalogLayoutFade(QPixmap from, QPixmap to, QColor background, QWidget *parent)
+        : QWidget(parent), m_from(std::move(from)), m_to(std::move(to)), m_background(std::move(background))
+    {
+        setObjectName(QStringLiteral("layoutCrossFade"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        auto *anim = new QVariantAnimation(this);
+        anim->setObjectName(QStringLiteral("layoutCrossFadeAnimation"));
+        anim->setDuration(durationMs);
+        anim->setStartValue(0.0);
+        anim->setEndValue(1.0);
+        connect(anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { apply(v.toDouble()); });
+        connect(anim, &QVariantAnimation::finished, this, &QObject::deleteLater);
+        apply(0.0);
+        anim->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), m_background);
+        const double scale = property("newScale").toDouble();
+        const QSizeF size = QSizeF(m_to.deviceIndependentSize()) * scale;
+        const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, scale < 1.0);
+        p.setOpacity(property("newOpacity").toDouble());
+        p.drawPixmap(target, m_to, QRectF(m_to.rect()));
+        p.setOpacity(property("oldOpacity").toDouble());
+        p.drawPixmap(QPointF(0, 0), m_from);
+    }
+
+private:
+    void apply(double t)
+    {
+        setProperty("progress", t);
+        setProperty("newScale", startScale + (1.0 - startScale) * t);
+        setProperty("newOpacity", t);
+        setProperty("oldOpacity", 1.0 - t);
+        update();
+    }
+
+    QPixmap m_from, m_to;
+    QColor m_background;
+};
+
 // The group filter's body: as tall as it is made, which the dialog reads from its size hint.
 class SheetBody : public QWidget
 {
@@ -129,10 +155,9 @@ void CatalogProductsModel::refresh()
 {
     beginResetModel();
     m_rows = m_catalog->visibleProducts();
-    m_rowOf.clear();
-    m_rowOf.reserve(m_rows.size());
+    m_rowOf.fill(-1, m_catalog->products().size());
     for (int i = 0; i < m_rows.size(); ++i)
-        m_rowOf.insert(m_rows.at(i), i);
+        m_rowOf[m_rows.at(i)] = i;
     endResetModel();
 }
 
@@ -191,10 +216,151 @@ CatalogCardGeometry CatalogCardGeometry::of(const QRect &cell, bool compact, boo
     return g;
 }
 
-CatalogCardDelegate::CatalogCardDelegate(ActivityCatalogProductsList *screen, bool compact, QObject *parent)
-    : QStyledItemDelegate(parent), m_screen(screen), m_compact(compact)
+// What a delegate keeps between paints. Pictures of the card's fixed parts are keyed by their
+// size, the theme and the screen's pixel ratio; the texts of a product by its index and the
+// width of the card's text column.
+struct CatalogCardDelegate::Kept
 {
+    struct Texts
+    {
+        int width = -1;
+        QString pictureFile;
+        bool tagged = false;
+        QRect tagBox; // relative to the text column's top right corner
+        QStaticText tag;
+        QList<QStaticText> name;
+        QStaticText price;
+        QStaticText stock;
+    };
+
+    QFont tagFont, nameFont, priceFont, stockFont, countFont, addFont, unavailableFont;
+    int tagHeight = 0, nameHeight = 0, priceHeight = 0, stockHeight = 0, countHeight = 0;
+    QCache<int, Texts> texts{600};
+    QHash<QString, QPixmap> pictures;
+    QHash<QString, QStaticText> counts;
+
+    Kept()
+    {
+        tagFont = fontOf(11, false);
+        nameFont = fontOf(16, true); // set again for the compact form
+        priceFont = fontOf(13, false);
+        stockFont = fontOf(11, false);
+        countFont = fontOf(15, true);
+        addFont = fontOf(13, true);
+        unavailableFont = fontOf(13, false);
+    }
+    void setCompact(bool compact)
+    {
+        nameFont = fontOf(compact ? 14 : 16, true);
+        priceFont = fontOf(compact ? 11 : 13, false);
+        tagHeight = QFontMetrics(tagFont).height();
+        nameHeight = QFontMetrics(nameFont).height();
+        priceHeight = QFontMetrics(priceFont).height();
+        stockHeight = QFontMetrics(stockFont).height();
+        countHeight = QFontMetrics(countFont).height();
+    }
+
+    static QStaticText line(const QString &text, const QFont &font)
+    {
+        QStaticText t(text);
+        t.setTextFormat(Qt::PlainText);
+        QTextOption o;
+        o.setTextDirection(Qt::RightToLeft);
+        o.setWrapMode(QTextOption::NoWrap);
+        t.setTextOption(o);
+        t.prepare(QTransform(), font);
+        return t;
+    }
+
+    // One line of text at the trailing edge of the box (right), centred in its height, in the
+    // font it was laid out in (another font would lay it out again).
+    static void drawTrailing(QPainter *p, const QRect &box, const QStaticText &t, const QFont &font, int lineHeight)
+    {
+        p->setFont(font);
+        p->drawStaticText(QPointF(box.right() + 1 - t.size().width(), box.top() + (box.height() - lineHeight) / 2.0), t);
+    }
+    static void drawCentred(QPainter *p, const QRectF &box, const QStaticText &t, const QFont &font, int lineHeight)
+    {
+        p->setFont(font);
+        p->drawStaticText(QPointF(box.center().x() - t.size().width() / 2.0, box.top() + (box.height() - lineHeight) / 2.0), t);
+    }
+
+    // A kept picture of the size at the painter's pixel ratio, made by `make` on first use.
+    template<typename Make>
+    const QPixmap &picture(const QString &what, QSize size, qreal dpr, Make make)
+    {
+        const QString key = what + u'|' + QString::number(size.width()) + u'x' + QString::number(size.height()) + u'|'
+                            + QString::number(G::selected_theme_id) + u'|' + QString::number(dpr);
+        auto it = pictures.find(key);
+        if (it == pictures.end()) {
+            // Sizes change with the window only: a handful of entries, renewed after a resize.
+            if (pictures.size() > 64)
+                pictures.clear();
+            QPixmap pm(size * dpr);
+            pm.setDevicePixelRatio(dpr);
+            pm.fill(Qt::transparent);
+            QPainter q(&pm);
+            q.setRenderHint(QPainter::Antialiasing);
+            make(q);
+            q.end();
+            it = pictures.insert(key, pm);
+        }
+        return it.value();
+    }
+
+    const QStaticText &count(const QString &text)
+    {
+        auto it = counts.find(text);
+        if (it == counts.end()) {
+            if (counts.size() > 256)
+                counts.clear();
+            it = counts.insert(text, line(text, countFont));
+        }
+        return it.value();
+    }
+};
+
+namespace {
+
+// The card's panel with its soft shadow, stronger on the dark panels, in a picture that
+// reaches 3 pixels past the card on every side.
+constexpr int catalogShadow = 3;
+
+void paintCatalogCardPanel(QPainter &q, const QRect &card)
+{
+    const int shadowAlpha = G::selected_theme_id == 0 ? 14 : 40;
+    for (int i = 3; i >= 1; --i)
+        roundFill(&q, QRectF(card).adjusted(-i + 1, -i + 2, i - 1, i), 14 + i, QColor(0, 0, 0, shadowAlpha / i));
+    roundFill(&q, card, 14, MyColors::bg_white());
 }
+
+// The picture's rounded corners: the card list's all four, the grid's the two at the card's
+// top.
+QPainterPath catalogPictureShape(const QRect &picture, bool compact)
+{
+    QPainterPath clip;
+    if (compact) {
+        clip.addRoundedRect(QRectF(picture).adjusted(0, 0, 0, 14), 14, 14);
+        QPainterPath r;
+        r.addRect(picture);
+        clip = clip.intersected(r);
+    } else {
+        clip.addRoundedRect(picture, 12, 12);
+    }
+    return clip;
+}
+
+} // namespace
+
+CatalogCardDelegate::CatalogCardDelegate(ActivityCatalogProductsList *screen, bool compact, QObject *parent)
+    : QStyledItemDelegate(parent), m_screen(screen), m_compact(compact), m_kept(std::make_unique<Kept>())
+{
+    m_kept->setCompact(compact);
+}
+
+CatalogCardDelegate::~CatalogCardDelegate() = default;
+
+void CatalogCardDelegate::forgetTexts() { m_kept->texts.clear(); }
 
 QSize CatalogCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
@@ -209,79 +375,135 @@ void CatalogCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     const int product = m_screen->productsModel()->productAt(index.row());
     if (product < 0)
         return;
+    Kept &k = *m_kept;
     const CatalogProduct &cp = catalog.products().at(product);
     const bool counted = cp.line.count > 0;
     const CatalogCardGeometry g = CatalogCardGeometry::of(option.rect, m_compact, counted);
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
+    const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    const bool showStock = m_screen->showInventory();
 
-    // The card and its soft shadow, stronger on the dark panels.
-    const int shadowAlpha = G::selected_theme_id == 0 ? 14 : 40;
-    for (int i = 3; i >= 1; --i)
-        roundFill(p, QRectF(g.card).adjusted(-i + 1, -i + 2, i - 1, i), 14 + i, QColor(0, 0, 0, shadowAlpha / i));
-    roundFill(p, g.card, 14, MyColors::bg_white());
+    // The product's texts, laid out once: the group tag, the name's lines, the price, the stock.
+    Kept::Texts *t = k.texts.object(product);
+    if (!t || t->width != g.info.width()) {
+        t = new Kept::Texts;
+        t->width = g.info.width();
+        t->pictureFile = OrderCatalog::pictureFile(cp.line.product_id);
+        int y = 0;
+        const QString group = catalog.productGroupTitle(cp);
+        if (!group.isEmpty() && group != otherGoods) {
+            const QFontMetrics fm(k.tagFont);
+            const int w = std::min({230, g.info.width(), fm.horizontalAdvance(group) + 16});
+            t->tagged = true;
+            t->tagBox = QRect(-w + 1, 0, w, fm.height() + 4);
+            t->tag = Kept::line(fm.elidedText(group, Qt::ElideRight, w - 16), k.tagFont);
+            y = t->tagBox.height() + 5;
+        }
+        // Up to 4 lines of the name in the grid, 2 in the list, as many as the room takes;
+        // the last one cut with an ellipsis when the name goes on.
+        const int nameLines = m_compact ? 4 : 2;
+        const int below = k.priceHeight + 2 + (showStock ? k.stockHeight + 2 : 0);
+        const int nameRoom = std::max(k.nameHeight, g.info.height() - 1 - below - y);
+        const int boxHeight = std::min(nameRoom, k.nameHeight * nameLines);
+        int fit = 0;
+        for (int ly = 0; fit < nameLines && ly + k.nameHeight <= boxHeight + 1; ly += k.nameHeight)
+            ++fit;
+        const QString &name = cp.line.name;
+        QTextLayout layout(name, k.nameFont);
+        QTextOption o(Qt::AlignRight | Qt::AlignAbsolute);
+        o.setTextDirection(Qt::RightToLeft);
+        o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(o);
+        layout.beginLayout();
+        QList<QPair<int, int>> lines;
+        while (lines.size() < fit) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(g.info.width());
+            lines.append({line.textStart(), line.textLength()});
+        }
+        layout.endLayout();
+        const QFontMetrics nfm(k.nameFont);
+        for (int i = 0; i < lines.size(); ++i) {
+            const bool last = i == lines.size() - 1;
+            QString piece = name.mid(lines.at(i).first, last ? -1 : lines.at(i).second).trimmed();
+            if (last)
+                piece = nfm.elidedText(piece.simplified(), Qt::ElideRight, g.info.width());
+            t->name.append(Kept::line(piece, k.nameFont));
+        }
+        t->price = Kept::line(Formater::formater(cp.line.fee) + u' ' + G::currency(), k.priceFont);
+        if (showStock) {
+            const QString unit = cp.line.unit.isEmpty() ? QStringLiteral("عدد") : cp.line.unit;
+            t->stock = Kept::line(QStringLiteral("موجودی: ") + Formater::formater(cp.inventory) + u' ' + unit, k.stockFont);
+        }
+        k.texts.insert(product, t);
+    }
 
-    // The picture, decoded at the size shown; the box meanwhile and for a missing file.
-    const QString file = OrderCatalog::pictureFile(cp.line.product_id);
-    const QPixmap picture = m_screen->pictures()->picture(file, g.picture.size());
+    // The panel, then the picture (the placeholder meanwhile and for a missing file) with its
+    // rounded corners laid over it.
+    const QRect panel = g.card.adjusted(-catalogShadow, -catalogShadow, catalogShadow, catalogShadow);
+    p->drawPixmap(panel.topLeft(), k.picture(QStringLiteral("panel"), panel.size(), dpr, [&](QPainter &q) {
+        paintCatalogCardPanel(q, g.card.translated(-panel.topLeft()));
+    }));
+    const QPixmap picture = m_screen->pictures()->picture(t->pictureFile, g.picture.size());
+    if (picture.isNull() && !m_screen->pictures()->isMissing(t->pictureFile, g.picture.size()))
+        m_screen->awaitPicture(t->pictureFile, product);
+    if (!picture.isNull()) {
+        p->drawPixmap(g.picture.topLeft(), picture);
+    } else {
+        p->drawPixmap(g.picture.topLeft(), k.picture(QStringLiteral("placeholder"), g.picture.size(), dpr, [&](QPainter &q) {
+            const QRect box(QPoint(0, 0), g.picture.size());
+            q.fillRect(box, MyColors::bg_gray());
+            const int s = std::min(48, std::min(box.width(), box.height()) / 2);
+            MyIcons::paint(MyIcons::Kind::Box, q, QRectF(box.center().x() - s / 2.0, box.center().y() - s / 2.0, s, s), MyColors::text_gray());
+        }));
+    }
     {
-        QPainterPath clip;
-        if (m_compact) {
-            clip.addRoundedRect(QRectF(g.picture).adjusted(0, 0, 0, 14), 14, 14);
-            clip = clip.intersected([&] { QPainterPath r; r.addRect(g.picture); return r; }());
-        } else {
-            clip.addRoundedRect(g.picture, 12, 12);
-        }
-        p->save();
-        p->setClipPath(clip);
-        if (!picture.isNull()) {
-            p->drawPixmap(g.picture.topLeft(), picture);
-        } else {
-            p->fillRect(g.picture, MyColors::bg_gray());
-            const int s = std::min(48, std::min(g.picture.width(), g.picture.height()) / 2);
-            MyIcons::paint(MyIcons::Kind::Box, *p, QRectF(g.picture.center().x() - s / 2.0, g.picture.center().y() - s / 2.0, s, s),
-                           MyColors::text_gray());
-        }
-        p->restore();
+        // What the card shows outside the picture's rounded shape: the page, the shadow and the
+        // panel as painted without the picture; only the corners are copied.
+        const QPixmap &corners = k.picture(m_compact ? QStringLiteral("gridCorners") : QStringLiteral("listCorners"), g.picture.size(), dpr,
+                                           [&](QPainter &q) {
+                                               const QRect box(QPoint(0, 0), g.picture.size());
+                                               q.fillRect(box, MyColors::bg_light());
+                                               paintCatalogCardPanel(q, g.card.translated(-g.picture.topLeft()));
+                                               q.setCompositionMode(QPainter::CompositionMode_Clear);
+                                               q.fillPath(catalogPictureShape(box, m_compact), Qt::transparent);
+                                           });
+        const int r = 15;
+        const int w = g.picture.width(), h = g.picture.height();
+        QList<QPoint> at{{0, 0}, {w - r, 0}};
+        if (!m_compact)
+            at << QPoint(0, h - r) << QPoint(w - r, h - r);
+        for (const QPoint &c : std::as_const(at))
+            p->drawPixmap(QRectF(g.picture.topLeft() + c, QSizeF(r, r)), corners, QRectF(QPointF(c) * dpr, QSizeF(r, r) * dpr));
     }
 
     // The group tag, the name, the price and the stock.
+    const QColor black = MyColors::text_black();
     int y = g.info.top();
-    const QString group = catalog.productGroupTitle(cp);
-    if (!group.isEmpty() && group != otherGoods) {
-        const QFont f = fontOf(11, false);
-        const QFontMetrics fm(f);
-        const int w = std::min({230, g.info.width(), fm.horizontalAdvance(group) + 16});
-        const QRect tag(g.info.right() - w + 1, y, w, fm.height() + 4);
+    if (t->tagged) {
+        const QRect tag = t->tagBox.translated(g.info.right(), y);
+        // A small shape of the group's width: drawn, not kept.
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
         roundFill(p, tag, tag.height() / 2.0, MyColors::withAlpha(MyColors::color_attention(), 0.16));
-        p->setFont(f);
+        p->restore();
         p->setPen(MyColors::legibleOn(MyColors::color_attention(), MyColors::bg_white()));
-        p->drawText(tag.adjusted(8, 0, -8, 0), Qt::AlignCenter, fm.elidedText(group, Qt::ElideRight, tag.width() - 16));
+        Kept::drawCentred(p, QRectF(tag.adjusted(8, 0, -8, 0)), t->tag, k.tagFont, k.tagHeight);
         y = tag.bottom() + 5;
     }
-    const QFont nameFont = fontOf(m_compact ? 14 : 16, true);
+    p->setPen(black);
     const int nameLines = m_compact ? 4 : 2;
-    const QFont priceFont = fontOf(m_compact ? 11 : 13, false);
-    const QFont stockFont = fontOf(11, false);
-    const int below = QFontMetrics(priceFont).height() + 2 + (m_screen->showInventory() ? QFontMetrics(stockFont).height() + 2 : 0);
-    const int nameRoom = std::max(QFontMetrics(nameFont).height(), g.info.bottom() - below - y);
-    p->setPen(MyColors::text_black());
-    drawLines(p, QRect(g.info.left(), y, g.info.width(), std::min(nameRoom, QFontMetrics(nameFont).height() * nameLines)), cp.line.name,
-              nameFont, nameLines);
-    y += std::min(nameRoom, QFontMetrics(nameFont).height() * std::min(nameLines, 2)) + 2;
-    p->setFont(priceFont);
-    p->setPen(MyColors::text_black());
-    const int priceHeight = QFontMetrics(priceFont).height();
-    p->drawText(QRect(g.info.left(), y, g.info.width(), priceHeight), Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter,
-                Formater::formater(cp.line.fee) + u' ' + G::currency());
-    y += priceHeight + 2;
-    if (m_screen->showInventory()) {
-        p->setFont(stockFont);
+    const int below = k.priceHeight + 2 + (showStock ? k.stockHeight + 2 : 0);
+    const int nameRoom = std::max(k.nameHeight, g.info.bottom() - below - y);
+    for (int i = 0; i < t->name.size(); ++i)
+        Kept::drawTrailing(p, QRect(g.info.left(), y + i * k.nameHeight, g.info.width(), k.nameHeight), t->name.at(i), k.nameFont, k.nameHeight);
+    y += std::min(nameRoom, k.nameHeight * std::min(nameLines, 2)) + 2;
+    Kept::drawTrailing(p, QRect(g.info.left(), y, g.info.width(), k.priceHeight), t->price, k.priceFont, k.priceHeight);
+    y += k.priceHeight + 2;
+    if (showStock) {
         p->setPen(cp.inventory > 0 ? MyColors::text_gray() : MyColors::legibleOn(MyColors::red(), MyColors::bg_white()));
-        const QString unit = cp.line.unit.isEmpty() ? QStringLiteral("عدد") : cp.line.unit;
-        p->drawText(QRect(g.info.left(), y, g.info.width(), QFontMetrics(stockFont).height()),
-                    Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter,
-                    QStringLiteral("موجودی: ") + Formater::formater(cp.inventory) + u' ' + unit);
+        Kept::drawTrailing(p, QRect(g.info.left(), y, g.info.width(), k.stockHeight), t->stock, k.stockFont, k.stockHeight);
     }
 
     // The quantity control.
@@ -289,45 +511,53 @@ void CatalogCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     const QColor onRed = MyColors::textOn(red);
     if (counted) {
         const QRect pill = g.minus.united(g.plus);
-        roundFill(p, pill, pill.height() / 2.0, red);
         const bool canPlus = catalog.canIncrease(cp);
-        const int is = 20;
-        MyIcons::paint(MyIcons::Kind::Add, *p, QRectF(g.plus.center().x() - is / 2.0, g.plus.center().y() - is / 2.0, is, is),
-                       canPlus ? onRed : MyColors::withAlpha(onRed, 0.45));
-        MyIcons::paint(MyIcons::Kind::Minus, *p, QRectF(g.minus.center().x() - is / 2.0, g.minus.center().y() - is / 2.0, is, is), onRed);
+        p->drawPixmap(pill.topLeft(), k.picture(canPlus ? QStringLiteral("pill") : QStringLiteral("pillAtStock"), pill.size(), dpr, [&](QPainter &q) {
+            roundFill(&q, QRectF(0, 0, pill.width(), pill.height()), pill.height() / 2.0, red);
+            const int is = 20;
+            const QRect plus = g.plus.translated(-pill.topLeft()), minus = g.minus.translated(-pill.topLeft());
+            MyIcons::paint(MyIcons::Kind::Add, q, QRectF(plus.center().x() - is / 2.0, plus.center().y() - is / 2.0, is, is),
+                           canPlus ? onRed : MyColors::withAlpha(onRed, 0.45));
+            MyIcons::paint(MyIcons::Kind::Minus, q, QRectF(minus.center().x() - is / 2.0, minus.center().y() - is / 2.0, is, is), onRed);
+        }));
         // The count slides: up into place after a step up, from below after a step down.
-        p->save();
-        p->setClipRect(g.count);
-        p->setFont(fontOf(15, true));
         const QString now = Formater::formater(cp.line.count);
         const auto motion = m_screen->countMotion(product);
         if (motion) {
-            const double t = motion->progress;
+            p->save();
+            p->setClipRect(g.count);
+            p->setFont(k.countFont);
+            const double tm = motion->progress;
             const int h = g.count.height();
             const int dir = motion->direction >= 0 ? 1 : -1;
-            p->setPen(MyColors::withAlpha(onRed, 1 - t));
-            p->drawText(g.count.translated(0, int(dir * t * h)), Qt::AlignCenter, motion->from);
-            p->setPen(MyColors::withAlpha(onRed, t));
-            p->drawText(g.count.translated(0, int(-dir * (1 - t) * h)), Qt::AlignCenter, now);
+            p->setPen(MyColors::withAlpha(onRed, 1 - tm));
+            p->drawText(g.count.translated(0, int(dir * tm * h)), Qt::AlignCenter, motion->from);
+            p->setPen(MyColors::withAlpha(onRed, tm));
+            p->drawText(g.count.translated(0, int(-dir * (1 - tm) * h)), Qt::AlignCenter, now);
+            p->restore();
         } else {
             p->setPen(onRed);
-            p->drawText(g.count, Qt::AlignCenter, now);
+            Kept::drawCentred(p, QRectF(g.count), k.count(now), k.countFont, k.countHeight);
         }
-        p->restore();
     } else if (catalog.canIncrease(cp)) {
-        roundFill(p, g.single, 12, red);
-        p->setPen(onRed);
-        p->setFont(fontOf(13, true));
-        p->drawText(g.single, Qt::AlignCenter, QStringLiteral("افزودن به لیست"));
+        p->drawPixmap(g.single.topLeft(), k.picture(QStringLiteral("add"), g.single.size(), dpr, [&](QPainter &q) {
+            const QRect box(QPoint(0, 0), g.single.size());
+            roundFill(&q, box, 12, red);
+            q.setPen(onRed);
+            q.setFont(k.addFont);
+            q.drawText(box, Qt::AlignCenter, QStringLiteral("افزودن به لیست"));
+        }));
     } else {
-        QPainterPath outline;
-        outline.addRoundedRect(QRectF(g.single).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        p->setPen(QPen(MyColors::text_gray(), 1));
-        p->drawPath(outline);
-        p->setFont(fontOf(13, false));
-        p->drawText(g.single, Qt::AlignCenter, QStringLiteral("عدم موجودی"));
+        p->drawPixmap(g.single.topLeft(), k.picture(QStringLiteral("unavailable"), g.single.size(), dpr, [&](QPainter &q) {
+            const QRect box(QPoint(0, 0), g.single.size());
+            QPainterPath outline;
+            outline.addRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+            q.setPen(QPen(MyColors::text_gray(), 1));
+            q.drawPath(outline);
+            q.setFont(k.unavailableFont);
+            q.drawText(box, Qt::AlignCenter, QStringLiteral("عدم موجودی"));
+        }));
     }
-    p->restore();
 }
 
 bool CatalogCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option, const QModelIndex &index)
@@ -385,9 +615,14 @@ ActivityCatalogProductsList::ActivityCatalogProductsList(qint64 order_id, qint64
     col->addWidget(m_bottom);
 
     QPointer<ActivityCatalogProductsList> self(this);
-    connect(m_pictures, &PictureLoader::ready, this, [self] {
-        if (self)
-            self->shownArea()->update();
+    // A picture come: only the cards that asked for it repaint.
+    connect(m_pictures, &PictureLoader::ready, this, [self](const QString &file) {
+        if (!self)
+            return;
+        const QList<int> products = self->m_awaited.values(file);
+        self->m_awaited.remove(file);
+        for (int product : products)
+            self->m_model->productChanged(product);
     });
     m_motionTimer.setInterval(16);
     connect(&m_motionTimer, &QTimer::timeout, this, [this] {
@@ -465,7 +700,13 @@ void ActivityCatalogProductsList::buildAppBar()
     m_layoutButton = barButton(MyIcons::Kind::GridView, QStringLiteral("نمای شبکهای"), QStringLiteral("layoutButton"));
     connect(m_layoutButton, &QToolButton::clicked, this, [self] { if (self) self->setListMode(!self->m_state.listMode); });
     row->addWidget(m_layoutButton);
-    m_themeButton = barButton(MyIcons::Kind::Sun, QStringLiteral("پوستهٔ تیره"), QStringLiteral("themeButton"));
+    m_themeButton = new ThemeIconButton(MyPreferences::getPrefrences().getInt(QStringLiteral("selected_theme")).value_or(0) != 0, false);
+    m_themeButton->setObjectName(QStringLiteral("themeButton"));
+    m_themeButton->setIconSize(QSize(22, 22));
+    m_themeButton->setAutoRaise(true);
+    m_themeButton->setCursor(Qt::PointingHandCursor);
+    m_themeButton->setFixedSize(40, 40);
+    m_themeButton->setFocusPolicy(Qt::NoFocus);
     connect(m_themeButton, &QToolButton::clicked, this, [self] { if (self) self->_toggleTheme(); });
     row->addWidget(m_themeButton);
 }
@@ -523,7 +764,8 @@ void ActivityCatalogProductsList::buildProducts()
             m_gridDelegate = new CatalogCardDelegate(this, true, v);
             v->setItemDelegate(m_gridDelegate);
         } else {
-            v->setItemDelegate(new CatalogCardDelegate(this, false, v));
+            m_listDelegate = new CatalogCardDelegate(this, false, v);
+            v->setItemDelegate(m_listDelegate);
         }
         // A jump of several screens leaves the pictures asked for on the way unwanted.
         auto last = std::make_shared<int>(0);
@@ -579,6 +821,11 @@ void ActivityCatalogProductsList::buildOrderSummary()
 
 void ActivityCatalogProductsList::applyColours()
 {
+    // The page follows the theme too (the cards' corners are painted on its colour).
+    QPalette page = palette();
+    page.setColor(QPalette::Window, MyColors::bg_light());
+    page.setColor(QPalette::WindowText, MyColors::text_black());
+    setPalette(page);
     const QString white = MyColors::text_always_white().name();
     const QString primary = MyColors::color_primary_dark().name();
     const QString accent = MyColors::color_attention().name();
@@ -632,8 +879,11 @@ void ActivityCatalogProductsList::refreshBars()
     m_layoutButton->setIcon(MyIcons::icon(m_state.listMode ? MyIcons::Kind::GridView : MyIcons::Kind::ListView, white, 22));
     m_layoutButton->setToolTip(m_state.listMode ? QStringLiteral("نمای شبکهای") : QStringLiteral("نمای فهرستی"));
     const int theme = MyPreferences::getPrefrences().getInt(QStringLiteral("selected_theme")).value_or(0);
-    m_themeButton->setIcon(MyIcons::icon(theme != 0 ? MyIcons::Kind::Moon : MyIcons::Kind::Sun, white, 22));
+    // A change of glyph turns it in, once the screen is on show.
+    m_themeButton->setMoon(theme != 0, m_themeButton->isVisible());
+    m_themeButton->setGlyphColor(white);
     m_themeButton->setToolTip(theme != 0 ? QStringLiteral("پوستهٔ روشن") : QStringLiteral("پوستهٔ تیره"));
+    m_themeButton->setAccessibleName(m_themeButton->toolTip());
     m_searchButton->setVisible(!m_state.searchOpen);
     m_title->setVisible(!m_state.searchOpen);
     m_searchBox->setVisible(m_state.searchOpen);
@@ -740,6 +990,15 @@ std::optional<ActivityCatalogProductsList::CountMotion> ActivityCatalogProductsL
     return CountMotion{it->from, it->direction, t};
 }
 
+void ActivityCatalogProductsList::awaitPicture(const QString &file, int product)
+{
+    // Bounded: a long fling asks for many a picture that never comes (dropped unstarted).
+    if (m_awaited.size() > 4000)
+        m_awaited.clear();
+    if (!m_awaited.contains(file, product))
+        m_awaited.insert(file, product);
+}
+
 void ActivityCatalogProductsList::startCountMotion(int product, const QString &from, int direction)
 {
     Motion m;
@@ -757,6 +1016,9 @@ void ActivityCatalogProductsList::_loadCatalog()
     m_state.loaded = m_state.catalog.load(&why);
     m_state.loadError = why;
     m_motions.clear();
+    m_awaited.clear();
+    m_listDelegate->forgetTexts();
+    m_gridDelegate->forgetTexts();
     refreshList();
 }
 
@@ -818,32 +1080,24 @@ void ActivityCatalogProductsList::setListMode(bool list)
     if (list == m_state.listMode)
         return;
     QWidget *before = shownArea();
+    const bool fade = isVisible() && before && before->isVisible() && before->width() > 0 && m_model->rowCount() > 0;
+    const QPixmap old = fade ? before->grab() : QPixmap();
     m_state.listMode = list;
-    if (m_model->rowCount() > 0)
-        crossFade(before);
     refreshList();
+    if (fade)
+        crossFade(old, shownArea());
 }
 
-void ActivityCatalogProductsList::crossFade(QWidget *from)
+void ActivityCatalogProductsList::crossFade(const QPixmap &from, QWidget *to)
 {
-    // The old area's picture fades out over the new one while the new one settles.
-    if (!from || !from->isVisible() || from->width() <= 0)
-        return;
-    auto *ghost = new QLabel(this);
-    ghost->setPixmap(from->grab());
-    ghost->setGeometry(QRect(from->mapTo(this, QPoint(0, 0)), from->size()));
-    ghost->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *effect = new QGraphicsOpacityEffect(ghost);
-    effect->setOpacity(1);
-    ghost->setGraphicsEffect(effect);
-    ghost->show();
-    ghost->raise();
-    auto *fade = new QPropertyAnimation(effect, "opacity", ghost);
-    fade->setDuration(320);
-    fade->setStartValue(1.0);
-    fade->setEndValue(0.0);
-    connect(fade, &QPropertyAnimation::finished, ghost, &QObject::deleteLater);
-    fade->start();
+    // A layer over the area for the 320 ms of the change, painting two pictures: the new area
+    // at once in place beneath it is seen only when the layer goes.
+    if (auto *v = qobject_cast<QListView *>(to))
+        v->doItemsLayout();
+    auto *layer = new CatalogLayoutFade(from, to->grab(), MyColors::bg_light(), this);
+    layer->setGeometry(QRect(to->mapTo(this, QPoint(0, 0)), to->size()));
+    layer->show();
+    layer->raise();
 }
 
 void ActivityCatalogProductsList::_openGroupFilter()

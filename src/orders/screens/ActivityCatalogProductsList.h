@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class PictureLoader;
@@ -19,6 +20,7 @@ class QListView;
 class QPushButton;
 class QStackedLayout;
 class QToolButton;
+class ThemeIconButton;
 class ActivityCatalogProductsList;
 
 // The visible products of the order-taking screen, one row each; both views show it.
@@ -31,7 +33,7 @@ public:
     // Takes the catalogue's visible list anew (search, filters or data changed).
     void refresh();
     int productAt(int row) const { return row >= 0 && row < m_rows.size() ? m_rows.at(row) : -1; }
-    int rowOf(int product) const { return m_rowOf.value(product, -1); }
+    int rowOf(int product) const { return product >= 0 && product < m_rowOf.size() ? m_rowOf.at(product) : -1; }
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     // One product's card changed (a step): only it repaints.
@@ -40,7 +42,7 @@ public:
 private:
     const OrderCatalog *m_catalog;
     QList<int> m_rows;
-    QHash<int, int> m_rowOf;
+    QList<int> m_rowOf; // per product: its row, or -1
 };
 
 // Where the parts of a card lie: the picture, the texts and the quantity control with its
@@ -59,12 +61,17 @@ struct CatalogCardGeometry
 };
 
 // Paints the cards of both views; a tap on an enabled button of the quantity control steps the
-// count, a tap anywhere else opens the detail pager.
+// count, a tap anywhere else opens the detail pager. What a card draws the same way at every
+// paint (its shadowed panel, the picture's rounded corners, the placeholder, the buttons, and
+// per product its texts laid out) is made once and kept: a paint copies pictures and glyphs.
 class CatalogCardDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
     CatalogCardDelegate(ActivityCatalogProductsList *screen, bool compact, QObject *parent);
+    ~CatalogCardDelegate() override;
+    // The products' texts were read anew (a load): their laid-out texts go.
+    void forgetTexts();
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -72,9 +79,11 @@ public:
     void setCellSize(QSize size) { m_cell = size; }
 
 private:
+    struct Kept;
     ActivityCatalogProductsList *m_screen;
     bool m_compact;
     QSize m_cell;
+    std::unique_ptr<Kept> m_kept;
 };
 
 // The order-taking catalogue: the products of a catalogue, of a picked set or of every product
@@ -141,6 +150,8 @@ public:
     std::optional<CountMotion> countMotion(int product) const;
 
     PictureLoader *pictures() const { return m_pictures; }
+    // A card waits for its picture: when it comes, that card repaints.
+    void awaitPicture(const QString &file, int product);
     CatalogProductsModel *productsModel() const { return m_model; }
     QListView *listView() const { return m_list; }
     QListView *gridView() const { return m_grid; }
@@ -153,7 +164,7 @@ public:
     QToolButton *filterButton() const { return m_filterButton; }
     bool filterBadgeShown() const;
     QToolButton *layoutButton() const { return m_layoutButton; }
-    QToolButton *themeButton() const { return m_themeButton; }
+    ThemeIconButton *themeButton() const { return m_themeButton; }
     MyCheckBox *onlyAvailableBox() const { return m_onlyAvailable; }
     QPushButton *groupFilterButton() const { return m_groupButton; }
     QLabel *countChip() const { return m_chip; }
@@ -179,7 +190,8 @@ private:
     void layoutGrid();
     void applyColours();
     void startCountMotion(int product, const QString &from, int direction);
-    void crossFade(QWidget *from);
+    // The old area's picture fades out while the new area scales up into place.
+    void crossFade(const QPixmap &from, QWidget *to);
 
     _ActivityCatalogProductsListState m_state;
     bool m_showBuyPrice;
@@ -188,6 +200,7 @@ private:
     PictureLoader *m_pictures = nullptr;
     CatalogProductsModel *m_model = nullptr;
     CatalogCardDelegate *m_gridDelegate = nullptr;
+    CatalogCardDelegate *m_listDelegate = nullptr;
     QWidget *m_appBar = nullptr;
     QWidget *m_filterBar = nullptr;
     QWidget *m_bottom = nullptr;
@@ -199,7 +212,7 @@ private:
     QToolButton *m_closeSearch = nullptr;
     QToolButton *m_filterButton = nullptr;
     QToolButton *m_layoutButton = nullptr;
-    QToolButton *m_themeButton = nullptr;
+    ThemeIconButton *m_themeButton = nullptr;
     MyCheckBox *m_onlyAvailable = nullptr;
     QPushButton *m_groupButton = nullptr;
     QLabel *m_chip = nullptr;
@@ -217,5 +230,6 @@ private:
         QElapsedTimer clock;
     };
     QHash<int, Motion> m_motions;
+    QMultiHash<QString, int> m_awaited; // picture file → products whose cards wait for it
     QTimer m_motionTimer;
 };

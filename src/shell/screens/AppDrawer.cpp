@@ -18,6 +18,7 @@
 #include "ui/MyPopup.h"
 #include "ui/MyImageView.h"
 #include "ui/MyPopupInput.h"
+#include "ui/ThemeIconButton.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -31,7 +32,6 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace {
 
@@ -55,60 +55,6 @@ QList<ExtraEntry> &extraEntries()
     static QList<ExtraEntry> e;
     return e;
 }
-
-// The sun / moon switch. When the theme it shows has just changed, the new glyph turns and grows
-// in while the previous one turns back and shrinks away: the sun between a full and a half turn,
-// the moon between a half and a full turn.
-class ThemeButton : public QToolButton
-{
-public:
-    ThemeButton(bool dark, bool animate, QWidget *parent) : QToolButton(parent), m_dark(dark)
-    {
-        setFixedSize(36, 36);
-        if (!animate)
-            return;
-        m_progress = 0.0;
-        auto *anim = new QVariantAnimation(this);
-        anim->setObjectName(QStringLiteral("themeIconAnimation"));
-        anim->setDuration(360);
-        anim->setStartValue(0.0);
-        anim->setEndValue(1.0);
-        connect(anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            m_progress = v.toDouble();
-            update();
-        });
-        anim->start();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (m_progress < 1.0)
-            paintGlyph(p, !m_dark, 1.0 - m_progress);
-        paintGlyph(p, m_dark, m_progress);
-    }
-
-private:
-    // `in` is 1 when the glyph stands in place, 0 when it is gone.
-    void paintGlyph(QPainter &p, bool moon, double in) const
-    {
-        if (in <= 0.0)
-            return;
-        const double turns = moon ? 0.5 + 0.5 * in : 1.0 - 0.5 * in;
-        p.save();
-        p.translate(QRectF(rect()).center());
-        p.rotate(turns * 360.0);
-        p.scale(in, in);
-        const QRectF box(-10, -10, 20, 20);
-        MyIcons::paint(moon ? MyIcons::Kind::Moon : MyIcons::Kind::Sun, p, box, MyColors::text_always_white());
-        p.restore();
-    }
-
-    bool m_dark;
-    double m_progress = 1.0;
-};
 
 const QString kMakerAddress = QStringLiteral("https://vornek.ir");
 
@@ -313,7 +259,7 @@ QWidget *AppDrawer::buildHeader(QWidget *parent)
     titleRow->addWidget(whiteLabel(S::app_name(), 22, true, header));
     titleRow->addStretch();
     const int themeId = ThemeSwitch::storedThemeId();
-    auto *theme = new ThemeButton(themeId == 1, m_shownThemeId >= 0 && m_shownThemeId != themeId, header);
+    auto *theme = new ThemeIconButton(themeId == 1, m_shownThemeId >= 0 && m_shownThemeId != themeId, header);
     m_shownThemeId = themeId;
     theme->setObjectName(QStringLiteral("themeButton"));
     theme->setAutoRaise(true);

@@ -19,6 +19,7 @@
 #include "ui/CommonUi.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyPopup.h"
+#include "ui/ThemeIconButton.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QtTest>
 
 using namespace drive;
@@ -364,11 +366,65 @@ private slots:
         G::selected_theme_id = 2;
         auto *s = openScreen();
         QCOMPARE(s->themeButton()->toolTip(), QStringLiteral("پوستهٔ روشن"));
+        QVERIFY(s->themeButton()->moon());
+        // Opened without a turn: the glyph stands still.
+        QVERIFY(!s->themeButton()->findChild<QVariantAnimation *>(QStringLiteral("themeIconAnimation")));
+        QCOMPARE(s->themeButton()->progress(), 1.0);
         s->themeButton()->click();
         settle();
         QCOMPARE(MyPreferences::getPrefrences().getInt(QStringLiteral("selected_theme")).value_or(-1), 0);
         QCOMPARE(G::selected_theme_id, 0);
         QCOMPARE(s->themeButton()->toolTip(), QStringLiteral("پوستهٔ تیره"));
+        // The sun turns in by half a turn while it grows, in 360 ms.
+        QVERIFY(!s->themeButton()->moon());
+        auto *turn = s->themeButton()->findChild<QVariantAnimation *>(QStringLiteral("themeIconAnimation"));
+        QVERIFY(turn);
+        QCOMPARE(turn->duration(), 360);
+        turn->setCurrentTime(180);
+        QCOMPARE(s->themeButton()->glyphScale(), 0.5);
+        QCOMPARE(s->themeButton()->turns(), 0.75);
+        turn->setCurrentTime(360);
+        QCOMPARE(turn->state(), QAbstractAnimation::Stopped);
+        QCOMPARE(s->themeButton()->progress(), 1.0);
+        QCOMPARE(s->themeButton()->glyphScale(), 1.0);
+        QCOMPARE(s->themeButton()->turns(), 0.5);
+    }
+
+    void layoutChangeCrossFades()
+    {
+        auto *s = openScreen();
+        QVERIFY(!s->findChild<QWidget *>(QStringLiteral("layoutCrossFade")));
+        s->layoutButton()->click();
+        // The grid is in place at once, under a layer fading the list's picture out while the
+        // grid's scales up from 0.97 in 320 ms.
+        QCOMPARE(s->shownArea(), static_cast<QWidget *>(s->gridView()));
+        auto *layer = s->findChild<QWidget *>(QStringLiteral("layoutCrossFade"));
+        QVERIFY(layer);
+        QVERIFY(layer->isVisible());
+        QVERIFY(layer->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(layer->geometry(), QRect(s->gridView()->mapTo(s, QPoint(0, 0)), s->gridView()->size()));
+        auto *fade = layer->findChild<QVariantAnimation *>(QStringLiteral("layoutCrossFadeAnimation"));
+        QVERIFY(fade);
+        QCOMPARE(fade->duration(), 320);
+        fade->setCurrentTime(0);
+        QCOMPARE(layer->property("newScale").toDouble(), 0.97);
+        QCOMPARE(layer->property("oldOpacity").toDouble(), 1.0);
+        fade->setCurrentTime(160);
+        QCOMPARE(layer->property("newScale").toDouble(), 0.985);
+        QCOMPARE(layer->property("newOpacity").toDouble(), 0.5);
+        QCOMPARE(layer->property("oldOpacity").toDouble(), 0.5);
+        fade->setCurrentTime(320);
+        QCOMPARE(layer->property("newScale").toDouble(), 1.0);
+        QCOMPARE(layer->property("oldOpacity").toDouble(), 0.0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!s->findChild<QWidget *>(QStringLiteral("layoutCrossFade")));
+        QCOMPARE(s->shownArea(), static_cast<QWidget *>(s->gridView()));
+        // Nothing to show: the empty text comes without a fade.
+        s->openSearch();
+        s->searchField()->setText(QStringLiteral("zzz"));
+        s->layoutButton()->click();
+        QVERIFY(!s->findChild<QWidget *>(QStringLiteral("layoutCrossFade")));
+        QVERIFY(s->listMode());
     }
 
     void saveAsksAndWritesOnce()
