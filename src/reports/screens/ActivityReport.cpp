@@ -209,29 +209,13 @@ private:
     ActivityReport *m_screen;
 };
 
-// The rows' list, scrolling on past its last row by the floating button's room, so scrolled to
-// the end the button covers no row.
+// The rows' list, ending the floating button's room above its own bottom edge, so the button
+// never covers a row, however far the list is scrolled. (Widening the scroll range instead made
+// the scroll bar come and go without end on a list about one screen long.)
 class RowsWithRoom : public QListView
 {
 public:
-    explicit RowsWithRoom(int room) : m_room(room) {}
-
-protected:
-    void updateGeometries() override
-    {
-        QScrollBar *bar = verticalScrollBar();
-        const int keep = bar->value();
-        QListView::updateGeometries();
-        const int rows = model() ? model()->rowCount(rootIndex()) : 0;
-        if (rows == 0)
-            return;
-        const int contents = rectForIndex(model()->index(rows - 1, 0, rootIndex())).bottom() + 1;
-        bar->setRange(0, std::max(0, contents + m_room - viewport()->height()));
-        bar->setValue(keep);
-    }
-
-private:
-    int m_room;
+    explicit RowsWithRoom(int room) { setViewportMargins(0, 0, 0, room); }
 };
 
 } // namespace activityreport
