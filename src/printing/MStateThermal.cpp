@@ -11,6 +11,10 @@ EscPos::Manager &MState::_escManager()
         auto *m = new EscPos::Manager;
         m->addTransport(new EscPos::NetworkTransport);
         m->addTransport(new EscPos::UsbTransport);
+        // Both Bluetooth kinds share one discovery on the adapter.
+        auto *bluetooth = new EscPos::BluetoothTransport;
+        m->addTransport(bluetooth);
+        m->addTransport(new EscPos::BleTransport(bluetooth->discovery()));
         return m;
     }();
     return *manager;

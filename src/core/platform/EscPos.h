@@ -12,9 +12,13 @@
 #include <memory>
 
 // ESC/POS receipt printers: the ticket of commands and the ways to reach a printer (raw TCP on
-// port 9100, the kernel's USB printer device files). The printer only ever receives pictures,
-// so any text is shaped by the program before it gets there.
+// port 9100, the kernel's USB printer device files, a Bluetooth serial port, a Bluetooth Low
+// Energy characteristic). The printer only ever receives pictures, so any text is shaped by the
+// program before it gets there.
 class QTcpSocket;
+class QBluetoothSocket;
+class QLowEnergyController;
+class QLowEnergyService;
 
 namespace EscPos {
 
@@ -23,8 +27,9 @@ enum class Kind { Usb, Bluetooth, BluetoothLe, Network, Other };
 struct Device
 {
     Kind kind = Kind::Other;
-    QString name;    // "host:port" on the network, the device file's name for USB
-    QString address; // the host, or the device file's path
+    QString name;    // "host:port" on the network, the device file's name for USB, the
+                     // Bluetooth device's own name (its address when it has none)
+    QString address; // the host, the device file's path, or the Bluetooth address
     quint16 port = 0;
 };
 
@@ -102,6 +107,83 @@ public:
 private:
     QString m_folder = QStringLiteral("/dev/usb");
     QString m_path;
+};
+
+// A ticket written as chunks of at most a given size, one after another: the next chunk once the
+// one before has been written. A Bluetooth Low Energy link takes a ticket this way.
+class ChunkWriter
+{
+public:
+    using Write = std::function<void(const QByteArray &chunk)>;
+    ChunkWriter(QByteArray bytes, int chunkSize, Write write, Transport::Done done);
+
+    void start();   // writes the first chunk; no bytes at all are done at once
+    void written(); // the chunk given last has gone: the next one, or done after the last
+    void failed(const QString &error);
+    bool finished() const { return m_finished; }
+
+    // What one write carries on a link of the given ATT MTU: the MTU less its 3 header bytes,
+    // and the 20 of the smallest link while the MTU is unknown.
+    static int chunkSize(int mtu);
+
+private:
+    QByteArray m_bytes;
+    int m_size;
+    qsizetype m_at = 0;
+    bool m_waiting = false;
+    bool m_finished = false;
+    Write m_write;
+    Transport::Done m_done;
+};
+
+// One discovery of Bluetooth neighbours at a time on the adapter, shared by the classic and the
+// low-energy kinds: scans asked for together run as one, each kind given its own devices.
+class BluetoothDiscovery;
+
+// Bluetooth classic: the adapter's discovery, and an RFCOMM socket to the serial port profile.
+// Without an adapter the scan fails and finds nothing.
+class BluetoothTransport : public Transport
+{
+    Q_OBJECT
+public:
+    // A null discovery: one of its own.
+    explicit BluetoothTransport(std::shared_ptr<BluetoothDiscovery> discovery = nullptr, QObject *parent = nullptr);
+    ~BluetoothTransport() override;
+    Kind kind() const override { return Kind::Bluetooth; }
+    std::shared_ptr<BluetoothDiscovery> discovery() const { return m_discovery; }
+    // The adapter the discovery uses, by its address; empty: the machine's default one. Shared
+    // with every transport of the same discovery.
+    void setAdapter(const QString &address);
+    void scan(int timeoutMs, Found found) override;
+    void connectTo(const Device &device, Done done) override;
+    void send(const QByteArray &bytes, Done done) override;
+    void disconnectFrom() override;
+
+private:
+    std::shared_ptr<BluetoothDiscovery> m_discovery;
+    QPointer<QBluetoothSocket> m_socket;
+};
+
+// Bluetooth Low Energy: the low-energy discovery, a connection to the device, and the ticket
+// written in chunks of the link's size to the first characteristic that takes writes.
+class BleTransport : public Transport
+{
+    Q_OBJECT
+public:
+    explicit BleTransport(std::shared_ptr<BluetoothDiscovery> discovery = nullptr, QObject *parent = nullptr);
+    ~BleTransport() override;
+    Kind kind() const override { return Kind::BluetoothLe; }
+    std::shared_ptr<BluetoothDiscovery> discovery() const { return m_discovery; }
+    void setAdapter(const QString &address);
+    void scan(int timeoutMs, Found found) override;
+    void connectTo(const Device &device, Done done) override;
+    void send(const QByteArray &bytes, Done done) override;
+    void disconnectFrom() override;
+
+private:
+    struct Link;
+    std::shared_ptr<BluetoothDiscovery> m_discovery;
+    std::shared_ptr<Link> m_link;
 };
 
 // Scans every transport at once: a kind that cannot scan adds no device, and the scan fails

@@ -24,6 +24,9 @@
 
 namespace {
 
+// An adapter address that no machine has: Bluetooth is unavailable whatever the machine holds.
+const QString absentAdapter = QStringLiteral("02:00:00:00:00:01");
+
 QString dialogTitleAndText()
 {
     return drive::dialogTitle() + u'|' + drive::dialogText();
@@ -54,9 +57,9 @@ class tst_ThermalPrint : public QObject
         return s;
     }
     // Waits for the message that ends a print and gives its title and text.
-    QString outcome()
+    QString outcome(int waitMs = 10000)
     {
-        (void)QTest::qWaitFor([] { return !drive::dialogTitle().isEmpty() && !drive::dialogTitle().contains(QStringLiteral("انتخاب چاپگر")); }, 10000);
+        (void)QTest::qWaitFor([] { return !drive::dialogTitle().isEmpty() && !drive::dialogTitle().contains(QStringLiteral("انتخاب چاپگر")); }, waitMs);
         const QString seen = dialogTitleAndText();
         ScreenHost::closeDialogs();
         ScreenHost::settle();
@@ -235,9 +238,17 @@ private slots:
         QCOMPARE(s->state()->paper.paperType, paper);
     }
 
-    // A scan with one kind failing still lists the others.
+    // A scan with a kind that cannot scan still lists the others; it fails only when every kind
+    // failed. The Bluetooth kinds without an adapter are such kinds.
+    void oneKindFailing_data()
+    {
+        QTest::addColumn<bool>("realBluetooth");
+        QTest::newRow("a kind that fails") << false;
+        QTest::newRow("no Bluetooth adapter") << true;
+    }
     void oneKindFailing()
     {
+        QFETCH(bool, realBluetooth);
         struct Broken : EscPos::Transport
         {
             EscPos::Kind kind() const override { return EscPos::Kind::Bluetooth; }
@@ -246,32 +257,100 @@ private slots:
             void send(const QByteArray &, Done done) override { done(false, {}); }
             void disconnectFrom() override {}
         };
+        const auto addFailing = [realBluetooth](EscPos::Manager &m) {
+            if (!realBluetooth) {
+                m.addTransport(new Broken);
+                return;
+            }
+            auto *bluetooth = new EscPos::BluetoothTransport;
+            bluetooth->setAdapter(absentAdapter);
+            m.addTransport(bluetooth);
+            m.addTransport(new EscPos::BleTransport(bluetooth->discovery()));
+        };
+        struct Outcome
+        {
+            bool done = false, ok = false;
+            QList<EscPos::Device> devices;
+            QString error;
+        };
+        const auto scan = [](EscPos::Manager &m, int ms) {
+            auto o = std::make_shared<Outcome>();
+            m.scan(ms, [o](bool ok, const QList<EscPos::Device> &d, const QString &error) {
+                QVERIFY(!o->done); // answered once
+                *o = {true, ok, d, error};
+            });
+            (void)QTest::qWaitFor([o] { return o->done; }, 5000);
+            return o;
+        };
+
         EscPos::Manager m;
         auto *network = new EscPos::NetworkTransport;
         network->setProbeHosts({QStringLiteral("127.0.0.1:%1").arg(printer.port())});
-        m.addTransport(new Broken);
+        addFailing(m);
         m.addTransport(network);
-        bool done = false, ok = false;
-        QList<EscPos::Device> found;
-        m.scan(400, [&](bool o, const QList<EscPos::Device> &d, const QString &) {
-            done = true;
-            ok = o;
-            found = d;
-        });
-        QVERIFY(QTest::qWaitFor([&] { return done; }, 5000));
-        QVERIFY(ok);
-        QCOMPARE(found.size(), 1);
-        QCOMPARE(found.first().kind, EscPos::Kind::Network);
+        const auto mixed = scan(m, 400);
+        QVERIFY(mixed->done);
+        QVERIFY(mixed->ok);
+        QCOMPARE(mixed->devices.size(), 1);
+        QCOMPARE(mixed->devices.first().kind, EscPos::Kind::Network);
 
-        EscPos::Manager onlyBroken;
-        onlyBroken.addTransport(new Broken);
-        done = false;
-        onlyBroken.scan(100, [&](bool o, const QList<EscPos::Device> &, const QString &) {
-            done = true;
-            ok = o;
-        });
-        QVERIFY(QTest::qWaitFor([&] { return done; }, 5000));
-        QVERIFY(!ok);
+        EscPos::Manager onlyFailing;
+        addFailing(onlyFailing);
+        const auto failed = scan(onlyFailing, 400);
+        QVERIFY(failed->done);
+        QVERIFY(!failed->ok);
+        QVERIFY(failed->devices.isEmpty());
+        QVERIFY(!failed->error.isEmpty());
+    }
+
+    // A stored Bluetooth printer while Bluetooth is unavailable: the other kinds still scan, so
+    // the printer is not found (not a failed scan), and its key stays.
+    void storedBluetoothPrinterUnavailable_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("bluetooth") << "bt::RPP02N";
+        QTest::newRow("low energy") << "ble::RPP02N";
+    }
+    void storedBluetoothPrinterUnavailable()
+    {
+        QFETCH(QString, key);
+        ActivityInvoiceA4 *s = open(QStringLiteral("8cm"));
+        QVERIFY(s);
+        MState::_escManager().transport<EscPos::BluetoothTransport>()->setAdapter(absentAdapter);
+        MState::lastEscDevice().reset();
+        MyPreferences::getPrefrences().setString(MState::_escPrefKey(), key);
+        ThermalPrint::_printWithLastDevice(s, 80);
+        const QString seen = outcome();
+        MState::_escManager().transport<EscPos::BluetoothTransport>()->setAdapter(QString());
+        QCOMPARE(seen, QStringLiteral("دستگاه یافت نشد|آخرین چاپگر در دسترس نیست. لطفاً از لیست انتخاب کنید."));
+        QCOMPARE(MyPreferences::getPrefrences().getString(MState::_escPrefKey()), std::optional<QString>(key));
+    }
+
+    // Connecting to a Bluetooth printer that cannot be reached ends in "خطای چاپ" with the
+    // link's own message; nothing is stored and the next print is not held up.
+    void bluetoothConnectFails_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("bluetooth") << int(EscPos::Kind::Bluetooth);
+        QTest::newRow("low energy") << int(EscPos::Kind::BluetoothLe);
+    }
+    void bluetoothConnectFails()
+    {
+        QFETCH(int, kind);
+        ActivityInvoiceA4 *s = open(QStringLiteral("8cm"));
+        QVERIFY(s);
+        MState::_escManager().transport<EscPos::BleTransport>()->setAdapter(absentAdapter);
+        MyPreferences::getPrefrences().setString(MState::_escPrefKey(), net());
+        const EscPos::Device device{EscPos::Kind(kind), QStringLiteral("RPP02N"), QStringLiteral("66:22:A1:0B:3C:4D"), 0};
+        ThermalPrint::_connectAndPrint(s, device, 80);
+        // A classic link tries the machine's own adapter, which may take a page timeout.
+        const QString seen = outcome(30000);
+        MState::_escManager().transport<EscPos::BleTransport>()->setAdapter(QString());
+        QVERIFY2(seen.startsWith(QStringLiteral("خطای چاپ|")) && seen.size() > QStringLiteral("خطای چاپ|").size(), qPrintable(seen));
+        QCOMPARE(MyPreferences::getPrefrences().getString(MState::_escPrefKey()), std::optional<QString>(net()));
+        // The network printer still prints right after.
+        ThermalPrint::_connectAndPrint(s, {EscPos::Kind::Network, net().mid(5), QStringLiteral("127.0.0.1"), printer.port()}, 80);
+        QCOMPARE(outcome(), QStringLiteral("چاپ حرارتی|سند با موفقیت برای چاپ ارسال شد."));
     }
 };
 
