@@ -1046,6 +1046,18 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         g.fill.addRect(QRectF(13.5, 8, 1, 8));
         g.fill.addRect(QRectF(16, 8, 1.5, 8));
         break;
+    case K::Chat:
+        // The bubble's round outline ends in a short tail at the lower left.
+        s.moveTo(6.2, 18.6);
+        s.arcTo(QRectF(3.5, 3, 17.5, 17.5), 222, -318);
+        s.lineTo(3.5, 21);
+        s.closeSubpath();
+        // The handset: earpiece at the upper left, mouthpiece at the lower right, a curved grip.
+        g.fill.addRoundedRect(QRectF(8.2, 7.2, 2.6, 3.4), 1, 1);
+        g.fill.addRoundedRect(QRectF(13.4, 12.4, 3.4, 2.6), 1, 1);
+        s.moveTo(9.5, 10.2);
+        s.quadTo(10.3, 13.2, 13.8, 13.7);
+        break;
     case K::MandeHesab:
     case K::Tasviye:
     case K::Sort19:

@@ -51,7 +51,9 @@ public:
         // Online links: a chain, and pausing a link that is live.
         Link, Pause,
         // The line editor's bar-code entry.
-        Barcode
+        Barcode,
+        // A chat app's mark: a round speech bubble with a telephone handset in it.
+        Chat
     };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.

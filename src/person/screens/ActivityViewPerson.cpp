@@ -250,7 +250,7 @@ QWidget *ActivityViewPerson::header(const Person_i &p)
         h->addWidget(new MyBtn([self, id] { sendMessagePopup(self, id); }, QStringLiteral("پیام"),
                                {.icon = MyIcons::Kind::Mail, .type = 3}));
         h->addWidget(new MyBtn([phone] { Common::openUrl(PersonView::chatUrl(phone).toString(QUrl::FullyEncoded)); },
-                               QStringLiteral("واتس اپ"), {.icon = MyIcons::Kind::Share, .type = 3}));
+                               QStringLiteral("واتس اپ"), {.icon = MyIcons::Kind::Chat, .type = 3}));
         h->addStretch();
         col->addWidget(buttons);
     }

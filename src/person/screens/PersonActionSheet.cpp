@@ -264,15 +264,15 @@ void ActivityViewPerson::openBottomSheet(QWidget *context, std::function<void()>
                                                {{buyer, qint64(-1)}, {seller, id}}, refresh);
                               },
                               .barColor = MyColors::buy_color()};
-    rows << BottomSheetStruct{.title = QStringLiteral("دریافتی جدید"), .icon = MyIcons::Kind::Wallet,
+    rows << BottomSheetStruct{.title = QStringLiteral("دریافتی جدید"), .icon = MyIcons::Kind::CreditCard,
                               .onClick = [=] { closeAndOpen(QStringLiteral("ActivityAddOrEditPayRecive"), payment(id, -1), refresh); },
                               .barColor = MyColors::recive_color()};
-    rows << BottomSheetStruct{.title = QStringLiteral("پرداختی جدید"), .icon = MyIcons::Kind::Wallet,
+    rows << BottomSheetStruct{.title = QStringLiteral("پرداختی جدید"), .icon = MyIcons::Kind::CreditCard,
                               .onClick = [=] { closeAndOpen(QStringLiteral("ActivityAddOrEditPayRecive"), payment(-1, id), refresh); },
                               .barColor = MyColors::pay_color()};
-    rows << BottomSheetStruct{.title = QStringLiteral("چک جدید"), .icon = MyIcons::Kind::Payments,
+    rows << BottomSheetStruct{.title = QStringLiteral("چک جدید"), .icon = MyIcons::Kind::Cheque,
                               .onClick = [id] { chequeChooser(id); }};
-    rows << BottomSheetStruct{.title = QStringLiteral("لیست معاملات"), .icon = MyIcons::Kind::BarChart,
+    rows << BottomSheetStruct{.title = QStringLiteral("لیست معاملات"), .icon = MyIcons::Kind::ListLines,
                               .onClick = [=] { openAbove(QStringLiteral("ActivityReport"), {{Person::ID, id}}, refresh); }};
     rows << BottomSheetStruct{.title = QStringLiteral("گزارش معین"), .icon = MyIcons::Kind::LongReceipt,
                               .onClick = [=] {
@@ -280,9 +280,9 @@ void ActivityViewPerson::openBottomSheet(QWidget *context, std::function<void()>
                               }};
     rows << BottomSheetStruct{.title = QStringLiteral("پیش‌فاکتور"), .icon = MyIcons::Kind::Percent,
                               .onClick = [=] { preInvoiceChooser(id, refresh); }};
-    rows << BottomSheetStruct{.title = QStringLiteral("لینک آنلاین معاملات"), .icon = MyIcons::Kind::Share,
+    rows << BottomSheetStruct{.title = QStringLiteral("لینک آنلاین معاملات"), .icon = MyIcons::Kind::Link,
                               .onClick = [id] { getTransactionLink(id); }};
-    rows << BottomSheetStruct{.title = QStringLiteral("ارسال مانده حساب (با سامانه پیامک)"), .icon = MyIcons::Kind::Mail,
+    rows << BottomSheetStruct{.title = QStringLiteral("ارسال مانده حساب (با سامانه پیامک)"), .icon = MyIcons::Kind::Sms,
                               .onClick = [id] {
                                   MyPopup::AlertOptions o;
                                   o.desc = QStringLiteral("(با سامانه پیامکی)");
@@ -292,16 +292,16 @@ void ActivityViewPerson::openBottomSheet(QWidget *context, std::function<void()>
                                   };
                                   MyPopup::dialogAlert(QStringLiteral("ارسال مانده حساب"), o);
                               }};
-    rows << BottomSheetStruct{.title = QStringLiteral("ارسال پیام"), .icon = MyIcons::Kind::Mail,
+    rows << BottomSheetStruct{.title = QStringLiteral("ارسال پیام"), .icon = MyIcons::Kind::Sms,
                               .onClick = [id] {
                                   MyBottomSheet::closeShown();
                                   ScreenHooks::open(QStringLiteral("SendTextPopup.debtSendText"), {{Person::ID, id}});
                               }};
     rows << BottomSheetStruct{.title = QStringLiteral("برگشت کالا"), .icon = MyIcons::Kind::Undo,
                               .onClick = [id] { returnChooser(id); }};
-    rows << BottomSheetStruct{.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Save,
+    rows << BottomSheetStruct{.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Edit,
                               .onClick = [=] { closeAndOpen(QStringLiteral("ActivityAddOrEditPerson"), {{Person::ID, id}}, refresh); }};
-    rows << BottomSheetStruct{.title = QStringLiteral("حذف (حذف شخص یا تاریخچه ...)"), .icon = MyIcons::Kind::Clear,
+    rows << BottomSheetStruct{.title = QStringLiteral("حذف (حذف شخص یا تاریخچه ...)"), .icon = MyIcons::Kind::Delete,
                               .onClick = [=] {
                                   MyBottomSheet::closeShown();
                                   deleteChooser(person, refresh, afterDelete);
