@@ -305,10 +305,12 @@ ActivityFinancial::ActivityFinancial(std::function<void()> refresh, bool dueSoon
         else
             openRecord(i.row());
     });
+    // The stack joins the screen before the list joins the stack: a list put first into a stack
+    // of no widget would be shown as a window of its own and laid out for nothing.
     m_stack = new QStackedLayout;
+    m_col->addLayout(m_stack, 1);
     m_stack->addWidget(m_list);
     PullToRefresh::watch(view, [this] { pullToRefresh(); });
-    m_col->addLayout(m_stack, 1);
 
     m_add = new QPushButton(this);
     m_add->setObjectName(QStringLiteral("financialAddButton"));
