@@ -7,7 +7,8 @@
 //       groups and a due range), from the text change to the painted list, vs a bare substring
 //       scan of the same texts;
 // and the open with every holder flagged stale, without a baseline.
-// The median of several alternating repeats. --quick runs on a tenth of the data.
+// The median of several alternating repeats. --quick runs on a tenth of the data;
+// --profile-open N only opens and closes the tab N times (for a profiler), printing nothing.
 
 #include "common/BareDb.h"
 #include "common/BenchAccount.h"
@@ -124,6 +125,18 @@ int main(int argc, char **argv)
             sink += size_t(tab->state().shownCount());
         };
 
+        const int profileAt = int(app.arguments().indexOf(QStringLiteral("--profile-open")));
+        if (profileAt > 0) {
+            const int n = app.arguments().value(profileAt + 1).toInt();
+            for (int i = 0; i < n; ++i) {
+                open();
+                close();
+            }
+            std::fprintf(stderr, "checksum %zu\n", sink);
+            DB::dispose();
+            return 0;
+        }
+
         {
             std::vector<double> st, ch;
             for (int i = 0; i < 5; ++i) {
@@ -153,6 +166,7 @@ int main(int argc, char **argv)
                                                     .dueFrom = MyDate::dateAddDay(today, -60),
                                                     .dueTo = MyDate::dateAddDay(today, 90)});
         std::vector<QString> texts;
+        tab->state().buildSearchTexts();
         for (const Treasury::FinancialRecord &r : tab->state().arrayAll())
             texts.push_back(r.haystack);
         const QString name = tab->state().arrayAll().at(tab->state().arrayAll().size() / 2).name;

@@ -194,6 +194,7 @@ void MState::redraw()
 void MState::getArray()
 {
     m_all.clear();
+    m_searchTextsBuilt = false;
     m_shown.clear();
     m_summary.clear();
     m_dueSoon = 0;
@@ -269,9 +270,6 @@ void MState::readRows()
             r.transferName = names.value(c.TRANSFER_TO_ID);
             c.name = names.value(std::max(c.payer_id, c.RECEIVER_ID));
             r.name = c.name;
-            r.haystack = (r.name + QLatin1Char(' ') + r.info + QLatin1Char(' ') + c.cheque_number + QLatin1Char(' ')
-                          + c.bank_name + QLatin1Char(' ') + c.due_date + QLatin1Char(' ') + searchNumber(c.AMOUNT))
-                             .toLower();
         }
         return;
     }
@@ -305,6 +303,8 @@ void MState::readRows()
         r.haystack = (r.name + QLatin1Char(' ') + r.info).toLower();
         m_all << std::move(r);
     }
+    // A handful of holders: their texts come with the load.
+    m_searchTextsBuilt = true;
 }
 
 // The costs are read into a small row each, ordered, then built once in their place: a record
@@ -355,21 +355,42 @@ void MState::readCosts(const SortPlan &plan)
         c.price = row.price;
         c.cost_group_id = row.group;
         c.date_time = std::move(row.date);
-        c.info.reserve(24 + c.date_time.size() + row.info.size());
-        appendSearchNumber(c.info, c.price);
-        c.info += QLatin1Char(' ');
-        c.info += c.date_time;
-        c.info += QLatin1Char(' ');
-        c.info += row.info;
+        r.note = std::move(row.info);
         r.name = c.name;
         r.amount = c.price;
-        r.info = c.info;
-        QString haystack;
-        haystack.reserve(r.name.size() + 1 + r.info.size());
-        haystack += r.name;
-        haystack += QLatin1Char(' ');
-        haystack += r.info;
-        r.haystack = std::move(haystack).toLower();
+    }
+}
+
+void MState::buildSearchTexts()
+{
+    if (m_searchTextsBuilt)
+        return;
+    m_searchTextsBuilt = true;
+    if (m_tab == CostTab) {
+        for (FinancialRecord &r : m_all) {
+            Cost_i &c = std::get<Cost_i>(r.record);
+            c.info.reserve(24 + c.date_time.size() + r.note.size());
+            appendSearchNumber(c.info, c.price);
+            c.info += QLatin1Char(' ');
+            c.info += c.date_time;
+            c.info += QLatin1Char(' ');
+            c.info += r.note;
+            r.note.clear();
+            r.info = c.info;
+            QString haystack;
+            haystack.reserve(r.name.size() + 1 + r.info.size());
+            haystack += r.name;
+            haystack += QLatin1Char(' ');
+            haystack += r.info;
+            r.haystack = std::move(haystack).toLower();
+        }
+    } else if (m_tab == ChequeTab) {
+        for (FinancialRecord &r : m_all) {
+            const Cheque_i &c = r.cheque();
+            r.haystack = (r.name + QLatin1Char(' ') + r.info + QLatin1Char(' ') + c.cheque_number + QLatin1Char(' ')
+                          + c.bank_name + QLatin1Char(' ') + c.due_date + QLatin1Char(' ') + searchNumber(c.AMOUNT))
+                             .toLower();
+        }
     }
 }
 
@@ -480,6 +501,7 @@ void MState::filtter()
     } else {
         // The shown records that still match keep their order; the others that match follow,
         // in the order of the whole list.
+        buildSearchTexts();
         const QString needle = m_search.toLower();
         QList<int> next;
         next.reserve(m_all.size());

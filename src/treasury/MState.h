@@ -32,12 +32,14 @@ struct FinancialRecord
     const FundAcc_i &holder() const { return std::get<FundAcc_i>(record); }
     QString name;   // the cost's or holder's name; for a cheque the other party's name
     double amount = 0; // price, cheque amount or balance
-    QString info;   // the record's search text (costs and bank accounts)
+    QString info;   // the record's search text (costs and bank accounts); a cost's is made at the first search
+    QString note;   // a cost's stored info, until its search text is made
     // Cheques: the names of the three sides, read once per load.
     QString payerName;
     QString receiverName;
     QString transferName;
-    // The lower-cased text the search looks in.
+    // The lower-cased text the search looks in; costs and cheques get it at the first search
+    // after their load (MState::buildSearchTexts).
     QString haystack;
 };
 
@@ -90,6 +92,9 @@ public:
 
     void getArray();
     void filtter();
+    // Makes the loaded records' search texts, once per load: a load shown without a search
+    // never needs them. The search makes them itself.
+    void buildSearchTexts();
 
     // Reads the user name and the four view rights again (every redraw of the screen does).
     void readRights();
@@ -166,6 +171,7 @@ private:
     int m_tab = CostTab;
     QString m_search;
     QList<FinancialRecord> m_all;
+    bool m_searchTextsBuilt = false;
     QList<int> m_shown;
     QList<qint64> m_costGroups;
     ChequeFilter m_filter;

@@ -26,12 +26,13 @@ MyList::MyList(QAbstractItemModel *model, QAbstractItemDelegate *delegate, const
         col->addWidget(m_opt.header);
 
     m_view = new QListView(this);
+    // One row height for all rows: the view then lays out and scrolls in constant time. The
+    // scroll mode is set before the model: setting it lays the rows out.
+    m_view->setUniformItemSizes(true);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setModel(model);
     if (delegate)
         m_view->setItemDelegate(delegate);
-    // One row height for all rows: the view then lays out and scrolls in constant time.
-    m_view->setUniformItemSizes(true);
-    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setSelectionMode(QAbstractItemView::NoSelection);

@@ -150,7 +150,8 @@ private slots:
     }
 
     // A cost's search texts as its stored values give them: the price in the stored numbers'
-    // own plain form, the date and the note; the search looks in their lower-cased join.
+    // own plain form, the date and the note; the search looks in their lower-cased join. They
+    // are made by the first search.
     void costTexts_data()
     {
         QTest::addColumn<QString>("name");
@@ -174,11 +175,13 @@ private slots:
         const qint64 id =
             DB::insert("cost", {{"name", name}, {"price", price}, {"cost_group_id", power}, {"date_time", date}, {"info", info}}, true);
         MState s;
+        s.setSearchText(name.toUpper());
         const Treasury::FinancialRecord *found = nullptr;
         for (const Treasury::FinancialRecord &r : s.arrayAll())
             if (r.id == id)
                 found = &r;
         QVERIFY(found);
+        QVERIFY(s.shownIds().contains(id));
         const double amount = Test::tDouble(price);
         QCOMPARE(found->amount, amount);
         QCOMPARE(found->cost().cost_group_id, power);
@@ -277,6 +280,45 @@ private slots:
         s.setTab(tab);
         s.setSearchText(text);
         QCOMPARE(keys(s), expected);
+    }
+
+    // The search texts are made at the first search after a load: every load (a reload, a
+    // sort, a tab switch) makes them anew from what it read, whether or not a search is typed.
+    void searchTextsAreMadeForEachLoad()
+    {
+        MState s;
+        QCOMPARE(keys(s), (QStringList{"Electricity Bill", "اجاره مغازه", "قبض آبی"}));
+        s.setSearchText("electricity");
+        QCOMPARE(keys(s), QStringList{"Electricity Bill"});
+        s.setSearchText(QString());
+
+        // Searched and then reloaded: the first search of the new load sees the new texts.
+        DB::db().exec(QStringLiteral("UPDATE cost SET name = 'Water', info = 'Meter 7' WHERE cost_id = %1").arg(costB));
+        s.getArray();
+        s.setSearchText("electricity");
+        QCOMPARE(keys(s), QStringList{});
+        s.setSearchText("meter 7");
+        QCOMPARE(keys(s), QStringList{"Water"});
+
+        // A reload with a search typed searches the new load at once.
+        DB::db().exec(QStringLiteral("UPDATE cost SET info = 'meter 8' WHERE cost_id = %1").arg(costB));
+        s.getArray();
+        QCOMPARE(keys(s), QStringList{});
+        s.setSearchText(QString());
+
+        // Costs searched, then the cheque tab: its first search finds cheques by their texts.
+        s.setSearchText("250000");
+        QCOMPARE(keys(s), QStringList{"اجاره مغازه"});
+        s.setTab(Treasury::ChequeTab);
+        s.setSearchText("250000");
+        QCOMPARE(keys(s), QStringList{"250000"});
+        s.setSort("most_to_least");
+        QCOMPARE(keys(s), QStringList{"250000"});
+        s.setSearchText("700.0");
+        QCOMPARE(keys(s), QStringList{"700"});
+        s.setTab(Treasury::CostTab);
+        s.setSearchText("1405/09/01");
+        QCOMPARE(keys(s), QStringList{"اجاره مغازه"});
     }
 
     void aWidenedSearchPutsReturningRecordsLast()

@@ -30,10 +30,12 @@
 #include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHelpEvent>
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPointer>
 #include <QPushButton>
@@ -42,6 +44,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include <exception>
 
@@ -104,6 +107,28 @@ QToolButton *financialBarButton(MyIcons::Kind kind, const QString &tip, std::fun
 // The lines of a markup text, one per "\n".
 QStringList markupLines(const QString &text) { return text.split(QLatin1Char('\n')); }
 
+// A row's icon drawn once for each kind, colour, size and pixel ratio and kept: every row draws
+// the same few icons, and drawing their paths costs more than the rest of the row.
+void paintFinancialRowIcon(QPainter *p, MyIcons::Kind kind, const QRect &rect, const QColor &color)
+{
+    static QHash<QString, QPixmap> drawn;
+    const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    const QString key = QString::number(int(kind)) + QLatin1Char(' ') + QString::number(color.rgba()) + QLatin1Char(' ')
+                        + QString::number(rect.width()) + QLatin1Char('x') + QString::number(rect.height()) + QLatin1Char(' ')
+                        + QString::number(dpr);
+    auto it = drawn.find(key);
+    if (it == drawn.end()) {
+        QPixmap pm(QSize(qCeil(rect.width() * dpr), qCeil(rect.height() * dpr)));
+        pm.setDevicePixelRatio(dpr);
+        pm.fill(Qt::transparent);
+        QPainter ip(&pm);
+        MyIcons::paint(kind, ip, QRectF(0, 0, rect.width(), rect.height()), color);
+        ip.end();
+        it = drawn.insert(key, pm);
+    }
+    p->drawPixmap(rect.topLeft(), *it);
+}
+
 } // namespace
 
 // --- rows ----------------------------------------------------------------------------------
@@ -159,7 +184,7 @@ void FinancialRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
         p->setPen(Qt::NoPen);
         p->setBrush(MyColors::bg_gray());
         p->drawRoundedRect(pic, 8, 8);
-        MyIcons::paint(kindIcon(tab), *p, QRectF(pic).adjusted(12, 12, -12, -12), MyColors::text_gray());
+        paintFinancialRowIcon(p, kindIcon(tab), pic.adjusted(12, 12, -12, -12), MyColors::text_gray());
     }
     const int textLeft = (tab == ChequeTab ? stateRect(option.rect).right() : moreRect(option.rect).right()) + 8;
     const int textRight = pic.left() - 10;
@@ -184,9 +209,9 @@ void FinancialRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     if (tab == ChequeTab) {
         const qint64 st = r.cheque().IS_PASSED;
         const QColor c = st == Cheque::PASSED ? MyColors::recive_color() : st == Cheque::NOT_PASSED ? MyColors::red() : MyColors::text_gray();
-        MyIcons::paint(stateIcon(st), *p, QRectF(stateRect(option.rect)), c);
+        paintFinancialRowIcon(p, stateIcon(st), stateRect(option.rect), c);
     }
-    MyIcons::paint(MyIcons::Kind::More, *p, QRectF(moreRect(option.rect)).adjusted(4, 4, -4, -4), MyColors::text_gray());
+    paintFinancialRowIcon(p, MyIcons::Kind::More, moreRect(option.rect).adjusted(4, 4, -4, -4), MyColors::text_gray());
     p->restore();
 }
 
@@ -259,7 +284,12 @@ ActivityFinancial::ActivityFinancial(std::function<void()> refresh, bool dueSoon
     m_model = new FinancialRowModel(&m_state, this);
     m_list = new MyList(m_model, new FinancialRowDelegate(this), {});
     QListView *view = m_list->view();
-    view->setStyleSheet(QStringLiteral("QListView{background:%1;border:none;}").arg(MyColors::bg_light().name()));
+    // The list's ground by the palette: a style sheet would restyle the view, its viewport and
+    // its scroll bars at every open.
+    QPalette viewPal = view->palette();
+    viewPal.setColor(QPalette::Base, MyColors::bg_light());
+    view->setPalette(viewPal);
+    view->viewport()->setAutoFillBackground(true);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QListView::customContextMenuRequested, this, [this, view](const QPoint &at) {
         const QModelIndex i = view->indexAt(at);
@@ -275,15 +305,12 @@ ActivityFinancial::ActivityFinancial(std::function<void()> refresh, bool dueSoon
         else
             openRecord(i.row());
     });
+    // The stack joins the screen before the list joins the stack: a list put first into a stack
+    // of no widget would be shown as a window of its own and laid out for nothing.
     m_stack = new QStackedLayout;
-    m_stack->addWidget(m_list);
-    m_empty = Common::emptyUi();
-    m_stack->addWidget(m_empty);
-    m_noAccess = Access::noPermissionUiSmall();
-    m_stack->addWidget(m_noAccess);
-    PullToRefresh::watch(view, [this] { pullToRefresh(); });
-    PullToRefresh::watch(m_empty, [this] { pullToRefresh(); });
     m_col->addLayout(m_stack, 1);
+    m_stack->addWidget(m_list);
+    PullToRefresh::watch(view, [this] { pullToRefresh(); });
 
     m_add = new QPushButton(this);
     m_add->setObjectName(QStringLiteral("financialAddButton"));
@@ -299,6 +326,26 @@ ActivityFinancial::ActivityFinancial(std::function<void()> refresh, bool dueSoon
 }
 
 QWidget *ActivityFinancial::listArea() const { return m_stack->currentWidget(); }
+
+// The empty and no-access views are made when first shown: most opens show the list.
+QWidget *ActivityFinancial::emptyView()
+{
+    if (!m_empty) {
+        m_empty = Common::emptyUi();
+        m_stack->addWidget(m_empty);
+        PullToRefresh::watch(m_empty, [this] { pullToRefresh(); });
+    }
+    return m_empty;
+}
+
+QWidget *ActivityFinancial::noAccessView()
+{
+    if (!m_noAccess) {
+        m_noAccess = Access::noPermissionUiSmall();
+        m_stack->addWidget(m_noAccess);
+    }
+    return m_noAccess;
+}
 
 QToolButton *ActivityFinancial::barButton(const QString &tooltip) const
 {
@@ -383,9 +430,9 @@ void ActivityFinancial::redraw()
     m_summaryButton->setVisible(m_state.tab() == ChequeTab && m_state.shownCount() > 0);
     m_model->reset();
     if (m_state.currentRight() == 0)
-        m_stack->setCurrentWidget(m_noAccess);
+        m_stack->setCurrentWidget(noAccessView());
     else if (m_state.shownCount() == 0)
-        m_stack->setCurrentWidget(m_empty);
+        m_stack->setCurrentWidget(emptyView());
     else
         m_stack->setCurrentWidget(m_list);
     const QString label = MState::addLabel(m_state.tab());

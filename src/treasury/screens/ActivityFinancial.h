@@ -60,6 +60,8 @@ protected:
 
 private:
     void placeAddButton();
+    QWidget *emptyView();
+    QWidget *noAccessView();
     void redraw();
     void rebuildBar();
     void rebuildChips();
