@@ -529,21 +529,34 @@ void MyEditText::updateDecorations()
     const QColor fill = m_opt.fillColor.value_or((G::selected_theme_id == 0 ? QColor(0xF5, 0xF5, 0xF5) : QColor(0x21, 0x21, 0x21)));
     const QColor border = m_hasFocus ? MyColors::color_attention()
                                      : m_opt.border_color_unfoucse.value_or(MyColors::hint());
-    m_frame->setStyleSheet(QStringLiteral("#fieldFrame{background:%1;border:%2px solid %3;border-radius:%4px;}")
-                               .arg(fill.name(QColor::HexArgb))
-                               .arg(m_hasFocus ? 1.25 : 1.1)
-                               .arg(border.name())
-                               .arg(m_opt.borderRadius));
+    // Called on every keystroke: what did not change is left alone, since a new style sheet
+    // polishes the whole field again and a label set anew lays the page out again.
+    const QString css = QStringLiteral("#fieldFrame{background:%1;border:%2px solid %3;border-radius:%4px;}")
+                            .arg(fill.name(QColor::HexArgb))
+                            .arg(m_hasFocus ? 1.25 : 1.1)
+                            .arg(border.name())
+                            .arg(m_opt.borderRadius);
+    if (m_frame->styleSheet() != css)
+        m_frame->setStyleSheet(css);
     if (m_label) {
         MyText::Options lo = m_label->options();
         const bool floating = m_hasFocus || !text().isEmpty();
-        lo.color = focusColor();
-        lo.size = floating ? m_opt.fontSize * 0.8 : m_opt.fontSize;
-        m_label->setOptions(lo);
+        const QColor color = focusColor();
+        const double size = floating ? m_opt.fontSize * 0.8 : m_opt.fontSize;
+        if (lo.color != color || lo.size != size) {
+            lo.color = color;
+            lo.size = size;
+            m_label->setOptions(lo);
+        }
         m_label->setVisible(!m_opt.labelText.isEmpty());
     }
-    if (auto *ic = m_frame->findChild<QLabel *>(QStringLiteral("prefixIcon")); ic && m_opt.prefixIconData)
-        ic->setPixmap(MyIcons::icon(*m_opt.prefixIconData, focusColor(), 18).pixmap(18, 18));
+    if (auto *ic = m_frame->findChild<QLabel *>(QStringLiteral("prefixIcon")); ic && m_opt.prefixIconData) {
+        const QColor color = focusColor();
+        if (!m_prefixIconColor || *m_prefixIconColor != color) {
+            ic->setPixmap(MyIcons::icon(*m_opt.prefixIconData, color, 18).pixmap(18, 18));
+            m_prefixIconColor = color;
+        }
+    }
     if (m_clearBtn)
         m_clearBtn->setVisible(m_showClear && m_opt.alwaysShowClearBtn);
     updateIconRow();

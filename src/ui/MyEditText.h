@@ -126,6 +126,8 @@ private:
     bool m_syncing = false;
     bool m_autoFocusDone = false;
     EditState m_before;
+    // The colour the prefix icon was last drawn in.
+    std::optional<QColor> m_prefixIconColor;
 
     QFrame *m_frame = nullptr;
     MyText *m_label = nullptr;

@@ -35,6 +35,8 @@
 #include "ui/MyText.h"
 #include "ui/TablesUi.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFile>
 #include <QGridLayout>
@@ -264,6 +266,9 @@ QString ActivityAddOrEditBuySell::signature() const
 
 void ActivityAddOrEditBuySell::build()
 {
+    // Hiding the old frame takes the focus away: a payment field being typed in gets it back
+    // in the new one, with its caret.
+    const std::optional<PayFieldFocus> focus = focusedPayField();
     // The kept parts outlive the frame they sit in.
     if (m_lines) {
         m_lines->hide();
@@ -304,12 +309,77 @@ void ActivityAddOrEditBuySell::build()
         break;
     }
     m_col->addWidget(m_frame);
+    if (focus)
+        focusPayField(*focus);
 }
 
 MyEditText *ActivityAddOrEditBuySell::payAmountField(qint64 draftId) const
 {
     const QWidget *r = m_payRows.value(draftId).row;
     return r ? r->findChild<MyEditText *>(QStringLiteral("pay_amount_") + QString::number(draftId)) : nullptr;
+}
+
+MyEditText *ActivityAddOrEditBuySell::payFundField(qint64 draftId) const
+{
+    const QWidget *r = m_payRows.value(draftId).row;
+    return r ? r->findChild<MyEditText *>(QStringLiteral("pay_fund_account_") + QString::number(draftId)) : nullptr;
+}
+
+std::optional<ActivityAddOrEditBuySell::PayFieldFocus> ActivityAddOrEditBuySell::focusedPayField() const
+{
+    // The window's focus child, so a field keeps its place while the window is not active.
+    const QWidget *focused = window()->focusWidget();
+    if (!focused)
+        return std::nullopt;
+    for (auto it = m_payRows.cbegin(); it != m_payRows.cend(); ++it) {
+        if (!it->row || !it->row->isAncestorOf(focused))
+            continue;
+        PayFieldFocus f;
+        f.draftId = it.key();
+        const MyEditText *amount = payAmountField(f.draftId);
+        const MyEditText *fund = payFundField(f.draftId);
+        if (fund && fund->editor() == focused)
+            f.fund = true;
+        else if (!amount || amount->editor() != focused)
+            return std::nullopt;
+        if (const auto *line = qobject_cast<const QLineEdit *>(focused)) {
+            f.cursor = line->cursorPosition();
+            if (line->hasSelectedText()) {
+                f.selectionStart = line->selectionStart();
+                f.selectionLength = line->selectionLength();
+            }
+        }
+        return f;
+    }
+    return std::nullopt;
+}
+
+void ActivityAddOrEditBuySell::focusPayField(const PayFieldFocus &focus)
+{
+    MyEditText *field = focus.fund ? payFundField(focus.draftId) : payAmountField(focus.draftId);
+    if (!field || !field->editor() || !m_frame || !m_frame->isAncestorOf(field))
+        return;
+    // The new frame is shown at once (its layout would show it on the next turn), so the field
+    // can take the focus now and no other field takes it meanwhile.
+    if (isVisible())
+        m_frame->show();
+    if (isVisible() && !field->isVisible())
+        return; // the payments section is folded
+    QWidget *editor = field->editor();
+    editor->setFocus(Qt::OtherFocusReason);
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (!line)
+        return;
+    const int size = int(line->text().size());
+    if (focus.selectionStart >= 0 && focus.selectionStart + focus.selectionLength <= size) {
+        // The caret stays at the end of the selection it was at.
+        if (focus.cursor == focus.selectionStart)
+            line->setSelection(focus.selectionStart + focus.selectionLength, -focus.selectionLength);
+        else
+            line->setSelection(focus.selectionStart, focus.selectionLength);
+    } else if (focus.cursor >= 0) {
+        line->setCursorPosition(std::min(focus.cursor, size));
+    }
 }
 
 QWidget *ActivityAddOrEditBuySell::buildForm()
@@ -563,8 +633,10 @@ QWidget *ActivityAddOrEditBuySell::payPanel()
         [self] {
             if (!self || !self->m_state->isPersonSelected())
                 return;
-            self->m_state->addPayAsDraft(0);
+            const qint64 added = self->m_state->addPayAsDraft(0);
             self->build();
+            // Typing goes on in the new row.
+            self->focusPayField({.draftId = added});
         },
         QStringLiteral("افزودن ردیف جدید"), {.icon = MyIcons::Kind::Add, .type = 3});
     add->setObjectName(QStringLiteral("addPayRow"));

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "lineitems/screens/ListMakerView.h"
 class MyEditText;
@@ -36,8 +37,10 @@ public:
     QWidget *bottomBar() const { return m_bottomBar; }
     QWidget *speedPanelWidget() const { return m_speedPanel; }
     MyText *bottomTextView() const { return m_bottomText; }
-    // The amount field of a payment row (none when the row is not listed).
+    // The amount and the cash box or account field of a payment row (none when the row is not
+    // listed).
     MyEditText *payAmountField(qint64 draftId) const;
+    MyEditText *payFundField(qint64 draftId) const;
 
     void openPersonPicker();
     // The app bar's slot buttons of the three parallel sales (none outside them).
@@ -101,4 +104,16 @@ private:
     };
     QHash<qint64, PayRowWidget> m_payRows;
     QWidget *payRow(const ActivityAddOrEditBuySellState::PayRow &p);
+    // The payment field that has the focus (by row and kind, with its caret and selection), so
+    // that a rebuild gives the focus back to the same field, kept or made anew.
+    struct PayFieldFocus
+    {
+        qint64 draftId = 0;
+        bool fund = false;
+        int cursor = -1;
+        int selectionStart = -1;
+        int selectionLength = 0;
+    };
+    std::optional<PayFieldFocus> focusedPayField() const;
+    void focusPayField(const PayFieldFocus &focus);
 };

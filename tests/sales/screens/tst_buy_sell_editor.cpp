@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(p->payAmountField(s.quickPayDraftId), field);
         QVERIFY(field->isVisibleTo(p.get()));
         QCOMPARE(Test::tDouble(line->text()), 12345.0);
-        field->editor()->setFocus();
+        QCOMPARE(p->focusWidget(), field->editor());
         QCOMPARE(Tables::getDoubleValue("pay_recive_draft", "amount", s.quickPayDraftId), 12345.0);
         QCOMPARE(Test::tDouble(line->text()), 12345.0);
         QCOMPARE(named<MyEditText>(p.get(), key), field);
@@ -165,6 +165,124 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(kept);
         QVERIFY(!named<QWidget>(p.get(), "settle")); // settled: no settle button
+    }
+
+    // A rebuild of the page gives the focus back to the payment field that was being typed in:
+    // the same row's field of the same kind, kept or made anew (another cash box, or no room for
+    // its picture), with its caret where it was; typing then goes on in it.
+    void rebuildGivesTheFocusBack_data()
+    {
+        QTest::addColumn<bool>("secondRow");
+        QTest::addColumn<bool>("fundField");
+        QTest::addColumn<int>("rebuild"); // 0 the page built again, 1 another cash box, 2 narrow
+        QTest::newRow("amount, row kept") << false << false << 0;
+        QTest::newRow("second row's amount, row kept") << true << false << 0;
+        QTest::newRow("amount, another cash box") << true << false << 1;
+        QTest::newRow("amount, narrow page") << false << false << 2;
+        QTest::newRow("cash box field") << true << true << 0;
+        QTest::newRow("cash box field, narrow page") << false << true << 2;
+    }
+    void rebuildGivesTheFocusBack()
+    {
+        QFETCH(bool, secondRow);
+        QFETCH(bool, fundField);
+        QFETCH(int, rebuild);
+        TestAccount acc(nextUser());
+        const qint64 bank = DB::insert("fund_acc", {{"name", "بانک ملت"}, {"type", qint64(2)}}, false);
+        auto p = page({.buyer_id = person("علی"), .seller_id = -1}, 800);
+        ActivityAddOrEditBuySellState &s = p->state();
+        p->show();
+        QApplication::setActiveWindow(p.get());
+        QVERIFY(QTest::qWaitForWindowActive(p.get()));
+        drive::settle();
+        qint64 id = s.quickPayDraftId;
+        if (secondRow) {
+            id = s.addPayAsDraft(0);
+            s.calculateSum();
+            drive::settle();
+        }
+        auto fieldOf = [&] { return fundField ? p->payFundField(id) : p->payAmountField(id); };
+        QPointer<MyEditText> field = fieldOf();
+        QVERIFY(field);
+        auto *line = qobject_cast<QLineEdit *>(field->editor());
+        QVERIFY(line);
+        line->setFocus();
+        if (!fundField) {
+            QTest::keyClicks(line, "12345");
+            drive::settle();
+        }
+        QVERIFY(line->text().size() > 2);
+        line->setCursorPosition(2);
+        const QString text = line->text();
+
+        if (rebuild == 0)
+            p->build();
+        else if (rebuild == 1)
+            s.setPayFund(id, bank);
+        else
+            p->setScreenWidth(440);
+        drive::settle();
+
+        MyEditText *now = fieldOf();
+        QVERIFY(now && now->isVisible());
+        QCOMPARE(now == field.data(), rebuild == 0);
+        QCOMPARE(QApplication::focusWidget(), now->editor());
+        auto *nowLine = qobject_cast<QLineEdit *>(now->editor());
+        QCOMPARE(nowLine->cursorPosition(), 2);
+        if (rebuild != 1)
+            QCOMPARE(nowLine->text(), text);
+        if (!fundField) {
+            QTest::keyClicks(nowLine, "9");
+            drive::settle();
+            QCOMPARE(Tables::getDoubleValue("pay_recive_draft", "amount", id), 129345.0);
+            QCOMPARE(QApplication::focusWidget(), now->editor());
+        }
+    }
+
+    // A row added with the button takes the focus, wherever it was, and typing goes on in it.
+    void addedRowTakesTheFocus_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::newRow("first row's amount") << "amount";
+        QTest::newRow("second row's amount") << "second";
+        QTest::newRow("discount") << "discount";
+        QTest::newRow("nowhere") << "";
+    }
+    void addedRowTakesTheFocus()
+    {
+        QFETCH(QString, from);
+        TestAccount acc(nextUser());
+        auto p = page({.buyer_id = person("علی"), .seller_id = -1}, 800);
+        ActivityAddOrEditBuySellState &s = p->state();
+        p->show();
+        QApplication::setActiveWindow(p.get());
+        QVERIFY(QTest::qWaitForWindowActive(p.get()));
+        drive::settle();
+        const qint64 first = s.quickPayDraftId;
+        const qint64 second = s.addPayAsDraft(0);
+        s.calculateSum();
+        drive::settle();
+        if (from == "amount")
+            p->payAmountField(first)->editor()->setFocus();
+        else if (from == "second")
+            p->payAmountField(second)->editor()->setFocus();
+        else if (from == "discount")
+            named<MyEditText>(p.get(), "edtOff")->editor()->setFocus();
+        else if (QApplication::focusWidget())
+            QApplication::focusWidget()->clearFocus();
+        drive::settle();
+        named<QAbstractButton>(p.get(), "addPayRow")->click();
+        drive::settle();
+        const qint64 added = s.quickPayDraftId;
+        QVERIFY(added != first && added != second);
+        MyEditText *field = p->payAmountField(added);
+        QVERIFY(field && field->isVisible());
+        QCOMPARE(QApplication::focusWidget(), field->editor());
+        QTest::keyClicks(QApplication::focusWidget(), "500");
+        drive::settle();
+        QCOMPARE(Tables::getDoubleValue("pay_recive_draft", "amount", added), 500.0);
+        QCOMPARE(Tables::getDoubleValue("pay_recive_draft", "amount", first), 0.0);
+        QCOMPARE(Tables::getDoubleValue("pay_recive_draft", "amount", second), 0.0);
     }
 
     // A row added with the button is shown beside the others; a row closed goes with its field
