@@ -47,6 +47,74 @@ bool mergeAttached() { return MyPreferences::getPrefrences().getBool(QLatin1Stri
 
 namespace {
 
+// The usual stored time text, 'd' standing for a digit.
+constexpr char usualForm[] = "dddd/dd/dd - dd:dd:dd";
+constexpr qsizetype usualSize = sizeof(usualForm) - 1;
+
+// The digits of a text in the usual form, each read by `digitOf` (its value, or −1 for a
+// character that is no digit of the set), as one number; −1 for any other text.
+template <typename Ch, typename DigitOf>
+qint64 usualDigits(const Ch *c, qsizetype size, DigitOf digitOf)
+{
+    if (size != usualSize)
+        return -1;
+    qint64 v = 0;
+    for (qsizetype i = 0; i < usualSize; ++i) {
+        if (usualForm[i] == 'd') {
+            const int d = digitOf(c[i]);
+            if (d < 0)
+                return -1;
+            v = v * 10 + d;
+        } else if (c[i] != Ch(usualForm[i])) {
+            return -1;
+        }
+    }
+    return v;
+}
+
+int latinDigit(char16_t c) { return c >= u'0' && c <= u'9' ? int(c - u'0') : -1; }
+int persianDigit(char16_t c) { return c >= u'\u06F0' && c <= u'\u06F9' ? int(c - u'\u06F0') : -1; }
+
+} // namespace
+
+DateText::DateText(const QString &text)
+{
+    const auto *c = reinterpret_cast<const char16_t *>(text.utf16());
+    if (const qint64 latin = usualDigits(c, text.size(), latinDigit); latin >= 0)
+        m_digits = latin;
+    else if (const qint64 persian = usualDigits(c, text.size(), persianDigit); persian >= 0)
+        m_digits = persian + persianDigits;
+    else
+        m_text = text;
+}
+
+qint64 DateText::usualLatinDigits(QByteArrayView utf8)
+{
+    return usualDigits(utf8.data(), utf8.size(), [](char c) { return c >= '0' && c <= '9' ? c - '0' : -1; });
+}
+
+QString DateText::text() const
+{
+    if (m_digits < 0)
+        return m_text;
+    const bool persian = m_digits >= persianDigits;
+    qint64 v = persian ? m_digits - persianDigits : m_digits;
+    const char16_t zero = persian ? u'\u06F0' : u'0';
+    QString out(usualSize, Qt::Uninitialized);
+    auto *o = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = usualSize - 1; i >= 0; --i) {
+        if (usualForm[i] == 'd') {
+            o[i] = char16_t(zero + v % 10);
+            v /= 10;
+        } else {
+            o[i] = char16_t(usualForm[i]);
+        }
+    }
+    return out;
+}
+
+namespace {
+
 // Stored numbers are read as they are; texts through the tolerant parser.
 double num(const SqlStatement &st, int column)
 {
@@ -113,18 +181,24 @@ std::pair<qint64, qint64> dateKeys(QByteArrayView bytes, const QString &text)
 
 void stamp(Struct &r, const QString &dateTime)
 {
-    r.dateTime = dateTime;
+    r.dateTime = DateText(dateTime);
     r.dateTimeLong = MyDate::convertDateToLongDate(dateTime);
     r.dateLong = onlyDateLong(dateTime);
 }
 
-// A stored date's text and both keys, read from its bytes: a date of Latin digits and
-// separators (as every stored date is) is Latin-1 text as it stands.
-std::pair<qint64, qint64> readDate(const SqlStatement &st, int column, QString &text)
+// A stored date's text and both keys, read from its bytes: the usual form needs no text (its
+// digits are the time key, the first eight the day key); a date of Latin digits and separators
+// is Latin-1 text as it stands.
+std::pair<qint64, qint64> readDate(const SqlStatement &st, int column, DateText &date)
 {
     const QByteArrayView bytes = st.utf8(column);
+    if (const qint64 digits = DateText::usualLatinDigits(bytes); digits >= 0) {
+        date = DateText::fromLatinDigits(digits);
+        return {digits, digits / 1000000};
+    }
     const bool plain = std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= ' ' && c <= '9'; });
-    text = plain ? (bytes.data() ? QString::fromLatin1(bytes) : QString()) : st.text(column);
+    const QString text = plain ? (bytes.data() ? QString::fromLatin1(bytes) : QString()) : st.text(column);
+    date = DateText(text);
     return dateKeys(bytes, text);
 }
 
@@ -138,16 +212,17 @@ void stamp(Struct &r, const SqlStatement &st, int column)
 template <typename Key>
 void sortBy(QList<Struct> &rows, Key key)
 {
+    // Most lists arrive in order: that is seen without building the keys.
+    bool sorted = true;
+    for (qsizetype i = 1; sorted && i < rows.size(); ++i)
+        sorted = !(key(rows.at(i)) < key(rows.at(i - 1)));
+    if (sorted)
+        return;
     using K = decltype(key(rows.first()));
     std::vector<std::pair<K, int>> keys;
     keys.reserve(rows.size());
-    bool sorted = true;
-    for (int i = 0; i < rows.size(); ++i) {
+    for (int i = 0; i < rows.size(); ++i)
         keys.emplace_back(key(rows.at(i)), i);
-        sorted = sorted && (i == 0 || !(keys[i].first < keys[i - 1].first));
-    }
-    if (sorted)
-        return;
     std::sort(keys.begin(), keys.end());
     // The order applied in place, cycle by cycle (each row moves once, a cycle's first row
     // twice), without a second list.
@@ -182,7 +257,7 @@ double contribution(const Struct &r) { return add(add(r.debit, -r.credit), add(r
 void openingRow(Struct &first, const QString &startText, int kind)
 {
     first = Struct{};
-    first.dateTime = QStringLiteral("تا: ") + startText;
+    first.dateTime = DateText(QStringLiteral("تا: ") + startText);
     first.kind = kind;
 }
 
@@ -191,7 +266,8 @@ struct AccountRead
 {
     qint64 id;
     int kind;
-    QString dateTime, info;
+    DateText dateTime;
+    QString info;
     double price;
 };
 
@@ -201,7 +277,8 @@ struct ProductRead
     qint64 id = 0, partyId = 0;
     int kind = 0;
     bool isSub = false, returned = false;
-    QString dateTime, info, name;
+    DateText dateTime;
+    QString info, name;
     double price = 0, quantity = 0, subQuantity = 0;
 };
 
@@ -660,7 +737,7 @@ void MState::startFundAccReport()
         st.bind(2, DB::currentYear());
         while (st.step()) {
             check(++n);
-            AccountRead r{st.int64(0), kind, QString(), st.text(3), num(st, 2)};
+            AccountRead r{st.int64(0), kind, DateText(), st.text(3), num(st, 2)};
             when.push_back(readDate(st, 1, r.dateTime));
             read.append(std::move(r));
         }

@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(kinds(s.shownRows), rows);
         for (const Struct &r : s.allRows) {
             QCOMPARE(r.stockMain + r.stockSub + r.balance + r.fundBalance, 0.0);
-            QCOMPARE(r.dateTime, QStringLiteral("تا: 1403/01/01"));
+            QCOMPARE(r.dateTime.text(), QStringLiteral("تا: 1403/01/01"));
         }
     }
 
@@ -270,7 +270,7 @@ private slots:
         QCOMPARE(passed.kind, kindChequePay);
         QCOMPARE(passed.paid, 25.0);
         QCOMPARE(passed.info, QStringLiteral("(واگذار شده)"));
-        QCOMPARE(passed.dateTime, QStringLiteral("1403/01/10 - 00:00:00"));
+        QCOMPARE(passed.dateTime.text(), QStringLiteral("1403/01/10 - 00:00:00"));
         QCOMPARE(s.allRows.at(7).kind, kindBackFromSell);
         // Sale 1000, receipts 300 + 200, payment 200, purchase 500, receipt 70, cheque 60,
         // cheque 25 passed on, return 100.
