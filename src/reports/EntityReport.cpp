@@ -90,7 +90,19 @@ DateText::DateText(const QString &text)
 
 qint64 DateText::usualLatinDigits(QByteArrayView utf8)
 {
-    return usualDigits(utf8.data(), utf8.size(), [](char c) { return c >= '0' && c <= '9' ? c - '0' : -1; });
+    // Read for every row of a long list: the separators first, then the digits' places.
+    const char *c = utf8.data();
+    if (utf8.size() != usualSize || c[4] != '/' || c[7] != '/' || c[10] != ' ' || c[11] != '-' || c[12] != ' '
+        || c[15] != ':' || c[18] != ':')
+        return -1;
+    qint64 v = 0;
+    for (const int at : {0, 1, 2, 3, 5, 6, 8, 9, 13, 14, 16, 17, 19, 20}) {
+        const unsigned d = unsigned(c[at]) - unsigned('0');
+        if (d > 9)
+            return -1;
+        v = v * 10 + d;
+    }
+    return v;
 }
 
 QString DateText::text() const
@@ -261,14 +273,21 @@ void openingRow(Struct &first, const QString &startText, int kind)
     first.kind = kind;
 }
 
-// A deposit or withdrawal as read, before its row is built.
-struct AccountRead
+// The texts of a deposit or withdrawal as read, which its row takes over when it is built.
+struct AccountTexts
 {
-    qint64 id;
-    int kind;
     DateText dateTime;
     QString info;
-    double price;
+};
+
+// What the order and the running balance of a deposit or withdrawal need, in one small record:
+// the sorts and the balance walk over one array of them, and each row's texts are touched once.
+struct AccountStep
+{
+    qint64 when = 0, day = 0, id = 0;
+    double price = 0, balance = 0;
+    int kind = 0;
+    int read = 0; // its place among the rows as read
 };
 
 // A movement of a product as read, before its row is built.
@@ -339,7 +358,7 @@ std::vector<int> displayOrder(const std::vector<int> &kept, bool opening, KeyOf 
 
 } // namespace EntityReport
 
-Q_DECLARE_TYPEINFO(EntityReport::AccountRead, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(EntityReport::AccountTexts, Q_RELOCATABLE_TYPE);
 Q_DECLARE_TYPEINFO(EntityReport::ProductRead, Q_RELOCATABLE_TYPE);
 
 namespace EntityReport {
@@ -727,8 +746,8 @@ void MState::runningBalance(QList<Struct> &rows, int openingKind, double Struct:
 
 void MState::startFundAccReport()
 {
-    QList<AccountRead> read;
-    std::vector<std::pair<qint64, qint64>> when;
+    std::vector<AccountTexts> texts;
+    std::vector<AccountStep> steps;
     qint64 n = 0;
     for (const auto &[table, kind] : {std::pair{QStringLiteral("deposit"), kindDeposit}, std::pair{QStringLiteral("withdrawal"), kindWithdrawal}}) {
         SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + table + QStringLiteral("_id, date_time, price, info FROM ") + table
@@ -737,43 +756,69 @@ void MState::startFundAccReport()
         st.bind(2, DB::currentYear());
         while (st.step()) {
             check(++n);
-            AccountRead r{st.int64(0), kind, DateText(), st.text(3), num(st, 2)};
-            when.push_back(readDate(st, 1, r.dateTime));
-            read.append(std::move(r));
+            AccountTexts &t = texts.emplace_back();
+            AccountStep &s = steps.emplace_back();
+            std::tie(s.when, s.day) = readDate(st, 1, t.dateTime);
+            t.info = st.text(3);
+            s.id = st.int64(0);
+            s.price = num(st, 2);
+            s.kind = kind;
+            s.read = int(steps.size()) - 1;
         }
     }
-    const auto step = [&](int i) { return read[i].kind == kindDeposit ? read[i].price : -read[i].price; };
-    const ReadOrder order = readOrder(when, hasPeriod(), fromLong, toLong);
+    // Time order, ties in read order; then the period's rows kept behind what came before it.
+    const auto byTime = [](const AccountStep &a, const AccountStep &b) { return a.when != b.when ? a.when < b.when : a.read < b.read; };
+    if (!std::is_sorted(steps.begin(), steps.end(), byTime))
+        std::sort(steps.begin(), steps.end(), byTime);
+    const auto step = [](const AccountStep &s) { return s.kind == kindDeposit ? s.price : -s.price; };
     double balance = 0;
-    for (int i : order.before)
-        balance = add(balance, step(i));
     if (hasPeriod()) {
+        std::size_t kept = 0;
+        for (const AccountStep &s : steps) {
+            if (s.day < fromLong)
+                balance = add(balance, step(s));
+            else if (s.day <= toLong)
+                steps[kept++] = s;
+        }
+        steps.resize(kept);
         openingRow(firstRow, periodStartText, kindAccountOpening);
         firstRow.fundBalance = balance;
     }
-    std::vector<double> running(read.size());
-    for (int i : order.kept)
-        running[i] = balance = add(balance, step(i));
-    const std::vector<int> seq = displayOrder(order.kept, hasPeriod(), [&](int i) {
-        return i < 0 ? std::pair{firstRow.dateTimeLong, firstRow.kind} : std::pair{when[i].first, read[i].kind};
+    for (AccountStep &s : steps)
+        s.balance = balance = add(balance, step(s));
+    std::vector<int> kept(steps.size());
+    std::iota(kept.begin(), kept.end(), 0);
+    const std::vector<int> seq = displayOrder(kept, hasPeriod(), [&](int i) {
+        return i < 0 ? std::pair{firstRow.dateTimeLong, firstRow.kind} : std::pair{steps[i].when, steps[i].kind};
     });
-    QList<Struct> rows;
-    rows.reserve(qsizetype(seq.size()));
-    for (int i : seq) {
+    // The rows in display order from the small records, then each row's texts moved in, taken
+    // in read order: a long list read in one order and shown in another is walked in order
+    // on both sides but the rows' own.
+    QList<Struct> rows(qsizetype(seq.size()));
+    Struct *out = rows.data();
+    std::vector<int> placeOf(texts.size(), -1);
+    for (std::size_t j = 0; j < seq.size(); ++j) {
+        const int i = seq[j];
+        Struct &r = out[j];
         if (i < 0) {
-            rows.append(firstRow);
+            r = firstRow;
             continue;
         }
-        AccountRead &from = read[i];
-        Struct &r = rows.emplaceBack();
-        r.id = from.id;
-        r.kind = from.kind;
-        r.dateTime = std::move(from.dateTime);
-        r.dateTimeLong = when[i].first;
-        r.dateLong = when[i].second;
-        r.price = from.price;
-        r.info = std::move(from.info);
-        r.fundBalance = running[i];
+        const AccountStep &s = steps[i];
+        placeOf[s.read] = int(j);
+        r.id = s.id;
+        r.kind = s.kind;
+        r.dateTimeLong = s.when;
+        r.dateLong = s.day;
+        r.price = s.price;
+        r.fundBalance = s.balance;
+    }
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        if (placeOf[k] < 0)
+            continue;
+        Struct &r = out[placeOf[k]];
+        r.dateTime = std::move(texts[k].dateTime);
+        r.info = std::move(texts[k].info);
     }
     allRows = std::move(rows);
     finish();
