@@ -4,6 +4,7 @@
 #include "TempEnv.h"
 #include "TestAccount.h"
 
+#include "core/MyDate.h"
 #include "db/DB.h"
 #include "reports/EntityReport.h"
 #include "reports/EntityReportTexts.h"
@@ -327,6 +328,76 @@ private slots:
         QCOMPARE(period.allRows.at(0).stockMain, 4.0);
         QCOMPARE(period.allRows.at(1).stockMain, 7.0);
         QCOMPARE(period.allRows.at(2).stockMain, 2.0);
+    }
+
+    // Every stored form of a time comes back as the same text, with the same time and day keys,
+    // in each kind of report: the usual form is written out again from its digits (in the digit
+    // set it was stored in), any other is kept as it is. Rows read in another order than they are
+    // shown keep their own texts.
+    void storedTimeTexts()
+    {
+        TestAccount acc(user());
+        const QStringList stored = {
+            QStringLiteral("1403/01/10 - 10:00:00"),
+            QStringLiteral("1403/12/29 - 23:59:59"),
+            QStringLiteral("1402/01/01 - 00:00:00"),
+            QStringLiteral("۱۴۰۳/۰۱/۱۰ - ۱۰:۰۰:۰۰"),
+            QStringLiteral("۱۴۰۲/۱۱/۰۹ - ۰۸:۰۷:۰۶"),
+            QStringLiteral("1403/۰۱/10 - 10:00:00"), // both digit sets in one text
+            QStringLiteral("١٤٠٣/٠١/١٠ - ١٠:٠٠:٠٠"),
+            QStringLiteral("1403/01/10"),
+            QStringLiteral("1403/1/5 - 9:00:00"),
+            QStringLiteral("1403/01/10 - 10:00:00 "),
+            QStringLiteral("1403/01/1x - 10:00:00"),
+            QStringLiteral("1403-01-10 - 10:00:00"),
+            QStringLiteral("1403/01/10 - 10:00"),
+            QString(),
+        };
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            const qint64 id = 100 + i;
+            const QString info = QStringLiteral("ردیف %1").arg(id);
+            put(i % 2 ? QStringLiteral("withdrawal") : QStringLiteral("deposit"),
+                {{i % 2 ? QStringLiteral("withdrawal_id") : QStringLiteral("deposit_id"), id}, {QStringLiteral("fund_acc_id"), qint64(2)},
+                 {QStringLiteral("price"), 1.0}, {QStringLiteral("date_time"), stored.at(i)}, {QStringLiteral("info"), info}});
+            put(QStringLiteral("in_out"), {{QStringLiteral("in_out_id"), id}, {QStringLiteral("product_id"), qint64(1)},
+                                            {QStringLiteral("input"), 1.0}, {QStringLiteral("date_time"), stored.at(i)},
+                                            {QStringLiteral("info"), info}});
+            put(QStringLiteral("buy_sell"), {{QStringLiteral("buy_sell_id"), id}, {QStringLiteral("buyer_id"), qint64(5)},
+                                              {QStringLiteral("seller_id"), qint64(-1)}, {QStringLiteral("amount"), 1.0},
+                                              {QStringLiteral("date_time"), stored.at(i)}, {QStringLiteral("info"), info}});
+            cheque(1000 + id, 1, 5, -1, 1, {{QStringLiteral("date_time"), stored.at(i)}});
+        }
+        const auto check = [&](const MState &s, qint64 idBase, bool withInfo) {
+            QCOMPARE(s.allRows.size(), stored.size());
+            QSet<qint64> seen;
+            for (const Struct &r : s.allRows) {
+                const qint64 i = r.id - idBase;
+                QVERIFY(i >= 0 && i < stored.size());
+                seen.insert(i);
+                const QString &text = stored.at(i);
+                QCOMPARE(r.dateTime.text(), text);
+                QVERIFY(r.dateTime == DateText(text));
+                QCOMPARE(r.dateTime.isEmpty(), text.isEmpty());
+                QCOMPARE(r.dateTimeLong, MyDate::convertDateToLongDate(text));
+                QCOMPARE(r.dateLong, MyDate::convertOnlyDateToLongDate(text));
+                if (withInfo)
+                    QCOMPARE(r.info, QStringLiteral("ردیف %1").arg(r.id));
+            }
+            QCOMPARE(seen.size(), stored.size());
+        };
+        check(gathered(Input{.fundAccId = 2}), 100, true);
+        check(gathered(Input{.productId = 1}), 100, true);
+        MState person = gathered(Input{.personId = 5});
+        MState invoices = person, cheques = person;
+        invoices.allRows.removeIf([](const Struct &r) { return r.kind != kindSell; });
+        cheques.allRows.removeIf([](const Struct &r) { return r.kind != kindChequeRecive; });
+        check(invoices, 100, true);
+        check(cheques, 1100, false);
+        // The opening row's text is its own.
+        const MState period = gathered(Input{.fundAccId = 2}, 14030101, 14031229);
+        QCOMPARE(period.allRows.first().dateTime.text(), QStringLiteral("تا: 1403/01/01"));
+        for (const QString &text : stored)
+            QCOMPARE(DateText(text).text(), text);
     }
 
     void accountPeriod()
