@@ -143,6 +143,16 @@ double add(double a, double b)
     constexpr double limit = 9007199254740992.0; // 2^53
     if (std::trunc(a) == a && std::trunc(b) == b && std::fabs(a) < limit / 2 && std::fabs(b) < limit / 2)
         return a + b;
+    // Amounts of one or two decimals add as hundredths. Below 2^40 no two hundredths are the same
+    // double, so a double that is the nearest to some hundredths has them as its shortest decimal
+    // (the one the exact sum reads), and one division of their exact sum is the double nearest
+    // to the exact decimal sum, as the exact sum rounds it.
+    constexpr double hundredthsLimit = 1099511627776.0; // 2^40
+    if (std::fabs(a) < hundredthsLimit && std::fabs(b) < hundredthsLimit) {
+        const double ha = std::nearbyint(a * 100), hb = std::nearbyint(b * 100);
+        if (ha / 100 == a && hb / 100 == b)
+            return (ha + hb) / 100;
+    }
     return Common::sum2(a, b);
 }
 

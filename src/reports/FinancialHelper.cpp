@@ -257,10 +257,23 @@ struct PersonNames
                 names.insert(st.int64(0), st.text(1));
     }
     QString of(qint64 id) const { return id == -1 ? shop : names.value(id); }
+    // A cheque row's name: its payer's ("پرداخت کننده: ") or its receiver's, built once for each
+    // person and side.
+    const QString &rowName(bool payer, qint64 id)
+    {
+        QHash<qint64, QString> &built = payer ? payerRows : receiverRows;
+        auto it = built.constFind(id);
+        if (it == built.constEnd())
+            it = built.insert(id, (payer ? QStringLiteral("پرداخت کننده: ") : QStringLiteral("دریافت کننده: ")) + of(id));
+        return *it;
+    }
+
+private:
+    QHash<qint64, QString> payerRows, receiverRows;
 };
 
 void addCheque(ReportMode mode, ReportOutput &out, const ChequeRow &c, const Money &money, LabelledText &labelled,
-               const std::optional<PersonNames> &people)
+               std::optional<PersonNames> &people)
 {
     if (mode == ReportMode::Excel) {
         out.excel.append(getChequeForExcel(c.id));
@@ -268,11 +281,10 @@ void addCheque(ReportMode mode, ReportOutput &out, const ChequeRow &c, const Mon
     }
     ReportDetailStruct &r = out.rows.emplaceBack();
     r.id = c.id;
-    const QString person = people->of(std::max(c.payer, c.receiver));
     if (c.receiver == -1)
-        r.name = QStringLiteral("پرداخت کننده: ") + person;
+        r.name = people->rowName(true, std::max(c.payer, c.receiver));
     else if (c.payer == -1)
-        r.name = QStringLiteral("دریافت کننده: ") + person;
+        r.name = people->rowName(false, std::max(c.payer, c.receiver));
     r.desc = money.line(QStringLiteral("مبلغ چک: "), c.amount);
     r.desc2 = labelled(u"زمان: ", c.dateTime);
     r.imagePrefix = Cheque::preImageName;

@@ -4,12 +4,15 @@
 #include "TempEnv.h"
 #include "TestAccount.h"
 
+#include "core/Common.h"
 #include "core/MyDate.h"
 #include "db/DB.h"
 #include "reports/EntityReport.h"
 #include "reports/EntityReportTexts.h"
 
 #include <QtTest>
+
+#include <bit>
 
 using namespace EntityReport;
 
@@ -398,6 +401,39 @@ private slots:
         QCOMPARE(period.allRows.first().dateTime.text(), QStringLiteral("تا: 1403/01/01"));
         for (const QString &text : stored)
             QCOMPARE(DateText(text).text(), text);
+    }
+
+    // Running balances of amounts with fractions are the exact sums, each rounded once: every
+    // row's balance equals Common::sum2 taken over the rows in time order (whole amounts, one
+    // and two decimals, three decimals and large ones mixed).
+    void exactRunningBalance()
+    {
+        TestAccount acc(user());
+        QRandomGenerator rng(7);
+        const QList<double> odd = {0.1, 0.2, 0.3, 0.125, 1e-3, 123456789.99, 2199023255552.5, 1e15 + 0.5, -0.0, 5e-324};
+        for (int i = 0; i < 400; ++i) {
+            double amount = 0;
+            switch (i % 4) {
+            case 0: amount = double(rng.bounded(1, 1000000)) / 100; break;
+            case 1: amount = double(rng.bounded(1, 1000000)) / 10; break;
+            case 2: amount = double(rng.bounded(1, 100000)); break;
+            default: amount = odd.at((i / 4) % odd.size()); break;
+            }
+            const bool deposit = rng.bounded(3) != 0;
+            const int d = 1 + (i * 7) % 28;
+            const QString table = deposit ? QStringLiteral("deposit") : QStringLiteral("withdrawal");
+            put(table, {{table + QStringLiteral("_id"), qint64(i + 1)}, {QStringLiteral("fund_acc_id"), qint64(2)},
+                        {QStringLiteral("price"), amount},
+                        {QStringLiteral("date_time"), day(d, QStringLiteral("10:%1:00").arg(i % 60, 2, 10, QLatin1Char('0')))}});
+        }
+        const MState s = gathered(Input{.fundAccId = 2});
+        QCOMPARE(s.allRows.size(), 400);
+        QVERIFY(s.allRows.first().dateTimeLong < s.allRows.last().dateTimeLong);
+        double balance = 0;
+        for (const Struct &r : s.allRows) {
+            balance = Common::sum2(balance, r.kind == kindDeposit ? r.price : -r.price);
+            QCOMPARE(std::bit_cast<quint64>(r.fundBalance), std::bit_cast<quint64>(balance)); // to the last bit
+        }
     }
 
     void accountPeriod()
