@@ -283,9 +283,10 @@ void openingRow(Struct &first, const QString &startText, int kind)
     first.kind = kind;
 }
 
-// The texts of a deposit or withdrawal as read, which its row takes over when it is built.
+// The id and texts of a deposit or withdrawal as read, which its row takes over when it is built.
 struct AccountTexts
 {
+    qint64 id = 0;
     DateText dateTime;
     QString info;
 };
@@ -294,8 +295,8 @@ struct AccountTexts
 // the sorts and the balance walk over one array of them, and each row's texts are touched once.
 struct AccountStep
 {
-    qint64 when = 0, day = 0, id = 0;
-    double price = 0, balance = 0;
+    qint64 when = 0, day = 0;
+    double price = 0;
     int kind = 0;
     int read = 0; // its place among the rows as read
 };
@@ -411,9 +412,12 @@ bool MState::readReport()
     return true;
 }
 
-void MState::finish()
+void MState::finish(bool inDisplayOrder)
 {
-    sort(allRows);
+    if (!inDisplayOrder)
+        sort(allRows);
+    else if (!newToOld)
+        std::reverse(allRows.begin(), allRows.end()); // as sort() leaves rows already in order
     shownRows = allRows;
     applyCheckBox();
 }
@@ -544,7 +548,7 @@ void MState::startProductReport()
         r.name = std::move(from.name);
     }
     allRows = std::move(rows);
-    finish();
+    finish(true);
 }
 
 // --- person or employee -------------------------------------------------------------------
@@ -770,7 +774,7 @@ void MState::startFundAccReport()
             AccountStep &s = steps.emplace_back();
             std::tie(s.when, s.day) = readDate(st, 1, t.dateTime);
             t.info = st.text(3);
-            s.id = st.int64(0);
+            t.id = st.int64(0);
             s.price = num(st, 2);
             s.kind = kind;
             s.read = int(steps.size()) - 1;
@@ -794,8 +798,9 @@ void MState::startFundAccReport()
         openingRow(firstRow, periodStartText, kindAccountOpening);
         firstRow.fundBalance = balance;
     }
-    for (AccountStep &s : steps)
-        s.balance = balance = add(balance, step(s));
+    std::vector<double> running(steps.size());
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        running[i] = balance = add(balance, step(steps[i]));
     std::vector<int> kept(steps.size());
     std::iota(kept.begin(), kept.end(), 0);
     const std::vector<int> seq = displayOrder(kept, hasPeriod(), [&](int i) {
@@ -816,22 +821,22 @@ void MState::startFundAccReport()
         }
         const AccountStep &s = steps[i];
         placeOf[s.read] = int(j);
-        r.id = s.id;
         r.kind = s.kind;
         r.dateTimeLong = s.when;
         r.dateLong = s.day;
         r.price = s.price;
-        r.fundBalance = s.balance;
+        r.fundBalance = running[i];
     }
     for (std::size_t k = 0; k < texts.size(); ++k) {
         if (placeOf[k] < 0)
             continue;
         Struct &r = out[placeOf[k]];
+        r.id = texts[k].id;
         r.dateTime = std::move(texts[k].dateTime);
         r.info = std::move(texts[k].info);
     }
     allRows = std::move(rows);
-    finish();
+    finish(true);
 }
 
 // --- service ------------------------------------------------------------------------------
@@ -968,6 +973,11 @@ void MState::applyCheckBox()
     };
     if (entity == Entity::Person && !showBuy && !showSell && !showRecive && !showPay && !showBackFromBuy && !showBackFromSell) {
         shownRows.clear();
+        return;
+    }
+    if (showInput && showOutput && showDeposit && showWithdrawal && showBuy && showSell && showRecive && showPay && showBackFromBuy
+        && showBackFromSell) {
+        shownRows = allRows; // every kind shown
         return;
     }
     if (std::all_of(allRows.cbegin(), allRows.cend(), shown)) {

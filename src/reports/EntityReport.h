@@ -181,7 +181,8 @@ public:
     void setAllPersonFlags(bool on);
 
 private:
-    void finish();
+    // Display order (unless the rows were built in it), then the shown rows.
+    void finish(bool inDisplayOrder = false);
     void check(qint64 n) const;
     // Keeps the period's rows behind an opening row of `openingKind` holding what came before
     // it, then writes the running balance of `step` into `field` of every later row.

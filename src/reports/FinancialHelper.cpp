@@ -179,6 +179,7 @@ void movements(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool de
     st.bind(1, DB::currentYear());
     const QString toFund = deposits ? QStringLiteral("deposit_to_fund") : QStringLiteral("withdrawal_from_fund");
     const QString toAcc = deposits ? QStringLiteral("deposit_to_acc") : QStringLiteral("withdrawal_from_acc");
+    const bool listsFund = q.reportKey == toFund, listsAcc = q.reportKey == toAcc;
     const Money money;
     LabelledText labelled;
     QHash<qint64, QString> rowNames; // each holder's row name, built once
@@ -192,7 +193,7 @@ void movements(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool de
         if (type != kFund && type != kAccount)
             continue;
         // A list passes over the other kind of holder before reading more of the row.
-        if (mode != ReportMode::Totals && q.reportKey != (type == kFund ? toFund : toAcc))
+        if (mode != ReportMode::Totals && !(type == kFund ? listsFund : listsAcc))
             continue;
         if (q.hasPeriod && !inPeriod(q, MyDate::convertOnlyDateToLongDate(st.text(3))))
             continue;
