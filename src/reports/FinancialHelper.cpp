@@ -366,36 +366,38 @@ void chequeList(const ReportQuery &q, ReportMode mode, ReportOutput &out)
     if (mode == ReportMode::List)
         people.emplace();
     FinancialTotals &t = out.financial;
+    // Which cheques a list keeps, decided once; a row it passes over is read no further.
+    const bool paidOnly = q.reportKey == QLatin1String("payed_cheque");
+    const bool receivedOnly = q.reportKey == QLatin1String("recived_cheque");
+    const bool transferOnly = q.reportKey == QLatin1String("transfer_cheque");
     qint64 n = 0;
     while (st.step()) {
         checkEvery(q, ++n);
         if (period && !inPeriod(q, MyDate::convertOnlyDateToLongDate(st.text(4))))
             continue;
-        ChequeRow c{reportcell::intOf(st, 0), reportcell::intOf(st, 1), reportcell::intOf(st, 2),
-                    reportcell::doubleOf(st, 3), st.utf8(4)};
-        const bool transferred = Test::tDoubleUtf8(st.utf8(5)) > 0;
-        if (mode == ReportMode::Totals) {
-            const Decimal amount = stocknum::read(st, 3);
-            if (c.payer == -1) {
-                ++t.payedChequeCount;
-                t.payedChequeTotal += amount;
-            } else if (c.receiver == -1) {
-                ++t.receivedChequeCount;
-                t.receivedChequeTotal += amount;
-                if (transferred) {
-                    ++t.transferChequeCount;
-                    t.transferChequeTotal += amount;
-                }
-            }
+        if (mode != ReportMode::Totals) {
+            const qint64 payer = reportcell::intOf(st, 1), receiver = reportcell::intOf(st, 2);
+            if ((paidOnly && receiver == -1) || (receivedOnly && payer == -1))
+                continue;
+            if (transferOnly && !(Test::tDoubleUtf8(st.utf8(5)) > 0))
+                continue;
+            addCheque(mode, out, {reportcell::intOf(st, 0), payer, receiver, reportcell::doubleOf(st, 3), st.utf8(4)}, money,
+                      labelled, people);
             continue;
         }
-        if (q.reportKey == QLatin1String("payed_cheque") && c.receiver == -1)
-            continue;
-        if (q.reportKey == QLatin1String("recived_cheque") && c.payer == -1)
-            continue;
-        if (q.reportKey == QLatin1String("transfer_cheque") && !transferred)
-            continue;
-        addCheque(mode, out, c, money, labelled, people);
+        const qint64 payer = reportcell::intOf(st, 1), receiver = reportcell::intOf(st, 2);
+        const Decimal amount = stocknum::read(st, 3);
+        if (payer == -1) {
+            ++t.payedChequeCount;
+            t.payedChequeTotal += amount;
+        } else if (receiver == -1) {
+            ++t.receivedChequeCount;
+            t.receivedChequeTotal += amount;
+            if (Test::tDoubleUtf8(st.utf8(5)) > 0) {
+                ++t.transferChequeCount;
+                t.transferChequeTotal += amount;
+            }
+        }
     }
     if (mode == ReportMode::Excel)
         out.excel.insert(0, getChequeForExcel(0));
