@@ -47,6 +47,86 @@ bool mergeAttached() { return MyPreferences::getPrefrences().getBool(QLatin1Stri
 
 namespace {
 
+// The usual stored time text, 'd' standing for a digit.
+constexpr char usualForm[] = "dddd/dd/dd - dd:dd:dd";
+constexpr qsizetype usualSize = sizeof(usualForm) - 1;
+
+// The digits of a text in the usual form, each read by `digitOf` (its value, or −1 for a
+// character that is no digit of the set), as one number; −1 for any other text.
+template <typename Ch, typename DigitOf>
+qint64 usualDigits(const Ch *c, qsizetype size, DigitOf digitOf)
+{
+    if (size != usualSize)
+        return -1;
+    qint64 v = 0;
+    for (qsizetype i = 0; i < usualSize; ++i) {
+        if (usualForm[i] == 'd') {
+            const int d = digitOf(c[i]);
+            if (d < 0)
+                return -1;
+            v = v * 10 + d;
+        } else if (c[i] != Ch(usualForm[i])) {
+            return -1;
+        }
+    }
+    return v;
+}
+
+int latinDigit(char16_t c) { return c >= u'0' && c <= u'9' ? int(c - u'0') : -1; }
+int persianDigit(char16_t c) { return c >= u'\u06F0' && c <= u'\u06F9' ? int(c - u'\u06F0') : -1; }
+
+} // namespace
+
+DateText::DateText(const QString &text)
+{
+    const auto *c = reinterpret_cast<const char16_t *>(text.utf16());
+    if (const qint64 latin = usualDigits(c, text.size(), latinDigit); latin >= 0)
+        m_digits = latin;
+    else if (const qint64 persian = usualDigits(c, text.size(), persianDigit); persian >= 0)
+        m_digits = persian + persianDigits;
+    else
+        m_text = text;
+}
+
+qint64 DateText::usualLatinDigits(QByteArrayView utf8)
+{
+    // Read for every row of a long list: the separators first, then the digits' places.
+    const char *c = utf8.data();
+    if (utf8.size() != usualSize || c[4] != '/' || c[7] != '/' || c[10] != ' ' || c[11] != '-' || c[12] != ' '
+        || c[15] != ':' || c[18] != ':')
+        return -1;
+    qint64 v = 0;
+    for (const int at : {0, 1, 2, 3, 5, 6, 8, 9, 13, 14, 16, 17, 19, 20}) {
+        const unsigned d = unsigned(c[at]) - unsigned('0');
+        if (d > 9)
+            return -1;
+        v = v * 10 + d;
+    }
+    return v;
+}
+
+QString DateText::text() const
+{
+    if (m_digits < 0)
+        return m_text;
+    const bool persian = m_digits >= persianDigits;
+    qint64 v = persian ? m_digits - persianDigits : m_digits;
+    const char16_t zero = persian ? u'\u06F0' : u'0';
+    QString out(usualSize, Qt::Uninitialized);
+    auto *o = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = usualSize - 1; i >= 0; --i) {
+        if (usualForm[i] == 'd') {
+            o[i] = char16_t(zero + v % 10);
+            v /= 10;
+        } else {
+            o[i] = char16_t(usualForm[i]);
+        }
+    }
+    return out;
+}
+
+namespace {
+
 // Stored numbers are read as they are; texts through the tolerant parser.
 double num(const SqlStatement &st, int column)
 {
@@ -63,6 +143,16 @@ double add(double a, double b)
     constexpr double limit = 9007199254740992.0; // 2^53
     if (std::trunc(a) == a && std::trunc(b) == b && std::fabs(a) < limit / 2 && std::fabs(b) < limit / 2)
         return a + b;
+    // Amounts of one or two decimals add as hundredths. Below 2^40 no two hundredths are the same
+    // double, so a double that is the nearest to some hundredths has them as its shortest decimal
+    // (the one the exact sum reads), and one division of their exact sum is the double nearest
+    // to the exact decimal sum, as the exact sum rounds it.
+    constexpr double hundredthsLimit = 1099511627776.0; // 2^40
+    if (std::fabs(a) < hundredthsLimit && std::fabs(b) < hundredthsLimit) {
+        const double ha = std::nearbyint(a * 100), hb = std::nearbyint(b * 100);
+        if (ha / 100 == a && hb / 100 == b)
+            return (ha + hb) / 100;
+    }
     return Common::sum2(a, b);
 }
 
@@ -113,18 +203,24 @@ std::pair<qint64, qint64> dateKeys(QByteArrayView bytes, const QString &text)
 
 void stamp(Struct &r, const QString &dateTime)
 {
-    r.dateTime = dateTime;
+    r.dateTime = DateText(dateTime);
     r.dateTimeLong = MyDate::convertDateToLongDate(dateTime);
     r.dateLong = onlyDateLong(dateTime);
 }
 
-// A stored date's text and both keys, read from its bytes: a date of Latin digits and
-// separators (as every stored date is) is Latin-1 text as it stands.
-std::pair<qint64, qint64> readDate(const SqlStatement &st, int column, QString &text)
+// A stored date's text and both keys, read from its bytes: the usual form needs no text (its
+// digits are the time key, the first eight the day key); a date of Latin digits and separators
+// is Latin-1 text as it stands.
+std::pair<qint64, qint64> readDate(const SqlStatement &st, int column, DateText &date)
 {
     const QByteArrayView bytes = st.utf8(column);
+    if (const qint64 digits = DateText::usualLatinDigits(bytes); digits >= 0) {
+        date = DateText::fromLatinDigits(digits);
+        return {digits, digits / 1000000};
+    }
     const bool plain = std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= ' ' && c <= '9'; });
-    text = plain ? (bytes.data() ? QString::fromLatin1(bytes) : QString()) : st.text(column);
+    const QString text = plain ? (bytes.data() ? QString::fromLatin1(bytes) : QString()) : st.text(column);
+    date = DateText(text);
     return dateKeys(bytes, text);
 }
 
@@ -138,16 +234,17 @@ void stamp(Struct &r, const SqlStatement &st, int column)
 template <typename Key>
 void sortBy(QList<Struct> &rows, Key key)
 {
+    // Most lists arrive in order: that is seen without building the keys.
+    bool sorted = true;
+    for (qsizetype i = 1; sorted && i < rows.size(); ++i)
+        sorted = !(key(rows.at(i)) < key(rows.at(i - 1)));
+    if (sorted)
+        return;
     using K = decltype(key(rows.first()));
     std::vector<std::pair<K, int>> keys;
     keys.reserve(rows.size());
-    bool sorted = true;
-    for (int i = 0; i < rows.size(); ++i) {
+    for (int i = 0; i < rows.size(); ++i)
         keys.emplace_back(key(rows.at(i)), i);
-        sorted = sorted && (i == 0 || !(keys[i].first < keys[i - 1].first));
-    }
-    if (sorted)
-        return;
     std::sort(keys.begin(), keys.end());
     // The order applied in place, cycle by cycle (each row moves once, a cycle's first row
     // twice), without a second list.
@@ -182,17 +279,26 @@ double contribution(const Struct &r) { return add(add(r.debit, -r.credit), add(r
 void openingRow(Struct &first, const QString &startText, int kind)
 {
     first = Struct{};
-    first.dateTime = QStringLiteral("تا: ") + startText;
+    first.dateTime = DateText(QStringLiteral("تا: ") + startText);
     first.kind = kind;
 }
 
-// A deposit or withdrawal as read, before its row is built.
-struct AccountRead
+// The id and texts of a deposit or withdrawal as read, which its row takes over when it is built.
+struct AccountTexts
 {
-    qint64 id;
-    int kind;
-    QString dateTime, info;
-    double price;
+    qint64 id = 0;
+    DateText dateTime;
+    QString info;
+};
+
+// What the order and the running balance of a deposit or withdrawal need, in one small record:
+// the sorts and the balance walk over one array of them, and each row's texts are touched once.
+struct AccountStep
+{
+    qint64 when = 0, day = 0;
+    double price = 0;
+    int kind = 0;
+    int read = 0; // its place among the rows as read
 };
 
 // A movement of a product as read, before its row is built.
@@ -201,7 +307,8 @@ struct ProductRead
     qint64 id = 0, partyId = 0;
     int kind = 0;
     bool isSub = false, returned = false;
-    QString dateTime, info, name;
+    DateText dateTime;
+    QString info, name;
     double price = 0, quantity = 0, subQuantity = 0;
 };
 
@@ -262,7 +369,7 @@ std::vector<int> displayOrder(const std::vector<int> &kept, bool opening, KeyOf 
 
 } // namespace EntityReport
 
-Q_DECLARE_TYPEINFO(EntityReport::AccountRead, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(EntityReport::AccountTexts, Q_RELOCATABLE_TYPE);
 Q_DECLARE_TYPEINFO(EntityReport::ProductRead, Q_RELOCATABLE_TYPE);
 
 namespace EntityReport {
@@ -305,9 +412,12 @@ bool MState::readReport()
     return true;
 }
 
-void MState::finish()
+void MState::finish(bool inDisplayOrder)
 {
-    sort(allRows);
+    if (!inDisplayOrder)
+        sort(allRows);
+    else if (!newToOld)
+        std::reverse(allRows.begin(), allRows.end()); // as sort() leaves rows already in order
     shownRows = allRows;
     applyCheckBox();
 }
@@ -438,7 +548,7 @@ void MState::startProductReport()
         r.name = std::move(from.name);
     }
     allRows = std::move(rows);
-    finish();
+    finish(true);
 }
 
 // --- person or employee -------------------------------------------------------------------
@@ -650,8 +760,8 @@ void MState::runningBalance(QList<Struct> &rows, int openingKind, double Struct:
 
 void MState::startFundAccReport()
 {
-    QList<AccountRead> read;
-    std::vector<std::pair<qint64, qint64>> when;
+    std::vector<AccountTexts> texts;
+    std::vector<AccountStep> steps;
     qint64 n = 0;
     for (const auto &[table, kind] : {std::pair{QStringLiteral("deposit"), kindDeposit}, std::pair{QStringLiteral("withdrawal"), kindWithdrawal}}) {
         SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + table + QStringLiteral("_id, date_time, price, info FROM ") + table
@@ -660,46 +770,73 @@ void MState::startFundAccReport()
         st.bind(2, DB::currentYear());
         while (st.step()) {
             check(++n);
-            AccountRead r{st.int64(0), kind, QString(), st.text(3), num(st, 2)};
-            when.push_back(readDate(st, 1, r.dateTime));
-            read.append(std::move(r));
+            AccountTexts &t = texts.emplace_back();
+            AccountStep &s = steps.emplace_back();
+            std::tie(s.when, s.day) = readDate(st, 1, t.dateTime);
+            t.info = st.text(3);
+            t.id = st.int64(0);
+            s.price = num(st, 2);
+            s.kind = kind;
+            s.read = int(steps.size()) - 1;
         }
     }
-    const auto step = [&](int i) { return read[i].kind == kindDeposit ? read[i].price : -read[i].price; };
-    const ReadOrder order = readOrder(when, hasPeriod(), fromLong, toLong);
+    // Time order, ties in read order; then the period's rows kept behind what came before it.
+    const auto byTime = [](const AccountStep &a, const AccountStep &b) { return a.when != b.when ? a.when < b.when : a.read < b.read; };
+    if (!std::is_sorted(steps.begin(), steps.end(), byTime))
+        std::sort(steps.begin(), steps.end(), byTime);
+    const auto step = [](const AccountStep &s) { return s.kind == kindDeposit ? s.price : -s.price; };
     double balance = 0;
-    for (int i : order.before)
-        balance = add(balance, step(i));
     if (hasPeriod()) {
+        std::size_t kept = 0;
+        for (const AccountStep &s : steps) {
+            if (s.day < fromLong)
+                balance = add(balance, step(s));
+            else if (s.day <= toLong)
+                steps[kept++] = s;
+        }
+        steps.resize(kept);
         openingRow(firstRow, periodStartText, kindAccountOpening);
         firstRow.fundBalance = balance;
     }
-    std::vector<double> running(read.size());
-    for (int i : order.kept)
-        running[i] = balance = add(balance, step(i));
-    const std::vector<int> seq = displayOrder(order.kept, hasPeriod(), [&](int i) {
-        return i < 0 ? std::pair{firstRow.dateTimeLong, firstRow.kind} : std::pair{when[i].first, read[i].kind};
+    std::vector<double> running(steps.size());
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        running[i] = balance = add(balance, step(steps[i]));
+    std::vector<int> kept(steps.size());
+    std::iota(kept.begin(), kept.end(), 0);
+    const std::vector<int> seq = displayOrder(kept, hasPeriod(), [&](int i) {
+        return i < 0 ? std::pair{firstRow.dateTimeLong, firstRow.kind} : std::pair{steps[i].when, steps[i].kind};
     });
-    QList<Struct> rows;
-    rows.reserve(qsizetype(seq.size()));
-    for (int i : seq) {
+    // The rows in display order from the small records, then each row's texts moved in, taken
+    // in read order: a long list read in one order and shown in another is walked in order
+    // on both sides but the rows' own.
+    QList<Struct> rows(qsizetype(seq.size()));
+    Struct *out = rows.data();
+    std::vector<int> placeOf(texts.size(), -1);
+    for (std::size_t j = 0; j < seq.size(); ++j) {
+        const int i = seq[j];
+        Struct &r = out[j];
         if (i < 0) {
-            rows.append(firstRow);
+            r = firstRow;
             continue;
         }
-        AccountRead &from = read[i];
-        Struct &r = rows.emplaceBack();
-        r.id = from.id;
-        r.kind = from.kind;
-        r.dateTime = std::move(from.dateTime);
-        r.dateTimeLong = when[i].first;
-        r.dateLong = when[i].second;
-        r.price = from.price;
-        r.info = std::move(from.info);
+        const AccountStep &s = steps[i];
+        placeOf[s.read] = int(j);
+        r.kind = s.kind;
+        r.dateTimeLong = s.when;
+        r.dateLong = s.day;
+        r.price = s.price;
         r.fundBalance = running[i];
     }
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        if (placeOf[k] < 0)
+            continue;
+        Struct &r = out[placeOf[k]];
+        r.id = texts[k].id;
+        r.dateTime = std::move(texts[k].dateTime);
+        r.info = std::move(texts[k].info);
+    }
     allRows = std::move(rows);
-    finish();
+    finish(true);
 }
 
 // --- service ------------------------------------------------------------------------------
@@ -836,6 +973,11 @@ void MState::applyCheckBox()
     };
     if (entity == Entity::Person && !showBuy && !showSell && !showRecive && !showPay && !showBackFromBuy && !showBackFromSell) {
         shownRows.clear();
+        return;
+    }
+    if (showInput && showOutput && showDeposit && showWithdrawal && showBuy && showSell && showRecive && showPay && showBackFromBuy
+        && showBackFromSell) {
+        shownRows = allRows; // every kind shown
         return;
     }
     if (std::all_of(allRows.cbegin(), allRows.cend(), shown)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -30,11 +31,40 @@ constexpr int kindWithdrawal = 15;
 constexpr int kindAccountOpening = 16;
 constexpr int kindPersonOpening = 40;
 
+// The time text of a row. The usual stored form "1403/01/10 - 10:00:00" (all Latin or all
+// Persian digits) is kept as its 14 digits and written out when the row is shown or exported, so
+// a long list holds no text per row for it; any other text is kept as it is. A value made either
+// way from the same text is the same value.
+class DateText
+{
+public:
+    DateText() = default;
+    explicit DateText(const QString &text);
+    // The usual form's 14 digits as one number (1403/01/10 - 10:00:00 → 14030110100000), or −1
+    // when the stored bytes are anything else.
+    static qint64 usualLatinDigits(QByteArrayView utf8);
+    static DateText fromLatinDigits(qint64 digits)
+    {
+        DateText d;
+        d.m_digits = digits;
+        return d;
+    }
+
+    QString text() const;
+    bool isEmpty() const { return m_digits < 0 && m_text.isEmpty(); }
+    bool operator==(const DateText &o) const = default;
+
+private:
+    static constexpr qint64 persianDigits = qint64(1) << 60; // added to the digits of the Persian set
+    QString m_text;
+    qint64 m_digits = -1;
+};
+
 // One row of the report.
 struct Struct
 {
     qint64 id = 0;
-    QString dateTime{};
+    DateText dateTime{};
     QString info{};
     qint64 dateLong = 0;
     qint64 dateTimeLong = 0;
@@ -151,7 +181,8 @@ public:
     void setAllPersonFlags(bool on);
 
 private:
-    void finish();
+    // Display order (unless the rows were built in it), then the shown rows.
+    void finish(bool inDisplayOrder = false);
     void check(qint64 n) const;
     // Keeps the period's rows behind an opening row of `openingKind` holding what came before
     // it, then writes the running balance of `step` into `field` of every later row.
@@ -171,4 +202,5 @@ Summary summaryOf(const MState &state);
 } // namespace EntityReport
 
 // Texts and numbers only: a list of rows grows and reorders by moving bytes.
+Q_DECLARE_TYPEINFO(EntityReport::DateText, Q_RELOCATABLE_TYPE);
 Q_DECLARE_TYPEINFO(EntityReport::Struct, Q_RELOCATABLE_TYPE);

@@ -161,7 +161,7 @@ void personTable(const MState &s, QList<ExcelRow> &rows)
     for (const Struct &r : s.shownRows) {
         check(s, ++n);
         ExcelRow row;
-        row.add(timeText(r.dateTime));
+        row.add(timeText(r.dateTime.text()));
         QString kind = QStringLiteral("-"), amount, attached = QStringLiteral("0"), table;
         switch (r.kind) {
         case kindBuy:
@@ -236,7 +236,7 @@ void productTable(const MState &s, QList<ExcelRow> &rows)
         ExcelRow row;
         row.add(r.kind == kindInput ? QStringLiteral("ورودی") : r.kind == kindOutput ? QStringLiteral("خروجی") : QStringLiteral("موجودی"));
         row.add(r.name.isEmpty() ? ownName : r.name);
-        row.add(r.dateTime);
+        row.add(r.dateTime.text());
         row.add(f(r.isSub ? r.subQuantity : r.quantity));
         row.add(r.isSub ? r.subUnit : r.unit);
         row.add(f(0));
@@ -263,7 +263,7 @@ void serviceTable(const MState &s, QList<ExcelRow> &rows)
     for (const Struct &r : s.shownRows) {
         ExcelRow row;
         row.add(r.kind == kindInput ? QStringLiteral("دریافت خدمت") : QStringLiteral("ارائه خدمت"));
-        row.add(r.dateTime);
+        row.add(r.dateTime.text());
         row.add(f(0));
         row.add(f(r.price));
         row.add(f(r.quantity));
@@ -298,7 +298,7 @@ void accountTable(const MState &s, QList<ExcelRow> &rows)
         } else {
             row.add(QString());
         }
-        row.add(r.dateTime);
+        row.add(r.dateTime.text());
         row.add(f(r.price));
         row.add(f(r.fundBalance));
         row.add(reason);
@@ -319,7 +319,7 @@ void storeTable(const MState &s, QList<ExcelRow> &rows)
         ExcelRow row;
         row.add(r.kind == kindInput ? QStringLiteral("ورودی") : QStringLiteral("خروجی"));
         row.add(r.name);
-        row.add(r.dateTime);
+        row.add(r.dateTime.text());
         row.add(f(r.quantity));
         row.add(r.unit);
         row.add(f(r.price));

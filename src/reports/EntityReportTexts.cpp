@@ -84,7 +84,7 @@ QStringList stockRow(const MState &s, const Struct &r)
     }
     if (!r.note.isEmpty())
         second += QStringLiteral(" (") + r.note + QStringLiteral(") ");
-    QStringList cells{label, second.trimmed(), third, timeCell(r.dateTime)};
+    QStringList cells{label, second.trimmed(), third, timeCell(r.dateTime.text())};
     if (s.entity == Entity::Product)
         cells << ProductHelper::getproductInventoryAsString(r.unit, r.subUnit, r.stockMain, r.stockSub, s.zarib, true);
     else if (s.entity == Entity::Store)
@@ -102,7 +102,7 @@ QStringList accountRow(const Struct &r)
         label = QStringLiteral("برداشت");
         second = b(r.price) + u' ';
     }
-    return {label, second, b(r.fundBalance), timeCell(r.dateTime)};
+    return {label, second, b(r.fundBalance), timeCell(r.dateTime.text())};
 }
 
 QStringList personRow(const Struct &r)
@@ -149,7 +149,7 @@ QStringList personRow(const Struct &r)
         break;
     default: second = u' ' + b(std::fabs(r.docRemaining)); break;
     }
-    return {label, second, b(r.balance), timeCell(r.dateTime), fifth};
+    return {label, second, b(r.balance), timeCell(r.dateTime.text()), fifth};
 }
 
 } // namespace

@@ -179,6 +179,7 @@ void movements(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool de
     st.bind(1, DB::currentYear());
     const QString toFund = deposits ? QStringLiteral("deposit_to_fund") : QStringLiteral("withdrawal_from_fund");
     const QString toAcc = deposits ? QStringLiteral("deposit_to_acc") : QStringLiteral("withdrawal_from_acc");
+    const bool listsFund = q.reportKey == toFund, listsAcc = q.reportKey == toAcc;
     const Money money;
     LabelledText labelled;
     QHash<qint64, QString> rowNames; // each holder's row name, built once
@@ -192,7 +193,7 @@ void movements(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool de
         if (type != kFund && type != kAccount)
             continue;
         // A list passes over the other kind of holder before reading more of the row.
-        if (mode != ReportMode::Totals && q.reportKey != (type == kFund ? toFund : toAcc))
+        if (mode != ReportMode::Totals && !(type == kFund ? listsFund : listsAcc))
             continue;
         if (q.hasPeriod && !inPeriod(q, MyDate::convertOnlyDateToLongDate(st.text(3))))
             continue;
@@ -257,10 +258,23 @@ struct PersonNames
                 names.insert(st.int64(0), st.text(1));
     }
     QString of(qint64 id) const { return id == -1 ? shop : names.value(id); }
+    // A cheque row's name: its payer's ("پرداخت کننده: ") or its receiver's, built once for each
+    // person and side.
+    const QString &rowName(bool payer, qint64 id)
+    {
+        QHash<qint64, QString> &built = payer ? payerRows : receiverRows;
+        auto it = built.constFind(id);
+        if (it == built.constEnd())
+            it = built.insert(id, (payer ? QStringLiteral("پرداخت کننده: ") : QStringLiteral("دریافت کننده: ")) + of(id));
+        return *it;
+    }
+
+private:
+    QHash<qint64, QString> payerRows, receiverRows;
 };
 
 void addCheque(ReportMode mode, ReportOutput &out, const ChequeRow &c, const Money &money, LabelledText &labelled,
-               const std::optional<PersonNames> &people)
+               std::optional<PersonNames> &people)
 {
     if (mode == ReportMode::Excel) {
         out.excel.append(getChequeForExcel(c.id));
@@ -268,11 +282,10 @@ void addCheque(ReportMode mode, ReportOutput &out, const ChequeRow &c, const Mon
     }
     ReportDetailStruct &r = out.rows.emplaceBack();
     r.id = c.id;
-    const QString person = people->of(std::max(c.payer, c.receiver));
     if (c.receiver == -1)
-        r.name = QStringLiteral("پرداخت کننده: ") + person;
+        r.name = people->rowName(true, std::max(c.payer, c.receiver));
     else if (c.payer == -1)
-        r.name = QStringLiteral("دریافت کننده: ") + person;
+        r.name = people->rowName(false, std::max(c.payer, c.receiver));
     r.desc = money.line(QStringLiteral("مبلغ چک: "), c.amount);
     r.desc2 = labelled(u"زمان: ", c.dateTime);
     r.imagePrefix = Cheque::preImageName;
@@ -353,36 +366,38 @@ void chequeList(const ReportQuery &q, ReportMode mode, ReportOutput &out)
     if (mode == ReportMode::List)
         people.emplace();
     FinancialTotals &t = out.financial;
+    // Which cheques a list keeps, decided once; a row it passes over is read no further.
+    const bool paidOnly = q.reportKey == QLatin1String("payed_cheque");
+    const bool receivedOnly = q.reportKey == QLatin1String("recived_cheque");
+    const bool transferOnly = q.reportKey == QLatin1String("transfer_cheque");
     qint64 n = 0;
     while (st.step()) {
         checkEvery(q, ++n);
         if (period && !inPeriod(q, MyDate::convertOnlyDateToLongDate(st.text(4))))
             continue;
-        ChequeRow c{reportcell::intOf(st, 0), reportcell::intOf(st, 1), reportcell::intOf(st, 2),
-                    reportcell::doubleOf(st, 3), st.utf8(4)};
-        const bool transferred = Test::tDoubleUtf8(st.utf8(5)) > 0;
-        if (mode == ReportMode::Totals) {
-            const Decimal amount = stocknum::read(st, 3);
-            if (c.payer == -1) {
-                ++t.payedChequeCount;
-                t.payedChequeTotal += amount;
-            } else if (c.receiver == -1) {
-                ++t.receivedChequeCount;
-                t.receivedChequeTotal += amount;
-                if (transferred) {
-                    ++t.transferChequeCount;
-                    t.transferChequeTotal += amount;
-                }
-            }
+        if (mode != ReportMode::Totals) {
+            const qint64 payer = reportcell::intOf(st, 1), receiver = reportcell::intOf(st, 2);
+            if ((paidOnly && receiver == -1) || (receivedOnly && payer == -1))
+                continue;
+            if (transferOnly && !(Test::tDoubleUtf8(st.utf8(5)) > 0))
+                continue;
+            addCheque(mode, out, {reportcell::intOf(st, 0), payer, receiver, reportcell::doubleOf(st, 3), st.utf8(4)}, money,
+                      labelled, people);
             continue;
         }
-        if (q.reportKey == QLatin1String("payed_cheque") && c.receiver == -1)
-            continue;
-        if (q.reportKey == QLatin1String("recived_cheque") && c.payer == -1)
-            continue;
-        if (q.reportKey == QLatin1String("transfer_cheque") && !transferred)
-            continue;
-        addCheque(mode, out, c, money, labelled, people);
+        const qint64 payer = reportcell::intOf(st, 1), receiver = reportcell::intOf(st, 2);
+        const Decimal amount = stocknum::read(st, 3);
+        if (payer == -1) {
+            ++t.payedChequeCount;
+            t.payedChequeTotal += amount;
+        } else if (receiver == -1) {
+            ++t.receivedChequeCount;
+            t.receivedChequeTotal += amount;
+            if (Test::tDoubleUtf8(st.utf8(5)) > 0) {
+                ++t.transferChequeCount;
+                t.transferChequeTotal += amount;
+            }
+        }
     }
     if (mode == ReportMode::Excel)
         out.excel.insert(0, getChequeForExcel(0));

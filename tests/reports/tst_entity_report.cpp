@@ -4,11 +4,15 @@
 #include "TempEnv.h"
 #include "TestAccount.h"
 
+#include "core/Common.h"
+#include "core/MyDate.h"
 #include "db/DB.h"
 #include "reports/EntityReport.h"
 #include "reports/EntityReportTexts.h"
 
 #include <QtTest>
+
+#include <bit>
 
 using namespace EntityReport;
 
@@ -166,7 +170,7 @@ private slots:
         QCOMPARE(kinds(s.shownRows), rows);
         for (const Struct &r : s.allRows) {
             QCOMPARE(r.stockMain + r.stockSub + r.balance + r.fundBalance, 0.0);
-            QCOMPARE(r.dateTime, QStringLiteral("تا: 1403/01/01"));
+            QCOMPARE(r.dateTime.text(), QStringLiteral("تا: 1403/01/01"));
         }
     }
 
@@ -270,7 +274,7 @@ private slots:
         QCOMPARE(passed.kind, kindChequePay);
         QCOMPARE(passed.paid, 25.0);
         QCOMPARE(passed.info, QStringLiteral("(واگذار شده)"));
-        QCOMPARE(passed.dateTime, QStringLiteral("1403/01/10 - 00:00:00"));
+        QCOMPARE(passed.dateTime.text(), QStringLiteral("1403/01/10 - 00:00:00"));
         QCOMPARE(s.allRows.at(7).kind, kindBackFromSell);
         // Sale 1000, receipts 300 + 200, payment 200, purchase 500, receipt 70, cheque 60,
         // cheque 25 passed on, return 100.
@@ -327,6 +331,109 @@ private slots:
         QCOMPARE(period.allRows.at(0).stockMain, 4.0);
         QCOMPARE(period.allRows.at(1).stockMain, 7.0);
         QCOMPARE(period.allRows.at(2).stockMain, 2.0);
+    }
+
+    // Every stored form of a time comes back as the same text, with the same time and day keys,
+    // in each kind of report: the usual form is written out again from its digits (in the digit
+    // set it was stored in), any other is kept as it is. Rows read in another order than they are
+    // shown keep their own texts.
+    void storedTimeTexts()
+    {
+        TestAccount acc(user());
+        const QStringList stored = {
+            QStringLiteral("1403/01/10 - 10:00:00"),
+            QStringLiteral("1403/12/29 - 23:59:59"),
+            QStringLiteral("1402/01/01 - 00:00:00"),
+            QStringLiteral("۱۴۰۳/۰۱/۱۰ - ۱۰:۰۰:۰۰"),
+            QStringLiteral("۱۴۰۲/۱۱/۰۹ - ۰۸:۰۷:۰۶"),
+            QStringLiteral("1403/۰۱/10 - 10:00:00"), // both digit sets in one text
+            QStringLiteral("١٤٠٣/٠١/١٠ - ١٠:٠٠:٠٠"),
+            QStringLiteral("1403/01/10"),
+            QStringLiteral("1403/1/5 - 9:00:00"),
+            QStringLiteral("1403/01/10 - 10:00:00 "),
+            QStringLiteral("1403/01/1x - 10:00:00"),
+            QStringLiteral("1403-01-10 - 10:00:00"),
+            QStringLiteral("1403/01/10 - 10:00"),
+            QString(),
+        };
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            const qint64 id = 100 + i;
+            const QString info = QStringLiteral("ردیف %1").arg(id);
+            put(i % 2 ? QStringLiteral("withdrawal") : QStringLiteral("deposit"),
+                {{i % 2 ? QStringLiteral("withdrawal_id") : QStringLiteral("deposit_id"), id}, {QStringLiteral("fund_acc_id"), qint64(2)},
+                 {QStringLiteral("price"), 1.0}, {QStringLiteral("date_time"), stored.at(i)}, {QStringLiteral("info"), info}});
+            put(QStringLiteral("in_out"), {{QStringLiteral("in_out_id"), id}, {QStringLiteral("product_id"), qint64(1)},
+                                            {QStringLiteral("input"), 1.0}, {QStringLiteral("date_time"), stored.at(i)},
+                                            {QStringLiteral("info"), info}});
+            put(QStringLiteral("buy_sell"), {{QStringLiteral("buy_sell_id"), id}, {QStringLiteral("buyer_id"), qint64(5)},
+                                              {QStringLiteral("seller_id"), qint64(-1)}, {QStringLiteral("amount"), 1.0},
+                                              {QStringLiteral("date_time"), stored.at(i)}, {QStringLiteral("info"), info}});
+            cheque(1000 + id, 1, 5, -1, 1, {{QStringLiteral("date_time"), stored.at(i)}});
+        }
+        const auto check = [&](const MState &s, qint64 idBase, bool withInfo) {
+            QCOMPARE(s.allRows.size(), stored.size());
+            QSet<qint64> seen;
+            for (const Struct &r : s.allRows) {
+                const qint64 i = r.id - idBase;
+                QVERIFY(i >= 0 && i < stored.size());
+                seen.insert(i);
+                const QString &text = stored.at(i);
+                QCOMPARE(r.dateTime.text(), text);
+                QVERIFY(r.dateTime == DateText(text));
+                QCOMPARE(r.dateTime.isEmpty(), text.isEmpty());
+                QCOMPARE(r.dateTimeLong, MyDate::convertDateToLongDate(text));
+                QCOMPARE(r.dateLong, MyDate::convertOnlyDateToLongDate(text));
+                if (withInfo)
+                    QCOMPARE(r.info, QStringLiteral("ردیف %1").arg(r.id));
+            }
+            QCOMPARE(seen.size(), stored.size());
+        };
+        check(gathered(Input{.fundAccId = 2}), 100, true);
+        check(gathered(Input{.productId = 1}), 100, true);
+        MState person = gathered(Input{.personId = 5});
+        MState invoices = person, cheques = person;
+        invoices.allRows.removeIf([](const Struct &r) { return r.kind != kindSell; });
+        cheques.allRows.removeIf([](const Struct &r) { return r.kind != kindChequeRecive; });
+        check(invoices, 100, true);
+        check(cheques, 1100, false);
+        // The opening row's text is its own.
+        const MState period = gathered(Input{.fundAccId = 2}, 14030101, 14031229);
+        QCOMPARE(period.allRows.first().dateTime.text(), QStringLiteral("تا: 1403/01/01"));
+        for (const QString &text : stored)
+            QCOMPARE(DateText(text).text(), text);
+    }
+
+    // Running balances of amounts with fractions are the exact sums, each rounded once: every
+    // row's balance equals Common::sum2 taken over the rows in time order (whole amounts, one
+    // and two decimals, three decimals and large ones mixed).
+    void exactRunningBalance()
+    {
+        TestAccount acc(user());
+        QRandomGenerator rng(7);
+        const QList<double> odd = {0.1, 0.2, 0.3, 0.125, 1e-3, 123456789.99, 2199023255552.5, 1e15 + 0.5, -0.0, 5e-324};
+        for (int i = 0; i < 400; ++i) {
+            double amount = 0;
+            switch (i % 4) {
+            case 0: amount = double(rng.bounded(1, 1000000)) / 100; break;
+            case 1: amount = double(rng.bounded(1, 1000000)) / 10; break;
+            case 2: amount = double(rng.bounded(1, 100000)); break;
+            default: amount = odd.at((i / 4) % odd.size()); break;
+            }
+            const bool deposit = rng.bounded(3) != 0;
+            const int d = 1 + (i * 7) % 28;
+            const QString table = deposit ? QStringLiteral("deposit") : QStringLiteral("withdrawal");
+            put(table, {{table + QStringLiteral("_id"), qint64(i + 1)}, {QStringLiteral("fund_acc_id"), qint64(2)},
+                        {QStringLiteral("price"), amount},
+                        {QStringLiteral("date_time"), day(d, QStringLiteral("10:%1:00").arg(i % 60, 2, 10, QLatin1Char('0')))}});
+        }
+        const MState s = gathered(Input{.fundAccId = 2});
+        QCOMPARE(s.allRows.size(), 400);
+        QVERIFY(s.allRows.first().dateTimeLong < s.allRows.last().dateTimeLong);
+        double balance = 0;
+        for (const Struct &r : s.allRows) {
+            balance = Common::sum2(balance, r.kind == kindDeposit ? r.price : -r.price);
+            QCOMPARE(std::bit_cast<quint64>(r.fundBalance), std::bit_cast<quint64>(balance)); // to the last bit
+        }
     }
 
     void accountPeriod()
