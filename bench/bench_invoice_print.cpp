@@ -6,6 +6,7 @@
 // And the roll receipt of a 40-line sale on 80 mm paper: the roll page built, drawn at 203 dpi,
 // greyed and packed into the printer's raster bands, against a budget of 100 ms:
 //   roll_raster_40 <ms> ms, ratio roll_raster_40 <x>
+// With --profile N it only builds the sheet invoice N times (for a profiler) and prints nothing.
 #include "InvoiceFixture.h"
 #include "TestAccount.h"
 #include "common/Measure.h"
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -61,6 +63,13 @@ int main(int argc, char **argv)
         pages = int(keep.count("/Type /Page\n")) + int(keep.count("/Type /Page ")) + int(keep.count("/Type /Page>"));
     };
     ours();
+    const QStringList args = app.arguments();
+    if (const qsizetype at = args.indexOf(QStringLiteral("--profile")); at >= 0) {
+        const int times = at + 1 < args.size() ? std::max(1, args[at + 1].toInt()) : 50;
+        for (int i = 0; i < times; ++i)
+            ours();
+        return 0;
+    }
 
     const auto bare = [&] {
         QByteArray bytes;

@@ -4,7 +4,8 @@
 // plain SQLite. The program's start runs the quick check before the main screen and, on the
 // day's first start (as here), the whole check behind it: its time there and the longest gap
 // of a 16 ms timer on the UI thread meanwhile are printed too. Beside it, the start that ran
-// the whole check before the main screen. The checks are measured on their own as well.
+// the whole check before the main screen. The checks are measured on their own as well, the
+// quick one also reading through a memory map as the program's does.
 //
 //   bench_startup [--reps N] [--fixtures DIR]
 // The fixtures are kept in DIR (default: the system's temporary folder) and reused.
@@ -177,15 +178,17 @@ QString makeFixture(const QString &dir, const QString &name, qint64 targetBytes)
     return out;
 }
 
-// The bare cost: open, the same PRAGMAs as the program's open, the full check, close.
-double plainOpenMs(const QString &file, const char *check)
+// The bare cost: open, the same PRAGMAs as the program's open, the full check, close; with
+// `mapped`, the file read through a memory map.
+double plainOpenMs(const QString &file, const char *check, bool mapped = false)
 {
     QElapsedTimer t;
     t.start();
     sqlite3 *db = nullptr;
     sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(db, 20000);
-    for (const char *sql : {"PRAGMA journal_mode=WAL;", "PRAGMA synchronous=FULL;", check}) {
+    for (const char *sql : {"PRAGMA journal_mode=WAL;", "PRAGMA synchronous=FULL;",
+                            mapped ? "PRAGMA mmap_size=2147483648;" : nullptr, check}) {
         if (!sql)
             continue;
         sqlite3_stmt *st = nullptr;
@@ -302,7 +305,7 @@ int main(int argc, char **argv)
         QFile::remove(dbFile);
         QFile::copy(fixture, dbFile);
 
-        std::vector<double> ours, oursFullFirst, behind, gaps, plain, check, quick, none, split, split2;
+        std::vector<double> ours, oursFullFirst, behind, gaps, plain, check, quick, quickMapped, none, split, split2;
         IntegrityCheck::Result lastSplit;
         start(self, root.path(), true); // warm the file cache and bring the schema up to date once
         for (int r = 0; r < reps; ++r) {
@@ -317,6 +320,7 @@ int main(int argc, char **argv)
             plain.push_back(plainOpenMs(dbFile, "PRAGMA integrity_check;"));
             none.push_back(plainOpenMs(dbFile, nullptr));
             quick.push_back(plainOpenMs(dbFile, "PRAGMA quick_check;"));
+            quickMapped.push_back(plainOpenMs(dbFile, "PRAGMA quick_check;", true));
             QElapsedTimer st;
             st.start();
             lastSplit = IntegrityCheck::split(dbFile);
@@ -339,6 +343,9 @@ int main(int argc, char **argv)
         std::printf("ui_longest_tick_gap_during_full_check_%s %.1f ms\n", size.label, gap);
         std::printf("ui_longest_stall_during_full_check_%s %.1f ms\n", size.label, std::max(0.0, gap - 16.0));
         std::printf("plain_open_pragmas_quick_check_%s %.1f ms\n", size.label, median(quick));
+        // For reading the figure above: the same bare check reading the file through a map, as
+        // the program's quick check does.
+        std::printf("plain_open_pragmas_quick_check_mapped_%s %.1f ms\n", size.label, median(quickMapped));
         std::printf("plain_open_pragmas_check_%s %.1f ms\n", size.label, median(plain));
         std::printf("integrity_check_%s %.1f ms\n", size.label, median(check) - noneMs);
         std::printf("quick_check_%s %.1f ms\n", size.label, median(quick) - noneMs);

@@ -10,13 +10,22 @@
 
 namespace pdf {
 
-QFont Context::sized(QFont font, double points) const
+QFont Context::sized(const QFont &font, double points) const
 {
+    for (const SizedFont &known : std::as_const(m_sized))
+        if (known.points == points && known.from == font)
+            return known.sized;
     // Layout measures against the device; lengths stay points whatever its resolution.
     const double dpi = device ? device->logicalDpiY() : 72.0;
-    font.setPointSizeF(std::max(0.1, points * 72.0 / dpi));
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
-    return font;
+    QFont sized = font;
+    sized.setPointSizeF(std::max(0.1, points * 72.0 / dpi));
+    sized.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    // Already at the device's resolution: a layout or metrics on the device then keep this
+    // font and the glyphs it has found rather than making a copy of their own.
+    if (device)
+        sized = QFont(sized, device);
+    m_sized.append(SizedFont{font, points, sized});
+    return sized;
 }
 
 QList<Slice> Block::slices()

@@ -26,9 +26,21 @@ namespace pdf {
 // a device of another resolution gets its painter scaled.
 struct Context
 {
+    explicit Context(QPaintDevice *paintDevice = nullptr) : device(paintDevice) {}
+
     QPaintDevice *device = nullptr;
-    // The font at `points` as this device measures it.
-    QFont sized(QFont font, double points) const;
+    // The font at `points` as this device measures it. The same font at the same size comes
+    // back as one shared font, so the cells of a table find its glyphs once, not each its own.
+    QFont sized(const QFont &font, double points) const;
+
+private:
+    struct SizedFont
+    {
+        QFont from;
+        double points;
+        QFont sized;
+    };
+    mutable QList<SizedFont> m_sized;
 };
 
 class Block;

@@ -1,6 +1,7 @@
 #include "pdf/PdfTable.h"
 
 #include <QPainter>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -74,15 +75,26 @@ void Table::paintRow(QPainter &p, int r, const QPointF &topLeft) const
     }
     if (m_grid > 0 && m_gridColor.isValid()) {
         // Lines above and below the row and between its cells.
-        p.fillRect(QRectF(rowRect.left(), rowRect.top(), m_width, m_grid), m_gridColor);
-        p.fillRect(QRectF(rowRect.left(), rowRect.bottom() - m_grid, m_width, m_grid), m_gridColor);
+        QVarLengthArray<QRectF, 24> lines;
+        lines.append(QRectF(rowRect.left(), rowRect.top(), m_width, m_grid));
+        lines.append(QRectF(rowRect.left(), rowRect.bottom() - m_grid, m_width, m_grid));
         double x = topLeft.x() + m_width;
-        p.fillRect(QRectF(x - m_grid, rowRect.top(), m_grid, rowRect.height()), m_gridColor);
+        lines.append(QRectF(x - m_grid, rowRect.top(), m_grid, rowRect.height()));
         for (double w : m_widths) {
             x -= w;
-            p.fillRect(QRectF(std::max(topLeft.x(), x - m_grid / 2), rowRect.top(), m_grid, rowRect.height()), m_gridColor);
+            lines.append(QRectF(std::max(topLeft.x(), x - m_grid / 2), rowRect.top(), m_grid, rowRect.height()));
         }
-        p.fillRect(QRectF(topLeft.x(), rowRect.top(), m_grid, rowRect.height()), m_gridColor);
+        lines.append(QRectF(topLeft.x(), rowRect.top(), m_grid, rowRect.height()));
+        // Each line filled on its own, as fillRect does, but with the pen and brush set once
+        // for all of them: a PDF gets one change of colour a row instead of two a line.
+        const QPen pen = p.pen();
+        const QBrush brush = p.brush();
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_gridColor);
+        for (const QRectF &line : std::as_const(lines))
+            p.drawRect(line);
+        p.setPen(pen);
+        p.setBrush(brush);
     }
 }
 
