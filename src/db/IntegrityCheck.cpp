@@ -16,7 +16,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <memory>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -227,33 +226,6 @@ IntegrityCheck::Result checkOnConnection(SqlConnection &connection, const QStrin
     return r;
 }
 
-// A connection's numeric setting; nothing when it cannot be read.
-std::optional<qint64> connectionPragmaNumber(SqlConnection &connection, const char *name)
-{
-    try {
-        SqlStatement st = connection.prepareOnce(QStringLiteral("PRAGMA ") + QLatin1String(name));
-        if (st.step())
-            return st.int64(0);
-    } catch (const DbError &) {
-    }
-    return std::nullopt;
-}
-
-bool setConnectionPragma(SqlConnection &connection, const char *name, qint64 value)
-{
-    try {
-        SqlStatement st = connection.prepareOnce(QStringLiteral("PRAGMA %1=%2").arg(QLatin1String(name)).arg(value));
-        while (st.step()) {
-        }
-        return true;
-    } catch (const DbError &) {
-        return false;
-    }
-}
-
-// As much of the file as the quick check maps (SQLite caps it at its own limit).
-constexpr qint64 kQuickCheckMapBytes = qint64(1) << 31;
-
 IntegrityCheck::Result failure(const QString &why)
 {
     IntegrityCheck::Result r;
@@ -280,16 +252,7 @@ IntegrityCheck::Result IntegrityCheck::run(SqlConnection &connection)
 
 IntegrityCheck::Result IntegrityCheck::quick(SqlConnection &connection)
 {
-    // The quick check walks every page of the file and then reads every table's rows again
-    // for NOT NULL: through the page cache that is a system call and a copy for each page,
-    // twice, about a fifth of its time. Read through a map of the file instead, for this check
-    // only; the connection reads as before afterwards.
-    const std::optional<qint64> mapped = connectionPragmaNumber(connection, "mmap_size");
-    const bool mapping = mapped && *mapped < kQuickCheckMapBytes && setConnectionPragma(connection, "mmap_size", kQuickCheckMapBytes);
-    IntegrityCheck::Result r = checkOnConnection(connection, QStringLiteral("PRAGMA quick_check"));
-    if (mapping)
-        setConnectionPragma(connection, "mmap_size", *mapped);
-    return r;
+    return checkOnConnection(connection, QStringLiteral("PRAGMA quick_check"));
 }
 
 IntegrityCheck::Result IntegrityCheck::split(const QString &path, int threads, int timeoutMs)

@@ -107,25 +107,6 @@ private slots:
         }
     }
 
-    // The quick check reads the file through a map of its own: afterwards the connection reads
-    // as it did before, and rows still in the write-ahead log were checked with the rest.
-    void quickCheckLeavesTheConnectionAsItWas()
-    {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("db.sqlite");
-        writeSoundFile(path);
-        SqlConnection conn(path);
-        conn.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-        conn.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
-        conn.exec(QStringLiteral("INSERT INTO person (name, code) VALUES ('تازه', 'new')"));
-        for (const qint64 before : {qint64(0), qint64(1) << 20}) {
-            conn.exec(QStringLiteral("PRAGMA mmap_size = %1").arg(before));
-            QVERIFY(IntegrityCheck::quick(conn).ok);
-            QCOMPARE(conn.queryColumn(QStringLiteral("PRAGMA mmap_size")), QStringList{QString::number(before)});
-        }
-        QCOMPARE(conn.queryColumn(QStringLiteral("SELECT name FROM person WHERE code = 'new'")), QStringList{"تازه"});
-    }
-
     // Larger tables, with more indices, start first, right after the quick check.
     void partsLargestFirst()
     {
