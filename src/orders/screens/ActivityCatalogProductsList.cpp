@@ -914,6 +914,13 @@ QString ActivityCatalogProductsList::_selectedFilterTitle() const
 
 void ActivityCatalogProductsList::refreshList()
 {
+    // A layout change still fading shows pictures of the list as it was: a new list (a search
+    // typed meanwhile) ends it, so that the new rows show at once.
+    for (QWidget *layer : findChildren<QWidget *>(QStringLiteral("layoutCrossFade"), Qt::FindDirectChildrenOnly)) {
+        layer->setObjectName(QString());
+        layer->hide();
+        layer->deleteLater();
+    }
     m_model->refresh();
     // Only the view on show follows the model: the other one would lay every row out again at
     // each keystroke out of sight. It takes the model when it is shown.
