@@ -4,7 +4,8 @@
 // list, then the grid, scrolled end to end while the pictures stream in, paint time per frame,
 // against a bare QListView painting pre-scaled pixmaps of the same rows; (c) one search
 // keystroke; (d) 200 pages of the product pager by the arrow key; (e) resident memory after
-// scrolling to the end and back, minus after opening.
+// scrolling to the end and back, minus after opening. --quick scrolls only the first 300
+// viewports of each view and back, and pages 50 times (for working on it; not the figures).
 #include "common/BareDb.h"
 #include "common/BenchAccount.h"
 #include "common/FixtureData.h"
@@ -172,11 +173,12 @@ private:
 
 // Scrolls the view from the top to the end, a viewport at a time, and back; the time of each
 // frame's paint while the pictures arrive.
-std::vector<double> scrollEndToEnd(QListView *view, bool andBack)
+std::vector<double> scrollEndToEnd(QListView *view, bool andBack, bool quick)
 {
     std::vector<double> frames;
     QScrollBar *bar = view->verticalScrollBar();
     const int step = std::max(1, view->viewport()->height() * 3 / 4);
+    const int end = quick ? std::min(bar->maximum(), 300 * step) : bar->maximum();
     // The frame: the view's area painted at the new position (the delegates' work), after
     // the events of the scroll and the pictures delivered meanwhile.
     const auto frame = [&](int value) {
@@ -184,13 +186,13 @@ std::vector<double> scrollEndToEnd(QListView *view, bool andBack)
         QCoreApplication::processEvents();
         frames.push_back(measure::timeMs([&] { view->viewport()->repaint(); }));
     };
-    for (int v = 0; v <= bar->maximum(); v += step)
+    for (int v = 0; v <= end; v += step)
         frame(v);
-    frame(bar->maximum());
+    frame(end);
     if (andBack)
-        for (int v = bar->maximum(); v >= 0; v -= step)
+        for (int v = end; v >= 0; v -= step)
             frame(v);
-    std::fprintf(stderr, "%s: %zu frames over %d px\n", qPrintable(view->objectName()), frames.size(), bar->maximum());
+    std::fprintf(stderr, "%s: %zu frames over %d px\n", qPrintable(view->objectName()), frames.size(), end);
     return frames;
 }
 
@@ -201,6 +203,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    const bool quick = app.arguments().contains(QStringLiteral("--quick"));
     bench::Environment environment;
     try {
         const QString user = QStringLiteral("order_catalog");
@@ -249,19 +252,19 @@ int main(int argc, char **argv)
             window.repaint();
         };
         // (a)
-        measure::compare("order_catalog_open", 7, closePage, open, [&] { sink += bareLoad(bare); });
+        measure::compare("order_catalog_open", quick ? 3 : 7, closePage, open, [&] { sink += bareLoad(bare); });
         closePage();
 
         // (b) ours: the list, then the grid
         open();
         const double rssOpened = residentMb();
         const QSize listArea = page->listView()->size();
-        const std::vector<double> oursList = scrollEndToEnd(page->listView(), true);
+        const std::vector<double> oursList = scrollEndToEnd(page->listView(), true, quick);
         page->setListMode(false);
         QCoreApplication::processEvents();
         const QSize gridArea = page->gridView()->size();
         const QSize gridCell = page->gridView()->gridSize();
-        const std::vector<double> grid = scrollEndToEnd(page->gridView(), true);
+        const std::vector<double> grid = scrollEndToEnd(page->gridView(), true, quick);
         std::vector<double> ours = oursList;
         ours.insert(ours.end(), grid.begin(), grid.end());
         page->pictures()->waitIdle();
@@ -292,7 +295,7 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         auto *pager = qobject_cast<ActivityCatalog *>(nav.top());
         std::vector<double> pages;
-        for (int i = 0; pager && i < 200; ++i)
+        for (int i = 0; pager && i < (quick ? 50 : 200); ++i)
             pages.push_back(measure::timeMs([&] {
                 QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
                 QCoreApplication::sendEvent(pager, &right);
@@ -344,7 +347,7 @@ int main(int argc, char **argv)
             box->addWidget(baseline, 0, Qt::AlignCenter);
             nav.push(holder);
             QCoreApplication::processEvents();
-            const std::vector<double> frames = scrollEndToEnd(baseline, true);
+            const std::vector<double> frames = scrollEndToEnd(baseline, true, quick);
             nav.pop();
             QCoreApplication::processEvents();
             return frames;

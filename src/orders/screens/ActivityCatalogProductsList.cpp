@@ -23,6 +23,7 @@
 #include <QCache>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -285,9 +286,12 @@ struct CatalogCardDelegate::Kept
         p->drawStaticText(QPointF(box.center().x() - t.size().width() / 2.0, box.top() + (box.height() - lineHeight) / 2.0), t);
     }
 
-    // A kept picture of the size at the painter's pixel ratio, made by `make` on first use.
+    // A kept picture of the size at the painter's pixel ratio, made by `make` on first use. With
+    // a ground colour it is opaque, laid on that colour: painting it is then a plain copy of
+    // its lines, where a picture with transparent parts is blended pixel by pixel (for a card's
+    // height, on the painting library's worker threads, which a busy machine makes wait).
     template<typename Make>
-    const QPixmap &picture(const QString &what, QSize size, qreal dpr, Make make)
+    const QPixmap &picture(const QString &what, QSize size, qreal dpr, Make make, const QColor &ground = QColor())
     {
         const QString key = what + u'|' + QString::number(size.width()) + u'x' + QString::number(size.height()) + u'|'
                             + QString::number(G::selected_theme_id) + u'|' + QString::number(dpr);
@@ -298,7 +302,7 @@ struct CatalogCardDelegate::Kept
                 pictures.clear();
             QPixmap pm(size * dpr);
             pm.setDevicePixelRatio(dpr);
-            pm.fill(Qt::transparent);
+            pm.fill(ground.isValid() ? ground : QColor(Qt::transparent));
             QPainter q(&pm);
             q.setRenderHint(QPainter::Antialiasing);
             make(q);
@@ -440,23 +444,29 @@ void CatalogCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     }
 
     // The panel, then the picture (the placeholder meanwhile and for a missing file) with its
-    // rounded corners laid over it.
+    // rounded corners laid over it. The panel with its shadow lies inside the cell, on the
+    // page's colour: it is kept laid on that colour, as the picture's corners are.
     const QRect panel = g.card.adjusted(-catalogShadow, -catalogShadow, catalogShadow, catalogShadow);
-    p->drawPixmap(panel.topLeft(), k.picture(QStringLiteral("panel"), panel.size(), dpr, [&](QPainter &q) {
-        paintCatalogCardPanel(q, g.card.translated(-panel.topLeft()));
-    }));
+    p->drawPixmap(panel.topLeft(), k.picture(
+                                       QStringLiteral("panel"), panel.size(), dpr,
+                                       [&](QPainter &q) { paintCatalogCardPanel(q, g.card.translated(-panel.topLeft())); },
+                                       MyColors::bg_light()));
     const QPixmap picture = m_screen->pictures()->picture(t->pictureFile, g.picture.size());
     if (picture.isNull() && !m_screen->pictures()->isMissing(t->pictureFile, g.picture.size()))
         m_screen->awaitPicture(t->pictureFile, product);
     if (!picture.isNull()) {
         p->drawPixmap(g.picture.topLeft(), picture);
     } else {
-        p->drawPixmap(g.picture.topLeft(), k.picture(QStringLiteral("placeholder"), g.picture.size(), dpr, [&](QPainter &q) {
-            const QRect box(QPoint(0, 0), g.picture.size());
-            q.fillRect(box, MyColors::bg_gray());
-            const int s = std::min(48, std::min(box.width(), box.height()) / 2);
-            MyIcons::paint(MyIcons::Kind::Box, q, QRectF(box.center().x() - s / 2.0, box.center().y() - s / 2.0, s, s), MyColors::text_gray());
-        }));
+        p->drawPixmap(g.picture.topLeft(), k.picture(
+                                               QStringLiteral("placeholder"), g.picture.size(), dpr,
+                                               [&](QPainter &q) {
+                                                   const QRect box(QPoint(0, 0), g.picture.size());
+                                                   const int s = std::min(48, std::min(box.width(), box.height()) / 2);
+                                                   MyIcons::paint(MyIcons::Kind::Box, q,
+                                                                  QRectF(box.center().x() - s / 2.0, box.center().y() - s / 2.0, s, s),
+                                                                  MyColors::text_gray());
+                                               },
+                                               MyColors::bg_gray()));
     }
     {
         // What the card shows outside the picture's rounded shape: the page, the shadow and the
@@ -904,7 +914,26 @@ QString ActivityCatalogProductsList::_selectedFilterTitle() const
 
 void ActivityCatalogProductsList::refreshList()
 {
+    // A layout change still fading shows pictures of the list as it was: a new list (a search
+    // typed meanwhile) ends it, so that the new rows show at once.
+    for (QWidget *layer : findChildren<QWidget *>(QStringLiteral("layoutCrossFade"), Qt::FindDirectChildrenOnly)) {
+        layer->setObjectName(QString());
+        layer->hide();
+        layer->deleteLater();
+    }
     m_model->refresh();
+    // Only the view on show follows the model: the other one would lay every row out again at
+    // each keystroke out of sight. It takes the model when it is shown.
+    const auto follow = [this](QListView *v, bool on) {
+        if ((v->model() == m_model) == on)
+            return;
+        QItemSelectionModel *old = v->selectionModel();
+        v->setModel(on ? m_model : nullptr);
+        if (old && old != v->selectionModel())
+            old->deleteLater();
+    };
+    follow(m_state.listMode ? m_grid : m_list, false);
+    follow(m_state.listMode ? m_list : m_grid, true);
     const bool none = m_model->rowCount() == 0;
     m_area->setCurrentWidget(none ? m_empty : (m_state.listMode ? static_cast<QWidget *>(m_list) : m_grid));
     layoutGrid();

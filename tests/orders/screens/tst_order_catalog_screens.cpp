@@ -419,6 +419,22 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!s->findChild<QWidget *>(QStringLiteral("layoutCrossFade")));
         QCOMPARE(s->shownArea(), static_cast<QWidget *>(s->gridView()));
+        // A search typed while the change still fades ends the fade: its pictures are of the
+        // rows before the search, the new rows show at once in the new layout.
+        s->layoutButton()->click();
+        QPointer<QWidget> back = s->findChild<QWidget *>(QStringLiteral("layoutCrossFade"));
+        QVERIFY(back && back->isVisible());
+        s->openSearch();
+        QTest::keyClicks(s->searchField(), QStringLiteral("BREAD"));
+        QVERIFY(!back || !back->isVisible());
+        QVERIFY(!s->findChild<QWidget *>(QStringLiteral("layoutCrossFade")));
+        QCOMPARE(shownNames(s), QStringList{QStringLiteral("Bread")});
+        QCOMPARE(s->shownArea(), static_cast<QWidget *>(s->listView()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!back);
+        s->_closeSearch();
+        s->layoutButton()->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // Nothing to show: the empty text comes without a fade.
         s->openSearch();
         s->searchField()->setText(QStringLiteral("zzz"));
