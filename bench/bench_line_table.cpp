@@ -9,7 +9,9 @@
 // totals row, each with the same forced repaint: an add reads the chosen product's row from
 // the account with plain SQLite and inserts its row (insertRows); a count sets the row's count
 // and sum (setData with dataChanged of the row and the totals); a sort with layoutChanged.
-// Every change renews the totals from all rows.
+// Every change renews the totals from all rows. "To the painted frame" is, on both sides, the
+// change, one turn of the event loop (where a view lays out and paints rows inserted or
+// reordered) and the forced repaint; the row a count is typed into is on screen on both sides.
 #include "common/BareDb.h"
 #include "common/BenchAccount.h"
 #include "common/FixtureData.h"
@@ -28,7 +30,9 @@
 #include "ui/PageNavigator.h"
 
 #include <QAbstractTableModel>
+#include <QEventLoop>
 #include <QHash>
+#include <QStyledItemDelegate>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -36,6 +40,7 @@
 #include <QRandomGenerator>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -139,6 +144,24 @@ BareRow bareChosen(bench::BareDb &db, qint64 productId, int rowNumber)
     return r;
 }
 
+// To the painted frame: what the change left for the event loop (a view lays its rows out
+// again on its next turn after rows are inserted or reordered, and paints them then), then the
+// forced repaint of the window.
+void paintedFrame(QWidget &window)
+{
+    QCoreApplication::processEvents();
+    window.repaint();
+}
+
+// The event loop run for a while: what a change started for later (the count cell's focus
+// after an add) happens here, outside the timed steps of either side.
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 void typeDigit(QWidget *w)
 {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
@@ -194,12 +217,13 @@ int main(int argc, char **argv)
         auto *bareLayout = new QVBoxLayout(&bareWindow);
         auto *bareView = new QTableView;
         auto *bare = new BareLines;
-        bareView->setModel(bare);
-        bareView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        bareLayout->addWidget(bareView);
+        // The rows are in the model before the view is given it.
         for (const auto &l : std::as_const(maker.lines))
             bare->rows.append(bareRow(*l));
         bare->renewTotals();
+        bareView->setModel(bare);
+        bareView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        bareLayout->addWidget(bareView);
         bench::BareDb bareDb(LOAD_DB::dbFilePath(QStringLiteral("line_table")), true);
         bareWindow.show();
         QCoreApplication::processEvents();
@@ -207,14 +231,14 @@ int main(int argc, char **argv)
         int next = kLines;
         int bareNext = kLines;
         measure::compare(
-            "line_table_add", 15, [] { QCoreApplication::processEvents(); },
+            "line_table_add", 15, [] { settle(WideLineTable::countFocusDelayMs + 10); },
             [&] {
                 table->chooseSuggestion(products.at(next++ % products.size()));
-                window.repaint();
+                paintedFrame(window);
             },
             [&] {
                 bare->add(bareChosen(bareDb, products.at(bareNext++ % products.size()).id, int(bare->rows.size()) + 1));
-                bareWindow.repaint();
+                paintedFrame(bareWindow);
             });
 
         const int row = 250;
@@ -225,17 +249,23 @@ int main(int argc, char **argv)
                 QCoreApplication::processEvents();
                 if (!edit) {
                     table->editCell(row, LineTableModel::Count);
-                    edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+                    // The cell's editor itself: the focus may be in the other window.
+                    edit = qobject_cast<QLineEdit *>(
+                        table->tableView()->indexWidget(table->model()->index(row, table->model()->columnOf(LineTableModel::Count))));
+                    if (!edit)
+                        throw std::runtime_error("no count editor");
+                    // The bare row typed into is on screen, as ours is.
+                    bareView->scrollTo(bare->index(row, 2));
+                    QCoreApplication::processEvents();
                 }
             },
             [&] {
-                if (edit)
-                    typeDigit(edit);
-                window.repaint();
+                typeDigit(edit);
+                paintedFrame(window);
             },
             [&] {
                 bare->setData(bare->index(row, 2), QStringLiteral("5"), Qt::EditRole);
-                bareWindow.repaint();
+                paintedFrame(bareWindow);
             });
 
         QRandomGenerator rng(7);
@@ -246,16 +276,18 @@ int main(int argc, char **argv)
                 [&] {
                     std::shuffle(maker.lines.begin(), maker.lines.end(), rng);
                     maker.refresh();
+                    emit bare->layoutAboutToBeChanged();
                     std::shuffle(bare->rows.begin(), bare->rows.end(), rng);
+                    emit bare->layoutChanged();
                     QCoreApplication::processEvents();
                 },
                 [&] {
                     maker.sortLines(ListMaker::SortBy::Price);
-                    window.repaint();
+                    paintedFrame(window);
                 },
                 [&] {
                     bare->sortByFee();
-                    bareWindow.repaint();
+                    paintedFrame(bareWindow);
                 });
         };
         sortFigure("line_table_sort");
@@ -276,13 +308,16 @@ int main(int argc, char **argv)
             },
             [&] {
                 LineEntry::finalizeAddToList(state);
-                window.repaint();
+                paintedFrame(window);
             },
             [&] {
                 bare->add(bareChosen(bareDb, products.at(bareNext++ % products.size()).id, int(bare->rows.size()) + 1));
-                bareWindow.repaint();
+                paintedFrame(bareWindow);
             });
         double count = 1;
+        // The count popup opens from a tap on the row: the row is on screen, on both sides.
+        narrow->tableView()->scrollTo(narrow->model()->index(row, 0));
+        bareView->scrollTo(bare->index(row, 2));
         measure::compare(
             "narrow_table_count", 25, [] { QCoreApplication::processEvents(); },
             [&] {
@@ -292,11 +327,11 @@ int main(int argc, char **argv)
                 state.checkRowIds();
                 ListMaker::loadControllers(*l);
                 maker.refresh();
-                window.repaint();
+                paintedFrame(window);
             },
             [&] {
                 bare->setData(bare->index(row, 2), QString::number(count), Qt::EditRole);
-                bareWindow.repaint();
+                paintedFrame(bareWindow);
             });
         sortFigure("narrow_table_sort");
         Common::setHost(nullptr, nullptr);

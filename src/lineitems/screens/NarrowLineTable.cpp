@@ -14,6 +14,7 @@
 #include "ui/MyText.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -72,21 +73,38 @@ public:
         p->setPen(MyColors::text_black());
         const QRect area = r.adjusted(kNarrowCellPad, 0, -kNarrowCellPad, 0);
         const QString text = index.data().toString();
-        const QFontMetrics fm(option.font);
         p->drawText(area, index.data(Qt::TextAlignmentRole).toInt(),
-                    fm.horizontalAdvance(text) > area.width() ? fm.elidedText(text, Qt::ElideRight, area.width()) : text);
+                    textWidth(option.font, text) > area.width() ? QFontMetrics(option.font).elidedText(text, Qt::ElideRight, area.width())
+                                                                : text);
         m_drag->afterCell(p, r, row);
         p->restore();
     }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const int w = QFontMetrics(option.font).horizontalAdvance(index.data().toString()) + 2 * kNarrowCellPad + 2;
+        const int w = textWidth(option.font, index.data().toString()) + 2 * kNarrowCellPad + 2;
         return {std::max(kNarrowMinCell, w), kNarrowRowHeight};
     }
 
 private:
+    // The columns follow their texts on screen: the view asks for the widths of the rows in
+    // sight at every change, and each asking would lay the text out again. The widths are kept
+    // by text for the font they were measured in.
+    int textWidth(const QFont &font, const QString &text) const
+    {
+        if (font != m_widthFont || m_widths.size() > 4096) {
+            m_widths.clear();
+            m_widthFont = font;
+        }
+        auto it = m_widths.constFind(text);
+        if (it == m_widths.cend())
+            it = m_widths.insert(text, QFontMetrics(font).horizontalAdvance(text));
+        return it.value();
+    }
+
     const LineRowDrag *m_drag;
+    mutable QFont m_widthFont;
+    mutable QHash<QString, int> m_widths;
 };
 
 } // namespace

@@ -88,6 +88,9 @@ QRect wideDotsRect(const QRect &cell) { return QRect(cell.left(), cell.top(), kW
 LineTableModel::LineTableModel(ListMaker &maker, QObject *parent) : QAbstractTableModel(parent), m_maker(maker)
 {
     m_shown = LineEntry::shownLines(maker);
+    m_stamps.resize(m_shown.size());
+    m_stampedTax = maker.haveTax;
+    announceChanges(0);
 }
 
 int LineTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : lineCount() + 2; }
@@ -268,20 +271,18 @@ void LineTableModel::sync()
             if (!seen.contains(line.get()))
                 loadNew(line);
     }
-    const auto allChanged = [this] {
-        if (rowCount() > 0)
-            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-    };
     if (appended && now.size() == m_shown.size()) {
-        allChanged();
+        announceChanges(m_shown.size());
         return;
     }
     // Lines added at the end.
     if (appended) {
+        const qsizetype known = m_shown.size();
         beginInsertRows({}, int(m_shown.size()), int(now.size()) - 1);
         m_shown = now;
+        m_stamps.resize(m_shown.size());
         endInsertRows();
-        allChanged();
+        announceChanges(known);
         return;
     }
     // Lines removed, the others in their order.
@@ -296,9 +297,10 @@ void LineTableModel::sync()
                     continue;
                 beginRemoveRows({}, r, r);
                 m_shown.removeAt(r);
+                m_stamps.removeAt(r);
                 endRemoveRows();
             }
-            allChanged();
+            announceChanges(m_shown.size());
             return;
         }
     }
@@ -307,19 +309,76 @@ void LineTableModel::sync()
         emit layoutAboutToBeChanged();
         m_shown = now;
         emit layoutChanged();
-        allChanged();
+        announceChanges(m_shown.size());
         return;
     }
     beginResetModel();
     m_shown = now;
+    m_stamps.clear();
+    m_stamps.resize(m_shown.size());
     endResetModel();
+    announceChanges(0);
+}
+
+LineTableModel::RowStamp LineTableModel::stampOf(const ListStruct &line)
+{
+    RowStamp s;
+    s.line = &line;
+    s.rowId = line.invoice_row_id;
+    s.count = line.count;
+    s.fee = line.fee;
+    s.off = line.off;
+    s.offPercent = line.off_percent;
+    s.tax = line.tax;
+    s.name = line.name;
+    s.unit = line.isSub ? line.sub_unit : line.unit;
+    s.info = line.invoice_info;
+    if (line.countText) {
+        s.countText = line.countText->text();
+        s.feeText = line.feeText ? line.feeText->text() : QString();
+        s.offText = line.offText ? line.offText->text() : QString();
+        s.infoText = line.infoText ? line.infoText->text() : QString();
+    }
+    return s;
+}
+
+void LineTableModel::announceChanges(qsizetype known)
+{
+    // The document's tax setting changes every row's sum.
+    const bool tax = m_maker.haveTax;
+    if (tax != m_stampedTax) {
+        m_stampedTax = tax;
+        known = m_shown.size();
+        for (RowStamp &s : m_stamps)
+            s.line = nullptr;
+    }
+    const int last = columnCount() - 1;
+    int from = -1;
+    const auto flush = [&](int to) {
+        if (from >= 0)
+            emit dataChanged(index(from, 0), index(to, last));
+        from = -1;
+    };
+    for (qsizetype i = 0; i < m_shown.size(); ++i) {
+        RowStamp now = stampOf(*m_shown.at(i));
+        const bool changed = i < known && !(now == m_stamps.at(i));
+        m_stamps[i] = std::move(now);
+        if (changed && from < 0)
+            from = int(i);
+        else if (!changed)
+            flush(int(i) - 1);
+    }
+    flush(int(m_shown.size()) - 1);
+    emit dataChanged(index(totalsRow(), 0), index(totalsRow(), last));
 }
 
 void LineTableModel::lineEdited(int row)
 {
     m_totals.reset();
-    if (row >= 0 && row < lineCount())
+    if (row >= 0 && row < lineCount()) {
+        m_stamps[row] = stampOf(*m_shown.at(row));
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    }
     emit dataChanged(index(totalsRow(), 0), index(totalsRow(), columnCount() - 1));
 }
 

@@ -60,6 +60,22 @@ public:
     void lineEdited(int row);
 
 private:
+    // What a row shows follows from these values alone: a refresh announces the rows whose
+    // values differ from those last announced (and the totals), not every row.
+    struct RowStamp
+    {
+        const ListStruct *line = nullptr;
+        qint64 rowId = 0;
+        double count = 0, fee = 0, off = 0, offPercent = 0, tax = 0;
+        QString name, unit, info;
+        QString countText, feeText, offText, infoText;
+        bool operator==(const RowStamp &) const = default;
+    };
+    static RowStamp stampOf(const ListStruct &line);
+    // Compares the rows from 0 to `known` with their stamps (the rows after it are new), keeps
+    // the new stamps and announces the changed rows and the totals row.
+    void announceChanges(qsizetype known);
+
     QString text(const ListStruct &line, Column kind) const;
     QString totalsText(Column kind) const;
     void computeTotals() const;
@@ -67,6 +83,8 @@ private:
     ListMaker &m_maker;
     bool m_narrow = false;
     QList<std::shared_ptr<ListStruct>> m_shown;
+    QList<RowStamp> m_stamps; // one for each shown line, in the same order
+    bool m_stampedTax = false;
     struct TotalTexts
     {
         QString count, off, sum;

@@ -27,6 +27,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
 
@@ -550,6 +552,57 @@ private slots:
         QTest::mouseRelease(grid()->viewport(), Qt::LeftButton, {}, b);
         drive::settle();
         QCOMPARE(table()->model()->lineAt(0)->product_id, qint64(3));
+    }
+
+    // A refresh tells the view about the rows whose shown values changed and the totals, and
+    // about no other row; what it shows is the lines' new values.
+    void refreshAnnouncesChangedRows()
+    {
+        open(2);
+        addLines({1, 2, 3});
+        LineTableModel *m = table()->model();
+        QSignalSpy spy(m, &QAbstractItemModel::dataChanged);
+        const auto announced = [&] {
+            QSet<int> rows;
+            for (const QList<QVariant> &args : std::as_const(spy))
+                for (int r = args.at(0).toModelIndex().row(); r <= args.at(1).toModelIndex().row(); ++r)
+                    rows.insert(r);
+            spy.clear();
+            return rows;
+        };
+        const auto shown = [&](int row, LineTableModel::Column kind) { return m->index(row, m->columnOf(kind)).data().toString(); };
+
+        // A count changed as a popup saves it.
+        maker().lines.at(1)->count = 4;
+        ListMaker::loadControllers(*maker().lines.at(1));
+        maker().refresh();
+        QCOMPARE(announced(), (QSet<int>{1, m->totalsRow()}));
+        QCOMPARE(shown(1, LineTableModel::Count), Formater::formater(4));
+        // A unit, a name and a description each count.
+        maker().lines.at(0)->name = QStringLiteral("نام تازه");
+        maker().refresh();
+        QCOMPARE(announced(), (QSet<int>{0, m->totalsRow()}));
+        maker().lines.at(2)->invoice_info = QStringLiteral("شرح");
+        maker().refresh();
+        QCOMPARE(announced(), (QSet<int>{2, m->totalsRow()}));
+        // Nothing changed: the totals only.
+        maker().refresh();
+        QCOMPARE(announced(), (QSet<int>{m->totalsRow()}));
+        // The document's tax changes every sum.
+        maker().haveTax = !maker().haveTax;
+        maker().refresh();
+        QCOMPARE(announced(), (QSet<int>{0, 1, 2, m->totalsRow()}));
+        // A removal renumbers the rows after it.
+        LineEntry::removeLine(maker(), maker().lines.at(0));
+        maker().refresh();
+        QCOMPARE(m->lineCount(), 2);
+        QCOMPARE(announced(), (QSet<int>{0, 1, m->totalsRow()}));
+        QCOMPARE(shown(0, LineTableModel::RowId), Formater::formater_int(1));
+        QCOMPARE(shown(1, LineTableModel::RowId), Formater::formater_int(2));
+        // An added line: the rows before it keep their numbers and values.
+        addLines({1});
+        QCOMPARE(announced(), (QSet<int>{m->totalsRow()}));
+        QCOMPARE(shown(2, LineTableModel::RowId), Formater::formater_int(3));
     }
 };
 
