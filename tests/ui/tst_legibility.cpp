@@ -252,15 +252,102 @@ const QSet<QString> kKnownCutLetters = {
     QStringLiteral("ActivityMain_persons dark"), QStringLiteral("ActivityMain_persons light"),
     QStringLiteral("AppDrawer dark"), QStringLiteral("AppDrawer light")};
 
-// A known fault must still be there, or it has been mended and leaves its list.
-void checkFaults(const QStringList &faults, const QSet<QString> &known)
+// The texts of the entry in front that do not stand out. `shown` is the window as it is:
+// taking one widget's text away and putting it back leaves the other widgets' pixels as they
+// were (nothing is laid out or painted anew between the grabs), so each widget costs one grab
+// of the whole window, without its text.
+QStringList faintTexts(QWidget *window, QWidget *front, const QImage &shown)
+{
+    QList<QWidget *> widgets = front->findChildren<QWidget *>();
+    widgets.prepend(front);
+    QStringList faults;
+    for (QWidget *w : widgets) {
+        if (!w->isVisible() || !w->isEnabled() || w->visibleRegion().isEmpty())
+            continue;
+        const std::optional<TextSwap> swap = swapFor(w);
+        if (!swap)
+            continue;
+        const QRect seen = w->visibleRegion().boundingRect();
+        const QRect r = QRect(w->mapTo(window, seen.topLeft()), seen.size()).intersected(window->rect());
+        if (r.width() < 2 || r.height() < 2 || covered(window, w, r))
+            continue;
+        // The whole window each time: a part of it rendered alone can take other colours.
+        const QImage with = shown.copy(r);
+        swap->hide();
+        const QImage without = window->grab().toImage().copy(r);
+        swap->restore();
+        const Measure m = measure(with, without);
+        // A widget cut by the edge of its scroll area may show only its margin.
+        if (m.changed == 0 && seen.size() == w->size())
+            faults << describe(w, swap->text) + QStringLiteral(": the text is not seen at all");
+        else if (m.changed == 0)
+            continue;
+        else if (m.ratio < 4.5)
+            faults << describe(w, swap->text)
+                          + QStringLiteral(": %1 : 1 (%2 on %3)").arg(m.ratio, 0, 'f', 2).arg(hex(m.text), hex(m.behind));
+    }
+    return faults;
+}
+
+// Icons are read as shapes: their strongest pixel reaches 3 : 1 against what is behind it.
+QStringList faintIcons(QWidget *window, QWidget *front, const QImage &shown)
+{
+    QStringList faults;
+    for (QWidget *w : front->findChildren<QWidget *>()) {
+        if (!w->isVisible() || !w->isEnabled() || w->visibleRegion().isEmpty())
+            continue;
+        const std::optional<TextSwap> swap = iconSwapFor(w);
+        if (!swap)
+            continue;
+        const QRect seen = w->visibleRegion().boundingRect();
+        const QRect r = QRect(w->mapTo(window, seen.topLeft()), seen.size()).intersected(window->rect());
+        if (r.width() < 2 || r.height() < 2 || covered(window, w, r))
+            continue;
+        const QImage with = shown.copy(r);
+        swap->hide();
+        const QImage without = window->grab().toImage().copy(r);
+        swap->restore();
+        const Measure m = measure(with, without);
+        if (m.changed == 0 || !oneColour(with, without))
+            continue;
+        if (m.ratio < 3.0)
+            faults << describe(w, swap->text)
+                          + QStringLiteral(": %1 : 1 (%2 on %3)").arg(m.ratio, 0, 'f', 2).arg(hex(m.text), hex(m.behind));
+    }
+    return faults;
+}
+
+QStringList cutLetters(QWidget *window, QWidget *front)
+{
+    QStringList faults;
+    for (QLabel *label : front->findChildren<QLabel *>()) {
+        if (!label->isVisible() || label->visibleRegion().isEmpty() || label->height() < 2)
+            continue;
+        const QRect r(label->mapTo(window, QPoint()), label->size());
+        if (covered(window, label, r.intersected(window->rect())))
+            continue;
+        const std::optional<TextSwap> swap = swapFor(label);
+        if (!swap)
+            continue;
+        if (const int rows = cutRows(label, *swap, 16); rows > 0)
+            faults << describe(label, swap->text) + QStringLiteral(": %1 rows of its letters are cut off").arg(rows);
+    }
+    return faults;
+}
+
+// A known fault must still be there, or it has been mended and leaves its list: the faults of
+// a screen on the list go to `known`, any other fault, or a mended one, to `errors`.
+void sortFaults(const QString &what, const QStringList &faults, const QSet<QString> &list, QStringList &known,
+                QStringList &errors)
 {
     const QString row = QString::fromUtf8(QTest::currentDataTag());
-    if (known.contains(row)) {
-        QVERIFY2(!faults.isEmpty(), "mended: take it off the list of known faults");
-        QSKIP(qPrintable(QStringLiteral("known faults: ") + faults.join(QStringLiteral("\n    "))));
+    if (!list.contains(row)) {
+        errors << faults;
+    } else if (faults.isEmpty()) {
+        errors << what + QStringLiteral(" mended: take it off the list of known faults");
+    } else {
+        known << faults;
     }
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n    "))));
 }
 
 } // namespace
@@ -281,7 +368,7 @@ private slots:
 
     void cleanupTestCase() { host.reset(); }
 
-    void everyTextStandsOut_data()
+    void everyScreenReads_data()
     {
         QTest::addColumn<int>("entry");
         QTest::addColumn<int>("theme");
@@ -290,7 +377,10 @@ private slots:
                 QTest::addRow("%s %s", qPrintable(entries[i].name), theme == 0 ? "light" : "dark") << i << theme;
     }
 
-    void everyTextStandsOut()
+    // Each screen is shown once and looked at three ways: its texts, its icons and its labels'
+    // letters. Every check starts from a fresh grab of the window, so what one check takes away
+    // and puts back cannot colour the next.
+    void everyScreenReads()
     {
         QFETCH(int, entry);
         QFETCH(int, theme);
@@ -301,107 +391,15 @@ private slots:
 
         QWidget *window = host->window();
         QWidget *front = host->front();
-        QList<QWidget *> widgets = front->findChildren<QWidget *>();
-        widgets.prepend(front);
-        QStringList faults;
-        for (QWidget *w : widgets) {
-            if (!w->isVisible() || !w->isEnabled() || w->visibleRegion().isEmpty())
-                continue;
-            const std::optional<TextSwap> swap = swapFor(w);
-            if (!swap)
-                continue;
-            const QRect seen = w->visibleRegion().boundingRect();
-            const QRect r = QRect(w->mapTo(window, seen.topLeft()), seen.size()).intersected(window->rect());
-            if (r.width() < 2 || r.height() < 2 || covered(window, w, r))
-                continue;
-            // The whole window each time: a part of it rendered alone can take other colours.
-            const QImage with = window->grab().toImage().copy(r);
-            swap->hide();
-            const QImage without = window->grab().toImage().copy(r);
-            swap->restore();
-            const Measure m = measure(with, without);
-            // A widget cut by the edge of its scroll area may show only its margin.
-            if (m.changed == 0 && seen.size() == w->size())
-                faults << describe(w, swap->text) + QStringLiteral(": the text is not seen at all");
-            else if (m.changed == 0)
-                continue;
-            else if (m.ratio < 4.5)
-                faults << describe(w, swap->text)
-                              + QStringLiteral(": %1 : 1 (%2 on %3)").arg(m.ratio, 0, 'f', 2).arg(hex(m.text), hex(m.behind));
-        }
-        const QString row = QString::fromUtf8(QTest::currentDataTag());
-        if (kKnownFaults.contains(row)) {
-            QVERIFY2(!faults.isEmpty(), "mended: take it off the list of known faults");
-            QSKIP(qPrintable(QStringLiteral("known faults: ") + faults.join(QStringLiteral("\n    "))));
-        }
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n    "))));
-    }
-
-    // Icons are read as shapes: their strongest pixel reaches 3 : 1 against what is behind it.
-    void everyIconStandsOut_data() { everyTextStandsOut_data(); }
-
-    void everyIconStandsOut()
-    {
-        QFETCH(int, entry);
-        QFETCH(int, theme);
-        host->setTheme(theme);
-        host->setSize(Gallery::sizes().first());
-        const QString error = host->show(entries[entry]);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-
-        QWidget *window = host->window();
-        QWidget *front = host->front();
-        QStringList faults;
-        for (QWidget *w : front->findChildren<QWidget *>()) {
-            if (!w->isVisible() || !w->isEnabled() || w->visibleRegion().isEmpty())
-                continue;
-            const std::optional<TextSwap> swap = iconSwapFor(w);
-            if (!swap)
-                continue;
-            const QRect seen = w->visibleRegion().boundingRect();
-            const QRect r = QRect(w->mapTo(window, seen.topLeft()), seen.size()).intersected(window->rect());
-            if (r.width() < 2 || r.height() < 2 || covered(window, w, r))
-                continue;
-            const QImage with = window->grab().toImage().copy(r);
-            swap->hide();
-            const QImage without = window->grab().toImage().copy(r);
-            swap->restore();
-            const Measure m = measure(with, without);
-            if (m.changed == 0 || !oneColour(with, without))
-                continue;
-            if (m.ratio < 3.0)
-                faults << describe(w, swap->text)
-                              + QStringLiteral(": %1 : 1 (%2 on %3)").arg(m.ratio, 0, 'f', 2).arg(hex(m.text), hex(m.behind));
-        }
-        checkFaults(faults, kKnownFaintIcons);
-    }
-
-    void noLetterIsCut_data() { everyTextStandsOut_data(); }
-
-    void noLetterIsCut()
-    {
-        QFETCH(int, entry);
-        QFETCH(int, theme);
-        host->setTheme(theme);
-        host->setSize(Gallery::sizes().first());
-        const QString error = host->show(entries[entry]);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-
-        QWidget *window = host->window();
-        QStringList faults;
-        for (QLabel *label : host->front()->findChildren<QLabel *>()) {
-            if (!label->isVisible() || label->visibleRegion().isEmpty() || label->height() < 2)
-                continue;
-            const QRect r(label->mapTo(window, QPoint()), label->size());
-            if (covered(window, label, r.intersected(window->rect())))
-                continue;
-            const std::optional<TextSwap> swap = swapFor(label);
-            if (!swap)
-                continue;
-            if (const int rows = cutRows(label, *swap, 16); rows > 0)
-                faults << describe(label, swap->text) + QStringLiteral(": %1 rows of its letters are cut off").arg(rows);
-        }
-        checkFaults(faults, kKnownCutLetters);
+        QStringList known, errors;
+        sortFaults(QStringLiteral("texts"), faintTexts(window, front, window->grab().toImage()), kKnownFaults, known,
+                   errors);
+        sortFaults(QStringLiteral("icons"), faintIcons(window, front, window->grab().toImage()), kKnownFaintIcons,
+                   known, errors);
+        sortFaults(QStringLiteral("letters"), cutLetters(window, host->front()), kKnownCutLetters, known, errors);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QStringLiteral("\n    "))));
+        if (!known.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("known faults: ") + known.join(QStringLiteral("\n    "))));
     }
 };
 
