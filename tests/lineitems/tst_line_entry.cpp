@@ -120,9 +120,14 @@ private slots:
         int heard = 0;
         Platform::setBeepHandler([&] { ++heard; });
         const bool shown = LineEntry::barcodeFeedback(LineEntry::Outcome(outcome), typed);
+        // The second beep of a miss follows on a 200-ms timer, which a loaded machine may run
+        // late: wait for the beeps expected, then a while longer for any that should not come,
+        // so that no beep of this case falls into the next.
+        QFETCH(int, beeps);
+        QTRY_COMPARE_WITH_TIMEOUT(heard, beeps, 10000);
         QTest::qWait(300);
         Platform::setBeepHandler({});
-        QTEST(heard, "beeps");
+        QCOMPARE(heard, beeps);
         QTEST(shown, "shown");
         QCOMPARE(LineEntry::notFoundText(QStringLiteral("۹۹")), QStringLiteral("بارکد <bold>99<//bold> یافت نشد."));
     }
