@@ -2,6 +2,7 @@
 
 #include "core/Common.h"
 #include "core/Formater.h"
+#include "core/FormaterAppend.h"
 #include "core/G.h"
 #include "core/MyDate.h"
 #include "core/ScreenHooks.h"
@@ -144,6 +145,78 @@ void readPayments(const ReportQuery &q, Fn fn, Keep keep = everyRow)
 
 Decimal exact(double value) { return Decimal::fromDouble(value).value_or(Decimal()); }
 
+// A label and an amount with the currency, built as one text.
+QString moneyLine(QStringView label, double amount, const RowTexts &texts)
+{
+    QString out;
+    out.reserve(label.size() + 32 + texts.currency.size());
+    out += label;
+    FormaterAppend::appendFormat(out, amount, texts.style);
+    out += u' ';
+    out += texts.currency;
+    return out;
+}
+
+// A list's row names: a label and the person's name, built once for each person.
+class RowNames
+{
+public:
+    RowNames(const PersonBook &book, QString label) : m_book(book), m_label(std::move(label)) {}
+    const QString &of(qint64 id)
+    {
+        auto it = m_built.constFind(id);
+        if (it == m_built.constEnd())
+            it = m_built.insert(id, m_label + m_book.name(id));
+        return *it;
+    }
+
+private:
+    const PersonBook &m_book;
+    QString m_label;
+    QHash<qint64, QString> m_built;
+};
+
+// An invoice's list row; `longDate` is its date-time as a long date, `rowName` its name.
+ReportDetailStruct &addInvoiceRow(QList<ReportDetailStruct> &rows, const InvoiceRow &row, qint64 longDate,
+                                  const QString &rowName, const RowTexts &texts)
+{
+    ReportDetailStruct &r = rows.emplaceBack();
+    r.id = row.id;
+    r.name = rowName;
+    r.desc = moneyLine(u"مبلغ خرید: ", row.amount, texts);
+    r.desc2 = QStringView(u"زمان: ") + row.dateTime;
+    r.date = longDate;
+    r.imagePrefix = Buy_Sell::preImageName;
+    const qint64 id = row.id;
+    r.activity = [id](std::function<void()> onClose) {
+        ScreenHooks::open(QStringLiteral("ActivityViewBuySell"), {{Buy_Sell::ID, id}}, std::move(onClose));
+    };
+    r.icon = MyIcons::Kind::Cart;
+    return r;
+}
+
+// A payment's list row.
+ReportDetailStruct &addPaymentRow(QList<ReportDetailStruct> &rows, const PaymentRow &row, const QString &rowName,
+                                  const RowTexts &texts)
+{
+    ReportDetailStruct &r = rows.emplaceBack();
+    r.id = row.id;
+    r.name = rowName;
+    r.desc = moneyLine(u"مبلغ پرداختی: ", row.amount, texts);
+    r.desc2 = QStringView(u"تاریخ پرداخت: ") + row.dateTime;
+    r.date = MyDate::convertDateToLongDate(row.dateTime);
+    r.imagePrefix = Pay_Recive::preImageName;
+    const qint64 id = row.id;
+    r.activity = [id](std::function<void()> onClose) {
+        ScreenHooks::open(QStringLiteral("ActivityViewPayResive"), {{Pay_Recive::ID, id}}, std::move(onClose));
+    };
+    r.icon = MyIcons::Kind::CreditCard;
+    return r;
+}
+
+QString invoiceLabel(const InvoiceRow &row) { return row.buyer == -1 ? QStringLiteral("فروشنده: ") : QStringLiteral("خریدار: "); }
+QString paymentLabel(bool is_pay) { return is_pay ? QStringLiteral("دریافت کننده: ") : QStringLiteral("پرداخت کننده: "); }
+
 void addPersonRow(const ReportQuery &q, ReportMode mode, ReportOutput &out, const PersonBook::Entry &p,
                   const QList<PersonGroup_i> &groups, const QString &desc = {})
 {
@@ -177,39 +250,13 @@ ReportDetailStruct &getPersonCusrorForListArray(QList<ReportDetailStruct> &rows,
 ReportDetailStruct &getPayReciveCusrorForListArray(QList<ReportDetailStruct> &rows, const PaymentRow &row,
                                                   const QString &personName, bool is_pay, const RowTexts &texts)
 {
-    ReportDetailStruct r;
-    r.id = row.id;
-    r.name = (is_pay ? QStringLiteral("دریافت کننده: ") : QStringLiteral("پرداخت کننده: ")) + personName;
-    r.desc = QStringLiteral("مبلغ پرداختی: ") + money(row.amount, texts);
-    r.desc2 = QStringLiteral("تاریخ پرداخت: ") + row.dateTime;
-    r.date = MyDate::convertDateToLongDate(row.dateTime);
-    r.imagePrefix = Pay_Recive::preImageName;
-    const qint64 id = row.id;
-    r.activity = [id](std::function<void()> onClose) {
-        ScreenHooks::open(QStringLiteral("ActivityViewPayResive"), {{Pay_Recive::ID, id}}, std::move(onClose));
-    };
-    r.icon = MyIcons::Kind::CreditCard;
-    rows.append(std::move(r));
-    return rows.last();
+    return addPaymentRow(rows, row, paymentLabel(is_pay) + personName, texts);
 }
 
 ReportDetailStruct &getBuySellCusrorForListArray(QList<ReportDetailStruct> &rows, const InvoiceRow &row,
                                                 const QString &personName, const RowTexts &texts)
 {
-    ReportDetailStruct r;
-    r.id = row.id;
-    r.name = (row.buyer == -1 ? QStringLiteral("فروشنده: ") : QStringLiteral("خریدار: ")) + personName;
-    r.desc = QStringLiteral("مبلغ خرید: ") + money(row.amount, texts);
-    r.desc2 = QStringLiteral("زمان: ") + row.dateTime;
-    r.date = MyDate::convertDateToLongDate(row.dateTime);
-    r.imagePrefix = Buy_Sell::preImageName;
-    const qint64 id = row.id;
-    r.activity = [id](std::function<void()> onClose) {
-        ScreenHooks::open(QStringLiteral("ActivityViewBuySell"), {{Buy_Sell::ID, id}}, std::move(onClose));
-    };
-    r.icon = MyIcons::Kind::Cart;
-    rows.append(std::move(r));
-    return rows.last();
+    return addInvoiceRow(rows, row, MyDate::convertDateToLongDate(row.dateTime), invoiceLabel(row) + personName, texts);
 }
 
 // --- export rows --------------------------------------------------------------------------
@@ -387,8 +434,9 @@ void buy_sell(const ReportQuery &q, ReportMode mode, ReportOutput &out)
     // The list runs oldest first; the invoices are sorted before their rows are made.
     std::stable_sort(listed.begin(), listed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     out.rows.reserve(out.rows.size() + qsizetype(listed.size()));
+    RowNames sellers(book, QStringLiteral("فروشنده: ")), buyers(book, QStringLiteral("خریدار: "));
     for (const auto &[date, r] : listed)
-        getBuySellCusrorForListArray(out.rows, r, book.name(r.buyer == -1 ? r.seller : r.buyer), texts);
+        addInvoiceRow(out.rows, r, date, r.buyer == -1 ? sellers.of(r.seller) : buyers.of(r.buyer), texts);
     if (mode == ReportMode::Excel)
         out.excel.prepend(getBuySellForExcel(0, q.reportKey));
 }
@@ -439,8 +487,9 @@ void pay_recive(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool i
         return;
     }
     out.rows.reserve(out.rows.size() + qsizetype(listed.size()));
+    RowNames names(book, paymentLabel(is_pay));
     for (const PaymentRow &r : listed)
-        getPayReciveCusrorForListArray(out.rows, r, book.name(is_pay ? r.receiver : r.payer), is_pay, texts);
+        addPaymentRow(out.rows, r, names.of(is_pay ? r.receiver : r.payer), texts);
     if (mode == ReportMode::Excel) {
         // Each payment goes to the top as it is read: the sheet shows the latest read first.
         std::reverse(data.begin(), data.end());

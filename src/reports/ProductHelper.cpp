@@ -2,6 +2,7 @@
 
 #include "core/Common.h"
 #include "core/Formater.h"
+#include "core/FormaterAppend.h"
 #include "core/G.h"
 #include "core/MyDate.h"
 #include "core/Test.h"
@@ -387,26 +388,42 @@ ReportDetailStruct &getInOutCusrorForListArray(QList<ReportDetailStruct> &rows, 
                                                const MovementRow &m)
 {
     const ProductRows::Item &p = texts.product(m.productId);
-    QString item;
-    if (m.skuId >= 1)
-        item = p.name + QStringLiteral(" - ") + texts.variantName(m.skuId);
-    else if (m.productId >= 1)
-        item = p.name;
-    else if (m.invoiceCostId >= 1)
-        item = InvoiceCost::getName(m.invoiceCostId);
-    ReportDetailStruct r;
+    const QString variant = m.skuId >= 1 ? texts.variantName(m.skuId) : QString();
+    const QString cost = m.skuId < 1 && m.productId < 1 && m.invoiceCostId >= 1 ? InvoiceCost::getName(m.invoiceCostId) : QString();
+    const QString &unit = m.isSub ? p.subUnit : p.unit;
+    // Each text built in one piece: the item, its count and unit; the price and currency.
+    QString name;
+    name.reserve(p.name.size() + variant.size() + cost.size() + unit.size() + 48);
+    if (m.skuId >= 1) {
+        name += p.name;
+        name += u" - ";
+        name += variant;
+    } else if (m.productId >= 1) {
+        name += p.name;
+    } else {
+        name += cost;
+    }
+    name += u" - تعداد: ";
+    FormaterAppend::appendFormat(name, std::max(m.input, m.output), texts.style());
+    name += u' ';
+    name += unit;
+    QString desc;
+    desc.reserve(40 + texts.currency().size());
+    desc += u"قیمت: ";
+    FormaterAppend::appendFormat(desc, m.price, texts.style());
+    desc += u' ';
+    desc += texts.currency();
+    ReportDetailStruct &r = rows.emplaceBack();
     r.id = m.inOutId;
-    r.name = item + QStringLiteral(" - ") + QStringLiteral("تعداد: ") + texts.number(std::max(m.input, m.output)) + u' '
-             + (m.isSub ? p.subUnit : p.unit);
-    r.desc = QStringLiteral("قیمت: ") + texts.number(m.price) + u' ' + texts.currency();
-    r.desc2 = QStringLiteral("زمان: ") + m.dateTime;
+    r.name = std::move(name);
+    r.desc = std::move(desc);
+    r.desc2 = QStringView(u"زمان: ") + m.dateTime;
     r.imagePrefix = InOut::preImageName;
     const qint64 id = m.inOutId;
     r.activity = [id](std::function<void()> onClose) { InOut::view(id, std::move(onClose)); };
     r.icon = m.input > 0 ? MyIcons::Kind::ArrowDown : MyIcons::Kind::ArrowUp;
     r.date = MyDate::convertDateToLongDate(m.dateTime);
-    rows.append(std::move(r));
-    return rows.last();
+    return r;
 }
 
 ExcelRow getProductForExcel(const ReportQuery &q, qint64 productId)

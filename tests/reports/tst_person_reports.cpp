@@ -358,7 +358,9 @@ private slots:
         q.reportKey = QStringLiteral("pay");
         const ReportDetailStruct paid = ReportRuns::detail(q, false).rows.first();
         QCOMPARE(paid.name, QStringLiteral("دریافت کننده: رضا"));
+        QCOMPARE(paid.desc, QStringLiteral("مبلغ پرداختی: ") + Formater::formater(20.2) + u' ' + G::currency());
         QCOMPARE(paid.desc2, QStringLiteral("تاریخ پرداخت: 1403/05/11 - 10:00:00"));
+        QCOMPARE(paid.date, qint64(14030511100000));
         q.reportKey = QStringLiteral("recive");
         QCOMPARE(ReportRuns::detail(q, false).rows.first().name, QStringLiteral("پرداخت کننده: علی"));
         Q_UNUSED(b);

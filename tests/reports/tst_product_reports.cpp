@@ -5,6 +5,7 @@
 #include "../stock/StockFixture.h"
 #include "TempEnv.h"
 
+#include "core/Formater.h"
 #include "core/G.h"
 #include "core/MyDate.h"
 #include "db/DB.h"
@@ -185,15 +186,21 @@ private slots:
         const qint64 bought =
             move(1, 1, 6, 0, {{"is_sub", qint64(1)}, {"price", 10.0}, {"info", QStringLiteral("یادداشت")}});
         move(1, 1, 0, 1, {{"price", 300.0}});
+        variant(7, 1);
+        move(1, 1, 2.5, 0, {{"sku_id", qint64(7)}, {"price", 1250.5}, {"date_time", QStringLiteral("1404/02/01 - 09:30:00")}});
         ReportQuery q;
         q.reportKey = QStringLiteral("input");
         ReportOutput out;
         ProductHelper::allPayForProduct(q, ReportMode::List, out);
-        QCOMPARE(out.rows.size(), 1);
+        QCOMPARE(out.rows.size(), 2);
         QCOMPARE(out.rows.at(0).id, bought);
         QCOMPARE(out.rows.at(0).name, QStringLiteral("کالا 1 - تعداد: 6 عدد"));
         QCOMPARE(out.rows.at(0).desc, QStringLiteral("قیمت: 10 ") + G::currency());
         QCOMPARE(out.rows.at(0).imagePrefix, QStringLiteral("in_out_"));
+        QCOMPARE(out.rows.at(1).name, QStringLiteral("کالا 1 - تنوع 7 - تعداد: ") + Formater::formater(2.5) + QStringLiteral(" کارتن"));
+        QCOMPARE(out.rows.at(1).desc, QStringLiteral("قیمت: ") + Formater::formater(1250.5) + u' ' + G::currency());
+        QCOMPARE(out.rows.at(1).desc2, QStringLiteral("زمان: 1404/02/01 - 09:30:00"));
+        QCOMPARE(out.rows.at(1).date, qint64(14040201093000));
         QVERIFY(out.products.inputQuantity.isZero() && out.products.inputPaid.isZero());
 
         q.reportKey = QStringLiteral("output");
