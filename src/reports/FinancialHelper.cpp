@@ -129,6 +129,18 @@ QHash<qint64, Holder> liveHolders()
 
 bool inPeriod(const ReportQuery &q, qint64 longDate) { return q.fromLongDate <= longDate && longDate <= q.toLongDate; }
 
+// A list takes at most one row per record of its table: room for all of them up front, so that
+// the rows are built where they stay instead of being moved each time the list grows (room
+// that is never written is never touched).
+void reserveRows(ReportMode mode, ReportOutput &out, const QString &table)
+{
+    if (mode != ReportMode::List)
+        return;
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT count(*) FROM ") + table);
+    if (st.step())
+        out.rows.reserve(out.rows.size() + qsizetype(st.int64(0)));
+}
+
 // --- holders ---
 
 void holderList(const ReportQuery &q, ReportMode mode, ReportOutput &out, qint64 type)
@@ -180,6 +192,8 @@ void movements(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool de
     const QString toFund = deposits ? QStringLiteral("deposit_to_fund") : QStringLiteral("withdrawal_from_fund");
     const QString toAcc = deposits ? QStringLiteral("deposit_to_acc") : QStringLiteral("withdrawal_from_acc");
     const bool listsFund = q.reportKey == toFund, listsAcc = q.reportKey == toAcc;
+    if (listsFund || listsAcc)
+        reserveRows(mode, out, table);
     const Money money;
     LabelledText labelled;
     QHash<qint64, QString> rowNames; // each holder's row name, built once
@@ -370,6 +384,7 @@ void chequeList(const ReportQuery &q, ReportMode mode, ReportOutput &out)
     const bool paidOnly = q.reportKey == QLatin1String("payed_cheque");
     const bool receivedOnly = q.reportKey == QLatin1String("recived_cheque");
     const bool transferOnly = q.reportKey == QLatin1String("transfer_cheque");
+    reserveRows(mode, out, QStringLiteral("cheque"));
     qint64 n = 0;
     while (st.step()) {
         checkEvery(q, ++n);
@@ -415,6 +430,7 @@ void chequeListForDueDate(const ReportQuery &q, ReportMode mode, ReportOutput &o
     std::optional<PersonNames> people;
     if (mode == ReportMode::List)
         people.emplace();
+    reserveRows(mode, out, QStringLiteral("cheque"));
     qint64 n = 0;
     while (st.step()) {
         checkEvery(q, ++n);
@@ -445,6 +461,7 @@ void costs(const ReportQuery &q, ReportMode mode, ReportOutput &out)
     SqlStatement st = DB::db().prepare(QStringLiteral("SELECT cost_id, name, cost_group_id, price, from_date, to_date, "
                                                       "date_time FROM cost NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"));
     st.bind(1, DB::currentYear());
+    reserveRows(mode, out, QStringLiteral("cost"));
     const Money money;
     LabelledText labelled;
     qint64 n = 0;
