@@ -252,6 +252,35 @@ const QSet<QString> kKnownCutLetters = {
     QStringLiteral("ActivityMain_persons dark"), QStringLiteral("ActivityMain_persons light"),
     QStringLiteral("AppDrawer dark"), QStringLiteral("AppDrawer light")};
 
+// A widget's visible part as shown and without its text (or icon), when it has one to take
+// away and is on show, enabled, at least 2 × 2 pixels and not covered. `shown` is the window
+// as it is; the part without is cut from a grab of the whole window, since a part rendered
+// alone can take other colours.
+struct Seen
+{
+    QImage with, without;
+    QString text;
+    bool whole = false; // the widget is seen whole, not cut by the edge of a scroll area
+};
+std::optional<Seen> seenWithAndWithout(QWidget *window, QWidget *w, const QImage &shown,
+                                       std::optional<TextSwap> (*swapOf)(QWidget *))
+{
+    if (!w->isVisible() || !w->isEnabled() || w->visibleRegion().isEmpty())
+        return std::nullopt;
+    const std::optional<TextSwap> swap = swapOf(w);
+    if (!swap)
+        return std::nullopt;
+    const QRect seen = w->visibleRegion().boundingRect();
+    const QRect r = QRect(w->mapTo(window, seen.topLeft()), seen.size()).intersected(window->rect());
+    if (r.width() < 2 || r.height() < 2 || covered(window, w, r))
+        return std::nullopt;
+    Seen out{shown.copy(r), {}, swap->text, seen.size() == w->size()};
+    swap->hide();
+    out.without = window->grab().toImage().copy(r);
+    swap->restore();
+    return out;
+}
+
 // The texts of the entry in front that do not stand out. `shown` is the window as it is:
 // taking one widget's text away and putting it back leaves the other widgets' pixels as they
 // were (nothing is laid out or painted anew between the grabs), so each widget costs one grab
@@ -262,28 +291,17 @@ QStringList faintTexts(QWidget *window, QWidget *front, const QImage &shown)
     widgets.prepend(front);
     QStringList faults;
     for (QWidget *w : widgets) {
-        if (!w->isVisible() || !w->isEnabled() || w->visibleRegion().isEmpty())
+        const std::optional<Seen> seen = seenWithAndWithout(window, w, shown, swapFor);
+        if (!seen)
             continue;
-        const std::optional<TextSwap> swap = swapFor(w);
-        if (!swap)
-            continue;
-        const QRect seen = w->visibleRegion().boundingRect();
-        const QRect r = QRect(w->mapTo(window, seen.topLeft()), seen.size()).intersected(window->rect());
-        if (r.width() < 2 || r.height() < 2 || covered(window, w, r))
-            continue;
-        // The whole window each time: a part of it rendered alone can take other colours.
-        const QImage with = shown.copy(r);
-        swap->hide();
-        const QImage without = window->grab().toImage().copy(r);
-        swap->restore();
-        const Measure m = measure(with, without);
+        const Measure m = measure(seen->with, seen->without);
         // A widget cut by the edge of its scroll area may show only its margin.
-        if (m.changed == 0 && seen.size() == w->size())
-            faults << describe(w, swap->text) + QStringLiteral(": the text is not seen at all");
+        if (m.changed == 0 && seen->whole)
+            faults << describe(w, seen->text) + QStringLiteral(": the text is not seen at all");
         else if (m.changed == 0)
             continue;
         else if (m.ratio < 4.5)
-            faults << describe(w, swap->text)
+            faults << describe(w, seen->text)
                           + QStringLiteral(": %1 : 1 (%2 on %3)").arg(m.ratio, 0, 'f', 2).arg(hex(m.text), hex(m.behind));
     }
     return faults;
@@ -294,24 +312,14 @@ QStringList faintIcons(QWidget *window, QWidget *front, const QImage &shown)
 {
     QStringList faults;
     for (QWidget *w : front->findChildren<QWidget *>()) {
-        if (!w->isVisible() || !w->isEnabled() || w->visibleRegion().isEmpty())
+        const std::optional<Seen> seen = seenWithAndWithout(window, w, shown, iconSwapFor);
+        if (!seen)
             continue;
-        const std::optional<TextSwap> swap = iconSwapFor(w);
-        if (!swap)
-            continue;
-        const QRect seen = w->visibleRegion().boundingRect();
-        const QRect r = QRect(w->mapTo(window, seen.topLeft()), seen.size()).intersected(window->rect());
-        if (r.width() < 2 || r.height() < 2 || covered(window, w, r))
-            continue;
-        const QImage with = shown.copy(r);
-        swap->hide();
-        const QImage without = window->grab().toImage().copy(r);
-        swap->restore();
-        const Measure m = measure(with, without);
-        if (m.changed == 0 || !oneColour(with, without))
+        const Measure m = measure(seen->with, seen->without);
+        if (m.changed == 0 || !oneColour(seen->with, seen->without))
             continue;
         if (m.ratio < 3.0)
-            faults << describe(w, swap->text)
+            faults << describe(w, seen->text)
                           + QStringLiteral(": %1 : 1 (%2 on %3)").arg(m.ratio, 0, 'f', 2).arg(hex(m.text), hex(m.behind));
     }
     return faults;
