@@ -8,7 +8,8 @@
 //       scan of the same texts;
 // and the open with every holder flagged stale, without a baseline.
 // The median of several alternating repeats. --quick runs on a tenth of the data;
-// --profile-open N only opens and closes the tab N times (for a profiler), printing nothing.
+// --profile-open N only opens and closes the tab N times (for a profiler), printing nothing;
+// --profile-keystroke N only types N keystrokes of (c).
 
 #include "common/BareDb.h"
 #include "common/BenchAccount.h"
@@ -172,6 +173,19 @@ int main(int argc, char **argv)
         const QString name = tab->state().arrayAll().at(tab->state().arrayAll().size() / 2).name;
         // Each of ours and of the bare scans alternates between two and three letters.
         int round = 0, bareRound = 0;
+        const int keyAt = int(app.arguments().indexOf(QStringLiteral("--profile-keystroke")));
+        if (keyAt > 0) {
+            const int n = app.arguments().value(keyAt + 1).toInt();
+            for (int i = 0; i < n; ++i) {
+                tab->appBar()->searchField()->setText(++round % 2 ? name.left(3) : name.left(2));
+                window.repaint();
+                sink += size_t(tab->state().shownCount());
+            }
+            std::fprintf(stderr, "checksum %zu\n", sink);
+            close();
+            DB::dispose();
+            return 0;
+        }
         measure::compare("cheque_filter_keystroke", 15, [] {},
                          [&] {
                              tab->appBar()->searchField()->setText(++round % 2 ? name.left(3) : name.left(2));

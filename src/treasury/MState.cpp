@@ -195,6 +195,7 @@ void MState::getArray()
 {
     m_all.clear();
     m_searchTextsBuilt = false;
+    m_chequePassValid = false;
     m_shown.clear();
     m_summary.clear();
     m_dueSoon = 0;
@@ -495,9 +496,21 @@ void MState::filtter()
         redraw();
         return;
     }
+    // What the tab's own filter lets through, tested before the (dearer) text search.
+    const std::vector<char> *chequePass = m_tab == ChequeTab ? &chequePasses() : nullptr;
+    QSet<qint64> groups;
+    if (m_tab == CostTab)
+        groups = QSet<qint64>(m_costGroups.cbegin(), m_costGroups.cend());
+    const auto passes = [&](int i) {
+        if (chequePass)
+            return (*chequePass)[size_t(i)] != 0;
+        return groups.isEmpty() || groups.contains(m_all.at(i).cost().cost_group_id);
+    };
     if (m_search.isEmpty()) {
         m_shown.resize(m_all.size());
         std::iota(m_shown.begin(), m_shown.end(), 0);
+        if (chequePass || !groups.isEmpty())
+            m_shown.removeIf([&](int i) { return !passes(i); });
     } else {
         // The shown records that still match keep their order; the others that match follow,
         // in the order of the whole list.
@@ -505,23 +518,16 @@ void MState::filtter()
         const QString needle = m_search.toLower();
         QList<int> next;
         next.reserve(m_all.size());
-        QSet<int> kept;
-        kept.reserve(m_shown.size());
+        std::vector<char> kept(size_t(m_all.size()), 0);
         for (int i : std::as_const(m_shown))
-            if (m_all.at(i).haystack.contains(needle)) {
+            if (passes(i) && m_all.at(i).haystack.contains(needle)) {
                 next << i;
-                kept.insert(i);
+                kept[size_t(i)] = 1;
             }
         for (int i = 0; i < m_all.size(); ++i)
-            if (!kept.contains(i) && m_all.at(i).haystack.contains(needle))
+            if (!kept[size_t(i)] && passes(i) && m_all.at(i).haystack.contains(needle))
                 next << i;
         m_shown = std::move(next);
-    }
-    if (m_tab == ChequeTab) {
-        m_shown.removeIf([this](int i) { return !m_filter.matches(m_all.at(i).cheque()); });
-    } else if (m_tab == CostTab && !m_costGroups.isEmpty()) {
-        const QSet<qint64> groups(m_costGroups.cbegin(), m_costGroups.cend());
-        m_shown.removeIf([this, &groups](int i) { return !groups.contains(m_all.at(i).cost().cost_group_id); });
     }
 
     m_summary.clear();
@@ -543,6 +549,18 @@ void MState::filtter()
     redraw();
 }
 
+const std::vector<char> &MState::chequePasses()
+{
+    if (!m_chequePassValid) {
+        m_chequePass.assign(size_t(m_all.size()), 1);
+        if (m_filter.hasActiveFilters())
+            for (qsizetype i = 0; i < m_all.size(); ++i)
+                m_chequePass[size_t(i)] = m_filter.matches(m_all.at(i).cheque()) ? 1 : 0;
+        m_chequePassValid = true;
+    }
+    return m_chequePass;
+}
+
 void MState::setSelectedCostGroup(const QList<qint64> &ids)
 {
     m_costGroups = ids;
@@ -558,6 +576,7 @@ void MState::removeCostGroup(qint64 id)
 void MState::applyChequeFilter(const ChequeFilter &filter)
 {
     m_filter = filter.copy();
+    m_chequePassValid = false;
     m_search.clear();
     filtter();
 }
@@ -565,6 +584,7 @@ void MState::applyChequeFilter(const ChequeFilter &filter)
 void MState::clearChequeFilter()
 {
     m_filter = ChequeFilter{};
+    m_chequePassValid = false;
     filtter();
 }
 

@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <variant>
+#include <vector>
 
 namespace Treasury {
 
@@ -165,6 +166,9 @@ private:
     SortPlan sortPlan() const;
     void readRows();
     void readCosts(const SortPlan &plan);
+    // For each record of the cheque list, whether the cheque filter lets it through; made once
+    // per load and filter, since every keystroke of a search asks again.
+    const std::vector<char> &chequePasses();
     void sortAll();
     void redraw();
 
@@ -175,6 +179,8 @@ private:
     QList<int> m_shown;
     QList<qint64> m_costGroups;
     ChequeFilter m_filter;
+    std::vector<char> m_chequePass;
+    bool m_chequePassValid = false;
     QString m_summary;
     int m_dueSoon = 0;
     qint64 m_defaultHolder = 1;

@@ -1,5 +1,6 @@
 #include "ui/MarkupPainter.h"
 
+#include "core/G.h"
 #include "core/TextDisplay.h"
 #include "ui/AppFonts.h"
 
@@ -9,8 +10,11 @@
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace MarkupPainter {
 
@@ -57,7 +61,33 @@ int lineHeight(const Markup::Style &base)
     return int(std::ceil(AppFonts::ink(f).height())) + 2;
 }
 
-void paint(QPainter *p, const QRect &rect, const QString &text, const Markup::Style &base)
+namespace {
+// A text laid out for paint(), with where its line sits in the rectangle's height.
+struct Laid
+{
+    std::shared_ptr<QTextLayout> layout;
+    qreal top = 0;
+};
+
+struct LaidKey
+{
+    QString text;
+    qreal size;
+    int weight;
+    QRgb color;
+    bool colorValid;
+    int width;
+    int height;
+    int theme; // the marked pieces' colours follow the theme
+    bool operator==(const LaidKey &o) const = default;
+};
+
+size_t qHash(const LaidKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.text, k.size, k.weight, k.color, k.colorValid, k.width, k.height, k.theme);
+}
+
+Laid layOut(const QRect &rect, const QString &text, const Markup::Style &base)
 {
     // One text layout with a format per piece: a list paints many rows per frame, and a rich-text
     // document per row costs more than its row. The pieces read as the rich text read them: runs
@@ -84,18 +114,54 @@ void paint(QPainter *p, const QRect &rect, const QString &text, const Markup::St
         f.setForeground(st.color.isValid() ? st.color : QColor(Qt::black));
         formats.append({int(from), int(shown.size() - from), f});
     }
+    Laid laid;
     if (shown.isEmpty())
-        return;
-    QTextLayout layout(shown, styled(QApplication::font(), {base.size, base.weight >= 600 ? 700 : 400, base.color}));
-    QTextLine line = layOutLine(layout, formats, Qt::AlignLeading | Qt::AlignVCenter, rect.width());
+        return laid;
+    auto layout = std::make_shared<QTextLayout>(shown, styled(QApplication::font(), {base.size, base.weight >= 600 ? 700 : 400, base.color}));
+    QTextLine line = layOutLine(*layout, formats, Qt::AlignLeading | Qt::AlignVCenter, rect.width());
     if (!line.isValid())
-        return;
+        return laid;
     // The letters' ink, not the font's much taller line box, sits in the middle of the rectangle.
     const AppFonts::Ink ink = AppFonts::ink(largestPiece(text, base));
-    const qreal top = (rect.height() - ink.height()) / 2 + ink.ascent - line.ascent();
+    laid.top = (rect.height() - ink.height()) / 2 + ink.ascent - line.ascent();
+    laid.layout = std::move(layout);
+    return laid;
+}
+} // namespace
+
+void paint(QPainter *p, const QRect &rect, const QString &text, const Markup::Style &base)
+{
+    // A list paints the same rows again at every frame (a scroll, a keystroke that keeps the
+    // first matches at the top): each text is laid out once for its style and width. The layouts
+    // follow the application's font; a change of it starts afresh.
+    // Kept until the process ends, never destroyed: a layout taken apart after the application
+    // has gone would reach for font engines that have gone with it.
+    struct Cache
+    {
+        QHash<LaidKey, Laid> laid;
+        QFont font;
+    };
+    static Cache *const kept = new Cache;
+    QHash<LaidKey, Laid> &cache = kept->laid;
+    const QFont appFont = QApplication::font();
+    if (appFont != kept->font || appFont.resolveMask() != kept->font.resolveMask()) {
+        cache.clear();
+        kept->font = appFont;
+    }
+    constexpr qsizetype most = 2000;
+    LaidKey key{text, base.size, base.weight, base.color.rgba(), base.color.isValid(), rect.width(), rect.height(), G::selected_theme_id};
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() >= most)
+            cache.clear();
+        it = cache.insert(std::move(key), layOut(rect, text, base));
+    }
+    const Laid &laid = it.value();
+    if (!laid.layout)
+        return;
     p->save();
     p->setClipRect(rect, Qt::IntersectClip);
-    layout.draw(p, QPointF(rect.topLeft()) + QPointF(0, std::round(top)));
+    laid.layout->draw(p, QPointF(rect.topLeft()) + QPointF(0, std::round(laid.top)));
     p->restore();
 }
 

@@ -373,6 +373,27 @@ private slots:
         QCOMPARE(keys(s), (QStringList{"0.2", "700"}));
     }
 
+    // A standing cheque filter is asked of each load, not of the one it was applied on.
+    void aStandingFilterFollowsEachLoad()
+    {
+        MState s;
+        s.setTab(Treasury::ChequeTab);
+        s.applyChequeFilter(ChequeFilter{.groupIds = {ChequeFilter::PENDING}});
+        QCOMPARE(keys(s), (QStringList{"250000", "0.1", "0.2"}));
+        s.setSearchText("0");
+        QCOMPARE(keys(s), (QStringList{"250000", "0.1", "0.2"}));
+        // Two pending cheques pass, with the search still typed.
+        DB::db().exec(QStringLiteral("UPDATE cheque SET is_passed = %1 WHERE cheque_id IN (%2, %3)").arg(Cheque::PASSED).arg(ch1).arg(ch3));
+        s.getArray();
+        QCOMPARE(keys(s), QStringList{"0.1"});
+        s.setSearchText(QString());
+        QCOMPARE(keys(s), QStringList{"0.1"});
+        s.clearChequeFilter();
+        QCOMPARE(s.shownCount(), 5);
+        s.applyChequeFilter(ChequeFilter{.groupIds = {ChequeFilter::PASSED}});
+        QCOMPARE(keys(s), (QStringList{"700", "250000", "0.2"}));
+    }
+
     void dueSoon_data()
     {
         QTest::addColumn<int>("days");

@@ -1,7 +1,11 @@
+#include "core/G.h"
 #include "core/Markup.h"
 #include "core/TextDisplay.h"
+#include "ui/MarkupPainter.h"
 #include "ui/MyText.h"
 
+#include <QApplication>
+#include <QPainter>
 #include <QtTest>
 
 #include <cmath>
@@ -269,6 +273,83 @@ private slots:
         QVERIFY(t.hasHeightForWidth());
         QCOMPARE(t.heightForWidth(400), int(std::ceil(lines * height * 20)));
         QCOMPARE(t.sizeHint().height(), int(std::ceil(lines * height * 20)));
+    }
+
+    // A row painter lays each text out once and paints it again from there: what it paints must
+    // still follow the colour, the rectangle and the application's font of every call.
+    void rowTextsFollowTheirStyleAndPlace()
+    {
+        struct Ink
+        {
+            QRect box;
+            QRgb darkest = qRgb(255, 255, 255);
+        };
+        const auto paintInk = [](const QRect &rect, const QColor &color,
+                                 const QString &text = QStringLiteral("Kestrova <bold>42<//bold>")) {
+            QImage img(240, 80, QImage::Format_RGB32);
+            img.fill(Qt::white);
+            {
+                QPainter p(&img);
+                Markup::Style st;
+                st.size = 16;
+                st.weight = 400;
+                st.color = color;
+                MarkupPainter::paint(&p, rect, text, st);
+            }
+            Ink ink;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (qGray(img.pixel(x, y)) < 200) {
+                        ink.box |= QRect(x, y, 1, 1);
+                        if (qGray(img.pixel(x, y)) < qGray(ink.darkest))
+                            ink.darkest = img.pixel(x, y);
+                    }
+            return ink;
+        };
+        const QRect wide(0, 0, 200, 30);
+        const Ink red = paintInk(wide, Qt::red);
+        QVERIFY(!red.box.isEmpty());
+        QVERIFY(wide.contains(red.box));
+        QVERIFY(qRed(red.darkest) > 150 && qBlue(red.darkest) < 100);
+        QCOMPARE(paintInk(wide, Qt::red).box, red.box); // painted again alike
+
+        const Ink blue = paintInk(wide, Qt::blue);
+        QVERIFY(qBlue(blue.darkest) > 150 && qRed(blue.darkest) < 100);
+        QCOMPARE(blue.box, red.box);
+
+        // Cut at the rectangle's edge, in the middle of its height.
+        QVERIFY(red.box.right() > 40);
+        const Ink narrow = paintInk(QRect(0, 0, 40, 30), Qt::red);
+        QVERIFY(!narrow.box.isEmpty());
+        QVERIFY(narrow.box.right() < 40);
+        const Ink tall = paintInk(QRect(0, 0, 200, 70), Qt::red);
+        QVERIFY(std::abs(tall.box.center().y() - 35) <= 2);
+        QVERIFY(std::abs(red.box.center().y() - 15) <= 2);
+        const Ink moved = paintInk(QRect(20, 10, 200, 30), Qt::red);
+        QCOMPARE(moved.box, red.box.translated(20, 10));
+
+        // A marked piece takes the colour of the theme it is painted in.
+        const QString marked = QStringLiteral("<red>Kestrova<//red>");
+        const int theme = G::selected_theme_id;
+        G::selected_theme_id = 0;
+        const QRgb lightRed = paintInk(wide, Qt::black, marked).darkest;
+        G::selected_theme_id = 1;
+        const QRgb darkRed = paintInk(wide, Qt::black, marked).darkest;
+        G::selected_theme_id = theme;
+        QVERIFY(qRed(lightRed) > qGreen(lightRed) + 60);
+        QVERIFY(qRed(darkRed) > qGreen(darkRed) + 60);
+        QVERIFY(qGreen(darkRed) > qGreen(lightRed) + 40);
+
+        // A larger application font lays the text out anew.
+        const QFont before = QApplication::font();
+        QFont larger = before;
+        larger.setPointSizeF(before.pointSizeF() > 0 ? before.pointSizeF() * 2 : 20);
+        larger.setFamily(QStringLiteral("DejaVu Sans Mono"));
+        QApplication::setFont(larger);
+        const Ink mono = paintInk(wide, Qt::red);
+        QApplication::setFont(before);
+        QVERIFY(mono.box.width() != red.box.width());
+        QCOMPARE(paintInk(wide, Qt::red).box, red.box);
     }
 
     void plainLinesArePaintedAtTheirHeight()
