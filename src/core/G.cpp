@@ -39,6 +39,9 @@ Caches &caches()
     return c;
 }
 
+// Tests begin each case with the light theme the program starts with.
+const bool g_themeReset = (Hooks::onReset([] { G::selected_theme_id = 0; }), true);
+
 QString yearKey(const QString &user) { return QStringLiteral("selected_year_") + user; }
 
 QString withSlash(const QString &path)

@@ -5,6 +5,7 @@
 #include "core/FarsiUtils.h"
 #include "core/Formater.h"
 #include "core/G.h"
+#include "core/Hook.h"
 #include "core/Login.h"
 #include "core/MyDate.h"
 #include "core/MyPreferences.h"
@@ -25,6 +26,11 @@ bool ProductListFilters::any()
     return selected_store > 0 || selected_main_group > 0 || selected_sub_group > 0 || only_available
         || !selected_tags.isEmpty();
 }
+
+namespace {
+// Tests begin each case with the products tab unfiltered, as the program starts.
+const bool g_filtersReset = (Hooks::onReset([] { ProductListFilters::clear(); }), true);
+} // namespace
 
 void ProductListFilters::clear()
 {

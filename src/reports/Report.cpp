@@ -11,6 +11,29 @@ namespace {
 Hook<qint64()> g_reportClock;
 } // namespace
 
+namespace {
+// Tests begin each case from the report centre the program starts with: no period, every
+// "all" choice on, no totals, no alert counts and a recount due.
+const bool g_stateReset = (Hooks::onReset([] {
+                               Report::fromLongDate = Report::toLongDate = 0;
+                               Report::fromMilli = Report::toMilli = 0;
+                               Report::hasPeriod = Report::hasDatePeriod = false;
+                               Report::title.clear();
+                               Report::reportKey.clear();
+                               Report::resetChoices();
+                               Report::excelArray.clear();
+                               Report::setPersonTotals({});
+                               ProductTotals products;
+                               products.alertsCounted = true;
+                               Report::setProductTotals(products);
+                               Report::setFinancialTotals({});
+                               Report::invoiceCostCount = 0;
+                               Report::setProfitTotals({});
+                               Report::lastAlertRefreshMilli = 0;
+                           }),
+                           true);
+} // namespace
+
 void Report::resetChoices()
 {
     allPersons = allProducts = allServices = allCostGroups = allStores = true;

@@ -1,10 +1,12 @@
 #pragma once
 
 // A small account database for the database layer's tests: an account folder under a
-// temporary directory, scripted user name, clock and year, and three tables written like the
-// real table classes (a plain one, a yearly one and a draft one).
+// temporary directory, scripted user name, clock and year, and a few tables written like the
+// real table classes (plain ones, yearly ones and a draft one) with only the columns the tests
+// need.
 
 #include "TempEnv.h"
+#include "TestAccount.h"
 #include "core/Hook.h"
 #include "core/SyncHooks.h"
 #include "db/DB.h"
@@ -12,8 +14,6 @@
 #include "db/TableRegistry.h"
 #include "db/Tables.h"
 #include "schema/DBHelper.h"
-
-#include <atomic>
 
 namespace dbtest {
 
@@ -81,32 +81,27 @@ inline void createTables()
     DB::db().exec("CREATE INDEX IF NOT EXISTS buy_sell_id ON buy_sell (buy_sell_id)");
 }
 
-// One account database for one test function; everything is undone at the end.
-struct Account
+// The folder the account lives in, made before the account and removed after it.
+struct AccountFolder
 {
     TempEnv env;
-    std::atomic_int syncStarts{0};
-    static constexpr qint64 clock = 1700000000123;
+};
+
+// One account database for one test function: TestAccount's wiring (user "ali_1", the fixed
+// clock, fiscal year 3, counted synchronisation starts, every hook put back at the end) on a
+// database of the small tables above rather than the schema's, so that a test can give a table
+// the shape it needs (a column missing, a number left NULL).
+struct Account : AccountFolder, TestAccount
+{
     static constexpr qint64 year = 3;
 
     explicit Account(bool withTables = true)
+        : TestAccount(QStringLiteral("ali_1"), TestAccount::Create::Nothing, year)
     {
-        DB::setUserNameSource([] { return QStringLiteral("ali_1"); });
-        DB::setClock([] { return clock; });
-        DB::setCurrentYearSource([] { return year; });
-        Sync::setStartHandler([this] { ++syncStarts; });
         LOAD_DB::db(QStringLiteral("ali_1"));
         if (withTables)
             createTables();
     }
-    ~Account()
-    {
-        DB::dispose();
-        Hooks::resetAll();
-        TableRegistry::clear();
-    }
-
-    QString dbPath() const { return LOAD_DB::dbFilePath(QStringLiteral("ali_1")); }
 };
 
 // Count of rows matching an SQL condition (test text only).

@@ -109,7 +109,7 @@ void TestDbUnits::failedUnitLeavesNothing()
     QVERIFY(!DB::inTransaction());
     QCOMPARE(count("person"), qint64(0));
     QCOMPARE(count("buy_sell"), qint64(0));
-    QCOMPARE(acc.syncStarts.load(), 0);
+    QCOMPARE(acc.syncStarts(), 0);
 
     // The same with the plain calls.
     DB::begin();
@@ -169,7 +169,7 @@ void TestDbUnits::failedInnerUnitRollsBackOuter()
     }
     QVERIFY(!DB::inTransaction());
     QCOMPARE(count("person"), qint64(0));
-    QCOMPARE(acc.syncStarts.load(), 0);
+    QCOMPARE(acc.syncStarts(), 0);
 }
 
 void TestDbUnits::commitOrRollbackWithoutBeginDoesNothing()
@@ -187,9 +187,9 @@ void TestDbUnits::userWriteInsideUnitStartsRunAfterCommit()
     DB::begin();
     DB::insert("person", {{"name", "a"}}, true);
     DB::insert("person", {{"name", "b"}}, true);
-    QCOMPARE(acc.syncStarts.load(), 0);
+    QCOMPARE(acc.syncStarts(), 0);
     DB::commit();
-    QCOMPARE(acc.syncStarts.load(), 1);
+    QCOMPARE(acc.syncStarts(), 1);
 }
 
 void TestDbUnits::disposeRollsBackUnfinishedUnit()

@@ -67,7 +67,7 @@ void TestDbWrites::insert()
     values << KeyValue(table == "person" ? "name" : "amount", "12");
     if (givenId)
         values << KeyValue(idColumn, givenId);
-    const int syncBefore = acc.syncStarts;
+    const int syncBefore = acc.syncStarts();
     const qint64 id = DB::insert(table, values, byUser);
 
     if (draft)
@@ -89,7 +89,7 @@ void TestDbWrites::insert()
         QCOMPARE(r.value("year").toLongLong(), Account::year);
     else
         QVERIFY(!r.contains("year"));
-    QCOMPARE(acc.syncStarts - syncBefore, byUser ? 1 : 0);
+    QCOMPARE(acc.syncStarts() - syncBefore, byUser ? 1 : 0);
     if (draft)
         QVERIFY(!KeyValue::isArrayHaveKey(values, idColumn));
 }
@@ -165,18 +165,18 @@ void TestDbWrites::updateByUserAlwaysMarksUnsent()
     Account acc;
     const qint64 id = DB::insert("person", {{"name", "a"}}, false);
     DB::setClock([] { return qint64(1800000000000); });
-    const int before = acc.syncStarts;
+    const int before = acc.syncStarts();
     DB::update("person", {{"name", "b"}, {"send_to_server", "1"}}, {{"person_id", id}}, true);
     const QVariantMap r = row("person", "person_id = " + QString::number(id));
     QCOMPARE(r.value("send_to_server").toLongLong(), 0);
     QCOMPARE(r.value("update_time_milli").toString(), QString("1800000000000"));
     QCOMPARE(r.value("insert_time_milli").toString(), QString::number(Account::clock));
     QCOMPARE(r.value("update_by_user").toString(), QString("ali_1"));
-    QCOMPARE(acc.syncStarts - before, 1);
+    QCOMPARE(acc.syncStarts() - before, 1);
 
     DB::update("person", {{"name", "c"}, {"send_to_server", "0"}}, {{"person_id", id}}, false);
     QCOMPARE(row("person", "person_id = " + QString::number(id)).value("send_to_server").toLongLong(), 1);
-    QCOMPARE(acc.syncStarts - before, 1);
+    QCOMPARE(acc.syncStarts() - before, 1);
 }
 
 void TestDbWrites::updateFromServerKeepsPictureFetchTime()
@@ -213,7 +213,7 @@ void TestDbWrites::rowUpdateWritesLikeUpdate()
     QList<qint64> ids;
     for (int i = 0; i < 4; ++i)
         ids << DB::insert("person", {{"name", "a"}, {"sum_buy", "1"}, {"parent_id", 4}}, false);
-    const int before = acc.syncStarts;
+    const int before = acc.syncStarts();
     DB::update("person", {{"name", "b"}, {"sum_buy", 2.5}}, {{"person_id", ids[0]}}, byUser);
     DB::update("person", {{"name", "c"}, {"parent_id", QVariant()}}, {{"person_id", ids[1]}}, byUser);
     {
@@ -224,10 +224,10 @@ void TestDbWrites::rowUpdateWritesLikeUpdate()
         nameAndParent.run(ids[3], {QString("c"), QVariant()});
         nameAndSum.finish();
         nameAndParent.finish();
-        QCOMPARE(acc.syncStarts, before + (byUser ? 2 : 0)); // the two single updates
+        QCOMPARE(acc.syncStarts(), before + (byUser ? 2 : 0)); // the two single updates
         unit.commit();
     }
-    QCOMPARE(acc.syncStarts, before + (byUser ? 3 : 0));
+    QCOMPARE(acc.syncStarts(), before + (byUser ? 3 : 0));
     const QStringList expected{"person_" + QString::number(ids[2]), "person_" + QString::number(ids[3])};
     QCOMPARE(touched, byUser ? expected : QStringList());
     QCOMPARE(touchedOneByOne.size(), byUser ? 2 : 0);
@@ -248,11 +248,11 @@ void TestDbWrites::updateWithIdZeroWritesNothing()
 {
     Account acc;
     DB::insert("person", {{"name", "a"}}, false);
-    const int before = acc.syncStarts;
+    const int before = acc.syncStarts();
     DB::update("person", {{"name", "b"}}, {{"id", "0"}}, true);
     DB::softDelete("person", {{"id", 0}}, true);
     QCOMPARE(count("person", "name = 'a' AND remove = 0"), qint64(1));
-    QCOMPARE(acc.syncStarts, before);
+    QCOMPARE(acc.syncStarts(), before);
 }
 
 void TestDbWrites::writesWithoutConditionFail()
@@ -285,14 +285,14 @@ void TestDbWrites::softDelete()
     Account acc;
     const qint64 id = DB::insert("person", {{"name", "a"}}, !byUser);
     DB::setClock([] { return qint64(1800000000000); });
-    const int before = acc.syncStarts;
+    const int before = acc.syncStarts();
     DB::softDelete("person", {{"person_id", id}}, byUser, startSync);
     const QVariantMap r = row("person", "person_id = " + QString::number(id));
     QCOMPARE(r.value("remove").toLongLong(), 1);
     QCOMPARE(r.value("send_to_server").toLongLong(), byUser ? 0 : 1);
     QCOMPARE(r.value("update_time_milli").toString(),
              byUser ? QString("1800000000000") : QString::number(Account::clock));
-    QCOMPARE(acc.syncStarts - before, byUser && startSync ? 1 : 0);
+    QCOMPARE(acc.syncStarts() - before, byUser && startSync ? 1 : 0);
     QCOMPARE(Tables::getStringValue("person", "name", id), QString("a"));
 }
 

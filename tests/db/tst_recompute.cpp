@@ -107,7 +107,7 @@ void TestRecompute::flaggedRowsOfTheYearAreProcessedAndCleared()
     QCOMPARE(Tables::getIntValue("buy_sell", "must_update", lastYear), qint64(1));
     // Plain statements: nothing stamped, nothing to send, no run.
     QCOMPARE(Tables::getIntValue("person", "send_to_server", person), qint64(1));
-    QCOMPARE(acc.syncStarts.load(), 0);
+    QCOMPARE(acc.syncStarts(), 0);
 }
 
 void TestRecompute::allRowsMode()

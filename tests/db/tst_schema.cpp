@@ -12,8 +12,12 @@
 #include "records/Store.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QFile>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 using namespace testdb;
 
@@ -51,6 +55,80 @@ QString storedForm(const Colume &c)
     return c.name + QLatin1Char(' ') + type + (dflt.isEmpty() ? QString() : QString(QLatin1Char('=') + dflt));
 }
 
+
+// The string literals of a C++ source text, each run of adjacent literals joined into one, as
+// the compiler joins them. Comments and character literals are skipped.
+QStringList stringLiterals(const QString &src)
+{
+    QStringList out;
+    QString current;
+    bool open = false; // a run of literals is being joined
+    const qsizetype n = src.size();
+    qsizetype i = 0;
+    auto flush = [&] {
+        if (open)
+            out << current;
+        current.clear();
+        open = false;
+    };
+    while (i < n) {
+        const QChar c = src.at(i);
+        if (c == u'/' && i + 1 < n && src.at(i + 1) == u'/') {
+            while (i < n && src.at(i) != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && src.at(i + 1) == u'*') {
+            const qsizetype end = src.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == u'\'' && !(i > 0 && src.at(i - 1).isLetterOrNumber())) {
+            ++i;
+            while (i < n && src.at(i) != u'\'') {
+                if (src.at(i) == u'\\')
+                    ++i;
+                ++i;
+            }
+            ++i;
+            flush();
+        } else if (c == u'R' && i + 1 < n && src.at(i + 1) == u'"' && (i == 0 || !(src.at(i - 1).isLetterOrNumber() || src.at(i - 1) == u'_'))) {
+            const qsizetype paren = src.indexOf(u'(', i + 2);
+            const QString close = u')' + src.mid(i + 2, paren - i - 2) + u'"';
+            const qsizetype end = src.indexOf(close, paren);
+            current += src.mid(paren + 1, end - paren - 1);
+            open = true;
+            i = end + close.size();
+        } else if (c == u'"') {
+            ++i;
+            while (i < n && src.at(i) != u'"') {
+                if (src.at(i) == u'\\' && i + 1 < n) {
+                    const QChar e = src.at(++i);
+                    current += e == u'n' ? QChar(u'\n') : e == u't' ? QChar(u'\t') : e;
+                } else {
+                    current += src.at(i);
+                }
+                ++i;
+            }
+            ++i;
+            open = true;
+        } else if (c.isSpace()) {
+            ++i;
+        } else if (open && (c == u'u' || c == u'U' || c == u'L') ) {
+            // a prefix of the next literal of the run (u"…", u8"…")
+            qsizetype j = i + 1;
+            while (j < n && (src.at(j) == u'8'))
+                ++j;
+            if (j < n && src.at(j) == u'"')
+                i = j;
+            else {
+                flush();
+                ++i;
+            }
+        } else {
+            flush();
+            ++i;
+        }
+    }
+    flush();
+    return out;
+}
 } // namespace
 
 class TestSchema : public QObject
@@ -74,88 +152,32 @@ private slots:
         QStringList expected;
         for (const auto &t : DBHelper::allTables())
             expected << t->tableName();
-        QCOMPARE(expected.size(), 31);
-        QCOMPARE(expected.first(), QStringLiteral("person"));
-        QCOMPARE(expected.last(), QStringLiteral("note"));
         // Creation order is the order SQLite keeps its tables in.
         const QStringList stored = column(QStringLiteral(
             "SELECT name FROM sqlite_master WHERE type = 'table' AND name != 'sqlite_sequence' ORDER BY rowid"));
         QCOMPARE(stored, expected);
     }
 
-    void tablesHaveTheirExactColumns_data()
+    void storedTablesAreTheDeclaredOnes_data()
     {
         QTest::addColumn<QString>("table");
-        QTest::addColumn<int>("columns");
-        QTest::addColumn<QString>("firstTwo");
-        QTest::addColumn<QString>("tail"); // what follows `remove`
-        const struct { const char *t; int n; const char *first; const char *tail; } rows[] = {
-            {"person", 27, "id person_id", "must_update"},
-            {"buy_sell", 24, "id buy_sell_id", "must_update year"},
-            {"pay_recive", 20, "id pay_recive_id", "must_update year"},
-            {"product", 45, "id product_id", "must_update"},
-            {"setting", 11, "id setting_id", "must_update"},
-            {"in_out", 40, "id in_out_id", "must_update year"},
-            {"store", 13, "id store_id", "must_update"},
-            {"sku", 32, "id sku_id", "must_update"},
-            {"inventory", 10, "id inventory_id", ""},
-            {"sku_attribute", 12, "id sku_attribute_id", "must_update"},
-            {"sku_value", 13, "id sku_value_id", "must_update"},
-            {"product_category", 13, "id product_category_id", ""},
-            {"cheque", 24, "id cheque_id", "year"},
-            {"pre_invoice", 19, "id pre_invoice_id", "must_update"},
-            {"cost", 18, "id cost_id", "must_update year"},
-            {"cost_group", 11, "id cost_group_id", "must_update"},
-            {"fund_acc", 20, "id fund_acc_id", "must_update"},
-            {"deposit", 18, "id deposit_id", "must_update year"},
-            {"withdrawal", 19, "id withdrawal_id", "must_update year"},
-            {"back_buy_sell", 16, "id back_buy_sell_id", "must_update year"},
-            {"service", 16, "id service_id", "must_update"},
-            {"invoice_cost", 14, "id invoice_cost_id", "must_update"},
-            {"person_group", 13, "id person_group_id", ""},
-            {"orderr", 16, "id orderr_id", ""},
-            {"catalog", 17, "id catalog_id", ""},
-            {"year", 11, "id year_id", ""},
-            {"search", 4, "id keyword", ""},
-            {"pay_recive_draft", 20, "pay_recive_draft_id pay_recive_id", "must_update year"},
-            {"cheque_draft", 24, "cheque_draft_id cheque_id", "year"},
-            {"img", 2, "name updated", ""},
-            {"note", 25, "id note_id", "must_update"},
-        };
-        for (const auto &r : rows)
-            QTest::newRow(r.t) << QString::fromLatin1(r.t) << r.n << QString::fromLatin1(r.first)
-                               << QString::fromLatin1(r.tail);
+        for (const auto &t : DBHelper::allTables())
+            QTest::newRow(t->tableName().toUtf8().constData()) << t->tableName();
     }
-    void tablesHaveTheirExactColumns()
+    void storedTablesAreTheDeclaredOnes()
     {
         QFETCH(QString, table);
-        QFETCH(int, columns);
-        QFETCH(QString, firstTwo);
-        QFETCH(QString, tail);
         TestAccount a(nextUser());
-        QList<Colume> list;
-        for (const auto &t : DBHelper::allTables())
-            if (t->tableName() == table)
-                list = t->first_columes();
-        QCOMPARE(list.size(), columns);
-        QCOMPARE(list[0].name + QLatin1Char(' ') + list[1].name, firstTwo);
-        QCOMPARE(list[0].type, table == QLatin1String("img") ? QStringLiteral("VARCHAR(30)")
-                                                            : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT "));
-
+        const auto t = TableRegistry::find(table);
+        QVERIFY(t);
         QStringList names;
-        for (const Colume &c : list)
+        for (const Colume &c : t->columns)
             names << c.name;
-        if (table != QLatin1String("search") && table != QLatin1String("img") && table != QLatin1String("inventory")) {
-            const QStringList common = table == QLatin1String("setting")
-                ? QStringList{"send_to_server", "insert_time_milli", "update_time_milli", "update_by_user", "insert_by_user", "remove"}
-                : QStringList{"send_to_server", "update_time_milli", "insert_time_milli", "update_by_user", "insert_by_user", "remove"};
-            const QStringList extra = tail.isEmpty() ? QStringList() : tail.split(QLatin1Char(' '));
-            QCOMPARE(names.mid(names.size() - common.size() - extra.size()), common + extra);
-        }
         QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
 
+        // What SQLite made of each declaration: name, type, default and key.
         QStringList expected, stored;
-        for (const Colume &c : list)
+        for (const Colume &c : t->columns)
             expected << storedForm(c);
         SqlStatement st = DB::db().prepareOnce(QStringLiteral("SELECT name, type, dflt_value, pk FROM pragma_table_info(?)"));
         st.bind(1, table);
@@ -164,9 +186,45 @@ private slots:
                                    : QString(st.text(0) + QLatin1Char(' ') + st.text(1)
                                              + (st.isNull(2) ? QString() : QString(QLatin1Char('=') + st.text(2)))));
         QCOMPARE(stored, expected);
+
+        // The columns the row writers fill by themselves, and those the sending reads.
+        if (t->traits.yearly())
+            QVERIFY(t->hasColumn(QStringLiteral("year")));
+        if (t->traits.synchronised()) {
+            QVERIFY(!t->traits.draft);
+            for (const char *c : {"send_to_server", "update_time_milli", "insert_time_milli", "update_by_user",
+                                  "insert_by_user", "remove", "id"})
+                QVERIFY2(t->hasColumn(QLatin1String(c)), c);
+            QVERIFY(t->hasColumn(table + QStringLiteral("_id")));
+        }
+
+        // A row written through the row writer with every column comes back as it went in, each
+        // value stored as its column's type keeps it: a number for INTEGER, the text for TEXT.
+        if (!t->traits.draft && !t->hasColumn(table + QStringLiteral("_id")))
+            return; // keyed otherwise (the search words, the picture stamps): written by their own code
+        KeyValues values;
+        for (int i = 1; i < t->columns.size(); ++i)
+            values.append(KeyValue(t->columns.at(i).name, QString::number(100 + i)));
+        const qint64 id = DB::insert(table, values, true, false);
+        const QString key = t->traits.draft ? t->columns.first().name : table + QStringLiteral("_id");
+        QVariantMap back;
+        SqlStatement read = DB::db().prepareOnce(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + key
+                                                 + QStringLiteral(" = ?"));
+        read.bind(1, id);
+        QVERIFY(read.step());
+        for (int i = 0; i < read.columnCount(); ++i)
+            back.insert(read.columnName(i), read.value(i));
+        QCOMPARE(back.size(), t->columns.size());
+        for (int i = 1; i < t->columns.size(); ++i) {
+            const Colume &c = t->columns.at(i);
+            const QVariant v = back.value(c.name);
+            const bool integer = c.type.startsWith(QStringLiteral("INTEGER"));
+            QVERIFY2(v.typeId() == (integer ? QMetaType::LongLong : QMetaType::QString), qPrintable(c.name + u' ' + v.typeName()));
+            QCOMPARE(v.toString(), QString::number(100 + i));
+        }
     }
 
-    void typeTextsAreExact()
+    void typeTextsAreOnesTheWritersKnow()
     {
         TestAccount a(nextUser());
         for (const auto &t : DBHelper::allTables()) {
@@ -177,30 +235,93 @@ private slots:
                 QVERIFY2(known, qPrintable(t->tableName() + QLatin1Char('.') + c.name + QStringLiteral(": ") + c.type));
             }
         }
-        // A few columns whose type differs from their neighbours'.
-        const auto typeOf = [](const QString &table, const QString &name) {
-            for (const auto &t : DBHelper::allTables())
-                if (t->tableName() == table)
-                    for (const Colume &c : t->first_columes())
-                        if (c.name == name)
-                            return c.type;
-            return QString();
-        };
-        QCOMPARE(typeOf("product", "is_online"), QStringLiteral("INTEGER"));
-        QCOMPARE(typeOf("sku", "is_online"), QStringLiteral("TEXT DEFAULT ''"));
-        QCOMPARE(typeOf("orderr", "person_id"), QStringLiteral("TEXT DEFAULT ''"));
-        QCOMPARE(typeOf("cost", "cost_group_id"), QStringLiteral("TEXT DEFAULT ''"));
-        QCOMPARE(typeOf("in_out", "from_store_id"), QStringLiteral("INTEGER DEFAULT 0"));
-        QCOMPARE(typeOf("pre_invoice", "have_tax"), QStringLiteral("TEXT DEFAULT ''"));
-        QCOMPARE(typeOf("buy_sell", "have_tax"), QStringLiteral("INTEGER"));
-        QCOMPARE(typeOf("product", "_link"), QStringLiteral("TEXT DEFAULT ''"));
+    }
+
+    // Columns whose stored form differs from their neighbours': what a write leaves in them is
+    // what the lists compare against and what the sending reads back.
+    void columnsKeepTheirStoredForm_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("number"); // stored as a number, else as the text given
+        QTest::addColumn<QVariant>("leftOut"); // what the column holds when a write leaves it out
+        QTest::newRow("product.is_online") << "product" << "is_online" << true << QVariant();
+        QTest::newRow("sku.is_online") << "sku" << "is_online" << false << QVariant(QString());
+        QTest::newRow("orderr.person_id") << "orderr" << "person_id" << false << QVariant(QString());
+        QTest::newRow("cost.cost_group_id") << "cost" << "cost_group_id" << false << QVariant(QString());
+        QTest::newRow("in_out.from_store_id") << "in_out" << "from_store_id" << true << QVariant(qint64(0));
+        QTest::newRow("pre_invoice.have_tax") << "pre_invoice" << "have_tax" << false << QVariant(QString());
+        QTest::newRow("buy_sell.have_tax") << "buy_sell" << "have_tax" << true << QVariant();
+        QTest::newRow("product._link") << "product" << "_link" << false << QVariant(QString());
+    }
+    void columnsKeepTheirStoredForm()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(bool, number);
+        QFETCH(QVariant, leftOut);
+        TestAccount a(nextUser());
+        const QString idColumn = table + QStringLiteral("_id");
+        DB::insert(table, KeyValues{{idColumn, qint64(501)}, {column, QStringLiteral("1")}}, true, false);
+        DB::insert(table, KeyValues{{idColumn, qint64(502)}}, true, false);
+        const QVariant given = row(table, idColumn + QStringLiteral(" = 501")).value(column);
+        QCOMPARE(given.typeId(), number ? int(QMetaType::LongLong) : int(QMetaType::QString));
+        QCOMPARE(given.toString(), QStringLiteral("1"));
+        const QVariant absent = row(table, idColumn + QStringLiteral(" = 502")).value(column);
+        QCOMPARE(absent.isValid(), leftOut.isValid());
+        if (leftOut.isValid()) {
+            QCOMPARE(absent.typeId(), leftOut.typeId());
+            QCOMPARE(absent, leftOut);
+        }
+    }
+
+    // Every complete statement written out in the program's sources compiles against a fresh
+    // account's database: no table or column that a reader or writer names is missing.
+    void everyStatementInTheSourcesFindsItsTablesAndColumns()
+    {
+        const QString root = qEnvironmentVariable("KESTROVA_SOURCE_DIR");
+        QVERIFY2(!root.isEmpty(), "KESTROVA_SOURCE_DIR is not set");
+        TestAccount a(nextUser());
+        sqlite3 *db = DB::db().handle();
+        int compiled = 0;
+        QStringList missing;
+        QDirIterator it(root + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        const QRegularExpression statement(QStringLiteral(R"(^\s*(SELECT|UPDATE|INSERT|DELETE|WITH|REPLACE)\s)"));
+        const QRegularExpression argument(QStringLiteral(R"(%\d)"));
+        // A column list that the code follows with its table ("SELECT a, b" + " FROM " + …).
+        const QRegularExpression selectList(QStringLiteral(R"(^\s*SELECT\s)"));
+        const QRegularExpression fromClause(QStringLiteral(R"(\sFROM\s)"));
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            for (const QString &sql : stringLiterals(QString::fromUtf8(f.readAll()))) {
+                if (!statement.match(sql).hasMatch() || sql.contains(argument))
+                    continue;
+                sqlite3_stmt *st = nullptr;
+                const QByteArray utf8 = sql.toUtf8();
+                const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr);
+                sqlite3_finalize(st);
+                if (rc == SQLITE_OK) {
+                    ++compiled;
+                    continue;
+                }
+                // A fragment that the code completes does not parse on its own; a name that is
+                // not in the database is a fault.
+                const QString error = QString::fromUtf8(sqlite3_errmsg(db));
+                if (error.startsWith(QLatin1String("no such")) && !(sql.contains(selectList) && !sql.contains(fromClause)))
+                    missing << path.mid(root.size() + 1) + QStringLiteral(": ") + error + QStringLiteral(": ") + sql;
+            }
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+        QVERIFY2(compiled > 100, qPrintable(QString::number(compiled)));
     }
 
     void indicesAreCreatedInOrder()
     {
         TestAccount a(nextUser());
         const auto list = DBHelper::indices();
-        QCOMPARE(list.size(), 76); // with the nine of the person ledger, the five of the movements by link, the two of the invoice numbers and a return's lines
         QStringList names;
         for (const auto &ix : list) {
             names << ix.name;
@@ -218,7 +339,7 @@ private slots:
                                            + ix.name + QStringLiteral("'"));
             QCOMPARE(sql.value(0).endsWith(QStringLiteral(" WHERE ") + ix.where), !ix.where.isEmpty());
         }
-        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 76);
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
         const QStringList stored = column(QStringLiteral(
             "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%' ORDER BY rowid"));
         // The stock cache's unique index comes after the default rows (an old cache may need a rebuild).
@@ -364,18 +485,18 @@ private slots:
 
     void synchronisedTables()
     {
+        // Every table is sent but the device's own: the stock cache, the search words, the
+        // picture stamps, the notes and the drafts.
         const QStringList t = DBHelper::tabels();
-        QCOMPARE(t.size(), 25);
-        QCOMPARE(t.first(), QStringLiteral("person"));
-        QCOMPARE(t.last(), QStringLiteral("catalog"));
-        for (const char *local : {"inventory", "search", "img", "note", "pay_recive_draft", "cheque_draft"})
-            QVERIFY(!t.contains(QLatin1String(local)));
+        const QStringList local = {"inventory", "search", "img", "note", "pay_recive_draft", "cheque_draft"};
         QStringList all;
         for (const auto &table : DBHelper::allTables())
             all << table->tableName();
+        for (const QString &name : all)
+            QVERIFY2(t.contains(name) != local.contains(name), qPrintable(name));
         for (const QString &name : t)
             QVERIFY(all.contains(name));
-        QCOMPARE(QSet<QString>(t.begin(), t.end()).size(), 25);
+        QCOMPARE(QSet<QString>(t.begin(), t.end()).size(), t.size());
     }
 
     void removeDraftsDeletesRowsAndPictures_data()

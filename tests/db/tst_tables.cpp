@@ -84,7 +84,7 @@ void TestTables::mustUpdate()
     const qint64 id = DB::insert("person", {{"name", "a"}}, false);
     DB::insert("person", {{"person_id", 0}, {"name", "zero"}}, false);
     const QVariantMap before = row("person", "person_id = " + QString::number(id));
-    const int syncBefore = acc.syncStarts;
+    const int syncBefore = acc.syncStarts();
     Tables::mustUpdate("person", 0);
     QCOMPARE(count("person", "must_update = 1"), qint64(0));
     Tables::mustUpdate("person", id);
@@ -92,7 +92,7 @@ void TestTables::mustUpdate()
     QCOMPARE(after.value("must_update").toLongLong(), 1);
     after.insert("must_update", before.value("must_update"));
     QCOMPARE(after, before); // no stamps, send_to_server untouched
-    QCOMPARE(acc.syncStarts, syncBefore);
+    QCOMPARE(acc.syncStarts(), syncBefore);
 }
 
 void TestTables::unRemoveFlagsInvoicePersonAndProduct()
@@ -103,7 +103,7 @@ void TestTables::unRemoveFlagsInvoicePersonAndProduct()
     const qint64 invoice = DB::insert("buy_sell", {{"buyer_id", person}, {"seller_id", -1}}, false);
     const qint64 line = DB::insert("in_out", {{"buy_sell_id", invoice}, {"product_id", product}}, false);
     DB::softDelete("in_out", {{"in_out_id", line}}, false);
-    const int syncBefore = acc.syncStarts;
+    const int syncBefore = acc.syncStarts();
 
     Tables::unRemove("in_out", line);
     const QVariantMap r = row("in_out", "in_out_id = " + QString::number(line));
@@ -113,7 +113,7 @@ void TestTables::unRemoveFlagsInvoicePersonAndProduct()
     QCOMPARE(Tables::getIntValue("buy_sell", "must_update", invoice), qint64(1));
     QCOMPARE(Tables::getIntValue("person", "must_update", person), qint64(1));
     QCOMPARE(Tables::getIntValue("product", "must_update", product), qint64(1));
-    QCOMPARE(acc.syncStarts - syncBefore, 1);
+    QCOMPARE(acc.syncStarts() - syncBefore, 1);
 }
 
 void TestTables::unRemoveIsAllOrNothing()

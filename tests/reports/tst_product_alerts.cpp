@@ -5,9 +5,11 @@
 #include "../stock/StockFixture.h"
 #include "TempEnv.h"
 
+#include "core/G.h"
 #include "core/MyDate.h"
 #include "core/MyPreferences.h"
 #include "db/DB.h"
+#include "product/ProductListData.h"
 #include "records/Inventory.h"
 #include "reports/ProductHelper.h"
 #include "reports/Report.h"
@@ -198,6 +200,39 @@ private slots:
         Report::selectedProducts.clear();
         Report::lastAlertRefreshMilli = 0;
     }
+    // Whatever a case leaves in the report centre, the product filters or the theme, the next
+    // account starts from the program's own start.
+    void nextAccountStartsFromTheProgramsStart()
+    {
+        {
+            TestAccount account(freshUser());
+            Report::allStores = false;
+            Report::selectedStores = {7};
+            Report::fromMilli = 5;
+            Report::hasPeriod = true;
+            Report::title = QStringLiteral("t");
+            Report::lowInventoryCount = Report::expireSoonCount = 3;
+            Report::sellTotal = Decimal::fromInt(12);
+            Report::invoiceCostCount = 2;
+            Report::lastAlertRefreshMilli = 99;
+            ProductListFilters::selected_store = 4;
+            ProductListFilters::selected_tags = {1};
+            G::selected_theme_id = 1;
+        }
+        TestAccount account(freshUser());
+        QVERIFY(Report::allStores && Report::selectedStores.isEmpty());
+        QCOMPARE(Report::fromMilli, qint64(0));
+        QVERIFY(!Report::hasPeriod);
+        QVERIFY(Report::title.isEmpty());
+        QCOMPARE(Report::lowInventoryCount, 0);
+        QCOMPARE(Report::expireSoonCount, 0);
+        QCOMPARE(Report::sellTotal.toString(), Decimal().toString());
+        QCOMPARE(Report::invoiceCostCount, qint64(0));
+        QCOMPARE(Report::lastAlertRefreshMilli, qint64(0));
+        QVERIFY(!ProductListFilters::any());
+        QCOMPARE(G::selected_theme_id, 0);
+    }
+
     void cleanup()
     {
         MyDate::setClock({});

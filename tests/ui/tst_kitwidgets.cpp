@@ -1,4 +1,5 @@
 #include "TempEnv.h"
+#include "screens/Settle.h"
 #include "core/MyPreferences.h"
 #include "core/TextController.h"
 #include "ui/CommonUi.h"
@@ -40,13 +41,6 @@ QList<QWidget *> liveChildren(QWidget *w, const QString &name)
         if (c->isVisible())
             out << c;
     return out;
-}
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 }
 // Types any characters, Persian ones included, as key presses with text.
 void typeText(QWidget *w, const QString &text)
@@ -108,7 +102,7 @@ private slots:
         Common::setHost(nullptr, nullptr);
         window.reset();
         nav.reset();
-        settle();
+        drive::settle(3);
     }
 
     void enterMovesFocusInSingleLine()
@@ -257,7 +251,7 @@ private slots:
         col->addWidget(pass);
         col->addWidget(frame);
         nav->push(page);
-        settle();
+        drive::settle(3);
 
         // Without a caller's holder the field keeps its own text and tells it through onChanged.
         QVERIFY(own->controller());
@@ -292,14 +286,14 @@ private slots:
         auto *f = new MyEditText({.controller = &holder, .left_icons = {b1, b2}});
         nav->push(f);
         f->setFixedWidth(170);
-        settle();
+        drive::settle(3);
         QVERIFY(f->overflowShown());
         f->setFixedWidth(200);
-        settle();
+        drive::settle(3);
         QVERIFY(!f->overflowShown());
         QVERIFY(f->clearButtonShown());
         f->setFixedWidth(170);
-        settle();
+        drive::settle(3);
         f->showOverflowMenu();
         auto *menu = f->findChild<QMenu *>(QStringLiteral("fieldMenu"));
         QVERIFY(menu);
@@ -335,13 +329,13 @@ private slots:
     {
         Common::showSnackBar(QStringLiteral("اول"));
         Common::showSnackBar(QStringLiteral("دوم"));
-        settle();
+        drive::settle(3);
         const auto bars = liveChildren(window.get(), QStringLiteral("snackBar"));
         QCOMPARE(bars.size(), 1);
         QCOMPARE(bars.first()->findChild<MyText *>(QStringLiteral("snackText"))->sourceText(), QStringLiteral("دوم"));
         Common::setHost(nullptr, nullptr);
         Common::showSnackBar(QStringLiteral("بی‌پنجره")); // no window: nothing, no crash
-        settle();
+        drive::settle(3);
     }
     void onResumeOnce_data()
     {
@@ -371,11 +365,11 @@ private slots:
             QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
         else
             page->findChild<QToolButton *>(QStringLiteral("closeArrow"))->click();
-        settle();
+        drive::settle(3);
         QCOMPARE(resumed, 1);
         QCOMPARE(nav->count(), 1);
         nav->pop();
-        settle();
+        drive::settle(3);
         QCOMPARE(resumed, 1);
     }
     void replaceStack()
@@ -388,7 +382,7 @@ private slots:
         Common::openActivity(new QWidget);
         Common::openActivity(new QWidget);
         Common::closeAllOpenMainPage();
-        settle();
+        drive::settle(3);
         QCOMPARE(nav->count(), 1);
         QCOMPARE(nav->top()->objectName(), QStringLiteral("main"));
     }
@@ -416,7 +410,7 @@ private slots:
         Common::setUrlOpener([&](const QUrl &u) { opened << u; return true; });
         Common::openUrl(QStringLiteral("file:///etc/passwd"), [&](const QString &e) { errors << e; });
         Common::openUrl(QStringLiteral("tel:0912-345"), [&](const QString &e) { errors << e; });
-        settle();
+        drive::settle(3);
         QCOMPARE(errors, QStringList{QStringLiteral("Could not launch file:///etc/passwd")});
         QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("tel:0912345"))});
         Common::setUrlOpener({});
@@ -426,7 +420,7 @@ private slots:
     {
         Common::wait(window.get(), QStringLiteral("A"), true, false);
         Common::wait(window.get(), QStringLiteral("B"), true, true);
-        settle();
+        drive::settle(3);
         auto overlays = liveChildren(window.get(), QStringLiteral("waitOverlay"));
         QCOMPARE(overlays.size(), 1);
         QWidget *ov = overlays.first();
@@ -435,28 +429,28 @@ private slots:
         QVERIFY(!ov->findChild<QWidget *>(QStringLiteral("waitSpinner"))); // the first call's choice stays
         // A click beside the box is absorbed; a click on it closes a cancellable overlay.
         QTest::mouseClick(ov, Qt::LeftButton, {}, QPoint(5, 5));
-        settle();
+        drive::settle(3);
         QVERIFY(Waiting::_shared().isShown());
         QWidget *box = ov->findChild<QWidget *>(QStringLiteral("waitBox"));
         QTest::mouseClick(ov, Qt::LeftButton, {}, box->geometry().center());
-        settle();
+        drive::settle(3);
         QVERIFY(!Waiting::_shared().isShown());
         Common::dismissWait();
         Common::dismissWait();
 
         Common::wait(window.get(), QStringLiteral("<bold>۳<//bold> مورد"), false);
-        settle();
+        drive::settle(3);
         ov = Waiting::_shared().overlay();
         box = ov->findChild<QWidget *>(QStringLiteral("waitBox"));
         QTest::mouseClick(ov, Qt::LeftButton, {}, box->geometry().center());
-        settle();
+        drive::settle(3);
         QVERIFY(Waiting::_shared().isShown());
         // New pages open beneath the overlay.
         Common::openActivity(new QWidget);
-        settle();
+        drive::settle(3);
         QCOMPARE(window->childAt(window->width() / 2, 10), ov->childAt(window->width() / 2, 10) ? ov->childAt(window->width() / 2, 10) : ov);
         Common::dismissWait();
-        settle();
+        drive::settle(3);
         QVERIFY(liveChildren(window.get(), QStringLiteral("waitOverlay")).isEmpty());
     }
 
@@ -470,7 +464,7 @@ private slots:
                                            {.title = QStringLiteral("فقط فعال"), .checkBox = cb}});
         QWidget *layer = sheet.show();
         QVERIFY(layer);
-        settle();
+        drive::settle(3);
         const auto rows = layer->findChildren<QWidget *>(QStringLiteral("sheetRow"));
         QCOMPARE(rows.size(), 3);
         for (QWidget *r : rows)
@@ -483,7 +477,7 @@ private slots:
         QCOMPARE(cb->label()->sourceText(), QStringLiteral("فقط فعال"));
         QVERIFY(MyBottomSheet::shown()); // rows never close the sheet themselves
         QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(10, 10)); // outside the sheet
-        settle();
+        drive::settle(3);
         QVERIFY(!MyBottomSheet::shown());
     }
     // In a narrow window the sheet is a strip along the bottom; in a wide one a panel of its own
@@ -510,14 +504,14 @@ private slots:
         auto *button = new QPushButton(QStringLiteral("بیشتر"), page);
         button->setGeometry(QRect(opener, QSize(120, 40)));
         nav->push(page);
-        settle();
+        drive::settle(3);
         button->setFocus();
         QCursor::setPos(button->mapToGlobal(button->rect().center()));
-        settle();
+        drive::settle(3);
         MyBottomSheet sheet(page, {{.title = QStringLiteral("ویرایش")}, {.title = QStringLiteral("حذف")}});
         QWidget *layer = sheet.show();
         QVERIFY(layer);
-        settle();
+        drive::settle(3);
         QCOMPARE(layer->geometry(), this->window->rect());
         auto *body = layer->findChild<QWidget *>(QStringLiteral("bottomSheet"));
         QVERIFY(body);
@@ -537,7 +531,7 @@ private slots:
         for (QWidget *r : layer->findChildren<QWidget *>(QStringLiteral("sheetRow")))
             QVERIFY(at.contains(r->mapTo(layer, r->rect().center())));
         MyBottomSheet::closeShown();
-        settle();
+        drive::settle(3);
     }
     // A wrapping button in a narrow column takes the lines its caption needs, and every line's
     // ink stays inside it; without wrap the caption is one line that the column cuts.
@@ -623,7 +617,7 @@ private slots:
                            static_cast<QWidget *>(filled), static_cast<QWidget *>(empty)})
             col->addWidget(w);
         nav->push(page);
-        settle();
+        drive::settle(3);
 
         // Given lines, the box shows them alone, each led by its icon.
         QCOMPARE(lines->rowCount(), 3);
@@ -661,18 +655,18 @@ private slots:
         fill(QStringLiteral("newPassword"), QStringLiteral("123"));
         fill(QStringLiteral("repeatPassword"), QStringLiteral("123"));
         dlg->findChild<MyBtn *>(QStringLiteral("saveButton"))->click();
-        settle();
+        drive::settle(3);
         QCOMPARE(openMessages(), QStringList{QStringLiteral("رمز ورود باید ۴ رقمی باشد.")});
         QCOMPARE(MyPopup::topmost()->findChild<MyText *>(QStringLiteral("popupTitle"))->sourceText(), QStringLiteral("توجه"));
         QVERIFY(dlg->isVisible());
         QCOMPARE(MyPreferences::getString(QStringLiteral("intro_pass")), QString());
         QVERIFY(MyPopup::closeTopmost());
-        settle();
+        drive::settle(3);
         fill(QStringLiteral("newPassword"), QStringLiteral("4"));
         fill(QStringLiteral("repeatPassword"), QStringLiteral("45")); // the field stops at 4
         QPointer<MyPopupDialog> saved = qobject_cast<MyPopupDialog *>(dlg);
         dlg->findChild<MyBtn *>(QStringLiteral("saveButton"))->click();
-        settle();
+        drive::settle(3);
         QCOMPARE(MyPreferences::getString(QStringLiteral("intro_pass")), QStringLiteral("1234"));
         QVERIFY(!saved); // closed and gone
         QCOMPARE(openMessages(), QStringList{QStringLiteral("رمز ورود با موفقبت ذخیره شد.")});
@@ -682,7 +676,7 @@ private slots:
         QVERIFY(dlg->findChild<MyEditText *>(QStringLiteral("oldPassword")));
         fill(QStringLiteral("oldPassword"), QStringLiteral("9999"));
         dlg->findChild<MyBtn *>(QStringLiteral("saveButton"))->click();
-        settle();
+        drive::settle(3);
         QCOMPARE(MyPreferences::getString(QStringLiteral("intro_pass")), QStringLiteral("1234"));
     }
     void mobileAndCodeDialogs()
@@ -694,7 +688,7 @@ private slots:
         lineOf(field)->setFocus();
         typeText(field->editor(), QStringLiteral("9123456789"));
         QTest::keyClick(field->editor(), Qt::Key_Return);
-        settle();
+        drive::settle(3);
         QVERIFY(got.isEmpty());
         QCOMPARE(refused, 1);
         QVERIFY(dlg->isVisible());
@@ -710,7 +704,7 @@ private slots:
         auto *codeField = code->findChild<MyEditText *>();
         codeField->controller()->setText(QStringLiteral("12"));
         QTest::mouseClick(code, Qt::LeftButton, {}, QPoint(3, 3)); // outside: stays open
-        settle();
+        drive::settle(3);
         QVERIFY(code->isVisible());
         code->findChild<MyBtn *>(QStringLiteral("sendButton"))->click();
         QCOMPARE(got.last(), QStringLiteral("12"));
@@ -741,7 +735,7 @@ private slots:
         const auto rows = d->findChildren<QWidget *>(QStringLiteral("sheetRow"));
         QCOMPARE(rows.size(), 2);
         QTest::mouseClick(rows.at(row), Qt::LeftButton);
-        settle();
+        drive::settle(3);
         // The chooser closes first, then the chosen screen opens on top.
         QVERIFY(!d || d->isDismissed());
         QVERIFY(MyPopup::openDialogs().isEmpty());
@@ -754,14 +748,14 @@ private slots:
         auto *demo = new KitDemoPage;
         nav->push(demo);
         window->resize(1000, 760);
-        settle();
+        drive::settle(3);
         QTest::qWait(50);
         // The whole page, not only what fits in the window, so one picture shows every control.
         auto *scroll = demo->findChild<QScrollArea *>();
         QVERIFY(scroll && scroll->widget());
         QWidget *content = scroll->widget();
         content->resize(content->width(), std::max(content->height(), content->sizeHint().height()));
-        settle();
+        drive::settle(3);
         const QImage img = content->grab().toImage();
         QVERIFY(!img.isNull());
         const QString out = QCoreApplication::applicationDirPath() + QStringLiteral("/kit_demo.png");

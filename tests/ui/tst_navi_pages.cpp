@@ -1,4 +1,5 @@
 #include "ui/MyNavi.h"
+#include "screens/Settle.h"
 #include "ui/CommonUi.h"
 #include "ui/MyNaviPages.h"
 #include "ui/MyPopup.h"
@@ -27,20 +28,11 @@ private slots:
     void servicesFollowTheRootView();
 
 private:
-    static void settle();
     QWidget *page(const QString &name);
 
     std::unique_ptr<QWidget> m_window;
     MyNavi *m_navi = nullptr;
 };
-
-void tst_NaviPages::settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 QWidget *tst_NaviPages::page(const QString &name)
 {
@@ -63,7 +55,7 @@ void tst_NaviPages::init()
 void tst_NaviPages::cleanup()
 {
     m_window.reset();
-    settle();
+    drive::settle(3);
     Common::setMainPageFactory({});
 }
 
@@ -78,7 +70,7 @@ void tst_NaviPages::escClosesASubPage()
     m_navi->push(sub, [&](const QVariant &) { ++popped; });
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Escape);
-    settle();
+    drive::settle(3);
     QVERIFY(!sub);
     QCOMPARE(popped, 1);
     QCOMPARE(m_navi->depth(), 1);
@@ -90,14 +82,14 @@ void tst_NaviPages::escClosesASubPage()
     connect(own, &QShortcut::activated, asks, [&] { ++asked; });
     m_navi->push(asks);
     QTest::keyClick(asks, Qt::Key_Escape);
-    settle();
+    drive::settle(3);
     QCOMPARE(asked, 1);
     QVERIFY(asks);
     m_navi->pop();
-    settle();
+    drive::settle(3);
 
     QTest::keyClick(m_navi->top(), Qt::Key_Escape);
-    settle();
+    drive::settle(3);
     QCOMPARE(m_navi->depth(), 1);
 }
 
@@ -126,7 +118,7 @@ void tst_NaviPages::openActivityResumesOnce()
     } else {
         Common::navigator()->pop();
     }
-    settle();
+    drive::settle(3);
     QVERIFY(!p);
     QCOMPARE(resumed, 1);
     QCOMPARE(m_navi->depth(), 1);
@@ -142,7 +134,7 @@ void tst_NaviPages::pageUnderAnotherClosesItself()
     Common::openActivity(a, [&] { ++resumedA; });
     Common::openActivity(b, [&] { ++resumedB; });
     Common::closePage(a);
-    settle();
+    drive::settle(3);
     QVERIFY(!a);
     QCOMPARE(resumedA, 1);
     QCOMPARE(resumedB, 0);
@@ -162,7 +154,7 @@ void tst_NaviPages::replaceStack()
     Common::openActivity(page(QStringLiteral("x")), [&] { ++resumed; });
     Common::openActivity(page(QStringLiteral("y")));
     Common::closeAllOpenMainPage();
-    settle();
+    drive::settle(3);
     QCOMPARE(m_navi->depth(), 1);
     QCOMPARE(m_navi->top()->objectName(), QStringLiteral("main"));
     QCOMPARE(m_navi->currentWidget(), m_navi->top());
@@ -174,7 +166,7 @@ void tst_NaviPages::rootPageStays()
     QWidget *root = m_navi->top();
     Common::closePage(root);
     Common::navigator()->pop();
-    settle();
+    drive::settle(3);
     QCOMPARE(m_navi->depth(), 1);
     QCOMPARE(m_navi->top(), root);
     // closeNoPermission leaves the root page and tells the user.
@@ -203,12 +195,12 @@ void tst_NaviPages::servicesFollowTheRootView()
     QCOMPARE(m_navi->depth(), 2);
     QCOMPARE(bound.top()->objectName(), QStringLiteral("q"));
     other.reset();
-    settle();
+    drive::settle(3);
     QVERIFY(!MyNavi::navi());
     QVERIFY(!Common::navigator());
     QPointer<QWidget> orphan = page(QStringLiteral("orphan"));
     Common::openActivity(orphan); // nowhere to open it: it is deleted, not leaked
-    settle();
+    drive::settle(3);
     QVERIFY(!orphan);
     MyNavi::setNavi(m_navi);
 }

@@ -1,4 +1,5 @@
 #include "core/G.h"
+#include "screens/Settle.h"
 #include "core/ScreenHooks.h"
 #include "schema/DBHelper.h"
 #include "shell/screens/ScreenTitles.h"
@@ -13,14 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 } // namespace
 
@@ -57,7 +50,7 @@ private slots:
         window.reset();
         nav.reset();
         G::selected_theme_id = 0;
-        settle();
+        drive::settle(3);
     }
 
     void unbuiltScreenOpensThePageAndCloses_data()
@@ -76,7 +69,7 @@ private slots:
         QFETCH(QString, how);
         int closed = 0;
         ScreenHooks::open(name, {{"pay_recive_id", 1234}}, [&] { ++closed; });
-        settle();
+        drive::settle(3);
         QCOMPARE(nav->count(), 2);
         QWidget *page = nav->top();
         QCOMPARE(page->objectName(), QStringLiteral("screenFallback"));
@@ -90,10 +83,10 @@ private slots:
             page->setFocus();
             QTest::keyClick(page, Qt::Key_Escape);
         }
-        settle();
+        drive::settle(3);
         QCOMPARE(nav->count(), 1);
         QCOMPARE(closed, 1);
-        settle();
+        drive::settle(3);
         QCOMPARE(closed, 1);
     }
 
@@ -116,10 +109,10 @@ private slots:
         for (int theme : {0, 1}) {
             G::selected_theme_id = theme;
             ScreenHooks::open("ActivityViewPerson");
-            settle();
+            drive::settle(3);
             QVERIFY(nav->top()->grab().save(dir + QStringLiteral("/fallback_theme%1.png").arg(theme)));
             Common::closePage(nav->top());
-            settle();
+            drive::settle(3);
         }
     }
 };

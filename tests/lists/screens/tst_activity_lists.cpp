@@ -1,4 +1,5 @@
 #include "TestAccount.h"
+#include "screens/Settle.h"
 
 #include "account/Access.h"
 #include "core/G.h"
@@ -23,13 +24,7 @@
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using drive::settle;
 
 qint64 sale(qint64 id, qint64 buyer, const QString &amount, int status, const QString &date, const QString &pay = {})
 {

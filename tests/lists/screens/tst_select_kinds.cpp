@@ -1,4 +1,5 @@
 #include "TestAccount.h"
+#include "screens/Settle.h"
 #include "screens/ScreenHost.h"
 
 #include "account/Access.h"
@@ -31,13 +32,7 @@
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using drive::settle;
 
 const QString other = QStringLiteral("other");
 

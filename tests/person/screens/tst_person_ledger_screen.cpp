@@ -1,4 +1,5 @@
 #include "../PersonDocs.h"
+#include "screens/Settle.h"
 #include "screens/ScreenHost.h"
 
 #include "account/Access.h"
@@ -34,13 +35,7 @@ using namespace persontest;
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using drive::settle;
 
 QString dialogText()
 {

@@ -1,4 +1,5 @@
 #include "screens/ScreenHost.h"
+#include "screens/Settle.h"
 #include "TestAccount.h"
 
 #include "account/Access.h"
@@ -39,13 +40,7 @@ using namespace testdb;
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using drive::settle;
 
 bool press(const QString &text)
 {

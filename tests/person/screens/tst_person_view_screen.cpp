@@ -1,4 +1,5 @@
 #include "screens/ScreenHost.h"
+#include "screens/Settle.h"
 #include "NetTestEnv.h"
 #include "../PersonDocs.h"
 
@@ -38,13 +39,7 @@ using Role = StandInServer::Role;
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using drive::settle;
 
 // The label/value lines of the view, by their title text.
 const MyTableLine *line(QWidget *root, const QString &title)

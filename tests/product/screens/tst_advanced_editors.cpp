@@ -56,7 +56,6 @@ class tst_AdvancedEditors : public QObject
     int serial = 0;
     QString nextUser() { return QStringLiteral("ae_%1").arg(++serial); }
 
-    static void settle() { ScreenHost::settle(); }
     static QString dialogText() { return ScreenHost::dialogText(); }
     static QString dialogTitle()
     {
@@ -71,7 +70,7 @@ class tst_AdvancedEditors : public QObject
         auto *b = d->findChild<QPushButton *>(QString::fromLatin1(name));
         QVERIFY(b);
         b->click();
-        settle();
+        ScreenHost::settle();
     }
     static QList<QWidget *> dialogRows()
     {
@@ -110,14 +109,14 @@ class tst_AdvancedEditors : public QObject
     {
         auto *e = new Advanced(id);
         Common::openActivity(e);
-        settle();
+        ScreenHost::settle();
         return e;
     }
     QPointer<Sku> openSku(qint64 product, qint64 sku, bool copy = false)
     {
         auto *e = new Sku(product, sku, copy);
         Common::openActivity(e);
-        settle();
+        ScreenHost::settle();
         return e;
     }
 
@@ -145,20 +144,20 @@ private slots:
         qint64 answer = -1;
         ScreenHooks::open(QStringLiteral("ActivityAddOrEditProduct_advanced"),
                           ScreenHooks::withResult({{Product::ID, 0}}, [&](const QVariant &v) { answer = v.toLongLong(); }));
-        settle();
+        ScreenHost::settle();
         QPointer<Advanced> e = top<Advanced>();
         QVERIFY(e && !e->editMode());
         QVERIFY(e->helpBox() && e->helpBox()->rowCount() == 4);
         QCOMPARE(e->attributeField()->text(), QString());
         e->save();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(dialogText(), QStringLiteral("نام کالا وارد نشده است."));
         ScreenHost::closeDialogs();
         e->nameField()->setText(QStringLiteral("کیف"));
         e->unitField()->setText(QStringLiteral("عدد"));
         QTest::keyClicks(e->taxField()->editor(), QStringLiteral("9"));
         e->save();
-        settle();
+        ScreenHost::settle();
         QVERIFY(!e);
         QCOMPARE(host.navigator()->top(), opener);
         QVERIFY(answer > 0);
@@ -186,27 +185,27 @@ private slots:
         QPointer<Advanced> e = openAdvanced(0);
         e->nameField()->setText(QStringLiteral("کفش"));
         e->openAttributePicker();
-        settle();
+        ScreenHost::settle();
         QPointer<ActivitySelectAttributes> picker = top<ActivitySelectAttributes>();
         QVERIFY(picker);
         picker->toggle(3);
         picker->toggle(1);
         // Left without applying: the ticks stay in the editor's list, the field keeps its text.
         host.navigator()->close(picker);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(host.navigator()->top(), e.data());
         QCOMPARE(e->attributes(), (QList<qint64>{3, 1}));
         QCOMPARE(e->attributeField()->text(), QString());
         e->openAttributePicker();
-        settle();
+        ScreenHost::settle();
         picker = top<ActivitySelectAttributes>();
         picker->apply();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(e->attributeField()->text(), QStringLiteral("سایز - رنگ"));
         qint64 saved = 0;
         e->onSaved = [&](qint64 id) { saved = id; };
         e->save();
-        settle();
+        ScreenHost::settle();
         QVERIFY(saved > 0);
         QCOMPARE(row("product", QStringLiteral("product_id = %1").arg(saved)).value("variables").toString(),
                  QStringLiteral("#3#1"));
@@ -226,7 +225,7 @@ private slots:
         QCOMPARE(e->attributeField()->text(), QStringLiteral("رنگ - سایز"));
         e->groupField()->setGroups(0, 0, {5, 6});
         e->save();
-        settle();
+        ScreenHost::settle();
         QVERIFY(!e);
         QVERIFY(!MyPopup::topmost()); // no follow-up after an edit
         const QVariantMap p = row("product", QStringLiteral("product_id = 7001"));
@@ -247,13 +246,13 @@ private slots:
         QPointer<Advanced> e = openAdvanced(0);
         e->nameField()->setText(QStringLiteral("بلوز"));
         e->save();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(dialogText(), QStringLiteral("قبلاً کالایی با این اسم ثبت شده است. آیا مایل هستید ذخیره شود؟"));
         press("popupNo"); // "لغو"
         QVERIFY(e);
         QCOMPARE(count("product"), 2);
         e->save();
-        settle();
+        ScreenHost::settle();
         press("popupYes"); // "ذخیره کن": saved at once
         QVERIFY(!e);
         QCOMPARE(count("product", QStringLiteral("name = 'بلوز'")), 2);
@@ -266,7 +265,7 @@ private slots:
         QVERIFY(!add->denied());
         QVERIFY(add->nameField());
         host.navigator()->close(add);
-        settle();
+        ScreenHost::settle();
         QPointer<Advanced> edit = openAdvanced(7001);
         QVERIFY(edit->denied());
         QVERIFY(!edit->nameField());
@@ -282,7 +281,7 @@ private slots:
         qint64 saved = 0;
         e->onSaved = [&](qint64 id) { saved = id; };
         e->save();
-        settle();
+        ScreenHost::settle();
         press("popupYes"); // "تعریف تنوع‌ها"
         QPointer<Sku> v = top<Sku>();
         QVERIFY(v);
@@ -310,7 +309,7 @@ private slots:
         QCOMPARE(e->get_attributes_as_string(), QStringLiteral("[{\"a\":1,\"b\":12},{\"a\":3,\"b\":0}]"));
         QTest::keyClicks(e->field(F::FirstInventory)->editor(), QStringLiteral("4"));
         e->save();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(dialogText(), NormalProductForm::checkText(NormalProductForm::Check::ZeroBuyPrice));
         qint64 saved = 0;
         e->onSaved = [&](qint64 id) { saved = id; };
@@ -356,7 +355,7 @@ private slots:
         qint64 saved = 0;
         e->onSaved = [&](qint64 id) { saved = id; };
         e->save();
-        settle();
+        ScreenHost::settle();
         QVERIFY(!MyPopup::topmost());
         QVERIFY(saved > 0);
         QCOMPARE(count("in_out"), 0);
@@ -372,7 +371,7 @@ private slots:
         e->field(F::Code)->setText(QStringLiteral("P1"));
         e->field(F::Barcode)->setText(QStringLiteral("111"));
         e->save();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(dialogText(), QStringLiteral("کد کالا قبلاً استفاده شده است. آیا مایل هستید ذخیره شود؟"));
         press("popupYes");
         QCOMPARE(dialogText(), QStringLiteral("قبلاً کالایی با این بارکد ثبت شده است. آیا مایل هستید ذخیره شود؟"));
@@ -382,7 +381,7 @@ private slots:
         // Another used code: the code check does not run again.
         e->field(F::Code)->setText(QStringLiteral("B41"));
         e->save();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(dialogText(), QStringLiteral("قبلاً کالایی با این بارکد ثبت شده است. آیا مایل هستید ذخیره شود؟"));
         press("popupYes");
         QVERIFY(!e);
@@ -395,7 +394,7 @@ private slots:
         catalogue();
         QPointer<Sku> e = openSku(7001, 0);
         e->value_popup(0);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(dialogTitle(), QStringLiteral("مقادیر"));
         QList<QWidget *> rows = dialogRows();
         QCOMPARE(rows.size(), 12);
@@ -405,20 +404,20 @@ private slots:
         QCOMPARE(swatch->property("color").value<QColor>().rgba(), qRgb(0xff, 0, 0));
         host.shot(QStringLiteral("sku_values_light"));
         QTest::mouseClick(rows[2], Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         QVERIFY(!MyPopup::topmost());
         QCOMPARE(e->attributeFields()[0]->text(), QStringLiteral("قرمز"));
 
         // Not a colour attribute: no colours, the live values only, no row that clears.
         e->value_popup(1);
-        settle();
+        ScreenHost::settle();
         rows = dialogRows();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rowTitle(rows[0]), QStringLiteral("40"));
         QCOMPARE(rowTitle(rows[1]), QStringLiteral("41"));
         QVERIFY(!rows[0]->findChild<QLabel *>(QStringLiteral("valueColor")));
         QTest::mouseClick(rows[1], Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(e->get_attributes_as_string(), QStringLiteral("[{\"a\":1,\"b\":13},{\"a\":3,\"b\":32}]"));
     }
 
@@ -435,7 +434,7 @@ private slots:
         ScreenHooks::open(QStringLiteral("ActivityAddOrEditSKU"),
                           ScreenHooks::withResult({{SKU::ID, 8001}, {QStringLiteral("copy"), true}},
                                                   [&](const QVariant &v) { saved = v.toLongLong(); }));
-        settle();
+        ScreenHost::settle();
         QPointer<Sku> e = top<Sku>();
         QVERIFY(e && !e->editMode());
         QVERIFY(e->field(F::FirstInventory));
@@ -443,7 +442,7 @@ private slots:
         QCOMPARE(e->attributeFields()[0]->text(), QStringLiteral("آبی"));
         QCOMPARE(e->attributeFields()[1]->text(), QStringLiteral("40"));
         e->save();
-        settle();
+        ScreenHost::settle();
         press("popupYes"); // the same name
         press("popupYes"); // the same code
         press("popupYes"); // the same barcode
@@ -475,7 +474,7 @@ private slots:
         QCOMPARE(e->field(F::BuyPrice)->text(), QString());
         e->field(F::SellPrice)->setText(QStringLiteral("1,200"));
         e->save();
-        settle();
+        ScreenHost::settle();
         QVERIFY(!MyPopup::topmost()); // nothing duplicated
         QVERIFY(!e);
         const QVariantMap s = row("sku", QStringLiteral("sku_id = 8001"));
@@ -499,7 +498,7 @@ private slots:
         QCOMPARE(e->attributeFields()[0]->text(), QString());
         e->chooseValue(1, 31);
         e->save();
-        settle();
+        ScreenHost::settle();
         QVERIFY(!e);
         QCOMPARE(row("sku", QStringLiteral("sku_id = 8009")).value("attributes").toString(),
                  QStringLiteral("[{\"a\":1,\"b\":0},{\"a\":3,\"b\":31}]"));
@@ -519,7 +518,7 @@ private slots:
         e->field(F::FirstInventory)->setText(QStringLiteral("2"));
         e->field(F::BuyPrice)->setText(QStringLiteral("300"));
         e->save();
-        settle();
+        ScreenHost::settle();
         QVERIFY(e);
         QCOMPARE(dialogTitle(), QStringLiteral("خطا"));
         QCOMPARE(count("sku"), 2);
@@ -533,9 +532,9 @@ private slots:
         ProductScreens::install();
         auto *tab = new ActivityListProduct;
         host.navigator()->push(tab);
-        settle();
+        ScreenHost::settle();
         tab->findChild<QPushButton *>(QStringLiteral("newProduct"))->click();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(dialogTitle(), QStringLiteral("انتخاب نوع کالا"));
         press("popupYes"); // "کالای پیشرفته"
 
@@ -543,7 +542,7 @@ private slots:
         QVERIFY(editor);
         editor->nameField()->setText(QStringLiteral("پیراهن"));
         editor->save();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(host.navigator()->top(), tab);
         QCOMPARE(dialogTitle(), QStringLiteral("کالای پیشرفته ثبت شد"));
         press("popupNo");
@@ -553,7 +552,7 @@ private slots:
         // The product's sheet: "ثبت تنوع جدید" adds a variant with opening stock, and the tab
         // then shows the product's stock over its variants.
         tab->openBottomSheet(id);
-        settle();
+        ScreenHost::settle();
         QWidget *layer = MyBottomSheet::shown();
         QVERIFY(layer);
         QStringList titles;
@@ -571,7 +570,7 @@ private slots:
         v->field(F::FirstInventory)->setText(QStringLiteral("3"));
         v->field(F::BuyPrice)->setText(QStringLiteral("100"));
         v->save();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(host.navigator()->top(), tab);
         bool shown = false;
         for (const Product_i &p : tab->data().shownList())
@@ -579,7 +578,7 @@ private slots:
         QVERIFY(shown);
 
         tab->openBottomSheet(7001);
-        settle();
+        ScreenHost::settle();
         const auto rows2 = MyBottomSheet::shown()->findChildren<QWidget *>(QStringLiteral("sheetRow"));
         int edit = -1;
         for (int i = 0; i < rows2.size(); ++i)
@@ -607,7 +606,7 @@ private slots:
             a = openAdvanced(7001);
             host.shot(QStringLiteral("advanced_edit") + suffix);
             host.navigator()->close(a);
-            settle();
+            ScreenHost::settle();
             QPointer<Sku> s = openSku(0, 8001);
             host.shot(QStringLiteral("sku_edit_top") + suffix);
             s->findChild<QScrollArea *>()->verticalScrollBar()->setValue(700);
@@ -615,16 +614,16 @@ private slots:
             s->findChild<QScrollArea *>()->verticalScrollBar()->setValue(100000);
             host.shot(QStringLiteral("sku_edit_bottom") + suffix);
             s->value_popup(0);
-            settle();
+            ScreenHost::settle();
             host.shot(QStringLiteral("sku_values") + suffix);
             ScreenHost::closeDialogs();
             host.navigator()->close(s);
             s = openSku(7001, 0);
             host.shot(QStringLiteral("sku_new") + suffix);
             host.navigator()->close(s);
-            settle();
+            ScreenHost::settle();
             Advanced::showSavedDialog(7001, QStringLiteral("بلوز"));
-            settle();
+            ScreenHost::settle();
             host.shot(QStringLiteral("advanced_followup") + suffix);
             ScreenHost::closeDialogs();
         }

@@ -102,13 +102,12 @@ class tst_ArchivePriceScreens : public QObject
     TempEnv env;
     ScreenHost host;
 
-    static void settle() { ScreenHost::settle(); }
     template <class T>
     static QPointer<T> open()
     {
         QPointer<T> page = new T;
         Common::openActivity(page);
-        settle();
+        ScreenHost::settle();
         return page;
     }
     static QString newLine(ActivityChangeProductPrice *s, int row)
@@ -119,7 +118,7 @@ class tst_ArchivePriceScreens : public QObject
     {
         QVERIFY(field && field->editor());
         QTest::keyClicks(field->editor(), text);
-        settle();
+        ScreenHost::settle();
     }
 
 private slots:
@@ -173,13 +172,13 @@ private slots:
         host.shotThemes(QStringLiteral("archive_rows"), [] { return new ActivityArchiveProduct; });
 
         page->appBar()->setText(QStringLiteral("zzz"));
-        settle();
+        ScreenHost::settle();
         QVERIFY(page->showsEmptyView());
         QVERIFY(page->countShown());
         QCOMPARE(page->countText(), page->data().countLine());
         QVERIFY(page->countText().contains(Formater::formater_int(3)));
         page->appBar()->setText(QStringLiteral("Apple"));
-        settle();
+        ScreenHost::settle();
         QCOMPARE(page->data().shownList().size(), 1);
 
         clickAt(page->view(), 0, [](const QRect &r) { return ArchiveRowDelegate::restoreRect(r).center(); });
@@ -198,22 +197,22 @@ private slots:
             closeView = onClose;
         });
         page->appBar()->setText(QStringLiteral("red"));
-        settle();
+        ScreenHost::settle();
         clickAt(page->view(), 0, [](const QRect &r) { return QPoint(r.center().x() + 60, r.center().y()); });
         QCOMPARE(opened.value(SKU::ID).toLongLong(), qint64(11));
         QVERIFY(closeView);
         DB::update(SKU::TABLE, {KeyValue(SKU::ARCHIVE, QStringLiteral("0"))}, {KeyValue(SKU::ID, qint64(11))}, false);
         closeView();
-        settle();
+        ScreenHost::settle();
         QVERIFY(page->showsEmptyView());
 
         // Pulling the list down synchronises and reads the list again when the run ends.
         page->appBar()->setText(QString());
         DB::update(Product::TABLE, {KeyValue(Product::ARCHIVE, QStringLiteral("1"))}, {KeyValue(Product::ID, qint64(3))}, false);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(page->data().fullList().size(), 1);
         page->pullToRefresh();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(page->data().fullList().size(), 2);
     }
 
@@ -242,7 +241,7 @@ private slots:
         DB::update(Product::TABLE, {KeyValue(Product::ARCHIVE, QStringLiteral("0"))}, {KeyValue(Product::ID, qint64(1))}, false);
         QCOMPARE(rowOf(1), bag);
         Common::closePage(view);
-        settle();
+        ScreenHost::settle();
         QVERIFY(!view);
         QCOMPARE(host.navigator()->top(), static_cast<QWidget *>(page.data()));
         QCOMPARE(rowOf(1), -1);
@@ -272,7 +271,7 @@ private slots:
         auto page = open<ActivityArchiveProduct>();
         pickerAnswers({QStringLiteral("product3"), QStringLiteral("product4")});
         page->moreButton()->click();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(g_pickerArgs.value(QStringLiteral("multi")).toBool(), true);
         QVERIFY(g_pickerArgs.value(QStringLiteral("selected_ids")).toStringList().isEmpty());
         QCOMPARE(flag(Product::TABLE, 3), refused ? QStringLiteral("0") : QStringLiteral("1"));
@@ -301,7 +300,7 @@ private slots:
         });
 
         page->saveButton()->click();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(drive::dialogText(), QStringLiteral("برای ذخیره اطلاعات مطمئن هستید؟"));
         QVERIFY(drive::answer(QStringLiteral("بله")));
         QCOMPARE(drive::dialogTitle(), QStringLiteral("توجه"));
@@ -328,7 +327,7 @@ private slots:
         type(page->amountField(), QStringLiteral("500"));
         QVERIFY(newLine(page, 0).contains(Formater::formaterBold(-200, 9)));
         page->saveButton()->click();
-        settle();
+        ScreenHost::settle();
         QVERIFY(drive::answer(QStringLiteral("بله")));
         QCOMPARE(drive::dialogTitle(), QStringLiteral("خطا"));
         QCOMPARE(drive::dialogText(), ProductPriceChange::negativeMessage());
@@ -338,7 +337,7 @@ private slots:
 
         type(page->roundField(), QStringLiteral("3"));
         page->checkMinues();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(drive::dialogTitle(), QStringLiteral("توجه"));
         QCOMPARE(stored(Product::TABLE, Product::SELL_PRICE, 2), QStringLiteral("0.0"));
         QCOMPARE(stored(Product::TABLE, Product::SELL_PRICE, 3), QStringLiteral("0.0")); // 750 cut to thousands
@@ -352,14 +351,14 @@ private slots:
         auto *notice = page->findChild<QWidget *>(QStringLiteral("helpNotice"));
         QVERIFY(notice);
         QTest::mouseClick(notice, Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(drive::dialogTitle(), S::help());
         QCOMPARE(drive::dialogText(), S::change_product_price_group());
         QVERIFY(drive::answer(QStringLiteral("باشه")));
         auto *roundHelp = page->findChild<QToolButton *>(QStringLiteral("roundHelp"));
         QVERIFY(roundHelp && roundHelp->isVisibleTo(page));
         roundHelp->click();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(drive::dialogTitle(), S::help());
         const QStringList lines = drive::dialogText().split(u'\n');
         QCOMPARE(lines.size(), 3);
@@ -425,7 +424,7 @@ private slots:
         host.shot(QStringLiteral("price_typed_editor"));
         // Enter goes on to the next row's field.
         QTest::keyClick(page->rowEditors().first()->editor(), Qt::Key_Return);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(page->view()->currentIndex().row(), 2);
         QCOMPARE(page->rowEditors().size(), 1);
 
@@ -433,7 +432,7 @@ private slots:
         QCOMPARE(page->rowEditors().size(), 1);
         QCOMPARE(page->logic().rows().at(1).newPrice, std::optional<double>(1500)); // kept when the focus moves
         page->checkMinues();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(drive::dialogText(), ProductPriceChange::savedMessage(1));
         QCOMPARE(stored(Product::TABLE, Product::BUY_PRICE, 3), QStringLiteral("1500.0"));
         QCOMPARE(stored(Product::TABLE, Product::BUY_PRICE_SUB, 3), QString());
@@ -457,7 +456,7 @@ private slots:
         QCOMPARE(page->logic().rows().size(), 3);
         // The save after ticking it again reads every row again.
         page->checkMinues();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(drive::dialogText(), ProductPriceChange::savedMessage(0));
         QCOMPARE(page->logic().rows().size(), 3);
         drive::closeDialogs();

@@ -71,7 +71,6 @@ class tst_AttributeScreens : public QObject
     Q_OBJECT
     TempEnv env;
     ScreenHost host;
-    static void settle() { ScreenHost::settle(); }
     bool onStack(QWidget *page) const { return host.navigator()->stack()->indexOf(page) >= 0; }
     std::unique_ptr<TestAccount> m_account;
     int m_accounts = 0;
@@ -99,7 +98,7 @@ class tst_AttributeScreens : public QObject
     {
         auto *e = new ActivityAddOrEditAttribute(id, isColor);
         Common::openActivity(e);
-        settle();
+        ScreenHost::settle();
         return e;
     }
 
@@ -120,7 +119,7 @@ private slots:
         QList<qint64> chosen{5, 999, 5};
         std::optional<QList<qint64>> answer;
         ActivitySelectAttributes::select([&](const QList<qint64> &ids) { answer = ids; }, chosen);
-        settle();
+        ScreenHost::settle();
         auto *p = qobject_cast<ActivitySelectAttributes *>(host.navigator()->top());
         QVERIFY(p);
         QCOMPARE(shownNames(p), (QStringList{"Size", "Colour", "material"}));
@@ -129,18 +128,18 @@ private slots:
         // Ids no longer listed count too.
         QVERIFY(p->applyButton()->text().contains(QStringLiteral("(3 مورد)")));
         QTest::mouseClick(row(p, 5), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(chosen, (QList<qint64>{999, 5}));
         QTest::mouseClick(row(p, 7), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(chosen, (QList<qint64>{999, 5, 7}));
         QVERIFY(p->applyButton()->text().contains(QStringLiteral("(3 مورد)")));
         // The check box toggles as the row does.
         QTest::mouseClick(row(p, 6)->findChild<MyCheckBox *>(QStringLiteral("attributeCheck"))->box(), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(chosen, (QList<qint64>{999, 5, 7, 6}));
         p->apply();
-        settle();
+        ScreenHost::settle();
         QVERIFY(answer);
         QCOMPARE(*answer, chosen);
     }
@@ -153,10 +152,10 @@ private slots:
         bool answered = false;
         auto *p = new ActivitySelectAttributes([&](const QList<qint64> &) { answered = true; }, chosen);
         Common::openActivity(p);
-        settle();
+        ScreenHost::settle();
         p->toggle(6);
         host.navigator()->close(p);
-        settle();
+        ScreenHost::settle();
         QVERIFY(!answered);
         QCOMPARE(chosen, QList<qint64>{6});
     }
@@ -179,9 +178,9 @@ private slots:
         QList<qint64> chosen;
         auto *p = new ActivitySelectAttributes({}, chosen);
         Common::openActivity(p);
-        settle();
+        ScreenHost::settle();
         p->appBar()->setText(text);
-        settle();
+        ScreenHost::settle();
         QTEST(shownNames(p), "shown");
         QCOMPARE(p->listHost()->findChild<QWidget *>(QStringLiteral("emptyUi")) != nullptr, p->shown().isEmpty());
     }
@@ -193,20 +192,20 @@ private slots:
         QList<qint64> chosen;
         auto *p = new ActivitySelectAttributes({}, chosen);
         Common::openActivity(p);
-        settle();
+        ScreenHost::settle();
         p->appBar()->setText(QStringLiteral("Size"));
-        settle();
+        ScreenHost::settle();
         QCOMPARE(p->shown().size(), 1);
         p->listHost()->findChild<QToolButton *>(QStringLiteral("editAttributeButton"))->click();
-        settle();
+        ScreenHost::settle();
         auto *e = qobject_cast<ActivityAddOrEditAttribute *>(host.navigator()->top());
         QVERIFY(e);
         QCOMPARE(e->edtNameAttribute()->text(), QStringLiteral("Size"));
         host.navigator()->close(e);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(shownNames(p), (QStringList{"Size", "Colour", "material"}));
         p->appBar()->setText(QStringLiteral("Sizes"));
-        settle();
+        ScreenHost::settle();
         QVERIFY(p->shown().isEmpty());
     }
 
@@ -226,12 +225,12 @@ private slots:
         QList<qint64> chosen;
         auto *p = new ActivitySelectAttributes({}, chosen);
         Common::openActivity(p);
-        settle();
+        ScreenHost::settle();
         p->findChild<QToolButton *>(QStringLiteral("newAttributeButton"))->click();
-        settle();
+        ScreenHost::settle();
         QVERIFY(MyPopup::topmost());
         QTest::mouseClick(MyPopup::topmost()->findChild<QPushButton *>(button), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         auto *e = qobject_cast<ActivityAddOrEditAttribute *>(host.navigator()->top());
         QVERIFY(e);
         QCOMPARE(e->isColor(), isColor);
@@ -253,18 +252,18 @@ private slots:
         e->rowFields().at(1)->setText(QStringLiteral("Navy"));
         // The colour dialog's answer: eight lower-case digits, the alpha first.
         e->colorButtons().at(1)->click();
-        settle();
+        ScreenHost::settle();
         auto *dialog = e->window()->findChild<ColorPickerDialog *>();
         QVERIFY(dialog);
         dialog->setCurrentColor(QColor(0x12, 0x34, 0xAB));
         for (QPushButton *b : dialog->findChildren<QPushButton *>())
             if (b->text() == QStringLiteral("انتخاب رنگ"))
                 b->click();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(e->value_groups().at(1).color, QStringLiteral("ff1234ab"));
         e->addEmptyRow(); // left empty: not stored
         e->save();
-        settle();
+        ScreenHost::settle();
         QVERIFY(!onStack(e));
         SqlStatement st = DB::db().prepare(QStringLiteral("SELECT sku_attribute_id, type FROM sku_attribute WHERE name = 'Trim'"));
         QVERIFY(st.step());
@@ -287,13 +286,13 @@ private slots:
         QCOMPARE(e->value_groups().last().name, QString());
         // Removing a stored value reaches the database at once.
         e->findChildren<QToolButton *>(QStringLiteral("deleteRowButton")).at(1)->click();
-        settle();
+        ScreenHost::settle();
         ScreenHost::pressYes();
         QCOMPARE(values(5), QStringList{"S=ff0000"});
         e->rowFields().at(0)->setText(QString());
         e->edtNameAttribute()->setText(QStringLiteral("Sizes"));
         e->save();
-        settle();
+        ScreenHost::settle();
         QVERIFY(!onStack(e));
         QCOMPARE(values(5), QStringList{"=ff0000"});
         QCOMPARE(SKU_Attribute::getName(5), QStringLiteral("Sizes"));
@@ -311,7 +310,7 @@ private slots:
         e->rowFields().at(0)->setText(QStringLiteral("Small"));
         e->rowFields().at(2)->setText(QStringLiteral("boom"));
         e->save();
-        settle();
+        ScreenHost::settle();
         QVERIFY(onStack(e));
         QVERIFY(MyPopup::topmost());
         QCOMPARE(SKU_Attribute::getName(5), QStringLiteral("Size"));
@@ -337,7 +336,7 @@ private slots:
             ActivityAddOrEditAttribute *e = openEditor(6, false);
             host.shot(QStringLiteral("attribute_editor_") + suffix);
             host.navigator()->close(e);
-            settle();
+            ScreenHost::settle();
         }
     }
 };

@@ -102,7 +102,6 @@ class tst_CategoryScreens : public QObject
     QList<int> m_tabsOpened;
     QList<QList<qint64>> m_filtersSeen; // main, sub, then the tags, at each opening
 
-    static void settle() { ScreenHost::settle(); }
 
     ActivitySelectProductCategory *openPicker(std::optional<Answer> *answer, qint64 main, qint64 sub,
                                               const ActivitySelectProductCategory::Options &o = {})
@@ -110,7 +109,7 @@ class tst_CategoryScreens : public QObject
         auto *p = new ActivitySelectProductCategory(
             [answer](qint64 m, qint64 s, const QList<qint64> &t) { *answer = Answer{m, s, t}; }, main, sub, o);
         Common::openActivity(p);
-        settle();
+        ScreenHost::settle();
         return p;
     }
     static QWidget *tile(ActivitySelectProductCategory *p, qint64 id)
@@ -176,7 +175,7 @@ private slots:
         // A removed tag still shows its name.
         QVERIFY(tags.at(0)->findChild<QLabel *>()->text().contains(QStringLiteral("Old")));
         QTest::mouseClick(tags.at(1), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(m_tabsOpened, QList<int>{2});
         QCOMPARE(m_filtersSeen.first(), (QList<qint64>{0, 0, 31}));
         QVERIFY(!CatalogChips::getTagsWidget({}));
@@ -292,11 +291,11 @@ private slots:
         ActivitySelectProductCategory *p = openPicker(&answer, 10, 11);
         QVERIFY(subRow(p, 11)->property("current").toBool());
         QTest::mouseClick(subRow(p, 21), Qt::LeftButton); // the other group's tile opens on a tap
-        settle();
+        ScreenHost::settle();
         QCOMPARE(p->mainGroup(), qint64(20));
         QCOMPARE(p->subGroup(), qint64(21));
         QTest::mouseClick(subRow(p, 21), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         p->apply();
         QVERIFY(answer);
         QCOMPARE(answer->main, qint64(0));
@@ -327,7 +326,7 @@ private slots:
         std::optional<Answer> answer;
         ActivitySelectProductCategory *p = openPicker(&answer, 0, 0);
         p->appBar()->setText(text);
-        settle();
+        ScreenHost::settle();
         QStringList got;
         for (const Struct_Main &g : p->shownGroups()) {
             if (g.id == 40)
@@ -359,10 +358,10 @@ private slots:
         QCOMPARE(p->tagSelector()->chips().size(), 3);
         // A tick made while a search hides the other chips still counts.
         p->appBar()->setText(QStringLiteral("swe"));
-        settle();
+        ScreenHost::settle();
         QCOMPARE(p->tagSelector()->chips().size(), 1);
         QTest::mouseClick(p->tagSelector()->chips().first(), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         p->apply();
         QVERIFY(answer);
         QCOMPARE(answer->tags, (QList<qint64>{31, 32, 34}));
@@ -375,14 +374,14 @@ private slots:
         std::optional<Answer> answer;
         ActivitySelectProductCategory *p = openPicker(&answer, 0, 0, {.selected_tags = {31}});
         QTest::mouseClick(p->tagSelector()->chips().at(1), Qt::LeftButton); // ticks Sweet
-        settle();
+        ScreenHost::settle();
         QTest::mouseClick(qobject_cast<QPushButton *>(p->tagSelector()->addButton()), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         auto *editor = qobject_cast<ActivityAddOrEditTag *>(topPage());
         QVERIFY(editor);
         editor->nameField()->setText(QStringLiteral("New"));
         editor->save();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(topPage(), p);
         QCOMPARE(p->tagSelector()->chips().size(), 3);
         p->apply();
@@ -396,9 +395,9 @@ private slots:
         std::optional<Answer> answer;
         ActivitySelectProductCategory *p = openPicker(&answer, 10, 11, {.selected_tags = {31}});
         QTest::mouseClick(subRow(p, 12), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         host.navigator()->close(p);
-        settle();
+        ScreenHost::settle();
         QVERIFY(!answer);
     }
 
@@ -434,7 +433,7 @@ private slots:
         signIn(QStringLiteral("g_new"));
         auto *e = new ActivityAddOrEditCategory(0);
         Common::openActivity(e);
-        settle();
+        ScreenHost::settle();
         QVERIFY(e->deleteGroupButton());
         e->save();
         QCOMPARE(ScreenHost::dialogText(), QStringLiteral("نام گروه کالایی وارد نشده است."));
@@ -443,7 +442,7 @@ private slots:
         e->addRow();
         e->addRow();
         e->save();
-        settle();
+        ScreenHost::settle();
         QVERIFY(!onStack(e));
         SqlStatement st = DB::db().prepare(QStringLiteral(
             "SELECT g.name, g.type, g.parent IS NULL, COUNT(s.id), MAX(s.name), MIN(s.type) FROM product_category g "
@@ -462,12 +461,12 @@ private slots:
         fixture();
         auto *e = new ActivityAddOrEditCategory(10);
         Common::openActivity(e);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(e->mainName()->text(), QStringLiteral("Fruit"));
         QCOMPARE(e->rows().size(), 2);
         // Removing a stored row reaches the database before any save.
         e->findChildren<QToolButton *>(QStringLiteral("deleteRowButton")).at(1)->click();
-        settle();
+        ScreenHost::settle();
         ScreenHost::pressYes();
         QCOMPARE(intOf(QStringLiteral("SELECT remove FROM product_category WHERE product_category_id = ?"), 12), qint64(1));
         QCOMPARE(e->rows().size(), 1);
@@ -475,7 +474,7 @@ private slots:
         e->addRow();
         e->rows().at(1).text->setText(QStringLiteral("Quince"));
         e->save();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(textOf(QStringLiteral("SELECT name FROM product_category WHERE product_category_id = ?"), 11), QString());
         QCOMPARE(textOf(QStringLiteral("SELECT group_concat(name) FROM product_category WHERE parent = ? AND remove = 0"), 10),
                  QStringLiteral(",Quince"));
@@ -489,9 +488,9 @@ private slots:
                                           {QStringLiteral("main_group"), QStringLiteral("10")}, {QStringLiteral("sub_group"), QStringLiteral("11")}});
         auto *e = new ActivityAddOrEditCategory(10);
         Common::openActivity(e);
-        settle();
+        ScreenHost::settle();
         qobject_cast<QToolButton *>(e->deleteGroupButton())->click();
-        settle();
+        ScreenHost::settle();
         ScreenHost::pressYes();
         QVERIFY(!onStack(e));
         QCOMPARE(intOf(QStringLiteral("SELECT COUNT(*) FROM product_category WHERE remove = 1 AND (product_category_id = ? OR parent = 10)"), 10),
@@ -510,13 +509,13 @@ private slots:
                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         auto *e = new ActivityAddOrEditCategory(10);
         Common::openActivity(e);
-        settle();
+        ScreenHost::settle();
         e->mainName()->setText(QStringLiteral("Fruits"));
         e->rows().at(0).text->setText(QStringLiteral("Apples"));
         e->addRow();
         e->rows().at(2).text->setText(QStringLiteral("boom"));
         e->save();
-        settle();
+        ScreenHost::settle();
         QVERIFY(onStack(e));
         QVERIFY(MyPopup::topmost());
         QCOMPARE(textOf(QStringLiteral("SELECT name FROM product_category WHERE product_category_id = ?"), 10), QStringLiteral("Fruit"));
@@ -544,12 +543,12 @@ private slots:
         signIn(QStringLiteral("t_save"));
         auto *e = new ActivityAddOrEditTag(0);
         Common::openActivity(e);
-        settle();
+        ScreenHost::settle();
         QVERIFY(!e->deleteButton());
         e->nameField()->setText(name);
         e->emojiField()->setText(emoji);
         e->save();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(onStack(e), !saved);
         QCOMPARE(ScreenHost::dialogText(), saved ? QString() : QStringLiteral("نام تگ وارد نشده است."));
         SqlStatement st = DB::db().prepare(QStringLiteral("SELECT name, emoji, type, parent IS NULL FROM product_category"));
@@ -568,18 +567,18 @@ private slots:
         fixture();
         auto *e = new ActivityAddOrEditTag(31);
         Common::openActivity(e);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(e->emojiField()->text(), QStringLiteral("🍎"));
         e->nameField()->setText(QStringLiteral("Crimson"));
         e->save();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(PC::getName(31), QStringLiteral("Crimson"));
         QCOMPARE(PC::getEmoji(31), QStringLiteral("🍎"));
         auto *again = new ActivityAddOrEditTag(31);
         Common::openActivity(again);
-        settle();
+        ScreenHost::settle();
         qobject_cast<QToolButton *>(again->deleteButton())->click();
-        settle();
+        ScreenHost::settle();
         ScreenHost::pressYes();
         QVERIFY(!onStack(again));
         QCOMPARE(intOf(QStringLiteral("SELECT remove FROM product_category WHERE product_category_id = ?"), 31), qint64(1));
@@ -617,7 +616,7 @@ private slots:
             Common::openActivity(chips);
             host.shot(QStringLiteral("category_chips_") + suffix);
             host.navigator()->close(chips);
-            settle();
+            ScreenHost::settle();
         }
     }
 };

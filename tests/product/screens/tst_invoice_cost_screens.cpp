@@ -61,7 +61,6 @@ class tst_InvoiceCostScreens : public QObject
     TempEnv env;
     ScreenHost host;
 
-    static void settle() { ScreenHost::settle(); }
     QWidget *top() const { return host.navigator()->top(); }
 
 private slots:
@@ -108,7 +107,7 @@ private slots:
         Access::setValue(QStringLiteral("view_service"), 1);
         auto *list = new ActivityListInvoiceCost;
         Common::openActivity(list);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(names(list->shown()), (QStringList{"A1", "A2", "B1", "پیک موتوری"}));
         list->appBar()->toggleSearch();
         for (const QString &t : typed)
@@ -135,26 +134,26 @@ private slots:
             });
         auto *list = new ActivityListInvoiceCost;
         Common::openActivity(list);
-        settle();
+        ScreenHost::settle();
         host.shotThemes(QStringLiteral("invoice_cost_list"), [] { return new ActivityListInvoiceCost; });
         QListView *view = list->view();
         const QRect first = view->visualRect(view->model()->index(0, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first.center());
-        settle();
+        ScreenHost::settle();
         QCOMPARE(opened.last(), QStringLiteral("ActivityViewInvoiceCost:1"));
         QCOMPARE(list->shown().size(), 3);
         list->addItem();
         QCOMPARE(opened.last(), QStringLiteral("ActivityAddOrEditInvoiceCost:0"));
         QCOMPARE(list->shown().size(), 4);
         QTest::mouseClick(view->viewport(), Qt::RightButton, {}, first.center());
-        settle();
+        ScreenHost::settle();
         QVERIFY(MyBottomSheet::shown());
         ScreenHost::clickSheetRow(0); // edit
         QCOMPARE(opened.last(), QStringLiteral("ActivityAddOrEditInvoiceCost:1"));
         QCOMPARE(list->shown().size(), 5);
         cost(++added, QStringLiteral("از سرور"), account.user);
         list->pullToRefresh();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(list->shown().size(), 6);
     }
 
@@ -168,9 +167,9 @@ private slots:
         Access::setValue(QStringLiteral("admin"), 0);
         auto *list = new ActivityListInvoiceCost;
         Common::openActivity(list);
-        settle();
+        ScreenHost::settle();
         list->openSheet(0);
-        settle();
+        ScreenHost::settle();
         ScreenHost::clickSheetRow(1);
         QCOMPARE(ScreenHost::dialogText(), QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
         ScreenHost::closeDialogs();
@@ -178,7 +177,7 @@ private slots:
 
         Access::setValue(QStringLiteral("admin"), 1);
         list->openSheet(0);
-        settle();
+        ScreenHost::settle();
         ScreenHost::clickSheetRow(1);
         QCOMPARE(ScreenHost::dialogText(), QStringLiteral("آیا برای حذف مطمئن هستید؟"));
         ScreenHost::pressYes();
@@ -188,12 +187,12 @@ private slots:
         // From the view: the view closes.
         QPointer<ActivityViewInvoiceCost> view = new ActivityViewInvoiceCost(2);
         Common::openActivity(view);
-        settle();
+        ScreenHost::settle();
         ActivityViewInvoiceCost::openBottomSheet(view, InvoiceCost::getInstance(2), {}, [view] { if (view) Common::closePage(view); });
-        settle();
+        ScreenHost::settle();
         ScreenHost::clickSheetRow(1);
         ScreenHost::pressYes();
-        settle();
+        ScreenHost::settle();
         QVERIFY(!view);
         QCOMPARE(testdb::count(InvoiceCost::TABLE, QStringLiteral("remove = 1")), qint64(2));
     }
@@ -220,13 +219,13 @@ private slots:
         Login::setLogAsMarketer(true);
         QPointer<ActivityAddOrEditInvoiceCost> e = new ActivityAddOrEditInvoiceCost(0);
         Common::openActivity(e);
-        settle();
+        ScreenHost::settle();
         e->edtName()->setText(name);
         e->edtPrice()->setText(price);
         e->edtUnit()->setText(QStringLiteral("بسته"));
         e->edtInvoiceInfo()->setText(QStringLiteral("پست پیشتاز"));
         e->save();
-        settle();
+        ScreenHost::settle();
         if (!message.isEmpty()) {
             QCOMPARE(ScreenHost::dialogText(), message);
             QVERIFY(e);
@@ -250,14 +249,14 @@ private slots:
               {InvoiceCost::INFO, QStringLiteral("فقط تهران")}});
         QPointer<ActivityAddOrEditInvoiceCost> e = new ActivityAddOrEditInvoiceCost(7);
         Common::openActivity(e);
-        settle();
+        ScreenHost::settle();
         QVERIFY(e->isEdit());
         QCOMPARE(e->edtPrice()->text(), QStringLiteral("1,250.38"));
         QCOMPARE(e->edtInfo()->text(), QStringLiteral("فقط تهران"));
         host.shotThemes(QStringLiteral("invoice_cost_editor"), [] { return new ActivityAddOrEditInvoiceCost(7); });
         e->edtName()->setText(QStringLiteral("ارسال پستی"));
         e->save();
-        settle();
+        ScreenHost::settle();
         QVERIFY(!e);
         const QVariantMap row = testdb::row(InvoiceCost::TABLE, QStringLiteral("invoice_cost_id = 7"));
         QCOMPARE(row.value(QStringLiteral("price")).toString(), QStringLiteral("1250.375"));
@@ -273,7 +272,7 @@ private slots:
               {InvoiceCost::INVOICE_INFO, QStringLiteral("پست")}});
         Login::setLogAsMarketer(true); // no right is asked
         InvoiceCost::view(8);
-        settle();
+        ScreenHost::settle();
         auto *view = qobject_cast<ActivityViewInvoiceCost *>(top());
         QVERIFY(view);
         QStringList values;
@@ -285,7 +284,7 @@ private slots:
         QVERIFY(values.contains(QStringLiteral("شرح در فاکتور=پست")));
         host.shotThemes(QStringLiteral("invoice_cost_view"), [] { return new ActivityViewInvoiceCost(8); });
         view->edit();
-        settle();
+        ScreenHost::settle();
         QVERIFY(qobject_cast<ActivityAddOrEditInvoiceCost *>(top()));
     }
 };

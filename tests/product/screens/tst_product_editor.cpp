@@ -52,13 +52,12 @@ class tst_ProductEditor : public QObject
     TempEnv env;
     ScreenHost host;
 
-    static void settle() { ScreenHost::settle(); }
 
     QPointer<Editor> open(qint64 id, bool copy = false)
     {
         auto *e = new Editor(id, copy);
         Common::openActivity(e);
-        settle();
+        ScreenHost::settle();
         return e;
     }
 
@@ -78,13 +77,13 @@ class tst_ProductEditor : public QObject
         auto *b = d->findChild<QPushButton *>(QString::fromLatin1(name));
         QVERIFY(b);
         b->click();
-        settle();
+        ScreenHost::settle();
     }
     static void closeDialogs()
     {
         while (MyPopup::closeTopmost())
-            settle();
-        settle();
+            ScreenHost::settle();
+        ScreenHost::settle();
     }
 
     static qint64 putProduct(qint64 id, const QString &name, KeyValues more = {})
@@ -99,7 +98,7 @@ class tst_ProductEditor : public QObject
         const QString dir = qEnvironmentVariable("KESTROVA_SHOTS");
         if (dir.isEmpty())
             return;
-        settle();
+        ScreenHost::settle();
         host.window()->grab().save(dir + u'/' + name + QStringLiteral(".png"));
         Q_UNUSED(w);
     }
@@ -147,7 +146,7 @@ private slots:
         qint64 saved = -1;
         e->onSaved = [&](qint64 id) { saved = id; };
         e->save();
-        settle();
+        ScreenHost::settle();
         QVERIFY2(!dialog(), qPrintable(dialogText()));
         QVERIFY(saved > 0);
         QVERIFY(!e); // closed
@@ -179,7 +178,7 @@ private slots:
         qint64 saved = -1;
         e->onSaved = [&](qint64 id) { saved = id; };
         e->save();
-        settle();
+        ScreenHost::settle();
         QVERIFY(saved > 0);
         QCOMPARE(testdb::count(QStringLiteral("in_out")), qint64(0));
         QCOMPARE(testdb::row(Product::TABLE, QStringLiteral("product_id = %1").arg(saved)).value(QStringLiteral("details")).toString(),
@@ -196,7 +195,7 @@ private slots:
         type(e, F::Name, QStringLiteral("قلم"));
         type(e, F::Code, QStringLiteral("C1"));
         e->save();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(dialogText(), QStringLiteral("قبلاً کالایی با این اسم ثبت شده است. آیا مایل هستید ذخیره شود؟"));
         press("popupYes"); // "ذخیره کن": the save runs again and stops at the code
         QCOMPARE(dialogText(), QStringLiteral("کد کالا قبلاً استفاده شده است. آیا مایل هستید ذخیره شود؟"));
@@ -204,7 +203,7 @@ private slots:
         QVERIFY(!dialog());
         QCOMPARE(testdb::count(Product::TABLE), qint64(1));
         e->save();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(dialogText(), QStringLiteral("کد کالا قبلاً استفاده شده است. آیا مایل هستید ذخیره شود؟"));
         press("popupYes");
         QVERIFY(!e);
@@ -217,7 +216,7 @@ private slots:
         putProduct(5001, QStringLiteral("قلم"), {{Product::BAR_CODE, QStringLiteral("123")}});
         QPointer<Editor> e = open(0);
         e->save();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(dialogText(), QStringLiteral("نام کالا وارد نشده است."));
         closeDialogs();
         type(e, F::Name, QStringLiteral("دفتر"));
@@ -225,13 +224,13 @@ private slots:
         type(e, F::Barcode, QStringLiteral("123"));
         QTest::mouseClick(e->subUnitBox(), Qt::LeftButton);
         e->save();
-        settle();
+        ScreenHost::settle();
         QVERIFY(dialogText().startsWith(QStringLiteral("قیمت خرید کالا وارد نشده است.")));
         press("popupYes");
         QCOMPARE(dialogText(), QStringLiteral("قبلاً کالایی با این بارکد ثبت شده است. آیا مایل هستید ذخیره شود؟"));
         press("popupNo");
         e->save();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(dialogText(), QStringLiteral("قبلاً کالایی با این بارکد ثبت شده است. آیا مایل هستید ذخیره شود؟"));
         press("popupYes");
         QCOMPARE(dialogText(), QStringLiteral("ضریب واحد فرعی نمی‌تواند صفر باشد."));
@@ -239,7 +238,7 @@ private slots:
         closeDialogs();
         QTest::mouseClick(e->subUnitBox(), Qt::LeftButton);
         e->save();
-        settle();
+        ScreenHost::settle();
         QVERIFY(!e);
         QCOMPARE(testdb::count(Product::TABLE, QStringLiteral("bar_code = '123'")), qint64(2));
     }
@@ -255,7 +254,7 @@ private slots:
         type(e, F::OpeningMain, QStringLiteral("5"));
         type(e, F::BuyPrice, QStringLiteral("100"));
         e->save();
-        settle();
+        ScreenHost::settle();
         QVERIFY(e);
         MyPopupDialog *d = dialog();
         QVERIFY(d);
@@ -283,7 +282,7 @@ private slots:
         QCOMPARE(e->field(F::BuyPrice)->text(), QString());
         QVERIFY(!!e->field(F::UnitSub)->isVisibleTo(e));
         e->save();
-        settle();
+        ScreenHost::settle();
         QVERIFY(!e);
         const QVariantMap p = testdb::row(Product::TABLE, QStringLiteral("product_id = 5001"));
         QCOMPARE(p.value(QStringLiteral("buy_price")).toString(), QStringLiteral("500"));
@@ -321,7 +320,7 @@ private slots:
         qint64 saved = -1;
         e->onSaved = [&](qint64 id) { saved = id; };
         e->save();
-        settle();
+        ScreenHost::settle();
         press("popupYes"); // the same name
         QVERIFY(saved > 0 && saved != 5001);
         const QVariantMap p = testdb::row(Product::TABLE, QStringLiteral("product_id = %1").arg(saved));
@@ -355,12 +354,12 @@ private slots:
             const QList<MyTag *> chips = s->chips()->findChildren<MyTag *>();
             QVERIFY(!chips.isEmpty());
             chips.first()->closeButton()->click();
-            settle();
+            ScreenHost::settle();
         }
         QTest::mouseClick(s->showBox(), Qt::LeftButton);
         QVERIFY2(s->showBox()->value(), qPrintable(QStringLiteral("%1x%2").arg(s->showBox()->width()).arg(s->showBox()->height())));
         e->save();
-        settle();
+        ScreenHost::settle();
         const QVariantMap p = testdb::row(Product::TABLE, QStringLiteral("product_id = 5001"));
         QCOMPARE(p.value(QStringLiteral("online_key_value")).toString(), QStringLiteral("[]"));
         QCOMPARE(p.value(QStringLiteral("online_off")).toString(), QStringLiteral("10.0"));
@@ -370,7 +369,7 @@ private slots:
         QPointer<Editor> broken = open(5002);
         QVERIFY(broken->online()->notice());
         broken->save();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(testdb::row(Product::TABLE, QStringLiteral("product_id = 5002")).value(QStringLiteral("online_key_value")).toString(),
                  QStringLiteral("oops"));
     }
@@ -392,17 +391,17 @@ private slots:
         putProduct(5001, QStringLiteral("قلم"));
         auto *tab = new ActivityListProduct;
         host.navigator()->push(tab);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(tab->itemCount(), 1);
         tab->findChild<QPushButton *>(QStringLiteral("newProduct"))->click();
-        settle();
+        ScreenHost::settle();
         MyPopupDialog *chooser = dialog();
         QVERIFY(chooser);
         auto *normal = chooser->findChild<QPushButton *>(QStringLiteral("popupNo"));
         QVERIFY(normal);
         QCOMPARE(normal->text(), QStringLiteral("کالای ساده"));
         QTest::mouseClick(normal, Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         auto *editor = qobject_cast<Editor *>(host.navigator()->top());
         QVERIFY(editor);
         editor->field(F::Name)->setText(QStringLiteral("دفتر"));
@@ -410,7 +409,7 @@ private slots:
         editor->field(F::BuyPrice)->setText(QStringLiteral("50"));
         shot(editor, QStringLiteral("product_editor_tab_light"));
         editor->save();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(host.navigator()->top(), tab);
         QCOMPARE(tab->itemCount(), 2);
         bool shown = false;
@@ -446,7 +445,7 @@ private slots:
             host.navigator()->push(tab);
             shot(tab, QStringLiteral("products_tab") + suffix);
             host.navigator()->close(tab);
-            settle();
+            ScreenHost::settle();
         }
     }
 
@@ -454,7 +453,7 @@ private:
     void closeScreenOfEditor(Editor *e)
     {
         host.navigator()->close(e);
-        settle();
+        ScreenHost::settle();
     }
 };
 

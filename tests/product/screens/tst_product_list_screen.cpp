@@ -47,7 +47,6 @@ class tst_ProductListScreen : public QObject
     TempEnv env;
     ScreenHost host;
 
-    static void settle() { ScreenHost::settle(); }
     static void fixture()
     {
         catalogtest::put(Store::TABLE, {{Store::ID, qint64(2)}, {Store::NAME, QStringLiteral("انبار دوم")}});
@@ -82,7 +81,7 @@ class tst_ProductListScreen : public QObject
         host.window()->resize(width, 700);
         auto *tab = new ActivityListProduct;
         host.navigator()->push(tab);
-        settle();
+        ScreenHost::settle();
         return tab;
     }
     static QStringList dialogRows()
@@ -104,7 +103,7 @@ private slots:
     void cleanup()
     {
         while (MyPopup::closeTopmost())
-            settle();
+            ScreenHost::settle();
         host.close();
         ProductListFilters::clear();
         Login::setLogAsMarketer(false);
@@ -134,7 +133,7 @@ private slots:
         // Another width with as many columns: the cells take the new width, side by side.
         for (int w : {width, columns > 0 ? width + 90 : width - 90}) {
             host.window()->resize(w, 700);
-            settle();
+            ScreenHost::settle();
             const int viewport = tab->view()->viewport()->width();
             if (columns > 0) {
                 QCOMPARE(cellOf(tab, 0).height(), 160);
@@ -194,7 +193,7 @@ private slots:
         fixture();
         ActivityListProduct *tab = openTab(800);
         tab->viewSettingPopup();
-        settle();
+        ScreenHost::settle();
         auto *box = MyPopup::topmost()->findChild<MyCheckBox *>(QStringLiteral("_show_product_inventory"));
         QVERIFY(box && box->value());
         QTest::mouseClick(box, Qt::LeftButton);
@@ -216,12 +215,12 @@ private slots:
         });
         ActivityListProduct *tab = openTab(800);
         tab->filterMenu();
-        settle();
+        ScreenHost::settle();
         const QStringList rows = dialogRows();
         QVERIFY(rows.contains(QStringLiteral("انبار")));
         QTest::mouseClick(MyPopup::topmost()->findChildren<QWidget *>(QStringLiteral("sheetRow")).at(rows.indexOf(QStringLiteral("انبار"))),
                           Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         // The picker of stores; the chosen store narrows the list to what it holds and shows its chip.
         QCOMPARE(kind, QStringLiteral("store"));
         QCOMPARE(ProductListFilters::selected_store, qint64(1));
@@ -229,7 +228,7 @@ private slots:
         const auto chips = tab->filterBar()->findChildren<MyTag *>();
         QCOMPARE(chips.size(), 1);
         chips.first()->closeButton()->click();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(tab->itemCount(), 2);
         ScreenHooks::reset();
         Login::setLogAsMarketer(true);
@@ -239,7 +238,7 @@ private slots:
         ActivityListProduct *denied = openTab(800);
         QCOMPARE(denied->itemCount(), 2);
         denied->filterMenu();
-        settle();
+        ScreenHost::settle();
         QVERIFY(!dialogRows().contains(QStringLiteral("انبار")));
     }
 
@@ -259,7 +258,7 @@ private slots:
         auto chips = tab->filterBar()->findChildren<MyTag *>();
         QCOMPARE(chips.size(), 1);
         chips.first()->closeButton()->click();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(tab->itemCount(), 2);
     }
 
@@ -288,16 +287,16 @@ private slots:
                          });
         ActivityListProduct *tab = new ActivityListProduct([&refreshed] { ++refreshed; });
         host.navigator()->push(tab);
-        settle();
+        ScreenHost::settle();
         QListView *v = tab->view();
         const QRect first = cellOf(tab, 0);
         qint64 firstId = tab->data().shownList().at(0).ID;
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, first.center());
-        settle();
+        ScreenHost::settle();
         QCOMPARE(opened, QList<qint64>{firstId});
         QCOMPARE(tab->data().fullList().last().NAME, QStringLiteral("سیب سرخ"));
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, ProductRowDelegate::more(first).center());
-        settle();
+        ScreenHost::settle();
         QCOMPARE(sheets, 1);
         QCOMPARE(opened.size(), 1);
         QCOMPARE(tab->data().shownIds(), QList<qint64>{1}); // the deleted product is gone
@@ -313,18 +312,18 @@ private slots:
         QTest::mousePress(v->viewport(), Qt::LeftButton, {}, first.center());
         QTest::qWait(650);
         QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, first.center());
-        settle();
+        ScreenHost::settle();
         QCOMPARE(tab->selected(), QList<qint64>{firstId});
         const qint64 secondId = tab->data().shownList().at(1).ID;
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, cellOf(tab, 1).center());
-        settle();
+        ScreenHost::settle();
         QCOMPARE(tab->selected(), (QList<qint64>{firstId, secondId}));
         QCOMPARE(opened.size(), 1);
         tab->toggleSelection(firstId);
         tab->toggleSelection(secondId);
         QVERIFY(!tab->isSelectionMode());
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, cellOf(tab, 0).center());
-        settle();
+        ScreenHost::settle();
         QCOMPARE(opened.size(), 2);
         ScreenHooks::reset();
     }
@@ -374,7 +373,7 @@ private slots:
         QCOMPARE(chips.size(), 1);
         QCOMPARE(chips.first().text, QStringLiteral("میوه"));
         QTest::mouseClick(tab->view()->viewport(), Qt::LeftButton, {}, chips.first().rect.center());
-        settle();
+        ScreenHost::settle();
         QCOMPARE(ProductListFilters::selected_main_group, qint64(70));
         QCOMPARE(tab->data().shownIds(), QList<qint64>{2});
         QVERIFY(tab->filterBar()->isVisibleTo(tab));
@@ -399,25 +398,25 @@ private slots:
         });
         ActivityListProduct *tab = openTab(800);
         tab->toolsMenu();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(dialogRows().mid(0, 8), (QStringList{QStringLiteral("افزودن گروهی کالا"), QStringLiteral("ویرایش گروهی کالاها"),
                                                      QStringLiteral("ویرایش گروهی قیمت کالاها"), QStringLiteral("انبارها"),
                                                      QStringLiteral("خدمات"), QStringLiteral("هزینه‌های فاکتور"),
                                                      QStringLiteral("آرشیو کالا"), QStringLiteral("تنظیمات نمایش")}));
         MyPopupDialog *menu = MyPopup::topmost();
         QTest::mouseClick(menu->findChildren<QWidget *>(QStringLiteral("sheetRow")).at(2), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         QVERIFY(closePrice);
         DB::update(Product::TABLE, {{Product::SELL_PRICE, QStringLiteral("700")}}, {{Product::ID, qint64(1)}}, false);
         closePrice();
-        settle();
+        ScreenHost::settle();
         // Back from the price change: the list shows the new price, the menu is still open.
         QVERIFY(linesOf(tab, 1).value(QStringLiteral("itemSellPrice")).contains(QStringLiteral("700")));
         QCOMPARE(MyPopup::topmost(), menu);
 
         // The bulk editor: the notice, the picker, then the editor with the chosen keys.
         QTest::mouseClick(menu->findChildren<QWidget *>(QStringLiteral("sheetRow")).at(1), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(ScreenHost::dialogText(), QStringLiteral("از منوی بعد کالاهای مورد نظر را انتخاب کنید."));
         ScreenHost::pressYes();
         QCOMPARE(bulkKeys, (QStringList{QStringLiteral("product1"), QStringLiteral("product2")}));
@@ -436,9 +435,9 @@ private slots:
         Access::setValue(QStringLiteral("view_product"), 2);
         ActivityListProduct *tab = openTab(800);
         tab->toolsMenu();
-        settle();
+        ScreenHost::settle();
         QTest::mouseClick(MyPopup::topmost()->findChildren<QWidget *>(QStringLiteral("sheetRow")).at(1), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(ScreenHost::dialogText(), QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
         QVERIFY(!picked);
         ScreenHooks::reset();
@@ -496,18 +495,18 @@ private slots:
                 if (!tab->data().isPinned(2))
                     QVERIFY(tab->data().togglePinned({2}));
                 tab->filter();
-                settle();
+                ScreenHost::settle();
                 host.window()->grab().save(dir + QStringLiteral("/products_list_%1_%2.png").arg(width).arg(theme ? "dark" : "light"));
                 if (width == 800) {
                     ProductListFilters::selected_tags = {71};
                     tab->toggleSelection(1);
                     tab->filter();
-                    settle();
+                    ScreenHost::settle();
                     host.window()->grab().save(dir + QStringLiteral("/products_list_selected_%1.png").arg(theme ? "dark" : "light"));
                     ProductListFilters::clear();
                 }
                 host.navigator()->close(tab);
-                settle();
+                ScreenHost::settle();
             }
         }
     }

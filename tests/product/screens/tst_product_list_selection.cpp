@@ -43,7 +43,6 @@ class tst_ProductListSelection : public QObject
     TempEnv env;
     ScreenHost host;
 
-    static void settle() { ScreenHost::settle(); }
     static qint64 product(qint64 id, KeyValues extra = {})
     {
         KeyValues v{{Product::ID, id}, {Product::NAME, QStringLiteral("کالا %1").arg(id)}, {Product::UNIT, QStringLiteral("عدد")}};
@@ -66,7 +65,7 @@ class tst_ProductListSelection : public QObject
         host.window()->resize(width, 700);
         auto *tab = new ActivityListProduct;
         host.navigator()->push(tab);
-        settle();
+        ScreenHost::settle();
         return tab;
     }
     static QStringList dialogRows()
@@ -84,7 +83,7 @@ class tst_ProductListSelection : public QObject
         const auto rows = d->findChildren<QWidget *>(QStringLiteral("sheetRow"));
         QVERIFY(rows.size() > index);
         QTest::mouseClick(rows.at(index), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
     }
     static void employee(bool admin)
     {
@@ -122,7 +121,7 @@ private slots:
         tab->toggleSelection(1);
         tab->toggleSelection(2);
         QTest::mouseClick(tab->selectionToolbar()->findChild<QToolButton *>(QStringLiteral("selectionDelete")), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(ScreenHost::dialogText(), QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
         QCOMPARE(removed(1) + removed(2), qint64(0));
         QCOMPARE(tab->selected(), (QList<qint64>{1, 2}));
@@ -140,7 +139,7 @@ private slots:
             tab->toggleSelection(id);
         account.resetSyncStarts();
         tab->_deleteSelectedProducts();
-        settle();
+        ScreenHost::settle();
         ScreenHost::pressYes();
         QCOMPARE(removed(1) + removed(2) + removed(3), qint64(0));
         QCOMPARE(account.syncStarts(), 0);
@@ -162,7 +161,7 @@ private slots:
             tab->toggleSelection(id);
         account.resetSyncStarts();
         tab->_deleteSelectedProducts();
-        settle();
+        ScreenHost::settle();
         ScreenHost::pressYes();
         QCOMPARE(removed(1) + removed(2) + removed(5), qint64(3));
         QCOMPARE(testdb::count(SKU::TABLE, QStringLiteral("sku_id = 51 AND remove = 1")), qint64(1));
@@ -186,7 +185,7 @@ private slots:
         tab->toggleSelection(2);
         QCOMPARE(tab->selectionPinButton()->toolTip(), QStringLiteral("سنجاق‌کردن انتخاب‌ها"));
         QTest::mouseClick(tab->selectionPinButton(), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(tab->data().pinnedIds(), (QList<qint64>{1, 2}));
         QVERIFY(!tab->selectionToolbarHost()->isVisible());
         tab->toggleSelection(2);
@@ -213,7 +212,7 @@ private slots:
         // The close button ends a selection too.
         tab->toggleSelection(2);
         QTest::mouseClick(tab->selectionToolbar()->findChild<QToolButton *>(QStringLiteral("selectionClose")), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         QVERIFY(!tab->isSelectionMode());
         QVERIFY(!tab->selectionToolbarHost()->isVisible());
     }
@@ -245,7 +244,7 @@ private slots:
         QCOMPARE(ProductAlertHooks::counts().expireSoon, 0);
         QCOMPARE(tab->alertButton()->toolTip(), QStringLiteral("2 کالا با موجودی کمتر از حد مجاز"));
         QTest::mouseClick(tab->alertButton(), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(dialogRows(), QStringList{QStringLiteral("کالاها با موجودی کمتر از حد مجاز")});
         Report::allProducts = false;
         clickDialogRow(0);
@@ -258,7 +257,7 @@ private slots:
         QCOMPARE(ReportDetails::arrayAll.size(), 2);
         QCOMPARE(ReportDetails::arrayAll.at(0).id, qint64(2)); // stock 0
         QCOMPARE(ReportDetails::arrayAll.at(1).id, qint64(1)); // stock 2
-        settle();
+        ScreenHost::settle();
         QListView *v = list->view();
         const QImage shot = v->viewport()->grab().toImage();
         const auto thumbCentre = [&](int row) {
@@ -269,7 +268,7 @@ private slots:
         QVERIFY(!isRed(shot.pixelColor(thumbCentre(0) * shot.devicePixelRatio())));
         QVERIFY(isRed(shot.pixelColor(thumbCentre(1) * shot.devicePixelRatio())));
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(1, 0)).center());
-        settle();
+        ScreenHost::settle();
         QCOMPARE(viewed, QList<qint64>{1});
     }
 
@@ -283,7 +282,7 @@ private slots:
         DB::db().exec(QStringLiteral("ALTER TABLE sku RENAME TO sku_gone"));
         Report::allProducts = false;
         tab->openAlertsDialog();
-        settle();
+        ScreenHost::settle();
         clickDialogRow(0);
         QCOMPARE(Report::allProducts, false);
         QCOMPARE(host.navigator()->top(), tab);
@@ -339,12 +338,12 @@ private slots:
         QVERIFY(lines.at(0)->sourceText().startsWith(QStringLiteral("<bold>کالا 1<//bold>")));
         QCOMPARE(lines.at(1)->sourceText(), QStringLiteral("<bold>2<//bold> <small>کیلو<//small>"));
         QTest::mouseClick(row, Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(viewed, QList<qint64>{whole});
         // Without any output the section says so.
         DB::db().exec(QStringLiteral("UPDATE in_out SET remove = 1 WHERE in_out_id = %1").arg(sale));
         tab->loadData();
-        settle();
+        ScreenHost::settle();
         QVERIFY(tab->recentMovementsPanel()->findChild<MyText *>(QStringLiteral("recentMovementsNone")));
     }
 
@@ -374,14 +373,14 @@ private slots:
             host.shot(QStringLiteral("products_selection") + suffix);
             tab->_clearProductSelection();
             tab->openAlertsDialog();
-            settle();
+            ScreenHost::settle();
             host.shot(QStringLiteral("products_alerts_dialog") + suffix);
             clickDialogRow(0);
             host.shot(QStringLiteral("report_details") + suffix);
             Common::closePage(host.navigator()->top());
-            settle();
+            ScreenHost::settle();
             host.navigator()->close(tab);
-            settle();
+            ScreenHost::settle();
         }
     }
 };

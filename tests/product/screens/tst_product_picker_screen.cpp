@@ -46,7 +46,6 @@ class tst_ProductPickerScreen : public QObject
     TempEnv env;
     ScreenHost host;
 
-    static void settle() { ScreenHost::settle(); }
     // The registry is emptied with every test account.
     static void installScreens()
     {
@@ -66,7 +65,7 @@ class tst_ProductPickerScreen : public QObject
                     ++*calls;
             },
             std::make_shared<QStringList>(preselected));
-        settle();
+        ScreenHost::settle();
         return page;
     }
     static int lineOf(ActivitySelectProduct *page, const QString &key)
@@ -82,10 +81,10 @@ class tst_ProductPickerScreen : public QObject
     {
         QListView *view = page->list()->view();
         view->scrollTo(view->model()->index(line, 0));
-        settle();
+        ScreenHost::settle();
         const QPoint at = onTick ? page->tickRect(line).center() : view->visualRect(view->model()->index(line, 0)).center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-        settle();
+        ScreenHost::settle();
     }
 
     // A Persian letter typed (QTest's key clicks take Latin letters only).
@@ -134,7 +133,7 @@ private slots:
         int calls = 0;
         ActivitySelectProduct *page = open(true, {}, &answer, &calls);
         page->apply();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(calls, 0);
         QCOMPARE(host.navigator()->top(), page);
         auto *snack = qobject_cast<QWidget *>(Common::currentSnackBar());
@@ -152,7 +151,7 @@ private slots:
         QCOMPARE(*page->state().selection(), (QStringList{"sku41", "product2"}));
         QVERIFY(page->applyLabel().contains(QStringLiteral(" (2 مورد)")));
         QTest::mouseClick(page->applyButton(), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(calls, 1);
         QCOMPARE(answer, (QStringList{"sku41", "product2"}));
     }
@@ -188,12 +187,12 @@ private slots:
         QStringList answer;
         ActivitySelectProduct *page = open(true, {}, &answer);
         page->setOnlyAvailable(true);
-        settle();
+        ScreenHost::settle();
         QVERIFY(page->showsEmptyView());
         QVERIFY(page->headerLine()->isVisible());
         QVERIFY(page->onlyAvailableBox()->isVisible());
         QTest::mouseClick(page->onlyAvailableBox(), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         QVERIFY(!page->showsEmptyView());
         QVERIFY(!page->state().onlyAvailable());
     }
@@ -209,19 +208,19 @@ private slots:
         QTest::keyClick(page, Qt::Key_Down);
         QVERIFY(!page->appBar()->isSearchOpen());
         type(page, QStringLiteral("س"));
-        settle();
+        ScreenHost::settle();
         QVERIFY(page->appBar()->isSearchOpen());
         QCOMPARE(page->appBar()->text(), QStringLiteral("س"));
         for (const QChar c : QStringLiteral("یب"))
             type(page->appBar()->searchField(), QString(c));
-        settle();
+        ScreenHost::settle();
         QCOMPARE(page->appBar()->text(), QStringLiteral("سیب"));
         QCOMPARE(page->lines().size(), 1);
         QCOMPARE(page->state().row(page->lines().at(0).row).key(), QStringLiteral("product1"));
         // Esc leaves without an answer.
         page->setFocus();
         QTest::keyClick(page, Qt::Key_Escape);
-        settle();
+        ScreenHost::settle();
         QVERIFY(host.navigator()->top() != page);
         QVERIFY(answer.isEmpty());
     }
@@ -242,7 +241,7 @@ private slots:
         auto *close = tags->findChild<QToolButton *>(QStringLiteral("closeIcon"));
         QVERIFY(close);
         QTest::mouseClick(close, Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         QVERIFY(ProductPicker::selected_tags.isEmpty());
         QVERIFY(!page->filterStrip()->isVisible());
         QCOMPARE(page->lines().size(), 5);
@@ -260,13 +259,13 @@ private slots:
                                                    {QStringLiteral("selected_ids"), QStringList{"product9"}}},
                                                   [&](const QVariant &v) { got = v; }),
                           [&] { closed = true; });
-        settle();
+        ScreenHost::settle();
         auto *page = qobject_cast<ActivitySelectProduct *>(host.navigator()->top());
         QVERIFY(page);
         QVERIFY(page->multi());
         page->setSelectAll(true);
         page->apply();
-        settle();
+        ScreenHost::settle();
         QVERIFY(closed);
         QCOMPARE(got.toStringList().first(), QStringLiteral("product4"));
         QCOMPARE(got.toStringList().size(), 8);
@@ -306,7 +305,7 @@ private slots:
         ActivitySelectProduct *picker = open(true, {}, &keys);
         QList<qint64> done;
         ActivityListProduct::startCreateNewPoroduct([&](qint64 id) { done << id; });
-        settle();
+        ScreenHost::settle();
         MyPopupDialog *d = MyPopup::topmost();
         QVERIFY(d);
         QVERIFY(ScreenHost::dialogText().contains(QStringLiteral("نوع کالا را انتخاب کنید")));
@@ -314,7 +313,7 @@ private slots:
         QVERIFY(button);
         QCOMPARE(button->text(), advanced ? QStringLiteral("کالای پیشرفته") : QStringLiteral("کالای ساده"));
         QTest::mouseClick(button, Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         QVERIFY(!MyPopup::topmost());
         if (answer == 0) {
             QWidget *editor = host.navigator()->top();
@@ -323,7 +322,7 @@ private slots:
                 QVERIFY(qobject_cast<ActivityAddOrEditProduct_normal *>(editor));
             QVERIFY(done.isEmpty());
             host.navigator()->close(editor);
-            settle();
+            ScreenHost::settle();
         }
         QCOMPARE(done, QList<qint64>{answer});
         QCOMPARE(host.navigator()->top(), picker);
@@ -332,9 +331,9 @@ private slots:
         if (answer != 0) {
             const int before = int(picker->state().working().size());
             picker->addNew();
-            settle();
+            ScreenHost::settle();
             QTest::mouseClick(MyPopup::topmost()->findChild<QPushButton *>(QStringLiteral("popupYes")), Qt::LeftButton);
-            settle();
+            ScreenHost::settle();
             // Read again: the product made through the chooser above and this one are listed.
             QCOMPARE(picker->state().working().size(), before + 2);
         }
@@ -367,16 +366,16 @@ private slots:
                 window()->grab().save(dir + QStringLiteral("/picker_%1_%2.png").arg(grouped ? "grouped" : "flat", t));
                 if (grouped) {
                     page->settingsPopup();
-                    settle();
+                    ScreenHost::settle();
                     window()->grab().save(dir + QStringLiteral("/picker_settings_%1.png").arg(t));
                     ScreenHost::closeDialogs();
                     ActivityListProduct::startCreateNewPoroduct({});
-                    settle();
+                    ScreenHost::settle();
                     window()->grab().save(dir + QStringLiteral("/picker_chooser_%1.png").arg(t));
                     ScreenHost::closeDialogs();
                 }
                 host.navigator()->close(page);
-                settle();
+                ScreenHost::settle();
             }
             ProductPicker::selected_tags.clear();
         }

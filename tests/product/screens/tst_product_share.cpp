@@ -129,13 +129,12 @@ class tst_ProductShare : public QObject
     int serial = 0;
     QList<ShareSheet::Shared> shared;
 
-    static void settle() { ScreenHost::settle(); }
 
     void open(int form, qint64 productId)
     {
         ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal.shareProduct"),
                           {{QStringLiteral("form"), form}, {Product::ID, productId}});
-        settle();
+        ScreenHost::settle();
     }
     // A share made from the field dialog: the text form's is handed over on the next turn of
     // the event loop, the picture's after its capture.
@@ -308,7 +307,7 @@ private slots:
     {
         bool closed = false;
         ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal.openBottomSheet"), {{Product::ID, kFull}});
-        settle();
+        ScreenHost::settle();
         QWidget *layer = MyBottomSheet::shown();
         QVERIFY(layer);
         bool tapped = false;
@@ -321,14 +320,14 @@ private slots:
             }
         }
         QVERIFY(tapped);
-        settle();
+        ScreenHost::settle();
         QVERIFY(!MyBottomSheet::shown());
         QVERIFY(dialogNamed(QStringLiteral("shareFormChooser")));
         ScreenHost::closeDialogs();
 
         ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal.shareProduct"),
                           {{QStringLiteral("form"), -1}, {Product::ID, kFull}}, [&closed] { closed = true; });
-        settle();
+        ScreenHost::settle();
         MyPopupDialog *chooser = dialogNamed(QStringLiteral("shareFormChooser"));
         QVERIFY(chooser);
         QStringList titles;
@@ -342,7 +341,7 @@ private slots:
                 picture = t;
         QWidget *row = picture->parentWidget();
         QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
-        settle();
+        ScreenHost::settle();
         QVERIFY(!dialogNamed(QStringLiteral("shareFormChooser")));
         QVERIFY(dialogNamed(QStringLiteral("shareFieldsDialog")));
         QVERIFY(!closed); // the field dialog is still open
@@ -503,7 +502,7 @@ private slots:
         ShareSheet::setRecorder({});
         writePicture(kFull);
         ShareSheet::shareFile(host.window(), ProductShareText::picturePath(kFull), QStringLiteral("نوشابه"));
-        settle();
+        ScreenHost::settle();
         QWidget *layer = MyBottomSheet::shown();
         QVERIFY(layer);
         QStringList rows;
@@ -512,9 +511,9 @@ private slots:
                 rows << t->sourceText();
         QVERIFY2(rows.contains(QStringLiteral("کپی متن")), qPrintable(rows.join(u',')));
         MyBottomSheet::closeShown();
-        settle();
+        ScreenHost::settle();
         ShareSheet::shareFile(host.window(), ProductShareText::picturePath(kFull), QStringLiteral(" "));
-        settle();
+        ScreenHost::settle();
         rows.clear();
         for (QWidget *r : MyBottomSheet::shown()->findChildren<QWidget *>(QStringLiteral("sheetRow")))
             if (auto *t = r->findChild<MyText *>(QStringLiteral("sheetRowTitle")))

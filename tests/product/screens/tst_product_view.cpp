@@ -159,7 +159,6 @@ class tst_ProductView : public QObject
     QList<Opened> opened;
     QList<QUrl> urls;
 
-    static void settle() { ScreenHost::settle(); }
 
     // Every screen the view and its menu open is recorded here instead.
     void fake(const QStringList &names)
@@ -173,13 +172,13 @@ class tst_ProductView : public QObject
     QPointer<View> open(qint64 id, bool waitWorkers = true)
     {
         ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal"), {{Product::ID, id}});
-        settle();
+        ScreenHost::settle();
         QPointer<View> v = qobject_cast<View *>(host.navigator()->top());
         if (v && waitWorkers) {
             if (!QTest::qWaitFor([&] { return v && !v->stockWorkerRunning() && v->profit().has_value(); }, 10000))
                 return nullptr;
             QTest::qWait(80);
-            settle();
+            ScreenHost::settle();
         }
         return v;
     }
@@ -209,7 +208,7 @@ class tst_ProductView : public QObject
     }
     void shoot(const QString &name)
     {
-        settle();
+        ScreenHost::settle();
         host.shot(name);
     }
 
@@ -371,7 +370,7 @@ private slots:
         QVERIFY(v);
         QVERIFY(QTest::qWaitFor([&] { return v && !v->stockWorkerRunning(); }, 10000));
         QTest::qWait(80);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(testdb::count(QStringLiteral("inventory"), QStringLiteral("product_id = 600")), qint64(2));
         QCOMPARE(Inventory::getProductInventoryInStore(kCarton, 1).INVENTORY, 60.0);
         QCOMPARE(Inventory::getProductInventoryInStore(kCarton, 2).SUB_OUTPUT, 6.0);
@@ -404,7 +403,7 @@ private slots:
         v->refresh();
         QVERIFY(QTest::qWaitFor([&] { return v && !v->stockWorkerRunning(); }, 10000));
         QTest::qWait(80);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(v->stockRebuilds(), running ? 2 : 3);
         QCOMPARE(testdb::count(QStringLiteral("inventory"), QStringLiteral("product_id = 500")), qint64(2));
         QCOMPARE(plain(valueOf(v, QStringLiteral("موجودی کل"))), QStringLiteral("400 کیلو"));
@@ -470,11 +469,11 @@ private slots:
         // A tap opens the movement.
         fake({QStringLiteral("ActivityViewInOut")});
         QTest::mouseClick(table, Qt::LeftButton, {}, table->lineRect(0).center());
-        settle();
+        ScreenHost::settle();
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0].args.value(QStringLiteral("in_out_id")).toLongLong(), today);
         QTest::mouseClick(table, Qt::LeftButton, {}, QPoint(4, table->height() - 1));
-        settle();
+        ScreenHost::settle();
         QCOMPARE(opened.size(), 2);
         QVERIFY(opened[1].args.value(QStringLiteral("in_out_id")).toLongLong() != today);
     }
@@ -526,7 +525,7 @@ private slots:
         }
         QVERIFY(QTest::qWaitFor([&] { return v && v->profit().has_value(); }, 10000));
         QTest::qWait(80);
-        settle();
+        ScreenHost::settle();
         QVERIFY(!v->frame()->findChild<QWidget *>(QStringLiteral("profitProgress")));
         // The answer redraws its section only.
         QCOMPARE(v->builds(), builds);
@@ -579,7 +578,7 @@ private slots:
         auto *code = v->frame()->findChild<QWidget *>(QStringLiteral("codeBox"));
         QVERIFY(code && v->frame()->findChild<QWidget *>(QStringLiteral("barcodeBox")));
         QTest::mouseDClick(code, Qt::LeftButton, {}, code->rect().center());
-        settle();
+        ScreenHost::settle();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("P-600"));
         auto *units = v->frame()->findChild<QWidget *>(QStringLiteral("unitBox"));
         QVERIFY(units);
@@ -608,7 +607,7 @@ private slots:
         int refreshes = 0;
         const auto openMenu = [&] {
             View::openBottomSheet(host.window(), [&refreshes] { ++refreshes; }, Product::getInstance(kKilo), [] {});
-            settle();
+            ScreenHost::settle();
         };
         openMenu();
         QCOMPARE(sheetTitles(), (QStringList{QStringLiteral("ثبت ورودی جدید"), QStringLiteral("ثبت خروجی جدید"),
@@ -656,7 +655,7 @@ private slots:
         employee({{QStringLiteral("view_product"), 2}});
         int deletes = 0;
         View::openBottomSheet(host.window(), [] {}, Product::getInstance(kKilo), [&deletes] { ++deletes; });
-        settle();
+        ScreenHost::settle();
         QVERIFY(tap(QStringLiteral("حذف کالا")));
         QCOMPARE(topDesc(), QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
         QVERIFY(MyBottomSheet::shown());
@@ -672,12 +671,12 @@ private slots:
         QToolButton *more = v->frame()->findChild<QToolButton *>(QStringLiteral("moreButton"));
         QVERIFY(more);
         more->click();
-        settle();
+        ScreenHost::settle();
         QVERIFY(tap(QStringLiteral("حذف کالا")));
         QCOMPARE(topDesc(), QStringLiteral("آیا برای حذف کالا مطمئن هستید؟"));
         QVERIFY(answer(QStringLiteral("بله")));
         QTest::qWait(20);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(testdb::row(QStringLiteral("product"), QStringLiteral("product_id = 500")).value("remove").toLongLong(), qint64(1));
         QVERIFY(!v || host.navigator()->top() != v.data());
     }
@@ -698,7 +697,7 @@ private slots:
         auto *edit = v->frame()->findChild<QToolButton *>(QStringLiteral("editButton"));
         QVERIFY(edit);
         edit->click();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(opened.size(), 1);
         QVERIFY(!opened[0].args.value(QStringLiteral("copy")).toBool());
         QCOMPARE(v->product().NAME, QStringLiteral("قند سفید"));
@@ -712,12 +711,12 @@ private slots:
     {
         shop();
         Product::view(kKilo);
-        settle();
+        ScreenHost::settle();
         QVERIFY(qobject_cast<View *>(host.navigator()->top()));
         Common::closePage(host.navigator()->top());
-        settle();
+        ScreenHost::settle();
         ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal.openBottomSheet"), {{Product::ID, kCarton}});
-        settle();
+        ScreenHost::settle();
         QCOMPARE(sheetTitles().size(), 9);
     }
 
@@ -852,12 +851,12 @@ private slots:
             if (const QString dir = qEnvironmentVariable("KESTROVA_SHOTS"); !dir.isEmpty())
                 whole.save(dir + (theme == 0 ? QStringLiteral("/product_view_whole_light.png") : QStringLiteral("/product_view_whole_dark.png")));
             v->frame()->findChild<QToolButton *>(QStringLiteral("moreButton"))->click();
-            settle();
+            ScreenHost::settle();
             shoot(theme == 0 ? QStringLiteral("product_menu_light") : QStringLiteral("product_menu_dark"));
             MyBottomSheet::closeShown();
-            settle();
+            ScreenHost::settle();
             Common::closePage(v);
-            settle();
+            ScreenHost::settle();
         }
     }
 };

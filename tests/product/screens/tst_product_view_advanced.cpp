@@ -118,7 +118,6 @@ class tst_ProductViewAdvanced : public QObject
     int serial = 0;
     QList<Opened> opened;
 
-    static void settle() { ScreenHost::settle(); }
 
     // Every screen named is recorded here instead of opened.
     void fake(const QStringList &names)
@@ -132,13 +131,13 @@ class tst_ProductViewAdvanced : public QObject
     QPointer<View> open(qint64 id, bool waitProfit = true)
     {
         ScreenHooks::open(QStringLiteral("ActivityViewProduct_advanced"), {{Product::ID, id}});
-        settle();
+        ScreenHost::settle();
         QPointer<View> v = qobject_cast<View *>(host.navigator()->top());
         if (v && waitProfit) {
             if (!QTest::qWaitFor([&] { return v && v->profit().has_value(); }, 10000))
                 return nullptr;
             QTest::qWait(80);
-            settle();
+            ScreenHost::settle();
         }
         return v;
     }
@@ -312,7 +311,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return v && v->profit().has_value(); }, 10000));
         QCOMPARE(*v->profit(), -1.0);
         QTest::qWait(80);
-        settle();
+        ScreenHost::settle();
         QVERIFY(v->frame()->findChildren<QWidget *>(QStringLiteral("profitProgress")).isEmpty());
         const QString loss = QStringLiteral("ضرر کل از فروش کالا");
         QCOMPARE(titles(v, QStringLiteral("informationTable")).last(), loss);
@@ -398,7 +397,7 @@ private slots:
         // A removed variant is neither counted nor shown.
         sql(QStringLiteral("UPDATE sku SET remove = 1 WHERE sku_id = 705"));
         v->loadData();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(shownVariants(v), (QList<qint64>{704, 703, 702, 701}));
         QCOMPARE(v->frame()->findChild<MyBtn *>(QStringLiteral("showAllVariants"))->text(), QStringLiteral("نمایش همه 4 تنوع"));
     }
@@ -429,30 +428,30 @@ private slots:
         };
 
         QTest::mouseClick(v->frame()->findChild<MyBtn *>(QStringLiteral("showAllVariants")), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0].name, QStringLiteral("ActivitySKUList"));
         QCOMPARE(opened[0].args.value(Product::ID).toLongLong(), kShirt);
         addVariant(710);
         opened[0].onClose();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(v->variants().size(), 3);
         QCOMPARE(shownVariants(v).first(), qint64(710));
 
         opened.clear();
         View::openBottomSheet(host.window(), [v] { if (v) v->loadData(); }, v->product(), [] {});
-        settle();
+        ScreenHost::settle();
         QVERIFY(tap(QStringLiteral("لیست تنوع‌های کالا")));
         QVERIFY(MyBottomSheet::shown()); // the menu stays open underneath
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0].name, QStringLiteral("ActivitySKUList"));
         QVERIFY(!opened[0].onClose);
         MyBottomSheet::closeShown();
-        settle();
+        ScreenHost::settle();
 
         opened.clear();
         QTest::mouseClick(v->frame()->findChild<MyBtn *>(QStringLiteral("addVariant")), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0].name, QStringLiteral("ActivityAddOrEditSKU"));
         QCOMPARE(opened[0].args.value(Product::ID).toLongLong(), kShirt);
@@ -460,20 +459,20 @@ private slots:
         QVERIFY(!opened[0].args.value(QStringLiteral("copy")).toBool());
         addVariant(711);
         opened[0].onClose();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(shownVariants(v).first(), qint64(711));
 
         opened.clear();
         QWidget *tile = v->frame()->findChild<QWidget *>(QStringLiteral("skuTile_702"));
         QVERIFY(tile);
         QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(tile->width() / 2, 8));
-        settle();
+        ScreenHost::settle();
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0].name, QStringLiteral("ActivityViewSKU"));
         QCOMPARE(opened[0].args.value(QStringLiteral("sku_id")).toLongLong(), qint64(702));
         const int loads = v->loads();
         opened[0].onClose();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(v->loads(), loads + 1);
     }
 
@@ -488,13 +487,13 @@ private slots:
         auto *more = tile->findChild<QToolButton *>(QStringLiteral("skuMore"));
         QVERIFY(more);
         more->click();
-        settle();
+        ScreenHost::settle();
         QVERIFY(sheetTitles().contains(QStringLiteral("حذف تنوع کالا")));
         QVERIFY(tap(QStringLiteral("حذف تنوع کالا")));
         QCOMPARE(topDesc(), QStringLiteral("آیا برای حذف کالا مطمئن هستید؟"));
         QVERIFY(answer(QStringLiteral("بله")));
         QTest::qWait(20);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(testdb::row(QStringLiteral("sku"), QStringLiteral("sku_id = 702")).value("remove").toLongLong(), qint64(1));
         QCOMPARE(testdb::row(QStringLiteral("product"), QStringLiteral("product_id = 700")).value("remove").toLongLong(), qint64(0));
         QVERIFY(!v || host.navigator()->top() != v.data());
@@ -513,7 +512,7 @@ private slots:
         int refreshes = 0;
         const auto openMenu = [&] {
             View::openBottomSheet(host.window(), [&refreshes] { ++refreshes; }, Product::getInstance(kShirt), [] {});
-            settle();
+            ScreenHost::settle();
         };
         openMenu();
         QCOMPARE(sheetTitles(),
@@ -558,7 +557,7 @@ private slots:
                 opened[0].onClose();
             QCOMPARE(refreshes, before + (c.refreshes ? 1 : 0));
             MyBottomSheet::closeShown();
-            settle();
+            ScreenHost::settle();
         }
     }
 
@@ -568,7 +567,7 @@ private slots:
         employee({{QStringLiteral("view_product"), 2}});
         int deletes = 0;
         View::openBottomSheet(host.window(), [] {}, Product::getInstance(kShirt), [&deletes] { ++deletes; });
-        settle();
+        ScreenHost::settle();
         QVERIFY(tap(QStringLiteral("حذف کالا")));
         QCOMPARE(topDesc(), QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
         QVERIFY(MyBottomSheet::shown());
@@ -585,12 +584,12 @@ private slots:
         QToolButton *more = v->frame()->findChild<QToolButton *>(QStringLiteral("moreButton"));
         QVERIFY(more);
         more->click();
-        settle();
+        ScreenHost::settle();
         QVERIFY(tap(QStringLiteral("حذف کالا")));
         QCOMPARE(topDesc(), QStringLiteral("آیا برای حذف کالا مطمئن هستید؟"));
         QVERIFY(answer(QStringLiteral("بله")));
         QTest::qWait(20);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(testdb::row(QStringLiteral("product"), QStringLiteral("product_id = 700")).value("remove").toLongLong(), qint64(1));
         QCOMPARE(testdb::count(QStringLiteral("sku"), QStringLiteral("product_id = 700 AND remove = 0")), qint64(0));
         QVERIFY(!v || host.navigator()->top() != v.data());
@@ -612,7 +611,7 @@ private slots:
         auto *edit = v->frame()->findChild<QToolButton *>(QStringLiteral("editButton"));
         QVERIFY(edit);
         edit->click();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(opened.size(), 1);
         QCOMPARE(v->product().NAME, QStringLiteral("پیراهن مردانه"));
         QCOMPARE(valueOf(v, QStringLiteral("خصوصیات کالا")), QStringLiteral("B"));
@@ -626,26 +625,26 @@ private slots:
     {
         shop(1);
         Product::view(kShirt);
-        settle();
+        ScreenHost::settle();
         QPointer<View> v = qobject_cast<View *>(host.navigator()->top());
         QVERIFY(v);
         QVERIFY(QTest::qWaitFor([&] { return !v->profitWorkerRunning(); }, 10000));
         Common::closePage(v);
-        settle();
+        ScreenHost::settle();
 
         fake({QStringLiteral("ActivityAddOrEditProduct_advanced")});
         int mainRefreshes = 0;
         QPointer<ActivityListProduct> tab = new ActivityListProduct([&mainRefreshes] { ++mainRefreshes; });
         Common::openActivity(tab);
-        settle();
+        ScreenHost::settle();
         tab->openBottomSheet(kShirt);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(sheetTitles().size(), 11);
         QVERIFY(tap(QStringLiteral("ویرایش")));
         QCOMPARE(opened.size(), 1);
         sql(QStringLiteral("UPDATE product SET name = ? WHERE product_id = ?"), {QStringLiteral("پیراهن تازه"), kShirt});
         opened[0].onClose();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(mainRefreshes, 1);
         bool renamed = false;
         for (const Product_i &p : tab->data().fullList())
@@ -653,11 +652,11 @@ private slots:
         QVERIFY(renamed);
 
         tab->openBottomSheet(kShirt);
-        settle();
+        ScreenHost::settle();
         QVERIFY(tap(QStringLiteral("حذف کالا")));
         QVERIFY(answer(QStringLiteral("بله")));
         QTest::qWait(20);
-        settle();
+        ScreenHost::settle();
         QVERIFY(!tab->data().shownIds().contains(kShirt));
         QCOMPARE(mainRefreshes, 1);
 
@@ -665,14 +664,14 @@ private slots:
         put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(900)}, {QStringLiteral("name"), QStringLiteral("قند")},
                                         {QStringLiteral("is_advanced_product"), qint64(0)}});
         tab->loadData();
-        settle();
+        ScreenHost::settle();
         QVERIFY(tab->data().shownIds().contains(900));
         tab->openBottomSheet(900);
-        settle();
+        ScreenHost::settle();
         QVERIFY(tap(QStringLiteral("حذف کالا")));
         QVERIFY(answer(QStringLiteral("بله")));
         QTest::qWait(20);
-        settle();
+        ScreenHost::settle();
         QVERIFY(!tab->data().shownIds().contains(900));
     }
 
@@ -709,11 +708,11 @@ private slots:
                     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
                 host.shot(name + QStringLiteral("_end") + suffix);
                 v->frame()->findChild<QToolButton *>(QStringLiteral("moreButton"))->click();
-                settle();
+                ScreenHost::settle();
                 host.shot(QStringLiteral("advanced_menu_%1").arg(size.width()) + suffix);
                 MyBottomSheet::closeShown();
                 Common::closePage(v);
-                settle();
+                ScreenHost::settle();
             }
         }
         G::selected_theme_id = 0;

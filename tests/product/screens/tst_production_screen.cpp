@@ -76,7 +76,6 @@ class tst_ProductionScreen : public QObject
     TempEnv env;
     ScreenHost host;
 
-    static void settle() { ScreenHost::settle(); }
     struct Opened
     {
         QPointer<ActivityProduction> page;
@@ -91,7 +90,7 @@ class tst_ProductionScreen : public QObject
         auto answers = o.answers;
         o.page = new ActivityProduction([answers](const QList<ListStruct> &r) { answers->append(r); }, o.rows, key);
         Common::openActivity(o.page);
-        settle();
+        ScreenHost::settle();
         return o;
     }
     static QString freshUser(const QString &stem)
@@ -140,7 +139,7 @@ private slots:
 
         // Clearing "قیمت روز" prices the row at 0 and shows its fee.
         QTest::mouseClick(o.page->dayPriceBox(0), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(o.rows->at(0).fee, 0.0);
         QVERIFY(!o.page->feeField(0)->isHidden());
         QVERIFY2(totalOf(o.page).contains(QStringLiteral("580")) && !totalOf(o.page).contains(QStringLiteral("2,580")),
@@ -153,7 +152,7 @@ private slots:
         edit->setFocus();
         edit->end(false);
         QTest::keyClicks(edit, QStringLiteral("0"));
-        settle();
+        ScreenHost::settle();
         QCOMPARE(o.page->builds(), builds);
         QCOMPARE(o.rows->at(3).count, 30.0);
         QCOMPARE(qobject_cast<QLineEdit *>(o.page->countField(3)->editor()), edit);
@@ -185,7 +184,7 @@ private slots:
         Opened o = open({}, {});
         pickerAnswers({QStringLiteral("product7"), QStringLiteral("sku12"), QStringLiteral("product7")});
         o.page->pickMaterials();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(o.rows->size(), 3);
         QCOMPARE(o.rows->at(0).product_id, qint64(7));
         QCOMPARE(o.rows->at(2).product_id, qint64(7)); // chosen twice, two rows
@@ -195,7 +194,7 @@ private slots:
             ScreenHooks::giveResult(args, qint64(4));
         });
         o.page->pickService();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(o.rows->size(), 4);
         QCOMPARE(o.rows->at(3).service_id, qint64(4));
         QCOMPARE(o.rows->at(3).fee, 300.0);
@@ -203,7 +202,7 @@ private slots:
 
         // Removing asks first; "خیر" keeps the row.
         o.page->askRemoveRow(1);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(ScreenHost::dialogText(), QStringLiteral("آیا برای حذف ردیف مطمئن هستید؟"));
         ScreenHost::pressYes();
         QCOMPARE(o.rows->size(), 3);
@@ -217,7 +216,7 @@ private slots:
         Opened o = open({line(11, 12, 0, 5, 1)}, {});
         pickerAnswers({QStringLiteral("product8")}); // does not decode: the list stays
         QTest::mouseClick(o.page->findChild<QWidget *>(QStringLiteral("copyFormula")), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(ScreenHost::dialogText(), QStringLiteral("فرمول ساخت این کالا قابل خواندن نیست."));
         ScreenHost::closeDialogs();
         QCOMPARE(o.rows->size(), 1);
@@ -225,14 +224,14 @@ private slots:
 
         pickerAnswers({QStringLiteral("product7")});
         o.page->copyFormula();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(o.rows->size(), 1);
         QCOMPARE(o.rows->at(0).service_id, qint64(4));
         QCOMPARE(o.rows->at(0).fee, -1.0);
 
         pickerAnswers({QStringLiteral("sku12")}); // no formula: the list empties
         o.page->copyFormula();
-        settle();
+        ScreenHost::settle();
         QVERIFY(o.rows->isEmpty());
         QVERIFY(!o.page->totalShown());
     }
@@ -258,7 +257,7 @@ private slots:
             o.page->saveAndProceed();
         else
             o.page->proceed();
-        settle();
+        ScreenHost::settle();
         QVERIFY(!o.page); // closed before answering
         QCOMPARE(o.answers->size(), 1);
         QCOMPARE(o.answers->at(0).size(), 2); // the row without an item is left out
@@ -276,7 +275,7 @@ private slots:
         catalogue();
         Opened o = open({}, QStringLiteral("product7"));
         o.page->saveAndProceed();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(o.answers->size(), 1);
         QVERIFY(o.answers->at(0).isEmpty());
         QCOMPARE(formulaOf(QStringLiteral("product"), 7), QStringLiteral("[]"));
@@ -292,13 +291,13 @@ private slots:
         for (const QString &key : {QStringLiteral("product7"), QStringLiteral("sku12")}) {
             Opened o = open({line(7, 0, 0, 1, 1)}, key);
             o.page->saveAndProceed();
-            settle();
+            ScreenHost::settle();
             QVERIFY(o.page); // stays open
             QVERIFY(!ScreenHost::dialogText().isEmpty() || MyPopup::topmost());
             ScreenHost::closeDialogs();
             QVERIFY(o.answers->isEmpty());
             Common::closePage(o.page);
-            settle();
+            ScreenHost::settle();
         }
         QCOMPARE(formulaOf(QStringLiteral("product"), 7), before);
         QCOMPARE(formulaOf(QStringLiteral("sku"), 12), QString());
@@ -313,7 +312,7 @@ private slots:
         const QWidget *name = o.page->nameField(0), *fee = o.page->feeField(0);
         QCOMPARE(name->mapTo(o.page, QPoint()).y(), fee->mapTo(o.page, QPoint()).y()); // one line
         host.window()->resize(500, 800);
-        settle();
+        ScreenHost::settle();
         QVERIFY(!o.page->isWide());
         name = o.page->nameField(0);
         fee = o.page->feeField(0);
@@ -329,9 +328,9 @@ private slots:
         DB::db().exec(QStringLiteral("UPDATE product SET is_advanced_product = 1 WHERE product_id IN (7, 8)"));
         auto *list = new ActivityListProduct({}, {});
         Common::openActivity(list);
-        settle();
+        ScreenHost::settle();
         list->openBottomSheet(7);
-        settle();
+        ScreenHost::settle();
         QWidget *layer = MyBottomSheet::shown();
         QVERIFY(layer);
         QWidget *entry = nullptr;
@@ -341,7 +340,7 @@ private slots:
                     entry = r;
         QVERIFY(entry);
         QTest::mouseClick(entry, Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         auto *page = qobject_cast<ActivityProduction *>(host.navigator()->top());
         QVERIFY(page);
         QCOMPARE(page->title(), QStringLiteral("تغییر فرمول ساخت"));
@@ -349,13 +348,13 @@ private slots:
         QCOMPARE(page->rows().at(0).service_id, qint64(4));
         page->addService(4);
         page->saveAndProceed();
-        settle();
+        ScreenHost::settle();
         const auto stored = ListStruct::decode4Production(formulaOf(QStringLiteral("product"), 7));
         QVERIFY(stored && stored->size() == 2);
 
         // A formula that does not read is not opened (saving it over would lose it).
         list->openBottomSheet(8);
-        settle();
+        ScreenHost::settle();
         layer = MyBottomSheet::shown();
         QVERIFY(layer);
         for (QWidget *r : layer->findChildren<QWidget *>(QStringLiteral("sheetRow")))
@@ -363,7 +362,7 @@ private slots:
                 if (t->sourceText() == QStringLiteral("فرمول ساخت"))
                     entry = r;
         QTest::mouseClick(entry, Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(ScreenHost::dialogText(), QStringLiteral("فرمول ساخت این کالا قابل خواندن نیست."));
         QVERIFY(!qobject_cast<ActivityProduction *>(host.navigator()->top()));
         QCOMPARE(formulaOf(QStringLiteral("product"), 8), kBroken);

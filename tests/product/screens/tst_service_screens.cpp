@@ -100,7 +100,6 @@ class tst_ServiceScreens : public QObject
     TempEnv env;
     ScreenHost host;
 
-    static void settle() { ScreenHost::settle(); }
     QWidget *top() const { return host.navigator()->top(); }
 
 private slots:
@@ -129,7 +128,7 @@ private slots:
         Access::setValue(QStringLiteral("view_service"), 1);
         auto *list = new ActivityListService;
         Common::openActivity(list);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(ids(list->shown()), (QList<qint64>{11, 13, 14}));
         host.shotThemes(QStringLiteral("service_list"), [] { return new ActivityListService; });
 
@@ -150,12 +149,12 @@ private slots:
         QCOMPARE(ids(list->shown()), (QList<qint64>{11, 13, 14}));
         auto *all = new ActivityListService;
         Common::openActivity(all);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(ids(all->shown()), (QList<qint64>{11, 12, 13, 14}));
         Access::setValue(QStringLiteral("view_service"), 0);
         auto *denied = new ActivityListService;
         Common::openActivity(denied);
-        settle();
+        ScreenHost::settle();
         QVERIFY(denied->showsNoAccess());
     }
 
@@ -174,14 +173,14 @@ private slots:
             });
         auto *list = new ActivityListService;
         Common::openActivity(list);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(list->shown().size(), 4);
 
         // A click on a row opens the view; on its "more" button the sheet.
         QListView *view = list->view();
         const QRect first = view->visualRect(view->model()->index(0, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first.center() + QPoint(first.width() / 4, 0));
-        settle();
+        ScreenHost::settle();
         QCOMPARE(opened.last(), QStringLiteral("ActivityViewService:11"));
         QCOMPARE(list->shown().size(), 5);
         list->addItem();
@@ -189,13 +188,13 @@ private slots:
         QCOMPARE(list->shown().size(), 6);
 
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, CatalogRowDelegate::moreRect(first).center());
-        settle();
+        ScreenHost::settle();
         QVERIFY(MyBottomSheet::shown());
         ScreenHost::clickSheetRow(0); // the report
         QCOMPARE(opened.last(), QStringLiteral("ActivityReport:11"));
         QCOMPARE(list->shown().size(), 7);
         list->openSheet(0);
-        settle();
+        ScreenHost::settle();
         ScreenHost::clickSheetRow(1); // edit
         QCOMPARE(opened.last(), QStringLiteral("ActivityAddOrEditService:11"));
         QCOMPARE(list->shown().size(), 8);
@@ -205,7 +204,7 @@ private slots:
         QWheelEvent wheel(QPointF(20, 20), view->viewport()->mapToGlobal(QPointF(20, 20)), {}, QPoint(0, 120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(view->viewport(), &wheel);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(list->shown().size(), 9);
         QVERIFY(!list->refreshing());
     }
@@ -231,14 +230,14 @@ private slots:
         TestAccount account(ScreenHost::freshUser("sv_save"));
         QPointer<ActivityAddOrEditService> e = new ActivityAddOrEditService(0);
         Common::openActivity(e);
-        settle();
+        ScreenHost::settle();
         QVERIFY(!e->isEdit());
         e->edtName()->setText(name);
         e->edtPrice()->setText(price);
         e->edtUnit()->setText(QStringLiteral("ساعت"));
         e->edtFixPrice()->setText(QString());
         e->save();
-        settle();
+        ScreenHost::settle();
         if (!message.isEmpty()) {
             QCOMPARE(ScreenHost::dialogText(), message);
             QVERIFY(e);
@@ -268,14 +267,14 @@ private slots:
         MyPreferences::setString(QStringLiteral("showFaNum"), QStringLiteral("1"));
         QPointer<ActivityAddOrEditService> e = new ActivityAddOrEditService(21);
         Common::openActivity(e);
-        settle();
+        ScreenHost::settle();
         QVERIFY(e->isEdit());
         QCOMPARE(e->edtPrice()->text(), Formater::formater(1250.375));
         QVERIFY2(e->edtPrice()->text().contains(QChar(0x06F1)), qPrintable(e->edtPrice()->text())); // Persian one
         QCOMPARE(e->edtInfo()->text(), QStringLiteral("یادداشت"));
         host.shotThemes(QStringLiteral("service_editor"), [] { return new ActivityAddOrEditService(21); });
         e->save();
-        settle();
+        ScreenHost::settle();
         QVERIFY(!e);
         QVariantMap row = testdb::row(Service::TABLE, QStringLiteral("service_id = 21"));
         QCOMPARE(row.value(QStringLiteral("price")).toString(), QStringLiteral("1250.375"));
@@ -286,11 +285,11 @@ private slots:
         MyPreferences::setString(QStringLiteral("showFaNum"), QStringLiteral("0"));
         e = new ActivityAddOrEditService(21);
         Common::openActivity(e);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(e->edtPrice()->text(), QStringLiteral("1,250.38"));
         e->edtPrice()->setText(QStringLiteral("1,250.5"));
         e->save();
-        settle();
+        ScreenHost::settle();
         row = testdb::row(Service::TABLE, QStringLiteral("service_id = 21"));
         QCOMPARE(row.value(QStringLiteral("price")).toString(), QStringLiteral("1250.5"));
         QCOMPARE(row.value(QStringLiteral("fix_price")).toString(), QStringLiteral("800.125"));
@@ -321,7 +320,7 @@ private slots:
         Access::setValue(right, value);
         auto *e = new ActivityAddOrEditService(id);
         Common::openActivity(e);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(e->showsNoAccess(), denied);
         if (denied) {
             e->save();
@@ -343,7 +342,7 @@ private slots:
         movement(42, 0, 1000, 7);
         auto *view = new ActivityViewService(41);
         Common::openActivity(view);
-        settle();
+        ScreenHost::settle();
         QVERIFY(!view->showsNoAccess());
         QCOMPARE(view->unit(), QStringLiteral("ساعت"));
         const QStringList info = tableValues(view, "serviceTable");
@@ -377,7 +376,7 @@ private slots:
         auto *mine = new ActivityViewService(52);
         Common::openActivity(theirs);
         Common::openActivity(mine);
-        settle();
+        ScreenHost::settle();
         QVERIFY(theirs->showsNoAccess());
         QVERIFY(!mine->showsNoAccess());
     }
@@ -392,9 +391,9 @@ private slots:
         // From the view: the view closes, the movement row keeps the service.
         QPointer<ActivityViewService> view = new ActivityViewService(11);
         Common::openActivity(view);
-        settle();
+        ScreenHost::settle();
         ActivityViewService::openBottomSheet(view, {}, [view] { if (view) Common::closePage(view); }, Service::getInstance(11));
-        settle();
+        ScreenHost::settle();
         ScreenHost::clickSheetRow(2);
         QVERIFY(MyPopup::topmost());
         auto *title = MyPopup::topmost()->findChild<QLabel *>(QStringLiteral("popupTitle"));
@@ -402,7 +401,7 @@ private slots:
         QCOMPARE(title->text(), QStringLiteral("حذف  نصب کولر"));
         QCOMPARE(ScreenHost::dialogText(), QStringLiteral("آیا برای حذف مطمئن هستید؟"));
         ScreenHost::pressYes();
-        settle();
+        ScreenHost::settle();
         QVERIFY(!view);
         QCOMPARE(testdb::count(Service::TABLE, QStringLiteral("service_id = 11 AND remove = 1")), qint64(1));
         QCOMPARE(testdb::count(QStringLiteral("in_out"), QStringLiteral("service_id = 11 AND remove = 0")), qint64(1));
@@ -410,10 +409,10 @@ private slots:
         // From the list's sheet: the list reloads without it.
         auto *list = new ActivityListService;
         Common::openActivity(list);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(ids(list->shown()), (QList<qint64>{12, 13, 14}));
         list->openSheet(1);
-        settle();
+        ScreenHost::settle();
         ScreenHost::clickSheetRow(2);
         ScreenHost::pressYes();
         QCOMPARE(ids(list->shown()), (QList<qint64>{12, 14}));
@@ -424,13 +423,13 @@ private slots:
         Access::setValue(QStringLiteral("edit_service"), 1);
         list->loadData();
         list->openSheet(0); // the other user's
-        settle();
+        ScreenHost::settle();
         ScreenHost::clickSheetRow(2);
         QCOMPARE(ScreenHost::dialogText(), QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
         ScreenHost::closeDialogs();
         QCOMPARE(ids(list->shown()), (QList<qint64>{12, 14}));
         list->openSheet(1); // own
-        settle();
+        ScreenHost::settle();
         ScreenHost::clickSheetRow(2);
         ScreenHost::pressYes();
         QCOMPARE(ids(list->shown()), (QList<qint64>{12}));
@@ -442,7 +441,7 @@ private slots:
         CatalogItemScreens::install();
         auto *tab = new ActivityListProduct;
         Common::openActivity(tab);
-        settle();
+        ScreenHost::settle();
         const auto openRow = [](const QString &title) {
             MyPopupDialog *menu = MyPopup::topmost();
             QVERIFY(menu);
@@ -450,19 +449,19 @@ private slots:
                 auto *label = row->findChild<MyText *>(QStringLiteral("sheetRowTitle"));
                 if (label && label->sourceText() == title) {
                     QTest::mouseClick(row, Qt::LeftButton);
-                    settle();
+                    ScreenHost::settle();
                     return;
                 }
             }
             QFAIL(qPrintable(title));
         };
         tab->toolsMenu();
-        settle();
+        ScreenHost::settle();
         openRow(QStringLiteral("خدمات"));
         QVERIFY(qobject_cast<ActivityListService *>(top()));
         QVERIFY(!MyPopup::topmost());
         tab->toolsMenu();
-        settle();
+        ScreenHost::settle();
         openRow(QStringLiteral("هزینه‌های فاکتور"));
         QVERIFY(qobject_cast<ActivityListInvoiceCost *>(top()));
     }
@@ -473,15 +472,15 @@ private slots:
         CatalogItemScreens::install();
         service(61, QStringLiteral("نصب"), account.user);
         Service::view(61);
-        settle();
+        ScreenHost::settle();
         auto *view = qobject_cast<ActivityViewService *>(top());
         QVERIFY(view);
         QCOMPARE(view->serviceId(), qint64(61));
         ScreenHooks::open(QStringLiteral("ActivityListService"));
-        settle();
+        ScreenHost::settle();
         QVERIFY(qobject_cast<ActivityListService *>(top()));
         ScreenHooks::open(QStringLiteral("ActivityAddOrEditService"), {{Service::ID, qint64(61)}});
-        settle();
+        ScreenHost::settle();
         auto *editor = qobject_cast<ActivityAddOrEditService *>(top());
         QVERIFY(editor);
         QCOMPARE(editor->edtName()->text(), QStringLiteral("نصب"));

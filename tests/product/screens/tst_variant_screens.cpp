@@ -96,7 +96,6 @@ class tst_VariantScreens : public QObject
     TempEnv env;
     ScreenHost host;
 
-    static void settle() { ScreenHost::settle(); }
     static void wire()
     {
         ProductScreens::install();
@@ -114,14 +113,14 @@ class tst_VariantScreens : public QObject
         // The profit worker runs on its own connection; the test reads on after it has ended.
         ActivityViewSKU::waitForWorkers();
         Common::openActivity(v);
-        settle();
+        ScreenHost::settle();
         return v;
     }
     static QPointer<ActivitySKUList> list(qint64 productId)
     {
         QPointer<ActivitySKUList> l = new ActivitySKUList(productId);
         Common::openActivity(l);
-        settle();
+        ScreenHost::settle();
         return l;
     }
     static QString valueOf(const ActivityViewSKU *v, const QString &label)
@@ -233,7 +232,7 @@ private slots:
         QCOMPARE(valueOf(v, QStringLiteral("ضرر کل از فروش کالا")), kAbsent);
         ActivityViewSKU::waitForWorkers();
         Common::openActivity(v);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(v->productId(), qint64(300));
         // The cache was recomputed at opening: two store rows adding up to the total.
         QVERIFY2(valueOf(v, QStringLiteral("ورودی کل")).contains(QStringLiteral(">13<")), qPrintable(valueOf(v, QStringLiteral("ورودی کل"))));
@@ -254,7 +253,7 @@ private slots:
         // A new input from the sheet: the redraw shows the new totals.
         ActivityViewSKU::openBottomSheet(
             v, [v] { if (v) v->refresh(); }, {}, v->sku());
-        settle();
+        ScreenHost::settle();
         ScreenHost::clickSheetRow(0);
         auto *editor = qobject_cast<ActivityAddOrEditInputOutput *>(host.navigator()->top());
         QVERIFY(editor);
@@ -262,7 +261,7 @@ private slots:
         QCOMPARE(editor->form().skuId, qint64(301));
         editor->countField()->setText(QStringLiteral("5"));
         editor->save();
-        settle();
+        ScreenHost::settle();
         ScreenHost::closeDialogs();
         QCOMPARE(host.navigator()->top(), v.data());
         QVERIFY(valueOf(v, QStringLiteral("ورودی کل")).contains(QStringLiteral(">18<")));
@@ -300,22 +299,22 @@ private slots:
         QPointer<ActivityViewSKU> v = view(301);
         QVERIFY(v->findChild<QWidget *>(QStringLiteral("skuReport")));
         ActivityViewSKU::openBottomSheet(v, {}, {}, v->sku());
-        settle();
+        ScreenHost::settle();
         QCOMPARE(sheetTitles(), (QStringList{QStringLiteral("ثبت ورودی جدید"), QStringLiteral("ثبت خروجی جدید"),
                                               QStringLiteral("انتقال کالا به انبار دیگر"), QStringLiteral("لیست ورودی و خروجی کالا"),
                                               QStringLiteral("ویرایش"), QStringLiteral("کپی تنوع"), QStringLiteral("حذف تنوع کالا")}));
         for (int row : {3, 4, 5}) {
             ActivityViewSKU::openBottomSheet(v, {}, {}, v->sku());
-            settle();
+            ScreenHost::settle();
             ScreenHost::clickSheetRow(row);
         }
         ActivityViewSKU::openBottomSheet(v, {}, {}, v->sku());
-        settle();
+        ScreenHost::settle();
         ScreenHost::clickSheetRow(2);
         QCOMPARE(sheetTitles(), (QStringList{QStringLiteral("لیست انتقالات کالا"), QStringLiteral("انتقال جدید کالا")}));
         ScreenHost::clickSheetRow(0);
         ActivityViewSKU::openBottomSheet(v, {}, {}, v->sku());
-        settle();
+        ScreenHost::settle();
         ScreenHost::clickSheetRow(2);
         ScreenHost::clickSheetRow(1);
         QCOMPARE(opened, (QStringList{QStringLiteral("ActivityReport:301"), QStringLiteral("ActivityAddOrEditSKU:301"),
@@ -325,7 +324,7 @@ private slots:
         // Without "edit_product" the sheet says so and the variant stays.
         employee({{QStringLiteral("view_product"), 2}});
         ActivityViewSKU::openBottomSheet(v, {}, [v] { if (v) Common::closePage(v); }, v->sku());
-        settle();
+        ScreenHost::settle();
         ScreenHost::clickSheetRow(6);
         QVERIFY(MyPopup::topmost());
         QVERIFY(MyBottomSheet::shown());
@@ -335,11 +334,11 @@ private slots:
         // With it, a confirmation, then the view closes itself.
         Access::setValue(QStringLiteral("edit_product"), 1);
         ActivityViewSKU::openBottomSheet(v, {}, [v] { if (v) Common::closePage(v); }, v->sku());
-        settle();
+        ScreenHost::settle();
         ScreenHost::clickSheetRow(6);
         QVERIFY(!MyBottomSheet::shown());
         ScreenHost::pressYes();
-        settle();
+        ScreenHost::settle();
         QVERIFY(!v);
         QCOMPARE(testdb::row(QStringLiteral("sku"), QStringLiteral("sku_id = 301")).value(QStringLiteral("remove")).toLongLong(), qint64(1));
     }
@@ -362,10 +361,10 @@ private slots:
 
         // Deleting from a row's sheet takes the row away at once.
         l->openSheet(l->rows().at(0));
-        settle();
+        ScreenHost::settle();
         ScreenHost::clickSheetRow(6);
         ScreenHost::pressYes();
-        settle();
+        ScreenHost::settle();
         ids.clear();
         for (const SKU_i &s : l->rows())
             ids << s.ID;
@@ -391,7 +390,7 @@ private slots:
                  qPrintable(l->stockLine(401)));
         employee({{QStringLiteral("view_product"), 2}, {QStringLiteral("view_inventory"), 1}});
         l->loadData();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(l->stockLine(401), QString()); // another user's product
         QPointer<ActivitySKUList> own = list(300);
         QVERIFY(!own->stockLine(301).isEmpty());
@@ -405,9 +404,9 @@ private slots:
         shop(acc.user);
         auto *products = new ActivityListProduct({}, {});
         Common::openActivity(products);
-        settle();
+        ScreenHost::settle();
         products->openBottomSheet(300);
-        settle();
+        ScreenHost::settle();
         // The advanced product's menu: its variant list opens over the menu.
         const int at = int(sheetTitles().indexOf(QStringLiteral("لیست تنوع‌های کالا")));
         QVERIFY(at >= 0);
@@ -416,14 +415,14 @@ private slots:
         QVERIFY(l);
         QCOMPARE(l->rows().size(), 3);
         l->openSku(301);
-        settle();
+        ScreenHost::settle();
         QVERIFY(qobject_cast<ActivityViewSKU *>(host.navigator()->top()));
         Common::closePage(host.navigator()->top());
-        settle();
+        ScreenHost::settle();
         // A normal product has no variants entry.
         put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(500)}, {QStringLiteral("name"), QStringLiteral("قند")}});
         products->openBottomSheet(500);
-        settle();
+        ScreenHost::settle();
         QVERIFY(!sheetTitles().contains(QStringLiteral("لیست تنوع‌های کالا")));
     }
 
@@ -445,12 +444,12 @@ private slots:
                 area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
             host.shot(QStringLiteral("sku_view_end") + suffix);
             ActivityViewSKU::openBottomSheet(v, {}, {}, v->sku());
-            settle();
+            ScreenHost::settle();
             host.shot(QStringLiteral("sku_sheet") + suffix);
             ScreenHost::closeDialogs();
             Common::closePage(v);
             Common::closePage(l);
-            settle();
+            ScreenHost::settle();
         }
     }
 };

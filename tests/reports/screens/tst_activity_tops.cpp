@@ -3,6 +3,7 @@
 // empty ranking), Esc leaving without a question; and the dashboard's sum of sold products
 // handed to the export, or nothing when it is stopped.
 #include "../../stock/StockFixture.h"
+#include "screens/Settle.h"
 #include "screens/ScreenHost.h"
 
 #include "core/ExportHelper.h"
@@ -21,13 +22,7 @@
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using drive::settle;
 
 StructTop top(qint64 id, qint64 skuId, int total)
 {

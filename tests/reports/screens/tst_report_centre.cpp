@@ -2,6 +2,7 @@
 // persons panel's lines in their cases, a run on the worker with its overlay (finished,
 // stopped, failed), and the detail runs (list, export with and without a dialog, ranking).
 #include "../../person/PersonDocs.h"
+#include "screens/Settle.h"
 #include "screens/ScreenHost.h"
 
 #include "account/Access.h"
@@ -40,13 +41,7 @@ using namespace persontest;
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using drive::settle;
 
 bool waitIdle(ReportCentre *c) { return QTest::qWaitFor([c] { return !c->busy(); }, 20000); }
 

@@ -1,4 +1,5 @@
 #include "NetTestEnv.h"
+#include "screens/Settle.h"
 
 #include "account/Access.h"
 #include "core/G.h"
@@ -40,13 +41,7 @@ struct Opened
     QVariantMap args;
 };
 
-void settle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using drive::settle;
 
 const QStringList kRecorded = {
     QStringLiteral("ActivityThreeSaleSessions"), QStringLiteral("ActivityAddOrEditBuySell"),

@@ -1,4 +1,5 @@
 #include "NetTestEnv.h"
+#include "screens/Settle.h"
 
 #include "account/Access.h"
 #include "core/G.h"
@@ -30,13 +31,7 @@ using Role = StandInServer::Role;
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using drive::settle;
 
 QString shownText(QWidget *root)
 {

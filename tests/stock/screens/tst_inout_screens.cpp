@@ -103,19 +103,18 @@ class tst_InOutScreens : public QObject
     TempEnv env;
     ScreenHost host;
 
-    static void settle() { ScreenHost::settle(); }
     static QPointer<Editor> open(InOutForm::Args args)
     {
         QPointer<Editor> e = new Editor(args);
         Common::openActivity(e);
-        settle();
+        ScreenHost::settle();
         return e;
     }
     static QPointer<ActivityViewInOut> view(qint64 id)
     {
         QPointer<ActivityViewInOut> v = new ActivityViewInOut(id);
         Common::openActivity(v);
-        settle();
+        ScreenHost::settle();
         return v;
     }
     static QString valueOf(ActivityViewInOut *v, const QString &label)
@@ -203,7 +202,7 @@ private slots:
         e->offField()->setText(off);
         e->offPercentField()->setText(percent);
         e->save();
-        settle();
+        ScreenHost::settle();
         if (!refusal.isEmpty()) {
             QCOMPARE(ScreenHost::dialogText(), refusal);
             QVERIFY(e); // the form stays with its contents
@@ -228,12 +227,12 @@ private slots:
         move(300, 1, 3, 0, {{QStringLiteral("in_out_id"), qint64(900)}});
         QPointer<Editor> e = open({.movementId = 900});
         e->save();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(ScreenHost::dialogText(), QStringLiteral("تنوع کالا انتخاب نشده است."));
         ScreenHost::closeDialogs();
         e->chooseVariant(302);
         e->save();
-        settle();
+        ScreenHost::settle();
         QVERIFY(!e);
         QCOMPARE(inOut(900).value(QStringLiteral("sku_id")).toLongLong(), qint64(302));
         QCOMPARE(Inventory::getSkuInevntorySlow(302, 0), 3.0);
@@ -253,7 +252,7 @@ private slots:
             e->offField()->setText(off);
             e->offPercentField()->setText(percent);
             e->save();
-            settle();
+            ScreenHost::settle();
             QVERIFY(!e);
             const QVariantMap row = testdb::row(kIn, QStringLiteral("id = (SELECT MAX(id) FROM in_out)"));
             QCOMPARE(row.value(QStringLiteral("price")).toString(), price);
@@ -272,7 +271,7 @@ private slots:
         QCOMPARE(e->title(), QStringLiteral("ویرایش خروجی کالا"));
         e->feeField()->setText(QStringLiteral("2000"));
         e->save();
-        settle();
+        ScreenHost::settle();
         QVERIFY(!e);
         QVERIFY(!MyPopup::topmost()); // no post-save dialog after an edit
         const QVariantMap line = inOut(510);
@@ -297,7 +296,7 @@ private slots:
         QCOMPARE(e->feeField()->text(), QStringLiteral("1,234.57")); // rounded for display only
         e->infoField()->setText(QStringLiteral("ویرایش شد"));
         e->save();
-        settle();
+        ScreenHost::settle();
         QVERIFY(!e);
         QCOMPARE(inOut(610).value(QStringLiteral("fee")).toString(), QStringLiteral("1234.5678"));
         QCOMPARE(inOut(610).value(QStringLiteral("input")).toString(), QStringLiteral("2.125"));
@@ -320,14 +319,14 @@ private slots:
         QCOMPARE(sub->countEdit()->labelText(), QStringLiteral("تعداد (کارتن)"));
         QCOMPARE(sub->feeField()->text(), QStringLiteral("120,000"));
         Common::closePage(sub);
-        settle();
+        ScreenHost::settle();
         // An input stays an input: its quantity goes into `input`.
         QPointer<Editor> in = open({.movementId = 710});
         QVERIFY(in->form().input);
         QCOMPARE(in->nameField()->text(), QStringLiteral("قند"));
         in->countField()->setText(QStringLiteral("4"));
         in->save();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(inOut(710).value(QStringLiteral("input")).toString(), QStringLiteral("4.0"));
         QCOMPARE(inOut(710).value(QStringLiteral("output")).toString(), QStringLiteral("0.0"));
         // The name of a row without an item is the row's own.
@@ -335,7 +334,7 @@ private slots:
         QPointer<Editor> plain = open({.movementId = 910});
         QCOMPARE(plain->nameField()->text(), QStringLiteral("متفرقه"));
         Common::closePage(plain);
-        settle();
+        ScreenHost::settle();
         // An output shows the stock beside its quantity and saves beyond it.
         QPointer<Editor> out = open({.productId = 200, .input = false});
         QCOMPARE(out->stockLine()->sourceText(), QStringLiteral("موجودی: <bold>1<//bold> کارتن"));
@@ -350,11 +349,11 @@ private slots:
             QPointer<Editor> lookIn = open({.movementId = 610});
             host.shot(theme ? QStringLiteral("inout_editor_edit_dark") : QStringLiteral("inout_editor_edit_light"));
             Common::closePage(lookIn);
-            settle();
+            ScreenHost::settle();
         }
         G::selected_theme_id = 0;
         out->save();
-        settle();
+        ScreenHost::settle();
         QVERIFY(!out);
         const QVariantMap row = testdb::row(kIn, QStringLiteral("id = (SELECT MAX(id) FROM in_out)"));
         QCOMPARE(row.value(QStringLiteral("output")).toString(), QStringLiteral("5.0"));
@@ -384,7 +383,7 @@ private slots:
         variant->chooseVariant(302);
         QCOMPARE(variant->feeField()->text(), QStringLiteral("0"));
         Common::closePage(variant);
-        settle();
+        ScreenHost::settle();
         // Invoice lines are the invoice's: without "edit_sell" the sale line is closed to them.
         QPointer<Editor> sale = open({.movementId = 510});
         QVERIFY(sale->showsNoAccess());
@@ -395,7 +394,7 @@ private slots:
         Access::setValue(QStringLiteral("view_output"), 2);
         QPointer<ActivityViewInOut> v = view(510);
         ActivityViewInOut::openBottomSheet(v, v->data().row, {}, {});
-        settle();
+        ScreenHost::settle();
         ScreenHost::clickSheetRow(1); // "حذف"
         QCOMPARE(ScreenHost::dialogText(), QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
         QCOMPARE(inOut(510).value(QStringLiteral("remove")).toLongLong(), qint64(0));
@@ -447,7 +446,7 @@ private slots:
             host.shot(theme ? QStringLiteral("inout_view_purchase_dark") : QStringLiteral("inout_view_sale_light"));
             Common::closePage(w);
             Common::closePage(v);
-            settle();
+            ScreenHost::settle();
         }
         G::selected_theme_id = 0;
         const QString ahead = MyDate::dateAddDay(MyDate::currentDate(), 5);
@@ -495,14 +494,14 @@ private slots:
         employee({QStringLiteral("view_input"), QStringLiteral("view_output")});
         QPointer<ActivityViewInOut> v = view(820);
         ActivityViewInOut::openBottomSheet(v, v->data().row, {}, [v] { if (v) Common::closePage(v); });
-        settle();
+        ScreenHost::settle();
         ScreenHost::clickSheetRow(1);
         QCOMPARE(ScreenHost::dialogText(), QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
         ScreenHost::closeDialogs();
         Access::setValue(QStringLiteral("edit_output"), 2);
         QVERIFY(v);
         QTest::mouseClick(v->findChild<QToolButton *>(QStringLiteral("moreButton")), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         ScreenHost::clickSheetRow(1);
         QCOMPARE(ScreenHost::dialogText(), QStringLiteral("آیا برای حذف مطمئن هستید؟"));
         ScreenHost::pressYes();
@@ -524,12 +523,12 @@ private slots:
         };
         QPointer<ActivityListProduct> tab = new ActivityListProduct({}, {});
         Common::openActivity(tab);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(stockOf(tab, 100), 9.0);
         // The purchase's view, opened over the tab by a screen the tab did not open, removes it.
         QPointer<ActivityViewInOut> v = view(610);
         ActivityViewInOut::openBottomSheet(v, v->data().row, {}, [v] { if (v) Common::closePage(v); });
-        settle();
+        ScreenHost::settle();
         ScreenHost::clickSheetRow(1);
         ScreenHost::pressYes();
         QVERIFY(!v);
@@ -546,7 +545,7 @@ private slots:
         QPointer<Editor> e = open({.productId = 100, .input = true});
         e->countField()->setText(QStringLiteral("7"));
         e->save();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(ScreenHost::dialogText(), QStringLiteral("ورودی با موفقیت ثبت شد."));
         QCOMPARE(Inventory::getProductInventorySlow(100).INVENTORY, 16.0);
         ScreenHost::pressYes(); // "مشاهده"
@@ -558,17 +557,17 @@ private slots:
         QVERIFY(control);
         QCOMPARE(control->chosen(), 0);
         QTest::mouseClick(control->button(1), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(inOut(id).value(QStringLiteral("is_finish")).toLongLong(), qint64(1));
         QCOMPARE(v->findChild<SegmentedControl *>(QStringLiteral("finishedControl"))->chosen(), 1);
         // The edit button opens the editor on the row; its save redraws the view.
         QTest::mouseClick(v->findChild<QToolButton *>(QStringLiteral("editButton")), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         auto *editor = qobject_cast<Editor *>(top());
         QVERIFY(editor);
         editor->countField()->setText(QStringLiteral("8"));
         editor->save();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(top(), v);
         QCOMPARE(valueOf(v, QStringLiteral("مقدار / تعداد")), QStringLiteral("<bold>8<//bold> کیلو"));
         QCOMPARE(Inventory::getProductInventorySlow(100).INVENTORY, 17.0);

@@ -47,7 +47,6 @@ class tst_StoreScreens : public QObject
     TempEnv env;
     ScreenHost host;
 
-    static void settle() { ScreenHost::settle(); }
     static qint64 ownStore(qint64 id, const QString &name, const QString &by)
     {
         return put(QStringLiteral("store"), {{Store::ID, id}, {Store::NAME, name}, {QStringLiteral("insert_by_user"), by}});
@@ -88,7 +87,7 @@ private slots:
         Access::setValue(QStringLiteral("view_store"), 1);
         auto *list = new ActivityStoreList;
         Common::openActivity(list);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(list->stores().size(), 1);
         QCOMPARE(list->stores().first().ID, qint64(20));
         Access::setValue(QStringLiteral("view_store"), 2);
@@ -97,7 +96,7 @@ private slots:
         Access::setValue(QStringLiteral("view_store"), 0);
         auto *denied = new ActivityStoreList;
         Common::openActivity(denied);
-        settle();
+        ScreenHost::settle();
         QVERIFY(denied->showsNoAccess());
         QVERIFY(denied->stores().isEmpty());
     }
@@ -109,21 +108,21 @@ private slots:
         store(30, QStringLiteral("انبار دوم"));
         auto *list = new ActivityStoreList;
         Common::openActivity(list);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(list->rowText(1), QStringLiteral("انبار اولیه (انبار پیش‌فرض) "));
         QCOMPARE(list->rowText(30), QStringLiteral("انبار دوم"));
         for (int theme : {0, 1}) {
             G::selected_theme_id = theme;
             auto *l = new ActivityStoreList;
             Common::openActivity(l);
-            settle();
+            ScreenHost::settle();
             host.shot(theme ? QStringLiteral("store_list_dark") : QStringLiteral("store_list_light"));
             Common::closePage(l);
-            settle();
+            ScreenHost::settle();
         }
         G::selected_theme_id = 0;
         list->openSheet(30);
-        settle();
+        ScreenHost::settle();
         ScreenHost::clickSheetRow(0); // "انبار پیش‌فرض"
         QCOMPARE(Store::defStore(), qint64(30));
         QCOMPARE(ScreenHost::dialogText(), QStringLiteral("انبار پیش‌فرض تنظیم شد."));
@@ -140,9 +139,9 @@ private slots:
         wire();
         QPointer<ActivityAddOrEditStore> e = new ActivityAddOrEditStore(0);
         Common::openActivity(e);
-        settle();
+        ScreenHost::settle();
         e->save();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(ScreenHost::dialogText(), QStringLiteral("عنوان انبار وارد نشده است."));
         ScreenHost::closeDialogs();
         QCOMPARE(Store::getCount(), 1);
@@ -150,7 +149,7 @@ private slots:
         e->phoneField()->setText(QStringLiteral("021-555"));
         e->infoField()->setText(QStringLiteral("طبقه دوم"));
         e->save();
-        settle();
+        ScreenHost::settle();
         QVERIFY(!e);
         QCOMPARE(Store::getCount(), 2);
         const QVariantMap row = testdb::row(QStringLiteral("store"), QStringLiteral("store_id <> 1"));
@@ -164,7 +163,7 @@ private slots:
         QVERIFY(yes);
         QCOMPARE(yes->text(), QStringLiteral("مشاهده"));
         QTest::mouseClick(yes, Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         auto *view = qobject_cast<ActivityViewStore *>(top());
         QVERIFY(view);
         QCOMPARE(view->storeId(), row.value(QStringLiteral("store_id")).toLongLong());
@@ -172,12 +171,12 @@ private slots:
         // Editing changes the row and shows no dialog.
         QPointer<ActivityAddOrEditStore> again = new ActivityAddOrEditStore(view->storeId());
         Common::openActivity(again);
-        settle();
+        ScreenHost::settle();
         QVERIFY(again->isEdit());
         QCOMPARE(again->phoneField()->text(), QStringLiteral("021-555"));
         again->nameField()->setText(QStringLiteral("انبار شهر"));
         again->save();
-        settle();
+        ScreenHost::settle();
         QVERIFY(!again);
         QVERIFY(!MyPopup::topmost());
         QCOMPARE(Store::getName(view->storeId()), QStringLiteral("انبار شهر"));
@@ -195,7 +194,7 @@ private slots:
         auto *edit = new ActivityAddOrEditStore(40);
         Common::openActivity(add);
         Common::openActivity(edit);
-        settle();
+        ScreenHost::settle();
         QVERIFY(add->showsNoAccess());
         QVERIFY(edit->showsNoAccess());
     }
@@ -208,7 +207,7 @@ private slots:
                                       {Store::ADDRESS, QStringLiteral("خیابان یک")}, {QStringLiteral("remove"), qint64(1)}});
         auto *view = new ActivityViewStore(50);
         Common::openActivity(view);
-        settle();
+        ScreenHost::settle();
         QVERIFY(!view->showsNoAccess());
         QStringList values;
         for (MyTableLine *line : view->findChildren<MyTableLine *>())
@@ -225,19 +224,19 @@ private slots:
             G::selected_theme_id = theme;
             auto *v = new ActivityViewStore(50);
             Common::openActivity(v);
-            settle();
+            ScreenHost::settle();
             host.shot(theme ? QStringLiteral("store_view_dark") : QStringLiteral("store_view_light"));
             Common::closePage(v);
-            settle();
+            ScreenHost::settle();
         }
         for (int theme : {0, 1}) {
             G::selected_theme_id = theme;
             auto *e = new ActivityAddOrEditStore(50);
             Common::openActivity(e);
-            settle();
+            ScreenHost::settle();
             host.shot(theme ? QStringLiteral("store_editor_dark") : QStringLiteral("store_editor_light"));
             Common::closePage(e);
-            settle();
+            ScreenHost::settle();
         }
     }
 
@@ -274,7 +273,7 @@ private slots:
                                .toLongLong();
             });
         MyPopupDialog *d = TablesUi::showChangePopup(table, id);
-        settle();
+        ScreenHost::settle();
         if (sentence.isEmpty()) {
             QVERIFY(!d);
             return;
@@ -291,13 +290,13 @@ private slots:
         wire();
         qint64 chosen = 0;
         Store::selectPopup([&](qint64 id) { chosen = id; });
-        settle();
+        ScreenHost::settle();
         MyPopupDialog *d = MyPopup::topmost();
         QVERIFY(d);
         const auto rows = d->findChildren<QWidget *>(QStringLiteral("sheetRow"));
         QCOMPARE(rows.size(), 1);
         QTest::mouseClick(rows.first(), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(chosen, qint64(1));
         QVERIFY(!MyPopup::topmost());
     }
@@ -352,10 +351,10 @@ private slots:
             o.kind = QStringLiteral("sku");
             o.product_id = 70;
             QPointer<ActivitySelect> picker = ActivitySelect::select(o);
-            settle();
+            ScreenHost::settle();
             host.shot(theme ? QStringLiteral("sku_picker_dark") : QStringLiteral("sku_picker_light"));
             Common::closePage(picker);
-            settle();
+            ScreenHost::settle();
         }
         G::selected_theme_id = 0;
         QCOMPARE(SelectKinds::find(QStringLiteral("sku"))->addScreen, QStringLiteral("ActivityAddOrEditSKU"));

@@ -108,26 +108,25 @@ class tst_TransferScreens : public QObject
     TempEnv env;
     ScreenHost host;
 
-    static void settle() { ScreenHost::settle(); }
     static QPointer<Editor> open(TransferForm::Args args)
     {
         QPointer<Editor> e = new Editor(args);
         Common::openActivity(e);
-        settle();
+        ScreenHost::settle();
         return e;
     }
     static QPointer<ActivityViewTransfer> view(qint64 id)
     {
         QPointer<ActivityViewTransfer> v = new ActivityViewTransfer(id);
         Common::openActivity(v);
-        settle();
+        ScreenHost::settle();
         return v;
     }
     static QPointer<ActivityTransferList> list(qint64 productId, qint64 skuId = 0)
     {
         QPointer<ActivityTransferList> l = new ActivityTransferList(productId, skuId);
         Common::openActivity(l);
-        settle();
+        ScreenHost::settle();
         return l;
     }
     static QString valueOf(ActivityViewTransfer *v, const QString &label)
@@ -158,7 +157,7 @@ class tst_TransferScreens : public QObject
         e->chooseFromStore(from);
         e->chooseToStore(to);
         e->save();
-        settle();
+        ScreenHost::settle();
         const QString shown = ScreenHost::dialogText();
         if (e && !shown.isEmpty())
             ScreenHost::closeDialogs();
@@ -239,7 +238,7 @@ private slots:
         e->chooseFromStore(from);
         e->chooseToStore(to);
         e->save();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(ScreenHost::dialogText(), refusal);
         QVERIFY(e); // the form stays with its contents
         QCOMPARE(e->countField()->text(), count);
@@ -408,12 +407,12 @@ private slots:
         stock(100, 1, 9, 0);
         QPointer<ActivityListProduct> tab = new ActivityListProduct({}, {});
         Common::openActivity(tab);
-        settle();
+        ScreenHost::settle();
         // The product's menu: new input, new output, then "انتقال کالا به انبار دیگر" with the
         // transfer list and the new transfer in its own menu.
         const int transfersAt = 2, listAt = 0, newAt = 1;
         tab->openBottomSheet(100);
-        settle();
+        ScreenHost::settle();
         ScreenHost::clickSheetRow(transfersAt);
         ScreenHost::clickSheetRow(newAt);
         auto *e = qobject_cast<Editor *>(top());
@@ -424,7 +423,7 @@ private slots:
         QCOMPARE(e->toStoreField()->text(), QString());
         // The destination through the store picker.
         e->pickToStore();
-        settle();
+        ScreenHost::settle();
         auto *picker = qobject_cast<ActivitySelect *>(top());
         QVERIFY(picker);
         int central = -1;
@@ -433,12 +432,12 @@ private slots:
                 central = i;
         QVERIFY(central >= 0);
         picker->tapRow(central);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(top(), e);
         QCOMPARE(e->toStoreField()->text(), QStringLiteral("انبار مرکزی"));
         e->countField()->setText(QStringLiteral("4"));
         e->save();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(ScreenHost::dialogText(), QStringLiteral("انتقال کالا با موفقیت ثبت شد."));
         QCOMPARE(top(), tab.data());
         QCOMPARE(at(100, 1).INVENTORY, 5.0);
@@ -462,11 +461,11 @@ private slots:
         QCOMPARE(v->transferId(), newest().value(QStringLiteral("in_out_id")).toLongLong());
         QCOMPARE(valueOf(v, QStringLiteral("انبار مقصد")), QStringLiteral("انبار مرکزی"));
         Common::closePage(v);
-        settle();
+        ScreenHost::settle();
 
         // The list from the same sheet: view, edit and delete the product's transfer.
         tab->openBottomSheet(100);
-        settle();
+        ScreenHost::settle();
         ScreenHost::clickSheetRow(transfersAt);
         ScreenHost::clickSheetRow(listAt);
         auto *l = qobject_cast<ActivityTransferList *>(top());
@@ -474,24 +473,24 @@ private slots:
         QCOMPARE(l->rows().size(), 1);
         const qint64 id = l->rows().first().ID;
         l->openTransfer(id);
-        settle();
+        ScreenHost::settle();
         v = qobject_cast<ActivityViewTransfer *>(top());
         QVERIFY(v);
         QTest::mouseClick(v->findChild<QToolButton *>(QStringLiteral("editButton")), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         e = qobject_cast<Editor *>(top());
         QVERIFY(e && e->form().edit);
         e->countField()->setText(QStringLiteral("6"));
         e->save();
-        settle();
+        ScreenHost::settle();
         QCOMPARE(top(), v);
         QCOMPARE(valueOf(v, QStringLiteral("مقدار انتقال")), QStringLiteral("<bold>6<//bold> کیلو"));
         Common::closePage(v);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(top(), l);
         QCOMPARE(l->tileLines(id).value(2), QStringLiteral("مقدار انتقال:  <bold>6<//bold> کیلو"));
         l->openSheet(l->rows().first());
-        settle();
+        ScreenHost::settle();
         ScreenHost::clickSheetRow(1); // "حذف انتقال"
         QCOMPARE(ScreenHost::dialogText(), QStringLiteral("آیا برای حذف مطمئن هستید؟"));
         ScreenHost::pressYes();
@@ -548,7 +547,7 @@ private slots:
         QCOMPARE(valueOf(view(11), QStringLiteral("تنوع")), QStringLiteral("قرمز"));
         // A movement with a source store opens as a transfer wherever it is opened from.
         InOut::view(12);
-        settle();
+        ScreenHost::settle();
         auto *opened = qobject_cast<ActivityViewTransfer *>(top());
         QVERIFY(opened);
         QCOMPARE(opened->transferId(), qint64(12));
@@ -578,20 +577,20 @@ private slots:
         for (qint64 id : {21, 22}) {
             QPointer<ActivityViewTransfer> v = view(id);
             ActivityViewTransfer::openBottomSheet(v, v->row(), [v] { if (v) Common::closePage(v); }, {});
-            settle();
+            ScreenHost::settle();
             ScreenHost::clickSheetRow(1);
             QCOMPARE(ScreenHost::dialogText(), QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
             ScreenHost::closeDialogs();
             QCOMPARE(inOut(id).value(QStringLiteral("remove")).toLongLong(), qint64(0));
             QVERIFY(v);
             Common::closePage(v);
-            settle();
+            ScreenHost::settle();
         }
         // With the right, deleting from the view closes it and the stock follows at once.
         Access::setValue(QStringLiteral("edit_input"), 2);
         QPointer<ActivityViewTransfer> v = view(21);
         QTest::mouseClick(v->findChild<QToolButton *>(QStringLiteral("moreButton")), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         ScreenHost::clickSheetRow(1);
         QCOMPARE(ScreenHost::dialogText(), QStringLiteral("آیا برای حذف مطمئن هستید؟"));
         ScreenHost::pressYes();
@@ -601,12 +600,12 @@ private slots:
         // Declining removes nothing.
         QPointer<ActivityTransferList> l = list(100);
         l->openSheet(l->rows().first());
-        settle();
+        ScreenHost::settle();
         ScreenHost::clickSheetRow(1);
         MyPopupDialog *d = MyPopup::topmost();
         QVERIFY(d);
         QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("popupNo")), Qt::LeftButton);
-        settle();
+        ScreenHost::settle();
         QCOMPARE(inOut(22).value(QStringLiteral("remove")).toLongLong(), qint64(0));
         QCOMPARE(l->rows().size(), 1);
     }

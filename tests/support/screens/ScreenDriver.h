@@ -4,6 +4,7 @@
 // answering the program's dialogs (the topmost dialog's title and text, its buttons by their
 // text, the rows of a list dialog by the start of their text), and keeping a window's picture.
 
+#include "screens/Settle.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
 
@@ -15,14 +16,6 @@
 #include <QtTest>
 
 namespace drive {
-
-inline void settle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 inline QString labelText(const QLabel *l)
 {

@@ -1,5 +1,7 @@
 #include "screens/ScreenHost.h"
 
+#include "screens/Settle.h"
+
 #include "core/G.h"
 #include "core/MyColors.h"
 #include "ui/CommonUi.h"
@@ -53,13 +55,7 @@ void ScreenHost::close()
     settle();
 }
 
-void ScreenHost::settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+void ScreenHost::settle() { drive::settle(5); }
 
 QString ScreenHost::dialogText()
 {

@@ -39,7 +39,7 @@ public:
         return qobject_cast<T *>(top());
     }
 
-    // Runs the posted events and the deferred deletes a few times over.
+    // drive::settle with five passes: the screens these tests open chain a step more.
     static void settle();
 
     // The text of the topmost dialog, "" without one.

@@ -1,4 +1,5 @@
 #include "TempEnv.h"
+#include "screens/Settle.h"
 #include "core/G.h"
 #include "core/MyPreferences.h"
 #include "core/TextController.h"
@@ -22,13 +23,6 @@
 #include <QtTest>
 
 namespace {
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 } // namespace
 
 class TestCalculatorScreen : public QObject
@@ -42,7 +36,7 @@ class TestCalculatorScreen : public QObject
     Calculator *openCalculator(MyEditText *field)
     {
         field->calculatorButton()->click();
-        settle();
+        drive::settle(3);
         return window->findChild<Calculator *>();
     }
     void press(Calculator *calc, const QString &keys)
@@ -87,7 +81,7 @@ private slots:
         window.reset();
         nav.reset();
         G::selected_theme_id = 0;
-        settle();
+        drive::settle(3);
     }
 
     void submitWritesTheStartingValueBack_data()
@@ -109,7 +103,7 @@ private slots:
         QVERIFY(calc);
         QTEST(calc->displayView()->text(), "written");
         submitOf(calc)->click();
-        settle();
+        drive::settle(3);
         QTEST(holder.text(), "written");
         QVERIFY(MyPopup::openDialogs().isEmpty());
     }
@@ -134,7 +128,7 @@ private slots:
         QCOMPARE(calc->displayView()->text(), QStringLiteral("3"));
         QCOMPARE(holder.text(), QString()); // nothing written before the submit
         submitOf(calc)->click();
-        settle();
+        drive::settle(3);
         QCOMPARE(holder.text(), QStringLiteral("15"));
         QCOMPARE(after, 1);
         QCOMPARE(changes.value(changes.size() - 1), QStringLiteral("15"));
@@ -156,7 +150,7 @@ private slots:
         QCOMPARE(calc->displayView()->text(), QStringLiteral("300"));
         QVERIFY(!MyPopup::openDialogs().isEmpty()); // Enter is equals, not the dialog's
         QTest::keyClick(calc, Qt::Key_Escape);
-        settle();
+        drive::settle(3);
         QVERIFY(MyPopup::openDialogs().isEmpty());
         QCOMPARE(holder.text(), QStringLiteral("100"));
     }
@@ -172,7 +166,7 @@ private slots:
         MyPopupDialog *dialog = MyPopup::topmost();
         QVERIFY(dialog);
         QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
-        settle();
+        drive::settle(3);
         QVERIFY(MyPopup::openDialogs().isEmpty());
         QCOMPARE(holder.text(), QStringLiteral("42"));
     }
@@ -181,7 +175,7 @@ private slots:
     {
         auto *demo = new KitDemoPage();
         nav->push(demo);
-        settle();
+        drive::settle(3);
         MyEditText *amount = nullptr;
         for (MyEditText *f : demo->findChildren<MyEditText *>())
             if (f->calculatorButton())
@@ -192,7 +186,7 @@ private slots:
         QCOMPARE(calc->displayView()->text(), QStringLiteral("12,345,678.5"));
         press(calc, QStringLiteral("+ 1 . 5"));
         submitOf(calc)->click();
-        settle();
+        drive::settle(3);
         QCOMPARE(amount->controller()->text(), QStringLiteral("12,345,680"));
     }
 
@@ -215,12 +209,12 @@ private slots:
             Calculator *calc = openCalculator(f);
             QVERIFY(calc);
             press(calc, QStringLiteral("+ 1 0 %"));
-            settle();
+            drive::settle(3);
             QTest::qWait(50);
             QVERIFY(window->grab().save(dir + QStringLiteral("/calculator_theme%1.png").arg(theme)));
             while (MyPopup::closeTopmost()) {
             }
-            settle();
+            drive::settle(3);
         }
     }
 };
