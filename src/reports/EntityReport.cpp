@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include <algorithm>
+#include <deque>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -769,7 +770,8 @@ void MState::runningBalance(QList<Struct> &rows, int openingKind, double Struct:
 
 void MState::startFundAccReport()
 {
-    std::vector<AccountTexts> texts;
+    // The texts in blocks, never moved as they grow: a long account's are written once.
+    std::deque<AccountTexts> texts;
     std::vector<AccountStep> steps;
     std::size_t deposits = 0;
     qint64 n = 0;
