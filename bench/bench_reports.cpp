@@ -516,8 +516,8 @@ int main(int argc, char **argv)
             double main = 0, sub = 0;
             for (const Struct &r : std::as_const(stock.allRows)) {
                 const double sign = r.kind == kindInput ? 1 : -1;
-                main += sign * r.quantity;
-                sub += sign * r.subQuantity;
+                main += sign * r.goods().quantity;
+                sub += sign * r.goods().subQuantity;
             }
             std::printf("report_transactions_product_rows %lld count\n", qint64(stock.allRows.size()));
             same = sameTotal("transactions product stock", main, bareMain) && same;

@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include <algorithm>
+#include <deque>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -84,8 +85,10 @@ DateText::DateText(const QString &text)
         m_digits = latin;
     else if (const qint64 persian = usualDigits(c, text.size(), persianDigit); persian >= 0)
         m_digits = persian + persianDigits;
-    else
-        m_text = text;
+    else if (!text.isEmpty()) {
+        m_other = new Other;
+        m_other->text = text;
+    }
 }
 
 qint64 DateText::usualLatinDigits(QByteArrayView utf8)
@@ -108,7 +111,7 @@ qint64 DateText::usualLatinDigits(QByteArrayView utf8)
 QString DateText::text() const
 {
     if (m_digits < 0)
-        return m_text;
+        return otherText();
     const bool persian = m_digits >= persianDigits;
     qint64 v = persian ? m_digits - persianDigits : m_digits;
     const char16_t zero = persian ? u'\u06F0' : u'0';
@@ -123,6 +126,12 @@ QString DateText::text() const
         }
     }
     return out;
+}
+
+const Goods &Struct::noGoods()
+{
+    static const Goods none;
+    return none;
 }
 
 namespace {
@@ -508,8 +517,8 @@ void MState::startProductReport()
         step(i);
     if (hasPeriod()) {
         openingRow(firstRow, periodStartText, kindStockOpening);
-        firstRow.stockMain = main;
-        firstRow.stockSub = sub;
+        firstRow.editGoods().stockMain = main;
+        firstRow.editGoods().stockSub = sub;
     }
     std::vector<std::pair<double, double>> stock(read.size());
     for (int i : order.kept) {
@@ -536,16 +545,17 @@ void MState::startProductReport()
         r.dateTimeLong = when[i].first;
         r.kind = from.kind;
         r.partyId = from.partyId;
-        std::tie(r.stockMain, r.stockSub) = stock[i];
-        r.quantity = from.quantity;
-        r.subQuantity = from.subQuantity;
         r.price = from.price;
-        r.unit = unit;
-        r.subUnit = subUnit;
-        if (from.returned)
-            r.note = QStringLiteral("برگشت کالا");
         r.isSub = from.isSub;
-        r.name = std::move(from.name);
+        Goods &g = r.editGoods();
+        std::tie(g.stockMain, g.stockSub) = stock[i];
+        g.quantity = from.quantity;
+        g.subQuantity = from.subQuantity;
+        g.unit = unit;
+        g.subUnit = subUnit;
+        if (from.returned)
+            g.note = QStringLiteral("برگشت کالا");
+        g.name = std::move(from.name);
     }
     allRows = std::move(rows);
     finish(true);
@@ -760,8 +770,10 @@ void MState::runningBalance(QList<Struct> &rows, int openingKind, double Struct:
 
 void MState::startFundAccReport()
 {
-    std::vector<AccountTexts> texts;
+    // The texts in blocks, never moved as they grow: a long account's are written once.
+    std::deque<AccountTexts> texts;
     std::vector<AccountStep> steps;
+    std::size_t deposits = 0;
     qint64 n = 0;
     for (const auto &[table, kind] : {std::pair{QStringLiteral("deposit"), kindDeposit}, std::pair{QStringLiteral("withdrawal"), kindWithdrawal}}) {
         SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + table + QStringLiteral("_id, date_time, price, info FROM ") + table
@@ -779,10 +791,17 @@ void MState::startFundAccReport()
             s.kind = kind;
             s.read = int(steps.size()) - 1;
         }
+        if (kind == kindDeposit)
+            deposits = steps.size();
     }
     // Time order, ties in read order; then the period's rows kept behind what came before it.
+    // When each table's rows come in time order (as documents are mostly entered), the two runs
+    // are merged instead.
     const auto byTime = [](const AccountStep &a, const AccountStep &b) { return a.when != b.when ? a.when < b.when : a.read < b.read; };
-    if (!std::is_sorted(steps.begin(), steps.end(), byTime))
+    const auto middle = steps.begin() + std::ptrdiff_t(deposits);
+    if (std::is_sorted(steps.begin(), middle, byTime) && std::is_sorted(middle, steps.end(), byTime))
+        std::inplace_merge(steps.begin(), middle, steps.end(), byTime);
+    else
         std::sort(steps.begin(), steps.end(), byTime);
     const auto step = [](const AccountStep &s) { return s.kind == kindDeposit ? s.price : -s.price; };
     double balance = 0;
@@ -806,34 +825,26 @@ void MState::startFundAccReport()
     const std::vector<int> seq = displayOrder(kept, hasPeriod(), [&](int i) {
         return i < 0 ? std::pair{firstRow.dateTimeLong, firstRow.kind} : std::pair{steps[i].when, steps[i].kind};
     });
-    // The rows in display order from the small records, then each row's texts moved in, taken
-    // in read order: a long list read in one order and shown in another is walked in order
-    // on both sides but the rows' own.
-    QList<Struct> rows(qsizetype(seq.size()));
-    Struct *out = rows.data();
-    std::vector<int> placeOf(texts.size(), -1);
-    for (std::size_t j = 0; j < seq.size(); ++j) {
-        const int i = seq[j];
-        Struct &r = out[j];
+    // Each row built once, in display order and in its place, from its small record and its
+    // texts: the rows' memory is written in one pass.
+    QList<Struct> rows;
+    rows.reserve(qsizetype(seq.size()));
+    for (const int i : seq) {
         if (i < 0) {
-            r = firstRow;
+            rows.append(firstRow);
             continue;
         }
         const AccountStep &s = steps[i];
-        placeOf[s.read] = int(j);
+        AccountTexts &t = texts[s.read];
+        Struct &r = rows.emplaceBack();
+        r.id = t.id;
+        r.dateTime = std::move(t.dateTime);
+        r.info = std::move(t.info);
         r.kind = s.kind;
         r.dateTimeLong = s.when;
         r.dateLong = s.day;
         r.price = s.price;
         r.fundBalance = running[i];
-    }
-    for (std::size_t k = 0; k < texts.size(); ++k) {
-        if (placeOf[k] < 0)
-            continue;
-        Struct &r = out[placeOf[k]];
-        r.id = texts[k].id;
-        r.dateTime = std::move(texts[k].dateTime);
-        r.info = std::move(texts[k].info);
     }
     allRows = std::move(rows);
     finish(true);
@@ -862,8 +873,9 @@ void MState::startServiceReport()
         r.info = st.text(3);
         const double in = num(st, 4);
         r.kind = in > 0 ? kindInput : kindOutput;
-        r.quantity = in > 0 ? in : num(st, 5);
-        r.unit = unit;
+        Goods &g = r.editGoods();
+        g.quantity = in > 0 ? in : num(st, 5);
+        g.unit = unit;
         rows.append(std::move(r));
     }
     allRows = std::move(rows);
@@ -910,12 +922,13 @@ void MState::startStoreReport()
         stamp(r, st, 3);
         r.price = num(st, 4);
         r.info = st.text(5);
-        r.quantity = std::max(in, out);
-        r.name = p->name;
-        if (sku > 0)
-            r.name += u' ' + SKU::getName(sku);
         r.isSub = st.int64(8) == 1;
-        r.unit = r.isSub ? p->subUnit : p->unit;
+        Goods &g = r.editGoods();
+        g.quantity = std::max(in, out);
+        g.name = p->name;
+        if (sku > 0)
+            g.name += u' ' + SKU::getName(sku);
+        g.unit = r.isSub ? p->subUnit : p->unit;
         rows.append(std::move(r));
     }
     sortAscending(rows);
@@ -1015,7 +1028,8 @@ Summary summaryOf(const MState &state)
         case kindBackFromSell: s.backFromSell = add(s.backFromSell, r.credit); break;
         case kindInput:
         case kindOutput: {
-            const double q = state.entity == Entity::Product && r.isSub ? Common::devide(r.subQuantity, factor) : r.quantity;
+            const Goods &g = r.goods();
+            const double q = state.entity == Entity::Product && r.isSub ? Common::devide(g.subQuantity, factor) : g.quantity;
             if (r.kind == kindInput)
                 s.input = add(s.input, q);
             else

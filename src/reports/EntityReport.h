@@ -2,6 +2,8 @@
 
 #include <QByteArrayView>
 #include <QList>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 
 #include <memory>
@@ -33,8 +35,9 @@ constexpr int kindPersonOpening = 40;
 
 // The time text of a row. The usual stored form "1403/01/10 - 10:00:00" (all Latin or all
 // Persian digits) is kept as its 14 digits and written out when the row is shown or exported, so
-// a long list holds no text per row for it; any other text is kept as it is. A value made either
-// way from the same text is the same value.
+// a long list holds no text per row for it; any other text (an opening row's, a date of another
+// form) is kept as it is, apart from the row. A value made either way from the same text is the
+// same value.
 class DateText
 {
 public:
@@ -51,16 +54,42 @@ public:
     }
 
     QString text() const;
-    bool isEmpty() const { return m_digits < 0 && m_text.isEmpty(); }
-    bool operator==(const DateText &o) const = default;
+    bool isEmpty() const { return m_digits < 0 && (!m_other || m_other->text.isEmpty()); }
+    bool operator==(const DateText &o) const
+    {
+        return m_digits == o.m_digits && (m_other == o.m_other || otherText() == o.otherText());
+    }
 
 private:
     static constexpr qint64 persianDigits = qint64(1) << 60; // added to the digits of the Persian set
-    QString m_text;
+    struct Other : QSharedData
+    {
+        QString text;
+    };
+    QString otherText() const { return m_other ? m_other->text : QString(); }
     qint64 m_digits = -1;
+    QExplicitlySharedDataPointer<Other> m_other; // only for a text not in the usual form
 };
 
-// One row of the report.
+// What only a row of goods carries (a product's, a service's or a store's report): the running
+// stock, the quantities and the texts of units and names. Kept apart from the row, so the long
+// lists of a person's or an account's documents hold one pointer for it.
+struct Goods
+{
+    double stockMain = 0;
+    double stockSub = 0;
+    double quantity = 0;
+    double subQuantity = 0;
+    QString unit{};
+    QString subUnit{};
+    QString note{};
+    QString name{};
+
+    bool operator==(const Goods &o) const = default;
+};
+
+// One row of the report. The fields of goods are read through goods() and written through
+// editGoods(); a row that never wrote them reads them all as 0 or empty.
 struct Struct
 {
     qint64 id = 0;
@@ -75,25 +104,44 @@ struct Struct
     double docRemaining = 0;
     double balance = 0;
     int kind = 0;
+    bool isSub = false;
     // The other side: the person of a movement, or of a document in an employee's report.
     qint64 partyId = 0;
-    double stockMain = 0;
-    double stockSub = 0;
-    double quantity = 0;
-    double subQuantity = 0;
     double price = 0;
-    QString unit{};
-    QString subUnit{};
-    QString note{};
-    bool isSub = false;
     double fundBalance = 0;
-    QString name{};
+
+    const Goods &goods() const { return m_goods ? m_goods->goods : noGoods(); }
+    // The row's own goods part, made on first use (a copy of a row shares it until either writes).
+    Goods &editGoods()
+    {
+        if (!m_goods)
+            m_goods.reset(new GoodsPart);
+        return m_goods->goods;
+    }
 
     bool isOpening() const
     {
         return kind == kindStockOpening || kind == kindAccountOpening || kind == kindPersonOpening;
     }
     bool operator==(const Struct &o) const = default;
+
+    // Where goods() keeps its part; public only so a row stays an aggregate.
+    struct GoodsPart : QSharedData
+    {
+        Goods goods;
+    };
+    // Equal when the goods are, wherever they are kept.
+    struct GoodsPointer : QSharedDataPointer<GoodsPart>
+    {
+        using QSharedDataPointer<GoodsPart>::QSharedDataPointer;
+        bool operator==(const GoodsPointer &o) const
+        {
+            const GoodsPart *a = constData(), *b = o.constData();
+            return a == b || (a ? a->goods : noGoods()) == (b ? b->goods : noGoods());
+        }
+    };
+    static const Goods &noGoods();
+    GoodsPointer m_goods{};
 };
 
 enum class Entity { None, Product, Person, Account, Service, Store };

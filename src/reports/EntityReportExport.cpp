@@ -214,7 +214,7 @@ void personTable(const MState &s, QList<ExcelRow> &rows)
 void productTable(const MState &s, QList<ExcelRow> &rows)
 {
     const QString cur = QStringLiteral(" (") + G::currency() + u')';
-    const bool subColumn = std::any_of(s.shownRows.cbegin(), s.shownRows.cend(), [](const Struct &r) { return r.stockSub != 0; });
+    const bool subColumn = std::any_of(s.shownRows.cbegin(), s.shownRows.cend(), [](const Struct &r) { return r.goods().stockSub != 0; });
     ExcelRow head;
     for (const QString &t : QStringList{QStringLiteral("نوع ردیف"), QStringLiteral("کالا / تنوع"), QStringLiteral("زمان"), QStringLiteral("تعداد"),
                              QStringLiteral("واحد"), QStringLiteral("تخفیف") + cur, QStringLiteral("قیمت") + cur,
@@ -233,18 +233,19 @@ void productTable(const MState &s, QList<ExcelRow> &rows)
     qint64 n = 0;
     for (const Struct &r : s.shownRows) {
         check(s, ++n);
+        const Goods &g = r.goods();
         ExcelRow row;
         row.add(r.kind == kindInput ? QStringLiteral("ورودی") : r.kind == kindOutput ? QStringLiteral("خروجی") : QStringLiteral("موجودی"));
-        row.add(r.name.isEmpty() ? ownName : r.name);
+        row.add(g.name.isEmpty() ? ownName : g.name);
         row.add(r.dateTime.text());
-        row.add(f(r.isSub ? r.subQuantity : r.quantity));
-        row.add(r.isSub ? r.subUnit : r.unit);
+        row.add(f(r.isSub ? g.subQuantity : g.quantity));
+        row.add(r.isSub ? g.subUnit : g.unit);
         row.add(f(0));
         row.add(f(r.price));
         row.add(names.of(r.partyId));
-        row.add(f(r.stockMain));
+        row.add(f(g.stockMain));
         if (subColumn)
-            row.add(f(r.stockSub));
+            row.add(f(g.stockSub));
         row.add(r.info);
         row.set(QStringLiteral("in_out"), r.id);
         rows << row;
@@ -266,7 +267,7 @@ void serviceTable(const MState &s, QList<ExcelRow> &rows)
         row.add(r.dateTime.text());
         row.add(f(0));
         row.add(f(r.price));
-        row.add(f(r.quantity));
+        row.add(f(r.goods().quantity));
         row.add(f(0));
         row.add(r.info);
         row.set(QStringLiteral("in_out"), r.id);
@@ -318,10 +319,10 @@ void storeTable(const MState &s, QList<ExcelRow> &rows)
     for (const Struct &r : s.shownRows) {
         ExcelRow row;
         row.add(r.kind == kindInput ? QStringLiteral("ورودی") : QStringLiteral("خروجی"));
-        row.add(r.name);
+        row.add(r.goods().name);
         row.add(r.dateTime.text());
-        row.add(f(r.quantity));
-        row.add(r.unit);
+        row.add(f(r.goods().quantity));
+        row.add(r.goods().unit);
         row.add(f(r.price));
         row.add(r.info);
         row.set(QStringLiteral("in_out"), r.id);

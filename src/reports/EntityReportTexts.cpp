@@ -71,22 +71,23 @@ QString b(double x) { return Formater::formaterBold(x); }
 
 QStringList stockRow(const MState &s, const Struct &r)
 {
+    const Goods &g = r.goods();
     const bool withName = s.entity == Entity::Store || s.isAdvanced;
-    const QString prefix = withName ? r.name + QStringLiteral(" | ") : QString();
+    const QString prefix = withName ? g.name + QStringLiteral(" | ") : QString();
     QString label, second, third;
     if (r.kind == kindInput || r.kind == kindOutput) {
         label = r.kind == kindInput ? QStringLiteral("ورودی") : QStringLiteral("خروجی");
-        second = prefix + u' ' + (r.isSub && s.entity == Entity::Product ? b(r.subQuantity) + u' ' + r.subUnit
-                                                                          : b(r.quantity) + u' ' + r.unit);
+        second = prefix + u' ' + (r.isSub && s.entity == Entity::Product ? b(g.subQuantity) + u' ' + g.subUnit
+                                                                          : b(g.quantity) + u' ' + g.unit);
         third = b(r.price);
     } else {
         second = prefix;
     }
-    if (!r.note.isEmpty())
-        second += QStringLiteral(" (") + r.note + QStringLiteral(") ");
+    if (!g.note.isEmpty())
+        second += QStringLiteral(" (") + g.note + QStringLiteral(") ");
     QStringList cells{label, second.trimmed(), third, timeCell(r.dateTime.text())};
     if (s.entity == Entity::Product)
-        cells << ProductHelper::getproductInventoryAsString(r.unit, r.subUnit, r.stockMain, r.stockSub, s.zarib, true);
+        cells << ProductHelper::getproductInventoryAsString(g.unit, g.subUnit, g.stockMain, g.stockSub, s.zarib, true);
     else if (s.entity == Entity::Store)
         cells << QString(); // a store's rows carry no running stock
     return cells;

@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(kinds(s.allRows), rows);
         QCOMPARE(kinds(s.shownRows), rows);
         for (const Struct &r : s.allRows) {
-            QCOMPARE(r.stockMain + r.stockSub + r.balance + r.fundBalance, 0.0);
+            QCOMPARE(r.goods().stockMain + r.goods().stockSub + r.balance + r.fundBalance, 0.0);
             QCOMPARE(r.dateTime.text(), QStringLiteral("تا: 1403/01/01"));
         }
     }
@@ -212,25 +212,25 @@ private slots:
         QCOMPARE(kinds(s.allRows), (QList<int>{kindInput, kindOutput, kindOutput, kindInput}));
         const Struct &sub = s.allRows.at(1);
         QVERIFY(sub.isSub);
-        QCOMPARE(sub.subQuantity, 2.0);
-        QCOMPARE(sub.quantity, 0.0);
+        QCOMPARE(sub.goods().subQuantity, 2.0);
+        QCOMPARE(sub.goods().quantity, 0.0);
         // 3 main and −2 sub show as 2 and 10.
-        QCOMPARE(sub.stockMain, 2.0);
-        QCOMPARE(sub.stockSub, 10.0);
+        QCOMPARE(sub.goods().stockMain, 2.0);
+        QCOMPARE(sub.goods().stockSub, 10.0);
         // The next row goes on from 3 and −2: 2 and −2, shown 1 and 10.
-        QCOMPARE(s.allRows.at(2).stockMain, 1.0);
-        QCOMPARE(s.allRows.at(2).stockSub, 10.0);
-        QCOMPARE(s.allRows.at(2).note, QStringLiteral("برگشت کالا"));
-        QCOMPARE(s.allRows.at(3).stockMain, 2.0);
-        QCOMPARE(s.allRows.at(0).unit, QStringLiteral("کارتن"));
-        QCOMPARE(s.allRows.at(0).name, QStringLiteral("چای"));
+        QCOMPARE(s.allRows.at(2).goods().stockMain, 1.0);
+        QCOMPARE(s.allRows.at(2).goods().stockSub, 10.0);
+        QCOMPARE(s.allRows.at(2).goods().note, QStringLiteral("برگشت کالا"));
+        QCOMPARE(s.allRows.at(3).goods().stockMain, 2.0);
+        QCOMPARE(s.allRows.at(0).goods().unit, QStringLiteral("کارتن"));
+        QCOMPARE(s.allRows.at(0).goods().name, QStringLiteral("چای"));
 
         // A period from the 5th: the opening row holds what came before (3, −2).
         const MState period = gathered(Input{.productId = 1}, 14030105, 14030105);
         QCOMPARE(kinds(period.allRows), (QList<int>{kindStockOpening, kindOutput}));
-        QCOMPARE(period.allRows.at(0).stockMain, 3.0);
-        QCOMPARE(period.allRows.at(0).stockSub, -2.0);
-        QCOMPARE(period.allRows.at(1).stockMain, 1.0);
+        QCOMPARE(period.allRows.at(0).goods().stockMain, 3.0);
+        QCOMPARE(period.allRows.at(0).goods().stockSub, -2.0);
+        QCOMPARE(period.allRows.at(1).goods().stockMain, 1.0);
         // Unticking the input box keeps the opening row.
         MState filtered = gathered(Input{.productId = 1}, 14030101, 14030106);
         filtered.showInput = false;
@@ -240,9 +240,9 @@ private slots:
         // The store lists the transfer that came in, with the larger quantity.
         const MState store = gathered(Input{.storeId = 1});
         QCOMPARE(ids(store.allRows), (QList<qint64>{1, 2, 4, 5, 6}));
-        QCOMPARE(store.allRows.at(0).quantity, 3.0);
-        QCOMPARE(store.allRows.at(1).unit, QStringLiteral("عدد"));
-        QCOMPARE(store.allRows.at(2).quantity, 5.0);
+        QCOMPARE(store.allRows.at(0).goods().quantity, 3.0);
+        QCOMPARE(store.allRows.at(1).goods().unit, QStringLiteral("عدد"));
+        QCOMPARE(store.allRows.at(2).goods().quantity, 5.0);
     }
 
     void variantSummaryInMainUnits()
@@ -322,15 +322,15 @@ private slots:
         move(4, 1, p({{QStringLiteral("input"), 4.0}}));
         const MState s = gathered(Input{.productId = 1});
         QCOMPARE(ids(s.allRows), (QList<qint64>{4, 3, 2, 1}));
-        QCOMPARE(s.allRows.at(0).stockMain, 4.0);
-        QCOMPARE(s.allRows.at(1).stockMain, 7.0); // 4 − 2 + 5
-        QCOMPARE(s.allRows.at(2).stockMain, 2.0); // 4 − 2
-        QCOMPARE(s.allRows.at(3).stockMain, 17.0);
+        QCOMPARE(s.allRows.at(0).goods().stockMain, 4.0);
+        QCOMPARE(s.allRows.at(1).goods().stockMain, 7.0); // 4 − 2 + 5
+        QCOMPARE(s.allRows.at(2).goods().stockMain, 2.0); // 4 − 2
+        QCOMPARE(s.allRows.at(3).goods().stockMain, 17.0);
         const MState period = gathered(Input{.productId = 1}, 14030103, 14030109);
         QCOMPARE(ids(period.allRows), (QList<qint64>{0, 3, 2, 1}));
-        QCOMPARE(period.allRows.at(0).stockMain, 4.0);
-        QCOMPARE(period.allRows.at(1).stockMain, 7.0);
-        QCOMPARE(period.allRows.at(2).stockMain, 2.0);
+        QCOMPARE(period.allRows.at(0).goods().stockMain, 4.0);
+        QCOMPARE(period.allRows.at(1).goods().stockMain, 7.0);
+        QCOMPARE(period.allRows.at(2).goods().stockMain, 2.0);
     }
 
     // Every stored form of a time comes back as the same text, with the same time and day keys,
@@ -457,6 +457,73 @@ private slots:
         QCOMPARE(sum.deposit, 150.0);
         QCOMPARE(sum.withdrawal, 30.0);
         QCOMPARE(all.allRows.last().fundBalance, 120.0);
+    }
+
+    // Deposits and withdrawals each stored in time order interleave by time, a deposit before a
+    // withdrawal of the same time, with the balance running over them in that order; each row
+    // keeps its own id and texts.
+    void accountInterleaved()
+    {
+        TestAccount acc(user());
+        const auto money = [](const QString &table, qint64 id, int d, double price) {
+            put(table, {{table + QStringLiteral("_id"), id}, {QStringLiteral("fund_acc_id"), qint64(2)}, {QStringLiteral("price"), price},
+                        {QStringLiteral("date_time"), day(d)}, {QStringLiteral("info"), table + QString::number(id)}});
+        };
+        money(QStringLiteral("deposit"), 1, 1, 100);
+        money(QStringLiteral("deposit"), 2, 3, 50);
+        money(QStringLiteral("deposit"), 3, 5, 10);
+        money(QStringLiteral("withdrawal"), 11, 2, 30);
+        money(QStringLiteral("withdrawal"), 12, 3, 20);
+        money(QStringLiteral("withdrawal"), 13, 4, 40);
+        const MState s = gathered(Input{.fundAccId = 2});
+        QCOMPARE(ids(s.allRows), (QList<qint64>{1, 11, 2, 12, 13, 3}));
+        QList<double> balances;
+        for (const Struct &r : s.allRows) {
+            balances << r.fundBalance;
+            QCOMPARE(r.info, (r.kind == kindDeposit ? QStringLiteral("deposit") : QStringLiteral("withdrawal")) + QString::number(r.id));
+        }
+        QCOMPARE(balances, (QList<double>{100, 70, 120, 100, 60, 70}));
+        QCOMPARE(s.allRows.at(2).dateTime.text(), day(3));
+
+        // A period from the 3rd: the opening row holds the first two.
+        const MState period = gathered(Input{.fundAccId = 2}, 14030103, 14030104);
+        QCOMPARE(ids(period.allRows), (QList<qint64>{0, 2, 12, 13}));
+        QCOMPARE(period.allRows.at(0).fundBalance, 70.0);
+        QCOMPARE(period.allRows.at(3).fundBalance, 60.0);
+        QCOMPARE(period.allRows.at(3).info, QStringLiteral("withdrawal13"));
+    }
+
+    // A row's goods and a time text of another form are kept apart from the row: a copy of a row
+    // edited keeps the original as it was, and rows (and times) are equal by what they hold.
+    void rowParts()
+    {
+        Struct a;
+        QCOMPARE(a.goods(), Goods{});
+        Struct emptyPart;
+        emptyPart.editGoods();
+        QVERIFY(emptyPart == a);
+        a.editGoods().quantity = 2;
+        a.editGoods().unit = QStringLiteral("عدد");
+        QVERIFY(!(emptyPart == a));
+        Struct b = a;
+        b.editGoods().quantity = 3;
+        QCOMPARE(a.goods().quantity, 2.0);
+        QCOMPARE(b.goods().unit, QStringLiteral("عدد"));
+        QVERIFY(!(a == b));
+        b.editGoods().quantity = 2;
+        QVERIFY(a == b);
+        QList<Struct> rows{Struct{}, a};
+        QCOMPARE(rows.indexOf(b), 1);
+
+        const DateText other(QStringLiteral("تا: 1403/01/01"));
+        DateText copy = other;
+        QVERIFY(copy == DateText(QStringLiteral("تا: 1403/01/01")));
+        QVERIFY(!(copy == DateText(QStringLiteral("تا: 1403/01/02"))));
+        copy = DateText(QStringLiteral("1403/01/01 - 10:00:00"));
+        QCOMPARE(other.text(), QStringLiteral("تا: 1403/01/01"));
+        QVERIFY(DateText(QString()) == DateText(QStringLiteral("")));
+        QVERIFY(DateText(QStringLiteral("")).isEmpty());
+        QVERIFY(!other.isEmpty());
     }
 
     // The six boxes: none ticked empties the list; one brings its rows and the opening row

@@ -225,15 +225,15 @@ private slots:
         double main = 0, sub = 0;
         for (const EntityReport::Struct &r : p.allRows) {
             const double sign = r.kind == EntityReport::kindInput ? 1 : -1;
-            main += sign * r.quantity;
-            sub += sign * r.subQuantity;
+            main += sign * r.goods().quantity;
+            sub += sign * r.goods().subQuantity;
         }
         QVERIFY2(near(main, stock.main), qPrintable(QString::number(main)));
         QVERIFY2(near(sub, stock.sub), qPrintable(QString::number(sub)));
         const EntityReport::Struct &last = p.allRows.last();
         const bool borrowed = stock.sub < 0 && stock.main >= 1;
-        QVERIFY(near(last.stockMain, borrowed ? stock.main - 1 : stock.main));
-        QVERIFY(near(last.stockSub, borrowed ? p.zarib + stock.sub : stock.sub));
+        QVERIFY(near(last.goods().stockMain, borrowed ? stock.main - 1 : stock.main));
+        QVERIFY(near(last.goods().stockSub, borrowed ? p.zarib + stock.sub : stock.sub));
     }
 
     // The financial totals for all time against bare GROUP BY over the same rows.
