@@ -500,7 +500,7 @@ int main(int argc, char **argv)
             stock.readProduct();
             double bareMain = 0, bareSub = 0;
             measure::compare(
-                "report_transactions_product", 5, [] {}, [&] { stock.readReport(); },
+                "report_transactions_product", 41, [] {}, [&] { stock.readReport(); },
                 [&] {
                     bareMain = bareRunning(product,
                         {{QStringLiteral("SELECT date_time, input, output, is_sub FROM in_out WHERE remove = 0 AND year = ?1 "
