@@ -106,7 +106,7 @@ void ActivityViewBackFromBuySell::build()
     MyText::Options dateLook;
     dateLook.size = 13;
     auto *date = new MyText(Test::bold(QChar(0x202A) + r.date_time + QChar(0x202C))
-                                + Test::small(QStringLiteral(" (") + Common::timeDifferent(r.insert_time_milli) + u')'),
+                                + Common::ageNoteOf(r.date_time),
                             dateLook);
     date->setObjectName(QStringLiteral("returnDate"));
     rows << returnRow(QStringLiteral("تاریخ برگشت"), {}, date);

@@ -89,7 +89,7 @@ void ActivityViewDeposit::build()
         TreasuryPage::row(deposit ? QStringLiteral("مبلغ واریزی") : QStringLiteral("مبلغ برداشت"),
                           Formater::formaterBold(r.price) + QLatin1Char(' ') + G::currency()),
         TreasuryPage::row(deposit ? QStringLiteral("تاریخ واریز") : QStringLiteral("تاریخ برداشت"),
-                          TreasuryPage::dateWithAge(r.dateTime, r.insertTimeMilli)),
+                          TreasuryPage::dateWithAge(r.dateTime)),
         TreasuryPage::row(deposit ? QStringLiteral("علت واریزی") : QStringLiteral("علت برداشت"), Test::bold(reason),
                           [self] {
                               if (self)

@@ -38,10 +38,9 @@ MyTableRow::Ptr row(const QString &title, const QString &value, std::function<vo
     return r;
 }
 
-QString dateWithAge(const QString &dateTime, qint64 insertTimeMilli)
+QString dateWithAge(const QString &dateTime)
 {
-    return Test::bold(QChar(0x202A) + dateTime + QChar(0x202C))
-           + Test::small(QStringLiteral(" (") + Common::timeDifferent(insertTimeMilli) + QLatin1Char(')'));
+    return Test::bold(QChar(0x202A) + dateTime + QChar(0x202C)) + Common::ageNoteOf(dateTime);
 }
 
 bool write(const std::function<void()> &work, const QString &failed)

@@ -172,6 +172,11 @@ GalleryHost::GalleryHost()
     QApplication::setLayoutDirection(Qt::RightToLeft);
     AppFonts::registerBundled();
     m_account = std::make_unique<TestAccount>(QStringLiteral("gallery"));
+    // One fixed moment for the dates the screens show and the times rows are stamped with, so
+    // the fixture's dates keep their ages ("دیروز" for 1405/09/24) whenever the gallery runs.
+    const QDateTime now(QDate(2026, 12, 16), QTime(12, 0)); // 1405/09/25 12:00
+    MyDate::setClock([now] { return now; });
+    DB::setClock([ms = now.toMSecsSinceEpoch()] { return ms; });
     fillFixture();
     // The splash would start the start-up sequence; the gallery opens its screens itself.
     Splash::setStartRoutine([](Splash &) {});
@@ -190,6 +195,7 @@ GalleryHost::~GalleryHost()
     m_window.reset();
     settle(0);
     m_account.reset();
+    MyDate::setClock({});
 }
 
 void GalleryHost::setTheme(int themeId)
