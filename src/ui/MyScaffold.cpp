@@ -108,6 +108,15 @@ void ScaffoldFrame::placeSections()
     if (w == m_lastWidth)
         return;
     m_lastWidth = w;
+    if (m_form) {
+        // One column: the fields and every section as wide as each other, centred, so the
+        // flow never puts two sections side by side.
+        const int column = SectionLayout::formColumnWidth(w);
+        m_form->setFixedWidth(column);
+        for (QWidget *s : std::as_const(m_sections))
+            s->setFixedWidth(column);
+        return;
+    }
     const double limit = SectionLayout::maxSectionWidth(w);
     const int max = std::isinf(limit) ? QWIDGETSIZE_MAX : int(std::floor(limit));
     for (QWidget *s : std::as_const(m_sections))
@@ -181,7 +190,13 @@ QWidget *MyScaffold::getAddEditUi(std::function<void()> save, const QList<QWidge
     QList<SectionLayout::Child> kinds;
     for (QWidget *c : children)
         kinds.append(describe(c));
-    auto *flowHost = new QWidget(content);
+    auto *form = new QWidget(content);
+    form->setObjectName(QStringLiteral("formColumn"));
+    form->setLayoutDirection(Qt::RightToLeft);
+    auto *formCol = new QVBoxLayout(form);
+    formCol->setContentsMargins(0, 0, 0, 0);
+    formCol->setSpacing(0);
+    auto *flowHost = new QWidget(form);
     flowHost->setLayoutDirection(Qt::RightToLeft);
     auto *flow = new FlowLayout(flowHost, 0, 0);
     for (int i : SectionLayout::addEditOrder(kinds)) {
@@ -189,10 +204,12 @@ QWidget *MyScaffold::getAddEditUi(std::function<void()> save, const QList<QWidge
             flow->addWidget(children[i]);
             frame->m_sections.append(children[i]);
         } else {
-            col->addWidget(children[i]);
+            formCol->addWidget(children[i]);
         }
     }
-    col->addWidget(flowHost);
+    formCol->addWidget(flowHost);
+    col->addWidget(form, 0, Qt::AlignHCenter);
+    frame->m_form = form;
     col->addSpacing(100);
     outer->addWidget(frame->m_scroll, 1);
 
