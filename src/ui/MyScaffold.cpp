@@ -296,13 +296,19 @@ QWidget *MyScaffold::getViewUi(std::function<void()> edit, const QList<QWidget *
             auto *rl = new QHBoxLayout(rowW);
             rl->setContentsMargins(0, 0, 0, 0);
             rl->setSpacing(0);
+            // The row spans the column, so its height is worked out for the width its sections
+            // really get (a row as narrow as its hint was measured at the column's width, and its
+            // wrapped lines ran under what follows); the sections share it up to their limit and
+            // the empty ends keep them centred.
+            rl->addStretch(0);
             for (int i : p.indexes) {
                 rl->addWidget(children[i], 1, Qt::AlignTop);
                 frame->m_sections.append(children[i]);
                 if (p.unbounded)
                     frame->m_unbounded.append(children[i]);
             }
-            col->addWidget(rowW, 0, Qt::AlignHCenter);
+            rl->addStretch(0);
+            col->addWidget(rowW);
             rowW->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         }
         if (withRow && docInformation()) {

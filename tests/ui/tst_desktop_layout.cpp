@@ -4,9 +4,12 @@
 
 #include "core/SectionLayout.h"
 #include "ui/MyEditText.h"
+#include "ui/MyGrid.h"
+#include "ui/MyText.h"
 #include "ui/MyExpandLayout.h"
 #include "ui/MyScaffold.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -117,6 +120,68 @@ private slots:
             }
         }
         QVERIFY(fields > 0);
+    }
+
+    // The fiscal-year screen: its cards hold their rows, and the button below them covers none.
+    void theYearScreensButtonClearsItsCards_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280") << QSize(1280, 900);
+        QTest::newRow("800") << QSize(800, 600);
+    }
+    void theYearScreensButtonClearsItsCards()
+    {
+        QFETCH(QSize, size);
+        QVERIFY(show(QStringLiteral("ActivityYear"), size));
+        QWidget *window = host->window();
+        auto *button = window->findChild<QWidget *>(QStringLiteral("closeYear"));
+        QVERIFY(button && button->isVisible());
+        const QRect b = rectIn(button, window);
+        for (const char *name : {"currentYear", "otherYearsSection"}) {
+            auto *card = window->findChild<MyExpandLayout *>(QString::fromLatin1(name));
+            QVERIFY(card && card->isVisible());
+            const QRect c = rectIn(card, window);
+            QVERIFY2(!c.intersects(b), qPrintable(QStringLiteral("%1 %2,%3 %4x%5 under the button at %6").arg(QString::fromLatin1(name))
+                                                      .arg(c.x()).arg(c.y()).arg(c.width()).arg(c.height()).arg(b.y())));
+            // Every line of the card lies inside it.
+            for (QWidget *w : visibleChildren<QWidget>(card))
+                QVERIFY2(rectIn(w, window).bottom() <= c.bottom(), qPrintable(w->metaObject()->className()));
+        }
+    }
+
+    // The dashboard's quick tiles: a title that wraps pushes its description down, and the
+    // tile grows to hold both.
+    void quickTilesKeepTitleOffTheirText_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280") << QSize(1280, 900);
+        QTest::newRow("800") << QSize(800, 600);
+    }
+    void quickTilesKeepTitleOffTheirText()
+    {
+        QFETCH(QSize, size);
+        QVERIFY(show(QStringLiteral("ActivityMain"), size));
+        const QList<MyGrid *> tiles = host->window()->findChildren<MyGrid *>();
+        QVERIFY(!tiles.isEmpty());
+        bool sawBackFromSell = false;
+        for (MyGrid *tile : tiles) {
+            MyText *desc = tile->descriptionLabel();
+            MyText *title = nullptr;
+            for (MyText *t : tile->findChildren<MyText *>())
+                if (t != desc && !(tile->shortcutBadge() && tile->shortcutBadge()->isAncestorOf(t)))
+                    title = t;
+            QVERIFY(title && desc);
+            sawBackFromSell = sawBackFromSell || title->text().contains(QStringLiteral("برگشت از فروش"));
+            const QRect t = rectIn(title, tile), d = rectIn(desc, tile);
+            // The title's lines as they are drawn at its width.
+            const int needed = title->heightForWidth(title->width());
+            const QString what = tile->objectName();
+            QVERIFY2(t.height() >= needed, qPrintable(QStringLiteral("%1: title %2 high, %3 needed").arg(what).arg(t.height()).arg(needed)));
+            QVERIFY2(!t.intersects(d), qPrintable(what));
+            QVERIFY2(d.height() >= desc->heightForWidth(desc->width()), qPrintable(what));
+            QVERIFY2(d.bottom() < tile->height(), qPrintable(what));
+        }
+        QVERIFY(sawBackFromSell);
     }
 };
 
