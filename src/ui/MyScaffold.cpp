@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -105,18 +106,21 @@ bool ScaffoldFrame::event(QEvent *event)
 void ScaffoldFrame::placeSections()
 {
     const int w = Common::getScreenWidth(this);
-    if (w == m_lastWidth)
-        return;
-    m_lastWidth = w;
     if (m_form) {
         // One column: the fields and every section as wide as each other, centred, so the
-        // flow never puts two sections side by side.
-        const int column = SectionLayout::formColumnWidth(w);
+        // flow never puts two sections side by side; an editor in a narrower pane than the
+        // window keeps its margins inside that pane.
+        int column = SectionLayout::formColumnWidth(w);
+        if (width() > 0 && width() < w)
+            column = std::clamp(width() - 2 * SectionLayout::formMargin, 0, column);
         m_form->setFixedWidth(column);
         for (QWidget *s : std::as_const(m_sections))
             s->setFixedWidth(column);
         return;
     }
+    if (w == m_lastWidth)
+        return;
+    m_lastWidth = w;
     const double limit = SectionLayout::maxSectionWidth(w);
     const int max = std::isinf(limit) ? QWIDGETSIZE_MAX : int(std::floor(limit));
     for (QWidget *s : std::as_const(m_sections))

@@ -70,6 +70,24 @@ private slots:
         }
     }
 
+    // An editor in a pane narrower than the window keeps its column inside the pane.
+    void anEditorInANarrowPane()
+    {
+        QWidget window;
+        window.resize(1280, 900);
+        auto *pane = new QWidget(&window);
+        pane->setGeometry(0, 0, 400, 900);
+        MyExpandLayout *a = section(QStringLiteral("A"));
+        QWidget *frame = MyScaffold::getAddEditUi({}, {a}, pane, QStringLiteral("افزودن چک"));
+        frame->setGeometry(pane->rect());
+        window.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(a->width(), 400 - 2 * SectionLayout::formMargin);
+        frame->setGeometry(0, 0, 1280, 900);
+        QCoreApplication::processEvents();
+        QCOMPARE(a->width(), SectionLayout::formColumnWidth(1280));
+    }
+
     void recordViewRows()
     {
         using SectionLayout::Child;
