@@ -45,6 +45,13 @@ QString ageNoteOf(const QString &dateTime)
     return ageNoteOfMilli(MyDate::convertDateTimeToMilli(dateTime));
 }
 
+QString dateWithAge(const QString &dateTime)
+{
+    if (dateTime.isEmpty())
+        return {};
+    return Test::bold(QChar(0x202A) + dateTime + QChar(0x202C)) + ageNoteOf(dateTime);
+}
+
 QString ageNoteOfMilli(qint64 milli)
 {
     if (milli <= 0)

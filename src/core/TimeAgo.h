@@ -17,4 +17,7 @@ QString timeDifferentOf(const QString &dateTime);
 QString ageNoteOf(const QString &dateTime);
 // The same for a stored moment in milliseconds (an insert time); 0 or less is no moment.
 QString ageNoteOfMilli(qint64 milli);
+// A record view's date value: the stored date in bold, kept left to right, then its age note;
+// nothing at all for an empty date.
+QString dateWithAge(const QString &dateTime);
 } // namespace Common

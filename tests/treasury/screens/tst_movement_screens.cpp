@@ -308,7 +308,7 @@ private slots:
         QTest::newRow("yesterday") << "1405/09/24 - 10:30:00" << "\u202A1405/09/24 - 10:30:00\u202C<//bold><small> (دیروز)<//small>";
         QTest::newRow("today") << "1405/09/25 - 11:00:00" << "\u202A1405/09/25 - 11:00:00\u202C<//bold><small> (1 ساعت پیش)<//small>";
         QTest::newRow("years ago") << "1401/02/03 - 10:00:00" << "\u202A1401/02/03 - 10:00:00\u202C<//bold><small> (4 سال پیش)<//small>";
-        QTest::newRow("empty") << "" << "\u202A\u202C<//bold>";
+        QTest::newRow("empty") << "" << "";
     }
     void aViewShowsTheAgeOfItsOwnDate()
     {
@@ -321,7 +321,7 @@ private slots:
         auto *view = host->top<ActivityViewCost>();
         MyDate::setClock({});
         QVERIFY(view && tableLine(view, "تاریخ ثبت"));
-        QCOMPARE(*tableLine(view, "تاریخ ثبت")->row().value, QStringLiteral("<bold>") + shown);
+        QCOMPARE(*tableLine(view, "تاریخ ثبت")->row().value, shown.isEmpty() ? QString() : QStringLiteral("<bold>") + shown);
     }
 
     void deletingACostFromItsView()
