@@ -122,6 +122,50 @@ private slots:
         QVERIFY(fields > 0);
     }
 
+    // Tab walks a form's fields in reading order: down the column, and right to left along a
+    // line that holds more than one.
+    void tabWalksAFormInReadingOrder_data()
+    {
+        QTest::addColumn<QString>("screen");
+        for (const char *name : {"ActivityAddOrEditPerson", "ActivityAddOrEditProduct_normal", "ActivityAddOrEditStore",
+                                 "ActivityAddOrEditProductTransfer_new"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void tabWalksAFormInReadingOrder()
+    {
+        QFETCH(QString, screen);
+        QVERIFY(show(screen));
+        QWidget *column = nullptr;
+        for (ScaffoldFrame *f : visibleChildren<ScaffoldFrame>(host->window()))
+            if (f->kind() == ScaffoldFrame::Kind::AddEdit)
+                column = f->findChild<QWidget *>(QStringLiteral("formColumn"));
+        QVERIFY(column);
+        QList<QWidget *> fields;
+        for (QWidget *w : visibleChildren<QWidget>(column))
+            if ((qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)) && w->isEnabled() && w->focusPolicy() & Qt::TabFocus)
+                fields.append(w);
+        QVERIFY(fields.size() > 1);
+        // The focus chain from the first field, keeping only the form's own fields.
+        QWidget *first = fields.first();
+        for (QWidget *w : fields) {
+            const QRect r = rectIn(w, column), f = rectIn(first, column);
+            if (r.top() < f.top() || (r.top() == f.top() && r.right() > f.right()))
+                first = w;
+        }
+        QList<QWidget *> walked{first};
+        for (QWidget *w = first->nextInFocusChain(); w && w != first && walked.size() < fields.size(); w = w->nextInFocusChain())
+            if (fields.contains(w) && !walked.contains(w))
+                walked.append(w);
+        QCOMPARE(walked.size(), fields.size());
+        for (int i = 1; i < walked.size(); ++i) {
+            const QRect a = rectIn(walked[i - 1], column), b = rectIn(walked[i], column);
+            const bool sameLine = b.top() < a.bottom() && a.top() < b.bottom();
+            QVERIFY2(sameLine ? b.right() < a.left() + 1 : b.top() >= a.bottom(),
+                     qPrintable(QStringLiteral("%1 (%2,%3) after %4 (%5,%6)").arg(walked[i]->parentWidget()->objectName()).arg(b.x()).arg(b.y())
+                                    .arg(walked[i - 1]->parentWidget()->objectName()).arg(a.x()).arg(a.y())));
+        }
+    }
+
     // The fiscal-year screen: its cards hold their rows, and the button below them covers none.
     void theYearScreensButtonClearsItsCards_data()
     {
