@@ -1,5 +1,6 @@
 #include "core/SectionLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace SectionLayout {
@@ -47,6 +48,13 @@ QList<int> addEditOrder(const QList<Child> &children)
     for (int i = 0; i < children.size(); ++i)
         (children[i].isSection ? sections : fields).append(i);
     return fields + sections;
+}
+
+int formColumnWidth(int windowWidth)
+{
+    const double limit = maxSectionWidth(windowWidth);
+    const int width = std::isinf(limit) ? windowWidth - 2 * formMargin : int(std::floor(limit));
+    return std::clamp(width, 0, formMaxWidth);
 }
 
 } // namespace SectionLayout

@@ -34,4 +34,11 @@ QList<Placement> recordViewOrder(const QList<Child> &children);
 // The add/edit frame: every non-section child in order, then all sections in one flow.
 QList<int> addEditOrder(const QList<Child> &children);
 
+// A form's one readable column, which its fields and every section share: the section width
+// above, or below 550 the window less a margin on each side, never wider than formMaxWidth
+// (wider lines of fields are hard to follow on a desktop).
+constexpr int formMaxWidth = 720;
+constexpr int formMargin = 16;
+int formColumnWidth(int windowWidth);
+
 } // namespace SectionLayout

@@ -1,6 +1,7 @@
 #include "core/TimeAgo.h"
 
 #include "core/MyDate.h"
+#include "core/Test.h"
 
 #include <QDateTime>
 
@@ -8,7 +9,7 @@ namespace Common {
 
 QString timeDifferent(qint64 milli)
 {
-    return timeDifferent(milli, QDateTime::currentMSecsSinceEpoch());
+    return timeDifferent(milli, MyDate::now().toMSecsSinceEpoch());
 }
 
 QString timeDifferent(qint64 milli, qint64 nowMilli)
@@ -37,6 +38,25 @@ QString timeDifferentOf(const QString &dateTime)
 {
     const qint64 milli = MyDate::convertDateTimeToMilli(dateTime);
     return milli > 0 ? timeDifferent(milli) : QString();
+}
+
+QString ageNoteOf(const QString &dateTime)
+{
+    return ageNoteOfMilli(MyDate::convertDateTimeToMilli(dateTime));
+}
+
+QString dateWithAge(const QString &dateTime)
+{
+    if (dateTime.isEmpty())
+        return {};
+    return Test::bold(QChar(0x202A) + dateTime + QChar(0x202C)) + ageNoteOf(dateTime);
+}
+
+QString ageNoteOfMilli(qint64 milli)
+{
+    if (milli <= 0)
+        return {};
+    return Test::small(QStringLiteral(" (") + timeDifferent(milli) + QLatin1Char(')'));
 }
 
 } // namespace Common

@@ -3,6 +3,7 @@
 #include "core/Common.h"
 #include "core/Formater.h"
 #include "core/G.h"
+#include "core/MyDate.h"
 #include "core/Test.h"
 #include "core/TimeAgo.h"
 #include "db/DB.h"
@@ -43,7 +44,7 @@ QString fundBalanceText(double balance)
 }
 
 SaleTexts::SaleTexts()
-    : number(Formater::currentStyle()), currency(G::currencyParantez()), nowMilli(QDateTime::currentMSecsSinceEpoch())
+    : number(Formater::currentStyle()), currency(G::currencyParantez()), nowMilli(MyDate::now().toMSecsSinceEpoch())
 {
 }
 
@@ -56,13 +57,14 @@ QString SaleTexts::ageNote(const QString &age) const
 }
 
 SelectKinds::Row saleRow(qint64 localId, qint64 id, const QString &buyerName, double amount, const QString &dateTime,
-                         qint64 insertMilli, int sendStatus, const SaleTexts &texts)
+                         int sendStatus, const SaleTexts &texts)
 {
     SelectKinds::Row row;
     row.storageOrder = localId;
     row.id = id;
     row.name = buyerName + QStringLiteral("  |  ") + Formater::format(amount, texts.number) + QLatin1Char(' ') + texts.currency;
-    row.subtitle = dateTime + QLatin1Char(' ') + texts.ageNote(Common::timeDifferent(insertMilli, texts.nowMilli));
+    const qint64 milli = MyDate::convertDateTimeToMilli(dateTime);
+    row.subtitle = milli > 0 ? dateTime + QLatin1Char(' ') + texts.ageNote(Common::timeDifferent(milli, texts.nowMilli)) : dateTime;
     row.shippingState = sendStatus;
     return row;
 }
@@ -99,7 +101,7 @@ SelectKinds::Loaded loadSales(const SelectKinds::Request &request)
     // (the seller of a sale is -1; a sale without buyer joins nothing).
     SelectKinds::RowQuery q;
     q.sql = QStringLiteral("SELECT b.id, b.buy_sell_id, COALESCE(p.name, ''), b.insert_by_user, b.amount, b.date_time, "
-                           "b.insert_time_milli, b.send_status FROM (SELECT * FROM buy_sell WHERE remove = 0 AND seller_id = -1")
+                           "b.send_status FROM (SELECT * FROM buy_sell WHERE remove = 0 AND seller_id = -1")
         + G::yearQueryBound();
     q.binds << DB::currentYear();
     if (request.range.inForce()) {
@@ -111,8 +113,7 @@ SelectKinds::Loaded loadSales(const SelectKinds::Request &request)
                             "ORDER BY b.id DESC");
     q.right = QStringLiteral("view_sell");
     q.fill = [texts = SaleTexts()](SelectKinds::Row &row, const SqlStatement &st) {
-        row = saleRow(row.storageOrder, row.id, row.name, Test::tDouble(st.text(4)), st.text(5), st.int64(6),
-                      int(st.int64(7)), texts);
+        row = saleRow(row.storageOrder, row.id, row.name, Test::tDouble(st.text(4)), st.text(5), int(st.int64(6)), texts);
     };
     return SelectKinds::loadRows(q, request);
 }

@@ -31,9 +31,10 @@ private:
 };
 
 // The picture-less row of a sale: the buyer's name, "  |  ", the amount and the currency; the
-// date and its age as the subtitle. `buyerName` is empty for a sale without buyer.
+// date and how long ago it was (nothing after a date that cannot be read) as the subtitle.
+// `buyerName` is empty for a sale without buyer.
 SelectKinds::Row saleRow(qint64 localId, qint64 id, const QString &buyerName, double amount, const QString &dateTime,
-                         qint64 insertMilli, int sendStatus, const SaleTexts &texts = SaleTexts());
+                         int sendStatus, const SaleTexts &texts = SaleTexts());
 
 SelectKinds::Loaded loadFunds(const SelectKinds::Request &request);
 SelectKinds::Loaded loadAccounts(const SelectKinds::Request &request);

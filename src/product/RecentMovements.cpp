@@ -26,7 +26,9 @@ QList<RecentMovement> latest(bool inputs, int count)
 QStringList lines(const RecentMovement &m, qint64 nowMilli)
 {
     const QString name = Tables::getStringValue(Product::TABLE, Product::NAME, m.productId);
-    return {Test::bold(name) + Test::small(QStringLiteral(" (") + Common::timeDifferent(m.insertTimeMilli, nowMilli) + u')'),
+    const QString age = m.insertTimeMilli > 0 ? Test::small(QStringLiteral(" (") + Common::timeDifferent(m.insertTimeMilli, nowMilli) + u')')
+                                               : QString();
+    return {Test::bold(name) + age,
             Test::bold(Formater::formater(m.quantity)) + u' ' + Test::small(Product::getUnit(m.productId, QStringLiteral("عدد")))};
 }
 

@@ -10,6 +10,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
+
+#include <algorithm>
 
 MyGrid::MyGrid(const QString &title, const QString &description, const QString &assetName, const QString &shortcut,
                const QColor &color, std::function<void()> onTap, QWidget *parent)
@@ -84,9 +87,26 @@ void MyGrid::mouseReleaseEvent(QMouseEvent *event)
         m_onTap();
 }
 
+void MyGrid::setFloorHeight(int height)
+{
+    m_floor = height;
+    fitHeight();
+}
+
+void MyGrid::fitHeight()
+{
+    // The grid that holds the tiles sizes its rows from their hints, worked out at another
+    // width than the tile gets: the tile asks for what its texts take at its own width.
+    const int needed = std::max(m_floor, layout()->totalHeightForWidth(width()));
+    if (needed != minimumHeight())
+        setMinimumHeight(needed);
+}
+
 void MyGrid::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (m_badge)
         m_badge->move(4 + 1, 4 + 1); // top-left corner of the card
+    if (event->size().width() != event->oldSize().width())
+        fitHeight();
 }

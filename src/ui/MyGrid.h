@@ -18,6 +18,9 @@ public:
 
     MyText *descriptionLabel() const { return m_desc; }
     QWidget *shortcutBadge() const { return m_badge; }
+    // The least height of the tile; it is taller when its title and description need more at
+    // the width it is given (a title on two lines pushes the description down).
+    void setFloorHeight(int height);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -29,4 +32,6 @@ private:
     std::function<void()> m_onTap;
     MyText *m_desc = nullptr;
     QWidget *m_badge = nullptr;
+    int m_floor = 0;
+    void fitHeight();
 };

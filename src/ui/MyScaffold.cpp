@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -105,6 +106,18 @@ bool ScaffoldFrame::event(QEvent *event)
 void ScaffoldFrame::placeSections()
 {
     const int w = Common::getScreenWidth(this);
+    if (m_form) {
+        // One column: the fields and every section as wide as each other, centred, so the
+        // flow never puts two sections side by side; an editor in a narrower pane than the
+        // window keeps its margins inside that pane.
+        int column = SectionLayout::formColumnWidth(w);
+        if (width() > 0 && width() < w)
+            column = std::clamp(width() - 2 * SectionLayout::formMargin, 0, column);
+        m_form->setFixedWidth(column);
+        for (QWidget *s : std::as_const(m_sections))
+            s->setFixedWidth(column);
+        return;
+    }
     if (w == m_lastWidth)
         return;
     m_lastWidth = w;
@@ -181,7 +194,13 @@ QWidget *MyScaffold::getAddEditUi(std::function<void()> save, const QList<QWidge
     QList<SectionLayout::Child> kinds;
     for (QWidget *c : children)
         kinds.append(describe(c));
-    auto *flowHost = new QWidget(content);
+    auto *form = new QWidget(content);
+    form->setObjectName(QStringLiteral("formColumn"));
+    form->setLayoutDirection(Qt::RightToLeft);
+    auto *formCol = new QVBoxLayout(form);
+    formCol->setContentsMargins(0, 0, 0, 0);
+    formCol->setSpacing(0);
+    auto *flowHost = new QWidget(form);
     flowHost->setLayoutDirection(Qt::RightToLeft);
     auto *flow = new FlowLayout(flowHost, 0, 0);
     for (int i : SectionLayout::addEditOrder(kinds)) {
@@ -189,10 +208,12 @@ QWidget *MyScaffold::getAddEditUi(std::function<void()> save, const QList<QWidge
             flow->addWidget(children[i]);
             frame->m_sections.append(children[i]);
         } else {
-            col->addWidget(children[i]);
+            formCol->addWidget(children[i]);
         }
     }
-    col->addWidget(flowHost);
+    formCol->addWidget(flowHost);
+    col->addWidget(form, 0, Qt::AlignHCenter);
+    frame->m_form = form;
     col->addSpacing(100);
     outer->addWidget(frame->m_scroll, 1);
 
@@ -279,13 +300,19 @@ QWidget *MyScaffold::getViewUi(std::function<void()> edit, const QList<QWidget *
             auto *rl = new QHBoxLayout(rowW);
             rl->setContentsMargins(0, 0, 0, 0);
             rl->setSpacing(0);
+            // The row spans the column, so its height is worked out for the width its sections
+            // really get (a row as narrow as its hint was measured at the column's width, and its
+            // wrapped lines ran under what follows); the sections share it up to their limit and
+            // the empty ends keep them centred.
+            rl->addStretch(0);
             for (int i : p.indexes) {
                 rl->addWidget(children[i], 1, Qt::AlignTop);
                 frame->m_sections.append(children[i]);
                 if (p.unbounded)
                     frame->m_unbounded.append(children[i]);
             }
-            col->addWidget(rowW, 0, Qt::AlignHCenter);
+            rl->addStretch(0);
+            col->addWidget(rowW);
             rowW->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         }
         if (withRow && docInformation()) {

@@ -74,6 +74,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     QList<QWidget *> m_sections;   // every placed section
     QList<QWidget *> m_unbounded;  // single_view_in_row sections
+    QWidget *m_form = nullptr;     // an editor's column of fields and sections
     std::function<void()> m_onRefresh;
     bool m_canRefresh = false;
     bool m_refreshing = false;

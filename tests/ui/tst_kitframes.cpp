@@ -35,6 +35,8 @@ private slots:
         QTest::newRow("550") << 550 << 1 << 550;
         QTest::newRow("1100") << 1100 << 2 << 550;
         QTest::newRow("1800") << 1800 << 3 << 600;
+        QTest::newRow("1280") << 1280 << 2 << 640;
+        QTest::newRow("800") << 800 << 1 << 800;
     }
     void sectionRule()
     {
@@ -45,7 +47,8 @@ private slots:
         const double limit = SectionLayout::maxSectionWidth(width);
         QCOMPARE(std::isinf(limit) ? -1 : int(limit), maxWidth);
 
-        // Both frames apply it to their sections.
+        // The record view applies it to its sections; an editor makes the same width (or the
+        // window less its margins, at most formMaxWidth) its one column, which each section fills.
         for (int frameKind = 0; frameKind < 2; ++frameKind) {
             QWidget window;
             window.resize(width, 500);
@@ -56,8 +59,33 @@ private slots:
             frame->resize(window.size());
             window.show();
             QCoreApplication::processEvents();
-            QCOMPARE(a->maximumWidth(), maxWidth < 0 ? QWIDGETSIZE_MAX : maxWidth);
+            if (frameKind == 0) {
+                const int column = std::min(maxWidth < 0 ? width - 2 * SectionLayout::formMargin : maxWidth, SectionLayout::formMaxWidth);
+                QCOMPARE(SectionLayout::formColumnWidth(width), column);
+                QCOMPARE(a->maximumWidth(), column);
+                QCOMPARE(a->minimumWidth(), column);
+            } else {
+                QCOMPARE(a->maximumWidth(), maxWidth < 0 ? QWIDGETSIZE_MAX : maxWidth);
+            }
         }
+    }
+
+    // An editor in a pane narrower than the window keeps its column inside the pane.
+    void anEditorInANarrowPane()
+    {
+        QWidget window;
+        window.resize(1280, 900);
+        auto *pane = new QWidget(&window);
+        pane->setGeometry(0, 0, 400, 900);
+        MyExpandLayout *a = section(QStringLiteral("A"));
+        QWidget *frame = MyScaffold::getAddEditUi({}, {a}, pane, QStringLiteral("افزودن چک"));
+        frame->setGeometry(pane->rect());
+        window.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(a->width(), 400 - 2 * SectionLayout::formMargin);
+        frame->setGeometry(0, 0, 1280, 900);
+        QCoreApplication::processEvents();
+        QCOMPARE(a->width(), SectionLayout::formColumnWidth(1280));
     }
 
     void recordViewRows()

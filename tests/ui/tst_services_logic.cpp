@@ -1,4 +1,6 @@
+#include "TempEnv.h"
 #include "core/IntroPassword.h"
+#include "core/MyDate.h"
 #include "core/TimeAgo.h"
 #include "core/UrlCheck.h"
 
@@ -35,6 +37,35 @@ private slots:
         QFETCH(QString, text);
         const qint64 now = 1'800'000'000'000LL;
         QCOMPARE(Common::timeDifferent(now - ago, now), text);
+    }
+
+    // The note after a shown date: the age of that date against the program's clock; no note
+    // for an empty or unreadable date, nor for a stored moment of 0.
+    void ageNoteOfADate_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("yesterday") << "1405/09/24 - 10:30:00" << " (دیروز)";
+        QTest::newRow("today") << "1405/09/25 - 09:00:00" << " (3 ساعت پیش)";
+        QTest::newRow("this moment") << "1405/09/25 - 12:00:00" << " (چند لحظه پیش)";
+        QTest::newRow("three years ago") << "1402/09/20 - 08:00:00" << " (3 سال پیش)";
+        QTest::newRow("two months ago") << "1405/07/20 - 08:00:00" << " (2 ماه پیش)";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("a date without its time") << "1405/09/24" << "";
+        QTest::newRow("not a date") << "1405/13/40 - 10:00:00" << "";
+    }
+    void ageNoteOfADate()
+    {
+        QFETCH(QString, date);
+        QFETCH(QString, note);
+        TempEnv env;
+        const QDateTime now(QDate(2026, 12, 16), QTime(12, 0)); // 1405/09/25 12:00
+        MyDate::setClock([now] { return now; });
+        QCOMPARE(Common::ageNoteOf(date), note.isEmpty() ? QString() : QStringLiteral("<small>") + note + QStringLiteral("<//small>"));
+        // A stored moment: the same clock, and nothing for none.
+        QCOMPARE(Common::ageNoteOfMilli(0), QString());
+        QCOMPARE(Common::ageNoteOfMilli(now.toMSecsSinceEpoch() - 26 * 3600000LL), QStringLiteral("<small> (دیروز)<//small>"));
+        MyDate::setClock({});
     }
 
     void urls_data()

@@ -40,7 +40,7 @@ QString CatalogListModel::titleLine(const CatalogList::Row &row)
 QString CatalogListModel::stateLine(const CatalogList::Row &row)
 {
     const QString state = row.isOnline == 1 ? Test::green(QStringLiteral("کاتالوگ آنلاین فعال")) : QStringLiteral("کاتالوگ آنلاین غیرفعال");
-    return state + Test::small(QStringLiteral(" (") + Common::timeDifferent(row.insertTimeMilli) + u')');
+    return state + Common::ageNoteOfMilli(row.insertTimeMilli);
 }
 
 int CatalogListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }

@@ -47,7 +47,7 @@ const OrderEntry *OrderListModel::rowAt(int row) const
 
 QString OrderListModel::dateLine(const OrderEntry &row)
 {
-    return row.dateTime + Test::small(QStringLiteral(" (") + Common::timeDifferent(row.insertTimeMilli) + u')');
+    return row.dateTime + Common::ageNoteOf(row.dateTime);
 }
 
 int OrderListModel::rowCount(const QModelIndex &parent) const

@@ -193,9 +193,8 @@ void PersonRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     }
     if (!person.noteText.isEmpty()) {
         QString note = person.noteText;
-        if (PersonList::getLastSort() != 11 && !person.DATE_TIME.isEmpty())
-            note += Test::small(QStringLiteral(" (") + Common::timeDifferent(MyDate::convertDateTimeToMilli(person.DATE_TIME))
-                                + QStringLiteral(")"));
+        if (PersonList::getLastSort() != 11)
+            note += Common::ageNoteOf(person.DATE_TIME);
         base.color = MyColors::text_gray();
         MarkupPainter::paint(p, QRect(lines.left(), y, lines.width(), 18), note, base);
     }
@@ -535,7 +534,7 @@ QWidget *ActivityListPerson::panelSection(const QString &title, const QColor &he
         auto *v = new QVBoxLayout(entry);
         v->setContentsMargins(4, 2, 4, 2);
         v->addWidget(new MyText(Test::bold(Person::getName(person))
-                                + Test::small(QStringLiteral(" (") + Common::timeDifferent(st.text(3).toLongLong()) + QStringLiteral(")"))));
+                                + Common::ageNoteOfMilli(st.text(3).toLongLong())));
         v->addWidget(new MyText(Formater::formaterBold(Test::tDouble(st.text(2))) + Test::small(G::currencyParantez())));
         entry->setMinimumHeight(48);
         QPointer<ActivityListPerson> self(this);

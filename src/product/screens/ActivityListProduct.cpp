@@ -6,6 +6,7 @@
 #include "core/Login.h"
 #include "core/MyIcons.h"
 #include "core/MyColors.h"
+#include "core/MyDate.h"
 #include "core/ProductAlertHooks.h"
 #include "core/ScreenHooks.h"
 #include "core/SyncHooks.h"
@@ -1011,7 +1012,7 @@ void ActivityListProduct::lastInOut()
     auto *col = new QVBoxLayout(inner);
     col->setContentsMargins(4, 4, 4, 4);
     col->setSpacing(8);
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = MyDate::now().toMSecsSinceEpoch();
     QPointer<ActivityListProduct> self(this);
     for (const bool inputs : {true, false}) {
         QList<QWidget *> rows;

@@ -105,8 +105,7 @@ void ActivityViewBackFromBuySell::build()
                       [id = r.seller_id] { Person::view(id); });
     MyText::Options dateLook;
     dateLook.size = 13;
-    auto *date = new MyText(Test::bold(QChar(0x202A) + r.date_time + QChar(0x202C))
-                                + Test::small(QStringLiteral(" (") + Common::timeDifferent(r.insert_time_milli) + u')'),
+    auto *date = new MyText(Common::dateWithAge(r.date_time),
                             dateLook);
     date->setObjectName(QStringLiteral("returnDate"));
     rows << returnRow(QStringLiteral("تاریخ برگشت"), {}, date);

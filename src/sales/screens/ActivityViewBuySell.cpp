@@ -238,8 +238,7 @@ void ActivityViewBuySell::build()
     }
     rows << invoiceRow(
         buy ? QStringLiteral("تاریخ و زمان خرید") : QStringLiteral("تاریخ و زمان فروش"),
-        Test::bold(QChar(0x202A) + r.date_time + QChar(0x202C))
-            + Test::small(QStringLiteral(" (") + Common::timeDifferent(r.insert_time_milli) + QLatin1Char(')')));
+        Common::dateWithAge(r.date_time));
     rows << invoiceRow(QStringLiteral("شرح فاکتور"), r.invoice_info);
     rows << invoiceRow(QStringLiteral("اطلاعات بیشتر"), r.info);
     rows << invoiceRow(QStringLiteral("شماره فاکتور"), Test::bold(QString::number(r.invoice_number)));

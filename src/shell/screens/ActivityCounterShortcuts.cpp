@@ -102,7 +102,7 @@ QWidget *ActivityCounter::getIcons(int width)
         const DashboardMenu::QuickAction a = actions[i];
         auto *tile = new MyGrid(a.title, a.subtitle, a.picture, a.key, a.color, [this, a] { onQuickAction(a); }, box);
         tile->setObjectName(QStringLiteral("quickAction_") + a.picture);
-        tile->setMinimumHeight(84);
+        tile->setFloorHeight(84);
         grid->addWidget(tile, i / columns, i % columns);
     }
     if (columns == 2)

@@ -165,8 +165,7 @@ void ActivityViewCheque::build()
     rows << chequeRow(QStringLiteral("بانک صادر کننده"), Test::bold(r.bank_name));
     rows << chequeRow(
         received ? QStringLiteral("تاریخ دریافت") : QStringLiteral("تاریخ پرداخت"),
-        Test::bold(QChar(0x202A) + r.DATE_TIME + QChar(0x202C))
-            + Test::small(QStringLiteral(" (") + Common::timeDifferent(r.insert_time_milli) + QLatin1Char(')')));
+        Common::dateWithAge(r.DATE_TIME));
     rows << chequeRow(QStringLiteral("اطلاعات بیشتر"), Test::bold(r.INFO));
     auto *info = new MyExpandLayout({MyTableRow::myTable(rows)}, QStringLiteral("اطلاعات چک"));
     info->setObjectName(QStringLiteral("chequeInfo"));

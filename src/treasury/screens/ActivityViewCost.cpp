@@ -4,6 +4,7 @@
 #include "core/Formater.h"
 #include "core/G.h"
 #include "core/ScreenHooks.h"
+#include "core/TimeAgo.h"
 #include "records/Cost_Group.h"
 #include "records/FundAcc.h"
 #include "treasury/CostEditing.h"
@@ -49,7 +50,7 @@ void ActivityViewCost::build()
         TreasuryPage::row(QStringLiteral("گروه هزینه"), Cost_Group::getName(r.cost_group_id)),
         TreasuryPage::row(QStringLiteral("از تاریخ"), r.from_date),
         TreasuryPage::row(QStringLiteral("تا تاریخ"), r.to_date),
-        TreasuryPage::row(QStringLiteral("تاریخ ثبت"), TreasuryPage::dateWithAge(r.date_time, r.insert_time_milli)),
+        TreasuryPage::row(QStringLiteral("تاریخ ثبت"), Common::dateWithAge(r.date_time)),
         TreasuryPage::row(QStringLiteral("برداشت از"), FundAcc::getName(r.pay_from_id))};
     auto *section = new MyExpandLayout({MyTableRow::myTable(rows)}, QStringLiteral("اطلاعات هزینه"));
     section->setObjectName(QStringLiteral("costInfo"));

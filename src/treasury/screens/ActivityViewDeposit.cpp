@@ -5,6 +5,7 @@
 #include "core/G.h"
 #include "core/ScreenHooks.h"
 #include "core/Test.h"
+#include "core/TimeAgo.h"
 #include "records/Cheque.h"
 #include "records/Cost.h"
 #include "records/FundAcc.h"
@@ -89,7 +90,7 @@ void ActivityViewDeposit::build()
         TreasuryPage::row(deposit ? QStringLiteral("مبلغ واریزی") : QStringLiteral("مبلغ برداشت"),
                           Formater::formaterBold(r.price) + QLatin1Char(' ') + G::currency()),
         TreasuryPage::row(deposit ? QStringLiteral("تاریخ واریز") : QStringLiteral("تاریخ برداشت"),
-                          TreasuryPage::dateWithAge(r.dateTime, r.insertTimeMilli)),
+                          Common::dateWithAge(r.dateTime)),
         TreasuryPage::row(deposit ? QStringLiteral("علت واریزی") : QStringLiteral("علت برداشت"), Test::bold(reason),
                           [self] {
                               if (self)

@@ -103,8 +103,7 @@ void ActivityViewPayResive::build()
                            [id = r.fund_acc_id] { FundAcc::view(id); });
     rows << payViewRow(pay ? QStringLiteral("روش پرداخت") : QStringLiteral("روش دریافت"), r.method);
     rows << payViewRow(pay ? QStringLiteral("تاریخ و زمان پرداخت") : QStringLiteral("تاریخ و زمان دریافت"),
-                       Test::bold(QChar(0x202A) + r.date_time + QChar(0x202C))
-                           + Test::small(QStringLiteral(" (") + Common::timeDifferent(r.insert_time_milli) + QLatin1Char(')')));
+                       Common::dateWithAge(r.date_time));
     if (r.buy_sell_id > 0)
         rows << payViewRow(QStringLiteral("ضمیمه شده به"), Test::bold(QString::number(r.buy_sell_id)), [id = r.buy_sell_id] {
             ScreenHooks::open(QStringLiteral("ActivityViewBuySell"), {{Pay_Recive::BUY_SELL_ID, id}});

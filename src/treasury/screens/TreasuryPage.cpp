@@ -2,7 +2,6 @@
 
 #include "core/MyColors.h"
 #include "core/Test.h"
-#include "core/TimeAgo.h"
 #include "ui/CommonUi.h"
 #include "ui/MyPopup.h"
 
@@ -36,12 +35,6 @@ MyTableRow::Ptr row(const QString &title, const QString &value, std::function<vo
     r->onClick = std::move(onClick);
     r->titleWidth = 140;
     return r;
-}
-
-QString dateWithAge(const QString &dateTime, qint64 insertTimeMilli)
-{
-    return Test::bold(QChar(0x202A) + dateTime + QChar(0x202C))
-           + Test::small(QStringLiteral(" (") + Common::timeDifferent(insertTimeMilli) + QLatin1Char(')'));
 }
 
 bool write(const std::function<void()> &work, const QString &failed)

@@ -17,9 +17,6 @@ namespace TreasuryPage {
 QVBoxLayout *prepare(QWidget *page, const QString &name);
 // One row of a view's table; a row with an action is tappable.
 MyTableRow::Ptr row(const QString &title, const QString &value, std::function<void()> onClick = {});
-// A date as stored, in bold and left to right, then in small type the time since the row was
-// written.
-QString dateWithAge(const QString &dateTime, qint64 insertTimeMilli);
 // Runs a write; a failure shows "خطا" with its reason (`failed` leads it) and gives false.
 bool write(const std::function<void()> &work, const QString &failed = QStringLiteral("ذخیره انجام نشد: "));
 // The message a refused save shows under "توجه".

@@ -343,20 +343,24 @@ private slots:
 
     // The search text and the shipping boxes narrow together, and a reload (sort, period)
     // keeps what they show.
-    // The age notes are made once per distinct age for a whole list: each row still gets its own.
+    // A sale row's age is that of its own date against the program's clock; the notes are made
+    // once per distinct age for a whole list, and each row still gets its own. A date that
+    // cannot be read shows no age.
     void saleRowsTellTheirOwnAge()
     {
+        MyDate::setClock([] { return QDateTime(QDate(2026, 12, 16), QTime(12, 0)); }); // 1405/09/25
         const RecordSelectKinds::SaleTexts texts;
-        const qint64 hour = 3600000, day = 24 * hour;
-        const QList<std::pair<qint64, QString>> ages{{2 * day + hour, QStringLiteral("2 روز پیش")},
-                                                     {3 * hour, QStringLiteral("3 ساعت پیش")},
-                                                     {2 * day, QStringLiteral("2 روز پیش")},
-                                                     {10, QStringLiteral("چند لحظه پیش")}};
-        for (const auto &[age, text] : ages) {
-            const SelectKinds::Row row = RecordSelectKinds::saleRow(1, 2, QStringLiteral("مریم"), 5, QStringLiteral("1405/09/24"),
-                                                                    texts.nowMilli - age, 0, texts);
-            QCOMPARE(row.subtitle, QStringLiteral("1405/09/24 <small>  (") + text + QStringLiteral(")<//small>"));
+        const QList<std::pair<QString, QString>> ages{{QStringLiteral("1405/09/23 - 11:00:00"), QStringLiteral("2 روز پیش")},
+                                                      {QStringLiteral("1405/09/25 - 09:00:00"), QStringLiteral("3 ساعت پیش")},
+                                                      {QStringLiteral("1405/09/23 - 12:00:00"), QStringLiteral("2 روز پیش")},
+                                                      {QStringLiteral("1405/09/25 - 12:00:00"), QStringLiteral("چند لحظه پیش")},
+                                                      {QStringLiteral("1405/09/24"), QString()},
+                                                      {QString(), QString()}};
+        for (const auto &[date, text] : ages) {
+            const SelectKinds::Row row = RecordSelectKinds::saleRow(1, 2, QStringLiteral("مریم"), 5, date, 0, texts);
+            QCOMPARE(row.subtitle, text.isEmpty() ? date : date + QStringLiteral(" <small>  (") + text + QStringLiteral(")<//small>"));
         }
+        MyDate::setClock({});
     }
 
     void shippingAndSearchNarrowTogether()

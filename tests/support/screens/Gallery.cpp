@@ -11,6 +11,7 @@
 #include "records/FundAcc.h"
 #include "records/Inventory.h"
 #include "records/ListStruct.h"
+#include "schema/DBHelper.h"
 #include "shell/AppEvents.h"
 #include "shell/screens/MainWindow.h"
 #include "shell/screens/Splash.h"
@@ -171,7 +172,14 @@ GalleryHost::GalleryHost()
 {
     QApplication::setLayoutDirection(Qt::RightToLeft);
     AppFonts::registerBundled();
-    m_account = std::make_unique<TestAccount>(QStringLiteral("gallery"));
+    // One fixed moment for the dates the screens show and the times rows are stamped with (the
+    // default rows of the schema too), so the fixture's dates keep their ages ("دیروز" for
+    // 1405/09/24) whenever the gallery runs.
+    m_account = std::make_unique<TestAccount>(QStringLiteral("gallery"), TestAccount::Create::Nothing);
+    const QDateTime now(QDate(2026, 12, 16), QTime(12, 0)); // 1405/09/25 12:00
+    MyDate::setClock([now] { return now; });
+    DB::setClock([ms = now.toMSecsSinceEpoch()] { return ms; });
+    DBHelper::createFoldersAndDB();
     fillFixture();
     // The splash would start the start-up sequence; the gallery opens its screens itself.
     Splash::setStartRoutine([](Splash &) {});
@@ -190,6 +198,7 @@ GalleryHost::~GalleryHost()
     m_window.reset();
     settle(0);
     m_account.reset();
+    MyDate::setClock({});
 }
 
 void GalleryHost::setTheme(int themeId)

@@ -4,6 +4,7 @@
 
 #include "account/Access.h"
 #include "core/Login.h"
+#include "core/MyDate.h"
 #include "core/ScreenHooks.h"
 #include "core/TextController.h"
 #include "lists/screens/ActivitySelect.h"
@@ -295,6 +296,32 @@ private slots:
         settle();
         QVERIFY(!host->top<ActivityAddOrEditCostGroup>());
         QCOMPARE(count("cost_group", QStringLiteral("cost_group_id = %1 AND remove = 1").arg(id)), qint64(1));
+    }
+
+    // The age after a view's date is that date's, against the program's clock: the row was
+    // stamped years before (the account's clock) and that shows nowhere; an empty date shows
+    // no age at all.
+    void aViewShowsTheAgeOfItsOwnDate_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("yesterday") << "1405/09/24 - 10:30:00" << "\u202A1405/09/24 - 10:30:00\u202C<//bold><small> (دیروز)<//small>";
+        QTest::newRow("today") << "1405/09/25 - 11:00:00" << "\u202A1405/09/25 - 11:00:00\u202C<//bold><small> (1 ساعت پیش)<//small>";
+        QTest::newRow("years ago") << "1401/02/03 - 10:00:00" << "\u202A1401/02/03 - 10:00:00\u202C<//bold><small> (4 سال پیش)<//small>";
+        QTest::newRow("empty") << "" << "";
+    }
+    void aViewShowsTheAgeOfItsOwnDate()
+    {
+        QFETCH(QString, date);
+        QFETCH(QString, shown);
+        MyDate::setClock([] { return QDateTime(QDate(2026, 12, 16), QTime(12, 0)); }); // 1405/09/25
+        const qint64 id = DB::insert("cost", {{"name", QStringLiteral("اجاره")}, {"price", "50.0"}, {"date_time", date}}, true);
+        ScreenHooks::open("ActivityViewCost", {{"cost_id", id}});
+        settle();
+        auto *view = host->top<ActivityViewCost>();
+        MyDate::setClock({});
+        QVERIFY(view && tableLine(view, "تاریخ ثبت"));
+        QCOMPARE(*tableLine(view, "تاریخ ثبت")->row().value, shown.isEmpty() ? QString() : QStringLiteral("<bold>") + shown);
     }
 
     void deletingACostFromItsView()

@@ -1,0 +1,233 @@
+// The program's screens at a desktop window's size, on the gallery's fixture account: forms keep
+// one readable column, and nothing is drawn over anything else.
+#include "screens/Gallery.h"
+
+#include "core/SectionLayout.h"
+#include "ui/MyEditText.h"
+#include "ui/MyGrid.h"
+#include "ui/MyText.h"
+#include "ui/MyExpandLayout.h"
+#include "ui/MyScaffold.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+template <typename T>
+QList<T *> visibleChildren(QWidget *root)
+{
+    QList<T *> out;
+    for (T *w : root->findChildren<T *>())
+        if (w->isVisibleTo(root->window()) && w->isVisible())
+            out.append(w);
+    return out;
+}
+
+QRect rectIn(QWidget *w, QWidget *ref) { return QRect(w->mapTo(ref, QPoint(0, 0)), w->size()); }
+
+} // namespace
+
+class TestDesktopLayout : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<GalleryHost> host;
+
+    const Gallery::Entry *entry(const QString &name)
+    {
+        static QList<Gallery::Entry> all = Gallery::entries();
+        for (const Gallery::Entry &e : all)
+            if (e.name == name)
+                return &e;
+        return nullptr;
+    }
+
+    bool show(const QString &name, QSize size = QSize(1280, 900))
+    {
+        const Gallery::Entry *e = entry(name);
+        if (!e)
+            return false;
+        host->setTheme(0);
+        host->setSize(size);
+        return host->show(*e).isEmpty();
+    }
+
+private slots:
+    void initTestCase() { host = std::make_unique<GalleryHost>(); }
+    void cleanupTestCase() { host.reset(); }
+
+    // Every form: its fields and sections in one centred column of the same width, no wider
+    // than a line of fields can be followed, and each field room for a 20-letter text.
+    void formsTakeOneReadableColumn_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QSize>("size");
+        for (const char *name : {"ActivityAddOrEditPerson", "ActivityAddOrEditProduct_normal", "ActivityAddOrEditProduct_advanced",
+                                 "ActivityAddOrEditProduct_advanced_edit", "ActivityAddOrEditStore",
+                                 "ActivityAddOrEditProductTransfer_new", "ActivityAddOrEditProductTransfer_edit"}) {
+            QTest::addRow("%s 1280", name) << QString::fromLatin1(name) << QSize(1280, 900);
+            QTest::addRow("%s 800", name) << QString::fromLatin1(name) << QSize(800, 600);
+        }
+    }
+    void formsTakeOneReadableColumn()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QSize, size);
+        QVERIFY2(show(screen, size), qPrintable(screen));
+        QList<ScaffoldFrame *> frames;
+        for (ScaffoldFrame *f : visibleChildren<ScaffoldFrame>(host->window()))
+            if (f->kind() == ScaffoldFrame::Kind::AddEdit)
+                frames.append(f);
+        QCOMPARE(frames.size(), 1);
+        QWidget *column = frames.first()->findChild<QWidget *>(QStringLiteral("formColumn"));
+        QVERIFY(column);
+        const int expected = SectionLayout::formColumnWidth(size.width());
+        QCOMPARE(column->width(), expected);
+        QVERIFY(column->width() <= SectionLayout::formMaxWidth);
+
+        // Centred in the page's scrolling area.
+        QWidget *viewport = frames.first()->scrollArea()->viewport();
+        const QRect inView = rectIn(column, viewport);
+        QVERIFY2(std::abs(inView.center().x() - viewport->rect().center().x()) <= 1,
+                 qPrintable(QStringLiteral("column %1..%2 in %3").arg(inView.left()).arg(inView.right()).arg(viewport->width())));
+
+        for (MyExpandLayout *s : visibleChildren<MyExpandLayout>(column)) {
+            QCOMPARE(s->width(), column->width());
+            QCOMPARE(rectIn(s, column).left(), 0);
+        }
+        // A field alone on its line has room for a 20-letter text; the few that share a line
+        // (a price and its sub-unit price, length by width by height) for a 10-digit number.
+        const QString twenty(20, QChar(0x0645));
+        const QString tenDigits(10, QLatin1Char('8'));
+        const QList<MyEditText *> all = visibleChildren<MyEditText>(column);
+        int fields = 0;
+        for (MyEditText *f : all) {
+            const QRect r = rectIn(f, column);
+            const bool shared = std::any_of(all.begin(), all.end(), [&](MyEditText *o) {
+                const QRect q = rectIn(o, column);
+                return o != f && q.top() < r.bottom() && r.top() < q.bottom();
+            });
+            for (QLineEdit *line : f->findChildren<QLineEdit *>()) {
+                ++fields;
+                const int needed = line->fontMetrics().horizontalAdvance(shared ? tenDigits : twenty);
+                QVERIFY2(line->width() >= needed, qPrintable(QStringLiteral("%1 is %2 wide, %3 needed")
+                                                                 .arg(f->objectName()).arg(line->width()).arg(needed)));
+            }
+        }
+        QVERIFY(fields > 0);
+    }
+
+    // Tab walks a form's fields in reading order: down the column, and right to left along a
+    // line that holds more than one.
+    void tabWalksAFormInReadingOrder_data()
+    {
+        QTest::addColumn<QString>("screen");
+        for (const char *name : {"ActivityAddOrEditPerson", "ActivityAddOrEditProduct_normal", "ActivityAddOrEditStore",
+                                 "ActivityAddOrEditProductTransfer_new"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void tabWalksAFormInReadingOrder()
+    {
+        QFETCH(QString, screen);
+        QVERIFY(show(screen));
+        QWidget *column = nullptr;
+        for (ScaffoldFrame *f : visibleChildren<ScaffoldFrame>(host->window()))
+            if (f->kind() == ScaffoldFrame::Kind::AddEdit)
+                column = f->findChild<QWidget *>(QStringLiteral("formColumn"));
+        QVERIFY(column);
+        QList<QWidget *> fields;
+        for (QWidget *w : visibleChildren<QWidget>(column))
+            if ((qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)) && w->isEnabled() && w->focusPolicy() & Qt::TabFocus)
+                fields.append(w);
+        QVERIFY(fields.size() > 1);
+        // The focus chain from the first field, keeping only the form's own fields.
+        QWidget *first = fields.first();
+        for (QWidget *w : fields) {
+            const QRect r = rectIn(w, column), f = rectIn(first, column);
+            if (r.top() < f.top() || (r.top() == f.top() && r.right() > f.right()))
+                first = w;
+        }
+        QList<QWidget *> walked{first};
+        for (QWidget *w = first->nextInFocusChain(); w && w != first && walked.size() < fields.size(); w = w->nextInFocusChain())
+            if (fields.contains(w) && !walked.contains(w))
+                walked.append(w);
+        QCOMPARE(walked.size(), fields.size());
+        for (int i = 1; i < walked.size(); ++i) {
+            const QRect a = rectIn(walked[i - 1], column), b = rectIn(walked[i], column);
+            const bool sameLine = b.top() < a.bottom() && a.top() < b.bottom();
+            QVERIFY2(sameLine ? b.right() < a.left() + 1 : b.top() >= a.bottom(),
+                     qPrintable(QStringLiteral("%1 (%2,%3) after %4 (%5,%6)").arg(walked[i]->parentWidget()->objectName()).arg(b.x()).arg(b.y())
+                                    .arg(walked[i - 1]->parentWidget()->objectName()).arg(a.x()).arg(a.y())));
+        }
+    }
+
+    // The fiscal-year screen: its cards hold their rows, and the button below them covers none.
+    void theYearScreensButtonClearsItsCards_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280") << QSize(1280, 900);
+        QTest::newRow("800") << QSize(800, 600);
+    }
+    void theYearScreensButtonClearsItsCards()
+    {
+        QFETCH(QSize, size);
+        QVERIFY(show(QStringLiteral("ActivityYear"), size));
+        QWidget *window = host->window();
+        auto *button = window->findChild<QWidget *>(QStringLiteral("closeYear"));
+        QVERIFY(button && button->isVisible());
+        const QRect b = rectIn(button, window);
+        for (const char *name : {"currentYear", "otherYearsSection"}) {
+            auto *card = window->findChild<MyExpandLayout *>(QString::fromLatin1(name));
+            QVERIFY(card && card->isVisible());
+            const QRect c = rectIn(card, window);
+            QVERIFY2(!c.intersects(b), qPrintable(QStringLiteral("%1 %2,%3 %4x%5 under the button at %6").arg(QString::fromLatin1(name))
+                                                      .arg(c.x()).arg(c.y()).arg(c.width()).arg(c.height()).arg(b.y())));
+            // Every line of the card lies inside it.
+            for (QWidget *w : visibleChildren<QWidget>(card))
+                QVERIFY2(rectIn(w, window).bottom() <= c.bottom(), qPrintable(w->metaObject()->className()));
+        }
+    }
+
+    // The dashboard's quick tiles: a title that wraps pushes its description down, and the
+    // tile grows to hold both.
+    void quickTilesKeepTitleOffTheirText_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280") << QSize(1280, 900);
+        QTest::newRow("800") << QSize(800, 600);
+    }
+    void quickTilesKeepTitleOffTheirText()
+    {
+        QFETCH(QSize, size);
+        QVERIFY(show(QStringLiteral("ActivityMain"), size));
+        const QList<MyGrid *> tiles = host->window()->findChildren<MyGrid *>();
+        QVERIFY(!tiles.isEmpty());
+        bool sawBackFromSell = false;
+        for (MyGrid *tile : tiles) {
+            MyText *desc = tile->descriptionLabel();
+            MyText *title = nullptr;
+            for (MyText *t : tile->findChildren<MyText *>())
+                if (t != desc && !(tile->shortcutBadge() && tile->shortcutBadge()->isAncestorOf(t)))
+                    title = t;
+            QVERIFY(title && desc);
+            sawBackFromSell = sawBackFromSell || title->text().contains(QStringLiteral("برگشت از فروش"));
+            const QRect t = rectIn(title, tile), d = rectIn(desc, tile);
+            // The title's lines as they are drawn at its width.
+            const int needed = title->heightForWidth(title->width());
+            const QString what = tile->objectName();
+            QVERIFY2(t.height() >= needed, qPrintable(QStringLiteral("%1: title %2 high, %3 needed").arg(what).arg(t.height()).arg(needed)));
+            QVERIFY2(!t.intersects(d), qPrintable(what));
+            QVERIFY2(d.height() >= desc->heightForWidth(desc->width()), qPrintable(what));
+            QVERIFY2(d.bottom() < tile->height(), qPrintable(what));
+        }
+        QVERIFY(sawBackFromSell);
+    }
+};
+
+QTEST_MAIN(TestDesktopLayout)
+#include "tst_desktop_layout.moc"
