@@ -36,6 +36,8 @@ constexpr int kNarrowDropRow = 40;
 constexpr int kNarrowRowHeight = 30;
 constexpr int kNarrowMinCell = 30;
 constexpr int kNarrowCellPad = 4;
+// The suggestion tiles listed at once; the rest follow as the list is scrolled.
+constexpr int kNarrowFirstTiles = 50;
 
 QLineEdit *narrowLine(MyEditText *field) { return qobject_cast<QLineEdit *>(field->editor()); }
 
@@ -251,6 +253,7 @@ NarrowLineTable::NarrowLineTable(ListMaker &maker, QWidget *parent) : QWidget(pa
     v->addWidget(divider);
 
     m_suggestions = new LineSuggestionModel(this);
+    m_suggestions->setFirstRows(kNarrowFirstTiles);
     m_drop = new QListView;
     m_drop->setObjectName(QStringLiteral("mobileSuggestions"));
     m_drop->setModel(m_suggestions);
@@ -351,13 +354,19 @@ void NarrowLineTable::placeDrop(QListView *drop, QWidget *field, int rows)
         drop->hide();
         return;
     }
-    drop->setParent(window());
+    // Each keystroke places the list again: only what changed is touched (a new parent would
+    // hide it and lay it out anew).
+    if (drop->parentWidget() != window())
+        drop->setParent(window());
     const int h = std::min(rows, 6) * kNarrowDropRow + 4;
     const QPoint top = field->mapTo(window(), QPoint(0, 0));
     const int w = std::max(field->width(), std::min(window()->width() - 16, 500));
     const int x = std::max(8, top.x() + field->width() - w);
-    drop->setGeometry(x, std::max(0, top.y() - h), w, h);
-    drop->show();
+    const QRect place(x, std::max(0, top.y() - h), w, h);
+    if (drop->geometry() != place)
+        drop->setGeometry(place);
+    if (!drop->isVisible())
+        drop->show();
     drop->raise();
 }
 
@@ -445,6 +454,7 @@ bool NarrowLineTable::eventFilter(QObject *watched, QEvent *event)
             if (arrow && m_drop->isVisible()) {
                 const int n = int(m_suggestions->items().size());
                 const int row = std::clamp(m_drop->currentIndex().row() + (k->key() == Qt::Key_Down ? 1 : -1), 0, n - 1);
+                m_suggestions->listUpTo(row);
                 m_drop->setCurrentIndex(m_suggestions->index(row));
                 m_drop->scrollTo(m_suggestions->index(row));
                 return true;
