@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QLineEdit>
+#include <QImage>
 #include <QPainter>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -264,6 +266,7 @@ NarrowLineTable::NarrowLineTable(ListMaker &maker, QWidget *parent) : QWidget(pa
     m_drop->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_drop->viewport()->installEventFilter(this);
     m_drop->hide();
+    warmTiles();
     m_feeDrop = new QListView;
     m_feeDrop->setObjectName(QStringLiteral("mobileFeeChoices"));
     m_feeDrop->setModel(new QStringListModel(m_feeDrop));
@@ -288,6 +291,27 @@ NarrowLineTable::~NarrowLineTable()
 }
 
 const SuggestionList &NarrowLineTable::suggestions() const { return m_suggestions->items(); }
+
+void NarrowLineTable::warmTiles()
+{
+    // The first letter typed would wait for the tiles' two text sizes, their letters' shapes and
+    // their icons: one sample tile is painted off screen instead, and the program keeps them.
+    AllStruct sample;
+    sample.name = QStringLiteral("ابپتثجچحخدذرزژسشصضطظعغفقکگلمنوهیئآ ۰۱۲۳۴۵۶۷۸۹ 0123456789");
+    sample.stockNote = QStringLiteral("(موجودی: ۰ عدد)");
+    sample.type = QStringLiteral("service");
+    LineSuggestionModel model;
+    model.setItems(SuggestionList({sample}, {{0, 0}}));
+    std::unique_ptr<QAbstractItemDelegate> painter(LineSuggestionModel::delegate(&model, nullptr));
+    QStyleOptionViewItem option;
+    option.initFrom(m_drop->viewport());
+    option.font = m_drop->font();
+    option.rect = QRect(0, 0, 500, kNarrowDropRow);
+    option.state |= QStyle::State_Selected;
+    QImage tile(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&tile);
+    painter->paint(&p, option, model.index(0));
+}
 
 void NarrowLineTable::refresh()
 {
