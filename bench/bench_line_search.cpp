@@ -12,7 +12,10 @@
 //       LIKE only when nothing equals.
 //   (d) the narrow entry row at 700 × 900: each keystroke of the same texts to the painted
 //       suggestion tiles (no delay there), the slowest printed.
-//   bench_line_search [--products N]
+//   bench_line_search [--products N] [--narrow-only] [--narrow-rounds N]
+//   --narrow-only reads the candidates once and measures (d) alone (for a profiler);
+//   --narrow-rounds types the texts of (d) N times and also prints the median of the rounds'
+//   slowest keystrokes; each keystroke's time goes to stderr.
 
 #include "common/BareDb.h"
 #include "common/BenchAccount.h"
@@ -193,6 +196,11 @@ int main(int argc, char **argv)
     const qsizetype at = args.indexOf(QStringLiteral("--products"));
     if (at >= 0 && at + 1 < args.size())
         products = args.at(at + 1).toInt();
+    const bool narrowOnly = args.contains(QStringLiteral("--narrow-only"));
+    int narrowRounds = 1;
+    const qsizetype roundsAt = args.indexOf(QStringLiteral("--narrow-rounds"));
+    if (roundsAt >= 0 && roundsAt + 1 < args.size())
+        narrowRounds = std::max(1, args.at(roundsAt + 1).toInt());
     fixture::Options o;
     o.products = products;
     o.persons = 10;
@@ -208,14 +216,19 @@ int main(int argc, char **argv)
     ListMaker maker(2);
 
     // (a) The candidates.
-    std::size_t bareRows = 0;
-    measure::compare(
-        "line_candidates_load", 5, [] {}, [&] { maker.state().loadArray(); },
-        [&] { bareRows = bareLoad(bare).size(); });
-    std::printf("line_candidates %lld count\nline_candidates_bare %lld count\n",
-                qint64(maker.state().product_service_cost_array.size()), qint64(bareRows));
-    const double prepare = measure::timeMs([&] { maker.state().prepareSearch(); });
-    std::printf("line_search_prepare %.3f ms\n", prepare);
+    if (narrowOnly) {
+        maker.state().loadArray();
+        maker.state().prepareSearch();
+    } else {
+        std::size_t bareRows = 0;
+        measure::compare(
+            "line_candidates_load", 5, [] {}, [&] { maker.state().loadArray(); },
+            [&] { bareRows = bareLoad(bare).size(); });
+        std::printf("line_candidates %lld count\nline_candidates_bare %lld count\n",
+                    qint64(maker.state().product_service_cost_array.size()), qint64(bareRows));
+        const double prepare = measure::timeMs([&] { maker.state().prepareSearch(); });
+        std::printf("line_search_prepare %.3f ms\n", prepare);
+    }
 
     // (b) Keystrokes.
     const QString name = firstText(bare, "SELECT name FROM product WHERE is_advanced_product = 0 AND name LIKE '% % %' "
@@ -235,92 +248,94 @@ int main(int argc, char **argv)
     for (const QStringList &t : texts)
         for (const QString &k : t)
             keys.push_back(k);
-    TrigramSearch trigram(bareLoad(bare));
-    const int rounds = 5;
-    std::vector<std::vector<double>> ours(keys.size()), base(keys.size());
-    std::vector<int> hits(keys.size()), bareHits(keys.size());
-    for (int r = 0; r < rounds; ++r) {
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            ours[i].push_back(measure::timeMs([&] { hits[i] = int(maker.state().getSuggestions(keys[i]).size()); }));
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            base[i].push_back(measure::timeMs([&] { bareHits[i] = trigram.search(keys[i]); }));
-    }
-    std::vector<double> oursMedians, baseMedians, ratios;
-    double worst = 0;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        oursMedians.push_back(measure::median(ours[i]));
-        baseMedians.push_back(measure::median(base[i]));
-        ratios.push_back(oursMedians.back() / std::max(baseMedians.back(), 1e-3));
-        worst = std::max(worst, oursMedians.back());
-        std::fprintf(stderr, "%-24s ours %8.3f ms (%6d)  trigram %8.3f ms (%6d)\n", qPrintable(keys[i]), oursMedians.back(),
-                     hits[i], baseMedians.back(), bareHits[i]);
-    }
-    std::printf("line_suggest_keys %lld count\n", qint64(keys.size()));
-    std::printf("line_suggest_key_max %.3f ms\n", worst);
-    std::printf("line_suggest_key %.3f ms\n", measure::median(oursMedians));
-    std::printf("line_suggest_key_bare %.3f ms\n", measure::median(baseMedians));
-    std::printf("ratio line_suggest_key %.2f\n", measure::median(ratios));
-    std::fflush(stdout);
+    if (!narrowOnly) {
+        TrigramSearch trigram(bareLoad(bare));
+        const int rounds = 5;
+        std::vector<std::vector<double>> ours(keys.size()), base(keys.size());
+        std::vector<int> hits(keys.size()), bareHits(keys.size());
+        for (int r = 0; r < rounds; ++r) {
+            for (std::size_t i = 0; i < keys.size(); ++i)
+                ours[i].push_back(measure::timeMs([&] { hits[i] = int(maker.state().getSuggestions(keys[i]).size()); }));
+            for (std::size_t i = 0; i < keys.size(); ++i)
+                base[i].push_back(measure::timeMs([&] { bareHits[i] = trigram.search(keys[i]); }));
+        }
+        std::vector<double> oursMedians, baseMedians, ratios;
+        double worst = 0;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            oursMedians.push_back(measure::median(ours[i]));
+            baseMedians.push_back(measure::median(base[i]));
+            ratios.push_back(oursMedians.back() / std::max(baseMedians.back(), 1e-3));
+            worst = std::max(worst, oursMedians.back());
+            std::fprintf(stderr, "%-24s ours %8.3f ms (%6d)  trigram %8.3f ms (%6d)\n", qPrintable(keys[i]), oursMedians.back(),
+                         hits[i], baseMedians.back(), bareHits[i]);
+        }
+        std::printf("line_suggest_keys %lld count\n", qint64(keys.size()));
+        std::printf("line_suggest_key_max %.3f ms\n", worst);
+        std::printf("line_suggest_key %.3f ms\n", measure::median(oursMedians));
+        std::printf("line_suggest_key_bare %.3f ms\n", measure::median(baseMedians));
+        std::printf("ratio line_suggest_key %.2f\n", measure::median(ratios));
+        std::fflush(stdout);
 
-    // (c) Bar codes.
-    {
-        bench::BareDb rw(LOAD_DB::dbFilePath(user));
-        sqlite3_step(rw.st("CREATE INDEX IF NOT EXISTS bench_product_bar ON product(bar_code)"));
-        sqlite3_step(rw.st("CREATE INDEX IF NOT EXISTS bench_sku_bar ON sku(bar_code)"));
-    }
-    const QString once = firstText(bare, "SELECT bar_code FROM product ORDER BY id LIMIT 1 OFFSET 100");
-    // A code of eight digits: the first digits of two longer codes (advanced products are not
-    // candidates themselves, so the code is taken from the candidates).
-    QString nested;
-    for (const AllStruct &a : std::as_const(maker.state().product_service_cost_array))
-        if (a.barCode.size() == 8) {
-            nested = a.barCode;
-            break;
+        // (c) Bar codes.
+        {
+            bench::BareDb rw(LOAD_DB::dbFilePath(user));
+            sqlite3_step(rw.st("CREATE INDEX IF NOT EXISTS bench_product_bar ON product(bar_code)"));
+            sqlite3_step(rw.st("CREATE INDEX IF NOT EXISTS bench_sku_bar ON sku(bar_code)"));
         }
-    const QString miss = QStringLiteral("9999999999999");
-    sqlite3_stmt *eqP = bare.st("SELECT product_id, name FROM product WHERE bar_code = ?1 AND remove = 0");
-    sqlite3_stmt *eqS = bare.st("SELECT sku_id, name FROM sku WHERE bar_code = ?1 AND remove = 0");
-    sqlite3_stmt *likeP = bare.st("SELECT product_id, name FROM product WHERE bar_code LIKE ?1 AND remove = 0");
-    sqlite3_stmt *likeS = bare.st("SELECT sku_id, name FROM sku WHERE bar_code LIKE ?1 AND remove = 0");
-    const auto rows = [](sqlite3_stmt *st, const QByteArray &arg) {
-        sqlite3_reset(st);
-        sqlite3_bind_text(st, 1, arg.constData(), int(arg.size()), SQLITE_TRANSIENT);
-        int n = 0;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            ++n;
-        return n;
-    };
-    const auto bareLookup = [&](const QString &code) {
-        const QByteArray c = code.toUtf8();
-        const int equal = rows(eqP, c) + rows(eqS, c);
-        if (equal > 0)
-            return equal;
-        const QByteArray like = "%" + c + "%";
-        return -(rows(likeP, like) + rows(likeS, like));
-    };
-    const QList<AllStruct> &all = maker.state().product_service_cost_array;
-    const LineEntry::BarcodeIndex &codesIndex = maker.state().barcodeIndex();
-    int outcomes[3] = {};
-    const QString codes[3] = {once, nested, miss};
-    std::vector<double> hitOurs, missOurs, allOurs, allBare;
-    for (int r = 0; r < 7; ++r) {
-        double sumOurs = 0, sumBare = 0;
-        for (int i = 0; i < 3; ++i) {
-            const double t = measure::timeMs([&] { outcomes[i] = int(codesIndex.match(all, codes[i]).outcome); });
-            (i < 2 ? hitOurs : missOurs).push_back(t);
-            sumOurs += t;
-            sumBare += measure::timeMs([&] { bareLookup(codes[i]); });
+        const QString once = firstText(bare, "SELECT bar_code FROM product ORDER BY id LIMIT 1 OFFSET 100");
+        // A code of eight digits: the first digits of two longer codes (advanced products are not
+        // candidates themselves, so the code is taken from the candidates).
+        QString nested;
+        for (const AllStruct &a : std::as_const(maker.state().product_service_cost_array))
+            if (a.barCode.size() == 8) {
+                nested = a.barCode;
+                break;
+            }
+        const QString miss = QStringLiteral("9999999999999");
+        sqlite3_stmt *eqP = bare.st("SELECT product_id, name FROM product WHERE bar_code = ?1 AND remove = 0");
+        sqlite3_stmt *eqS = bare.st("SELECT sku_id, name FROM sku WHERE bar_code = ?1 AND remove = 0");
+        sqlite3_stmt *likeP = bare.st("SELECT product_id, name FROM product WHERE bar_code LIKE ?1 AND remove = 0");
+        sqlite3_stmt *likeS = bare.st("SELECT sku_id, name FROM sku WHERE bar_code LIKE ?1 AND remove = 0");
+        const auto rows = [](sqlite3_stmt *st, const QByteArray &arg) {
+            sqlite3_reset(st);
+            sqlite3_bind_text(st, 1, arg.constData(), int(arg.size()), SQLITE_TRANSIENT);
+            int n = 0;
+            while (sqlite3_step(st) == SQLITE_ROW)
+                ++n;
+            return n;
+        };
+        const auto bareLookup = [&](const QString &code) {
+            const QByteArray c = code.toUtf8();
+            const int equal = rows(eqP, c) + rows(eqS, c);
+            if (equal > 0)
+                return equal;
+            const QByteArray like = "%" + c + "%";
+            return -(rows(likeP, like) + rows(likeS, like));
+        };
+        const QList<AllStruct> &all = maker.state().product_service_cost_array;
+        const LineEntry::BarcodeIndex &codesIndex = maker.state().barcodeIndex();
+        int outcomes[3] = {};
+        const QString codes[3] = {once, nested, miss};
+        std::vector<double> hitOurs, missOurs, allOurs, allBare;
+        for (int r = 0; r < 7; ++r) {
+            double sumOurs = 0, sumBare = 0;
+            for (int i = 0; i < 3; ++i) {
+                const double t = measure::timeMs([&] { outcomes[i] = int(codesIndex.match(all, codes[i]).outcome); });
+                (i < 2 ? hitOurs : missOurs).push_back(t);
+                sumOurs += t;
+                sumBare += measure::timeMs([&] { bareLookup(codes[i]); });
+            }
+            allOurs.push_back(sumOurs);
+            allBare.push_back(sumBare);
         }
-        allOurs.push_back(sumOurs);
-        allBare.push_back(sumBare);
+        std::fprintf(stderr, "bar codes %s %s %s: outcomes %d %d %d (1 found, 3 not found)\n", qPrintable(once), qPrintable(nested),
+                     qPrintable(miss), outcomes[0], outcomes[1], outcomes[2]);
+        std::printf("line_barcode_hit %.3f ms\n", measure::median(hitOurs));
+        std::printf("line_barcode_miss %.3f ms\n", measure::median(missOurs));
+        std::printf("line_barcode_bare %.3f ms\n", measure::median(allBare));
+        std::printf("ratio line_barcode %.2f\n", measure::median(allOurs) / std::max(measure::median(allBare), 1e-3));
+        std::fflush(stdout);
     }
-    std::fprintf(stderr, "bar codes %s %s %s: outcomes %d %d %d (1 found, 3 not found)\n", qPrintable(once), qPrintable(nested),
-                 qPrintable(miss), outcomes[0], outcomes[1], outcomes[2]);
-    std::printf("line_barcode_hit %.3f ms\n", measure::median(hitOurs));
-    std::printf("line_barcode_miss %.3f ms\n", measure::median(missOurs));
-    std::printf("line_barcode_bare %.3f ms\n", measure::median(allBare));
-    std::printf("ratio line_barcode %.2f\n", measure::median(allOurs) / std::max(measure::median(allBare), 1e-3));
-    std::fflush(stdout);
 
     // (d) The narrow entry row.
     {
@@ -337,22 +352,32 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "no narrow search field\n");
             return 1;
         }
-        double slowest = 0;
-        for (const QStringList &t : texts) {
-            LineEntry::clearMobileEntry(maker.state());
-            QCoreApplication::processEvents();
-            for (const QString &k : t) {
-                // A shorter text is the backspace of the slip.
-                const bool back = k.size() < field->text().size();
-                const QString c = back ? QString() : k.right(1);
-                slowest = std::max(slowest, measure::timeMs([&] {
-                    QKeyEvent press(QEvent::KeyPress, back ? Qt::Key_Backspace : 0, Qt::NoModifier, c);
-                    QApplication::sendEvent(field, &press);
-                    window.repaint();
-                }));
+        std::vector<double> slowestOfRounds;
+        for (int round = 0; round < narrowRounds; ++round) {
+            double slowest = 0;
+            for (const QStringList &t : texts) {
+                LineEntry::clearMobileEntry(maker.state());
+                QCoreApplication::processEvents();
+                for (const QString &k : t) {
+                    // A shorter text is the backspace of the slip.
+                    const bool back = k.size() < field->text().size();
+                    const QString c = back ? QString() : k.right(1);
+                    const double ms = measure::timeMs([&] {
+                        QKeyEvent press(QEvent::KeyPress, back ? Qt::Key_Backspace : 0, Qt::NoModifier, c);
+                        QApplication::sendEvent(field, &press);
+                        window.repaint();
+                    });
+                    std::fprintf(stderr, "narrow %-24s %8.3f ms (%6lld)\n", qPrintable(k), ms,
+                                 qint64(narrow->suggestions().size()));
+                    slowest = std::max(slowest, ms);
+                }
             }
+            if (round == 0)
+                std::printf("narrow_suggest_key_max %.3f ms\n", slowest);
+            slowestOfRounds.push_back(slowest);
         }
-        std::printf("narrow_suggest_key_max %.3f ms\n", slowest);
+        if (narrowRounds > 1)
+            std::printf("narrow_suggest_key_max_median %.3f ms\n", measure::median(slowestOfRounds));
     }
     return 0;
 }

@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QLineEdit>
+#include <QImage>
 #include <QPainter>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -36,6 +38,8 @@ constexpr int kNarrowDropRow = 40;
 constexpr int kNarrowRowHeight = 30;
 constexpr int kNarrowMinCell = 30;
 constexpr int kNarrowCellPad = 4;
+// The suggestion tiles listed at once; the rest follow as the list is scrolled.
+constexpr int kNarrowFirstTiles = 50;
 
 QLineEdit *narrowLine(MyEditText *field) { return qobject_cast<QLineEdit *>(field->editor()); }
 
@@ -251,6 +255,7 @@ NarrowLineTable::NarrowLineTable(ListMaker &maker, QWidget *parent) : QWidget(pa
     v->addWidget(divider);
 
     m_suggestions = new LineSuggestionModel(this);
+    m_suggestions->setFirstRows(kNarrowFirstTiles);
     m_drop = new QListView;
     m_drop->setObjectName(QStringLiteral("mobileSuggestions"));
     m_drop->setModel(m_suggestions);
@@ -261,6 +266,7 @@ NarrowLineTable::NarrowLineTable(ListMaker &maker, QWidget *parent) : QWidget(pa
     m_drop->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_drop->viewport()->installEventFilter(this);
     m_drop->hide();
+    warmTiles();
     m_feeDrop = new QListView;
     m_feeDrop->setObjectName(QStringLiteral("mobileFeeChoices"));
     m_feeDrop->setModel(new QStringListModel(m_feeDrop));
@@ -285,6 +291,27 @@ NarrowLineTable::~NarrowLineTable()
 }
 
 const SuggestionList &NarrowLineTable::suggestions() const { return m_suggestions->items(); }
+
+void NarrowLineTable::warmTiles()
+{
+    // The first letter typed would wait for the tiles' two text sizes, their letters' shapes and
+    // their icons: one sample tile is painted off screen instead, and the program keeps them.
+    AllStruct sample;
+    sample.name = QStringLiteral("ابپتثجچحخدذرزژسشصضطظعغفقکگلمنوهیئآ ۰۱۲۳۴۵۶۷۸۹ 0123456789");
+    sample.stockNote = QStringLiteral("(موجودی: ۰ عدد)");
+    sample.type = QStringLiteral("service");
+    LineSuggestionModel model;
+    model.setItems(SuggestionList({sample}, {{0, 0}}));
+    std::unique_ptr<QAbstractItemDelegate> painter(LineSuggestionModel::delegate(&model, nullptr));
+    QStyleOptionViewItem option;
+    option.initFrom(m_drop->viewport());
+    option.font = m_drop->font();
+    option.rect = QRect(0, 0, 500, kNarrowDropRow);
+    option.state |= QStyle::State_Selected;
+    QImage tile(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&tile);
+    painter->paint(&p, option, model.index(0));
+}
 
 void NarrowLineTable::refresh()
 {
@@ -351,13 +378,19 @@ void NarrowLineTable::placeDrop(QListView *drop, QWidget *field, int rows)
         drop->hide();
         return;
     }
-    drop->setParent(window());
+    // Each keystroke places the list again: only what changed is touched (a new parent would
+    // hide it and lay it out anew).
+    if (drop->parentWidget() != window())
+        drop->setParent(window());
     const int h = std::min(rows, 6) * kNarrowDropRow + 4;
     const QPoint top = field->mapTo(window(), QPoint(0, 0));
     const int w = std::max(field->width(), std::min(window()->width() - 16, 500));
     const int x = std::max(8, top.x() + field->width() - w);
-    drop->setGeometry(x, std::max(0, top.y() - h), w, h);
-    drop->show();
+    const QRect place(x, std::max(0, top.y() - h), w, h);
+    if (drop->geometry() != place)
+        drop->setGeometry(place);
+    if (!drop->isVisible())
+        drop->show();
     drop->raise();
 }
 
@@ -445,6 +478,7 @@ bool NarrowLineTable::eventFilter(QObject *watched, QEvent *event)
             if (arrow && m_drop->isVisible()) {
                 const int n = int(m_suggestions->items().size());
                 const int row = std::clamp(m_drop->currentIndex().row() + (k->key() == Qt::Key_Down ? 1 : -1), 0, n - 1);
+                m_suggestions->listUpTo(row);
                 m_drop->setCurrentIndex(m_suggestions->index(row));
                 m_drop->scrollTo(m_suggestions->index(row));
                 return true;

@@ -62,6 +62,7 @@ private:
     void showChosen();
     void showButtons();
     void placeDrop(QListView *drop, QWidget *field, int rows);
+    void warmTiles();
     void fitTable();
 
     ListMaker &m_maker;

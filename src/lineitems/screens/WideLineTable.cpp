@@ -384,11 +384,11 @@ void LineTableModel::lineEdited(int row)
 
 // --- the suggestions ------------------------------------------------------------------------
 
-int LineSuggestionModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_items.size()); }
+int LineSuggestionModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_listed; }
 
 QVariant LineSuggestionModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_items.size())
+    if (!index.isValid() || index.row() >= m_listed)
         return {};
     if (role == Qt::DisplayRole)
         return m_items.nameAt(index.row());
@@ -399,7 +399,33 @@ void LineSuggestionModel::setItems(SuggestionList items)
 {
     beginResetModel();
     m_items = std::move(items);
+    const int all = int(m_items.size());
+    m_listed = m_firstRows > 0 ? std::min(all, m_firstRows) : all;
     endResetModel();
+}
+
+bool LineSuggestionModel::canFetchMore(const QModelIndex &parent) const { return !parent.isValid() && m_listed < m_items.size(); }
+
+void LineSuggestionModel::fetchMore(const QModelIndex &parent)
+{
+    if (!parent.isValid())
+        listRows(std::max(2 * m_listed, m_firstRows));
+}
+
+void LineSuggestionModel::listUpTo(int row)
+{
+    if (row >= m_listed)
+        listRows(std::max(2 * m_listed, row + 1));
+}
+
+void LineSuggestionModel::listRows(int rows)
+{
+    const int n = std::min(rows, int(m_items.size()));
+    if (n <= m_listed)
+        return;
+    beginInsertRows({}, m_listed, n - 1);
+    m_listed = n;
+    endInsertRows();
 }
 
 namespace {
@@ -440,7 +466,9 @@ public:
         const QString note = Markup::stripTags(a.stockNote);
         const QFontMetrics fm(f);
         const int nameWidth = fm.horizontalAdvance(a.name);
-        p->drawText(text, Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter, fm.elidedText(a.name, Qt::ElideRight, text.width()));
+        // A name that fits is drawn as it is: eliding it would lay it out once more.
+        p->drawText(text, Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter,
+                    nameWidth < text.width() ? a.name : fm.elidedText(a.name, Qt::ElideRight, text.width()));
         if (!note.isEmpty() && nameWidth + 20 < text.width()) {
             QFont small = f;
             small.setPixelSize(11);

@@ -101,6 +101,14 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     void setItems(SuggestionList items);
+    // Rows listed in steps: the first `rows` at once, then twice as many each time the list is
+    // scrolled to its end, so a letter that matches most of the catalogue lays out a few tiles,
+    // not all of them. 0 (the default) lists every row at once.
+    void setFirstRows(int rows) { m_firstRows = rows; }
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+    // Lists the rows up to `row` (a keyboard move past the listed ones).
+    void listUpTo(int row);
     // The painter of a suggestion row (picture, name, stock note, more button).
     static QAbstractItemDelegate *delegate(LineSuggestionModel *model, QObject *parent);
     // The more button's place in a row.
@@ -108,7 +116,11 @@ public:
     const SuggestionList &items() const { return m_items; }
 
 private:
+    void listRows(int rows);
+
     SuggestionList m_items;
+    int m_firstRows = 0;
+    int m_listed = 0;
 };
 
 // A line table's header whose size is worked out once: its texts do not change while the

@@ -259,11 +259,25 @@ private slots:
         QVERIFY(drop->isVisible());
         // Every match listed, the best first, equal ones in list order.
         QCOMPARE(table()->suggestions().size(), qsizetype(300));
-        QCOMPARE(drop->model()->rowCount(), 300);
         QCOMPARE(table()->suggestions().at(0).id, qint64(1300));
         QCOMPARE(table()->suggestions().at(1).id, qint64(1001));
         QCOMPARE(table()->suggestions().at(299).id, qint64(1299));
         QCOMPARE(drop->currentIndex().row(), 0);
+        // The tiles are laid out as the list is scrolled: the first ones at once, at the end
+        // every match, the last the worst.
+        const int first = drop->model()->rowCount();
+        QVERIFY(first >= 6 && first < 300);
+        for (int i = 0; i < 20 && drop->model()->rowCount() < 300; ++i) {
+            drop->scrollToBottom();
+            drive::settle();
+        }
+        QCOMPARE(drop->model()->rowCount(), 300);
+        QCOMPARE(drop->model()->index(299, 0).data().toString(), table()->suggestions().at(299).name);
+        drop->scrollToBottom();
+        drive::settle();
+        QVERIFY(drop->viewport()->rect().intersects(drop->visualRect(drop->model()->index(299, 0))));
+        drop->scrollToTop();
+        drive::settle();
 
         // The more button: the item's popup for a new line, the search emptied, nothing added.
         QStringList opened;
@@ -289,6 +303,18 @@ private slots:
         drive::settle();
         QCOMPARE(opened.last(), QStringLiteral("loadServiceInPopup 81"));
         QVERIFY(maker().lines.isEmpty());
+
+        // Down past the tiles laid out so far highlights the next match, and Enter chooses it.
+        state().mobile_name_controller->clear();
+        typeText(line(table()->searchField()), QStringLiteral("پیچ"));
+        const int listed = drop->model()->rowCount();
+        QVERIFY(listed < 300);
+        for (int i = 0; i < listed; ++i)
+            QTest::keyClick(line(table()->searchField()), Qt::Key_Down);
+        QCOMPARE(drop->currentIndex().row(), listed);
+        QVERIFY(drop->viewport()->rect().intersects(drop->visualRect(drop->currentIndex())));
+        QTest::keyClick(line(table()->searchField()), Qt::Key_Return);
+        QCOMPARE(state().mobile_selected_item->id, table()->suggestions().at(listed).id);
     }
 
     void priceUpdateButton()

@@ -28,6 +28,7 @@
 #include "lineitems/ListMakerState.h"
 #include "lineitems/screens/LineQuickEdits.h"
 #include "lineitems/screens/ListMakerView.h"
+#include "lineitems/screens/NarrowLineTable.h"
 #include "lineitems/screens/WideLineTable.h"
 #include "ui/MyEditText.h"
 #include "records/Inventory.h"
@@ -78,6 +79,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -381,6 +383,18 @@ void addProgramScreens()
         if (WideLineTable *table = host->view()->wideTable()) {
             table->searchField()->setText(host->maker().lines.at(0)->name.left(1));
             table->runSearch();
+        }
+    });
+    // The narrow entry row with a letter typed: its suggestion tiles over the lines.
+    add(QStringLiteral("NarrowLineTable_search"), [] {
+        auto *host = lineItemsPage(2, false);
+        Common::openActivity(host);
+        QCoreApplication::processEvents();
+        NarrowLineTable *table = host->view()->narrowTable();
+        if (QWidget *editor = table ? table->searchField()->editor() : nullptr) {
+            editor->setFocus(Qt::OtherFocusReason);
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, host->maker().lines.at(0)->name.left(1));
+            QApplication::sendEvent(editor, &press);
         }
     });
     add(QStringLiteral("WideLineTable_rowNumber"), [] {
