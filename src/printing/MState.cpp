@@ -12,6 +12,7 @@
 #include "core/ServerAddress.h"
 #include "core/Test.h"
 #include "db/DB.h"
+#include "db/KeyValue.h"
 #include "db/LogoUtils.h"
 #include "db/Settings.h"
 #include "person/Person.h"
@@ -426,6 +427,41 @@ void MState::loadInvoice()
     hasLineOff = false;
     Decimal qSum, total;
     const Decimal zero;
+    // A product's name, code and units, read once for all its lines in one statement (a long
+    // invoice read them row by row, three statements a line).
+    struct ProductTexts
+    {
+        QString name, code, unit, subUnit;
+    };
+    QHash<qint64, ProductTexts> products;
+    SqlStatement productRow = DB::db().prepare(QStringLiteral("SELECT name, product_code, unit, unit_sub FROM product "
+                                                              "WHERE product_id = ? LIMIT 1"));
+    const auto productTexts = [&](qint64 id) -> const ProductTexts & {
+        auto found = products.constFind(id);
+        if (found != products.cend())
+            return *found;
+        ProductTexts t;
+        productRow.bind(1, id);
+        if (productRow.step()) {
+            // Each value as a single value of its column reads: a real in its stored text form.
+            const auto text = [&productRow](int col) {
+                return productRow.columnType(col) == 2 /* SQLITE_FLOAT */ ? KeyValue::doubleText(productRow.real(col))
+                                                                           : productRow.text(col);
+            };
+            t.name = text(0);
+            t.code = text(1);
+            t.unit = text(2);
+            t.subUnit = text(3);
+        }
+        // Off its row at once: a statement left on a row keeps the reading open, and the
+        // payment written after the load would wait for it.
+        productRow.reset();
+        if (t.unit.isEmpty())
+            t.unit = kEach;
+        if (t.subUnit.isEmpty())
+            t.subUnit = kEach;
+        return *products.insert(id, std::move(t));
+    };
     while (st.step()) {
         const qint64 productId = Test::tInt(st.text(0)), skuId = Test::tInt(st.text(1));
         const qint64 serviceId = Test::tInt(st.text(2)), costId = Test::tInt(st.text(3));
@@ -444,9 +480,10 @@ void MState::loadInvoice()
             r.code = SKU::getInstance(skuId).SKU_CODE;
             r.unit = storedUnit;
         } else if (productId >= 1) {
-            r.name = Product::getName(productId);
-            r.code = Tables::getStringValue(Product::TABLE, Product::PRODUCT_CODE, productId);
-            r.unit = isSub ? Product::getSubUnit(productId, kEach) : Product::getUnit(productId, kEach);
+            const ProductTexts &texts = productTexts(productId);
+            r.name = texts.name;
+            r.code = texts.code;
+            r.unit = isSub ? texts.subUnit : texts.unit;
         } else if (serviceId >= 1) {
             r.name = Service::getName(serviceId);
             r.unit = Service::getUnit(serviceId, kEach);
