@@ -12,7 +12,6 @@
 #include "core/ServerAddress.h"
 #include "core/Test.h"
 #include "db/DB.h"
-#include "db/KeyValue.h"
 #include "db/LogoUtils.h"
 #include "db/Settings.h"
 #include "person/Person.h"
@@ -443,15 +442,11 @@ void MState::loadInvoice()
         ProductTexts t;
         productRow.bind(1, id);
         if (productRow.step()) {
-            // Each value as a single value of its column reads: a real in its stored text form.
-            const auto text = [&productRow](int col) {
-                return productRow.columnType(col) == 2 /* SQLITE_FLOAT */ ? KeyValue::doubleText(productRow.real(col))
-                                                                           : productRow.text(col);
-            };
-            t.name = text(0);
-            t.code = text(1);
-            t.unit = text(2);
-            t.subUnit = text(3);
+            // Text columns: a number written into one is kept as its text.
+            t.name = productRow.text(0);
+            t.code = productRow.text(1);
+            t.unit = productRow.text(2);
+            t.subUnit = productRow.text(3);
         }
         // Off its row at once: a statement left on a row keeps the reading open, and the
         // payment written after the load would wait for it.

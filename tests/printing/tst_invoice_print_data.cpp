@@ -3,6 +3,8 @@
 
 #include "core/MyPreferences.h"
 #include "db/DB.h"
+#include "db/Tables.h"
+#include "product/Product.h"
 #include "db/Settings.h"
 #include "printing/InvoicePrefKeys.h"
 #include "printing/MState.h"
@@ -96,6 +98,7 @@ private slots:
     void previousBalance();
     void loadingRewritesOnlyThePayment();
     void picturesOnlyWhenDecodable();
+    void productTextsOfAnyStoredType();
 };
 
 void TestInvoicePrintData::loaders_data()
@@ -415,5 +418,42 @@ void TestInvoicePrintData::picturesOnlyWhenDecodable()
     QVERIFY(s.sign);
 }
 
+// A line's product texts read as a single value of their column reads them, whatever type the
+// row stores them in (numbers from the server, an empty unit).
+void TestInvoicePrintData::productTextsOfAnyStoredType()
+{
+    TestAccount acc(nextUser());
+    const qint64 sale = InvoiceFixture::writeLargeSale(3, false);
+    QList<qint64> products;
+    SqlStatement st = DB::db().prepareOnce(QStringLiteral("SELECT product_id FROM in_out WHERE buy_sell_id = ? ORDER BY invoice_row_id"));
+    st.bind(1, sale);
+    while (st.step())
+        products << st.int64(0);
+    QCOMPARE(products.size(), 3);
+    DB::db().exec(QStringLiteral("UPDATE product SET name = 42, product_code = 1205.5, unit = NULL WHERE product_id = %1").arg(products[0]));
+    DB::db().exec(QStringLiteral("UPDATE product SET product_code = 1e20, unit = 12.0 WHERE product_id = %1").arg(products[1]));
+    DB::db().exec(QStringLiteral("DELETE FROM product WHERE product_id = %1").arg(products[2]));
+    DB::db().exec(QStringLiteral("UPDATE in_out SET name = 'کالای رفته' WHERE product_id = %1").arg(products[2]));
+
+    MState s;
+    s.buySellId = sale;
+    QVERIFY(runLoad(s, true));
+    QCOMPARE(s.rows.size(), 5);
+    for (int i = 0; i < 2; ++i) {
+        const RowStruct &r = s.rows.at(i + 1);
+        QCOMPARE(r.name, Product::getName(products[i]));
+        QCOMPARE(r.code, Tables::getStringValue(Product::TABLE, Product::PRODUCT_CODE, products[i]));
+        QCOMPARE(r.unit, Product::getUnit(products[i], QStringLiteral("عدد")));
+    }
+    QCOMPARE(s.rows.at(1).name, QStringLiteral("42"));
+    QCOMPARE(s.rows.at(1).unit, QStringLiteral("عدد"));
+    QVERIFY(s.rows.at(2).unit != QStringLiteral("عدد"));
+    // A product gone: the line's own name and the default unit.
+    QCOMPARE(s.rows.at(3).name, QStringLiteral("کالای رفته"));
+    QCOMPARE(s.rows.at(3).code, QString());
+    QCOMPARE(s.rows.at(3).unit, QStringLiteral("عدد"));
+}
+
 QTEST_GUILESS_MAIN(TestInvoicePrintData)
+
 #include "tst_invoice_print_data.moc"
