@@ -104,7 +104,7 @@ private slots:
         paymentId = payment(ali, -1, "300", at("1403/07/01 - 11:00:00", {{"info", "نقد"}}));
         chequeId = DB::insert(QStringLiteral("cheque"),
                               at("1403/07/03 - 08:00:00", {{"payer_id", ali}, {"receiver_id", -1}, {"amount", "200"},
-                                                           {"is_passed", 1}, {"cheque_number", "7788"}}),
+                                                           {"is_passed", 1}, {"cheque_number", "A-7788"}}),
                               false);
         returnId = giveBack(ali, -1, "50", at("1403/07/05 - 08:00:00"));
 
@@ -256,7 +256,7 @@ private slots:
         QVERIFY(s->clearButton()->isHidden());
 
         // The number and the kind's label are searched too.
-        QTest::keyClicks(s->searchField(), QStringLiteral("7788"));
+        QTest::keyClicks(s->searchField(), QStringLiteral("A-7788")); // no random id holds it
         QTRY_VERIFY_WITH_TIMEOUT(!s->searchPending(), 1000);
         QCOMPARE(dates(*s), (QStringList{"1403/07/03"}));
     }
