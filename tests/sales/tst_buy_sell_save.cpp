@@ -80,6 +80,9 @@ BuySellArgs edit(qint64 id) { return {.buy_sell_id = id}; }
 // Saves and lets the answers that save again run.
 void save(Form &f, bool saveAndNew = false, bool tasviye = false)
 {
+    // A save waits for the working copies' pictures, copied in the background when the invoice
+    // was opened: on a busy machine that copy can outlast the two passes of the loop below.
+    QTRY_VERIFY_WITH_TIMEOUT(f.attachmentsReady, 10000);
     f.save(saveAndNew, tasviye);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
