@@ -52,11 +52,13 @@ QString dateWithAge(const QString &dateTime)
     return Test::bold(QChar(0x202A) + dateTime + QChar(0x202C)) + ageNoteOf(dateTime);
 }
 
-QString ageNoteOfMilli(qint64 milli)
+QString ageNoteOfMilli(qint64 milli) { return ageNoteOfMilli(milli, MyDate::now().toMSecsSinceEpoch()); }
+
+QString ageNoteOfMilli(qint64 milli, qint64 nowMilli)
 {
     if (milli <= 0)
         return {};
-    return Test::small(QStringLiteral(" (") + timeDifferent(milli) + QLatin1Char(')'));
+    return Test::small(QStringLiteral(" (") + timeDifferent(milli, nowMilli) + QLatin1Char(')'));
 }
 
 } // namespace Common

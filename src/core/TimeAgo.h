@@ -17,6 +17,8 @@ QString timeDifferentOf(const QString &dateTime);
 QString ageNoteOf(const QString &dateTime);
 // The same for a stored moment in milliseconds (an insert time); 0 or less is no moment.
 QString ageNoteOfMilli(qint64 milli);
+// The same against a given "now", for many rows of one list.
+QString ageNoteOfMilli(qint64 milli, qint64 nowMilli);
 // A record view's date value: the stored date in bold, kept left to right, then its age note;
 // nothing at all for an empty date.
 QString dateWithAge(const QString &dateTime);

@@ -26,9 +26,7 @@ QList<RecentMovement> latest(bool inputs, int count)
 QStringList lines(const RecentMovement &m, qint64 nowMilli)
 {
     const QString name = Tables::getStringValue(Product::TABLE, Product::NAME, m.productId);
-    const QString age = m.insertTimeMilli > 0 ? Test::small(QStringLiteral(" (") + Common::timeDifferent(m.insertTimeMilli, nowMilli) + u')')
-                                               : QString();
-    return {Test::bold(name) + age,
+    return {Test::bold(name) + Common::ageNoteOfMilli(m.insertTimeMilli, nowMilli),
             Test::bold(Formater::formater(m.quantity)) + u' ' + Test::small(Product::getUnit(m.productId, QStringLiteral("عدد")))};
 }
 
