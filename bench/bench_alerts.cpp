@@ -41,9 +41,10 @@ struct BareCounts
 BareCounts bareCount(BareDb &b)
 {
     BareCounts c;
-    sqlite3_stmt *s = b.st("SELECT p.min_inventory, p.zarib, SUM(i.input) - SUM(i.output), SUM(i.sub_input) - SUM(i.sub_output) "
-                           "FROM product p LEFT JOIN inventory i ON i.product_id = p.product_id "
-                           "WHERE p.remove = 0 AND p.is_advanced_product != '1' AND p.min_inventory != '' GROUP BY p.product_id");
+    sqlite3_stmt *s =
+        b.st("SELECT p.min_inventory, p.zarib, SUM(i.input) - SUM(i.output), SUM(i.sub_input) - SUM(i.sub_output) "
+             "FROM product p LEFT JOIN inventory i ON i.product_id = p.product_id "
+             "WHERE p.remove = 0 AND p.is_advanced_product != '1' AND p.min_inventory != '' GROUP BY p.product_id");
     while (sqlite3_step(s) == SQLITE_ROW) {
         const double min = bareNumber(s, 0), zarib = bareNumber(s, 1);
         if (min == 0)
@@ -74,8 +75,9 @@ BareCounts bareCount(BareDb &b)
         const qint64 key = qint64(window) * 2 + gregorian;
         auto it = limits.find(key);
         if (it == limits.end())
-            it = limits.emplace(key, MyDate::convertDateToLongDate(MyDate::dateText(
-                                         today.addDays(window), gregorian ? MyDate::gregorian() : MyDate::jalali())))
+            it = limits
+                     .emplace(key, MyDate::convertDateToLongDate(MyDate::dateText(
+                                       today.addDays(window), gregorian ? MyDate::gregorian() : MyDate::jalali())))
                      .first;
         qint64 expiry = 0;
         for (const unsigned char *t = sqlite3_column_text(s, 2); t && *t; ++t)
@@ -118,7 +120,8 @@ int main(int argc, char **argv)
 
         BareDb bare(LOAD_DB::dbFilePath(QStringLiteral("alerts")), true);
         BareCounts b;
-        measure::compare("alerts_recount", 9, [] {}, [] { Report::refreshProductAlerts(true); }, [&] { b = bareCount(bare); });
+        measure::compare(
+            "alerts_recount", 9, [] {}, [] { Report::refreshProductAlerts(true); }, [&] { b = bareCount(bare); });
         // The two halves of ours, for where the time goes.
         std::vector<double> low, expiring;
         for (int i = 0; i < 9; ++i) {

@@ -47,8 +47,9 @@ std::string text(sqlite3_stmt *s, int col)
 std::vector<BareRow> bareLoad(BareDb &b)
 {
     std::vector<BareRow> out;
-    sqlite3_stmt *s = b.st("SELECT product_id, name, buy_price, sell_price, sell_price2, buy_price_sub, sell_price_sub, "
-                           "sell_price_sub2, zarib, unit, unit_sub, is_advanced_product FROM product WHERE remove = 0 ORDER BY id");
+    sqlite3_stmt *s =
+        b.st("SELECT product_id, name, buy_price, sell_price, sell_price2, buy_price_sub, sell_price_sub, "
+             "sell_price_sub2, zarib, unit, unit_sub, is_advanced_product FROM product WHERE remove = 0 ORDER BY id");
     while (sqlite3_step(s) == SQLITE_ROW) {
         if (sqlite3_column_int(s, 11) == 1)
             continue;
@@ -61,7 +62,8 @@ std::vector<BareRow> bareLoad(BareDb &b)
         r.unit = text(s, 9);
         out.push_back(std::move(r));
     }
-    s = b.st("SELECT product_id, sku_id, name, buy_price, sell_price, sell_price2 FROM sku WHERE remove = 0 ORDER BY id");
+    s = b.st(
+        "SELECT product_id, sku_id, name, buy_price, sell_price, sell_price2 FROM sku WHERE remove = 0 ORDER BY id");
     while (sqlite3_step(s) == SQLITE_ROW) {
         BareRow r;
         r.productId = sqlite3_column_int64(s, 0);
@@ -79,7 +81,7 @@ struct Write
     bool sku = false;
     qint64 id = 0;
     std::string price, priceSub; // priceSub empty: the row has no sub-unit
-    std::string picture;         // the row's picture name, whose fetch time a user's write sets
+    std::string picture; // the row's picture name, whose fetch time a user's write sets
 };
 
 // The same values and stamps as the save writes, in one transaction of prepared UPDATEs.
@@ -150,12 +152,13 @@ int main(int argc, char **argv)
         BareDb bare(LOAD_DB::dbFilePath(user));
         ProductPriceChange change;
         size_t sink = 0;
-        measure::compare("bulk_price_load", quick ? 5 : 7, [] {},
-                         [&] {
-                             change.loadProducts(std::nullopt);
-                             sink += change.rows().size();
-                         },
-                         [&] { sink += bareLoad(bare).size(); });
+        measure::compare(
+            "bulk_price_load", quick ? 5 : 7, [] {},
+            [&] {
+                change.loadProducts(std::nullopt);
+                sink += change.rows().size();
+            },
+            [&] { sink += bareLoad(bare).size(); });
         std::printf("rows %lld count\n", qint64(change.rows().size()));
 
         change.controls.priceField = ProductPriceChange::SellPrice;
@@ -168,30 +171,31 @@ int main(int argc, char **argv)
         std::vector<Write> writes;
         const std::string userText = user.toStdString();
         int written = 0;
-        measure::compare("bulk_price_save", quick ? 3 : 5,
-                         [&] {
-                             change.loadProducts(std::nullopt);
-                             writes.clear();
-                             for (const ProductPriceChange::Struct &r : change.rows()) {
-                                 Write w;
-                                 w.sku = r.isVariant();
-                                 w.id = w.sku ? r.skuId : r.productId;
-                                 w.picture = (w.sku ? "sku_" : "product_") + std::to_string(w.id);
-                                 w.price = KeyValue::doubleText(change.calculatePrice(r, false)).toStdString();
-                                 if (!w.sku && r.hasSubUnit)
-                                     w.priceSub = KeyValue::doubleText(change.calculatePrice(r, true)).toStdString();
-                                 writes.push_back(std::move(w));
-                             }
-                         },
-                         [&] {
-                             const ProductPriceChange::SaveResult r = change.saveList();
-                             if (!r.ok) {
-                                 std::fprintf(stderr, "save failed: %s\n", qPrintable(r.error));
-                                 std::exit(1);
-                             }
-                             written = r.count;
-                         },
-                         [&] { bareSave(bare, writes, userText); });
+        measure::compare(
+            "bulk_price_save", quick ? 3 : 5,
+            [&] {
+                change.loadProducts(std::nullopt);
+                writes.clear();
+                for (const ProductPriceChange::Struct &r : change.rows()) {
+                    Write w;
+                    w.sku = r.isVariant();
+                    w.id = w.sku ? r.skuId : r.productId;
+                    w.picture = (w.sku ? "sku_" : "product_") + std::to_string(w.id);
+                    w.price = KeyValue::doubleText(change.calculatePrice(r, false)).toStdString();
+                    if (!w.sku && r.hasSubUnit)
+                        w.priceSub = KeyValue::doubleText(change.calculatePrice(r, true)).toStdString();
+                    writes.push_back(std::move(w));
+                }
+            },
+            [&] {
+                const ProductPriceChange::SaveResult r = change.saveList();
+                if (!r.ok) {
+                    std::fprintf(stderr, "save failed: %s\n", qPrintable(r.error));
+                    std::exit(1);
+                }
+                written = r.count;
+            },
+            [&] { bareSave(bare, writes, userText); });
         std::printf("rows_written %d count\n", written);
         std::printf("sink %zu count\n", sink);
     } catch (const std::exception &e) {

@@ -34,7 +34,8 @@ double bareNames(bench::BareDb &b, qint64 catalogId)
         content = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
     for (const QString &item : content.split(u'#', Qt::SkipEmptyParts)) {
         const bool product = item.startsWith(QLatin1String("product"));
-        sqlite3_stmt *n = product ? b.st("SELECT name FROM product WHERE product_id = ?") : b.st("SELECT name FROM sku WHERE sku_id = ?");
+        sqlite3_stmt *n = product ? b.st("SELECT name FROM product WHERE product_id = ?")
+                                  : b.st("SELECT name FROM sku WHERE sku_id = ?");
         sqlite3_bind_int64(n, 1, item.mid(product ? 7 : 3).toLongLong());
         if (sqlite3_step(n) == SQLITE_ROW)
             sink += sqlite3_column_bytes(n, 0);
@@ -46,7 +47,8 @@ double bareNames(bench::BareDb &b, qint64 catalogId)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     bench::Environment environment;
@@ -91,11 +93,13 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
             window.repaint();
         };
-        measure::compare("catalog_view_open", 9, closePage, [&] { openToFrame(new ActivityViewCatalog(id)); },
-                         [&] { sink += bareNames(bare, id); });
+        measure::compare(
+            "catalog_view_open", 9, closePage, [&] { openToFrame(new ActivityViewCatalog(id)); },
+            [&] { sink += bareNames(bare, id); });
         closePage();
-        measure::compare("catalog_editor_open", 9, closePage, [&] { openToFrame(new ActivityAddOrEditCatalog(id)); },
-                         [&] { sink += bareNames(bare, id); });
+        measure::compare(
+            "catalog_editor_open", 9, closePage, [&] { openToFrame(new ActivityAddOrEditCatalog(id)); },
+            [&] { sink += bareNames(bare, id); });
         closePage();
         Common::setHost(nullptr, nullptr);
         std::fprintf(stderr, "checksum %.2f\n", sink);

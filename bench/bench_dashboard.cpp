@@ -47,8 +47,8 @@ int main(int argc, char **argv)
     Login::setLoginPassword(QString());
 
     sqlite3 *bare = nullptr;
-    sqlite3_open_v2(LOAD_DB::dbFilePath(QStringLiteral("dashboard")).toUtf8().constData(), &bare,
-                    SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(LOAD_DB::dbFilePath(QStringLiteral("dashboard")).toUtf8().constData(), &bare, SQLITE_OPEN_READONLY,
+                    nullptr);
     // Every text column of every row a statement gives, touched once.
     auto bareRead = [bare](const char *sql, std::initializer_list<QString> args) {
         sqlite3_stmt *s = nullptr;
@@ -72,28 +72,37 @@ int main(int argc, char **argv)
         const QString first = r.previous.isEmpty() ? r.current.first().date : r.previous.first().date;
         const QString last = r.current.last().date + QChar(0xFFFF);
         volatile qint64 chartSink = 0;
-        measure::compare(monthly ? "dashboard_chart_month" : "dashboard_chart", 9, [] {},
-                         [&] { chartSink = chartSink + SalesChart::calculate(monthly).current.size(); },
-                         [&] {
-                             chartSink = chartSink + bareRead("SELECT amount, date_time FROM buy_sell WHERE seller_id = -1 "
-                                                              "AND remove = 0 AND year = ?1 AND date_time >= ?2 AND date_time < ?3",
-                                                              {year, first, last});
-                         });
+        measure::compare(
+            monthly ? "dashboard_chart_month" : "dashboard_chart", 9, [] {},
+            [&] { chartSink = chartSink + SalesChart::calculate(monthly).current.size(); },
+            [&] {
+                chartSink = chartSink
+                            + bareRead("SELECT amount, date_time FROM buy_sell WHERE seller_id = -1 "
+                                       "AND remove = 0 AND year = ?1 AND date_time >= ?2 AND date_time < ?3",
+                                       {year, first, last});
+            });
     }
     volatile qint64 alertSink = 0;
-    measure::compare("dashboard_alerts", 9, [] {},
-                     [&] { alertSink = alertSink + DashboardAlerts::dueSoonChequeCount() + DashboardAlerts::birthdayAlertCount(); },
-                     [&] {
-                         alertSink = alertSink
-                             + bareRead("SELECT due_date, is_passed, insert_by_user FROM cheque WHERE remove = 0 AND year = ?1", {year})
-                             + bareRead("SELECT birthday, insert_by_user FROM person WHERE remove = 0", {});
-                     });
+    measure::compare(
+        "dashboard_alerts", 9, [] {},
+        [&] { alertSink = alertSink + DashboardAlerts::dueSoonChequeCount() + DashboardAlerts::birthdayAlertCount(); },
+        [&] {
+            alertSink =
+                alertSink
+                + bareRead("SELECT due_date, is_passed, insert_by_user FROM cheque WHERE remove = 0 AND year = ?1",
+                           {year})
+                + bareRead("SELECT birthday, insert_by_user FROM person WHERE remove = 0", {});
+        });
     sqlite3_close(bare);
 
     std::unique_ptr<ActivityCounter> shown;
     volatile qint64 sink = 0;
     measure::compare(
-        "dashboard_open", 9, [&] { shown.reset(); QCoreApplication::processEvents(); },
+        "dashboard_open", 9,
+        [&] {
+            shown.reset();
+            QCoreApplication::processEvents();
+        },
         [&] {
             shown.reset(static_cast<ActivityCounter *>(
                 [](const MainTabContext &ctx) -> QWidget * { return new ActivityCounter(ctx); }(MainTabContext{})));

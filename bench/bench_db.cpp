@@ -37,12 +37,19 @@ void ratio(const char *name, double ours, double base) { std::printf("ratio %s %
 
 QList<Colume> personColumns()
 {
-    QList<Colume> c = {{"id", "INTEGER PRIMARY KEY AUTOINCREMENT "}, {"person_id", "INTEGER"},
-                       {"name", "TEXT DEFAULT ''"}, {"mobile", "TEXT DEFAULT ''"}, {"group_id", "INTEGER DEFAULT 0"},
-                       {"balance", "TEXT DEFAULT ''"}, {"send_to_server", "INTEGER DEFAULT 0"},
-                       {"update_time_milli", "TEXT DEFAULT ''"}, {"insert_time_milli", "TEXT DEFAULT ''"},
-                       {"update_by_user", "TEXT DEFAULT ''"}, {"insert_by_user", "TEXT DEFAULT ''"},
-                       {"remove", "INTEGER DEFAULT 0"}, {"must_update", "INTEGER DEFAULT 0"}};
+    QList<Colume> c = {{"id", "INTEGER PRIMARY KEY AUTOINCREMENT "},
+                       {"person_id", "INTEGER"},
+                       {"name", "TEXT DEFAULT ''"},
+                       {"mobile", "TEXT DEFAULT ''"},
+                       {"group_id", "INTEGER DEFAULT 0"},
+                       {"balance", "TEXT DEFAULT ''"},
+                       {"send_to_server", "INTEGER DEFAULT 0"},
+                       {"update_time_milli", "TEXT DEFAULT ''"},
+                       {"insert_time_milli", "TEXT DEFAULT ''"},
+                       {"update_by_user", "TEXT DEFAULT ''"},
+                       {"insert_by_user", "TEXT DEFAULT ''"},
+                       {"remove", "INTEGER DEFAULT 0"},
+                       {"must_update", "INTEGER DEFAULT 0"}};
     return c;
 }
 
@@ -94,8 +101,8 @@ void bareInsert(sqlite3 *db, sqlite3_stmt *ins, sqlite3_stmt *probe, int i)
 
 void oursInsert(int i)
 {
-    KeyValues v{{"name", QStringLiteral("شخص %1").arg(i)}, {"mobile", "09120000000"}, {"group_id", 1},
-                {"balance", 12000.0}};
+    KeyValues v{
+        {"name", QStringLiteral("شخص %1").arg(i)}, {"mobile", "09120000000"}, {"group_id", 1}, {"balance", 12000.0}};
     DB::insert("person", v, true);
 }
 
@@ -230,7 +237,6 @@ void partC(int repeats)
 }
 
 } // namespace
-
 
 int main(int argc, char **argv)
 {

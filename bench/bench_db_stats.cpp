@@ -97,7 +97,8 @@ int main(int argc, char **argv)
 
     QList<QByteArray> unsentSql;
     for (const QString &t : DBHelper::tabels())
-        unsentSql << (QStringLiteral("SELECT COUNT(*) FROM ") + t + QStringLiteral(" WHERE send_to_server = 0")).toUtf8();
+        unsentSql
+            << (QStringLiteral("SELECT COUNT(*) FROM ") + t + QStringLiteral(" WHERE send_to_server = 0")).toUtf8();
     bench::BareDb bare(LOAD_DB::dbFilePath(user), true);
 
     QList<qint64> ours;
@@ -108,8 +109,8 @@ int main(int argc, char **argv)
         return 1;
     }
     volatile qint64 sink = 0;
-    measure::compare("db_stats_load", repeats, [] {},
-                     [&] { sink = sink + DbTablesInfo::load().last().value; },
-                     [&] { sink = sink + bareCounts(bare, unsentSql).last(); });
+    measure::compare(
+        "db_stats_load", repeats, [] {}, [&] { sink = sink + DbTablesInfo::load().last().value; },
+        [&] { sink = sink + bareCounts(bare, unsentSql).last(); });
     return 0;
 }

@@ -62,15 +62,9 @@ QStringList makeAmounts()
     return out;
 }
 
-void print(const char *name, double value, const char *unit)
-{
-    std::printf("%s %.3f %s\n", name, value, unit);
-}
+void print(const char *name, double value, const char *unit) { std::printf("%s %.3f %s\n", name, value, unit); }
 
-void ratio(const char *name, double ours, double baseline)
-{
-    std::printf("ratio %s %.2f\n", name, ours / baseline);
-}
+void ratio(const char *name, double ours, double baseline) { std::printf("ratio %s %.2f\n", name, ours / baseline); }
 
 double sqliteSum(sqlite3 *db)
 {

@@ -67,11 +67,13 @@ void bareUpdateAll(Bare &b)
     sqlite3_stmt *s = b.st("SELECT fund_acc_id FROM fund_acc WHERE remove = 0");
     while (sqlite3_step(s) == SQLITE_ROW)
         sums[sqlite3_column_int64(s, 0)];
-    s = b.st("SELECT fund_acc_id, SUM(CAST(price AS REAL)) FROM deposit WHERE remove = 0 AND year = 0 GROUP BY fund_acc_id");
+    s = b.st(
+        "SELECT fund_acc_id, SUM(CAST(price AS REAL)) FROM deposit WHERE remove = 0 AND year = 0 GROUP BY fund_acc_id");
     while (sqlite3_step(s) == SQLITE_ROW)
         if (auto it = sums.find(sqlite3_column_int64(s, 0)); it != sums.end())
             it->second.first = sqlite3_column_double(s, 1);
-    s = b.st("SELECT fund_acc_id, SUM(CAST(price AS REAL)) FROM withdrawal WHERE remove = 0 AND year = 0 GROUP BY fund_acc_id");
+    s = b.st(
+        "SELECT fund_acc_id, SUM(CAST(price AS REAL)) FROM withdrawal WHERE remove = 0 AND year = 0 GROUP BY fund_acc_id");
     while (sqlite3_step(s) == SQLITE_ROW)
         if (auto it = sums.find(sqlite3_column_int64(s, 0)); it != sums.end())
             it->second.second = sqlite3_column_double(s, 1);
@@ -101,19 +103,24 @@ int main(int argc, char **argv)
         bench::openAccount(QStringLiteral("treasury"));
         const fixture::Options o = fixture::treasuryOptions(quick, true);
         const fixture::Counts n = fixture::write(o);
-        std::printf("payments %lld count\ncheques %lld count\ncosts %lld count\n", n.treasuryPayments, n.treasuryCheques, n.costs);
+        std::printf("payments %lld count\ncheques %lld count\ncosts %lld count\n", n.treasuryPayments,
+                    n.treasuryCheques, n.costs);
         const qint64 holder = busiestHolder();
         Bare bare(LOAD_DB::dbFilePath(QStringLiteral("treasury")));
-        measure::compare("fund_update", 9, [] {}, [holder] { FundAcc::update(holder); }, [&] {
-            bare.exec("BEGIN IMMEDIATE");
-            bareUpdate(bare, holder);
-            bare.exec("COMMIT");
-        });
-        measure::compare("fund_update_all", 7, [] {}, [] { FundAcc::updateAll(); }, [&] {
-            bare.exec("BEGIN IMMEDIATE");
-            bareUpdateAll(bare);
-            bare.exec("COMMIT");
-        });
+        measure::compare(
+            "fund_update", 9, [] {}, [holder] { FundAcc::update(holder); },
+            [&] {
+                bare.exec("BEGIN IMMEDIATE");
+                bareUpdate(bare, holder);
+                bare.exec("COMMIT");
+            });
+        measure::compare(
+            "fund_update_all", 7, [] {}, [] { FundAcc::updateAll(); },
+            [&] {
+                bare.exec("BEGIN IMMEDIATE");
+                bareUpdateAll(bare);
+                bare.exec("COMMIT");
+            });
         std::printf("balance_of_busiest %s\n", qPrintable(QString::number(FundAcc::getCurrentBalance(holder), 'f', 2)));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "failed: %s\n", e.what());

@@ -70,8 +70,7 @@ int main(int argc, char **argv)
     int step = 0;
     volatile qint64 sink = 0;
     measure::compare(
-        "editor_tune_preview", 15, [] {},
-        [&] { editor.setTune(ImageTune::Brightness, 10 + (++step % 40), false); },
+        "editor_tune_preview", 15, [] {}, [&] { editor.setTune(ImageTune::Brightness, 10 + (++step % 40), false); },
         [&] { sink = sink + brighter(view, 10 + (step % 40)).width(); });
 
     ImageEdit::State s;

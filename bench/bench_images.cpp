@@ -35,7 +35,10 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-QString fileOf(int id) { return G::imgDir() + QStringLiteral("product_") + QString::number(id) + QStringLiteral(".jpg"); }
+QString fileOf(int id)
+{
+    return G::imgDir() + QStringLiteral("product_") + QString::number(id) + QStringLiteral(".jpg");
+}
 
 void makeData()
 {
@@ -52,7 +55,8 @@ void makeData()
         p.drawEllipse(QRect(300 + id % 100, 200, 300, 300));
         p.end();
         img.save(fileOf(id), "JPG", 60);
-        SqlStatement st = DB::db().prepare(QStringLiteral("INSERT INTO product (product_id, name, update_time_milli) VALUES (?, 'p', '1700000000000')"));
+        SqlStatement st = DB::db().prepare(QStringLiteral(
+            "INSERT INTO product (product_id, name, update_time_milli) VALUES (?, 'p', '1700000000000')"));
         st.bind(1, id);
         st.exec();
         // Settled: the check runs its two queries and asks nothing.
@@ -73,7 +77,8 @@ double baseline()
         a.bind(1, name);
         if (a.step())
             sink += a.int64(0);
-        SqlStatement b = DB::db().prepare(QStringLiteral("SELECT update_time_milli FROM product WHERE product_id = ? LIMIT 1"));
+        SqlStatement b =
+            DB::db().prepare(QStringLiteral("SELECT update_time_milli FROM product WHERE product_id = ? LIMIT 1"));
         b.bind(1, id);
         if (b.step())
             sink += b.text(0).size();
@@ -91,7 +96,8 @@ double baseline()
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QTemporaryDir root;
     for (const char *var : {"LOCALAPPDATA", "APPDATA", "USERPROFILE", "HOME"})
         qputenv(var, root.path().toUtf8());

@@ -104,7 +104,6 @@ qint64 writeSale(int lines)
     return id;
 }
 
-
 class SilentPrompts : public BuySellPrompts
 {
 public:
@@ -113,7 +112,7 @@ public:
     {
         std::fprintf(stderr, "asked: %s\n", qPrintable(text));
     }
-    void snack(const QString &) override {}
+    void snack(const QString &) override { }
 };
 
 // One good of the saved sale: a product, or one of its variants, sold in the main unit or the
@@ -143,7 +142,10 @@ std::shared_ptr<ListStruct> lineOf(const Good &g, double count, int row)
 
 using Bare = bench::BareDb;
 
-void bindText(sqlite3_stmt *s, int i, const std::string &t) { sqlite3_bind_text(s, i, t.c_str(), -1, SQLITE_TRANSIENT); }
+void bindText(sqlite3_stmt *s, int i, const std::string &t)
+{
+    sqlite3_bind_text(s, i, t.c_str(), -1, SQLITE_TRANSIENT);
+}
 
 void step(sqlite3_stmt *s)
 {
@@ -206,13 +208,14 @@ void bareStock(Bare &bare, const Good &g)
 {
     const bool variant = g.sku > 0;
     sqlite3_stmt *s = bare.st(
-        variant ? "SELECT store_id, SUM(CAST(input AS REAL)), SUM(CAST(output AS REAL)), 0, 0 FROM in_out WHERE sku_id = ? "
-                  "AND remove = 0 AND year = 0 AND COALESCE(production_inout_id, 0) != -1 GROUP BY store_id"
-                : "SELECT store_id, SUM(CASE WHEN is_sub = 1 THEN 0 ELSE CAST(input AS REAL) END), "
-                  "SUM(CASE WHEN is_sub = 1 THEN 0 ELSE CAST(output AS REAL) END), "
-                  "SUM(CASE WHEN is_sub = 1 THEN CAST(input AS REAL) ELSE 0 END), "
-                  "SUM(CASE WHEN is_sub = 1 THEN CAST(output AS REAL) ELSE 0 END) FROM in_out WHERE product_id = ? "
-                  "AND remove = 0 AND year = 0 AND COALESCE(production_inout_id, 0) != -1 GROUP BY store_id");
+        variant
+            ? "SELECT store_id, SUM(CAST(input AS REAL)), SUM(CAST(output AS REAL)), 0, 0 FROM in_out WHERE sku_id = ? "
+              "AND remove = 0 AND year = 0 AND COALESCE(production_inout_id, 0) != -1 GROUP BY store_id"
+            : "SELECT store_id, SUM(CASE WHEN is_sub = 1 THEN 0 ELSE CAST(input AS REAL) END), "
+              "SUM(CASE WHEN is_sub = 1 THEN 0 ELSE CAST(output AS REAL) END), "
+              "SUM(CASE WHEN is_sub = 1 THEN CAST(input AS REAL) ELSE 0 END), "
+              "SUM(CASE WHEN is_sub = 1 THEN CAST(output AS REAL) ELSE 0 END) FROM in_out WHERE product_id = ? "
+              "AND remove = 0 AND year = 0 AND COALESCE(production_inout_id, 0) != -1 GROUP BY store_id");
     sqlite3_bind_int64(s, 1, variant ? g.sku : g.product);
     std::vector<std::array<double, 5>> rows;
     while (sqlite3_step(s) == SQLITE_ROW)
@@ -220,10 +223,11 @@ void bareStock(Bare &bare, const Good &g)
                         sqlite3_column_double(s, 3), sqlite3_column_double(s, 4)});
     sqlite3_reset(s);
     for (const auto &r : rows) {
-        sqlite3_stmt *u = bare.st("INSERT INTO inventory (product_id, sku_id, store_id, input, output, sub_input, sub_output) "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (product_id, sku_id, store_id) DO UPDATE SET "
-                                  "input = excluded.input, output = excluded.output, sub_input = excluded.sub_input, "
-                                  "sub_output = excluded.sub_output");
+        sqlite3_stmt *u =
+            bare.st("INSERT INTO inventory (product_id, sku_id, store_id, input, output, sub_input, sub_output) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (product_id, sku_id, store_id) DO UPDATE SET "
+                    "input = excluded.input, output = excluded.output, sub_input = excluded.sub_input, "
+                    "sub_output = excluded.sub_output");
         sqlite3_bind_int64(u, 1, g.product);
         sqlite3_bind_int64(u, 2, g.sku);
         sqlite3_bind_int64(u, 3, qint64(r[0]));
@@ -263,7 +267,8 @@ void bareFlagPerson(Bare &bare, qint64 person)
 
 void bareRemoveDrafts(Bare &bare, qint64 invoice)
 {
-    for (const char *sql : {"DELETE FROM pay_recive_draft WHERE buy_sell_id = ?", "DELETE FROM cheque_draft WHERE buy_sell_id = ?"}) {
+    for (const char *sql :
+         {"DELETE FROM pay_recive_draft WHERE buy_sell_id = ?", "DELETE FROM cheque_draft WHERE buy_sell_id = ?"}) {
         sqlite3_stmt *s = bare.st(sql);
         sqlite3_bind_int64(s, 1, invoice);
         step(s);
@@ -416,9 +421,11 @@ int main(int argc, char **argv)
         {
             struct Silent : BuySellPrompts
             {
-                void message(const QString &) override {}
-                void ask(const QString &, const QString &, const QString &, const QString &, std::function<void()>) override {}
-                void snack(const QString &) override {}
+                void message(const QString &) override { }
+                void ask(const QString &, const QString &, const QString &, const QString &,
+                         std::function<void()>) override
+                { }
+                void snack(const QString &) override { }
             } silent;
             ActivityAddOrEditBuySellState form({.buyer_id = Buy_Sell::get_buyer_id(sale), .seller_id = -1}, &silent);
             form.initState();
@@ -437,8 +444,12 @@ int main(int argc, char **argv)
             form.addPayAsDraft(2500.75);
             form.addPayAsDraft(125);
             DB::insert("cheque_draft",
-                       {{"buy_sell_id", form.invoiceId()}, {"payer_id", form.widget.buyer_id}, {"receiver_id", qint64(-1)},
-                        {"amount", 5000.0}, {"cheque_number", "4471203"}, {"is_passed", qint64(0)}},
+                       {{"buy_sell_id", form.invoiceId()},
+                        {"payer_id", form.widget.buyer_id},
+                        {"receiver_id", qint64(-1)},
+                        {"amount", 5000.0},
+                        {"cheque_number", "4471203"},
+                        {"is_passed", qint64(0)}},
                        false);
             form.edtOff->setText(QStringLiteral("1,000"));
             const QString key = form._draftPreferenceKey();
@@ -446,7 +457,8 @@ int main(int argc, char **argv)
             std::vector<double> ticks, bareWrites;
             for (int i = 0; i < 15; ++i) {
                 ticks.push_back(measure::timeMs([&] { form._saveFormAsDraft(true); }));
-                bareWrites.push_back(measure::timeMs([&] { MyPreferences::setString(key + QStringLiteral("_bare"), text); }));
+                bareWrites.push_back(
+                    measure::timeMs([&] { MyPreferences::setString(key + QStringLiteral("_bare"), text); }));
             }
             std::printf("draft_bytes %lld bytes\n", qint64(text.toUtf8().size()));
             std::printf("invoice_draft_tick %.3f ms\n", measure::median(ticks));
@@ -456,8 +468,8 @@ int main(int argc, char **argv)
         // One keystroke in a receipt's amount, on the page.
         {
             const qint64 customer = Buy_Sell::get_buyer_id(sale);
-            ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"), {{QStringLiteral("buyer_id"), customer},
-                                                                           {QStringLiteral("seller_id"), qint64(-1)}});
+            ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"),
+                              {{QStringLiteral("buyer_id"), customer}, {QStringLiteral("seller_id"), qint64(-1)}});
             QCoreApplication::processEvents();
             auto *page = qobject_cast<ActivityAddOrEditBuySell *>(nav.top());
             if (!page)
@@ -469,8 +481,12 @@ int main(int argc, char **argv)
                 st.addPayAsDraft(1000.0 * i);
             for (int c = 0; c < 3; ++c)
                 DB::insert("cheque_draft",
-                           {{"buy_sell_id", st.invoiceId()}, {"payer_id", customer}, {"receiver_id", qint64(-1)},
-                            {"amount", 2500.0 * (c + 1)}, {"cheque_number", QString::number(4471203 + c)}, {"is_passed", qint64(1)}},
+                           {{"buy_sell_id", st.invoiceId()},
+                            {"payer_id", customer},
+                            {"receiver_id", qint64(-1)},
+                            {"amount", 2500.0 * (c + 1)},
+                            {"cheque_number", QString::number(4471203 + c)},
+                            {"is_passed", qint64(1)}},
                            false);
             st.calculateSum();
             for (int i = 0; i < 4; ++i) {
@@ -495,16 +511,18 @@ int main(int argc, char **argv)
             };
             const qint64 invoice = st.invoiceId();
             auto bareKey = [&](double amount) {
-                sqlite3_stmt *u = bare.st("UPDATE pay_recive_draft SET amount = ?, update_time_milli = ? WHERE pay_recive_draft_id = ?");
+                sqlite3_stmt *u = bare.st(
+                    "UPDATE pay_recive_draft SET amount = ?, update_time_milli = ? WHERE pay_recive_draft_id = ?");
                 bindText(u, 1, std::to_string(amount));
                 sqlite3_bind_int64(u, 2, QDateTime::currentMSecsSinceEpoch());
                 sqlite3_bind_int64(u, 3, typed);
                 step(u);
                 double sum = 0;
-                for (const char *sql : {"SELECT pay_recive_draft_id, fund_acc_id, amount FROM pay_recive_draft WHERE buy_sell_id = ? "
-                                        "AND remove = 0 ORDER BY pay_recive_draft_id",
-                                        "SELECT cheque_draft_id, is_passed, amount FROM cheque_draft WHERE buy_sell_id = ? AND "
-                                        "remove = 0 ORDER BY cheque_draft_id"}) {
+                for (const char *sql :
+                     {"SELECT pay_recive_draft_id, fund_acc_id, amount FROM pay_recive_draft WHERE buy_sell_id = ? "
+                      "AND remove = 0 ORDER BY pay_recive_draft_id",
+                      "SELECT cheque_draft_id, is_passed, amount FROM cheque_draft WHERE buy_sell_id = ? AND "
+                      "remove = 0 ORDER BY cheque_draft_id"}) {
                     sqlite3_stmt *r = bare.st(sql);
                     sqlite3_bind_int64(r, 1, invoice);
                     while (sqlite3_step(r) == SQLITE_ROW)
@@ -581,7 +599,8 @@ int main(int argc, char **argv)
                 DbWorker::waitForAll();
             }
             auto newSale = [&](qint64 buyer) {
-                auto f = std::make_unique<ActivityAddOrEditBuySellState>(BuySellArgs{.buyer_id = buyer, .seller_id = -1}, &silent);
+                auto f = std::make_unique<ActivityAddOrEditBuySellState>(
+                    BuySellArgs{.buyer_id = buyer, .seller_id = -1}, &silent);
                 noPage(*f);
                 f->initState();
                 f->invoice_number->clear();
@@ -590,8 +609,14 @@ int main(int argc, char **argv)
                 f->calculateSum();
                 f->setPayAmount(f->quickPayDraftId, QStringLiteral("5000"));
                 DB::insert("cheque_draft",
-                           {{"buy_sell_id", f->invoiceId()}, {"payer_id", buyer}, {"receiver_id", qint64(-1)}, {"amount", 3000.0},
-                            {"cheque_number", "4471203"}, {"bank_name", "ملی"}, {"due_date", "1402/06/01"}, {"is_passed", qint64(1)},
+                           {{"buy_sell_id", f->invoiceId()},
+                            {"payer_id", buyer},
+                            {"receiver_id", qint64(-1)},
+                            {"amount", 3000.0},
+                            {"cheque_number", "4471203"},
+                            {"bank_name", "ملی"},
+                            {"due_date", "1402/06/01"},
+                            {"is_passed", qint64(1)},
                             {"fund_acc_id", qint64(1)}},
                            false);
                 f->calculateSum();
@@ -613,8 +638,9 @@ int main(int argc, char **argv)
                     const qint64 id = DB::generateRandomNumber(QStringLiteral("buy_sell"));
                     const qint64 now = QDateTime::currentMSecsSinceEpoch();
                     bare.exec("BEGIN IMMEDIATE");
-                    sqlite3_stmt *s = bare.st("SELECT CAST(invoice_number AS INTEGER) FROM buy_sell WHERE seller_id = -1 AND "
-                                              "year = 0 AND remove = 0 ORDER BY CAST(invoice_number AS INTEGER) DESC LIMIT 1");
+                    sqlite3_stmt *s =
+                        bare.st("SELECT CAST(invoice_number AS INTEGER) FROM buy_sell WHERE seller_id = -1 AND "
+                                "year = 0 AND remove = 0 ORDER BY CAST(invoice_number AS INTEGER) DESC LIMIT 1");
                     const qint64 number = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) + 1 : 1;
                     sqlite3_reset(s);
                     s = bare.st("SELECT 1 FROM buy_sell WHERE seller_id = -1 AND year = 0 AND remove = 0 AND "
@@ -622,11 +648,12 @@ int main(int argc, char **argv)
                     sqlite3_bind_int64(s, 1, number);
                     sqlite3_bind_int64(s, 2, id);
                     step(s);
-                    s = bare.st("INSERT INTO buy_sell (buy_sell_id, name, buyer_id, seller_id, amount, pay, off, tracking_code, "
-                                "have_tax, invoice_number, info, invoice_info, date_time, year, update_time_milli, "
-                                "insert_time_milli, insert_by_user, update_by_user, send_to_server) VALUES (?, 'مشتری', ?, -1, "
-                                "'41000.0', '5000.0', '0.0', '', 0, ?, '', '', '1402/05/01 - 10:00:00', 0, ?, ?, 'invoice', "
-                                "'invoice', 0)");
+                    s = bare.st(
+                        "INSERT INTO buy_sell (buy_sell_id, name, buyer_id, seller_id, amount, pay, off, tracking_code, "
+                        "have_tax, invoice_number, info, invoice_info, date_time, year, update_time_milli, "
+                        "insert_time_milli, insert_by_user, update_by_user, send_to_server) VALUES (?, 'مشتری', ?, -1, "
+                        "'41000.0', '5000.0', '0.0', '', 0, ?, '', '', '1402/05/01 - 10:00:00', 0, ?, ?, 'invoice', "
+                        "'invoice', 0)");
                     sqlite3_bind_int64(s, 1, id);
                     sqlite3_bind_int64(s, 2, customer);
                     sqlite3_bind_int64(s, 3, number);
@@ -636,30 +663,33 @@ int main(int argc, char **argv)
                     for (int i = 0; i < 20; ++i)
                         bareInsertLine(bare, id, customer, saleGoods[i], i + 1, 1 + i % 3, now);
                     const qint64 pay = DB::generateRandomNumber(QStringLiteral("pay_recive"));
-                    s = bare.st("INSERT INTO pay_recive (pay_recive_id, payer_id, receiver_id, fund_acc_id, amount, off, method, "
-                                "is_marketer, info, date_time, buy_sell_id, must_update, year, update_time_milli, "
-                                "insert_time_milli, insert_by_user, update_by_user, send_to_server) VALUES (?, ?, -1, 1, "
-                                "'5000.0', '', '', '', '', '1402/05/01 - 10:00:00', ?, 0, 0, ?, ?, 'invoice', 'invoice', 0)");
+                    s = bare.st(
+                        "INSERT INTO pay_recive (pay_recive_id, payer_id, receiver_id, fund_acc_id, amount, off, method, "
+                        "is_marketer, info, date_time, buy_sell_id, must_update, year, update_time_milli, "
+                        "insert_time_milli, insert_by_user, update_by_user, send_to_server) VALUES (?, ?, -1, 1, "
+                        "'5000.0', '', '', '', '', '1402/05/01 - 10:00:00', ?, 0, 0, ?, ?, 'invoice', 'invoice', 0)");
                     sqlite3_bind_int64(s, 1, pay);
                     sqlite3_bind_int64(s, 2, customer);
                     sqlite3_bind_int64(s, 3, id);
                     sqlite3_bind_int64(s, 4, now);
                     sqlite3_bind_int64(s, 5, now);
                     step(s);
-                    s = bare.st("INSERT INTO deposit (deposit_id, fund_acc_id, price, person_id, pay_recive_id, date_time, year, "
-                                "update_time_milli, insert_time_milli, insert_by_user, update_by_user, send_to_server) VALUES "
-                                "(?, 1, '5000.0', ?, ?, '1402/05/01 - 10:00:00', 0, ?, ?, 'invoice', 'invoice', 0)");
+                    s = bare.st(
+                        "INSERT INTO deposit (deposit_id, fund_acc_id, price, person_id, pay_recive_id, date_time, year, "
+                        "update_time_milli, insert_time_milli, insert_by_user, update_by_user, send_to_server) VALUES "
+                        "(?, 1, '5000.0', ?, ?, '1402/05/01 - 10:00:00', 0, ?, ?, 'invoice', 'invoice', 0)");
                     sqlite3_bind_int64(s, 1, DB::generateRandomNumber(QStringLiteral("deposit")));
                     sqlite3_bind_int64(s, 2, customer);
                     sqlite3_bind_int64(s, 3, pay);
                     sqlite3_bind_int64(s, 4, now);
                     sqlite3_bind_int64(s, 5, now);
                     step(s);
-                    s = bare.st("INSERT INTO cheque (cheque_id, payer_id, receiver_id, amount, name, cheque_number, due_date, "
-                                "fund_acc_id, bank_name, transfer_to_id, transfer_date_time, is_passed, pay_for, info, date_time, "
-                                "buy_sell_id, year, update_time_milli, insert_time_milli, insert_by_user, update_by_user, "
-                                "send_to_server) VALUES (?, ?, -1, '3000.0', '', '4471203', '1402/06/01', '1', 'ملی', '', '', "
-                                "'1', '', '', '1402/05/01 - 10:00:00', ?, 0, ?, ?, 'invoice', 'invoice', 0)");
+                    s = bare.st(
+                        "INSERT INTO cheque (cheque_id, payer_id, receiver_id, amount, name, cheque_number, due_date, "
+                        "fund_acc_id, bank_name, transfer_to_id, transfer_date_time, is_passed, pay_for, info, date_time, "
+                        "buy_sell_id, year, update_time_milli, insert_time_milli, insert_by_user, update_by_user, "
+                        "send_to_server) VALUES (?, ?, -1, '3000.0', '', '4471203', '1402/06/01', '1', 'ملی', '', '', "
+                        "'1', '', '', '1402/05/01 - 10:00:00', ?, 0, ?, ?, 'invoice', 'invoice', 0)");
                     sqlite3_bind_int64(s, 1, DB::generateRandomNumber(QStringLiteral("cheque")));
                     sqlite3_bind_int64(s, 2, customer);
                     sqlite3_bind_int64(s, 3, id);
@@ -701,10 +731,12 @@ int main(int argc, char **argv)
                     rows.push_back(st.int64(0));
                 payId = Tables::getIntValue(QStringLiteral("pay_recive_draft"), QStringLiteral("pay_recive_id"),
                                             edit->payRows.isEmpty() ? 0 : edit->payRows.first().id);
-                SqlStatement d = DB::db().prepare(QStringLiteral("SELECT deposit_id FROM deposit WHERE pay_recive_id = ? AND remove = 0"));
+                SqlStatement d = DB::db().prepare(
+                    QStringLiteral("SELECT deposit_id FROM deposit WHERE pay_recive_id = ? AND remove = 0"));
                 d.bind(1, payId);
                 depositId = d.step() ? d.int64(0) : 0;
-                SqlStatement c = DB::db().prepare(QStringLiteral("SELECT cheque_id FROM cheque WHERE buy_sell_id = ? AND remove = 0"));
+                SqlStatement c = DB::db().prepare(
+                    QStringLiteral("SELECT cheque_id FROM cheque WHERE buy_sell_id = ? AND remove = 0"));
                 c.bind(1, editedId);
                 chequeId = c.step() ? c.int64(0) : 0;
                 if (rows.size() != 20 || payId == 0 || depositId == 0 || chequeId == 0)
@@ -729,33 +761,38 @@ int main(int argc, char **argv)
                 [&] {
                     const qint64 now = QDateTime::currentMSecsSinceEpoch();
                     bare.exec("BEGIN IMMEDIATE");
-                    sqlite3_stmt *s = bare.st("SELECT 1 FROM buy_sell WHERE seller_id = -1 AND year = 0 AND remove = 0 AND "
-                                              "CAST(invoice_number AS INTEGER) = ? AND buy_sell_id != ? LIMIT 1");
+                    sqlite3_stmt *s =
+                        bare.st("SELECT 1 FROM buy_sell WHERE seller_id = -1 AND year = 0 AND remove = 0 AND "
+                                "CAST(invoice_number AS INTEGER) = ? AND buy_sell_id != ? LIMIT 1");
                     sqlite3_bind_int64(s, 1, 1);
                     sqlite3_bind_int64(s, 2, editedId);
                     step(s);
-                    s = bare.st("UPDATE buy_sell SET name = 'مشتری دوم', buyer_id = ?, seller_id = -1, amount = '41000.0', "
-                                "pay = '5000.0', off_percent = '0.0', off = '0.0', tracking_code = '', have_tax = 0, "
-                                "invoice_info = '', info = '', date_time = '1402/05/01 - 10:00:00', send_to_server = 0, "
-                                "update_time_milli = ?, update_by_user = 'invoice' WHERE buy_sell_id = ?");
+                    s = bare.st(
+                        "UPDATE buy_sell SET name = 'مشتری دوم', buyer_id = ?, seller_id = -1, amount = '41000.0', "
+                        "pay = '5000.0', off_percent = '0.0', off = '0.0', tracking_code = '', have_tax = 0, "
+                        "invoice_info = '', info = '', date_time = '1402/05/01 - 10:00:00', send_to_server = 0, "
+                        "update_time_milli = ?, update_by_user = 'invoice' WHERE buy_sell_id = ?");
                     sqlite3_bind_int64(s, 1, other);
                     sqlite3_bind_int64(s, 2, now);
                     sqlite3_bind_int64(s, 3, editedId);
                     step(s);
-                    s = bare.st("UPDATE cheque SET payer_id = ?, receiver_id = -1, amount = '3000.0', "
-                                "date_time = '1402/05/01 - 10:00:00', send_to_server = 0, update_time_milli = ? WHERE cheque_id = ?");
+                    s = bare.st(
+                        "UPDATE cheque SET payer_id = ?, receiver_id = -1, amount = '3000.0', "
+                        "date_time = '1402/05/01 - 10:00:00', send_to_server = 0, update_time_milli = ? WHERE cheque_id = ?");
                     sqlite3_bind_int64(s, 1, other);
                     sqlite3_bind_int64(s, 2, now);
                     sqlite3_bind_int64(s, 3, chequeId);
                     step(s);
-                    s = bare.st("UPDATE pay_recive SET payer_id = ?, receiver_id = -1, amount = '5000.0', fund_acc_id = 1, "
-                                "date_time = '1402/05/01 - 10:00:00', send_to_server = 0, update_time_milli = ? WHERE pay_recive_id = ?");
+                    s = bare.st(
+                        "UPDATE pay_recive SET payer_id = ?, receiver_id = -1, amount = '5000.0', fund_acc_id = 1, "
+                        "date_time = '1402/05/01 - 10:00:00', send_to_server = 0, update_time_milli = ? WHERE pay_recive_id = ?");
                     sqlite3_bind_int64(s, 1, other);
                     sqlite3_bind_int64(s, 2, now);
                     sqlite3_bind_int64(s, 3, payId);
                     step(s);
-                    s = bare.st("UPDATE deposit SET person_id = ?, price = '5000.0', fund_acc_id = 1, send_to_server = 0, "
-                                "update_time_milli = ? WHERE deposit_id = ?");
+                    s = bare.st(
+                        "UPDATE deposit SET person_id = ?, price = '5000.0', fund_acc_id = 1, send_to_server = 0, "
+                        "update_time_milli = ? WHERE deposit_id = ?");
                     sqlite3_bind_int64(s, 1, other);
                     sqlite3_bind_int64(s, 2, now);
                     sqlite3_bind_int64(s, 3, depositId);
@@ -763,14 +800,16 @@ int main(int argc, char **argv)
                     int live = 0;
                     for (size_t i = 0; i < rows.size(); ++i) {
                         if (i == 6 || i == 7) {
-                            s = bare.st("UPDATE in_out SET remove = 1, send_to_server = 0, update_time_milli = ? WHERE in_out_id = ?");
+                            s = bare.st(
+                                "UPDATE in_out SET remove = 1, send_to_server = 0, update_time_milli = ? WHERE in_out_id = ?");
                             sqlite3_bind_int64(s, 1, now);
                             sqlite3_bind_int64(s, 2, rows[i]);
                             step(s);
                             continue;
                         }
                         const double count = 1 + int(i) % 3 + (i < 5 ? 1 : 0);
-                        bareRewriteLine(bare, rows[i], other, i == 5 ? extra[0] : saleGoods[int(i)], ++live, count, now);
+                        bareRewriteLine(bare, rows[i], other, i == 5 ? extra[0] : saleGoods[int(i)], ++live, count,
+                                        now);
                     }
                     bareInsertLine(bare, editedId, other, extra[1], ++live, 1, now);
                     bareInsertLine(bare, editedId, other, extra[2], ++live, 2, now);

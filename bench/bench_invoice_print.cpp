@@ -92,7 +92,8 @@ int main(int argc, char **argv)
                 writer.newPage();
                 y = top;
             }
-            const QStringList cells{QString(), r.name, r.count, r.unit, r.fee, r.sum, r.off, r.sumAfterOff, r.tax, r.rowSum};
+            const QStringList cells{QString(), r.name, r.count,       r.unit, r.fee,
+                                    r.sum,     r.off,  r.sumAfterOff, r.tax,  r.rowSum};
             double x = 595.28 - 8;
             for (const QString &c : cells) {
                 x -= colWidth;
@@ -102,7 +103,8 @@ int main(int argc, char **argv)
         }
         p.end();
     };
-    measure::compare("invoice_a4_200", 9, [] {}, ours, bare);
+    measure::compare(
+        "invoice_a4_200", 9, [] {}, ours, bare);
     if (qEnvironmentVariableIsSet("KESTROVA_BENCH_KEEP")) {
         QFile out(qEnvironmentVariable("KESTROVA_BENCH_KEEP"));
         if (out.open(QIODevice::WriteOnly))

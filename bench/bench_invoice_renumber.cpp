@@ -54,8 +54,9 @@ int main(int argc, char **argv)
             [&] {
                 bare.exec("BEGIN IMMEDIATE");
                 std::vector<sqlite3_int64> ids;
-                sqlite3_stmt *s = bare.st("SELECT buy_sell_id FROM buy_sell WHERE seller_id = -1 AND remove = 0 AND year = ? "
-                                          "ORDER BY date_time, id");
+                sqlite3_stmt *s =
+                    bare.st("SELECT buy_sell_id FROM buy_sell WHERE seller_id = -1 AND remove = 0 AND year = ? "
+                            "ORDER BY date_time, id");
                 sqlite3_bind_int64(s, 1, year);
                 while (sqlite3_step(s) == SQLITE_ROW)
                     ids.push_back(sqlite3_column_int64(s, 0));

@@ -123,7 +123,6 @@ void bareLoad(sqlite3 *db, qint64 person, std::vector<BareLine> &out)
     });
 }
 
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -150,7 +149,8 @@ int main(int argc, char **argv)
 
         PersonLedger ledger(person);
         std::vector<BareLine> bareLines;
-        compare("ledger_load", 7, [] {}, [&] { ledger.loadReport(); }, [&] { bareLoad(bare, person, bareLines); });
+        compare(
+            "ledger_load", 7, [] {}, [&] { ledger.loadReport(); }, [&] { bareLoad(bare, person, bareLines); });
         std::printf("ledger_lines %lld count\n", qint64(ledger.allEntries().size()));
         if (size_t(ledger.allEntries().size()) != bareLines.size())
             std::fprintf(stderr, "line counts differ: %lld and %zu\n", qint64(ledger.allEntries().size()),
@@ -160,18 +160,19 @@ int main(int argc, char **argv)
         const QString query = QStringLiteral("1402/03/1");
         const std::string bareQuery = query.toStdString();
         size_t bareHits = 0;
-        compare("ledger_keystroke", 15, [] {},
-                [&] {
-                    ledger.searchText = query;
-                    ledger.rebuildVisibleEntries();
-                },
-                [&] {
-                    bareHits = 0;
-                    for (const BareLine &l : bareLines)
-                        if (l.date.find(bareQuery) != std::string::npos || l.number.find(bareQuery) != std::string::npos
-                            || l.info.find(bareQuery) != std::string::npos)
-                            ++bareHits;
-                });
+        compare(
+            "ledger_keystroke", 15, [] {},
+            [&] {
+                ledger.searchText = query;
+                ledger.rebuildVisibleEntries();
+            },
+            [&] {
+                bareHits = 0;
+                for (const BareLine &l : bareLines)
+                    if (l.date.find(bareQuery) != std::string::npos || l.number.find(bareQuery) != std::string::npos
+                        || l.info.find(bareQuery) != std::string::npos)
+                        ++bareHits;
+            });
         std::fprintf(stderr, "visible %lld, bare %zu\n", qint64(ledger.visibleEntries().size()), bareHits);
         sqlite3_close(bare);
         DB::dispose();

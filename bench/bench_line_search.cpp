@@ -61,8 +61,9 @@ struct BareRow
 std::vector<BareRow> bareLoad(bench::BareDb &db)
 {
     QHash<qint64, double> productStock, skuStock;
-    sqlite3_stmt *s = db.st("SELECT product_id, sku_id, TOTAL(input) - TOTAL(output), TOTAL(sub_input) - TOTAL(sub_output) "
-                            "FROM inventory GROUP BY product_id, sku_id");
+    sqlite3_stmt *s =
+        db.st("SELECT product_id, sku_id, TOTAL(input) - TOTAL(output), TOTAL(sub_input) - TOTAL(sub_output) "
+              "FROM inventory GROUP BY product_id, sku_id");
     while (sqlite3_step(s) == SQLITE_ROW) {
         const qint64 sku = sqlite3_column_int64(s, 1);
         if (sku >= 1)
@@ -76,13 +77,16 @@ std::vector<BareRow> bareLoad(bench::BareDb &db)
               "WHERE remove = 0 AND archive = 0 AND is_advanced_product = 0 ORDER BY id");
     while (sqlite3_step(s) == SQLITE_ROW) {
         const qint64 id = sqlite3_column_int64(s, 0);
-        rows.push_back({id, text(s, 1), text(s, 2), text(s, 3), QString::number(productStock.value(id)) + u' ' + text(s, 4)});
+        rows.push_back(
+            {id, text(s, 1), text(s, 2), text(s, 3), QString::number(productStock.value(id)) + u' ' + text(s, 4)});
     }
-    s = db.st("SELECT s.sku_id, s.name, s.bar_code, s.sku_code, p.unit FROM sku s JOIN product p ON p.product_id = s.product_id "
-              "WHERE s.remove = 0 AND s.archive = 0 AND p.remove = 0 ORDER BY s.id");
+    s = db.st(
+        "SELECT s.sku_id, s.name, s.bar_code, s.sku_code, p.unit FROM sku s JOIN product p ON p.product_id = s.product_id "
+        "WHERE s.remove = 0 AND s.archive = 0 AND p.remove = 0 ORDER BY s.id");
     while (sqlite3_step(s) == SQLITE_ROW) {
         const qint64 id = sqlite3_column_int64(s, 0);
-        rows.push_back({id, text(s, 1), text(s, 2), text(s, 3), QString::number(skuStock.value(id)) + u' ' + text(s, 4)});
+        rows.push_back(
+            {id, text(s, 1), text(s, 2), text(s, 3), QString::number(skuStock.value(id)) + u' ' + text(s, 4)});
     }
     s = db.st("SELECT service_id, name FROM service WHERE remove = 0 ORDER BY id");
     while (sqlite3_step(s) == SQLITE_ROW)
@@ -122,8 +126,8 @@ public:
         sqlite3_finalize(ins);
         sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_prepare_v2(m_db, "SELECT rowid, name FROM c WHERE c MATCH ?", -1, &m_match, nullptr);
-        sqlite3_prepare_v2(m_db, "SELECT rowid, name FROM c WHERE name LIKE ?1 OR code LIKE ?1 OR bar LIKE ?1", -1, &m_like,
-                           nullptr);
+        sqlite3_prepare_v2(m_db, "SELECT rowid, name FROM c WHERE name LIKE ?1 OR code LIKE ?1 OR bar LIKE ?1", -1,
+                           &m_like, nullptr);
     }
     ~TrigramSearch()
     {
@@ -142,7 +146,8 @@ public:
         QByteArray arg;
         if (t.size() >= 3) {
             st = m_match;
-            arg = (QLatin1Char('"') + QString(t).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"')).toUtf8();
+            arg = (QLatin1Char('"') + QString(t).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'))
+                      .toUtf8();
         } else {
             st = m_like;
             arg = (QLatin1Char('%') + t + QLatin1Char('%')).toUtf8();
@@ -183,7 +188,8 @@ QString firstText(bench::BareDb &db, const char *sql)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     bench::Environment env;
@@ -255,7 +261,8 @@ int main(int argc, char **argv)
         std::vector<int> hits(keys.size()), bareHits(keys.size());
         for (int r = 0; r < rounds; ++r) {
             for (std::size_t i = 0; i < keys.size(); ++i)
-                ours[i].push_back(measure::timeMs([&] { hits[i] = int(maker.state().getSuggestions(keys[i]).size()); }));
+                ours[i].push_back(
+                    measure::timeMs([&] { hits[i] = int(maker.state().getSuggestions(keys[i]).size()); }));
             for (std::size_t i = 0; i < keys.size(); ++i)
                 base[i].push_back(measure::timeMs([&] { bareHits[i] = trigram.search(keys[i]); }));
         }
@@ -266,8 +273,8 @@ int main(int argc, char **argv)
             baseMedians.push_back(measure::median(base[i]));
             ratios.push_back(oursMedians.back() / std::max(baseMedians.back(), 1e-3));
             worst = std::max(worst, oursMedians.back());
-            std::fprintf(stderr, "%-24s ours %8.3f ms (%6d)  trigram %8.3f ms (%6d)\n", qPrintable(keys[i]), oursMedians.back(),
-                         hits[i], baseMedians.back(), bareHits[i]);
+            std::fprintf(stderr, "%-24s ours %8.3f ms (%6d)  trigram %8.3f ms (%6d)\n", qPrintable(keys[i]),
+                         oursMedians.back(), hits[i], baseMedians.back(), bareHits[i]);
         }
         std::printf("line_suggest_keys %lld count\n", qint64(keys.size()));
         std::printf("line_suggest_key_max %.3f ms\n", worst);
@@ -328,8 +335,8 @@ int main(int argc, char **argv)
             allOurs.push_back(sumOurs);
             allBare.push_back(sumBare);
         }
-        std::fprintf(stderr, "bar codes %s %s %s: outcomes %d %d %d (1 found, 3 not found)\n", qPrintable(once), qPrintable(nested),
-                     qPrintable(miss), outcomes[0], outcomes[1], outcomes[2]);
+        std::fprintf(stderr, "bar codes %s %s %s: outcomes %d %d %d (1 found, 3 not found)\n", qPrintable(once),
+                     qPrintable(nested), qPrintable(miss), outcomes[0], outcomes[1], outcomes[2]);
         std::printf("line_barcode_hit %.3f ms\n", measure::median(hitOurs));
         std::printf("line_barcode_miss %.3f ms\n", measure::median(missOurs));
         std::printf("line_barcode_bare %.3f ms\n", measure::median(allBare));

@@ -70,7 +70,9 @@ public:
         if (role != Qt::DisplayRole)
             return {};
         if (i.row() == int(rows.size()))
-            return i.column() == 0 ? QStringLiteral("*") : i.column() == 1 ? QStringLiteral("مجموع") : totals.value(i.column());
+            return i.column() == 0   ? QStringLiteral("*")
+                   : i.column() == 1 ? QStringLiteral("مجموع")
+                                     : totals.value(i.column());
         return rows.at(i.row()).texts.at(i.column());
     }
     // A count typed: the row's count and sum, then the totals.
@@ -117,7 +119,9 @@ BareRow bareRow(const ListStruct &l)
 {
     return {{QString::number(l.invoice_row_id), l.name, Formater::formater(l.count), l.unit, Formater::formater(l.fee),
              Formater::formater(l.off), Formater::formater((l.fee - l.off) * l.count), l.invoice_info, QString()},
-            l.count, l.fee, l.off};
+            l.count,
+            l.fee,
+            l.off};
 }
 
 QString bareText(sqlite3_stmt *s, int col)
@@ -130,7 +134,8 @@ QString bareText(sqlite3_stmt *s, int col)
 // price, tax), its texts made with count 1 and the next row number, the row inserted.
 BareRow bareChosen(bench::BareDb &db, qint64 productId, int rowNumber)
 {
-    sqlite3_stmt *s = db.st("SELECT name, unit, invoice_info, sell_price, tax FROM product WHERE product_id = ?1 LIMIT 1");
+    sqlite3_stmt *s =
+        db.st("SELECT name, unit, invoice_info, sell_price, tax FROM product WHERE product_id = ?1 LIMIT 1");
     sqlite3_bind_int64(s, 1, productId);
     if (sqlite3_step(s) != SQLITE_ROW)
         throw std::runtime_error("no product row");
@@ -138,8 +143,15 @@ BareRow bareChosen(bench::BareDb &db, qint64 productId, int rowNumber)
     r.count = 1;
     r.fee = sqlite3_column_double(s, 3);
     const double tax = sqlite3_column_double(s, 4);
-    r.texts = {QString::number(rowNumber), bareText(s, 0), QStringLiteral("1"), bareText(s, 1), Formater::formater(r.fee),
-               Formater::formater(0), Formater::formater(r.fee + r.fee * tax / 100), bareText(s, 2), QString()};
+    r.texts = {QString::number(rowNumber),
+               bareText(s, 0),
+               QStringLiteral("1"),
+               bareText(s, 1),
+               Formater::formater(r.fee),
+               Formater::formater(0),
+               Formater::formater(r.fee + r.fee * tax / 100),
+               bareText(s, 2),
+               QString()};
     sqlite3_reset(s);
     return r;
 }
@@ -174,7 +186,8 @@ void typeDigit(QWidget *w)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     bench::Environment environment;
@@ -250,8 +263,8 @@ int main(int argc, char **argv)
                 if (!edit) {
                     table->editCell(row, LineTableModel::Count);
                     // The cell's editor itself: the focus may be in the other window.
-                    edit = qobject_cast<QLineEdit *>(
-                        table->tableView()->indexWidget(table->model()->index(row, table->model()->columnOf(LineTableModel::Count))));
+                    edit = qobject_cast<QLineEdit *>(table->tableView()->indexWidget(
+                        table->model()->index(row, table->model()->columnOf(LineTableModel::Count))));
                     if (!edit)
                         throw std::runtime_error("no count editor");
                     // The bare row typed into is on screen, as ours is.

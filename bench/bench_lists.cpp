@@ -61,7 +61,7 @@ struct Key
 int barePage(sqlite3 *db, const ActivityListRequest &r, Key &key)
 {
     QString sql = QStringLiteral("SELECT ") + r.columns + QStringLiteral(" FROM ") + r.source
-        + QStringLiteral(" WHERE ") + r.conditions;
+                  + QStringLiteral(" WHERE ") + r.conditions;
     if (key.set)
         sql += QStringLiteral(" AND (IFNULL(t.date_time, '') < ? OR (IFNULL(t.date_time, '') = ? AND t.id < ?))");
     sql += QStringLiteral(" ORDER BY ") + r.ordering + QStringLiteral(" LIMIT 2000");
@@ -91,8 +91,8 @@ int barePage(sqlite3 *db, const ActivityListRequest &r, Key &key)
 
 qint64 bareCount(sqlite3 *db, const ActivityListRequest &r)
 {
-    sqlite3_stmt *s = prepare(db, QStringLiteral("SELECT COUNT(*) FROM ") + r.countSource + QStringLiteral(" WHERE ")
-                                      + r.conditions);
+    sqlite3_stmt *s =
+        prepare(db, QStringLiteral("SELECT COUNT(*) FROM ") + r.countSource + QStringLiteral(" WHERE ") + r.conditions);
     bindAll(s, r.arguments);
     const qint64 n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
     sqlite3_finalize(s);
@@ -124,19 +124,23 @@ int main(int argc, char **argv)
     const ActivityListRequest request = *state._createPageRequest();
     std::printf("sells %lld count\n", bareCount(bare, request));
 
-    compare("lists_first_page", 9, [] {}, [&] { state.loadData(); }, [&] {
-        Key key;
-        bareCount(bare, request);
-        barePage(bare, request, key);
-    });
+    compare(
+        "lists_first_page", 9, [] {}, [&] { state.loadData(); },
+        [&] {
+            Key key;
+            bareCount(bare, request);
+            barePage(bare, request, key);
+        });
 
     // The second page, from the key of the first.
     Key firstKey;
     barePage(bare, request, firstKey);
-    compare("lists_next_page", 9, [&] { state.loadData(); }, [&] { state._loadNextBatch(); }, [&] {
-        Key key = firstKey;
-        barePage(bare, request, key);
-    });
+    compare(
+        "lists_next_page", 9, [&] { state.loadData(); }, [&] { state._loadNextBatch(); },
+        [&] {
+            Key key = firstKey;
+            barePage(bare, request, key);
+        });
 
     // The last page: the state as it stands before it, copied back for every repeat.
     state.loadData();
@@ -151,19 +155,23 @@ int main(int argc, char **argv)
     const ActivityListsState beforeLast = state;
     std::printf("pages_before_last %lld count\n", qint64(state.entries.size()) / ActivityListsState::pageSize);
     std::optional<ActivityListsState> last;
-    compare("lists_last_page", 9, [&] { last.emplace(beforeLast); }, [&] { last->_loadNextBatch(); }, [&] {
-        Key key = lastKey;
-        barePage(bare, request, key);
-    });
+    compare(
+        "lists_last_page", 9, [&] { last.emplace(beforeLast); }, [&] { last->_loadNextBatch(); },
+        [&] {
+            Key key = lastKey;
+            barePage(bare, request, key);
+        });
 
     state.searchText = QStringLiteral("12");
     const ActivityListRequest searching = *state._createPageRequest();
     std::printf("sells_matching_12 %lld count\n", bareCount(bare, searching));
-    compare("lists_search", 9, [] {}, [&] { state.loadData(); }, [&] {
-        Key key;
-        bareCount(bare, searching);
-        barePage(bare, searching, key);
-    });
+    compare(
+        "lists_search", 9, [] {}, [&] { state.loadData(); },
+        [&] {
+            Key key;
+            bareCount(bare, searching);
+            barePage(bare, searching, key);
+        });
 
     sqlite3_close(bare);
     DB::dispose();

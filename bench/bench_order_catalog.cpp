@@ -98,14 +98,15 @@ double bareLoad(bench::BareDb &b, QList<BareRow> *out = nullptr)
             subs[sqlite3_column_int64(s, 3)].append(id);
     }
     QList<BareRow> rows;
-    s = b.st("SELECT product_id, name, unit, unit_sub, invoice_info, zarib, tax, sell_price, main_group, sub_group, product_code, "
-             "bar_code FROM product WHERE remove = 0 AND archive = 0 ORDER BY id DESC");
+    s = b.st(
+        "SELECT product_id, name, unit, unit_sub, invoice_info, zarib, tax, sell_price, main_group, sub_group, product_code, "
+        "bar_code FROM product WHERE remove = 0 AND archive = 0 ORDER BY id DESC");
     while (sqlite3_step(s) == SQLITE_ROW) {
         const qint64 id = sqlite3_column_int64(s, 0);
         rows.append({id, bareText(s, 1), bareText(s, 2), bareText(s, 3), bareText(s, 4), sqlite3_column_double(s, 5),
-                     sqlite3_column_double(s, 6), sqlite3_column_double(s, 7), stock.value(id), sqlite3_column_int64(s, 8),
-                     sqlite3_column_int64(s, 9), bareText(s, 10), bareText(s, 11), groups.value(sqlite3_column_int64(s, 8)),
-                     groups.value(sqlite3_column_int64(s, 9))});
+                     sqlite3_column_double(s, 6), sqlite3_column_double(s, 7), stock.value(id),
+                     sqlite3_column_int64(s, 8), sqlite3_column_int64(s, 9), bareText(s, 10), bareText(s, 11),
+                     groups.value(sqlite3_column_int64(s, 8)), groups.value(sqlite3_column_int64(s, 9))});
     }
     std::sort(rows.begin(), rows.end(), [](const BareRow &a, const BareRow &b) {
         if (a.groupName != b.groupName)
@@ -127,8 +128,7 @@ class BareDelegate : public QStyledItemDelegate
 public:
     BareDelegate(const QList<BareRow> *rows, const QList<QPixmap> *pictures, QSize cell, bool grid, QObject *parent)
         : QStyledItemDelegate(parent), m_rows(rows), m_pictures(pictures), m_cell(cell), m_grid(grid)
-    {
-    }
+    { }
     QSize sizeHint(const QStyleOptionViewItem &o, const QModelIndex &) const override
     {
         return m_grid ? m_cell : QSize(o.rect.width(), m_cell.height());
@@ -141,7 +141,8 @@ public:
             const QRect card = o.rect.adjusted(8, 8, -8, -8);
             p->fillRect(card, Qt::white);
             p->drawPixmap(card.topLeft(), pm);
-            p->drawText(QRect(card.left() + 10, card.top() + pm.height() + 6, card.width() - 20, 24), Qt::AlignRight, r.name);
+            p->drawText(QRect(card.left() + 10, card.top() + pm.height() + 6, card.width() - 20, 24), Qt::AlignRight,
+                        r.name);
             p->drawText(QRect(card.left() + 10, card.top() + pm.height() + 32, card.width() - 20, 20), Qt::AlignRight,
                         QString::number(r.fee));
             return;
@@ -163,7 +164,7 @@ private:
 class RowCountModel : public QAbstractListModel
 {
 public:
-    explicit RowCountModel(int n) : m_n(n) {}
+    explicit RowCountModel(int n) : m_n(n) { }
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_n; }
     QVariant data(const QModelIndex &, int) const override { return {}; }
 
@@ -200,7 +201,8 @@ std::vector<double> scrollEndToEnd(QListView *view, bool andBack, bool quick)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     const bool quick = app.arguments().contains(QStringLiteral("--quick"));
@@ -317,8 +319,10 @@ int main(int argc, char **argv)
         const QSize gridPicture(gridCell.width() - 16, (gridCell.height() - 16) * 11 / 20);
         QList<QPixmap> scaled, scaledGrid;
         for (int i = 0; i < 300 && i < ids.size(); ++i) {
-            const QPixmap full(G::imgDir() + QStringLiteral("product_") + QString::number(ids.at(i)) + QStringLiteral(".jpg"));
-            scaled.append(full.scaled(112, 112, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation).copy(0, 0, 112, 112));
+            const QPixmap full(G::imgDir() + QStringLiteral("product_") + QString::number(ids.at(i))
+                               + QStringLiteral(".jpg"));
+            scaled.append(
+                full.scaled(112, 112, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation).copy(0, 0, 112, 112));
             scaledGrid.append(full.scaled(gridPicture, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
                                   .copy(0, 0, gridPicture.width(), gridPicture.height()));
         }
@@ -357,8 +361,8 @@ int main(int argc, char **argv)
         std::vector<double> bareFrames = bareList;
         bareFrames.insert(bareFrames.end(), bareGrid.begin(), bareGrid.end());
         const double bareP95 = p95(bareFrames);
-        std::fprintf(stderr, "scroll p95: ours list %.3f grid %.3f, bare list %.3f grid %.3f ms\n", p95(oursList), p95(grid), p95(bareList),
-                     p95(bareGrid));
+        std::fprintf(stderr, "scroll p95: ours list %.3f grid %.3f, bare list %.3f grid %.3f ms\n", p95(oursList),
+                     p95(grid), p95(bareList), p95(bareGrid));
 
         std::printf("order_catalog_scroll_p95 %.3f ms\n", oursP95);
         std::printf("order_catalog_scroll_bare_p95 %.3f ms\n", bareP95);

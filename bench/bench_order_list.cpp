@@ -36,14 +36,12 @@ double bareRows(bench::BareDb &b, const QByteArray &like = {}, const QByteArray 
     static const char *all =
         "SELECT o.orderr_id, o.title, o.date_time, o.insert_time_milli, p.name FROM orderr o "
         "LEFT JOIN person p ON p.person_id = CAST(o.person_id AS INTEGER) WHERE o.remove = 0 ORDER BY o.id DESC";
-    static const char *search =
-        "SELECT o.orderr_id, o.title, o.date_time, o.insert_time_milli, p.name FROM orderr o "
-        "LEFT JOIN person p ON p.person_id = CAST(o.person_id AS INTEGER) WHERE o.remove = 0 "
-        "AND (o.title LIKE ?1 OR o.date_time LIKE ?1 OR p.name LIKE ?1) ORDER BY o.id DESC";
-    static const char *range =
-        "SELECT o.orderr_id, o.title, o.date_time, o.insert_time_milli, p.name FROM orderr o "
-        "LEFT JOIN person p ON p.person_id = CAST(o.person_id AS INTEGER) WHERE o.remove = 0 "
-        "AND substr(o.date_time, 1, 10) BETWEEN ?1 AND ?2 ORDER BY o.id DESC";
+    static const char *search = "SELECT o.orderr_id, o.title, o.date_time, o.insert_time_milli, p.name FROM orderr o "
+                                "LEFT JOIN person p ON p.person_id = CAST(o.person_id AS INTEGER) WHERE o.remove = 0 "
+                                "AND (o.title LIKE ?1 OR o.date_time LIKE ?1 OR p.name LIKE ?1) ORDER BY o.id DESC";
+    static const char *range = "SELECT o.orderr_id, o.title, o.date_time, o.insert_time_milli, p.name FROM orderr o "
+                               "LEFT JOIN person p ON p.person_id = CAST(o.person_id AS INTEGER) WHERE o.remove = 0 "
+                               "AND substr(o.date_time, 1, 10) BETWEEN ?1 AND ?2 ORDER BY o.id DESC";
     sqlite3_stmt *s = b.st(!like.isEmpty() ? search : !from.isEmpty() ? range : all);
     if (!like.isEmpty())
         sqlite3_bind_text(s, 1, like.constData(), int(like.size()), SQLITE_TRANSIENT);
@@ -66,7 +64,8 @@ double bareRows(bench::BareDb &b, const QByteArray &like = {}, const QByteArray 
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     bench::Environment environment;
@@ -107,26 +106,45 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
             window.repaint();
         };
-        measure::compare("order_list_open", 9, closePage, [&] {
-            page = new ActivityOrderList;
-            Common::openActivity(page);
-            frame();
-        }, [&] { sink += bareRows(bare); });
+        measure::compare(
+            "order_list_open", 9, closePage,
+            [&] {
+                page = new ActivityOrderList;
+                Common::openActivity(page);
+                frame();
+            },
+            [&] { sink += bareRows(bare); });
 
         page = new ActivityOrderList;
         Common::openActivity(page);
         frame();
         // One keystroke: a letter added to an empty field, the field emptied again in between.
         const QString letter = QStringLiteral("ع");
-        measure::compare("order_list_search", 15, [&] { page->appBar()->setText(QString()); frame(); },
-                         [&] { page->appBar()->setText(letter); frame(); },
-                         [&] { sink += bareRows(bare, QByteArray("%") + letter.toUtf8() + "%"); });
+        measure::compare(
+            "order_list_search", 15,
+            [&] {
+                page->appBar()->setText(QString());
+                frame();
+            },
+            [&] {
+                page->appBar()->setText(letter);
+                frame();
+            },
+            [&] { sink += bareRows(bare, QByteArray("%") + letter.toUtf8() + "%"); });
         page->appBar()->setText(QString());
         frame();
         const TimeRange month = TimeRange::calculate(TimeRange::LastMonth);
-        measure::compare("order_list_time_filter", 9, [&] { page->segments()->button(0)->click(); frame(); },
-                         [&] { page->segments()->button(3)->click(); frame(); },
-                         [&] { sink += bareRows(bare, {}, month.fromText.toUtf8(), month.toText.toUtf8()); });
+        measure::compare(
+            "order_list_time_filter", 9,
+            [&] {
+                page->segments()->button(0)->click();
+                frame();
+            },
+            [&] {
+                page->segments()->button(3)->click();
+                frame();
+            },
+            [&] { sink += bareRows(bare, {}, month.fromText.toUtf8(), month.toText.toUtf8()); });
         page->segments()->button(3)->click();
         frame();
         std::printf("order_list_month_rows %lld count\n", qint64(page->state().arrayToShow().size()));

@@ -140,7 +140,8 @@ double bareDebit(Bare &b, qint64 person)
     sqlite3_bind_int64(s, 1, person);
     double balance = 0;
     if (sqlite3_step(s) == SQLITE_ROW)
-        balance = bareNumber(s, 0) - bareNumber(s, 1) + bareNumber(s, 2) - bareNumber(s, 3) - bareNumber(s, 4) + bareNumber(s, 5);
+        balance = bareNumber(s, 0) - bareNumber(s, 1) + bareNumber(s, 2) - bareNumber(s, 3) - bareNumber(s, 4)
+                  + bareNumber(s, 5);
     s = b.st("SELECT payer_id, receiver_id, transfer_to_id, is_passed, amount FROM cheque "
              "WHERE (payer_id = ?1 OR receiver_id = ?1 OR transfer_to_id = ?1) AND remove = 0 AND year = ?2");
     sqlite3_bind_int64(s, 1, person);
@@ -160,7 +161,6 @@ double bareDebit(Bare &b, qint64 person)
     }
     return balance;
 }
-
 
 std::vector<qint64> livePersons()
 {
@@ -192,16 +192,20 @@ int main(int argc, char **argv)
         {
             Bare bare(LOAD_DB::dbFilePath(QStringLiteral("walkin")));
             const qint64 p = w.walkInPerson;
-            compare("update_walk_in", 7, [] {}, [p] { Person::update(p, false); }, [&] {
-                bare.exec("BEGIN IMMEDIATE");
-                barePerson(bare, p, false);
-                bare.exec("COMMIT");
-            });
-            compare("update_walk_in_deep", 5, [] {}, [p] { Person::update(p, true); }, [&] {
-                bare.exec("BEGIN IMMEDIATE");
-                barePerson(bare, p, true);
-                bare.exec("COMMIT");
-            });
+            compare(
+                "update_walk_in", 7, [] {}, [p] { Person::update(p, false); },
+                [&] {
+                    bare.exec("BEGIN IMMEDIATE");
+                    barePerson(bare, p, false);
+                    bare.exec("COMMIT");
+                });
+            compare(
+                "update_walk_in_deep", 5, [] {}, [p] { Person::update(p, true); },
+                [&] {
+                    bare.exec("BEGIN IMMEDIATE");
+                    barePerson(bare, p, true);
+                    bare.exec("COMMIT");
+                });
         }
 
         // (c), (d): 20,000 persons over about 200,000 documents.
@@ -216,26 +220,30 @@ int main(int argc, char **argv)
         {
             Bare bare(LOAD_DB::dbFilePath(QStringLiteral("many")));
             const auto flagAll = [] { DB::db().exec(QStringLiteral("UPDATE person SET must_update = 1")); };
-            compare("must_update_persons", 3, flagAll, [] { Person::mustUpdate(); }, [&] {
-                bare.exec("BEGIN IMMEDIATE");
-                std::vector<qint64> ids;
-                sqlite3_stmt *s = bare.st("SELECT person_id FROM person WHERE must_update = 1 AND remove = 0 ORDER BY id");
-                while (sqlite3_step(s) == SQLITE_ROW)
-                    ids.push_back(sqlite3_column_int64(s, 0));
-                for (qint64 id : ids)
-                    barePerson(bare, id, true);
-                bare.exec("COMMIT");
-            });
+            compare(
+                "must_update_persons", 3, flagAll, [] { Person::mustUpdate(); },
+                [&] {
+                    bare.exec("BEGIN IMMEDIATE");
+                    std::vector<qint64> ids;
+                    sqlite3_stmt *s =
+                        bare.st("SELECT person_id FROM person WHERE must_update = 1 AND remove = 0 ORDER BY id");
+                    while (sqlite3_step(s) == SQLITE_ROW)
+                        ids.push_back(sqlite3_column_int64(s, 0));
+                    for (qint64 id : ids)
+                        barePerson(bare, id, true);
+                    bare.exec("COMMIT");
+                });
             double sink = 0;
-            compare("debit_only_persons", 5, [] {},
-                    [&] {
-                        for (qint64 id : persons)
-                            sink += Person::getDebitOnly(id);
-                    },
-                    [&] {
-                        for (qint64 id : persons)
-                            sink += bareDebit(bare, id);
-                    });
+            compare(
+                "debit_only_persons", 5, [] {},
+                [&] {
+                    for (qint64 id : persons)
+                        sink += Person::getDebitOnly(id);
+                },
+                [&] {
+                    for (qint64 id : persons)
+                        sink += bareDebit(bare, id);
+                });
             std::fprintf(stderr, "checksum %.2f\n", sink);
         }
         DB::dispose();

@@ -88,7 +88,7 @@ std::vector<BarePerson> bareLoad(BareDb &b, int code)
         for (int i = 0; i < 7; ++i)
             p.texts[i] = column(s, 9 + i);
         p.balance = bareNumber(s, 3) - bareNumber(s, 4) + bareNumber(s, 5) - bareNumber(s, 6) + bareNumber(s, 7)
-            - bareNumber(s, 8);
+                    - bareNumber(s, 8);
         if (const auto it = cheques.find(p.id); it != cheques.end())
             p.balance += it->second;
         if (const auto it = latest.find(p.id); it != latest.end())
@@ -98,7 +98,8 @@ std::vector<BarePerson> bareLoad(BareDb &b, int code)
     if (code == 3)
         std::sort(out.begin(), out.end(), [](const BarePerson &a, const BarePerson &c) { return a.latest > c.latest; });
     if (code == 6)
-        std::sort(out.begin(), out.end(), [](const BarePerson &a, const BarePerson &c) { return a.balance > c.balance; });
+        std::sort(out.begin(), out.end(),
+                  [](const BarePerson &a, const BarePerson &c) { return a.balance > c.balance; });
     return out;
 }
 
@@ -125,18 +126,21 @@ int main(int argc, char **argv)
         size_t sink = 0;
         // The recomputation of stale totals that a load starts runs beside it and is not
         // waited for: it is left out of the figures.
-        for (const auto &[name, code] : {std::pair{"load_sort_8", 8}, std::pair{"load_sort_3", 3}, std::pair{"load_sort_6", 6}})
-            measure::compare(name, 7, [] {}, [&, code = code] { sink += PersonList::load(code, false).all.size(); },
-                             [&, code = code] { sink += bareLoad(bare, code).size(); });
+        for (const auto &[name, code] :
+             {std::pair{"load_sort_8", 8}, std::pair{"load_sort_3", 3}, std::pair{"load_sort_6", 6}})
+            measure::compare(
+                name, 7, [] {}, [&, code = code] { sink += PersonList::load(code, false).all.size(); },
+                [&, code = code] { sink += bareLoad(bare, code).size(); });
 
         // One keystroke: the search runs over the loaded list in memory.
         QList<Person_i> all = PersonList::load(8, false).all;
         const QString name = all.at(all.size() / 2).name;
-        for (const auto &[label, text] : {std::pair{"filter_keystroke_first", name.left(1)},
-                                          std::pair{"filter_keystroke", name.left(3)}}) {
+        for (const auto &[label, text] :
+             {std::pair{"filter_keystroke_first", name.left(1)}, std::pair{"filter_keystroke", name.left(3)}}) {
             std::vector<double> times;
             for (int i = 0; i < 15; ++i)
-                times.push_back(measure::timeMs([&, text = text] { sink += PersonList::filter(all, text, false, {}, {}).size(); }));
+                times.push_back(
+                    measure::timeMs([&, text = text] { sink += PersonList::filter(all, text, false, {}, {}).size(); }));
             std::printf("%s %.3f ms\n", label, measure::median(times));
         }
         std::fprintf(stderr, "checksum %zu\n", sink);

@@ -24,7 +24,10 @@ namespace {
 struct Bare
 {
     sqlite3 *db = nullptr;
-    explicit Bare(const QString &path) { sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr); }
+    explicit Bare(const QString &path)
+    {
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    }
     ~Bare() { sqlite3_close(db); }
     sqlite3_stmt *prepare(const char *sql)
     {
@@ -86,8 +89,9 @@ double bareView(Bare &b, qint64 p)
         sqlite3_finalize(s);
         sink += double(id[0] % 7 + id[1] % 7);
     }
-    sqlite3_stmt *s = b.prepare("SELECT payer_id, receiver_id, transfer_to_id, amount, is_passed FROM cheque "
-                                "WHERE remove = 0 AND year = 0 AND (payer_id = ?1 OR receiver_id = ?1 OR transfer_to_id = ?1)");
+    sqlite3_stmt *s =
+        b.prepare("SELECT payer_id, receiver_id, transfer_to_id, amount, is_passed FROM cheque "
+                  "WHERE remove = 0 AND year = 0 AND (payer_id = ?1 OR receiver_id = ?1 OR transfer_to_id = ?1)");
     sqlite3_bind_int64(s, 1, p);
     double paid = 0, received = 0;
     while (sqlite3_step(s) == SQLITE_ROW) {
@@ -128,13 +132,14 @@ int main(int argc, char **argv)
         const qint64 p = w.walkInPerson;
         Bare bare(LOAD_DB::dbFilePath(user));
         double sink = 0;
-        measure::compare("person_view", 9, [] {},
-                         [&] {
-                             const PersonView::Counts c = PersonView::loadCounts(p);
-                             const PersonView::ChequeTotals t = PersonView::chequeTotals(p);
-                             sink += c.sell + c.lastSellId % 7 + PersonView::balance(Person::getInstance(p), t);
-                         },
-                         [&] { sink += bareView(bare, p); });
+        measure::compare(
+            "person_view", 9, [] {},
+            [&] {
+                const PersonView::Counts c = PersonView::loadCounts(p);
+                const PersonView::ChequeTotals t = PersonView::chequeTotals(p);
+                sink += c.sell + c.lastSellId % 7 + PersonView::balance(Person::getInstance(p), t);
+            },
+            [&] { sink += bareView(bare, p); });
         std::fprintf(stderr, "checksum %.2f\n", sink);
         DB::dispose();
     } catch (const std::exception &e) {

@@ -91,8 +91,10 @@ std::vector<BareRow> bareLoad(sqlite3 *db)
 {
     QHash<qint64, double> cheques;
     sqlite3_stmt *s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT payer_id, receiver_id, transfer_to_id, is_passed, amount FROM cheque "
-                           "WHERE remove = 0 AND year = 0", -1, &s, nullptr);
+    sqlite3_prepare_v2(db,
+                       "SELECT payer_id, receiver_id, transfer_to_id, is_passed, amount FROM cheque "
+                       "WHERE remove = 0 AND year = 0",
+                       -1, &s, nullptr);
     while (sqlite3_step(s) == SQLITE_ROW) {
         if (sqlite3_column_int64(s, 3) == 3)
             continue;
@@ -104,8 +106,10 @@ std::vector<BareRow> bareLoad(sqlite3 *db)
     }
     sqlite3_finalize(s);
     std::vector<BareRow> rows;
-    sqlite3_prepare_v2(db, "SELECT id, person_id, name, phone, address, code_shenase_meli, insert_by_user, sell, buy, "
-                           "pay, receive, back_from_buy, back_from_sell FROM person WHERE remove = 0", -1, &s, nullptr);
+    sqlite3_prepare_v2(db,
+                       "SELECT id, person_id, name, phone, address, code_shenase_meli, insert_by_user, sell, buy, "
+                       "pay, receive, back_from_buy, back_from_sell FROM person WHERE remove = 0",
+                       -1, &s, nullptr);
     while (sqlite3_step(s) == SQLITE_ROW) {
         const qint64 id = sqlite3_column_int64(s, 1);
         rows.push_back({id, text(s, 2),
@@ -121,7 +125,8 @@ std::vector<BareRow> bareLoad(sqlite3 *db)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     QTemporaryDir dir;
@@ -150,10 +155,13 @@ int main(int argc, char **argv)
     sqlite3_open_v2(LOAD_DB::dbFilePath(user).toUtf8().constData(), &bare, SQLITE_OPEN_READONLY, nullptr);
     const SelectKinds::Kind kind = *SelectKinds::find(QStringLiteral("person"));
     const SelectKinds::Request request{{}, 0, user, {}};
-    compare("picker_load", 7, [&] {
-        SelectKinds::Loaded loaded = kind.load(request);
-        SelectKinds::sortRows(loaded.rows, QString());
-    }, [&] { bareLoad(bare); });
+    compare(
+        "picker_load", 7,
+        [&] {
+            SelectKinds::Loaded loaded = kind.load(request);
+            SelectKinds::sortRows(loaded.rows, QString());
+        },
+        [&] { bareLoad(bare); });
 
     // The picker itself: construction runs the load, the order and the first filter; the
     // first frame of the list follows.
@@ -169,7 +177,8 @@ int main(int argc, char **argv)
         page->list()->view()->viewport()->repaint();
         delete page;
     };
-    compare("picker_open", 7, [&] { openPicker(QStringLiteral("person")); }, [&] { bareLoad(bare); });
+    compare(
+        "picker_open", 7, [&] { openPicker(QStringLiteral("person")); }, [&] { bareLoad(bare); });
 
     SelectKinds::Loaded loaded = kind.load(request);
     const std::vector<BareRow> bareRows = bareLoad(bare);
@@ -182,21 +191,25 @@ int main(int argc, char **argv)
     std::printf("picker_first_keystroke %.3f ms\n", median(firstKey));
     QList<SelectKinds::Row> rows = loaded.rows;
     SelectKinds::search(rows, first);
-    compare("picker_keystroke", 9, [&] { SelectKinds::search(rows, second); }, [&] {
-        int hits = 0;
-        for (const BareRow &r : bareRows)
-            hits += r.name.contains(second);
-        (void)hits;
-    });
+    compare(
+        "picker_keystroke", 9, [&] { SelectKinds::search(rows, second); },
+        [&] {
+            int hits = 0;
+            for (const BareRow &r : bareRows)
+                hits += r.name.contains(second);
+            (void)hits;
+        });
 
     RecordSelectKinds::install();
     const SelectKinds::Kind sells = *SelectKinds::find(QStringLiteral("sells"));
     const auto bareSales = [&] {
         sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(bare, "SELECT b.id, b.buy_sell_id, p.name, b.insert_by_user, b.amount, b.date_time, "
-                                 "b.insert_time_milli, b.send_status FROM buy_sell b LEFT JOIN person p "
-                                 "ON p.person_id = MAX(b.buyer_id, b.seller_id) "
-                                 "WHERE b.remove = 0 AND b.seller_id = -1 AND b.year = 0 ORDER BY b.id DESC", -1, &s, nullptr);
+        sqlite3_prepare_v2(bare,
+                           "SELECT b.id, b.buy_sell_id, p.name, b.insert_by_user, b.amount, b.date_time, "
+                           "b.insert_time_milli, b.send_status FROM buy_sell b LEFT JOIN person p "
+                           "ON p.person_id = MAX(b.buyer_id, b.seller_id) "
+                           "WHERE b.remove = 0 AND b.seller_id = -1 AND b.year = 0 ORDER BY b.id DESC",
+                           -1, &s, nullptr);
         std::vector<BareRow> rows;
         while (sqlite3_step(s) == SQLITE_ROW) {
             rows.push_back({sqlite3_column_int64(s, 1), text(s, 2), num(s, 4),
@@ -205,12 +218,16 @@ int main(int argc, char **argv)
         sqlite3_finalize(s);
     };
     QList<SelectKinds::Row> sales;
-    compare("picker_sells_load", 7, [&] {
-        SelectKinds::Loaded l = sells.load(request);
-        SelectKinds::sortRows(l.rows, QString());
-        sales = SelectKinds::narrowByShipping(SelectKinds::search(l.rows, QString()), true, true, true);
-    }, bareSales);
-    compare("picker_sells_open", 7, [&] { openPicker(QStringLiteral("sells")); }, bareSales);
+    compare(
+        "picker_sells_load", 7,
+        [&] {
+            SelectKinds::Loaded l = sells.load(request);
+            SelectKinds::sortRows(l.rows, QString());
+            sales = SelectKinds::narrowByShipping(SelectKinds::search(l.rows, QString()), true, true, true);
+        },
+        bareSales);
+    compare(
+        "picker_sells_open", 7, [&] { openPicker(QStringLiteral("sells")); }, bareSales);
     std::printf("sales %lld count\n", qint64(sales.size()));
     SelectKinds::search(sales, first);
     std::vector<double> keys;

@@ -29,12 +29,15 @@ constexpr int kPreInvoices = 20000;
 double bareRows(bench::BareDb &b)
 {
     double sink = 0;
-    sqlite3_stmt *s = b.st("SELECT p.pre_invoice_id, p.person_id, p.name, p.phone, p.address, p.info, p.sum, p.date_time, "
-                           "person.name FROM pre_invoice p LEFT JOIN person ON person.person_id = p.person_id AND p.person_id > 0 "
-                           "WHERE p.remove = 0 ORDER BY p.id DESC");
+    sqlite3_stmt *s =
+        b.st("SELECT p.pre_invoice_id, p.person_id, p.name, p.phone, p.address, p.info, p.sum, p.date_time, "
+             "person.name FROM pre_invoice p LEFT JOIN person ON person.person_id = p.person_id AND p.person_id > 0 "
+             "WHERE p.remove = 0 ORDER BY p.id DESC");
     while (sqlite3_step(s) == SQLITE_ROW) {
         for (int c = 2; c <= 8; ++c)
-            sink += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, c)), sqlite3_column_bytes(s, c)).size();
+            sink +=
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, c)), sqlite3_column_bytes(s, c))
+                    .size();
         sink += double(sqlite3_column_int64(s, 0) & 1);
     }
     return sink;
@@ -43,9 +46,10 @@ double bareRows(bench::BareDb &b)
 double bareSearch(bench::BareDb &b, const QByteArray &pattern)
 {
     double sink = 0;
-    sqlite3_stmt *s = b.st("SELECT p.pre_invoice_id FROM pre_invoice p LEFT JOIN person ON person.person_id = p.person_id AND "
-                           "p.person_id > 0 WHERE p.remove = 0 AND (person.name LIKE ?1 OR p.name LIKE ?1 OR p.phone LIKE ?1 OR "
-                           "p.address LIKE ?1 OR p.info LIKE ?1 OR p.sum LIKE ?1 OR p.date_time LIKE ?1) ORDER BY p.id DESC");
+    sqlite3_stmt *s =
+        b.st("SELECT p.pre_invoice_id FROM pre_invoice p LEFT JOIN person ON person.person_id = p.person_id AND "
+             "p.person_id > 0 WHERE p.remove = 0 AND (person.name LIKE ?1 OR p.name LIKE ?1 OR p.phone LIKE ?1 OR "
+             "p.address LIKE ?1 OR p.info LIKE ?1 OR p.sum LIKE ?1 OR p.date_time LIKE ?1) ORDER BY p.id DESC");
     sqlite3_bind_text(s, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
     while (sqlite3_step(s) == SQLITE_ROW)
         sink += double(sqlite3_column_int64(s, 0) & 1);
@@ -56,7 +60,8 @@ double bareSearch(bench::BareDb &b, const QByteArray &pattern)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     bench::Environment environment;
@@ -112,12 +117,19 @@ int main(int argc, char **argv)
                                QStringLiteral("5")};
         int round = 0;
         measure::compare(
-            "pre_invoice_list_search", 15, [&] { field->setText(QString()); QCoreApplication::processEvents(); },
+            "pre_invoice_list_search", 15,
+            [&] {
+                field->setText(QString());
+                QCoreApplication::processEvents();
+            },
             [&] {
                 field->setText(keys[round++ % keys.size()]);
                 window.repaint();
             },
-            [&] { sink += bareSearch(bare, (QStringLiteral("%") + keys[round % keys.size()] + QStringLiteral("%")).toUtf8()); });
+            [&] {
+                sink +=
+                    bareSearch(bare, (QStringLiteral("%") + keys[round % keys.size()] + QStringLiteral("%")).toUtf8());
+            });
         closePage();
         Common::setHost(nullptr, nullptr);
         std::fprintf(stderr, "checksum %.2f\n", sink);

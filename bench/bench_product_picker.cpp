@@ -45,7 +45,8 @@ size_t bareLoad(bench::BareDb &db)
         double stock;
     };
     QHash<qint64, double> stock;
-    sqlite3_stmt *s = db.st("SELECT product_id, input, output, sub_input, sub_output FROM inventory ORDER BY product_id");
+    sqlite3_stmt *s =
+        db.st("SELECT product_id, input, output, sub_input, sub_output FROM inventory ORDER BY product_id");
     while (sqlite3_step(s) == SQLITE_ROW)
         stock[sqlite3_column_int64(s, 0)] += sqlite3_column_double(s, 1) - sqlite3_column_double(s, 2);
     std::vector<Row> rows;
@@ -69,16 +70,14 @@ size_t bareLoad(bench::BareDb &db)
     return rows.size();
 }
 
-void paintNow(ActivitySelectProduct *page)
-{
-    page->list()->view()->viewport()->repaint();
-}
+void paintNow(ActivitySelectProduct *page) { page->list()->view()->viewport()->repaint(); }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     bench::Environment env;

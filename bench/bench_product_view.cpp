@@ -40,12 +40,17 @@ constexpr int kAdvancedRows = 50000;
 qint64 makeProduct()
 {
     for (int s = 2; s <= kStores; ++s)
-        DB::insert(QStringLiteral("store"), {{"store_id", qint64(s)}, {"name", QStringLiteral("انبار %1").arg(s)}}, false, false);
+        DB::insert(QStringLiteral("store"), {{"store_id", qint64(s)}, {"name", QStringLiteral("انبار %1").arg(s)}},
+                   false, false);
     const qint64 productId = DB::insert(QStringLiteral("product"),
-                                 {{"name", QStringLiteral("نوشابه")}, {"unit", QStringLiteral("کارتن")},
-                                  {"unit_sub", QStringLiteral("بطری")}, {"zarib", 12.0}, {"sell_price", "150000"},
-                                  {"buy_price", "120000"}, {"is_advanced_product", qint64(0)}},
-                                 false, false);
+                                        {{"name", QStringLiteral("نوشابه")},
+                                         {"unit", QStringLiteral("کارتن")},
+                                         {"unit_sub", QStringLiteral("بطری")},
+                                         {"zarib", 12.0},
+                                         {"sell_price", "150000"},
+                                         {"buy_price", "120000"},
+                                         {"is_advanced_product", qint64(0)}},
+                                        false, false);
     DB::begin();
     for (int i = 0; i < kRows; ++i) {
         const bool input = i % 3 != 2;
@@ -55,9 +60,13 @@ qint64 makeProduct()
                     {"output", input ? QStringLiteral("0") : QString::number(1 + i % 5)},
                     {"price", QString::number(input ? 120000 + i % 900 : 150000 + i % 700)},
                     {"is_sub", qint64(i % 11 == 0 ? 1 : 0)},
-                    {"date_time", QStringLiteral("1405/%1/%2 - 10:00:00").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0'))}};
+                    {"date_time", QStringLiteral("1405/%1/%2 - 10:00:00")
+                                      .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                      .arg(1 + i % 28, 2, 10, QLatin1Char('0'))}};
         if (input && i < kExpiry * 3 && i % 3 == 0)
-            v.append({"expiry_date", QStringLiteral("1406/%1/%2").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0'))});
+            v.append({"expiry_date", QStringLiteral("1406/%1/%2")
+                                         .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                         .arg(1 + i % 28, 2, 10, QLatin1Char('0'))});
         DB::insert(QStringLiteral("in_out"), v, false, false);
     }
     DB::commit();
@@ -67,10 +76,11 @@ qint64 makeProduct()
 double bareFrame(bench::BareDb &b, qint64 id)
 {
     double sink = 0;
-    sqlite3_stmt *s = b.st("SELECT name, unit, unit_sub, zarib, buy_price, sell_price, sell_price2, buy_price_sub, sell_price_sub, "
-                           "sell_price_sub2, details, min_expire, min_inventory, tax, invoice_info, info, weight, length, width, "
-                           "height, tags, main_group, sub_group, is_online, online_off, online_info, online_key_value, "
-                           "product_code, bar_code FROM product WHERE product_id = ?");
+    sqlite3_stmt *s =
+        b.st("SELECT name, unit, unit_sub, zarib, buy_price, sell_price, sell_price2, buy_price_sub, sell_price_sub, "
+             "sell_price_sub2, details, min_expire, min_inventory, tax, invoice_info, info, weight, length, width, "
+             "height, tags, main_group, sub_group, is_online, online_off, online_info, online_key_value, "
+             "product_code, bar_code FROM product WHERE product_id = ?");
     sqlite3_bind_int64(s, 1, id);
     if (sqlite3_step(s) == SQLITE_ROW)
         sink += sqlite3_column_bytes(s, 0) + sqlite3_column_double(s, 3);
@@ -86,8 +96,9 @@ double bareFrame(bench::BareDb &b, qint64 id)
     if (sqlite3_step(s) == SQLITE_ROW)
         for (int c = 0; c < 4; ++c)
             sink += sqlite3_column_double(s, c);
-    s = b.st("SELECT in_out_id, expiry_date, expiry_date_type FROM in_out WHERE product_id = ? AND is_finish = 0 AND remove = 0 "
-             "ORDER BY id");
+    s = b.st(
+        "SELECT in_out_id, expiry_date, expiry_date_type FROM in_out WHERE product_id = ? AND is_finish = 0 AND remove = 0 "
+        "ORDER BY id");
     sqlite3_bind_int64(s, 1, id);
     while (sqlite3_step(s) == SQLITE_ROW)
         sink += sqlite3_column_bytes(s, 1);
@@ -98,13 +109,17 @@ double bareFrame(bench::BareDb &b, qint64 id)
 qint64 makeAdvancedProduct()
 {
     const qint64 productId = DB::insert(QStringLiteral("product"),
-                                        {{"name", QStringLiteral("پیراهن")}, {"unit", QStringLiteral("دست")}, {"tax", "9"},
+                                        {{"name", QStringLiteral("پیراهن")},
+                                         {"unit", QStringLiteral("دست")},
+                                         {"tax", "9"},
                                          {"is_advanced_product", qint64(1)}},
                                         false, false);
     DB::begin();
     std::vector<qint64> skus;
     for (int v = 0; v < kVariants; ++v)
-        skus.push_back(DB::insert(QStringLiteral("sku"), {{"product_id", productId}, {"name", QStringLiteral("سایز %1").arg(v)}}, false, false));
+        skus.push_back(DB::insert(QStringLiteral("sku"),
+                                  {{"product_id", productId}, {"name", QStringLiteral("سایز %1").arg(v)}}, false,
+                                  false));
     for (int i = 0; i < kAdvancedRows; ++i) {
         const bool input = i % 3 != 2;
         DB::insert(QStringLiteral("in_out"),
@@ -114,7 +129,9 @@ qint64 makeAdvancedProduct()
                     {"input", input ? QString::number(1 + i % 7) : QStringLiteral("0")},
                     {"output", input ? QStringLiteral("0") : QString::number(1 + i % 5)},
                     {"price", QString::number(input ? 120000 + i % 900 : 150000 + i % 700)},
-                    {"date_time", QStringLiteral("1405/%1/%2 - 10:00:00").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0'))}},
+                    {"date_time", QStringLiteral("1405/%1/%2 - 10:00:00")
+                                      .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                      .arg(1 + i % 28, 2, 10, QLatin1Char('0'))}},
                    false, false);
     }
     DB::commit();
@@ -124,7 +141,8 @@ qint64 makeAdvancedProduct()
 double bareAdvancedFrame(bench::BareDb &b, qint64 id)
 {
     double sink = 0;
-    sqlite3_stmt *s = b.st("SELECT name, unit, tax, tags, main_group, sub_group, variables FROM product WHERE product_id = ?");
+    sqlite3_stmt *s =
+        b.st("SELECT name, unit, tax, tags, main_group, sub_group, variables FROM product WHERE product_id = ?");
     sqlite3_bind_int64(s, 1, id);
     if (sqlite3_step(s) == SQLITE_ROW)
         sink += sqlite3_column_bytes(s, 0) + sqlite3_column_double(s, 2);
@@ -140,7 +158,8 @@ double bareAdvancedFrame(bench::BareDb &b, qint64 id)
         if (sqlite3_step(s) == SQLITE_ROW)
             sink += sqlite3_column_double(s, 0);
     }
-    s = b.st("SELECT store_id, SUM(input), SUM(output) FROM inventory WHERE product_id = ? GROUP BY store_id ORDER BY store_id");
+    s = b.st(
+        "SELECT store_id, SUM(input), SUM(output) FROM inventory WHERE product_id = ? GROUP BY store_id ORDER BY store_id");
     sqlite3_bind_int64(s, 1, id);
     while (sqlite3_step(s) == SQLITE_ROW)
         sink += sqlite3_column_double(s, 1) - sqlite3_column_double(s, 2);
@@ -158,7 +177,8 @@ double bareAdvancedFrame(bench::BareDb &b, qint64 id)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     bench::Environment environment;
@@ -172,7 +192,8 @@ int main(int argc, char **argv)
         std::vector<double> rebuild, profit;
         for (int i = 0; i < 5; ++i) {
             rebuild.push_back(measure::timeMs([&] { Inventory::updateNormalProduct_by_thread(id).waitForFinished(); }));
-            profit.push_back(measure::timeMs([&] { Benefit::getProductBenefitByThread(id, QStringLiteral("product")).waitForFinished(); }));
+            profit.push_back(measure::timeMs(
+                [&] { Benefit::getProductBenefitByThread(id, QStringLiteral("product")).waitForFinished(); }));
         }
         std::printf("product_view_stock_worker %.3f ms\n", measure::median(rebuild));
         std::printf("product_view_profit_worker %.3f ms\n", measure::median(profit));
@@ -202,14 +223,15 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         };
-        measure::compare("product_view_open", 9, closeView,
-                         [&] {
-                             view = new ActivityViewProduct_normal(id);
-                             Common::openActivity(view);
-                             QCoreApplication::processEvents();
-                             window.repaint();
-                         },
-                         [&] { sink += bareFrame(bare, id); });
+        measure::compare(
+            "product_view_open", 9, closeView,
+            [&] {
+                view = new ActivityViewProduct_normal(id);
+                Common::openActivity(view);
+                QCoreApplication::processEvents();
+                window.repaint();
+            },
+            [&] { sink += bareFrame(bare, id); });
         closeView();
 
         const qint64 advancedId = makeAdvancedProduct();
@@ -232,14 +254,15 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         };
-        measure::compare("advanced_view_open", 9, closeAdvanced,
-                         [&] {
-                             advanced = new ActivityViewProduct_advanced(advancedId);
-                             Common::openActivity(advanced);
-                             QCoreApplication::processEvents();
-                             window.repaint();
-                         },
-                         [&] { sink += bareAdvancedFrame(bareAdvanced, advancedId); });
+        measure::compare(
+            "advanced_view_open", 9, closeAdvanced,
+            [&] {
+                advanced = new ActivityViewProduct_advanced(advancedId);
+                Common::openActivity(advanced);
+                QCoreApplication::processEvents();
+                window.repaint();
+            },
+            [&] { sink += bareAdvancedFrame(bareAdvanced, advancedId); });
         closeAdvanced();
         Common::setHost(nullptr, nullptr);
         std::fprintf(stderr, "checksum %.2f\n", sink);

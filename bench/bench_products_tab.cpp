@@ -170,14 +170,15 @@ int main(int argc, char **argv)
         tab->filter();
 
         const qint64 store = 1;
-        measure::compare("products_tab_store_filter", 7, [&] { ProductListFilters::selected_store = 0; },
-                         [&] {
-                             ProductListFilters::selected_store = store;
-                             tab->filter();
-                             window.repaint();
-                             sink += tab->itemCount();
-                         },
-                         [&] { sink += bareStore(bare, store); });
+        measure::compare(
+            "products_tab_store_filter", 7, [&] { ProductListFilters::selected_store = 0; },
+            [&] {
+                ProductListFilters::selected_store = store;
+                tab->filter();
+                window.repaint();
+                sink += tab->itemCount();
+            },
+            [&] { sink += bareStore(bare, store); });
         ProductListFilters::selected_store = 0;
 
         times.clear();

@@ -64,11 +64,12 @@ class RowWriter
 public:
     explicit RowWriter(sqlite3 *db)
     {
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO in_out (in_out_id, product_id, sku_id, store_id, buy_sell_id, person_id, input, output, "
-                           "price, is_sub, back_buy_sell_id, back_attach_id, date_time, year) "
-                           "VALUES (?, ?, 0, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)",
-                           -1, &m_st, nullptr);
+        sqlite3_prepare_v2(
+            db,
+            "INSERT INTO in_out (in_out_id, product_id, sku_id, store_id, buy_sell_id, person_id, input, output, "
+            "price, is_sub, back_buy_sell_id, back_attach_id, date_time, year) "
+            "VALUES (?, ?, 0, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)",
+            -1, &m_st, nullptr);
     }
     ~RowWriter() { sqlite3_finalize(m_st); }
     qint64 put(qint64 product, qint64 invoice, qint64 person, double in, double out, double price, bool sub,
@@ -159,12 +160,17 @@ int main(int argc, char **argv)
         // (b) a customer with 2,000 invoices over 500 products.
         std::vector<qint64> products;
         sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(bare, "SELECT product_id FROM product WHERE is_advanced_product = 0 AND remove = 0 LIMIT 500", -1, &s, nullptr);
+        sqlite3_prepare_v2(bare,
+                           "SELECT product_id FROM product WHERE is_advanced_product = 0 AND remove = 0 LIMIT 500", -1,
+                           &s, nullptr);
         while (sqlite3_step(s) == SQLITE_ROW)
             products.push_back(sqlite3_column_int64(s, 0));
         sqlite3_finalize(s);
-        sqlite3_prepare_v2(bare, "INSERT INTO buy_sell (buy_sell_id, buyer_id, seller_id, off, off_percent, amount, date_time, year) "
-                                 "VALUES (?, ?, -1, '10', '0', '0', ?, 0)", -1, &s, nullptr);
+        sqlite3_prepare_v2(
+            bare,
+            "INSERT INTO buy_sell (buy_sell_id, buyer_id, seller_id, off, off_percent, amount, date_time, year) "
+            "VALUES (?, ?, -1, '10', '0', '0', ?, 0)",
+            -1, &s, nullptr);
         for (int i = 0; i < scaled(2000); ++i) {
             const qint64 invoice = 800000000 + i;
             const std::string when = date(rng);
@@ -182,14 +188,18 @@ int main(int argc, char **argv)
     bareExec(bare, "COMMIT");
 
     sqlite3_stmt *productRows = nullptr;
-    sqlite3_prepare_v2(bare, "SELECT in_out_id, input, output, price, is_sub, date_time, back_attach_id FROM in_out "
-                             "WHERE product_id = ? AND year = ? AND remove = 0 ORDER BY date_time, id", -1, &productRows, nullptr);
+    sqlite3_prepare_v2(bare,
+                       "SELECT in_out_id, input, output, price, is_sub, date_time, back_attach_id FROM in_out "
+                       "WHERE product_id = ? AND year = ? AND remove = 0 ORDER BY date_time, id",
+                       -1, &productRows, nullptr);
     if (args.contains(QLatin1String("--plans"))) {
-        for (const char *sql : {"SELECT in_out_id, input, output, price, is_sub, date_time, back_attach_id FROM in_out "
-                                "WHERE product_id = ? AND year = ? AND remove = 0 ORDER BY date_time, id",
-                                "SELECT buy_sell_id, off, off_percent, amount FROM buy_sell WHERE buyer_id = ? AND remove = 0 AND year = ?",
-                                "SELECT in_out_id, product_id, output, price FROM in_out INDEXED BY idx_in_out_buy_sell_remove "
-                                "WHERE buy_sell_id = ? AND remove = 0 AND year = ? ORDER BY product_id"}) {
+        for (
+            const char *sql :
+            {"SELECT in_out_id, input, output, price, is_sub, date_time, back_attach_id FROM in_out "
+             "WHERE product_id = ? AND year = ? AND remove = 0 ORDER BY date_time, id",
+             "SELECT buy_sell_id, off, off_percent, amount FROM buy_sell WHERE buyer_id = ? AND remove = 0 AND year = ?",
+             "SELECT in_out_id, product_id, output, price FROM in_out INDEXED BY idx_in_out_buy_sell_remove "
+             "WHERE buy_sell_id = ? AND remove = 0 AND year = ? ORDER BY product_id"}) {
             sqlite3_stmt *plan = nullptr;
             sqlite3_prepare_v2(bare, (std::string("EXPLAIN QUERY PLAN ") + sql).c_str(), -1, &plan, nullptr);
             std::fprintf(stderr, "plan of %s\n", sql);
@@ -198,8 +208,8 @@ int main(int argc, char **argv)
             sqlite3_finalize(plan);
         }
     }
-    measure::compare("profit_product_100k", 5, [] {},
-        [&] { (void)Benefit::getProductBenefit(big, QStringLiteral("product")); },
+    measure::compare(
+        "profit_product_100k", 5, [] {}, [&] { (void)Benefit::getProductBenefit(big, QStringLiteral("product")); },
         [&] {
             sqlite3_bind_int64(productRows, 1, big);
             sqlite3_bind_int64(productRows, 2, 0);
@@ -207,14 +217,18 @@ int main(int argc, char **argv)
         });
 
     sqlite3_stmt *lines = nullptr, *invoices = nullptr;
-    sqlite3_prepare_v2(bare, "SELECT buy_sell_id, off, off_percent, amount FROM buy_sell WHERE buyer_id = ? AND remove = 0 AND year = ?",
-                       -1, &invoices, nullptr);
+    sqlite3_prepare_v2(
+        bare,
+        "SELECT buy_sell_id, off, off_percent, amount FROM buy_sell WHERE buyer_id = ? AND remove = 0 AND year = ?", -1,
+        &invoices, nullptr);
     // Through the invoice's own index, as the program reads them: left to itself SQLite (no
     // statistics) takes the year's index and walks the whole year once per invoice.
-    sqlite3_prepare_v2(bare, "SELECT in_out_id, product_id, output, price FROM in_out INDEXED BY idx_in_out_buy_sell_remove "
-                             "WHERE buy_sell_id = ? AND remove = 0 AND year = ? ORDER BY product_id", -1, &lines, nullptr);
-    measure::compare("profit_person", 5, [] {},
-        [&] { (void)Benefit().getPersonBenefit(customer); },
+    sqlite3_prepare_v2(bare,
+                       "SELECT in_out_id, product_id, output, price FROM in_out INDEXED BY idx_in_out_buy_sell_remove "
+                       "WHERE buy_sell_id = ? AND remove = 0 AND year = ? ORDER BY product_id",
+                       -1, &lines, nullptr);
+    measure::compare(
+        "profit_person", 5, [] {}, [&] { (void)Benefit().getPersonBenefit(customer); },
         [&] {
             std::vector<qint64> ids, seen;
             // The year bound, as the program binds it: written as a literal it would steer the
@@ -242,10 +256,13 @@ int main(int argc, char **argv)
 
     const QStringList keys = Product::product_and_sku();
     sqlite3_stmt *allRows = nullptr;
-    sqlite3_prepare_v2(bare, "SELECT product_id, sku_id, in_out_id, input, output, price, is_sub, date_time FROM in_out "
-                             "WHERE remove = 0 AND year = 0 ORDER BY product_id", -1, &allRows, nullptr);
+    sqlite3_prepare_v2(bare,
+                       "SELECT product_id, sku_id, in_out_id, input, output, price, is_sub, date_time FROM in_out "
+                       "WHERE remove = 0 AND year = 0 ORDER BY product_id",
+                       -1, &allRows, nullptr);
     std::printf("stock_value_keys %lld keys\n", qint64(keys.size()));
-    measure::compare("stock_value_all", 3, [] {},
+    measure::compare(
+        "stock_value_all", 3, [] {},
         [&] {
             double total = 0;
             for (double v : Benefit().getProductFundInventory(keys))
@@ -261,7 +278,8 @@ int main(int argc, char **argv)
         for (qsizetype i = 0; i < keys.size(); ++i)
             differing += many.at(i) != b.getProductFundInventory(keys.at(i)) ? 1 : 0;
         std::printf("stock_value_keys_differing %d keys\n", differing);
-        measure::compare("stock_value_per_key", 3, [] {},
+        measure::compare(
+            "stock_value_per_key", 3, [] {},
             [&] {
                 Benefit b;
                 double total = 0;

@@ -17,7 +17,8 @@
 //   transaction_export: (n) the walk-in customer's export rows with attachment on, the lines of
 //   all its invoices and returns, against bare SQLite joining the same documents to their lines;
 //   (o) its sold products against a bare GROUP BY of the same lines.
-//   bench_reports [--only persons|centre|products|money|transactions|transaction_export] [--quick]   (--quick: a tenth of the data)
+//   bench_reports [--only persons|centre|products|money|transactions|transaction_export] [--quick]   (--quick: a tenth
+//   of the data)
 
 #include "common/BenchAccount.h"
 #include "common/FixtureData.h"
@@ -157,7 +158,8 @@ qint64 digitsOf(QByteArrayView t)
 }
 
 // The statements read plainly, the rows sorted by date and the running figure summed.
-double bareRunning(qint64 id, const QList<QPair<QString, std::function<void(SqlStatement &, QList<BareRow> &)>>> &reads, double *sub = nullptr)
+double bareRunning(qint64 id, const QList<QPair<QString, std::function<void(SqlStatement &, QList<BareRow> &)>>> &reads,
+                   double *sub = nullptr)
 {
     QList<BareRow> rows;
     for (const auto &[sql, take] : reads) {
@@ -306,7 +308,7 @@ int main(int argc, char **argv)
             std::printf("report_product_list_rows %lld count\nreport_product_list_rows_bare %lld count\n", listed,
                         bareRows);
             timeEachList("report_product_list_", {QStringLiteral("product_list"), QStringLiteral("input"),
-                                                   QStringLiteral("goods_by_inventory")});
+                                                  QStringLiteral("goods_by_inventory")});
 
             QList<StructTop> leaders;
             QList<fixture::BareLeader> bareLeaders;
@@ -370,8 +372,10 @@ int main(int argc, char **argv)
             same = sameTotal("accCount", double(ours.accCount), double(bare.accCount)) && same;
             same = sameTotal("depositToFund", ours.depositToFundTotal.toDouble(), bare.depositToFund) && same;
             same = sameTotal("depositToAcc", ours.depositToAccTotal.toDouble(), bare.depositToAcc) && same;
-            same = sameTotal("withdrawalFromFund", ours.withdrawalFromFundTotal.toDouble(), bare.withdrawalFromFund) && same;
-            same = sameTotal("withdrawalFromAcc", ours.withdrawalFromAccTotal.toDouble(), bare.withdrawalFromAcc) && same;
+            same = sameTotal("withdrawalFromFund", ours.withdrawalFromFundTotal.toDouble(), bare.withdrawalFromFund)
+                   && same;
+            same =
+                sameTotal("withdrawalFromAcc", ours.withdrawalFromAccTotal.toDouble(), bare.withdrawalFromAcc) && same;
             same = sameTotal("costTotal", ours.costTotal.toDouble(), bare.costs) && same;
             same = sameTotal("payedCheques", ours.payedChequeTotal.toDouble(), bare.payedCheques) && same;
             same = sameTotal("receivedCheques", ours.receivedChequeTotal.toDouble(), bare.receivedCheques) && same;
@@ -397,13 +401,17 @@ int main(int argc, char **argv)
                     for (const double v : fifo.getProductFundInventory(Product::product_and_sku()))
                         bareBuy += v;
                 });
-            std::printf("report_profit_total %.2f value\nreport_profit_total_bare %.2f value\n", profit.benefitTotal.toDouble(), bareProfit);
+            std::printf("report_profit_total %.2f value\nreport_profit_total_bare %.2f value\n",
+                        profit.benefitTotal.toDouble(), bareProfit);
             same = sameTotal("capitalByBuy", profit.capitalByBuy.toDouble(), bareBuy) && same;
 
             qint64 listed = 0, bareRows = 0;
-            const QStringList keys = {QStringLiteral("fund_list"),       QStringLiteral("acc_list"),
-                                      QStringLiteral("deposit_to_fund"), QStringLiteral("withdrawal_from_fund"),
-                                      QStringLiteral("cost"),            QStringLiteral("recived_cheque"),
+            const QStringList keys = {QStringLiteral("fund_list"),
+                                      QStringLiteral("acc_list"),
+                                      QStringLiteral("deposit_to_fund"),
+                                      QStringLiteral("withdrawal_from_fund"),
+                                      QStringLiteral("cost"),
+                                      QStringLiteral("recived_cheque"),
                                       QStringLiteral("payed_cheque")};
             measure::compare(
                 "report_financial_lists", 3, [] {},
@@ -438,7 +446,8 @@ int main(int argc, char **argv)
                         }
                     }
                 });
-            std::printf("report_financial_list_rows %lld count\nreport_financial_list_rows_bare %lld count\n", listed, bareRows);
+            std::printf("report_financial_list_rows %lld count\nreport_financial_list_rows_bare %lld count\n", listed,
+                        bareRows);
             timeEachList("report_financial_list_", keys);
         }
         if (centre) {
@@ -466,29 +475,39 @@ int main(int argc, char **argv)
             measure::compare(
                 "report_transactions_person", 5, [] {}, [&] { person.readReport(); },
                 [&] {
-                    bareBalance = bareRunning(c.walkInPerson, {
-                        {QStringLiteral("SELECT date_time, buyer_id, amount, seller_id FROM buy_sell WHERE remove = 0 AND year = ?1 AND (buyer_id = ?2 OR seller_id = ?2)"),
-                         [](SqlStatement &st, QList<BareRow> &rows) {
-                             const double a = st.real(2);
-                             rows.append({digitsOf(st.utf8(0)), st.int64(1) == -1 ? -a : st.int64(3) == -1 ? a : 0});
-                         }},
-                        {QStringLiteral("SELECT date_time, payer_id, amount FROM pay_recive WHERE remove = 0 AND year = ?1 AND (payer_id = ?2 OR receiver_id = ?2)"),
-                         [&](SqlStatement &st, QList<BareRow> &rows) {
-                             const double a = st.real(2);
-                             rows.append({digitsOf(st.utf8(0)), st.text(1) == p ? -a : a});
-                         }},
-                        {QStringLiteral("SELECT date_time, payer_id, amount, transfer_to_id, receiver_id FROM cheque WHERE remove = 0 AND year = ?1 AND is_passed != 3 AND (payer_id = ?2 OR receiver_id = ?2 OR transfer_to_id = ?2)"),
-                         [&](SqlStatement &st, QList<BareRow> &rows) {
-                             const double a = st.real(2);
-                             const bool paid = st.text(3) == p || st.int64(1) == -1;
-                             rows.append({digitsOf(st.utf8(0)), paid ? a : st.int64(4) == -1 ? -a : 0});
-                         }},
-                        {QStringLiteral("SELECT date_time, buyer_id, amount, seller_id FROM back_buy_sell WHERE remove = 0 AND year = ?1 AND (buyer_id = ?2 OR seller_id = ?2)"),
-                         [](SqlStatement &st, QList<BareRow> &rows) {
-                             const double a = st.real(2);
-                             rows.append({digitsOf(st.utf8(0)), st.int64(1) == -1 ? a : st.int64(3) == -1 ? -a : 0});
-                         }},
-                    });
+                    bareBalance = bareRunning(
+                        c.walkInPerson,
+                        {
+                            {QStringLiteral(
+                                 "SELECT date_time, buyer_id, amount, seller_id FROM buy_sell WHERE remove = 0 AND year = ?1 AND (buyer_id = ?2 OR seller_id = ?2)"),
+                             [](SqlStatement &st, QList<BareRow> &rows) {
+                                 const double a = st.real(2);
+                                 rows.append({digitsOf(st.utf8(0)), st.int64(1) == -1   ? -a
+                                                                    : st.int64(3) == -1 ? a
+                                                                                        : 0});
+                             }},
+                            {QStringLiteral(
+                                 "SELECT date_time, payer_id, amount FROM pay_recive WHERE remove = 0 AND year = ?1 AND (payer_id = ?2 OR receiver_id = ?2)"),
+                             [&](SqlStatement &st, QList<BareRow> &rows) {
+                                 const double a = st.real(2);
+                                 rows.append({digitsOf(st.utf8(0)), st.text(1) == p ? -a : a});
+                             }},
+                            {QStringLiteral(
+                                 "SELECT date_time, payer_id, amount, transfer_to_id, receiver_id FROM cheque WHERE remove = 0 AND year = ?1 AND is_passed != 3 AND (payer_id = ?2 OR receiver_id = ?2 OR transfer_to_id = ?2)"),
+                             [&](SqlStatement &st, QList<BareRow> &rows) {
+                                 const double a = st.real(2);
+                                 const bool paid = st.text(3) == p || st.int64(1) == -1;
+                                 rows.append({digitsOf(st.utf8(0)), paid ? a : st.int64(4) == -1 ? -a : 0});
+                             }},
+                            {QStringLiteral(
+                                 "SELECT date_time, buyer_id, amount, seller_id FROM back_buy_sell WHERE remove = 0 AND year = ?1 AND (buyer_id = ?2 OR seller_id = ?2)"),
+                             [](SqlStatement &st, QList<BareRow> &rows) {
+                                 const double a = st.real(2);
+                                 rows.append({digitsOf(st.utf8(0)), st.int64(1) == -1   ? a
+                                                                    : st.int64(3) == -1 ? -a
+                                                                                        : 0});
+                             }},
+                        });
                 });
             const double ourBalance = person.allRows.isEmpty() ? 0 : person.allRows.last().balance;
             std::printf("report_transactions_person_rows %lld count\n", qint64(person.allRows.size()));
@@ -502,14 +521,17 @@ int main(int argc, char **argv)
             measure::compare(
                 "report_transactions_product", 41, [] {}, [&] { stock.readReport(); },
                 [&] {
-                    bareMain = bareRunning(product,
-                        {{QStringLiteral("SELECT date_time, input, output, is_sub FROM in_out WHERE remove = 0 AND year = ?1 "
-                                         "AND IFNULL(from_store_id, 0) < 1 AND product_id = ?2"),
+                    bareMain = bareRunning(
+                        product,
+                        {{QStringLiteral(
+                              "SELECT date_time, input, output, is_sub FROM in_out WHERE remove = 0 AND year = ?1 "
+                              "AND IFNULL(from_store_id, 0) < 1 AND product_id = ?2"),
                           [](SqlStatement &st, QList<BareRow> &rows) {
                               const double in = st.real(1), out = st.real(2);
                               const double d = in > 0 ? in : -out;
                               if (in > 0 || out > 0)
-                                  rows.append(st.int64(3) == 1 ? BareRow{digitsOf(st.utf8(0)), 0, d} : BareRow{digitsOf(st.utf8(0)), d, 0});
+                                  rows.append(st.int64(3) == 1 ? BareRow{digitsOf(st.utf8(0)), 0, d}
+                                                               : BareRow{digitsOf(st.utf8(0)), d, 0});
                           }}},
                         &bareSub);
                 });
@@ -530,14 +552,23 @@ int main(int argc, char **argv)
                 "report_transactions_account", 5, [] {}, [&] { box.readReport(); },
                 [&] {
                     const auto take = [](double sign) {
-                        return [sign](SqlStatement &st, QList<BareRow> &rows) { rows.append({digitsOf(st.utf8(0)), sign * st.real(1)}); };
+                        return [sign](SqlStatement &st, QList<BareRow> &rows) {
+                            rows.append({digitsOf(st.utf8(0)), sign * st.real(1)});
+                        };
                     };
-                    bareFund = bareRunning(1,
-                        {{QStringLiteral("SELECT date_time, price FROM deposit WHERE remove = 0 AND year = ?1 AND fund_acc_id = ?2"), take(1)},
-                         {QStringLiteral("SELECT date_time, price FROM withdrawal WHERE remove = 0 AND year = ?1 AND fund_acc_id = ?2"), take(-1)}});
+                    bareFund = bareRunning(
+                        1,
+                        {{QStringLiteral(
+                              "SELECT date_time, price FROM deposit WHERE remove = 0 AND year = ?1 AND fund_acc_id = ?2"),
+                          take(1)},
+                         {QStringLiteral(
+                              "SELECT date_time, price FROM withdrawal WHERE remove = 0 AND year = ?1 AND fund_acc_id = ?2"),
+                          take(-1)}});
                 });
             std::printf("report_transactions_account_rows %lld count\n", qint64(box.allRows.size()));
-            same = sameTotal("transactions account balance", box.allRows.isEmpty() ? 0 : box.allRows.last().fundBalance, bareFund) && same;
+            same = sameTotal("transactions account balance", box.allRows.isEmpty() ? 0 : box.allRows.last().fundBalance,
+                             bareFund)
+                   && same;
             std::fflush(stdout);
         }
         if (transactionExport) {
@@ -569,9 +600,12 @@ int main(int argc, char **argv)
                     st.bind(1, DB::currentYear());
                     st.bind(2, c.walkInPerson);
                     while (st.step())
-                        bare += st.text(2).isEmpty() && st.text(7).isEmpty() ? 0 : 1; // each line as the export reads it
+                        bare +=
+                            st.text(2).isEmpty() && st.text(7).isEmpty() ? 0 : 1; // each line as the export reads it
                 });
-            std::printf("report_transactions_export_lines %lld count\nreport_transactions_export_lines_bare %lld count\n", ours, bare);
+            std::printf(
+                "report_transactions_export_lines %lld count\nreport_transactions_export_lines_bare %lld count\n", ours,
+                bare);
             // Printed, not checked: the bare join also takes lines of documents the report does
             // not list (neither side the shop).
 
@@ -597,8 +631,10 @@ int main(int argc, char **argv)
                     while (st.step())
                         soldBare += st.real(2);
                 });
-            std::printf("report_sold_products_total %.3f count\nreport_sold_products_total_bare %.3f count\n", soldOurs, soldBare);
-            same = std::fabs(soldOurs - soldBare) <= 1e-3 * std::max(1.0, soldBare) && same; // the export rounds its figures
+            std::printf("report_sold_products_total %.3f count\nreport_sold_products_total_bare %.3f count\n", soldOurs,
+                        soldBare);
+            same = std::fabs(soldOurs - soldBare) <= 1e-3 * std::max(1.0, soldBare)
+                   && same; // the export rounds its figures
             std::fflush(stdout);
         }
         std::fflush(stdout);

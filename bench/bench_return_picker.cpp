@@ -43,19 +43,22 @@ std::vector<QString> bareOpen(sqlite3 *db, qint64 person)
 {
     std::vector<QString> texts;
     sqlite3_stmt *s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT buyer_id, insert_by_user, buy_sell_id, date_time, amount FROM buy_sell "
-                           "WHERE remove = 0 AND buyer_id = ? AND year = 0 ORDER BY id DESC", -1, &s, nullptr);
+    sqlite3_prepare_v2(db,
+                       "SELECT buyer_id, insert_by_user, buy_sell_id, date_time, amount FROM buy_sell "
+                       "WHERE remove = 0 AND buyer_id = ? AND year = 0 ORDER BY id DESC",
+                       -1, &s, nullptr);
     sqlite3_bind_int64(s, 1, person);
     while (sqlite3_step(s) == SQLITE_ROW)
         texts.push_back(bareText(s, 3) + bareText(s, 4));
     sqlite3_finalize(s);
-    sqlite3_prepare_v2(db, "SELECT i.buy_sell_id, i.in_out_id, i.input, i.output, i.is_sub, p.name, p.unit, "
-                           "p.unit_sub, p.is_advanced_product, s.name FROM in_out i "
-                           "LEFT JOIN product p ON p.id = (SELECT id FROM product WHERE product_id = i.product_id LIMIT 1) "
-                           "LEFT JOIN sku s ON s.id = (SELECT id FROM sku WHERE sku_id = i.sku_id LIMIT 1) "
-                           "WHERE i.buy_sell_id IN (SELECT buy_sell_id FROM buy_sell WHERE remove = 0 AND buyer_id = ? "
-                           "AND year = 0) AND i.remove = 0 AND i.year = 0 AND IFNULL(i.back_buy_sell_id, 0) < 1 "
-                           "AND IFNULL(i.product_id, 0) != 0 ORDER BY i.buy_sell_id, i.id",
+    sqlite3_prepare_v2(db,
+                       "SELECT i.buy_sell_id, i.in_out_id, i.input, i.output, i.is_sub, p.name, p.unit, "
+                       "p.unit_sub, p.is_advanced_product, s.name FROM in_out i "
+                       "LEFT JOIN product p ON p.id = (SELECT id FROM product WHERE product_id = i.product_id LIMIT 1) "
+                       "LEFT JOIN sku s ON s.id = (SELECT id FROM sku WHERE sku_id = i.sku_id LIMIT 1) "
+                       "WHERE i.buy_sell_id IN (SELECT buy_sell_id FROM buy_sell WHERE remove = 0 AND buyer_id = ? "
+                       "AND year = 0) AND i.remove = 0 AND i.year = 0 AND IFNULL(i.back_buy_sell_id, 0) < 1 "
+                       "AND IFNULL(i.product_id, 0) != 0 ORDER BY i.buy_sell_id, i.id",
                        -1, &s, nullptr);
     sqlite3_bind_int64(s, 1, person);
     while (sqlite3_step(s) == SQLITE_ROW)
@@ -68,7 +71,8 @@ std::vector<QString> bareOpen(sqlite3 *db, qint64 person)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     QTemporaryDir dir;
@@ -109,7 +113,8 @@ int main(int argc, char **argv)
         delete page;
     };
     openPicker(); // statements prepared, fonts loaded
-    measure::compare("return_picker_open", 9, [] {}, openPicker, [&] { bareOpen(bare, person); });
+    measure::compare(
+        "return_picker_open", 9, [] {}, openPicker, [&] { bareOpen(bare, person); });
 
     auto *page = new ActivitySelectProductFromTransactions(true, person, {}, &window);
     page->resize(window.size());

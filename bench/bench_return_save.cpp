@@ -40,8 +40,8 @@ class Silent : public BuySellPrompts
 public:
     QString said;
     void message(const QString &text) override { said = text; }
-    void ask(const QString &, const QString &, const QString &, const QString &, std::function<void()>) override {}
-    void snack(const QString &) override {}
+    void ask(const QString &, const QString &, const QString &, const QString &, std::function<void()>) override { }
+    void snack(const QString &) override { }
 };
 
 struct SoldLine
@@ -61,7 +61,8 @@ void bareStock(Bare &bare, qint64 product)
     while (sqlite3_step(s) == SQLITE_ROW)
         rows.emplace_back(sqlite3_column_int64(s, 0), sqlite3_column_double(s, 1), sqlite3_column_double(s, 2));
     for (auto [store, in, out] : rows) {
-        sqlite3_stmt *u = bare.st("UPDATE inventory SET input = ?, output = ? WHERE product_id = ? AND sku_id = 0 AND store_id = ?");
+        sqlite3_stmt *u =
+            bare.st("UPDATE inventory SET input = ?, output = ? WHERE product_id = ? AND sku_id = 0 AND store_id = ?");
         sqlite3_bind_double(u, 1, in);
         sqlite3_bind_double(u, 2, out);
         sqlite3_bind_int64(u, 3, product);
@@ -135,82 +136,84 @@ int main(int argc, char **argv)
             lastReturn = 0;
         };
         std::unique_ptr<ActivityAddOrEditProductBackState> form;
-        measure::compare("return_save", quick ? 7 : 15,
-                         [&] {
-                             forget();
-                             form = std::make_unique<ActivityAddOrEditProductBackState>(
-                                 ProductBackArgs{.buyer_id = customer, .seller_id = -1}, &silent);
-                             form->initState();
-                             for (const SoldLine &s : sold) {
-                                 auto l = std::make_shared<ListStruct>();
-                                 l->product_id = s.product;
-                                 l->name = QStringLiteral("کالا");
-                                 l->fee = s.price;
-                                 l->count = 1;
-                                 l->store_id = s.store;
-                                 l->back_attach_id = s.id;
-                                 form->listMaker->lines.append(l);
-                             }
-                         },
-                         [&] {
-                             form->save();
-                             if (!form->closed)
-                                 std::fprintf(stderr, "the return was not saved: %s\n", qPrintable(silent.said));
-                             lastReturn = form->widget.back_buy_sell_id;
-                         },
-                         [&] {
-                             const qint64 id = DB::generateRandomNumber(QStringLiteral("back_buy_sell"));
-                             lastReturn = id;
-                             bare.exec("BEGIN IMMEDIATE");
-                             sqlite3_stmt *s = bare.st("SELECT in_out_id, input, output FROM in_out WHERE in_out_id IN "
-                                                       "(SELECT value FROM json_each(?)) AND +remove = 0");
-                             sqlite3_bind_text(s, 1, idsText.c_str(), -1, SQLITE_STATIC);
-                             double held = 0;
-                             while (sqlite3_step(s) == SQLITE_ROW)
-                                 held += sqlite3_column_double(s, 2);
-                             s = bare.st("SELECT back_attach_id, input, output FROM in_out WHERE back_attach_id IN "
-                                         "(SELECT value FROM json_each(?)) AND +remove = 0");
-                             sqlite3_bind_text(s, 1, idsText.c_str(), -1, SQLITE_STATIC);
-                             while (sqlite3_step(s) == SQLITE_ROW)
-                                 held -= sqlite3_column_double(s, 1);
-                             if (held < 0)
-                                 std::fprintf(stderr, "over-returned\n");
-                             s = bare.st("INSERT INTO back_buy_sell (back_buy_sell_id, buyer_id, seller_id, amount, date_time, "
-                                         "info, invoice_info, year) VALUES (?, ?, -1, '100000.0', '1405/09/01 - 10:00:00', '', '', 0)");
-                             sqlite3_bind_int64(s, 1, id);
-                             sqlite3_bind_int64(s, 2, customer);
-                             sqlite3_step(s);
-                             int row = 0;
-                             for (const SoldLine &l : sold) {
-                                 s = bare.st("INSERT INTO in_out (in_out_id, name, back_attach_id, invoice_row_id, fee, price, "
-                                             "product_id, sku_id, store_id, person_id, is_sub, back_buy_sell_id, date_time, "
-                                             "input, year) VALUES (?, 'کالا', ?, ?, ?, ?, ?, 0, ?, ?, '0', ?, "
-                                             "'1405/09/01 - 10:00:00', 1, 0)");
-                                 sqlite3_bind_int64(s, 1, DB::generateRandomNumber(QStringLiteral("in_out")));
-                                 sqlite3_bind_int64(s, 2, l.id);
-                                 sqlite3_bind_int(s, 3, ++row);
-                                 sqlite3_bind_double(s, 4, l.price);
-                                 sqlite3_bind_double(s, 5, l.price);
-                                 sqlite3_bind_int64(s, 6, l.product);
-                                 sqlite3_bind_int64(s, 7, l.store);
-                                 sqlite3_bind_int64(s, 8, customer);
-                                 sqlite3_bind_int64(s, 9, id);
-                                 sqlite3_step(s);
-                                 s = bare.st("UPDATE product SET must_update = 1 WHERE product_id = ?");
-                                 sqlite3_bind_int64(s, 1, l.product);
-                                 sqlite3_step(s);
-                             }
-                             QSet<qint64> done;
-                             for (const SoldLine &l : sold)
-                                 if (!done.contains(l.product)) {
-                                     done.insert(l.product);
-                                     bareStock(bare, l.product);
-                                 }
-                             s = bare.st("UPDATE person SET must_update = 1 WHERE person_id = ?");
-                             sqlite3_bind_int64(s, 1, customer);
-                             sqlite3_step(s);
-                             bare.exec("COMMIT");
-                         });
+        measure::compare(
+            "return_save", quick ? 7 : 15,
+            [&] {
+                forget();
+                form = std::make_unique<ActivityAddOrEditProductBackState>(
+                    ProductBackArgs{.buyer_id = customer, .seller_id = -1}, &silent);
+                form->initState();
+                for (const SoldLine &s : sold) {
+                    auto l = std::make_shared<ListStruct>();
+                    l->product_id = s.product;
+                    l->name = QStringLiteral("کالا");
+                    l->fee = s.price;
+                    l->count = 1;
+                    l->store_id = s.store;
+                    l->back_attach_id = s.id;
+                    form->listMaker->lines.append(l);
+                }
+            },
+            [&] {
+                form->save();
+                if (!form->closed)
+                    std::fprintf(stderr, "the return was not saved: %s\n", qPrintable(silent.said));
+                lastReturn = form->widget.back_buy_sell_id;
+            },
+            [&] {
+                const qint64 id = DB::generateRandomNumber(QStringLiteral("back_buy_sell"));
+                lastReturn = id;
+                bare.exec("BEGIN IMMEDIATE");
+                sqlite3_stmt *s = bare.st("SELECT in_out_id, input, output FROM in_out WHERE in_out_id IN "
+                                          "(SELECT value FROM json_each(?)) AND +remove = 0");
+                sqlite3_bind_text(s, 1, idsText.c_str(), -1, SQLITE_STATIC);
+                double held = 0;
+                while (sqlite3_step(s) == SQLITE_ROW)
+                    held += sqlite3_column_double(s, 2);
+                s = bare.st("SELECT back_attach_id, input, output FROM in_out WHERE back_attach_id IN "
+                            "(SELECT value FROM json_each(?)) AND +remove = 0");
+                sqlite3_bind_text(s, 1, idsText.c_str(), -1, SQLITE_STATIC);
+                while (sqlite3_step(s) == SQLITE_ROW)
+                    held -= sqlite3_column_double(s, 1);
+                if (held < 0)
+                    std::fprintf(stderr, "over-returned\n");
+                s = bare.st(
+                    "INSERT INTO back_buy_sell (back_buy_sell_id, buyer_id, seller_id, amount, date_time, "
+                    "info, invoice_info, year) VALUES (?, ?, -1, '100000.0', '1405/09/01 - 10:00:00', '', '', 0)");
+                sqlite3_bind_int64(s, 1, id);
+                sqlite3_bind_int64(s, 2, customer);
+                sqlite3_step(s);
+                int row = 0;
+                for (const SoldLine &l : sold) {
+                    s = bare.st("INSERT INTO in_out (in_out_id, name, back_attach_id, invoice_row_id, fee, price, "
+                                "product_id, sku_id, store_id, person_id, is_sub, back_buy_sell_id, date_time, "
+                                "input, year) VALUES (?, 'کالا', ?, ?, ?, ?, ?, 0, ?, ?, '0', ?, "
+                                "'1405/09/01 - 10:00:00', 1, 0)");
+                    sqlite3_bind_int64(s, 1, DB::generateRandomNumber(QStringLiteral("in_out")));
+                    sqlite3_bind_int64(s, 2, l.id);
+                    sqlite3_bind_int(s, 3, ++row);
+                    sqlite3_bind_double(s, 4, l.price);
+                    sqlite3_bind_double(s, 5, l.price);
+                    sqlite3_bind_int64(s, 6, l.product);
+                    sqlite3_bind_int64(s, 7, l.store);
+                    sqlite3_bind_int64(s, 8, customer);
+                    sqlite3_bind_int64(s, 9, id);
+                    sqlite3_step(s);
+                    s = bare.st("UPDATE product SET must_update = 1 WHERE product_id = ?");
+                    sqlite3_bind_int64(s, 1, l.product);
+                    sqlite3_step(s);
+                }
+                QSet<qint64> done;
+                for (const SoldLine &l : sold)
+                    if (!done.contains(l.product)) {
+                        done.insert(l.product);
+                        bareStock(bare, l.product);
+                    }
+                s = bare.st("UPDATE person SET must_update = 1 WHERE person_id = ?");
+                sqlite3_bind_int64(s, 1, customer);
+                sqlite3_step(s);
+                bare.exec("COMMIT");
+            });
         forget();
         form.reset();
     } catch (const std::exception &e) {

@@ -193,8 +193,7 @@ double plainOpenMs(const QString &file, const char *check, bool mapped = false)
             continue;
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-        }
+        while (sqlite3_step(st) == SQLITE_ROW) { }
         sqlite3_finalize(st);
     }
     sqlite3_close(db);
@@ -292,8 +291,8 @@ int main(int argc, char **argv)
         qint64 bytes;
     };
     for (const Size &size : {Size{"20mb", 20LL << 20}, Size{"200mb", 200LL << 20}}) {
-        const QString fixture = makeFixture(fixtures, QStringLiteral("kestrova_bench_%1.sqlite").arg(QLatin1String(size.label)),
-                                            size.bytes);
+        const QString fixture = makeFixture(
+            fixtures, QStringLiteral("kestrova_bench_%1.sqlite").arg(QLatin1String(size.label)), size.bytes);
         std::printf("fixture_%s_size %.1f MB\n", size.label, double(QFileInfo(fixture).size()) / (1 << 20));
 
         // One account folder for all the program's starts of this size.
@@ -329,7 +328,8 @@ int main(int argc, char **argv)
             const bool ok2 = IntegrityCheck::split(dbFile, 2).ok;
             split2.push_back(double(st.nsecsElapsed()) / 1e6);
             if (!lastSplit.ok || !ok2)
-                std::fprintf(stderr, "split check failed on the fixture: %s\n", qPrintable(lastSplit.problems.join(' ')));
+                std::fprintf(stderr, "split check failed on the fixture: %s\n",
+                             qPrintable(lastSplit.problems.join(' ')));
         }
         for (double v : plain)
             check.push_back(v);
@@ -363,8 +363,8 @@ int main(int argc, char **argv)
         std::sort(parts.begin(), parts.end(), [](const auto &a, const auto &b) { return a.ms > b.ms; });
         for (int i = 0; i < std::min<int>(3, int(parts.size())); ++i)
             std::printf("split_check_part_%s_%s %.1f ms\n",
-                        qPrintable(parts[i].table.isEmpty() ? QStringLiteral("quick_check") : parts[i].table), size.label,
-                        parts[i].ms);
+                        qPrintable(parts[i].table.isEmpty() ? QStringLiteral("quick_check") : parts[i].table),
+                        size.label, parts[i].ms);
 
         // The first start of a day also runs VACUUM, optimize and ANALYZE: measured once.
         QElapsedTimer t;

@@ -40,11 +40,14 @@ std::string bareInsert(const std::string &limit)
     return "INSERT INTO inventory (product_id, sku_id, store_id, input, output, sub_input, sub_output) "
            "SELECT product_id, sku, store, SUM(CASE WHEN s THEN 0 ELSE i END), SUM(CASE WHEN s THEN 0 ELSE o END), "
            "SUM(CASE WHEN s THEN i ELSE 0 END), SUM(CASE WHEN s THEN o ELSE 0 END) FROM ("
-           "SELECT product_id, COALESCE(sku_id, 0) sku, store_id store, " + q + " i, " + o + " o, " + sub + " s " + rows
+           "SELECT product_id, COALESCE(sku_id, 0) sku, store_id store, "
+           + q + " i, " + o + " o, " + sub + " s " + rows
            + " AND COALESCE(from_store_id, 0) = 0 UNION ALL "
-             "SELECT product_id, COALESCE(sku_id, 0), store_id, " + q + ", 0, " + sub + " " + rows
+             "SELECT product_id, COALESCE(sku_id, 0), store_id, "
+           + q + ", 0, " + sub + " " + rows
            + " AND from_store_id != 0 UNION ALL "
-             "SELECT product_id, COALESCE(sku_id, 0), from_store_id, -" + q + ", 0, " + sub + " " + rows
+             "SELECT product_id, COALESCE(sku_id, 0), from_store_id, -"
+           + q + ", 0, " + sub + " " + rows
            + " AND from_store_id != 0) GROUP BY product_id, sku, store "
              "ON CONFLICT (product_id, sku_id, store_id) DO UPDATE SET input = excluded.input, "
              "output = excluded.output, sub_input = excluded.sub_input, sub_output = excluded.sub_output";
@@ -90,7 +93,8 @@ int main(int argc, char **argv)
     o.stores = 5;
     o.movements = std::max(1, int(std::lround(1000000 * scale)));
     const fixture::Counts n = fixture::write(o);
-    std::printf("products %lld\nvariants %lld\nmovement_rows %lld\n", n.products, n.skus, n.movements + n.lines + n.products);
+    std::printf("products %lld\nvariants %lld\nmovement_rows %lld\n", n.products, n.skus,
+                n.movements + n.lines + n.products);
 
     sqlite3 *bare = nullptr;
     sqlite3_open_v2(LOAD_DB::dbFilePath(user).toUtf8().constData(), &bare, SQLITE_OPEN_READWRITE, nullptr);
@@ -98,7 +102,8 @@ int main(int argc, char **argv)
     const int repeats = scale < 0.5 ? 5 : 3;
 
     // (a) the whole cache.
-    measure::compare("stock_rebuild_all", repeats, [] {},
+    measure::compare(
+        "stock_rebuild_all", repeats, [] {},
         [] {
             DB::begin();
             Inventory::updateAllInventory(0);
@@ -122,12 +127,13 @@ int main(int argc, char **argv)
         into = into.substr(0, into.find(" ON CONFLICT"));
         bareExec(bare, into);
         sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(bare,
-                           "SELECT COUNT(*) FROM b JOIN inventory i ON i.product_id = b.product_id AND i.sku_id = b.sku_id "
-                           "AND i.store_id = b.store_id WHERE abs(i.input - b.input) > 1e-6 OR abs(i.output - b.output) > 1e-6 "
-                           "OR abs(COALESCE(i.sub_input, 0) - COALESCE(b.sub_input, 0)) > 1e-6 "
-                           "OR abs(COALESCE(i.sub_output, 0) - COALESCE(b.sub_output, 0)) > 1e-6",
-                           -1, &s, nullptr);
+        sqlite3_prepare_v2(
+            bare,
+            "SELECT COUNT(*) FROM b JOIN inventory i ON i.product_id = b.product_id AND i.sku_id = b.sku_id "
+            "AND i.store_id = b.store_id WHERE abs(i.input - b.input) > 1e-6 OR abs(i.output - b.output) > 1e-6 "
+            "OR abs(COALESCE(i.sub_input, 0) - COALESCE(b.sub_input, 0)) > 1e-6 "
+            "OR abs(COALESCE(i.sub_output, 0) - COALESCE(b.sub_output, 0)) > 1e-6",
+            -1, &s, nullptr);
         sqlite3_step(s);
         std::printf("stock_rows_disagreeing %lld rows\n", sqlite3_column_int64(s, 0));
         sqlite3_finalize(s);
@@ -138,7 +144,8 @@ int main(int argc, char **argv)
     std::string flaggedList;
     {
         sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(bare, "SELECT product_id FROM product WHERE remove = 0 ORDER BY id LIMIT 1000", -1, &s, nullptr);
+        sqlite3_prepare_v2(bare, "SELECT product_id FROM product WHERE remove = 0 ORDER BY id LIMIT 1000", -1, &s,
+                           nullptr);
         while (sqlite3_step(s) == SQLITE_ROW) {
             if (!flaggedList.empty())
                 flaggedList += ',';
@@ -146,8 +153,10 @@ int main(int argc, char **argv)
         }
         sqlite3_finalize(s);
     }
-    const std::string flag = "UPDATE product SET must_update = CASE WHEN product_id IN (" + flaggedList + ") THEN 1 ELSE 0 END";
-    measure::compare("stock_rebuild_flagged", repeats, [&] { bareExec(bare, flag); },
+    const std::string flag =
+        "UPDATE product SET must_update = CASE WHEN product_id IN (" + flaggedList + ") THEN 1 ELSE 0 END";
+    measure::compare(
+        "stock_rebuild_flagged", repeats, [&] { bareExec(bare, flag); },
         [] {
             DB::begin();
             Recompute::runStep(Inventory::TABLE, Recompute::Context{Recompute::Mode::Flagged, 0});
@@ -164,14 +173,17 @@ int main(int argc, char **argv)
     qint64 one = 0;
     {
         sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(bare, "SELECT product_id FROM product WHERE is_advanced_product = 0 ORDER BY id LIMIT 1", -1, &s, nullptr);
+        sqlite3_prepare_v2(bare, "SELECT product_id FROM product WHERE is_advanced_product = 0 ORDER BY id LIMIT 1", -1,
+                           &s, nullptr);
         sqlite3_step(s);
         one = sqlite3_column_int64(s, 0);
         sqlite3_finalize(s);
         bareExec(bare, "BEGIN");
         bareExec(bare, "DELETE FROM in_out WHERE product_id = " + std::to_string(one) + " AND info = 'ورودی دستی'");
-        sqlite3_prepare_v2(bare, "INSERT INTO in_out (in_out_id, product_id, sku_id, store_id, input, output, year) "
-                                 "VALUES (?, ?, 0, ?, ?, ?, 0)", -1, &s, nullptr);
+        sqlite3_prepare_v2(bare,
+                           "INSERT INTO in_out (in_out_id, product_id, sku_id, store_id, input, output, year) "
+                           "VALUES (?, ?, 0, ?, ?, ?, 0)",
+                           -1, &s, nullptr);
         for (int i = 0; i < 50; ++i) {
             sqlite3_bind_int64(s, 1, 9000000000LL + i);
             sqlite3_bind_int64(s, 2, one);
@@ -186,13 +198,17 @@ int main(int argc, char **argv)
     }
     const int oneRepeats = 201;
     sqlite3_stmt *group = nullptr, *up = nullptr;
-    sqlite3_prepare_v2(bare, "SELECT store_id, SUM(CAST(input AS REAL)), SUM(CAST(output AS REAL)) FROM in_out "
-                             "WHERE product_id = ? AND remove = 0 AND year = 0 GROUP BY store_id", -1, &group, nullptr);
-    sqlite3_prepare_v2(bare, "INSERT INTO inventory (product_id, sku_id, store_id, input, output, sub_input, sub_output) "
-                             "VALUES (?, 0, ?, ?, ?, 0, 0) ON CONFLICT (product_id, sku_id, store_id) DO UPDATE SET "
-                             "input = excluded.input, output = excluded.output", -1, &up, nullptr);
-    measure::compare("stock_one_product", oneRepeats, [] {},
-        [&] { Inventory::updateNormalProduct(one, 0); },
+    sqlite3_prepare_v2(bare,
+                       "SELECT store_id, SUM(CAST(input AS REAL)), SUM(CAST(output AS REAL)) FROM in_out "
+                       "WHERE product_id = ? AND remove = 0 AND year = 0 GROUP BY store_id",
+                       -1, &group, nullptr);
+    sqlite3_prepare_v2(bare,
+                       "INSERT INTO inventory (product_id, sku_id, store_id, input, output, sub_input, sub_output) "
+                       "VALUES (?, 0, ?, ?, ?, 0, 0) ON CONFLICT (product_id, sku_id, store_id) DO UPDATE SET "
+                       "input = excluded.input, output = excluded.output",
+                       -1, &up, nullptr);
+    measure::compare(
+        "stock_one_product", oneRepeats, [] {}, [&] { Inventory::updateNormalProduct(one, 0); },
         [&] {
             bareExec(bare, "BEGIN IMMEDIATE");
             sqlite3_bind_int64(group, 1, one);
@@ -210,10 +226,12 @@ int main(int argc, char **argv)
 
     // (d) every product's stock.
     sqlite3_stmt *all = nullptr;
-    sqlite3_prepare_v2(bare, "SELECT product_id, SUM(input - output), SUM(sub_input - sub_output) FROM inventory "
-                             "GROUP BY product_id", -1, &all, nullptr);
-    measure::compare("stock_read_all", repeats * 2, [] {},
-        [] { (void)Inventory::getAllProductInventory(); },
+    sqlite3_prepare_v2(bare,
+                       "SELECT product_id, SUM(input - output), SUM(sub_input - sub_output) FROM inventory "
+                       "GROUP BY product_id",
+                       -1, &all, nullptr);
+    measure::compare(
+        "stock_read_all", repeats * 2, [] {}, [] { (void)Inventory::getAllProductInventory(); },
         [&] {
             double s = 0;
             while (sqlite3_step(all) == SQLITE_ROW)

@@ -141,7 +141,10 @@ int main(int argc, char **argv)
         {
             std::vector<double> st, ch;
             for (int i = 0; i < 5; ++i) {
-                st.push_back(measure::timeMs([&] { Treasury::MState m; sink += size_t(m.shownCount()); }));
+                st.push_back(measure::timeMs([&] {
+                    Treasury::MState m;
+                    sink += size_t(m.shownCount());
+                }));
                 Treasury::MState m;
                 ch.push_back(measure::timeMs([&] { m.setTab(Treasury::ChequeTab); }));
             }
@@ -152,13 +155,14 @@ int main(int argc, char **argv)
 
         close();
         open();
-        measure::compare("treasury_cheques_open", 7, [&] { tab->chooseTab(Treasury::CostTab); },
-                         [&] {
-                             tab->chooseTab(Treasury::ChequeTab);
-                             window.repaint();
-                             sink += size_t(tab->state().shownCount());
-                         },
-                         [&] { sink += bareCheques(bare, year); });
+        measure::compare(
+            "treasury_cheques_open", 7, [&] { tab->chooseTab(Treasury::CostTab); },
+            [&] {
+                tab->chooseTab(Treasury::ChequeTab);
+                window.repaint();
+                sink += size_t(tab->state().shownCount());
+            },
+            [&] { sink += bareCheques(bare, year); });
 
         // A filter of two groups and a due range, then keystrokes.
         tab->chooseTab(Treasury::ChequeTab);
@@ -186,17 +190,18 @@ int main(int argc, char **argv)
             DB::dispose();
             return 0;
         }
-        measure::compare("cheque_filter_keystroke", 15, [] {},
-                         [&] {
-                             tab->appBar()->searchField()->setText(++round % 2 ? name.left(3) : name.left(2));
-                             window.repaint();
-                             sink += size_t(tab->state().shownCount());
-                         },
-                         [&] {
-                             const QString needle = (++bareRound % 2 ? name.left(3) : name.left(2)).toLower();
-                             for (const QString &t : texts)
-                                 sink += t.contains(needle);
-                         });
+        measure::compare(
+            "cheque_filter_keystroke", 15, [] {},
+            [&] {
+                tab->appBar()->searchField()->setText(++round % 2 ? name.left(3) : name.left(2));
+                window.repaint();
+                sink += size_t(tab->state().shownCount());
+            },
+            [&] {
+                const QString needle = (++bareRound % 2 ? name.left(3) : name.left(2)).toLower();
+                for (const QString &t : texts)
+                    sink += t.contains(needle);
+            });
 
         std::vector<double> times;
         for (int i = 0; i < 3; ++i) {

@@ -165,13 +165,13 @@ void bareClose()
         put(normal.int64(0), 0, normal.int64(1), normal.real(2), normal.real(4), normal.real(5), false);
         put(normal.int64(0), 0, normal.int64(1), normal.real(3), normal.real(6), normal.real(7), true);
     }
-    SqlStatement variants = c.prepareOnce(QStringLiteral(
-        "SELECT i.product_id, i.sku_id, i.store_id, SUM(i.input - i.output), s.buy_price, s.sell_price "
-        "FROM inventory i JOIN sku s ON s.sku_id = i.sku_id WHERE i.sku_id > 0 AND s.remove = 0 "
-        "GROUP BY i.product_id, i.sku_id, i.store_id"));
+    SqlStatement variants = c.prepareOnce(
+        QStringLiteral("SELECT i.product_id, i.sku_id, i.store_id, SUM(i.input - i.output), s.buy_price, s.sell_price "
+                       "FROM inventory i JOIN sku s ON s.sku_id = i.sku_id WHERE i.sku_id > 0 AND s.remove = 0 "
+                       "GROUP BY i.product_id, i.sku_id, i.store_id"));
     while (variants.step())
-        put(variants.int64(0), variants.int64(1), variants.int64(2), variants.real(3), variants.real(4), variants.real(5),
-            false);
+        put(variants.int64(0), variants.int64(1), variants.int64(2), variants.real(3), variants.real(4),
+            variants.real(5), false);
 
     SqlStatement funds = c.prepareOnce(QStringLiteral(
         "WITH m(fund, price) AS (SELECT fund_acc_id, CAST(price AS REAL) FROM deposit WHERE remove = 0 AND year = ?1"
@@ -181,11 +181,12 @@ void bareClose()
     funds.bind(1, qint64(0));
     while (funds.step()) {
         const double b = funds.real(1);
-        SqlStatement ins = c.prepare(QStringLiteral("INSERT INTO ") + (b < 0 ? QStringLiteral("withdrawal") : QStringLiteral("deposit"))
-                                     + QStringLiteral(" (") + (b < 0 ? QStringLiteral("withdrawal_id") : QStringLiteral("deposit_id"))
-                                     + QStringLiteral(", date_time, year, fund_acc_id, price, info, insert_by_user, "
-                                                      "update_by_user, insert_time_milli, update_time_milli) "
-                                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        SqlStatement ins = c.prepare(
+            QStringLiteral("INSERT INTO ") + (b < 0 ? QStringLiteral("withdrawal") : QStringLiteral("deposit"))
+            + QStringLiteral(" (") + (b < 0 ? QStringLiteral("withdrawal_id") : QStringLiteral("deposit_id"))
+            + QStringLiteral(", date_time, year, fund_acc_id, price, info, insert_by_user, "
+                             "update_by_user, insert_time_milli, update_time_milli) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         ins.bind(1, qint64(rng.bounded(quint64(4000000000ULL))) + 1000).bind(2, when).bind(3, newYear);
         ins.bind(4, funds.int64(0)).bind(5, std::abs(b));
         ins.bind(6, b < 0 ? QStringLiteral("کسری اول دوره") : QStringLiteral("موجودی اول دوره"));
@@ -306,10 +307,12 @@ int main(int argc, char **argv)
         G::year_dispose();
         if (!runClose())
             return 1;
-        std::printf("openings_written %lld\n", scalar(QStringLiteral(
-            "SELECT (SELECT COUNT(*) FROM pay_recive WHERE year = 1) + (SELECT COUNT(*) FROM in_out WHERE year = 1) + "
-            "(SELECT COUNT(*) FROM cheque WHERE year = 1) + (SELECT COUNT(*) FROM deposit WHERE year = 1) + "
-            "(SELECT COUNT(*) FROM withdrawal WHERE year = 1)")));
+        std::printf(
+            "openings_written %lld\n",
+            scalar(QStringLiteral(
+                "SELECT (SELECT COUNT(*) FROM pay_recive WHERE year = 1) + (SELECT COUNT(*) FROM in_out WHERE year = 1) + "
+                "(SELECT COUNT(*) FROM cheque WHERE year = 1) + (SELECT COUNT(*) FROM deposit WHERE year = 1) + "
+                "(SELECT COUNT(*) FROM withdrawal WHERE year = 1)")));
         DB::dispose();
         closed = dir.path() + QStringLiteral("/closed.sqlite");
         QFile::copy(LOAD_DB::dbFilePath(kUser), closed);
@@ -319,18 +322,20 @@ int main(int argc, char **argv)
     }
 
     bool ok = true;
-    measure::compare("year_close", repeats,
-                     [&] {
-                         restore(pristine);
-                         G::setYear(0);
-                     },
-                     [&] { ok = runClose() && ok; }, [] { bareClose(); });
-    measure::compare("year_delete", repeats,
-                     [&] {
-                         restore(closed);
-                         G::setYear(1);
-                     },
-                     [&] { ok = runDelete() && ok; }, [] { bareDelete(); });
+    measure::compare(
+        "year_close", repeats,
+        [&] {
+            restore(pristine);
+            G::setYear(0);
+        },
+        [&] { ok = runClose() && ok; }, [] { bareClose(); });
+    measure::compare(
+        "year_delete", repeats,
+        [&] {
+            restore(closed);
+            G::setYear(1);
+        },
+        [&] { ok = runDelete() && ok; }, [] { bareDelete(); });
     DB::dispose();
     return ok ? 0 : 1;
 }

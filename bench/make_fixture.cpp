@@ -120,7 +120,9 @@ int main(int argc, char **argv)
         }
     }
     if (out.isEmpty() || o.stores < 1) {
-        std::fprintf(stderr, "usage: make_fixture --out file [--products N] [--persons N] [--invoices N] [--stores N] [--seed S] [--walk-in N] [--movements N] [--recent-days N]\n");
+        std::fprintf(
+            stderr,
+            "usage: make_fixture --out file [--products N] [--persons N] [--invoices N] [--stores N] [--seed S] [--walk-in N] [--movements N] [--recent-days N]\n");
         return 2;
     }
 
@@ -167,9 +169,10 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
             return 1;
         }
-        std::printf("products %lld\nvariants %lld\npersons %lld\ninvoices %lld\nlines %lld\npayments %lld\ncheques %lld\n"
-                    "returns %lld\n",
-                    n.products, n.skus, n.persons, n.invoices, n.lines, n.payments, n.cheques, n.returns);
+        std::printf(
+            "products %lld\nvariants %lld\npersons %lld\ninvoices %lld\nlines %lld\npayments %lld\ncheques %lld\n"
+            "returns %lld\n",
+            n.products, n.skus, n.persons, n.invoices, n.lines, n.payments, n.cheques, n.returns);
         if (n.movements)
             std::printf("movements %lld\n", n.movements);
         if (n.fundMovements)
@@ -188,8 +191,8 @@ int main(int argc, char **argv)
         if (n.orders)
             std::printf("orders %lld\n", n.orders);
         if (n.treasuryPayments || n.treasuryCheques || n.costs || n.costGroups)
-            std::printf("treasury_payments %lld\ntreasury_cheques %lld\ncosts %lld\ncost_groups %lld\n", n.treasuryPayments,
-                        n.treasuryCheques, n.costs, n.costGroups);
+            std::printf("treasury_payments %lld\ntreasury_cheques %lld\ncosts %lld\ncost_groups %lld\n",
+                        n.treasuryPayments, n.treasuryCheques, n.costs, n.costGroups);
         if (preInvoicesWritten)
             std::printf("pre_invoices %lld\n", preInvoicesWritten);
         if (n.walkInPerson)

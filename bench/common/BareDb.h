@@ -23,7 +23,8 @@ public:
     explicit BareDb(const QString &path, bool readOnly = false)
     {
         if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE,
-                            nullptr) != SQLITE_OK)
+                            nullptr)
+            != SQLITE_OK)
             fail("open");
         sqlite3_busy_timeout(m_db, 20000);
     }

@@ -17,20 +17,21 @@ namespace fixture {
 
 namespace {
 
-const QStringList kGoods = {"شیر", "ماست", "پنیر", "کره", "دوغ", "نان", "برنج", "روغن", "شکر", "چای",
-                            "قهوه", "کیک", "بیسکویت", "شکلات", "آبمیوه", "نوشابه", "کنسرو", "رب گوجه",
-                            "ماکارونی", "عدس", "لوبیا", "نخود", "زعفران", "پسته", "کشمش", "خرما",
-                            "مایع ظرفشویی", "پودر لباسشویی", "شامپو", "صابون", "دستمال کاغذی", "کیف",
-                            "کفش", "پیراهن", "شلوار", "کلاه", "جوراب", "لیوان", "بشقاب", "قاشق"};
-const QStringList kKinds = {"کم چرب", "پرچرب", "ویژه", "خانواده", "ممتاز", "ایرانی", "خارجی", "کلاسیک",
-                            "رژیمی", "تازه", "کیسه ای", "شیشه ای", "بزرگ", "کوچک", "", ""};
-const QStringList kBrands = {"کاله", "میهن", "پاک", "دامداران", "گلستان", "مهرام", "بیژن", "تک ماکارون",
-                             "زر", "شیرین عسل", "نستله", "یک و یک", "سحر", "کوروش", "پگاه", "رامک"};
-const QStringList kSizes = {"۱ لیتری", "۲ کیلویی", "۵۰۰ گرمی", "۹۰۰ گرمی", "۲۵۰ گرمی", "بسته ۶ عددی",
-                            "سایز ۴۲", "سایز L", "۱.۵ لیتری", "۱۰ کیلویی", ""};
-const QStringList kFirst = {"علی", "محمد", "رضا", "حسین", "مهدی", "زهرا", "فاطمه", "مریم", "سارا", "نیکی",
-                            "کامران", "یاسر", "یوسف", "کیوان", "مینا", "لیلا", "کاوه", "پریسا", "یگانه", "شکوفه"};
-const QStringList kLast = {"محمدی", "حسینی", "کریمی", "رضایی", "کاظمی", "یزدانی", "کیانی", "موسوی",
+const QStringList kGoods = {"شیر",    "ماست",   "پنیر",         "کره",     "دوغ",      "نان",          "برنج",
+                            "روغن",   "شکر",    "چای",          "قهوه",    "کیک",      "بیسکویت",      "شکلات",
+                            "آبمیوه", "نوشابه", "کنسرو",        "رب گوجه", "ماکارونی", "عدس",          "لوبیا",
+                            "نخود",   "زعفران", "پسته",         "کشمش",    "خرما",     "مایع ظرفشویی", "پودر لباسشویی",
+                            "شامپو",  "صابون",  "دستمال کاغذی", "کیف",     "کفش",      "پیراهن",       "شلوار",
+                            "کلاه",   "جوراب",  "لیوان",        "بشقاب",   "قاشق"};
+const QStringList kKinds = {"کم چرب", "پرچرب", "ویژه",    "خانواده", "ممتاز", "ایرانی", "خارجی", "کلاسیک",
+                            "رژیمی",  "تازه",  "کیسه ای", "شیشه ای", "بزرگ",  "کوچک",   "",      ""};
+const QStringList kBrands = {"کاله", "میهن",      "پاک",   "دامداران", "گلستان", "مهرام", "بیژن", "تک ماکارون",
+                             "زر",   "شیرین عسل", "نستله", "یک و یک",  "سحر",    "کوروش", "پگاه", "رامک"};
+const QStringList kSizes = {"۱ لیتری", "۲ کیلویی", "۵۰۰ گرمی",  "۹۰۰ گرمی",  "۲۵۰ گرمی", "بسته ۶ عددی",
+                            "سایز ۴۲", "سایز L",   "۱.۵ لیتری", "۱۰ کیلویی", ""};
+const QStringList kFirst = {"علی",    "محمد", "رضا",  "حسین",  "مهدی", "زهرا", "فاطمه", "مریم",  "سارا",  "نیکی",
+                            "کامران", "یاسر", "یوسف", "کیوان", "مینا", "لیلا", "کاوه",  "پریسا", "یگانه", "شکوفه"};
+const QStringList kLast = {"محمدی", "حسینی", "کریمی", "رضایی",   "کاظمی",  "یزدانی", "کیانی",  "موسوی",
                            "رحیمی", "شکیبا", "یوسفی", "نیک نام", "کرمانی", "تهرانی", "یگانگی", "کاویانی"};
 const QStringList kBanks = {"ملی", "ملت", "صادرات", "تجارت", "سپه", "کشاورزی", "پاسارگاد"};
 
@@ -47,10 +48,7 @@ QString arabicForms(QString s)
     return s;
 }
 
-QString maybeArabic(QRandomGenerator &rng, const QString &s)
-{
-    return rng.bounded(3u) == 0 ? arabicForms(s) : s;
-}
+QString maybeArabic(QRandomGenerator &rng, const QString &s) { return rng.bounded(3u) == 0 ? arabicForms(s) : s; }
 
 QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
@@ -75,8 +73,8 @@ QString jalaliDateTime(QRandomGenerator &rng)
     const int month = int(rng.bounded(1u, 13u));
     const int day = int(rng.bounded(1u, month <= 6 ? 32u : (month == 12 ? 30u : 31u)));
     return QStringLiteral("1402/") + two(month) + QLatin1Char('/') + two(day) + QStringLiteral(" - ")
-        + two(int(rng.bounded(8u, 22u))) + QLatin1Char(':') + two(int(rng.bounded(60u))) + QLatin1Char(':')
-        + two(int(rng.bounded(60u)));
+           + two(int(rng.bounded(8u, 22u))) + QLatin1Char(':') + two(int(rng.bounded(60u))) + QLatin1Char(':')
+           + two(int(rng.bounded(60u)));
 }
 
 namespace {
@@ -91,7 +89,7 @@ QString recentDate(QRandomGenerator &rng, int days)
 QString recentDateTime(QRandomGenerator &rng, int days)
 {
     return recentDate(rng, days) + QStringLiteral(" - ") + two(int(rng.bounded(8u, 22u))) + QLatin1Char(':')
-        + two(int(rng.bounded(60u))) + QLatin1Char(':') + two(int(rng.bounded(60u)));
+           + two(int(rng.bounded(60u))) + QLatin1Char(':') + two(int(rng.bounded(60u)));
 }
 
 } // namespace
@@ -135,7 +133,12 @@ Counts write(const Options &o)
     }
     n.persons = persons.size();
 
-    struct Goods { qint64 product; qint64 sku; double sell; };
+    struct Goods
+    {
+        qint64 product;
+        qint64 sku;
+        double sell;
+    };
     QVector<Goods> goods;
     for (int i = 0; i < o.products; ++i) {
         const bool advanced = rng.bounded(10u) == 0;
@@ -143,11 +146,16 @@ Counts write(const Options &o)
         const double sell = buy * 1.2;
         const qint64 product = DB::insert(
             "product",
-            KeyValues{{"name", productName(rng)}, {"is_advanced_product", qint64(advanced ? 1 : 0)},
-                      {"product_code", QString::number(i + 1)}, {"unit", QStringLiteral("عدد")},
-                      {"buy_price", buy}, {"sell_price", sell}, {"sell_price2", sell * 0.95},
+            KeyValues{{"name", productName(rng)},
+                      {"is_advanced_product", qint64(advanced ? 1 : 0)},
+                      {"product_code", QString::number(i + 1)},
+                      {"unit", QStringLiteral("عدد")},
+                      {"buy_price", buy},
+                      {"sell_price", sell},
+                      {"sell_price2", sell * 0.95},
                       {"bar_code", QStringLiteral("626") + QString::number(rng.bounded(1000000000u, 1999999999u))},
-                      {"variables", advanced ? QStringLiteral("#1") : QString()}, {"must_update", qint64(1)}},
+                      {"variables", advanced ? QStringLiteral("#1") : QString()},
+                      {"must_update", qint64(1)}},
             false);
         ++n.products;
         QVector<qint64> skus;
@@ -155,9 +163,11 @@ Counts write(const Options &o)
             for (int k = 0; k < 3; ++k) {
                 const int colour = 11 + int(rng.bounded(12u));
                 skus << DB::insert("sku",
-                                   KeyValues{{"product_id", product}, {"name", QStringLiteral("رنگ ") + QString::number(colour)},
+                                   KeyValues{{"product_id", product},
+                                             {"name", QStringLiteral("رنگ ") + QString::number(colour)},
                                              {"attributes", QStringLiteral("[{\"a\":1,\"b\":%1}]").arg(colour)},
-                                             {"buy_price", buy}, {"sell_price", sell}},
+                                             {"buy_price", buy},
+                                             {"sell_price", sell}},
                                    false);
                 ++n.skus;
             }
@@ -166,10 +176,16 @@ Counts write(const Options &o)
         }
         for (qint64 sku : skus) {
             DB::insert("in_out",
-                       KeyValues{{"product_id", product}, {"sku_id", sku}, {"store_id", stores[int(rng.bounded(quint32(stores.size())))]},
-                                 {"input", double(rng.bounded(5u, 200u))}, {"output", QStringLiteral("0")},
-                                 {"fee", buy}, {"price", buy}, {"date_time", jalaliDateTime(rng)},
-                                 {"info", QStringLiteral("موجودی اولیه")}, {"year", qint64(0)}},
+                       KeyValues{{"product_id", product},
+                                 {"sku_id", sku},
+                                 {"store_id", stores[int(rng.bounded(quint32(stores.size())))]},
+                                 {"input", double(rng.bounded(5u, 200u))},
+                                 {"output", QStringLiteral("0")},
+                                 {"fee", buy},
+                                 {"price", buy},
+                                 {"date_time", jalaliDateTime(rng)},
+                                 {"info", QStringLiteral("موجودی اولیه")},
+                                 {"year", qint64(0)}},
                        false);
             goods.append({product, sku, sell});
         }
@@ -182,46 +198,68 @@ Counts write(const Options &o)
         const bool isRecent = withRecent && i % 3 == 0;
         if (isRecent)
             when = recentDateTime(recent, o.recentDays);
-        const qint64 invoice = DB::insert(
-            "buy_sell",
-            KeyValues{{"buyer_id", sale ? person : qint64(-1)}, {"seller_id", sale ? qint64(-1) : person},
-                      {"invoice_number", qint64(i + 1)}, {"date_time", when}, {"have_tax", qint64(0)}, {"year", qint64(0)}},
-            false);
+        const qint64 invoice = DB::insert("buy_sell",
+                                          KeyValues{{"buyer_id", sale ? person : qint64(-1)},
+                                                    {"seller_id", sale ? qint64(-1) : person},
+                                                    {"invoice_number", qint64(i + 1)},
+                                                    {"date_time", when},
+                                                    {"have_tax", qint64(0)},
+                                                    {"year", qint64(0)}},
+                                          false);
         double total = 0;
-        const int lines = o.lines > 0 ? o.lines / std::max(1, o.invoices) + (i < o.lines % std::max(1, o.invoices) ? 1 : 0)
-                                      : 1 + int(rng.bounded(5u));
+        const int lines = o.lines > 0
+                              ? o.lines / std::max(1, o.invoices) + (i < o.lines % std::max(1, o.invoices) ? 1 : 0)
+                              : 1 + int(rng.bounded(5u));
         for (int l = 0; l < lines; ++l) {
             const Goods &g = goods[int(rng.bounded(quint32(goods.size())))];
             const double qty = double(rng.bounded(1u, 10u));
             total += qty * g.sell;
             DB::insert("in_out",
-                       KeyValues{{"product_id", g.product}, {"sku_id", g.sku},
+                       KeyValues{{"product_id", g.product},
+                                 {"sku_id", g.sku},
                                  {"store_id", stores[int(rng.bounded(quint32(stores.size())))]},
-                                 {"buy_sell_id", invoice}, {"person_id", person}, {"invoice_row_id", qint64(l + 1)},
-                                 {"input", sale ? 0.0 : qty}, {"output", sale ? qty : 0.0}, {"fee", g.sell},
-                                 {"price", g.sell}, {"date_time", when}, {"year", qint64(0)}},
+                                 {"buy_sell_id", invoice},
+                                 {"person_id", person},
+                                 {"invoice_row_id", qint64(l + 1)},
+                                 {"input", sale ? 0.0 : qty},
+                                 {"output", sale ? qty : 0.0},
+                                 {"fee", g.sell},
+                                 {"price", g.sell},
+                                 {"date_time", when},
+                                 {"year", qint64(0)}},
                        false);
             ++n.lines;
         }
         double paid = 0;
         if (rng.bounded(10u) < 7) {
             paid = rng.bounded(2u) ? total : total / 2;
-            const qint64 pay = DB::insert(
-                "pay_recive",
-                KeyValues{{"buy_sell_id", invoice}, {"fund_acc_id", qint64(1)}, {"payer_id", sale ? person : qint64(-1)},
-                          {"receiver_id", sale ? qint64(-1) : person}, {"amount", paid}, {"date_time", when}, {"year", qint64(0)}},
-                false);
+            const qint64 pay = DB::insert("pay_recive",
+                                          KeyValues{{"buy_sell_id", invoice},
+                                                    {"fund_acc_id", qint64(1)},
+                                                    {"payer_id", sale ? person : qint64(-1)},
+                                                    {"receiver_id", sale ? qint64(-1) : person},
+                                                    {"amount", paid},
+                                                    {"date_time", when},
+                                                    {"year", qint64(0)}},
+                                          false);
             DB::insert(sale ? "deposit" : "withdrawal",
-                       KeyValues{{"fund_acc_id", qint64(1)}, {"price", paid}, {"person_id", person},
-                                 {"pay_recive_id", pay}, {"date_time", when}, {"year", qint64(0)}},
+                       KeyValues{{"fund_acc_id", qint64(1)},
+                                 {"price", paid},
+                                 {"person_id", person},
+                                 {"pay_recive_id", pay},
+                                 {"date_time", when},
+                                 {"year", qint64(0)}},
                        false);
             ++n.payments;
         }
         if (paid < total && rng.bounded(quint32(std::max(1, o.chequeEvery))) == 0) {
             DB::insert("cheque",
-                       KeyValues{{"buy_sell_id", invoice}, {"cheque_number", QString::number(rng.bounded(100000u, 999999u))},
-                                 {"bank_name", pick(rng, kBanks)}, {"payer_id", sale ? person : qint64(-1)},
-                                 {"receiver_id", sale ? qint64(-1) : person}, {"amount", total - paid},
+                       KeyValues{{"buy_sell_id", invoice},
+                                 {"cheque_number", QString::number(rng.bounded(100000u, 999999u))},
+                                 {"bank_name", pick(rng, kBanks)},
+                                 {"payer_id", sale ? person : qint64(-1)},
+                                 {"receiver_id", sale ? qint64(-1) : person},
+                                 {"amount", total - paid},
                                  {"due_date",
                                   [&] {
                                       // The draw is made in every case, so the rest stays as it was.
@@ -229,7 +267,8 @@ Counts write(const Options &o)
                                       return isRecent ? recentDate(recent, o.recentDays) : due;
                                   }()},
                                  {"is_passed", qint64(o.mixedChequeStates ? 1 + rng.bounded(3u) : 1)},
-                                 {"date_time", when}, {"year", qint64(0)}},
+                                 {"date_time", when},
+                                 {"year", qint64(0)}},
                        false);
             ++n.cheques;
         }
@@ -246,45 +285,73 @@ Counts write(const Options &o)
             const double qty = double(rng.bounded(1u, 10u));
             const int kind = i % 20; // 12 invoices, 6 payments, 1 return, 1 cheque in every 20
             if (kind < 12) {
-                const qint64 invoice = DB::insert(
-                    "buy_sell",
-                    KeyValues{{"buyer_id", walkIn}, {"seller_id", qint64(-1)}, {"amount", qty * g.sell},
-                              {"date_time", when}, {"have_tax", qint64(0)}, {"year", qint64(0)}},
-                    false);
+                const qint64 invoice = DB::insert("buy_sell",
+                                                  KeyValues{{"buyer_id", walkIn},
+                                                            {"seller_id", qint64(-1)},
+                                                            {"amount", qty * g.sell},
+                                                            {"date_time", when},
+                                                            {"have_tax", qint64(0)},
+                                                            {"year", qint64(0)}},
+                                                  false);
                 DB::insert("in_out",
-                           KeyValues{{"product_id", g.product}, {"sku_id", g.sku}, {"store_id", stores[0]},
-                                     {"buy_sell_id", invoice}, {"person_id", walkIn}, {"invoice_row_id", qint64(1)},
-                                     {"input", 0.0}, {"output", qty}, {"fee", g.sell}, {"price", g.sell},
-                                     {"date_time", when}, {"year", qint64(0)}},
+                           KeyValues{{"product_id", g.product},
+                                     {"sku_id", g.sku},
+                                     {"store_id", stores[0]},
+                                     {"buy_sell_id", invoice},
+                                     {"person_id", walkIn},
+                                     {"invoice_row_id", qint64(1)},
+                                     {"input", 0.0},
+                                     {"output", qty},
+                                     {"fee", g.sell},
+                                     {"price", g.sell},
+                                     {"date_time", when},
+                                     {"year", qint64(0)}},
                            false);
                 ++n.invoices;
                 ++n.lines;
             } else if (kind < 18) {
                 DB::insert("pay_recive",
-                           KeyValues{{"fund_acc_id", qint64(1)}, {"payer_id", walkIn}, {"receiver_id", qint64(-1)},
-                                     {"amount", qty * g.sell}, {"date_time", when}, {"year", qint64(0)}},
+                           KeyValues{{"fund_acc_id", qint64(1)},
+                                     {"payer_id", walkIn},
+                                     {"receiver_id", qint64(-1)},
+                                     {"amount", qty * g.sell},
+                                     {"date_time", when},
+                                     {"year", qint64(0)}},
                            false);
                 ++n.payments;
             } else if (kind == 18) {
-                const qint64 back = DB::insert(
-                    "back_buy_sell",
-                    KeyValues{{"buyer_id", walkIn}, {"seller_id", qint64(-1)}, {"amount", g.sell},
-                              {"date_time", when}, {"year", qint64(0)}},
-                    false);
+                const qint64 back = DB::insert("back_buy_sell",
+                                               KeyValues{{"buyer_id", walkIn},
+                                                         {"seller_id", qint64(-1)},
+                                                         {"amount", g.sell},
+                                                         {"date_time", when},
+                                                         {"year", qint64(0)}},
+                                               false);
                 DB::insert("in_out",
-                           KeyValues{{"product_id", g.product}, {"sku_id", g.sku}, {"store_id", stores[0]},
-                                     {"back_buy_sell_id", back}, {"person_id", walkIn}, {"input", 1.0},
-                                     {"output", 0.0}, {"fee", g.sell}, {"price", g.sell},
-                                     {"date_time", when}, {"year", qint64(0)}},
+                           KeyValues{{"product_id", g.product},
+                                     {"sku_id", g.sku},
+                                     {"store_id", stores[0]},
+                                     {"back_buy_sell_id", back},
+                                     {"person_id", walkIn},
+                                     {"input", 1.0},
+                                     {"output", 0.0},
+                                     {"fee", g.sell},
+                                     {"price", g.sell},
+                                     {"date_time", when},
+                                     {"year", qint64(0)}},
                            false);
                 ++n.returns;
                 ++n.lines;
             } else {
                 DB::insert("cheque",
                            KeyValues{{"cheque_number", QString::number(rng.bounded(100000u, 999999u))},
-                                     {"payer_id", walkIn}, {"receiver_id", qint64(-1)}, {"amount", qty * g.sell},
-                                     {"due_date", when.left(10)}, {"is_passed", qint64(1)},
-                                     {"date_time", when}, {"year", qint64(0)}},
+                                     {"payer_id", walkIn},
+                                     {"receiver_id", qint64(-1)},
+                                     {"amount", qty * g.sell},
+                                     {"due_date", when.left(10)},
+                                     {"is_passed", qint64(1)},
+                                     {"date_time", when},
+                                     {"year", qint64(0)}},
                            false);
                 ++n.cheques;
             }
@@ -298,20 +365,31 @@ Counts write(const Options &o)
         ++n.persons;
         for (int done = 0; done < o.personLines;) {
             const QString when = jalaliDateTime(lines);
-            const qint64 invoice = DB::insert(
-                "buy_sell",
-                KeyValues{{"buyer_id", customer}, {"seller_id", qint64(-1)}, {"date_time", when},
-                          {"have_tax", qint64(0)}, {"year", qint64(0)}},
-                false);
+            const qint64 invoice = DB::insert("buy_sell",
+                                              KeyValues{{"buyer_id", customer},
+                                                        {"seller_id", qint64(-1)},
+                                                        {"date_time", when},
+                                                        {"have_tax", qint64(0)},
+                                                        {"year", qint64(0)}},
+                                              false);
             double total = 0;
             for (int row = 1; row <= 5 && done < o.personLines; ++row, ++done) {
                 const Goods &g = goods[int(lines.bounded(quint32(goods.size())))];
                 const double qty = double(lines.bounded(1u, 10u));
                 DB::insert("in_out",
-                           KeyValues{{"product_id", g.product}, {"sku_id", g.sku}, {"store_id", stores[0]},
-                                     {"buy_sell_id", invoice}, {"person_id", customer}, {"invoice_row_id", qint64(row)},
-                                     {"input", 0.0}, {"output", qty}, {"is_sub", qint64(g.sku == 0 && row == 5 ? 1 : 0)},
-                                     {"fee", g.sell}, {"price", g.sell}, {"date_time", when}, {"year", qint64(0)}},
+                           KeyValues{{"product_id", g.product},
+                                     {"sku_id", g.sku},
+                                     {"store_id", stores[0]},
+                                     {"buy_sell_id", invoice},
+                                     {"person_id", customer},
+                                     {"invoice_row_id", qint64(row)},
+                                     {"input", 0.0},
+                                     {"output", qty},
+                                     {"is_sub", qint64(g.sku == 0 && row == 5 ? 1 : 0)},
+                                     {"fee", g.sell},
+                                     {"price", g.sell},
+                                     {"date_time", when},
+                                     {"year", qint64(0)}},
                            false);
                 total += qty * g.sell;
                 ++n.lines;
@@ -360,7 +438,8 @@ Counts write(const Options &o)
             } else {
                 const qint64 line = put(g, anyStore(), 0, -1, 0, qty, false, when, QString());
                 for (int m = 0; m < 2; ++m)
-                    put(goods[int(rng.bounded(quint32(goods.size())))], anyStore(), 0, line, 0, qty, false, when, QString());
+                    put(goods[int(rng.bounded(quint32(goods.size())))], anyStore(), 0, line, 0, qty, false, when,
+                        QString());
             }
         }
     }
@@ -369,7 +448,8 @@ Counts write(const Options &o)
     if (o.bankAccounts > 0) {
         for (int i = 0; i < o.bankAccounts; ++i)
             funds << DB::insert("fund_acc",
-                                KeyValues{{"name", QStringLiteral("بانک ") + pick(rng, kBanks)}, {"type", qint64(2)},
+                                KeyValues{{"name", QStringLiteral("بانک ") + pick(rng, kBanks)},
+                                          {"type", qint64(2)},
                                           {"account_number", QString::number(rng.bounded(1000000u, 9999999u))}},
                                 false);
         for (int i = 0; i < o.fundMovements; ++i) {
@@ -377,8 +457,11 @@ Counts write(const Options &o)
             // Amounts with a fraction, as currencies with decimals have them.
             const double amount = double(rng.bounded(1u, 500000u)) / 10;
             DB::insert(rng.bounded(2u) ? "deposit" : "withdrawal",
-                       KeyValues{{"fund_acc_id", fund}, {"price", amount}, {"date_time", jalaliDateTime(rng)},
-                                 {"info", QStringLiteral("واریز و برداشت")}, {"year", qint64(0)}},
+                       KeyValues{{"fund_acc_id", fund},
+                                 {"price", amount},
+                                 {"date_time", jalaliDateTime(rng)},
+                                 {"info", QStringLiteral("واریز و برداشت")},
+                                 {"year", qint64(0)}},
                        false);
             ++n.fundMovements;
         }
@@ -389,11 +472,14 @@ Counts write(const Options &o)
         QRandomGenerator tr(o.seed ^ 0x7ea5u);
         DB::setRandomSource([&tr] { return tr.bounded(quint64(DB::idRange)); });
         const auto anyFund = [&] { return funds[int(tr.bounded(quint32(funds.size())))]; };
-        const auto anyPerson = [&] { return persons.isEmpty() ? qint64(0) : persons[int(tr.bounded(quint32(persons.size())))]; };
+        const auto anyPerson = [&] {
+            return persons.isEmpty() ? qint64(0) : persons[int(tr.bounded(quint32(persons.size())))];
+        };
         // Amounts with a fraction now and then, as currencies with decimals have them.
         const auto amount = [&]() -> QString {
             const quint32 whole = tr.bounded(1u, 50000u) * 100;
-            return tr.bounded(5u) == 0 ? QString::number(whole) + QStringLiteral(".5") : QString::number(whole) + QStringLiteral(".0");
+            return tr.bounded(5u) == 0 ? QString::number(whole) + QStringLiteral(".5")
+                                       : QString::number(whole) + QStringLiteral(".0");
         };
         for (int i = 0; i < o.payments; ++i) {
             const qint64 person = anyPerson();
@@ -403,12 +489,19 @@ Counts write(const Options &o)
             const qint64 fund = kind == 3 ? qint64(0) : anyFund();
             const QString price = amount(), when = jalaliDateTime(tr);
             const qint64 pay = DB::insert("pay_recive",
-                                          KeyValues{{"fund_acc_id", fund}, {"payer_id", payer}, {"receiver_id", receiver},
-                                                    {"amount", price}, {"method", QStringLiteral("نقدی")}, {"date_time", when}},
+                                          KeyValues{{"fund_acc_id", fund},
+                                                    {"payer_id", payer},
+                                                    {"receiver_id", receiver},
+                                                    {"amount", price},
+                                                    {"method", QStringLiteral("نقدی")},
+                                                    {"date_time", when}},
                                           false);
             if (kind != 3)
                 DB::insert(kind == 1 ? "withdrawal" : "deposit",
-                           KeyValues{{"fund_acc_id", fund}, {"price", price}, {"person_id", person}, {"pay_recive_id", pay},
+                           KeyValues{{"fund_acc_id", fund},
+                                     {"price", price},
+                                     {"person_id", person},
+                                     {"pay_recive_id", pay},
                                      {"date_time", when}},
                            false);
             ++n.treasuryPayments;
@@ -422,10 +515,16 @@ Counts write(const Options &o)
             // Due from two months past to four months ahead.
             const QString due = MyDate::dateAddDay(MyDate::currentDate(), int(tr.bounded(180u)) - 60);
             const qint64 account = received ? qint64(0) : accounts[int(tr.bounded(quint32(accounts.size())))];
-            KeyValues values{{"fund_acc_id", account}, {"cheque_number", QString::number(tr.bounded(100000u, 999999u))},
-                             {"name", QStringLiteral("چک")}, {"bank_name", pick(tr, kBanks)},
-                             {"payer_id", received ? person : qint64(-1)}, {"receiver_id", received ? qint64(-1) : person},
-                             {"amount", price}, {"due_date", due}, {"is_passed", qint64(state)}, {"date_time", when}};
+            KeyValues values{{"fund_acc_id", account},
+                             {"cheque_number", QString::number(tr.bounded(100000u, 999999u))},
+                             {"name", QStringLiteral("چک")},
+                             {"bank_name", pick(tr, kBanks)},
+                             {"payer_id", received ? person : qint64(-1)},
+                             {"receiver_id", received ? qint64(-1) : person},
+                             {"amount", price},
+                             {"due_date", due},
+                             {"is_passed", qint64(state)},
+                             {"date_time", when}};
             if (received && tr.bounded(5u) == 0) { // a tenth of all: endorsed to another person
                 values << KeyValue("transfer_to_id", anyPerson()) << KeyValue("transfer_date_time", when);
             }
@@ -433,8 +532,12 @@ Counts write(const Options &o)
             if (state == 2) {
                 const qint64 fund = received ? anyFund() : account;
                 DB::insert(received ? "deposit" : "withdrawal",
-                           KeyValues{{received ? "deposit_id" : "withdrawal_id", cheque}, {"fund_acc_id", fund}, {"price", price},
-                                     {"person_id", person}, {"cheque_id", cheque}, {"date_time", when}},
+                           KeyValues{{received ? "deposit_id" : "withdrawal_id", cheque},
+                                     {"fund_acc_id", fund},
+                                     {"price", price},
+                                     {"person_id", person},
+                                     {"cheque_id", cheque},
+                                     {"date_time", when}},
                            false);
             }
             ++n.treasuryCheques;
@@ -455,11 +558,15 @@ Counts write(const Options &o)
             const qint64 cost = DB::insert(
                 "cost",
                 KeyValues{{"name", QStringLiteral("هزینه ") + QString::number(i + 1)},
-                          {"cost_group_id", grouped ? QString::number(groups[int(tr.bounded(quint32(groups.size())))]) : QString()},
-                          {"price", price}, {"pay_from_id", paid ? QString::number(fund) : QString()}, {"date_time", when}},
+                          {"cost_group_id",
+                           grouped ? QString::number(groups[int(tr.bounded(quint32(groups.size())))]) : QString()},
+                          {"price", price},
+                          {"pay_from_id", paid ? QString::number(fund) : QString()},
+                          {"date_time", when}},
                 false);
             if (paid)
-                DB::insert("withdrawal", KeyValues{{"fund_acc_id", fund}, {"price", price}, {"cost_id", cost}, {"date_time", when}},
+                DB::insert("withdrawal",
+                           KeyValues{{"fund_acc_id", fund}, {"price", price}, {"cost_id", cost}, {"date_time", when}},
                            false);
             ++n.costs;
         }
@@ -472,15 +579,15 @@ Counts write(const Options &o)
         QRandomGenerator cat(o.seed ^ 0xca7u);
         DB::setRandomSource([&cat] { return cat.bounded(quint64(DB::idRange)); });
         const auto category = [](const QString &name, qint64 type, qint64 parent) {
-            return DB::insert("product_category",
-                              KeyValues{{"name", name}, {"type", type}, {"parent", parent}}, false);
+            return DB::insert("product_category", KeyValues{{"name", name}, {"type", type}, {"parent", parent}}, false);
         };
         QVector<QPair<qint64, QVector<qint64>>> mains;
         for (int g = 0; g < o.groups; ++g) {
             const qint64 main = category(QStringLiteral("گروه ") + QString::number(g + 1), 1, 0);
             QVector<qint64> subs;
             for (int k = 0; k < 3; ++k)
-                subs << category(QStringLiteral("زیرگروه ") + QString::number(g + 1) + u'-' + QString::number(k + 1), 2, main);
+                subs << category(QStringLiteral("زیرگروه ") + QString::number(g + 1) + u'-' + QString::number(k + 1), 2,
+                                 main);
             mains.append({main, subs});
         }
         QVector<qint64> tags;
@@ -521,9 +628,11 @@ Counts write(const Options &o)
             while (rows.step())
                 items.append({rows.int64(0), rows.int64(1)});
         }
-        SqlStatement productMin = DB::db().prepare(QStringLiteral("UPDATE product SET min_inventory = ? WHERE product_id = ?"));
+        SqlStatement productMin =
+            DB::db().prepare(QStringLiteral("UPDATE product SET min_inventory = ? WHERE product_id = ?"));
         SqlStatement skuMin = DB::db().prepare(QStringLiteral("UPDATE sku SET min_inventory = ? WHERE sku_id = ?"));
-        SqlStatement window = DB::db().prepare(QStringLiteral("UPDATE product SET min_expire = ? WHERE product_id = ?"));
+        SqlStatement window =
+            DB::db().prepare(QStringLiteral("UPDATE product SET min_expire = ? WHERE product_id = ?"));
         qint64 lastProduct = 0;
         bool chosen = false;
         for (const auto &[product, sku] : items) {
@@ -554,7 +663,10 @@ Counts write(const Options &o)
             const auto &[product, sku] = items[int(al.bounded(quint32(items.size())))];
             const bool gregorian = al.bounded(5u) == 0;
             const QDate expiry = today.addDays(int(al.bounded(425u)) - 60);
-            put.bind(1, nextId++).bind(2, product).bind(3, sku).bind(4, stores[int(al.bounded(quint32(stores.size())))]);
+            put.bind(1, nextId++)
+                .bind(2, product)
+                .bind(3, sku)
+                .bind(4, stores[int(al.bounded(quint32(stores.size())))]);
             put.bind(5, QString::number(al.bounded(1u, 50u))).bind(6, qint64(al.bounded(10u) == 0 ? 1 : 0));
             put.bind(7, jalaliDateTime(al)).bind(8, QStringLiteral("ورودی با تاریخ انقضا"));
             put.bind(9, MyDate::dateText(expiry, gregorian ? MyDate::gregorian() : MyDate::jalali()));
@@ -573,7 +685,8 @@ Counts write(const Options &o)
         DB::setRandomSource([&li] { return li.bounded(quint64(DB::idRange)); });
         {
             SqlStatement ids = DB::db().prepare(QStringLiteral("SELECT id FROM sku ORDER BY id"));
-            SqlStatement set = DB::db().prepare(QStringLiteral("UPDATE sku SET sku_code = ?, bar_code = ? WHERE id = ?"));
+            SqlStatement set =
+                DB::db().prepare(QStringLiteral("UPDATE sku SET sku_code = ?, bar_code = ? WHERE id = ?"));
             QVector<qint64> rows;
             while (ids.step())
                 rows << ids.int64(0);
@@ -608,13 +721,16 @@ Counts write(const Options &o)
         const int services = std::max(20, o.products / 250);
         for (int i = 0; i < services; ++i) {
             DB::insert("service",
-                       KeyValues{{"name", QStringLiteral("خدمات ") + productName(li)}, {"unit", QStringLiteral("ساعت")},
-                                 {"price", price(li)}, {"fix_price", price(li) / 2}},
+                       KeyValues{{"name", QStringLiteral("خدمات ") + productName(li)},
+                                 {"unit", QStringLiteral("ساعت")},
+                                 {"price", price(li)},
+                                 {"fix_price", price(li) / 2}},
                        false);
             ++n.services;
         }
-        for (const QString &name : {QStringLiteral("حمل و نقل"), QStringLiteral("بسته‌بندی"), QStringLiteral("بیمه"),
-                                    QStringLiteral("نصب"), QStringLiteral("عوارض"), QStringLiteral("کارمزد بانکی")}) {
+        for (const QString &name :
+             {QStringLiteral("حمل و نقل"), QStringLiteral("بسته‌بندی"), QStringLiteral("بیمه"),
+              QStringLiteral("نصب"), QStringLiteral("عوارض"), QStringLiteral("کارمزد بانکی")}) {
             DB::insert("invoice_cost", KeyValues{{"name", name}, {"price", price(li)}}, false);
             ++n.invoiceCosts;
         }
@@ -637,8 +753,10 @@ Counts write(const Options &o)
             else
                 items << QStringLiteral("product") + QString::number(productIds[i % productIds.size()]);
         }
-        DB::insert("catalog", KeyValues{{"title", QStringLiteral("کاتالوگ همه کالاها")}, {"content", Catalog::contentOf(items)},
-                                        {"insert_by_user", QStringLiteral("fixture")}},
+        DB::insert("catalog",
+                   KeyValues{{"title", QStringLiteral("کاتالوگ همه کالاها")},
+                             {"content", Catalog::contentOf(items)},
+                             {"insert_by_user", QStringLiteral("fixture")}},
                    false);
         n.catalogItems = items.size();
     }
@@ -657,13 +775,16 @@ Counts write(const Options &o)
                 l.invoice_row_id = k + 1;
                 lines << l;
             }
-            const qint64 buyer = orng.bounded(2u) == 0 || persons.isEmpty() ? 0 : persons.at(int(orng.bounded(quint32(persons.size()))));
-            DB::insert("orderr", KeyValues{{"title", QStringLiteral("سفارش ") + QString::number(i + 1)},
-                                           {"person_id", QString::number(buyer)},
-                                           {"content", ListStruct::encode(lines)},
-                                           {"date_time", recentDateTime(orng, 730)},
-                                           {"insert_by_user", orng.bounded(2u) ? QStringLiteral("fixture") : QStringLiteral("clerk")}},
-                       false);
+            const qint64 buyer =
+                orng.bounded(2u) == 0 || persons.isEmpty() ? 0 : persons.at(int(orng.bounded(quint32(persons.size()))));
+            DB::insert(
+                "orderr",
+                KeyValues{{"title", QStringLiteral("سفارش ") + QString::number(i + 1)},
+                          {"person_id", QString::number(buyer)},
+                          {"content", ListStruct::encode(lines)},
+                          {"date_time", recentDateTime(orng, 730)},
+                          {"insert_by_user", orng.bounded(2u) ? QStringLiteral("fixture") : QStringLiteral("clerk")}},
+                false);
             ++n.orders;
         }
     }
@@ -688,10 +809,12 @@ qint64 writePreInvoices(int count, quint32 seed)
     };
     QVector<Item> items;
     {
-        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT person_id FROM person WHERE remove = 0 AND person_id > 0"));
+        SqlStatement st =
+            DB::db().prepare(QStringLiteral("SELECT person_id FROM person WHERE remove = 0 AND person_id > 0"));
         while (st.step())
             persons << st.int64(0);
-        SqlStatement pr = DB::db().prepare(QStringLiteral("SELECT product_id, name, sell_price FROM product WHERE remove = 0 LIMIT 2000"));
+        SqlStatement pr = DB::db().prepare(
+            QStringLiteral("SELECT product_id, name, sell_price FROM product WHERE remove = 0 LIMIT 2000"));
         while (pr.step())
             items.append({pr.int64(0), pr.text(1), std::max(1000.0, pr.text(2).toDouble())});
     }
@@ -723,26 +846,28 @@ qint64 writePreInvoices(int count, quint32 seed)
         }
         const int offKind = int(rng.bounded(3u)); // none, an amount, a percentage
         const double off = offKind == 1 ? 5000.0 : offKind == 2 ? 3.0 : 0.0;
-        const double sum = InvoiceAmount::amount(InvoiceAmount::exact(lineSum.toDouble()), offKind == 1 ? InvoiceAmount::exact(off) : Decimal(),
+        const double sum = InvoiceAmount::amount(InvoiceAmount::exact(lineSum.toDouble()),
+                                                 offKind == 1 ? InvoiceAmount::exact(off) : Decimal(),
                                                  offKind == 2 ? InvoiceAmount::exact(off) : Decimal())
                                .toDouble();
         const QString details = QStringLiteral(R"({"off":%1,"off_percent":%2,"invoice_info":""})")
                                     .arg(offKind == 1 ? QStringLiteral("5000.0") : QStringLiteral("0"),
                                          offKind == 2 ? QStringLiteral("3.0") : QStringLiteral("0"));
         const qint64 person = walkIn ? 0 : persons[int(rng.bounded(quint32(persons.size())))];
-        DB::insert(QStringLiteral("pre_invoice"),
-                   KeyValues{{"pre_invoice_id", qint64(900000000) + i},
-                             {"person_id", person},
-                             {"name", walkIn ? personName(rng) : QString()},
-                             {"phone", walkIn ? phones[i % 3] + QString::number(1000000 + rng.bounded(8999999u)) : QString()},
-                             {"address", QString()},
-                             {"content", ListStruct::encode(lines)},
-                             {"sum", KeyValue::doubleText(sum)},
-                             {"have_tax", haveTax ? QStringLiteral("1") : QStringLiteral("0")},
-                             {"details", details},
-                             {"date_time", jalaliDateTime(rng)},
-                             {"info", QString()}},
-                   false, false);
+        DB::insert(
+            QStringLiteral("pre_invoice"),
+            KeyValues{{"pre_invoice_id", qint64(900000000) + i},
+                      {"person_id", person},
+                      {"name", walkIn ? personName(rng) : QString()},
+                      {"phone", walkIn ? phones[i % 3] + QString::number(1000000 + rng.bounded(8999999u)) : QString()},
+                      {"address", QString()},
+                      {"content", ListStruct::encode(lines)},
+                      {"sum", KeyValue::doubleText(sum)},
+                      {"have_tax", haveTax ? QStringLiteral("1") : QStringLiteral("0")},
+                      {"details", details},
+                      {"date_time", jalaliDateTime(rng)},
+                      {"info", QString()}},
+            false, false);
     }
     unit.commit();
     return count;

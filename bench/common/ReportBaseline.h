@@ -26,8 +26,10 @@ inline BarePersonTotals barePersonTotals(qint64 year, qint64 fromLong, qint64 to
 {
     BarePersonTotals t;
     const bool period = fromMilli >= 1 && toMilli >= 1;
-    const QString longDate = QStringLiteral("CAST(REPLACE(REPLACE(SUBSTR(date_time, 1, 10), '/', ''), '-', '') AS INTEGER)");
-    const QString inPeriod = period ? QStringLiteral(" AND ") + longDate + QStringLiteral(" BETWEEN ?2 AND ?3") : QString();
+    const QString longDate =
+        QStringLiteral("CAST(REPLACE(REPLACE(SUBSTR(date_time, 1, 10), '/', ''), '-', '') AS INTEGER)");
+    const QString inPeriod =
+        period ? QStringLiteral(" AND ") + longDate + QStringLiteral(" BETWEEN ?2 AND ?3") : QString();
     const QString live = QStringLiteral("(%1 = -1 OR %1 IN (SELECT person_id FROM person WHERE remove = 0))");
     const auto bind = [&](SqlStatement &st) {
         st.bind(1, year);
@@ -49,10 +51,12 @@ inline BarePersonTotals barePersonTotals(qint64 year, qint64 fromLong, qint64 to
     }
     {
         SqlStatement st = DB::db().prepare(
-            QStringLiteral("SELECT TOTAL(CASE WHEN payer_id = -1 OR (payer_id >= 1 AND receiver_id >= 1) THEN CAST(amount AS REAL) END), "
-                           "TOTAL(CASE WHEN (receiver_id = -1 AND payer_id != -1) OR (payer_id >= 1 AND receiver_id >= 1) "
-                           "THEN CAST(amount AS REAL) END) FROM pay_recive WHERE remove = 0 AND year = ?1 AND ")
-            + live.arg(QStringLiteral("payer_id")) + QStringLiteral(" AND ") + live.arg(QStringLiteral("receiver_id")) + inPeriod);
+            QStringLiteral(
+                "SELECT TOTAL(CASE WHEN payer_id = -1 OR (payer_id >= 1 AND receiver_id >= 1) THEN CAST(amount AS REAL) END), "
+                "TOTAL(CASE WHEN (receiver_id = -1 AND payer_id != -1) OR (payer_id >= 1 AND receiver_id >= 1) "
+                "THEN CAST(amount AS REAL) END) FROM pay_recive WHERE remove = 0 AND year = ?1 AND ")
+            + live.arg(QStringLiteral("payer_id")) + QStringLiteral(" AND ") + live.arg(QStringLiteral("receiver_id"))
+            + inPeriod);
         bind(st);
         st.step();
         t.pay = st.real(0);
@@ -60,7 +64,8 @@ inline BarePersonTotals barePersonTotals(qint64 year, qint64 fromLong, qint64 to
     }
     {
         SqlStatement st = DB::db().prepare(
-            period ? QStringLiteral("SELECT COUNT(*) FROM person WHERE remove = 0 AND CAST(insert_time_milli AS INTEGER) BETWEEN ? AND ?")
+            period ? QStringLiteral(
+                "SELECT COUNT(*) FROM person WHERE remove = 0 AND CAST(insert_time_milli AS INTEGER) BETWEEN ? AND ?")
                    : QStringLiteral("SELECT COUNT(*) FROM person WHERE remove = 0"));
         if (period) {
             st.bind(1, fromMilli);
@@ -93,23 +98,30 @@ inline BarePersonTotals barePersonTotals(qint64 year, qint64 fromLong, qint64 to
     {
         // The largest turnovers of live persons: an invoice for each of its sides, a payment as
         // a receipt from its payer and a payment to its receiver.
-        const QString dates = period ? QStringLiteral(" AND ") + longDate + QStringLiteral(" BETWEEN ?2 AND ?3") : QString();
+        const QString dates =
+            period ? QStringLiteral(" AND ") + longDate + QStringLiteral(" BETWEEN ?2 AND ?3") : QString();
         SqlStatement st = DB::db().prepare(
-            QStringLiteral("WITH t AS ("
-                           " SELECT buyer_id p, buyer_id = -1 isbuy, 0 ispay, CAST(amount AS REAL) a FROM buy_sell WHERE remove = 0 AND year = ?1")
+            QStringLiteral(
+                "WITH t AS ("
+                " SELECT buyer_id p, buyer_id = -1 isbuy, 0 ispay, CAST(amount AS REAL) a FROM buy_sell WHERE remove = 0 AND year = ?1")
             + dates
-            + QStringLiteral(" UNION ALL SELECT seller_id, buyer_id = -1, 0, CAST(amount AS REAL) FROM buy_sell WHERE remove = 0 AND year = ?1 "
-                             "AND seller_id != buyer_id")
+            + QStringLiteral(
+                " UNION ALL SELECT seller_id, buyer_id = -1, 0, CAST(amount AS REAL) FROM buy_sell WHERE remove = 0 AND year = ?1 "
+                "AND seller_id != buyer_id")
             + dates
-            + QStringLiteral(" UNION ALL SELECT payer_id, NULL, 0, CAST(amount AS REAL) FROM pay_recive WHERE remove = 0 AND year = ?1") + dates
-            + QStringLiteral(" UNION ALL SELECT receiver_id, NULL, 1, CAST(amount AS REAL) FROM pay_recive WHERE remove = 0 AND year = ?1 "
-                             "AND receiver_id != payer_id")
+            + QStringLiteral(
+                " UNION ALL SELECT payer_id, NULL, 0, CAST(amount AS REAL) FROM pay_recive WHERE remove = 0 AND year = ?1")
             + dates
-            + QStringLiteral("), g AS (SELECT p, TOTAL(CASE WHEN isbuy = 1 THEN a END) buy, TOTAL(CASE WHEN isbuy = 0 THEN a END) sell, "
-                             "TOTAL(CASE WHEN isbuy IS NULL AND ispay = 1 THEN a END) pay, "
-                             "TOTAL(CASE WHEN isbuy IS NULL AND ispay = 0 THEN a END) receive FROM t "
-                             "WHERE p IN (SELECT person_id FROM person WHERE remove = 0) GROUP BY p) "
-                             "SELECT MAX(buy), MAX(sell), MAX(pay), MAX(receive) FROM g"));
+            + QStringLiteral(
+                " UNION ALL SELECT receiver_id, NULL, 1, CAST(amount AS REAL) FROM pay_recive WHERE remove = 0 AND year = ?1 "
+                "AND receiver_id != payer_id")
+            + dates
+            + QStringLiteral(
+                "), g AS (SELECT p, TOTAL(CASE WHEN isbuy = 1 THEN a END) buy, TOTAL(CASE WHEN isbuy = 0 THEN a END) sell, "
+                "TOTAL(CASE WHEN isbuy IS NULL AND ispay = 1 THEN a END) pay, "
+                "TOTAL(CASE WHEN isbuy IS NULL AND ispay = 0 THEN a END) receive FROM t "
+                "WHERE p IN (SELECT person_id FROM person WHERE remove = 0) GROUP BY p) "
+                "SELECT MAX(buy), MAX(sell), MAX(pay), MAX(receive) FROM g"));
         bind(st);
         if (st.step()) {
             t.mostBuy = std::max(0.0, st.real(0));
@@ -131,13 +143,17 @@ struct BareProductTotals
 // The products panel's totals by plain SQLite: the movements of live products (transfers and
 // lines without a product left out), the stock cache per live product, the largest input and
 // output per product. A period of long dates and of creation times as above.
-inline BareProductTotals bareProductTotals(qint64 year, qint64 fromLong, qint64 toLong, qint64 fromMilli, qint64 toMilli)
+inline BareProductTotals bareProductTotals(qint64 year, qint64 fromLong, qint64 toLong, qint64 fromMilli,
+                                           qint64 toMilli)
 {
     BareProductTotals t;
     const bool period = fromMilli >= 1 && toMilli >= 1;
-    const QString longDate = QStringLiteral("CAST(REPLACE(REPLACE(SUBSTR(m.date_time, 1, 10), '/', ''), '-', '') AS INTEGER)");
-    const QString inPeriod = period ? QStringLiteral(" AND ") + longDate + QStringLiteral(" BETWEEN ?2 AND ?3") : QString();
-    const QString live = QStringLiteral("(SELECT product_id, CAST(zarib AS REAL) z FROM product WHERE remove = 0 GROUP BY product_id)");
+    const QString longDate =
+        QStringLiteral("CAST(REPLACE(REPLACE(SUBSTR(m.date_time, 1, 10), '/', ''), '-', '') AS INTEGER)");
+    const QString inPeriod =
+        period ? QStringLiteral(" AND ") + longDate + QStringLiteral(" BETWEEN ?2 AND ?3") : QString();
+    const QString live =
+        QStringLiteral("(SELECT product_id, CAST(zarib AS REAL) z FROM product WHERE remove = 0 GROUP BY product_id)");
     const auto bind = [&](SqlStatement &st) {
         st.bind(1, year);
         if (period) {
@@ -147,7 +163,8 @@ inline BareProductTotals bareProductTotals(qint64 year, qint64 fromLong, qint64 
     };
     {
         SqlStatement st = DB::db().prepare(
-            period ? QStringLiteral("SELECT COUNT(*) FROM product WHERE remove = 0 AND CAST(insert_time_milli AS INTEGER) BETWEEN ? AND ?")
+            period ? QStringLiteral(
+                "SELECT COUNT(*) FROM product WHERE remove = 0 AND CAST(insert_time_milli AS INTEGER) BETWEEN ? AND ?")
                    : QStringLiteral("SELECT COUNT(*) FROM product WHERE remove = 0"));
         if (period) {
             st.bind(1, fromMilli);
@@ -158,15 +175,18 @@ inline BareProductTotals bareProductTotals(qint64 year, qint64 fromLong, qint64 
     }
     {
         SqlStatement st = DB::db().prepare(
-            QStringLiteral("WITH r AS (SELECT CAST(m.input AS REAL) i, CAST(m.output AS REAL) o, CAST(m.price AS REAL) pr, "
-                           "MAX(CAST(m.input AS REAL), CAST(m.output AS REAL)) / (CASE WHEN m.is_sub = 1 AND p.z > 0 THEN p.z ELSE 1 END) q "
-                           "FROM in_out m JOIN ")
+            QStringLiteral(
+                "WITH r AS (SELECT CAST(m.input AS REAL) i, CAST(m.output AS REAL) o, CAST(m.price AS REAL) pr, "
+                "MAX(CAST(m.input AS REAL), CAST(m.output AS REAL)) / (CASE WHEN m.is_sub = 1 AND p.z > 0 THEN p.z ELSE 1 END) q "
+                "FROM in_out m JOIN ")
             + live
-            + QStringLiteral(" p ON p.product_id = m.product_id WHERE m.remove = 0 AND m.year = ?1 "
-                             "AND COALESCE(m.from_store_id, 0) <= 0 AND NOT (m.product_id = 0 AND COALESCE(m.sku_id, 0) = 0)")
+            + QStringLiteral(
+                " p ON p.product_id = m.product_id WHERE m.remove = 0 AND m.year = ?1 "
+                "AND COALESCE(m.from_store_id, 0) <= 0 AND NOT (m.product_id = 0 AND COALESCE(m.sku_id, 0) = 0)")
             + inPeriod
-            + QStringLiteral(") SELECT TOTAL(CASE WHEN i > 0 THEN q END), TOTAL(CASE WHEN i > 0 THEN i * pr END), "
-                             "TOTAL(CASE WHEN i <= 0 AND o > 0 THEN q END), TOTAL(CASE WHEN i <= 0 AND o > 0 THEN o * pr END) FROM r"));
+            + QStringLiteral(
+                ") SELECT TOTAL(CASE WHEN i > 0 THEN q END), TOTAL(CASE WHEN i > 0 THEN i * pr END), "
+                "TOTAL(CASE WHEN i <= 0 AND o > 0 THEN q END), TOTAL(CASE WHEN i <= 0 AND o > 0 THEN o * pr END) FROM r"));
         bind(st);
         st.step();
         t.inputQuantity = st.real(0);
@@ -176,9 +196,10 @@ inline BareProductTotals bareProductTotals(qint64 year, qint64 fromLong, qint64 
     }
     {
         SqlStatement st = DB::db().prepare(
-            QStringLiteral("WITH s AS (SELECT p.product_id, TOTAL(CAST(i.input AS REAL) - CAST(i.output AS REAL)) + "
-                           "(CASE WHEN p.z > 0 THEN TOTAL(CAST(i.sub_input AS REAL) - CAST(i.sub_output AS REAL)) / p.z ELSE 0 END) v "
-                           "FROM ")
+            QStringLiteral(
+                "WITH s AS (SELECT p.product_id, TOTAL(CAST(i.input AS REAL) - CAST(i.output AS REAL)) + "
+                "(CASE WHEN p.z > 0 THEN TOTAL(CAST(i.sub_input AS REAL) - CAST(i.sub_output AS REAL)) / p.z ELSE 0 END) v "
+                "FROM ")
             + live
             + QStringLiteral(" p LEFT JOIN inventory i ON i.product_id = p.product_id GROUP BY p.product_id) "
                              "SELECT TOTAL(v > 0), TOTAL(v <= 0), TOTAL(CASE WHEN v > 0 THEN v END) FROM s"));
@@ -220,9 +241,12 @@ struct BareLeader
 inline BareLeader bareRankingLeader(const QString &key, qint64 year, qint64 fromLong, qint64 toLong)
 {
     const bool period = fromLong >= 1 && toLong >= 1;
-    const QString longDate = QStringLiteral("CAST(REPLACE(REPLACE(SUBSTR(date_time, 1, 10), '/', ''), '-', '') AS INTEGER)");
-    const QString inPeriod = period ? QStringLiteral(" AND ") + longDate + QStringLiteral(" BETWEEN ?2 AND ?3") : QString();
-    const QString livePerson = QStringLiteral(" AND %1 != -1 AND %1 IN (SELECT person_id FROM person WHERE remove = 0)");
+    const QString longDate =
+        QStringLiteral("CAST(REPLACE(REPLACE(SUBSTR(date_time, 1, 10), '/', ''), '-', '') AS INTEGER)");
+    const QString inPeriod =
+        period ? QStringLiteral(" AND ") + longDate + QStringLiteral(" BETWEEN ?2 AND ?3") : QString();
+    const QString livePerson =
+        QStringLiteral(" AND %1 != -1 AND %1 IN (SELECT person_id FROM person WHERE remove = 0)");
     QString sql;
     if (key == QLatin1String("most_buy") || key == QLatin1String("most_sell") || key == QLatin1String("most_pay")
         || key == QLatin1String("most_recive")) {
@@ -238,18 +262,23 @@ inline BareLeader bareRankingLeader(const QString &key, qint64 year, qint64 from
         else
             side = QStringLiteral("receiver_id"), shop = QStringLiteral("payer_id");
         sql = QStringLiteral("SELECT TOTAL(CAST(amount AS REAL)) t, COUNT(*) FROM ") + table
-            + QStringLiteral(" WHERE remove = 0 AND year = ?1 AND ") + shop + QStringLiteral(" = -1") + livePerson.arg(side) + inPeriod
-            + QStringLiteral(" GROUP BY ") + side + QStringLiteral(" ORDER BY t DESC LIMIT 1");
+              + QStringLiteral(" WHERE remove = 0 AND year = ?1 AND ") + shop + QStringLiteral(" = -1")
+              + livePerson.arg(side) + inPeriod + QStringLiteral(" GROUP BY ") + side
+              + QStringLiteral(" ORDER BY t DESC LIMIT 1");
     } else {
         const QString column = key == QLatin1String("most_input") ? QStringLiteral("input") : QStringLiteral("output");
-        sql = QStringLiteral("SELECT TOTAL(CAST(m.") + column
-            + QStringLiteral(" AS REAL) / (CASE WHEN m.is_sub = 1 AND CAST(p.zarib AS REAL) > 0 THEN CAST(p.zarib AS REAL) ELSE 1 END)) t, "
-                             "COUNT(*) FROM in_out m JOIN product p ON p.product_id = m.product_id AND p.remove = 0 "
-                             "WHERE m.remove = 0 AND m.year = ?1 AND COALESCE(m.from_store_id, 0) < 1 AND CAST(m.")
+        sql =
+            QStringLiteral("SELECT TOTAL(CAST(m.") + column
+            + QStringLiteral(
+                " AS REAL) / (CASE WHEN m.is_sub = 1 AND CAST(p.zarib AS REAL) > 0 THEN CAST(p.zarib AS REAL) ELSE 1 END)) t, "
+                "COUNT(*) FROM in_out m JOIN product p ON p.product_id = m.product_id AND p.remove = 0 "
+                "WHERE m.remove = 0 AND m.year = ?1 AND COALESCE(m.from_store_id, 0) < 1 AND CAST(m.")
             + column
-            + QStringLiteral(" AS REAL) != 0 AND (COALESCE(m.sku_id, 0) < 1 OR m.sku_id IN (SELECT sku_id FROM sku WHERE remove = 0))")
+            + QStringLiteral(
+                " AS REAL) != 0 AND (COALESCE(m.sku_id, 0) < 1 OR m.sku_id IN (SELECT sku_id FROM sku WHERE remove = 0))")
             + QString(inPeriod).replace(QStringLiteral("date_time"), QStringLiteral("m.date_time"))
-            + QStringLiteral(" GROUP BY m.product_id, CASE WHEN m.sku_id >= 1 THEN m.sku_id ELSE 0 END ORDER BY t DESC LIMIT 1");
+            + QStringLiteral(
+                " GROUP BY m.product_id, CASE WHEN m.sku_id >= 1 THEN m.sku_id ELSE 0 END ORDER BY t DESC LIMIT 1");
     }
     SqlStatement st = DB::db().prepare(sql);
     st.bind(1, year);
@@ -284,28 +313,32 @@ inline BareFinancialTotals bareFinancialTotals(qint64 year)
         if (st.step())
             take(st);
     };
-    one(QStringLiteral("SELECT TOTAL(type = 1), TOTAL(type = 2) FROM fund_acc WHERE remove = 0"), [&](SqlStatement &st) {
-        t.fundCount = qint64(st.real(0));
-        t.accCount = qint64(st.real(1));
-    });
+    one(QStringLiteral("SELECT TOTAL(type = 1), TOTAL(type = 2) FROM fund_acc WHERE remove = 0"),
+        [&](SqlStatement &st) {
+            t.fundCount = qint64(st.real(0));
+            t.accCount = qint64(st.real(1));
+        });
     for (const bool deposits : {true, false}) {
         const QString table = deposits ? QStringLiteral("deposit") : QStringLiteral("withdrawal");
-        one(QStringLiteral("SELECT TOTAL(CASE WHEN h.type = 1 THEN CAST(m.price AS REAL) END), TOTAL(CASE WHEN h.type = 2 THEN "
-                           "CAST(m.price AS REAL) END) FROM ")
+        one(QStringLiteral(
+                "SELECT TOTAL(CASE WHEN h.type = 1 THEN CAST(m.price AS REAL) END), TOTAL(CASE WHEN h.type = 2 THEN "
+                "CAST(m.price AS REAL) END) FROM ")
                 + table
-                + QStringLiteral(" m JOIN (SELECT fund_acc_id, type FROM fund_acc WHERE remove = 0 GROUP BY fund_acc_id) h "
-                                 "ON h.fund_acc_id = m.fund_acc_id WHERE m.remove = 0 AND m.year = ?1"),
+                + QStringLiteral(
+                    " m JOIN (SELECT fund_acc_id, type FROM fund_acc WHERE remove = 0 GROUP BY fund_acc_id) h "
+                    "ON h.fund_acc_id = m.fund_acc_id WHERE m.remove = 0 AND m.year = ?1"),
             [&](SqlStatement &st) {
                 (deposits ? t.depositToFund : t.withdrawalFromFund) = st.real(0);
                 (deposits ? t.depositToAcc : t.withdrawalFromAcc) = st.real(1);
             });
     }
-    one(QStringLiteral("SELECT TOTAL(payer_id = -1), TOTAL(CASE WHEN payer_id = -1 THEN CAST(amount AS REAL) END), "
-                       "TOTAL(payer_id != -1 AND receiver_id = -1), TOTAL(CASE WHEN payer_id != -1 AND receiver_id = -1 THEN CAST(amount AS REAL) END), "
-                       "TOTAL(payer_id != -1 AND receiver_id = -1 AND CAST(transfer_to_id AS REAL) > 0), "
-                       "TOTAL(CASE WHEN payer_id != -1 AND receiver_id = -1 AND CAST(transfer_to_id AS REAL) > 0 THEN CAST(amount AS REAL) END), "
-                       "TOTAL(due_date != '' AND payer_id = -1), TOTAL(due_date != '' AND payer_id != -1 AND receiver_id = -1) "
-                       "FROM cheque WHERE remove = 0 AND year = ?1"),
+    one(QStringLiteral(
+            "SELECT TOTAL(payer_id = -1), TOTAL(CASE WHEN payer_id = -1 THEN CAST(amount AS REAL) END), "
+            "TOTAL(payer_id != -1 AND receiver_id = -1), TOTAL(CASE WHEN payer_id != -1 AND receiver_id = -1 THEN CAST(amount AS REAL) END), "
+            "TOTAL(payer_id != -1 AND receiver_id = -1 AND CAST(transfer_to_id AS REAL) > 0), "
+            "TOTAL(CASE WHEN payer_id != -1 AND receiver_id = -1 AND CAST(transfer_to_id AS REAL) > 0 THEN CAST(amount AS REAL) END), "
+            "TOTAL(due_date != '' AND payer_id = -1), TOTAL(due_date != '' AND payer_id != -1 AND receiver_id = -1) "
+            "FROM cheque WHERE remove = 0 AND year = ?1"),
         [&](SqlStatement &st) {
             t.payedChequeCount = qint64(st.real(0));
             t.payedCheques = st.real(1);
@@ -326,7 +359,10 @@ inline BareFinancialTotals bareFinancialTotals(qint64 year)
 struct BarePersonLedger
 {
     double buy = 0, sell = 0, pay = 0, receive = 0, chequePay = 0, chequeReceive = 0, backFromBuy = 0, backFromSell = 0;
-    double closing() const { return sell - buy + pay + chequePay - receive - chequeReceive + backFromBuy - backFromSell; }
+    double closing() const
+    {
+        return sell - buy + pay + chequePay - receive - chequeReceive + backFromBuy - backFromSell;
+    }
 };
 
 inline BarePersonLedger barePersonLedger(qint64 year, qint64 person)
@@ -345,14 +381,16 @@ inline BarePersonLedger barePersonLedger(qint64 year, qint64 person)
                        "TOTAL(CASE WHEN buyer_id != -1 AND seller_id = -1 THEN CAST(amount AS REAL) END) "
                        "FROM buy_sell WHERE remove = 0 AND year = ?1 AND (buyer_id = ?2 OR seller_id = ?2)"),
         {&t.buy, &t.sell});
-    one(QStringLiteral("SELECT TOTAL(CASE WHEN payer_id != ?2 AND receiver_id = ?2 THEN CAST(amount AS REAL) END), "
-                       "TOTAL(CASE WHEN payer_id = ?2 THEN CAST(amount AS REAL) END) "
-                       "FROM pay_recive WHERE remove = 0 AND year = ?1 AND pay_recive_id != 0 AND (payer_id = ?2 OR receiver_id = ?2)"),
+    one(QStringLiteral(
+            "SELECT TOTAL(CASE WHEN payer_id != ?2 AND receiver_id = ?2 THEN CAST(amount AS REAL) END), "
+            "TOTAL(CASE WHEN payer_id = ?2 THEN CAST(amount AS REAL) END) "
+            "FROM pay_recive WHERE remove = 0 AND year = ?1 AND pay_recive_id != 0 AND (payer_id = ?2 OR receiver_id = ?2)"),
         {&t.pay, &t.receive});
-    one(QStringLiteral("SELECT TOTAL(CASE WHEN transfer_to_id = ?2 OR payer_id = -1 THEN CAST(amount AS REAL) END), "
-                       "TOTAL(CASE WHEN IFNULL(transfer_to_id, 0) != ?2 AND payer_id != -1 AND receiver_id = -1 THEN CAST(amount AS REAL) END) "
-                       "FROM cheque WHERE remove = 0 AND year = ?1 AND cheque_id != 0 AND is_passed != 3 "
-                       "AND (payer_id = ?2 OR receiver_id = ?2 OR transfer_to_id = ?2)"),
+    one(QStringLiteral(
+            "SELECT TOTAL(CASE WHEN transfer_to_id = ?2 OR payer_id = -1 THEN CAST(amount AS REAL) END), "
+            "TOTAL(CASE WHEN IFNULL(transfer_to_id, 0) != ?2 AND payer_id != -1 AND receiver_id = -1 THEN CAST(amount AS REAL) END) "
+            "FROM cheque WHERE remove = 0 AND year = ?1 AND cheque_id != 0 AND is_passed != 3 "
+            "AND (payer_id = ?2 OR receiver_id = ?2 OR transfer_to_id = ?2)"),
         {&t.chequePay, &t.chequeReceive});
     one(QStringLiteral("SELECT TOTAL(CASE WHEN buyer_id = -1 THEN CAST(amount AS REAL) END), "
                        "TOTAL(CASE WHEN buyer_id != -1 AND seller_id = -1 THEN CAST(amount AS REAL) END) "

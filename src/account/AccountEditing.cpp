@@ -28,7 +28,8 @@ std::optional<QString> textMember(const QJsonObject &o, const char *key)
 std::optional<QString> signUpRefusal(const SignUpForm &form)
 {
     if (Sync::isRunning())
-        return QStringLiteral("اپلیکیشن در حال همگام سازی اطلاعات می‌باشد. لطفا بعد از اتمام این فرایند، مجدد اقدام نمایید.");
+        return QStringLiteral(
+            "اپلیکیشن در حال همگام سازی اطلاعات می‌باشد. لطفا بعد از اتمام این فرایند، مجدد اقدام نمایید.");
     if (form.userName.size() < 5)
         return QStringLiteral("نام کاربری باید حداقل ۵ کاراکتر باشد.");
     if (!Common::isUserNameValid(form.userName))
@@ -90,7 +91,8 @@ void readMyAccount(QObject *context, std::function<void(const HttpReply &)> done
     f.insert(QStringLiteral("action"), QStringLiteral("readMyAccount"));
     f.insert(QStringLiteral("userName"), Login::getLoginUserName());
     f.insert(QStringLiteral("password"), Login::getLoginPassword());
-    CustomHttpClient::postForm(SignInRequests::loginScriptUrl(AccountStatus::accountHost()), f, context, std::move(done));
+    CustomHttpClient::postForm(SignInRequests::loginScriptUrl(AccountStatus::accountHost()), f, context,
+                               std::move(done));
 }
 
 void readMyAccountForView(QObject *context, std::function<void(const ApiResponse &)> done)

@@ -39,8 +39,7 @@ void refresh(QObject *context, std::function<void(Outcome)> done)
     f.insert(QStringLiteral("userName"), user);
     f.insert(QStringLiteral("password"), Login::getLoginPassword());
     CustomHttpClient::postForm(
-        SignInRequests::loginScriptUrl(accountHost()), f, context,
-        [user, token, finish](const HttpReply &reply) {
+        SignInRequests::loginScriptUrl(accountHost()), f, context, [user, token, finish](const HttpReply &reply) {
             // The answer is about the account that asked: never apply it to another one.
             if (Login::getLoginUserName() != user || Login::getToken() != token) {
                 finish(Outcome::Ignored);
@@ -56,7 +55,7 @@ void refresh(QObject *context, std::function<void(Outcome)> done)
             const QString result = o.value(QLatin1String("result")).toString();
             if (result == QLatin1String("session_expired") || result == QLatin1String("user_not_found")) {
                 finish(Login::logOut() == Login::LogOutResult::RefusedWhileSyncing ? Outcome::Refused
-                                                                                  : Outcome::SignedOut);
+                                                                                   : Outcome::SignedOut);
                 return;
             }
             if (result != QLatin1String("ok")) {
@@ -64,8 +63,8 @@ void refresh(QObject *context, std::function<void(Outcome)> done)
                 return;
             }
             if (Login::getServer().trimmed().isEmpty()) {
-                const QString host = ServerAddress::normalizeHost(
-                    SignInRequests::textForm(o.value(QLatin1String("server"))).trimmed());
+                const QString host =
+                    ServerAddress::normalizeHost(SignInRequests::textForm(o.value(QLatin1String("server"))).trimmed());
                 if (!host.isEmpty()) {
                     Login::setServer(host);
                     // The saved copy too, so switching back to this account finds its server.

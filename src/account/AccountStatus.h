@@ -11,11 +11,11 @@
 namespace AccountStatus {
 
 enum class Outcome {
-    Applied,      // "ok": rights (employees) and a missing server taken from the reply
-    SignedOut,    // "session_expired" or "user_not_found": the account was signed out
-    Refused,      // the account cannot be signed out now (a synchronisation is running)
-    Ignored,      // no account, a failed request, a reply that is not usable, or another
-                  // account became current while the request ran
+    Applied, // "ok": rights (employees) and a missing server taken from the reply
+    SignedOut, // "session_expired" or "user_not_found": the account was signed out
+    Refused, // the account cannot be signed out now (a synchronisation is running)
+    Ignored, // no account, a failed request, a reply that is not usable, or another
+             // account became current while the request ran
 };
 
 // `done` (optional) runs once with the outcome, unless `context` is destroyed first.

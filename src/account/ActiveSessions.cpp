@@ -56,8 +56,7 @@ QString formatListLastSeen(const QString &value) { return jalali(value, false); 
 void readSessions(QObject *context, std::function<void(bool, const HttpReply &, QList<SessionRecord>)> done)
 {
     CustomHttpClient::postForm(SignInRequests::loginScriptUrl(AccountStatus::accountHost()),
-                               accountFields(QStringLiteral("readSessions")), context,
-                               [done](const HttpReply &reply) {
+                               accountFields(QStringLiteral("readSessions")), context, [done](const HttpReply &reply) {
                                    QList<SessionRecord> list;
                                    const QJsonDocument doc = JsonText::readDocument(reply.body);
                                    if (!reply.isOk() || !doc.isArray()) {
@@ -80,7 +79,8 @@ void removeSession(const QString &token, QObject *context, std::function<void(co
 {
     RequestFields f = accountFields(QStringLiteral("removeSession"));
     f.insert(QStringLiteral("tokenForRemove"), token);
-    CustomHttpClient::postForm(SignInRequests::loginScriptUrl(AccountStatus::accountHost()), f, context, std::move(done));
+    CustomHttpClient::postForm(SignInRequests::loginScriptUrl(AccountStatus::accountHost()), f, context,
+                               std::move(done));
 }
 
 void signOutThisDevice(QObject *context, std::function<void(Login::LogOutResult)> done)

@@ -36,7 +36,10 @@ RequestFields withAction(const QString &action)
 
 } // namespace
 
-QUrl actionsUrl() { return ServerAddress::httpsUrl(Login::getServer().trimmed(), QStringLiteral("/app/zolvani/actions.php")); }
+QUrl actionsUrl()
+{
+    return ServerAddress::httpsUrl(Login::getServer().trimmed(), QStringLiteral("/app/zolvani/actions.php"));
+}
 
 std::optional<QList<ListEntry>> parseList(const QByteArray &body)
 {

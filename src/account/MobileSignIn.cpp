@@ -26,8 +26,7 @@ RequestOptions signInOptions()
 
 MobileSignIn::MobileSignIn(SignInFlow *flow, Ui ui, QObject *parent)
     : QObject(parent), m_flow(flow), m_ui(std::move(ui))
-{
-}
+{ }
 
 QString MobileSignIn::logedUsers()
 {

@@ -69,22 +69,25 @@ CheckReply CheckReply::parse(const QByteArray &body)
 void getMobileNumAddCode(QObject *context, std::function<void(const HttpReply &)> done)
 {
     CustomHttpClient::postForm(SignInRequests::loginScriptUrl(AccountStatus::accountHost()),
-                               accountFields(QStringLiteral("getMobileNumAddCode")), context, std::move(done), options());
+                               accountFields(QStringLiteral("getMobileNumAddCode")), context, std::move(done),
+                               options());
 }
 
-void checkCode(const QString &mobile, const QString &code, QObject *context, std::function<void(const HttpReply &)> done)
+void checkCode(const QString &mobile, const QString &code, QObject *context,
+               std::function<void(const HttpReply &)> done)
 {
     RequestFields f = accountFields(QStringLiteral("checkCode"));
     f.insert(QStringLiteral("mobile"), mobile);
     f.insert(QStringLiteral("code"), Common::faToEn(code));
-    CustomHttpClient::postForm(SignInRequests::loginScriptUrl(AccountStatus::accountHost()), f, context, std::move(done),
-                               options());
+    CustomHttpClient::postForm(SignInRequests::loginScriptUrl(AccountStatus::accountHost()), f, context,
+                               std::move(done), options());
 }
 
 QString countdownText(qint64 remaining)
 {
     const qint64 r = qMax<qint64>(remaining, 0);
-    return MyDate::checkZero(QString::number(r % 60)) + QStringLiteral(" : ") + MyDate::checkZero(QString::number(r / 60));
+    return MyDate::checkZero(QString::number(r % 60)) + QStringLiteral(" : ")
+           + MyDate::checkZero(QString::number(r / 60));
 }
 
 } // namespace MobileVerification

@@ -15,9 +15,9 @@ namespace MobileVerification {
 struct NumberReply
 {
     enum class Kind {
-        Unusable,  // the body "error" or nothing
+        Unusable, // the body "error" or nothing
         Confirmed, // the number is confirmed already
-        Waiting,   // a usable number: the code is on its way, `remaining` seconds to a resend
+        Waiting, // a usable number: the code is on its way, `remaining` seconds to a resend
         Incorrect, // the stored number is not one a code can be texted to
     };
     Kind kind = Kind::Unusable;
@@ -39,7 +39,8 @@ struct CheckReply
 
 void getMobileNumAddCode(QObject *context, std::function<void(const HttpReply &)> done);
 // The code goes with Persian and Arabic-Indic digits turned into Latin ones.
-void checkCode(const QString &mobile, const QString &code, QObject *context, std::function<void(const HttpReply &)> done);
+void checkCode(const QString &mobile, const QString &code, QObject *context,
+               std::function<void(const HttpReply &)> done);
 
 // "ss : mm" for the countdown; a part of 60 or more reads "00".
 QString countdownText(qint64 remaining);

@@ -85,8 +85,7 @@ QString cardStateText(int state)
         {QStringLiteral("اطلاعات شما بررسی نشده است."), QStringLiteral("لطفا تا بررسی اطلاعات خود صبر کنید.")},
         {QStringLiteral("اطلاعات شما تایید شده است."),
          QStringLiteral("در صورت تغییر باید تا تایید مجدد اطلاعات صبر کنید.")},
-        {QStringLiteral("اطلاعات شما تایید نشده است."),
-         QStringLiteral("لطفا اطلاعات خود را بررسی و مجدد اقدام کنید.")},
+        {QStringLiteral("اطلاعات شما تایید نشده است."), QStringLiteral("لطفا اطلاعات خود را بررسی و مجدد اقدام کنید.")},
     };
     if (state < 0 || state >= lines.size())
         return {};

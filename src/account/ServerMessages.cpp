@@ -112,8 +112,9 @@ QString messageHtml(const QString &text)
 {
     // Web addresses (with a scheme or starting "www.") and e-mail addresses; a trailing
     // full stop or comma belongs to the sentence, not to the address.
-    static const QRegularExpression link(QStringLiteral(
-        R"((?:(?:https?://|www\.)[^\s<>"]+[^\s<>".,;:!?)\]'])|(?:[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,}))"),
+    static const QRegularExpression link(
+        QStringLiteral(
+            R"((?:(?:https?://|www\.)[^\s<>"]+[^\s<>".,;:!?)\]'])|(?:[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,}))"),
         QRegularExpression::CaseInsensitiveOption);
     QStringList lines;
     for (const QString &piece : text.split(QStringLiteral("<br>"))) {

@@ -30,7 +30,7 @@ const QString kWrongUserPass = QStringLiteral("نام کاربری یا کلمه
 const QString kAlreadySaved = QStringLiteral("قبلاً با این حساب کاربری وارد شده‌اید.");
 } // namespace
 
-SignInFlow::SignInFlow(Ui ui, QObject *parent) : QObject(parent), m_ui(std::move(ui)) {}
+SignInFlow::SignInFlow(Ui ui, QObject *parent) : QObject(parent), m_ui(std::move(ui)) { }
 
 QString SignInFlow::hostInUse() const
 {
@@ -73,7 +73,8 @@ void SignInFlow::afterConnectionCheck(Common::ServerReach reach)
         message(text);
     };
     if (Sync::isRunning()) {
-        refuse(QStringLiteral("اپلیکیشن در حال همگام سازی اطلاعات می‌باشد. لطفا بعد از اتمام این فرایند، مجدد اقدام نمایید."));
+        refuse(QStringLiteral(
+            "اپلیکیشن در حال همگام سازی اطلاعات می‌باشد. لطفا بعد از اتمام این فرایند، مجدد اقدام نمایید."));
         return;
     }
     const auto [userName, password] = m_ui.readFields();
@@ -96,8 +97,9 @@ void SignInFlow::sendSignIn(const QString &userName, const QString &password)
     f.insert(QStringLiteral("action"), QStringLiteral("signIn"));
     f.insert(QStringLiteral("userName"), userName);
     f.insert(QStringLiteral("password"), password);
-    CustomHttpClient::postForm(SignInRequests::loginScriptUrl(hostInUse()), f, this,
-                               [this, userName, password](const HttpReply &r) { onSignInReply(userName, password, r); });
+    CustomHttpClient::postForm(
+        SignInRequests::loginScriptUrl(hostInUse()), f, this,
+        [this, userName, password](const HttpReply &r) { onSignInReply(userName, password, r); });
 }
 
 void SignInFlow::onSignInReply(const QString &userName, const QString &password, const HttpReply &reply)
@@ -124,7 +126,8 @@ void SignInFlow::onSignInReply(const QString &userName, const QString &password,
     } else if (r.massage == QLatin1String("log_as_marketer")) {
         showNotice = employeeSignIn(userName, password, r);
     } else if (r.massage == QLatin1String("app_version_old")) {
-        message(QStringLiteral("نسخه برنامه قدیمی می‌باشد. لطفا از نسخه جدید برنامه استفاده کنید."));
+        message(QStringLiteral(
+            "نسخه برنامه قدیمی می‌باشد. لطفا از نسخه جدید برنامه استفاده کنید."));
     } else if (r.massage == QLatin1String("login_to_many")) {
         if (m_ui.showTooManyDevices)
             m_ui.showTooManyDevices(r.activeSessionsIsList ? r.activeSessions : QList<SessionRecord>{});
@@ -186,7 +189,8 @@ bool SignInFlow::makeOwnerCurrent(const QString &userName, const QString &passwo
     }
     if (Login::isLogAsQuest()) {
         if (Login::logOut() == Login::LogOutResult::RefusedWhileSyncing) {
-            message(QStringLiteral("اپلیکیشن در حال همگام سازی اطلاعات می‌باشد. لطفا بعد از اتمام این فرایند، مجدد اقدام نمایید."));
+            message(QStringLiteral(
+                "اپلیکیشن در حال همگام سازی اطلاعات می‌باشد. لطفا بعد از اتمام این فرایند، مجدد اقدام نمایید."));
             return false;
         }
     }

@@ -75,9 +75,8 @@ void install(MainWindow *window)
     InterimBackup::install();
     SendTextPopup::install();
     ActivityInvoiceA4::install();
-    ActivityMain::setTabFactory(ActivityMain::Counter, [](const MainTabContext &ctx) -> QWidget * {
-        return new ActivityCounter(ctx);
-    });
+    ActivityMain::setTabFactory(ActivityMain::Counter,
+                                [](const MainTabContext &ctx) -> QWidget * { return new ActivityCounter(ctx); });
     ActivityMain::setTabFactory(ActivityMain::Products, [](const MainTabContext &ctx) -> QWidget * {
         return ActivityListProduct::mainTab(ctx.refresh, ctx.openDrawerWith);
     });

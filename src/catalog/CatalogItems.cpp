@@ -63,17 +63,16 @@ QList<Row> rows(const QStringList &items)
 QString picture(const CatalogItem &item)
 {
     const bool product = item.kind == CatalogItem::Kind::Product;
-    return G::imgDir() + (product ? Product::preImageName : SKU::preImageName) + QString::number(item.id) + QStringLiteral(".jpg");
+    return G::imgDir() + (product ? Product::preImageName : SKU::preImageName) + QString::number(item.id)
+           + QStringLiteral(".jpg");
 }
 
 QString viewScreen(const CatalogItem &item)
 {
-    return item.kind == CatalogItem::Kind::Product ? QStringLiteral("ActivityViewProduct_normal") : QStringLiteral("ActivityViewSKU");
+    return item.kind == CatalogItem::Kind::Product ? QStringLiteral("ActivityViewProduct_normal")
+                                                   : QStringLiteral("ActivityViewSKU");
 }
 
-QString idArgument(const CatalogItem &item)
-{
-    return item.kind == CatalogItem::Kind::Product ? Product::ID : SKU::ID;
-}
+QString idArgument(const CatalogItem &item) { return item.kind == CatalogItem::Kind::Product ? Product::ID : SKU::ID; }
 
 } // namespace CatalogItems

@@ -11,9 +11,9 @@ namespace CatalogList {
 QList<Row> readData(int viewOrderRight, const QString &userName)
 {
     QList<Row> out;
-    SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT catalog_id, is_online, title, date_time, insert_time_milli, content, insert_by_user "
-        "FROM catalog WHERE remove = 0 ORDER BY id DESC"));
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT catalog_id, is_online, title, date_time, insert_time_milli, content, insert_by_user "
+                       "FROM catalog WHERE remove = 0 ORDER BY id DESC"));
     while (st.step()) {
         if (viewOrderRight == 1 && st.text(6) != userName)
             continue;

@@ -10,8 +10,8 @@ enum class ApiStatus { success, timeout, serverError, noInternet };
 struct ApiResponse
 {
     ApiStatus status = ApiStatus::serverError;
-    std::optional<QString> body;    // only with success
-    std::optional<int> statusCode;  // with success, and with a serverError refused for its status
+    std::optional<QString> body; // only with success
+    std::optional<int> statusCode; // with success, and with a serverError refused for its status
     // A serverError because the server's certificate was not trusted (the handshake failed):
     // the network is there, so this is never told as "no internet".
     bool untrustedCertificate = false;

@@ -20,7 +20,8 @@ void startBackUp(const QString &userName, QObject *context, bool isAutoBackup, b
     QObject *receiver = context ? context : QCoreApplication::instance();
     if (!receiver || !done)
         return;
-    QMetaObject::invokeMethod(receiver, [done = std::move(done)] { done(std::nullopt); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        receiver, [done = std::move(done)] { done(std::nullopt); }, Qt::QueuedConnection);
 }
 
 void setStartBackUp(Routine routine) { g_startBackUp = std::move(routine); }

@@ -11,7 +11,7 @@ class Calendar
 public:
     enum class System { Jalali, Gregorian };
 
-    constexpr explicit Calendar(System system) : m_system(system) {}
+    constexpr explicit Calendar(System system) : m_system(system) { }
 
     static const Calendar &jalali()
     {

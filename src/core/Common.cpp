@@ -23,10 +23,7 @@ bool isAscii(const QString &t)
 // Forbidden in texts sent to the online shop, in the order findIllegalChars reports them.
 constexpr char16_t kIllegalChars[] = {u'"', u'\'', u'|', u'\\', u';', u'<', u'>', u'{', u'}'};
 
-Decimal exactOf(double v)
-{
-    return Decimal::fromDouble(v).value_or(Decimal());
-}
+Decimal exactOf(double v) { return Decimal::fromDouble(v).value_or(Decimal()); }
 
 } // namespace
 
@@ -193,8 +190,7 @@ bool isUserNameValid(const QString &t)
 {
     for (const QChar c : t) {
         const char16_t u = c.unicode();
-        const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z')
-                        || (u >= u'0' && u <= u'9') || u == u'_';
+        const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
         if (!ok)
             return false;
     }
@@ -238,8 +234,7 @@ double sum(const QList<double> &values)
         }
     }
     const double exact =
-        Decimal::sumOfDoubles(std::span<const double>(values.constData(), size_t(values.size())))
-            .toDouble();
+        Decimal::sumOfDoubles(std::span<const double>(values.constData(), size_t(values.size()))).toDouble();
     return anyInfinity ? infinities + exact : exact;
 }
 

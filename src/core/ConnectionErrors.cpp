@@ -19,8 +19,8 @@ void handel_connection_error(int statusCode)
     if (statusCode == 408 || statusCode == 600)
         return;
     const QString title = QStringLiteral("خطا");
-    const QString text = QStringLiteral("خطا. لطفا دقایقی بعد دوباره تلاش کنید.")
-                         + QStringLiteral(" .Code: ") + QString::number(statusCode);
+    const QString text = QStringLiteral("خطا. لطفا دقایقی بعد دوباره تلاش کنید.") + QStringLiteral(" .Code: ")
+                         + QString::number(statusCode);
     if (presenter())
         presenter()(title, text);
     else

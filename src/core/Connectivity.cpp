@@ -26,15 +26,17 @@ Hook<Common::NetworkStatus()> &provider()
 
 Common::NetworkStatus systemStatus()
 {
-    static const bool loaded = QNetworkInformation::loadBackendByFeatures(
-        QNetworkInformation::Feature::Reachability);
+    static const bool loaded = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
     auto *info = loaded ? QNetworkInformation::instance() : nullptr;
     if (!info)
         return Common::NetworkStatus::Unknown;
     switch (info->reachability()) {
-    case QNetworkInformation::Reachability::Disconnected: return Common::NetworkStatus::Offline;
-    case QNetworkInformation::Reachability::Unknown: return Common::NetworkStatus::Unknown;
-    default: return Common::NetworkStatus::Online;
+    case QNetworkInformation::Reachability::Disconnected:
+        return Common::NetworkStatus::Offline;
+    case QNetworkInformation::Reachability::Unknown:
+        return Common::NetworkStatus::Unknown;
+    default:
+        return Common::NetworkStatus::Online;
     }
 }
 
@@ -50,7 +52,8 @@ bool anyInterfaceUp()
         return interfaceProbe()();
     for (const QNetworkInterface &i : QNetworkInterface::allInterfaces()) {
         const auto f = i.flags();
-        if ((f & QNetworkInterface::IsLoopBack) || !(f & QNetworkInterface::IsUp) || !(f & QNetworkInterface::IsRunning))
+        if ((f & QNetworkInterface::IsLoopBack) || !(f & QNetworkInterface::IsUp)
+            || !(f & QNetworkInterface::IsRunning))
             continue;
         if (!i.addressEntries().isEmpty())
             return true;
@@ -61,9 +64,12 @@ bool anyInterfaceUp()
 Common::ServerReach failureReach()
 {
     switch (Common::networkStatus()) {
-    case Common::NetworkStatus::Offline: return Common::ServerReach::NoNetwork;
-    case Common::NetworkStatus::Online: return Common::ServerReach::NoAnswer;
-    case Common::NetworkStatus::Unknown: break;
+    case Common::NetworkStatus::Offline:
+        return Common::ServerReach::NoNetwork;
+    case Common::NetworkStatus::Online:
+        return Common::ServerReach::NoAnswer;
+    case Common::NetworkStatus::Unknown:
+        break;
     }
     return anyInterfaceUp() ? Common::ServerReach::NoAnswer : Common::ServerReach::NoNetwork;
 }
@@ -110,11 +116,10 @@ void reachServer(QObject *context, std::function<void(ServerReach)> done)
     QNetworkRequest req(url);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     runExchange(client->manager()->get(req), {NetTimeouts::scaled(5000), LimitKind::PerPhase, ReplySize::probe},
-                context,
-                [done = std::move(done)](const ExchangeResult &x) {
-        if (done)
-            done(!x.timedOut && x.hasStatus ? ServerReach::Answered : failureReach());
-    });
+                context, [done = std::move(done)](const ExchangeResult &x) {
+                    if (done)
+                        done(!x.timedOut && x.hasStatus ? ServerReach::Answered : failureReach());
+                });
 }
 
 void isConnectingToInternet(QObject *context, std::function<void(bool)> done)
@@ -131,7 +136,8 @@ QString serverReachText(ServerReach reach)
     case ServerReach::NotConfigured:
         return QStringLiteral("نشانی سرور در تنظیمات نصب برنامه وارد نشده است. با پشتیبانی فروشگاه تماس بگیرید.");
     case ServerReach::NoAnswer:
-        return QStringLiteral("سرور پاسخ نمی‌دهد. اتصال شبکه برقرار است؛ چند دقیقهٔ دیگر دوباره تلاش کنید.");
+        return QStringLiteral(
+            "سرور پاسخ نمی‌دهد. اتصال شبکه برقرار است؛ چند دقیقهٔ دیگر دوباره تلاش کنید.");
     case ServerReach::NoNetwork:
     case ServerReach::Answered:
         break;
@@ -164,4 +170,3 @@ QString serverPingAsString(int ms)
 }
 
 } // namespace Common
-

@@ -40,14 +40,22 @@ HttpReply HttpReply::caughtFailure(Failure kind)
 QString failureName(HttpReply::Failure f)
 {
     switch (f) {
-    case HttpReply::Failure::None: return QStringLiteral("none");
-    case HttpReply::Failure::Timeout: return QStringLiteral("timeout");
-    case HttpReply::Failure::NoConnection: return QStringLiteral("no connection");
-    case HttpReply::Failure::Tls: return QStringLiteral("tls handshake");
-    case HttpReply::Failure::InvalidAddress: return QStringLiteral("invalid address");
-    case HttpReply::Failure::Setup: return QStringLiteral("client set-up");
-    case HttpReply::Failure::TooLarge: return QStringLiteral("reply too large");
-    case HttpReply::Failure::Other: return QStringLiteral("other");
+    case HttpReply::Failure::None:
+        return QStringLiteral("none");
+    case HttpReply::Failure::Timeout:
+        return QStringLiteral("timeout");
+    case HttpReply::Failure::NoConnection:
+        return QStringLiteral("no connection");
+    case HttpReply::Failure::Tls:
+        return QStringLiteral("tls handshake");
+    case HttpReply::Failure::InvalidAddress:
+        return QStringLiteral("invalid address");
+    case HttpReply::Failure::Setup:
+        return QStringLiteral("client set-up");
+    case HttpReply::Failure::TooLarge:
+        return QStringLiteral("reply too large");
+    case HttpReply::Failure::Other:
+        return QStringLiteral("other");
     }
     return {};
 }
@@ -118,8 +126,7 @@ bool CustomHttpClient::initializeTrustedRoots(QString *error)
     return true;
 }
 
-CustomHttpClient::CustomHttpClient(QObject *parent)
-    : QObject(parent), m_nam(new QNetworkAccessManager(this))
+CustomHttpClient::CustomHttpClient(QObject *parent) : QObject(parent), m_nam(new QNetworkAccessManager(this))
 {
     // A redirect would carry the password elsewhere; the servers never redirect.
     m_nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -144,8 +151,8 @@ CustomHttpClient *CustomHttpClient::shared()
     return c;
 }
 
-void CustomHttpClient::post(const QUrl &url, const RequestFields &fields, QObject *context,
-                            Callback done, RequestOptions options)
+void CustomHttpClient::post(const QUrl &url, const RequestFields &fields, QObject *context, Callback done,
+                            RequestOptions options)
 {
     const QByteArray body = fields.toFormEncoded();
     send(url, &body, context, std::move(done), options);
@@ -156,8 +163,8 @@ void CustomHttpClient::get(const QUrl &url, QObject *context, Callback done, Req
     send(url, nullptr, context, std::move(done), options);
 }
 
-void CustomHttpClient::send(const QUrl &url, const QByteArray *body, QObject *context,
-                            Callback done, RequestOptions options)
+void CustomHttpClient::send(const QUrl &url, const QByteArray *body, QObject *context, Callback done,
+                            RequestOptions options)
 {
     const bool schemeOk = url.scheme() == QLatin1String("https")
                           || (!body && options.allowPlainHttp && url.scheme() == QLatin1String("http"));
@@ -185,31 +192,31 @@ void CustomHttpClient::send(const QUrl &url, const QByteArray *body, QObject *co
     const bool substitute = options.substituteFailures;
     runExchange(reply, {NetTimeouts::scaled(options.timeoutMs), LimitKind::Whole, options.maxBodyBytes}, context,
                 [done = std::move(done), substitute](const ExchangeResult &x) {
-        HttpReply r;
-        if (x.timedOut) {
-            r = HttpReply::timeout();
-        } else if (x.hasStatus && !x.tooLarge) {
-            r.statusCode = x.status;
-            r.body = x.body;
-        } else {
-            r.failure = x.tooLarge               ? HttpReply::Failure::TooLarge
-                        : isTlsFailure(x.error)    ? HttpReply::Failure::Tls
-                        : isNoConnection(x.error) ? HttpReply::Failure::NoConnection
-                                                  : HttpReply::Failure::Other;
-            if (substitute)
-                r = HttpReply::caughtFailure(r.failure);
-        }
-        if (r.failure != HttpReply::Failure::None)
-            qCInfo(lcHttp).noquote() << "request failed:" << failureName(r.failure);
-        else if (r.statusCode != 200)
-            qCInfo(lcHttp) << "reply status" << r.statusCode;
-        if (done)
-            done(r);
-    });
+                    HttpReply r;
+                    if (x.timedOut) {
+                        r = HttpReply::timeout();
+                    } else if (x.hasStatus && !x.tooLarge) {
+                        r.statusCode = x.status;
+                        r.body = x.body;
+                    } else {
+                        r.failure = x.tooLarge                ? HttpReply::Failure::TooLarge
+                                    : isTlsFailure(x.error)   ? HttpReply::Failure::Tls
+                                    : isNoConnection(x.error) ? HttpReply::Failure::NoConnection
+                                                              : HttpReply::Failure::Other;
+                        if (substitute)
+                            r = HttpReply::caughtFailure(r.failure);
+                    }
+                    if (r.failure != HttpReply::Failure::None)
+                        qCInfo(lcHttp).noquote() << "request failed:" << failureName(r.failure);
+                    else if (r.statusCode != 200)
+                        qCInfo(lcHttp) << "reply status" << r.statusCode;
+                    if (done)
+                        done(r);
+                });
 }
 
-void CustomHttpClient::postForm(const QUrl &url, const RequestFields &fields, QObject *context,
-                                Callback done, RequestOptions options)
+void CustomHttpClient::postForm(const QUrl &url, const RequestFields &fields, QObject *context, Callback done,
+                                RequestOptions options)
 {
     if (auto *c = shared()) {
         c->post(url, fields, context, std::move(done), options);

@@ -77,16 +77,15 @@ public:
     void get(const QUrl &url, QObject *context, Callback done, RequestOptions options = {});
 
     // Through the shared client, or a Setup failure when there is none.
-    static void postForm(const QUrl &url, const RequestFields &fields, QObject *context,
-                         Callback done, RequestOptions options = {});
+    static void postForm(const QUrl &url, const RequestFields &fields, QObject *context, Callback done,
+                         RequestOptions options = {});
     static void getUrl(const QUrl &url, QObject *context, Callback done, RequestOptions options = {});
 
     QNetworkAccessManager *manager() const { return m_nam; }
 
 private:
     explicit CustomHttpClient(QObject *parent);
-    void send(const QUrl &url, const QByteArray *body, QObject *context, Callback done,
-              RequestOptions options);
+    void send(const QUrl &url, const QByteArray *body, QObject *context, Callback done, RequestOptions options);
 
     QNetworkAccessManager *m_nam;
 };

@@ -16,8 +16,8 @@ QString two(int v) { return v >= 0 && v < 10 ? QStringLiteral("0") + QString::nu
 // Held at int's ends, so a number beyond them stays out of range instead of wrapping into it.
 int piece(const QString &s)
 {
-    return int(std::clamp<qint64>(Test::tInt(s.trimmed()), std::numeric_limits<int>::min(),
-                                  std::numeric_limits<int>::max()));
+    return int(
+        std::clamp<qint64>(Test::tInt(s.trimmed()), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 bool yearComputable(int year) { return MyDate::yearInRange(year); }
@@ -83,10 +83,13 @@ QString DateParts::dayName(int dateType) const
     const QDate d = calendar(dateType).dateFromParts(year, month, day);
     if (!d.isValid())
         return {};
-    static const QStringList fa = {QStringLiteral("شنبه"), QStringLiteral("یکشنبه"), QStringLiteral("دوشنبه"), QStringLiteral("سه‌شنبه"),
-                                   QStringLiteral("چهارشنبه"), QStringLiteral("پنجشنبه"), QStringLiteral("جمعه")};
-    static const QStringList en = {QStringLiteral("Monday"), QStringLiteral("Tuesday"), QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
-                                   QStringLiteral("Friday"), QStringLiteral("Saturday"), QStringLiteral("Sunday")};
+    static const QStringList fa = {QStringLiteral("شنبه"),     QStringLiteral("یکشنبه"),
+                                   QStringLiteral("دوشنبه"),   QStringLiteral("سه‌شنبه"),
+                                   QStringLiteral("چهارشنبه"), QStringLiteral("پنجشنبه"),
+                                   QStringLiteral("جمعه")};
+    static const QStringList en = {QStringLiteral("Monday"),   QStringLiteral("Tuesday"), QStringLiteral("Wednesday"),
+                                   QStringLiteral("Thursday"), QStringLiteral("Friday"),  QStringLiteral("Saturday"),
+                                   QStringLiteral("Sunday")};
     const qint64 jd = d.toJulianDay();
     return dateType == 1 ? en[int(jd % 7)] : fa[int((jd + 2) % 7)];
 }

@@ -50,9 +50,8 @@ constexpr std::array<i128, 39> makePow10()
 }
 constexpr std::array<i128, 39> kPow10 = makePow10();
 
-constexpr double kPow10d[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kPow10d[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 constexpr i128 kTwo53 = i128(1) << 53;
 
@@ -334,8 +333,8 @@ double nearestOfFraction(const mpz_class &p, const mpz_class &q)
         const double next = std::nextafter(d, std::numeric_limits<double>::infinity());
         const mpq_class md(d);
         const mpq_class lo = (md + mpq_class(prev)) / 2;
-        const mpq_class hi = std::isinf(next) ? mpq_class(md + (md - mpq_class(prev)) / 2)
-                                              : mpq_class((md + mpq_class(next)) / 2);
+        const mpq_class hi =
+            std::isinf(next) ? mpq_class(md + (md - mpq_class(prev)) / 2) : mpq_class((md + mpq_class(next)) / 2);
         if (lo < x && x < hi)
             return d;
     }
@@ -379,8 +378,7 @@ mpq_class DecimalAccess::toMpq(const Decimal &d)
 Decimal::Decimal(const Decimal &other)
     : m_units(other.m_units), m_scale(other.m_scale),
       m_big(other.m_big ? std::unique_ptr<DecimalBig, BigDeleter>(new DecimalBig(*other.m_big)) : nullptr)
-{
-}
+{ }
 
 Decimal &Decimal::operator=(const Decimal &other)
 {
@@ -392,15 +390,9 @@ Decimal &Decimal::operator=(const Decimal &other)
     return *this;
 }
 
-void Decimal::BigDeleter::operator()(DecimalBig *p) const noexcept
-{
-    delete p;
-}
+void Decimal::BigDeleter::operator()(DecimalBig *p) const noexcept { delete p; }
 
-Decimal Decimal::fromInt(long long value)
-{
-    return A::small(value, 0);
-}
+Decimal Decimal::fromInt(long long value) { return A::small(value, 0); }
 
 std::optional<Decimal> Decimal::fromText(std::string_view text)
 {
@@ -601,10 +593,7 @@ QString Decimal::toString() const
     return formatDigits(sign() < 0, std::move(digits), scale, -1);
 }
 
-std::string Decimal::toStdString() const
-{
-    return toString().toStdString();
-}
+std::string Decimal::toStdString() const { return toString().toStdString(); }
 
 Decimal Decimal::roundHalfUp(int decimals) const
 {
@@ -650,10 +639,7 @@ QString Decimal::toFixed(int decimals) const
     return formatDigits(r.sign() < 0, std::move(digits), scale, decimals);
 }
 
-bool Decimal::isZero() const
-{
-    return m_big ? sgn(m_big->q) == 0 : m_units == 0;
-}
+bool Decimal::isZero() const { return m_big ? sgn(m_big->q) == 0 : m_units == 0; }
 
 int Decimal::sign() const
 {
@@ -662,10 +648,7 @@ int Decimal::sign() const
     return m_units < 0 ? -1 : (m_units > 0 ? 1 : 0);
 }
 
-Decimal Decimal::abs() const
-{
-    return sign() < 0 ? -*this : *this;
-}
+Decimal Decimal::abs() const { return sign() < 0 ? -*this : *this; }
 
 Decimal Decimal::operator-() const
 {
@@ -718,10 +701,7 @@ Decimal &Decimal::operator-=(const Decimal &b) { return *this = *this - b; }
 Decimal &Decimal::operator*=(const Decimal &b) { return *this = *this * b; }
 Decimal &Decimal::operator/=(const Decimal &b) { return *this = *this / b; }
 
-bool operator==(const Decimal &a, const Decimal &b)
-{
-    return (a <=> b) == 0;
-}
+bool operator==(const Decimal &a, const Decimal &b) { return (a <=> b) == 0; }
 
 std::strong_ordering operator<=>(const Decimal &a, const Decimal &b)
 {
@@ -732,6 +712,5 @@ std::strong_ordering operator<=>(const Decimal &a, const Decimal &b)
             return ua <=> ub;
     }
     const int c = cmp(A::toMpq(a), A::toMpq(b));
-    return c < 0 ? std::strong_ordering::less
-                 : (c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal);
+    return c < 0 ? std::strong_ordering::less : (c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal);
 }

@@ -58,14 +58,22 @@ QList<EmojiEntry> load(const QString &path)
         }
     }
     static const char *const builtIn[][3] = {
-        {"😀", "grinning face", "Smileys & Emotion"}, {"😂", "face with tears of joy", "Smileys & Emotion"},
-        {"😍", "smiling face with heart-eyes", "Smileys & Emotion"}, {"👍", "thumbs up", "People & Body"},
-        {"🙏", "folded hands", "People & Body"}, {"❤️", "red heart", "Smileys & Emotion"},
-        {"🔥", "fire", "Travel & Places"}, {"⭐", "star", "Travel & Places"},
-        {"🎁", "wrapped gift", "Activities"}, {"🛒", "shopping cart", "Objects"},
-        {"📦", "package", "Objects"}, {"💰", "money bag", "Objects"},
-        {"🍎", "red apple", "Food & Drink"}, {"☕", "hot beverage", "Food & Drink"},
-        {"🚚", "delivery truck", "Travel & Places"}, {"✅", "check mark button", "Symbols"},
+        {"😀", "grinning face", "Smileys & Emotion"},
+        {"😂", "face with tears of joy", "Smileys & Emotion"},
+        {"😍", "smiling face with heart-eyes", "Smileys & Emotion"},
+        {"👍", "thumbs up", "People & Body"},
+        {"🙏", "folded hands", "People & Body"},
+        {"❤️", "red heart", "Smileys & Emotion"},
+        {"🔥", "fire", "Travel & Places"},
+        {"⭐", "star", "Travel & Places"},
+        {"🎁", "wrapped gift", "Activities"},
+        {"🛒", "shopping cart", "Objects"},
+        {"📦", "package", "Objects"},
+        {"💰", "money bag", "Objects"},
+        {"🍎", "red apple", "Food & Drink"},
+        {"☕", "hot beverage", "Food & Drink"},
+        {"🚚", "delivery truck", "Travel & Places"},
+        {"✅", "check mark button", "Symbols"},
     };
     QList<EmojiEntry> out;
     for (const auto &e : builtIn)

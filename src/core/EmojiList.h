@@ -8,7 +8,7 @@
 struct EmojiEntry
 {
     QString emoji;
-    QString name;  // English, for searching
+    QString name; // English, for searching
     QString group; // "Smileys & Emotion" …
     bool skinTone = false;
 };

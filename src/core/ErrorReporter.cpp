@@ -36,8 +36,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext &ctx, const QString
                 MyPreferences::setString(kPref, ErrorReporter::reportText(msg, ErrorReporter::currentStack()));
             else
                 ErrorReporter::report(msg);
-        } catch (...) {
-        }
+        } catch (...) { }
         t_inHandler = false;
     }
     if (g_previousHandler)
@@ -61,13 +60,12 @@ void onTerminate()
     try {
         if (onAppThread())
             MyPreferences::setString(kPref, ErrorReporter::reportText(what, ErrorReporter::currentStack()));
-    } catch (...) {
-    }
+    } catch (...) { }
     std::abort();
 }
 } // namespace
 
-ErrorReporter::ErrorReporter(QObject *parent) : QObject(parent) {}
+ErrorReporter::ErrorReporter(QObject *parent) : QObject(parent) { }
 
 ErrorReporter *ErrorReporter::instance()
 {
@@ -109,7 +107,8 @@ void ErrorReporter::report(const QString &description, const QString &stack)
         return;
     }
     // Preferences and the client belong to the application's thread.
-    QMetaObject::invokeMethod(app, [text] { instance()->storeAndSend(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [text] { instance()->storeAndSend(text); }, Qt::QueuedConnection);
 }
 
 void ErrorReporter::storeAndSend(const QString &text)
@@ -148,20 +147,23 @@ void ErrorReporter::startSend()
     m_again = false;
     RequestOptions opt;
     opt.timeoutMs = timeoutMs();
-    CustomHttpClient::postForm(url, fields, this, [this, text](const HttpReply &r) {
-        // Cleared only when the stored text is still the one sent: a newer report stored while
-        // this one was on its way must stay until it is sent itself.
-        if (r.isOk() && MyPreferences::getString(kPref).trimmed() == text)
-            MyPreferences::setString(kPref, QString());
-        m_sending = false;
-        emit sendFinished(r.statusCode);
-        if (m_again) {
-            m_again = false;
-            const QString now = MyPreferences::getString(kPref).trimmed();
-            if (now != text)
-                startSend();
-        }
-    }, opt);
+    CustomHttpClient::postForm(
+        url, fields, this,
+        [this, text](const HttpReply &r) {
+            // Cleared only when the stored text is still the one sent: a newer report stored while
+            // this one was on its way must stay until it is sent itself.
+            if (r.isOk() && MyPreferences::getString(kPref).trimmed() == text)
+                MyPreferences::setString(kPref, QString());
+            m_sending = false;
+            emit sendFinished(r.statusCode);
+            if (m_again) {
+                m_again = false;
+                const QString now = MyPreferences::getString(kPref).trimmed();
+                if (now != text)
+                    startSend();
+            }
+        },
+        opt);
 }
 
 void ErrorReporter::installHandlers()

@@ -15,8 +15,8 @@ namespace ExportHelper {
 
 // [label, value] pairs printed under the table ("بازه گزارش", the report's period …).
 using SummaryRows = QList<QPair<QString, QString>>;
-using Dialog = std::function<void(const QList<ExcelRow> &rows, const QString &fileName,
-                                  const QString &title, const SummaryRows &summaryRows)>;
+using Dialog = std::function<void(const QList<ExcelRow> &rows, const QString &fileName, const QString &title,
+                                  const SummaryRows &summaryRows)>;
 
 void setDialog(Dialog dialog);
 bool isAvailable();

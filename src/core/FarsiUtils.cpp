@@ -25,10 +25,7 @@ const std::array<quint8, 256> &ranks()
     return table;
 }
 
-int rankOf(char16_t c)
-{
-    return (c >= 0x0600 && c <= 0x06FF) ? ranks()[c - 0x0600] : 0;
-}
+int rankOf(char16_t c) { return (c >= 0x0600 && c <= 0x06FF) ? ranks()[c - 0x0600] : 0; }
 
 char16_t fold(char16_t c)
 {

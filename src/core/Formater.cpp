@@ -109,10 +109,7 @@ QString render(const Digits &d, const Symbols &s)
 
 } // namespace
 
-bool Formater::showFaNum()
-{
-    return Test::tInt(MyPreferences::getString(QStringLiteral("showFaNum"))) == 1;
-}
+bool Formater::showFaNum() { return Test::tInt(MyPreferences::getString(QStringLiteral("showFaNum"))) == 1; }
 
 Formater::Style Formater::currentStyle() { return Style{G::minDecimal(), showFaNum()}; }
 

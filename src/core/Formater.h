@@ -25,8 +25,7 @@ public:
     // is written as it is, where a double would change those past the 15th or 16th.
     static QString format(const Decimal &x, const Style &style);
 
-    static QString formater(double x, bool alwaysEn = false,
-                            std::optional<int> decimal_count = std::nullopt);
+    static QString formater(double x, bool alwaysEn = false, std::optional<int> decimal_count = std::nullopt);
     static QString formaterBold(double x, std::optional<int> decimal_count = std::nullopt);
     // Negative amounts without their sign, in red markup.
     static QString redIfMinus(double x);

@@ -44,10 +44,7 @@ const bool g_themeReset = (Hooks::onReset([] { G::selected_theme_id = 0; }), tru
 
 QString yearKey(const QString &user) { return QStringLiteral("selected_year_") + user; }
 
-QString withSlash(const QString &path)
-{
-    return path.endsWith(u'/') ? path : path + u'/';
-}
+QString withSlash(const QString &path) { return path.endsWith(u'/') ? path : path + u'/'; }
 
 } // namespace
 
@@ -59,8 +56,8 @@ bool G::isSafeUserName(const QString &name)
         return false;
     // Windows opens these as devices whatever folder they stand in.
     const QString upper = name.toUpper();
-    static const QStringList reserved = {QStringLiteral("CON"), QStringLiteral("PRN"),
-                                         QStringLiteral("AUX"), QStringLiteral("NUL")};
+    static const QStringList reserved = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                         QStringLiteral("NUL")};
     if (reserved.contains(upper))
         return false;
     if (upper.size() == 4 && (upper.startsWith(QLatin1String("COM")) || upper.startsWith(QLatin1String("LPT")))
@@ -208,9 +205,7 @@ void G::clearCurrency()
 
 int G::minDecimal()
 {
-    return MyPreferences::getPrefrences()
-        .getInt(Login::getLoginUserName() + QStringLiteral("minDecimal"))
-        .value_or(2);
+    return MyPreferences::getPrefrences().getInt(Login::getLoginUserName() + QStringLiteral("minDecimal")).value_or(2);
 }
 
 void G::onAccountChanged()

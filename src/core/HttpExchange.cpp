@@ -94,31 +94,31 @@ void runExchange(QNetworkReply *reply, ExchangeLimits limits, QObject *context,
 
     QObject::connect(reply, &QNetworkReply::finished, reply,
                      [reply, timer, deadline, state, guard, hadContext, maxBytes, done = std::move(done)] {
-        timer->stop();
-        if (deadline)
-            deadline->stop();
-        ExchangeResult r;
-        r.timedOut = state->timedOut;
-        r.tooLarge = state->tooLarge;
-        r.error = reply->error();
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        r.hasStatus = !r.timedOut && status.isValid();
-        r.status = r.hasStatus ? status.toInt() : 0;
-        if (!r.timedOut && !r.tooLarge) {
-            if (reply->bytesAvailable() > maxBytes - state->body.size()) {
-                r.tooLarge = true;
-            } else {
-                state->body += reply->readAll();
-                r.body = std::move(state->body);
-            }
-        }
-        state->body.clear();
-        reply->deleteLater();
-        if (hadContext && !guard)
-            return;
-        if (done)
-            done(r);
-    });
+                         timer->stop();
+                         if (deadline)
+                             deadline->stop();
+                         ExchangeResult r;
+                         r.timedOut = state->timedOut;
+                         r.tooLarge = state->tooLarge;
+                         r.error = reply->error();
+                         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+                         r.hasStatus = !r.timedOut && status.isValid();
+                         r.status = r.hasStatus ? status.toInt() : 0;
+                         if (!r.timedOut && !r.tooLarge) {
+                             if (reply->bytesAvailable() > maxBytes - state->body.size()) {
+                                 r.tooLarge = true;
+                             } else {
+                                 state->body += reply->readAll();
+                                 r.body = std::move(state->body);
+                             }
+                         }
+                         state->body.clear();
+                         reply->deleteLater();
+                         if (hadContext && !guard)
+                             return;
+                         if (done)
+                             done(r);
+                     });
     timer->start();
     if (deadline)
         deadline->start();

@@ -26,10 +26,10 @@ enum class LimitKind { Whole, PerPhase };
 
 // Largest reply bodies, by what the reply carries.
 namespace ReplySize {
-constexpr qint64 answer = qint64(8) << 20;     // text and JSON answers
-constexpr qint64 picture = qint64(10) << 20;   // pictures
-constexpr qint64 file = qint64(256) << 20;     // files and archives
-constexpr qint64 probe = qint64(64) << 10;     // the connection check, which reads no body
+constexpr qint64 answer = qint64(8) << 20; // text and JSON answers
+constexpr qint64 picture = qint64(10) << 20; // pictures
+constexpr qint64 file = qint64(256) << 20; // files and archives
+constexpr qint64 probe = qint64(64) << 10; // the connection check, which reads no body
 } // namespace ReplySize
 
 struct ExchangeLimits

@@ -14,7 +14,7 @@ namespace ImageDecode {
 
 enum class Source {
     Network, // server replies and network pictures: 64 MiB
-    Local,   // files the user picks or drops, pictures stored by the program: 256 MiB
+    Local, // files the user picks or drops, pictures stored by the program: 256 MiB
 };
 
 int allocationLimitMiB(Source source);

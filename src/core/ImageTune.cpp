@@ -95,9 +95,10 @@ struct Tuner
         exposure = std::exp2(t[Exposure] * 1.5f);
         const double a = t[Hue] * std::numbers::pi;
         const float cs = float(std::cos(a)), sn = float(std::sin(a));
-        const float m[9] = {0.213f + cs * 0.787f - sn * 0.213f, 0.715f - cs * 0.715f - sn * 0.715f, 0.072f - cs * 0.072f + sn * 0.928f,
-                            0.213f - cs * 0.213f + sn * 0.143f, 0.715f + cs * 0.285f + sn * 0.140f, 0.072f - cs * 0.072f - sn * 0.283f,
-                            0.213f - cs * 0.213f - sn * 0.787f, 0.715f - cs * 0.715f + sn * 0.715f, 0.072f + cs * 0.928f + sn * 0.072f};
+        const float m[9] = {
+            0.213f + cs * 0.787f - sn * 0.213f, 0.715f - cs * 0.715f - sn * 0.715f, 0.072f - cs * 0.072f + sn * 0.928f,
+            0.213f - cs * 0.213f + sn * 0.143f, 0.715f + cs * 0.285f + sn * 0.140f, 0.072f - cs * 0.072f - sn * 0.283f,
+            0.213f - cs * 0.213f - sn * 0.787f, 0.715f - cs * 0.715f + sn * 0.715f, 0.072f + cs * 0.928f + sn * 0.072f};
         std::copy(m, m + 9, hm);
     }
 
@@ -286,10 +287,10 @@ QImage tune(const QImage &picture, const Values &values, double scale)
 
 const QStringList &filterNames()
 {
-    static const QStringList names = {QStringLiteral("None"),    QStringLiteral("Grayscale"), QStringLiteral("Sepia"),
-                                      QStringLiteral("Invert"),  QStringLiteral("Vintage"),   QStringLiteral("Warm"),
-                                      QStringLiteral("Cool"),    QStringLiteral("Fade"),      QStringLiteral("High Contrast"),
-                                      QStringLiteral("Noir")};
+    static const QStringList names = {
+        QStringLiteral("None"),          QStringLiteral("Grayscale"), QStringLiteral("Sepia"), QStringLiteral("Invert"),
+        QStringLiteral("Vintage"),       QStringLiteral("Warm"),      QStringLiteral("Cool"),  QStringLiteral("Fade"),
+        QStringLiteral("High Contrast"), QStringLiteral("Noir")};
     return names;
 }
 
@@ -331,7 +332,9 @@ QImage filter(const QImage &picture, int index)
         });
         break;
     case 8: // High Contrast
-        eachPixel(img, [](Rgb &c) { c = {(c.r - 0.5f) * 1.6f + 0.5f, (c.g - 0.5f) * 1.6f + 0.5f, (c.b - 0.5f) * 1.6f + 0.5f}; });
+        eachPixel(img, [](Rgb &c) {
+            c = {(c.r - 0.5f) * 1.6f + 0.5f, (c.g - 0.5f) * 1.6f + 0.5f, (c.b - 0.5f) * 1.6f + 0.5f};
+        });
         break;
     case 9: // Noir: grey with deep blacks
         eachPixel(img, [&](Rgb &c) {

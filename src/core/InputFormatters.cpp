@@ -8,10 +8,7 @@
 #include <optional>
 
 namespace {
-int countWithout(const QString &s, QChar sep)
-{
-    return int(s.size() - s.count(sep));
-}
+int countWithout(const QString &s, QChar sep) { return int(s.size() - s.count(sep)); }
 } // namespace
 
 EditState CardNumberFormatter::formatEditUpdate(const EditState &before, const EditState &after) const
@@ -78,7 +75,7 @@ namespace {
 struct Parts
 {
     bool negative = false;
-    QString integer;  // digits only
+    QString integer; // digits only
     QString decimals; // digits only
     bool point = false;
 };
@@ -244,8 +241,7 @@ EditState fitAmount(const EditState &before, const EditState &after, int max)
     return EditState::atEnd(text);
 }
 
-EditState apply(FieldKind kind, const EditState &before, const EditState &after, int maxLength,
-                int decimals)
+EditState apply(FieldKind kind, const EditState &before, const EditState &after, int maxLength, int decimals)
 {
     const auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
     EditState s = after;

@@ -23,7 +23,7 @@ struct EditState
 class CardNumberFormatter
 {
 public:
-    explicit CardNumberFormatter(QChar separator = QLatin1Char(' ')) : m_sep(separator) {}
+    explicit CardNumberFormatter(QChar separator = QLatin1Char(' ')) : m_sep(separator) { }
     EditState formatEditUpdate(const EditState &before, const EditState &after) const;
 
 private:
@@ -36,7 +36,7 @@ private:
 class CustomTextInputFormatter
 {
 public:
-    explicit CustomTextInputFormatter(int decimals) : m_decimals(decimals) {}
+    explicit CustomTextInputFormatter(int decimals) : m_decimals(decimals) { }
     EditState formatEditUpdate(const EditState &before, const EditState &after) const;
     static QString getNumbersASString(const QString &text);
     static QString groupInteger(const QString &digits);
@@ -73,6 +73,5 @@ EditState fitAmount(const EditState &before, const EditState &after, int max);
 
 enum class FieldKind { Text, OnlyNum, Card, Price };
 // The whole chain a text field applies after each edit.
-EditState apply(FieldKind kind, const EditState &before, const EditState &after, int maxLength,
-                int decimals);
+EditState apply(FieldKind kind, const EditState &before, const EditState &after, int maxLength, int decimals);
 } // namespace InputFilters

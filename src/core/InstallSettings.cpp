@@ -54,8 +54,7 @@ bool usableKey(const QString &key)
 
 QByteArray createKey()
 {
-    static const char alphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QByteArray key;
     auto *rng = QRandomGenerator::system();
     for (int i = 0; i < PrefCipher::kKeyLength; ++i)
@@ -163,8 +162,8 @@ QByteArray loadOrCreateKey()
         return created;
     }
     qWarning().noquote() << "installation settings: the new preference key could not be stored"
-                            " in" << main << "or" << fallback
-                         << "; encrypted preferences will not outlive this run";
+                            " in"
+                         << main << "or" << fallback << "; encrypted preferences will not outlive this run";
     return created;
 }
 } // namespace
@@ -176,8 +175,7 @@ QString filePath()
     const QString env = qEnvironmentVariable("KESTROVA_SETTINGS");
     if (!env.isEmpty())
         return env;
-    const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                      : QDir::currentPath();
+    const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     return QDir(dir).filePath(QStringLiteral("kestrova.ini"));
 }
 
@@ -208,7 +206,8 @@ QString mapTileAddress()
     QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() || !url.userInfo().isEmpty()
         || url.hasQuery() || url.hasFragment() || address.contains(QLatin1Char('{'))) {
-        qWarning().noquote() << "installation settings: map/tile_address is not an https address; the map shows no tiles";
+        qWarning().noquote()
+            << "installation settings: map/tile_address is not an https address; the map shows no tiles";
         return {};
     }
     QString text = url.toString(QUrl::FullyEncoded);
@@ -219,7 +218,8 @@ QString mapTileAddress()
 
 static QString mapHost(const char *key)
 {
-    static const QRegularExpression hostName(QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?(?::[0-9]{1,5})?$"));
+    static const QRegularExpression hostName(
+        QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?(?::[0-9]{1,5})?$"));
     const QString host = value(key);
     if (host.isEmpty() || hostName.match(host).hasMatch())
         return host;
@@ -257,7 +257,8 @@ bool olderPreferenceFormsRetired()
     if (!g_olderFormsRetired) {
         bool retired = false;
         for (const QString &path : {filePath(), keyFallbackPath()}) {
-            if (QFile::exists(path) && text(QSettings(path, QSettings::IniFormat), kRetiredName) == QLatin1String("true"))
+            if (QFile::exists(path)
+                && text(QSettings(path, QSettings::IniFormat), kRetiredName) == QLatin1String("true"))
                 retired = true;
         }
         g_olderFormsRetired = retired;

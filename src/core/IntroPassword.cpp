@@ -35,10 +35,7 @@ IntroPasswordCheck check(const QString &current, const QString &oldField, const 
     return r;
 }
 
-QString current()
-{
-    return MyPreferences::getString(QStringLiteral("intro_pass"));
-}
+QString current() { return MyPreferences::getString(QStringLiteral("intro_pass")); }
 
 IntroPasswordCheck save(const QString &oldField, const QString &newField, const QString &repeatField)
 {

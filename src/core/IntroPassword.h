@@ -6,8 +6,8 @@
 struct IntroPasswordCheck
 {
     bool ok = false;
-    QString message;            // the refusal, or the success text when ok
-    bool clearRequest = false;  // "request_intro_pass" is to be set to "0"
+    QString message; // the refusal, or the success text when ok
+    bool clearRequest = false; // "request_intro_pass" is to be set to "0"
 };
 
 namespace IntroPassword {

@@ -39,10 +39,7 @@ int JalaliCalendar::daysInMonth(int year, int month)
     return isLeapYear(year) ? 30 : 29;
 }
 
-bool JalaliCalendar::isDateValid(int year, int month, int day)
-{
-    return day >= 1 && day <= daysInMonth(year, month);
-}
+bool JalaliCalendar::isDateValid(int year, int month, int day) { return day >= 1 && day <= daysInMonth(year, month); }
 
 qint64 JalaliCalendar::julianDay(int year, int month, int day)
 {

@@ -23,7 +23,7 @@ public:
     static constexpr int kMaxYear = 999999;
 
     static bool isLeapYear(int year);
-    static int daysInYear(int year);         // 0 outside the years above
+    static int daysInYear(int year); // 0 outside the years above
     static int daysInMonth(int year, int month); // 0 when there is no such month
     static bool isDateValid(int year, int month, int day);
 

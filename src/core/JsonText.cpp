@@ -69,14 +69,29 @@ QString quote(const QString &text)
         const QChar c = text.at(i);
         const char16_t u = c.unicode();
         switch (u) {
-        case u'"': out += QLatin1String("\\\""); continue;
-        case u'\\': out += QLatin1String("\\\\"); continue;
-        case u'\b': out += QLatin1String("\\b"); continue;
-        case u'\f': out += QLatin1String("\\f"); continue;
-        case u'\n': out += QLatin1String("\\n"); continue;
-        case u'\r': out += QLatin1String("\\r"); continue;
-        case u'\t': out += QLatin1String("\\t"); continue;
-        default: break;
+        case u'"':
+            out += QLatin1String("\\\"");
+            continue;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            continue;
+        case u'\b':
+            out += QLatin1String("\\b");
+            continue;
+        case u'\f':
+            out += QLatin1String("\\f");
+            continue;
+        case u'\n':
+            out += QLatin1String("\\n");
+            continue;
+        case u'\r':
+            out += QLatin1String("\\r");
+            continue;
+        case u'\t':
+            out += QLatin1String("\\t");
+            continue;
+        default:
+            break;
         }
         if (c.isHighSurrogate()) {
             if (i + 1 < n && text.at(i + 1).isLowSurrogate()) {
@@ -123,12 +138,12 @@ QString number(double d)
 
 } // namespace JsonText
 
-JsonValue::JsonValue(bool b) : m_kind(Bool), m_bool(b) {}
-JsonValue::JsonValue(int i) : m_kind(Int), m_int(i) {}
-JsonValue::JsonValue(qint64 i) : m_kind(Int), m_int(i) {}
-JsonValue::JsonValue(double d) : m_kind(Double), m_double(d) {}
-JsonValue::JsonValue(const QString &s) : m_kind(String), m_string(s) {}
-JsonValue::JsonValue(const char *s) : m_kind(String), m_string(QString::fromUtf8(s)) {}
+JsonValue::JsonValue(bool b) : m_kind(Bool), m_bool(b) { }
+JsonValue::JsonValue(int i) : m_kind(Int), m_int(i) { }
+JsonValue::JsonValue(qint64 i) : m_kind(Int), m_int(i) { }
+JsonValue::JsonValue(double d) : m_kind(Double), m_double(d) { }
+JsonValue::JsonValue(const QString &s) : m_kind(String), m_string(s) { }
+JsonValue::JsonValue(const char *s) : m_kind(String), m_string(QString::fromUtf8(s)) { }
 
 JsonValue JsonValue::number(qint64 i, const QString &text)
 {
@@ -177,32 +192,39 @@ bool JsonValue::operator==(const JsonValue &o) const
     if (m_kind != o.m_kind)
         return false;
     switch (m_kind) {
-    case Null: return true;
-    case Bool: return m_bool == o.m_bool;
-    case Int: return m_int == o.m_int;
+    case Null:
+        return true;
+    case Bool:
+        return m_bool == o.m_bool;
+    case Int:
+        return m_int == o.m_int;
     case Double:
         if (!m_numberText.isEmpty() && !o.m_numberText.isEmpty())
             return m_numberText == o.m_numberText;
         return m_double == o.m_double;
-    case String: return m_string == o.m_string;
-    case Array: return items() == o.items();
-    case Object: return members() == o.members();
+    case String:
+        return m_string == o.m_string;
+    case Array:
+        return items() == o.items();
+    case Object:
+        return members() == o.members();
     }
     return false;
 }
 
 namespace {
 
-void writeString(QString &out, const QString &s)
-{
-    out += JsonText::quote(s);
-}
+void writeString(QString &out, const QString &s) { out += JsonText::quote(s); }
 
 void write(QString &out, const JsonValue &v)
 {
     switch (v.kind()) {
-    case JsonValue::Null: out += QLatin1String("null"); break;
-    case JsonValue::Bool: out += v.toBool() ? QLatin1String("true") : QLatin1String("false"); break;
+    case JsonValue::Null:
+        out += QLatin1String("null");
+        break;
+    case JsonValue::Bool:
+        out += v.toBool() ? QLatin1String("true") : QLatin1String("false");
+        break;
     case JsonValue::Int:
     case JsonValue::Double:
         if (!v.numberText().isEmpty()) {
@@ -214,12 +236,14 @@ void write(QString &out, const JsonValue &v)
             break;
         }
         {
-        const double d = v.toDouble();
-        // JSON has no NaN or infinity; null is what a reader can take.
-        out += std::isfinite(d) ? JsonText::number(d) : QStringLiteral("null");
+            const double d = v.toDouble();
+            // JSON has no NaN or infinity; null is what a reader can take.
+            out += std::isfinite(d) ? JsonText::number(d) : QStringLiteral("null");
         }
         break;
-    case JsonValue::String: writeString(out, v.toString()); break;
+    case JsonValue::String:
+        writeString(out, v.toString());
+        break;
     case JsonValue::Array: {
         out += QLatin1Char('[');
         bool first = true;
@@ -252,7 +276,7 @@ void write(QString &out, const JsonValue &v)
 class Parser
 {
 public:
-    explicit Parser(const QString &t) : s(t) {}
+    explicit Parser(const QString &t) : s(t) { }
 
     bool parseDocument(JsonValue &out)
     {
@@ -485,15 +509,32 @@ private:
                 return false;
             const QChar e = s[i++];
             switch (e.unicode()) {
-            case '"': out += u'"'; break;
-            case '\\': out += u'\\'; break;
-            case '/': out += u'/'; break;
-            case 'b': out += u'\b'; break;
-            case 'f': out += u'\f'; break;
-            case 'n': out += u'\n'; break;
-            case 'r': out += u'\r'; break;
-            case 't': out += u'\t'; break;
-            default: return false;
+            case '"':
+                out += u'"';
+                break;
+            case '\\':
+                out += u'\\';
+                break;
+            case '/':
+                out += u'/';
+                break;
+            case 'b':
+                out += u'\b';
+                break;
+            case 'f':
+                out += u'\f';
+                break;
+            case 'n':
+                out += u'\n';
+                break;
+            case 'r':
+                out += u'\r';
+                break;
+            case 't':
+                out += u'\t';
+                break;
+            default:
+                return false;
             }
         }
         return false;

@@ -81,4 +81,3 @@ private:
 // Parses strict JSON; false on any error. Lone surrogates in strings, raw or escaped, read as
 // U+FFFD; numbers keep their text.
 bool parseJson(const QString &text, JsonValue &out);
-

@@ -46,20 +46,21 @@ Account Account::fromJson(const QJsonObject &o)
 
 QJsonObject Account::toMap() const
 {
-    return QJsonObject{{QStringLiteral("userName"), userName},   {QStringLiteral("storeName"), storeName},
-                       {QStringLiteral("pass"), pass},           {QStringLiteral("shop_code"), shop_code},
-                       {QStringLiteral("token"), token},         {QStringLiteral("server"), server},
+    return QJsonObject{{QStringLiteral("userName"), userName},
+                       {QStringLiteral("storeName"), storeName},
+                       {QStringLiteral("pass"), pass},
+                       {QStringLiteral("shop_code"), shop_code},
+                       {QStringLiteral("token"), token},
+                       {QStringLiteral("server"), server},
                        {QStringLiteral("isMarketer"), isMarketer}};
 }
 
 QString Account::toJsonText() const
 {
-    return QStringLiteral("{\"userName\":") + JsonText::quote(userName)
-           + QStringLiteral(",\"storeName\":") + JsonText::quote(storeName)
-           + QStringLiteral(",\"pass\":") + JsonText::quote(pass)
-           + QStringLiteral(",\"shop_code\":") + JsonText::quote(shop_code)
-           + QStringLiteral(",\"token\":") + JsonText::quote(token)
-           + QStringLiteral(",\"server\":") + JsonText::quote(server)
+    return QStringLiteral("{\"userName\":") + JsonText::quote(userName) + QStringLiteral(",\"storeName\":")
+           + JsonText::quote(storeName) + QStringLiteral(",\"pass\":") + JsonText::quote(pass)
+           + QStringLiteral(",\"shop_code\":") + JsonText::quote(shop_code) + QStringLiteral(",\"token\":")
+           + JsonText::quote(token) + QStringLiteral(",\"server\":") + JsonText::quote(server)
            + QStringLiteral(",\"isMarketer\":") + JsonText::boolean(isMarketer) + QLatin1Char('}');
 }
 
@@ -114,7 +115,10 @@ QString Login::getLoginStoreName() { return MyPreferences::getString(QStringLite
 void Login::setStoreName(const QString &v) { MyPreferences::setString(QStringLiteral("LogedStoreName"), v); }
 QString Login::getServer() { return MyPreferences::getString(QStringLiteral("Server")); }
 void Login::setServer(const QString &v) { MyPreferences::setString(QStringLiteral("Server"), v); }
-bool Login::isLogAsMarketer() { return MyPreferences::getString(QStringLiteral("log_as_marketer")) == QLatin1String("1"); }
+bool Login::isLogAsMarketer()
+{
+    return MyPreferences::getString(QStringLiteral("log_as_marketer")) == QLatin1String("1");
+}
 void Login::setLogAsMarketer(bool v)
 {
     MyPreferences::setString(QStringLiteral("log_as_marketer"), v ? QStringLiteral("1") : QStringLiteral("0"));
@@ -136,8 +140,7 @@ void Login::setAccountsArray(const QList<Account> &accounts)
 }
 
 void Login::addAccountToArray(const QString &userName, const QString &storeName, const QString &pass,
-                              const QString &shopCode, const QString &token, const QString &server,
-                              bool isMarketer)
+                              const QString &shopCode, const QString &token, const QString &server, bool isMarketer)
 {
     QList<Account> list = getAccountsArray();
     list.prepend(Account{userName, storeName, pass, shopCode, token, server, isMarketer});
@@ -159,8 +162,7 @@ namespace {
 bool usableAsFolderName(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-           && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-           && !name.contains(QChar(0));
+           && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
 } // namespace
 
@@ -182,24 +184,27 @@ void Login::save_img(QObject *context, std::function<void(bool)> done)
             done(false);
         return;
     }
-    const QUrl url = ServerAddress::httpsUrl(
-        getServer(), QStringLiteral("/app/zolvani/login/userImages/") + ServerAddress::pathSegment(user)
-                         + QStringLiteral(".jpg"));
+    const QUrl url =
+        ServerAddress::httpsUrl(getServer(), QStringLiteral("/app/zolvani/login/userImages/")
+                                                 + ServerAddress::pathSegment(user) + QStringLiteral(".jpg"));
     RequestOptions opt;
     opt.timeoutMs = 5000;
     opt.maxBodyBytes = ReplySize::picture;
-    CustomHttpClient::postForm(url, RequestFields{}, context, [target, done](const HttpReply &r) {
-        bool written = false;
-        // An error page must not replace a good picture: only a picture answered with 200.
-        if (r.isOk() && r.body.size() > 400 && ImageDecode::isPicture(r.body, ImageDecode::Source::Network)) {
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            QSaveFile f(target);
-            if (f.open(QIODevice::WriteOnly) && f.write(r.body) == r.body.size())
-                written = f.commit();
-        }
-        if (done)
-            done(written);
-    }, opt);
+    CustomHttpClient::postForm(
+        url, RequestFields{}, context,
+        [target, done](const HttpReply &r) {
+            bool written = false;
+            // An error page must not replace a good picture: only a picture answered with 200.
+            if (r.isOk() && r.body.size() > 400 && ImageDecode::isPicture(r.body, ImageDecode::Source::Network)) {
+                QDir().mkpath(QFileInfo(target).absolutePath());
+                QSaveFile f(target);
+                if (f.open(QIODevice::WriteOnly) && f.write(r.body) == r.body.size())
+                    written = f.commit();
+            }
+            if (done)
+                done(written);
+        },
+        opt);
 }
 
 // ---- Login: signing out ----

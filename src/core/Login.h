@@ -56,9 +56,9 @@ public:
     // The saved accounts, newest first.
     static QList<Account> getAccountsArray();
     static void setAccountsArray(const QList<Account> &accounts);
-    static void addAccountToArray(const QString &userName, const QString &storeName,
-                                  const QString &pass, const QString &shopCode,
-                                  const QString &token, const QString &server, bool isMarketer);
+    static void addAccountToArray(const QString &userName, const QString &storeName, const QString &pass,
+                                  const QString &shopCode, const QString &token, const QString &server,
+                                  bool isMarketer);
     static int howManyLogin();
     static bool isLogedBy(const QString &userName);
 
@@ -73,11 +73,11 @@ public:
     // installed by its owner at start; a missing one is skipped.
     struct LogOutHooks
     {
-        std::function<void()> disposeDatabase;   // close the account's database
-        std::function<void()> forgetCurrency;    // drop the cached currency name
-        std::function<void()> prepareAccount;    // folders, tables and database of the new current account
-        std::function<void()> showWelcome;       // replace every page with the welcome screen
-        std::function<void()> showMain;          // replace every page with the main screen
+        std::function<void()> disposeDatabase; // close the account's database
+        std::function<void()> forgetCurrency; // drop the cached currency name
+        std::function<void()> prepareAccount; // folders, tables and database of the new current account
+        std::function<void()> showWelcome; // replace every page with the welcome screen
+        std::function<void()> showMain; // replace every page with the main screen
     };
     static void setLogOutHooks(LogOutHooks hooks);
 

@@ -10,10 +10,9 @@ namespace Markup {
 namespace {
 const QStringList &knownTags()
 {
-    static const QStringList tags = {
-        QStringLiteral("<bold>"), QStringLiteral("<red>"),  QStringLiteral("<small>"),
-        QStringLiteral("<gold>"), QStringLiteral("<green>"), QStringLiteral("<blue>"),
-        QStringLiteral("<larg>")};
+    static const QStringList tags = {QStringLiteral("<bold>"), QStringLiteral("<red>"),   QStringLiteral("<small>"),
+                                     QStringLiteral("<gold>"), QStringLiteral("<green>"), QStringLiteral("<blue>"),
+                                     QStringLiteral("<larg>")};
     return tags;
 }
 
@@ -139,17 +138,18 @@ Style styleFor(const Style &base, const QStringList &tags)
 double fontSizeFactor(int step)
 {
     switch (step) {
-    case 3: return 0.8;
-    case 4: return 0.9;
-    case 10: return 1.2;
-    default: return 1.0;
+    case 3:
+        return 0.8;
+    case 4:
+        return 0.9;
+    case 10:
+        return 1.2;
+    default:
+        return 1.0;
     }
 }
 
-double effectiveSize(std::optional<double> size, int step)
-{
-    return size.value_or(15.0) * fontSizeFactor(step);
-}
+double effectiveSize(std::optional<double> size, int step) { return size.value_or(15.0) * fontSizeFactor(step); }
 
 QString stripTags(const QString &text)
 {

@@ -80,10 +80,7 @@ QString colorToHex(const QColor &color)
     return QStringLiteral("%1").arg(quint32(color.rgba()), 8, 16, QLatin1Char('0'));
 }
 
-QString css(const QColor &color)
-{
-    return color.name(QColor::HexArgb);
-}
+QString css(const QColor &color) { return color.name(QColor::HexArgb); }
 
 QColor withAlpha(QColor color, double a)
 {
@@ -93,7 +90,9 @@ QColor withAlpha(QColor color, double a)
 
 double contrast(const QColor &a, const QColor &b)
 {
-    auto lum = [](const QColor &c) { return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue()); };
+    auto lum = [](const QColor &c) {
+        return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+    };
     const double la = lum(a), lb = lum(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
@@ -117,8 +116,7 @@ QColor legibleOn(const QColor &text, const QColor &background)
 
 bool isColorDark(const QColor &color)
 {
-    const double l = 0.2126 * linear(color.red()) + 0.7152 * linear(color.green())
-        + 0.0722 * linear(color.blue());
+    const double l = 0.2126 * linear(color.red()) + 0.7152 * linear(color.green()) + 0.0722 * linear(color.blue());
     if (std::isnan(l))
         return false;
     return l < 0.179;

@@ -143,10 +143,7 @@ void putTime(TextBuf &b, QTime t)
 
 CalendarDay partsOf(QDate date, const Calendar &cal) { return cal.partsFromDate(date); }
 
-const Calendar &chosenCalendar()
-{
-    return MyDate::calendarChoice() != 0 ? MyDate::gregorian() : MyDate::jalali();
-}
+const Calendar &chosenCalendar() { return MyDate::calendarChoice() != 0 ? MyDate::gregorian() : MyDate::jalali(); }
 
 // A day of the calendar, or an invalid date when the numbers make none or its year is out of
 // range.
@@ -348,10 +345,7 @@ void localParts(qint64 utcMs, QDate &date, QTime &time)
 
 } // namespace
 
-bool JalaliDate::isValid() const
-{
-    return MyDate::yearInRange(year) && MyDate::jalali().isDateValid(year, month, day);
-}
+bool JalaliDate::isValid() const { return MyDate::yearInRange(year) && MyDate::jalali().isDateValid(year, month, day); }
 
 QDate JalaliDate::toQDate() const { return dayOf(MyDate::jalali(), year, month, day); }
 
@@ -367,10 +361,7 @@ const Calendar &MyDate::jalali() { return Calendar::jalali(); }
 
 const Calendar &MyDate::gregorian() { return Calendar::gregorian(); }
 
-int MyDate::calendarChoice()
-{
-    return int(Test::tInt(MyPreferences::getString(QStringLiteral("selected_lang"))));
-}
+int MyDate::calendarChoice() { return int(Test::tInt(MyPreferences::getString(QStringLiteral("selected_lang")))); }
 
 QString MyDate::checkZero(const QString &t)
 {
@@ -425,14 +416,14 @@ QString MyDate::currentDateForShow()
     if (choice == 0) {
         const auto p = jalali().partsFromDate(dt.date());
         return Test::bold(QString::number(p.day)) + u' ' + Test::bold(jalaliMonthName(p.month)) + u' '
-            + Test::bold(QString::number(p.year).rightJustified(4, u'0')) + u'\n' + clock.str() + u' '
-            + jalaliWeekdayName(dt.date());
+               + Test::bold(QString::number(p.year).rightJustified(4, u'0')) + u'\n' + clock.str() + u' '
+               + jalaliWeekdayName(dt.date());
     }
     if (choice == 1) {
         const QDate d = dt.date();
         return englishWeekdayName(d) + u'\n' + Test::bold(QString::number(d.day())) + u' '
-            + Test::bold(englishMonthName(d.month())) + u' '
-            + Test::bold(QString::number(d.year()).rightJustified(4, u'0')) + u'\n' + clock.str();
+               + Test::bold(englishMonthName(d.month())) + u' '
+               + Test::bold(QString::number(d.year()).rightJustified(4, u'0')) + u'\n' + clock.str();
     }
     return {};
 }
@@ -661,21 +652,19 @@ int MyDate::dayesBetwean2DateGeorguic(const QString &a, const QString &b)
 
 int MyDate::dayUntilToday(const QString &date, bool georgian)
 {
-    return georgian ? dayesBetwean2DateGeorguic(date, currentDateGerogios())
-                    : dayesBetwean2Date(date, currentDate());
+    return georgian ? dayesBetwean2DateGeorguic(date, currentDateGerogios()) : dayesBetwean2Date(date, currentDate());
 }
 
 QString MyDate::jalaliMonthName(int month)
 {
-    static const char16_t *const names[] = {u"فروردین", u"اردیبهشت", u"خرداد", u"تیر",
-                                            u"مرداد",   u"شهریور",   u"مهر",   u"آبان",
-                                            u"آذر",     u"دی",       u"بهمن",  u"اسفند"};
+    static const char16_t *const names[] = {u"فروردین", u"اردیبهشت", u"خرداد", u"تیر", u"مرداد", u"شهریور",
+                                            u"مهر",     u"آبان",     u"آذر",   u"دی",  u"بهمن",  u"اسفند"};
     return month >= 1 && month <= 12 ? QString::fromUtf16(names[month - 1]) : QString();
 }
 
 QString MyDate::jalaliWeekdayName(QDate date)
 {
-    static const char16_t *const names[] = {u"شنبه",     u"یک شنبه",  u"دو شنبه", u"سه شنبه",
+    static const char16_t *const names[] = {u"شنبه",      u"یک شنبه",  u"دو شنبه", u"سه شنبه",
                                             u"چهار شنبه", u"پنج شنبه", u"جمعه"};
     if (!date.isValid())
         return {};
@@ -685,15 +674,13 @@ QString MyDate::jalaliWeekdayName(QDate date)
 
 QString MyDate::englishMonthName(int month)
 {
-    static const char *const names[] = {"January", "February", "March",     "April",
-                                        "May",     "June",     "July",      "August",
-                                        "September", "October", "November", "December"};
+    static const char *const names[] = {"January", "February", "March",     "April",   "May",      "June",
+                                        "July",    "August",   "September", "October", "November", "December"};
     return month >= 1 && month <= 12 ? QString::fromLatin1(names[month - 1]) : QString();
 }
 
 QString MyDate::englishWeekdayName(QDate date)
 {
-    static const char *const names[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
-                                        "Friday", "Saturday", "Sunday"};
+    static const char *const names[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
     return date.isValid() ? QString::fromLatin1(names[date.dayOfWeek() - 1]) : QString();
 }

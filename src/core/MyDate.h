@@ -79,7 +79,7 @@ public:
     static QString dateText(QDate date, const Calendar &cal);
     static QString dateTimeText(const QDateTime &dt, const Calendar &cal);
 
-    static QString jalaliMonthName(int month);  // 1..12
+    static QString jalaliMonthName(int month); // 1..12
     static QString jalaliWeekdayName(QDate date);
     static QString englishMonthName(int month); // 1..12
     static QString englishWeekdayName(QDate date);

@@ -17,10 +17,7 @@ constexpr double kStroke = 2.2;
 class PathIconEngine final : public QIconEngine
 {
 public:
-    PathIconEngine(MyIcons::Kind kind, QColor color, int size)
-        : m_kind(kind), m_color(color), m_size(size)
-    {
-    }
+    PathIconEngine(MyIcons::Kind kind, QColor color, int size) : m_kind(kind), m_color(color), m_size(size) { }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
@@ -43,10 +40,7 @@ public:
 
     QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
 
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
-    {
-        return {QSize(m_size, m_size)};
-    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(m_size, m_size)}; }
 
     QIconEngine *clone() const override { return new PathIconEngine(m_kind, m_color, m_size); }
 
@@ -558,7 +552,8 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         s.addEllipse(QPointF(12, 12), 4.2, 4.2);
         for (int i = 0; i < 8; ++i) {
             const double a = i * std::numbers::pi / 4;
-            polyline(s, {{12 + 7 * std::cos(a), 12 + 7 * std::sin(a)}, {12 + 9.5 * std::cos(a), 12 + 9.5 * std::sin(a)}});
+            polyline(s,
+                     {{12 + 7 * std::cos(a), 12 + 7 * std::sin(a)}, {12 + 9.5 * std::cos(a), 12 + 9.5 * std::sin(a)}});
         }
         break;
     case K::Moon: {
@@ -608,7 +603,8 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         for (int i = 0; i < 32; ++i) {
             const double a = i * std::numbers::pi / 16;
             const double r = (i / 2) % 2 ? 7.2 : 9.5;
-            wheel << QPointF(12 + r * std::cos(a + std::numbers::pi / 32), 12 + r * std::sin(a + std::numbers::pi / 32));
+            wheel << QPointF(12 + r * std::cos(a + std::numbers::pi / 32),
+                             12 + r * std::sin(a + std::numbers::pi / 32));
         }
         wheel << wheel.first();
         s.addPolygon(wheel);
@@ -1072,11 +1068,14 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
 int MyIcons::defaultSize(Kind kind)
 {
     switch (kind) {
-    case Kind::MandeHesab: return 14;
+    case Kind::MandeHesab:
+        return 14;
     case Kind::Tasviye:
     case Kind::Sort19:
-    case Kind::Sort91: return 16;
-    default: return 18;
+    case Kind::Sort91:
+        return 16;
+    default:
+        return 18;
     }
 }
 
@@ -1127,10 +1126,7 @@ QIcon MyIcons::mande_hesab(const QColor &color)
     return QIcon(new PathIconEngine(Kind::MandeHesab, color, defaultSize(Kind::MandeHesab)));
 }
 
-QIcon MyIcons::tasviye(const QColor &color, int size)
-{
-    return QIcon(new PathIconEngine(Kind::Tasviye, color, size));
-}
+QIcon MyIcons::tasviye(const QColor &color, int size) { return QIcon(new PathIconEngine(Kind::Tasviye, color, size)); }
 
 QIcon MyIcons::sort19(const QColor &color)
 {

@@ -30,10 +30,14 @@ void deliverLater(QObject *context, MyPost::Callback done, ApiResponse r)
 QString statusName(ApiStatus s)
 {
     switch (s) {
-    case ApiStatus::success: return QStringLiteral("success");
-    case ApiStatus::timeout: return QStringLiteral("timeout");
-    case ApiStatus::serverError: return QStringLiteral("serverError");
-    case ApiStatus::noInternet: return QStringLiteral("noInternet");
+    case ApiStatus::success:
+        return QStringLiteral("success");
+    case ApiStatus::timeout:
+        return QStringLiteral("timeout");
+    case ApiStatus::serverError:
+        return QStringLiteral("serverError");
+    case ApiStatus::noInternet:
+        return QStringLiteral("noInternet");
     }
     return {};
 }
@@ -67,32 +71,33 @@ void MyPost::post(const QString &url, const RequestFields &fields, QObject *cont
 
     runExchange(reply, {NetTimeouts::scaled(phaseLimitMs()), LimitKind::PerPhase, maxReplyBytes}, context,
                 [done = std::move(done)](const ExchangeResult &x) {
-        ApiResponse r;
-        if (x.timedOut) {
-            r.status = ApiStatus::timeout;
-        } else if (x.tooLarge) {
-            r.status = ApiStatus::serverError;
-        } else if (x.hasStatus && x.status >= 200 && x.status <= 299) {
-            r.status = ApiStatus::success;
-            r.body = QString::fromUtf8(x.body);
-            r.statusCode = x.status;
-        } else if (x.hasStatus) {
-            r.status = ApiStatus::serverError;
-            r.statusCode = x.status;
-        } else if (isTlsFailure(x.error)) {
-            r.status = ApiStatus::serverError;
-            r.untrustedCertificate = true;
-        } else if (isNoConnection(x.error)) {
-            r.status = ApiStatus::noInternet;
-        } else {
-            r.status = ApiStatus::serverError;
-        }
-        if (r.status != ApiStatus::success)
-            qCInfo(lcPost).noquote() << "type =" << statusName(r.status) << "statusCode ="
-                                     << (x.hasStatus ? QString::number(x.status) : QStringLiteral("null"))
-                                     << "error =" << (x.tooLarge ? QStringLiteral("reply too large")
-                                                                 : QString::number(int(x.error)));
-        if (done)
-            done(r);
-    });
+                    ApiResponse r;
+                    if (x.timedOut) {
+                        r.status = ApiStatus::timeout;
+                    } else if (x.tooLarge) {
+                        r.status = ApiStatus::serverError;
+                    } else if (x.hasStatus && x.status >= 200 && x.status <= 299) {
+                        r.status = ApiStatus::success;
+                        r.body = QString::fromUtf8(x.body);
+                        r.statusCode = x.status;
+                    } else if (x.hasStatus) {
+                        r.status = ApiStatus::serverError;
+                        r.statusCode = x.status;
+                    } else if (isTlsFailure(x.error)) {
+                        r.status = ApiStatus::serverError;
+                        r.untrustedCertificate = true;
+                    } else if (isNoConnection(x.error)) {
+                        r.status = ApiStatus::noInternet;
+                    } else {
+                        r.status = ApiStatus::serverError;
+                    }
+                    if (r.status != ApiStatus::success)
+                        qCInfo(lcPost).noquote()
+                            << "type =" << statusName(r.status)
+                            << "statusCode =" << (x.hasStatus ? QString::number(x.status) : QStringLiteral("null"))
+                            << "error ="
+                            << (x.tooLarge ? QStringLiteral("reply too large") : QString::number(int(x.error)));
+                    if (done)
+                        done(r);
+                });
 }

@@ -31,8 +31,7 @@ QMutex g_fileMutex;
 class FileGuard
 {
 public:
-    explicit FileGuard(const QString &mainPath)
-        : m_lock(&g_fileMutex), m_file(mainPath + QStringLiteral(".lock"))
+    explicit FileGuard(const QString &mainPath) : m_lock(&g_fileMutex), m_file(mainPath + QStringLiteral(".lock"))
     {
         QDir().mkpath(QFileInfo(mainPath).absolutePath());
         // A holder that died leaves a lock naming a process that is gone, which QLockFile
@@ -243,7 +242,8 @@ void retireOlderForms(const QString &mainPath, const QString &backupPath)
         }
         const QByteArray bytes = fileBytes(entries);
         if (!writeAtomically(mainPath, bytes) || (!backupPath.isEmpty() && !writeAtomically(backupPath, bytes))) {
-            qWarning().noquote() << "preferences: cannot write" << mainPath << "- older values are re-sealed at the next start";
+            qWarning().noquote() << "preferences: cannot write" << mainPath
+                                 << "- older values are re-sealed at the next start";
             return;
         }
     }
@@ -254,8 +254,7 @@ void retireOlderForms(const QString &mainPath, const QString &backupPath)
 
 PrefStore::PrefStore(QString filePath, QString backupPath)
     : m_path(std::move(filePath)), m_backupPath(std::move(backupPath))
-{
-}
+{ }
 
 bool PrefStore::reload()
 {
@@ -267,9 +266,8 @@ bool PrefStore::reload()
     m_entries = choice.entries();
     if (choice.chosen == &choice.main || choice.main.level == FileState::Missing)
         return true;
-    m_error = choice.main.problem.isEmpty()
-                  ? QStringLiteral("%1 has no checksum while its backup has one").arg(m_path)
-                  : choice.main.problem;
+    m_error = choice.main.problem.isEmpty() ? QStringLiteral("%1 has no checksum while its backup has one").arg(m_path)
+                                            : choice.main.problem;
     return false;
 }
 
@@ -378,14 +376,12 @@ void holdStore(std::unique_ptr<PrefStore> store) { g_store.setLocalData(store.re
 
 QString MyPreferences::originalPath()
 {
-    return QDir(Platform::roamingAppData())
-        .filePath(QStringLiteral("Vornek/Kestrova/shared_preferences.json"));
+    return QDir(Platform::roamingAppData()).filePath(QStringLiteral("Vornek/Kestrova/shared_preferences.json"));
 }
 
 QString MyPreferences::backupPath()
 {
-    return QDir(Platform::roamingAppData())
-        .filePath(QStringLiteral("Vornek/Kestrova/shared_preferences_backup.json"));
+    return QDir(Platform::roamingAppData()).filePath(QStringLiteral("Vornek/Kestrova/shared_preferences_backup.json"));
 }
 
 void MyPreferences::loadPref(bool mustBackup)
@@ -440,7 +436,7 @@ namespace {
 struct CipherMemo
 {
     QByteArray key;
-    QHash<QString, QString> names;  // plain name -> stored (encrypted) name
+    QHash<QString, QString> names; // plain name -> stored (encrypted) name
     QHash<QString, QString> values; // stored name and value -> plain text
 
     void forKey(const QByteArray &k)

@@ -79,8 +79,8 @@ public:
     // was written, written with another key or for another entry, not UTF-8, or in the
     // unsealed form of older versions), or when the installation's preference key is unusable.
     static QString getString(const QString &name, const QString &def_value = QString());
-    // Empty text is stored as the empty value, any other text sealed with a fresh nonce. Nothing is stored when the installation's
-    // preference key is unusable: a text meant to be encrypted is never written in the clear.
+    // Empty text is stored as the empty value, any other text sealed with a fresh nonce. Nothing is stored when the
+    // installation's preference key is unusable: a text meant to be encrypted is never written in the clear.
     static void setString(const QString &name, const QString &value);
 
     // Any JSON value, not only objects and arrays.

@@ -19,21 +19,21 @@ std::optional<QByteArray> aes256Ctr(const QByteArray &input, const QByteArray &k
 {
     if (key.size() != PrefCipher::kKeyLength)
         return std::nullopt;
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                         &EVP_CIPHER_CTX_free);
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     if (!ctx)
         return std::nullopt;
     const unsigned char iv[kBlock] = {};
     if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_ctr(), nullptr,
-                           reinterpret_cast<const unsigned char *>(key.constData()), iv) != 1)
+                           reinterpret_cast<const unsigned char *>(key.constData()), iv)
+        != 1)
         return std::nullopt;
     QByteArray out(input.size() + kBlock, Qt::Uninitialized);
     int written = 0;
     int tail = 0;
     auto *dst = reinterpret_cast<unsigned char *>(out.data());
-    if (EVP_EncryptUpdate(ctx.get(), dst, &written,
-                          reinterpret_cast<const unsigned char *>(input.constData()),
-                          int(input.size())) != 1
+    if (EVP_EncryptUpdate(ctx.get(), dst, &written, reinterpret_cast<const unsigned char *>(input.constData()),
+                          int(input.size()))
+            != 1
         || EVP_EncryptFinal_ex(ctx.get(), dst + written, &tail) != 1)
         return std::nullopt;
     out.truncate(written + tail);
@@ -83,10 +83,12 @@ std::optional<QString> openSealed(const QByteArray &blob, const QByteArray &key,
     int tail = 0;
     if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
         || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonce, nullptr) != 1
-        || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr,
-                              reinterpret_cast<const unsigned char *>(k.constData()), nonce) != 1
-        || EVP_DecryptUpdate(ctx.get(), nullptr, &written,
-                             reinterpret_cast<const unsigned char *>(aad.constData()), int(aad.size())) != 1
+        || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(k.constData()),
+                              nonce)
+               != 1
+        || EVP_DecryptUpdate(ctx.get(), nullptr, &written, reinterpret_cast<const unsigned char *>(aad.constData()),
+                             int(aad.size()))
+               != 1
         || EVP_DecryptUpdate(ctx.get(), dst, &written, cipher, int(cipherLen)) != 1
         || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTag, tag.data()) != 1
         || EVP_DecryptFinal_ex(ctx.get(), dst + written, &tail) != 1)
@@ -118,12 +120,15 @@ QString seal(const QString &text, const QByteArray &key, const QString &storedNa
     int tail = 0;
     if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
         || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonce, nullptr) != 1
-        || EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr,
-                              reinterpret_cast<const unsigned char *>(k.constData()), nonce) != 1
-        || EVP_EncryptUpdate(ctx.get(), nullptr, &written,
-                             reinterpret_cast<const unsigned char *>(aad.constData()), int(aad.size())) != 1
-        || EVP_EncryptUpdate(ctx.get(), dst, &written,
-                             reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size())) != 1
+        || EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(k.constData()),
+                              nonce)
+               != 1
+        || EVP_EncryptUpdate(ctx.get(), nullptr, &written, reinterpret_cast<const unsigned char *>(aad.constData()),
+                             int(aad.size()))
+               != 1
+        || EVP_EncryptUpdate(ctx.get(), dst, &written, reinterpret_cast<const unsigned char *>(plain.constData()),
+                             int(plain.size()))
+               != 1
         || EVP_EncryptFinal_ex(ctx.get(), dst + written, &tail) != 1
         || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTag, dst + written + tail) != 1)
         return {};
@@ -164,8 +169,7 @@ QString encrypt(const QString &text, const QByteArray &key)
 
 std::optional<QString> decrypt(const QString &base64, const QByteArray &key)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(base64.toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty() || decoded.decoded.size() % kBlock != 0)
         return std::nullopt;
     auto plain = aes256Ctr(decoded.decoded, key);

@@ -24,8 +24,7 @@ Counts counts();
 // the fill goes on to the caller and nothing opens.
 void openList(List list);
 
-void install(std::function<void()> refreshForced, std::function<Counts()> counts,
-             std::function<void(List)> openList);
+void install(std::function<void()> refreshForced, std::function<Counts()> counts, std::function<void(List)> openList);
 void installRefresh(std::function<void(bool force)> refresh);
 bool isInstalled();
 

@@ -93,9 +93,8 @@ void getDeviceModel()
         QMutexLocker lock(&g_deviceMutex);
         g_device.clear();
     }
-    const QString text = QStringLiteral("Windows ") + Platform::computerName()
-                         + QStringLiteral(" -  core:") + QString::number(Platform::processorCount())
-                         + QStringLiteral("- ram:")
+    const QString text = QStringLiteral("Windows ") + Platform::computerName() + QStringLiteral(" -  core:")
+                         + QString::number(Platform::processorCount()) + QStringLiteral("- ram:")
                          + QString::number(Platform::physicalMemoryBytes() / (1024 * 1024));
     QMutexLocker lock(&g_deviceMutex);
     g_device = text;

@@ -15,7 +15,8 @@ struct ResultSlot
     ResultHandler handler;
 };
 
-struct Registry {
+struct Registry
+{
     QHash<QString, Opener> openers;
     Fallback fallback;
 };
@@ -38,10 +39,7 @@ void set(const QString &name, Opener opener)
         registry().openers.remove(name);
 }
 
-bool has(const QString &name)
-{
-    return registry().openers.contains(name);
-}
+bool has(const QString &name) { return registry().openers.contains(name); }
 
 QStringList names()
 {
@@ -87,10 +85,7 @@ void giveResult(const Args &args, const QVariant &result)
     }
 }
 
-void setFallback(Fallback fallback)
-{
-    registry().fallback = std::move(fallback);
-}
+void setFallback(Fallback fallback) { registry().fallback = std::move(fallback); }
 
 void reset()
 {

@@ -5,10 +5,7 @@
 
 namespace SectionLayout {
 
-int sectionsPerRow(double windowWidth)
-{
-    return windowWidth > 0 ? int(std::trunc(windowWidth / sectionWidth)) : 0;
-}
+int sectionsPerRow(double windowWidth) { return windowWidth > 0 ? int(std::trunc(windowWidth / sectionWidth)) : 0; }
 
 double maxSectionWidth(double windowWidth)
 {

@@ -9,12 +9,11 @@ namespace {
 // match: \z, unlike $, does not match before a final newline.
 const QRegularExpression &hostPattern()
 {
-    static const QRegularExpression re(QStringLiteral(
-        "\\A((?:[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?\\.)*"
-        "(?=[a-z0-9-]*[a-z])[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?"
-        "|(?:(?:25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\\.){3}"
-        "(?:25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9]))"
-        "(?::([1-9][0-9]{0,4}))?\\z"));
+    static const QRegularExpression re(QStringLiteral("\\A((?:[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?\\.)*"
+                                                      "(?=[a-z0-9-]*[a-z])[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?"
+                                                      "|(?:(?:25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\\.){3}"
+                                                      "(?:25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9]))"
+                                                      "(?::([1-9][0-9]{0,4}))?\\z"));
     return re;
 }
 } // namespace
@@ -58,8 +57,7 @@ QUrl httpsUrl(const QString &host, const QString &encodedPath)
     const QString h = normalizeHost(host);
     if (h.isEmpty() || !encodedPath.startsWith(QLatin1Char('/')))
         return {};
-    QUrl url = QUrl::fromEncoded(QStringLiteral("https://%1%2").arg(h, encodedPath).toUtf8(),
-                                 QUrl::TolerantMode);
+    QUrl url = QUrl::fromEncoded(QStringLiteral("https://%1%2").arg(h, encodedPath).toUtf8(), QUrl::TolerantMode);
     if (!url.isValid() || url.scheme() != QLatin1String("https"))
         return {};
     // The path must not move the host either ("/" is required, so "#@", "\\" cannot).
@@ -86,8 +84,7 @@ QUrl fromAddress(const QString &address)
         return {};
     const QString rest = a.mid(schemeEnd + 3);
     const int slash = rest.indexOf(QLatin1Char('/'));
-    return httpsUrl(slash < 0 ? rest : rest.left(slash),
-                    slash < 0 ? QStringLiteral("/") : rest.mid(slash));
+    return httpsUrl(slash < 0 ? rest : rest.left(slash), slash < 0 ? QStringLiteral("/") : rest.mid(slash));
 }
 
 } // namespace ServerAddress

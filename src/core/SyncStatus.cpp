@@ -15,10 +15,7 @@ Slot &slot()
 }
 } // namespace
 
-void setStatusListener(const void *owner, StatusListener listener)
-{
-    slot() = {owner, std::move(listener)};
-}
+void setStatusListener(const void *owner, StatusListener listener) { slot() = {owner, std::move(listener)}; }
 
 void clearStatusListener(const void *owner)
 {

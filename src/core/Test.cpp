@@ -55,10 +55,7 @@ std::optional<double> readNormalised(const QString &t, bool &empty)
     return Decimal::textToDouble(*ascii);
 }
 
-QString wrap(const QString &t, QLatin1StringView name)
-{
-    return u'<' + name + u'>' + t + u"<//" + name + u'>';
-}
+QString wrap(const QString &t, QLatin1StringView name) { return u'<' + name + u'>' + t + u"<//" + name + u'>'; }
 
 QString wrapOnce(const QString &t, QLatin1StringView name)
 {
@@ -67,10 +64,7 @@ QString wrapOnce(const QString &t, QLatin1StringView name)
     return wrap(t, name);
 }
 
-QString wrapAlways(const QString &t, QLatin1StringView name)
-{
-    return t.isEmpty() ? t : wrap(t, name);
-}
+QString wrapAlways(const QString &t, QLatin1StringView name) { return t.isEmpty() ? t : wrap(t, name); }
 
 } // namespace
 
@@ -176,10 +170,7 @@ bool isDouble(const QString &t)
     return Decimal::textToDouble(ascii).has_value();
 }
 
-bool isNumber(const QString &t)
-{
-    return Common::isEnglishNumber(t);
-}
+bool isNumber(const QString &t) { return Common::isEnglishNumber(t); }
 
 QString replace_last(const QString &text, const QString &part)
 {

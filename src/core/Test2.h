@@ -10,10 +10,17 @@
 namespace Test2 {
 
 template <class C>
-concept TextController = requires(const C &c) {
-    { c.text() } -> std::convertible_to<QString>;
-} || requires(const C &c) {
-    { c.toPlainText() } -> std::convertible_to<QString>;
+concept TextController = requires(const C &c)
+{
+    {
+        c.text()
+        } -> std::convertible_to<QString>;
+}
+|| requires(const C &c)
+{
+    {
+        c.toPlainText()
+        } -> std::convertible_to<QString>;
 };
 
 template <TextController C>

@@ -9,8 +9,7 @@ class TextController : public QObject
 {
     Q_OBJECT
 public:
-    explicit TextController(QString text = {}, QObject *parent = nullptr)
-        : QObject(parent), m_text(std::move(text)) {}
+    explicit TextController(QString text = {}, QObject *parent = nullptr) : QObject(parent), m_text(std::move(text)) { }
 
     QString text() const { return m_text; }
     void setText(const QString &text)

@@ -7,10 +7,7 @@
 
 namespace Common {
 
-QString timeDifferent(qint64 milli)
-{
-    return timeDifferent(milli, MyDate::now().toMSecsSinceEpoch());
-}
+QString timeDifferent(qint64 milli) { return timeDifferent(milli, MyDate::now().toMSecsSinceEpoch()); }
 
 QString timeDifferent(qint64 milli, qint64 nowMilli)
 {
@@ -40,10 +37,7 @@ QString timeDifferentOf(const QString &dateTime)
     return milli > 0 ? timeDifferent(milli) : QString();
 }
 
-QString ageNoteOf(const QString &dateTime)
-{
-    return ageNoteOfMilli(MyDate::convertDateTimeToMilli(dateTime));
-}
+QString ageNoteOf(const QString &dateTime) { return ageNoteOfMilli(MyDate::convertDateTimeToMilli(dateTime)); }
 
 QString dateWithAge(const QString &dateTime)
 {

@@ -78,4 +78,7 @@ TimeRange TimeRange::calculate(int choice, const QString &fromField, const QStri
     return r;
 }
 
-QString TimeRange::refusalText() { return QStringLiteral("تاریخ شروع نمی‌تواند از تاریخ پایان بزرگتر باشد."); }
+QString TimeRange::refusalText()
+{
+    return QStringLiteral("تاریخ شروع نمی‌تواند از تاریخ پایان بزرگتر باشد.");
+}

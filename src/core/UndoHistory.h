@@ -7,7 +7,7 @@ template <class T>
 class UndoHistory
 {
 public:
-    explicit UndoHistory(const T &start = T{}) : m_states{start} {}
+    explicit UndoHistory(const T &start = T{}) : m_states{start} { }
     const T &current() const { return m_states[m_index]; }
     // Pushes a new state (dropping what could be redone); an equal state is not pushed.
     void push(const T &state)

@@ -37,10 +37,7 @@ QString repaired(QStringView text)
     return out;
 }
 
-QByteArray utf8(QStringView text)
-{
-    return isWellFormed(text) ? text.toUtf8() : repaired(text).toUtf8();
-}
+QByteArray utf8(QStringView text) { return isWellFormed(text) ? text.toUtf8() : repaired(text).toUtf8(); }
 
 QString fromUtf8(QByteArrayView bytes)
 {

@@ -25,10 +25,10 @@ struct ThreadDb
     std::unique_ptr<SqlConnection> conn;
     QString user;
     int depth = 0;
-    bool doomed = false;      // an inner unit rolled back
+    bool doomed = false; // an inner unit rolled back
     bool pendingSync = false; // a user write inside the unit asks for a run after commit
-    int lostUnits = 0;        // units rolled back by closing; their commit must not pass silently
-    quint64 generation = 0;   // counts outermost units
+    int lostUnits = 0; // units rolled back by closing; their commit must not pass silently
+    quint64 generation = 0; // counts outermost units
 
     ~ThreadDb();
 };
@@ -181,7 +181,8 @@ void DB::begin()
     if (t.depth == 0) {
         // Found damaged while this connection was open: nothing more is written to it.
         if (LOAD_DB::isClosedAsDamaged(t.user))
-            throw DbError(DbError::Damaged, QStringLiteral("the database was found damaged; nothing more is written to it"));
+            throw DbError(DbError::Damaged,
+                          QStringLiteral("the database was found damaged; nothing more is written to it"));
         c.prepare(QStringLiteral("BEGIN IMMEDIATE")).exec();
         t.depth = 1;
         t.doomed = false;
@@ -212,8 +213,7 @@ void DB::commit()
     }
     if (t.doomed) {
         rollbackWholeTransaction(t);
-        throw DbError(DbError::InnerUnitFailed,
-                      QStringLiteral("an inner unit of work failed; nothing was committed"));
+        throw DbError(DbError::InnerUnitFailed, QStringLiteral("an inner unit of work failed; nothing was committed"));
     }
     // A failed COMMIT leaves the unit open; the caller's rollback ends it.
     t.conn->prepare(QStringLiteral("COMMIT")).exec();
@@ -276,8 +276,7 @@ void Transaction::commit()
     if (t_db.generation != m_generation || t_db.depth < m_depth) {
         if (t_db.lostUnits > 0)
             --t_db.lostUnits;
-        throw DbError(DbError::UnitLost,
-                      QStringLiteral("the unit of work was rolled back when the database closed"));
+        throw DbError(DbError::UnitLost, QStringLiteral("the unit of work was rolled back when the database closed"));
     }
     // Inner units left open by a failing callee are rolled back, which dooms this one.
     while (t_db.depth > m_depth)
@@ -325,7 +324,8 @@ void syncAfterUserWrite()
         Sync::start();
         return;
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { Sync::start(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { Sync::start(); }, Qt::QueuedConnection);
 }
 } // namespace
 
@@ -339,7 +339,8 @@ SyncBatch::~SyncBatch()
     if (onUiThread())
         Sync::start();
     else
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { Sync::start(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { Sync::start(); }, Qt::QueuedConnection);
 }
 
 void DB::requestSync(bool byUser, bool startSync)

@@ -54,11 +54,9 @@ public:
     {
         return insert(table, values, byUser, startSync);
     }
-    static void update(const QString &table, const KeyValues &values, const KeyValues &conditions,
-                       bool byUser);
+    static void update(const QString &table, const KeyValues &values, const KeyValues &conditions, bool byUser);
     // Soft delete: the rows stay, marked `remove` = 1.
-    static void softDelete(const QString &table, const KeyValues &conditions, bool byUser,
-                           bool startSync = true);
+    static void softDelete(const QString &table, const KeyValues &conditions, bool byUser, bool startSync = true);
 
     static bool isDraftTable(const QString &table);
     static bool isYearlyTable(const QString &table);

@@ -14,14 +14,14 @@ class DbError : public QException
 public:
     // Codes of this layer, outside SQLite's range.
     enum : int {
-        NotOpen = 100001,        // no connection is open on this thread
-        UnknownName = 100002,    // a table or column that no registered column list holds
+        NotOpen = 100001, // no connection is open on this thread
+        UnknownName = 100002, // a table or column that no registered column list holds
         EmptyCondition = 100003, // a write without any condition
-        InnerUnitFailed = 100004,// an inner unit of work was rolled back; the outer one cannot commit
-        UnitLost = 100005,       // the unit of work was rolled back when the connection closed
-        BadPath = 100006,        // the account folder or file could not be made
-        NotFinite = 100007,      // a number to store is infinite or not a number
-        Damaged = 100008,        // the account's file was found damaged; closed until repaired
+        InnerUnitFailed = 100004, // an inner unit of work was rolled back; the outer one cannot commit
+        UnitLost = 100005, // the unit of work was rolled back when the connection closed
+        BadPath = 100006, // the account folder or file could not be made
+        NotFinite = 100007, // a number to store is infinite or not a number
+        Damaged = 100008, // the account's file was found damaged; closed until repaired
     };
 
     DbError(int code, QString message, QString sql = {});

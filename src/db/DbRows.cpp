@@ -145,8 +145,8 @@ qint64 DB::generateRandomNumber(const QString &table)
 
 qint64 DB::drawId(const QString &table, const QString &idColumn)
 {
-    SqlStatement st = db().prepare(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ")
-                                   + idColumn + QStringLiteral(" = ? LIMIT 1"));
+    SqlStatement st = db().prepare(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ") + idColumn
+                                   + QStringLiteral(" = ? LIMIT 1"));
     for (;;) {
         const quint64 draw = g_random ? g_random() : QRandomGenerator::global()->bounded(idRange);
         const qint64 id = qint64(draw % idRange) + idOffset;
@@ -303,8 +303,7 @@ void DB::softDelete(const QString &table, const KeyValues &conditions, bool byUs
 
 // --- many rows through one statement -------------------------------------------------------
 
-RowUpdate::RowUpdate(const QString &table, const QStringList &columns, bool byUser)
-    : m_table(table), m_byUser(byUser)
+RowUpdate::RowUpdate(const QString &table, const QStringList &columns, bool byUser) : m_table(table), m_byUser(byUser)
 {
     auto t = TableRegistry::require(table);
     const QString idColumn = table + QStringLiteral("_id");

@@ -12,8 +12,8 @@ void addSystemUser(KeyValues &values)
     values.append({TableTail::INSERT_BY_USER, QStringLiteral("SYSTEM")});
 }
 
-Outcome ensureSingleLiveRow(const QString &table, const QString &idColumn, qint64 id,
-                            const KeyValues &extra, const std::function<void()> &insert)
+Outcome ensureSingleLiveRow(const QString &table, const QString &idColumn, qint64 id, const KeyValues &extra,
+                            const std::function<void()> &insert)
 {
     // Names reach the SQL text only from our own column lists.
     auto t = TableRegistry::require(table);
@@ -29,9 +29,8 @@ Outcome ensureSingleLiveRow(const QString &table, const QString &idColumn, qint6
     SqlConnection &c = DB::db();
     QList<qint64> rows;
     {
-        SqlStatement st = c.prepare(
-            QStringLiteral("SELECT id FROM ") + table + QStringLiteral(" WHERE ") + where
-            + QStringLiteral(" ORDER BY CAST(update_time_milli AS INTEGER) DESC, id DESC"));
+        SqlStatement st = c.prepare(QStringLiteral("SELECT id FROM ") + table + QStringLiteral(" WHERE ") + where
+                                    + QStringLiteral(" ORDER BY CAST(update_time_milli AS INTEGER) DESC, id DESC"));
         st.bind(1, id);
         int n = 2;
         for (const KeyValue &kv : extra)

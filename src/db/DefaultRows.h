@@ -16,8 +16,8 @@ enum class Outcome { Inserted, Present, Repaired };
 // keeps the newest live one, by update time and then by local id, and deletes the other live
 // copies, so the user's latest edits of the row survive. Soft-deleted rows are left alone.
 // All in one unit of work.
-Outcome ensureSingleLiveRow(const QString &table, const QString &idColumn, qint64 id,
-                            const KeyValues &extra, const std::function<void()> &insert);
+Outcome ensureSingleLiveRow(const QString &table, const QString &idColumn, qint64 id, const KeyValues &extra,
+                            const std::function<void()> &insert);
 
 // The "SYSTEM" stamps of a default row, appended to its values.
 void addSystemUser(KeyValues &values);

@@ -66,7 +66,8 @@ Hook<void(const IntegrityCheck::Result &, double)> g_fullCheckFinished;
 void closeDamagedWhenIdle(const QString &user, int attempt = 0)
 {
     if (DB::inTransaction() && DB::openedForUserName() == user && attempt < 20 * 60 * 10) {
-        QTimer::singleShot(50, QCoreApplication::instance(), [user, attempt] { closeDamagedWhenIdle(user, attempt + 1); });
+        QTimer::singleShot(50, QCoreApplication::instance(),
+                           [user, attempt] { closeDamagedWhenIdle(user, attempt + 1); });
         return;
     }
     if (DB::isOpen() && DB::openedForUserName() == user)
@@ -97,7 +98,8 @@ void backgroundFullCheckEnded(quint64 generation, const TimedFullCheck &timed)
         }
     } else if (r.stopped || r.timedOut) {
         // Says nothing about the file; the next start checks again.
-        qCInfo(lcFullCheck).noquote() << "the full check of" << user << "did not finish:" << r.problems.join(QStringLiteral("; "));
+        qCInfo(lcFullCheck).noquote() << "the full check of" << user
+                                      << "did not finish:" << r.problems.join(QStringLiteral("; "));
     } else {
         const QString problem = r.problems.join(QLatin1Char('\n'));
         qCWarning(lcFullCheck).noquote() << "the full check of" << user << "found damage:" << problem;
@@ -142,7 +144,8 @@ bool startIfDue()
     if (why == Reason::NotDue)
         return false;
     qCInfo(lcFullCheck).noquote() << "full check of" << user
-                                  << (why == Reason::AfterUncleanExit ? "after an unclean exit" : "at the day's first start");
+                                  << (why == Reason::AfterUncleanExit ? "after an unclean exit"
+                                                                      : "at the day's first start");
     return start(user);
 }
 
@@ -207,23 +210,29 @@ void checkNow(const QString &userName, QObject *context, Progress progress, Done
     IntegrityCheck::Options o;
     o.onProgress = [relay, target, progress](qint64 doneWeight, qint64 total) {
         const int percent = total > 0 ? int(std::clamp<qint64>(doneWeight * 100 / total, 0, 100)) : 100;
-        QMetaObject::invokeMethod(relay, [target, progress, percent] {
-            if (target && progress)
-                progress(percent);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            relay,
+            [target, progress, percent] {
+                if (target && progress)
+                    progress(percent);
+            },
+            Qt::QueuedConnection);
     };
     auto *watcher = new QFutureWatcher<IntegrityCheck::Result>(relay);
     QObject::connect(watcher, &QFutureWatcher<IntegrityCheck::Result>::finished, relay,
                      [relay, watcher, target, done, userName] {
                          // After the progress calls queued before it.
-                         QMetaObject::invokeMethod(relay, [relay, watcher, target, done, userName] {
-                             const IntegrityCheck::Result r = watcher->future().result();
-                             relay->deleteLater();
-                             if (r.ok)
-                                 LOAD_DB::clearDamage(userName);
-                             if (target && done)
-                                 done(r);
-                         }, Qt::QueuedConnection);
+                         QMetaObject::invokeMethod(
+                             relay,
+                             [relay, watcher, target, done, userName] {
+                                 const IntegrityCheck::Result r = watcher->future().result();
+                                 relay->deleteLater();
+                                 if (r.ok)
+                                     LOAD_DB::clearDamage(userName);
+                                 if (target && done)
+                                     done(r);
+                             },
+                             Qt::QueuedConnection);
                      });
     watcher->setFuture(QtConcurrent::run([path, o] {
         if (path.isEmpty() || !QFileInfo::exists(path)) {

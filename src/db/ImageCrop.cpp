@@ -106,8 +106,8 @@ QByteArray encodePng(const QImage &picture)
     return out;
 }
 
-Finished finishCrop(const QString &imageName, const QByteArray &editedBytes, double maxSide,
-                    const QString &extention, const QString &outputFilePath)
+Finished finishCrop(const QString &imageName, const QByteArray &editedBytes, double maxSide, const QString &extention,
+                    const QString &outputFilePath)
 {
     Finished r;
     try {
@@ -140,8 +140,8 @@ Finished finishCrop(const QString &imageName, const QByteArray &editedBytes, dou
             r.error = QStringLiteral("encoding failed");
             return r;
         }
-        const QString path = !outputFilePath.isEmpty() ? outputFilePath
-                                                        : G::imgDir() + QStringLiteral("crop.") + extention;
+        const QString path =
+            !outputFilePath.isEmpty() ? outputFilePath : G::imgDir() + QStringLiteral("crop.") + extention;
         if (path.isEmpty() || path.startsWith(u'.')) {
             r.error = QStringLiteral("no image folder");
             return r;
@@ -198,17 +198,14 @@ Edit Edit::flipped() const
 const QList<Ratio> &ratios()
 {
     static const QList<Ratio> r = {
-        {QStringLiteral("Free"), 0},        {QStringLiteral("Original"), -1},  {QStringLiteral("1*1"), 1.0},
-        {QStringLiteral("4*3"), 4.0 / 3.0}, {QStringLiteral("3*4"), 3.0 / 4.0}, {QStringLiteral("16*9"), 16.0 / 9.0},
+        {QStringLiteral("Free"), 0},          {QStringLiteral("Original"), -1},   {QStringLiteral("1*1"), 1.0},
+        {QStringLiteral("4*3"), 4.0 / 3.0},   {QStringLiteral("3*4"), 3.0 / 4.0}, {QStringLiteral("16*9"), 16.0 / 9.0},
         {QStringLiteral("9*16"), 9.0 / 16.0},
     };
     return r;
 }
 
-QSize shownSize(const QSize &source, const Edit &edit)
-{
-    return edit.quarterTurns % 2 ? source.transposed() : source;
-}
+QSize shownSize(const QSize &source, const Edit &edit) { return edit.quarterTurns % 2 ? source.transposed() : source; }
 
 QImage oriented(const QImage &source, const Edit &edit)
 {

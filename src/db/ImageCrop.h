@@ -37,15 +37,15 @@ QByteArray encodePng(const QImage &picture);
 struct Finished
 {
     bool ok = false;
-    QString path;    // the written file (record and other pictures)
-    QByteArray png;  // the stored PNG (logo, stamp, sign)
+    QString path; // the written file (record and other pictures)
+    QByteArray png; // the stored PNG (logo, stamp, sign)
     QString error;
 };
 // `_finishCrop` without the page: decode the editor's bytes, limit (350 for the shop's
 // pictures), then write the file (`_handleRegularImage`) or store the Base64 PNG
 // (`_handleLogoStamp`). Nothing is written when a step fails.
-Finished finishCrop(const QString &imageName, const QByteArray &editedBytes, double maxSide,
-                    const QString &extention, const QString &outputFilePath);
+Finished finishCrop(const QString &imageName, const QByteArray &editedBytes, double maxSide, const QString &extention,
+                    const QString &outputFilePath);
 
 // Deletes "crop.jpg" of the image folder when it exists.
 void clearCropFile();
@@ -62,8 +62,8 @@ struct Edit
 
     bool operator==(const Edit &) const = default;
 
-    Edit rotated() const;  // a quarter turn clockwise, the crop area turning with the picture
-    Edit flipped() const;  // mirrored left to right as shown
+    Edit rotated() const; // a quarter turn clockwise, the crop area turning with the picture
+    Edit flipped() const; // mirrored left to right as shown
 };
 
 struct Ratio

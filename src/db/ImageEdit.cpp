@@ -22,7 +22,10 @@ QFont layerFont(const Layer &layer)
     return f;
 }
 
-double textPadding(const Layer &layer) { return layer.kind == Layer::Text ? layer.fontSize * 0.35 : layer.fontSize * 0.1; }
+double textPadding(const Layer &layer)
+{
+    return layer.kind == Layer::Text ? layer.fontSize * 0.35 : layer.fontSize * 0.1;
+}
 
 QRectF textRect(const Layer &layer)
 {
@@ -239,8 +242,8 @@ int layerAt(const State &state, const QPointF &point, double slack)
 {
     for (int i = int(state.layers.size()) - 1; i >= 0; --i) {
         const Layer &l = state.layers[i];
-        const QPainterPath area = l.kind == Layer::Stroke ? layerTransform(l).map(outline(l, slack / std::max(l.scale, 1e-6)))
-                                                          : shape(l);
+        const QPainterPath area =
+            l.kind == Layer::Stroke ? layerTransform(l).map(outline(l, slack / std::max(l.scale, 1e-6))) : shape(l);
         if (area.contains(point))
             return i;
     }
@@ -270,7 +273,10 @@ void paintLayer(QPainter &p, const Layer &l)
     p.setTransform(layerTransform(l), true);
     if (l.kind == Layer::Stroke) {
         p.setOpacity(p.opacity() * std::clamp(l.opacity, 0.0, 1.0));
-        QPen pen(l.color, l.width, l.tool == Paint::Dashed ? Qt::DashLine : l.tool == Paint::DashDot ? Qt::DashDotLine : Qt::SolidLine,
+        QPen pen(l.color, l.width,
+                 l.tool == Paint::Dashed    ? Qt::DashLine
+                 : l.tool == Paint::DashDot ? Qt::DashDotLine
+                                            : Qt::SolidLine,
                  Qt::RoundCap, Qt::RoundJoin);
         p.setPen(pen);
         p.setBrush(l.fill && fillable(l.tool) ? QBrush(l.color) : Qt::NoBrush);
@@ -320,8 +326,9 @@ QImage composite(const QImage &adjustedPicture, const State &state, double scale
         if (l.kind == Layer::Stroke && isCensor(l.tool)) {
             p.end();
             const double strength = censorStrength(opened) * scale;
-            const QImage effect = l.tool == Paint::Pixelate ? ImageTune::pixelate(canvas, std::max(2, int(std::lround(strength))))
-                                                            : ImageTune::gaussianBlur(canvas, std::max(1.0, strength));
+            const QImage effect = l.tool == Paint::Pixelate
+                                      ? ImageTune::pixelate(canvas, std::max(2, int(std::lround(strength))))
+                                      : ImageTune::gaussianBlur(canvas, std::max(1.0, strength));
             p.begin(&canvas);
             p.setRenderHint(QPainter::Antialiasing);
             p.setClipPath(QTransform::fromScale(scale, scale).map(shape(l)));

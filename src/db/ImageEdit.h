@@ -25,8 +25,25 @@ namespace ImageEdit {
 // custom shapes (a star, a heart, a triangle) fill the box between two corners as the
 // rectangle does.
 enum class Paint {
-    MoveZoom, Free, Arrow, FreeArrowStart, FreeArrowEnd, FreeArrowBoth, Line, Rectangle, Circle, Dashed, DashDot,
-    Hexagon, Polygon, Custom1, Custom2, Custom3, Pixelate, Blur, Eraser
+    MoveZoom,
+    Free,
+    Arrow,
+    FreeArrowStart,
+    FreeArrowEnd,
+    FreeArrowBoth,
+    Line,
+    Rectangle,
+    Circle,
+    Dashed,
+    DashDot,
+    Hexagon,
+    Polygon,
+    Custom1,
+    Custom2,
+    Custom3,
+    Pixelate,
+    Blur,
+    Eraser
 };
 
 // Text background: none, a box in the text's colour, a dark translucent box.
@@ -87,7 +104,8 @@ QPainterPath shape(const Layer &layer);
 
 // Builds a stroke from points in the opened picture's coordinates; its origin is the centre of
 // their bounding box.
-Layer makeStroke(Paint tool, const QList<QPointF> &points, const QColor &color, double width, double opacity, bool fill);
+Layer makeStroke(Paint tool, const QList<QPointF> &points, const QColor &color, double width, double opacity,
+                 bool fill);
 
 // The topmost layer covering a point (opened picture's coordinates), or -1.
 int layerAt(const State &state, const QPointF &point, double slack = 0);

@@ -56,10 +56,7 @@ void finish(const QString &base, Outcome outcome, const QString &file)
     }
 }
 
-void logError(const QString &what)
-{
-    qWarning().noquote() << QStringLiteral("❌ save_img error: ") + what;
-}
+void logError(const QString &what) { qWarning().noquote() << QStringLiteral("❌ save_img error: ") + what; }
 
 // The table and id a base names, or an empty table when it names no synchronised row.
 std::pair<QString, qint64> tableAndId(const QString &base)
@@ -134,9 +131,9 @@ QUrl address(const QString &base)
     const QString shop = Login::getLoginShopCode();
     if (table.isEmpty() || shop.isEmpty())
         return {};
-    return ServerAddress::httpsUrl(Login::getServer(),
-                                   QStringLiteral("/app/zolvani/img/") + ServerAddress::pathSegment(shop) + u'/'
-                                       + table + u'_' + QString::number(id) + QStringLiteral(".jpg"));
+    return ServerAddress::httpsUrl(Login::getServer(), QStringLiteral("/app/zolvani/img/")
+                                                           + ServerAddress::pathSegment(shop) + u'/' + table + u'_'
+                                                           + QString::number(id) + QStringLiteral(".jpg"));
 }
 
 void save_img(const QString &name, QObject *context, std::function<void(Outcome, const QString &)> done)
@@ -151,10 +148,13 @@ void save_img(const QString &name, QObject *context, std::function<void(Outcome,
     Waiter w{context, context != nullptr, std::move(done)};
     if (!d.fetch) {
         if (w.done)
-            QMetaObject::invokeMethod(qApp ? static_cast<QObject *>(qApp) : context, [w, file = d.file] {
-                if (!w.hadContext || w.context)
-                    w.done(Outcome::NotNeeded, file);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp ? static_cast<QObject *>(qApp) : context,
+                [w, file = d.file] {
+                    if (!w.hadContext || w.context)
+                        w.done(Outcome::NotNeeded, file);
+                },
+                Qt::QueuedConnection);
         return;
     }
     const bool joined = pending().contains(d.base);
@@ -164,39 +164,43 @@ void save_img(const QString &name, QObject *context, std::function<void(Outcome,
 
     const QUrl url = address(d.base);
     if (!url.isValid()) {
-        QMetaObject::invokeMethod(qApp, [base = d.base] { finish(base, Outcome::Failed, {}); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [base = d.base] { finish(base, Outcome::Failed, {}); }, Qt::QueuedConnection);
         return;
     }
     RequestOptions opt;
     opt.timeoutMs = 10000;
     opt.maxBodyBytes = ReplySize::picture;
-    CustomHttpClient::postForm(url, RequestFields{}, nullptr, [d](const HttpReply &r) {
-        Outcome outcome = Outcome::Failed;
-        try {
-            if (r.failure == HttpReply::Failure::None && r.statusCode == 200 && r.body.size() > 400) {
-                // An error page or a cut-off file must never replace a picture.
-                if (ImageDecode::isPicture(r.body, ImageDecode::Source::Network)) {
-                    QDir().mkpath(QFileInfo(d.file).absolutePath());
-                    QSaveFile f(d.file);
-                    if (f.open(QIODevice::WriteOnly) && f.write(r.body) == r.body.size() && f.commit()) {
-                        Img::setLastTryGetImage(d.base, d.upd);
-                        outcome = Outcome::Written;
-                        if (writtenListener())
-                            writtenListener()(d.file);
-                    } else {
-                        logError(QStringLiteral("cannot write ") + d.file);
+    CustomHttpClient::postForm(
+        url, RequestFields{}, nullptr,
+        [d](const HttpReply &r) {
+            Outcome outcome = Outcome::Failed;
+            try {
+                if (r.failure == HttpReply::Failure::None && r.statusCode == 200 && r.body.size() > 400) {
+                    // An error page or a cut-off file must never replace a picture.
+                    if (ImageDecode::isPicture(r.body, ImageDecode::Source::Network)) {
+                        QDir().mkpath(QFileInfo(d.file).absolutePath());
+                        QSaveFile f(d.file);
+                        if (f.open(QIODevice::WriteOnly) && f.write(r.body) == r.body.size() && f.commit()) {
+                            Img::setLastTryGetImage(d.base, d.upd);
+                            outcome = Outcome::Written;
+                            if (writtenListener())
+                                writtenListener()(d.file);
+                        } else {
+                            logError(QStringLiteral("cannot write ") + d.file);
+                        }
                     }
+                } else if (r.failure == HttpReply::Failure::None && r.statusCode == 404) {
+                    Img::setLastTryGetImage(d.base, d.upd);
+                    outcome = Outcome::NotFound;
                 }
-            } else if (r.failure == HttpReply::Failure::None && r.statusCode == 404) {
-                Img::setLastTryGetImage(d.base, d.upd);
-                outcome = Outcome::NotFound;
+            } catch (const std::exception &e) {
+                logError(QString::fromUtf8(e.what()));
+                outcome = Outcome::Failed;
             }
-        } catch (const std::exception &e) {
-            logError(QString::fromUtf8(e.what()));
-            outcome = Outcome::Failed;
-        }
-        finish(d.base, outcome, d.file);
-    }, opt);
+            finish(d.base, outcome, d.file);
+        },
+        opt);
 }
 
 int pendingCount() { return int(pending().size()); }

@@ -22,9 +22,9 @@ qint64 getDocUpdateTime(const QString &name);
 struct Decision
 {
     bool fetch = false;
-    QString base;  // "<table>_<id>", checked
+    QString base; // "<table>_<id>", checked
     qint64 upd = 0;
-    QString file;  // where a fetched picture is written
+    QString file; // where a fetched picture is written
 };
 // Whether a build of a view showing `name` must ask the server (no network touched).
 Decision decide(const QString &name);
@@ -34,9 +34,9 @@ QUrl address(const QString &base);
 
 enum class Outcome {
     NotNeeded, // nothing asked
-    Written,   // a picture arrived and replaced the file; its time is recorded
-    NotFound,  // 404: the time is recorded, the file left as it was
-    Failed,    // anything else: nothing written or recorded, the next build asks again
+    Written, // a picture arrived and replaced the file; its time is recorded
+    NotFound, // 404: the time is recorded, the file left as it was
+    Failed, // anything else: nothing written or recorded, the next build asks again
 };
 
 // Runs the check and, when needed, the fetch. A fetch of the same picture already under way

@@ -51,15 +51,16 @@ void Img::setLastTryGetImages(const QStringList &namesIn, qint64 timeMs)
     }
     list += u']';
     SqlConnection &c = DB::db();
-    SqlStatement up = c.prepare(
-        QStringLiteral("UPDATE img SET updated = ? FROM json_each(?) AS j WHERE img.name = j.value"));
+    SqlStatement up =
+        c.prepare(QStringLiteral("UPDATE img SET updated = ? FROM json_each(?) AS j WHERE img.name = j.value"));
     up.bind(1, timeMs).bind(2, list);
     up.exec();
     // The writer keeps one row per name, so as many changed rows as names means none is missing.
     if (c.changes() >= names.size())
         return;
-    SqlStatement ins = c.prepare(QStringLiteral("INSERT INTO img (name, updated) SELECT j.value, ? FROM json_each(?) AS j "
-                                                "WHERE NOT EXISTS (SELECT 1 FROM img WHERE img.name = j.value)"));
+    SqlStatement ins =
+        c.prepare(QStringLiteral("INSERT INTO img (name, updated) SELECT j.value, ? FROM json_each(?) AS j "
+                                 "WHERE NOT EXISTS (SELECT 1 FROM img WHERE img.name = j.value)"));
     ins.bind(1, timeMs).bind(2, list);
     ins.exec();
 }

@@ -25,7 +25,7 @@ public:
     struct TakenPicture
     {
         bool is_edited = false;
-        QString name;         // the view's image name; empty views save nothing
+        QString name; // the view's image name; empty views save nothing
         QString cropFilePath; // where the editor left the picture; empty means "crop.jpg"
     };
     // Moves the taken picture into place as the record's picture file (prefix: table and "_")

@@ -43,7 +43,10 @@ QStringList readRows(SqlStatement &st, QString &error, int &code)
 
 // Identifier quoting for the row estimate: the names come from the file's own schema, and a
 // quoted name is taken as a name whatever it holds.
-QString quotedName(QString name) { return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); }
+QString quotedName(QString name)
+{
+    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
 
 // The quick check first, then every ordinary table, the costliest first. A table's check looks
 // every row up in each of its indices, so its cost goes with rows × (1 + indices); the largest
@@ -60,9 +63,9 @@ QList<IntegrityCheck::Part> planParts(SqlConnection &conn)
     QList<IntegrityCheck::Part> tables;
     {
         // Virtual tables have no b-tree of their own: the whole check passes over them too.
-        SqlStatement st = conn.prepareOnce(QStringLiteral(
-            "SELECT name FROM sqlite_schema WHERE type = 'table' "
-            "AND coalesce(sql, '') NOT LIKE 'CREATE VIRTUAL TABLE%' ORDER BY rootpage"));
+        SqlStatement st = conn.prepareOnce(
+            QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' "
+                           "AND coalesce(sql, '') NOT LIKE 'CREATE VIRTUAL TABLE%' ORDER BY rootpage"));
         while (st.step()) {
             IntegrityCheck::Part p;
             p.table = st.text(0);

@@ -21,12 +21,12 @@ class IntegrityCheck
 public:
     struct Part
     {
-        QString table;      // "" for the quick check
-        qint64 weight = 0;  // estimated cost: rows × (1 + indices)
-        double ms = 0;      // time it ran
-        bool ran = false;   // false when it was not started or was stopped by another part's failure
-        QStringList rows;   // its answer (the first few rows)
-        QString error;      // its error, "" when it ran to the end
+        QString table; // "" for the quick check
+        qint64 weight = 0; // estimated cost: rows × (1 + indices)
+        double ms = 0; // time it ran
+        bool ran = false; // false when it was not started or was stopped by another part's failure
+        QStringList rows; // its answer (the first few rows)
+        QString error; // its error, "" when it ran to the end
     };
 
     struct Result

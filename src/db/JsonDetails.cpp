@@ -1,6 +1,5 @@
 #include "db/JsonDetails.h"
 
-
 #include <cmath>
 
 namespace {
@@ -9,9 +8,12 @@ namespace {
 QString textForm(const JsonValue &v)
 {
     switch (v.kind()) {
-    case JsonValue::Null: return QString();
-    case JsonValue::String: return v.toString();
-    default: return v.encode();
+    case JsonValue::Null:
+        return QString();
+    case JsonValue::String:
+        return v.toString();
+    default:
+        return v.encode();
     }
 }
 
@@ -57,10 +59,7 @@ void Map::remove(const QString &key)
     m_members.removeIf([&](const QPair<QString, JsonValue> &m) { return m.first == key; });
 }
 
-QString Map::encode() const
-{
-    return JsonValue::object(m_members).encode();
-}
+QString Map::encode() const { return JsonValue::object(m_members).encode(); }
 
 Map read(const QString &text)
 {
@@ -124,7 +123,8 @@ bool extract<bool>(const Map &map, const QString &key, bool def)
 {
     const JsonValue v = map.value(key);
     switch (v.kind()) {
-    case JsonValue::Bool: return v.toBool();
+    case JsonValue::Bool:
+        return v.toBool();
     case JsonValue::Int:
     case JsonValue::Double:
         if (v.toDouble() == 1)
@@ -138,7 +138,8 @@ bool extract<bool>(const Map &map, const QString &key, bool def)
         if (v.toString() == QLatin1String("0"))
             return false;
         return def;
-    default: return def;
+    default:
+        return def;
     }
 }
 

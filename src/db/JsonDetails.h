@@ -41,11 +41,16 @@ Map read(const QString &text);
 template <typename T>
 T extract(const Map &map, const QString &key, T def);
 
-template <> qint64 extract<qint64>(const Map &map, const QString &key, qint64 def);
-template <> int extract<int>(const Map &map, const QString &key, int def);
-template <> double extract<double>(const Map &map, const QString &key, double def);
-template <> bool extract<bool>(const Map &map, const QString &key, bool def);
-template <> QString extract<QString>(const Map &map, const QString &key, QString def);
+template <>
+qint64 extract<qint64>(const Map &map, const QString &key, qint64 def);
+template <>
+int extract<int>(const Map &map, const QString &key, int def);
+template <>
+double extract<double>(const Map &map, const QString &key, double def);
+template <>
+bool extract<bool>(const Map &map, const QString &key, bool def);
+template <>
+QString extract<QString>(const Map &map, const QString &key, QString def);
 
 // Applies the changes in their order (a null value removes the key) and returns compact JSON.
 QString merge(const QString &text, const Map &changes);

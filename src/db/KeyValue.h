@@ -14,12 +14,12 @@ struct KeyValue
     QVariant value;
 
     KeyValue() = default;
-    KeyValue(QString n, QVariant v) : name(std::move(n)), value(std::move(v)) {}
-    KeyValue(QString n, const QString &v) : name(std::move(n)), value(v) {}
-    KeyValue(QString n, const char *v) : name(std::move(n)), value(QString::fromUtf8(v)) {}
-    KeyValue(QString n, qint64 v) : name(std::move(n)), value(v) {}
-    KeyValue(QString n, int v) : name(std::move(n)), value(qint64(v)) {}
-    KeyValue(QString n, double v) : name(std::move(n)), value(v) {}
+    KeyValue(QString n, QVariant v) : name(std::move(n)), value(std::move(v)) { }
+    KeyValue(QString n, const QString &v) : name(std::move(n)), value(v) { }
+    KeyValue(QString n, const char *v) : name(std::move(n)), value(QString::fromUtf8(v)) { }
+    KeyValue(QString n, qint64 v) : name(std::move(n)), value(v) { }
+    KeyValue(QString n, int v) : name(std::move(n)), value(qint64(v)) { }
+    KeyValue(QString n, double v) : name(std::move(n)), value(v) { }
 
     bool isAbsent() const { return !value.isValid() || value.isNull(); }
 

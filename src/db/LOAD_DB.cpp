@@ -134,7 +134,8 @@ void LOAD_DB::markDamaged(const QString &userName, const QString &problem)
     blockDamagedAccount(userName, true);
     g_lastProblem = problem;
     // Never empty: an empty note would read as none.
-    MyPreferences::getPrefrences().setString(damageNoteKey(userName), problem.isEmpty() ? QStringLiteral("damaged") : problem);
+    MyPreferences::getPrefrences().setString(damageNoteKey(userName),
+                                             problem.isEmpty() ? QStringLiteral("damaged") : problem);
 }
 
 void LOAD_DB::clearDamage(const QString &userName)

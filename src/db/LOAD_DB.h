@@ -37,7 +37,7 @@ public:
     static void openRepairScreen();
 
     // There is no separate picture database; kept for the synchronisation's call order.
-    static void img_db() {}
+    static void img_db() { }
 
     // One tone for success, two short ones for failure.
     static void playOkBeep(bool ok);

@@ -10,8 +10,8 @@ namespace {
 std::optional<QByteArray> read(const QString &key)
 {
     // Soft-deleted rows count too: the first row of the key is the picture.
-    SqlStatement st = DB::db().prepare(
-        QStringLiteral("SELECT setting_value FROM setting WHERE setting_key = ? ORDER BY id LIMIT 1"));
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT setting_value FROM setting WHERE setting_key = ? ORDER BY id LIMIT 1"));
     st.bind(1, key);
     if (!st.step())
         return std::nullopt;
@@ -24,10 +24,7 @@ std::optional<QByteArray> read(const QString &key)
     return decoded.decoded;
 }
 
-void write(const QString &key, const QString &base64)
-{
-    Settings::setString(key, base64, true);
-}
+void write(const QString &key, const QString &base64) { Settings::setString(key, base64, true); }
 
 } // namespace
 

@@ -80,8 +80,8 @@ void clearFlags(const Recompute::Slot &slot, const QList<qint64> &ids)
     if (!t->hasColumn(QStringLiteral("must_update")))
         return;
     SqlStatement st = DB::db().prepare(QStringLiteral("UPDATE ") + slot.table
-                                       + QStringLiteral(" SET must_update = 0 WHERE must_update != 0 AND ")
-                                       + slot.table + QStringLiteral("_id = ?"));
+                                       + QStringLiteral(" SET must_update = 0 WHERE must_update != 0 AND ") + slot.table
+                                       + QStringLiteral("_id = ?"));
     for (qint64 id : ids) {
         st.bind(1, id);
         st.exec();
@@ -151,10 +151,7 @@ bool Recompute::allStale()
     return Tables::isTableExists(Settings::TABLE) && Settings::getBoolean(kAllStaleKey, false);
 }
 
-QFuture<void> Recompute::start(Mode mode)
-{
-    return start(mode, Login::getLoginUserName(), DB::currentYear());
-}
+QFuture<void> Recompute::start(Mode mode) { return start(mode, Login::getLoginUserName(), DB::currentYear()); }
 
 QFuture<void> Recompute::start(Mode mode, const QString &userName, qint64 year)
 {

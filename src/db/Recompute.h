@@ -30,11 +30,11 @@ public:
 
     struct Slot
     {
-        QString name;     // the step's name in logs: its kind's table
-        QString table;    // where its `must_update` flags sit
-        bool yearly;      // only rows of the current fiscal year (that table is yearly)
-        bool liveOnly;    // flagged rows with `remove` = 0 only (all-rows mode always)
-        Routine routine;  // empty until the owning subsystem fills it
+        QString name; // the step's name in logs: its kind's table
+        QString table; // where its `must_update` flags sit
+        bool yearly; // only rows of the current fiscal year (that table is yearly)
+        bool liveOnly; // flagged rows with `remove` = 0 only (all-rows mode always)
+        Routine routine; // empty until the owning subsystem fills it
     };
 
     // A routine may be set before the kinds are registered; it is kept by the step's name.

@@ -31,7 +31,7 @@ private:
 
     QString m_table;
     QList<QVariant> m_defaults; // what an absent value of each column is written as
-    QList<QVariant> m_stamps;   // bound after the columns
+    QList<QVariant> m_stamps; // bound after the columns
     SqlStatement m_st;
     bool m_byUser = false;
     qint64 m_clock = 0;

@@ -132,9 +132,9 @@ bool wordMayPass(const SearchEngin::Item &item, const SearchEngin::Word &w)
 {
     using E = SearchEngin;
     return E::mayContain(item.normMask, w.textMask) || E::mayContain(item.lowerMask, w.lowerMask)
-        || E::mayContain(item.faMask, w.faMask)
-        || (!item.convBarcode.isEmpty() && E::mayContain(item.barcodeMask, w.faMask))
-        || (!item.extra.isEmpty() && E::mayContain(item.extraMask, w.textMask));
+           || E::mayContain(item.faMask, w.faMask)
+           || (!item.convBarcode.isEmpty() && E::mayContain(item.barcodeMask, w.faMask))
+           || (!item.extra.isEmpty() && E::mayContain(item.extraMask, w.textMask));
 }
 } // namespace
 
@@ -235,7 +235,8 @@ QList<SearchEngin::Hit> SearchEngin::Index::search(const QString &text)
             if (candidate)
                 ++h;
             else
-                candidate = std::any_of(added.cbegin(), added.cend(), [&it](const Word &w) { return wordMayPass(it, w); })
+                candidate =
+                    std::any_of(added.cbegin(), added.cend(), [&it](const Word &w) { return wordMayPass(it, w); })
                     || it.name == q.raw || it.barcode == q.raw || it.convBarcode == q.norm;
             if (candidate && !it.blank) {
                 const int score = scoreItem(it, q);

@@ -20,14 +20,14 @@ public:
 
     struct Item
     {
-        QString name;        // as stored
-        QString normName;    // Common::normalizeFull(name)
-        QString lowerName;   // normName in lower case
-        QString faName;      // Common::faToEn(normName)
-        QString barcode;     // as stored
+        QString name; // as stored
+        QString normName; // Common::normalizeFull(name)
+        QString lowerName; // normName in lower case
+        QString faName; // Common::faToEn(normName)
+        QString barcode; // as stored
         QString convBarcode; // Common::faToEn(barcode)
-        QString extra;       // unchanged
-        bool blank = true;   // name, barcode and extra all blank
+        QString extra; // unchanged
+        bool blank = true; // name, barcode and extra all blank
         // Most names have no capitals and no digits: their lower-case and Latin-digit forms
         // are the name itself, and the same test need not run three times.
         bool lowerSame = false;
@@ -40,9 +40,9 @@ public:
         QString text;
         QString lower;
         QString fa;
-        QString spaced;      // " word "
-        QString trailing;    // "word "
-        QString leading;     // " word"
+        QString spaced; // " word "
+        QString trailing; // "word "
+        QString leading; // " word"
         bool lowerSame = false;
         bool faSame = false;
         CharMask textMask = 0, lowerMask = 0, faMask = 0, spacedMask = 0;

@@ -17,8 +17,8 @@ void SearchTable::addKeyWord(const QString &className, const QString &keyword)
     if (keyword.trimmed().isEmpty())
         return;
     SqlConnection &c = DB::db();
-    SqlStatement up = c.prepare(
-        QStringLiteral("UPDATE search SET count = count + 1 WHERE class_name = ? AND keyword = ?"));
+    SqlStatement up =
+        c.prepare(QStringLiteral("UPDATE search SET count = count + 1 WHERE class_name = ? AND keyword = ?"));
     up.bind(1, className).bind(2, keyword);
     up.exec();
     if (c.changes() > 0)
@@ -31,8 +31,8 @@ void SearchTable::addKeyWord(const QString &className, const QString &keyword)
 QStringList SearchTable::getKeyWords(const QString &className)
 {
     QStringList out;
-    SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT keyword FROM search WHERE class_name = ? ORDER BY count DESC, id DESC LIMIT 10"));
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT keyword FROM search WHERE class_name = ? ORDER BY count DESC, id DESC LIMIT 10"));
     st.bind(1, className);
     while (st.step())
         out.append(st.text(0));

@@ -27,8 +27,8 @@ bool Settings::readValue(const QString &key, QString &value)
 {
     if (!DB::isOpen())
         return false;
-    SqlStatement st = DB::db().prepare(
-        QStringLiteral("SELECT setting_value FROM setting WHERE setting_key = ? ORDER BY id LIMIT 1"));
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT setting_value FROM setting WHERE setting_key = ? ORDER BY id LIMIT 1"));
     st.bind(1, key);
     if (!st.step())
         return false;
@@ -85,10 +85,7 @@ void Settings::setString(const QString &key, const QString &value, bool sendServ
     writeSetting(key, value, sendServer, true);
 }
 
-void Settings::setInt(const QString &key, qint64 value)
-{
-    setString(key, QString::number(value), true);
-}
+void Settings::setInt(const QString &key, qint64 value) { setString(key, QString::number(value), true); }
 
 void Settings::setBoolean(const QString &key, bool value)
 {

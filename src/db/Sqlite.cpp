@@ -36,17 +36,14 @@ QString errorText(sqlite3 *db, int rc)
 
 // --- SqlStatement ------------------------------------------------------------------------
 
-SqlStatement::SqlStatement(std::shared_ptr<SqlConnectionState> owner, sqlite3_stmt *stmt,
-                           QString sql, bool cached)
+SqlStatement::SqlStatement(std::shared_ptr<SqlConnectionState> owner, sqlite3_stmt *stmt, QString sql, bool cached)
     : m_owner(std::move(owner)), m_stmt(stmt), m_sql(std::move(sql)), m_cached(cached)
-{
-}
+{ }
 
 SqlStatement::~SqlStatement() { release(); }
 
 SqlStatement::SqlStatement(SqlStatement &&other) noexcept
-    : m_owner(std::move(other.m_owner)), m_stmt(other.m_stmt), m_sql(std::move(other.m_sql)),
-      m_cached(other.m_cached)
+    : m_owner(std::move(other.m_owner)), m_stmt(other.m_stmt), m_sql(std::move(other.m_sql)), m_cached(other.m_cached)
 {
     other.m_stmt = nullptr;
 }
@@ -91,10 +88,7 @@ void SqlStatement::check(int rc) const
         fail(rc);
 }
 
-SqlStatement &SqlStatement::bind(int index, const QString &text)
-{
-    return bind(index, QStringView(text));
-}
+SqlStatement &SqlStatement::bind(int index, const QString &text) { return bind(index, QStringView(text)); }
 
 SqlStatement &SqlStatement::bind(int index, QStringView text)
 {
@@ -120,8 +114,7 @@ SqlStatement &SqlStatement::bind(int index, double value)
 
 SqlStatement &SqlStatement::bindBlob(int index, const QByteArray &blob)
 {
-    check(sqlite3_bind_blob64(m_stmt, index, blob.constData(), sqlite3_uint64(blob.size()),
-                              SQLITE_TRANSIENT));
+    check(sqlite3_bind_blob64(m_stmt, index, blob.constData(), sqlite3_uint64(blob.size()), SQLITE_TRANSIENT));
     return *this;
 }
 
@@ -171,8 +164,7 @@ bool SqlStatement::step()
 
 void SqlStatement::exec()
 {
-    while (step()) {
-    }
+    while (step()) { }
 }
 
 void SqlStatement::reset()
@@ -182,14 +174,8 @@ void SqlStatement::reset()
 }
 
 int SqlStatement::columnCount() const { return sqlite3_column_count(m_stmt); }
-QString SqlStatement::columnName(int column) const
-{
-    return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
-}
-bool SqlStatement::isNull(int column) const
-{
-    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
-}
+QString SqlStatement::columnName(int column) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, column)); }
+bool SqlStatement::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 int SqlStatement::columnType(int column) const { return sqlite3_column_type(m_stmt, column); }
 
 QString SqlStatement::text(int column) const
@@ -252,8 +238,7 @@ SqlConnection::SqlConnection(const QString &path, Access access)
     : m_state(std::make_shared<SqlConnectionState>()), m_path(path)
 {
     sqlite3 *db = nullptr;
-    const int flags = access == Access::ReadOnly ? SQLITE_OPEN_READONLY
-                                                 : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int flags = access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = errorText(db, rc);
@@ -304,8 +289,8 @@ SqlStatement SqlConnection::prepare(const QString &sql)
         return SqlStatement(m_state, s, sql, true);
     }
     sqlite3_stmt *s = nullptr;
-    const int rc = sqlite3_prepare16_v3(m_state->db, sql.utf16(), int(sql.size() * 2),
-                                        SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+    const int rc =
+        sqlite3_prepare16_v3(m_state->db, sql.utf16(), int(sql.size() * 2), SQLITE_PREPARE_PERSISTENT, &s, nullptr);
     if (rc != SQLITE_OK)
         fail(rc, sql);
     return SqlStatement(m_state, s, sql, true);
@@ -338,24 +323,12 @@ QStringList SqlConnection::queryColumn(const QString &sql)
     return out;
 }
 
-void SqlConnection::savepoint(const QString &name)
-{
-    prepare(QStringLiteral("SAVEPOINT ") + name).exec();
-}
+void SqlConnection::savepoint(const QString &name) { prepare(QStringLiteral("SAVEPOINT ") + name).exec(); }
 
-void SqlConnection::release(const QString &name)
-{
-    prepare(QStringLiteral("RELEASE ") + name).exec();
-}
+void SqlConnection::release(const QString &name) { prepare(QStringLiteral("RELEASE ") + name).exec(); }
 
-void SqlConnection::rollbackTo(const QString &name)
-{
-    prepare(QStringLiteral("ROLLBACK TO ") + name).exec();
-}
+void SqlConnection::rollbackTo(const QString &name) { prepare(QStringLiteral("ROLLBACK TO ") + name).exec(); }
 
 qint64 SqlConnection::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_state->db); }
 int SqlConnection::changes() const { return sqlite3_changes(m_state->db); }
-bool SqlConnection::inSqliteTransaction() const
-{
-    return m_state->db && !sqlite3_get_autocommit(m_state->db);
-}
+bool SqlConnection::inSqliteTransaction() const { return m_state->db && !sqlite3_get_autocommit(m_state->db); }

@@ -53,7 +53,7 @@ public:
     QString columnName(int column) const;
     bool isNull(int column) const;
     int columnType(int column) const; // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB, SQLITE_NULL
-    QString text(int column) const;   // null gives the empty text
+    QString text(int column) const; // null gives the empty text
     // The stored UTF-8 bytes, without a copy; valid until the next step or reset.
     QByteArrayView utf8(int column) const;
     qint64 int64(int column) const;
@@ -73,8 +73,7 @@ public:
 
 private:
     friend class SqlConnection;
-    SqlStatement(std::shared_ptr<SqlConnectionState> owner, sqlite3_stmt *stmt, QString sql,
-                 bool cached);
+    SqlStatement(std::shared_ptr<SqlConnectionState> owner, sqlite3_stmt *stmt, QString sql, bool cached);
     [[noreturn]] void fail(int rc) const;
     void check(int rc) const;
     void release();

@@ -8,8 +8,8 @@ std::optional<StoredRow> StoredRow::read(const QString &table, qint64 id)
     auto t = TableRegistry::require(table);
     const QString idColumn = table + QStringLiteral("_id");
     TableRegistry::requireColumn(*t, idColumn);
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ")
-                                       + idColumn + QStringLiteral(" = ? ORDER BY rowid LIMIT 1"));
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + idColumn
+                                       + QStringLiteral(" = ? ORDER BY rowid LIMIT 1"));
     st.bind(1, id);
     if (!st.step())
         return std::nullopt;

@@ -22,8 +22,7 @@ QStringList ordered(int TableRegistry::Traits::*order)
         if (place >= 0)
             listed.append({place, name});
     }
-    std::stable_sort(listed.begin(), listed.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(listed.begin(), listed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QStringList names;
     for (const auto &p : listed)
         names << p.second;

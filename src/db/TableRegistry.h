@@ -19,9 +19,9 @@ public:
     // What the schema declares of a table besides its columns.
     struct Traits
     {
-        int yearlyOrder = -1;  // rows belong to a fiscal year; place in the yearly order, else -1
-        bool draft = false;    // a draft table: its key is the business id, it is never sent
-        int syncOrder = -1;    // place in the order synchronisation sends tables, else -1
+        int yearlyOrder = -1; // rows belong to a fiscal year; place in the yearly order, else -1
+        bool draft = false; // a draft table: its key is the business id, it is never sent
+        int syncOrder = -1; // place in the order synchronisation sends tables, else -1
         std::function<void()> defaultRows; // the rows every account starts with (may be empty)
 
         bool yearly() const { return yearlyOrder >= 0; }

@@ -17,7 +17,7 @@ inline const QString YEAR = QStringLiteral("year");
 enum Flag {
     None = 0,
     MustUpdate = 1, // tables with cached totals or derived data
-    Year = 2,       // tables kept per fiscal year
+    Year = 2, // tables kept per fiscal year
 };
 
 // Appends send_to_server … remove, then must_update and year as the flags ask.

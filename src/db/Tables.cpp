@@ -14,8 +14,7 @@ void requireTypeText(const QString &table, const Colume &c)
 {
     if (c.type.contains(QLatin1Char(';')) || c.type.contains(QStringLiteral("--"))
         || c.type.contains(QStringLiteral("/*")))
-        throw DbError(DbError::UnknownName,
-                      QStringLiteral("not a column type: ") + table + QLatin1Char('.') + c.name);
+        throw DbError(DbError::UnknownName, QStringLiteral("not a column type: ") + table + QLatin1Char('.') + c.name);
 }
 
 QString selectOne(const QString &table, const QString &column)
@@ -24,8 +23,8 @@ QString selectOne(const QString &table, const QString &column)
     TableRegistry::requireColumn(*t, column);
     const QString idColumn = table + QStringLiteral("_id");
     TableRegistry::requireColumn(*t, idColumn);
-    return QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ")
-           + idColumn + QStringLiteral(" = ? LIMIT 1");
+    return QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + idColumn
+           + QStringLiteral(" = ? LIMIT 1");
 }
 
 // The text form of one stored value, or nothing when the row does not exist.
@@ -44,8 +43,8 @@ std::optional<QString> readValue(const QString &table, const QString &column, qi
 
 bool Tables::isTableExists(const QString &table)
 {
-    SqlStatement st = DB::db().prepare(
-        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? LIMIT 1"));
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? LIMIT 1"));
     st.bind(1, table);
     return st.step();
 }
@@ -77,8 +76,8 @@ void Tables::createOrUpdate(const QString &table, const QList<Colume> &columns)
         for (const Colume &col : columns) {
             if (stored.contains(col.name.toLower()))
                 continue;
-            c.exec(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + col.name
-                   + QLatin1Char(' ') + col.type);
+            c.exec(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + col.name + QLatin1Char(' ')
+                   + col.type);
             stored.insert(col.name.toLower());
         }
     } else {

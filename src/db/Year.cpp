@@ -58,7 +58,8 @@ void Year::settleCurrentYear()
         chosen = getLastYearId();
     if (chosen != current)
         qWarning().noquote() << "fiscal year: the program opens in year" << chosen << "in place of" << current
-                             << (recorded.isEmpty() ? "(not a live year)" : "(a closing or deletion did not finish its switch)");
+                             << (recorded.isEmpty() ? "(not a live year)"
+                                                    : "(a closing or deletion did not finish its switch)");
     if (chosen != current || !recorded.isEmpty())
         switchDone(chosen);
 }
@@ -113,8 +114,8 @@ void Year::addFirstYear()
 qint64 Year::getLastYearId()
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        SqlStatement st = DB::db().prepare(
-            QStringLiteral("SELECT year_id FROM year WHERE remove = 0 ORDER BY year_id DESC LIMIT 1"));
+        SqlStatement st =
+            DB::db().prepare(QStringLiteral("SELECT year_id FROM year WHERE remove = 0 ORDER BY year_id DESC LIMIT 1"));
         if (st.step())
             return DbNumbers::toInt(st.text(0));
         st.reset();
@@ -160,10 +161,7 @@ QList<Year_i> Year::liveYears()
     return out;
 }
 
-QString Year::getName(qint64 id)
-{
-    return Tables::getStringValue(TABLE, NAME, id);
-}
+QString Year::getName(qint64 id) { return Tables::getStringValue(TABLE, NAME, id); }
 
 QString Year::getCurrentYearName()
 {

@@ -74,7 +74,8 @@ void recompute(QFuture<void> (*start)(), std::function<void(std::optional<QStrin
         future = start();
     } catch (...) {
         const QString error = describeCurrentException();
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [next, error] { next(error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [next, error] { next(error); }, Qt::QueuedConnection);
         return;
     }
     whenFinished(future, std::move(next));
@@ -116,14 +117,11 @@ std::shared_ptr<Run<Result>> startRun(QObject *context, std::function<void(const
 template <typename Result>
 void failLater(const std::shared_ptr<Run<Result>> &run, const Failure &failure)
 {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [run, failure] { run->fail(failure); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [run, failure] { run->fail(failure); }, Qt::QueuedConnection);
 }
 
-Decimal amountOf(const QString &text)
-{
-    return Decimal::fromDouble(Test::tDouble(text)).value_or(Decimal());
-}
+Decimal amountOf(const QString &text) { return Decimal::fromDouble(Test::tDouble(text)).value_or(Decimal()); }
 
 double toDouble(const Decimal &d) { return d.toDouble(); }
 
@@ -230,40 +228,40 @@ void FiscalYearClosingService::close(const QString &remark, const QString &name,
         }
         _getNextYearId(largest, QCoreApplication::instance(),
                        [run, closedYear, trimmedName, trimmedRemark](std::optional<qint64> next) {
-            if (!next)
-                return run->fail(stateError(serverIdUnavailable()));
-            qint64 newYear = *next;
-            try {
-                const QString dateTime = MyDate::currentDateTime();
-                const QString closedName = Year::getName(closedYear);
-                // Reading inside the write transaction makes the openings and the rows they come
-                // from one snapshot.
-                Transaction tx;
-                newYear = std::max(newYear, Year::getLargestAssignedYearId() + 1);
-                const QList<_PersonOpening> persons = _readOpeningPersons(closedYear);
-                const QList<_InventoryOpening> stock = _readOpeningInventories();
-                const QList<_FundOpening> funds = _readOpeningFunds(closedYear);
-                const QList<QVariantMap> cheques = _readOpenCheques(closedYear);
-                _insertYear(newYear, trimmedName, trimmedRemark, dateTime);
-                for (const _PersonOpening &p : persons)
-                    _insertPersonOpening(p, newYear, dateTime);
-                for (const _InventoryOpening &i : stock)
-                    _insertInventoryOpenings(i, newYear, dateTime);
-                for (const _FundOpening &f : funds)
-                    _insertFundOpening(f, newYear, dateTime);
-                for (const QVariantMap &c : cheques)
-                    _insertOpenCheque(c, newYear, dateTime, closedName);
-                Year::recordSwitch(newYear);
-                tx.commit();
-            } catch (...) {
-                return run->fail(otherFailure(describeCurrentException()));
-            }
-            // The recomputation's worker reads the current year when it starts.
-            Year::switchDone(newYear);
-            recompute(&Tables::updateAll, [run](std::optional<QString> error) {
-                run->succeed(FiscalYearClosingResult{!error.has_value()});
-            });
-        });
+                           if (!next)
+                               return run->fail(stateError(serverIdUnavailable()));
+                           qint64 newYear = *next;
+                           try {
+                               const QString dateTime = MyDate::currentDateTime();
+                               const QString closedName = Year::getName(closedYear);
+                               // Reading inside the write transaction makes the openings and the rows they come
+                               // from one snapshot.
+                               Transaction tx;
+                               newYear = std::max(newYear, Year::getLargestAssignedYearId() + 1);
+                               const QList<_PersonOpening> persons = _readOpeningPersons(closedYear);
+                               const QList<_InventoryOpening> stock = _readOpeningInventories();
+                               const QList<_FundOpening> funds = _readOpeningFunds(closedYear);
+                               const QList<QVariantMap> cheques = _readOpenCheques(closedYear);
+                               _insertYear(newYear, trimmedName, trimmedRemark, dateTime);
+                               for (const _PersonOpening &p : persons)
+                                   _insertPersonOpening(p, newYear, dateTime);
+                               for (const _InventoryOpening &i : stock)
+                                   _insertInventoryOpenings(i, newYear, dateTime);
+                               for (const _FundOpening &f : funds)
+                                   _insertFundOpening(f, newYear, dateTime);
+                               for (const QVariantMap &c : cheques)
+                                   _insertOpenCheque(c, newYear, dateTime, closedName);
+                               Year::recordSwitch(newYear);
+                               tx.commit();
+                           } catch (...) {
+                               return run->fail(otherFailure(describeCurrentException()));
+                           }
+                           // The recomputation's worker reads the current year when it starts.
+                           Year::switchDone(newYear);
+                           recompute(&Tables::updateAll, [run](std::optional<QString> error) {
+                               run->succeed(FiscalYearClosingResult{!error.has_value()});
+                           });
+                       });
     });
 }
 
@@ -280,9 +278,11 @@ void FiscalYearClosingService::_getNextYearId(qint64 largestLocal, QObject *cont
 void FiscalYearClosingService::_readServerLastYearId(QObject *context, std::function<void(std::optional<qint64>)> done)
 {
     const QString server = Login::getServer().trimmed();
-    const QUrl url = server.isEmpty() ? QUrl() : ServerAddress::httpsUrl(server, QStringLiteral("/app/zolvani/actions.php"));
+    const QUrl url =
+        server.isEmpty() ? QUrl() : ServerAddress::httpsUrl(server, QStringLiteral("/app/zolvani/actions.php"));
     if (!url.isValid()) {
-        QMetaObject::invokeMethod(context, [done] { done(std::nullopt); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [done] { done(std::nullopt); }, Qt::QueuedConnection);
         return;
     }
     RequestFields fields = Common::params();
@@ -291,8 +291,8 @@ void FiscalYearClosingService::_readServerLastYearId(QObject *context, std::func
     fields.insert(QStringLiteral("password"), Login::getLoginPassword());
     RequestOptions options;
     options.timeoutMs = 12000;
-    CustomHttpClient::postForm(url, fields, context, [done](const HttpReply &reply) { done(lastYearIdOfReply(reply)); },
-                               options);
+    CustomHttpClient::postForm(
+        url, fields, context, [done](const HttpReply &reply) { done(lastYearIdOfReply(reply)); }, options);
 }
 
 std::optional<qint64> FiscalYearClosingService::lastYearIdOfReply(const HttpReply &reply)
@@ -353,7 +353,8 @@ QList<FiscalYearClosingService::_PersonOpening> FiscalYearClosingService::_readO
     };
     documents(QStringLiteral("SELECT buyer_id, seller_id, amount FROM buy_sell WHERE remove = 0 AND year = ?"), +1);
     documents(QStringLiteral("SELECT payer_id, receiver_id, amount FROM pay_recive WHERE remove = 0 AND year = ?"), -1);
-    documents(QStringLiteral("SELECT buyer_id, seller_id, amount FROM back_buy_sell WHERE remove = 0 AND year = ?"), -1);
+    documents(QStringLiteral("SELECT buyer_id, seller_id, amount FROM back_buy_sell WHERE remove = 0 AND year = ?"),
+              -1);
 
     // C: what the year's cheques did to each person; W: the pending ones, which go over as
     // cheques and so must not be in the opening as well.
@@ -437,19 +438,18 @@ QList<FiscalYearClosingService::_InventoryOpening> FiscalYearClosingService::_re
             out << g.opening;
         }
     };
-    collect(QStringLiteral(
-                "SELECT i.product_id, 0, i.store_id, i.input, i.output, i.sub_input, i.sub_output, "
-                "p.buy_price, p.sell_price, p.buy_price_sub, p.sell_price_sub "
-                "FROM inventory i JOIN product p ON p.product_id = i.product_id "
-                "WHERE i.sku_id = 0 AND p.remove = 0 AND p.is_advanced_product = 0 "
-                "ORDER BY i.product_id, i.store_id, i.id"),
+    collect(QStringLiteral("SELECT i.product_id, 0, i.store_id, i.input, i.output, i.sub_input, i.sub_output, "
+                           "p.buy_price, p.sell_price, p.buy_price_sub, p.sell_price_sub "
+                           "FROM inventory i JOIN product p ON p.product_id = i.product_id "
+                           "WHERE i.sku_id = 0 AND p.remove = 0 AND p.is_advanced_product = 0 "
+                           "ORDER BY i.product_id, i.store_id, i.id"),
             false);
-    collect(QStringLiteral(
-                "SELECT i.product_id, i.sku_id, i.store_id, i.input, i.output, 0, 0, s.buy_price, s.sell_price "
-                "FROM inventory i JOIN sku s ON s.sku_id = i.sku_id "
-                "WHERE i.sku_id > 0 AND s.remove = 0 "
-                "ORDER BY i.product_id, i.sku_id, i.store_id, i.id"),
-            true);
+    collect(
+        QStringLiteral("SELECT i.product_id, i.sku_id, i.store_id, i.input, i.output, 0, 0, s.buy_price, s.sell_price "
+                       "FROM inventory i JOIN sku s ON s.sku_id = i.sku_id "
+                       "WHERE i.sku_id > 0 AND s.remove = 0 "
+                       "ORDER BY i.product_id, i.sku_id, i.store_id, i.id"),
+        true);
     return out;
 }
 
@@ -510,14 +510,15 @@ void FiscalYearClosingService::_insertPersonOpening(const _PersonOpening &openin
                                                     const QString &dateTime)
 {
     const bool owes = opening.balance > 0;
-    DB::insert(QStringLiteral("pay_recive"),
-               KeyValues{{QStringLiteral("date_time"), dateTime},
-                         {QStringLiteral("year"), newYear},
-                         {QStringLiteral("amount"), owes ? opening.balance : -opening.balance},
-                         {QStringLiteral("info"), owes ? QStringLiteral("بدهی اول دوره") : QStringLiteral("طلب اول دوره")},
-                         {QStringLiteral("payer_id"), owes ? qint64(-1) : opening.personId},
-                         {QStringLiteral("receiver_id"), owes ? opening.personId : qint64(-1)}},
-               true, false);
+    DB::insert(
+        QStringLiteral("pay_recive"),
+        KeyValues{{QStringLiteral("date_time"), dateTime},
+                  {QStringLiteral("year"), newYear},
+                  {QStringLiteral("amount"), owes ? opening.balance : -opening.balance},
+                  {QStringLiteral("info"), owes ? QStringLiteral("بدهی اول دوره") : QStringLiteral("طلب اول دوره")},
+                  {QStringLiteral("payer_id"), owes ? qint64(-1) : opening.personId},
+                  {QStringLiteral("receiver_id"), owes ? opening.personId : qint64(-1)}},
+        true, false);
 }
 
 void FiscalYearClosingService::_insertInventoryOpenings(const _InventoryOpening &opening, qint64 newYear,
@@ -625,8 +626,8 @@ void FiscalYearClosingService::deleteLatestYear(QObject *context, DeleteDone don
         if (last != G::year())
             return failLater(run, stateError(notCurrentToDelete()));
         {
-            SqlStatement st = DB::db().prepare(
-                QStringLiteral("SELECT MAX(year_id) FROM year WHERE remove = 0 AND year_id < ?"));
+            SqlStatement st =
+                DB::db().prepare(QStringLiteral("SELECT MAX(year_id) FROM year WHERE remove = 0 AND year_id < ?"));
             st.bind(1, last);
             if (!st.step() || st.isNull(0))
                 return failLater(run, stateError(noPreviousYear()));

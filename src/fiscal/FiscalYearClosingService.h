@@ -111,8 +111,7 @@ private:
     static QList<_InventoryOpening> _readOpeningInventories();
     static QList<_FundOpening> _readOpeningFunds(qint64 year);
     static QList<QVariantMap> _readOpenCheques(qint64 year);
-    static void _getNextYearId(qint64 largestLocal, QObject *context,
-                               std::function<void(std::optional<qint64>)> done);
+    static void _getNextYearId(qint64 largestLocal, QObject *context, std::function<void(std::optional<qint64>)> done);
     static void _readServerLastYearId(QObject *context, std::function<void(std::optional<qint64>)> done);
     static void _insertYear(qint64 newYear, const QString &name, const QString &remark, const QString &dateTime);
     static void _insertPersonOpening(const _PersonOpening &opening, qint64 newYear, const QString &dateTime);

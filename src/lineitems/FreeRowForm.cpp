@@ -4,7 +4,8 @@
 #include "core/Test.h"
 #include "lineitems/ListMakerState.h"
 
-FreeRowForm::FreeRowForm(ListMakerState &state, std::shared_ptr<ListStruct> line) : LinePopupForm(state, std::move(line))
+FreeRowForm::FreeRowForm(ListMakerState &state, std::shared_ptr<ListStruct> line)
+    : LinePopupForm(state, std::move(line))
 {
     if (m_isNew)
         return;

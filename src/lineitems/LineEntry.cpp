@@ -115,7 +115,8 @@ QString checkSelectedItem(ListMakerState &state, const AllStruct &candidate)
         return QStringLiteral("کالای ") + candidate.name + QStringLiteral(" به ") + Formater::formater(line->count)
                + QStringLiteral(" افزایش یافت.");
     }
-    state.loadProductToListFast((variant ? QStringLiteral("sku") : QStringLiteral("product")) + QString::number(candidate.id));
+    state.loadProductToListFast((variant ? QStringLiteral("sku") : QStringLiteral("product"))
+                                + QString::number(candidate.id));
     return QStringLiteral("کالای ") + candidate.name + QStringLiteral(" به لیست اضافه شد.");
 }
 
@@ -205,14 +206,20 @@ bool countDown(ListStruct &line, std::optional<double> from)
 void typed(ListStruct &line, Cell cell, const QString &text)
 {
     switch (cell) {
-    case Cell::Count: line.count = Test::tDouble(text); break;
-    case Cell::Fee: line.fee = Test::tDouble(text); break;
+    case Cell::Count:
+        line.count = Test::tDouble(text);
+        break;
+    case Cell::Fee:
+        line.fee = Test::tDouble(text);
+        break;
     case Cell::Off:
         // A typed amount replaces a percent discount.
         line.off = Test::tDouble(text);
         line.off_percent = 0;
         break;
-    case Cell::Info: line.invoice_info = text; break;
+    case Cell::Info:
+        line.invoice_info = text;
+        break;
     }
     line.is_edited = true;
 }
@@ -232,7 +239,8 @@ bool switchUnit(ListMakerState &state, ListStruct &line)
     // A buy price the employee may not see is never put into the line.
     if (state.isBuyPrice && ListMakerState::buyPriceHidden(line.product_id))
         line.fee = 0;
-    line.unit = line.isSub ? Product::getSubUnit(line.product_id, QString()) : Product::getUnit(line.product_id, QString());
+    line.unit =
+        line.isSub ? Product::getSubUnit(line.product_id, QString()) : Product::getUnit(line.product_id, QString());
     line.is_edited = true;
     ListMaker::loadControllers(line);
     return true;
@@ -396,7 +404,8 @@ void updateMobilePrice(ListMakerState &state)
         return;
     const double value = Test::tDouble(state.mobile_fee_controller->text());
     Product::updatePrice(state.mobile_selected_item->id,
-                         state.isBuyPrice ? QStringLiteral("buy_price") : ListMakerState::sellPriceColumName(false), value);
+                         state.isBuyPrice ? QStringLiteral("buy_price") : ListMakerState::sellPriceColumName(false),
+                         value);
     state.mobile_item_price = value;
 }
 

@@ -18,9 +18,9 @@ namespace LineEntry {
 
 // One Enter in the search field, read as a bar code.
 enum class Outcome {
-    Blank,    // only blanks: nothing happens, the field keeps the focus
-    Found,    // one exact code: its line was added or counted
-    Open,     // no single exact code: the chooser (two or more exact ones) or the suggestion
+    Blank, // only blanks: nothing happens, the field keeps the focus
+    Found, // one exact code: its line was added or counted
+    Open, // no single exact code: the chooser (two or more exact ones) or the suggestion
     NotFound, // no code contains the text
 };
 struct BarcodeMatch

@@ -9,12 +9,14 @@
 
 LinePopupForm::LinePopupForm(ListMakerState &state, std::shared_ptr<ListStruct> line)
     : m_state(state), m_line(line ? line : std::make_shared<ListStruct>()), m_isNew(!line)
-{
-}
+{ }
 
 bool LinePopupForm::isBuyPrice() const { return m_state.isBuyPrice; }
 
-QString LinePopupForm::negativeText() { return QStringLiteral("جمع ردیف نمی‌تواند منفی باشد"); }
+QString LinePopupForm::negativeText()
+{
+    return QStringLiteral("جمع ردیف نمی‌تواند منفی باشد");
+}
 
 void LinePopupForm::showRowSum(bool plainSum, bool emptyAtZero, bool notify)
 {

@@ -114,8 +114,9 @@ void ListMaker::sortLines(SortBy by)
     if (by == SortBy::Price)
         std::stable_sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) { return a->fee > b->fee; });
     else
-        std::stable_sort(lines.begin(), lines.end(),
-                         [](const auto &a, const auto &b) { return FarsiUtils::comparePersianSmart(a->name, b->name) < 0; });
+        std::stable_sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) {
+            return FarsiUtils::comparePersianSmart(a->name, b->name) < 0;
+        });
     changed();
 }
 

@@ -52,7 +52,7 @@ public:
     ListMaker &operator=(const ListMaker &) = delete;
 
     const int mode;
-    qint64 buyer_id = 0;  // -1 the shop, 0 none
+    qint64 buyer_id = 0; // -1 the shop, 0 none
     qint64 seller_id = 0;
     std::function<void()> rootRefresh;
     // Rebuilds the frame; set when the frame starts.

@@ -50,14 +50,15 @@ QString lineStockNote(const QString &note)
 
 // The price columns read with a product or a variant; the chosen one is picked from what was
 // read, so no column name reaches a statement.
-const std::array<QString, 6> kLineProductPrices = {QStringLiteral("buy_price"),     QStringLiteral("sell_price"),
-                                              QStringLiteral("sell_price2"),   QStringLiteral("buy_price_sub"),
-                                              QStringLiteral("sell_price_sub"), QStringLiteral("sell_price_sub2")};
+const std::array<QString, 6> kLineProductPrices = {QStringLiteral("buy_price"),      QStringLiteral("sell_price"),
+                                                   QStringLiteral("sell_price2"),    QStringLiteral("buy_price_sub"),
+                                                   QStringLiteral("sell_price_sub"), QStringLiteral("sell_price_sub2")};
 const std::array<QString, 3> kLineVariantPrices = {QStringLiteral("buy_price"), QStringLiteral("sell_price"),
-                                              QStringLiteral("sell_price2")};
+                                                   QStringLiteral("sell_price2")};
 
 template <std::size_t N>
-double linePriceIn(const SqlStatement &st, int firstColumn, const std::array<QString, N> &columns, const QString &column)
+double linePriceIn(const SqlStatement &st, int firstColumn, const std::array<QString, N> &columns,
+                   const QString &column)
 {
     for (std::size_t i = 0; i < N; ++i)
         if (columns[i] == column)
@@ -81,8 +82,7 @@ QHash<int, ListMakerState::PopupOpener> &linePopups()
 ListMakerState::ListMakerState(ListMaker &maker)
     : mobile_name_controller(std::make_shared<TextController>()),
       mobile_fee_controller(std::make_shared<TextController>()),
-      mobile_count_controller(std::make_shared<TextController>()),
-      m_maker(maker)
+      mobile_count_controller(std::make_shared<TextController>()), m_maker(maker)
 {
     isBuyPrice = maker.mode == 1 || maker.mode == 4;
     isBack = maker.mode == 4 || maker.mode == 5;
@@ -143,10 +143,11 @@ void ListMakerState::loadArray()
             a.type = QStringLiteral("product");
             if (I != 0 && stockShown(own)) {
                 const Inventory::Stock s = productStock.value(a.id);
-                a.stockNote = lineStockNote(QStringLiteral(" (موجودی: ")
-                                        + ProductHelper::getproductInventoryAsString(unit.isEmpty() ? kLineUnitEach : unit, st.text(5), s.main,
-                                                                                     s.sub, lineNumberAt(st, 6), false, style)
-                                        + QStringLiteral(")"));
+                a.stockNote = lineStockNote(
+                    QStringLiteral(" (موجودی: ")
+                    + ProductHelper::getproductInventoryAsString(unit.isEmpty() ? kLineUnitEach : unit, st.text(5),
+                                                                 s.main, s.sub, lineNumberAt(st, 6), false, style)
+                    + QStringLiteral(")"));
             }
             product_service_cost_array.append(std::move(a));
         }
@@ -168,8 +169,8 @@ void ListMakerState::loadArray()
             a.code = sk.text(4);
             a.type = QStringLiteral("sku");
             if (I != 0 && stockShown(own))
-                a.stockNote = lineStockNote(QStringLiteral(" (موجودی: ") + Formater::format(skuStock.value(a.id), style) + u' '
-                                        + (unit->isEmpty() ? kLineUnitEach : *unit) + QStringLiteral(")"));
+                a.stockNote = lineStockNote(QStringLiteral(" (موجودی: ") + Formater::format(skuStock.value(a.id), style)
+                                            + u' ' + (unit->isEmpty() ? kLineUnitEach : *unit) + QStringLiteral(")"));
             product_service_cost_array.append(std::move(a));
         }
     }
@@ -188,8 +189,8 @@ void ListMakerState::loadArray()
         }
     }
 
-    SqlStatement st = DB::db().prepare(
-        QStringLiteral("SELECT invoice_cost_id, name FROM invoice_cost WHERE remove = 0 ORDER BY id"));
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT invoice_cost_id, name FROM invoice_cost WHERE remove = 0 ORDER BY id"));
     while (st.step()) {
         AllStruct a;
         a.id = lineIntAt(st, 0);
@@ -255,7 +256,10 @@ QString ListMakerState::priceColumnName(bool isSub) const
     return sellPriceColumName(isSub);
 }
 
-bool ListMakerState::buyPriceHidden(qint64 productId) { return Access::isDeny(QStringLiteral("view_buy_price"), productId); }
+bool ListMakerState::buyPriceHidden(qint64 productId)
+{
+    return Access::isDeny(QStringLiteral("view_buy_price"), productId);
+}
 
 QString ListMakerState::priceColumnFor(const ListStruct &line) const
 {
@@ -380,8 +384,10 @@ QString ListMakerState::lastSaleStatement(bool variant, bool toPerson)
     // The newest live movement row of an invoice that takes some of the item out, through the
     // item's index newest first, so one row is read. Half a unit sold is a sale: the quantity
     // compares as a number.
-    QString sql = variant ? QStringLiteral("SELECT price FROM in_out INDEXED BY sku_id_a WHERE sku_id = ?1 AND product_id = ?2")
-                          : QStringLiteral("SELECT price FROM in_out INDEXED BY product_id_a WHERE product_id = ?2 AND is_sub = ?3");
+    QString sql =
+        variant
+            ? QStringLiteral("SELECT price FROM in_out INDEXED BY sku_id_a WHERE sku_id = ?1 AND product_id = ?2")
+            : QStringLiteral("SELECT price FROM in_out INDEXED BY product_id_a WHERE product_id = ?2 AND is_sub = ?3");
     sql += QStringLiteral(" AND CAST(output AS REAL) > 0 AND CAST(buy_sell_id AS INTEGER) > 0 AND remove = 0");
     if (toPerson)
         sql += QStringLiteral(" AND person_id = ?4");
@@ -400,9 +406,10 @@ void ListMakerState::loadHistoryPrice(ListStruct &line) const
         line.firstPrice = SKU::getPrice(line.sku_id, QStringLiteral("sell_price"));
         line.secondPrice = SKU::getPrice(line.sku_id, QStringLiteral("sell_price2"));
     } else {
-        line.firstPrice = Product::getPrice(line.product_id, line.isSub ? QStringLiteral("sell_price_sub") : QStringLiteral("sell_price"));
-        line.secondPrice =
-            Product::getPrice(line.product_id, line.isSub ? QStringLiteral("sell_price_sub2") : QStringLiteral("sell_price2"));
+        line.firstPrice = Product::getPrice(line.product_id, line.isSub ? QStringLiteral("sell_price_sub")
+                                                                        : QStringLiteral("sell_price"));
+        line.secondPrice = Product::getPrice(line.product_id, line.isSub ? QStringLiteral("sell_price_sub2")
+                                                                         : QStringLiteral("sell_price2"));
     }
 }
 
@@ -466,11 +473,16 @@ void ListMakerState::setPopup(Popup kind, PopupOpener opener) { linePopups().ins
 QString ListMakerState::popupName(Popup kind)
 {
     switch (kind) {
-    case Popup::Product: return QStringLiteral("loadProductInPopup");
-    case Popup::ReturnProduct: return QStringLiteral("loadProductInPopup_only_back_product");
-    case Popup::Service: return QStringLiteral("loadServiceInPopup");
-    case Popup::InvoiceCost: return QStringLiteral("loadInvoiceCostInPopup");
-    case Popup::FreeRow: return QStringLiteral("loadYehoiInPopup");
+    case Popup::Product:
+        return QStringLiteral("loadProductInPopup");
+    case Popup::ReturnProduct:
+        return QStringLiteral("loadProductInPopup_only_back_product");
+    case Popup::Service:
+        return QStringLiteral("loadServiceInPopup");
+    case Popup::InvoiceCost:
+        return QStringLiteral("loadInvoiceCostInPopup");
+    case Popup::FreeRow:
+        return QStringLiteral("loadYehoiInPopup");
     }
     return {};
 }
@@ -496,7 +508,8 @@ void ListMakerState::loadProductInPopup(const QString &key, std::shared_ptr<List
     openPopup(Popup::Product, {.key = key, .line = std::move(line)});
 }
 
-void ListMakerState::loadProductInPopup_only_back_product(const QString &key, qint64 inoutId, std::shared_ptr<ListStruct> line)
+void ListMakerState::loadProductInPopup_only_back_product(const QString &key, qint64 inoutId,
+                                                          std::shared_ptr<ListStruct> line)
 {
     openPopup(Popup::ReturnProduct, {.key = key, .id = inoutId, .line = std::move(line)});
 }
@@ -511,4 +524,7 @@ void ListMakerState::loadInvoiceCostInPopup(qint64 invoiceCostId, std::shared_pt
     openPopup(Popup::InvoiceCost, {.id = invoiceCostId, .line = std::move(line)});
 }
 
-void ListMakerState::loadYehoiInPopup(std::shared_ptr<ListStruct> line) { openPopup(Popup::FreeRow, {.line = std::move(line)}); }
+void ListMakerState::loadYehoiInPopup(std::shared_ptr<ListStruct> line)
+{
+    openPopup(Popup::FreeRow, {.line = std::move(line)});
+}

@@ -25,9 +25,9 @@ struct AllStruct
     qint64 id = 0;
     QString name;
     QString barCode;
-    QString code;      // product or variant code
+    QString code; // product or variant code
     QString stockNote; // shown after the name; empty when stock is not shown
-    QString type;      // "product", "sku", "service" or "invoice_cost"
+    QString type; // "product", "sku", "service" or "invoice_cost"
     int score = 0;
 };
 
@@ -37,7 +37,8 @@ class SuggestionList
 {
 public:
     SuggestionList() = default;
-    SuggestionList(QList<AllStruct> all, QList<SearchEngin::Hit> hits) : m_all(std::move(all)), m_hits(std::move(hits)) {}
+    SuggestionList(QList<AllStruct> all, QList<SearchEngin::Hit> hits) : m_all(std::move(all)), m_hits(std::move(hits))
+    { }
     qsizetype size() const { return m_hits.size(); }
     bool isEmpty() const { return m_hits.isEmpty(); }
     // The candidate at a place, with its score.
@@ -70,7 +71,7 @@ public:
     ListMaker &widget() { return m_maker; }
 
     bool isBuyPrice = false; // modes 1 and 4: the buy price columns
-    bool isBack = false;     // modes 4 and 5
+    bool isBack = false; // modes 4 and 5
     // Picked and not yet turned into lines: item keys ("product"/"sku" + id), movement rows.
     QStringList selected_products;
     QList<qint64> selected_inouts;
@@ -148,7 +149,8 @@ public:
     // The line popups: each opens the popup installed for its kind (setPopup), else the page
     // saying it is not available yet. `line` is the line to edit; none for a new line.
     void loadProductInPopup(const QString &key, std::shared_ptr<ListStruct> line = {});
-    void loadProductInPopup_only_back_product(const QString &key, qint64 inoutId, std::shared_ptr<ListStruct> line = {});
+    void loadProductInPopup_only_back_product(const QString &key, qint64 inoutId,
+                                              std::shared_ptr<ListStruct> line = {});
     void loadServiceInPopup(qint64 serviceId, std::shared_ptr<ListStruct> line = {});
     void loadInvoiceCostInPopup(qint64 invoiceCostId, std::shared_ptr<ListStruct> line = {});
     void loadYehoiInPopup(std::shared_ptr<ListStruct> line = {});
@@ -157,8 +159,8 @@ public:
     struct PopupRequest
     {
         ListMakerState *state = nullptr;
-        QString key{};  // product popups: "product" or "sku" + id
-        qint64 id = 0;  // the movement row (return), the service or the invoice cost
+        QString key{}; // product popups: "product" or "sku" + id
+        qint64 id = 0; // the movement row (return), the service or the invoice cost
         std::shared_ptr<ListStruct> line{};
     };
     using PopupOpener = std::function<void(const PopupRequest &request)>;

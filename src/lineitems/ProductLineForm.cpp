@@ -40,7 +40,10 @@ ProductLineForm::ProductLineForm(ListMakerState &state, const QString &key, std:
 
 QString ProductLineForm::countLabel() const { return m_line->isSub ? m_line->sub_unit : m_line->unit; }
 
-QString ProductLineForm::feeLabel() const { return isBuyPrice() ? QStringLiteral("قیمت خرید") : QStringLiteral("قیمت فروش"); }
+QString ProductLineForm::feeLabel() const
+{
+    return isBuyPrice() ? QStringLiteral("قیمت خرید") : QStringLiteral("قیمت فروش");
+}
 
 bool ProductLineForm::priceUpdateShown() const
 {
@@ -90,7 +93,8 @@ void ProductLineForm::loadInventory()
         const inventory_i stock = Inventory::getProductInventorySlow(l.product_id, l.store_id);
         const double zarib = Product::getZarib(l.product_id);
         if (zarib > 0)
-            quantity = ProductHelper::getproductInventoryAsString(l.unit, l.sub_unit, stock.INVENTORY, stock.SUB_INVENTORY, zarib);
+            quantity = ProductHelper::getproductInventoryAsString(l.unit, l.sub_unit, stock.INVENTORY,
+                                                                  stock.SUB_INVENTORY, zarib);
         else
             quantity = Formater::formater(stock.INVENTORY) + u' ' + l.unit;
         owner = Product::getInsertUserName(l.product_id);
@@ -111,7 +115,8 @@ void ProductLineForm::loadProductProfileBuyPrice()
     if (l.sku_id >= 1)
         m_buyPriceNote = SKU::getPrice(l.sku_id, QStringLiteral("buy_price"));
     else
-        m_buyPriceNote = Product::getPrice(l.product_id, l.isSub ? QStringLiteral("buy_price_sub") : QStringLiteral("buy_price"));
+        m_buyPriceNote =
+            Product::getPrice(l.product_id, l.isSub ? QStringLiteral("buy_price_sub") : QStringLiteral("buy_price"));
 }
 
 void ProductLineForm::showStore() { store.show(Store::getName(m_line->store_id) + m_stockText); }
@@ -162,7 +167,9 @@ void ProductLineForm::switchUnit()
     l.isSub = !l.isSub;
     l.selectedPriceColumName = m_state.priceColumnFor(l);
     // The new unit's catalogue price, as at opening: none for a hidden buy price.
-    l.fee = isBuyPrice() && ListMakerState::buyPriceHidden(l.product_id) ? 0 : Product::getPrice(l.product_id, l.selectedPriceColumName);
+    l.fee = isBuyPrice() && ListMakerState::buyPriceHidden(l.product_id)
+                ? 0
+                : Product::getPrice(l.product_id, l.selectedPriceColumName);
     fee.show(Formater::formater(l.fee));
     loadProductProfileBuyPrice();
     m_state.loadHistoryPrice(l);
@@ -182,8 +189,12 @@ void ProductLineForm::takeReference(Reference which)
         l.fee = ListMakerState::catalogueFee(l, l.selectedPriceColumName);
         break;
     }
-    case Reference::LastSale: l.fee = l.lastSalePrice.value_or(0); break;
-    case Reference::LastSaleToPerson: l.fee = l.lastSaleToPersonPrice.value_or(0); break;
+    case Reference::LastSale:
+        l.fee = l.lastSalePrice.value_or(0);
+        break;
+    case Reference::LastSaleToPerson:
+        l.fee = l.lastSaleToPersonPrice.value_or(0);
+        break;
     }
     showFee();
     calculateRowSum();
@@ -222,10 +233,12 @@ LinePopupForm::Outcome ProductLineForm::save()
     if (const auto refusal = refuseNegative())
         return {.refusal = *refusal};
     if (Test::tDouble(off.text) > 0 && Test::tDouble(offPercent.text) > 0)
-        return {.refusal = QStringLiteral(
-                    "تخفیف درصدی و تخفیف مبلغی همزمان قابل استفاده نیست. لطفا یکی از تخفیف‌ها را حذف کنید.")};
+        return {
+            .refusal = QStringLiteral(
+                "تخفیف درصدی و تخفیف مبلغی همزمان قابل استفاده نیست. لطفا یکی از تخفیف‌ها را حذف کنید.")};
     if (Test::tDouble(offPercent.text) > 100)
-        return {.refusal = QStringLiteral("تخفیف درصدی نمی‌تواند بالای ۱۰۰ درصد باشد.")};
+        return {.refusal =
+                    QStringLiteral("تخفیف درصدی نمی‌تواند بالای ۱۰۰ درصد باشد.")};
     commit();
     QStringList &queue = m_state.selected_products;
     queue.removeOne(m_key);

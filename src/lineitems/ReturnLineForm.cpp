@@ -7,7 +7,8 @@
 #include "records/InOut.h"
 #include "records/Store.h"
 
-ReturnLineForm::ReturnLineForm(ListMakerState &state, const QString &key, qint64 inoutId, std::shared_ptr<ListStruct> line)
+ReturnLineForm::ReturnLineForm(ListMakerState &state, const QString &key, qint64 inoutId,
+                               std::shared_ptr<ListStruct> line)
     : LinePopupForm(state, std::move(line)), m_key(key), m_inoutId(inoutId)
 {
     ListStruct &l = *m_line;
@@ -75,7 +76,9 @@ void ReturnLineForm::switchUnit()
     ListStruct &l = *m_line;
     l.isSub = !l.isSub;
     l.selectedPriceColumName = m_state.priceColumnFor(l);
-    l.fee = isBuyPrice() && ListMakerState::buyPriceHidden(l.product_id) ? 0 : Product::getPrice(l.product_id, l.selectedPriceColumName);
+    l.fee = isBuyPrice() && ListMakerState::buyPriceHidden(l.product_id)
+                ? 0
+                : Product::getPrice(l.product_id, l.selectedPriceColumName);
     m_state.loadHistoryPrice(l);
     fee.show(Formater::formater(l.fee));
     calculateRowSum();

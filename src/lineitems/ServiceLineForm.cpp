@@ -33,7 +33,10 @@ ServiceLineForm::ServiceLineForm(ListMakerState &state, qint64 serviceId, std::s
     calculateRowSum();
 }
 
-QString ServiceLineForm::countLabel() const { return m_line->unit.isEmpty() ? QStringLiteral("مقدار - تعداد") : m_line->unit; }
+QString ServiceLineForm::countLabel() const
+{
+    return m_line->unit.isEmpty() ? QStringLiteral("مقدار - تعداد") : m_line->unit;
+}
 
 bool ServiceLineForm::showsTax() const { return m_state.widget().haveTax && m_serviceTaxed; }
 

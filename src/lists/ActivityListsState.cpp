@@ -23,14 +23,14 @@ const QString orderDate = QStringLiteral("IFNULL(t.date_time, '')");
 QString invoiceColumns(const QString &personColumn)
 {
     return QStringLiteral("t.update_time_milli, t.insert_by_user, t.") + personColumn
-        + QStringLiteral(", t.buy_sell_id, t.date_time, t.send_status, t.amount, t.invoice_number, t.pay, t.info, "
-                         "p.name AS _person_name");
+           + QStringLiteral(", t.buy_sell_id, t.date_time, t.send_status, t.amount, t.invoice_number, t.pay, t.info, "
+                            "p.name AS _person_name");
 }
 
 QString payColumns(const QString &personColumn)
 {
     return QStringLiteral("t.pay_recive_id, t.amount, t.update_time_milli, t.insert_by_user, t.") + personColumn
-        + QStringLiteral(", t.buy_sell_id, t.date_time, t.info, p.name AS _person_name");
+           + QStringLiteral(", t.buy_sell_id, t.date_time, t.info, p.name AS _person_name");
 }
 
 const QHash<QString, ActivityListsState::KindInfo> &kindTable()
@@ -58,12 +58,10 @@ const QHash<QString, ActivityListsState::KindInfo> &kindTable()
         h.insert(QStringLiteral("payes"),
                  K{"pay_recive", "t.receiver_id > 0", "receiver_id", "pay_recive_id", "view_pay", "pay", paySearch,
                    payColumns(QStringLiteral("receiver_id")), MyIcons::Kind::Payments});
-        h.insert(QStringLiteral("back_buy"),
-                 K{"back_buy_sell", "t.buyer_id = -1", "seller_id", "back_buy_sell_id", "view_back_buy", "back_buy",
-                   backSearch, all, MyIcons::Kind::Undo});
-        h.insert(QStringLiteral("back_sell"),
-                 K{"back_buy_sell", "t.seller_id = -1", "buyer_id", "back_buy_sell_id", "view_back_sell", "back_sell",
-                   backSearch, all, MyIcons::Kind::Undo});
+        h.insert(QStringLiteral("back_buy"), K{"back_buy_sell", "t.buyer_id = -1", "seller_id", "back_buy_sell_id",
+                                               "view_back_buy", "back_buy", backSearch, all, MyIcons::Kind::Undo});
+        h.insert(QStringLiteral("back_sell"), K{"back_buy_sell", "t.seller_id = -1", "buyer_id", "back_buy_sell_id",
+                                                "view_back_sell", "back_sell", backSearch, all, MyIcons::Kind::Undo});
         return h;
     }();
     return table;
@@ -113,8 +111,8 @@ QString ListRows::text(int row, const QString &column) const { return value(row,
 
 const QStringList &ActivityListsState::kinds()
 {
-    static const QStringList k{QStringLiteral("sells"),   QStringLiteral("buyes"),    QStringLiteral("recives"),
-                               QStringLiteral("payes"),   QStringLiteral("back_buy"), QStringLiteral("back_sell")};
+    static const QStringList k{QStringLiteral("sells"), QStringLiteral("buyes"),    QStringLiteral("recives"),
+                               QStringLiteral("payes"), QStringLiteral("back_buy"), QStringLiteral("back_sell")};
     return k;
 }
 
@@ -205,13 +203,15 @@ std::optional<ActivityListRequest> ActivityListsState::_createPageRequest()
         args << Login::getLoginUserName();
     }
     if (range.inForce()) {
-        conditions << QStringLiteral("SUBSTR(t.date_time, 1, 10) >= ?") << QStringLiteral("SUBSTR(t.date_time, 1, 10) <= ?");
+        conditions << QStringLiteral("SUBSTR(t.date_time, 1, 10) >= ?")
+                   << QStringLiteral("SUBSTR(t.date_time, 1, 10) <= ?");
         args << range.fromText << range.toText;
     }
     _appendSearchFilter(searchText, conditions, args, info->searchColumns);
     if (shippingOffered && !(shipSent && shipPreparing && shipNotSent)) {
         QStringList marks;
-        for (const auto &[on, code] : {std::pair{shipSent, 7}, std::pair{shipPreparing, 3}, std::pair{shipNotSent, 0}}) {
+        for (const auto &[on, code] :
+             {std::pair{shipSent, 7}, std::pair{shipPreparing, 3}, std::pair{shipNotSent, 0}}) {
             if (on) {
                 marks << QStringLiteral("?");
                 args << code;
@@ -287,13 +287,13 @@ void ActivityListsState::_loadNextBatch(std::optional<ActivityListRequest> reque
         if (m_haveKey) {
             // Written with a plain upper bound first, so the order index is entered at the key.
             conditions += QStringLiteral(" AND ") + orderDate + QStringLiteral(" <= ? AND (") + orderDate
-                + QStringLiteral(" < ? OR t.id < ?)");
+                          + QStringLiteral(" < ? OR t.id < ?)");
             args << m_lastDate << m_lastDate << m_lastRowId;
         }
-        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + request->columns + QStringLiteral(" FROM ")
-                                           + request->source + QStringLiteral(" WHERE ") + conditions
-                                           + QStringLiteral(" ORDER BY ") + request->ordering
-                                           + QStringLiteral(" LIMIT ?"));
+        SqlStatement st =
+            DB::db().prepare(QStringLiteral("SELECT ") + request->columns + QStringLiteral(" FROM ") + request->source
+                             + QStringLiteral(" WHERE ") + conditions + QStringLiteral(" ORDER BY ") + request->ordering
+                             + QStringLiteral(" LIMIT ?"));
         bindAll(st, args);
         st.bind(int(args.size()) + 1, qint64(pageSize));
         ListRows rows;
@@ -398,14 +398,14 @@ QList<DocumentListEntry> ActivityListsState::_mapRows(const QString &rowTag, con
         e.personId = integer(r, cPerson);
         e.dateTime = at(r, cDate);
         const double amount = Test::tDouble(at(r, cAmount));
-        e.title = _personName(rows, r) + QStringLiteral("  |  ") + Formater::formaterBold(amount, decimals) + QLatin1Char(' ')
-            + currency;
+        e.title = _personName(rows, r) + QStringLiteral("  |  ") + Formater::formaterBold(amount, decimals)
+                  + QLatin1Char(' ') + currency;
         if (invoice) {
             e.shippingState = integer(r, cStatus);
             const qint64 number = integer(r, cNumber);
             if (number > 0)
                 e.title += QLatin1Char('\n') + Test::small(QStringLiteral("شماره فاکتور:"))
-                    + Test::small(QString::number(number));
+                           + Test::small(QString::number(number));
             e.remaining = Common::sum({amount, -Test::tDouble(at(r, cPay)), -cheques.value(e.id, 0.0)});
         }
         out << e;

@@ -32,8 +32,8 @@ QList<RowInfo> rows(const ProductAlertHooks::Counts &products, int dueCheques, i
 // How the rows share the width w inside the card.
 struct Arrangement
 {
-    bool oneLine = false;  // all rows in one line, sharing it equally
-    int rowWidth = 0;      // otherwise the width of each row in the flow
+    bool oneLine = false; // all rows in one line, sharing it equally
+    int rowWidth = 0; // otherwise the width of each row in the flow
 };
 Arrangement arrange(int w);
 constexpr int kRowGap = 6;

@@ -11,7 +11,8 @@ namespace {
 // -1 as a party is the shop itself, 0 a party the editor asks for.
 Target invoice(qint64 buyer, qint64 seller)
 {
-    return {QStringLiteral("ActivityAddOrEditBuySell"), {{QStringLiteral("buyer_id"), buyer}, {QStringLiteral("seller_id"), seller}}};
+    return {QStringLiteral("ActivityAddOrEditBuySell"),
+            {{QStringLiteral("buyer_id"), buyer}, {QStringLiteral("seller_id"), seller}}};
 }
 
 Target payRecive(qint64 payer, qint64 receiver)
@@ -42,10 +43,7 @@ Target productBack(qint64 buyer, qint64 seller)
              {QStringLiteral("back_buy_sell_id"), qint64(0)}}};
 }
 
-Target list(const QString &kind)
-{
-    return {QStringLiteral("ActivityLists"), {{QStringLiteral("kind"), kind}}};
-}
+Target list(const QString &kind) { return {QStringLiteral("ActivityLists"), {{QStringLiteral("kind"), kind}}}; }
 
 Target plain(const QString &screen) { return {screen, {}}; }
 
@@ -65,24 +63,32 @@ QList<QuickAction> quickActions()
          QStringLiteral("F3"), MyColors::sell_color(), newSellTarget()},
         {QStringLiteral("خرید جدید"), QStringLiteral("خرید کردید؟-از این قسمت ثبت کنید."), QStringLiteral("buy"),
          QStringLiteral("F4"), MyColors::buy_color(), invoice(-1, 0)},
-        {QStringLiteral("دریافت جدید"), QStringLiteral("دریافتی داشتید؟-از این قسمت ثبت کنید."), QStringLiteral("recive"),
-         QStringLiteral("F5"), MyColors::recive_color(), payRecive(0, -1)},
+        {QStringLiteral("دریافت جدید"), QStringLiteral("دریافتی داشتید؟-از این قسمت ثبت کنید."),
+         QStringLiteral("recive"), QStringLiteral("F5"), MyColors::recive_color(), payRecive(0, -1)},
         {QStringLiteral("پرداخت جدید"), QStringLiteral("پرداخت کردید؟-از این قسمت ثبت کنید."), QStringLiteral("pay"),
          QStringLiteral("F6"), MyColors::pay_color(), payRecive(-1, 0)},
-        {QStringLiteral("چک دریافتی"), QStringLiteral("چک دریافت کردید؟-از این قسمت ثبت کنید."), QStringLiteral("cheqeu_recive"),
-         QString(), MyColors::recive_color(), cheque(0, -1)},
-        {QStringLiteral("چک پرداختی"), QStringLiteral("چک پرداخت کردید؟-از این قسمت ثبت کنید."), QStringLiteral("cheqeu_pay"),
-         QString(), MyColors::pay_color(), cheque(-1, 0)},
-        {QStringLiteral("برگشت از فروش"), QStringLiteral("کالا برگشت داده شده؟-از این قسمت ثبت کنید."), QStringLiteral("back_sell"),
-         QString(), MyColors::back_from_sell_color(), productBack(0, -1)},
-        {QStringLiteral("برگشت از خرید"), QStringLiteral("کالا برگشت داده‌اید؟-از این قسمت ثبت کنید."), QStringLiteral("back_buy"),
-         QString(), MyColors::back_from_buy_color(), productBack(-1, 0)},
-        {QStringLiteral("پیش‌فاکتور"), QStringLiteral("ثبت پیش‌فاکتور جدید\n"), QStringLiteral("invoice"), QString(),
+        {QStringLiteral("چک دریافتی"), QStringLiteral("چک دریافت کردید؟-از این قسمت ثبت کنید."),
+         QStringLiteral("cheqeu_recive"), QString(), MyColors::recive_color(), cheque(0, -1)},
+        {QStringLiteral("چک پرداختی"), QStringLiteral("چک پرداخت کردید؟-از این قسمت ثبت کنید."),
+         QStringLiteral("cheqeu_pay"), QString(), MyColors::pay_color(), cheque(-1, 0)},
+        {QStringLiteral("برگشت از فروش"), QStringLiteral("کالا برگشت داده شده؟-از این قسمت ثبت کنید."),
+         QStringLiteral("back_sell"), QString(), MyColors::back_from_sell_color(), productBack(0, -1)},
+        {QStringLiteral("برگشت از خرید"),
+         QStringLiteral("کالا برگشت داده‌اید؟-از این قسمت ثبت کنید."),
+         QStringLiteral("back_buy"), QString(), MyColors::back_from_buy_color(), productBack(-1, 0)},
+        {QStringLiteral("پیش‌فاکتور"),
+         QStringLiteral("ثبت پیش‌فاکتور جدید\n"),
+         QStringLiteral("invoice"),
+         QString(),
          MyColors::transparent(),
          {QStringLiteral("ActivityAddOrEditPreInvoice"),
           {{QStringLiteral("pre_invoice_id"), qint64(0)}, {QStringLiteral("person_id"), qint64(0)}}}},
-        {QStringLiteral("ابزارها"), QStringLiteral("تبدیل رقم به حروف\nتغییر گروهی قیمت کالاها"), QStringLiteral("tools"),
-         QString(), MyColors::transparent(), {}},
+        {QStringLiteral("ابزارها"),
+         QStringLiteral("تبدیل رقم به حروف\nتغییر گروهی قیمت کالاها"),
+         QStringLiteral("tools"),
+         QString(),
+         MyColors::transparent(),
+         {}},
     };
 }
 
@@ -108,13 +114,20 @@ QList<ListTile> listTiles()
     return {
         {QStringLiteral("لیست فروش‌ها"), K::Cart, MyColors::sell_color(), list(QStringLiteral("sells"))},
         {QStringLiteral("لیست خریدها"), K::Cart, MyColors::buy_color(), list(QStringLiteral("buyes"))},
-        {QStringLiteral("لیست دریافت‌ها"), K::Payments, MyColors::recive_color(), list(QStringLiteral("recives"))},
-        {QStringLiteral("لیست پرداخت‌ها"), K::Payments, MyColors::pay_color(), list(QStringLiteral("payes"))},
-        {QStringLiteral("لیست برگشت از فروش"), K::Undo, MyColors::back_from_sell_color(), list(QStringLiteral("back_sell"))},
-        {QStringLiteral("لیست برگشت از خرید"), K::Redo, MyColors::back_from_buy_color(), list(QStringLiteral("back_buy"))},
-        {QStringLiteral("لیست پیش‌فاکتورها"), K::LongReceipt, QColor(0x00, 0x96, 0x88),
+        {QStringLiteral("لیست دریافت‌ها"), K::Payments, MyColors::recive_color(),
+         list(QStringLiteral("recives"))},
+        {QStringLiteral("لیست پرداخت‌ها"), K::Payments, MyColors::pay_color(),
+         list(QStringLiteral("payes"))},
+        {QStringLiteral("لیست برگشت از فروش"), K::Undo, MyColors::back_from_sell_color(),
+         list(QStringLiteral("back_sell"))},
+        {QStringLiteral("لیست برگشت از خرید"), K::Redo, MyColors::back_from_buy_color(),
+         list(QStringLiteral("back_buy"))},
+        {QStringLiteral("لیست پیش‌فاکتورها"),
+         K::LongReceipt,
+         QColor(0x00, 0x96, 0x88),
          {QStringLiteral("ActivityPreInvoiceList"), {{QStringLiteral("person_id"), qint64(0)}}}},
-        {QStringLiteral("لیست آخرین تغییرات"), K::Clock, QColor(0x61, 0x61, 0x61), plain(QStringLiteral("ActivityLastChanges"))},
+        {QStringLiteral("لیست آخرین تغییرات"), K::Clock, QColor(0x61, 0x61, 0x61),
+         plain(QStringLiteral("ActivityLastChanges"))},
         {QStringLiteral("سایر لیست‌ها"), K::More, QColor(0x67, 0x3a, 0xb7), {}},
     };
 }
@@ -122,7 +135,8 @@ QList<ListTile> listTiles()
 QList<ListTile> otherLists()
 {
     return {
-        {QStringLiteral("خدمات"), MyIcons::Kind::Star, MyColors::color_attention(), plain(QStringLiteral("ActivityListService"))},
+        {QStringLiteral("خدمات"), MyIcons::Kind::Star, MyColors::color_attention(),
+         plain(QStringLiteral("ActivityListService"))},
         {QStringLiteral("هزینه‌های فاکتور"), MyIcons::Kind::Wallet, MyColors::color_attention(),
          plain(QStringLiteral("ActivityListInvoiceCost"))},
     };
@@ -135,18 +149,20 @@ QList<AddOn> addOns(bool employeeAccount)
         out.append({QStringLiteral("مدیریت کارکنان"), QStringLiteral("لیست کارکنان"), QStringLiteral("marketers"),
                     MyColors::color_attention_reverse(), plain(QStringLiteral("ActivityMarketerList"))});
     out.append({
-        {QStringLiteral("سامانه ارسال پیامک"), QStringLiteral("لیست پیام‌ها - قالب‌های پیامکی"), QStringLiteral("sms"),
+        {QStringLiteral("سامانه ارسال پیامک"),
+         QStringLiteral("لیست پیام‌ها - قالب‌های پیامکی"), QStringLiteral("sms"),
          MyColors::color_attention(), plain(QStringLiteral("ActivitySmsList"))},
         {QStringLiteral("آنلاین شاپ"), QStringLiteral("تنظیمات آنلاین شاپ"), QStringLiteral("store"), MyColors::red(),
          plain(QStringLiteral("ActivityOnlineShop"))},
-        {QStringLiteral("سفارشات"), QStringLiteral("لیست سفارشات ثبت شده - ثبت سفارش جدید با کاتالوگ"), QStringLiteral("order"),
-         MyColors::sell_color(), plain(QStringLiteral("ActivityOrderList"))},
-        {QStringLiteral("کاتالوگ"), QStringLiteral("ساخت کاتالوگ کالا - برای سفارش گیری سریع‌تر"), QStringLiteral("catalog"),
-         MyColors::sell_color(), plain(QStringLiteral("ActivitycatalogList"))},
+        {QStringLiteral("سفارشات"), QStringLiteral("لیست سفارشات ثبت شده - ثبت سفارش جدید با کاتالوگ"),
+         QStringLiteral("order"), MyColors::sell_color(), plain(QStringLiteral("ActivityOrderList"))},
+        {QStringLiteral("کاتالوگ"),
+         QStringLiteral("ساخت کاتالوگ کالا - برای سفارش گیری سریع‌تر"),
+         QStringLiteral("catalog"), MyColors::sell_color(), plain(QStringLiteral("ActivitycatalogList"))},
         {QStringLiteral("چاپخونه"), QStringLiteral("چاپ لیبل کالا"), QStringLiteral("print"), MyColors::green(),
          plain(QStringLiteral("ActivityChapkhane"))},
-        {QStringLiteral("رابط برنامه نویسی"), QStringLiteral("(API)"), QStringLiteral("api"), MyColors::color_attention(),
-         plain(QStringLiteral("ActivityAPI"))},
+        {QStringLiteral("رابط برنامه نویسی"), QStringLiteral("(API)"), QStringLiteral("api"),
+         MyColors::color_attention(), plain(QStringLiteral("ActivityAPI"))},
     });
     return out;
 }

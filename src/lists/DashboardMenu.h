@@ -31,10 +31,10 @@ struct QuickAction
 {
     QString title;
     QString subtitle; // "-" breaks the line
-    QString picture;  // "assets/images/<picture>.png"
-    QString key;      // "F3" … "F6", empty for none
+    QString picture; // "assets/images/<picture>.png"
+    QString key; // "F3" … "F6", empty for none
     QColor color;
-    Target target;    // empty screen for the tools menu
+    Target target; // empty screen for the tools menu
 };
 
 // The ten tiles in their order; the first one's target follows newSellTarget at call time.
@@ -77,9 +77,9 @@ Target toolTarget(Tool tool);
 Target mergeSalesTarget(const QList<qint64> &saleIds);
 
 // Width classes, by the window's logical width.
-bool isWide(int width);                 // over 700: the lists menu goes beside the main column
-int quickActionColumns(int width);      // 4 over 1050, else 2
+bool isWide(int width); // over 700: the lists menu goes beside the main column
+int quickActionColumns(int width); // 4 over 1050, else 2
 enum class ListsLayout { BelowTiles, OneColumn, TwoColumns };
-ListsLayout listsLayout(int width);     // ≤ 700, < 875, ≥ 875
+ListsLayout listsLayout(int width); // ≤ 700, < 875, ≥ 875
 
 } // namespace DashboardMenu

@@ -44,8 +44,8 @@ QList<Line> lines(const QString &date)
         // Table and column names are this file's own; the day and the year are bound.
         const QString sql = QStringLiteral("SELECT amount%1 FROM %2 WHERE date_time LIKE ?1 AND remove = 0 "
                                            "AND %3 = -1 AND year = ?2")
-                                .arg(k.cheque ? QStringLiteral(", is_passed") : QString(),
-                                     QLatin1String(k.table), QLatin1String(k.party));
+                                .arg(k.cheque ? QStringLiteral(", is_passed") : QString(), QLatin1String(k.table),
+                                     QLatin1String(k.party));
         SqlStatement st = DB::db().prepare(sql);
         st.bind(1, pattern);
         st.bind(2, DB::currentYear());

@@ -23,7 +23,8 @@ namespace {
 SelectKinds::Loaded loadFundRows(const SelectKinds::Request &request, bool banksOnly)
 {
     SelectKinds::RowQuery q;
-    q.sql = QStringLiteral("SELECT id, fund_acc_id, name, insert_by_user, deposit, withdrawal FROM fund_acc WHERE remove = 0");
+    q.sql = QStringLiteral(
+        "SELECT id, fund_acc_id, name, insert_by_user, deposit, withdrawal FROM fund_acc WHERE remove = 0");
     if (banksOnly) {
         q.sql += QStringLiteral(" AND type = ?");
         q.binds << FundAcc::TYPE_BANK;
@@ -40,13 +41,12 @@ SelectKinds::Loaded loadFundRows(const SelectKinds::Request &request, bool banks
 QString fundBalanceText(double balance)
 {
     return (balance >= 0 ? QStringLiteral("موجودی: ") : QStringLiteral("کسری: ")) + QLatin1Char(' ')
-        + Formater::formater(balance) + QLatin1Char(' ') + G::currency();
+           + Formater::formater(balance) + QLatin1Char(' ') + G::currency();
 }
 
 SaleTexts::SaleTexts()
     : number(Formater::currentStyle()), currency(G::currencyParantez()), nowMilli(MyDate::now().toMSecsSinceEpoch())
-{
-}
+{ }
 
 QString SaleTexts::ageNote(const QString &age) const
 {
@@ -62,9 +62,11 @@ SelectKinds::Row saleRow(qint64 localId, qint64 id, const QString &buyerName, do
     SelectKinds::Row row;
     row.storageOrder = localId;
     row.id = id;
-    row.name = buyerName + QStringLiteral("  |  ") + Formater::format(amount, texts.number) + QLatin1Char(' ') + texts.currency;
+    row.name = buyerName + QStringLiteral("  |  ") + Formater::format(amount, texts.number) + QLatin1Char(' ')
+               + texts.currency;
     const qint64 milli = MyDate::convertDateTimeToMilli(dateTime);
-    row.subtitle = milli > 0 ? dateTime + QLatin1Char(' ') + texts.ageNote(Common::timeDifferent(milli, texts.nowMilli)) : dateTime;
+    row.subtitle = milli > 0 ? dateTime + QLatin1Char(' ') + texts.ageNote(Common::timeDifferent(milli, texts.nowMilli))
+                             : dateTime;
     row.shippingState = sendStatus;
     return row;
 }
@@ -102,7 +104,7 @@ SelectKinds::Loaded loadSales(const SelectKinds::Request &request)
     SelectKinds::RowQuery q;
     q.sql = QStringLiteral("SELECT b.id, b.buy_sell_id, COALESCE(p.name, ''), b.insert_by_user, b.amount, b.date_time, "
                            "b.send_status FROM (SELECT * FROM buy_sell WHERE remove = 0 AND seller_id = -1")
-        + G::yearQueryBound();
+            + G::yearQueryBound();
     q.binds << DB::currentYear();
     if (request.range.inForce()) {
         q.sql += QStringLiteral(" AND SUBSTR(date_time, 1, 10) >= ? AND SUBSTR(date_time, 1, 10) <= ?");
@@ -113,7 +115,8 @@ SelectKinds::Loaded loadSales(const SelectKinds::Request &request)
                             "ORDER BY b.id DESC");
     q.right = QStringLiteral("view_sell");
     q.fill = [texts = SaleTexts()](SelectKinds::Row &row, const SqlStatement &st) {
-        row = saleRow(row.storageOrder, row.id, row.name, Test::tDouble(st.text(4)), st.text(5), int(st.int64(6)), texts);
+        row =
+            saleRow(row.storageOrder, row.id, row.name, Test::tDouble(st.text(4)), st.text(5), int(st.int64(6)), texts);
     };
     return SelectKinds::loadRows(q, request);
 }

@@ -17,8 +17,8 @@ QString weekdayLabel(QDate day, const Calendar &cal)
 {
     // Qt numbers the days from Monday (1) to Sunday (7).
     static const char16_t *const jalali[7] = {u"دو شنبه", u"سه شنبه", u"چهار شنبه", u"پنج شنبه",
-                                              u"جمعه",   u"شنبه",   u"یک شنبه"};
-    static const char *const gregorian[7] = {"Monday", "Tuesday", "Wednesday", "Thursday",
+                                              u"جمعه",    u"شنبه",    u"یک شنبه"};
+    static const char *const gregorian[7] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                              "Friday", "Saturday", "Sunday"};
     const int i = day.dayOfWeek() - 1;
     QString name = cal.isGregorian() ? QString::fromLatin1(gregorian[i]) : QString::fromUtf16(jalali[i]);
@@ -99,9 +99,9 @@ Result calculate(bool monthly)
     // both periods; a day written another way matches no point and is not needed.
     const QString first = r.previous.isEmpty() ? r.current.first().date : r.previous.first().date;
     const QString last = r.current.last().date + QChar(0xFFFF);
-    SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT amount, date_time FROM buy_sell WHERE seller_id = -1 AND remove = 0 AND year = ?1 "
-        "AND date_time >= ?2 AND date_time < ?3"));
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT amount, date_time FROM buy_sell WHERE seller_id = -1 AND remove = 0 AND year = ?1 "
+                       "AND date_time >= ?2 AND date_time < ?3"));
     st.bind(1, DB::currentYear());
     st.bind(2, first);
     st.bind(3, last);

@@ -22,7 +22,7 @@ namespace SalesChart {
 
 struct Result
 {
-    QList<SalesData> current;  // the current period up to and including today
+    QList<SalesData> current; // the current period up to and including today
     QList<SalesData> previous; // the whole previous period
     double todaySales = 0;
     double yesterdaySales = 0;

@@ -55,7 +55,8 @@ void sortRows(QList<Row> &rows, const QString &value)
     for (qsizetype i = 0; i < rows.size(); ++i)
         order[size_t(i)] = i;
     const auto by = [&](auto less) {
-        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return less(rows.at(a), rows.at(b)); });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](qsizetype a, qsizetype b) { return less(rows.at(a), rows.at(b)); });
     };
     if (value == QLatin1String("1"))
         by([](const Row &a, const Row &b) { return FarsiUtils::comparePersianSmart(a.name, b.name) < 0; });
@@ -82,7 +83,8 @@ QList<Row> search(QList<Row> &rows, const QString &text)
     QList<Row> shown;
     for (Row &row : rows) {
         if (!row.prepared)
-            row.prepared = std::make_shared<const SearchEngin::Item>(SearchEngin::prepareItem(row.searchExtra, row.name));
+            row.prepared =
+                std::make_shared<const SearchEngin::Item>(SearchEngin::prepareItem(row.searchExtra, row.name));
         row.score = SearchEngin::mayScore(*row.prepared, query) ? SearchEngin::scoreItem(*row.prepared, query) : 0;
         if (row.score > 0)
             shown << row;

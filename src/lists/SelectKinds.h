@@ -129,7 +129,7 @@ bool allowedByRight(int right, const QString &insertedBy, const QString &userNam
 struct RowQuery
 {
     QString sql;
-    QString right;              // empty: the kind has no right and lists every row
+    QString right; // empty: the kind has no right and lists every row
     bool honoursHidden = true;
     bool anyLevelListsAll = false; // the right only denies at 0
     QVariantList binds;

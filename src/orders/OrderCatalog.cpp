@@ -79,9 +79,9 @@ bool OrderCatalog::load(QString *error)
 
     QHash<qint64, double> stock;
     {
-        SqlStatement st = DB::db().prepare(QStringLiteral(
-            "SELECT product_id, SUM(input) - SUM(output) AS inventory_value FROM inventory "
-            "WHERE sku_id = 0 OR sku_id IS NULL GROUP BY product_id"));
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT product_id, SUM(input) - SUM(output) AS inventory_value FROM inventory "
+                           "WHERE sku_id = 0 OR sku_id IS NULL GROUP BY product_id"));
         while (st.step())
             stock.insert(st.int64(0), Test::tDouble(st.text(1)));
     }
@@ -101,8 +101,8 @@ bool OrderCatalog::load(QString *error)
                 m_subGroups[Test::tInt(st.text(3))].append({id, name});
         }
     }
-    SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT product_id, name, unit, unit_sub, invoice_info, zarib, tax, ") + priceColumn
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT product_id, name, unit, unit_sub, invoice_info, zarib, tax, ") + priceColumn
         + QStringLiteral(", main_group, sub_group, product_code, bar_code FROM product "
                          "WHERE remove = 0 AND archive = 0 ORDER BY id DESC"));
     // The lines start from one line of the constructor's defaults (the default store read
@@ -121,7 +121,8 @@ bool OrderCatalog::load(QString *error)
         const double inventory = stock.value(id, 0);
         if (showOnlyAvailable && inventory <= 0)
             continue;
-        CatalogProduct p{.line = defaults, .inventory = 0, .mainGroup = 0, .subGroup = 0, .productCode = {}, .barCode = {}};
+        CatalogProduct p{
+            .line = defaults, .inventory = 0, .mainGroup = 0, .subGroup = 0, .productCode = {}, .barCode = {}};
         p.line.product_id = id;
         p.line.name = st.text(1);
         p.line.unit = st.text(2);
@@ -313,7 +314,8 @@ QString OrderCatalog::productGroupTitle(const CatalogProduct &p) const
 
 int OrderCatalog::mainGroupProductCount(qint64 mainGroup) const
 {
-    return int(std::count_if(m_products.begin(), m_products.end(), [mainGroup](const CatalogProduct &p) { return p.mainGroup == mainGroup; }));
+    return int(std::count_if(m_products.begin(), m_products.end(),
+                             [mainGroup](const CatalogProduct &p) { return p.mainGroup == mainGroup; }));
 }
 
 int OrderCatalog::subGroupProductCount(qint64 mainGroup, qint64 subGroup) const

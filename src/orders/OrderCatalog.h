@@ -36,7 +36,7 @@ class OrderCatalog
 public:
     struct Source
     {
-        qint64 orderId = 0;   // the order edited; 0 for a new one
+        qint64 orderId = 0; // the order edited; 0 for a new one
         qint64 buyerId = 0;
         qint64 catalogId = 0; // 0: the picked products, or every product
         QStringList selectedProducts;
@@ -45,7 +45,7 @@ public:
         QString info;
     };
 
-    explicit OrderCatalog(Source source) : m_source(std::move(source)) {}
+    explicit OrderCatalog(Source source) : m_source(std::move(source)) { }
 
     // Reads products, stock and groups anew; every quantity returns to the stored order's.
     // False (and nothing loaded) when the edited order's lines cannot be read: such an order is
@@ -77,7 +77,10 @@ public:
     QString productGroupTitle(const CatalogProduct &p) const;
     bool groupHasProducts(qint64 mainGroup) const { return mainGroupProductCount(mainGroup) > 0; }
     int mainGroupProductCount(qint64 mainGroup) const;
-    bool subGroupHasProducts(qint64 mainGroup, qint64 subGroup) const { return subGroupProductCount(mainGroup, subGroup) > 0; }
+    bool subGroupHasProducts(qint64 mainGroup, qint64 subGroup) const
+    {
+        return subGroupProductCount(mainGroup, subGroup) > 0;
+    }
     int subGroupProductCount(qint64 mainGroup, qint64 subGroup) const;
 
     // Over every loaded product with a quantity above 0, shown or not; kept up to date by each
@@ -136,7 +139,7 @@ private:
     Totals m_totals;
     mutable QList<int> m_visible;
     mutable bool m_visibleStale = true;
-    mutable QList<int> m_sorted;       // every product, in the list's order
-    mutable QStringList m_haystack;    // per product: name, code and bar code, lower-cased; made at the first search
+    mutable QList<int> m_sorted; // every product, in the list's order
+    mutable QStringList m_haystack; // per product: name, code and bar code, lower-cased; made at the first search
     mutable bool m_orderStale = true;
 };

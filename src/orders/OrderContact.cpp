@@ -27,7 +27,8 @@ QString smsAddress(const QString &mobile)
     const QString number = SendTextComposer::smsPhone(mobile);
     if (number.isEmpty())
         return {};
-    return QStringLiteral("sms:") + number + QStringLiteral("&body=") + QString::fromLatin1(QUrl::toPercentEncoding(QString()));
+    return QStringLiteral("sms:") + number + QStringLiteral("&body=")
+           + QString::fromLatin1(QUrl::toPercentEncoding(QString()));
 }
 
 void launch(const QString &address)

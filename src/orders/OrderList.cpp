@@ -36,9 +36,9 @@ void OrderListState::readData(int viewOrderRight, const QString &userName)
 {
     m_all.clear();
     m_keys.clear();
-    SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT orderr_id, person_id, title, date_time, insert_time_milli, insert_by_user "
-        "FROM orderr WHERE remove = 0 ORDER BY id DESC"));
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT orderr_id, person_id, title, date_time, insert_time_milli, insert_by_user "
+                       "FROM orderr WHERE remove = 0 ORDER BY id DESC"));
     // Many orders share a buyer: each name is read once.
     QHash<qint64, QString> names;
     while (st.step()) {

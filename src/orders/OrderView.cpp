@@ -19,7 +19,8 @@ Line lineOf(const ListStruct &l)
         out.title = Product::getName(l.product_id);
     else if (l.service_id >= 1)
         out.title = Service::getName(l.service_id);
-    out.subtitle = Test::bold(Formater::formater(l.count) + u' ' + Product::getUnit(l.product_id, QStringLiteral("عدد")));
+    out.subtitle =
+        Test::bold(Formater::formater(l.count) + u' ' + Product::getUnit(l.product_id, QStringLiteral("عدد")));
     out.picture = G::imgDir() + Product::preImageName + QString::number(l.product_id) + QStringLiteral(".jpg");
     return out;
 }

@@ -12,9 +12,9 @@ namespace OrderView {
 struct Line
 {
     qint64 productId = 0;
-    QString title;    // the variant's, else the product's, else the service's name
+    QString title; // the variant's, else the product's, else the service's name
     QString subtitle; // the count and the product's main unit ("عدد" without one), in bold
-    QString picture;  // the product's picture file, which may not exist
+    QString picture; // the product's picture file, which may not exist
 };
 
 struct Data

@@ -104,7 +104,7 @@ void Text::paintLine(QPainter &p, int index, const QPointF &lineTopLeft) const
 
 // --- Spacer, Picture ---
 
-Spacer::Spacer(double width, double height, QColor fill) : m_w(width), m_h(height), m_fill(fill) {}
+Spacer::Spacer(double width, double height, QColor fill) : m_w(width), m_h(height), m_fill(fill) { }
 
 double Spacer::layout(const Context &, double width)
 {
@@ -121,8 +121,7 @@ void Spacer::paint(QPainter &p, const QPointF &topLeft) const
 
 Picture::Picture(QImage image, double width, double height, bool grow)
     : m_image(std::move(image)), m_w(width), m_h(height), m_grow(grow)
-{
-}
+{ }
 
 double Picture::layout(const Context &, double width)
 {
@@ -146,7 +145,7 @@ void Picture::paint(QPainter &p, const QPointF &topLeft) const
 
 // --- Box ---
 
-Box::Box(BlockPtr child) : m_child(std::move(child)) {}
+Box::Box(BlockPtr child) : m_child(std::move(child)) { }
 
 Box &Box::gradient(QColor from, QColor to, double stop)
 {
@@ -167,7 +166,8 @@ Box &Box::border(double left, double top, double right, double bottom, QColor co
 
 double Box::naturalWidth(const Context &c) const
 {
-    return (m_child ? m_child->naturalWidth(c) : 0) + m_padding.left() + m_padding.right() + m_borders[0] + m_borders[2];
+    return (m_child ? m_child->naturalWidth(c) : 0) + m_padding.left() + m_padding.right() + m_borders[0]
+           + m_borders[2];
 }
 
 double Box::layout(const Context &c, double width)
@@ -208,7 +208,7 @@ void Box::paint(QPainter &p, const QPointF &topLeft) const
 
 // --- Row ---
 
-Row::Row(QList<Cell> cells, bool centerVertically) : m_cells(std::move(cells)), m_center(centerVertically) {}
+Row::Row(QList<Cell> cells, bool centerVertically) : m_cells(std::move(cells)), m_center(centerVertically) { }
 
 double Row::naturalWidth(const Context &c) const
 {
@@ -261,7 +261,7 @@ void Row::paint(QPainter &p, const QPointF &topLeft) const
 
 // --- Column ---
 
-Column::Column(QList<BlockPtr> children) : m_children(std::move(children)) {}
+Column::Column(QList<BlockPtr> children) : m_children(std::move(children)) { }
 
 double Column::naturalWidth(const Context &c) const
 {
@@ -294,8 +294,7 @@ void Column::paint(QPainter &p, const QPointF &topLeft) const
 
 Wrap::Wrap(QList<BlockPtr> children, double spacing, double runSpacing, bool centered)
     : m_children(std::move(children)), m_spacing(spacing), m_runSpacing(runSpacing), m_centered(centered)
-{
-}
+{ }
 
 double Wrap::naturalWidth(const Context &c) const
 {
@@ -357,10 +356,12 @@ void Wrap::paint(QPainter &p, const QPointF &topLeft) const
 
 NoteBox::NoteBox(std::shared_ptr<Text> text, double padding, double frameWidth, QColor frameColor)
     : m_text(std::move(text)), m_padding(padding), m_frameWidth(frameWidth), m_frameColor(frameColor)
-{
-}
+{ }
 
-double NoteBox::naturalWidth(const Context &c) const { return m_text->naturalWidth(c) + 2 * (m_padding + m_frameWidth); }
+double NoteBox::naturalWidth(const Context &c) const
+{
+    return m_text->naturalWidth(c) + 2 * (m_padding + m_frameWidth);
+}
 
 double NoteBox::layout(const Context &c, double width)
 {
@@ -402,7 +403,9 @@ QList<Slice> NoteBox::slices()
     for (int i = 0; i < int(lines.size()); ++i) {
         Slice s;
         s.height = lines[i].second;
-        s.paint = [this, i, inset](QPainter &p, const QPointF &at, double) { m_text->paintLine(p, i, at + QPointF(inset, 0)); };
+        s.paint = [this, i, inset](QPainter &p, const QPointF &at, double) {
+            m_text->paintLine(p, i, at + QPointF(inset, 0));
+        };
         s.frame = frame;
         s.group = this;
         out << s;

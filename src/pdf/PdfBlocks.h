@@ -26,7 +26,7 @@ namespace pdf {
 // a device of another resolution gets its painter scaled.
 struct Context
 {
-    explicit Context(QPaintDevice *paintDevice = nullptr) : device(paintDevice) {}
+    explicit Context(QPaintDevice *paintDevice = nullptr) : device(paintDevice) { }
 
     QPaintDevice *device = nullptr;
     // The font at `points` as this device measures it. The same font at the same size comes
@@ -140,8 +140,16 @@ class Box : public Block
 {
 public:
     explicit Box(BlockPtr child);
-    Box &padding(QMarginsF m) { m_padding = m; return *this; }
-    Box &fill(QColor c) { m_fill = c; return *this; }
+    Box &padding(QMarginsF m)
+    {
+        m_padding = m;
+        return *this;
+    }
+    Box &fill(QColor c)
+    {
+        m_fill = c;
+        return *this;
+    }
     // `from` up to `stop` of the way, `to` from there on.
     Box &gradient(QColor from, QColor to, double stop);
     Box &border(double left, double top, double right, double bottom, QColor color);

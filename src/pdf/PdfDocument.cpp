@@ -69,9 +69,9 @@ bool Document::write(QPagedPaintDevice &device, QString *error)
     }
     m_pageCount = int(pages.size());
 
-    device.setPageLayout(QPageLayout(QPageSize(pageSize.width() > 0 ? QSizeF(pageSize.width(), pageHeight) : pageSize,
-                                               QPageSize::Point),
-                                     QPageLayout::Portrait, QMarginsF()));
+    device.setPageLayout(
+        QPageLayout(QPageSize(pageSize.width() > 0 ? QSizeF(pageSize.width(), pageHeight) : pageSize, QPageSize::Point),
+                    QPageLayout::Portrait, QMarginsF()));
     QPainter p;
     if (!p.begin(&device)) {
         if (error)

@@ -11,8 +11,7 @@ Table::Table(QList<ColumnWidth> columns, QList<QList<BlockPtr>> rows, QList<QCol
              QColor gridColor, bool repeatHeader)
     : m_columns(std::move(columns)), m_rows(std::move(rows)), m_backgrounds(std::move(backgrounds)), m_grid(gridWidth),
       m_gridColor(gridColor), m_repeatHeader(repeatHeader)
-{
-}
+{ }
 
 double Table::naturalWidth(const Context &c) const
 {

@@ -105,8 +105,8 @@ bool Person::isExist(qint64 personId)
 {
     if (personId == -1)
         return true;
-    SqlStatement st = DB::db().prepare(
-        QStringLiteral("SELECT 1 FROM person WHERE person_id = ? AND remove = 0 LIMIT 1"));
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT 1 FROM person WHERE person_id = ? AND remove = 0 LIMIT 1"));
     st.bind(1, personId);
     return st.step();
 }
@@ -275,20 +275,20 @@ bool Person::update(qint64 personId, bool deep_update, qint64 year)
 {
     if (personId == -1 || personId == 0)
         return false;
-    static const QString invoicesSql = QStringLiteral(
-        "SELECT buy_sell_id, amount, buyer_id, seller_id FROM buy_sell "
-        "WHERE (buyer_id = ?1 OR seller_id = ?1) AND remove = 0 AND year = ?2");
+    static const QString invoicesSql =
+        QStringLiteral("SELECT buy_sell_id, amount, buyer_id, seller_id FROM buy_sell "
+                       "WHERE (buyer_id = ?1 OR seller_id = ?1) AND remove = 0 AND year = ?2");
     // Two halves rather than one OR: with it, the planner walks the year's index over all the
     // year's payments for every person (the payments table has an index on the year alone).
     // The second half leaves out what the first took, so each payment is read once.
-    static const QString paymentsSql = QStringLiteral(
-        "SELECT pay_recive_id, amount, payer_id, receiver_id FROM pay_recive "
-        "WHERE payer_id = ?1 AND remove = 0 AND year = ?2 "
-        "UNION ALL SELECT pay_recive_id, amount, payer_id, receiver_id FROM pay_recive "
-        "WHERE receiver_id = ?1 AND payer_id IS NOT ?1 AND remove = 0 AND year = ?2");
-    static const QString returnsSql = QStringLiteral(
-        "SELECT back_buy_sell_id, amount, buyer_id, seller_id FROM back_buy_sell "
-        "WHERE (buyer_id = ?1 OR seller_id = ?1) AND remove = 0 AND year = ?2");
+    static const QString paymentsSql =
+        QStringLiteral("SELECT pay_recive_id, amount, payer_id, receiver_id FROM pay_recive "
+                       "WHERE payer_id = ?1 AND remove = 0 AND year = ?2 "
+                       "UNION ALL SELECT pay_recive_id, amount, payer_id, receiver_id FROM pay_recive "
+                       "WHERE receiver_id = ?1 AND payer_id IS NOT ?1 AND remove = 0 AND year = ?2");
+    static const QString returnsSql =
+        QStringLiteral("SELECT back_buy_sell_id, amount, buyer_id, seller_id FROM back_buy_sell "
+                       "WHERE (buyer_id = ?1 OR seller_id = ?1) AND remove = 0 AND year = ?2");
     static const QString writeSql = QStringLiteral(
         "UPDATE person SET sell = ?, buy = ?, pay = ?, receive = ?, back_from_sell = ?, back_from_buy = ?, "
         "must_update = 0 WHERE person_id = ?");
@@ -318,9 +318,8 @@ bool Person::update(qint64 personId, bool deep_update, qint64 year)
     st.exec();
     unit.commit();
 
-    return differs(sell, old.sell) || differs(buy, old.buy) || differs(pay, old.pay)
-        || differs(receive, old.receive) || differs(backFromSell, old.back_from_sell)
-        || differs(backFromBuy, old.back_from_buy);
+    return differs(sell, old.sell) || differs(buy, old.buy) || differs(pay, old.pay) || differs(receive, old.receive)
+           || differs(backFromSell, old.back_from_sell) || differs(backFromBuy, old.back_from_buy);
 }
 
 QFuture<bool> Person::update_by_thread(qint64 personId, bool deep_update)
@@ -376,8 +375,8 @@ double Person::getDebitOnly(qint64 personId)
     if (personId == 0 || personId == -1)
         return 0;
     const Person_i p = getInstance(personId);
-    return Common::sum({p.sell, -p.buy, p.pay, -p.receive, p.back_from_buy, -p.back_from_sell,
-                        Cheque::getPassedChequeSum(personId)});
+    return Common::sum(
+        {p.sell, -p.buy, p.pay, -p.receive, p.back_from_buy, -p.back_from_sell, Cheque::getPassedChequeSum(personId)});
 }
 
 QString Person::getNameByDebit(qint64 personId)
@@ -388,7 +387,7 @@ QString Person::getNameByDebit(qint64 personId)
         return Test::bold(getName(personId));
     const double balance = getDebitOnly(personId);
     const QString note = (balance >= 0 ? QStringLiteral(" (مانده: ") : QStringLiteral(" (طلب: "))
-        + Formater::formater(std::fabs(balance)) + QLatin1Char(' ') + G::currency() + QLatin1Char(')');
+                         + Formater::formater(std::fabs(balance)) + QLatin1Char(' ') + G::currency() + QLatin1Char(')');
     return Test::bold(getName(personId)) + Test::small(note);
 }
 

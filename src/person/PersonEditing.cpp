@@ -33,22 +33,17 @@ QList<qint64> liveGroups(const QString &personGroup)
         const qint64 id = Test::tInt(part);
         if (id == 0 || live.contains(id))
             continue;
-        const bool exists = std::any_of(all.cbegin(), all.cend(), [id](const PersonGroup_i &g) { return g.person_group_id == id; });
+        const bool exists =
+            std::any_of(all.cbegin(), all.cend(), [id](const PersonGroup_i &g) { return g.person_group_id == id; });
         if (exists)
             live << id;
     }
     return live;
 }
 
-QString coordinateText(double value)
-{
-    return GeoPoint::numberText(value).left(10);
-}
+QString coordinateText(double value) { return GeoPoint::numberText(value).left(10); }
 
-QString locationText(double latitude, double longitude)
-{
-    return GeoPoint{latitude, longitude}.fieldText();
-}
+QString locationText(double latitude, double longitude) { return GeoPoint{latitude, longitude}.fieldText(); }
 
 std::optional<QPointF> parseLocation(const QString &text)
 {
@@ -137,7 +132,8 @@ void saveGroup(qint64 &id, const QString &name, const QString &emoji)
         return;
     }
     const qint64 newId = DB::generateRandomNumber(PersonGroup::TABLE);
-    KeyValues values{{PersonGroup::ID, newId}, {PersonGroup::TYPE, 3}, {PersonGroup::NAME, name}, {PersonGroup::EMOJI, emoji}};
+    KeyValues values{
+        {PersonGroup::ID, newId}, {PersonGroup::TYPE, 3}, {PersonGroup::NAME, name}, {PersonGroup::EMOJI, emoji}};
     DB::insert(PersonGroup::TABLE, values, true);
     id = newId;
 }

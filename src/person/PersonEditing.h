@@ -24,7 +24,7 @@ struct Form
     QString code_eghtesadi;
     QString link;
     QList<qint64> groups; // in the order they were picked
-    QString opening;      // the opening balance as typed (new persons only)
+    QString opening; // the opening balance as typed (new persons only)
     bool isCreditor = false;
 };
 

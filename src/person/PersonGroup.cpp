@@ -25,8 +25,8 @@ QList<Colume> PersonGroup::first_columes() const
 void PersonGroup::createDefGroups()
 {
     const auto exists = [](qint64 id) {
-        SqlStatement st = DB::db().prepare(
-            QStringLiteral("SELECT 1 FROM person_group WHERE person_group_id = ? LIMIT 1"));
+        SqlStatement st =
+            DB::db().prepare(QStringLiteral("SELECT 1 FROM person_group WHERE person_group_id = ? LIMIT 1"));
         st.bind(1, id);
         return st.step();
     };

@@ -18,9 +18,14 @@ namespace LedgerEntryTypes {
 const std::array<LedgerEntryType, count> &all()
 {
     static const std::array<LedgerEntryType, count> types = {
-        LedgerEntryType::sale,          LedgerEntryType::purchase,      LedgerEntryType::payment,
-        LedgerEntryType::receipt,       LedgerEntryType::chequePayment, LedgerEntryType::chequeReceipt,
-        LedgerEntryType::returnFromPurchase, LedgerEntryType::returnFromSale,
+        LedgerEntryType::sale,
+        LedgerEntryType::purchase,
+        LedgerEntryType::payment,
+        LedgerEntryType::receipt,
+        LedgerEntryType::chequePayment,
+        LedgerEntryType::chequeReceipt,
+        LedgerEntryType::returnFromPurchase,
+        LedgerEntryType::returnFromSale,
     };
     return types;
 }
@@ -28,8 +33,8 @@ const std::array<LedgerEntryType, count> &all()
 const QString &label(LedgerEntryType t)
 {
     static const std::array<QString, count> labels = {
-        QStringLiteral("فروش"),       QStringLiteral("خرید"),         QStringLiteral("پرداخت"),
-        QStringLiteral("دریافت"),     QStringLiteral("چک پرداختی"),    QStringLiteral("چک دریافتی"),
+        QStringLiteral("فروش"),          QStringLiteral("خرید"),          QStringLiteral("پرداخت"),
+        QStringLiteral("دریافت"),        QStringLiteral("چک پرداختی"),    QStringLiteral("چک دریافتی"),
         QStringLiteral("برگشت از خرید"), QStringLiteral("برگشت از فروش"),
     };
     return labels[size_t(index(t))];
@@ -100,7 +105,8 @@ const QList<PersonLedger::Index> &PersonLedger::indexes()
 {
     static const QList<Index> list = [] {
         const auto i = [](const char *suffix, const QString &table, const char *personColumn) {
-            return Index{QStringLiteral("idx_person_ledger_") + QString::fromLatin1(suffix), table,
+            return Index{QStringLiteral("idx_person_ledger_") + QString::fromLatin1(suffix),
+                         table,
                          {QString::fromLatin1(personColumn), QStringLiteral("remove"), QStringLiteral("year"),
                           QStringLiteral("date_time")}};
         };
@@ -415,9 +421,9 @@ QList<ExcelRow> PersonLedger::exportRows(const QString &fromText, const QString 
 
     ExcelRow titles;
     for (const QString &t : QStringList{QStringLiteral("تاریخ"), QStringLiteral("نوع سند"), QStringLiteral("شماره سند"),
-                             QStringLiteral("شرح"), QStringLiteral("بدهکار") + inCurrency,
-                             QStringLiteral("بستانکار") + inCurrency,
-                             QStringLiteral("مانده پس از سند") + inCurrency, QStringLiteral("تشخیص")})
+                                        QStringLiteral("شرح"), QStringLiteral("بدهکار") + inCurrency,
+                                        QStringLiteral("بستانکار") + inCurrency,
+                                        QStringLiteral("مانده پس از سند") + inCurrency, QStringLiteral("تشخیص")})
         titles.add(t);
     rows.append(titles);
 

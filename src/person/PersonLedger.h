@@ -27,10 +27,7 @@ enum class LedgerEntryType {
     returnFromSale,
 };
 
-inline size_t qHash(LedgerEntryType t, size_t seed = 0) noexcept
-{
-    return ::qHash(int(t), seed);
-}
+inline size_t qHash(LedgerEntryType t, size_t seed = 0) noexcept { return ::qHash(int(t), seed); }
 
 namespace LedgerEntryTypes {
 constexpr int count = 8;
@@ -47,15 +44,15 @@ QColor color(LedgerEntryType t);
 // One line of a person's ledger.
 struct PersonLedgerEntry
 {
-    qint64 id = 0;       // business id of the document; 0 when unreadable
-    QString table;       // "buy_sell", "pay_recive", "cheque" or "back_buy_sell"
+    qint64 id = 0; // business id of the document; 0 when unreadable
+    QString table; // "buy_sell", "pay_recive", "cheque" or "back_buy_sell"
     LedgerEntryType type = LedgerEntryType::sale;
-    QString dateTime;    // as stored ("1403/05/09 - 08:07:06"); a transferred cheque's transfer date
+    QString dateTime; // as stored ("1403/05/09 - 08:07:06"); a transferred cheque's transfer date
     QString number;
     QString description; // may hold line breaks
     Decimal debit;
     Decimal credit;
-    qint64 dateKey = 0;     // YYYYMMDD
+    qint64 dateKey = 0; // YYYYMMDD
     qint64 dateTimeKey = 0; // YYYYMMDDHHMMSS
     Decimal runningBalance; // over all lines of the person, up to and with this one
 
@@ -81,7 +78,7 @@ public:
     // each load asks for them again (cheap once they exist).
     static const QList<Index> &indexes();
 
-    explicit PersonLedger(qint64 personId = 0) : m_personId(personId) {}
+    explicit PersonLedger(qint64 personId = 0) : m_personId(personId) { }
 
     qint64 personId() const { return m_personId; }
     void setPersonId(qint64 id) { m_personId = id; }
@@ -146,9 +143,8 @@ public:
     // Both trimmed, empty ones dropped, the second dropped when it equals the first, joined
     // with a line break.
     static QString joinInfo(const QString &a, const QString &b);
-    static PersonLedgerEntry entry(qint64 id, const QString &table, LedgerEntryType type,
-                                   const QString &dateTime, const QString &number,
-                                   const QString &description, const Decimal &debit,
+    static PersonLedgerEntry entry(qint64 id, const QString &table, LedgerEntryType type, const QString &dateTime,
+                                   const QString &number, const QString &description, const Decimal &debit,
                                    const Decimal &credit);
 
 private:

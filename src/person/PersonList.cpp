@@ -138,7 +138,7 @@ Loaded load(int code, bool startRecompute)
         p.postal_code = st.text(8);
         p.person_group = st.text(9);
         p.searchText = p.code_shenase_meli + QLatin1Char(' ') + p.code_eghtesadi + QLatin1Char(' ') + p.postal_code
-            + QLatin1Char(' ') + p.birthday + QLatin1Char(' ') + p.info;
+                       + QLatin1Char(' ') + p.birthday + QLatin1Char(' ') + p.info;
         if (isBirthdayWithin(p.birthday, alertDays))
             ++out.birthdayAlertCount;
         if (!p.person_group.isEmpty())
@@ -164,7 +164,7 @@ Loaded load(int code, bool startRecompute)
             } else {
                 p.sortKey = *d;
                 p.noteText = QStringLiteral("تولد: ") + p.birthday + QStringLiteral(" (") + QString::number(*d)
-                    + QStringLiteral(" روز دیگه") + QStringLiteral(")");
+                             + QStringLiteral(" روز دیگه") + QStringLiteral(")");
             }
         }
         out.all.append(std::move(p));
@@ -176,7 +176,8 @@ Loaded load(int code, bool startRecompute)
         std::vector<qsizetype> order(size_t(out.all.size()));
         for (qsizetype i = 0; i < out.all.size(); ++i)
             order[size_t(i)] = i;
-        std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return less(out.all.at(a), out.all.at(b)); });
+        std::sort(order.begin(), order.end(),
+                  [&](qsizetype a, qsizetype b) { return less(out.all.at(a), out.all.at(b)); });
         QList<Person_i> sorted;
         sorted.reserve(out.all.size());
         for (const qsizetype i : order)
@@ -185,9 +186,13 @@ Loaded load(int code, bool startRecompute)
     };
     switch (code) {
     case 1:
-        sortBy([](const Person_i &a, const Person_i &b) { return FarsiUtils::comparePersianSmart(a.name, b.name) < 0; });
+        sortBy(
+            [](const Person_i &a, const Person_i &b) { return FarsiUtils::comparePersianSmart(a.name, b.name) < 0; });
         break;
-    case 2: case 3: case 4: case 5:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
         sortBy([](const Person_i &a, const Person_i &b) { return a.sortKey > b.sortKey; });
         break;
     case 6:
@@ -232,7 +237,8 @@ QList<Person_i> filter(QList<Person_i> &all, const QString &text, bool birthdayM
             p.score = h.score;
             work << p;
         }
-        std::stable_sort(work.begin(), work.end(), [](const Person_i &a, const Person_i &b) { return a.score > b.score; });
+        std::stable_sort(work.begin(), work.end(),
+                         [](const Person_i &a, const Person_i &b) { return a.score > b.score; });
     } else {
         const SearchEngin::Query query = SearchEngin::prepareQuery(text);
         for (Person_i &p : all) {
@@ -241,7 +247,8 @@ QList<Person_i> filter(QList<Person_i> &all, const QString &text, bool birthdayM
             if (p.score > 0)
                 work << p;
         }
-        std::stable_sort(work.begin(), work.end(), [](const Person_i &a, const Person_i &b) { return a.score > b.score; });
+        std::stable_sort(work.begin(), work.end(),
+                         [](const Person_i &a, const Person_i &b) { return a.score > b.score; });
     }
     if (birthdayMode) {
         QList<std::pair<int, Person_i>> soon;
@@ -283,9 +290,11 @@ QString pinnedItemsPreferenceKey() { return Login::getLoginUserName() + QStringL
 
 QList<qint64> readPinnedPersonIds()
 {
-    const QStringList stored = MyPreferences::getPrefrences().getStringList(pinnedItemsPreferenceKey()).value_or(QStringList());
+    const QStringList stored =
+        MyPreferences::getPrefrences().getStringList(pinnedItemsPreferenceKey()).value_or(QStringList());
     QList<qint64> ids;
-    SqlStatement live = DB::db().prepare(QStringLiteral("SELECT 1 FROM person WHERE person_id = ? AND remove = 0 LIMIT 1"));
+    SqlStatement live =
+        DB::db().prepare(QStringLiteral("SELECT 1 FROM person WHERE person_id = ? AND remove = 0 LIMIT 1"));
     for (const QString &text : stored) {
         bool ok = false;
         const qint64 id = text.toLongLong(&ok);

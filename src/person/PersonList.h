@@ -37,9 +37,8 @@ bool isBirthdaySoon(const QString &birthday);
 // With `search`, the texts are searched through that index, which keeps the previous keystroke's
 // hits: the caller clears it (`SearchEngin::Index()`) whenever `all` changes, and it is built
 // from `all` on the first search after that. Scores and order are those of the plain search.
-QList<Person_i> filter(QList<Person_i> &all, const QString &text, bool birthdayMode,
-                       const QList<qint64> &tags, const QList<qint64> &pins,
-                       SearchEngin::Index *search = nullptr);
+QList<Person_i> filter(QList<Person_i> &all, const QString &text, bool birthdayMode, const QList<qint64> &tags,
+                       const QList<qint64> &pins, SearchEngin::Index *search = nullptr);
 
 // The balance total of the shown persons, added exactly.
 double total(const QList<Person_i> &shown);

@@ -16,8 +16,9 @@ namespace PersonSelectKinds {
 
 QString balanceText(double balance)
 {
-    QString text = balance >= 0 ? QStringLiteral("مانده: ") + Test::bold(Formater::formater(balance))
-                                : Test::red(QStringLiteral("طلب شخص: ") + Test::bold(Formater::formater(std::fabs(balance))));
+    QString text = balance >= 0
+                       ? QStringLiteral("مانده: ") + Test::bold(Formater::formater(balance))
+                       : Test::red(QStringLiteral("طلب شخص: ") + Test::bold(Formater::formater(std::fabs(balance))));
     return text + QLatin1Char(' ') + Test::small(G::currency());
 }
 
@@ -31,9 +32,9 @@ SelectKinds::Loaded loadPersons(const SelectKinds::Request &request)
     }
     // The balances in one pass: the cached sums of each row and the cheque sums of the year.
     const QHash<qint64, double> cheques = Cheque::passedChequeSums(DB::currentYear());
-    SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT id, person_id, name, phone, address, code_shenase_meli, insert_by_user, "
-        "sell, buy, pay, receive, back_from_buy, back_from_sell FROM person WHERE remove = 0"));
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT id, person_id, name, phone, address, code_shenase_meli, insert_by_user, "
+                       "sell, buy, pay, receive, back_from_buy, back_from_sell FROM person WHERE remove = 0"));
     QList<double> terms; // one list for every row's terms
     while (st.step()) {
         const qint64 id = st.int64(1);
@@ -61,8 +62,8 @@ SelectKinds::Loaded loadPersons(const SelectKinds::Request &request)
 SelectKinds::Loaded loadGroups(const SelectKinds::Request &)
 {
     SelectKinds::Loaded out;
-    SqlStatement st = DB::db().prepare(
-        QStringLiteral("SELECT id, person_group_id, name, emoji FROM person_group WHERE remove = 0"));
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT id, person_group_id, name, emoji FROM person_group WHERE remove = 0"));
     while (st.step()) {
         SelectKinds::Row row;
         row.storageOrder = st.int64(0);

@@ -11,7 +11,6 @@
 
 #include <utility>
 
-
 namespace PersonView {
 
 namespace {
@@ -26,7 +25,7 @@ struct Sides
     int count[2] = {0, 0};
     qint64 bestDate[2] = {0, 0};
     qint64 bestRow[2] = {0, 0}; // local id
-    qint64 bestId[2] = {0, 0};  // business id
+    qint64 bestId[2] = {0, 0}; // business id
 };
 
 // The date key is the digits of date_time as one number. The usual form (digits and the
@@ -47,16 +46,16 @@ qint64 dateKey(QByteArrayView t)
     return digits <= 18 ? v : MyDate::convertDateToLongDate(QString::fromUtf8(t));
 }
 
-Sides scan(const QString &table, const QString &idColumn, const QString &first, const QString &second,
-           qint64 personId, bool withDates)
+Sides scan(const QString &table, const QString &idColumn, const QString &first, const QString &second, qint64 personId,
+           bool withDates)
 {
     const QString sql = withDates
-        ? QStringLiteral("SELECT id, %1, %2 = ?1, %3 = ?1, date_time FROM %4 "
-                         "WHERE remove = 0 AND year = ?2 AND (%2 = ?1 OR %3 = ?1)")
-              .arg(idColumn, first, second, table)
-        : QStringLiteral("SELECT COALESCE(SUM(%1 = ?1), 0), COALESCE(SUM(%2 = ?1), 0) FROM %3 "
-                         "WHERE remove = 0 AND year = ?2 AND (%1 = ?1 OR %2 = ?1)")
-              .arg(first, second, table);
+                            ? QStringLiteral("SELECT id, %1, %2 = ?1, %3 = ?1, date_time FROM %4 "
+                                             "WHERE remove = 0 AND year = ?2 AND (%2 = ?1 OR %3 = ?1)")
+                                  .arg(idColumn, first, second, table)
+                            : QStringLiteral("SELECT COALESCE(SUM(%1 = ?1), 0), COALESCE(SUM(%2 = ?1), 0) FROM %3 "
+                                             "WHERE remove = 0 AND year = ?2 AND (%1 = ?1 OR %2 = ?1)")
+                                  .arg(first, second, table);
     SqlStatement st = DB::db().prepare(sql);
     st.bind(1, personId);
     st.bind(2, DB::currentYear());

@@ -17,11 +17,11 @@ namespace PersonView {
 // The person's live documents of the current fiscal year.
 struct Counts
 {
-    int buy = 0;          // purchase invoices (the person sells)
-    int sell = 0;         // sale invoices (the person buys)
-    int pay = 0;          // payments to the person
-    int receive = 0;      // receipts from the person
-    int backFromBuy = 0;  // purchase returns
+    int buy = 0; // purchase invoices (the person sells)
+    int sell = 0; // sale invoices (the person buys)
+    int pay = 0; // payments to the person
+    int receive = 0; // receipts from the person
+    int backFromBuy = 0; // purchase returns
     int backFromSell = 0; // sale returns
     // The last document of each kind (0 = none) and its note ("آخرین خرید: " + date_time).
     qint64 lastBuyId = 0;
@@ -41,7 +41,7 @@ struct ChequeTotals
 {
     double paid = 0;
     double received = 0;
-    int paidCount = 0;     // cheques the shop gave the person (endorsed ones are not counted)
+    int paidCount = 0; // cheques the shop gave the person (endorsed ones are not counted)
     int receivedCount = 0; // cheques the person gave the shop
 };
 // Live cheques of the fiscal year naming the person, state 3 (not passed) left out.

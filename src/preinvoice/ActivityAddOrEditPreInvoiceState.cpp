@@ -23,8 +23,7 @@
 ActivityAddOrEditPreInvoiceState::ActivityAddOrEditPreInvoiceState(qint64 preInvoiceId, qint64 personId,
                                                                    BuySellPrompts *prompts, QObject *parent)
     : QObject(parent), pre_invoice_id(preInvoiceId), person_id(personId), m_prompts(prompts)
-{
-}
+{ }
 
 ActivityAddOrEditPreInvoiceState::~ActivityAddOrEditPreInvoiceState() = default;
 
@@ -83,7 +82,8 @@ void ActivityAddOrEditPreInvoiceState::afterFirstFrame()
 
 QString ActivityAddOrEditPreInvoiceState::title() const
 {
-    return isEdit ? QStringLiteral("مشاهده - ویرایش پیش‌فاکتور") : QStringLiteral("پیش‌فاکتور جدید");
+    return isEdit ? QStringLiteral("مشاهده - ویرایش پیش‌فاکتور")
+                  : QStringLiteral("پیش‌فاکتور جدید");
 }
 
 double ActivityAddOrEditPreInvoiceState::totalOf(ListMaker &lines, int offType, const QString &offText)

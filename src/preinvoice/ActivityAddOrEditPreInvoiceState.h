@@ -26,15 +26,15 @@ public:
     ~ActivityAddOrEditPreInvoiceState() override;
 
     qint64 pre_invoice_id = 0; // 0 until a new pre-invoice is saved
-    qint64 person_id = 0;      // the chosen person; 0 none (or a walk-in buyer)
+    qint64 person_id = 0; // the chosen person; 0 none (or a walk-in buyer)
 
-    std::unique_ptr<TextController> edtPerson, edtDate, edtInfo, edtRahgozarName, edtPhoneRahgozar,
-        edtAddressRahgozar, edtInvoiceInfo, edtOff;
+    std::unique_ptr<TextController> edtPerson, edtDate, edtInfo, edtRahgozarName, edtPhoneRahgozar, edtAddressRahgozar,
+        edtInvoiceInfo, edtOff;
     std::unique_ptr<ListMaker> listMaker;
     bool isEdit = false;
     qint64 haveTax = 0;
     bool rahgozar = false; // a walk-in buyer
-    int offType = 0;       // 0 an amount, 1 a percentage
+    int offType = 0; // 0 an amount, 1 a percentage
     double total = 0;
     QString totalText;
     bool closed = false;

@@ -14,7 +14,7 @@ struct Row
     QString phone, address, info;
     double sum = 0;
     QString dateTime; // as stored
-    QString age;      // how long ago, in words; empty for a date that does not read
+    QString age; // how long ago, in words; empty for a date that does not read
     // What the search looks in, lower-cased: name, address, info, phone, the sum as its number
     // text (12500.0) and the date with its age.
     QString haystack;

@@ -21,15 +21,22 @@ const QList<Field> &fields()
         {1, QStringLiteral("شروع شماره فاکتور از"), QStringLiteral("invoice_number"), false, QStringLiteral("1"), 0},
         {1, QStringLiteral("توضیحات انتهای فاکتور"), QStringLiteral("invoice_info"), false, {}, 3000},
         {1, QStringLiteral("واترمارک"), QStringLiteral("invoice_watermark"), false, {}, 100},
-        {2, QStringLiteral("عنوان فاکتور"), QStringLiteral("buy_invoice_title"), false, QStringLiteral("فاکتور خرید"), 0},
+        {2, QStringLiteral("عنوان فاکتور"), QStringLiteral("buy_invoice_title"), false, QStringLiteral("فاکتور خرید"),
+         0},
         {2, QStringLiteral("شروع شماره فاکتور از"), QStringLiteral("buy_invoice_info"), false, QStringLiteral("1"), 0},
         {2, QStringLiteral("توضیحات انتهای فاکتور"), QStringLiteral("buy_invoice_watermark"), false, {}, 3000},
         {2, QStringLiteral("واترمارک"), QStringLiteral("buy_invoice_number"), false, {}, 100},
         {3, QStringLiteral("عنوان حواله"), QStringLiteral("__havaleTitle"), true, QStringLiteral("حواله انبار"), 0},
         {3, QStringLiteral("توضیحات انتهای حواله"), QStringLiteral("__havaleInfo"), true, {}, 3000},
         {3, QStringLiteral("واترمارک"), QStringLiteral("__havaleWatermark"), true, {}, 100},
-        {4, QStringLiteral("عنوان پیش‌فاکتور"), QStringLiteral("pre_invoice_title"), false, QStringLiteral("پیش‌فاکتور"), 0},
-        {4, QStringLiteral("توضیحات انتهای پیش‌فاکتور"), QStringLiteral("pre_invoice_info"), false, {}, 3000},
+        {4, QStringLiteral("عنوان پیش‌فاکتور"), QStringLiteral("pre_invoice_title"), false,
+         QStringLiteral("پیش‌فاکتور"), 0},
+        {4,
+         QStringLiteral("توضیحات انتهای پیش‌فاکتور"),
+         QStringLiteral("pre_invoice_info"),
+         false,
+         {},
+         3000},
         {5, QStringLiteral("عنوان فاکتور"), QStringLiteral("back_product_invoice_title"), false,
          QStringLiteral("فاکتور برگشت از فروش"), 0},
         {5, QStringLiteral("توضیحات انتهای فاکتور"), QStringLiteral("back_product_invoice_info"), false, {}, 3000},
@@ -75,7 +82,8 @@ void save(const QStringList &values, bool showBuyerInfo)
     for (int i = 0; i < all.size(); ++i)
         if (all[i].preference)
             MyPreferences::setString(preferenceName(all[i]), values.value(i));
-    MyPreferences::setString(InvoicePrefKeys::havaleShowBuyerInfo(), showBuyerInfo ? QStringLiteral("1") : QStringLiteral("0"));
+    MyPreferences::setString(InvoicePrefKeys::havaleShowBuyerInfo(),
+                             showBuyerInfo ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 } // namespace InvoiceSettingsKeys

@@ -15,12 +15,12 @@ namespace InvoiceSettingsKeys {
 
 struct Field
 {
-    int tab = 0;         // the screen's tab, from 0
+    int tab = 0; // the screen's tab, from 0
     QString label;
-    QString key;         // the setting key, or the preference suffix ("__havaleTitle")
+    QString key; // the setting key, or the preference suffix ("__havaleTitle")
     bool preference = false;
     QString defaultValue;
-    int maxLength = 0;   // 0: no limit; with a limit the field grows to two lines
+    int maxLength = 0; // 0: no limit; with a limit the field grows to two lines
 };
 
 // The 21 text fields in the order of the screen.

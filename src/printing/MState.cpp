@@ -74,7 +74,7 @@ QString withoutBlanks(QString s)
 
 } // namespace
 
-MState::MState(QObject *parent) : QObject(parent) {}
+MState::MState(QObject *parent) : QObject(parent) { }
 
 MState::~MState() = default;
 
@@ -316,29 +316,35 @@ void MState::askEmployeeName(const QString &enteredBy, std::function<void()> fin
         fields.insert(QStringLiteral("marketerUserName"), enteredBy);
         RequestOptions options;
         options.timeoutMs = 5000;
-        const QUrl url = ServerAddress::httpsUrl(Login::getServer().trimmed(), QStringLiteral("/app/zolvani/actions.php"));
-        CustomHttpClient::postForm(url, fields, this, [this, finish](const HttpReply &reply) {
-            // Anything but a 200 with a JSON object (a time-out, a refused or broken connection, a
-            // page of another kind) keeps the shop's own name and phone.
-            if (reply.isOk()) {
-                const QJsonDocument doc = JsonText::readDocument(reply.body);
-                const QJsonValue name = doc.isObject() ? doc.object().value(QLatin1String("marketer_name")) : QJsonValue();
-                if (!name.isUndefined() && !name.isNull()) {
-                    const QString nameText = name.isString() ? name.toString() : name.toVariant().toString();
-                    if (!nameText.isEmpty())
-                        sellerName = nameText;
-                    const QJsonValue phone = doc.object().value(QLatin1String("marketer_phone"));
-                    if (phone.isUndefined() || phone.isNull())
-                        sellerPhone.clear();
-                    else {
-                        const QString phoneText = phone.isString() ? phone.toString() : phone.toVariant().toString();
-                        if (!phoneText.isEmpty())
-                            sellerPhone = phoneText;
+        const QUrl url =
+            ServerAddress::httpsUrl(Login::getServer().trimmed(), QStringLiteral("/app/zolvani/actions.php"));
+        CustomHttpClient::postForm(
+            url, fields, this,
+            [this, finish](const HttpReply &reply) {
+                // Anything but a 200 with a JSON object (a time-out, a refused or broken connection, a
+                // page of another kind) keeps the shop's own name and phone.
+                if (reply.isOk()) {
+                    const QJsonDocument doc = JsonText::readDocument(reply.body);
+                    const QJsonValue name =
+                        doc.isObject() ? doc.object().value(QLatin1String("marketer_name")) : QJsonValue();
+                    if (!name.isUndefined() && !name.isNull()) {
+                        const QString nameText = name.isString() ? name.toString() : name.toVariant().toString();
+                        if (!nameText.isEmpty())
+                            sellerName = nameText;
+                        const QJsonValue phone = doc.object().value(QLatin1String("marketer_phone"));
+                        if (phone.isUndefined() || phone.isNull())
+                            sellerPhone.clear();
+                        else {
+                            const QString phoneText =
+                                phone.isString() ? phone.toString() : phone.toVariant().toString();
+                            if (!phoneText.isEmpty())
+                                sellerPhone = phoneText;
+                        }
                     }
                 }
-            }
-            finish();
-        }, options);
+                finish();
+            },
+            options);
     });
 }
 
@@ -415,7 +421,8 @@ void MState::loadInvoice()
     showProductInfo = Settings::getBoolean(QStringLiteral("show_product_info"), false);
     showProductCode = Settings::getBoolean(QStringLiteral("show_product_code"), false);
     havaleShowBuyerInfo =
-        havale && MyPreferences::getString(InvoicePrefKeys::havaleShowBuyerInfo(), QStringLiteral("0")) == QLatin1String("1");
+        havale
+        && MyPreferences::getString(InvoicePrefKeys::havaleShowBuyerInfo(), QStringLiteral("0")) == QLatin1String("1");
 
     haveTax = Buy_Sell::haveTax(buySellId);
 
@@ -539,8 +546,8 @@ void MState::loadInvoice()
     otherOff = amount(documentOff);
 
     Buy_Sell::checkPayes(buySellId);
-    const Decimal paidSum = printDecimal(Cheque::getPassedChequeSumForBuySell(buySellId))
-                            + printDecimal(Buy_Sell::getPayes(buySellId));
+    const Decimal paidSum =
+        printDecimal(Cheque::getPassedChequeSumForBuySell(buySellId)) + printDecimal(Buy_Sell::getPayes(buySellId));
     paid = amount(paidSum);
 
     paymentDetails.reset();
@@ -549,7 +556,8 @@ void MState::loadInvoice()
     if (showInvoicePaymentDetails) {
         PaymentDetails box;
         SqlStatement pays = DB::db().prepare(
-            QStringLiteral("SELECT fund_acc_id, method, date_time, amount FROM pay_recive WHERE buy_sell_id = ? AND remove = 0")
+            QStringLiteral(
+                "SELECT fund_acc_id, method, date_time, amount FROM pay_recive WHERE buy_sell_id = ? AND remove = 0")
             + G::yearQueryBound() + QStringLiteral(" ORDER BY id"));
         pays.bind(1, buySellId);
         pays.bind(2, DB::currentYear());
@@ -567,13 +575,21 @@ void MState::loadInvoice()
         while (cheques.step()) {
             if (box.cheques.isEmpty())
                 box.cheques << QStringList{QStringLiteral("سررسید"), QStringLiteral("بانک"), QStringLiteral("شماره چک"),
-                                           QStringLiteral("وضعیت چک"), QStringLiteral("مبلغ چک ") + G::currencyParantez()};
+                                           QStringLiteral("وضعیت چک"),
+                                           QStringLiteral("مبلغ چک ") + G::currencyParantez()};
             QString state;
             switch (Test::tInt(cheques.text(3))) {
-            case 2: state = QStringLiteral("پاس شده"); break;
-            case 1: state = QStringLiteral("در انتظار"); break;
-            case 3: state = QStringLiteral("پاس نشده"); break;
-            default: break;
+            case 2:
+                state = QStringLiteral("پاس شده");
+                break;
+            case 1:
+                state = QStringLiteral("در انتظار");
+                break;
+            case 3:
+                state = QStringLiteral("پاس نشده");
+                break;
+            default:
+                break;
             }
             box.cheques << QStringList{cheques.text(0), cheques.text(1), cheques.text(2), state,
                                        amount(Test::tDecimal(cheques.text(4)))};
@@ -604,9 +620,9 @@ void MState::loadInvoice()
 void MState::loadBackBuySellInvoice()
 {
     QList<RowStruct> out{getFirstRow()};
-    SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT product_id, sku_id, fee, invoice_info, is_sub, input, output, name FROM in_out "
-        "WHERE remove = 0 AND back_buy_sell_id = ? ORDER BY invoice_row_id"));
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT product_id, sku_id, fee, invoice_info, is_sub, input, output, name FROM in_out "
+                       "WHERE remove = 0 AND back_buy_sell_id = ? ORDER BY invoice_row_id"));
     st.bind(1, backBuySellId);
     Decimal qSum, total;
     while (st.step()) {
@@ -679,7 +695,8 @@ void MState::loadPreInvoice()
     const PreInvoice_i doc = PreInvoice::getInstance(preInvoiceId);
     const QList<ListStruct> lines = ListStruct::decode(doc.content).value_or(QList<ListStruct>{});
     invoiceInfo = doc.invoice_info;
-    hasLineOff = std::any_of(lines.begin(), lines.end(), [](const ListStruct &l) { return l.off > 0 || l.off_percent > 0; });
+    hasLineOff =
+        std::any_of(lines.begin(), lines.end(), [](const ListStruct &l) { return l.off > 0 || l.off_percent > 0; });
 
     Decimal qSum, offs, taxes, nets;
     for (const ListStruct &l : lines) {

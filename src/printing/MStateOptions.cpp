@@ -42,7 +42,8 @@ QString MState::_invoiceFontFamily(const QString &asset) const
     const QString known = fontFamilyByAsset.value(asset);
     if (!known.isEmpty())
         return known;
-    static const QRegularExpression extension(QStringLiteral("\\.(ttf|otf)$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression extension(QStringLiteral("\\.(ttf|otf)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression weight(QStringLiteral("-(light|medium|regular|bold)$"),
                                            QRegularExpression::CaseInsensitiveOption);
     QString name = asset.section(u'/', -1);

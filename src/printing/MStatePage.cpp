@@ -52,16 +52,20 @@ MState::AssetReader &pageAssetReader()
 
 const QList<QPair<QString, double>> &imageSizeOptions()
 {
-    static const QList<QPair<QString, double>> o{{QStringLiteral("veryLarge"), 1.5}, {QStringLiteral("large"), 1.2},
-                                                 {QStringLiteral("medium"), 1.0},    {QStringLiteral("small"), 0.8},
+    static const QList<QPair<QString, double>> o{{QStringLiteral("veryLarge"), 1.5},
+                                                 {QStringLiteral("large"), 1.2},
+                                                 {QStringLiteral("medium"), 1.0},
+                                                 {QStringLiteral("small"), 0.8},
                                                  {QStringLiteral("verySmall"), 0.5}};
     return o;
 }
 
 const QList<QPair<QString, double>> &fontSizeOptions()
 {
-    static const QList<QPair<QString, double>> o{{QStringLiteral("small"), 0.85}, {QStringLiteral("medium"), 1.0},
-                                                 {QStringLiteral("large"), 1.15}, {QStringLiteral("extraLarge"), 1.3}};
+    static const QList<QPair<QString, double>> o{{QStringLiteral("small"), 0.85},
+                                                 {QStringLiteral("medium"), 1.0},
+                                                 {QStringLiteral("large"), 1.15},
+                                                 {QStringLiteral("extraLarge"), 1.3}};
     return o;
 }
 
@@ -90,11 +94,10 @@ QString noMinus(QString s)
     return s;
 }
 
-
 // The watermark over every page: the text turned by 0.8 radians, as large as fits the
 // content whole, at 12 % opacity.
-pdf::Document::PagePainter watermarkPainter(const QFont &font, const QColor &color, const QString &watermark, double scale,
-                                            bool faDigits)
+pdf::Document::PagePainter watermarkPainter(const QFont &font, const QColor &color, const QString &watermark,
+                                            double scale, bool faDigits)
 {
     return [font, color, watermark, scale, faDigits](QPainter &p, const QRectF &content, int, int) {
         const QString t = faDigits ? Common::enToFa(watermark) : watermark;
@@ -310,23 +313,22 @@ BlockPtr MState::getHeader0()
         top << pdf::Row::Cell{gap(10, 1), 10};
     }
     top << pdf::Row::Cell{text(invoiceTitle, std::nullopt, 14), 0, 1};
-    top << pdf::Row::Cell{std::make_shared<pdf::Column>(QList<BlockPtr>{
-                              text(QStringLiteral("شماره فاکتور: ") + QString::number(invoiceNumber)),
-                              text(QStringLiteral("تاریخ: ") + invoiceDate)}),
+    top << pdf::Row::Cell{std::make_shared<pdf::Column>(
+                              QList<BlockPtr>{text(QStringLiteral("شماره فاکتور: ") + QString::number(invoiceNumber)),
+                                              text(QStringLiteral("تاریخ: ") + invoiceDate)}),
                           0, 0, true};
 
     const auto three = [this](const QString &a, const QString &b, const QString &c, QColor fill = QColor()) {
-        auto row = std::make_shared<pdf::Row>(QList<pdf::Row::Cell>{{text(a), 0, 1}, {text(b, std::nullopt, 10, Qt::AlignHCenter), 0, 1},
-                                                                    {text(c), 0, 1}});
+        auto row = std::make_shared<pdf::Row>(QList<pdf::Row::Cell>{
+            {text(a), 0, 1}, {text(b, std::nullopt, 10, Qt::AlignHCenter), 0, 1}, {text(c), 0, 1}});
         auto box = std::make_shared<pdf::Box>(row);
         if (fill.isValid())
             box->fill(fill);
         return BlockPtr(box);
     };
     const auto titled = [this](const QString &title) {
-        auto row = std::make_shared<pdf::Row>(QList<pdf::Row::Cell>{{text(QString()), 0, 1},
-                                                                    {text(title, std::nullopt, 10, Qt::AlignHCenter), 0, 1},
-                                                                    {text(QString()), 0, 1}});
+        auto row = std::make_shared<pdf::Row>(QList<pdf::Row::Cell>{
+            {text(QString()), 0, 1}, {text(title, std::nullopt, 10, Qt::AlignHCenter), 0, 1}, {text(QString()), 0, 1}});
         auto box = std::make_shared<pdf::Box>(row);
         box->fill(kGrey);
         return BlockPtr(box);
@@ -335,7 +337,8 @@ BlockPtr MState::getHeader0()
                             three(QStringLiteral(" نام: ") + sellerName, QStringLiteral(" شماره تماس: ") + sellerPhone,
                                   QStringLiteral(" آدرس: ") + sellerAddress)};
     if (!havale && officialIdsShown())
-        parties << three(QStringLiteral(" کد پستی: ") + sellerPostalCode, QStringLiteral(" شناسه ملی: ") + sellerCodeMelli,
+        parties << three(QStringLiteral(" کد پستی: ") + sellerPostalCode,
+                         QStringLiteral(" شناسه ملی: ") + sellerCodeMelli,
                          QStringLiteral(" کد اقتصادی:  ") + sellerShomareEghtesadi);
     parties << std::make_shared<pdf::Spacer>(0, 1, textColor);
     if (showBuyerDetails()) {
@@ -343,7 +346,8 @@ BlockPtr MState::getHeader0()
         parties << three(QStringLiteral(" نام: ") + buyerName, QStringLiteral(" شماره تماس: ") + buyerPhone,
                          QStringLiteral(" آدرس: ") + buyerAddress);
         if (officialIdsShown())
-            parties << three(QStringLiteral(" کد پستی: ") + buyerPostalCode, QStringLiteral(" شناسه ملی: ") + buyerCodeMelli,
+            parties << three(QStringLiteral(" کد پستی: ") + buyerPostalCode,
+                             QStringLiteral(" شناسه ملی: ") + buyerCodeMelli,
                              QStringLiteral(" کد اقتصادی: ") + buyerShomareEghtesadi);
     }
     auto frame = std::make_shared<pdf::Box>(std::make_shared<pdf::Column>(parties));
@@ -417,11 +421,12 @@ BlockPtr MState::getHeader2()
     band << pdf::Row::Cell{text(invoiceTitle, on, 14), 0, 1};
     auto bandBox = std::make_shared<pdf::Box>(std::make_shared<pdf::Row>(band));
     bandBox->padding(QMarginsF(8, 8, 8, 8)).gradient(inverseTextColor, themeColor1, 0.11);
-    auto numbers = std::make_shared<pdf::Box>(std::make_shared<pdf::Column>(QList<BlockPtr>{
-        text(QStringLiteral(" شماره فاکتور: ") + QString::number(invoiceNumber)),
-        text(QStringLiteral(" تاریخ: ") + invoiceDate)}));
+    auto numbers = std::make_shared<pdf::Box>(std::make_shared<pdf::Column>(
+        QList<BlockPtr>{text(QStringLiteral(" شماره فاکتور: ") + QString::number(invoiceNumber)),
+                        text(QStringLiteral(" تاریخ: ") + invoiceDate)}));
     numbers->padding(QMarginsF(4, 4, 4, 4)).border(0, 0, 0, 3, themeColor1);
-    auto top = std::make_shared<pdf::Row>(QList<pdf::Row::Cell>{{gap(0, rowHeight), 0}, {bandBox, 0, 1}, {numbers, 0, 0, true}});
+    auto top = std::make_shared<pdf::Row>(
+        QList<pdf::Row::Cell>{{gap(0, rowHeight), 0}, {bandBox, 0, 1}, {numbers, 0, 0, true}});
     return std::make_shared<pdf::Column>(QList<BlockPtr>{top, gap(0, 12), partiesRow(true), gap(0, 10)});
 }
 
@@ -434,10 +439,10 @@ QList<MState::ColumnWidth> MState::getColumeWidth(const QStringList &headers) co
         widths[0].fixed = 20;
     if (showProductImage && widths.size() > 1)
         widths[1].fixed = 50;
-    const QList<QPair<QString, double>> flex{{QStringLiteral("کد"), 0.5},     {QStringLiteral("نام کالا یا خدمات"), 2},
-                                             {QStringLiteral("فی"), 0.7},     {QStringLiteral("تعداد"), 0.5},
-                                             {QStringLiteral("واحد"), 0.5},   {QStringLiteral("مالیات"), 0.5},
-                                             {QStringLiteral("تخفیف"), 0.5},  {QStringLiteral("شرح"), 1}};
+    const QList<QPair<QString, double>> flex{{QStringLiteral("کد"), 0.5},    {QStringLiteral("نام کالا یا خدمات"), 2},
+                                             {QStringLiteral("فی"), 0.7},    {QStringLiteral("تعداد"), 0.5},
+                                             {QStringLiteral("واحد"), 0.5},  {QStringLiteral("مالیات"), 0.5},
+                                             {QStringLiteral("تخفیف"), 0.5}, {QStringLiteral("شرح"), 1}};
     for (const auto &[header, factor] : flex) {
         const qsizetype i = headers.indexOf(header);
         if (i >= 0 && widths[i].fixed < 0)
@@ -474,7 +479,7 @@ BlockPtr MState::linesTable()
             row << (custom ? custom : cell(value));
             texts << value;
         };
-        const QString number = r.isFirstRow ? QStringLiteral("ردیف")
+        const QString number = r.isFirstRow               ? QStringLiteral("ردیف")
                                : index + 1 == rows.size() ? QStringLiteral("*")
                                                           : QStringLiteral(" %1 ").arg(index);
         add(number, text(number, std::nullopt, 7, Qt::AlignHCenter));
@@ -494,10 +499,12 @@ BlockPtr MState::linesTable()
                 const QString path = file.isEmpty() ? QString() : imgDir + file + QStringLiteral(".jpg");
                 // Row pictures come from the server: decoded only by the safe decoder, at the
                 // size drawn.
-                const QImage img = !path.isEmpty() && QFileInfo::exists(path)
-                                       ? ImageDecode::fromFileCovering(path, ImageDecode::Source::Network, QSize(50, 50))
-                                       : QImage();
-                add(QString(), img.isNull() ? BlockPtr(text(QString())) : BlockPtr(std::make_shared<pdf::Picture>(img, 50, 50, false)));
+                const QImage img =
+                    !path.isEmpty() && QFileInfo::exists(path)
+                        ? ImageDecode::fromFileCovering(path, ImageDecode::Source::Network, QSize(50, 50))
+                        : QImage();
+                add(QString(), img.isNull() ? BlockPtr(text(QString()))
+                                            : BlockPtr(std::make_shared<pdf::Picture>(img, 50, 50, false)));
             }
         }
         if (showProductCode)
@@ -687,9 +694,7 @@ std::unique_ptr<pdf::Document> MState::largeDocument(QString *error)
     if (paymentDetails && showInvoicePaymentDetails)
         doc.blocks << gap(0, 6) << paymentsBox();
     doc.blocks << gap(0, 6) << (havale ? receiptBox() : totalsTable()) << gap(0, 6);
-    const auto note = [this](const QString &t) {
-        return std::make_shared<pdf::NoteBox>(text(t), 4, 0.5, textColor);
-    };
+    const auto note = [this](const QString &t) { return std::make_shared<pdf::NoteBox>(text(t), 4, 0.5, textColor); };
     if (showInvoiceInfo && !invoiceInfo.isEmpty())
         doc.blocks << note(invoiceInfo);
     doc.blocks << gap(0, 6);
@@ -701,8 +706,8 @@ std::unique_ptr<pdf::Document> MState::largeDocument(QString *error)
     const bool faDigits = isFaNum;
     const double scale = fontScale;
     doc.footer = [font, color, faDigits, scale](QPainter &p, const QRectF &content, int page, int pages) {
-        QString t = QStringLiteral("صفحه: ") + QString::number(page) + QStringLiteral(" از ") + QString::number(pages)
-                    + u' ';
+        QString t =
+            QStringLiteral("صفحه: ") + QString::number(page) + QStringLiteral(" از ") + QString::number(pages) + u' ';
         if (faDigits)
             t = Common::enToFa(t);
         QFont f = font;
@@ -743,10 +748,12 @@ std::unique_ptr<pdf::Document> MState::miniDocument()
     };
     const auto rule = [this](double h) { return std::make_shared<pdf::Spacer>(0, h, textColor); };
     const auto divider = [this](double h, QColor color) {
-        return std::make_shared<pdf::Column>(QList<BlockPtr>{gap(0, (h - 1) / 2), std::make_shared<pdf::Spacer>(0, 1, color),
-                                                             gap(0, (h - 1) / 2)});
+        return std::make_shared<pdf::Column>(
+            QList<BlockPtr>{gap(0, (h - 1) / 2), std::make_shared<pdf::Spacer>(0, 1, color), gap(0, (h - 1) / 2)});
     };
-    const auto small = [this](const QString &t, Qt::Alignment a = Qt::AlignRight) { return text(t, std::nullopt, 9, a); };
+    const auto small = [this](const QString &t, Qt::Alignment a = Qt::AlignRight) {
+        return text(t, std::nullopt, 9, a);
+    };
 
     // The header block.
     QList<BlockPtr> header;
@@ -757,14 +764,16 @@ std::unique_ptr<pdf::Document> MState::miniDocument()
     else
         header << std::make_shared<pdf::Row>(QList<pdf::Row::Cell>{
             {gap(0, 1), 0, 1},
-            {std::make_shared<pdf::Picture>(img, logoWidth, logoWidth * img.height() / std::max(1, img.width()), false), logoWidth},
+            {std::make_shared<pdf::Picture>(img, logoWidth, logoWidth * img.height() / std::max(1, img.width()), false),
+             logoWidth},
             {gap(0, 1), 0, 1}});
     header << text(invoiceTitle, std::nullopt, 14, Qt::AlignHCenter);
     if (buySellId > 0)
         header << small(QStringLiteral("شماره فاکتور: ") + QString::number(invoiceNumber), Qt::AlignHCenter);
     header << small(QStringLiteral("تاریخ: ") + invoiceDate, Qt::AlignHCenter);
     header << gap(0, 10);
-    QList<BlockPtr> parties{small(QStringLiteral("فروشنده: ") + sellerName), small(QStringLiteral("شماره تماس: ") + sellerPhone),
+    QList<BlockPtr> parties{small(QStringLiteral("فروشنده: ") + sellerName),
+                            small(QStringLiteral("شماره تماس: ") + sellerPhone),
                             small(QStringLiteral("آدرس: ") + sellerAddress), divider(8, textColor)};
     if (showBuyerDetails())
         parties << small(QStringLiteral("خریدار: ") + buyerName) << small(QStringLiteral("شماره تماس: ") + buyerPhone)
@@ -784,7 +793,8 @@ std::unique_ptr<pdf::Document> MState::miniDocument()
             continue;
         const bool last = i == rows.size() - 1;
         if (!last) {
-            QList<pdf::Row::Cell> cells{{text(u' ' + QString::number(i) + u' ', std::nullopt, 7, Qt::AlignHCenter), 0, 0, true}};
+            QList<pdf::Row::Cell> cells{
+                {text(u' ' + QString::number(i) + u' ', std::nullopt, 7, Qt::AlignHCenter), 0, 0, true}};
             if (showProductCode && !r.code.isEmpty())
                 cells << pdf::Row::Cell{small(r.code, Qt::AlignHCenter), 0, 1};
             cells << pdf::Row::Cell{small(r.name, Qt::AlignHCenter), 0, 2};
@@ -793,9 +803,12 @@ std::unique_ptr<pdf::Document> MState::miniDocument()
             items << strip(cells, kGrey);
         }
         QList<pdf::Row::Cell> amounts{
-            {small((last ? QStringLiteral("تعداد کل: ") : QStringLiteral("تعداد: ")) + r.count + u' ' + r.unit, Qt::AlignHCenter), 0, 2}};
+            {small((last ? QStringLiteral("تعداد کل: ") : QStringLiteral("تعداد: ")) + r.count + u' ' + r.unit,
+                   Qt::AlignHCenter),
+             0, 2}};
         if (!havale)
-            amounts << pdf::Row::Cell{small(last ? QString(QStringLiteral("جمع کل: ") + r.rowSum + cur) : QString(QStringLiteral("جمع: ") + r.rowSum),
+            amounts << pdf::Row::Cell{small(last ? QString(QStringLiteral("جمع کل: ") + r.rowSum + cur)
+                                                 : QString(QStringLiteral("جمع: ") + r.rowSum),
                                             Qt::AlignHCenter),
                                       0, 2};
         items << strip(amounts, inverseTextColor);
@@ -814,9 +827,10 @@ std::unique_ptr<pdf::Document> MState::miniDocument()
     body << gap(0, 4);
 
     if (havale) {
-        body << framed(std::make_shared<pdf::Column>(QList<BlockPtr>{small(QStringLiteral("کالاها صحیح و سالم تحویل گرفته شد.")),
-                                                                     small(QStringLiteral("امضای تحویل گیرنده: "))}),
-                       1, QMarginsF(4, 4, 4, 4));
+        body << framed(
+            std::make_shared<pdf::Column>(QList<BlockPtr>{small(QStringLiteral("کالاها صحیح و سالم تحویل گرفته شد.")),
+                                                          small(QStringLiteral("امضای تحویل گیرنده: "))}),
+            1, QMarginsF(4, 4, 4, 4));
     } else {
         const bool isReturn = backBuySellId > 0 && buySellId <= 0;
         const bool isPre = preInvoiceId > 0 && buySellId <= 0 && backBuySellId <= 0;
@@ -838,10 +852,10 @@ std::unique_ptr<pdf::Document> MState::miniDocument()
                                                        : QStringLiteral("طلب قبلی خریدار: ") + noMinus(previousDebt))
                       + c);
         const bool negative = Test::tDouble(payable) < 0;
-        const QString label = !negative                     ? QStringLiteral("مبلغ قابل پرداخت: ")
-                              : isBuy && showPreviosDebt    ? QStringLiteral("طلب فروشنده: ")
-                              : isBuy                       ? QStringLiteral("طلب خریدار: ")
-                                                            : QStringLiteral("طلب مشتری: ");
+        const QString label = !negative                  ? QStringLiteral("مبلغ قابل پرداخت: ")
+                              : isBuy && showPreviosDebt ? QStringLiteral("طلب فروشنده: ")
+                              : isBuy                    ? QStringLiteral("طلب خریدار: ")
+                                                         : QStringLiteral("طلب مشتری: ");
         t << small(label + noMinus(payable) + c);
         if (showLastPriceAsWord)
             t << divider(5, Qt::black) << small(DigitToWord::toWord(Common::getDoubleString(noMinus(payable))) + c);
@@ -857,12 +871,13 @@ std::unique_ptr<pdf::Document> MState::miniDocument()
     body << gap(0, 4);
     // At most 300 wide, centred on a wider page.
     const double width = std::min(300.0, format.width - 8);
-    doc->blocks << std::make_shared<pdf::Row>(QList<pdf::Row::Cell>{
-        {gap(0, 1), 0, 1}, {std::make_shared<pdf::Column>(body), width}, {gap(0, 1), 0, 1}});
+    doc->blocks << std::make_shared<pdf::Row>(
+        QList<pdf::Row::Cell>{{gap(0, 1), 0, 1}, {std::make_shared<pdf::Column>(body), width}, {gap(0, 1), 0, 1}});
 
     const QString watermark = invoiceWatermark;
     if (havale && !watermark.trimmed().isEmpty()) {
-        doc->overlay = watermarkPainter(QFont(invoiceFontFamily.value_or(QString())), textColor, watermark, fontScale, isFaNum);
+        doc->overlay =
+            watermarkPainter(QFont(invoiceFontFamily.value_or(QString())), textColor, watermark, fontScale, isFaNum);
     }
     return doc;
 }

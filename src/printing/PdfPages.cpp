@@ -13,7 +13,7 @@ struct PdfPages::Data
     QByteArray bytes;
 };
 
-PdfPages::PdfPages() : d(std::make_unique<Data>()) {}
+PdfPages::PdfPages() : d(std::make_unique<Data>()) { }
 
 PdfPages::~PdfPages() = default;
 

@@ -17,13 +17,15 @@ int renumber(qint64 start)
     Transaction unit;
     std::vector<qint64> ids;
     {
-        SqlStatement st = db.prepare(QStringLiteral("SELECT buy_sell_id FROM buy_sell WHERE seller_id = -1 AND remove = 0 "
-                                                    "AND year = ? ORDER BY date_time, id"));
+        SqlStatement st =
+            db.prepare(QStringLiteral("SELECT buy_sell_id FROM buy_sell WHERE seller_id = -1 AND remove = 0 "
+                                      "AND year = ? ORDER BY date_time, id"));
         st.bind(1, year);
         while (st.step())
             ids.push_back(st.int64(0));
     }
-    SqlStatement update = db.prepare(QStringLiteral("UPDATE buy_sell SET invoice_number = ? WHERE buy_sell_id = ? AND year = ?"));
+    SqlStatement update =
+        db.prepare(QStringLiteral("UPDATE buy_sell SET invoice_number = ? WHERE buy_sell_id = ? AND year = ?"));
     qint64 number = start;
     for (qint64 id : ids) {
         update.bind(1, number++).bind(2, id).bind(3, year);
@@ -38,7 +40,8 @@ int zero()
 {
     SqlConnection &db = DB::db();
     Transaction unit;
-    SqlStatement st = db.prepare(QStringLiteral("UPDATE buy_sell SET invoice_number = 0 WHERE seller_id = -1 AND year = ?"));
+    SqlStatement st =
+        db.prepare(QStringLiteral("UPDATE buy_sell SET invoice_number = 0 WHERE seller_id = -1 AND year = ?"));
     st.bind(1, DB::currentYear());
     st.exec();
     const int changed = db.changes();

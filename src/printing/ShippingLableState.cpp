@@ -27,8 +27,7 @@ class ShippingLabelFrame : public pdf::Block
 public:
     ShippingLabelFrame(pdf::BlockPtr column, pdf::BlockPtr note, QColor line)
         : m_column(std::move(column)), m_note(std::move(note)), m_line(line)
-    {
-    }
+    { }
     double naturalWidth(const pdf::Context &c) const override { return m_column->naturalWidth(c) + 2 * kPad; }
     double layout(const pdf::Context &c, double width) override
     {
@@ -64,8 +63,7 @@ class ShippingLabelSlot : public pdf::Block
 public:
     ShippingLabelSlot(pdf::BlockPtr label, double after, double maxHeight)
         : m_label(std::move(label)), m_after(after), m_max(maxHeight)
-    {
-    }
+    { }
     double naturalWidth(const pdf::Context &c) const override { return m_label->naturalWidth(c); }
     double layout(const pdf::Context &c, double width) override
     {
@@ -94,7 +92,7 @@ QString phoneWithoutSpaces(QString s)
 
 } // namespace
 
-ShippingLableState::ShippingLableState(QList<qint64> ids_) : ids(std::move(ids_)) {}
+ShippingLableState::ShippingLableState(QList<qint64> ids_) : ids(std::move(ids_)) { }
 
 QString ShippingLableState::paperSizePrefKey()
 {
@@ -104,7 +102,10 @@ QString ShippingLableState::orientationPrefKey()
 {
     return Login::getLoginUserName() + QStringLiteral("__selectedPaperOriationForShippingLable");
 }
-QString ShippingLableState::marginPrefKey() { return Login::getLoginUserName() + QStringLiteral("__marginForLableShipping"); }
+QString ShippingLableState::marginPrefKey()
+{
+    return Login::getLoginUserName() + QStringLiteral("__marginForLableShipping");
+}
 
 void ShippingLableState::initState()
 {
@@ -212,15 +213,15 @@ std::shared_ptr<pdf::Block> ShippingLableState::getRow(qint64 id)
         {std::make_shared<pdf::Spacer>(6, 0), 6},
         {party(QStringLiteral("فرستنده:"), seller_name, seller_address, seller_code_post, seller_phone), 0, 1},
     });
-    auto column = std::make_shared<pdf::Column>(QList<BlockPtr>{
-        std::make_shared<pdf::Spacer>(0, 6), top, std::make_shared<pdf::Spacer>(0, 4),
-        std::make_shared<pdf::Spacer>(0, 0.5, lineColor), std::make_shared<pdf::Spacer>(0, 4),
-        party(QStringLiteral("گیرنده:"), buyer_name, buyer_address, buyer_code_post, buyer_phone),
-        std::make_shared<pdf::Spacer>(0, 10)});
-    auto note = std::make_shared<pdf::Text>(
-        QStringLiteral("چاپ توسط اپلیکیشن # در ").replace(QLatin1Char('#'), S::app_name()) + QLatin1Char('\n')
-            + MyDate::currentDateTime(),
-        font, 6, Qt::black, Qt::AlignHCenter);
+    auto column = std::make_shared<pdf::Column>(
+        QList<BlockPtr>{std::make_shared<pdf::Spacer>(0, 6), top, std::make_shared<pdf::Spacer>(0, 4),
+                        std::make_shared<pdf::Spacer>(0, 0.5, lineColor), std::make_shared<pdf::Spacer>(0, 4),
+                        party(QStringLiteral("گیرنده:"), buyer_name, buyer_address, buyer_code_post, buyer_phone),
+                        std::make_shared<pdf::Spacer>(0, 10)});
+    auto note =
+        std::make_shared<pdf::Text>(QStringLiteral("چاپ توسط اپلیکیشن # در ").replace(QLatin1Char('#'), S::app_name())
+                                        + QLatin1Char('\n') + MyDate::currentDateTime(),
+                                    font, 6, Qt::black, Qt::AlignHCenter);
     return std::make_shared<ShippingLabelFrame>(column, note, lineColor);
 }
 

@@ -56,7 +56,7 @@ private:
 class _SignaturePainter
 {
 public:
-    _SignaturePainter(const SignatureDrawing &drawing) : m_drawing(&drawing), m_changes(drawing.changes()) {}
+    _SignaturePainter(const SignatureDrawing &drawing) : m_drawing(&drawing), m_changes(drawing.changes()) { }
     void paint(QPainter &p) const { m_drawing->paint(p); }
     bool shouldRepaint(const _SignaturePainter &old) const { return old.m_changes != m_changes; }
 

@@ -37,7 +37,10 @@ QString variablesText(const QString &stored)
 
 QList<SKU_i> variants(qint64 productId) { return SKU::liveVariants(productId, true); }
 
-QString showAllText(int count) { return QStringLiteral("نمایش همه ") + QString::number(count) + QStringLiteral(" تنوع"); }
+QString showAllText(int count)
+{
+    return QStringLiteral("نمایش همه ") + QString::number(count) + QStringLiteral(" تنوع");
+}
 
 QString variantStockLine(qint64 productId, qint64 skuId, const QString &unit)
 {

@@ -11,12 +11,13 @@ QList<Item> loadAttributes()
 {
     QList<Item> items;
     {
-        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT sku_attribute_id, name FROM sku_attribute WHERE remove = 0 ORDER BY id"));
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT sku_attribute_id, name FROM sku_attribute WHERE remove = 0 ORDER BY id"));
         while (st.step())
             items.append({Test::tInt(st.text(0)), st.text(1), {}});
     }
-    SqlStatement values = DB::db().prepare(QStringLiteral(
-        "SELECT name FROM sku_value WHERE remove = 0 AND sku_attribute_id = ? ORDER BY id"));
+    SqlStatement values = DB::db().prepare(
+        QStringLiteral("SELECT name FROM sku_value WHERE remove = 0 AND sku_attribute_id = ? ORDER BY id"));
     for (Item &item : items) {
         values.reset();
         values.bind(1, item.id);
@@ -54,7 +55,8 @@ Attribute read(qint64 id)
     Attribute a;
     a.isColor = SKU_Attribute::getType(id) == 1;
     {
-        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT name FROM sku_attribute WHERE sku_attribute_id = ? AND remove = 0 LIMIT 1"));
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT name FROM sku_attribute WHERE sku_attribute_id = ? AND remove = 0 LIMIT 1"));
         st.bind(1, id);
         if (st.step())
             a.name = st.text(0);
@@ -74,14 +76,17 @@ qint64 save(qint64 id, bool isColor, const QString &name, const QList<ValueRow> 
     if (attribute > 0)
         DB::update(SKU_Attribute::TABLE, {{SKU_Attribute::NAME, name}}, {{SKU_Attribute::ID, attribute}}, true);
     else
-        attribute = DB::insert(SKU_Attribute::TABLE, {{SKU_Attribute::TYPE, isColor ? 1 : 0}, {SKU_Attribute::NAME, name}}, true);
+        attribute = DB::insert(SKU_Attribute::TABLE,
+                               {{SKU_Attribute::TYPE, isColor ? 1 : 0}, {SKU_Attribute::NAME, name}}, true);
     for (const ValueRow &r : rows) {
         if (id > 0 && r.id != 0) {
             DB::update(SKU_Value::TABLE, {{SKU_Value::NAME, r.name}, {SKU_Value::COLOR_CODE, r.color}},
                        {{SKU_Value::ID, r.id}}, true);
         } else if (!r.name.isEmpty()) {
-            DB::insert(SKU_Value::TABLE,
-                       {{SKU_Value::ATTRIBUTE_ID, attribute}, {SKU_Value::NAME, r.name}, {SKU_Value::COLOR_CODE, r.color}}, true);
+            DB::insert(
+                SKU_Value::TABLE,
+                {{SKU_Value::ATTRIBUTE_ID, attribute}, {SKU_Value::NAME, r.name}, {SKU_Value::COLOR_CODE, r.color}},
+                true);
         }
     }
     unit.commit();

@@ -169,7 +169,7 @@ NormalProductForm::Check NormalProductForm::check(qint64 productId, bool editMod
 bool NormalProductForm::isWarning(Check c)
 {
     return c == Check::DuplicateName || c == Check::ZeroBuyPrice || c == Check::DuplicateCode
-        || c == Check::DuplicateBarcode;
+           || c == Check::DuplicateBarcode;
 }
 
 QString NormalProductForm::checkTitle(Check c)
@@ -185,9 +185,10 @@ QString NormalProductForm::checkText(Check c)
     case Check::DuplicateName:
         return QStringLiteral("قبلاً کالایی با این اسم ثبت شده است. آیا مایل هستید ذخیره شود؟");
     case Check::ZeroBuyPrice:
-        return QStringLiteral("قیمت خرید کالا وارد نشده است. در این صورت سود با قیمت خرید صفر محاسبه خواهد شد.\n"
-                              "  در صورتی که با آگاهی از این مورد قیمت خرید را صفر وارد کرده اید این پیغام را نادیده بگیرید.\n"
-                              "  در غیر اینصورت قیمت خرید کالا را وارد کنید.\n  ");
+        return QStringLiteral(
+            "قیمت خرید کالا وارد نشده است. در این صورت سود با قیمت خرید صفر محاسبه خواهد شد.\n"
+            "  در صورتی که با آگاهی از این مورد قیمت خرید را صفر وارد کرده اید این پیغام را نادیده بگیرید.\n"
+            "  در غیر اینصورت قیمت خرید کالا را وارد کنید.\n  ");
     case Check::DuplicateCode:
         return QStringLiteral("کد کالا قبلاً استفاده شده است. آیا مایل هستید ذخیره شود؟");
     case Check::DuplicateBarcode:

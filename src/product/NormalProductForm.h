@@ -13,14 +13,46 @@ class NormalProductForm
 {
 public:
     enum Field {
-        Name, Code, Barcode, Unit, UnitSub, Zarib, CartonQty, OpeningMain, OpeningSub,
-        BuyPrice, BuyPriceSub, SellPrice, SellPriceSub, SellPrice2, SellPriceSub2,
-        Info, InvoiceInfo, MinExpire, MinInventory, Tax, Weight, Length, Width, Height,
-        OnlineInfo, OnlineOff, FieldCount
+        Name,
+        Code,
+        Barcode,
+        Unit,
+        UnitSub,
+        Zarib,
+        CartonQty,
+        OpeningMain,
+        OpeningSub,
+        BuyPrice,
+        BuyPriceSub,
+        SellPrice,
+        SellPriceSub,
+        SellPrice2,
+        SellPriceSub2,
+        Info,
+        InvoiceInfo,
+        MinExpire,
+        MinInventory,
+        Tax,
+        Weight,
+        Length,
+        Width,
+        Height,
+        OnlineInfo,
+        OnlineOff,
+        FieldCount
     };
 
     // Why a save stops; Ok when it may write.
-    enum class Check { Ok, EmptyName, DuplicateName, ZeroBuyPrice, DuplicateCode, DuplicateBarcode, ZeroFactor, BadNumber };
+    enum class Check {
+        Ok,
+        EmptyName,
+        DuplicateName,
+        ZeroBuyPrice,
+        DuplicateCode,
+        DuplicateBarcode,
+        ZeroFactor,
+        BadNumber
+    };
 
     // Warnings the user passed with "ذخیره کن"; they are not asked again.
     struct Switches

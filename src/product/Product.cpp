@@ -33,12 +33,12 @@ int drawDigit(int from, int to)
 
 // True when a live row of `table` has `column` = value and an id column other than `exceptId`
 // (0 excludes nothing).
-bool liveRowExists(const QString &table, const QString &column, const QString &value,
-                   const QString &idColumn, qint64 exceptId)
+bool liveRowExists(const QString &table, const QString &column, const QString &value, const QString &idColumn,
+                   qint64 exceptId)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ") + column
-                                       + QStringLiteral(" = ? AND remove = 0 AND ") + idColumn
-                                       + QStringLiteral(" IS NOT ? LIMIT 1"));
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ") + column
+                         + QStringLiteral(" = ? AND remove = 0 AND ") + idColumn + QStringLiteral(" IS NOT ? LIMIT 1"));
     st.bind(1, value);
     st.bind(2, exceptId);
     return st.step();
@@ -174,10 +174,7 @@ Product_i Product::getInstance(qint64 id)
     return p;
 }
 
-QString Product::getName(qint64 id)
-{
-    return Tables::getStringValue(TABLE, NAME, id);
-}
+QString Product::getName(qint64 id) { return Tables::getStringValue(TABLE, NAME, id); }
 
 QString Product::getUnit(qint64 id, const QString &def)
 {
@@ -191,10 +188,7 @@ QString Product::getSubUnit(qint64 id, const QString &def)
     return unit.isEmpty() ? def : unit;
 }
 
-double Product::getZarib(qint64 id)
-{
-    return Tables::getDoubleValue(TABLE, ZARIB, id);
-}
+double Product::getZarib(qint64 id) { return Tables::getDoubleValue(TABLE, ZARIB, id); }
 
 double Product::getPrice(qint64 id, const QString &column)
 {
@@ -206,19 +200,14 @@ void Product::updatePrice(qint64 id, const QString &column, double value)
     PriceColumn::write(TABLE, priceColumns(), id, column, value);
 }
 
-double Product::getTax(qint64 id)
-{
-    return Tables::getDoubleValue(TABLE, TAX, id);
-}
+double Product::getTax(qint64 id) { return Tables::getDoubleValue(TABLE, TAX, id); }
 
-bool Product::isAdvanced(qint64 id)
-{
-    return Tables::getIntValue(TABLE, IS_ADVANCED_PRODUCT, id) == 1;
-}
+bool Product::isAdvanced(qint64 id) { return Tables::getIntValue(TABLE, IS_ADVANCED_PRODUCT, id) == 1; }
 
 bool Product::isExist(qint64 id)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT 1 FROM product WHERE product_id = ? AND remove = 0 LIMIT 1"));
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT 1 FROM product WHERE product_id = ? AND remove = 0 LIMIT 1"));
     st.bind(1, id);
     return st.step();
 }
@@ -232,34 +221,26 @@ QList<qint64> Product::products()
     return ids;
 }
 
-QString Product::getVariables(qint64 id)
-{
-    return Tables::getStringValue(TABLE, VARIABLES, id);
-}
+QString Product::getVariables(qint64 id) { return Tables::getStringValue(TABLE, VARIABLES, id); }
 
 QString Product::getInsertUserName(qint64 id)
 {
     return Tables::getStringValue(TABLE, QStringLiteral("insert_by_user"), id);
 }
 
-QString Product::getOnlineLink(qint64 id)
-{
-    return Tables::getStringValue(TABLE, LINK, id);
-}
+QString Product::getOnlineLink(qint64 id) { return Tables::getStringValue(TABLE, LINK, id); }
 
 void Product::setOnlineLink(qint64 id, const QString &link)
 {
     DB::update(TABLE, {KeyValue(LINK, link)}, {KeyValue(ID, id)}, false);
 }
 
-bool Product::isProductExistByName(const QString &name, qint64 id)
-{
-    return liveRowExists(TABLE, NAME, name, ID, id);
-}
+bool Product::isProductExistByName(const QString &name, qint64 id) { return liveRowExists(TABLE, NAME, name, ID, id); }
 
 bool Product::isProductExistByCode(const QString &code, qint64 id)
 {
-    return liveRowExists(TABLE, PRODUCT_CODE, code, ID, id) || liveRowExists(SKU::TABLE, SKU::SKU_CODE, code, SKU::ID, id);
+    return liveRowExists(TABLE, PRODUCT_CODE, code, ID, id)
+           || liveRowExists(SKU::TABLE, SKU::SKU_CODE, code, SKU::ID, id);
 }
 
 bool Product::isProductExistByBarCode(const QString &barcode, qint64 productId, qint64 skuId)
@@ -279,10 +260,7 @@ QString Product::generateBarcodeNumber()
     }
 }
 
-void Product::setBarcodeDigitSource(std::function<int(int, int)> source)
-{
-    barcodeDigitSource() = std::move(source);
-}
+void Product::setBarcodeDigitSource(std::function<int(int, int)> source) { barcodeDigitSource() = std::move(source); }
 
 void Product::remove(qint64 id)
 {
@@ -296,8 +274,8 @@ void Product::remove(qint64 id)
 
 void Product::plusView(qint64 id)
 {
-    SqlStatement st = DB::db().prepare(
-        QStringLiteral("UPDATE product SET view = COALESCE(view, 0) + 1 WHERE product_id = ?"));
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("UPDATE product SET view = COALESCE(view, 0) + 1 WHERE product_id = ?"));
     st.bind(1, id);
     st.exec();
 }

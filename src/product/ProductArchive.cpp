@@ -53,7 +53,7 @@ QString ProductArchive::Row::key() const
     return isVariant() ? kSku + QString::number(skuId) : kProduct + QString::number(productId);
 }
 
-ProductArchive::ProductArchive() : m_viewRight(Access::getValue(QStringLiteral("view_product"))) {}
+ProductArchive::ProductArchive() : m_viewRight(Access::getValue(QStringLiteral("view_product"))) { }
 
 void ProductArchive::loadData()
 {
@@ -67,9 +67,11 @@ void ProductArchive::loadData()
         order = QStringLiteral("update_time_milli DESC");
     const QString me = Login::getLoginUserName();
     // Products, then variants, each read the same way.
-    for (const QString &select : {QStringLiteral("SELECT product_id, 0, name, is_advanced_product, insert_by_user FROM product"),
-                                  QStringLiteral("SELECT product_id, sku_id, name, 0, insert_by_user FROM sku")}) {
-        SqlStatement st = DB::db().prepare(select + QStringLiteral(" WHERE remove = 0 AND archive = 1 ORDER BY ") + order);
+    for (const QString &select :
+         {QStringLiteral("SELECT product_id, 0, name, is_advanced_product, insert_by_user FROM product"),
+          QStringLiteral("SELECT product_id, sku_id, name, 0, insert_by_user FROM sku")}) {
+        SqlStatement st =
+            DB::db().prepare(select + QStringLiteral(" WHERE remove = 0 AND archive = 1 ORDER BY ") + order);
         while (st.step()) {
             Row r;
             r.insertByUser = st.text(4);
@@ -147,5 +149,6 @@ ProductArchive::Outcome ProductArchive::setArchived(const QStringList &keys, boo
 
 QString ProductArchive::countLine() const
 {
-    return QStringLiteral("تعداد کالاهای آرشیو‌شده: ") + Formater::formater_int(m_full.size()) + QStringLiteral(" مورد ");
+    return QStringLiteral("تعداد کالاهای آرشیو‌شده: ") + Formater::formater_int(m_full.size())
+           + QStringLiteral(" مورد ");
 }

@@ -21,20 +21,11 @@ QList<Colume> ProductCategory::first_columes() const
     return columns;
 }
 
-QString ProductCategory::getName(qint64 id)
-{
-    return Tables::getStringValue(TABLE, NAME, id);
-}
+QString ProductCategory::getName(qint64 id) { return Tables::getStringValue(TABLE, NAME, id); }
 
-QString ProductCategory::getEmoji(qint64 id)
-{
-    return Tables::getStringValue(TABLE, EMOJI, id);
-}
+QString ProductCategory::getEmoji(qint64 id) { return Tables::getStringValue(TABLE, EMOJI, id); }
 
-qint64 ProductCategory::getType(qint64 id)
-{
-    return Tables::getIntValue(TABLE, TYPE, id);
-}
+qint64 ProductCategory::getType(qint64 id) { return Tables::getIntValue(TABLE, TYPE, id); }
 
 QString ProductCategory::getProductGroup(qint64 mainGroup, qint64 subGroup)
 {

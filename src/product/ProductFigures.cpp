@@ -39,8 +39,14 @@ double average(const InOut::Figures::Side &side, const Decimal &zarib)
 
 } // namespace
 
-double Product::getProductAvarageSellPrice(qint64 id, const QString &kind) { return getProductFigures(id, kind).averageSellPrice; }
-double Product::getProductAvarageBuyPrice(qint64 id, const QString &kind) { return getProductFigures(id, kind).averageBuyPrice; }
+double Product::getProductAvarageSellPrice(qint64 id, const QString &kind)
+{
+    return getProductFigures(id, kind).averageSellPrice;
+}
+double Product::getProductAvarageBuyPrice(qint64 id, const QString &kind)
+{
+    return getProductFigures(id, kind).averageBuyPrice;
+}
 
 ProductFigures Product::getProductFigures(qint64 id, const QString &kind)
 {
@@ -61,8 +67,8 @@ Prices Product::getMinMaxBuyPrice(qint64 productId)
 {
     constexpr double inf = std::numeric_limits<double>::infinity();
     double lo[3] = {inf, inf, inf}, hi[3] = {0, 0, 0};
-    SqlStatement st = DB::db().prepare(
-        QStringLiteral("SELECT buy_price, sell_price, sell_price2 FROM sku WHERE remove = 0 AND product_id = ? ORDER BY id"));
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT buy_price, sell_price, sell_price2 FROM sku WHERE remove = 0 AND product_id = ? ORDER BY id"));
     st.bind(1, productId);
     while (st.step()) {
         for (int i = 0; i < 3; ++i) {
@@ -80,9 +86,9 @@ Prices Product::getMinMaxBuyPrice(qint64 productId)
 
 QList<InOut_i> Product::getProductExpierArray()
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT date_time, product_id, expiry_date, expiry_date_type FROM in_out "
-        "WHERE remove = 0 AND is_finish = 0 AND year = ? ORDER BY id"));
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT date_time, product_id, expiry_date, expiry_date_type FROM in_out "
+                                        "WHERE remove = 0 AND is_finish = 0 AND year = ? ORDER BY id"));
     st.bind(1, DB::currentYear());
     QList<InOut_i> list;
     while (st.step()) {
@@ -107,9 +113,10 @@ QList<InOut_i> Product::getProductExpierArray()
 inventory_i Product::getProductInputOutputByLongDate(qint64 productId, qint64 fromDate, qint64 toDate,
                                                      const QList<qint64> &storeIds)
 {
-    QString sql = QStringLiteral("SELECT date_time, input, output, COALESCE(is_sub, 0) FROM in_out WHERE product_id = ? "
-                                 "AND remove = 0 AND year = ? AND COALESCE(from_store_id, 0) < 1 "
-                                 "AND COALESCE(production_inout_id, 0) != -1");
+    QString sql =
+        QStringLiteral("SELECT date_time, input, output, COALESCE(is_sub, 0) FROM in_out WHERE product_id = ? "
+                       "AND remove = 0 AND year = ? AND COALESCE(from_store_id, 0) < 1 "
+                       "AND COALESCE(production_inout_id, 0) != -1");
     if (!storeIds.isEmpty()) {
         QStringList marks(storeIds.size(), QStringLiteral("?"));
         sql += QStringLiteral(" AND store_id IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');

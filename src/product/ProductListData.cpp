@@ -24,7 +24,7 @@
 bool ProductListFilters::any()
 {
     return selected_store > 0 || selected_main_group > 0 || selected_sub_group > 0 || only_available
-        || !selected_tags.isEmpty();
+           || !selected_tags.isEmpty();
 }
 
 namespace {
@@ -75,8 +75,7 @@ QHash<qint64, QPair<qint64, QString>> earliestExpiries()
 ProductListData::ProductListData()
     : m_viewRight(Access::getValue(QStringLiteral("view_product"))),
       m_stockRight(Access::getValue(QStringLiteral("view_inventory"))), m_pinned(readPinnedProductIds())
-{
-}
+{ }
 
 double ProductListData::totalStock(double main, double sub, double zarib)
 {
@@ -103,10 +102,7 @@ QString stockFingerprint()
 
 } // namespace
 
-bool ProductListData::stockChanged() const
-{
-    return m_viewRight != 0 && stockFingerprint() != m_stockSeen;
-}
+bool ProductListData::stockChanged() const { return m_viewRight != 0 && stockFingerprint() != m_stockSeen; }
 
 void ProductListData::loadData()
 {
@@ -146,7 +142,8 @@ void ProductListData::loadData()
     }
     m_categories.clear();
     {
-        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT product_category_id, name, emoji FROM product_category"));
+        SqlStatement st =
+            DB::db().prepare(QStringLiteral("SELECT product_category_id, name, emoji FROM product_category"));
         while (st.step())
             m_categories.insert(Test::tInt(st.text(0)), {st.text(1), st.text(2)});
     }
@@ -180,7 +177,8 @@ void ProductListData::loadData()
         p.TYPE = Test::tIntUtf8(st.utf8(2));
         p.MAIN_GROUP = Test::tIntUtf8(st.utf8(3));
         p.SUB_GROUP = Test::tIntUtf8(st.utf8(4));
-        p.IS_ADVANCED_PRODUCT = st.columnType(5) == 1 /*SQLITE_INTEGER*/ ? st.int64(5) == 1 : st.text(5) == QLatin1String("1");
+        p.IS_ADVANCED_PRODUCT =
+            st.columnType(5) == 1 /*SQLITE_INTEGER*/ ? st.int64(5) == 1 : st.text(5) == QLatin1String("1");
         p.UNIT = st.text(6);
         p.UNIT_SUB = st.text(7);
         p.ZARIB = Test::tDoubleUtf8(st.utf8(8));
@@ -218,23 +216,32 @@ void ProductListData::loadData()
     }
     if (QList<int>{3, 4, 6, 7, 11, 12}.contains(m_order)) {
         const int code = m_order;
-        std::sort(m_full.begin(), m_full.end(), [code](const Product_i &a, const Product_i &b) { return sorts(a, b, code); });
+        std::sort(m_full.begin(), m_full.end(),
+                  [code](const Product_i &a, const Product_i &b) { return sorts(a, b, code); });
     }
     m_shown = m_full;
     filter(m_lastSearch);
-    qDebug().noquote() << QStringLiteral("⏱ Load Products in: ") + QString::number(clock.elapsed()) + QStringLiteral(" ms");
+    qDebug().noquote() << QStringLiteral("⏱ Load Products in: ") + QString::number(clock.elapsed())
+                              + QStringLiteral(" ms");
 }
 
 bool ProductListData::sorts(const Product_i &a, const Product_i &b, int code)
 {
     switch (code) {
-    case 3: return FarsiUtils::comparePersianSmart(a.NAME, b.NAME) < 0;
-    case 4: return b.TOTAL_STOCK < a.TOTAL_STOCK;
-    case 7: return a.TOTAL_STOCK < b.TOTAL_STOCK;
-    case 6: return b.PRODUCT_CODE < a.PRODUCT_CODE;
-    case 11: return b.SELL_PRICE < a.SELL_PRICE;
-    case 12: return a.SELL_PRICE < b.SELL_PRICE;
-    default: return false;
+    case 3:
+        return FarsiUtils::comparePersianSmart(a.NAME, b.NAME) < 0;
+    case 4:
+        return b.TOTAL_STOCK < a.TOTAL_STOCK;
+    case 7:
+        return a.TOTAL_STOCK < b.TOTAL_STOCK;
+    case 6:
+        return b.PRODUCT_CODE < a.PRODUCT_CODE;
+    case 11:
+        return b.SELL_PRICE < a.SELL_PRICE;
+    case 12:
+        return a.SELL_PRICE < b.SELL_PRICE;
+    default:
+        return false;
     }
 }
 
@@ -248,12 +255,13 @@ void ProductListData::filter(const QString &searchText)
         if (Fl::selected_main_group > 0 || Fl::selected_sub_group > 0) {
             m_shown.removeIf([](const Product_i &p) {
                 return (Fl::selected_main_group > 0 && p.MAIN_GROUP != Fl::selected_main_group)
-                    || (Fl::selected_sub_group > 0 && p.SUB_GROUP != Fl::selected_sub_group);
+                       || (Fl::selected_sub_group > 0 && p.SUB_GROUP != Fl::selected_sub_group);
             });
         }
         if (!Fl::selected_tags.isEmpty()) {
             m_shown.removeIf([](const Product_i &p) {
-                return std::none_of(p.TAGS.begin(), p.TAGS.end(), [](qint64 t) { return Fl::selected_tags.contains(t); });
+                return std::none_of(p.TAGS.begin(), p.TAGS.end(),
+                                    [](qint64 t) { return Fl::selected_tags.contains(t); });
             });
         }
         if (!searchText.isEmpty()) {
@@ -262,8 +270,9 @@ void ProductListData::filter(const QString &searchText)
                 QList<SearchEngin::Item> items;
                 items.reserve(m_full.size());
                 for (const Product_i &p : std::as_const(m_full))
-                    items.append(SearchEngin::prepareItem(
-                        p.INFO + u' ' + p.INVOICE_INFO + u' ' + p.PRODUCT_CODE + u' ' + p.SKU_NAMES, p.NAME, p.BAR_CODE));
+                    items.append(SearchEngin::prepareItem(p.INFO + u' ' + p.INVOICE_INFO + u' ' + p.PRODUCT_CODE + u' '
+                                                              + p.SKU_NAMES,
+                                                          p.NAME, p.BAR_CODE));
                 m_search.setItems(std::move(items));
                 m_searchReady = true;
             }
@@ -337,13 +346,15 @@ QString ProductListData::pinnedItemsPreferenceKey() { return user() + QStringLit
 QList<qint64> ProductListData::readPinnedProductIds()
 {
     QList<qint64> ids;
-    const QStringList stored = MyPreferences::getPrefrences().getStringList(pinnedItemsPreferenceKey()).value_or(QStringList());
+    const QStringList stored =
+        MyPreferences::getPrefrences().getStringList(pinnedItemsPreferenceKey()).value_or(QStringList());
     for (const QString &s : stored) {
         bool ok = false;
         const qint64 id = s.trimmed().toLongLong(&ok);
         if (!ok || ids.contains(id))
             continue;
-        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT 1 FROM product WHERE product_id = ? AND remove = 0 LIMIT 1"));
+        SqlStatement st =
+            DB::db().prepare(QStringLiteral("SELECT 1 FROM product WHERE product_id = ? AND remove = 0 LIMIT 1"));
         st.bind(1, id);
         if (!st.step())
             continue; // removed: it can never be listed, so it would hold its place for ever
@@ -437,14 +448,14 @@ QString stock(const Product_i &p)
     if (std::isnan(total) || total >= 0)
         return QStringLiteral("موجودی: ") + inventoryAsString(p.UNIT, p.UNIT_SUB, p.STOCK, p.SUB_STOCK, p.ZARIB);
     return Test::red(QStringLiteral("کسری: "))
-         + Test::red(inventoryAsString(p.UNIT, p.UNIT_SUB, -p.STOCK, -p.SUB_STOCK, p.ZARIB));
+           + Test::red(inventoryAsString(p.UNIT, p.UNIT_SUB, -p.STOCK, -p.SUB_STOCK, p.ZARIB));
 }
 
 QString price(const QString &label, double min, double max)
 {
     if (min > 0 && min != max)
         return label + QStringLiteral("از ") + Formater::formaterBold(min) + QStringLiteral(" تا ")
-             + Formater::formaterBold(max) + u' ' + G::currency();
+               + Formater::formaterBold(max) + u' ' + G::currency();
     return label + Formater::formaterBold(min) + u' ' + G::currency();
 }
 

@@ -82,7 +82,7 @@ public:
     // The display preferences of the items.
     static bool showSetting(const QString &suffix);
     static void setShowSetting(const QString &suffix, bool on);
-    static QString displayMode();           // "1" grid on wide windows, "0" list
+    static QString displayMode(); // "1" grid on wide windows, "0" list
     static void setDisplayMode(const QString &mode);
 
 private:

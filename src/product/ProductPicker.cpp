@@ -26,9 +26,12 @@ QString ProductPickerRow::key() const
 {
     switch (kind) {
     case PickerRowKind::SimpleProduct:
-    case PickerRowKind::AdvancedProduct: return QStringLiteral("product") + QString::number(productId);
-    case PickerRowKind::Variant: return QStringLiteral("sku") + QString::number(skuId);
-    default: return {};
+    case PickerRowKind::AdvancedProduct:
+        return QStringLiteral("product") + QString::number(productId);
+    case PickerRowKind::Variant:
+        return QStringLiteral("sku") + QString::number(skuId);
+    default:
+        return {};
     }
 }
 
@@ -49,7 +52,8 @@ ProductPicker::ProductPicker(std::shared_ptr<QStringList> selection)
     m_showStock = Access::getValue(QStringLiteral("view_inventory")) != 0;
     m_grouping = Settings::getBoolean(groupKey, false);
     m_showBuyPrice = Settings::getBoolean(buyPriceKey, true);
-    m_onlyAvailable = m_showStock && MyPreferences::getString(_onlyAvailableProductsKey(), QStringLiteral("0")) == QLatin1String("1");
+    m_onlyAvailable =
+        m_showStock && MyPreferences::getString(_onlyAvailableProductsKey(), QStringLiteral("0")) == QLatin1String("1");
 }
 
 namespace {
@@ -195,8 +199,10 @@ void ProductPicker::loadProduct()
         }
         m_rows.removeIf([&](const ProductPickerRow &r) {
             switch (r.kind) {
-            case PickerRowKind::AdvancedProduct: return !inStock.contains(r.productId);
-            default: return r.stock <= 0;
+            case PickerRowKind::AdvancedProduct:
+                return !inStock.contains(r.productId);
+            default:
+                return r.stock <= 0;
             }
         });
     }
@@ -204,7 +210,8 @@ void ProductPicker::loadProduct()
     if (m_grouping) {
         QHash<qint64, QString> names;
         {
-            SqlStatement st = DB::db().prepare(QStringLiteral("SELECT product_category_id, name FROM product_category"));
+            SqlStatement st =
+                DB::db().prepare(QStringLiteral("SELECT product_category_id, name FROM product_category"));
             while (st.step())
                 names.insert(Test::tInt(st.text(0)), st.text(1));
         }
@@ -233,8 +240,9 @@ void ProductPicker::loadProduct()
             }
         }
         // Rows of one group keep their load order.
-        std::stable_sort(m_rows.begin(), m_rows.end(),
-                         [](const ProductPickerRow &a, const ProductPickerRow &b) { return a.mainGroup < b.mainGroup; });
+        std::stable_sort(m_rows.begin(), m_rows.end(), [](const ProductPickerRow &a, const ProductPickerRow &b) {
+            return a.mainGroup < b.mainGroup;
+        });
     }
     indexRows();
     // The search text and the group and tag filter still apply after a reload.
@@ -255,7 +263,8 @@ const QString &ProductPicker::info(int index) const
     if (r.stockLine) {
         r.info = r.stock >= 0 ? QStringLiteral("موجودی: ") : QStringLiteral("کسری: ");
         // A product's stock in whole units and sub-units, signed; a variant's as its amount.
-        r.info += product ? ProductHelper::getproductInventoryAsString(r.unit, r.unitSub, r.mainQty, r.subQty, r.zarib, true, m_style)
+        r.info += product ? ProductHelper::getproductInventoryAsString(r.unit, r.unitSub, r.mainQty, r.subQty, r.zarib,
+                                                                       true, m_style)
                           : QString(Test::bold(Formater::format(std::abs(r.stock), m_style)) + u' ' + r.unit);
     }
     r.info += priceLine(QStringLiteral("قیمت فروش: "), r.sellPrice, product, m_currency, m_style);
@@ -288,7 +297,8 @@ void ProductPicker::indexRows()
                 m_inMain[r.mainGroup].append(i);
             m_inSub[{r.mainGroup, r.subGroup}].append(i);
             break;
-        default: break;
+        default:
+            break;
         }
         if (r.kind == PickerRowKind::SimpleProduct || r.kind == PickerRowKind::Variant) {
             m_keyRowsOfMain[r.mainGroup].append(i);
@@ -357,8 +367,8 @@ bool ProductPicker::passes(const ProductPickerRow &r) const
 bool ProductPicker::hasVisible(int index) const
 {
     const ProductPickerRow &h = m_rows.at(index);
-    const QList<int> inside = h.kind == PickerRowKind::MainGroup ? m_inMain.value(h.mainGroup)
-                                                                 : m_inSub.value({h.mainGroup, h.subGroup});
+    const QList<int> inside =
+        h.kind == PickerRowKind::MainGroup ? m_inMain.value(h.mainGroup) : m_inSub.value({h.mainGroup, h.subGroup});
     return std::any_of(inside.cbegin(), inside.cend(), [this](int i) {
         const ProductPickerRow &r = m_rows.at(i);
         return r.kind == PickerRowKind::SubGroup ? hasVisible(i) : passes(r);
@@ -405,7 +415,9 @@ QList<int> ProductPicker::children(int index) const
     const ProductPickerRow &r = m_rows.at(index);
     QList<int> out;
     switch (r.kind) {
-    case PickerRowKind::AdvancedProduct: out = m_variantsOf.value(r.productId); break;
+    case PickerRowKind::AdvancedProduct:
+        out = m_variantsOf.value(r.productId);
+        break;
     case PickerRowKind::MainGroup:
         for (int i : m_inMain.value(r.mainGroup)) {
             if (m_shownSet.contains(i))
@@ -422,7 +434,8 @@ QList<int> ProductPicker::children(int index) const
                 out.append(i);
         }
         break;
-    default: return {};
+    default:
+        return {};
     }
     orderRows(out);
     return out;
@@ -488,7 +501,7 @@ bool ProductPicker::isCheckAll(int index) const
         return false;
     const QList<int> rows = keyRowsOf(index);
     return !rows.isEmpty()
-        && std::all_of(rows.cbegin(), rows.cend(), [this](int i) { return m_held.contains(m_rows.at(i).key()); });
+           && std::all_of(rows.cbegin(), rows.cend(), [this](int i) { return m_held.contains(m_rows.at(i).key()); });
 }
 
 void ProductPicker::setCheckAll(int index, bool on)

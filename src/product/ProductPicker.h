@@ -24,7 +24,7 @@ enum class PickerRowKind : int {
 struct ProductPickerRow
 {
     qint64 productId = 0; // 0 on group headers
-    qint64 skuId = 0;     // variants only
+    qint64 skuId = 0; // variants only
     PickerRowKind kind = PickerRowKind::SimpleProduct;
     QString name;
     QString searchText; // products: product code, " ", barcode

@@ -20,10 +20,7 @@ Q_LOGGING_CATEGORY(lcPriceChange, "kestrova.product.pricechange")
 
 namespace {
 
-Decimal exact(double x)
-{
-    return Decimal::fromDouble(x).value_or(Decimal());
-}
+Decimal exact(double x) { return Decimal::fromDouble(x).value_or(Decimal()); }
 
 // Cuts the digits below the 10^digits place, towards zero (-1,234 at 2 gives -1,200).
 Decimal truncated(const Decimal &x, int digits)
@@ -39,10 +36,7 @@ Decimal truncated(const Decimal &x, int digits)
     return Decimal::fromText(QStringView(whole)).value_or(Decimal()) * scale;
 }
 
-double readPrice(const SqlStatement &st, int column)
-{
-    return Test::tDoubleUtf8(st.utf8(column));
-}
+double readPrice(const SqlStatement &st, int column) { return Test::tDoubleUtf8(st.utf8(column)); }
 
 } // namespace
 
@@ -113,10 +107,7 @@ QString ProductPriceChange::fieldLabel(int priceField)
     }
 }
 
-void ProductPriceChange::loadProducts(const std::optional<QStringList> &selection)
-{
-    m_rows = readRows(selection);
-}
+void ProductPriceChange::loadProducts(const std::optional<QStringList> &selection) { m_rows = readRows(selection); }
 
 QList<ProductPriceChange::Struct> ProductPriceChange::readRows(const std::optional<QStringList> &selection)
 {
@@ -335,7 +326,8 @@ ProductPriceChange::SaveResult ProductPriceChange::saveList()
                 result.error = tooLargeMessage();
                 return result;
             }
-            if ((!mainTyped || price == storedPrice(r, now, false)) && (!subTyped || priceSub == storedPrice(r, now, true)))
+            if ((!mainTyped || price == storedPrice(r, now, false))
+                && (!subTyped || priceSub == storedPrice(r, now, true)))
                 continue;
             RowUpdate &u = productUpdate(mainTyped, subTyped);
             if (mainTyped && subTyped)
@@ -369,13 +361,15 @@ ProductPriceChange::SaveResult ProductPriceChange::saveList()
 
 QString ProductPriceChange::negativeMessage()
 {
-    return QStringLiteral("قیمت برخی از کالاها بعد از اعمال تغییرات منفی می‌باشد. امکان ذخیره‌سازی وجود ندارد.\n"
-                          "دوباره بررسی نمایید.");
+    return QStringLiteral(
+        "قیمت برخی از کالاها بعد از اعمال تغییرات منفی می‌باشد. امکان ذخیره‌سازی وجود ندارد.\n"
+        "دوباره بررسی نمایید.");
 }
 
 QString ProductPriceChange::tooLargeMessage()
 {
-    return QStringLiteral("قیمت برخی از کالاها بعد از اعمال تغییرات بیش از آن است که در خانهٔ قیمت جا شود. امکان ذخیره‌سازی وجود ندارد.");
+    return QStringLiteral(
+        "قیمت برخی از کالاها بعد از اعمال تغییرات بیش از آن است که در خانهٔ قیمت جا شود. امکان ذخیره‌سازی وجود ندارد.");
 }
 
 QString ProductPriceChange::savedMessage(int count)

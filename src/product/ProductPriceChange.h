@@ -22,7 +22,7 @@ public:
         QString name;
         double buyPrice = 0, sellPrice = 0, sellPrice2 = 0;
         double buyPriceSub = 0, sellPriceSub = 0, sellPriceSub2 = 0;
-        std::optional<double> newPrice;    // typed for the main unit
+        std::optional<double> newPrice; // typed for the main unit
         std::optional<double> newPriceSub; // typed for the sub-unit; never on a variant
         bool hasSubUnit = false;
         QString unit;
@@ -40,7 +40,7 @@ public:
     struct Controls
     {
         int priceField = BuyPrice; // 1 buy, 2 sell, 3 second sell
-        int direction = 1;          // 1 up, 0 down
+        int direction = 1; // 1 up, 0 down
         int changeType = Percent;
         QString percent;
         QString amount;

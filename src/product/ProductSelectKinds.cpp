@@ -21,16 +21,17 @@ SelectKinds::Loaded loadVariants(const SelectKinds::Request &request)
 
 SelectKinds::Loaded loadServices(const SelectKinds::Request &request)
 {
-    return SelectKinds::loadNames(QStringLiteral("view_service"),
-                                  QStringLiteral("SELECT id, service_id, name, insert_by_user FROM service WHERE remove = 0"),
-                                  request, true);
+    return SelectKinds::loadNames(
+        QStringLiteral("view_service"),
+        QStringLiteral("SELECT id, service_id, name, insert_by_user FROM service WHERE remove = 0"), request, true);
 }
 
 SelectKinds::Loaded loadInvoiceCosts(const SelectKinds::Request &request)
 {
     return SelectKinds::loadNames(
         QStringLiteral("view_service"),
-        QStringLiteral("SELECT id, invoice_cost_id, name, insert_by_user FROM invoice_cost WHERE remove = 0"), request, true);
+        QStringLiteral("SELECT id, invoice_cost_id, name, insert_by_user FROM invoice_cost WHERE remove = 0"), request,
+        true);
 }
 
 void install()

@@ -53,16 +53,17 @@ QList<Line> informationLines(const Product_i &p)
     }
     // Only a product packed in counted packs says how many there are in one.
     if (p.ZARIB == 0 && p.CARTON_QTY > 0)
-        out << line(QStringLiteral("تعداد در ") + p.UNIT, Formater::formaterBold(p.CARTON_QTY) + QStringLiteral(" عدد "));
+        out << line(QStringLiteral("تعداد در ") + p.UNIT,
+                    Formater::formaterBold(p.CARTON_QTY) + QStringLiteral(" عدد "));
     out << line(QStringLiteral("حداقل روز برای هشدار تاریخ انقضا"), Formater::formaterBold(p.MIN_EXPIRE));
     out << line(QStringLiteral("حداقل موجودی"), Formater::formaterBold(p.MIN_INVENTORY));
     out << line(QStringLiteral("درصد مالیات بر ارزش افزوده"), Formater::formaterBold(p.TAX));
     out << line(QStringLiteral("شرح در فاکتور"), p.INVOICE_INFO);
     out << line(QStringLiteral("اطلاعات بیشتر"), p.INFO);
     out << line(QStringLiteral("وزن"), Formater::formaterBold(p.WEIGHT) + QStringLiteral(" گرم "));
-    out << line(QStringLiteral("طول - عرض - ارتفاع"), Formater::formaterBold(p.LENGTH) + QStringLiteral(" - ")
-                                                          + Formater::formaterBold(p.WIDTH) + QStringLiteral(" - ")
-                                                          + Formater::formaterBold(p.HEIGHT) + QStringLiteral(" میلی‌متر "));
+    out << line(QStringLiteral("طول - عرض - ارتفاع"),
+                Formater::formaterBold(p.LENGTH) + QStringLiteral(" - ") + Formater::formaterBold(p.WIDTH)
+                    + QStringLiteral(" - ") + Formater::formaterBold(p.HEIGHT) + QStringLiteral(" میلی‌متر "));
     return out;
 }
 
@@ -70,13 +71,14 @@ QString equivalenceLine(const Product_i &p)
 {
     if (!(p.ZARIB > 0))
         return {};
-    return QStringLiteral("هر ") + p.UNIT + QStringLiteral(" معادل است با ") + QLatin1Char(' ') + Formater::formaterBold(p.ZARIB)
-           + QLatin1Char(' ') + p.UNIT_SUB;
+    return QStringLiteral("هر ") + p.UNIT + QStringLiteral(" معادل است با ") + QLatin1Char(' ')
+           + Formater::formaterBold(p.ZARIB) + QLatin1Char(' ') + p.UNIT_SUB;
 }
 
 bool showsStock(qint64 productId)
 {
-    return Access::getValue(QStringLiteral("view_inventory")) != 0 && !Access::isDeny(QStringLiteral("view_inventory"), productId);
+    return Access::getValue(QStringLiteral("view_inventory")) != 0
+           && !Access::isDeny(QStringLiteral("view_inventory"), productId);
 }
 
 QList<Line> stockLines(const Product_i &p)
@@ -90,7 +92,8 @@ QList<Line> stockLines(const Product_i &p)
         for (const inventory_i &s : Inventory::getProductInventoryDetails(p.ID, 0))
             out << line(Store::getName(s.STORE_ID), stockText(p, s.INVENTORY, s.SUB_INVENTORY));
     }
-    const double signedTotal = ProductHelper::getproductInventoryAsDouble(total.INVENTORY, total.SUB_INVENTORY, p.ZARIB);
+    const double signedTotal =
+        ProductHelper::getproductInventoryAsDouble(total.INVENTORY, total.SUB_INVENTORY, p.ZARIB);
     if (signedTotal >= 0)
         out << line(QStringLiteral("موجودی کل"), Test::blue(stockText(p, total.INVENTORY, total.SUB_INVENTORY)));
     else
@@ -103,7 +106,10 @@ bool showsSummary(qint64 productId)
     return Access::isAdmin() && !Access::isDeny(QStringLiteral("view_report_part"), productId);
 }
 
-QList<Line> summaryLines(qint64 productId) { return summaryLines(Product::getProductFigures(productId, QStringLiteral("product"))); }
+QList<Line> summaryLines(qint64 productId)
+{
+    return summaryLines(Product::getProductFigures(productId, QStringLiteral("product")));
+}
 
 QList<Line> summaryLines(const ProductFigures &f)
 {
@@ -152,9 +158,9 @@ int daysToExpiry(const QString &date, qint64 dateType, const QDate &today, const
 
 QList<Line> expiryLines(qint64 productId)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT in_out_id, expiry_date, expiry_date_type FROM in_out "
-        "WHERE product_id = ? AND is_finish = 0 AND remove = 0 ORDER BY id"));
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT in_out_id, expiry_date, expiry_date_type FROM in_out "
+                                        "WHERE product_id = ? AND is_finish = 0 AND remove = 0 ORDER BY id"));
     st.bind(1, productId);
     QList<Line> out;
     // Today is read once for every row: the clock and the time zone are not cheap to ask.
@@ -165,10 +171,10 @@ QList<Line> expiryLines(qint64 productId)
         if (date.isEmpty())
             continue;
         const int days = daysToExpiry(date, DbNumbers::toInt(st.text(2)), today, todayGregorian);
-        const QString count = days >= 0
-                                  ? Test::small(QStringLiteral("(روز بعد ") + QString::number(days) + QStringLiteral(")"))
-                                  : Test::red(Test::small(QStringLiteral("(روز گذشته ") + QString::number(std::abs(days))
-                                                          + QStringLiteral(")")));
+        const QString count =
+            days >= 0 ? Test::small(QStringLiteral("(روز بعد ") + QString::number(days) + QStringLiteral(")"))
+                      : Test::red(Test::small(QStringLiteral("(روز گذشته ") + QString::number(std::abs(days))
+                                              + QStringLiteral(")")));
         Line l = line(QStringLiteral("تاریخ انقضا"), date + QLatin1Char(' ') + count);
         l.inOutId = st.int64(0);
         out << l;

@@ -17,9 +17,9 @@ struct Line
 {
     QString title;
     QString value;
-    bool divider = false;  // an empty separator line
+    bool divider = false; // an empty separator line
     bool redTitle = false;
-    qint64 inOutId = 0;    // an expiry line: the movement it opens
+    qint64 inOutId = 0; // an expiry line: the movement it opens
 };
 
 // "اطلاعات کالا" without the tags line; the buy prices need "view_buy_price" on the product.

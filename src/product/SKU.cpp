@@ -87,20 +87,11 @@ SKU_i SKU::getInstance(qint64 id)
     return s;
 }
 
-QString SKU::getName(qint64 id)
-{
-    return Tables::getStringValue(TABLE, NAME, id);
-}
+QString SKU::getName(qint64 id) { return Tables::getStringValue(TABLE, NAME, id); }
 
-qint64 SKU::getProuctId(qint64 id)
-{
-    return Tables::getIntValue(TABLE, PRODUCT_ID, id);
-}
+qint64 SKU::getProuctId(qint64 id) { return Tables::getIntValue(TABLE, PRODUCT_ID, id); }
 
-double SKU::getPrice(qint64 id, const QString &column)
-{
-    return PriceColumn::read(TABLE, priceColumns(), id, column);
-}
+double SKU::getPrice(qint64 id, const QString &column) { return PriceColumn::read(TABLE, priceColumns(), id, column); }
 
 void SKU::updatePrice(qint64 id, const QString &column, double value)
 {
@@ -116,9 +107,10 @@ bool SKU::isExist(qint64 id)
 
 QList<SKU_i> SKU::liveVariants(qint64 productId, bool newestFirst)
 {
-    SqlStatement st = DB::db().prepare(newestFirst
-                                           ? QStringLiteral("SELECT sku_id, name FROM sku WHERE remove = 0 AND product_id = ? ORDER BY id DESC")
-                                           : QStringLiteral("SELECT sku_id, name FROM sku WHERE remove = 0 AND product_id = ? ORDER BY id"));
+    SqlStatement st = DB::db().prepare(
+        newestFirst
+            ? QStringLiteral("SELECT sku_id, name FROM sku WHERE remove = 0 AND product_id = ? ORDER BY id DESC")
+            : QStringLiteral("SELECT sku_id, name FROM sku WHERE remove = 0 AND product_id = ? ORDER BY id"));
     st.bind(1, productId);
     QList<SKU_i> out;
     while (st.step()) {
@@ -154,10 +146,7 @@ bool SKU::isSkuExistByName(const QString &name, qint64 productId, qint64 skuId)
     return st.step();
 }
 
-void SKU::remove(qint64 id)
-{
-    DB::softDelete(TABLE, {KeyValue(ID, id)}, true);
-}
+void SKU::remove(qint64 id) { DB::softDelete(TABLE, {KeyValue(ID, id)}, true); }
 
 void SKU::view(qint64 id, std::function<void()> onClose)
 {

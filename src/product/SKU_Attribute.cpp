@@ -40,8 +40,8 @@ QList<QPair<QString, QString>> SKU_Attribute::getColors()
 void SKU_Attribute::createDefColorAttr()
 {
     {
-        SqlStatement st = DB::db().prepare(
-            QStringLiteral("SELECT 1 FROM sku_attribute WHERE sku_attribute_id = 1 LIMIT 1"));
+        SqlStatement st =
+            DB::db().prepare(QStringLiteral("SELECT 1 FROM sku_attribute WHERE sku_attribute_id = 1 LIMIT 1"));
         if (st.step())
             return;
     }
@@ -61,12 +61,6 @@ void SKU_Attribute::createDefColorAttr()
     unit.commit();
 }
 
-QString SKU_Attribute::getName(qint64 id)
-{
-    return Tables::getStringValue(TABLE, NAME, id);
-}
+QString SKU_Attribute::getName(qint64 id) { return Tables::getStringValue(TABLE, NAME, id); }
 
-qint64 SKU_Attribute::getType(qint64 id)
-{
-    return Tables::getIntValue(TABLE, TYPE, id);
-}
+qint64 SKU_Attribute::getType(qint64 id) { return Tables::getIntValue(TABLE, TYPE, id); }

@@ -17,17 +17,8 @@ QList<Colume> SKU_Value::first_columes() const
     return columns;
 }
 
-QString SKU_Value::getName(qint64 id)
-{
-    return Tables::getStringValue(TABLE, NAME, id);
-}
+QString SKU_Value::getName(qint64 id) { return Tables::getStringValue(TABLE, NAME, id); }
 
-QString SKU_Value::getColor(qint64 id)
-{
-    return Tables::getStringValue(TABLE, COLOR_CODE, id);
-}
+QString SKU_Value::getColor(qint64 id) { return Tables::getStringValue(TABLE, COLOR_CODE, id); }
 
-void SKU_Value::remove(qint64 id)
-{
-    DB::softDelete(TABLE, {KeyValue(ID, id)}, true);
-}
+void SKU_Value::remove(qint64 id) { DB::softDelete(TABLE, {KeyValue(ID, id)}, true); }

@@ -16,8 +16,24 @@ class SkuForm
 {
 public:
     enum Field {
-        Name, Code, FirstInventory, BuyPrice, SellPrice, SellPrice2, Info, InvoiceInfo, Barcode,
-        MinExpire, MinInventory, Weight, Length, Width, Height, OnlineInfo, OnlineOff, FieldCount
+        Name,
+        Code,
+        FirstInventory,
+        BuyPrice,
+        SellPrice,
+        SellPrice2,
+        Info,
+        InvoiceInfo,
+        Barcode,
+        MinExpire,
+        MinInventory,
+        Weight,
+        Length,
+        Width,
+        Height,
+        OnlineInfo,
+        OnlineOff,
+        FieldCount
     };
     using Check = NormalProductForm::Check;
     using Switches = NormalProductForm::Switches;

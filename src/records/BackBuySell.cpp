@@ -99,8 +99,9 @@ QList<qint64> BackBuySell::getBuySellBackIDs()
         }
     }
     // A movement outside invoices has no invoice id (0, or never written).
-    SqlStatement outside = c.prepare(QStringLiteral("SELECT 1 FROM in_out WHERE in_out_id = ? AND remove = 0 AND year = ? "
-                                                    "AND IFNULL(buy_sell_id, 0) = 0 LIMIT 1"));
+    SqlStatement outside =
+        c.prepare(QStringLiteral("SELECT 1 FROM in_out WHERE in_out_id = ? AND remove = 0 AND year = ? "
+                                 "AND IFNULL(buy_sell_id, 0) = 0 LIMIT 1"));
     QList<qint64> ids;
     for (qint64 attached : attachedOrder) {
         outside.bind(1, attached);
@@ -124,10 +125,10 @@ qint64 BackBuySell::getBuyerId(qint64 id) { return Tables::getIntValue(TABLE, BU
 double BackBuySell::update(qint64 id)
 {
     SqlConnection &c = DB::db();
-    static const QString linesSql = QStringLiteral(
-        "SELECT input, output, fee FROM in_out WHERE back_buy_sell_id = ? AND remove = 0");
-    static const QString writeSql = QStringLiteral(
-        "UPDATE back_buy_sell SET amount = ?, must_update = 0 WHERE back_buy_sell_id = ?");
+    static const QString linesSql =
+        QStringLiteral("SELECT input, output, fee FROM in_out WHERE back_buy_sell_id = ? AND remove = 0");
+    static const QString writeSql =
+        QStringLiteral("UPDATE back_buy_sell SET amount = ?, must_update = 0 WHERE back_buy_sell_id = ?");
     QList<double> lines;
     {
         SqlStatement st = c.prepare(linesSql);
@@ -147,8 +148,7 @@ double BackBuySell::update(qint64 id)
 
 static QList<qint64> returnIds(qint64 year, bool flaggedOnly)
 {
-    return Recompute::rowIds(BackBuySell::TABLE,
-                             {flaggedOnly ? Recompute::Mode::Flagged : Recompute::Mode::All, year});
+    return Recompute::rowIds(BackBuySell::TABLE, {flaggedOnly ? Recompute::Mode::Flagged : Recompute::Mode::All, year});
 }
 
 void BackBuySell::updateAll(qint64 year)

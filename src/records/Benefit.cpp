@@ -45,7 +45,8 @@ QString keyColumn(bool sku) { return sku ? QStringLiteral("sku_id") : QStringLit
 
 Decimal zaribOf(qint64 productId)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT zarib FROM product WHERE product_id = ? ORDER BY id LIMIT 1"));
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT zarib FROM product WHERE product_id = ? ORDER BY id LIMIT 1"));
     st.bind(1, productId);
     return st.step() ? stocknum::read(st, 0) : Decimal();
 }
@@ -82,7 +83,7 @@ struct KeyRows
 struct Layers
 {
     std::vector<KeyRows::Row> rows; // in FIFO order
-    std::vector<Decimal> cumIn;    // Σ net input up to and including each layer
+    std::vector<Decimal> cumIn; // Σ net input up to and including each layer
     std::vector<Decimal> startOut; // Σ net output before each layer
     Decimal totalOut;
     QHash<qint64, int> indexOf;
@@ -95,8 +96,9 @@ struct Layers
 
 // Which rows count. The year is parameter ?1 wherever these stand.
 const QString returnCondition = QStringLiteral("remove = 0 AND COALESCE(back_attach_id, 0) > 0");
-const QString layerCondition = QStringLiteral("remove = 0 AND year = ?1 AND COALESCE(from_store_id, 0) = 0 "
-                                              "AND COALESCE(production_inout_id, 0) != -1 AND COALESCE(back_buy_sell_id, 0) < 1");
+const QString layerCondition =
+    QStringLiteral("remove = 0 AND year = ?1 AND COALESCE(from_store_id, 0) = 0 "
+                   "AND COALESCE(production_inout_id, 0) != -1 AND COALESCE(back_buy_sell_id, 0) < 1");
 // The columns read of them, each list starting at the given column.
 const QString returnColumns = QStringLiteral("back_attach_id, input, output, COALESCE(is_sub, 0)");
 const QString rowColumns = QStringLiteral("id, in_out_id, input, output, price, date_time, COALESCE(is_sub, 0)");
@@ -129,9 +131,9 @@ using Line = BenefitLine;
 
 // How a line's profit is made.
 enum class Valued {
-    Not,      // profit 0: a return line, one without profit, an empty, a transfer or a material
-    Service,  // its price less its fixed cost
-    Layers,   // its revenue less the FIFO cost of what it takes from its own layers
+    Not, // profit 0: a return line, one without profit, an empty, a transfer or a material
+    Service, // its price less its fixed cost
+    Layers, // its revenue less the FIFO cost of what it takes from its own layers
     Produced, // its revenue less what its materials take from theirs
 };
 
@@ -229,12 +231,12 @@ void gather(SqlStatement &st, KeyRowsById &products, KeyRowsById &skus, std::vec
 // row flagged with what it is, so that a row is fetched once for both.
 QString rowsSelect(const QString &from, const QString &condition, bool lines = false)
 {
-    QString sql = QStringLiteral("SELECT product_id, sku_id, (") + returnCondition + QStringLiteral("), (") + layerCondition
-                  + QStringLiteral("), ") + returnColumns + QStringLiteral(", ") + rowColumns;
+    QString sql = QStringLiteral("SELECT product_id, sku_id, (") + returnCondition + QStringLiteral("), (")
+                  + layerCondition + QStringLiteral("), ") + returnColumns + QStringLiteral(", ") + rowColumns;
     if (lines)
         sql += QStringLiteral(", (") + lineCondition + QStringLiteral("), ") + lineColumns;
-    sql += QStringLiteral(" FROM ") + from + QStringLiteral(" WHERE ") + condition + QStringLiteral("((") + returnCondition
-           + QStringLiteral(") OR (") + layerCondition + QStringLiteral(")");
+    sql += QStringLiteral(" FROM ") + from + QStringLiteral(" WHERE ") + condition + QStringLiteral("((")
+           + returnCondition + QStringLiteral(") OR (") + layerCondition + QStringLiteral(")");
     if (lines)
         sql += QStringLiteral(" OR (") + lineCondition + QStringLiteral(")");
     return sql + QStringLiteral(")");
@@ -245,7 +247,8 @@ QString rowsSelect(const QString &from, const QString &condition, bool lines = f
 // key.
 QString keyRowsSelect(bool sku, bool lines)
 {
-    return rowsSelect(sku ? QStringLiteral("in_out INDEXED BY sku_id_a") : QStringLiteral("in_out INDEXED BY product_id_a"),
+    return rowsSelect(sku ? QStringLiteral("in_out INDEXED BY sku_id_a")
+                          : QStringLiteral("in_out INDEXED BY product_id_a"),
                       keyColumn(sku) + QStringLiteral(" = ?2 AND "), lines);
 }
 
@@ -254,9 +257,10 @@ QString keyRowsSelect(bool sku, bool lines)
 // an upper bound; room never written costs nothing).
 KeyRowsById oneKey(bool sku, qint64 id)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT count(*) FROM ")
-                                       + (sku ? QStringLiteral("in_out INDEXED BY sku_id_a") : QStringLiteral("in_out INDEXED BY product_id_a"))
-                                       + QStringLiteral(" WHERE ") + keyColumn(sku) + QStringLiteral(" = ?"));
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT count(*) FROM ")
+        + (sku ? QStringLiteral("in_out INDEXED BY sku_id_a") : QStringLiteral("in_out INDEXED BY product_id_a"))
+        + QStringLiteral(" WHERE ") + keyColumn(sku) + QStringLiteral(" = ?"));
     st.bind(1, id);
     const size_t count = st.step() ? size_t(std::max<qint64>(0, st.int64(0))) : 0;
     KeyRows k;
@@ -412,7 +416,8 @@ struct Benefit::Data
             // The first row of each product, as one product's read takes it.
             SqlStatement st = DB::db().prepare(QStringLiteral("SELECT product_id, zarib FROM product ORDER BY id"));
             while (st.step())
-                if (st.columnType(0) == SQLITE_INTEGER && products.contains(st.int64(0)) && !zaribs.contains(st.int64(0)))
+                if (st.columnType(0) == SQLITE_INTEGER && products.contains(st.int64(0))
+                    && !zaribs.contains(st.int64(0)))
                     zaribs.insert(st.int64(0), stocknum::read(st, 1));
         }
         for (auto it = products.begin(); it != products.end(); ++it)
@@ -431,8 +436,9 @@ struct Benefit::Data
         const auto found = l.indexOf.constFind(line.id);
         if (found != l.indexOf.constEnd())
             return {l.startOut[size_t(*found)], l.rows[size_t(*found)].out};
-        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT input, COALESCE(is_sub, 0) FROM in_out WHERE back_attach_id = ? AND ")
-                                           + keyColumn(sku) + QStringLiteral(" = ? AND remove = 0"));
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT input, COALESCE(is_sub, 0) FROM in_out WHERE back_attach_id = ? AND ")
+            + keyColumn(sku) + QStringLiteral(" = ? AND remove = 0"));
         st.bind(1, line.id);
         st.bind(2, sku ? line.sku : line.product);
         Decimal back;
@@ -471,8 +477,9 @@ struct Benefit::Data
         // A produced line costs what its materials took from their own layers.
         std::vector<Line> materials;
         {
-            SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + lineColumns
-                                               + QStringLiteral(" FROM in_out WHERE production_inout_id = ? AND remove = 0 ORDER BY id"));
+            SqlStatement st = DB::db().prepare(
+                QStringLiteral("SELECT ") + lineColumns
+                + QStringLiteral(" FROM in_out WHERE production_inout_id = ? AND remove = 0 ORDER BY id"));
             st.bind(1, line.id);
             while (st.step())
                 materials.push_back(readLine(st));
@@ -530,7 +537,8 @@ struct Benefit::Data
                 m_total += c.value;
                 return;
             }
-            auto it = std::find_if(m_counted.begin(), m_counted.end(), [&](const auto &e) { return e.first->unit == c.layers->unit; });
+            auto it = std::find_if(m_counted.begin(), m_counted.end(),
+                                   [&](const auto &e) { return e.first->unit == c.layers->unit; });
             if (it == m_counted.end())
                 m_counted.emplace_back(c.layers, std::move(c.value));
             else
@@ -576,10 +584,11 @@ struct Benefit::Data
         // The key's layers, unless its lines are all of other keys (an advanced product's lines
         // are valued in their variants' layers).
         const qint64 key = cacheKey(sku, id);
-        const bool flagged = std::any_of(rows.rows.begin(), rows.rows.end(), [](const KeyRows::Row &r) { return r.line; });
+        const bool flagged =
+            std::any_of(rows.rows.begin(), rows.rows.end(), [](const KeyRows::Row &r) { return r.line; });
         const bool used = flagged || std::any_of(lines.begin(), lines.end(), [&](const Line &l) {
-            return l.sku >= 1 ? sku && l.sku == id : !sku && l.product == id;
-        });
+                              return l.sku >= 1 ? sku && l.sku == id : !sku && l.product == id;
+                          });
         // Built from these rows even if held already: only these carry the flags.
         if (used)
             layers.insert(key, buildLayers(sku ? Decimal() : zaribOf(id), std::move(rows)));
@@ -596,10 +605,10 @@ struct Benefit::Data
     }
 };
 
-Benefit::Benefit() : Benefit(DB::currentYear()) {}
+Benefit::Benefit() : Benefit(DB::currentYear()) { }
 Benefit::Benefit(qint64 year) : d(std::make_unique<Data>()) { d->year = year; }
 Benefit::~Benefit() = default;
-Benefit::Benefit(const Benefit &other) : d(std::make_unique<Data>(*other.d)) {}
+Benefit::Benefit(const Benefit &other) : d(std::make_unique<Data>(*other.d)) { }
 Benefit &Benefit::operator=(const Benefit &other)
 {
     *d = *other.d;
@@ -630,8 +639,8 @@ QList<Decimal> Benefit::getOutputBenefitExact(const std::vector<BenefitLine> &li
     // read again as the one-line form reads it. The index of ids gives them in one pass.
     QSet<qint64> shared;
     {
-        SqlStatement st = DB::db().prepare(
-            QStringLiteral("SELECT in_out_id FROM in_out GROUP BY in_out_id HAVING COUNT(*) > 1"));
+        SqlStatement st =
+            DB::db().prepare(QStringLiteral("SELECT in_out_id FROM in_out GROUP BY in_out_id HAVING COUNT(*) > 1"));
         while (st.step())
             shared.insert(st.int64(0));
     }
@@ -681,7 +690,8 @@ QList<BenefitStruct> Benefit::layersOf(qint64 inOutId)
     QList<BenefitStruct> list;
     list.reserve(qsizetype(l.rows.size()));
     for (const KeyRows::Row &r : l.rows)
-        list.append({r.inOutId, r.dateKey, r.price.toDouble(), l.inMainUnits(r.in).toDouble(), l.inMainUnits(r.out).toDouble(), r.isSub});
+        list.append({r.inOutId, r.dateKey, r.price.toDouble(), l.inMainUnits(r.in).toDouble(),
+                     l.inMainUnits(r.out).toDouble(), r.isSub});
     return list;
 }
 
@@ -690,7 +700,8 @@ namespace {
 // Σ max(input, output) × price of an invoice's live lines, of every year.
 Decimal linesAmount(qint64 buySellId)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT input, output, price FROM in_out WHERE buy_sell_id = ? AND remove = 0"));
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT input, output, price FROM in_out WHERE buy_sell_id = ? AND remove = 0"));
     st.bind(1, buySellId);
     Decimal sum;
     while (st.step())
@@ -731,9 +742,10 @@ double Benefit::getPersonBenefit(qint64 personId)
         // Lines of removed products are left out; service and cost lines stay.
         SqlStatement st = DB::db().prepare(
             QStringLiteral("SELECT ") + lineColumns
-            + QStringLiteral(" FROM in_out WHERE remove = 0 AND buy_sell_id = ? AND year = ? AND (COALESCE(product_id, 0) < 1 "
-                             "OR EXISTS (SELECT 1 FROM product p WHERE p.product_id = in_out.product_id AND p.remove = 0)) "
-                             "ORDER BY product_id, id"));
+            + QStringLiteral(
+                " FROM in_out WHERE remove = 0 AND buy_sell_id = ? AND year = ? AND (COALESCE(product_id, 0) < 1 "
+                "OR EXISTS (SELECT 1 FROM product p WHERE p.product_id = in_out.product_id AND p.remove = 0)) "
+                "ORDER BY product_id, id"));
         st.bind(1, inv.id);
         st.bind(2, d->year);
         total += d->sumOfLines(st);
@@ -744,7 +756,8 @@ double Benefit::getPersonBenefit(qint64 personId)
 QFuture<double> Benefit::getPersonBenefitByThread(qint64 personId) const
 {
     const qint64 year = d->year;
-    return DbWorker::run(Login::getLoginUserName(), [personId, year] { return Benefit(year).getPersonBenefit(personId); });
+    return DbWorker::run(Login::getLoginUserName(),
+                         [personId, year] { return Benefit(year).getPersonBenefit(personId); });
 }
 
 double Benefit::getPersonBuyBenefit(qint64 buySellId)
@@ -755,14 +768,16 @@ double Benefit::getPersonBuyBenefit(qint64 buySellId)
 
 double Benefit::getPersonBuyBenefit(qint64 buySellId, Benefit &benefit)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + lineColumns
-                                       + QStringLiteral(" FROM in_out WHERE buy_sell_id = ? AND remove = 0 AND year = ? ORDER BY product_id, id"));
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT ") + lineColumns
+        + QStringLiteral(" FROM in_out WHERE buy_sell_id = ? AND remove = 0 AND year = ? ORDER BY product_id, id"));
     st.bind(1, buySellId);
     st.bind(2, benefit.d->year);
     const Decimal total = benefit.d->sumOfLines(st);
     Decimal percent, off;
     {
-        SqlStatement inv = DB::db().prepare(QStringLiteral("SELECT off_percent, off FROM buy_sell WHERE buy_sell_id = ? ORDER BY id LIMIT 1"));
+        SqlStatement inv = DB::db().prepare(
+            QStringLiteral("SELECT off_percent, off FROM buy_sell WHERE buy_sell_id = ? ORDER BY id LIMIT 1"));
         inv.bind(1, buySellId);
         if (inv.step()) {
             percent = stocknum::read(inv, 0);

@@ -18,9 +18,9 @@ struct BenefitStruct
 {
     qint64 inOutId = 0;
     qint64 dateKey = 0; // fourteen digits: a bare date counts from the start of its day
-    double price = 0;   // per main unit
-    double input = 0;   // less what was sent back to the supplier
-    double output = 0;  // less what the customer brought back
+    double price = 0; // per main unit
+    double input = 0; // less what was sent back to the supplier
+    double output = 0; // less what the customer brought back
     bool isSub = false;
 };
 
@@ -62,7 +62,8 @@ public:
     // all their products and variants built in one pass over the year's rows, as the stock value
     // of many keys does. The same figures as line by line. `every` (when given) runs after each
     // 1,024 lines, for a caller that may stop.
-    QList<Decimal> getOutputBenefitExact(const std::vector<BenefitLine> &lines, const std::function<void()> &every = {});
+    QList<Decimal> getOutputBenefitExact(const std::vector<BenefitLine> &lines,
+                                         const std::function<void()> &every = {});
     // The columns a line is read with, and its reading from a statement's column `column` on.
     static QString lineColumnList();
     static BenefitLine readLineAt(const SqlStatement &st, int column);

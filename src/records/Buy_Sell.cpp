@@ -99,7 +99,9 @@ QList<BuySellLine> buySellLines(qint64 id, qint64 backBuySellId)
 {
     // Names and units come from the catalogue tables; this layer reads them by name because
     // the catalogue itself builds on the invoice.
-    const auto name = [](const QString &table, qint64 rowId) { return Tables::getStringValue(table, QStringLiteral("name"), rowId); };
+    const auto name = [](const QString &table, qint64 rowId) {
+        return Tables::getStringValue(table, QStringLiteral("name"), rowId);
+    };
     const auto unit = [](const QString &table, const QString &column, qint64 rowId) {
         return Tables::getStringValue(table, column, rowId);
     };
@@ -123,7 +125,8 @@ QList<BuySellLine> buySellLines(qint64 id, qint64 backBuySellId)
             l.name = name(QStringLiteral("product"), product);
             if (sku >= 1)
                 l.name += QStringLiteral(" - ") + name(QStringLiteral("sku"), sku);
-            l.unit = unit(QStringLiteral("product"), sub ? QStringLiteral("unit_sub") : QStringLiteral("unit"), product);
+            l.unit =
+                unit(QStringLiteral("product"), sub ? QStringLiteral("unit_sub") : QStringLiteral("unit"), product);
         } else if (service >= 1) {
             l.kind = BuyListRow::Kind::Service;
             l.itemId = service;
@@ -161,8 +164,8 @@ QString Buy_Sell::getBuyListAsText(qint64 id)
     const bool purchase = buySellIsPurchase(id);
     QString text;
     for (const BuySellLine &l : buySellLines(id, 0))
-        text += l.name + u' ' + Formater::formater(purchase ? l.input : l.output) + u' ' + l.unit + QStringLiteral(" فی ")
-                + Formater::formater(l.price) + u'\n';
+        text += l.name + u' ' + Formater::formater(purchase ? l.input : l.output) + u' ' + l.unit
+                + QStringLiteral(" فی ") + Formater::formater(l.price) + u'\n';
     return text;
 }
 
@@ -210,15 +213,9 @@ BuyListTable Buy_Sell::getBuyListAsTable(qint64 id, qint64 back_buy_sell_id)
 
 qint64 Buy_Sell::get_tax(qint64 id) { return Tables::getIntValue(TABLE, HAVE_TAX, id); }
 
-qint64 Buy_Sell::get_buyer_id(qint64 id)
-{
-    return Tables::getIntValue(TABLE, BUYER_ID, id);
-}
+qint64 Buy_Sell::get_buyer_id(qint64 id) { return Tables::getIntValue(TABLE, BUYER_ID, id); }
 
-qint64 Buy_Sell::get_seller_id(qint64 id)
-{
-    return Tables::getIntValue(TABLE, SELLER_ID, id);
-}
+qint64 Buy_Sell::get_seller_id(qint64 id) { return Tables::getIntValue(TABLE, SELLER_ID, id); }
 
 void Buy_Sell::checkPayes(qint64 id)
 {
@@ -246,14 +243,13 @@ double Buy_Sell::update(qint64 id)
         return 0;
     SqlConnection &c = DB::db();
     // Lines and payments of every fiscal year: an invoice owns them wherever they were saved.
-    static const QString linesSql = QStringLiteral(
-        "SELECT input, output, price FROM in_out WHERE buy_sell_id = ? AND remove = 0");
-    static const QString paysSql = QStringLiteral(
-        "SELECT amount FROM pay_recive WHERE buy_sell_id = ? AND remove = 0");
-    static const QString offSql = QStringLiteral(
-        "SELECT off, off_percent FROM buy_sell WHERE buy_sell_id = ? AND remove = 0 LIMIT 1");
-    static const QString writeSql = QStringLiteral(
-        "UPDATE buy_sell SET amount = ?, pay = ?, must_update = 0 WHERE buy_sell_id = ?");
+    static const QString linesSql =
+        QStringLiteral("SELECT input, output, price FROM in_out WHERE buy_sell_id = ? AND remove = 0");
+    static const QString paysSql = QStringLiteral("SELECT amount FROM pay_recive WHERE buy_sell_id = ? AND remove = 0");
+    static const QString offSql =
+        QStringLiteral("SELECT off, off_percent FROM buy_sell WHERE buy_sell_id = ? AND remove = 0 LIMIT 1");
+    static const QString writeSql =
+        QStringLiteral("UPDATE buy_sell SET amount = ?, pay = ?, must_update = 0 WHERE buy_sell_id = ?");
 
     Decimal lineSum;
     {
@@ -299,8 +295,9 @@ namespace {
 qint64 numberingYear(qint64 invoiceId)
 {
     if (invoiceId > 0) {
-        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT year FROM buy_sell WHERE buy_sell_id = ? AND year IS NOT NULL "
-                                                          "ORDER BY remove LIMIT 1"));
+        SqlStatement st =
+            DB::db().prepare(QStringLiteral("SELECT year FROM buy_sell WHERE buy_sell_id = ? AND year IS NOT NULL "
+                                            "ORDER BY remove LIMIT 1"));
         st.bind(1, invoiceId);
         if (st.step())
             return st.int64(0);
@@ -376,7 +373,10 @@ QColor Buy_Sell::getShippingStatusColor(qint64 status)
     return MyColors::recive_color();
 }
 
-void Buy_Sell::setTrackingCode(qint64 id, const QString &code) { DB::update(TABLE, {{TRACKING_CODE, code}}, {{ID, id}}, true); }
+void Buy_Sell::setTrackingCode(qint64 id, const QString &code)
+{
+    DB::update(TABLE, {{TRACKING_CODE, code}}, {{ID, id}}, true);
+}
 
 void Buy_Sell::setStatus(qint64 id, qint64 status) { DB::update(TABLE, {{SEND_STATUS, status}}, {{ID, id}}, true); }
 
@@ -408,8 +408,7 @@ void Buy_Sell::view(qint64 id) { ScreenHooks::open(QStringLiteral("ActivityViewB
 
 static QList<qint64> invoiceIds(qint64 year, bool flaggedOnly)
 {
-    return Recompute::rowIds(Buy_Sell::TABLE,
-                             {flaggedOnly ? Recompute::Mode::Flagged : Recompute::Mode::All, year});
+    return Recompute::rowIds(Buy_Sell::TABLE, {flaggedOnly ? Recompute::Mode::Flagged : Recompute::Mode::All, year});
 }
 
 void Buy_Sell::updateAll(qint64 year)
@@ -439,11 +438,14 @@ RecordKind Buy_Sell::kind()
 {
     RecordKind k = RecordKind::synced(2, 1);
     // A sale is an invoice whose buyer is a person; the shop's own purchases have the shop (-1).
-    k.views = {{QStringLiteral("ActivityViewBuySell"), QStringLiteral("مشاهده فاکتور"), QStringLiteral("خرید با موفقیت")},
-               {QStringLiteral("ActivityViewBuySell"), {}, QStringLiteral("فروش با موفقیت")}};
+    k.views = {
+        {QStringLiteral("ActivityViewBuySell"), QStringLiteral("مشاهده فاکتور"), QStringLiteral("خرید با موفقیت")},
+        {QStringLiteral("ActivityViewBuySell"), {}, QStringLiteral("فروش با موفقیت")}};
     const auto isSale = [](qint64 id) { return Tables::getIntValue(TABLE, QStringLiteral("buyer_id"), id) != -1; };
     k.viewOf = [isSale](qint64 id) { return isSale(id) ? 1 : 0; };
-    k.afterSave = [isSale](qint64 id) { return isSale(id) ? RecordKind::AfterSave::Sale : RecordKind::AfterSave::View; };
+    k.afterSave = [isSale](qint64 id) {
+        return isSale(id) ? RecordKind::AfterSave::Sale : RecordKind::AfterSave::View;
+    };
     k.printScreen = QStringLiteral("ActivityInvoiceA4");
     k.messageScreen = QStringLiteral("SmsPanel.sendSellSms");
     k.partyColumns = {QStringLiteral("buyer_id"), QStringLiteral("seller_id")};

@@ -54,8 +54,8 @@ QString Catalog::getTitle(qint64 id) { return Tables::getStringValue(TABLE, TITL
 Catalog_i Catalog::getLive(qint64 id)
 {
     Catalog_i c;
-    SqlStatement st = DB::db().prepare(
-        QStringLiteral("SELECT catalog_id, title, price_id, content FROM catalog WHERE remove = 0 AND catalog_id = ? ORDER BY id"));
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT catalog_id, title, price_id, content FROM catalog WHERE remove = 0 AND catalog_id = ? ORDER BY id"));
     st.bind(1, id);
     while (st.step()) {
         c.ID = st.int64(0);
@@ -66,10 +66,7 @@ Catalog_i Catalog::getLive(qint64 id)
     return c;
 }
 
-void Catalog::setIsOnline(qint64 id, int online)
-{
-    DB::update(TABLE, {{IS_ONLINE, qint64(online)}}, {{ID, id}}, true);
-}
+void Catalog::setIsOnline(qint64 id, int online) { DB::update(TABLE, {{IS_ONLINE, qint64(online)}}, {{ID, id}}, true); }
 
 void Catalog::remove(qint64 id) { DB::softDelete(TABLE, {{ID, id}}, true); }
 
@@ -93,10 +90,7 @@ void Catalog::save(qint64 &id, bool isNew, const Form &form)
     DB::insert(TABLE, values, true);
 }
 
-QStringList Catalog::items(const QString &content)
-{
-    return content.split(u'#', Qt::SkipEmptyParts);
-}
+QStringList Catalog::items(const QString &content) { return content.split(u'#', Qt::SkipEmptyParts); }
 
 QString Catalog::contentOf(const QStringList &items)
 {
@@ -160,6 +154,7 @@ QList<qint64> Catalog::productIds(const QString &content)
 RecordKind Catalog::kind()
 {
     RecordKind k = RecordKind::synced(24);
-    k.views = {{QStringLiteral("ActivityViewCatalog"), QStringLiteral("مشاهده کاتالوگ"), QStringLiteral("کاتالوگ با موفقیت")}};
+    k.views = {
+        {QStringLiteral("ActivityViewCatalog"), QStringLiteral("مشاهده کاتالوگ"), QStringLiteral("کاتالوگ با موفقیت")}};
     return k;
 }

@@ -57,8 +57,9 @@ Cheque_i Cheque::readRow(const QString &table, const QString &keyColumn, qint64 
 {
     SqlStatement st = DB::db().prepare(
         QStringLiteral("SELECT ") + keyColumn
-        + QStringLiteral(", fund_acc_id, buy_sell_id, cheque_number, name, bank_name, payer_id, receiver_id, transfer_to_id, "
-                         "amount, transfer_date_time, due_date, is_passed, info, date_time, insert_time_milli FROM ")
+        + QStringLiteral(
+            ", fund_acc_id, buy_sell_id, cheque_number, name, bank_name, payer_id, receiver_id, transfer_to_id, "
+            "amount, transfer_date_time, due_date, is_passed, info, date_time, insert_time_milli FROM ")
         + table + QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" = ? ORDER BY ")
         + (keyColumn == ID ? QStringLiteral("id") : keyColumn) + QStringLiteral(" LIMIT 1"));
     st.bind(1, key);
@@ -109,8 +110,8 @@ void Cheque::remove(qint64 id)
 
 QList<qint64> Cheque::buySellByCheques()
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT buy_sell_id FROM cheque WHERE remove = 0 AND buy_sell_id > 0 AND year = ? ORDER BY id"));
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT buy_sell_id FROM cheque WHERE remove = 0 AND buy_sell_id > 0 AND year = ? ORDER BY id"));
     st.bind(1, DB::currentYear());
     QList<qint64> ids;
     while (st.step())
@@ -127,9 +128,9 @@ double Cheque::getPassedChequeSum(qint64 personId) { return getPassedChequeSum(p
 
 double Cheque::getPassedChequeSum(qint64 personId, qint64 year)
 {
-    static const QString sql = QStringLiteral(
-        "SELECT payer_id, receiver_id, transfer_to_id, is_passed, amount FROM cheque "
-        "WHERE (payer_id = ?1 OR receiver_id = ?1 OR transfer_to_id = ?1) AND remove = 0 AND year = ?2");
+    static const QString sql =
+        QStringLiteral("SELECT payer_id, receiver_id, transfer_to_id, is_passed, amount FROM cheque "
+                       "WHERE (payer_id = ?1 OR receiver_id = ?1 OR transfer_to_id = ?1) AND remove = 0 AND year = ?2");
     SqlStatement st = DB::db().prepare(sql);
     st.bind(1, personId);
     st.bind(2, year);
@@ -195,9 +196,9 @@ QHash<qint64, double> Cheque::passedChequeSums(qint64 year, QSet<qint64> *named)
 
 double Cheque::getPassedChequeSumForBuySell(qint64 buySellId)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT is_passed, amount FROM cheque WHERE buy_sell_id = ?1 AND remove = 0 "
-        "AND year = (SELECT year FROM buy_sell WHERE buy_sell_id = ?1 ORDER BY id LIMIT 1)"));
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT is_passed, amount FROM cheque WHERE buy_sell_id = ?1 AND remove = 0 "
+                       "AND year = (SELECT year FROM buy_sell WHERE buy_sell_id = ?1 ORDER BY id LIMIT 1)"));
     st.bind(1, buySellId);
     QList<double> amounts;
     while (st.step())
@@ -208,8 +209,8 @@ double Cheque::getPassedChequeSumForBuySell(qint64 buySellId)
 
 QList<qint64> Cheque::personByCheques()
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT payer_id, receiver_id, transfer_to_id FROM cheque WHERE remove = 0 AND year = ?"));
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT payer_id, receiver_id, transfer_to_id FROM cheque WHERE remove = 0 AND year = ?"));
     st.bind(1, DB::currentYear());
     QList<qint64> ids;
     while (st.step()) {
@@ -231,8 +232,8 @@ std::optional<int> Cheque::dueDaysFromToday(const QString &dueDate)
 
 QStringList Cheque::chequeGroups()
 {
-    return {QStringLiteral("دریافتی"), QStringLiteral("پرداختی"), QStringLiteral("پاس شده"), QStringLiteral("در انتظار"),
-            QStringLiteral("پاس نشده")};
+    return {QStringLiteral("دریافتی"), QStringLiteral("پرداختی"), QStringLiteral("پاس شده"),
+            QStringLiteral("در انتظار"), QStringLiteral("پاس نشده")};
 }
 
 RecordKind Cheque::kind()

@@ -40,7 +40,10 @@ Deposit_i Deposit::getInstance(qint64 id)
 qint64 Deposit::getFundAccId(qint64 id) { return Tables::getIntValue(TABLE, FUND_ACC_ID, id); }
 
 qint64 Deposit::getDepositIdByChequeId(qint64 chequeId) { return FundMovement::idByLink(TABLE, CHEQUE_ID, chequeId); }
-qint64 Deposit::getDepositIdFromPayId(qint64 payReciveId) { return FundMovement::idByLink(TABLE, PAY_RECIVE_ID, payReciveId); }
+qint64 Deposit::getDepositIdFromPayId(qint64 payReciveId)
+{
+    return FundMovement::idByLink(TABLE, PAY_RECIVE_ID, payReciveId);
+}
 qint64 Deposit::getWithdrawalId(qint64 id) { return Tables::getIntValue(TABLE, WITHDRAWAL_ID, id); }
 
 QString Deposit::getResion(qint64 id)
@@ -61,14 +64,18 @@ QString Deposit::getResion(qint64 id)
     return {};
 }
 
-void Deposit::remove(qint64 id) { FundMovement::remove(TABLE, WITHDRAWAL_ID, id, [](qint64 pair) { Withdrawal::remove(pair); }); }
+void Deposit::remove(qint64 id)
+{
+    FundMovement::remove(TABLE, WITHDRAWAL_ID, id, [](qint64 pair) { Withdrawal::remove(pair); });
+}
 
 void Deposit::view(qint64 id) { ScreenHooks::open(QStringLiteral("ActivityViewDeposit"), {{ID, id}}); }
 
 RecordKind Deposit::kind()
 {
     RecordKind k = RecordKind::synced(12, 6);
-    k.views = {{QStringLiteral("ActivityViewDeposit"), QStringLiteral("مشاهده واریز"), QStringLiteral("واریز با موفقیت")}};
+    k.views = {
+        {QStringLiteral("ActivityViewDeposit"), QStringLiteral("مشاهده واریز"), QStringLiteral("واریز با موفقیت")}};
     k.unRemoveParents = {{QStringLiteral("person_id"), QStringLiteral("person")},
                          {QStringLiteral("fund_acc_id"), QStringLiteral("fund_acc")}};
     return k;

@@ -85,8 +85,9 @@ void writeFundTotals(qint64 holder, qint64 year, bool clearFlag)
     const QString deposits = fundMovementSum(QStringLiteral("deposit"), holder, year).toAmountText();
     const QString withdrawals = fundMovementSum(QStringLiteral("withdrawal"), holder, year).toAmountText();
     SqlStatement st = DB::db().prepare(
-        clearFlag ? QStringLiteral("UPDATE fund_acc SET deposit = ?, withdrawal = ?, must_update = 0 WHERE fund_acc_id = ?")
-                  : QStringLiteral("UPDATE fund_acc SET deposit = ?, withdrawal = ? WHERE fund_acc_id = ?"));
+        clearFlag
+            ? QStringLiteral("UPDATE fund_acc SET deposit = ?, withdrawal = ?, must_update = 0 WHERE fund_acc_id = ?")
+            : QStringLiteral("UPDATE fund_acc SET deposit = ?, withdrawal = ? WHERE fund_acc_id = ?"));
     st.bind(1, deposits);
     st.bind(2, withdrawals);
     st.bind(3, holder);
@@ -96,8 +97,9 @@ void writeFundTotals(qint64 holder, qint64 year, bool clearFlag)
 QList<qint64> fundIds(bool flaggedOnly)
 {
     SqlStatement st = DB::db().prepare(
-        flaggedOnly ? QStringLiteral("SELECT fund_acc_id FROM fund_acc WHERE must_update = 1 AND remove = 0 ORDER BY id")
-                    : QStringLiteral("SELECT fund_acc_id FROM fund_acc WHERE remove = 0 ORDER BY id"));
+        flaggedOnly
+            ? QStringLiteral("SELECT fund_acc_id FROM fund_acc WHERE must_update = 1 AND remove = 0 ORDER BY id")
+            : QStringLiteral("SELECT fund_acc_id FROM fund_acc WHERE remove = 0 ORDER BY id"));
     QList<qint64> ids;
     while (st.step())
         ids << st.int64(0);
@@ -142,7 +144,8 @@ void shiftFundTotal(const QString &movementTable, qint64 holder, const Decimal &
         return;
     }
     (isDeposit ? deposits : withdrawals) += delta;
-    SqlStatement write = DB::db().prepare(QStringLiteral("UPDATE fund_acc SET deposit = ?, withdrawal = ? WHERE fund_acc_id = ?"));
+    SqlStatement write =
+        DB::db().prepare(QStringLiteral("UPDATE fund_acc SET deposit = ?, withdrawal = ? WHERE fund_acc_id = ?"));
     write.bind(1, deposits.toAmountText());
     write.bind(2, withdrawals.toAmountText());
     write.bind(3, holder);
@@ -174,8 +177,9 @@ FundAcc::Share FundAcc::shareOf(const QString &movementTable, qint64 movementId)
     Share share{movementTable, 0, {}};
     if (movementId == 0)
         return share;
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT fund_acc_id, price FROM ") + movementTable + QStringLiteral(" WHERE ")
-                                       + movementTable + QStringLiteral("_id = ? AND remove = 0 AND year = ? ORDER BY id LIMIT 1"));
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT fund_acc_id, price FROM ") + movementTable + QStringLiteral(" WHERE ")
+                         + movementTable + QStringLiteral("_id = ? AND remove = 0 AND year = ? ORDER BY id LIMIT 1"));
     st.bind(1, movementId);
     st.bind(2, DB::currentYear());
     if (!st.step())
@@ -277,21 +281,23 @@ QString FundAcc::getTypeName(qint64 id)
 
 bool FundAcc::checkFundAccIsRemovable(qint64 id)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT EXISTS (SELECT 1 FROM deposit WHERE fund_acc_id = ?1 AND remove = 0 "
-        "AND (IFNULL(pay_recive_id, 0) > 0 OR IFNULL(cheque_id, 0) > 0)) "
-        "OR EXISTS (SELECT 1 FROM withdrawal WHERE fund_acc_id = ?1 AND remove = 0 "
-        "AND (IFNULL(pay_recive_id, 0) > 0 OR IFNULL(cost_id, 0) > 0 OR IFNULL(cheque_id, 0) > 0))"));
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM deposit WHERE fund_acc_id = ?1 AND remove = 0 "
+                       "AND (IFNULL(pay_recive_id, 0) > 0 OR IFNULL(cheque_id, 0) > 0)) "
+                       "OR EXISTS (SELECT 1 FROM withdrawal WHERE fund_acc_id = ?1 AND remove = 0 "
+                       "AND (IFNULL(pay_recive_id, 0) > 0 OR IFNULL(cost_id, 0) > 0 OR IFNULL(cheque_id, 0) > 0))"));
     st.bind(1, id);
     const bool blocked = st.step() && st.int64(0) != 0;
     if (!blocked)
         return false;
-    ScreenHooks::open(QStringLiteral("MyPopup.message"),
-                      {{QStringLiteral("title"), QStringLiteral("غیر قابل حذف")},
-                       {QStringLiteral("desc"),
-                        QStringLiteral("با توجه به اینکه مبالغ واریزی و برداشتی به این صندوق یا حساب وجود دارد. بنابراین امکان حذف آن "
-                                       "وجود ندارد.\n توجه:در صورتی که مایل هستید صندوق یا حساب انتخاب‌شده را حذف نمایید ابتدا مبالغ "
-                                       "واریزی و برداشتی آن را حذف نمایید.")}});
+    ScreenHooks::open(
+        QStringLiteral("MyPopup.message"),
+        {{QStringLiteral("title"), QStringLiteral("غیر قابل حذف")},
+         {QStringLiteral("desc"),
+          QStringLiteral(
+              "با توجه به اینکه مبالغ واریزی و برداشتی به این صندوق یا حساب وجود دارد. بنابراین امکان حذف آن "
+              "وجود ندارد.\n توجه:در صورتی که مایل هستید صندوق یا حساب انتخاب‌شده را حذف نمایید ابتدا مبالغ "
+              "واریزی و برداشتی آن را حذف نمایید.")}});
     return true;
 }
 
@@ -309,7 +315,8 @@ RecordKind FundAcc::kind()
     k.traits.defaultRows = &FundAcc::addPreFund;
     // A cash box is type 1; anything else is shown as a bank account.
     k.views = {{QStringLiteral("ActivityViewFund"), QStringLiteral("مشاهده صندوق"), QStringLiteral("صندوق با موفقیت")},
-               {QStringLiteral("ActivityViewAcc"), QStringLiteral("مشاهده حساب بانکی"), QStringLiteral("حساب بانکی با موفقیت")}};
+               {QStringLiteral("ActivityViewAcc"), QStringLiteral("مشاهده حساب بانکی"),
+                QStringLiteral("حساب بانکی با موفقیت")}};
     k.viewOf = [](qint64 id) { return getType(id) == TYPE_CASH ? 0 : 1; };
     k.picture = MyIcons::Kind::Bank;
     k.recompute.place = 4;

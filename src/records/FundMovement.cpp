@@ -9,9 +9,10 @@ namespace FundMovement {
 
 Row read(const QString &table, const QString &pairColumn, qint64 id)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + table + QStringLiteral("_id, fund_acc_id, price, person_id, ")
-                                       + pairColumn + QStringLiteral(", info, date_time, insert_time_milli FROM ") + table
-                                       + QStringLiteral(" WHERE ") + table + QStringLiteral("_id = ? ORDER BY id LIMIT 1"));
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT ") + table + QStringLiteral("_id, fund_acc_id, price, person_id, ")
+                         + pairColumn + QStringLiteral(", info, date_time, insert_time_milli FROM ") + table
+                         + QStringLiteral(" WHERE ") + table + QStringLiteral("_id = ? ORDER BY id LIMIT 1"));
     st.bind(1, id);
     Row r;
     if (!st.step())
@@ -29,16 +30,18 @@ Row read(const QString &table, const QString &pairColumn, qint64 id)
 
 qint64 idByLink(const QString &table, const QString &linkColumn, qint64 value)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + table + QStringLiteral("_id FROM ") + table + QStringLiteral(" WHERE ")
-                                       + linkColumn + QStringLiteral(" = ? AND remove = 0 ORDER BY id LIMIT 1"));
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + table + QStringLiteral("_id FROM ") + table
+                                       + QStringLiteral(" WHERE ") + linkColumn
+                                       + QStringLiteral(" = ? AND remove = 0 ORDER BY id LIMIT 1"));
     st.bind(1, value);
     return st.step() ? st.int64(0) : 0;
 }
 
 QList<qint64> idsByLink(const QString &table, const QString &linkColumn, qint64 value)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + table + QStringLiteral("_id FROM ") + table + QStringLiteral(" WHERE ")
-                                       + linkColumn + QStringLiteral(" = ? AND remove = 0 ORDER BY id"));
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT ") + table + QStringLiteral("_id FROM ") + table
+                         + QStringLiteral(" WHERE ") + linkColumn + QStringLiteral(" = ? AND remove = 0 ORDER BY id"));
     st.bind(1, value);
     QList<qint64> ids;
     while (st.step())
@@ -51,8 +54,9 @@ void remove(const QString &table, const QString &pairColumn, qint64 id, const st
     Transaction unit;
     qint64 pair = 0, person = 0;
     {
-        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + pairColumn + QStringLiteral(", person_id FROM ") + table
-                                           + QStringLiteral(" WHERE ") + table + QStringLiteral("_id = ? AND remove = 0 ORDER BY id LIMIT 1"));
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + pairColumn + QStringLiteral(", person_id FROM ")
+                                           + table + QStringLiteral(" WHERE ") + table
+                                           + QStringLiteral("_id = ? AND remove = 0 ORDER BY id LIMIT 1"));
         st.bind(1, id);
         if (st.step()) {
             pair = Test::tInt(st.text(0));

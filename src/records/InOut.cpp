@@ -163,8 +163,8 @@ void InOut::remove(qint64 id)
     // A produced line's materials were taken for it: they go with it.
     QList<qint64> materialProducts;
     {
-        SqlStatement st = c.prepare(QStringLiteral(
-            "SELECT DISTINCT product_id FROM in_out WHERE production_inout_id = ? AND remove = 0"));
+        SqlStatement st = c.prepare(
+            QStringLiteral("SELECT DISTINCT product_id FROM in_out WHERE production_inout_id = ? AND remove = 0"));
         st.bind(1, id);
         while (st.step())
             materialProducts.append(st.int64(0));
@@ -204,9 +204,9 @@ double InOut::getProductAllPay(qint64 id, const QString &table_name)
 
 InOut::Figures InOut::getProductFigures(qint64 id, bool ofSku)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + FiguresSum::columns + QStringLiteral(" FROM in_out WHERE ")
-                                       + (ofSku ? SKU_ID : PRODUCT_ID) + QStringLiteral(" = ? AND remove = 0")
-                                       + G::yearQueryBound());
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT ") + FiguresSum::columns + QStringLiteral(" FROM in_out WHERE ")
+                         + (ofSku ? SKU_ID : PRODUCT_ID) + QStringLiteral(" = ? AND remove = 0") + G::yearQueryBound());
     st.bind(1, id);
     st.bind(2, DB::currentYear());
     FiguresSum sum;
@@ -228,8 +228,8 @@ void InOut::FiguresSum::Exact::add(qint64 v)
     whole = next;
 }
 
-void InOut::FiguresSum::addProduct(Products &sum, const SqlStatement &st, int price, std::optional<qint64> p, int quantity,
-                                   std::optional<qint64> q)
+void InOut::FiguresSum::addProduct(Products &sum, const SqlStatement &st, int price, std::optional<qint64> p,
+                                   int quantity, std::optional<qint64> q)
 {
     // Below 2^53 the product of two whole doubles is exact, and its shortest text is itself.
     constexpr qint64 exactInDouble = qint64(1) << 53;
@@ -251,9 +251,9 @@ double InOut::FiguresSum::total(const Products &sum)
             infinities += v;
             anyInfinity = true;
         }
-    const double exact =
-        (Decimal::sumOfDoubles(std::span<const double>(sum.rest.constData(), size_t(sum.rest.size()))) + sum.whole.value())
-            .toDouble();
+    const double exact = (Decimal::sumOfDoubles(std::span<const double>(sum.rest.constData(), size_t(sum.rest.size())))
+                          + sum.whole.value())
+                             .toDouble();
     return anyInfinity ? infinities + exact : exact;
 }
 

@@ -46,8 +46,8 @@ struct Totals
 using StoreTotals = QHash<qint64, Totals>;
 
 // The movement columns every recomputation reads, in this order.
-const QString movementColumns = QStringLiteral(
-    "COALESCE(store_id, 0), COALESCE(from_store_id, 0), input, output, COALESCE(is_sub, 0)");
+const QString movementColumns =
+    QStringLiteral("COALESCE(store_id, 0), COALESCE(from_store_id, 0), input, output, COALESCE(is_sub, 0)");
 // Produced lines never count: their materials carry the stock change.
 const QString countedRows = QStringLiteral(" AND remove = 0 AND year = ? AND COALESCE(production_inout_id, 0) != -1");
 
@@ -74,8 +74,9 @@ void addMovement(StoreTotals &totals, const SqlStatement &st, int first, bool va
 
 StoreTotals movementsOf(const QString &keyColumn, qint64 id, qint64 year, bool variant)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + movementColumns + QStringLiteral(" FROM in_out WHERE ")
-                                       + keyColumn + QStringLiteral(" = ?") + countedRows);
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT ") + movementColumns + QStringLiteral(" FROM in_out WHERE ") + keyColumn
+                         + QStringLiteral(" = ?") + countedRows);
     st.bind(1, id);
     st.bind(2, year);
     StoreTotals totals;
@@ -87,13 +88,15 @@ StoreTotals movementsOf(const QString &keyColumn, qint64 id, qint64 year, bool v
 SqlStatement upsert(bool variant)
 {
     return DB::db().prepare(
-        variant ? QStringLiteral("INSERT INTO inventory (product_id, sku_id, store_id, input, output) VALUES (?, ?, ?, ?, ?) "
-                                 "ON CONFLICT (product_id, sku_id, store_id) DO UPDATE SET "
-                                 "input = excluded.input, output = excluded.output")
-                : QStringLiteral("INSERT INTO inventory (product_id, sku_id, store_id, input, output, sub_input, sub_output) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (product_id, sku_id, store_id) DO UPDATE SET "
-                                 "input = excluded.input, output = excluded.output, "
-                                 "sub_input = excluded.sub_input, sub_output = excluded.sub_output"));
+        variant ? QStringLiteral(
+            "INSERT INTO inventory (product_id, sku_id, store_id, input, output) VALUES (?, ?, ?, ?, ?) "
+            "ON CONFLICT (product_id, sku_id, store_id) DO UPDATE SET "
+            "input = excluded.input, output = excluded.output")
+                : QStringLiteral(
+                    "INSERT INTO inventory (product_id, sku_id, store_id, input, output, sub_input, sub_output) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (product_id, sku_id, store_id) DO UPDATE SET "
+                    "input = excluded.input, output = excluded.output, "
+                    "sub_input = excluded.sub_input, sub_output = excluded.sub_output"));
 }
 
 struct Figures
@@ -128,23 +131,25 @@ using StoredRows = QHash<qint64, QHash<qint64, Figures>>;
 StoredRows storedRows(qint64 productId, std::optional<qint64> skuId, bool variant)
 {
     SqlStatement st = DB::db().prepare(
-        QStringLiteral("SELECT store_id, input, output, sub_input, sub_output, sku_id FROM inventory WHERE product_id = ?")
+        QStringLiteral(
+            "SELECT store_id, input, output, sub_input, sub_output, sku_id FROM inventory WHERE product_id = ?")
         + (skuId ? QStringLiteral(" AND sku_id = ?") : QString()));
     st.bind(1, productId);
     if (skuId)
         st.bind(2, *skuId);
     StoredRows stored;
     while (st.step())
-        stored[st.int64(5)].insert(st.int64(0), Figures{stocknum::read(st, 1).toDouble(), stocknum::read(st, 2).toDouble(),
-                                                        variant ? 0.0 : stocknum::read(st, 3).toDouble(),
-                                                        variant ? 0.0 : stocknum::read(st, 4).toDouble()});
+        stored[st.int64(5)].insert(st.int64(0),
+                                   Figures{stocknum::read(st, 1).toDouble(), stocknum::read(st, 2).toDouble(),
+                                           variant ? 0.0 : stocknum::read(st, 3).toDouble(),
+                                           variant ? 0.0 : stocknum::read(st, 4).toDouble()});
     return stored;
 }
 
 // Writes the row of every store in `stores` that differs from `stored`; returns whether any
 // row was created or changed.
-bool writeRows(SqlStatement &upsert, qint64 productId, qint64 skuId, const QList<qint64> &stores, const StoreTotals &totals,
-               const QHash<qint64, Figures> &stored, bool variant)
+bool writeRows(SqlStatement &upsert, qint64 productId, qint64 skuId, const QList<qint64> &stores,
+               const StoreTotals &totals, const QHash<qint64, Figures> &stored, bool variant)
 {
     bool changed = false;
     for (qint64 store : stores) {
@@ -177,7 +182,8 @@ bool isAdvanced(qint64 productId)
 
 QList<qint64> liveVariants(qint64 productId)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT sku_id FROM sku WHERE product_id = ? AND remove = 0 ORDER BY id"));
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT sku_id FROM sku WHERE product_id = ? AND remove = 0 ORDER BY id"));
     st.bind(1, productId);
     QList<qint64> ids;
     while (st.step())
@@ -217,10 +223,10 @@ bool variantMovementsThroughProduct(qint64 productId, qint64 year, QHash<qint64,
         for (auto it = totals.cbegin(); it != totals.cend(); ++it)
             slotOf.insert(it.key(), slotOf.size());
         enum { Sku, Store, FromStore, Production, Input, Output, Price, IsSub, Return };
-        SqlStatement st = c.prepare(
-            QStringLiteral("SELECT sku_id, store_id, from_store_id, production_inout_id, input, output")
-            + (figures ? QStringLiteral(", price, is_sub, back_buy_sell_id") : QString())
-            + QStringLiteral(" FROM in_out WHERE product_id = ? AND remove = 0 AND year = ?"));
+        SqlStatement st =
+            c.prepare(QStringLiteral("SELECT sku_id, store_id, from_store_id, production_inout_id, input, output")
+                      + (figures ? QStringLiteral(", price, is_sub, back_buy_sell_id") : QString())
+                      + QStringLiteral(" FROM in_out WHERE product_id = ? AND remove = 0 AND year = ?"));
         st.bind(1, productId);
         st.bind(2, year);
         while (st.step()) {
@@ -299,7 +305,10 @@ bool Inventory::updateNormalProduct(qint64 productId, qint64 year)
 
 void Inventory::updateAdvancedProduct(qint64 productId) { updateAdvancedProduct(productId, DB::currentYear()); }
 
-void Inventory::updateAdvancedProduct(qint64 productId, qint64 year) { updateAdvancedProduct(productId, year, nullptr); }
+void Inventory::updateAdvancedProduct(qint64 productId, qint64 year)
+{
+    updateAdvancedProduct(productId, year, nullptr);
+}
 
 void Inventory::updateAdvancedProduct(qint64 productId, qint64 year, InOut::FiguresSum *figures)
 {
@@ -397,8 +406,8 @@ void Inventory::rebuild(const QList<qint64> &productIds, qint64 year)
     // One pass over the year's counted rows.
     QHash<qint64, StoreTotals> ofProduct, ofVariant;
     {
-        SqlStatement st = c.prepare(QStringLiteral("SELECT COALESCE(product_id, 0), COALESCE(sku_id, 0), ") + movementColumns
-                                    + QStringLiteral(" FROM in_out WHERE 1") + countedRows);
+        SqlStatement st = c.prepare(QStringLiteral("SELECT COALESCE(product_id, 0), COALESCE(sku_id, 0), ")
+                                    + movementColumns + QStringLiteral(" FROM in_out WHERE 1") + countedRows);
         st.bind(1, year);
         while (st.step()) {
             const qint64 product = st.int64(0), sku = st.int64(1);
@@ -582,9 +591,10 @@ inventory_i Inventory::getProductInputOutput(qint64 productId)
 inventory_i Inventory::getProductInventoryInStore(qint64 productId, qint64 storeId, qint64 sku_id)
 {
     qint64 store = 0;
-    inventory_i r = sku_id > 0 ? sumWhere(QStringLiteral("store_id = ? AND product_id = ? AND sku_id = ?"),
-                                          {storeId, productId, sku_id}, &store)
-                               : sumWhere(QStringLiteral("store_id = ? AND product_id = ?"), {storeId, productId}, &store);
+    inventory_i r = sku_id > 0
+                        ? sumWhere(QStringLiteral("store_id = ? AND product_id = ? AND sku_id = ?"),
+                                   {storeId, productId, sku_id}, &store)
+                        : sumWhere(QStringLiteral("store_id = ? AND product_id = ?"), {storeId, productId}, &store);
     r.STORE_ID = store;
     return r;
 }
@@ -593,9 +603,10 @@ QList<inventory_i> Inventory::getProductInventoryDetails(qint64 productId, qint6
 {
     if (productId > 0 && skuId > 0)
         throw std::invalid_argument(" حتما حتما فقط یکی از آیدی ها ارسال بشه");
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + sumColumns + QStringLiteral(", store_id FROM inventory WHERE ")
-                                       + (skuId > 0 ? QStringLiteral("sku_id") : QStringLiteral("product_id"))
-                                       + QStringLiteral(" = ? ORDER BY store_id"));
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT ") + sumColumns + QStringLiteral(", store_id FROM inventory WHERE ")
+                         + (skuId > 0 ? QStringLiteral("sku_id") : QStringLiteral("product_id"))
+                         + QStringLiteral(" = ? ORDER BY store_id"));
     st.bind(1, skuId > 0 ? skuId : productId);
     QList<inventory_i> list;
     QList<Sum> sums;
@@ -680,10 +691,9 @@ inventory_i Inventory::getYearStock(qint64 productId, qint64 skuId, qint64 year)
 
 QList<inventory_i> Inventory::getAllProductInventory(qint64 store_id)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT COALESCE(product_id, 0), store_id, ") + sumColumns
-                                       + QStringLiteral(" FROM inventory")
-                                       + (store_id > 0 ? QStringLiteral(" WHERE store_id = ?") : QString())
-                                       + QStringLiteral(" ORDER BY product_id"));
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT COALESCE(product_id, 0), store_id, ") + sumColumns + QStringLiteral(" FROM inventory")
+        + (store_id > 0 ? QStringLiteral(" WHERE store_id = ?") : QString()) + QStringLiteral(" ORDER BY product_id"));
     if (store_id > 0)
         st.bind(1, store_id);
     QList<inventory_i> list;
@@ -719,9 +729,9 @@ QHash<qint64, Inventory::Stock> Inventory::productStocks(qint64 storeId, QHash<q
 {
     // Every row in the table's order: walked by an index, each row costs a seek (the unary
     // plus keeps the store's condition off any index).
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT product_id, sku_id, ") + sumColumns
-                                       + QStringLiteral(" FROM inventory")
-                                       + (storeId > 0 ? QStringLiteral(" WHERE +store_id = ?") : QString()));
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT product_id, sku_id, ") + sumColumns + QStringLiteral(" FROM inventory")
+                         + (storeId > 0 ? QStringLiteral(" WHERE +store_id = ?") : QString()));
     if (storeId > 0)
         st.bind(1, storeId);
     struct Sums
@@ -778,8 +788,8 @@ QList<inventory_i> Inventory::getAllProductInventoryForStores(const QList<qint64
     if (storeIds.isEmpty())
         return getAllProductInventory();
     SqlStatement st = DB::db().prepare(QStringLiteral("SELECT product_id, ") + sumColumns
-                                       + QStringLiteral(" FROM inventory WHERE store_id IN ") + placeholders(storeIds.size())
-                                       + QStringLiteral(" ORDER BY product_id"));
+                                       + QStringLiteral(" FROM inventory WHERE store_id IN ")
+                                       + placeholders(storeIds.size()) + QStringLiteral(" ORDER BY product_id"));
     for (int i = 0; i < storeIds.size(); ++i)
         st.bind(i + 1, storeIds.at(i));
     QList<inventory_i> list;

@@ -37,10 +37,7 @@ InvoiceCost_i InvoiceCost::getInstance(qint64 id)
     return c;
 }
 
-QString InvoiceCost::getName(qint64 id)
-{
-    return Tables::getStringValue(TABLE, NAME, id);
-}
+QString InvoiceCost::getName(qint64 id) { return Tables::getStringValue(TABLE, NAME, id); }
 
 QString InvoiceCost::getUnit(qint64 id, const QString &def)
 {
@@ -48,15 +45,9 @@ QString InvoiceCost::getUnit(qint64 id, const QString &def)
     return unit.isEmpty() ? def : unit;
 }
 
-void InvoiceCost::remove(qint64 id)
-{
-    DB::softDelete(TABLE, {KeyValue(ID, id)}, true);
-}
+void InvoiceCost::remove(qint64 id) { DB::softDelete(TABLE, {KeyValue(ID, id)}, true); }
 
-void InvoiceCost::view(qint64 id)
-{
-    ScreenHooks::open(QStringLiteral("ActivityViewInvoiceCost"), {{ID, id}});
-}
+void InvoiceCost::view(qint64 id) { ScreenHooks::open(QStringLiteral("ActivityViewInvoiceCost"), {{ID, id}}); }
 
 QList<InvoiceCost_i> InvoiceCost::listInvoiceCosts()
 {
@@ -100,7 +91,10 @@ void InvoiceCost::search(const QList<InvoiceCost_i> &all, QList<InvoiceCost_i> &
 
 void InvoiceCost::save(qint64 id, bool isNew, const InvoiceCost_i &values)
 {
-    KeyValues row{{NAME, values.NAME}, {UNIT, values.UNIT}, {PRICE, values.PRICE}, {INVOICE_INFO, values.INVOICE_INFO},
+    KeyValues row{{NAME, values.NAME},
+                  {UNIT, values.UNIT},
+                  {PRICE, values.PRICE},
+                  {INVOICE_INFO, values.INVOICE_INFO},
                   {INFO, values.INFO}};
     if (isNew) {
         row.prepend({ID, id});

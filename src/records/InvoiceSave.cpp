@@ -70,15 +70,18 @@ void stampYear(const QString &table, const QString &idColumn, qint64 id, qint64 
 // not lost into a removed row.
 bool isLiveRow(const QString &table, const QString &idColumn, qint64 id)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND remove = 0 LIMIT 1").arg(table, idColumn));
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND remove = 0 LIMIT 1").arg(table, idColumn));
     st.bind(1, id);
     return st.step();
 }
 
 KeyValues invoiceValues(const Request &r, qint64 number)
 {
-    KeyValues v{{Buy_Sell::NAME, r.personName},   {Buy_Sell::BUYER_ID, r.buyer},
-                {Buy_Sell::SELLER_ID, r.seller}, {Buy_Sell::AMOUNT, r.amount},
+    KeyValues v{{Buy_Sell::NAME, r.personName},
+                {Buy_Sell::BUYER_ID, r.buyer},
+                {Buy_Sell::SELLER_ID, r.seller},
+                {Buy_Sell::AMOUNT, r.amount},
                 {Buy_Sell::PAY, r.pay}};
     if (r.isEdit) {
         v.append({Buy_Sell::OFF_PERCENT, r.offIsPercent ? r.off : 0.0});
@@ -166,7 +169,8 @@ struct StoredRow
 QList<StoredRow> liveRows(const QString &column, qint64 value)
 {
     SqlStatement st = DB::db().prepare(
-        QStringLiteral("SELECT in_out_id, product_id, sku_id, production_inout_id FROM in_out WHERE %1 = ? AND remove = 0")
+        QStringLiteral(
+            "SELECT in_out_id, product_id, sku_id, production_inout_id FROM in_out WHERE %1 = ? AND remove = 0")
             .arg(column));
     st.bind(1, value);
     QList<StoredRow> rows;
@@ -372,12 +376,13 @@ QList<ImageTransfer> activePayesAndCheques(qint64 invoiceId, qint64 buyer, qint6
             d.values.append({Cheque::BUY_SELL_ID, invoiceId});
             realId = DB::insert(Cheque::TABLE, d.values, true);
             stampYear(Cheque::TABLE, Cheque::ID, realId, year);
-            DB::update(Cheque_Draft::TABLE, {{Cheque_Draft::PARENT_ID, realId}}, {{Cheque_Draft::ID, d.draftId}}, false);
+            DB::update(Cheque_Draft::TABLE, {{Cheque_Draft::PARENT_ID, realId}}, {{Cheque_Draft::ID, d.draftId}},
+                       false);
         } else {
             DB::update(Cheque::TABLE, d.values, {{Cheque::ID, d.parent}}, true);
         }
-        transfers.append({Cheque_Draft::preImageName + QString::number(d.draftId),
-                          Cheque::preImageName + QString::number(realId)});
+        transfers.append(
+            {Cheque_Draft::preImageName + QString::number(d.draftId), Cheque::preImageName + QString::number(realId)});
     }
 
     struct PayDraft
@@ -389,9 +394,10 @@ QList<ImageTransfer> activePayesAndCheques(qint64 invoiceId, qint64 buyer, qint6
     };
     QList<PayDraft> payments;
     {
-        SqlStatement st = c.prepare(QStringLiteral("SELECT pay_recive_draft_id, pay_recive_id, amount, remove, off, fund_acc_id, "
-                                                   "method, is_marketer, info, date_time FROM pay_recive_draft WHERE buy_sell_id = ? "
-                                                   "ORDER BY pay_recive_draft_id"));
+        SqlStatement st =
+            c.prepare(QStringLiteral("SELECT pay_recive_draft_id, pay_recive_id, amount, remove, off, fund_acc_id, "
+                                     "method, is_marketer, info, date_time FROM pay_recive_draft WHERE buy_sell_id = ? "
+                                     "ORDER BY pay_recive_draft_id"));
         st.bind(1, invoiceId);
         while (st.step()) {
             const double amount = Test::tDouble(st.text(2));

@@ -76,11 +76,12 @@ struct Result
 class Refused : public std::runtime_error
 {
 public:
-    explicit Refused(const QString &message) : std::runtime_error(message.toStdString()), text(message) {}
+    explicit Refused(const QString &message) : std::runtime_error(message.toStdString()), text(message) { }
     const QString text;
 };
 
-inline const QString numberTakenNow = QStringLiteral("این شماره فاکتور هم‌اکنون استفاده شده است. لطفاً دوباره ذخیره کنید.");
+inline const QString numberTakenNow = QStringLiteral(
+    "این شماره فاکتور هم‌اکنون استفاده شده است. لطفاً دوباره ذخیره کنید.");
 
 // Writes the invoice in one unit of work. Throws Refused (number taken meanwhile), or the
 // database's error; either way nothing is written. A new invoice whose id has a row already, and

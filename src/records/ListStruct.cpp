@@ -73,7 +73,7 @@ QString lineMemberText(const JsonValue &v)
 class LineMemberReader
 {
 public:
-    LineMemberReader(const JsonValue &object, QString *error) : m_object(object), m_error(error) {}
+    LineMemberReader(const JsonValue &object, QString *error) : m_object(object), m_error(error) { }
     bool ok() const { return m_ok; }
 
     qint64 integer(const QString &name)
@@ -162,7 +162,7 @@ QString lineFieldText(double value) { return Formater::formater(value); }
 
 ListStruct::ListStruct() : store_id(Store::defStore()) { _ensureControllers(); }
 
-ListStruct::ListStruct(NoFields) {}
+ListStruct::ListStruct(NoFields) { }
 
 void ListStruct::_ensureControllers()
 {

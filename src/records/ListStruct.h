@@ -33,20 +33,20 @@ struct ListStruct
     double count = 0;
     bool haveSubProduct = false;
     bool isSub = false;
-    double off = 0;         // discount per unit
+    double off = 0; // discount per unit
     double off_percent = 0; // above 0 it replaces `off`
     QString invoice_info;
     QString unit;
     QString sub_unit;
     QString expire_date;
     qint64 expire_date_type = 0; // 0 Jalali, otherwise Gregorian
-    qint64 inout_id = 0;         // the movement row that stores the line; 0 while there is none
-    bool is_remove = false;      // removed lines stay, so a save can remove their rows
+    qint64 inout_id = 0; // the movement row that stores the line; 0 while there is none
+    bool is_remove = false; // removed lines stay, so a save can remove their rows
     qint64 service_id = 0;
     double service_fix_price = 0;
     qint64 invoice_cost_id = 0;
     qint64 back_attach_id = 0; // in a return: the movement row returned
-    bool is_edited = false;    // changed since read from its movement row
+    bool is_edited = false; // changed since read from its movement row
     // The stored formula of the line's product.
     QString productionFormula;
 

@@ -36,11 +36,12 @@ Pay_Recive_i Pay_Recive::getInstance(qint64 id) { return readRow(TABLE, ID, id);
 
 Pay_Recive_i Pay_Recive::readRow(const QString &table, const QString &keyColumn, qint64 key)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + keyColumn
-                                       + QStringLiteral(", buy_sell_id, fund_acc_id, payer_id, receiver_id, amount, method, info, "
-                                                        "date_time, update_time_milli, insert_time_milli FROM ")
-                                       + table + QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" = ? ORDER BY ")
-                                       + (keyColumn == ID ? QStringLiteral("id") : keyColumn) + QStringLiteral(" LIMIT 1"));
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT ") + keyColumn
+                         + QStringLiteral(", buy_sell_id, fund_acc_id, payer_id, receiver_id, amount, method, info, "
+                                          "date_time, update_time_milli, insert_time_milli FROM ")
+                         + table + QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" = ? ORDER BY ")
+                         + (keyColumn == ID ? QStringLiteral("id") : keyColumn) + QStringLiteral(" LIMIT 1"));
     st.bind(1, key);
     Pay_Recive_i p;
     if (!st.step())
@@ -148,7 +149,9 @@ RecordKind Pay_Recive::kind()
     k.views = {{QStringLiteral("ActivityViewPayResive"), QStringLiteral("مشاهده دریافت و پرداخت"),
                 QStringLiteral("پرداخت با موفقیت")},
                {QStringLiteral("ActivityViewPayResive"), {}, QStringLiteral("دریافت با موفقیت")}};
-    const auto isReceipt = [](qint64 id) { return Tables::getIntValue(TABLE, QStringLiteral("receiver_id"), id) == -1; };
+    const auto isReceipt = [](qint64 id) {
+        return Tables::getIntValue(TABLE, QStringLiteral("receiver_id"), id) == -1;
+    };
     k.viewOf = [isReceipt](qint64 id) { return isReceipt(id) ? 1 : 0; };
     k.afterSave = [isReceipt](qint64 id) {
         return isReceipt(id) ? RecordKind::AfterSave::Receipt : RecordKind::AfterSave::View;

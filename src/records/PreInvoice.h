@@ -9,11 +9,11 @@ struct PreInvoice_i
 {
     qint64 pre_invoice_id = 0;
     qint64 person_id = 0; // 0 for a walk-in buyer
-    QString content;      // the lines as ListStruct::encode writes them, removed ones included
+    QString content; // the lines as ListStruct::encode writes them, removed ones included
     double sum = 0;
     bool have_tax = false;
     QString name, phone, address; // the walk-in buyer
-    QString details;              // the raw JSON text
+    QString details; // the raw JSON text
     QString info;
     QString date_time;
     // From details: the percentage wins when above 0, else the amount.

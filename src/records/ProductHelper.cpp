@@ -37,7 +37,8 @@ double ProductHelper::getproductInventoryAsDouble(double main, double sub, doubl
 QString ProductHelper::getproductInventoryAsString(const QString &unit, const QString &subUnit, double inventory,
                                                    double subInventory, double zarib, bool bold_price)
 {
-    return getproductInventoryAsString(unit, subUnit, inventory, subInventory, zarib, bold_price, Formater::currentStyle());
+    return getproductInventoryAsString(unit, subUnit, inventory, subInventory, zarib, bold_price,
+                                       Formater::currentStyle());
 }
 
 QString ProductHelper::getproductInventoryAsString(const QString &unit, const QString &subUnit, double inventory,
@@ -58,14 +59,16 @@ QString ProductHelper::getproductInventoryAsString(const QString &unit, const QS
         return whole + space + unit + QStringLiteral(" و ") + rest + space + subUnit;
     };
     // Whole figures (nearly always) are split without the decimal detour.
-    if (wholeNumber(inventory) && wholeNumber(subInventory) && wholeNumber(zarib) && std::abs(inventory * zarib) < 1e15) {
+    if (wholeNumber(inventory) && wholeNumber(subInventory) && wholeNumber(zarib)
+        && std::abs(inventory * zarib) < 1e15) {
         const qint64 z = qint64(zarib);
         const qint64 total = qint64(inventory) * z + qint64(subInventory);
         qint64 whole = total / z;
         if (whole * z > total)
             --whole;
         const qint64 rest = total - whole * z;
-        return words(number(double(whole), bold_price, style), whole == 0, number(double(rest), bold_price, style), rest == 0);
+        return words(number(double(whole), bold_price, style), whole == 0, number(double(rest), bold_price, style),
+                     rest == 0);
     }
     const Decimal z = exact(zarib);
     const Decimal total = exact(inventory) * z + exact(subInventory);

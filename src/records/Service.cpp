@@ -51,10 +51,7 @@ Service_i Service::getInstance(qint64 id)
     return s;
 }
 
-QString Service::getName(qint64 id)
-{
-    return Tables::getStringValue(TABLE, NAME, id);
-}
+QString Service::getName(qint64 id) { return Tables::getStringValue(TABLE, NAME, id); }
 
 QString Service::getUnit(qint64 id, const QString &def)
 {
@@ -72,20 +69,11 @@ void Service::updatePrice(qint64 id, const QString &column, double value)
     PriceColumn::write(TABLE, priceColumns(), id, column, value);
 }
 
-double Service::getTax(qint64 id)
-{
-    return Tables::getDoubleValue(TABLE, TAX, id);
-}
+double Service::getTax(qint64 id) { return Tables::getDoubleValue(TABLE, TAX, id); }
 
-void Service::remove(qint64 id)
-{
-    DB::softDelete(TABLE, {KeyValue(ID, id)}, true);
-}
+void Service::remove(qint64 id) { DB::softDelete(TABLE, {KeyValue(ID, id)}, true); }
 
-void Service::view(qint64 id)
-{
-    ScreenHooks::open(QStringLiteral("ActivityViewService"), {{ID, id}});
-}
+void Service::view(qint64 id) { ScreenHooks::open(QStringLiteral("ActivityViewService"), {{ID, id}}); }
 
 QList<Service_i> Service::listServices(int right, const QString &userName)
 {
@@ -127,7 +115,8 @@ QList<Service_i> Service::search(const QList<Service_i> &services, const QString
 QPair<double, double> Service::receivedAndProvided(qint64 id)
 {
     QList<double> in, out;
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT input, output FROM in_out WHERE service_id = ? AND remove = 0"));
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT input, output FROM in_out WHERE service_id = ? AND remove = 0"));
     st.bind(1, id);
     while (st.step()) {
         in.append(Test::tDouble(st.text(0)));
@@ -138,8 +127,13 @@ QPair<double, double> Service::receivedAndProvided(qint64 id)
 
 void Service::save(qint64 id, bool isNew, const Service_i &values)
 {
-    KeyValues row{{NAME, values.NAME},         {UNIT, values.UNIT}, {PRICE, values.PRICE}, {FIX_PRICE, values.FIX_PRICE},
-                  {INVOICE_INFO, values.INVOICE_INFO}, {TAX, values.TAX},   {INFO, values.INFO}};
+    KeyValues row{{NAME, values.NAME},
+                  {UNIT, values.UNIT},
+                  {PRICE, values.PRICE},
+                  {FIX_PRICE, values.FIX_PRICE},
+                  {INVOICE_INFO, values.INVOICE_INFO},
+                  {TAX, values.TAX},
+                  {INFO, values.INFO}};
     if (isNew) {
         row.prepend({ID, id});
         DB::insert(TABLE, row, true);

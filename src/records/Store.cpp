@@ -31,10 +31,7 @@ void Store::addPreStore()
     });
 }
 
-qint64 Store::defStore()
-{
-    return Settings::getInt(QStringLiteral("def_store_id"), 1);
-}
+qint64 Store::defStore() { return Settings::getInt(QStringLiteral("def_store_id"), 1); }
 
 void Store::setDefStore(qint64 storeId, bool sendServer)
 {
@@ -81,10 +78,7 @@ Store_i Store::getInstance(qint64 storeId)
     return r;
 }
 
-void Store::view(qint64 storeId)
-{
-    ScreenHooks::open(QStringLiteral("ActivityViewStore"), {{ID, storeId}});
-}
+void Store::view(qint64 storeId) { ScreenHooks::open(QStringLiteral("ActivityViewStore"), {{ID, storeId}}); }
 
 void Store::selectPopup(std::function<void(qint64 storeId)> onSelect)
 {

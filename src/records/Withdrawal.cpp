@@ -40,7 +40,10 @@ Withdrawal_i Withdrawal::getInstance(qint64 id)
 
 qint64 Withdrawal::getFundAccId(qint64 id) { return Tables::getIntValue(TABLE, FUND_ACC_ID, id); }
 
-qint64 Withdrawal::getWithdrawalIdByChequeId(qint64 chequeId) { return FundMovement::idByLink(TABLE, CHEQUE_ID, chequeId); }
+qint64 Withdrawal::getWithdrawalIdByChequeId(qint64 chequeId)
+{
+    return FundMovement::idByLink(TABLE, CHEQUE_ID, chequeId);
+}
 qint64 Withdrawal::getWithdrawalIdByPayReciveId(qint64 payReciveId)
 {
     return FundMovement::idByLink(TABLE, PAY_RECIVE_ID, payReciveId);
@@ -50,8 +53,9 @@ qint64 Withdrawal::getDepositId(qint64 id) { return Tables::getIntValue(TABLE, D
 
 QString Withdrawal::getResion(qint64 id)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT pay_recive_id, cheque_id, cost_id, deposit_id FROM withdrawal "
-                                                      "WHERE withdrawal_id = ? AND remove = 0 ORDER BY id LIMIT 1"));
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT pay_recive_id, cheque_id, cost_id, deposit_id FROM withdrawal "
+                                        "WHERE withdrawal_id = ? AND remove = 0 ORDER BY id LIMIT 1"));
     st.bind(1, id);
     if (!st.step())
         return {};
@@ -69,14 +73,18 @@ QString Withdrawal::getResion(qint64 id)
     return {};
 }
 
-void Withdrawal::remove(qint64 id) { FundMovement::remove(TABLE, DEPOSIT_ID, id, [](qint64 pair) { Deposit::remove(pair); }); }
+void Withdrawal::remove(qint64 id)
+{
+    FundMovement::remove(TABLE, DEPOSIT_ID, id, [](qint64 pair) { Deposit::remove(pair); });
+}
 
 void Withdrawal::view(qint64 id) { ScreenHooks::open(QStringLiteral("ActivityViewWithdrawal"), {{ID, id}}); }
 
 RecordKind Withdrawal::kind()
 {
     RecordKind k = RecordKind::synced(13, 7);
-    k.views = {{QStringLiteral("ActivityViewWithdrawal"), QStringLiteral("مشاهده برداشت"), QStringLiteral("برداشت با موفقیت")}};
+    k.views = {{QStringLiteral("ActivityViewWithdrawal"), QStringLiteral("مشاهده برداشت"),
+                QStringLiteral("برداشت با موفقیت")}};
     k.unRemoveParents = {{QStringLiteral("person_id"), QStringLiteral("person")},
                          {QStringLiteral("fund_acc_id"), QStringLiteral("fund_acc")}};
     return k;

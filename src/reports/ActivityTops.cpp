@@ -294,8 +294,8 @@ QHash<qint64, QString> tajmiVariantNames(const QSet<qint64> &ids)
     QHash<qint64, QString> names;
     if (ids.isEmpty())
         return names;
-    SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT sku_id, name FROM sku WHERE sku_id IN (SELECT value FROM json_each(?)) ORDER BY rowid"));
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT sku_id, name FROM sku WHERE sku_id IN (SELECT value FROM json_each(?)) ORDER BY rowid"));
     st.bind(1, tajmiIdArray(ids.values()));
     while (st.step()) {
         const qint64 id = st.int64(0);
@@ -315,9 +315,9 @@ QList<StructTop> tajmiSells(const QList<qint64> &saleIds, const ReportQuery &q)
     QList<TajmiLine> lines;
     QSet<qint64> productIds, skuIds;
     {
-        SqlStatement st = DB::db().prepare(
-            QStringLiteral("SELECT j.key, m.product_id, m.sku_id, m.output, m.is_sub, m.from_store_id FROM json_each(?) "
-                           "j CROSS JOIN in_out m ON m.buy_sell_id = j.value AND m.remove = 0 ORDER BY j.key, m.id"));
+        SqlStatement st = DB::db().prepare(QStringLiteral(
+            "SELECT j.key, m.product_id, m.sku_id, m.output, m.is_sub, m.from_store_id FROM json_each(?) "
+            "j CROSS JOIN in_out m ON m.buy_sell_id = j.value AND m.remove = 0 ORDER BY j.key, m.id"));
         st.bind(1, tajmiIdArray(saleIds));
         qint64 stepped = 0, n = 0;
         while (st.step()) {

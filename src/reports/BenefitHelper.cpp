@@ -93,9 +93,10 @@ CountedLines countedLines(const ReportQuery &q)
 {
     const Live live = Live::read();
     const bool all = q.allPersons && q.allProducts && q.allServices;
-    SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT in_out_id, product_id, sku_id, service_id, output, date_time, buy_sell_id, person_id, ")
-        + Benefit::lineColumnList() + QStringLiteral(" FROM in_out WHERE remove = 0 AND year = ? ORDER BY product_id, id"));
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT in_out_id, product_id, sku_id, service_id, output, date_time, buy_sell_id, person_id, ")
+        + Benefit::lineColumnList()
+        + QStringLiteral(" FROM in_out WHERE remove = 0 AND year = ? ORDER BY product_id, id"));
     st.bind(1, DB::currentYear());
     CountedLines counted;
     QList<Counted> &lines = counted.lines;

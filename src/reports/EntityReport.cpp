@@ -41,7 +41,10 @@ Entity entityOf(const Input &in)
 }
 
 // Any user name names an employee (a one-letter name too), unless a person is named.
-bool isEmployee(const Input &in) { return in.personId < 1 && !in.employeeUsername.isEmpty() && entityOf(in) == Entity::Person; }
+bool isEmployee(const Input &in)
+{
+    return in.personId < 1 && !in.employeeUsername.isEmpty() && entityOf(in) == Entity::Person;
+}
 
 bool sortNewToOld() { return MyPreferences::getPrefrences().getBool(QLatin1String(sortPreference)).value_or(true); }
 bool mergeAttached() { return MyPreferences::getPrefrences().getBool(QLatin1String(mergePreference)).value_or(false); }
@@ -411,12 +414,23 @@ bool MState::readReport()
     allRows = {};
     shownRows = {};
     switch (entity) {
-    case Entity::Product: startProductReport(); break;
-    case Entity::Person: startPersonReport(); break;
-    case Entity::Account: startFundAccReport(); break;
-    case Entity::Service: startServiceReport(); break;
-    case Entity::Store: startStoreReport(); break;
-    case Entity::None: break;
+    case Entity::Product:
+        startProductReport();
+        break;
+    case Entity::Person:
+        startPersonReport();
+        break;
+    case Entity::Account:
+        startFundAccReport();
+        break;
+    case Entity::Service:
+        startServiceReport();
+        break;
+    case Entity::Store:
+        startStoreReport();
+        break;
+    case Entity::None:
+        break;
     }
     return true;
 }
@@ -441,10 +455,13 @@ void MState::startProductReport()
     QString unit, subUnit;
     QHash<qint64, QString> productNames;
     {
-        SqlStatement own = DB::db().prepare(QStringLiteral("SELECT name, unit, unit_sub FROM product WHERE product_id = ? LIMIT 1"));
+        SqlStatement own =
+            DB::db().prepare(QStringLiteral("SELECT name, unit, unit_sub FROM product WHERE product_id = ? LIMIT 1"));
         own.bind(1, product);
         if (own.step()) {
-            const auto value = [&own](int c) { return own.columnType(c) == SQLITE_FLOAT ? KeyValue::doubleText(own.real(c)) : own.text(c); };
+            const auto value = [&own](int c) {
+                return own.columnType(c) == SQLITE_FLOAT ? KeyValue::doubleText(own.real(c)) : own.text(c);
+            };
             productNames.insert(product, value(0));
             unit = value(1);
             subUnit = value(2);
@@ -453,8 +470,9 @@ void MState::startProductReport()
         }
     }
     SqlStatement st = DB::db().prepare(
-        QStringLiteral("SELECT in_out_id, product_id, sku_id, person_id, date_time, price, info, is_sub, input, output, "
-                       "from_store_id, back_buy_sell_id FROM in_out WHERE ")
+        QStringLiteral(
+            "SELECT in_out_id, product_id, sku_id, person_id, date_time, price, info, is_sub, input, output, "
+            "from_store_id, back_buy_sell_id FROM in_out WHERE ")
         + (bySku ? QStringLiteral("sku_id = ?") : QStringLiteral("product_id = ?")) + QStringLiteral(" AND remove = 0")
         + QStringLiteral(" AND year = ?2"));
     st.bind(1, bySku ? input.skuId : input.productId);
@@ -629,9 +647,10 @@ void MState::startPersonReport()
         if (rows.at(i).kind == kindBuy || rows.at(i).kind == kindSell)
             invoiceRows.insert(rows.at(i).id, i);
     {
-        SqlStatement st = prepare(QStringLiteral("pay_recive"),
-                                  QStringLiteral("pay_recive_id, payer_id, receiver_id, amount, date_time, info, buy_sell_id"),
-                                  QStringLiteral("(payer_id = ?2 OR receiver_id = ?2)"));
+        SqlStatement st =
+            prepare(QStringLiteral("pay_recive"),
+                    QStringLiteral("pay_recive_id, payer_id, receiver_id, amount, date_time, info, buy_sell_id"),
+                    QStringLiteral("(payer_id = ?2 OR receiver_id = ?2)"));
         while (st.step()) {
             check(++n);
             const qint64 id = st.int64(0);
@@ -662,10 +681,11 @@ void MState::startPersonReport()
         }
     }
     {
-        SqlStatement st = prepare(QStringLiteral("cheque"),
-                                  QStringLiteral("cheque_id, is_passed, buy_sell_id, amount, date_time, due_date, transfer_to_id, "
-                                                 "transfer_date_time, cheque_number, payer_id, receiver_id"),
-                                  QStringLiteral("(payer_id = ?2 OR receiver_id = ?2 OR transfer_to_id = ?2)"));
+        SqlStatement st =
+            prepare(QStringLiteral("cheque"),
+                    QStringLiteral("cheque_id, is_passed, buy_sell_id, amount, date_time, due_date, transfer_to_id, "
+                                   "transfer_date_time, cheque_number, payer_id, receiver_id"),
+                    QStringLiteral("(payer_id = ?2 OR receiver_id = ?2 OR transfer_to_id = ?2)"));
         while (st.step()) {
             check(++n);
             const qint64 id = st.int64(0);
@@ -775,9 +795,11 @@ void MState::startFundAccReport()
     std::vector<AccountStep> steps;
     std::size_t deposits = 0;
     qint64 n = 0;
-    for (const auto &[table, kind] : {std::pair{QStringLiteral("deposit"), kindDeposit}, std::pair{QStringLiteral("withdrawal"), kindWithdrawal}}) {
-        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + table + QStringLiteral("_id, date_time, price, info FROM ") + table
-                                           + QStringLiteral(" WHERE fund_acc_id = ? AND remove = 0") + QStringLiteral(" AND year = ?2"));
+    for (const auto &[table, kind] :
+         {std::pair{QStringLiteral("deposit"), kindDeposit}, std::pair{QStringLiteral("withdrawal"), kindWithdrawal}}) {
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT ") + table + QStringLiteral("_id, date_time, price, info FROM ") + table
+            + QStringLiteral(" WHERE fund_acc_id = ? AND remove = 0") + QStringLiteral(" AND year = ?2"));
         st.bind(1, input.fundAccId);
         st.bind(2, DB::currentYear());
         while (st.step()) {
@@ -797,7 +819,9 @@ void MState::startFundAccReport()
     // Time order, ties in read order; then the period's rows kept behind what came before it.
     // When each table's rows come in time order (as documents are mostly entered), the two runs
     // are merged instead.
-    const auto byTime = [](const AccountStep &a, const AccountStep &b) { return a.when != b.when ? a.when < b.when : a.read < b.read; };
+    const auto byTime = [](const AccountStep &a, const AccountStep &b) {
+        return a.when != b.when ? a.when < b.when : a.read < b.read;
+    };
     const auto middle = steps.begin() + std::ptrdiff_t(deposits);
     if (std::is_sorted(steps.begin(), middle, byTime) && std::is_sorted(middle, steps.end(), byTime))
         std::inplace_merge(steps.begin(), middle, steps.end(), byTime);
@@ -855,9 +879,10 @@ void MState::startFundAccReport()
 void MState::startServiceReport()
 {
     const QString unit = Service::getUnit(input.serviceId, QString());
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT in_out_id, date_time, price, info, input, output FROM in_out "
-                                                      "WHERE service_id = ? AND remove = 0")
-                                       + QStringLiteral(" AND year = ?2"));
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT in_out_id, date_time, price, info, input, output FROM in_out "
+                                        "WHERE service_id = ? AND remove = 0")
+                         + QStringLiteral(" AND year = ?2"));
     st.bind(1, input.serviceId);
     st.bind(2, DB::currentYear());
     QList<Struct> rows;
@@ -886,9 +911,10 @@ void MState::startServiceReport()
 
 void MState::startStoreReport()
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT in_out_id, product_id, sku_id, date_time, price, info, input, output, is_sub "
-                                                      "FROM in_out WHERE store_id = ? AND remove = 0")
-                                       + QStringLiteral(" AND year = ?2"));
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT in_out_id, product_id, sku_id, date_time, price, info, input, output, is_sub "
+                       "FROM in_out WHERE store_id = ? AND remove = 0")
+        + QStringLiteral(" AND year = ?2"));
     st.bind(1, input.storeId);
     st.bind(2, DB::currentYear());
     struct Names
@@ -969,27 +995,39 @@ void MState::applyCheckBox()
     // rows of no kind stay.
     const auto shown = [this](const Struct &r) {
         switch (r.kind) {
-        case kindBuy: return showBuy;
-        case kindSell: return showSell;
+        case kindBuy:
+            return showBuy;
+        case kindSell:
+            return showSell;
         case kindRecive:
-        case kindChequeRecive: return showRecive;
+        case kindChequeRecive:
+            return showRecive;
         case kindPay:
-        case kindChequePay: return showPay;
-        case kindBackFromBuy: return showBackFromBuy;
-        case kindBackFromSell: return showBackFromSell;
-        case kindInput: return showInput;
-        case kindOutput: return showOutput;
-        case kindDeposit: return showDeposit;
-        case kindWithdrawal: return showWithdrawal;
-        default: return true;
+        case kindChequePay:
+            return showPay;
+        case kindBackFromBuy:
+            return showBackFromBuy;
+        case kindBackFromSell:
+            return showBackFromSell;
+        case kindInput:
+            return showInput;
+        case kindOutput:
+            return showOutput;
+        case kindDeposit:
+            return showDeposit;
+        case kindWithdrawal:
+            return showWithdrawal;
+        default:
+            return true;
         }
     };
-    if (entity == Entity::Person && !showBuy && !showSell && !showRecive && !showPay && !showBackFromBuy && !showBackFromSell) {
+    if (entity == Entity::Person && !showBuy && !showSell && !showRecive && !showPay && !showBackFromBuy
+        && !showBackFromSell) {
         shownRows.clear();
         return;
     }
-    if (showInput && showOutput && showDeposit && showWithdrawal && showBuy && showSell && showRecive && showPay && showBackFromBuy
-        && showBackFromSell) {
+    if (showInput && showOutput && showDeposit && showWithdrawal && showBuy && showSell && showRecive && showPay
+        && showBackFromBuy && showBackFromSell) {
         shownRows = allRows; // every kind shown
         return;
     }
@@ -1020,25 +1058,43 @@ Summary summaryOf(const MState &state)
             s.sell = add(s.sell, r.debit);
             s.receive = add(s.receive, r.received);
             break;
-        case kindPay: s.pay = add(s.pay, r.paid); break;
-        case kindRecive: s.receive = add(s.receive, r.received); break;
-        case kindChequePay: s.chequePay = add(s.chequePay, r.paid); break;
-        case kindChequeRecive: s.chequeReceive = add(s.chequeReceive, r.received); break;
-        case kindBackFromBuy: s.backFromBuy = add(s.backFromBuy, r.debit); break;
-        case kindBackFromSell: s.backFromSell = add(s.backFromSell, r.credit); break;
+        case kindPay:
+            s.pay = add(s.pay, r.paid);
+            break;
+        case kindRecive:
+            s.receive = add(s.receive, r.received);
+            break;
+        case kindChequePay:
+            s.chequePay = add(s.chequePay, r.paid);
+            break;
+        case kindChequeRecive:
+            s.chequeReceive = add(s.chequeReceive, r.received);
+            break;
+        case kindBackFromBuy:
+            s.backFromBuy = add(s.backFromBuy, r.debit);
+            break;
+        case kindBackFromSell:
+            s.backFromSell = add(s.backFromSell, r.credit);
+            break;
         case kindInput:
         case kindOutput: {
             const Goods &g = r.goods();
-            const double q = state.entity == Entity::Product && r.isSub ? Common::devide(g.subQuantity, factor) : g.quantity;
+            const double q =
+                state.entity == Entity::Product && r.isSub ? Common::devide(g.subQuantity, factor) : g.quantity;
             if (r.kind == kindInput)
                 s.input = add(s.input, q);
             else
                 s.output = add(s.output, q);
             break;
         }
-        case kindDeposit: s.deposit = add(s.deposit, r.price); break;
-        case kindWithdrawal: s.withdrawal = add(s.withdrawal, r.price); break;
-        default: break;
+        case kindDeposit:
+            s.deposit = add(s.deposit, r.price);
+            break;
+        case kindWithdrawal:
+            s.withdrawal = add(s.withdrawal, r.price);
+            break;
+        default:
+            break;
         }
     }
     return s;

@@ -242,7 +242,7 @@ struct Summary
 {
     double buy = 0, sell = 0, pay = 0, receive = 0, chequePay = 0, chequeReceive = 0;
     double backFromBuy = 0, backFromSell = 0;
-    double input = 0, output = 0;       // product: in main units; store and service: as listed
+    double input = 0, output = 0; // product: in main units; store and service: as listed
     double deposit = 0, withdrawal = 0; // account
 };
 Summary summaryOf(const MState &state);

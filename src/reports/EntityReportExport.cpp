@@ -106,9 +106,9 @@ Lines readLines(const MState &s)
             out.ofInvoice[invoice].append({fee, unit, f(purchase.value(invoice) ? in : outQ), name});
     }
     if (!invoices.isEmpty()) {
-        SqlStatement num = DB::db().prepare(
-            QStringLiteral("SELECT buy_sell_id, invoice_number FROM buy_sell WHERE buy_sell_id IN (SELECT value FROM json_each(?1)) "
-                           "ORDER BY id"));
+        SqlStatement num = DB::db().prepare(QStringLiteral(
+            "SELECT buy_sell_id, invoice_number FROM buy_sell WHERE buy_sell_id IN (SELECT value FROM json_each(?1)) "
+            "ORDER BY id"));
         num.bind(1, idList(invoices));
         while (num.step())
             if (!out.numbers.contains(num.int64(0)))
@@ -172,18 +172,31 @@ void personTable(const MState &s, QList<ExcelRow> &rows)
             table = QStringLiteral("buy_sell"), kind = QStringLiteral("فروش"), amount = f(r.debit);
             attached = f(r.received) + (r.received > 0 ? QStringLiteral(" دریافت شده") : QString());
             break;
-        case kindPay: table = QStringLiteral("pay_recive"), kind = QStringLiteral("پرداخت"), amount = f(r.paid); break;
-        case kindRecive: table = QStringLiteral("pay_recive"), kind = QStringLiteral("دریافت"), amount = f(r.received); break;
-        case kindChequePay: table = QStringLiteral("cheque"), kind = QStringLiteral("چک پرداختی"), amount = f(r.paid); break;
-        case kindChequeRecive: table = QStringLiteral("cheque"), kind = QStringLiteral("چک دریافتی"), amount = f(r.received); break;
+        case kindPay:
+            table = QStringLiteral("pay_recive"), kind = QStringLiteral("پرداخت"), amount = f(r.paid);
+            break;
+        case kindRecive:
+            table = QStringLiteral("pay_recive"), kind = QStringLiteral("دریافت"), amount = f(r.received);
+            break;
+        case kindChequePay:
+            table = QStringLiteral("cheque"), kind = QStringLiteral("چک پرداختی"), amount = f(r.paid);
+            break;
+        case kindChequeRecive:
+            table = QStringLiteral("cheque"), kind = QStringLiteral("چک دریافتی"), amount = f(r.received);
+            break;
         case kindBackFromBuy:
-            table = QStringLiteral("back_buy_sell"), kind = QStringLiteral("برگشت از خرید"), amount = f(r.debit), attached.clear();
+            table = QStringLiteral("back_buy_sell"), kind = QStringLiteral("برگشت از خرید"), amount = f(r.debit),
+            attached.clear();
             break;
         case kindBackFromSell:
-            table = QStringLiteral("back_buy_sell"), kind = QStringLiteral("برگشت از فروش"), amount = f(r.credit), attached.clear();
+            table = QStringLiteral("back_buy_sell"), kind = QStringLiteral("برگشت از فروش"), amount = f(r.credit),
+            attached.clear();
             break;
-        case kindPersonOpening: kind = QStringLiteral("مانده"); break;
-        default: break;
+        case kindPersonOpening:
+            kind = QStringLiteral("مانده");
+            break;
+        default:
+            break;
         }
         row.add(kind);
         row.add(amount);
@@ -214,11 +227,13 @@ void personTable(const MState &s, QList<ExcelRow> &rows)
 void productTable(const MState &s, QList<ExcelRow> &rows)
 {
     const QString cur = QStringLiteral(" (") + G::currency() + u')';
-    const bool subColumn = std::any_of(s.shownRows.cbegin(), s.shownRows.cend(), [](const Struct &r) { return r.goods().stockSub != 0; });
+    const bool subColumn =
+        std::any_of(s.shownRows.cbegin(), s.shownRows.cend(), [](const Struct &r) { return r.goods().stockSub != 0; });
     ExcelRow head;
-    for (const QString &t : QStringList{QStringLiteral("نوع ردیف"), QStringLiteral("کالا / تنوع"), QStringLiteral("زمان"), QStringLiteral("تعداد"),
-                             QStringLiteral("واحد"), QStringLiteral("تخفیف") + cur, QStringLiteral("قیمت") + cur,
-                             QStringLiteral("خریدار یا فروشنده"), QStringLiteral("موجودی")})
+    for (const QString &t :
+         QStringList{QStringLiteral("نوع ردیف"), QStringLiteral("کالا / تنوع"), QStringLiteral("زمان"),
+                     QStringLiteral("تعداد"), QStringLiteral("واحد"), QStringLiteral("تخفیف") + cur,
+                     QStringLiteral("قیمت") + cur, QStringLiteral("خریدار یا فروشنده"), QStringLiteral("موجودی")})
         head.add(t);
     if (subColumn)
         head.add(QStringLiteral("موجودی فرعی"));
@@ -226,7 +241,8 @@ void productTable(const MState &s, QList<ExcelRow> &rows)
     rows << head;
     QString ownName;
     if (s.input.skuId >= 1)
-        ownName = Product::getName(SKU::getProuctId(s.input.skuId)) + QStringLiteral(" - ") + SKU::getName(s.input.skuId);
+        ownName =
+            Product::getName(SKU::getProuctId(s.input.skuId)) + QStringLiteral(" - ") + SKU::getName(s.input.skuId);
     else
         ownName = Product::getName(s.input.productId);
     Names names;
@@ -235,7 +251,9 @@ void productTable(const MState &s, QList<ExcelRow> &rows)
         check(s, ++n);
         const Goods &g = r.goods();
         ExcelRow row;
-        row.add(r.kind == kindInput ? QStringLiteral("ورودی") : r.kind == kindOutput ? QStringLiteral("خروجی") : QStringLiteral("موجودی"));
+        row.add(r.kind == kindInput    ? QStringLiteral("ورودی")
+                : r.kind == kindOutput ? QStringLiteral("خروجی")
+                                       : QStringLiteral("موجودی"));
         row.add(g.name.isEmpty() ? ownName : g.name);
         row.add(r.dateTime.text());
         row.add(f(r.isSub ? g.subQuantity : g.quantity));
@@ -256,9 +274,10 @@ void serviceTable(const MState &s, QList<ExcelRow> &rows)
 {
     const QString cur = QStringLiteral(" (") + G::currency() + u')';
     ExcelRow head;
-    for (const QString &t : QStringList{QStringLiteral("نوع ردیف"), QStringLiteral("زمان"), QStringLiteral("هزینه تمام شده") + cur,
-                             QStringLiteral("قیمت") + cur, QStringLiteral("تعداد"), QStringLiteral("تخفیف") + cur,
-                             QStringLiteral("اطلاعات بیشتر")})
+    for (const QString &t :
+         QStringList{QStringLiteral("نوع ردیف"), QStringLiteral("زمان"), QStringLiteral("هزینه تمام شده") + cur,
+                     QStringLiteral("قیمت") + cur, QStringLiteral("تعداد"), QStringLiteral("تخفیف") + cur,
+                     QStringLiteral("اطلاعات بیشتر")})
         head.add(t);
     rows << head;
     for (const Struct &r : s.shownRows) {
@@ -279,8 +298,9 @@ void accountTable(const MState &s, QList<ExcelRow> &rows)
 {
     const QString cur = QStringLiteral(" (") + G::currency() + u')';
     ExcelRow head;
-    for (const QString &t : QStringList{QStringLiteral("نوع ردیف"), QStringLiteral("زمان"), QStringLiteral("مقدار") + cur,
-                             QStringLiteral("موجودی") + cur, QStringLiteral("علت"), QStringLiteral("اطلاعات بیشتر")})
+    for (const QString &t :
+         QStringList{QStringLiteral("نوع ردیف"), QStringLiteral("زمان"), QStringLiteral("مقدار") + cur,
+                     QStringLiteral("موجودی") + cur, QStringLiteral("علت"), QStringLiteral("اطلاعات بیشتر")})
         head.add(t);
     rows << head;
     qint64 n = 0;
@@ -312,8 +332,9 @@ void storeTable(const MState &s, QList<ExcelRow> &rows)
 {
     const QString cur = QStringLiteral(" (") + G::currency() + u')';
     ExcelRow head;
-    for (const QString &t : QStringList{QStringLiteral("نوع ردیف"), QStringLiteral("نام کالا"), QStringLiteral("زمان"), QStringLiteral("تعداد"),
-                             QStringLiteral("واحد"), QStringLiteral("قیمت") + cur, QStringLiteral("اطلاعات بیشتر")})
+    for (const QString &t : QStringList{QStringLiteral("نوع ردیف"), QStringLiteral("نام کالا"), QStringLiteral("زمان"),
+                                        QStringLiteral("تعداد"), QStringLiteral("واحد"), QStringLiteral("قیمت") + cur,
+                                        QStringLiteral("اطلاعات بیشتر")})
         head.add(t);
     rows << head;
     for (const Struct &r : s.shownRows) {
@@ -346,9 +367,13 @@ ExportHelper::SummaryRows getSummaryRowsForExport(const MState &state)
                 {QStringLiteral("چکهای دریافتی"), f(s.chequeReceive) + suffix},
                 {QStringLiteral("برگشت از خرید"), f(s.backFromBuy) + suffix},
                 {QStringLiteral("برگشت از فروش"), f(s.backFromSell) + suffix}};
-    case Entity::Product: return {{QStringLiteral("کل ورودی"), f(s.input)}, {QStringLiteral("کل خروجی"), f(s.output)}};
-    case Entity::Account: return {{QStringLiteral("کل واریز"), f(s.deposit) + suffix}, {QStringLiteral("کل برداشت"), f(s.withdrawal) + suffix}};
-    default: return {};
+    case Entity::Product:
+        return {{QStringLiteral("کل ورودی"), f(s.input)}, {QStringLiteral("کل خروجی"), f(s.output)}};
+    case Entity::Account:
+        return {{QStringLiteral("کل واریز"), f(s.deposit) + suffix},
+                {QStringLiteral("کل برداشت"), f(s.withdrawal) + suffix}};
+    default:
+        return {};
     }
 }
 
@@ -356,12 +381,23 @@ ExportTable generateArray(const MState &state)
 {
     ExportTable t;
     switch (state.entity) {
-    case Entity::Person: personTable(state, t.rows); break;
-    case Entity::Product: productTable(state, t.rows); break;
-    case Entity::Service: serviceTable(state, t.rows); break;
-    case Entity::Account: accountTable(state, t.rows); break;
-    case Entity::Store: storeTable(state, t.rows); break;
-    case Entity::None: break;
+    case Entity::Person:
+        personTable(state, t.rows);
+        break;
+    case Entity::Product:
+        productTable(state, t.rows);
+        break;
+    case Entity::Service:
+        serviceTable(state, t.rows);
+        break;
+    case Entity::Account:
+        accountTable(state, t.rows);
+        break;
+    case Entity::Store:
+        storeTable(state, t.rows);
+        break;
+    case Entity::None:
+        break;
     }
     t.summary = getSummaryRowsForExport(state);
     t.title = getTitle(state.input);
@@ -420,7 +456,8 @@ ExportTable showProductSummury(const MState &state, bool sold)
         }
     }
     QList<StructTop> entries = tops.take();
-    std::stable_sort(entries.begin(), entries.end(), [](const StructTop &a, const StructTop &b) { return b.total < a.total; });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const StructTop &a, const StructTop &b) { return b.total < a.total; });
     ExportTable t;
     ExcelRow head;
     head.add(QStringLiteral("عنوان"));
@@ -438,9 +475,11 @@ ExportTable showProductSummury(const MState &state, bool sold)
             row.set(QStringLiteral("product"), e.id);
         t.rows << row;
     }
-    const QString name = state.input.personId >= 1 ? Person::getName(state.input.personId) : state.input.employeeUsername;
+    const QString name =
+        state.input.personId >= 1 ? Person::getName(state.input.personId) : state.input.employeeUsername;
     t.fileName = name + u'_' + MyDate::currentDateTimeForExport();
-    t.title = (sold ? QStringLiteral("گزارش کالاهای فروخته شده ـ ") : QStringLiteral("گزارش کالاهای خریداری شده ـ ")) + name;
+    t.title =
+        (sold ? QStringLiteral("گزارش کالاهای فروخته شده ـ ") : QStringLiteral("گزارش کالاهای خریداری شده ـ ")) + name;
     return t;
 }
 

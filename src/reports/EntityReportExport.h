@@ -12,7 +12,7 @@ namespace EntityReport {
 struct ExportTable
 {
     QList<ExcelRow> rows; // the title row first
-    QString fileName;     // before the export hook's file-name rule
+    QString fileName; // before the export hook's file-name rule
     QString title;
     ExportHelper::SummaryRows summary;
 };

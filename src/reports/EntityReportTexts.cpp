@@ -44,9 +44,12 @@ QStringList getFirstRow(Entity entity, bool newToOld)
         return {kind, QStringLiteral("تعداد"), QStringLiteral("فی") + money, time, QStringLiteral("موجودی")};
     case Entity::Person:
         return {kind, QStringLiteral("مبلغ") + money, QStringLiteral("مانده") + money, time, QStringLiteral("بیشتر")};
-    case Entity::Account: return {kind, QStringLiteral("مبلغ") + money, QStringLiteral("موجودی") + money, time};
-    case Entity::Service: return {kind, QStringLiteral("تعداد"), QStringLiteral("فی") + money, time};
-    case Entity::None: break;
+    case Entity::Account:
+        return {kind, QStringLiteral("مبلغ") + money, QStringLiteral("موجودی") + money, time};
+    case Entity::Service:
+        return {kind, QStringLiteral("تعداد"), QStringLiteral("فی") + money, time};
+    case Entity::None:
+        break;
     }
     return {};
 }
@@ -77,8 +80,9 @@ QStringList stockRow(const MState &s, const Struct &r)
     QString label, second, third;
     if (r.kind == kindInput || r.kind == kindOutput) {
         label = r.kind == kindInput ? QStringLiteral("ورودی") : QStringLiteral("خروجی");
-        second = prefix + u' ' + (r.isSub && s.entity == Entity::Product ? b(g.subQuantity) + u' ' + g.subUnit
-                                                                          : b(g.quantity) + u' ' + g.unit);
+        second = prefix + u' '
+                 + (r.isSub && s.entity == Entity::Product ? b(g.subQuantity) + u' ' + g.subUnit
+                                                           : b(g.quantity) + u' ' + g.unit);
         third = b(r.price);
     } else {
         second = prefix;
@@ -148,7 +152,9 @@ QStringList personRow(const Struct &r)
         label = QStringLiteral("برگشت کالا");
         second = b(r.credit);
         break;
-    default: second = u' ' + b(std::fabs(r.docRemaining)); break;
+    default:
+        second = u' ' + b(std::fabs(r.docRemaining));
+        break;
     }
     return {label, second, b(r.balance), timeCell(r.dateTime.text()), fifth};
 }
@@ -164,9 +170,12 @@ QStringList getRow(const MState &state, const Struct &row)
         QStringList cells = stockRow(state, row);
         return cells;
     }
-    case Entity::Account: return accountRow(row);
-    case Entity::Person: return personRow(row);
-    case Entity::None: break;
+    case Entity::Account:
+        return accountRow(row);
+    case Entity::Person:
+        return personRow(row);
+    case Entity::None:
+        break;
     }
     return {};
 }
@@ -179,17 +188,24 @@ RowTarget targetOf(Entity entity, const Struct &row)
         if (entity == Entity::Product || entity == Entity::Store || entity == Entity::Service)
             return {QStringLiteral("ActivityViewInOut"), QStringLiteral("in_out_id")};
         break;
-    case kindDeposit: return {QStringLiteral("ActivityViewDeposit"), QStringLiteral("deposit_id")};
-    case kindWithdrawal: return {QStringLiteral("ActivityViewWithdrawal"), QStringLiteral("withdrawal_id")};
+    case kindDeposit:
+        return {QStringLiteral("ActivityViewDeposit"), QStringLiteral("deposit_id")};
+    case kindWithdrawal:
+        return {QStringLiteral("ActivityViewWithdrawal"), QStringLiteral("withdrawal_id")};
     case kindBuy:
-    case kindSell: return {QStringLiteral("ActivityViewBuySell"), QStringLiteral("buy_sell_id")};
+    case kindSell:
+        return {QStringLiteral("ActivityViewBuySell"), QStringLiteral("buy_sell_id")};
     case kindPay:
-    case kindRecive: return {QStringLiteral("ActivityViewPayResive"), QStringLiteral("pay_recive_id")};
+    case kindRecive:
+        return {QStringLiteral("ActivityViewPayResive"), QStringLiteral("pay_recive_id")};
     case kindChequePay:
-    case kindChequeRecive: return {QStringLiteral("ActivityViewCheque"), QStringLiteral("cheque_id")};
+    case kindChequeRecive:
+        return {QStringLiteral("ActivityViewCheque"), QStringLiteral("cheque_id")};
     case kindBackFromBuy:
-    case kindBackFromSell: return {QStringLiteral("ActivityViewBackFromBuySell"), QStringLiteral("back_buy_sell_id")};
-    default: break;
+    case kindBackFromSell:
+        return {QStringLiteral("ActivityViewBackFromBuySell"), QStringLiteral("back_buy_sell_id")};
+    default:
+        break;
     }
     return {};
 }
@@ -232,7 +248,8 @@ QString summaryText(const MState &state, double profit)
         plain(QStringLiteral("کل واریز : "), s.deposit);
         plain(QStringLiteral("کل برداشت : "), s.withdrawal);
         break;
-    case Entity::None: break;
+    case Entity::None:
+        break;
     }
     return t;
 }

@@ -79,7 +79,8 @@ public:
     }
 
 private:
-    QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
+    QStringDecoder m_utf8{QStringDecoder::Utf8,
+                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
 };
 
 // The record views a row opens. A row's opener holds only the view and the id, small enough
@@ -94,14 +95,16 @@ void openView(View view, qint64 id, std::function<void()> onClose)
     case View::Acc:
         return ScreenHooks::open(QStringLiteral("ActivityViewAcc"), {{FundAcc::ID, id}}, std::move(onClose));
     case View::Deposit:
-        return ScreenHooks::open(QStringLiteral("ActivityViewDeposit"), {{QStringLiteral("deposit_id"), id}}, std::move(onClose));
+        return ScreenHooks::open(QStringLiteral("ActivityViewDeposit"), {{QStringLiteral("deposit_id"), id}},
+                                 std::move(onClose));
     case View::Withdrawal:
         return ScreenHooks::open(QStringLiteral("ActivityViewWithdrawal"), {{QStringLiteral("withdrawal_id"), id}},
                                  std::move(onClose));
     case View::Cheque:
         return ScreenHooks::open(QStringLiteral("ActivityViewCheque"), {{Cheque::ID, id}}, std::move(onClose));
     case View::Cost:
-        return ScreenHooks::open(QStringLiteral("ActivityViewCost"), {{QStringLiteral("cost_id"), id}}, std::move(onClose));
+        return ScreenHooks::open(QStringLiteral("ActivityViewCost"), {{QStringLiteral("cost_id"), id}},
+                                 std::move(onClose));
     }
 }
 
@@ -173,7 +176,7 @@ void holderList(const ReportQuery &q, ReportMode mode, ReportOutput &out, qint64
             r.imagePrefix = FundAcc::preImageName;
             open(r, type == kFund ? View::Fund : View::Acc, id);
             r.icon = type == kFund ? MyIcons::Kind::Bank : MyIcons::Kind::CreditCard;
-                    }
+        }
     }
     if (mode == ReportMode::Excel)
         out.excel.insert(0, type == kFund ? getFundForExcel(0) : getAccForExcel(0));
@@ -245,7 +248,7 @@ void movements(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool de
             open(r, View::Withdrawal, id);
             r.icon = MyIcons::Kind::ArrowUp;
         }
-            }
+    }
     if (mode == ReportMode::Excel)
         out.excel.insert(0, deposits ? getDepositCusrorForExcel(0) : getWithdrawalCusrorForExcel(0));
 }
@@ -279,7 +282,8 @@ struct PersonNames
         QHash<qint64, QString> &built = payer ? payerRows : receiverRows;
         auto it = built.constFind(id);
         if (it == built.constEnd())
-            it = built.insert(id, (payer ? QStringLiteral("پرداخت کننده: ") : QStringLiteral("دریافت کننده: ")) + of(id));
+            it = built.insert(id,
+                              (payer ? QStringLiteral("پرداخت کننده: ") : QStringLiteral("دریافت کننده: ")) + of(id));
         return *it;
     }
 
@@ -305,7 +309,7 @@ void addCheque(ReportMode mode, ReportOutput &out, const ChequeRow &c, const Mon
     r.imagePrefix = Cheque::preImageName;
     open(r, View::Cheque, c.id);
     r.icon = MyIcons::Kind::Cheque;
-    }
+}
 
 // --- costs ---
 
@@ -396,8 +400,8 @@ void chequeList(const ReportQuery &q, ReportMode mode, ReportOutput &out)
                 continue;
             if (transferOnly && !(Test::tDoubleUtf8(st.utf8(5)) > 0))
                 continue;
-            addCheque(mode, out, {reportcell::intOf(st, 0), payer, receiver, reportcell::doubleOf(st, 3), st.utf8(4)}, money,
-                      labelled, people);
+            addCheque(mode, out, {reportcell::intOf(st, 0), payer, receiver, reportcell::doubleOf(st, 3), st.utf8(4)},
+                      money, labelled, people);
             continue;
         }
         const qint64 payer = reportcell::intOf(st, 1), receiver = reportcell::intOf(st, 2);
@@ -458,8 +462,9 @@ void chequeListForDueDate(const ReportQuery &q, ReportMode mode, ReportOutput &o
 
 void costs(const ReportQuery &q, ReportMode mode, ReportOutput &out)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT cost_id, name, cost_group_id, price, from_date, to_date, "
-                                                      "date_time FROM cost NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"));
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT cost_id, name, cost_group_id, price, from_date, to_date, "
+                                        "date_time FROM cost NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"));
     st.bind(1, DB::currentYear());
     reserveRows(mode, out, QStringLiteral("cost"));
     const Money money;
@@ -508,7 +513,7 @@ void costs(const ReportQuery &q, ReportMode mode, ReportOutput &out)
             r.imagePrefix = Cost::preImageName;
             open(r, View::Cost, id);
             r.icon = MyIcons::Kind::Payments;
-                    }
+        }
     }
     if (mode == ReportMode::Excel)
         out.excel.insert(0, getCostForExcel(0, {}));

@@ -83,7 +83,10 @@ struct PersonBook
     }
 };
 
-QString money(double amount, const RowTexts &texts) { return Formater::format(amount, texts.style) + u' ' + texts.currency; }
+QString money(double amount, const RowTexts &texts)
+{
+    return Formater::format(amount, texts.style) + u' ' + texts.currency;
+}
 
 QString withCurrency(const QString &header) { return header + QStringLiteral(" (") + G::currency() + u')'; }
 
@@ -130,17 +133,20 @@ const auto everyRow = [](const auto &) { return true; };
 template <typename Fn, typename Keep = decltype(everyRow)>
 void readInvoices(const ReportQuery &q, Fn fn, Keep keep = everyRow)
 {
-    readDocuments<InvoiceRow>(q, QStringLiteral("SELECT buy_sell_id, buyer_id, seller_id, amount, date_time FROM buy_sell "
-                                                "NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"),
+    readDocuments<InvoiceRow>(q,
+                              QStringLiteral("SELECT buy_sell_id, buyer_id, seller_id, amount, date_time FROM buy_sell "
+                                             "NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"),
                               keep, fn);
 }
 
 template <typename Fn, typename Keep = decltype(everyRow)>
 void readPayments(const ReportQuery &q, Fn fn, Keep keep = everyRow)
 {
-    readDocuments<PaymentRow>(q, QStringLiteral("SELECT pay_recive_id, payer_id, receiver_id, amount, date_time FROM pay_recive "
-                                                "NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"),
-                              keep, fn);
+    readDocuments<PaymentRow>(
+        q,
+        QStringLiteral("SELECT pay_recive_id, payer_id, receiver_id, amount, date_time FROM pay_recive "
+                       "NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"),
+        keep, fn);
 }
 
 Decimal exact(double value) { return Decimal::fromDouble(value).value_or(Decimal()); }
@@ -161,7 +167,7 @@ QString moneyLine(QStringView label, double amount, const RowTexts &texts)
 class RowNames
 {
 public:
-    RowNames(const PersonBook &book, QString label) : m_book(book), m_label(std::move(label)) {}
+    RowNames(const PersonBook &book, QString label) : m_book(book), m_label(std::move(label)) { }
     const QString &of(qint64 id)
     {
         auto it = m_built.constFind(id);
@@ -214,8 +220,14 @@ ReportDetailStruct &addPaymentRow(QList<ReportDetailStruct> &rows, const Payment
     return r;
 }
 
-QString invoiceLabel(const InvoiceRow &row) { return row.buyer == -1 ? QStringLiteral("فروشنده: ") : QStringLiteral("خریدار: "); }
-QString paymentLabel(bool is_pay) { return is_pay ? QStringLiteral("دریافت کننده: ") : QStringLiteral("پرداخت کننده: "); }
+QString invoiceLabel(const InvoiceRow &row)
+{
+    return row.buyer == -1 ? QStringLiteral("فروشنده: ") : QStringLiteral("خریدار: ");
+}
+QString paymentLabel(bool is_pay)
+{
+    return is_pay ? QStringLiteral("دریافت کننده: ") : QStringLiteral("پرداخت کننده: ");
+}
 
 void addPersonRow(const ReportQuery &q, ReportMode mode, ReportOutput &out, const PersonBook::Entry &p,
                   const QList<PersonGroup_i> &groups, const QString &desc = {})
@@ -248,13 +260,13 @@ ReportDetailStruct &getPersonCusrorForListArray(QList<ReportDetailStruct> &rows,
 }
 
 ReportDetailStruct &getPayReciveCusrorForListArray(QList<ReportDetailStruct> &rows, const PaymentRow &row,
-                                                  const QString &personName, bool is_pay, const RowTexts &texts)
+                                                   const QString &personName, bool is_pay, const RowTexts &texts)
 {
     return addPaymentRow(rows, row, paymentLabel(is_pay) + personName, texts);
 }
 
 ReportDetailStruct &getBuySellCusrorForListArray(QList<ReportDetailStruct> &rows, const InvoiceRow &row,
-                                                const QString &personName, const RowTexts &texts)
+                                                 const QString &personName, const RowTexts &texts)
 {
     return addInvoiceRow(rows, row, MyDate::convertDateToLongDate(row.dateTime), invoiceLabel(row) + personName, texts);
 }
@@ -275,19 +287,21 @@ ExcelRow getPersonForExcel(qint64 personId, const QList<PersonGroup_i> &groups)
 {
     ExcelRow row;
     if (personId == 0) {
-        for (const QString &h : QStringList{QStringLiteral("شناسه"), QStringLiteral("نام"), QStringLiteral("گروه"),
-                                 withCurrency(QStringLiteral("مجموع فروش")), withCurrency(QStringLiteral("مجموع دریافت")),
-                                 withCurrency(QStringLiteral("مجموع خرید")), withCurrency(QStringLiteral("مجموع پرداخت")),
-                                 withCurrency(QStringLiteral("مانده")), QStringLiteral("تلفن"), QStringLiteral("آدرس"),
-                                 QStringLiteral("کد پستی"), QStringLiteral("تاریخ تولد"), QStringLiteral("کد اقتصادی"),
-                                 QStringLiteral("شناسه ملی"), QStringLiteral("اطلاعات بیشتر")})
+        for (const QString &h :
+             QStringList{QStringLiteral("شناسه"), QStringLiteral("نام"), QStringLiteral("گروه"),
+                         withCurrency(QStringLiteral("مجموع فروش")), withCurrency(QStringLiteral("مجموع دریافت")),
+                         withCurrency(QStringLiteral("مجموع خرید")), withCurrency(QStringLiteral("مجموع پرداخت")),
+                         withCurrency(QStringLiteral("مانده")), QStringLiteral("تلفن"), QStringLiteral("آدرس"),
+                         QStringLiteral("کد پستی"), QStringLiteral("تاریخ تولد"), QStringLiteral("کد اقتصادی"),
+                         QStringLiteral("شناسه ملی"), QStringLiteral("اطلاعات بیشتر")})
             row.add(h);
         return row;
     }
     const Person_i p = Person::getInstance(personId);
     QStringList names;
     for (qint64 g : Person::groupIdsOf(p.person_group)) {
-        const auto it = std::find_if(groups.begin(), groups.end(), [g](const PersonGroup_i &x) { return x.person_group_id == g; });
+        const auto it =
+            std::find_if(groups.begin(), groups.end(), [g](const PersonGroup_i &x) { return x.person_group_id == g; });
         if (it != groups.end())
             names << it->emoji + it->name;
     }
@@ -314,8 +328,9 @@ ExcelRow getPayReciveForExcel(qint64 payReciveId, bool is_pay)
 {
     ExcelRow row;
     if (payReciveId == 0) {
-        for (const QString &h : QStringList{QStringLiteral("شناسه"), QStringLiteral("نام شخص"), QStringLiteral("مبلغ ") + G::currency(),
-                                 QStringLiteral("روش پرداخت"), QStringLiteral("زمان"), QStringLiteral("اطلاعات بیشتر")})
+        for (const QString &h :
+             QStringList{QStringLiteral("شناسه"), QStringLiteral("نام شخص"), QStringLiteral("مبلغ ") + G::currency(),
+                         QStringLiteral("روش پرداخت"), QStringLiteral("زمان"), QStringLiteral("اطلاعات بیشتر")})
             row.add(h);
         return row;
     }
@@ -334,12 +349,12 @@ ExcelRow getBuySellForExcel(qint64 buySellId, const QString &reportKey)
 {
     ExcelRow row;
     if (buySellId == 0) {
-        for (const QString &h :
-             QStringList{QStringLiteral("شناسه"), QStringLiteral("نام"), QStringLiteral("شناسه شخص"),
-              withCurrency(reportKey == QLatin1String("buy") ? QStringLiteral("خرید") : QStringLiteral("فروش")),
-              withCurrency(QStringLiteral("پرداخت")), withCurrency(QStringLiteral("چک")), QStringLiteral("لیست کالا/ خدمات"),
-              QStringLiteral("تاریخ"), QStringLiteral("شماره فاکتور"), QStringLiteral("تلفن"), QStringLiteral("آدرس"),
-              QStringLiteral("کد پستی")})
+        for (const QString &h : QStringList{
+                 QStringLiteral("شناسه"), QStringLiteral("نام"), QStringLiteral("شناسه شخص"),
+                 withCurrency(reportKey == QLatin1String("buy") ? QStringLiteral("خرید") : QStringLiteral("فروش")),
+                 withCurrency(QStringLiteral("پرداخت")), withCurrency(QStringLiteral("چک")),
+                 QStringLiteral("لیست کالا/ خدمات"), QStringLiteral("تاریخ"), QStringLiteral("شماره فاکتور"),
+                 QStringLiteral("تلفن"), QStringLiteral("آدرس"), QStringLiteral("کد پستی")})
             row.add(h);
         return row;
     }
@@ -366,13 +381,15 @@ ExcelRow getBuySellForExcel(qint64 buySellId, const QString &reportKey)
 void getPersons(const ReportQuery &q, ReportMode mode, ReportOutput &out)
 {
     SqlStatement st = DB::db().prepare(
-        q.hasPeriod ? QStringLiteral("SELECT person_id, name FROM person WHERE remove = 0 AND insert_time_milli BETWEEN ? AND ? ORDER BY id")
+        q.hasPeriod ? QStringLiteral(
+            "SELECT person_id, name FROM person WHERE remove = 0 AND insert_time_milli BETWEEN ? AND ? ORDER BY id")
                     : QStringLiteral("SELECT person_id, name FROM person WHERE remove = 0 ORDER BY id"));
     if (q.hasPeriod) {
         st.bind(1, q.fromMilli);
         st.bind(2, q.toMilli);
     }
-    const QList<PersonGroup_i> groups = mode == ReportMode::Excel ? PersonGroup::readPersonGroups() : QList<PersonGroup_i>();
+    const QList<PersonGroup_i> groups =
+        mode == ReportMode::Excel ? PersonGroup::readPersonGroups() : QList<PersonGroup_i>();
     const bool listing = mode != ReportMode::Totals && q.reportKey == QLatin1String("person_list");
     qint64 count = 0;
     while (st.step()) {
@@ -398,34 +415,37 @@ void buy_sell(const ReportQuery &q, ReportMode mode, ReportOutput &out)
     const RowTexts texts;
     std::vector<double> buys, sells;
     std::vector<std::pair<qint64, InvoiceRow>> listed;
-    readInvoices(q, [&](const InvoiceRow &r) {
-        const qint64 person = std::max(r.buyer, r.seller);
-        if (!q.personChosen(person) || !book.exists(person))
-            return;
-        // Read only where a period asks for it.
-        const auto longDate = [&r] { return MyDate::convertOnlyDateToLongDate(r.dateTime); };
-        if (mode == ReportMode::Totals) {
-            if (q.hasPeriod && !q.inPeriod(longDate()))
+    readInvoices(
+        q,
+        [&](const InvoiceRow &r) {
+            const qint64 person = std::max(r.buyer, r.seller);
+            if (!q.personChosen(person) || !book.exists(person))
                 return;
-            // An invoice between two persons is no purchase and no sale of the shop.
-            if (r.buyer == -1)
-                buys.push_back(r.amount);
-            else if (r.seller == -1)
-                sells.push_back(r.amount);
-            return;
-        }
-        if (!((buy && r.buyer == -1) || (sell && r.seller == -1)))
-            return;
-        if (q.hasDatePeriod && !q.inPeriod(longDate()))
-            return;
-        if (mode == ReportMode::Excel)
-            out.excel.append(getBuySellForExcel(r.id, q.reportKey));
-        else
-            listed.push_back({MyDate::convertDateToLongDate(r.dateTime), r});
-    }, [&](const InvoiceRow &r) {
-        // A list takes only its own side's invoices; the totals take every one.
-        return mode == ReportMode::Totals || (buy && r.buyer == -1) || (sell && r.seller == -1);
-    });
+            // Read only where a period asks for it.
+            const auto longDate = [&r] { return MyDate::convertOnlyDateToLongDate(r.dateTime); };
+            if (mode == ReportMode::Totals) {
+                if (q.hasPeriod && !q.inPeriod(longDate()))
+                    return;
+                // An invoice between two persons is no purchase and no sale of the shop.
+                if (r.buyer == -1)
+                    buys.push_back(r.amount);
+                else if (r.seller == -1)
+                    sells.push_back(r.amount);
+                return;
+            }
+            if (!((buy && r.buyer == -1) || (sell && r.seller == -1)))
+                return;
+            if (q.hasDatePeriod && !q.inPeriod(longDate()))
+                return;
+            if (mode == ReportMode::Excel)
+                out.excel.append(getBuySellForExcel(r.id, q.reportKey));
+            else
+                listed.push_back({MyDate::convertDateToLongDate(r.dateTime), r});
+        },
+        [&](const InvoiceRow &r) {
+            // A list takes only its own side's invoices; the totals take every one.
+            return mode == ReportMode::Totals || (buy && r.buyer == -1) || (sell && r.seller == -1);
+        });
     if (mode == ReportMode::Totals) {
         out.persons.buyTotal = Decimal::sumOfDoubles(buys);
         out.persons.sellTotal = Decimal::sumOfDoubles(sells);
@@ -449,38 +469,42 @@ void pay_recive(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool i
     std::vector<double> pays, receives;
     std::vector<PaymentRow> listed;
     QList<ExcelRow> data;
-    readPayments(q, [&](const PaymentRow &r) {
-        const auto sidePasses = [&](qint64 id) { return id < 1 || q.personChosen(id); };
-        if (!sidePasses(r.payer) || !sidePasses(r.receiver) || !book.exists(r.receiver) || !book.exists(r.payer))
-            return;
-        // Read only where a period asks for it.
-        const auto longDate = [&r] { return MyDate::convertOnlyDateToLongDate(r.dateTime); };
-        const bool between = r.payer >= 1 && r.receiver >= 1;
-        if (mode == ReportMode::Totals) {
-            if (q.hasPeriod && !q.inPeriod(longDate()))
+    readPayments(
+        q,
+        [&](const PaymentRow &r) {
+            const auto sidePasses = [&](qint64 id) { return id < 1 || q.personChosen(id); };
+            if (!sidePasses(r.payer) || !sidePasses(r.receiver) || !book.exists(r.receiver) || !book.exists(r.payer))
                 return;
-            if (r.payer == -1) {
-                pays.push_back(r.amount);
-            } else if (r.receiver == -1) {
-                receives.push_back(r.amount);
-            } else if (between) {
-                pays.push_back(r.amount);
-                receives.push_back(r.amount);
+            // Read only where a period asks for it.
+            const auto longDate = [&r] { return MyDate::convertOnlyDateToLongDate(r.dateTime); };
+            const bool between = r.payer >= 1 && r.receiver >= 1;
+            if (mode == ReportMode::Totals) {
+                if (q.hasPeriod && !q.inPeriod(longDate()))
+                    return;
+                if (r.payer == -1) {
+                    pays.push_back(r.amount);
+                } else if (r.receiver == -1) {
+                    receives.push_back(r.amount);
+                } else if (between) {
+                    pays.push_back(r.amount);
+                    receives.push_back(r.amount);
+                }
+                return;
             }
-            return;
-        }
-        if (!((pay && (r.payer == -1 || between)) || (recive && (r.receiver == -1 || between))))
-            return;
-        if (q.hasDatePeriod && !q.inPeriod(longDate()))
-            return;
-        if (mode == ReportMode::Excel)
-            data.append(getPayReciveForExcel(r.id, is_pay));
-        else
-            listed.push_back(r);
-    }, [&](const PaymentRow &r) {
-        const bool between = r.payer >= 1 && r.receiver >= 1;
-        return mode == ReportMode::Totals || (pay && (r.payer == -1 || between)) || (recive && (r.receiver == -1 || between));
-    });
+            if (!((pay && (r.payer == -1 || between)) || (recive && (r.receiver == -1 || between))))
+                return;
+            if (q.hasDatePeriod && !q.inPeriod(longDate()))
+                return;
+            if (mode == ReportMode::Excel)
+                data.append(getPayReciveForExcel(r.id, is_pay));
+            else
+                listed.push_back(r);
+        },
+        [&](const PaymentRow &r) {
+            const bool between = r.payer >= 1 && r.receiver >= 1;
+            return mode == ReportMode::Totals || (pay && (r.payer == -1 || between))
+                   || (recive && (r.receiver == -1 || between));
+        });
     if (mode == ReportMode::Totals) {
         out.persons.payTotal = Decimal::sumOfDoubles(pays);
         out.persons.receiveTotal = Decimal::sumOfDoubles(receives);
@@ -579,7 +603,8 @@ void personByDebt(const ReportQuery &q, ReportMode mode, ReportOutput &out)
     const bool debt = q.reportKey == QLatin1String("person_by_debt");
     const bool request = q.reportKey == QLatin1String("person_by_request");
     const RowTexts texts;
-    const QList<PersonGroup_i> groups = mode == ReportMode::Excel ? PersonGroup::readPersonGroups() : QList<PersonGroup_i>();
+    const QList<PersonGroup_i> groups =
+        mode == ReportMode::Excel ? PersonGroup::readPersonGroups() : QList<PersonGroup_i>();
     QHash<qint64, Turnover> period;
     if (mode == ReportMode::Totals)
         period = turnovers(q.fromLongDate, q.toLongDate);

@@ -65,9 +65,9 @@ struct RowTexts
 };
 ReportDetailStruct &getPersonCusrorForListArray(QList<ReportDetailStruct> &rows, qint64 personId, const QString &name);
 ReportDetailStruct &getPayReciveCusrorForListArray(QList<ReportDetailStruct> &rows, const PaymentRow &row,
-                                                  const QString &personName, bool is_pay, const RowTexts &texts);
+                                                   const QString &personName, bool is_pay, const RowTexts &texts);
 ReportDetailStruct &getBuySellCusrorForListArray(QList<ReportDetailStruct> &rows, const InvoiceRow &row,
-                                                const QString &personName, const RowTexts &texts);
+                                                 const QString &personName, const RowTexts &texts);
 
 // Export rows: id 0 gives the title row, any other id the record's data row. The person row
 // reads its groups from `groups` (the live person groups).

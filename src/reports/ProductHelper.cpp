@@ -315,8 +315,8 @@ inventory_i _reportSkuInventory(const ReportQuery &q, qint64 skuId)
 // --- row builders -------------------------------------------------------------------------
 
 ProductRows::ProductRows(const ReportQuery &q, bool withStocks)
-    : m_stocks(withStocks ? _reportProductInventories(q) : QHash<qint64, inventory_i>()), m_style(Formater::currentStyle()),
-      m_currency(G::currency())
+    : m_stocks(withStocks ? _reportProductInventories(q) : QHash<qint64, inventory_i>()),
+      m_style(Formater::currentStyle()), m_currency(G::currency())
 {
     QHash<qint64, QString> groups;
     SqlStatement g =
@@ -389,7 +389,8 @@ ReportDetailStruct &getInOutCusrorForListArray(QList<ReportDetailStruct> &rows, 
 {
     const ProductRows::Item &p = texts.product(m.productId);
     const QString variant = m.skuId >= 1 ? texts.variantName(m.skuId) : QString();
-    const QString cost = m.skuId < 1 && m.productId < 1 && m.invoiceCostId >= 1 ? InvoiceCost::getName(m.invoiceCostId) : QString();
+    const QString cost =
+        m.skuId < 1 && m.productId < 1 && m.invoiceCostId >= 1 ? InvoiceCost::getName(m.invoiceCostId) : QString();
     const QString &unit = m.isSub ? p.subUnit : p.unit;
     // Each text built in one piece: the item, its count and unit; the price and currency.
     QString name;
@@ -679,8 +680,9 @@ void mostProdctInOut(const ReportQuery &q, ReportOutput &out)
     };
     QHash<qint64, Figures> figures;
     SqlStatement st = DB::db().prepare(
-        QStringLiteral("SELECT product_id, date_time, input, output, COALESCE(is_sub, 0) FROM in_out NOT INDEXED WHERE remove = 0 "
-                       "AND year = ? AND COALESCE(from_store_id, 0) < 1 AND COALESCE(production_inout_id, 0) != -1")
+        QStringLiteral(
+            "SELECT product_id, date_time, input, output, COALESCE(is_sub, 0) FROM in_out NOT INDEXED WHERE remove = 0 "
+            "AND year = ? AND COALESCE(from_store_id, 0) < 1 AND COALESCE(production_inout_id, 0) != -1")
         + q.storeWhere(QStringLiteral("store_id")));
     st.bind(1, DB::currentYear());
     const QList<qint64> stores = q.storeFilter();

@@ -29,7 +29,7 @@ struct ReportRunControl
 
 struct ReportCancelled : std::runtime_error
 {
-    ReportCancelled() : std::runtime_error("report run cancelled") {}
+    ReportCancelled() : std::runtime_error("report run cancelled") { }
 };
 
 // A copy of the report's query fields, taken when a run starts: a worker reads this, never the
@@ -205,7 +205,8 @@ public:
 
     // --- financial totals ---------------------------------------------------------------
     static inline qint64 fundCount = 0, accCount = 0;
-    static inline Decimal depositToFundTotal, depositToAccTotal, withdrawalFromFundTotal, withdrawalFromAccTotal, costTotal;
+    static inline Decimal depositToFundTotal, depositToAccTotal, withdrawalFromFundTotal, withdrawalFromAccTotal,
+        costTotal;
     static inline qint64 receivedChequeCount = 0, transferChequeCount = 0, payedChequeCount = 0;
     static inline Decimal receivedChequeTotal, payedChequeTotal, transferChequeTotal;
     static inline qint64 invoiceCostCount = 0;

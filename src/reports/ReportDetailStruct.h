@@ -10,10 +10,10 @@
 // and how it opens.
 struct ReportDetailStruct
 {
-    qint64 id = 0;   // business id of the record
+    qint64 id = 0; // business id of the record
     qint64 date = 0; // its date as a long date (the digits of the stored date text)
     QString name;
-    QString desc;  // may hold inline markup
+    QString desc; // may hold inline markup
     QString desc2; // may hold inline markup
     QString imagePrefix; // the record's picture is <image folder>/<imagePrefix><id>.jpg
     // Opens the record's own view; onClose runs when it has closed.

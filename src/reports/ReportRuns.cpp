@@ -92,7 +92,8 @@ void productPass(const ReportQuery &q, ReportOutput &out)
 void financialPass(const ReportQuery &q, ReportOutput &out)
 {
     using namespace FinancialHelper;
-    for (auto step : {fundList, accList, allDepositToFundAcc, allWithdrawalToFundAcc, costs, chequeList, chequeListForDueDate}) {
+    for (auto step :
+         {fundList, accList, allDepositToFundAcc, allWithdrawalToFundAcc, costs, chequeList, chequeListForDueDate}) {
         step(q, ReportMode::Totals, out);
         q.stepDone();
     }
@@ -139,7 +140,8 @@ ReportOutput calculate(int section, const ReportQuery &query)
 
 int stepsOf(int section)
 {
-    return (hasPersons(section) ? 4 : 0) + (hasProducts(section) ? 5 : 0) + (hasFinancial(section) ? 7 : 0) + (hasProfit(section) ? 4 : 0);
+    return (hasPersons(section) ? 4 : 0) + (hasProducts(section) ? 5 : 0) + (hasFinancial(section) ? 7 : 0)
+           + (hasProfit(section) ? 4 : 0);
 }
 
 void applyTotals(int section, const ReportOutput &output)
@@ -197,7 +199,8 @@ ReportOutput detail(const ReportQuery &q, bool isExcel)
         FinancialHelper::allWithdrawalToFundAcc(q, mode, out);
     else if (key == QLatin1String("cost"))
         FinancialHelper::costs(q, mode, out);
-    else if (key == QLatin1String("recived_cheque") || key == QLatin1String("payed_cheque") || key == QLatin1String("transfer_cheque"))
+    else if (key == QLatin1String("recived_cheque") || key == QLatin1String("payed_cheque")
+             || key == QLatin1String("transfer_cheque"))
         FinancialHelper::chequeList(q, mode, out);
     else if (key.startsWith(QLatin1String("cheque_list_due_date_")))
         FinancialHelper::chequeListForDueDate(q, mode, out);

@@ -20,8 +20,7 @@
 ActivityAddOrEditProductBackState::ActivityAddOrEditProductBackState(ProductBackArgs args, BuySellPrompts *prompts,
                                                                      QObject *parent)
     : QObject(parent), widget(args), m_prompts(prompts)
-{
-}
+{ }
 
 ActivityAddOrEditProductBackState::~ActivityAddOrEditProductBackState() = default;
 
@@ -65,15 +64,16 @@ void ActivityAddOrEditProductBackState::initState()
     }
     edtBuyer = Person::getName(widget.buyer_id);
     edtSeller = Person::getName(widget.seller_id);
-    listMaker = std::make_unique<ListMaker>(isBackFromSell ? 5 : 4, ListMaker::Options{widget.buyer_id, widget.seller_id});
+    listMaker =
+        std::make_unique<ListMaker>(isBackFromSell ? 5 : 4, ListMaker::Options{widget.buyer_id, widget.seller_id});
     if (isEdit)
         loadLines();
 }
 
 void ActivityAddOrEditProductBackState::loadLines()
 {
-    SqlStatement st = DB::db().prepare(
-        QStringLiteral("SELECT * FROM in_out WHERE back_buy_sell_id = ? AND remove = 0 AND year = ?"));
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT * FROM in_out WHERE back_buy_sell_id = ? AND remove = 0 AND year = ?"));
     st.bind(1, widget.back_buy_sell_id);
     st.bind(2, DB::currentYear());
     QHash<QString, int> col;

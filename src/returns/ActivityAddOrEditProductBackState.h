@@ -39,7 +39,7 @@ public:
 
     bool isEdit = false;
     bool isBackFromSell = false;
-    bool denied = false;  // the page shows the no-permission view and closes
+    bool denied = false; // the page shows the no-permission view and closes
     bool missing = false; // an edit of a return that is not there (this fiscal year): the page closes
     bool closed = false;
     bool saving = false;

@@ -132,8 +132,9 @@ KeyValues headerValues(const ReturnSave::Request &r)
 
 bool headerExists(qint64 id, bool liveOnly)
 {
-    SqlStatement st = DB::db().prepare(liveOnly ? QStringLiteral("SELECT 1 FROM back_buy_sell WHERE back_buy_sell_id = ? AND remove = 0 LIMIT 1")
-                                                : QStringLiteral("SELECT 1 FROM back_buy_sell WHERE back_buy_sell_id = ? LIMIT 1"));
+    SqlStatement st = DB::db().prepare(
+        liveOnly ? QStringLiteral("SELECT 1 FROM back_buy_sell WHERE back_buy_sell_id = ? AND remove = 0 LIMIT 1")
+                 : QStringLiteral("SELECT 1 FROM back_buy_sell WHERE back_buy_sell_id = ? LIMIT 1"));
     st.bind(1, id);
     return st.step();
 }
@@ -241,8 +242,9 @@ std::optional<QString> ReturnSave::checkInventorys(const Request &r)
     // planner on the id's index: without statistics it would rather walk the remove flag's.
     QHash<qint64, ReturnSaveParts::Counted> sold;
     {
-        SqlStatement st = c.prepare(QStringLiteral("SELECT in_out_id, input, output, is_sub, product_id FROM in_out "
-                                                   "WHERE in_out_id IN (SELECT value FROM json_each(?)) AND +remove = 0"));
+        SqlStatement st =
+            c.prepare(QStringLiteral("SELECT in_out_id, input, output, is_sub, product_id FROM in_out "
+                                     "WHERE in_out_id IN (SELECT value FROM json_each(?)) AND +remove = 0"));
         st.bind(1, ids);
         while (st.step()) {
             const ReturnSaveParts::Counted row = ReturnSaveParts::countedOf(st, 1);

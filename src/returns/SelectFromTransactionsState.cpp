@@ -15,11 +15,11 @@ namespace {
 // A line's product and variant names come from the first catalogue row with the id, as the
 // single-value getters read them. Service, cost and free lines (no product) and return lines
 // cannot be returned.
-const QString kLineColumns = QStringLiteral(
-    "SELECT i.buy_sell_id, i.in_out_id, i.input, i.output, i.is_sub, p.name, p.unit, p.unit_sub, "
-    "p.is_advanced_product, s.name FROM in_out i "
-    "LEFT JOIN product p ON p.id = (SELECT id FROM product WHERE product_id = i.product_id LIMIT 1) "
-    "LEFT JOIN sku s ON s.id = (SELECT id FROM sku WHERE sku_id = i.sku_id LIMIT 1) ");
+const QString kLineColumns =
+    QStringLiteral("SELECT i.buy_sell_id, i.in_out_id, i.input, i.output, i.is_sub, p.name, p.unit, p.unit_sub, "
+                   "p.is_advanced_product, s.name FROM in_out i "
+                   "LEFT JOIN product p ON p.id = (SELECT id FROM product WHERE product_id = i.product_id LIMIT 1) "
+                   "LEFT JOIN sku s ON s.id = (SELECT id FROM sku WHERE sku_id = i.sku_id LIMIT 1) ");
 const QString kLineFilter = QStringLiteral(
     " AND i.remove = 0 AND i.year = ? AND IFNULL(i.back_buy_sell_id, 0) < 1 AND IFNULL(i.product_id, 0) != 0 "
     "ORDER BY i.buy_sell_id, i.id");
@@ -34,9 +34,10 @@ QString invoiceSql(bool sale)
 
 QString linesOfPersonSql(bool sale)
 {
-    return kLineColumns + QStringLiteral("WHERE i.buy_sell_id IN (SELECT buy_sell_id FROM buy_sell WHERE remove = 0 AND ")
-           + (sale ? QStringLiteral("buyer_id") : QStringLiteral("seller_id"))
-           + QStringLiteral(" = ? AND year = ?)") + kLineFilter;
+    return kLineColumns
+           + QStringLiteral("WHERE i.buy_sell_id IN (SELECT buy_sell_id FROM buy_sell WHERE remove = 0 AND ")
+           + (sale ? QStringLiteral("buyer_id") : QStringLiteral("seller_id")) + QStringLiteral(" = ? AND year = ?)")
+           + kLineFilter;
 }
 
 QString linesOfInvoiceSql() { return kLineColumns + QStringLiteral("WHERE i.buy_sell_id = ?") + kLineFilter; }
@@ -64,8 +65,7 @@ Struct_InOut returnableLine(const SqlStatement &st, const Formater::Style &style
 
 SelectFromTransactionsState::SelectFromTransactionsState(bool isBackFromSell, qint64 personId)
     : isBackFromSell(isBackFromSell), person_id(personId)
-{
-}
+{ }
 
 QString SelectFromTransactionsState::title() const
 {

@@ -11,8 +11,8 @@
 struct Struct_InOut
 {
     qint64 in_out_id = 0;
-    QString title;   // name, " (", bold quantity, unit, ")"
-    QString plain;   // the title as the user reads it, without markup: what a search matches
+    QString title; // name, " (", bold quantity, unit, ")"
+    QString plain; // the title as the user reads it, without markup: what a search matches
 };
 
 // One invoice of the person, with its returnable lines.

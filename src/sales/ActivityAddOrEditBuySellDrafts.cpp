@@ -73,8 +73,9 @@ JsonValue rowsAsJson(const QString &table, const QList<QPair<QString, QString>> 
     QStringList columns;
     for (const auto &k : keys)
         columns << k.second;
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-                                       + table + QStringLiteral(" WHERE buy_sell_id = ? AND remove = 0 ORDER BY rowid"));
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                         + table + QStringLiteral(" WHERE buy_sell_id = ? AND remove = 0 ORDER BY rowid"));
     st.bind(1, invoiceId);
     QList<JsonValue> rows;
     while (st.step()) {
@@ -103,9 +104,12 @@ JsonValue rowsAsJson(const QString &table, const QList<QPair<QString, QString>> 
 const QList<QPair<QString, QString>> &paymentKeys()
 {
     static const QList<QPair<QString, QString>> keys{
-        {QStringLiteral("fundAccId"), QStringLiteral("fund_acc_id")}, {QStringLiteral("amount"), QStringLiteral("amount")},
-        {QStringLiteral("off"), QStringLiteral("off")},               {QStringLiteral("method"), QStringLiteral("method")},
-        {QStringLiteral("isMarketer"), QStringLiteral("is_marketer")}, {QStringLiteral("info"), QStringLiteral("info")},
+        {QStringLiteral("fundAccId"), QStringLiteral("fund_acc_id")},
+        {QStringLiteral("amount"), QStringLiteral("amount")},
+        {QStringLiteral("off"), QStringLiteral("off")},
+        {QStringLiteral("method"), QStringLiteral("method")},
+        {QStringLiteral("isMarketer"), QStringLiteral("is_marketer")},
+        {QStringLiteral("info"), QStringLiteral("info")},
         {QStringLiteral("dateTime"), QStringLiteral("date_time")},
     };
     return keys;
@@ -133,14 +137,14 @@ const QList<QPair<QString, QString>> &chequeKeys()
 // Columns whose missing value is 0 rather than the empty text.
 bool numericColumn(const QString &column)
 {
-    static const QSet<QString> numeric{QStringLiteral("fund_acc_id"), QStringLiteral("amount"), QStringLiteral("off"),
-                                       QStringLiteral("is_marketer"), QStringLiteral("transfer_to_id"),
-                                       QStringLiteral("is_passed")};
+    static const QSet<QString> numeric{
+        QStringLiteral("fund_acc_id"), QStringLiteral("amount"),         QStringLiteral("off"),
+        QStringLiteral("is_marketer"), QStringLiteral("transfer_to_id"), QStringLiteral("is_passed")};
     return numeric.contains(column);
 }
 
-void restoreRows(const QString &table, const QList<QPair<QString, QString>> &keys, const JsonValue &rows, qint64 invoiceId,
-                 qint64 buyer, qint64 seller)
+void restoreRows(const QString &table, const QList<QPair<QString, QString>> &keys, const JsonValue &rows,
+                 qint64 invoiceId, qint64 buyer, qint64 seller)
 {
     if (rows.kind() != JsonValue::Array)
         return;
@@ -185,20 +189,26 @@ bool ActivityAddOrEditBuySellState::_isActiveSaleSession() const
 {
     if (!_isManagedSaleSession())
         return true;
-    const int active = widget.activeSaleSessionIndex ? widget.activeSaleSessionIndex->value() : *widget.saleSessionIndex;
+    const int active =
+        widget.activeSaleSessionIndex ? widget.activeSaleSessionIndex->value() : *widget.saleSessionIndex;
     return active == *widget.saleSessionIndex;
 }
 
 QString ActivityAddOrEditBuySellState::_draftPreferenceKeyForId(qint64 id) const
 {
-    return draftPrefix + Login::getLoginUserName() + QLatin1Char('_') + QString::number(id) + QLatin1Char('_') + kindName(isBuy);
+    return draftPrefix + Login::getLoginUserName() + QLatin1Char('_') + QString::number(id) + QLatin1Char('_')
+           + kindName(isBuy);
 }
 
-QString ActivityAddOrEditBuySellState::_draftPreferenceKey() const { return _draftPreferenceKeyForId(widget.buy_sell_id); }
+QString ActivityAddOrEditBuySellState::_draftPreferenceKey() const
+{
+    return _draftPreferenceKeyForId(widget.buy_sell_id);
+}
 
 QString ActivityAddOrEditBuySellState::recoverableDraftIndexKey(bool isPurchase)
 {
-    return draftPrefix + Login::getLoginUserName() + QLatin1Char('_') + kindName(isPurchase) + QStringLiteral("_saved_ids");
+    return draftPrefix + Login::getLoginUserName() + QLatin1Char('_') + kindName(isPurchase)
+           + QStringLiteral("_saved_ids");
 }
 
 QString ActivityAddOrEditBuySellState::_legacySavedDraftPointerKey() const
@@ -417,7 +427,8 @@ void ActivityAddOrEditBuySellState::_saveFormAsDraft(bool markRecoverable, std::
                 self->writeDraftNow(markRecoverable);
                 written = true;
             } catch (const std::exception &e) {
-                qDebug().noquote() << QStringLiteral("Unable to keep the invoice form draft: ") + QString::fromUtf8(e.what());
+                qDebug().noquote() << QStringLiteral("Unable to keep the invoice form draft: ")
+                                          + QString::fromUtf8(e.what());
             }
         }
         if (done)
@@ -431,7 +442,8 @@ void ActivityAddOrEditBuySellState::_askToLoadSavedDraft()
         return;
     QPointer<ActivityAddOrEditBuySellState> self(this);
     m_prompts->choose(
-        QStringLiteral("بارگذاری پیش‌نویس"), QStringLiteral("کاربر گرامی، مایلید پیش‌نویس قبلی بارگذاری شود؟"),
+        QStringLiteral("بارگذاری پیش‌نویس"),
+        QStringLiteral("کاربر گرامی، مایلید پیش‌نویس قبلی بارگذاری شود؟"),
         QStringLiteral("بله، بارگذاری شود"), QStringLiteral("خیر، حذف شود"),
         [self] {
             if (self && self->mounted() && self->_loadSavedDraft())
@@ -469,7 +481,8 @@ bool ActivityAddOrEditBuySellState::_hasTemporaryDraftRows() const
 
 void ActivityAddOrEditBuySellState::_restoreSavedPaymentDrafts(const JsonValue &payments)
 {
-    restoreRows(Pay_Recive_Draft::TABLE, paymentKeys(), payments, widget.buy_sell_id, widget.buyer_id, widget.seller_id);
+    restoreRows(Pay_Recive_Draft::TABLE, paymentKeys(), payments, widget.buy_sell_id, widget.buyer_id,
+                widget.seller_id);
 }
 
 void ActivityAddOrEditBuySellState::_restoreSavedChequeDrafts(const JsonValue &cheques)
@@ -558,8 +571,10 @@ bool ActivityAddOrEditBuySellState::_loadSavedDraft()
         if (!_hasTemporaryDraftRows()) {
             if (removeDrafts)
                 removeDrafts(id, false);
-            _restoreSavedPaymentDrafts(member(draft, QStringLiteral("payments")) ? *member(draft, QStringLiteral("payments")) : JsonValue());
-            _restoreSavedChequeDrafts(member(draft, QStringLiteral("cheques")) ? *member(draft, QStringLiteral("cheques")) : JsonValue());
+            _restoreSavedPaymentDrafts(
+                member(draft, QStringLiteral("payments")) ? *member(draft, QStringLiteral("payments")) : JsonValue());
+            _restoreSavedChequeDrafts(
+                member(draft, QStringLiteral("cheques")) ? *member(draft, QStringLiteral("cheques")) : JsonValue());
         }
         if (listMaker && listMaker->refresh)
             listMaker->refresh();
@@ -572,7 +587,8 @@ bool ActivityAddOrEditBuySellState::_loadSavedDraft()
         _markCurrentDraftAsRecoverable();
         return true;
     } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("Unable to take up the invoice form draft: ") + QString::fromUtf8(e.what());
+        qDebug().noquote() << QStringLiteral("Unable to take up the invoice form draft: ")
+                                  + QString::fromUtf8(e.what());
         return false;
     }
 }
@@ -580,15 +596,16 @@ bool ActivityAddOrEditBuySellState::_loadSavedDraft()
 void ActivityAddOrEditBuySellState::saveDraft()
 {
     QPointer<ActivityAddOrEditBuySellState> self(this);
-    m_prompts->ask(QStringLiteral("ذخیره پیش‌نویس"), QStringLiteral("آیا برای ذخیره پیش‌نویس مطمئن هستید؟"),
+    m_prompts->ask(QStringLiteral("ذخیره پیش‌نویس"),
+                   QStringLiteral("آیا برای ذخیره پیش‌نویس مطمئن هستید؟"),
                    QStringLiteral("ذخیره و خروج"), QStringLiteral("انصراف"), [self] {
-        if (!self)
-            return;
-        self->_saveFormAsDraft(true, [self](bool written) {
-            if (self && written)
-                self->_closePageKeepingSavedDraft();
-        });
-    });
+                       if (!self)
+                           return;
+                       self->_saveFormAsDraft(true, [self](bool written) {
+                           if (self && written)
+                               self->_closePageKeepingSavedDraft();
+                       });
+                   });
 }
 
 void ActivityAddOrEditBuySellState::_closePageKeepingSavedDraft()

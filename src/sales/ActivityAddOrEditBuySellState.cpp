@@ -73,13 +73,15 @@ std::shared_ptr<ListStruct> lineOfRow(const SqlStatement &st, const QHash<QStrin
     line->isSub = integer("is_sub") == 1;
     line->count = number(isBuy ? "input" : "output");
     if (line->product_id >= 1) {
-        line->haveSubProduct = Tables::getDoubleValue(QStringLiteral("product"), QStringLiteral("zarib"), line->product_id) != 0;
+        line->haveSubProduct =
+            Tables::getDoubleValue(QStringLiteral("product"), QStringLiteral("zarib"), line->product_id) != 0;
         const Product_i p = Product::getInstance(line->product_id);
         line->name = p.NAME;
         line->unit = p.UNIT;
         line->sub_unit = p.UNIT_SUB;
-        line->selectedPriceColumName = isBuy ? (line->isSub ? QStringLiteral("buy_price_sub") : QStringLiteral("buy_price"))
-                                             : (line->isSub ? QStringLiteral("sell_price_sub") : QStringLiteral("sell_price"));
+        line->selectedPriceColumName =
+            isBuy ? (line->isSub ? QStringLiteral("buy_price_sub") : QStringLiteral("buy_price"))
+                  : (line->isSub ? QStringLiteral("sell_price_sub") : QStringLiteral("sell_price"));
         if (line->sku_id > 0)
             line->name = p.NAME + QLatin1Char(' ') + SKU::getName(line->sku_id);
     } else if (line->service_id >= 1) {
@@ -114,8 +116,7 @@ bool moveImage(const QString &from, const QString &to)
 
 ActivityAddOrEditBuySellState::ActivityAddOrEditBuySellState(BuySellArgs args, BuySellPrompts *prompts, QObject *parent)
     : QObject(parent), widget(std::move(args)), m_prompts(prompts)
-{
-}
+{ }
 
 ActivityAddOrEditBuySellState::~ActivityAddOrEditBuySellState() { dispose(); }
 
@@ -289,7 +290,8 @@ void ActivityAddOrEditBuySellState::startAttachments()
     collect(QStringLiteral("SELECT pay_recive_draft_id, pay_recive_id FROM pay_recive_draft WHERE buy_sell_id = ? "
                            "ORDER BY pay_recive_draft_id"),
             QStringLiteral("pay_recive_"), Pay_Recive_Draft::preImageName);
-    collect(QStringLiteral("SELECT cheque_draft_id, cheque_id FROM cheque_draft WHERE buy_sell_id = ? ORDER BY cheque_draft_id"),
+    collect(QStringLiteral(
+                "SELECT cheque_draft_id, cheque_id FROM cheque_draft WHERE buy_sell_id = ? ORDER BY cheque_draft_id"),
             QStringLiteral("cheque_"), Cheque_Draft::preImageName);
     if (copies.isEmpty())
         return;
@@ -473,7 +475,8 @@ void ActivityAddOrEditBuySellState::updateBottomString()
     const QString currency = QLatin1Char(' ') + G::currency();
     QString prefix;
     if (!payRows.isEmpty() || !chequeRows.isEmpty())
-        prefix = (isBuy ? QStringLiteral("مجموع پرداختی‌ها: ") : QStringLiteral("مجموع دریافتی‌ها: "))
+        prefix = (isBuy ? QStringLiteral("مجموع پرداختی‌ها: ")
+                        : QStringLiteral("مجموع دریافتی‌ها: "))
                  + Formater::formaterBold(Common::sum2(paySum, chequeSum)) + currency;
     QString text = prefix + QLatin1Char('\n');
     if (rest < 0) {
@@ -655,9 +658,9 @@ void ActivityAddOrEditBuySellState::updateChequeField()
         edtCheque->clear();
     if (widget.buy_sell_id == 0)
         return;
-    SqlStatement st = DB::db().prepare(
-        QStringLiteral("SELECT cheque_draft_id, is_passed, amount FROM cheque_draft WHERE buy_sell_id = ? AND remove = 0 "
-                       "ORDER BY cheque_draft_id"));
+    SqlStatement st = DB::db().prepare(QStringLiteral(
+        "SELECT cheque_draft_id, is_passed, amount FROM cheque_draft WHERE buy_sell_id = ? AND remove = 0 "
+        "ORDER BY cheque_draft_id"));
     st.bind(1, widget.buy_sell_id);
     QList<double> amounts;
     while (st.step()) {
@@ -712,8 +715,8 @@ void ActivityAddOrEditBuySellState::tasviye()
     if (quickPayDraftId < 1 || Pay_Recive_Draft::getAmount(quickPayDraftId) > 0)
         addPayAsDraft(rest);
     else
-        DB::update(Pay_Recive_Draft::TABLE, {{Pay_Recive_Draft::AMOUNT, rest}}, {{Pay_Recive_Draft::ID, quickPayDraftId}},
-                   false);
+        DB::update(Pay_Recive_Draft::TABLE, {{Pay_Recive_Draft::AMOUNT, rest}},
+                   {{Pay_Recive_Draft::ID, quickPayDraftId}}, false);
     updatePayField();
     calculateSum();
     qDebug() << "end tasviye";
@@ -737,8 +740,8 @@ bool ActivityAddOrEditBuySellState::checkInventorys()
     // together: two lines of 2 do not pass with 3 in stock.
     struct Need
     {
-        Decimal count;    // in main units (products) or pieces (variants)
-        Decimal already;  // what this invoice already took, counted as available again
+        Decimal count; // in main units (products) or pieces (variants)
+        Decimal already; // what this invoice already took, counted as available again
         QString name;
         qint64 productId = 0;
         qint64 skuId = 0;
@@ -760,8 +763,9 @@ bool ActivityAddOrEditBuySellState::checkInventorys()
             "SELECT in_out_id, product_id, sku_id, input, output, is_sub FROM in_out WHERE buy_sell_id = ? AND remove = 0"));
         st.bind(1, widget.buy_sell_id);
         while (st.step())
-            stored.insert(st.int64(0), {st.int64(1), st.int64(2), std::max(Test::tDouble(st.text(3)), Test::tDouble(st.text(4))),
-                                        Test::tInt(st.text(5)) > 0});
+            stored.insert(st.int64(0),
+                          {st.int64(1), st.int64(2), std::max(Test::tDouble(st.text(3)), Test::tDouble(st.text(4))),
+                           Test::tInt(st.text(5)) > 0});
     }
     for (const auto &line : listMaker->lines) {
         if (line->is_remove || line->product_id == 0)
@@ -794,8 +798,8 @@ bool ActivityAddOrEditBuySellState::checkInventorys()
     // cache (the current year's) does not hold.
     qint64 year = DB::currentYear();
     if (isEdit) {
-        SqlStatement st = DB::db().prepare(
-            QStringLiteral("SELECT year FROM buy_sell WHERE buy_sell_id = ? AND remove = 0 AND year IS NOT NULL LIMIT 1"));
+        SqlStatement st = DB::db().prepare(QStringLiteral(
+            "SELECT year FROM buy_sell WHERE buy_sell_id = ? AND remove = 0 AND year IS NOT NULL LIMIT 1"));
         st.bind(1, widget.buy_sell_id);
         if (st.step())
             year = st.int64(0);
@@ -804,7 +808,8 @@ bool ActivityAddOrEditBuySellState::checkInventorys()
     QString names;
     for (const Need &n : needs) {
         // A product flagged stale is recomputed first, so the check reads true figures.
-        if (!otherYear && Tables::getIntValue(QStringLiteral("product"), QStringLiteral("must_update"), n.productId) == 1)
+        if (!otherYear
+            && Tables::getIntValue(QStringLiteral("product"), QStringLiteral("must_update"), n.productId) == 1)
             Inventory::update(n.productId);
         Decimal available = n.already;
         if (n.skuId >= 1) {
@@ -823,7 +828,8 @@ bool ActivityAddOrEditBuySellState::checkInventorys()
     }
     if (names.isEmpty())
         return true;
-    QString text = QStringLiteral("تعداد کالای وارد شده برای # از تعداد موجودی آن بیشتر می‌باشد. لطفاً تعداد را تصحیح کرده و مجدد ذخیره نمایید.");
+    QString text = QStringLiteral(
+        "تعداد کالای وارد شده برای # از تعداد موجودی آن بیشتر می‌باشد. لطفاً تعداد را تصحیح کرده و مجدد ذخیره نمایید.");
     text.replace(QLatin1Char('#'), names);
     QPointer<ActivityAddOrEditBuySellState> self(this);
     const bool n = m_pendingNew, t = m_pendingTasviye;
@@ -842,7 +848,8 @@ QList<InvoiceSave::PriceChange> ActivityAddOrEditBuySellState::updatePrice() con
     if (Access::getValue(QStringLiteral("edit_product")) == 0 || !listMaker)
         return changes;
     if (Test::tInt(MyPreferences::getString(
-            Login::getLoginUserName() + (isBuy ? QStringLiteral("update_buy_price") : QStringLiteral("update_sell_price")),
+            Login::getLoginUserName()
+                + (isBuy ? QStringLiteral("update_buy_price") : QStringLiteral("update_sell_price")),
             QStringLiteral("0")))
         != 1)
         return changes;
@@ -855,16 +862,19 @@ QList<InvoiceSave::PriceChange> ActivityAddOrEditBuySellState::updatePrice() con
             continue;
         const QString column = line->selectedPriceColumName;
         if (line->sku_id >= 1) {
-            if (SKU::priceColumns().contains(column) && allowed(QStringLiteral("edit_product"), QStringLiteral("sku"), line->sku_id)
+            if (SKU::priceColumns().contains(column)
+                && allowed(QStringLiteral("edit_product"), QStringLiteral("sku"), line->sku_id)
                 && SKU::getPrice(line->sku_id, column) != line->fee)
                 changes.append({QStringLiteral("sku"), SKU::priceColumns(), line->sku_id, column, line->fee});
         } else if (line->product_id >= 1) {
             if (Product::priceColumns().contains(column)
                 && allowed(QStringLiteral("edit_product"), QStringLiteral("product"), line->product_id)
                 && Product::getPrice(line->product_id, column) != line->fee)
-                changes.append({QStringLiteral("product"), Product::priceColumns(), line->product_id, column, line->fee});
+                changes.append(
+                    {QStringLiteral("product"), Product::priceColumns(), line->product_id, column, line->fee});
         } else if (line->service_id >= 1) {
-            if (Service::priceColumns().contains(column) && allowed(QStringLiteral("edit_service"), Service::TABLE, line->service_id)
+            if (Service::priceColumns().contains(column)
+                && allowed(QStringLiteral("edit_service"), Service::TABLE, line->service_id)
                 && Service::getPrice(line->service_id, column) != line->fee)
                 changes.append({Service::TABLE, Service::priceColumns(), line->service_id, column, line->fee});
         }
@@ -922,8 +932,8 @@ bool ActivityAddOrEditBuySellState::_save(bool saveAndNew, bool tasviyeAndSave)
         m_prompts->message(text);
         return false;
     };
-    const bool anyLive = std::any_of(listMaker->lines.begin(), listMaker->lines.end(),
-                                     [](const auto &l) { return !l->is_remove; });
+    const bool anyLive =
+        std::any_of(listMaker->lines.begin(), listMaker->lines.end(), [](const auto &l) { return !l->is_remove; });
     if (!anyLive)
         return stop(QStringLiteral("لیست کالا نمی‌تواند خالی باشد."));
     if (widget.buy_sell_id == 0)
@@ -938,20 +948,25 @@ bool ActivityAddOrEditBuySellState::_save(bool saveAndNew, bool tasviyeAndSave)
         return stop(QStringLiteral("درصد تخفیف نمی‌تواند از ۱۰۰ بیشتر باشد."));
     if (warnOverpayment && remaining() < 0) {
         QPointer<ActivityAddOrEditBuySellState> self(this);
-        m_prompts->ask(QStringLiteral("مقدار منفی"), QStringLiteral("مبلغ باقیمانده از این فاکتور منفی می‌باشد.\nآیا مایل به ذخیره هستید؟"),
-                       QStringLiteral("بله. ذخیره کن"), QStringLiteral("خیر"), [self, saveAndNew, tasviyeAndSave] {
-            if (!self)
-                return;
-            self->warnOverpayment = false;
-            self->saveLater(saveAndNew, tasviyeAndSave, 0);
-        });
+        m_prompts->ask(
+            QStringLiteral("مقدار منفی"),
+            QStringLiteral(
+                "مبلغ باقیمانده از این فاکتور منفی می‌باشد.\nآیا مایل به ذخیره هستید؟"),
+            QStringLiteral("بله. ذخیره کن"), QStringLiteral("خیر"), [self, saveAndNew, tasviyeAndSave] {
+                if (!self)
+                    return;
+                self->warnOverpayment = false;
+                self->saveLater(saveAndNew, tasviyeAndSave, 0);
+            });
         return false;
     }
     if (off > 0 && total < 0)
         return stop(QStringLiteral("مقدار تخفیف نمی‌تواند از قیمت بیشتر باشد."));
     for (const auto &line : listMaker->lines) {
         if (!line->is_remove && line->off > line->fee)
-            return stop(QStringLiteral("مقدار تخفیف نمی‌تواند از قیمت بیشتر باشد. سطر ") + QString::number(line->invoice_row_id));
+            return stop(
+                QStringLiteral("مقدار تخفیف نمی‌تواند از قیمت بیشتر باشد. سطر ")
+                + QString::number(line->invoice_row_id));
     }
     for (const auto &line : listMaker->lines) {
         if (line->is_remove)
@@ -994,7 +1009,8 @@ bool ActivityAddOrEditBuySellState::_save(bool saveAndNew, bool tasviyeAndSave)
         number = QString::number(n);
         invoice_number->setText(number);
     } else if (!isBuy && widget.isSaleInvoiceNumberReserved && widget.isSaleInvoiceNumberReserved(number.toLongLong()))
-        return stop(QStringLiteral("این شماره فاکتور در یکی از فروش‌های باز استفاده شده است."));
+        return stop(QStringLiteral(
+            "این شماره فاکتور در یکی از فروش‌های باز استفاده شده است."));
 
     InvoiceSave::Request r;
     r.isBuy = isBuy;
@@ -1033,10 +1049,12 @@ bool ActivityAddOrEditBuySellState::_save(bool saveAndNew, bool tasviyeAndSave)
         if (!isEdit)
             _stopAutoSaveAndClearDraft();
     } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("Unable to tidy up after saving the invoice: ") + QString::fromUtf8(e.what());
+        qDebug().noquote() << QStringLiteral("Unable to tidy up after saving the invoice: ")
+                                  + QString::fromUtf8(e.what());
     }
     if (!isEdit)
-        qDebug().noquote() << QStringLiteral("⏱ Save buysell Time: ") + QString::number(watch.elapsed()) + QStringLiteral(" ms");
+        qDebug().noquote() << QStringLiteral("⏱ Save buysell Time: ") + QString::number(watch.elapsed())
+                                  + QStringLiteral(" ms");
 
     const qint64 id = r.id;
     const bool buy = isBuy;
@@ -1066,7 +1084,8 @@ bool ActivityAddOrEditBuySellState::_save(bool saveAndNew, bool tasviyeAndSave)
             Person::update_by_thread(oldPerson, deep);
     } catch (const std::exception &e) {
         // The flags set inside the unit stay for the start-up's recomputation.
-        qDebug().noquote() << QStringLiteral("Unable to recompute the invoice's persons: ") + QString::fromUtf8(e.what());
+        qDebug().noquote() << QStringLiteral("Unable to recompute the invoice's persons: ")
+                                  + QString::fromUtf8(e.what());
     }
     return true;
 }
@@ -1129,21 +1148,23 @@ void ActivityAddOrEditBuySellState::askForClose()
 {
     const int n = widget.activeSaleSessionCount ? widget.activeSaleSessionCount() : 1;
     const bool one = n < 2;
-    const QString text = one ? QStringLiteral("آیا برای خروج مطمئن هستید؟")
-                             : QStringLiteral("فقط همین فروش بسته می‌شود و فروش‌های دیگر باز می‌مانند. ادامه می‌دهید؟");
+    const QString text =
+        one ? QStringLiteral("آیا برای خروج مطمئن هستید؟")
+            : QStringLiteral(
+                "فقط همین فروش بسته می‌شود و فروش‌های دیگر باز می‌مانند. ادامه می‌دهید؟");
     QPointer<ActivityAddOrEditBuySellState> self(this);
     m_prompts->ask(QStringLiteral("خروج"), text, one ? QStringLiteral("خروج") : QStringLiteral("بستن همین فروش"),
                    QStringLiteral("لغو"), [self] {
-        if (!self)
-            return;
-        // Nothing typed is kept; the saved invoice, its payments and cheques stay untouched.
-        if (!self->isEdit && !self->denied)
-            self->_stopAutoSaveAndClearDraft();
-        if (removeDrafts && !self->denied && !self->openedElsewhere)
-            removeDrafts(self->widget.buy_sell_id, !self->isEdit);
-        if (self->widget.onSaleSessionClosed)
-            self->widget.onSaleSessionClosed();
-        else
-            self->_popPage();
-    });
+                       if (!self)
+                           return;
+                       // Nothing typed is kept; the saved invoice, its payments and cheques stay untouched.
+                       if (!self->isEdit && !self->denied)
+                           self->_stopAutoSaveAndClearDraft();
+                       if (removeDrafts && !self->denied && !self->openedElsewhere)
+                           removeDrafts(self->widget.buy_sell_id, !self->isEdit);
+                       if (self->widget.onSaleSessionClosed)
+                           self->widget.onSaleSessionClosed();
+                       else
+                           self->_popPage();
+                   });
 }

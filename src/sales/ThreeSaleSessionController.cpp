@@ -1,6 +1,6 @@
 #include "sales/ThreeSaleSessionController.h"
 
-ThreeSaleSessionController::ThreeSaleSessionController() : m_active(new SaleSessionIndex(0)) {}
+ThreeSaleSessionController::ThreeSaleSessionController() : m_active(new SaleSessionIndex(0)) { }
 
 void ThreeSaleSessionController::select(int index)
 {

@@ -9,7 +9,7 @@ class SaleSessionIndex : public QObject
 {
     Q_OBJECT
 public:
-    explicit SaleSessionIndex(int value = 0, QObject *parent = nullptr) : QObject(parent), m_value(value) {}
+    explicit SaleSessionIndex(int value = 0, QObject *parent = nullptr) : QObject(parent), m_value(value) { }
     int value() const { return m_value; }
     void setValue(int value)
     {

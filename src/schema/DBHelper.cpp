@@ -126,7 +126,8 @@ QList<DBHelper::Index> DBHelper::indices()
         return Index{QString::fromLatin1(name), QString::fromLatin1(table), std::move(columns)};
     };
     const auto partial = [](const char *name, const char *table, QStringList columns, const char *where) {
-        return Index{QString::fromLatin1(name), QString::fromLatin1(table), std::move(columns), QString::fromLatin1(where)};
+        return Index{QString::fromLatin1(name), QString::fromLatin1(table), std::move(columns),
+                     QString::fromLatin1(where)};
     };
     QList<Index> list{
         i("person_id", "person", {"person_id"}),
@@ -197,7 +198,8 @@ QList<DBHelper::Index> DBHelper::indices()
         i("idx_buy_sell_buys_by_date", "buy_sell", {"buyer_id", "remove", "year", "IFNULL(date_time, '')"}),
         // The next invoice number and its uniqueness test of a sale / purchase, without a scan
         // of the year's invoices.
-        i("idx_buy_sell_sells_by_number", "buy_sell", {"seller_id", "remove", "year", "CAST(invoice_number AS INTEGER)"}),
+        i("idx_buy_sell_sells_by_number", "buy_sell",
+          {"seller_id", "remove", "year", "CAST(invoice_number AS INTEGER)"}),
         i("idx_buy_sell_buys_by_number", "buy_sell", {"buyer_id", "remove", "year", "CAST(invoice_number AS INTEGER)"}),
         // The stock cache's recomputation looks for the flagged products on every list load.
         i("idx_product_must_update", "product", {"must_update"}),
@@ -310,8 +312,8 @@ void DBHelper::removeDrafts(qint64 invoiceId, bool removeUnsavedInvoiceImage)
     SqlConnection &c = DB::db();
     const QList<qint64> payIds = draftIds(
         c, QStringLiteral("SELECT pay_recive_draft_id FROM pay_recive_draft WHERE buy_sell_id = ?"), invoiceId);
-    const QList<qint64> chequeIds = draftIds(
-        c, QStringLiteral("SELECT cheque_draft_id FROM cheque_draft WHERE buy_sell_id = ?"), invoiceId);
+    const QList<qint64> chequeIds =
+        draftIds(c, QStringLiteral("SELECT cheque_draft_id FROM cheque_draft WHERE buy_sell_id = ?"), invoiceId);
     {
         Transaction unit;
         SqlStatement a = c.prepare(QStringLiteral("DELETE FROM pay_recive_draft WHERE buy_sell_id = ?"));
@@ -329,7 +331,8 @@ void DBHelper::removeDrafts(qint64 invoiceId, bool removeUnsavedInvoiceImage)
         removeFile(img + Cheque_Draft::preImageName + QString::number(id) + QStringLiteral(".jpg"));
 
     if (removeUnsavedInvoiceImage) {
-        SqlStatement st = c.prepare(QStringLiteral("SELECT 1 FROM buy_sell WHERE buy_sell_id = ? AND remove = 0 LIMIT 1"));
+        SqlStatement st =
+            c.prepare(QStringLiteral("SELECT 1 FROM buy_sell WHERE buy_sell_id = ? AND remove = 0 LIMIT 1"));
         st.bind(1, invoiceId);
         if (!st.step())
             removeFile(img + Buy_Sell::preImageName + QString::number(invoiceId) + QStringLiteral(".jpg"));

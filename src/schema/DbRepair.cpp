@@ -66,10 +66,12 @@ Result deleteDatabase()
         return failed(QStringLiteral("the database folder is a link: ") + dbDir);
     QString aside;
     if (folder.exists()) {
-        const QString expected = QDir(G::dir()).canonicalPath() + QStringLiteral("/user/") + user + QStringLiteral("/db");
+        const QString expected =
+            QDir(G::dir()).canonicalPath() + QStringLiteral("/user/") + user + QStringLiteral("/db");
         if (!folder.isDir() || folder.canonicalFilePath() != expected)
             return failed(QStringLiteral("the database folder is not the account's own: ") + dbDir);
-        aside = QDir::cleanPath(userDir) + QStringLiteral("/db.removed-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+        aside = QDir::cleanPath(userDir) + QStringLiteral("/db.removed-")
+                + QString::number(QDateTime::currentMSecsSinceEpoch());
         const QString error = renameFolder(dbDir, aside);
         if (!error.isEmpty())
             return failed(error);

@@ -15,9 +15,9 @@ namespace DbRepair {
 
 enum class Outcome {
     Deleted,
-    NotAdmin,    // only an administrator may delete the database
+    NotAdmin, // only an administrator may delete the database
     SyncRunning, // a synchronisation run (or a fiscal-year closing) is active
-    Failed,      // see Result::error; the old database is where it was
+    Failed, // see Result::error; the old database is where it was
 };
 
 struct Result

@@ -73,7 +73,8 @@ QList<Count> load()
         const bool isSynced = synced.contains(t);
         if (isSynced)
             sums << QStringLiteral("TOTAL(send_to_server = 0)");
-        SqlStatement q = db.prepare(QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + t);
+        SqlStatement q =
+            db.prepare(QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + t);
         if (!q.step())
             continue;
         int column = 0;

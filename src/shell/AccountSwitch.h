@@ -11,8 +11,8 @@ enum class Result { Switched, RefusedWhileSyncing, Failed };
 // account being left into the next one. Otherwise empties the rows waiting to be sent, forgets
 // the left account's chosen fiscal year, closes its database, forgets the cached currency,
 // stores the account (its server, or the default one when it has none), denies every employee
-// right for an employee account and asks the server for its rights, and prepares and opens the account's database. A failure of
-// that last step is logged and answered Failed; the account is current all the same.
+// right for an employee account and asks the server for its rights, and prepares and opens the account's database. A
+// failure of that last step is logged and answered Failed; the account is current all the same.
 Result startLogin(const Account &account);
 
 // Whether adding another account may start now (not during a synchronisation run).

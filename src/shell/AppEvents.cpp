@@ -6,7 +6,4 @@ AppEvents &AppEvents::instance()
     return events;
 }
 
-void AppEvents::sendIsLightTheme(bool value)
-{
-    emit instance().isLightTheme(value);
-}
+void AppEvents::sendIsLightTheme(bool value) { emit instance().isLightTheme(value); }

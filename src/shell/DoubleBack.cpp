@@ -4,8 +4,7 @@
 
 DoubleBack::DoubleBack(Clock clock)
     : m_clock(clock ? std::move(clock) : Clock([] { return QDeadlineTimer::current().deadline(); }))
-{
-}
+{ }
 
 bool DoubleBack::request()
 {

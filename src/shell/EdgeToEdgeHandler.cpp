@@ -1,3 +1,3 @@
 #include "shell/EdgeToEdgeHandler.h"
 
-void EdgeToEdgeHandler::initialize() {}
+void EdgeToEdgeHandler::initialize() { }

@@ -1,6 +1,3 @@
 #include "shell/MyPlatform.h"
 
-QString MyPlatform::platformAsString()
-{
-    return QStringLiteral("WINDOWS");
-}
+QString MyPlatform::platformAsString() { return QStringLiteral("WINDOWS"); }

@@ -11,9 +11,8 @@
 namespace {
 
 // The six most viewed live rows; the table and columns are our own constants.
-QList<SearchSource::Record> mostViewed(SearchSource::Record::Kind kind, const QString &table,
-                                       const QString &idColumn, const QString &nameColumn,
-                                       const QString &viewColumn)
+QList<SearchSource::Record> mostViewed(SearchSource::Record::Kind kind, const QString &table, const QString &idColumn,
+                                       const QString &nameColumn, const QString &viewColumn)
 {
     QList<SearchSource::Record> out;
     try {
@@ -31,7 +30,7 @@ QList<SearchSource::Record> mostViewed(SearchSource::Record::Kind kind, const QS
 class StoredKeywords : public SearchSource
 {
 public:
-    explicit StoredKeywords(const QString &context) : m_context(context) {}
+    explicit StoredKeywords(const QString &context) : m_context(context) { }
 
     QStringList keywords() override
     {
@@ -45,15 +44,13 @@ public:
     {
         try {
             SearchTable::addKeyWord(m_context, keyword);
-        } catch (const std::exception &) {
-        }
+        } catch (const std::exception &) { }
     }
     void deleteKeyword(const QString &keyword) override
     {
         try {
             SearchTable::deleteKeyWord(m_context, keyword);
-        } catch (const std::exception &) {
-        }
+        } catch (const std::exception &) { }
     }
     QList<Record> mostViewed() override
     {

@@ -17,9 +17,6 @@ void dispose()
         handler();
 }
 
-void setDisposeHandler(std::function<void()> handler)
-{
-    disposeHandler() = std::move(handler);
-}
+void setDisposeHandler(std::function<void()> handler) { disposeHandler() = std::move(handler); }
 
 } // namespace Shutdown

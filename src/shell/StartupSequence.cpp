@@ -68,10 +68,7 @@ StepRoutine sync(std::function<void()> body)
     };
 }
 
-void offerRetry()
-{
-    StartupState::setLastDbCheckOk(false);
-}
+void offerRetry() { StartupState::setLastDbCheckOk(false); }
 
 // The next screen, and behind it, once it is drawn, the whole check of the file when it is due.
 void openNextScreenAndCheckBehind()
@@ -88,29 +85,25 @@ QList<Step> defaultSteps()
                   sync(std::function<void()>([] { MyPreferences::loadPref(true); }))});
     steps.append({QStringLiteral("display"), OnFailure::LogAndContinue,
                   sync(std::function<void()>([] { TextDisplay::loadFromPreferences(); }))});
-    steps.append({QStringLiteral("documents folder"), OnFailure::LogAndContinue,
-                  sync(std::function<void()>([] {
+    steps.append({QStringLiteral("documents folder"), OnFailure::LogAndContinue, sync(std::function<void()>([] {
                       const QString path = Platform::documentsDir();
                       if (!path.isEmpty())
                           G::setDocumentsFolder(path);
                   }))});
     steps.append({QStringLiteral("device model"), OnFailure::LogAndContinue,
                   sync(std::function<void()>([] { Common::getDeviceModel(); }))});
-    steps.append({QStringLiteral("signed in"), OnFailure::LogAndContinue,
-                  sync(std::function<Outcome()>([] {
+    steps.append({QStringLiteral("signed in"), OnFailure::LogAndContinue, sync(std::function<Outcome()>([] {
                       if (Login::isLogIn())
                           return Outcome::Continue;
                       if (screens().showWelcome)
                           screens().showWelcome();
                       return Outcome::End;
                   }))});
-    steps.append({QStringLiteral("default server"), OnFailure::LogAndContinue,
-                  sync(std::function<void()>([] {
+    steps.append({QStringLiteral("default server"), OnFailure::LogAndContinue, sync(std::function<void()>([] {
                       if (Login::getServer().trimmed().isEmpty())
                           Login::setServer(InstallSettings::defaultServer());
                   }))});
-    steps.append({QStringLiteral("open database"), OnFailure::OfferRetry,
-                  sync(std::function<void()>([] {
+    steps.append({QStringLiteral("open database"), OnFailure::OfferRetry, sync(std::function<void()>([] {
                       try {
                           LOAD_DB::db(Login::getLoginUserName());
                       } catch (const DbError &e) {
@@ -120,8 +113,7 @@ QList<Step> defaultSteps()
                           throw;
                       }
                   }))});
-    steps.append({QStringLiteral("check database"), OnFailure::OfferRetry,
-                  sync(std::function<Outcome()>([] {
+    steps.append({QStringLiteral("check database"), OnFailure::OfferRetry, sync(std::function<Outcome()>([] {
                       const bool ok = LOAD_DB::isDbOk();
                       StartupState::setLastDbCheckOk(ok);
                       return ok ? Outcome::Continue : Outcome::End;
@@ -130,8 +122,7 @@ QList<Step> defaultSteps()
                   sync(std::function<void()>([] { DBHelper::createFoldersAndDB(); }))});
     steps.append({QStringLiteral("fiscal year"), OnFailure::LogAndContinue,
                   sync(std::function<void()>([] { Year::settleCurrentYear(); }))});
-    steps.append({QStringLiteral("theme"), OnFailure::LogAndContinue,
-                  sync(std::function<void()>([] {
+    steps.append({QStringLiteral("theme"), OnFailure::LogAndContinue, sync(std::function<void()>([] {
                       G::selected_theme_id =
                           MyPreferences::getPrefrences().getInt(QStringLiteral("selected_theme")).value_or(0);
                   }))});
@@ -154,8 +145,7 @@ QList<Step> defaultSteps()
     steps.append({QStringLiteral("variant keys"), OnFailure::LogAndContinue, {}});
     steps.append({QStringLiteral("error report"), OnFailure::LogAndContinue,
                   sync(std::function<void()>([] { ErrorReporter::sendExeption(); }))});
-    steps.append({QStringLiteral("currency move"), OnFailure::LogAndContinue,
-                  sync(std::function<void()>([] {
+    steps.append({QStringLiteral("currency move"), OnFailure::LogAndContinue, sync(std::function<void()>([] {
                       PrefStore &prefs = MyPreferences::getPrefrences();
                       const QString key = Login::getLoginUserName() + QStringLiteral("currency");
                       const QString legacy = prefs.getString(key).value_or(QString());
@@ -168,16 +158,14 @@ QList<Step> defaultSteps()
     steps.append({QStringLiteral("daily optimisation"), OnFailure::LogAndContinue,
                   sync(std::function<void()>([] { runDailyOptimisation(); }))});
     steps.append({QStringLiteral("automatic backup"), OnFailure::LogAndContinue, {}});
-    steps.append({QStringLiteral("first synchronisation"), OnFailure::LogAndContinue,
-                  sync(std::function<Outcome()>([] {
+    steps.append({QStringLiteral("first synchronisation"), OnFailure::LogAndContinue, sync(std::function<Outcome()>([] {
                       if (Sync::getLastSync() != Sync::neverSynchronised())
                           return Outcome::Continue;
                       // The next screen waits for the run's end, also when the run fails.
                       Sync::start([] { openNextScreenAndCheckBehind(); });
                       return Outcome::End;
                   }))});
-    steps.append({QStringLiteral("next screen"), OnFailure::LogAndContinue,
-                  sync(std::function<Outcome()>([] {
+    steps.append({QStringLiteral("next screen"), OnFailure::LogAndContinue, sync(std::function<Outcome()>([] {
                       openNextScreenAndCheckBehind();
                       return Outcome::End;
                   }))});
@@ -283,15 +271,9 @@ bool setStepRoutine(const QString &name, StepRoutine routine)
     return false;
 }
 
-void resetStepRoutines()
-{
-    steps() = defaultSteps();
-}
+void resetStepRoutines() { steps() = defaultSteps(); }
 
-void setScreens(Screens s)
-{
-    screens() = std::move(s);
-}
+void setScreens(Screens s) { screens() = std::move(s); }
 
 void load(std::function<void()> finished)
 {
@@ -319,10 +301,7 @@ NextScreen chooseNextScreen()
     return NextScreen::Main;
 }
 
-QString optimiseDateKey(const QString &userName)
-{
-    return userName + QStringLiteral("_optimize_db");
-}
+QString optimiseDateKey(const QString &userName) { return userName + QStringLiteral("_optimize_db"); }
 
 bool runDailyOptimisation()
 {

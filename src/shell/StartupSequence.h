@@ -37,7 +37,7 @@ void resetStepRoutines();
 // What the sequence asks of the screens; installed by the shell's screen half.
 struct Screens
 {
-    std::function<void()> showWelcome;       // replace every page with the welcome screen
+    std::function<void()> showWelcome; // replace every page with the welcome screen
     std::function<void()> startNextActivity; // replace the splash with the next screen
 };
 void setScreens(Screens screens);

@@ -6,10 +6,7 @@ StartupState &StartupState::instance()
     return state;
 }
 
-bool StartupState::lastDbCheckOk()
-{
-    return instance().m_dbOk;
-}
+bool StartupState::lastDbCheckOk() { return instance().m_dbOk; }
 
 void StartupState::setLastDbCheckOk(bool ok)
 {

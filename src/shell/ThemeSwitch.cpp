@@ -17,10 +17,7 @@ int toggle()
     return next;
 }
 
-int storedThemeId()
-{
-    return MyPreferences::getPrefrences().getInt(QStringLiteral("selected_theme")).value_or(0);
-}
+int storedThemeId() { return MyPreferences::getPrefrences().getInt(QStringLiteral("selected_theme")).value_or(0); }
 
 double maxRadius(const QPointF &c, const QSizeF &a)
 {

@@ -60,7 +60,8 @@ Composed payReciveText(qint64 payReciveId, qint64 personId)
 {
     const Pay_Recive_i row = Pay_Recive::getInstance(payReciveId);
     const bool payer = personId == row.payer_id;
-    const bool includeBalance = payer ? DraftMessages::getIncludeBalanceForRecive() : DraftMessages::getIncludeBalanceForPay();
+    const bool includeBalance =
+        payer ? DraftMessages::getIncludeBalanceForRecive() : DraftMessages::getIncludeBalanceForPay();
     QString text = namePrefix(personId);
     if (payer)
         text += DraftMessages::getReciveDraft();
@@ -75,8 +76,8 @@ Composed payReciveText(qint64 payReciveId, qint64 personId)
 
 Composed debtText(qint64 personId)
 {
-    const QString text = namePrefix(personId) + DraftMessages::getDebitDraft() + kBreak
-                         + balanceLine(Person::getDebitOnly(personId));
+    const QString text =
+        namePrefix(personId) + DraftMessages::getDebitDraft() + kBreak + balanceLine(Person::getDebitOnly(personId));
     return {digits(text), personId, Person::getDefPhone(personId)};
 }
 
@@ -135,7 +136,8 @@ QString smsLink(const QString &storedPhone, const QString &text)
     const QString phone = smsPhone(storedPhone);
     if (phone.isEmpty())
         return QString();
-    return QStringLiteral("sms:") + phone + QStringLiteral("?body=") + QString::fromLatin1(QUrl::toPercentEncoding(text));
+    return QStringLiteral("sms:") + phone + QStringLiteral("?body=")
+           + QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
 } // namespace SendTextComposer

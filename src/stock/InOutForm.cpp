@@ -15,10 +15,7 @@
 #include "records/Service.h"
 #include "records/Store.h"
 
-double InOutForm::Number::read(const QString &typed) const
-{
-    return typed == shown ? value : Test::tDouble(typed);
-}
+double InOutForm::Number::read(const QString &typed) const { return typed == shown ? value : Test::tDouble(typed); }
 
 QString InOutForm::Number::refusal(const QString &typed, const QString &fieldName) const
 {
@@ -31,10 +28,7 @@ QString InOutForm::Number::refusal(const QString &typed, const QString &fieldNam
     return AmountField::message(r, fieldName);
 }
 
-InOutForm::Number InOutForm::priceNumber(double value) const
-{
-    return {Formater::formater(value), value};
-}
+InOutForm::Number InOutForm::priceNumber(double value) const { return {Formater::formater(value), value}; }
 
 InOutForm::InOutForm(const Args &args)
     : movementId(args.movementId), productId(args.productId), skuId(args.skuId), input(args.input),
@@ -176,10 +170,7 @@ QString InOutForm::stockText() const
     return QStringLiteral("موجودی: ") + stock;
 }
 
-bool InOutForm::buyPriceHidden() const
-{
-    return Access::isDeny(QStringLiteral("view_buy_price"), productId);
-}
+bool InOutForm::buyPriceHidden() const { return Access::isDeny(QStringLiteral("view_buy_price"), productId); }
 
 QString InOutForm::priceColumn() const
 {
@@ -254,10 +245,10 @@ void InOutForm::updatePrice(const QString &typedFee)
 
 QString InOutForm::check(const Typed &typed) const
 {
-    for (const QString &refused : {count.refusal(typed.count, QStringLiteral("مقدار")),
-                                   fee.refusal(typed.fee, QStringLiteral("قیمت")),
-                                   off.refusal(typed.off, QStringLiteral("تخفیف")),
-                                   offPercent.refusal(typed.offPercent, QStringLiteral("درصد تخفیف"))})
+    for (const QString &refused :
+         {count.refusal(typed.count, QStringLiteral("مقدار")), fee.refusal(typed.fee, QStringLiteral("قیمت")),
+          off.refusal(typed.off, QStringLiteral("تخفیف")),
+          offPercent.refusal(typed.offPercent, QStringLiteral("درصد تخفیف"))})
         if (!refused.isEmpty())
             return refused;
     const double quantity = count.read(typed.count);

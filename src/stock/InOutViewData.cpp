@@ -36,8 +36,9 @@ QString InOutViewData::expiryText(const InOut_i &row, bool productInput)
     if (!productInput || row.EXPIRY_DATE.size() <= 2)
         return row.EXPIRY_DATE;
     const int days = MyDate::dayUntilToday(row.EXPIRY_DATE, row.EXPIRY_DATE_TYPE == 1);
-    const QString count = days < 0 ? Test::red(QStringLiteral("(روز گذشته ") + QString::number(std::abs(days)) + QStringLiteral(")"))
-                                   : QStringLiteral("(روز بعد ") + QString::number(days) + QStringLiteral(")");
+    const QString count =
+        days < 0 ? Test::red(QStringLiteral("(روز گذشته ") + QString::number(std::abs(days)) + QStringLiteral(")"))
+                 : QStringLiteral("(روز بعد ") + QString::number(days) + QStringLiteral(")");
     return row.EXPIRY_DATE + QLatin1Char(' ') + Test::small(count);
 }
 
@@ -82,6 +83,7 @@ InOutViewData InOutViewData::read(qint64 movementId)
     }
     d.expiry = expiryText(r, d.productInput);
     const QString age = Common::timeDifferentOf(r.DATE_TIME);
-    d.dateLine = Test::bold(r.DATE_TIME) + (age.isEmpty() ? QString() : Test::small(QStringLiteral(" (") + age + QStringLiteral(")")));
+    d.dateLine = Test::bold(r.DATE_TIME)
+                 + (age.isEmpty() ? QString() : Test::small(QStringLiteral(" (") + age + QStringLiteral(")")));
     return d;
 }

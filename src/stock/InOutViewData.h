@@ -13,11 +13,11 @@ struct InOutViewData
     QString name;
     QString unit;
     QString title;
-    QString discount;   // the percent form when the row has a percent, else the amount
-    double profit = 0;  // administrators only, outputs only
-    QString linked;     // "خرید از …" / "فروش به …" and the click hint; rows of an invoice only
-    QString expiry;     // with the days past or ahead for product inputs
-    QString dateLine;   // the date, then how long ago the row was written
+    QString discount; // the percent form when the row has a percent, else the amount
+    double profit = 0; // administrators only, outputs only
+    QString linked; // "خرید از …" / "فروش به …" and the click hint; rows of an invoice only
+    QString expiry; // with the days past or ahead for product inputs
+    QString dateLine; // the date, then how long ago the row was written
     bool productInput = false;
 
     static InOutViewData read(qint64 movementId);

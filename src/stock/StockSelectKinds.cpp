@@ -6,9 +6,9 @@ namespace StockSelectKinds {
 
 SelectKinds::Loaded loadStores(const SelectKinds::Request &request)
 {
-    return SelectKinds::loadNames(QStringLiteral("view_store"),
-                                  QStringLiteral("SELECT id, store_id, name, insert_by_user FROM store WHERE remove = 0"),
-                                  request, true);
+    return SelectKinds::loadNames(
+        QStringLiteral("view_store"),
+        QStringLiteral("SELECT id, store_id, name, insert_by_user FROM store WHERE remove = 0"), request, true);
 }
 
 void install()

@@ -127,7 +127,8 @@ QString TransferForm::check(const Typed &typed) const
     if (advanced && skuId <= 0)
         return QStringLiteral("تنوع کالا انتخاب نشده است.");
     if (exact(quantity) > availableExact())
-        return QStringLiteral("تعداد وارد شده از موجودی انبار بیشتر می‌باشد. موجودی انبار مبدأ: ")
+        return QStringLiteral(
+                   "تعداد وارد شده از موجودی انبار بیشتر می‌باشد. موجودی انبار مبدأ: ")
                + Formater::formater(available()) + QLatin1Char(' ') + unitName();
     return {};
 }
@@ -183,9 +184,10 @@ QList<InOut_i> TransferForm::list(qint64 productId, qint64 skuId, int right, con
     QList<InOut_i> out;
     if (right <= 0)
         return out;
-    QString sql = QStringLiteral("SELECT in_out_id, input, COALESCE(is_sub, 0), store_id, from_store_id, insert_time_milli, "
-                                 "date_time, insert_by_user, product_id, sku_id FROM in_out "
-                                 "WHERE remove = 0 AND from_store_id > 0 AND product_id = ?");
+    QString sql =
+        QStringLiteral("SELECT in_out_id, input, COALESCE(is_sub, 0), store_id, from_store_id, insert_time_milli, "
+                       "date_time, insert_by_user, product_id, sku_id FROM in_out "
+                       "WHERE remove = 0 AND from_store_id > 0 AND product_id = ?");
     if (skuId > 0)
         sql += QStringLiteral(" AND sku_id = ?");
     SqlStatement st = DB::db().prepare(sql + QStringLiteral(" ORDER BY id DESC"));
@@ -211,12 +213,10 @@ QList<InOut_i> TransferForm::list(qint64 productId, qint64 skuId, int right, con
     return out;
 }
 
-bool TransferForm::removeDenied(const InOut_i &row)
-{
-    return Access::isDeny(QStringLiteral("edit_input"), row.ID);
-}
+bool TransferForm::removeDenied(const InOut_i &row) { return Access::isDeny(QStringLiteral("edit_input"), row.ID); }
 
 QString TransferForm::unitOf(const InOut_i &row)
 {
-    return row.IS_SUB == 1 ? Product::getSubUnit(row.PRODUCT_ID, kUnitDefault) : Product::getUnit(row.PRODUCT_ID, kUnitDefault);
+    return row.IS_SUB == 1 ? Product::getSubUnit(row.PRODUCT_ID, kUnitDefault)
+                           : Product::getUnit(row.PRODUCT_ID, kUnitDefault);
 }

@@ -11,26 +11,19 @@ namespace {
 const QString kDone = QStringLiteral("DONE");
 const QString kNone = QStringLiteral("none");
 
-bool isArithmetic(const QString &key)
-{
-    return key == u"+" || key == u"-" || key == u"x" || key == u"/";
-}
+bool isArithmetic(const QString &key) { return key == u"+" || key == u"-" || key == u"x" || key == u"/"; }
 
 bool isNumberKey(const QString &key)
 {
-    static const QStringList keys{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
-                                  QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
-                                  QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
-                                  QStringLiteral("9"), QStringLiteral("00"), QStringLiteral("000"),
+    static const QStringList keys{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),  QStringLiteral("3"),
+                                  QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),  QStringLiteral("7"),
+                                  QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("00"), QStringLiteral("000"),
                                   QStringLiteral(".")};
     return keys.contains(key);
 }
 
 // The exact value in its shortest form, whole numbers with ".0" (50 → "50.0").
-QString percentLineNumber(const Decimal &value)
-{
-    return value.toAmountText();
-}
+QString percentLineNumber(const Decimal &value) { return value.toAmountText(); }
 
 bool isKeypadDecimal(const QKeyEvent &event)
 {
@@ -178,7 +171,8 @@ void CalculatorState::_replaceOperator(const QString &op)
 {
     if (_developingOperation.isEmpty() || _developingOperation.endsWith(op))
         return;
-    _concatDevelopingOperation(op, _developingOperation.chopped(std::min<qsizetype>(2, _developingOperation.size())), true);
+    _concatDevelopingOperation(op, _developingOperation.chopped(std::min<qsizetype>(2, _developingOperation.size())),
+                               true);
 }
 
 void CalculatorState::equals()

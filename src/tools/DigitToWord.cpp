@@ -7,30 +7,55 @@ namespace {
 
 const QStringList &digitWordsUnits()
 {
-    static const QStringList w{QString(),         QStringLiteral(" یک"),    QStringLiteral(" دو"),
-                               QStringLiteral(" سه"),    QStringLiteral(" چهار"),  QStringLiteral(" پنج"),
-                               QStringLiteral(" شش"),    QStringLiteral(" هفت"),   QStringLiteral(" هشت"),
-                               QStringLiteral(" نه"),    QStringLiteral(" ده"),    QStringLiteral(" یازده"),
-                               QStringLiteral(" دوازده"), QStringLiteral(" سیزده"), QStringLiteral(" چهارده"),
-                               QStringLiteral(" پانزده"), QStringLiteral(" شانزده"), QStringLiteral(" هفده"),
-                               QStringLiteral(" هجده"),  QStringLiteral(" نوزده")};
+    static const QStringList w{QString(),
+                               QStringLiteral(" یک"),
+                               QStringLiteral(" دو"),
+                               QStringLiteral(" سه"),
+                               QStringLiteral(" چهار"),
+                               QStringLiteral(" پنج"),
+                               QStringLiteral(" شش"),
+                               QStringLiteral(" هفت"),
+                               QStringLiteral(" هشت"),
+                               QStringLiteral(" نه"),
+                               QStringLiteral(" ده"),
+                               QStringLiteral(" یازده"),
+                               QStringLiteral(" دوازده"),
+                               QStringLiteral(" سیزده"),
+                               QStringLiteral(" چهارده"),
+                               QStringLiteral(" پانزده"),
+                               QStringLiteral(" شانزده"),
+                               QStringLiteral(" هفده"),
+                               QStringLiteral(" هجده"),
+                               QStringLiteral(" نوزده")};
     return w;
 }
 
 const QStringList &digitWordsTens()
 {
-    static const QStringList w{QString(),           QString(),           QStringLiteral(" بیست و"),
-                               QStringLiteral(" سی و"),   QStringLiteral(" چهل و"),  QStringLiteral(" پنجاه و"),
-                               QStringLiteral(" شصت و"),  QStringLiteral(" هفتاد و"), QStringLiteral(" هشتاد و"),
+    static const QStringList w{QString(),
+                               QString(),
+                               QStringLiteral(" بیست و"),
+                               QStringLiteral(" سی و"),
+                               QStringLiteral(" چهل و"),
+                               QStringLiteral(" پنجاه و"),
+                               QStringLiteral(" شصت و"),
+                               QStringLiteral(" هفتاد و"),
+                               QStringLiteral(" هشتاد و"),
                                QStringLiteral(" نود و")};
     return w;
 }
 
 const QStringList &digitWordsHundreds()
 {
-    static const QStringList w{QString(),              QStringLiteral(" صد و"),    QStringLiteral(" دویست و"),
-                               QStringLiteral(" سیصد و"),   QStringLiteral(" چهارصد و"), QStringLiteral(" پانصد و"),
-                               QStringLiteral(" ششصد و"),   QStringLiteral(" هفتصد و"),  QStringLiteral(" هشتصد و"),
+    static const QStringList w{QString(),
+                               QStringLiteral(" صد و"),
+                               QStringLiteral(" دویست و"),
+                               QStringLiteral(" سیصد و"),
+                               QStringLiteral(" چهارصد و"),
+                               QStringLiteral(" پانصد و"),
+                               QStringLiteral(" ششصد و"),
+                               QStringLiteral(" هفتصد و"),
+                               QStringLiteral(" هشتصد و"),
                                QStringLiteral(" نهصد و")};
     return w;
 }
@@ -45,7 +70,8 @@ QString dropTrailingAnd(QString s)
 QString convertGroup(int n)
 {
     const int hundreds = n / 100, rest = n % 100;
-    const QString tail = rest < 20 ? digitWordsUnits().at(rest) : digitWordsTens().at(rest / 10) + digitWordsUnits().at(rest % 10);
+    const QString tail =
+        rest < 20 ? digitWordsUnits().at(rest) : digitWordsTens().at(rest / 10) + digitWordsUnits().at(rest % 10);
     return dropTrailingAnd(hundreds > 0 ? digitWordsHundreds().at(hundreds) + tail : tail);
 }
 

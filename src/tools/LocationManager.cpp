@@ -15,8 +15,7 @@ QString raised(const QString &reason) { return QStringLiteral("Exception: ") + r
 
 LocationManager::LocationManager(Reporter report, QObject *parent)
     : QObject(parent), m_report(std::move(report)), m_mapController(new MapController(this))
-{
-}
+{ }
 
 void LocationManager::fail(const QString &error, const Result &done)
 {

@@ -15,7 +15,7 @@ public:
     using Mover = std::function<void(const GeoPoint &center, double zoom)>;
     using CameraReader = std::function<MapCamera()>;
 
-    explicit MapController(QObject *parent = nullptr) : QObject(parent) {}
+    explicit MapController(QObject *parent = nullptr) : QObject(parent) { }
 
     // A move made by the program: the map reports it as not caused by a gesture.
     void move(const GeoPoint &center, double zoom);

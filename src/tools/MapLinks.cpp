@@ -6,7 +6,10 @@
 namespace MapLinks {
 
 namespace {
-QString pair(const GeoPoint &p) { return GeoPoint::numberText(p.latitude) + QLatin1Char(',') + GeoPoint::numberText(p.longitude); }
+QString pair(const GeoPoint &p)
+{
+    return GeoPoint::numberText(p.latitude) + QLatin1Char(',') + GeoPoint::numberText(p.longitude);
+}
 } // namespace
 
 QString searchLink(const GeoPoint &point, const QString &host)

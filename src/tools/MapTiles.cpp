@@ -128,11 +128,14 @@ void TileStore::pump()
         o.maxBodyBytes = kMaxTileBytes;
         o.userAgent = userAgent();
         const quint64 generation = m_generation;
-        CustomHttpClient::getUrl(tileUrl(m_address, key), this, [this, key, generation](const HttpReply &r) {
-            --m_inFlight;
-            arrived(key, generation, r);
-            pump();
-        }, o);
+        CustomHttpClient::getUrl(
+            tileUrl(m_address, key), this,
+            [this, key, generation](const HttpReply &r) {
+                --m_inFlight;
+                arrived(key, generation, r);
+                pump();
+            },
+            o);
     }
 }
 

@@ -73,6 +73,6 @@ private:
     QCache<TileKey, QImage> m_cache{kCacheTiles};
     QHash<TileKey, qint64> m_missing; // until when (ms since the epoch; 0: for good)
     QSet<TileKey> m_requested; // queued or in flight
-    QList<TileKey> m_queue;    // newest first
+    QList<TileKey> m_queue; // newest first
     int m_inFlight = 0;
 };

@@ -11,14 +11,8 @@ QString reverse(const QString &text)
     return out;
 }
 
-QString removeStart(const QString &text)
-{
-    return text.startsWith(u',') ? text.mid(1) : text;
-}
+QString removeStart(const QString &text) { return text.startsWith(u',') ? text.mid(1) : text; }
 
-int countMatches(const QString &text)
-{
-    return int(text.count(u'.'));
-}
+int countMatches(const QString &text) { return int(text.count(u'.')); }
 
 } // namespace StringUtils

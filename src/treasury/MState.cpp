@@ -126,8 +126,10 @@ QHash<qint64, QString> personNames(const QSet<qint64> &ids)
     // Many persons are read faster by going through the table once than by a list of ids.
     const bool wholeTable = list.size() > 500;
     SqlStatement st = DB::db().prepare(
-        wholeTable ? QStringLiteral("SELECT person_id, name FROM person ORDER BY id")
-                   : QStringLiteral("SELECT person_id, name FROM person WHERE person_id IN (SELECT value FROM json_each(?)) ORDER BY id"));
+        wholeTable
+            ? QStringLiteral("SELECT person_id, name FROM person ORDER BY id")
+            : QStringLiteral(
+                "SELECT person_id, name FROM person WHERE person_id IN (SELECT value FROM json_each(?)) ORDER BY id"));
     if (!wholeTable)
         st.bind(1, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
     while (st.step()) {
@@ -226,17 +228,19 @@ void MState::getArray()
 void MState::readRows()
 {
     const bool ownOnly = currentRight() == 1;
-    const QString own = ownOnly ? QStringLiteral(" AND ") + TableTail::INSERT_BY_USER + QStringLiteral(" = ?") : QString();
+    const QString own =
+        ownOnly ? QStringLiteral(" AND ") + TableTail::INSERT_BY_USER + QStringLiteral(" = ?") : QString();
     const auto bindOwn = [&](SqlStatement &st, int index) {
         if (ownOnly)
             st.bind(index, m_userName);
     };
     SqlConnection &db = DB::db();
     if (m_tab == ChequeTab) {
-        SqlStatement st = db.prepare(QStringLiteral("SELECT cheque_id, payer_id, receiver_id, is_passed, transfer_to_id, amount, "
-                                                    "due_date, date_time, cheque_number, bank_name, info, fund_acc_id, buy_sell_id "
-                                                    "FROM cheque WHERE remove = 0")
-                                     + G::yearQueryBound() + own + QStringLiteral(" ORDER BY id DESC"));
+        SqlStatement st =
+            db.prepare(QStringLiteral("SELECT cheque_id, payer_id, receiver_id, is_passed, transfer_to_id, amount, "
+                                      "due_date, date_time, cheque_number, bank_name, info, fund_acc_id, buy_sell_id "
+                                      "FROM cheque WHERE remove = 0")
+                       + G::yearQueryBound() + own + QStringLiteral(" ORDER BY id DESC"));
         st.bind(1, qint64(G::year()));
         bindOwn(st, 2);
         QSet<qint64> persons;
@@ -276,9 +280,10 @@ void MState::readRows()
     }
     // Holders: their stale totals are brought up to date before they are read.
     FundAcc::mustUpdate();
-    SqlStatement st = db.prepare(QStringLiteral("SELECT fund_acc_id, name, deposit, withdrawal, account_number, card_number, "
-                                                "bank_branch, info FROM fund_acc WHERE remove = 0 AND type = ?")
-                                 + own + QStringLiteral(" ORDER BY id DESC"));
+    SqlStatement st =
+        db.prepare(QStringLiteral("SELECT fund_acc_id, name, deposit, withdrawal, account_number, card_number, "
+                                  "bank_branch, info FROM fund_acc WHERE remove = 0 AND type = ?")
+                   + own + QStringLiteral(" ORDER BY id DESC"));
     st.bind(1, qint64(m_tab == FundTab ? FundAcc::TYPE_CASH : FundAcc::TYPE_BANK));
     bindOwn(st, 2);
     while (st.step()) {
@@ -314,12 +319,12 @@ void MState::readRows()
 void MState::readCosts(const SortPlan &plan)
 {
     const bool ownOnly = currentRight() == 1;
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT cost_id, name, price, cost_group_id, date_time, info FROM cost "
-                                                      "WHERE remove = 0")
-                                       + G::yearQueryBound()
-                                       + (ownOnly ? QStringLiteral(" AND ") + TableTail::INSERT_BY_USER + QStringLiteral(" = ?")
-                                                  : QString())
-                                       + QStringLiteral(" ORDER BY id DESC"));
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT cost_id, name, price, cost_group_id, date_time, info FROM cost "
+                       "WHERE remove = 0")
+        + G::yearQueryBound()
+        + (ownOnly ? QStringLiteral(" AND ") + TableTail::INSERT_BY_USER + QStringLiteral(" = ?") : QString())
+        + QStringLiteral(" ORDER BY id DESC"));
     st.bind(1, qint64(G::year()));
     if (ownOnly)
         st.bind(2, m_userName);
@@ -399,8 +404,8 @@ void MState::buildSearchTexts()
 
 QString MState::sortKey(int tab)
 {
-    static const QString keys[] = {QStringLiteral("lastSortCost"), QStringLiteral("lastSortCheque"), QStringLiteral("lastSortFund"),
-                                   QStringLiteral("lastSortAcc")};
+    static const QString keys[] = {QStringLiteral("lastSortCost"), QStringLiteral("lastSortCheque"),
+                                   QStringLiteral("lastSortFund"), QStringLiteral("lastSortAcc")};
     return keys[std::clamp(tab, 0, 3)];
 }
 
@@ -413,7 +418,8 @@ QList<MState::SortEntry> MState::sortEntries(int tab)
                 {QStringLiteral("most_to_least"), QStringLiteral("بیشترین مبلغ هزینه بالاتر")},
                 {QStringLiteral("least_to_most"), QStringLiteral("کمترین مبلغ هزینه بالاتر")}};
     case ChequeTab:
-        return {{QStringLiteral("new_to_old"), QStringLiteral("نزدیک‌ترین تاریخ سررسید بالاتر")},
+        return {{QStringLiteral("new_to_old"),
+                 QStringLiteral("نزدیک‌ترین تاریخ سررسید بالاتر")},
                 {QStringLiteral("old_to_new"), QStringLiteral("دیرترین تاریخ سررسید بالاتر")},
                 {QStringLiteral("most_to_least"), QStringLiteral("بیشترین مبلغ چک بالاتر")},
                 {QStringLiteral("least_to_most"), QStringLiteral("کمترین مبلغ چک بالاتر")}};
@@ -539,11 +545,12 @@ void MState::filtter()
         const double sum = Common::sum(amounts);
         if (sum > 0) {
             if (m_tab == CostTab)
-                m_summary = QStringLiteral("مجموع هزینه‌ها: ") + Formater::formaterBold(sum) + QLatin1Char(' ') + m_currency
-                            + QStringLiteral("\n") + QStringLiteral("تعداد: ")
+                m_summary = QStringLiteral("مجموع هزینه‌ها: ") + Formater::formaterBold(sum)
+                            + QLatin1Char(' ') + m_currency + QStringLiteral("\n") + QStringLiteral("تعداد: ")
                             + Test::bold(Formater::formater_int(m_shown.size()));
             else
-                m_summary = QStringLiteral("مجموع موجودی‌ها: ") + Formater::formaterBold(sum) + QLatin1Char(' ') + m_currency;
+                m_summary = QStringLiteral("مجموع موجودی‌ها: ") + Formater::formaterBold(sum)
+                            + QLatin1Char(' ') + m_currency;
         }
     }
     redraw();
@@ -601,15 +608,16 @@ void MState::applyDueSoonChequeFilter() { applyChequeFilter(dueSoonChequeFilter(
 QString MState::dueSoonTooltip()
 {
     const int n = Settings::chequeDueAlertDays();
-    return n > 0 ? QStringLiteral("چک‌های سررسید تا %1 روز آینده").arg(n) : QStringLiteral("چک‌های سررسید امروز");
+    return n > 0 ? QStringLiteral("چک‌های سررسید تا %1 روز آینده").arg(n)
+                 : QStringLiteral("چک‌های سررسید امروز");
 }
 
 // --- rows ----------------------------------------------------------------------------------
 
 QString MState::addLabel(int tab)
 {
-    static const QString labels[] = {QStringLiteral("هزینه جدید"), QStringLiteral("چک جدید"), QStringLiteral("صندوق جدید"),
-                                     QStringLiteral("حساب بانکی جدید")};
+    static const QString labels[] = {QStringLiteral("هزینه جدید"), QStringLiteral("چک جدید"),
+                                     QStringLiteral("صندوق جدید"), QStringLiteral("حساب بانکی جدید")};
     return labels[std::clamp(tab, 0, 3)];
 }
 
@@ -628,7 +636,8 @@ QString MState::tableOf(int tab)
 QString MState::balanceText(double balance) const
 {
     if (balance < 0)
-        return Test::red(QStringLiteral("کسری: ")) + Formater::formaterBold(std::fabs(balance)) + QLatin1Char(' ') + m_currency;
+        return Test::red(QStringLiteral("کسری: ")) + Formater::formaterBold(std::fabs(balance)) + QLatin1Char(' ')
+               + m_currency;
     return QStringLiteral("موجودی: ") + Formater::formaterBold(balance) + QLatin1Char(' ') + m_currency;
 }
 
@@ -638,8 +647,8 @@ QString MState::rowTitle(const FinancialRecord &r) const
     case CostTab:
         return Test::bold(r.name);
     case ChequeTab:
-        return QStringLiteral("پرداخت کننده: ") + Test::bold(r.payerName) + QStringLiteral("\n") + QStringLiteral("دریافت کننده: ")
-               + Test::bold(r.receiverName);
+        return QStringLiteral("پرداخت کننده: ") + Test::bold(r.payerName) + QStringLiteral("\n")
+               + QStringLiteral("دریافت کننده: ") + Test::bold(r.receiverName);
     default: {
         QString title = Test::bold(r.name);
         if (r.id == m_defaultHolder)
@@ -681,7 +690,10 @@ ChequeSummary MState::chequeSummary() const
     for (int i : m_shown) {
         const Cheque_i &c = m_all.at(i).cheque();
         const int state = int(c.IS_PASSED);
-        const int group = state == Cheque::PENDING ? 0 : state == Cheque::PASSED ? 1 : state == Cheque::NOT_PASSED ? 2 : -1;
+        const int group = state == Cheque::PENDING      ? 0
+                          : state == Cheque::PASSED     ? 1
+                          : state == Cheque::NOT_PASSED ? 2
+                                                        : -1;
         if (c.RECEIVER_ID == -1) {
             if (group >= 0)
                 add(s.received[size_t(group)], c.AMOUNT);
@@ -700,8 +712,9 @@ ChequeSummary MState::chequeSummary() const
 QList<MState::SummaryRow> MState::chequeSummaryRows(const ChequeSummary &s, bool received) const
 {
     const auto row = [this](const QString &label, const ChequeSummary::Group &g) {
-        return SummaryRow{label + Test::small(QStringLiteral(" (") + Formater::formater_int(g.count) + QStringLiteral(")")),
-                          Formater::formaterBold(g.amount) + QLatin1Char(' ') + Test::small(m_currency)};
+        return SummaryRow{
+            label + Test::small(QStringLiteral(" (") + Formater::formater_int(g.count) + QStringLiteral(")")),
+            Formater::formaterBold(g.amount) + QLatin1Char(' ') + Test::small(m_currency)};
     };
     const QString pending = QStringLiteral("در انتظار : "), passed = QStringLiteral("پاس شده: "),
                   notPassed = QStringLiteral("پاس نشده: "), all = QStringLiteral("مجموع: ");
@@ -751,7 +764,8 @@ ChequeExport MState::exportFilteredCheques() const
                + QLatin1Char(' ') + m_currency;
     };
     out.summary << qMakePair(QStringLiteral("تعداد چک‌ها"), Formater::formater_int(m_shown.size()))
-                << qMakePair(QStringLiteral("مبلغ کل"), Formater::formater(Common::sum(all)) + QLatin1Char(' ') + m_currency)
+                << qMakePair(QStringLiteral("مبلغ کل"),
+                             Formater::formater(Common::sum(all)) + QLatin1Char(' ') + m_currency)
                 << qMakePair(QStringLiteral("چک‌های دریافتی"), side(received))
                 << qMakePair(QStringLiteral("چک‌های پرداختی"), side(paid));
     return out;

@@ -31,10 +31,10 @@ struct FinancialRecord
     const Cost_i &cost() const { return std::get<Cost_i>(record); }
     const Cheque_i &cheque() const { return std::get<Cheque_i>(record); }
     const FundAcc_i &holder() const { return std::get<FundAcc_i>(record); }
-    QString name;   // the cost's or holder's name; for a cheque the other party's name
+    QString name; // the cost's or holder's name; for a cheque the other party's name
     double amount = 0; // price, cheque amount or balance
-    QString info;   // the record's search text (costs and bank accounts); a cost's is made at the first search
-    QString note;   // a cost's stored info, until its search text is made
+    QString info; // the record's search text (costs and bank accounts); a cost's is made at the first search
+    QString note; // a cost's stored info, until its search text is made
     // Cheques: the names of the three sides, read once per load.
     QString payerName;
     QString receiverName;

@@ -155,7 +155,8 @@ QString refusal(const Form &form)
                    ? QStringLiteral("مبلغ واریزی نمی‌تواند صفر باشد.")
                    : QStringLiteral("مبلغ برداشت نمی‌تواند صفر باشد.");
     if (form.other > 0 && !canTransfer(form))
-        return QStringLiteral("برداشت یک هزینه به صندوق یا حساب دیگری منتقل نمی‌شود.");
+        return QStringLiteral(
+            "برداشت یک هزینه به صندوق یا حساب دیگری منتقل نمی‌شود.");
     return {};
 }
 

@@ -71,7 +71,8 @@ void updateRecord(const Form &form, const QString &amount)
                                     {Withdrawal::PAY_RECIVE_ID, id}});
         } else {
             const qint64 deposit = Deposit::getDepositIdFromPayId(id);
-            KeyValues values{{Deposit::FUND_ACC_ID, form.fundAccId}, {Deposit::PRICE, amount}, {Deposit::DATE_TIME, form.dateTime}};
+            KeyValues values{
+                {Deposit::FUND_ACC_ID, form.fundAccId}, {Deposit::PRICE, amount}, {Deposit::DATE_TIME, form.dateTime}};
             if (deposit < 1)
                 values << KeyValue(Deposit::PAY_RECIVE_ID, id) << KeyValue(Deposit::PERSON_ID, form.payer);
             FundAcc::writeMovement(Deposit::TABLE, std::max(deposit, qint64(0)), values);
@@ -129,7 +130,8 @@ bool showsHolder(const Form &form) { return form.payer < 0 || form.receiver < 0;
 QString refusal(const Form &form)
 {
     if (form.payer == form.receiver)
-        return QStringLiteral("پرداخت کننده و دریافت کننده نمی‌تواند یکسان باشد.");
+        return QStringLiteral(
+            "پرداخت کننده و دریافت کننده نمی‌تواند یکسان باشد.");
     if (form.payer <= 0 && form.receiver <= 0)
         return QStringLiteral("شخص انتخاب نشده است.");
     // A negative amount would post a movement the wrong way: refused like 0.

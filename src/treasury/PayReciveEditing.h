@@ -13,11 +13,11 @@ struct Form
 {
     qint64 payer = 0;
     qint64 receiver = 0;
-    qint64 recordId = 0;  // 0 for a new record (in draft mode the draft's key)
+    qint64 recordId = 0; // 0 for a new record (in draft mode the draft's key)
     qint64 buySellId = 0; // the invoice a new record belongs to
-    bool draft = false;   // the invoice editor's working copy (`pay_recive_draft`)
-    bool pay = false;     // the shop pays; fixed when the editor opens
-    QString amount;       // the amount field's text
+    bool draft = false; // the invoice editor's working copy (`pay_recive_draft`)
+    bool pay = false; // the shop pays; fixed when the editor opens
+    QString amount; // the amount field's text
     QString openedAmount; // what the field showed when the editor opened
     qint64 fundAccId = 0;
     QString method;

@@ -178,7 +178,8 @@ ActivityViewImageFullScreen::ActivityViewImageFullScreen(const QString &path, QW
         return b;
     };
     auto *close = button(MyIcons::Kind::Close, QStringLiteral("fullScreenClose"), QStringLiteral("بستن"));
-    auto *shareButton = button(MyIcons::Kind::Share, QStringLiteral("fullScreenShare"), QStringLiteral("اشتراک‌گذاری"));
+    auto *shareButton =
+        button(MyIcons::Kind::Share, QStringLiteral("fullScreenShare"), QStringLiteral("اشتراک‌گذاری"));
     sh->addStretch();
     h->addWidget(start);
     h->addStretch();
@@ -247,21 +248,27 @@ void ActivityViewImageFullScreen::showNetwork()
     RequestOptions opt;
     opt.allowPlainHttp = true;
     opt.maxBodyBytes = ReplySize::picture;
-    CustomHttpClient::getUrl(QUrl(m_path), this, [this](const HttpReply &r) {
-        m_progress->hide();
-        const QImage img = r.isOk() ? ImageDecode::fromBytes(r.body, ImageDecode::Source::Network) : QImage();
-        if (img.isNull()) {
-            m_invalidBox->show();
-            return;
-        }
-        const int side = zoomSide(this);
-        m_zoom->setFixedSize(side, side);
-        m_zoom->setPicture(img);
-        m_zoom->show();
-    }, opt);
+    CustomHttpClient::getUrl(
+        QUrl(m_path), this,
+        [this](const HttpReply &r) {
+            m_progress->hide();
+            const QImage img = r.isOk() ? ImageDecode::fromBytes(r.body, ImageDecode::Source::Network) : QImage();
+            if (img.isNull()) {
+                m_invalidBox->show();
+                return;
+            }
+            const int side = zoomSide(this);
+            m_zoom->setFixedSize(side, side);
+            m_zoom->setPicture(img);
+            m_zoom->show();
+        },
+        opt);
 }
 
-void ActivityViewImageFullScreen::share() { ShareSheet::shareFile(this, m_path, QStringLiteral(" "), QStringLiteral(" ")); }
+void ActivityViewImageFullScreen::share()
+{
+    ShareSheet::shareFile(this, m_path, QStringLiteral(" "), QStringLiteral(" "));
+}
 
 void ActivityViewImageFullScreen::keyPressEvent(QKeyEvent *event)
 {

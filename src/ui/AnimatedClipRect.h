@@ -27,8 +27,7 @@ public:
     AnimatedClipRect(QWidget *child, bool open, const Options &options, QWidget *parent = nullptr);
     AnimatedClipRect(QWidget *child, bool open, QWidget *parent = nullptr)
         : AnimatedClipRect(child, open, Options{}, parent)
-    {
-    }
+    { }
 
     void setOpen(bool open);
     bool isOpen() const { return m_open; }

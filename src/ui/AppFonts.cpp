@@ -18,10 +18,7 @@ QString &currentFamily()
 
 } // namespace
 
-QString AppFonts::defaultFamily()
-{
-    return QStringLiteral("IRANSansX");
-}
+QString AppFonts::defaultFamily() { return QStringLiteral("IRANSansX"); }
 
 bool AppFonts::registerBundled()
 {
@@ -60,25 +57,16 @@ bool AppFonts::registerBundled()
     return ok && QFontDatabase::families().contains(emoji);
 }
 
-QString AppFonts::emojiFamily()
-{
-    return QStringLiteral("Noto Color Emoji");
-}
+QString AppFonts::emojiFamily() { return QStringLiteral("Noto Color Emoji"); }
 
-QString AppFonts::interfaceFamily()
-{
-    return currentFamily();
-}
+QString AppFonts::interfaceFamily() { return currentFamily(); }
 
 void AppFonts::setInterfaceFamily(const QString &family)
 {
     currentFamily() = family.trimmed().isEmpty() ? defaultFamily() : family;
 }
 
-QFont AppFonts::font(qreal pointSize, bool bold)
-{
-    return font(interfaceFamily(), pointSize, bold);
-}
+QFont AppFonts::font(qreal pointSize, bool bold) { return font(interfaceFamily(), pointSize, bold); }
 
 QFont AppFonts::font(const QString &family, qreal pointSize, bool bold)
 {

@@ -10,7 +10,7 @@ class AppFonts
 {
 public:
     static QString defaultFamily(); // "IRANSansX"
-    static QString emojiFamily();   // the colour emoji font, "Noto Color Emoji"
+    static QString emojiFamily(); // the colour emoji font, "Noto Color Emoji"
 
     // Loads the bundled font files and the emoji font and maps the program's family names onto
     // them. Safe to call more than once; false when a font could not be loaded.

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) { }
 
 void AppStyle::install()
 {
@@ -26,21 +26,31 @@ void AppStyle::install()
 int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
 {
     switch (metric) {
-    case PM_ScrollBarExtent: return scrollBarExtent;
-    case PM_ScrollBarSliderMin: return 32;
-    case PM_ScrollView_ScrollBarSpacing: return 0;
-    case PM_ScrollView_ScrollBarOverlap: return 0;
-    default: return QProxyStyle::pixelMetric(metric, option, widget);
+    case PM_ScrollBarExtent:
+        return scrollBarExtent;
+    case PM_ScrollBarSliderMin:
+        return 32;
+    case PM_ScrollView_ScrollBarSpacing:
+        return 0;
+    case PM_ScrollView_ScrollBarOverlap:
+        return 0;
+    default:
+        return QProxyStyle::pixelMetric(metric, option, widget);
     }
 }
 
-int AppStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *returnData) const
+int AppStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                        QStyleHintReturn *returnData) const
 {
     switch (hint) {
-    case SH_ScrollBar_Transient: return 0;
-    case SH_ScrollBar_LeftClickAbsolutePosition: return 1;
-    case SH_ScrollView_FrameOnlyAroundContents: return 1;
-    default: return QProxyStyle::styleHint(hint, option, widget, returnData);
+    case SH_ScrollBar_Transient:
+        return 0;
+    case SH_ScrollBar_LeftClickAbsolutePosition:
+        return 1;
+    case SH_ScrollView_FrameOnlyAroundContents:
+        return 1;
+    default:
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 }
 
@@ -73,17 +83,24 @@ QRect AppStyle::subControlRect(ComplexControl control, const QStyleOptionComplex
             const QRect handle = handleRect(o);
             const bool horizontal = o->orientation == Qt::Horizontal;
             switch (sub) {
-            case SC_ScrollBarSlider: return visualRect(Qt::LeftToRight, o->rect, handle);
-            case SC_ScrollBarGroove: return o->rect;
+            case SC_ScrollBarSlider:
+                return visualRect(Qt::LeftToRight, o->rect, handle);
+            case SC_ScrollBarGroove:
+                return o->rect;
             case SC_ScrollBarAddLine:
-            case SC_ScrollBarSubLine: return {};
+            case SC_ScrollBarSubLine:
+                return {};
             case SC_ScrollBarSubPage:
-                return horizontal ? QRect(o->rect.left(), o->rect.top(), handle.left() - o->rect.left(), o->rect.height())
-                                  : QRect(o->rect.left(), o->rect.top(), o->rect.width(), handle.top() - o->rect.top());
+                return horizontal
+                           ? QRect(o->rect.left(), o->rect.top(), handle.left() - o->rect.left(), o->rect.height())
+                           : QRect(o->rect.left(), o->rect.top(), o->rect.width(), handle.top() - o->rect.top());
             case SC_ScrollBarAddPage:
-                return horizontal ? QRect(handle.right() + 1, o->rect.top(), o->rect.right() - handle.right(), o->rect.height())
-                                  : QRect(o->rect.left(), handle.bottom() + 1, o->rect.width(), o->rect.bottom() - handle.bottom());
-            default: break;
+                return horizontal ? QRect(handle.right() + 1, o->rect.top(), o->rect.right() - handle.right(),
+                                          o->rect.height())
+                                  : QRect(o->rect.left(), handle.bottom() + 1, o->rect.width(),
+                                          o->rect.bottom() - handle.bottom());
+            default:
+                break;
             }
         }
     }

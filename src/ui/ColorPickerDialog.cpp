@@ -124,7 +124,8 @@ ColorPickerDialog::ColorPickerDialog(const QColor &initial, QWidget *parent) : Q
                 auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
                 const qreal sat = 1.0 - qreal(y) / std::max(1, img.height() - 1);
                 for (int x = 0; x < img.width(); ++x)
-                    line[x] = QColor::fromHsvF(std::min(0.9999, qreal(x) / std::max(1, img.width() - 1)), sat, m_val).rgb();
+                    line[x] =
+                        QColor::fromHsvF(std::min(0.9999, qreal(x) / std::max(1, img.width() - 1)), sat, m_val).rgb();
             }
             QPainterPath clip;
             clip.addRoundedRect(QRectF(r), 8, 8);
@@ -212,13 +213,13 @@ void ColorPickerDialog::paintEvent(QPaintEvent *)
 
 namespace MyColors {
 
-ColorPickerDialog *color_picker(QWidget *parent, const QColor &initial,
-                                std::function<void(const QString &)> onPicked)
+ColorPickerDialog *color_picker(QWidget *parent, const QColor &initial, std::function<void(const QString &)> onPicked)
 {
     auto *dlg = new ColorPickerDialog(initial, parent);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     if (onPicked)
-        QObject::connect(dlg, &ColorPickerDialog::picked, dlg, [cb = std::move(onPicked)](const QString &hex) { cb(hex); });
+        QObject::connect(dlg, &ColorPickerDialog::picked, dlg,
+                         [cb = std::move(onPicked)](const QString &hex) { cb(hex); });
     dlg->open();
     return dlg;
 }

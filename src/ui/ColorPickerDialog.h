@@ -43,7 +43,6 @@ namespace MyColors {
 
 // Opens the colour dialog (window-modal) over parent and answers it; a transparent initial
 // colour starts at indigo. onPicked receives 8 hexadecimal digits.
-ColorPickerDialog *color_picker(QWidget *parent, const QColor &initial,
-                                std::function<void(const QString &)> onPicked);
+ColorPickerDialog *color_picker(QWidget *parent, const QColor &initial, std::function<void(const QString &)> onPicked);
 
 } // namespace MyColors

@@ -52,7 +52,7 @@ QLabel *picture(const QString &name, int height)
 class EscFilter : public QObject
 {
 public:
-    EscFilter(QObject *parent, std::function<void()> onEsc) : QObject(parent), m_onEsc(std::move(onEsc)) {}
+    EscFilter(QObject *parent, std::function<void()> onEsc) : QObject(parent), m_onEsc(std::move(onEsc)) { }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -139,10 +139,7 @@ void wait(QWidget *context, const QString &text, bool canselable, bool showCircl
     Waiting::_shared().show(context, canselable, text, showCircleProgress);
 }
 
-void dismissWait()
-{
-    Waiting::_shared().hide();
-}
+void dismissWait() { Waiting::_shared().hide(); }
 
 QWidget *currentSnackBar() { return g_snack; }
 
@@ -162,8 +159,8 @@ void showSnackBar(const QString &text, MyIcons::Kind icon)
         bar->setObjectName(QStringLiteral("snackBar"));
         bar->setAttribute(Qt::WA_StyledBackground);
         bar->setLayoutDirection(Qt::RightToLeft);
-        bar->setStyleSheet(QStringLiteral("#snackBar{background:%1;border-radius:6px;}")
-                               .arg(MyColors::color_primary().name()));
+        bar->setStyleSheet(
+            QStringLiteral("#snackBar{background:%1;border-radius:6px;}").arg(MyColors::color_primary().name()));
         auto *row = new QHBoxLayout(bar);
         row->setContentsMargins(14, 8, 8, 8);
         auto *ic = new QLabel;
@@ -350,7 +347,8 @@ QWidget *tryAgain(const QString &text, std::function<void()> retry, std::optiona
     o.height = 1.6;
     o.align = Qt::AlignHCenter;
     o.color = MyColors::text_gray();
-    auto *msg = new MyText(text.isEmpty() ? QStringLiteral("لطفاً اتصال اینترنت خود را بررسی کرده و دوباره تلاش کنید") : text, o);
+    auto *msg = new MyText(
+        text.isEmpty() ? QStringLiteral("لطفاً اتصال اینترنت خود را بررسی کرده و دوباره تلاش کنید") : text, o);
     msg->setObjectName(QStringLiteral("retryText"));
     col->addWidget(msg);
     auto *btn = new MyBtn({}, kRetryText, {.icon = MyIcons::Kind::Refresh, .type = 3});
@@ -391,10 +389,7 @@ void tryAgainFailed(QWidget *retryView, const QString &text)
     });
 }
 
-void setUrlOpener(std::function<bool(const QUrl &)> opener)
-{
-    g_opener = std::move(opener);
-}
+void setUrlOpener(std::function<bool(const QUrl &)> opener) { g_opener = std::move(opener); }
 
 void openUrl(const QString &address, std::function<void(const QString &)> onError)
 {

@@ -44,9 +44,8 @@ QWidget *loading_screen(const QString &text);
 // The retry view. Its × and Esc run onClose (without one the page is closed as an opened
 // page); its button shows that it is trying again until tryAgainFailed() reports the next
 // failure, and at least for a moment, so a failure that comes at once is still seen.
-QWidget *tryAgain(const QString &text, std::function<void()> retry,
-                  std::optional<MyIcons::Kind> icon = std::nullopt, const QString &page_title = {},
-                  std::function<void()> onClose = {});
+QWidget *tryAgain(const QString &text, std::function<void()> retry, std::optional<MyIcons::Kind> icon = std::nullopt,
+                  const QString &page_title = {}, std::function<void()> onClose = {});
 // The retry failed again: the view says why and can be tried once more.
 void tryAgainFailed(QWidget *retryView, const QString &text);
 

@@ -7,7 +7,6 @@
 void installConnectionErrorPresenter()
 {
     // A request's failure arrives from its reply handler: the message must not hold it up.
-    Common::setMessagePresenter([](const QString &title, const QString &text) {
-        MyPopup::message(title, {.desc = text, .yes = S::ok()});
-    });
+    Common::setMessagePresenter(
+        [](const QString &title, const QString &text) { MyPopup::message(title, {.desc = text, .yes = S::ok()}); });
 }

@@ -44,10 +44,11 @@ std::optional<RowInfo> readRow(const QString &table, qint64 id)
         return std::nullopt;
     // Only the yearly tables have a year.
     const bool yearly = TableRegistry::isYearly(table);
-    SqlStatement q = DB::db().prepare(QStringLiteral("SELECT ") + (yearly ? QStringLiteral("year") : QStringLiteral("0"))
-                                      + QStringLiteral(", insert_time_milli, update_time_milli, insert_by_user, "
-                                                       "update_by_user, send_to_server, remove FROM ")
-                                      + table + QStringLiteral(" WHERE ") + table + QStringLiteral("_id = ? LIMIT 1"));
+    SqlStatement q =
+        DB::db().prepare(QStringLiteral("SELECT ") + (yearly ? QStringLiteral("year") : QStringLiteral("0"))
+                         + QStringLiteral(", insert_time_milli, update_time_milli, insert_by_user, "
+                                          "update_by_user, send_to_server, remove FROM ")
+                         + table + QStringLiteral(" WHERE ") + table + QStringLiteral("_id = ? LIMIT 1"));
     q.bind(1, id);
     if (!q.step())
         return std::nullopt;
@@ -182,9 +183,11 @@ void DocInformation::rebuild()
     for (QWidget *child : m_idRow->findChildren<QWidget *>())
         child->installEventFilter(this);
     rows->addWidget(m_idRow);
-    rows->addWidget(byRow(MyIcons::Kind::Add, S::add_by(), info->insertBy, info->insertTime, QStringLiteral("docInserted")));
+    rows->addWidget(
+        byRow(MyIcons::Kind::Add, S::add_by(), info->insertBy, info->insertTime, QStringLiteral("docInserted")));
     if (info->updateTime != info->insertTime)
-        rows->addWidget(byRow(MyIcons::Kind::Edit, S::edit_by(), info->updateBy, info->updateTime, QStringLiteral("docEdited")));
+        rows->addWidget(
+            byRow(MyIcons::Kind::Edit, S::edit_by(), info->updateBy, info->updateTime, QStringLiteral("docEdited")));
     if (info->sendToServer == 1) {
         auto *t = grey(S::sync(), 12, Qt::RightToLeft, MyColors::green());
         rows->addWidget(row(MyIcons::Kind::CloudDone, MyColors::green(), {t}, QStringLiteral("docSynced")));

@@ -130,8 +130,9 @@ void DraggableTable::startDrag(int line)
         gray.setAlphaF(0.6);
         QColor text = MyColors::text_black();
         text.setAlphaF(0.6);
-        img->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:5px;padding:4px 8px;font-weight:bold;}")
-                               .arg(gray.name(QColor::HexArgb), text.name(QColor::HexArgb)));
+        img->setStyleSheet(
+            QStringLiteral("QLabel{background:%1;color:%2;border-radius:5px;padding:4px 8px;font-weight:bold;}")
+                .arg(gray.name(QColor::HexArgb), text.name(QColor::HexArgb)));
         img->setMaximumWidth(400);
         m_dragImage = img;
     }

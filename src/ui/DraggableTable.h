@@ -15,7 +15,7 @@ struct DraggableTableRow
     QList<QWidget *> cells;
     QColor decoration; // the line's background
     bool draggable = false;
-    QString label;     // shown while the line is dragged
+    QString label; // shown while the line is dragged
 };
 
 // A table whose lines the user reorders by dragging: a long press picks a line up, the line

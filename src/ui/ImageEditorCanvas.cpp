@@ -23,7 +23,8 @@ constexpr double kMaxZoom = 8;
 bool twoPointShape(Paint t)
 {
     return t == Paint::Arrow || t == Paint::Line || t == Paint::Rectangle || t == Paint::Circle || t == Paint::Dashed
-           || t == Paint::DashDot || t == Paint::Hexagon || t == Paint::Custom1 || t == Paint::Custom2 || t == Paint::Custom3;
+           || t == Paint::DashDot || t == Paint::Hexagon || t == Paint::Custom1 || t == Paint::Custom2
+           || t == Paint::Custom3;
 }
 } // namespace
 
@@ -107,7 +108,8 @@ QTransform ImageEditorCanvas::widgetToPicture() const
     const QRectF pr = pictureRect();
     if (pr.isEmpty())
         return {};
-    return QTransform::fromTranslate(-pr.x(), -pr.y()) * QTransform::fromScale(m_fullShown.width() / pr.width(), m_fullShown.height() / pr.height())
+    return QTransform::fromTranslate(-pr.x(), -pr.y())
+           * QTransform::fromScale(m_fullShown.width() / pr.width(), m_fullShown.height() / pr.height())
            * m_shownToPicture;
 }
 
@@ -128,8 +130,8 @@ QPointF ImageEditorCanvas::handlePos() const
 
 Layer ImageEditorCanvas::liveStroke() const
 {
-    return ImageEdit::makeStroke(m_paint.tool, m_points, m_paint.color, m_paint.width * pictureUnitsPerPixel(), m_paint.opacity,
-                                 m_paint.fill);
+    return ImageEdit::makeStroke(m_paint.tool, m_points, m_paint.color, m_paint.width * pictureUnitsPerPixel(),
+                                 m_paint.opacity, m_paint.fill);
 }
 
 void ImageEditorCanvas::paintEvent(QPaintEvent *)
@@ -235,9 +237,12 @@ void ImageEditorCanvas::mouseMoveEvent(QMouseEvent *event)
 {
     const QPointF pos = event->position();
     if (m_drag == Drag::None) {
-        const bool onHandle = m_mode == Mode::Main && m_selected && QLineF(pos, handlePos()).length() <= kHandleRadius + 4;
+        const bool onHandle =
+            m_mode == Mode::Main && m_selected && QLineF(pos, handlePos()).length() <= kHandleRadius + 4;
         setToolTip(onHandle ? QStringLiteral("چرخش و تغییر اندازه") : QString());
-        setCursor(onHandle ? Qt::SizeFDiagCursor : (m_mode == Mode::Paint && m_paint.tool != Paint::MoveZoom ? Qt::CrossCursor : Qt::ArrowCursor));
+        setCursor(onHandle
+                      ? Qt::SizeFDiagCursor
+                      : (m_mode == Mode::Paint && m_paint.tool != Paint::MoveZoom ? Qt::CrossCursor : Qt::ArrowCursor));
         return;
     }
     const QTransform toPicture = widgetToPicture();
@@ -264,7 +269,8 @@ void ImageEditorCanvas::mouseMoveEvent(QMouseEvent *event)
         if (l0 < 1e-6 || l1 < 1e-6)
             break;
         Layer &l = m_state.layers[i];
-        l.angle = m_pressLayer.angle + (std::atan2(v1.y(), v1.x()) - std::atan2(v0.y(), v0.x())) * 180 / std::numbers::pi;
+        l.angle =
+            m_pressLayer.angle + (std::atan2(v1.y(), v1.x()) - std::atan2(v0.y(), v0.x())) * 180 / std::numbers::pi;
         l.scale = std::clamp(m_pressLayer.scale * l1 / l0, 0.02, 100.0);
         m_changed = true;
         break;
@@ -302,8 +308,8 @@ void ImageEditorCanvas::mouseReleaseEvent(QMouseEvent *event)
             update();
             return;
         }
-        Layer l = ImageEdit::makeStroke(m_paint.tool, pts, m_paint.color, m_paint.width * pictureUnitsPerPixel(), m_paint.opacity,
-                                        m_paint.fill);
+        Layer l = ImageEdit::makeStroke(m_paint.tool, pts, m_paint.color, m_paint.width * pictureUnitsPerPixel(),
+                                        m_paint.opacity, m_paint.fill);
         if (ImageEdit::isCensor(l.tool))
             l.width = std::max(l.width, 24 * pictureUnitsPerPixel());
         l.id = m_state.nextId++;
@@ -346,7 +352,8 @@ void ImageEditorCanvas::finishPolygon()
     update();
     if (pts.size() < 3)
         return;
-    Layer l = ImageEdit::makeStroke(Paint::Polygon, pts, m_paint.color, m_paint.width * pictureUnitsPerPixel(), m_paint.opacity, m_paint.fill);
+    Layer l = ImageEdit::makeStroke(Paint::Polygon, pts, m_paint.color, m_paint.width * pictureUnitsPerPixel(),
+                                    m_paint.opacity, m_paint.fill);
     l.id = m_state.nextId++;
     m_state.layers.append(l);
     emit committed(m_state);

@@ -33,7 +33,7 @@ public:
     {
         ImageEdit::Paint tool = ImageEdit::Paint::Free;
         QColor color = QColor(0xe5, 0x39, 0x35);
-        double width = 6;  // on the screen
+        double width = 6; // on the screen
         double opacity = 1;
         bool fill = false;
     };

@@ -10,8 +10,10 @@ namespace ImageScreens {
 
 void install()
 {
-    ScreenHooks::set(QStringLiteral("ActivityViewImageFullScreen"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        Common::openActivity(new ActivityViewImageFullScreen(args.value(QStringLiteral("path")).toString()), std::move(onClose));
+    ScreenHooks::set(QStringLiteral("ActivityViewImageFullScreen"), [](const ScreenHooks::Args &args,
+                                                                       std::function<void()> onClose) {
+        Common::openActivity(new ActivityViewImageFullScreen(args.value(QStringLiteral("path")).toString()),
+                             std::move(onClose));
     });
     ImageFetch::setWrittenListener([](const QString &file) { MyImageView::_evict(file); });
 }

@@ -102,7 +102,8 @@ KitDemoPage::KitDemoPage(QWidget *parent) : QWidget(parent)
     title.very_bold = true;
     title.size = 18;
     a->addWidget(new MyText(QStringLiteral("نمونه کنترل‌های برنامه"), title));
-    a->addWidget(new MyText(QStringLiteral("مبلغ <bold>۱٬۲۵۰٬۰۰۰<//bold> تومان، <red>بدهکار<//red> و <green>تسویه شده<//green> <small>(کوچک)<//small> <gold>طلایی<//gold> <blue>آبی<//blue>")));
+    a->addWidget(new MyText(QStringLiteral(
+        "مبلغ <bold>۱٬۲۵۰٬۰۰۰<//bold> تومان، <red>بدهکار<//red> و <green>تسویه شده<//green> <small>(کوچک)<//small> <gold>طلایی<//gold> <blue>آبی<//blue>")));
     a->addWidget(new MyText(QStringLiteral("<larg>عنوان بزرگ<//larg>")));
     a->addWidget(new MyText(QStringLiteral("نام از داده: <img src=x> <a href='http://x'>پیوند</a> نمایش ساده")));
     MyEditText::Options name;
@@ -150,27 +151,32 @@ KitDemoPage::KitDemoPage(QWidget *parent) : QWidget(parent)
             args.insert(QStringLiteral("longitude"), p->longitude);
         }
         QPointer<TextController> field(place);
-        ScreenHooks::open(QStringLiteral("LocationPickerWidget"), ScreenHooks::withResult(args, [field](const QVariant &v) {
-            if (field && v.canConvert<QPointF>())
-                field->setText(GeoPoint{v.toPointF().x(), v.toPointF().y()}.fieldText());
-        }));
+        ScreenHooks::open(QStringLiteral("LocationPickerWidget"),
+                          ScreenHooks::withResult(args, [field](const QVariant &v) {
+                              if (field && v.canConvert<QPointF>())
+                                  field->setText(GeoPoint{v.toPointF().x(), v.toPointF().y()}.fieldText());
+                          }));
     };
     auto *whereRow = new QHBoxLayout;
     auto *whereField = new MyEditText(where);
     whereField->setObjectName(QStringLiteral("demoLocation"));
     whereRow->addWidget(whereField, 1);
-    auto *showWhere = new MyBtn([place] {
-        const GeoPoint p = GeoPoint::fromFieldText(place->text()).value_or(GeoPoint{35.6892, 51.389});
-        ScreenHooks::open(QStringLiteral("LocationDisplay"), {{QStringLiteral("latitude"), p.latitude},
-                                                              {QStringLiteral("longitude"), p.longitude},
-                                                              {QStringLiteral("label"), QStringLiteral("نمونه موقعیت")},
-                                                              {QStringLiteral("zoom"), 15}});
-    }, QStringLiteral("نمایش روی نقشه"), {.icon = MyIcons::Kind::Map, .type = 1});
+    auto *showWhere = new MyBtn(
+        [place] {
+            const GeoPoint p = GeoPoint::fromFieldText(place->text()).value_or(GeoPoint{35.6892, 51.389});
+            ScreenHooks::open(QStringLiteral("LocationDisplay"),
+                              {{QStringLiteral("latitude"), p.latitude},
+                               {QStringLiteral("longitude"), p.longitude},
+                               {QStringLiteral("label"), QStringLiteral("نمونه موقعیت")},
+                               {QStringLiteral("zoom"), 15}});
+        },
+        QStringLiteral("نمایش روی نقشه"), {.icon = MyIcons::Kind::Map, .type = 1});
     showWhere->setObjectName(QStringLiteral("demoShowLocation"));
     whereRow->addWidget(showWhere, 0, Qt::AlignVCenter);
     a->addLayout(whereRow);
     auto *invoiceNo = new TextController(QStringLiteral("1024"), this);
-    a->addWidget(new MyEditTextOnPopup(invoiceNo, QStringLiteral("شماره فاکتور"), QStringLiteral("<small>شماره فاکتور: <//small>")));
+    a->addWidget(new MyEditTextOnPopup(invoiceNo, QStringLiteral("شماره فاکتور"),
+                                       QStringLiteral("<small>شماره فاکتور: <//small>")));
     a->addStretch();
     grid->addLayout(a, 0, 0);
 
@@ -178,16 +184,25 @@ KitDemoPage::KitDemoPage(QWidget *parent) : QWidget(parent)
     auto *b = new QVBoxLayout;
     auto *btns = new QHBoxLayout;
     for (int t = 1; t <= 6; ++t)
-        btns->addWidget(new MyBtn({}, QStringLiteral("دکمه ") + QString::number(t), {.icon = t == 2 ? std::optional(MyIcons::Kind::Check) : std::nullopt, .text_color = t == 4 ? std::optional(MyColors::red()) : std::nullopt, .type = t}));
+        btns->addWidget(new MyBtn({}, QStringLiteral("دکمه ") + QString::number(t),
+                                  {.icon = t == 2 ? std::optional(MyIcons::Kind::Check) : std::nullopt,
+                                   .text_color = t == 4 ? std::optional(MyColors::red()) : std::nullopt,
+                                   .type = t}));
     btns->addWidget(new MyIconButtonSmall({}));
     b->addLayout(btns);
     // The text composer's sending step, on a sample text and phone.
-    b->addWidget(new TopActionCard(QStringLiteral("ارسال پیامک"), QStringLiteral("پیامک به مشتریان"), MyIcons::Kind::Star, MyColors::color_attention(), [] {
-        ScreenHooks::open(QStringLiteral("SendTextPopup.sendTextBySMS_Share"),
-                          {{QStringLiteral("text"), QStringLiteral("با تشکر از خرید شما\nمبلغ خرید : 1,250,000 تومان")},
-                           {QStringLiteral("phone"), QStringLiteral("09123456789")}});
-    }, 340));
-    b->addWidget(new MyHelpBox(QStringLiteral("مشخصات زیر مربوط به شما می‌باشد و در فاکتور درج خواهد شد.")));
+    b->addWidget(new TopActionCard(
+        QStringLiteral("ارسال پیامک"), QStringLiteral("پیامک به مشتریان"), MyIcons::Kind::Star,
+        MyColors::color_attention(),
+        [] {
+            ScreenHooks::open(
+                QStringLiteral("SendTextPopup.sendTextBySMS_Share"),
+                {{QStringLiteral("text"), QStringLiteral("با تشکر از خرید شما\nمبلغ خرید : 1,250,000 تومان")},
+                 {QStringLiteral("phone"), QStringLiteral("09123456789")}});
+        },
+        340));
+    b->addWidget(new MyHelpBox(QStringLiteral(
+        "مشخصات زیر مربوط به شما می‌باشد و در فاکتور درج خواهد شد.")));
     auto *checks = new QHBoxLayout;
     checks->addWidget(new MyCheckBox({.text = QStringLiteral("نمایش موجودی"), .value = true}));
     checks->addWidget(new MyCheckBox({.text = QStringLiteral("غیرفعال"), .value = false, .enable = false}));
@@ -197,19 +212,27 @@ KitDemoPage::KitDemoPage(QWidget *parent) : QWidget(parent)
     auto *sheet = new QWidget;
     sheet->setAttribute(Qt::WA_StyledBackground);
     sheet->setObjectName(QStringLiteral("demoSheet"));
-    sheet->setStyleSheet(QStringLiteral("#demoSheet{background:%1;border-radius:12px;}").arg(MyColors::color_primary_dark().name()));
+    sheet->setStyleSheet(
+        QStringLiteral("#demoSheet{background:%1;border-radius:12px;}").arg(MyColors::color_primary_dark().name()));
     auto *rows = new QVBoxLayout(sheet);
     rows->setSpacing(0);
-    rows->addWidget(MyBottomSheet::createRow({.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Check, .barColor = MyColors::green()}));
-    rows->addWidget(MyBottomSheet::createRow({.title = QStringLiteral("مرتب‌سازی بر اساس نام"), .icon = MyIcons::Kind::Star, .selected = true}));
-    rows->addWidget(MyBottomSheet::createRow({.title = QStringLiteral("فقط فعال‌ها"), .checkBox = new MyCheckBox({.value = true})}));
+    rows->addWidget(MyBottomSheet::createRow(
+        {.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Check, .barColor = MyColors::green()}));
+    rows->addWidget(MyBottomSheet::createRow({.title = QStringLiteral("مرتب‌سازی بر اساس نام"),
+                                              .icon = MyIcons::Kind::Star,
+                                              .selected = true}));
+    rows->addWidget(MyBottomSheet::createRow(
+        {.title = QStringLiteral("فقط فعال‌ها"), .checkBox = new MyCheckBox({.value = true})}));
     b->addWidget(sheet);
     // Pictures: an editable frame (pick, drop, crop and rotate), a product thumbnail that opens
     // full screen, and the round record pictures.
     auto *pictures = new QHBoxLayout;
     pictures->addWidget(new MyImageView(QStringLiteral("f"), {.edit_mode = true, .size = 100}));
-    pictures->addWidget(new MyImageView(demoProductPicture(), {.icon = MyIcons::Kind::Cart, .size = 60}), 0, Qt::AlignBottom);
-    pictures->addWidget(new MyImageView(QStringLiteral("@user_demo"), {.circle_mode = true, .icon = MyIcons::Kind::Person, .size = 60}), 0, Qt::AlignBottom);
+    pictures->addWidget(new MyImageView(demoProductPicture(), {.icon = MyIcons::Kind::Cart, .size = 60}), 0,
+                        Qt::AlignBottom);
+    pictures->addWidget(
+        new MyImageView(QStringLiteral("@user_demo"), {.circle_mode = true, .icon = MyIcons::Kind::Person, .size = 60}),
+        0, Qt::AlignBottom);
     // One record of each kind with a placeholder of its own (a product, a cash box).
     for (const auto &kind : RecordKinds::all())
         if (kind->picture != MyIcons::Kind::Person)
@@ -246,7 +269,8 @@ KitDemoPage::KitDemoPage(QWidget *parent) : QWidget(parent)
     r2->title = QStringLiteral("مبلغ کل");
     r2->value = QStringLiteral("<bold>۱٬۲۵۰٬۰۰۰<//bold> تومان");
     r2->tooltip = QStringLiteral("دو بار بزنید تا کپی شود");
-    c->addWidget(new MyExpandLayout({MyTableRow::myTable({r1, MyTableRow::divider(), r2})}, QStringLiteral("اطلاعات فاکتور")));
+    c->addWidget(
+        new MyExpandLayout({MyTableRow::myTable({r1, MyTableRow::divider(), r2})}, QStringLiteral("اطلاعات فاکتور")));
     c->addWidget(new MyGrid(QStringLiteral("خرید جدید"), QStringLiteral("خرید کردید؟-از این قسمت ثبت کنید."),
                             QStringLiteral("buy"), QStringLiteral("F4"), MyColors::buy_color(), [] {}));
     auto *picture = new QLabel;
@@ -267,13 +291,16 @@ KitDemoPage::KitDemoPage(QWidget *parent) : QWidget(parent)
     chips->addWidget(new MyTag(QStringLiteral("تسویه"), compact));
     chips->addStretch();
     c->addLayout(chips);
-    auto *tags = new QList<Tags>{{1, QStringLiteral("پرفروش"), true, QStringLiteral("🔥")}, {2, QStringLiteral("جدید"), false, {}}};
+    auto *tags = new QList<Tags>{{1, QStringLiteral("پرفروش"), true, QStringLiteral("🔥")},
+                                 {2, QStringLiteral("جدید"), false, {}}};
     auto *selector = new MyTagSelector(tags, {}, false, false);
     connect(selector, &QObject::destroyed, [tags] { delete tags; });
     c->addWidget(selector);
     QList<DraggableTableRow> lines;
     for (int i = 0; i < 4; ++i)
-        lines.append({{new QLabel(i == 0 ? QStringLiteral("کالا") : QStringLiteral("کالای %1").arg(i))}, {}, i > 0,
+        lines.append({{new QLabel(i == 0 ? QStringLiteral("کالا") : QStringLiteral("کالای %1").arg(i))},
+                      {},
+                      i > 0,
                       QStringLiteral("کالای %1").arg(i)});
     c->addWidget(new DraggableTable(lines, {}, [](int, int) {}));
     QStringList names;

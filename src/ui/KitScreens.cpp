@@ -9,7 +9,8 @@ namespace KitScreens {
 
 void install()
 {
-    ScreenHooks::set(QStringLiteral("MyPopup.message"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+    ScreenHooks::set(QStringLiteral("MyPopup.message"), [](const ScreenHooks::Args &args,
+                                                           std::function<void()> onClose) {
         MyPopup::MessageOptions options;
         options.desc = args.value(QStringLiteral("desc")).toString();
         MyPopupDialog *dialog = MyPopup::message(args.value(QStringLiteral("title")).toString(), std::move(options));

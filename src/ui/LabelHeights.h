@@ -102,8 +102,8 @@ private:
 
         static Shape of(const QLabel &l)
         {
-            return {l.text(), l.textFormat(), l.font(), l.contentsMargins(), l.margin(), l.indent(), l.wordWrap(),
-                    l.layoutDirection()};
+            return {l.text(),   l.textFormat(), l.font(),     l.contentsMargins(),
+                    l.margin(), l.indent(),     l.wordWrap(), l.layoutDirection()};
         }
         bool operator==(const Shape &o) const
         {

@@ -17,7 +17,8 @@ namespace LinkDialog {
 
 // `code`, when given, is drawn fitted into the square in place of the plain code of the link.
 QWidget *qrBox(const QString &link, const QImage &code = {});
-MyPopupDialog *show(const QString &title, const QString &link, bool openable, bool viewButtonAlways, MyIcons::Kind icon);
+MyPopupDialog *show(const QString &title, const QString &link, bool openable, bool viewButtonAlways,
+                    MyIcons::Kind icon);
 
 struct Options
 {

@@ -39,7 +39,8 @@ QFont largestPiece(const QString &text, const Markup::Style &base)
     return styled(QApplication::font(), largest);
 }
 // Lays the styled text out as one right-to-left line of the given width, never wrapped.
-QTextLine layOutLine(QTextLayout &layout, const QList<QTextLayout::FormatRange> &formats, Qt::Alignment align, int width)
+QTextLine layOutLine(QTextLayout &layout, const QList<QTextLayout::FormatRange> &formats, Qt::Alignment align,
+                     int width)
 {
     layout.setFormats(formats);
     QTextOption option(align);
@@ -98,8 +99,8 @@ Laid layOut(const QRect &rect, const QString &text, const Markup::Style &base)
         const Markup::Style st = Markup::styleFor(base, piece.tags);
         const qsizetype from = shown.size();
         for (QChar c : piece.text) {
-            const bool blank = c == QLatin1Char(' ') || c == QLatin1Char('\n') || c == QLatin1Char('\t')
-                               || c == QLatin1Char('\r');
+            const bool blank =
+                c == QLatin1Char(' ') || c == QLatin1Char('\n') || c == QLatin1Char('\t') || c == QLatin1Char('\r');
             if (blank) {
                 if (!shown.isEmpty() && !shown.endsWith(QLatin1Char(' ')))
                     shown += QLatin1Char(' ');
@@ -117,7 +118,8 @@ Laid layOut(const QRect &rect, const QString &text, const Markup::Style &base)
     Laid laid;
     if (shown.isEmpty())
         return laid;
-    auto layout = std::make_shared<QTextLayout>(shown, styled(QApplication::font(), {base.size, base.weight >= 600 ? 700 : 400, base.color}));
+    auto layout = std::make_shared<QTextLayout>(
+        shown, styled(QApplication::font(), {base.size, base.weight >= 600 ? 700 : 400, base.color}));
     QTextLine line = layOutLine(*layout, formats, Qt::AlignLeading | Qt::AlignVCenter, rect.width());
     if (!line.isValid())
         return laid;
@@ -149,7 +151,8 @@ void paint(QPainter *p, const QRect &rect, const QString &text, const Markup::St
         kept->font = appFont;
     }
     constexpr qsizetype most = 2000;
-    LaidKey key{text, base.size, base.weight, base.color.rgba(), base.color.isValid(), rect.width(), rect.height(), G::selected_theme_id};
+    LaidKey key{text,         base.size,     base.weight,         base.color.rgba(), base.color.isValid(),
+                rect.width(), rect.height(), G::selected_theme_id};
     auto it = cache.find(key);
     if (it == cache.end()) {
         if (cache.size() >= most)

@@ -85,8 +85,9 @@ MyAppBar::MyAppBar(const Options &options, QWidget *parent)
         m_field->setPlaceholderText(m_opt.hintText);
         m_field->setFrame(false);
         // The field stands out from the page in both themes, under and while typing.
-        m_field->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:none;border-radius:8px;padding:4px 10px;}")
-                                   .arg(MyColors::bg_gray().name(), MyColors::text_black().name()));
+        m_field->setStyleSheet(
+            QStringLiteral("QLineEdit{background:%1;color:%2;border:none;border-radius:8px;padding:4px 10px;}")
+                .arg(MyColors::bg_gray().name(), MyColors::text_black().name()));
         m_field->setText(m_opt.initialText);
         m_field->installEventFilter(this);
         fieldRow->addWidget(m_field, 1);
@@ -175,7 +176,7 @@ void MyAppBar::setDesc(const QString &desc)
     // A running status text; "خطا" alone is a failure, in red.
     m_status->setText(desc);
     m_status->setStyleSheet(desc == QStringLiteral("خطا") ? QStringLiteral("color:%1;").arg(MyColors::red().name())
-                                                           : QString());
+                                                          : QString());
     m_status->setVisible(!desc.isEmpty());
 }
 
@@ -361,7 +362,8 @@ void MyAppBar::buildPanel()
         del->setAutoRaise(true);
         del->setFocusPolicy(Qt::NoFocus);
         connect(del, &QToolButton::clicked, this, [this, k] {
-            QMetaObject::invokeMethod(this, [this, k] { deleteKeyword(k); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, k] { deleteKeyword(k); }, Qt::QueuedConnection);
         });
         rl->addWidget(label, 1);
         rl->addWidget(del);

@@ -4,15 +4,9 @@
 
 #include <exception>
 
-MyApplication::MyApplication(int &argc, char **argv) : QApplication(argc, argv)
-{
-    ErrorReporter::installHandlers();
-}
+MyApplication::MyApplication(int &argc, char **argv) : QApplication(argc, argv) { ErrorReporter::installHandlers(); }
 
-bool MyApplication::notify(QObject *receiver, QEvent *event)
-{
-    return deliverCatching(this, receiver, event);
-}
+bool MyApplication::notify(QObject *receiver, QEvent *event) { return deliverCatching(this, receiver, event); }
 
 bool MyApplication::deliverCatching(QApplication *app, QObject *receiver, QEvent *event)
 {

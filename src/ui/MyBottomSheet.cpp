@@ -166,7 +166,8 @@ QWidget *MyBottomSheet::createRow(const BottomSheetStruct &row)
     auto *bar = new QWidget;
     bar->setFixedWidth(3);
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("background:%1;").arg(row.barColor ? row.barColor->name(QColor::HexArgb) : QStringLiteral("transparent")));
+    bar->setStyleSheet(QStringLiteral("background:%1;")
+                           .arg(row.barColor ? row.barColor->name(QColor::HexArgb) : QStringLiteral("transparent")));
     l->addWidget(bar);
     l->addSpacing(4);
     if (row.icon) {
@@ -212,7 +213,8 @@ QWidget *MyBottomSheet::show()
     sheet->setObjectName(QStringLiteral("bottomSheet"));
     sheet->setWidgetResizable(true);
     sheet->setFrameShape(QFrame::NoFrame);
-    sheet->setStyleSheet(QStringLiteral("#bottomSheet,#bottomSheetBody{background:%1;}").arg(MyColors::color_primary_dark().name()));
+    sheet->setStyleSheet(
+        QStringLiteral("#bottomSheet,#bottomSheetBody{background:%1;}").arg(MyColors::color_primary_dark().name()));
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("bottomSheetBody"));
     body->setLayoutDirection(Qt::RightToLeft);
@@ -248,7 +250,4 @@ void MyBottomSheet::closeShown()
     g_shown.clear();
 }
 
-QWidget *MyBottomSheet::shown()
-{
-    return g_shown;
-}
+QWidget *MyBottomSheet::shown() { return g_shown; }

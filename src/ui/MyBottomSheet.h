@@ -27,8 +27,7 @@ struct BottomSheetStruct
 class MyBottomSheet
 {
 public:
-    MyBottomSheet(QWidget *context, QList<BottomSheetStruct> items)
-        : m_context(context), m_items(std::move(items)) {}
+    MyBottomSheet(QWidget *context, QList<BottomSheetStruct> items) : m_context(context), m_items(std::move(items)) { }
 
     static QWidget *createRow(const BottomSheetStruct &row);
     QWidget *show();

@@ -26,15 +26,31 @@ MyBtn::MyBtn(std::function<void()> action, const QString &text, const Options &o
     bool bold = false;
     const QColor given = options.text_color.value_or(MyColors::text_black());
     switch (options.type) {
-    case 1: bg = MyColors::bg_gray(); m_textColor = MyColors::text_black(); bold = true; break;
-    case 2: bg = MyColors::color_primary(); m_textColor = MyColors::text_always_white(); break;
-    case 3: bg = MyColors::color_attention(); m_textColor = MyColors::color_primary_dark(); break;
+    case 1:
+        bg = MyColors::bg_gray();
+        m_textColor = MyColors::text_black();
+        bold = true;
+        break;
+    case 2:
+        bg = MyColors::color_primary();
+        m_textColor = MyColors::text_always_white();
+        break;
+    case 3:
+        bg = MyColors::color_attention();
+        m_textColor = MyColors::color_primary_dark();
+        break;
     case 4:
         m_textColor = given;
         border = QStringLiteral("1px solid ") + given.name();
         break;
-    case 5: bg = MyColors::bg_gray(); m_textColor = given; radius = 4; break;
-    case 6: m_textColor = given; break;
+    case 5:
+        bg = MyColors::bg_gray();
+        m_textColor = given;
+        radius = 4;
+        break;
+    case 6:
+        m_textColor = given;
+        break;
     default:
         // Unknown styles show only an empty text.
         setFlat(true);

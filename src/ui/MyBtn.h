@@ -56,6 +56,5 @@ class MyIconButtonSmall : public QToolButton
 {
     Q_OBJECT
 public:
-    explicit MyIconButtonSmall(std::function<void()> action, const QIcon &icon = QIcon(),
-                               QWidget *parent = nullptr);
+    explicit MyIconButtonSmall(std::function<void()> action, const QIcon &icon = QIcon(), QWidget *parent = nullptr);
 };

@@ -124,7 +124,8 @@ MyTextView::MyTextView(const Options &options, QWidget *parent) : QWidget(parent
     auto *surface = new QWidget;
     surface->setObjectName(QStringLiteral("textViewSurface"));
     surface->setAttribute(Qt::WA_StyledBackground);
-    surface->setStyleSheet(QStringLiteral("#textViewSurface{background:%1;border-radius:6px;}").arg(MyColors::bg_gray().name()));
+    surface->setStyleSheet(
+        QStringLiteral("#textViewSurface{background:%1;border-radius:6px;}").arg(MyColors::bg_gray().name()));
     outer->addWidget(surface);
     auto *row = new QHBoxLayout(surface);
     row->setContentsMargins(4, 6, 4, 6);

@@ -37,8 +37,8 @@
 
 namespace {
 
-constexpr double kMinSide = 0.05;    // of the picture, on either axis
-constexpr int kPreviewSide = 2048;   // the canvas draws a copy no larger than this
+constexpr double kMinSide = 0.05; // of the picture, on either axis
+constexpr int kPreviewSide = 2048; // the canvas draws a copy no larger than this
 constexpr qreal kHandleReach = 14;
 
 QColor editorBackground() { return QColor(0x12, 0x16, 0x1f); }
@@ -90,7 +90,8 @@ QRectF CropCanvas::cropRect() const
 {
     const QRectF p = pictureRect();
     const QRectF c = m_edit.crop;
-    return QRectF(p.x() + c.x() * p.width(), p.y() + c.y() * p.height(), c.width() * p.width(), c.height() * p.height());
+    return QRectF(p.x() + c.x() * p.width(), p.y() + c.y() * p.height(), c.width() * p.width(),
+                  c.height() * p.height());
 }
 
 void CropCanvas::paintEvent(QPaintEvent *)
@@ -116,17 +117,24 @@ void CropCanvas::paintEvent(QPaintEvent *)
     // Thirds, frame and handles.
     p.setPen(QPen(QColor(255, 255, 255, 90), 1));
     for (int i = 1; i < 3; ++i) {
-        p.drawLine(QPointF(crop.left() + crop.width() * i / 3, crop.top()), QPointF(crop.left() + crop.width() * i / 3, crop.bottom()));
-        p.drawLine(QPointF(crop.left(), crop.top() + crop.height() * i / 3), QPointF(crop.right(), crop.top() + crop.height() * i / 3));
+        p.drawLine(QPointF(crop.left() + crop.width() * i / 3, crop.top()),
+                   QPointF(crop.left() + crop.width() * i / 3, crop.bottom()));
+        p.drawLine(QPointF(crop.left(), crop.top() + crop.height() * i / 3),
+                   QPointF(crop.right(), crop.top() + crop.height() * i / 3));
     }
     p.setPen(QPen(Qt::white, 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawRect(crop);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
-    const QList<QPointF> points = {crop.topLeft(), crop.topRight(), crop.bottomLeft(), crop.bottomRight(),
-                                   QPointF(crop.center().x(), crop.top()), QPointF(crop.center().x(), crop.bottom()),
-                                   QPointF(crop.left(), crop.center().y()), QPointF(crop.right(), crop.center().y())};
+    const QList<QPointF> points = {crop.topLeft(),
+                                   crop.topRight(),
+                                   crop.bottomLeft(),
+                                   crop.bottomRight(),
+                                   QPointF(crop.center().x(), crop.top()),
+                                   QPointF(crop.center().x(), crop.bottom()),
+                                   QPointF(crop.left(), crop.center().y()),
+                                   QPointF(crop.right(), crop.center().y())};
     for (const QPointF &pt : points)
         p.drawEllipse(pt, 5.5, 5.5);
 }
@@ -211,7 +219,7 @@ void CropCanvas::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_handle < 0) {
         const int h = handleAt(event->position());
-        setCursor(h == 15 ? Qt::SizeAllCursor
+        setCursor(h == 15               ? Qt::SizeAllCursor
                   : (h == 3 || h == 12) ? Qt::SizeFDiagCursor
                   : (h == 6 || h == 9)  ? Qt::SizeBDiagCursor
                   : (h == 1 || h == 4)  ? Qt::SizeHorCursor
@@ -247,9 +255,9 @@ struct Entry
 const QList<Entry> &mainTools()
 {
     static const QList<Entry> t = {
-        {QStringLiteral("نقاشی"), MyIcons::Kind::Brush},         {QStringLiteral("متن"), MyIcons::Kind::TextFields},
-        {QStringLiteral("برش / چرخش"), MyIcons::Kind::Crop},     {QStringLiteral("تنظیمات"), MyIcons::Kind::Tune},
-        {QStringLiteral("فیلتر"), MyIcons::Kind::PhotoFilter},   {QStringLiteral("محو"), MyIcons::Kind::BlurOn},
+        {QStringLiteral("نقاشی"), MyIcons::Kind::Brush},       {QStringLiteral("متن"), MyIcons::Kind::TextFields},
+        {QStringLiteral("برش / چرخش"), MyIcons::Kind::Crop},   {QStringLiteral("تنظیمات"), MyIcons::Kind::Tune},
+        {QStringLiteral("فیلتر"), MyIcons::Kind::PhotoFilter}, {QStringLiteral("محو"), MyIcons::Kind::BlurOn},
         {QStringLiteral("ایموجی"), MyIcons::Kind::Emoji},
     };
     return t;
@@ -259,18 +267,24 @@ const QList<Entry> &mainTools()
 const QList<Entry> &paintTools()
 {
     static const QList<Entry> t = {
-        {QStringLiteral("بزرگ‌نمایی"), MyIcons::Kind::ZoomIn},      {QStringLiteral("آزاد"), MyIcons::Kind::Brush},
+        {QStringLiteral("بزرگ‌نمایی"), MyIcons::Kind::ZoomIn},
+        {QStringLiteral("آزاد"), MyIcons::Kind::Brush},
         {QStringLiteral("فلش"), MyIcons::Kind::ArrowDiagonal},
         {QStringLiteral("Freestyle arrow start"), MyIcons::Kind::FreeArrowStart},
         {QStringLiteral("Freestyle arrow end"), MyIcons::Kind::FreeArrowEnd},
         {QStringLiteral("Freestyle arrow start-end"), MyIcons::Kind::FreeArrowBoth},
         {QStringLiteral("خط"), MyIcons::Kind::LineDiagonal},
-        {QStringLiteral("مستطیل"), MyIcons::Kind::Rectangle},        {QStringLiteral("دایره"), MyIcons::Kind::Circle},
-        {QStringLiteral("خط چین"), MyIcons::Kind::DashedLine},       {QStringLiteral("خط چین-نقطه"), MyIcons::Kind::DashDotLine},
-        {QStringLiteral("Hexagon"), MyIcons::Kind::Hexagon},         {QStringLiteral("چندضلعی"), MyIcons::Kind::Polygon},
-        {QStringLiteral("Custom 1"), MyIcons::Kind::Star},            {QStringLiteral("Custom 2"), MyIcons::Kind::Heart},
+        {QStringLiteral("مستطیل"), MyIcons::Kind::Rectangle},
+        {QStringLiteral("دایره"), MyIcons::Kind::Circle},
+        {QStringLiteral("خط چین"), MyIcons::Kind::DashedLine},
+        {QStringLiteral("خط چین-نقطه"), MyIcons::Kind::DashDotLine},
+        {QStringLiteral("Hexagon"), MyIcons::Kind::Hexagon},
+        {QStringLiteral("چندضلعی"), MyIcons::Kind::Polygon},
+        {QStringLiteral("Custom 1"), MyIcons::Kind::Star},
+        {QStringLiteral("Custom 2"), MyIcons::Kind::Heart},
         {QStringLiteral("Custom 3"), MyIcons::Kind::Triangle},
-        {QStringLiteral("پیکسلی"), MyIcons::Kind::Pixelate},         {QStringLiteral("محو"), MyIcons::Kind::BlurOn},
+        {QStringLiteral("پیکسلی"), MyIcons::Kind::Pixelate},
+        {QStringLiteral("محو"), MyIcons::Kind::BlurOn},
         {QStringLiteral("پاک‌کن"), MyIcons::Kind::Eraser},
     };
     return t;
@@ -279,16 +293,23 @@ const QList<Entry> &paintTools()
 // In the order of ImageTune::Adjust.
 const QStringList &tuneLabels()
 {
-    static const QStringList t = {QStringLiteral("روشنایی"), QStringLiteral("کنتراست"), QStringLiteral("اشباع"),
-                                  QStringLiteral("نوردهی"),  QStringLiteral("ته‌رنگ"),   QStringLiteral("دما"),
-                                  QStringLiteral("شارپنس"),  QStringLiteral("محو"),      QStringLiteral("درخشندگی")};
+    static const QStringList t = {
+        QStringLiteral("روشنایی"), QStringLiteral("کنتراست"),       QStringLiteral("اشباع"),
+        QStringLiteral("نوردهی"),  QStringLiteral("ته‌رنگ"), QStringLiteral("دما"),
+        QStringLiteral("شارپنس"),  QStringLiteral("محو"),           QStringLiteral("درخشندگی")};
     return t;
 }
 
 const QList<QColor> &swatches()
 {
-    static const QList<QColor> c = {Qt::white, Qt::black, QColor(0xe5, 0x39, 0x35), QColor(0xff, 0x98, 0x00), QColor(0xff, 0xd6, 0x00),
-                                    QColor(0x43, 0xa0, 0x47), QColor(0x1e, 0x88, 0xe5), QColor(0x8e, 0x24, 0xaa)};
+    static const QList<QColor> c = {Qt::white,
+                                    Qt::black,
+                                    QColor(0xe5, 0x39, 0x35),
+                                    QColor(0xff, 0x98, 0x00),
+                                    QColor(0xff, 0xd6, 0x00),
+                                    QColor(0x43, 0xa0, 0x47),
+                                    QColor(0x1e, 0x88, 0xe5),
+                                    QColor(0x8e, 0x24, 0xaa)};
     return c;
 }
 
@@ -373,9 +394,11 @@ MyCrop::MyCrop(Params params, QWidget *parent) : QWidget(parent), m_params(std::
     auto *lb = new QHBoxLayout(m_layerBar);
     lb->setContentsMargins(8, 2, 8, 2);
     lb->addStretch();
-    m_editLayer = tool(QStringLiteral("ویرایش"), MyIcons::Kind::Edit, [this] { editSelected(); }, m_layerBar);
+    m_editLayer = tool(
+        QStringLiteral("ویرایش"), MyIcons::Kind::Edit, [this] { editSelected(); }, m_layerBar);
     lb->addWidget(m_editLayer);
-    lb->addWidget(tool(QStringLiteral("حذف"), MyIcons::Kind::Delete, [this] { removeSelected(); }, m_layerBar));
+    lb->addWidget(tool(
+        QStringLiteral("حذف"), MyIcons::Kind::Delete, [this] { removeSelected(); }, m_layerBar));
     lb->addStretch();
     // On the main bar its room stays when it hides, so that the picture does not jump under
     // the pointer (refresh()).
@@ -405,7 +428,8 @@ MyCrop::MyCrop(Params params, QWidget *parent) : QWidget(parent), m_params(std::
 
     if (inBackground) {
         m_preparing = true;
-        setMessage(QStringLiteral("در حال آماده‌سازی ویرایشگر") + u'\n' + QStringLiteral("لطفاً صبر کنید..."));
+        setMessage(QStringLiteral("در حال آماده‌سازی ویرایشگر") + u'\n'
+                   + QStringLiteral("لطفاً صبر کنید..."));
         auto *watcher = new QFutureWatcher<QImage>(this);
         connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
             m_source = watcher->result();
@@ -492,9 +516,11 @@ QWidget *MyCrop::buildTopBar(Tool t)
     auto *h = new QHBoxLayout(top);
     h->setContentsMargins(8, 6, 8, 6);
     if (t == Tool::None) {
-        h->addWidget(tool(QStringLiteral("انصراف"), MyIcons::Kind::Close, [this] { askClose(); }, top));
+        h->addWidget(tool(
+            QStringLiteral("انصراف"), MyIcons::Kind::Close, [this] { askClose(); }, top));
     } else {
-        auto *back = tool(QStringLiteral("بازگشت"), MyIcons::Kind::ArrowForward, [this] { toolBack(); }, top);
+        auto *back = tool(
+            QStringLiteral("بازگشت"), MyIcons::Kind::ArrowForward, [this] { toolBack(); }, top);
         back->setObjectName(QStringLiteral("editorBack"));
         h->addWidget(back);
         auto *title = new QLabel(mainTools()[int(t)].text, top);
@@ -503,8 +529,10 @@ QWidget *MyCrop::buildTopBar(Tool t)
     }
     h->addStretch();
     if (t == Tool::None || t == Tool::Paint || t == Tool::Crop || t == Tool::Tune) {
-        auto *undo = tool(QStringLiteral("بازگشت"), MyIcons::Kind::Undo, [this] { this->undo(); }, top);
-        auto *redo = tool(QStringLiteral("جلو"), MyIcons::Kind::Redo, [this] { this->redo(); }, top);
+        auto *undo = tool(
+            QStringLiteral("بازگشت"), MyIcons::Kind::Undo, [this] { this->undo(); }, top);
+        auto *redo = tool(
+            QStringLiteral("جلو"), MyIcons::Kind::Redo, [this] { this->redo(); }, top);
         undo->setObjectName(QStringLiteral("editorUndo"));
         redo->setObjectName(QStringLiteral("editorRedo"));
         m_undoButtons << undo;
@@ -512,7 +540,8 @@ QWidget *MyCrop::buildTopBar(Tool t)
         h->addWidget(undo);
         h->addWidget(redo);
     }
-    auto *done = tool(QStringLiteral("تأیید"), MyIcons::Kind::Check, [this, t] { t == Tool::None ? confirm() : toolDone(); }, top);
+    auto *done = tool(
+        QStringLiteral("تأیید"), MyIcons::Kind::Check, [this, t] { t == Tool::None ? confirm() : toolDone(); }, top);
     done->setObjectName(t == Tool::None ? QStringLiteral("cropDone") : QStringLiteral("editorToolDone"));
     if (t == Tool::None)
         m_done = done;
@@ -528,10 +557,13 @@ QWidget *MyCrop::buildMainBar()
     h->setContentsMargins(8, 6, 8, 10);
     h->addStretch();
     for (int i = 0; i < mainTools().size(); ++i)
-        h->addWidget(tool(mainTools()[i].text, mainTools()[i].icon, [this, i] {
-            m_textLayer = 0;
-            openTool(Tool(i));
-        }, bar));
+        h->addWidget(tool(
+            mainTools()[i].text, mainTools()[i].icon,
+            [this, i] {
+                m_textLayer = 0;
+                openTool(Tool(i));
+            },
+            bar));
     h->addStretch();
     return bar;
 }
@@ -546,13 +578,16 @@ QWidget *MyCrop::buildPaintBar()
 
     auto *settings = new QHBoxLayout;
     settings->addStretch();
-    m_colorButton = tool(QStringLiteral("رنگ"), MyIcons::Kind::Palette, [this] {
-        QPointer<MyCrop> self(this);
-        MyColors::color_picker(this, m_editor->paintSettings().color, [self](const QString &hex) {
-            if (self)
-                self->setPaintColor(MyColors::colorFromHex(hex));
-        });
-    }, bar);
+    m_colorButton = tool(
+        QStringLiteral("رنگ"), MyIcons::Kind::Palette,
+        [this] {
+            QPointer<MyCrop> self(this);
+            MyColors::color_picker(this, m_editor->paintSettings().color, [self](const QString &hex) {
+                if (self)
+                    self->setPaintColor(MyColors::colorFromHex(hex));
+            });
+        },
+        bar);
     settings->addWidget(m_colorButton);
     m_widthSlider = slider(1, 40, 6, bar);
     m_widthSlider->setObjectName(QStringLiteral("editorLineWidth"));
@@ -586,7 +621,8 @@ QWidget *MyCrop::buildPaintBar()
     h->setSpacing(0);
     auto *group = new QButtonGroup(bar);
     for (int i = 0; i < paintTools().size(); ++i) {
-        auto *b = tool(paintTools()[i].text, paintTools()[i].icon, [this, i] { setPaintTool(Paint(i)); }, tools);
+        auto *b = tool(
+            paintTools()[i].text, paintTools()[i].icon, [this, i] { setPaintTool(Paint(i)); }, tools);
         b->setCheckable(true);
         b->setFont(AppFonts::font(9));
         group->addButton(b);
@@ -612,18 +648,24 @@ QWidget *MyCrop::buildTextBar()
     v->addWidget(m_textInput);
 
     auto *h = new QHBoxLayout;
-    m_alignButton = tool(QStringLiteral("تراز متن"), MyIcons::Kind::AlignText, [this] {
-        const Qt::Alignment a = m_textDraft.align;
-        m_textDraft.align = a & Qt::AlignHCenter ? Qt::AlignRight | Qt::AlignAbsolute
-                            : a & Qt::AlignRight ? Qt::AlignLeft | Qt::AlignAbsolute
-                                                 : Qt::Alignment(Qt::AlignHCenter);
-        refreshTextLayer();
-    }, bar);
+    m_alignButton = tool(
+        QStringLiteral("تراز متن"), MyIcons::Kind::AlignText,
+        [this] {
+            const Qt::Alignment a = m_textDraft.align;
+            m_textDraft.align = a & Qt::AlignHCenter ? Qt::AlignRight | Qt::AlignAbsolute
+                                : a & Qt::AlignRight ? Qt::AlignLeft | Qt::AlignAbsolute
+                                                     : Qt::Alignment(Qt::AlignHCenter);
+            refreshTextLayer();
+        },
+        bar);
     h->addWidget(m_alignButton);
-    m_backgroundButton = tool(QStringLiteral("حالت پس‌زمینه"), MyIcons::Kind::TextBackground, [this] {
-        m_textDraft.background = ImageEdit::TextBackground((int(m_textDraft.background) + 1) % 3);
-        refreshTextLayer();
-    }, bar);
+    m_backgroundButton = tool(
+        QStringLiteral("حالت پس‌زمینه"), MyIcons::Kind::TextBackground,
+        [this] {
+            m_textDraft.background = ImageEdit::TextBackground((int(m_textDraft.background) + 1) % 3);
+            refreshTextLayer();
+        },
+        bar);
     h->addWidget(m_backgroundButton);
     m_fontSlider = slider(12, 120, 32, bar);
     m_fontSlider->setObjectName(QStringLiteral("editorFontSize"));
@@ -656,8 +698,10 @@ QWidget *MyCrop::buildCropBar()
     auto *b = new QHBoxLayout(bar);
     b->setContentsMargins(8, 6, 8, 10);
     b->addStretch();
-    b->addWidget(tool(QStringLiteral("چرخش"), MyIcons::Kind::Rotate, [this] { rotate(); }, bar));
-    b->addWidget(tool(QStringLiteral("قرینه"), MyIcons::Kind::Flip, [this] { flip(); }, bar));
+    b->addWidget(tool(
+        QStringLiteral("چرخش"), MyIcons::Kind::Rotate, [this] { rotate(); }, bar));
+    b->addWidget(tool(
+        QStringLiteral("قرینه"), MyIcons::Kind::Flip, [this] { flip(); }, bar));
     m_ratioButton = tool(QStringLiteral("نسبت"), MyIcons::Kind::AspectRatio, {}, bar);
     auto *menu = new QMenu(m_ratioButton);
     for (int i = 0; i < ImageCrop::ratios().size(); ++i)
@@ -665,7 +709,8 @@ QWidget *MyCrop::buildCropBar()
     m_ratioButton->setMenu(menu);
     m_ratioButton->setPopupMode(QToolButton::InstantPopup);
     b->addWidget(m_ratioButton);
-    b->addWidget(tool(QStringLiteral("بازنشانی"), MyIcons::Kind::Refresh, [this] { reset(); }, bar));
+    b->addWidget(tool(
+        QStringLiteral("بازنشانی"), MyIcons::Kind::Refresh, [this] { reset(); }, bar));
     b->addStretch();
     return bar;
 }
@@ -691,7 +736,8 @@ QWidget *MyCrop::buildTuneBar()
         if (!m_syncing)
             setTune(m_tuneIndex, value, !m_tuneSlider->isSliderDown());
     });
-    connect(m_tuneSlider, &QSlider::sliderReleased, this, [this] { setTune(m_tuneIndex, m_tuneSlider->value(), true); });
+    connect(m_tuneSlider, &QSlider::sliderReleased, this,
+            [this] { setTune(m_tuneIndex, m_tuneSlider->value(), true); });
     v->addLayout(row);
 
     auto *options = new QWidget(bar);
@@ -701,10 +747,13 @@ QWidget *MyCrop::buildTuneBar()
     h->addStretch();
     auto *group = new QButtonGroup(bar);
     for (int i = 0; i < tuneLabels().size(); ++i) {
-        auto *b = tool(tuneLabels()[i], MyIcons::Kind::Tune, [this, i] {
-            m_tuneIndex = i;
-            refresh();
-        }, options);
+        auto *b = tool(
+            tuneLabels()[i], MyIcons::Kind::Tune,
+            [this, i] {
+                m_tuneIndex = i;
+                refresh();
+            },
+            options);
         b->setCheckable(true);
         b->setChecked(i == 0);
         group->addButton(b);
@@ -780,7 +829,8 @@ QWidget *MyCrop::buildEmojiBar()
     o.recentsLabel = QStringLiteral("اخیر");
     o.searchHint = QStringLiteral("جستجو");
     o.categories = {
-        {QStringLiteral("شکلک‌ها و افراد"), {QStringLiteral("Smileys & Emotion"), QStringLiteral("People & Body")}},
+        {QStringLiteral("شکلک‌ها و افراد"),
+         {QStringLiteral("Smileys & Emotion"), QStringLiteral("People & Body")}},
         {QStringLiteral("حیوانات و طبیعت"), {QStringLiteral("Animals & Nature")}},
         {QStringLiteral("خوراکی و نوشیدنی"), {QStringLiteral("Food & Drink")}},
         {QStringLiteral("فعالیت‌ها"), {QStringLiteral("Activities")}},
@@ -1066,7 +1116,8 @@ void MyCrop::refreshFilterPreviews()
 {
     if (m_previewBase.isNull())
         updatePreviewBase();
-    const QImage small = ImageTune::tune(m_previewBase.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation), state().tune);
+    const QImage small =
+        ImageTune::tune(m_previewBase.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation), state().tune);
     for (int i = 0; i < m_filterButtons.size(); ++i)
         m_filterButtons[i]->setIcon(QIcon(QPixmap::fromImage(ImageTune::filter(small, i))));
 }
@@ -1097,7 +1148,8 @@ void MyCrop::refreshPicture()
         return;
     updatePreviewBase();
     const ImageEdit::State &s = state();
-    if (!m_adjustedFor || m_adjustedFor->tune != s.tune || m_adjustedFor->filter != s.filter || m_adjustedFor->blur != s.blur) {
+    if (!m_adjustedFor || m_adjustedFor->tune != s.tune || m_adjustedFor->filter != s.filter
+        || m_adjustedFor->blur != s.blur) {
         m_adjusted = ImageEdit::adjusted(m_previewBase, s, m_previewScale);
         m_adjustedFor = s;
     }
@@ -1184,21 +1236,27 @@ void MyCrop::confirm()
 void MyCrop::askClose()
 {
     QPointer<MyCrop> self(this);
-    MyPopup::dialogAlert(QStringLiteral("خروج از ویرایشگر تصویر؟"),
-                         {.desc = QStringLiteral("آیا مطمئن هستید که می‌خواهید ویرایشگر تصویر را ببندید؟ تغییرات شما ذخیره نخواهد شد."),
-                          .yes = QStringLiteral("تأیید"),
-                          .no = QStringLiteral("انصراف"),
-                          .yes_work = [self] { if (self) Common::closePage(self); },
-                          .no_work = [] {},
-                          .title_icon = MyIcons::Kind::Exit});
+    MyPopup::dialogAlert(
+        QStringLiteral("خروج از ویرایشگر تصویر؟"),
+        {.desc = QStringLiteral(
+             "آیا مطمئن هستید که می‌خواهید ویرایشگر تصویر را ببندید؟ تغییرات شما ذخیره نخواهد شد."),
+         .yes = QStringLiteral("تأیید"),
+         .no = QStringLiteral("انصراف"),
+         .yes_work =
+             [self] {
+                 if (self)
+                     Common::closePage(self);
+             },
+         .no_work = [] {},
+         .title_icon = MyIcons::Kind::Exit});
 }
 
 void MyCrop::_finishCrop(const QByteArray &bytes)
 {
     m_finished = true;
     Common::wait(this, QStringLiteral("در حال ذخیره تصویر..."), false);
-    const ImageCrop::Finished r = ImageCrop::finishCrop(m_params.imageName, bytes, m_params.maxSide,
-                                                        m_params.extention, m_params.outputFilePath);
+    const ImageCrop::Finished r =
+        ImageCrop::finishCrop(m_params.imageName, bytes, m_params.maxSide, m_params.extention, m_params.outputFilePath);
     if (!r.ok)
         qWarning().noquote() << QStringLiteral("❌ Crop error: ") + r.error;
     else if (m_params.onDone)

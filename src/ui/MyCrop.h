@@ -53,7 +53,7 @@ private:
     QPixmap m_preview;
     ImageCrop::Edit m_edit;
     double m_ratio = 0; // width / height in pixels; 0 free
-    int m_handle = -1;  // bits: 1 left, 2 top, 4 right, 8 bottom; 15 the whole area
+    int m_handle = -1; // bits: 1 left, 2 top, 4 right, 8 bottom; 15 the whole area
     QPointF m_pressPos;
     QRectF m_pressCrop;
     QString m_message;
@@ -171,14 +171,14 @@ private:
 
     Params m_params;
     QImage m_source;
-    ImageEdit::History m_history;  // the editor's steps
-    ImageEdit::History m_session;  // the open tool's steps
+    ImageEdit::History m_history; // the editor's steps
+    ImageEdit::History m_session; // the open tool's steps
     std::optional<ImageEdit::State> m_live;
     Tool m_tool = Tool::None;
 
-    QImage m_previewBase;  // the picture scaled to the view
+    QImage m_previewBase; // the picture scaled to the view
     double m_previewScale = 1;
-    QImage m_adjusted;     // m_previewBase with the tune, filter and blur of m_adjustedFor
+    QImage m_adjusted; // m_previewBase with the tune, filter and blur of m_adjustedFor
     std::optional<ImageEdit::State> m_adjustedFor;
 
     QStackedWidget *m_tops = nullptr;

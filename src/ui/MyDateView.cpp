@@ -159,9 +159,9 @@ void MyDateView::openPopup()
     auto *icon = new QLabel(title);
     icon->setPixmap(MyIcons::icon(MyIcons::Kind::Calendar, MyColors::text_black(), 18).pixmap(18, 18));
     tl->addWidget(icon);
-    tl->addWidget(boldLabel(m_opt.onlyDate ? QStringLiteral("انتخاب تاریخ") : QStringLiteral("انتخاب تاریخ و ساعت"), 13,
-                            title),
-                  1);
+    tl->addWidget(
+        boldLabel(m_opt.onlyDate ? QStringLiteral("انتخاب تاریخ") : QStringLiteral("انتخاب تاریخ و ساعت"), 13, title),
+        1);
     auto *body = new QWidget;
     buildPickerBody(body);
     m_dialog->setContent(title, body, 280, 420);
@@ -201,7 +201,15 @@ void MyDateView::buildPickerBody(QWidget *body)
     // Three date columns from the right: day, month, year; then the time.
     auto *dateRow = new QHBoxLayout;
     auto *timeRow = new QHBoxLayout;
-    struct Def { QBoxLayout *row; int value; int max; int min; const char *hint; bool two; };
+    struct Def
+    {
+        QBoxLayout *row;
+        int value;
+        int max;
+        int min;
+        const char *hint;
+        bool two;
+    };
     const Def defs[] = {
         {dateRow, m_parts.day, pickerMonthLength(getDateType(), m_parts.year, m_parts.month), 1, "روز", true},
         {dateRow, m_parts.month, 12, 1, "ماه", true},
@@ -217,16 +225,19 @@ void MyDateView::buildPickerBody(QWidget *body)
         o.hint = QString::fromUtf8(d.hint);
         o.always2Digit = d.two;
         o.typeable = true;
-        auto *p = new MyNumberPicker(d.value, d.max, d.min, [this, i](int v) {
-            // A value above the column's maximum is ignored; one below the minimum is kept
-            // and shows the date as invalid.
-            if (v > m_columns[i]->max())
-                return;
-            int *parts[] = {&m_parts.day, &m_parts.month, &m_parts.year, &m_parts.hour, &m_parts.minute,
-                            &m_parts.second};
-            *parts[i] = v;
-            refreshPicker();
-        }, o, body);
+        auto *p = new MyNumberPicker(
+            d.value, d.max, d.min,
+            [this, i](int v) {
+                // A value above the column's maximum is ignored; one below the minimum is kept
+                // and shows the date as invalid.
+                if (v > m_columns[i]->max())
+                    return;
+                int *parts[] = {&m_parts.day,  &m_parts.month,  &m_parts.year,
+                                &m_parts.hour, &m_parts.minute, &m_parts.second};
+                *parts[i] = v;
+                refreshPicker();
+            },
+            o, body);
         p->setObjectName(o.hint);
         m_columns.append(p);
         d.row->addWidget(p);
@@ -244,7 +255,8 @@ void MyDateView::buildPickerBody(QWidget *body)
     m_preview = new QLabel(body);
     m_preview->setAlignment(Qt::AlignCenter);
     m_preview->setTextFormat(Qt::RichText);
-    m_preview->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;padding:6px;").arg(MyColors::bg_light().name()));
+    m_preview->setStyleSheet(
+        QStringLiteral("background:%1;border-radius:8px;padding:6px;").arg(MyColors::bg_light().name()));
     col->addWidget(m_preview);
     auto *btns = new QHBoxLayout;
     btns->addStretch();

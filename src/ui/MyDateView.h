@@ -41,8 +41,7 @@ public:
     MyDateView(const QString &text, const QString &label, const Options &options, QWidget *parent = nullptr);
     MyDateView(const QString &text, const QString &label, QWidget *parent = nullptr)
         : MyDateView(text, label, Options{}, parent)
-    {
-    }
+    { }
 
     // The holder's text. A text set later is shown but not read back into the picker.
     QString text() const { return m_text; }

@@ -44,16 +44,13 @@ MyEditText::CalculatorFactory &calculatorFactory()
     return f;
 }
 
-bool isEnter(const QKeyEvent *k)
-{
-    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-}
+bool isEnter(const QKeyEvent *k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 } // namespace
 
 class KitLineEdit : public QLineEdit
 {
 public:
-    explicit KitLineEdit(MyEditText *owner) : m_owner(owner) {}
+    explicit KitLineEdit(MyEditText *owner) : m_owner(owner) { }
     void focusNext() { focusNextChild(); }
 
 protected:
@@ -76,9 +73,11 @@ protected:
         QMenu *menu = createStandardContextMenu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
         // The menu's paste goes the way Ctrl+V goes.
-        if (QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste")); paste && m_owner->m_opt.isPrice) {
+        if (QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
+            paste && m_owner->m_opt.isPrice) {
             disconnect(paste, &QAction::triggered, nullptr, nullptr);
-            connect(paste, &QAction::triggered, this, [this] { m_owner->pasteAmount(QGuiApplication::clipboard()->text()); });
+            connect(paste, &QAction::triggered, this,
+                    [this] { m_owner->pasteAmount(QGuiApplication::clipboard()->text()); });
         }
         menu->popup(e->globalPos());
     }
@@ -90,7 +89,7 @@ private:
 class KitPlainEdit : public QPlainTextEdit
 {
 public:
-    explicit KitPlainEdit(MyEditText *) {}
+    explicit KitPlainEdit(MyEditText *) { }
 
 protected:
     void keyPressEvent(QKeyEvent *e) override
@@ -311,20 +310,15 @@ void MyEditText::buildFrame()
     col->addWidget(m_label);
     col->addWidget(m_opt.widget);
     row->addLayout(col, 1);
-    m_frame->setStyleSheet(QStringLiteral("#fieldFrame{background:transparent;border:1.1px solid %1;border-radius:%2px;}")
-                               .arg(m_opt.border_color_unfoucse.value_or(MyColors::hint()).name())
-                               .arg(m_opt.borderRadius));
+    m_frame->setStyleSheet(
+        QStringLiteral("#fieldFrame{background:transparent;border:1.1px solid %1;border-radius:%2px;}")
+            .arg(m_opt.border_color_unfoucse.value_or(MyColors::hint()).name())
+            .arg(m_opt.borderRadius));
 }
 
-QString MyEditText::text() const
-{
-    return m_controller ? m_controller->text() : QString();
-}
+QString MyEditText::text() const { return m_controller ? m_controller->text() : QString(); }
 
-void MyEditText::setText(const QString &text)
-{
-    m_controller->setText(text);
-}
+void MyEditText::setText(const QString &text) { m_controller->setText(text); }
 
 QWidget *MyEditText::editor() const
 {
@@ -333,15 +327,9 @@ QWidget *MyEditText::editor() const
     return m_plain;
 }
 
-bool MyEditText::clearButtonShown() const
-{
-    return m_clearBtn && !m_clearBtn->isHidden() && !m_iconRow->isHidden();
-}
+bool MyEditText::clearButtonShown() const { return m_clearBtn && !m_clearBtn->isHidden() && !m_iconRow->isHidden(); }
 
-bool MyEditText::overflowShown() const
-{
-    return m_overflowBtn && !m_overflowBtn->isHidden();
-}
+bool MyEditText::overflowShown() const { return m_overflowBtn && !m_overflowBtn->isHidden(); }
 
 int MyEditText::iconCount() const
 {
@@ -497,8 +485,8 @@ void MyEditText::showOverflowMenu()
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QStringLiteral("fieldMenu"));
-    menu->setStyleSheet(QStringLiteral("QMenu{background:%1;margin:0;}QMenu::item{min-height:48px;}")
-                            .arg(MyColors::bg_white().name()));
+    menu->setStyleSheet(
+        QStringLiteral("QMenu{background:%1;margin:0;}QMenu::item{min-height:48px;}").arg(MyColors::bg_white().name()));
     for (QWidget *w : std::as_const(m_opt.left_icons)) {
         if (auto *btn = qobject_cast<MyBtn *>(w)) {
             const QIcon ic = btn->glyph() ? MyIcons::icon(*btn->glyph(), MyColors::hint()) : btn->icon();
@@ -526,9 +514,10 @@ void MyEditText::updateDecorations()
 {
     if (!m_frame)
         return;
-    const QColor fill = m_opt.fillColor.value_or((G::selected_theme_id == 0 ? QColor(0xF5, 0xF5, 0xF5) : QColor(0x21, 0x21, 0x21)));
-    const QColor border = m_hasFocus ? MyColors::color_attention()
-                                     : m_opt.border_color_unfoucse.value_or(MyColors::hint());
+    const QColor fill =
+        m_opt.fillColor.value_or((G::selected_theme_id == 0 ? QColor(0xF5, 0xF5, 0xF5) : QColor(0x21, 0x21, 0x21)));
+    const QColor border =
+        m_hasFocus ? MyColors::color_attention() : m_opt.border_color_unfoucse.value_or(MyColors::hint());
     // Called on every keystroke: what did not change is left alone, since a new style sheet
     // polishes the whole field again and a label set anew lays the page out again.
     const QString css = QStringLiteral("#fieldFrame{background:%1;border:%2px solid %3;border-radius:%4px;}")
@@ -603,7 +592,8 @@ void MyEditText::showEvent(QShowEvent *e)
             return;
         QWidget *current = ed->window()->focusWidget();
         // The first field of a screen takes the focus; later ones leave it there.
-        if (current && current->isVisible() && (qobject_cast<QLineEdit *>(current) || qobject_cast<QPlainTextEdit *>(current)))
+        if (current && current->isVisible()
+            && (qobject_cast<QLineEdit *>(current) || qobject_cast<QPlainTextEdit *>(current)))
             return;
         ed->setFocus();
     });

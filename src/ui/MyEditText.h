@@ -81,8 +81,8 @@ public:
     bool overflowShown() const;
     int iconCount() const;
     int maxLength() const { return m_maxLength; }
-    void clearText();            // what the clear button does
-    void showOverflowMenu();     // what the overflow icon does
+    void clearText(); // what the clear button does
+    void showOverflowMenu(); // what the overflow icon does
     QToolButton *calculatorButton() const { return m_calcBtn; }
 
     // The calculator content bound to a text holder; `submit` writes nothing itself, it tells

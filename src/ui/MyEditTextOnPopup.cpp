@@ -13,7 +13,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
-MyEditTextOnPopup::MyEditTextOnPopup(TextController *value, const QString &title, const QString &before, QWidget *parent)
+MyEditTextOnPopup::MyEditTextOnPopup(TextController *value, const QString &title, const QString &before,
+                                     QWidget *parent)
     : QWidget(parent), m_value(value), m_title(title), m_before(before)
 {
     setCursor(Qt::PointingHandCursor);
@@ -24,10 +25,7 @@ MyEditTextOnPopup::MyEditTextOnPopup(TextController *value, const QString &title
     connect(m_value, &TextController::textChanged, this, [this] { m_line->setText(m_before + m_value->text()); });
 }
 
-QString MyEditTextOnPopup::shownText() const
-{
-    return m_line->sourceText();
-}
+QString MyEditTextOnPopup::shownText() const { return m_line->sourceText(); }
 
 void MyEditTextOnPopup::mouseReleaseEvent(QMouseEvent *e)
 {
@@ -44,7 +42,8 @@ void MyEditTextOnPopup::openPopup()
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     dlg->setObjectName(QStringLiteral("valueDialog"));
     dlg->setLayoutDirection(Qt::RightToLeft);
-    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;border-radius:20px;}").arg(MyColors::color_primary_dark().name()));
+    dlg->setStyleSheet(
+        QStringLiteral("QDialog{background:%1;border-radius:20px;}").arg(MyColors::color_primary_dark().name()));
     m_buffer = new TextController(m_value->text(), dlg);
     auto *col = new QVBoxLayout(dlg);
     MyText::Options t;

@@ -52,13 +52,13 @@ public:
 
 QStringList MyEmojiPicker::recents()
 {
-    return (MyPreferences::isLoaded() ? MyPreferences::getPrefrences().getStringList(recentsKey) : std::nullopt).value_or(QStringList());
+    return (MyPreferences::isLoaded() ? MyPreferences::getPrefrences().getStringList(recentsKey) : std::nullopt)
+        .value_or(QStringList());
 }
 
 MyEmojiPicker::MyEmojiPicker(std::function<void(const QString &)> onEmojiSelected, QWidget *parent)
     : MyEmojiPicker(std::move(onEmojiSelected), Options{}, parent)
-{
-}
+{ }
 
 MyEmojiPicker::MyEmojiPicker(std::function<void(const QString &)> onEmojiSelected, Options options, QWidget *parent)
     : QWidget(parent), m_onSelected(std::move(onEmojiSelected)), m_all(EmojiList::load()), m_options(std::move(options))
@@ -81,7 +81,8 @@ MyEmojiPicker::MyEmojiPicker(std::function<void(const QString &)> onEmojiSelecte
 
     // A tone variant is offered from its base emoji, found by the English name that the
     // variant's name starts with ("thumbs up: medium skin tone").
-    static const QRegularExpression toneName(QStringLiteral("^(.+): (?:light|medium-light|medium|medium-dark|dark) skin tone$"));
+    static const QRegularExpression toneName(
+        QStringLiteral("^(.+): (?:light|medium-light|medium|medium-dark|dark) skin tone$"));
     QHash<QString, QString> byName;
     for (const EmojiEntry &e : std::as_const(m_all)) {
         if (!e.skinTone) {
@@ -101,7 +102,8 @@ MyEmojiPicker::MyEmojiPicker(std::function<void(const QString &)> onEmojiSelecte
         for (const EmojiEntry &e : std::as_const(m_all))
             if (!m_groups.contains(QStringList{e.group})) {
                 m_groups.append(QStringList{e.group});
-                m_tabs->addTab(QString(e.group).replace(QLatin1Char('&'), QLatin1String("&&"))); // "&" is no shortcut mark
+                m_tabs->addTab(
+                    QString(e.group).replace(QLatin1Char('&'), QLatin1String("&&"))); // "&" is no shortcut mark
             }
     } else {
         m_tabs->setLayoutDirection(Qt::RightToLeft);
@@ -151,9 +153,8 @@ MyEmojiPicker::MyEmojiPicker(std::function<void(const QString &)> onEmojiSelecte
         pal.setColor(QPalette::PlaceholderText, QColor(0x5F, 0x63, 0x68));
         m_search->setPalette(pal);
     }
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &t) {
-        t.trimmed().isEmpty() ? showCategory(m_tabs->currentIndex()) : showSearch(t);
-    });
+    connect(m_search, &QLineEdit::textChanged, this,
+            [this](const QString &t) { t.trimmed().isEmpty() ? showCategory(m_tabs->currentIndex()) : showSearch(t); });
     auto *backspace = new QToolButton(this);
     backspace->setIcon(MyIcons::icon(MyIcons::Kind::Backspace, MyColors::text_black(), 22));
     backspace->setToolTip(QStringLiteral("پاک کردن"));
@@ -260,7 +261,8 @@ void MyEmojiPicker::showTones(QListWidgetItem *item)
     }
     popup->adjustSize();
     const QRect at = m_grid->visualItemRect(item);
-    QPoint pos = m_grid->viewport()->mapToGlobal(QPoint(at.center().x() - popup->width() / 2, at.top() - popup->height()));
+    QPoint pos =
+        m_grid->viewport()->mapToGlobal(QPoint(at.center().x() - popup->width() / 2, at.top() - popup->height()));
     const QRect room(mapToGlobal(QPoint(0, 0)), size());
     pos.setX(std::clamp(pos.x(), room.left(), std::max(room.left(), room.right() - popup->width())));
     pos.setY(std::max(pos.y(), room.top()));

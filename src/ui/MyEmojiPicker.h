@@ -36,7 +36,8 @@ public:
     };
 
     explicit MyEmojiPicker(std::function<void(const QString &emoji)> onEmojiSelected, QWidget *parent = nullptr);
-    MyEmojiPicker(std::function<void(const QString &emoji)> onEmojiSelected, Options options, QWidget *parent = nullptr);
+    MyEmojiPicker(std::function<void(const QString &emoji)> onEmojiSelected, Options options,
+                  QWidget *parent = nullptr);
 
     static constexpr int maxRecents = 28;
     static constexpr int columns = 10;

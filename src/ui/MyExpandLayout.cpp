@@ -19,7 +19,7 @@ namespace {
 class SectionContent : public QWidget
 {
 public:
-    SectionContent(const QColor &background, double radius) : m_background(background), m_radius(radius) {}
+    SectionContent(const QColor &background, double radius) : m_background(background), m_radius(radius) { }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -136,7 +136,8 @@ MyExpandLayout::MyExpandLayout(const QList<QWidget *> &children, const QString &
 void MyExpandLayout::showArrow()
 {
     const QColor c = m_arrow->property("arrowColor").value<QColor>();
-    m_arrow->setPixmap(MyIcons::icon(m_open ? MyIcons::Kind::ExpandLess : MyIcons::Kind::ExpandMore, c, 18).pixmap(18, 18));
+    m_arrow->setPixmap(
+        MyIcons::icon(m_open ? MyIcons::Kind::ExpandLess : MyIcons::Kind::ExpandMore, c, 18).pixmap(18, 18));
 }
 
 QColor MyExpandLayout::childBackground(int index) const { return m_childColors.value(index); }

@@ -25,7 +25,7 @@ public:
         bool single_view_in_row = false;
         double radios = 15;
         std::optional<QColor> head_color; // none: the dark primary colour
-        std::optional<QColor> bg_color;   // none: the light background colour
+        std::optional<QColor> bg_color; // none: the light background colour
         std::optional<QColor> title_color; // none: the attention colour
     };
 
@@ -33,8 +33,7 @@ public:
                    QWidget *parent = nullptr);
     MyExpandLayout(const QList<QWidget *> &children, const QString &title, QWidget *parent = nullptr)
         : MyExpandLayout(children, title, Options{}, parent)
-    {
-    }
+    { }
 
     bool isOpen() const { return m_open; }
     void toggle();

@@ -61,7 +61,8 @@ MyGrid::MyGrid(const QString &title, const QString &description, const QString &
         bl->addWidget(key);
         auto *kb = new QLabel(m_badge);
         kb->setObjectName(QStringLiteral("keyboardMark"));
-        kb->setPixmap(MyIcons::icon(MyIcons::Kind::Keyboard, kb->palette().color(QPalette::WindowText), 12).pixmap(12, 12));
+        kb->setPixmap(
+            MyIcons::icon(MyIcons::Kind::Keyboard, kb->palette().color(QPalette::WindowText), 12).pixmap(12, 12));
         kb->setAlignment(Qt::AlignCenter);
         kb->setStyleSheet(QStringLiteral("color:%1;").arg(MyColors::text_black().name()));
         bl->addWidget(kb);

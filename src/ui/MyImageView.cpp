@@ -87,7 +87,8 @@ bool hasBytes(const QString &path)
 } // namespace
 
 MyImageView::MyImageView(const QString &imageName, Options options, QWidget *parent)
-    : QWidget(parent), is_edited(options.is_edited), m_name(imageName), m_current(imageName), m_options(std::move(options))
+    : QWidget(parent), is_edited(options.is_edited), m_name(imageName), m_current(imageName),
+      m_options(std::move(options))
 {
     setObjectName(QStringLiteral("myImageView"));
     setFixedSize(m_options.size, m_options.size);
@@ -176,10 +177,7 @@ QSize MyImageView::pixelSize() const
     return QSize(s, s);
 }
 
-void MyImageView::setPlaceholder()
-{
-    m_picture = QPixmap();
-}
+void MyImageView::setPlaceholder() { m_picture = QPixmap(); }
 
 void MyImageView::_buildImage()
 {
@@ -273,19 +271,23 @@ void MyImageView::showNetworkPicture()
     opt.allowPlainHttp = true;
     opt.maxBodyBytes = ReplySize::picture;
     const QString address = m_current;
-    CustomHttpClient::getUrl(QUrl(address), this, [this, address, px, ck](const HttpReply &r) {
-        m_networkPending = false;
-        if (address != m_current)
-            return;
-        QPixmap picture;
-        if (r.isOk())
-            picture = covering(ImageDecode::fromBytesCovering(r.body, ImageDecode::Source::Network, QSize(700, 1)), px);
-        if (!picture.isNull())
-            insertCached(address, ck, picture);
-        m_picture = picture;
-        update();
-        emit rebuilt();
-    }, opt);
+    CustomHttpClient::getUrl(
+        QUrl(address), this,
+        [this, address, px, ck](const HttpReply &r) {
+            m_networkPending = false;
+            if (address != m_current)
+                return;
+            QPixmap picture;
+            if (r.isOk())
+                picture =
+                    covering(ImageDecode::fromBytesCovering(r.body, ImageDecode::Source::Network, QSize(700, 1)), px);
+            if (!picture.isNull())
+                insertCached(address, ck, picture);
+            m_picture = picture;
+            update();
+            emit rebuilt();
+        },
+        opt);
 }
 
 void MyImageView::showEvent(QShowEvent *event)

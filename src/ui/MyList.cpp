@@ -42,7 +42,8 @@ MyList::MyList(QAbstractItemModel *model, QAbstractItemDelegate *delegate, const
     m_footer = new QWidget(this);
     auto *fl = new QHBoxLayout(m_footer);
     fl->setContentsMargins(0, 12, 0, 12);
-    m_more = new QPushButton(MyIcons::icon(MyIcons::Kind::ExpandMore, MyColors::text_black(), 18), QStringLiteral("بارگذاری بیشتر"), m_footer);
+    m_more = new QPushButton(MyIcons::icon(MyIcons::Kind::ExpandMore, MyColors::text_black(), 18),
+                             QStringLiteral("بارگذاری بیشتر"), m_footer);
     m_more->setObjectName(QStringLiteral("loadMore"));
     connect(m_more, &QPushButton::clicked, this, [this] {
         if (m_opt.onLoadMore)
@@ -59,8 +60,9 @@ MyList::MyList(QAbstractItemModel *model, QAbstractItemDelegate *delegate, const
     QFont cf = m_counter->font();
     cf.setPointSize(11);
     m_counter->setFont(cf);
-    m_counter->setStyleSheet(QStringLiteral("QLabel{background:%1;border:1px solid %2;border-radius:5px;padding:1px 4px;}")
-                                 .arg(MyColors::bg_white().name(), MyColors::bg_gray().name()));
+    m_counter->setStyleSheet(
+        QStringLiteral("QLabel{background:%1;border:1px solid %2;border-radius:5px;padding:1px 4px;}")
+            .arg(MyColors::bg_white().name(), MyColors::bg_gray().name()));
 
     m_toTop = new QToolButton(this);
     m_toTop->setObjectName(QStringLiteral("goTopBtn"));
@@ -143,8 +145,7 @@ void MyList::placeOverlays()
 
 MyListTextDelegate::MyListTextDelegate(int rowHeight, QObject *parent)
     : QStyledItemDelegate(parent), m_rowHeight(rowHeight)
-{
-}
+{ }
 
 void MyListTextDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {

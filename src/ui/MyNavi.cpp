@@ -11,10 +11,7 @@ QPointer<MyNavi> &rootNavi()
 }
 } // namespace
 
-MyNavi::MyNavi(QWidget *parent)
-    : QStackedWidget(parent)
-{
-}
+MyNavi::MyNavi(QWidget *parent) : QStackedWidget(parent) { }
 
 MyNavi::~MyNavi()
 {
@@ -22,15 +19,9 @@ MyNavi::~MyNavi()
         rootNavi() = nullptr;
 }
 
-MyNavi *MyNavi::navi()
-{
-    return rootNavi();
-}
+MyNavi *MyNavi::navi() { return rootNavi(); }
 
-void MyNavi::setNavi(MyNavi *navigator)
-{
-    rootNavi() = navigator;
-}
+void MyNavi::setNavi(MyNavi *navigator) { rootNavi() = navigator; }
 
 void MyNavi::push(QWidget *page, PopCallback onPopped)
 {
@@ -104,10 +95,7 @@ void MyNavi::keyPressEvent(QKeyEvent *event)
     QStackedWidget::keyPressEvent(event);
 }
 
-QWidget *MyNavi::top() const
-{
-    return count() ? widget(count() - 1) : nullptr;
-}
+QWidget *MyNavi::top() const { return count() ? widget(count() - 1) : nullptr; }
 
 void MyNavi::showTop()
 {

@@ -2,12 +2,9 @@
 
 #include "ui/MyNavi.h"
 
-MyNaviPages::MyNaviPages(MyNavi *navi) : m_bound(true), m_navi(navi) {}
+MyNaviPages::MyNaviPages(MyNavi *navi) : m_bound(true), m_navi(navi) { }
 
-MyNavi *MyNaviPages::navi() const
-{
-    return m_bound ? m_navi.data() : MyNavi::navi();
-}
+MyNavi *MyNaviPages::navi() const { return m_bound ? m_navi.data() : MyNavi::navi(); }
 
 void MyNaviPages::push(QWidget *page)
 {

@@ -17,7 +17,7 @@
 #include <QWheelEvent>
 
 namespace {
-constexpr int longPressMs = 400;   // a hold this long is a long press, not a tap
+constexpr int longPressMs = 400; // a hold this long is a long press, not a tap
 constexpr int repeatPauseMs = 200; // then a pause before the repetition
 constexpr int repeatEveryMs = 100;
 constexpr int cancelDistance = 20;
@@ -34,10 +34,9 @@ QToolButton *arrow(QWidget *parent, bool up)
 }
 } // namespace
 
-MyNumberPicker::MyNumberPicker(int value, int max, int min, std::function<void(int)> onChange,
-                               const Options &options, QWidget *parent)
-    : QWidget(parent), m_value(value), m_range{min, max, options.step}, m_onChange(std::move(onChange)),
-      m_opt(options)
+MyNumberPicker::MyNumberPicker(int value, int max, int min, std::function<void(int)> onChange, const Options &options,
+                               QWidget *parent)
+    : QWidget(parent), m_value(value), m_range{min, max, options.step}, m_onChange(std::move(onChange)), m_opt(options)
 {
     auto *box = new QBoxLayout(m_opt.isHorizontal ? QBoxLayout::RightToLeft : QBoxLayout::TopToBottom, this);
     box->setContentsMargins(0, 0, 0, 0);
@@ -228,8 +227,7 @@ bool MyNumberPicker::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::MouseMove: {
         auto *me = static_cast<QMouseEvent *>(event);
-        if (!m_repeatCancelled
-            && QLineF(me->globalPosition().toPoint(), m_pressAt).length() > cancelDistance)
+        if (!m_repeatCancelled && QLineF(me->globalPosition().toPoint(), m_pressAt).length() > cancelDistance)
             cancelIncrease();
         return true;
     }

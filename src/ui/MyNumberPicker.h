@@ -27,13 +27,11 @@ public:
         bool typeable = false;
     };
 
-    MyNumberPicker(int value, int max, int min, std::function<void(int)> onChange,
-                   const Options &options, QWidget *parent = nullptr);
-    MyNumberPicker(int value, int max, int min, std::function<void(int)> onChange,
-                   QWidget *parent = nullptr)
+    MyNumberPicker(int value, int max, int min, std::function<void(int)> onChange, const Options &options,
+                   QWidget *parent = nullptr);
+    MyNumberPicker(int value, int max, int min, std::function<void(int)> onChange, QWidget *parent = nullptr)
         : MyNumberPicker(value, max, min, std::move(onChange), Options{}, parent)
-    {
-    }
+    { }
     ~MyNumberPicker() override;
 
     int value() const { return m_value; }

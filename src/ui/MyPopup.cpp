@@ -25,7 +25,6 @@
 
 namespace {
 
-
 QList<QPointer<MyPopupDialog>> &openList()
 {
     static QList<QPointer<MyPopupDialog>> list;
@@ -129,8 +128,7 @@ QPushButton *makeButton(const QString &text, const QString &objectName,
 
 // ---------------------------------------------------------------------------------------------
 
-MyPopupDialog::MyPopupDialog(QWidget *host)
-    : QWidget(host), m_host(host)
+MyPopupDialog::MyPopupDialog(QWidget *host) : QWidget(host), m_host(host)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setLayoutDirection(Qt::RightToLeft);
@@ -158,7 +156,8 @@ MyPopupDialog::MyPopupDialog(QWidget *host)
     m_scroll->viewport()->setAutoFillBackground(false);
     // The panel's style sheet makes the style paint the scroll area's viewport with the light
     // base colour unless it is told otherwise; the dialog body sits on the dark panel.
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget { background: transparent; }"));
     layout->addWidget(m_scroll);
 }
 
@@ -308,8 +307,8 @@ void MyPopupDialog::relayout()
     const int height = std::max(1, std::min(wanted, avail.height()));
     int panelWidth = width + m.left() + m.right();
     if (wanted > height)
-        panelWidth = std::min(panelWidth + m_scroll->verticalScrollBar()->sizeHint().width(),
-                              std::max(1, avail.width()));
+        panelWidth =
+            std::min(panelWidth + m_scroll->verticalScrollBar()->sizeHint().width(), std::max(1, avail.width()));
     QRect geometry(0, 0, panelWidth, height);
     geometry.moveCenter(rect().center());
     m_panel->setGeometry(geometry);
@@ -349,9 +348,9 @@ MyPopupDialog *dialogAlert(const QString &title, AlertOptions options)
     buttons->setSpacing(8);
     const bool closeAfter = options.closePopupAfterClick;
     auto *yes = options.yes_color
-        ? makeButton(options.yes.isEmpty() ? S::yes() : options.yes, QStringLiteral("popupYes"), *options.yes_color,
-                     MyColors::textOn(*options.yes_color))
-        : makeButton(options.yes.isEmpty() ? S::yes() : options.yes, QStringLiteral("popupYes"));
+                    ? makeButton(options.yes.isEmpty() ? S::yes() : options.yes, QStringLiteral("popupYes"),
+                                 *options.yes_color, MyColors::textOn(*options.yes_color))
+                    : makeButton(options.yes.isEmpty() ? S::yes() : options.yes, QStringLiteral("popupYes"));
     buttons->addWidget(yes, 1);
     QObject::connect(yes, &QPushButton::clicked, dialog,
                      [self, closeAfter, work = options.yes_work, async = options.yes_work_async] {
@@ -378,19 +377,21 @@ MyPopupDialog *dialogAlert(const QString &title, AlertOptions options)
 
     // Without an icon of its own a notice carries the warning sign and a question the question
     // mark: a check mark would say that something went well.
-    const bool notice = title == QStringLiteral("توجه") || title == QStringLiteral("هشدار") || title == QStringLiteral("خطا");
-    dialog->setContent(makeTitle(title, options.title_icon.resolve(notice ? MyIcons::Kind::Warning : MyIcons::Kind::Help), 12, 16),
-                       body, 280, 420);
+    const bool notice =
+        title == QStringLiteral("توجه") || title == QStringLiteral("هشدار") || title == QStringLiteral("خطا");
+    dialog->setContent(
+        makeTitle(title, options.title_icon.resolve(notice ? MyIcons::Kind::Warning : MyIcons::Kind::Help), 12, 16),
+        body, 280, 420);
     dialog->setOutsideClickCloses(options.canselable);
-    dialog->setEnterHandler([self, cancelable = options.canselable, closeAfter,
-                             work = options.yes_work, async = options.yes_work_async] {
-        if (!self)
-            return;
-        if (cancelable && !self->isDismissed())
-            self->dismiss();
-        if (closeAfter && (work || async))
-            self->runWork(work, async);
-    });
+    dialog->setEnterHandler(
+        [self, cancelable = options.canselable, closeAfter, work = options.yes_work, async = options.yes_work_async] {
+            if (!self)
+                return;
+            if (cancelable && !self->isDismissed())
+                self->dismiss();
+            if (closeAfter && (work || async))
+                self->runWork(work, async);
+        });
     dialog->setOnDismiss(std::move(options.onDismiss));
     dialog->open();
     return dialog;
@@ -442,7 +443,8 @@ MyPopupDialog *listAlert(const QList<QWidget *> &rows, ListOptions options)
             column->addWidget(row);
     }
     column->addSpacing(10);
-    dialog->setContent(makeTitle(options.title, options.title_icon.resolve(MyIcons::Kind::ListLines), 10, 17), body, 280, 500);
+    dialog->setContent(makeTitle(options.title, options.title_icon.resolve(MyIcons::Kind::ListLines), 10, 17), body,
+                       280, 500);
     dialog->setOutsideClickCloses(true);
     dialog->open();
     return dialog;
@@ -466,7 +468,8 @@ MyPopupDialog *panel(const QString &title, QWidget *body, int width, bool cansel
         titleRow = new QWidget;
         titleRow->setFixedHeight(0);
     } else {
-        titleRow = titleIcon ? makeTitle(title, MyIcons::icon(*titleIcon, Qt::black, 15), 12, 16) : makeTitle(title, QIcon(), 12, 16, false);
+        titleRow = titleIcon ? makeTitle(title, MyIcons::icon(*titleIcon, Qt::black, 15), 12, 16)
+                             : makeTitle(title, QIcon(), 12, 16, false);
     }
     dialog->setContent(titleRow, body, width, width);
     dialog->setOutsideClickCloses(canselable);

@@ -45,8 +45,7 @@ public:
 
     // Runs a button's work unless an earlier run is still going. Sync work ends when it
     // returns; async work ends when it calls the routine it was given.
-    void runWork(const std::function<void()> &work,
-                 const std::function<void(std::function<void()>)> &asyncWork);
+    void runWork(const std::function<void()> &work, const std::function<void(std::function<void()>)> &asyncWork);
     bool isWorking() const { return m_working; }
 
 protected:
@@ -85,9 +84,9 @@ class TitleIcon
 {
 public:
     TitleIcon() = default;
-    TitleIcon(std::nullopt_t) : m_none(true) {}
-    TitleIcon(Glyph which) : m_glyph(which) {}
-    TitleIcon(const QIcon &icon) : m_icon(icon) {}
+    TitleIcon(std::nullopt_t) : m_none(true) { }
+    TitleIcon(Glyph which) : m_glyph(which) { }
+    TitleIcon(const QIcon &icon) : m_icon(icon) { }
 
     QIcon resolve(Glyph fallback) const;
 
@@ -101,7 +100,7 @@ struct AlertOptions
 {
     QString desc{};
     QString yes{}; // empty: "بله"
-    QString no{};  // empty: "نه"
+    QString no{}; // empty: "نه"
     std::function<void()> yes_work{};
     std::function<void()> no_work{}; // the second button exists only with this
     // Work that ends later: it calls the routine it is given when it has finished. Used in
@@ -111,7 +110,7 @@ struct AlertOptions
     bool canselable = true;
     bool closePopupAfterClick = true;
     QWidget *extraWidget = nullptr; // above the text; the dialog takes it over
-    QWidget *extraBtns = nullptr;   // under the buttons; the dialog takes it over
+    QWidget *extraBtns = nullptr; // under the buttons; the dialog takes it over
     std::function<void()> onDismiss{};
     // A warning action (signing a device out) fills its button with this colour.
     std::optional<QColor> yes_color{};

@@ -107,7 +107,13 @@ MyPopupDialog *enter_recived_code(std::function<void(const QString &)> action)
     sendBtn->setObjectName(QStringLiteral("sendButton"));
     row->addWidget(sendBtn);
     row->addSpacing(10);
-    auto *cancel = button(QStringLiteral("لغو"), [guard] { if (guard) closeDialogOf(guard); }, 120);
+    auto *cancel = button(
+        QStringLiteral("لغو"),
+        [guard] {
+            if (guard)
+                closeDialogOf(guard);
+        },
+        120);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     row->addWidget(cancel);
     row->addStretch();
@@ -192,18 +198,22 @@ MyPopupDialog *enter_password_popup()
     col->addWidget(rf);
     col->addSpacing(10);
     QPointer<QWidget> guard(body);
-    auto *save = button(QStringLiteral("ذخیره"), [guard, oldH, newH, repH] {
-        if (!guard)
-            return;
-        const IntroPasswordCheck r = IntroPassword::save(oldH->text(), newH->text(), repH->text());
-        if (r.ok)
-            closeDialogOf(guard);
-        message(S::attention(), {.desc = r.message});
-    }, 150);
+    auto *save = button(
+        QStringLiteral("ذخیره"),
+        [guard, oldH, newH, repH] {
+            if (!guard)
+                return;
+            const IntroPasswordCheck r = IntroPassword::save(oldH->text(), newH->text(), repH->text());
+            if (r.ok)
+                closeDialogOf(guard);
+            message(S::attention(), {.desc = r.message});
+        },
+        150);
     save->setObjectName(QStringLiteral("saveButton"));
     col->addWidget(save, 0, Qt::AlignHCenter);
-    return focusFirstField(panel(p.isEmpty() ? QStringLiteral("تنظیم رمز ورود به برنامه") : QStringLiteral("ویرایش رمز ورود به برنامه"),
-                                 body, 250, true));
+    return focusFirstField(
+        panel(p.isEmpty() ? QStringLiteral("تنظیم رمز ورود به برنامه") : QStringLiteral("ویرایش رمز ورود به برنامه"),
+              body, 250, true));
 }
 
 } // namespace MyPopup

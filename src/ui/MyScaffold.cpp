@@ -47,7 +47,8 @@ QToolButton *fab(QWidget *parent, const QIcon &icon, const QString &tip)
     b->setIconSize(QSize(24, 24));
     b->setToolTip(tip);
     b->setFixedSize(56, 56);
-    b->setStyleSheet(QStringLiteral("QToolButton{background:%1;border-radius:28px;}").arg(MyColors::color_attention().name()));
+    b->setStyleSheet(
+        QStringLiteral("QToolButton{background:%1;border-radius:28px;}").arg(MyColors::color_attention().name()));
     return b;
 }
 
@@ -75,7 +76,8 @@ QWidget *column(QScrollArea *scroll, bool centred)
 QWidget *rowPicture(const QString &table, qint64 id, QWidget *parent)
 {
     const QString dir = G::imgDir();
-    const QString path = dir.isEmpty() ? QStringLiteral("f") : dir + table + u'_' + QString::number(id) + QStringLiteral(".jpg");
+    const QString path =
+        dir.isEmpty() ? QStringLiteral("f") : dir + table + u'_' + QString::number(id) + QStringLiteral(".jpg");
     auto *view = new MyImageView(path, {.icon = MyIcons::Kind::Camera, .size = 100}, parent);
     view->setObjectName(QStringLiteral("rowPicture"));
     return view;
@@ -217,7 +219,8 @@ QWidget *MyScaffold::getAddEditUi(std::function<void()> save, const QList<QWidge
     col->addSpacing(100);
     outer->addWidget(frame->m_scroll, 1);
 
-    QToolButton *saveBtn = fab(frame, MyIcons::icon(MyIcons::Kind::Save, MyColors::color_primary_dark(), 24), QStringLiteral("ذخیره"));
+    QToolButton *saveBtn =
+        fab(frame, MyIcons::icon(MyIcons::Kind::Save, MyColors::color_primary_dark(), 24), QStringLiteral("ذخیره"));
     saveBtn->setObjectName(QStringLiteral("saveButton"));
     QObject::connect(saveBtn, &QToolButton::clicked, frame, [save] {
         if (save)
@@ -329,7 +332,8 @@ QWidget *MyScaffold::getViewUi(std::function<void()> edit, const QList<QWidget *
 
     QToolButton *editBtn = nullptr;
     if (edit) {
-        editBtn = fab(frame, MyIcons::icon(MyIcons::Kind::Edit, MyColors::color_primary_dark(), 24), QStringLiteral("ویرایش"));
+        editBtn = fab(frame, MyIcons::icon(MyIcons::Kind::Edit, MyColors::color_primary_dark(), 24),
+                      QStringLiteral("ویرایش"));
         editBtn->setObjectName(QStringLiteral("editButton"));
         QObject::connect(editBtn, &QToolButton::clicked, frame, [edit] { edit(); });
     }

@@ -26,7 +26,6 @@ struct MyScaffoldViewOptions
     double top_padding = 20;
 };
 
-
 // The three screen frames: add/edit, record view and the simple page. Each builder returns the
 // whole content of a screen; the frames keep no state of their own beyond their layout.
 class MyScaffold
@@ -72,9 +71,9 @@ private:
     friend class MyScaffold;
     Kind m_kind;
     QScrollArea *m_scroll = nullptr;
-    QList<QWidget *> m_sections;   // every placed section
-    QList<QWidget *> m_unbounded;  // single_view_in_row sections
-    QWidget *m_form = nullptr;     // an editor's column of fields and sections
+    QList<QWidget *> m_sections; // every placed section
+    QList<QWidget *> m_unbounded; // single_view_in_row sections
+    QWidget *m_form = nullptr; // an editor's column of fields and sections
     std::function<void()> m_onRefresh;
     bool m_canRefresh = false;
     bool m_refreshing = false;

@@ -21,7 +21,7 @@ namespace {
 class CellLabel : public QLabel
 {
 public:
-    CellLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {}
+    CellLabel(const QString &text, QWidget *parent) : QLabel(text, parent) { }
     int heightForWidth(int width) const override
     {
         if (const std::optional<int> known = m_heights.find(*this, width))
@@ -44,7 +44,9 @@ public:
         const std::optional<LabelHeights::Unwrapped> u = unwrapped();
         const QMargins m = contentsMargins();
         const int sides = m.left() + m.right() + 2 * margin();
-        if (u && u->width - 1 - sides <= (std::min(QFontMetrics(font()).averageCharWidth() * 80, maximumWidth()) - sides) / 4)
+        if (u
+            && u->width - 1 - sides
+                   <= (std::min(QFontMetrics(font()).averageCharWidth() * 80, maximumWidth()) - sides) / 4)
             return {u->width - 1, u->height};
         return QLabel::sizeHint();
     }
@@ -97,8 +99,8 @@ QLabel *cell(const QString &text, const QColor &color, QWidget *parent)
     auto *l = new CellLabel(text, parent);
     // A text with nothing rich text would read differently is shown as plain text, without a
     // document to lay it out.
-    const bool plain = !text.contains(QLatin1Char('<')) && !text.contains(QLatin1Char('&'))
-                       && !text.contains(QLatin1Char('\n'));
+    const bool plain =
+        !text.contains(QLatin1Char('<')) && !text.contains(QLatin1Char('&')) && !text.contains(QLatin1Char('\n'));
     l->setTextFormat(plain ? Qt::PlainText : Qt::RichText);
     l->setWordWrap(true);
     l->setContentsMargins(8, 2, 8, 2);

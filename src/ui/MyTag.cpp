@@ -75,7 +75,8 @@ MyTag::MyTag(const QString &name, const Options &options, QWidget *parent) : QWi
         // page, so a light colour on a dark page still gets a light text.
         const QColor page = MyColors::bg_light();
         const double a = 30 / 255.0;
-        const QColor tint = QColor::fromRgbF(m_border.redF() * a + page.redF() * (1 - a), m_border.greenF() * a + page.greenF() * (1 - a),
+        const QColor tint = QColor::fromRgbF(m_border.redF() * a + page.redF() * (1 - a),
+                                             m_border.greenF() * a + page.greenF() * (1 - a),
                                              m_border.blueF() * a + page.blueF() * (1 - a));
         m_textColor = MyColors::isColorDark(tint) ? MyColors::text_always_white() : MyColors::text_always_black();
         row->setContentsMargins(8, 3, 8, 3);
@@ -100,9 +101,15 @@ MyTag::MyTag(const QString &name, const Options &options, QWidget *parent) : QWi
     setCursor(Qt::PointingHandCursor);
 }
 
-QSize MyTag::sizeHint() const { return isHidden() && m_opt.type != 1 && m_opt.type != 2 ? QSize(0, 0) : QWidget::sizeHint(); }
+QSize MyTag::sizeHint() const
+{
+    return isHidden() && m_opt.type != 1 && m_opt.type != 2 ? QSize(0, 0) : QWidget::sizeHint();
+}
 
-QSize MyTag::minimumSizeHint() const { return m_opt.type != 1 && m_opt.type != 2 ? QSize(0, 0) : QWidget::minimumSizeHint(); }
+QSize MyTag::minimumSizeHint() const
+{
+    return m_opt.type != 1 && m_opt.type != 2 ? QSize(0, 0) : QWidget::minimumSizeHint();
+}
 
 void MyTag::paintEvent(QPaintEvent *)
 {

@@ -30,7 +30,7 @@ public:
     };
 
     MyTag(const QString &name, const Options &options, QWidget *parent = nullptr);
-    explicit MyTag(const QString &name, QWidget *parent = nullptr) : MyTag(name, Options{}, parent) {}
+    explicit MyTag(const QString &name, QWidget *parent = nullptr) : MyTag(name, Options{}, parent) { }
 
     static QColor selectionBlue() { return QColor(QStringLiteral("#3159e6")); }
     // The text of a chip outlined in selectionBlue: the blue itself is too faint on a dark

@@ -41,10 +41,7 @@ void MyText::setOptions(const Options &options)
     rebuild();
 }
 
-QString MyText::faEn(const QString &text) const
-{
-    return TextDisplay::faEn(text, m_opt.showOnlyEng);
-}
+QString MyText::faEn(const QString &text) const { return TextDisplay::faEn(text, m_opt.showOnlyEng); }
 
 Markup::Style MyText::baseStyle() const
 {
@@ -161,20 +158,14 @@ void MyText::resizeEvent(QResizeEvent *e)
     elideToWidth();
 }
 
-bool MyText::paintsLines() const
-{
-    return !m_opt.selectable && textFormat() == Qt::PlainText;
-}
+bool MyText::paintsLines() const { return !m_opt.selectable && textFormat() == Qt::PlainText; }
 
 qreal MyText::lineHeightFor(const QFont &f) const
 {
     return std::max({1.0, m_opt.height * f.pixelSize(), std::ceil(AppFonts::ink(f).height())});
 }
 
-qreal MyText::lineHeight() const
-{
-    return lineHeightFor(font());
-}
+qreal MyText::lineHeight() const { return lineHeightFor(font()); }
 
 qreal MyText::layOutLines(qreal width, QPainter *painter, const QRectF &box, qreal *widest, bool wrap,
                           qreal *widestWord) const
@@ -253,8 +244,8 @@ qreal MyText::layOutLines(qreal width, QPainter *painter, const QRectF &box, qre
         const QTextLine line = layout.lineAt(i);
         if (i == lines - 1 && cut && m_opt.overflow != Qt::ElideNone && m_formats.isEmpty()) {
             // The last shown line ends with the mark that more text follows.
-            const QString rest = fm.elidedText(t.mid(line.textStart()).replace(QChar::LineSeparator, u' '),
-                                               m_opt.overflow, width);
+            const QString rest =
+                fm.elidedText(t.mid(line.textStart()).replace(QChar::LineSeparator, u' '), m_opt.overflow, width);
             const QRectF at(box.left(), top + line.y() + line.ascent() - fm.ascent(), width, fm.height());
             painter->drawText(at, int(option.alignment() | Qt::AlignVCenter), rest);
             continue;
@@ -291,10 +282,7 @@ void MyText::paintEvent(QPaintEvent *e)
     layOutLines(box.width(), &p, box);
 }
 
-bool MyText::hasHeightForWidth() const
-{
-    return paintsLines() ? wordWrap() : QLabel::hasHeightForWidth();
-}
+bool MyText::hasHeightForWidth() const { return paintsLines() ? wordWrap() : QLabel::hasHeightForWidth(); }
 
 int MyText::heightForWidth(int width) const
 {

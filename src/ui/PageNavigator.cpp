@@ -44,7 +44,4 @@ QWidget *StackedPageNavigator::top() const
     return (m_stack && m_stack->count() > 0) ? m_stack->widget(m_stack->count() - 1) : nullptr;
 }
 
-int StackedPageNavigator::count() const
-{
-    return m_stack ? m_stack->count() : 0;
-}
+int StackedPageNavigator::count() const { return m_stack ? m_stack->count() : 0; }

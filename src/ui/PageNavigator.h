@@ -12,9 +12,9 @@ class PageNavigator
 public:
     virtual ~PageNavigator() = default;
     virtual void push(QWidget *page) = 0;
-    virtual void pop() = 0;                       // closes the top page
-    virtual void close(QWidget *page) = 0;        // closes that page (and nothing else)
-    virtual void replaceAll(QWidget *page) = 0;   // the page becomes the only one
+    virtual void pop() = 0; // closes the top page
+    virtual void close(QWidget *page) = 0; // closes that page (and nothing else)
+    virtual void replaceAll(QWidget *page) = 0; // the page becomes the only one
     virtual QWidget *top() const = 0;
     virtual int count() const = 0;
 };
@@ -22,7 +22,7 @@ public:
 class StackedPageNavigator : public PageNavigator
 {
 public:
-    explicit StackedPageNavigator(QStackedWidget *stack) : m_stack(stack) {}
+    explicit StackedPageNavigator(QStackedWidget *stack) : m_stack(stack) { }
     void push(QWidget *page) override;
     void pop() override;
     void close(QWidget *page) override;

@@ -96,10 +96,10 @@ void PaintedTable::paintEvent(QPaintEvent *event)
         title.size = font().pixelSize() > 0 ? font().pixelSize() : QFontInfo(font()).pixelSize();
         title.weight = font().weight();
         title.color = r.color.isValid() ? r.color : palette().color(QPalette::WindowText);
-        MarkupPainter::paintLine(&p, titleBox.adjusted(kSide, kTopBottom, -kSide, -kTopBottom), Markup::stripTags(r.title), font(), title,
-                 trailing);
-        MarkupPainter::paintLine(&p, valueBox.adjusted(kSide, kTopBottom, -kSide, -kTopBottom), r.value.value_or(QString()), font(), value,
-                 trailing);
+        MarkupPainter::paintLine(&p, titleBox.adjusted(kSide, kTopBottom, -kSide, -kTopBottom),
+                                 Markup::stripTags(r.title), font(), title, trailing);
+        MarkupPainter::paintLine(&p, valueBox.adjusted(kSide, kTopBottom, -kSide, -kTopBottom),
+                                 r.value.value_or(QString()), font(), value, trailing);
     }
 }
 

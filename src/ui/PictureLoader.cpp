@@ -26,8 +26,7 @@ int costKiB(const QPixmap &p) { return std::max(1, int(qint64(p.width()) * p.hei
 
 } // namespace
 
-PictureLoader::PictureLoader(qint64 budgetBytes, QObject *parent)
-    : QObject(parent), m_budget(budgetBytes)
+PictureLoader::PictureLoader(qint64 budgetBytes, QObject *parent) : QObject(parent), m_budget(budgetBytes)
 {
     m_cache.setMaxCost(int(std::max<qint64>(1, budgetBytes / 1024)));
     // Two decoders: enough to keep up with a scrolling view, and the UI thread keeps its core.
@@ -66,7 +65,10 @@ void PictureLoader::prefetch(const QString &file, const QSize &size)
         enqueue(key, file, size, false);
 }
 
-bool PictureLoader::isMissing(const QString &file, const QSize &size) const { return m_missing.contains(keyOf(file, size)); }
+bool PictureLoader::isMissing(const QString &file, const QSize &size) const
+{
+    return m_missing.contains(keyOf(file, size));
+}
 
 void PictureLoader::dropPending() { m_pending.clear(); }
 
@@ -102,7 +104,8 @@ void PictureLoader::startMore()
         PictureLoader *owner = this;
         m_pool.start([owner, job] {
             const QImage image = decodeCovering(job.file, job.size);
-            QMetaObject::invokeMethod(owner, [owner, job, image] { owner->deliver(job.key, job.file, image); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                owner, [owner, job, image] { owner->deliver(job.key, job.file, image); }, Qt::QueuedConnection);
         });
     }
 }

@@ -45,9 +45,10 @@ PinCodeField::PinCodeField(int length, bool masked, QWidget *parent) : QWidget(p
         cell->setMaximumWidth(56);
         cell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         // The theme's own colours: the platform's white field would keep white digits in the dark theme.
-        cell->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 9679; min-height: 44px; background: %1;"
-                                           " color: %2; border: 1px solid %3; border-radius: 8px; }")
-                                .arg(MyColors::bg_white().name(), MyColors::text_black().name(), MyColors::hint().name()));
+        cell->setStyleSheet(
+            QStringLiteral("QLineEdit { lineedit-password-character: 9679; min-height: 44px; background: %1;"
+                           " color: %2; border: 1px solid %3; border-radius: 8px; }")
+                .arg(MyColors::bg_white().name(), MyColors::text_black().name(), MyColors::hint().name()));
         cell->installEventFilter(this);
         // Text that arrives without a key press (an input method) keeps only its last digit.
         connect(cell, &QLineEdit::textEdited, this, [this, i](const QString &t) {

@@ -4,8 +4,7 @@
 
 RoundPanel::RoundPanel(const QColor &color, qreal radius, QWidget *parent)
     : QWidget(parent), m_color(color), m_radius(radius)
-{
-}
+{ }
 
 void RoundPanel::paintEvent(QPaintEvent *)
 {

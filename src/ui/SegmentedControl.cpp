@@ -6,8 +6,8 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
-SegmentedControl::SegmentedControl(const QStringList &names, const QString &buttonPrefix, std::function<QColor()> chosenColor,
-                                   QWidget *parent)
+SegmentedControl::SegmentedControl(const QStringList &names, const QString &buttonPrefix,
+                                   std::function<QColor()> chosenColor, QWidget *parent)
     : QWidget(parent), m_chosenColor(std::move(chosenColor))
 {
     setObjectName(QStringLiteral("segmentedControl"));

@@ -92,7 +92,10 @@ QUrl mailtoUrl(const QString &text, const QString &subject)
     return url;
 }
 
-void email(const QString &text, const QString &subject) { Common::openUrl(mailtoUrl(text, subject).toString(QUrl::FullyEncoded)); }
+void email(const QString &text, const QString &subject)
+{
+    Common::openUrl(mailtoUrl(text, subject).toString(QUrl::FullyEncoded));
+}
 
 bool saveText(const QString &text, const QString &targetFile)
 {
@@ -176,11 +179,14 @@ void shareText(QWidget *context, const QString &text, const QString &subject)
                      email(text, subject);
                  }});
     QPointer<QWidget> ctx(context);
-    rows.append({.title = QStringLiteral("ذخیره به صورت فایل متنی"), .icon = MyIcons::Kind::Save, .onClick = [ctx, text, subject] {
+    rows.append({.title = QStringLiteral("ذخیره به صورت فایل متنی"),
+                 .icon = MyIcons::Kind::Save,
+                 .onClick = [ctx, text, subject] {
                      MyBottomSheet::closeShown();
-                     const QString suggested = Common::validateFileName(subject.trimmed().isEmpty() ? QStringLiteral("text")
-                                                                                                    : subject.trimmed())
-                                               + QStringLiteral(".txt");
+                     const QString suggested =
+                         Common::validateFileName(subject.trimmed().isEmpty() ? QStringLiteral("text")
+                                                                              : subject.trimmed())
+                         + QStringLiteral(".txt");
                      const QString target = savePicker()(ctx, suggested);
                      if (target.isEmpty())
                          return;

@@ -50,9 +50,10 @@ QString partyTableOfKinds()
 
 QPixmap disc(const QString &table, qint64 id, qreal dpr)
 {
-    const QString file = id == -1 ? G::PROFILE()
-                                  : (G::imgDir().isEmpty() ? QString()
-                                                           : G::imgDir() + table + u'_' + QString::number(id) + QStringLiteral(".jpg"));
+    const QString file =
+        id == -1 ? G::PROFILE()
+                 : (G::imgDir().isEmpty() ? QString()
+                                          : G::imgDir() + table + u'_' + QString::number(id) + QStringLiteral(".jpg"));
     const int px = int(std::ceil(kDisc * dpr));
     QPixmap out(px, px);
     out.setDevicePixelRatio(dpr);
@@ -80,7 +81,8 @@ QPixmap disc(const QString &table, qint64 id, qreal dpr)
         p.fillPath(circle, face);
         // The disc sits on pages and on the grey stripes of tables: in the dark theme the deep
         // green is lost on the stripes, the light green stands out on both.
-        const bool deep = MyColors::contrast(MyColors::green(), face) >= 3 && MyColors::contrast(MyColors::green(), MyColors::bg_gray()) >= 3;
+        const bool deep = MyColors::contrast(MyColors::green(), face) >= 3
+                          && MyColors::contrast(MyColors::green(), MyColors::bg_gray()) >= 3;
         const QColor mark = deep ? MyColors::green() : MyColors::lightGreen();
         MyIcons::paint(placeholderFor(table), p, iconRect, mark);
     }
@@ -104,8 +106,8 @@ QWidget *getCircleImage(const QString &table, qint64 id, int padding)
 QWidget *getCircleImageByName(qint64 personId)
 {
     const QString persons = partyTableOfKinds();
-    const QString name = personId == -1 ? Login::getLoginStoreName()
-                                        : Tables::getStringValue(persons, QStringLiteral("name"), personId);
+    const QString name =
+        personId == -1 ? Login::getLoginStoreName() : Tables::getStringValue(persons, QStringLiteral("name"), personId);
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("circleImageByName"));
     auto *h = new QHBoxLayout(row);
@@ -125,7 +127,6 @@ QWidget *getCircleImageByName(qint64 personId)
 }
 
 } // namespace TablesUi
-
 
 namespace {
 
@@ -223,10 +224,11 @@ MyPopupDialog *saleDialog(const RecordKind &kind, qint64 id)
     const QString paper = MyPreferences::getPrefrences()
                               .getString(Login::getLoginUserName() + QStringLiteral("__selectedPaperSize"))
                               .value_or(QString());
-    auto *quick = extraButton(QStringLiteral("چاپ سریع") + QStringLiteral(" (") + (paper.isEmpty() ? TablesUi::defaultPaperSize() : paper)
-                                  + QStringLiteral(") "),
+    auto *quick = extraButton(QStringLiteral("چاپ سریع") + QStringLiteral(" (")
+                                  + (paper.isEmpty() ? TablesUi::defaultPaperSize() : paper) + QStringLiteral(") "),
                               MyIcons::Kind::Print, MyColors::main_group(), QStringLiteral("quickPrint"));
-    auto *sms = extraButton(QStringLiteral("ارسال پیامک"), MyIcons::Kind::Sms, MyColors::green(), QStringLiteral("sendSms"));
+    auto *sms =
+        extraButton(QStringLiteral("ارسال پیامک"), MyIcons::Kind::Sms, MyColors::green(), QStringLiteral("sendSms"));
     auto *extra = new QWidget;
     auto *row = new QHBoxLayout(extra);
     row->setContentsMargins(0, 12, 0, 0);
@@ -243,15 +245,16 @@ MyPopupDialog *saleDialog(const RecordKind &kind, qint64 id)
     o.extraBtns = extra;
     MyPopupDialog *dialog = MyPopup::dialogAlert(S::attention(), o);
     QPointer<MyPopupDialog> self(dialog);
-    QObject::connect(quick, &QPushButton::clicked, [self, table = kind.table, sides = kind.partyColumns, print, atOnce, id] {
-        if (self)
-            self->dismiss();
-        // The printed balances are those of this invoice: buyer first, then seller.
-        QList<qint64> persons;
-        for (const QString &side : sides)
-            persons << Tables::getIntValue(table, side, id);
-        recomputeInTurn(persons, [print, atOnce] { ScreenHooks::open(print, atOnce); });
-    });
+    QObject::connect(quick, &QPushButton::clicked,
+                     [self, table = kind.table, sides = kind.partyColumns, print, atOnce, id] {
+                         if (self)
+                             self->dismiss();
+                         // The printed balances are those of this invoice: buyer first, then seller.
+                         QList<qint64> persons;
+                         for (const QString &side : sides)
+                             persons << Tables::getIntValue(table, side, id);
+                         recomputeInTurn(persons, [print, atOnce] { ScreenHooks::open(print, atOnce); });
+                     });
     // The dialog stays open beneath the message.
     QObject::connect(sms, &QPushButton::clicked, [message = kind.messageScreen, key, id] {
         ScreenHooks::open(message, {{key, id}});

@@ -82,7 +82,7 @@ void ThemeIconButton::paintGlyph(QPainter &p, bool moon, double in) const
     p.rotate(turnsOf(moon, in) * 360.0);
     p.scale(in, in);
     const QSizeF box = iconSize();
-    MyIcons::paint(moon ? MyIcons::Kind::Moon : MyIcons::Kind::Sun, p, QRectF(QPointF(-box.width() / 2, -box.height() / 2), box),
-                   m_color);
+    MyIcons::paint(moon ? MyIcons::Kind::Moon : MyIcons::Kind::Sun, p,
+                   QRectF(QPointF(-box.width() / 2, -box.height() / 2), box), m_color);
     p.restore();
 }

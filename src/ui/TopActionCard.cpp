@@ -12,8 +12,8 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 
-TopActionCard::TopActionCard(const QString &title, const QString &subtitle, MyIcons::Kind icon,
-                             const QColor &accent, std::function<void()> onTap, int width, QWidget *parent)
+TopActionCard::TopActionCard(const QString &title, const QString &subtitle, MyIcons::Kind icon, const QColor &accent,
+                             std::function<void()> onTap, int width, QWidget *parent)
     : QWidget(parent), m_accent(accent), m_onTap(std::move(onTap))
 {
     setFixedWidth(width);

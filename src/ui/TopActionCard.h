@@ -14,8 +14,8 @@ class TopActionCard : public QWidget
     Q_OBJECT
     Q_PROPERTY(qreal lift READ lift WRITE setLift)
 public:
-    TopActionCard(const QString &title, const QString &subtitle, MyIcons::Kind icon,
-                  const QColor &accent, std::function<void()> onTap, int width, QWidget *parent = nullptr);
+    TopActionCard(const QString &title, const QString &subtitle, MyIcons::Kind icon, const QColor &accent,
+                  std::function<void()> onTap, int width, QWidget *parent = nullptr);
 
     qreal lift() const { return m_lift; } // 0 resting … 1 raised by 4 pixels
     void setLift(qreal v);

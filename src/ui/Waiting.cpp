@@ -114,15 +114,9 @@ void Waiting::setProgress(int done, int total)
         m_controller->progress(done, total);
 }
 
-bool Waiting::isShown() const
-{
-    return m_controller.has_value() && !m_overlay.isNull();
-}
+bool Waiting::isShown() const { return m_controller.has_value() && !m_overlay.isNull(); }
 
-QWidget *Waiting::overlay() const
-{
-    return m_overlay;
-}
+QWidget *Waiting::overlay() const { return m_overlay; }
 
 LoadingScreenController Waiting::showOverlay(bool canselable, QWidget *context, bool showCircleProgress,
                                              const QString &text, std::function<void()> onCancel)

@@ -138,22 +138,23 @@ private slots:
     // What each answer to "sendVerifyCodeToMobile" shows, and where the sign-in host ends up.
     void askingForACode_data()
     {
-        QTest::addColumn<QByteArray>("primary");   // empty: the stand-in's own answer
+        QTest::addColumn<QByteArray>("primary"); // empty: the stand-in's own answer
         QTest::addColumn<QByteArray>("secondary");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<bool>("endsOnPrimary");
         const QString tryLater = QStringLiteral("message:توجه|خطا. لطفا دقایقی بعد دوباره تلاش کنید.");
         const QByteArray notFound = R"({"result":"mobile_not_found"})";
-        QTest::newRow("error body") << QByteArray("error") << QByteArray() << QStringList{QStringLiteral("message:خطا|خطا")}
-                                    << true;
+        QTest::newRow("error body") << QByteArray("error") << QByteArray()
+                                    << QStringList{QStringLiteral("message:خطا|خطا")} << true;
         QTest::newRow("found on the secondary") << notFound << QByteArray(R"({"result":"ok","remaining":"120"})")
                                                 << QStringList{QStringLiteral("code")} << false;
-        QTest::newRow("known to neither") << notFound << notFound
-                                          << QStringList{QStringLiteral("message:توجه|شماره موبایل یافت نشد.")} << true;
-        QTest::newRow("message and a wait") << QByteArray(R"({"result":"ok","remaining":90,"message":"sent"})") << QByteArray()
-                                            << QStringList{QStringLiteral("message:توجه|sent"), QStringLiteral("code")} << true;
-        QTest::newRow("message, no wait") << QByteArray(R"({"result":"ok","remaining":0,"message":"later"})") << QByteArray()
-                                          << QStringList{QStringLiteral("message:توجه|later")} << true;
+        QTest::newRow("known to neither")
+            << notFound << notFound << QStringList{QStringLiteral("message:توجه|شماره موبایل یافت نشد.")} << true;
+        QTest::newRow("message and a wait")
+            << QByteArray(R"({"result":"ok","remaining":90,"message":"sent"})") << QByteArray()
+            << QStringList{QStringLiteral("message:توجه|sent"), QStringLiteral("code")} << true;
+        QTest::newRow("message, no wait") << QByteArray(R"({"result":"ok","remaining":0,"message":"later"})")
+                                          << QByteArray() << QStringList{QStringLiteral("message:توجه|later")} << true;
         QTest::newRow("neither") << QByteArray(R"({"result":"ok","message":null})") << QByteArray()
                                  << QStringList{tryLater} << true;
     }
@@ -218,7 +219,7 @@ private slots:
         QTest::addColumn<QStringList>("saved");
         QTest::addColumn<int>("pick");
         QTest::addColumn<QString>("signedIn"); // empty: nobody
-        QTest::addColumn<QString>("shown");    // a line that must be among the events
+        QTest::addColumn<QString>("shown"); // a line that must be among the events
         QTest::newRow("all saved already") << "09120000002" << QStringList{"reza_shop", "reza_shop2"} << -1 << ""
                                            << "message:توجه|حساب کاربری یافت نشد.";
         QTest::newRow("one left signs in") << "09120000002" << QStringList{"reza_shop"} << -1 << "reza_shop2"
@@ -258,7 +259,9 @@ private slots:
         p.code->sendVerifyCodeToMobile(QStringLiteral("09120000001"));
         settle(p);
         QVERIFY(p.mobile.events.contains(QStringLiteral("fill:ali_shop")));
-        QCOMPARE(p.signIn.messages(), QStringList{QStringLiteral("message:توجه|حد نصاب ورود به حساب کاربری 10 عدد می‌باشد.")});
+        QCOMPARE(p.signIn.messages(),
+                 QStringList{QStringLiteral(
+                     "message:توجه|حد نصاب ورود به حساب کاربری 10 عدد می‌باشد.")});
         QVERIFY(server().requests(Role::SignInPrimary, QStringLiteral("signIn")).isEmpty());
         QCOMPARE(Login::howManyLogin(), 10);
     }
@@ -269,7 +272,10 @@ private slots:
         p.mobile.code = QStringLiteral("12"); // sent as typed, however short
         p.code->sendVerifyCodeToMobile(QStringLiteral("09120000001"));
         settle(p);
-        QCOMPARE(server().requests(Role::SignInPrimary, QStringLiteral("sendCodeToServerForCheck")).first().http.field(QStringLiteral("code")),
+        QCOMPARE(server()
+                     .requests(Role::SignInPrimary, QStringLiteral("sendCodeToServerForCheck"))
+                     .first()
+                     .http.field(QStringLiteral("code")),
                  QStringLiteral("12"));
         QCOMPARE(p.mobile.shown().last(), QStringLiteral("message:توجه|کد وارد شده صحیح نیست."));
         QVERIFY(!Login::isLogIn());
@@ -298,11 +304,13 @@ private slots:
         QTest::addColumn<qint64>("remaining");
         QTest::newRow("error") << QByteArray("error") << int(K::Unusable) << qint64(0);
         QTest::newRow("empty") << QByteArray() << int(K::Unusable) << qint64(0);
-        QTest::newRow("confirmed") << QByteArray(R"({"mobile":"09121111111","mobile_valid":"1"})") << int(K::Confirmed) << qint64(0);
-        QTest::newRow("ten digits") << QByteArray(R"({"mobile":"9121111111","mobile_valid":0})") << int(K::Incorrect) << qint64(0);
+        QTest::newRow("confirmed") << QByteArray(R"({"mobile":"09121111111","mobile_valid":"1"})") << int(K::Confirmed)
+                                   << qint64(0);
+        QTest::newRow("ten digits") << QByteArray(R"({"mobile":"9121111111","mobile_valid":0})") << int(K::Incorrect)
+                                    << qint64(0);
         QTest::newRow("country code") << QByteArray(R"({"mobile":"+989121111111"})") << int(K::Incorrect) << qint64(0);
-        QTest::newRow("waiting, text seconds") << QByteArray(R"({"mobile":"09121111111","remaining":"۹۰"})") << int(K::Waiting)
-                                               << qint64(90);
+        QTest::newRow("waiting, text seconds")
+            << QByteArray(R"({"mobile":"09121111111","remaining":"۹۰"})") << int(K::Waiting) << qint64(90);
     }
     void numberReplies()
     {
@@ -322,17 +330,24 @@ private slots:
         Login::setServer(server().host(Role::Account));
         HttpReply got;
         bool done = false;
-        MobileVerification::getMobileNumAddCode(this, [&](const HttpReply &r) { got = r; done = true; });
+        MobileVerification::getMobileNumAddCode(this, [&](const HttpReply &r) {
+            got = r;
+            done = true;
+        });
         QTRY_VERIFY(done);
         const auto n = MobileVerification::NumberReply::parse(got.body);
         QCOMPARE(int(n.kind), int(MobileVerification::NumberReply::Kind::Waiting));
         QCOMPARE(n.remaining, qint64(120));
         done = false;
-        MobileVerification::checkCode(n.mobile, QStringLiteral("۱۲۳۴۵۶"), this, [&](const HttpReply &r) { got = r; done = true; });
+        MobileVerification::checkCode(n.mobile, QStringLiteral("۱۲۳۴۵۶"), this, [&](const HttpReply &r) {
+            got = r;
+            done = true;
+        });
         QTRY_VERIFY(done);
         QCOMPARE(MobileVerification::CheckReply::parse(got.body).result, QStringLiteral("successful"));
-        QCOMPARE(server().requests(Role::Account, QStringLiteral("checkCode")).first().http.field(QStringLiteral("code")),
-                 QStringLiteral("123456"));
+        QCOMPARE(
+            server().requests(Role::Account, QStringLiteral("checkCode")).first().http.field(QStringLiteral("code")),
+            QStringLiteral("123456"));
         QVERIFY(server().account(a.userName)->mobileValid);
     }
 
@@ -343,17 +358,32 @@ private slots:
         QTest::addColumn<QString>("pass");
         QTest::addColumn<QString>("repeat");
         QTest::addColumn<QString>("refusal"); // empty: accepted
-        const QString sync = QStringLiteral("اپلیکیشن در حال همگام سازی اطلاعات می‌باشد. لطفا بعد از اتمام این فرایند، مجدد اقدام نمایید.");
+        const QString sync = QStringLiteral(
+            "اپلیکیشن در حال همگام سازی اطلاعات می‌باشد. لطفا بعد از اتمام این فرایند، مجدد اقدام نمایید.");
         const QString shortName = QStringLiteral("نام کاربری باید حداقل ۵ کاراکتر باشد.");
         const QString letters = QStringLiteral("نام کاربری باید شامل حروف انگلیسی یا اعداد انگلیسی باشد.");
-        QTest::newRow("synchronising first") << true << "a b" << "" << "x" << sync;
-        QTest::newRow("four characters before the letters") << false << "ab c" << "12345" << "12345" << shortName;
-        QTest::newRow("letters and underscore") << false << "ab_cd" << "12345" << "12345" << "";
-        QTest::newRow("a space") << false << "ab cd" << "12345" << "12345" << letters;
-        QTest::newRow("persian letters") << false << "فروشگاه" << "12345" << "12345" << letters;
-        QTest::newRow("short password") << false << "ab_cd" << "1234" << "1234"
-                                        << QStringLiteral("کلمه عبور باید حداقل ۵ کاراکتر باشد.");
-        QTest::newRow("repeat differs") << false << "ab_cd" << "12345" << "12346"
+        QTest::newRow("synchronising first") << true << "a b"
+                                             << ""
+                                             << "x" << sync;
+        QTest::newRow("four characters before the letters") << false << "ab c"
+                                                            << "12345"
+                                                            << "12345" << shortName;
+        QTest::newRow("letters and underscore") << false << "ab_cd"
+                                                << "12345"
+                                                << "12345"
+                                                << "";
+        QTest::newRow("a space") << false << "ab cd"
+                                 << "12345"
+                                 << "12345" << letters;
+        QTest::newRow("persian letters") << false << "فروشگاه"
+                                         << "12345"
+                                         << "12345" << letters;
+        QTest::newRow("short password") << false << "ab_cd"
+                                        << "1234"
+                                        << "1234" << QStringLiteral("کلمه عبور باید حداقل ۵ کاراکتر باشد.");
+        QTest::newRow("repeat differs") << false << "ab_cd"
+                                        << "12345"
+                                        << "12346"
                                         << QStringLiteral("تکرار کلمه عبور اشتباه می‌باشد.");
     }
     void signUpChecksInOrder()
@@ -375,12 +405,15 @@ private slots:
         // into a blank on the way.
         const QByteArray picture = QByteArray::fromHex("fbff3e3f00fb") + StandInServer::samplePicture(40, 40, Qt::red);
         QVERIFY(picture.toBase64().contains('+') && picture.toBase64().contains('/'));
-        AccountEditing::SignUpForm form{QStringLiteral("نو"), QStringLiteral("new_shop"), QStringLiteral("12345"),
-                                        QStringLiteral("12345"), QStringLiteral("09125550000"),
-                                        QString::fromLatin1(picture.toBase64())};
+        AccountEditing::SignUpForm form{QStringLiteral("نو"),          QStringLiteral("new_shop"),
+                                        QStringLiteral("12345"),       QStringLiteral("12345"),
+                                        QStringLiteral("09125550000"), QString::fromLatin1(picture.toBase64())};
         HttpReply got;
         bool done = false;
-        AccountEditing::signUp(form, this, [&](const HttpReply &r) { got = r; done = true; });
+        AccountEditing::signUp(form, this, [&](const HttpReply &r) {
+            got = r;
+            done = true;
+        });
         QTRY_VERIFY(done);
         const auto r = SignInRequests::SignInReply::parse(got.body);
         QVERIFY(r);
@@ -390,7 +423,10 @@ private slots:
         QVERIFY(server().requests(Role::SignInPrimary, QStringLiteral("add_user")).isEmpty());
         // The same name again is taken.
         done = false;
-        AccountEditing::signUp(form, this, [&](const HttpReply &rr) { got = rr; done = true; });
+        AccountEditing::signUp(form, this, [&](const HttpReply &rr) {
+            got = rr;
+            done = true;
+        });
         QTRY_VERIFY(done);
         QCOMPARE(SignInRequests::SignInReply::parse(got.body)->massage, QStringLiteral("userNameExist"));
     }
@@ -440,11 +476,14 @@ private slots:
         Login::setLoginUserName(a.userName);
         Login::setLoginPassword(QStringLiteral("wrong"));
         Login::setServer(server().host(Role::Account));
-        AccountEditing::EditForm form{QStringLiteral("تازه"), a.userName, QStringLiteral("newpass"),
-                                      QStringLiteral("09990000000"), {}};
+        AccountEditing::EditForm form{
+            QStringLiteral("تازه"), a.userName, QStringLiteral("newpass"), QStringLiteral("09990000000"), {}};
         HttpReply got;
         bool done = false;
-        AccountEditing::edit(form, this, [&](const HttpReply &r) { got = r; done = true; });
+        AccountEditing::edit(form, this, [&](const HttpReply &r) {
+            got = r;
+            done = true;
+        });
         QTRY_VERIFY(done);
         QVERIFY(!AccountEditing::isEditSuccess(got));
         QCOMPARE(server().account(a.userName)->password, a.password);
@@ -452,7 +491,10 @@ private slots:
         Login::setLoginPassword(a.password);
         Login::setAccountsArray({Account{a.userName, a.storeName, a.password, {}, {}, {}, false}});
         done = false;
-        AccountEditing::edit(form, this, [&](const HttpReply &r) { got = r; done = true; });
+        AccountEditing::edit(form, this, [&](const HttpReply &r) {
+            got = r;
+            done = true;
+        });
         QTRY_VERIFY(done);
         QVERIFY(AccountEditing::isEditSuccess(got));
         AccountEditing::storeEdited(form);

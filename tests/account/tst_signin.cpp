@@ -86,7 +86,9 @@ private slots:
         rec.pass = QStringLiteral("demo1234");
         SignInFlow flow(rec.ui());
         flow.login();
-        QCOMPARE(rec.events, QStringList{QStringLiteral("message:توجه|حد نصاب ورود به حساب کاربری 10 عدد می‌باشد.")});
+        QCOMPARE(rec.events,
+                 QStringList{QStringLiteral(
+                     "message:توجه|حد نصاب ورود به حساب کاربری 10 عدد می‌باشد.")});
         QTest::qWait(100);
         QVERIFY(server().requests().isEmpty());
     }
@@ -134,13 +136,25 @@ private slots:
         QTest::addColumn<bool>("syncing");
         QTest::addColumn<bool>("offline");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("offline first") << "" << "" << true << true << "retry";
-        QTest::newRow("sync before fields") << "" << "" << true << false
-                                            << "message:توجه|اپلیکیشن در حال همگام سازی اطلاعات می‌باشد. لطفا بعد از اتمام این فرایند، مجدد اقدام نمایید.";
-        QTest::newRow("saved before empty checks") << "saved" << "" << false << false << "message:توجه|قبلاً با این حساب کاربری وارد شده‌اید.";
-        QTest::newRow("empty user only") << "" << "" << false << false << "message:توجه|نام کاربری نمی‌تواند خالی باشد.";
-        QTest::newRow("space not trimmed") << " demo" << "x" << false << false << "message:توجه|نام کاربری نمی‌تواند فاصله داشته باشد.";
-        QTest::newRow("empty password") << "demo" << "" << false << false << "message:توجه|کلمه عبور خالی است.";
+        QTest::newRow("offline first") << ""
+                                       << "" << true << true << "retry";
+        QTest::newRow("sync before fields")
+            << ""
+            << "" << true << false
+            << "message:توجه|اپلیکیشن در حال همگام سازی اطلاعات می‌باشد. لطفا بعد از اتمام این فرایند، مجدد اقدام نمایید.";
+        QTest::newRow("saved before empty checks")
+            << "saved"
+            << "" << false << false
+            << "message:توجه|قبلاً با این حساب کاربری وارد شده‌اید.";
+        QTest::newRow("empty user only")
+            << ""
+            << "" << false << false << "message:توجه|نام کاربری نمی‌تواند خالی باشد.";
+        QTest::newRow("space not trimmed")
+            << " demo"
+            << "x" << false << false
+            << "message:توجه|نام کاربری نمی‌تواند فاصله داشته باشد.";
+        QTest::newRow("empty password") << "demo"
+                                        << "" << false << false << "message:توجه|کلمه عبور خالی است.";
     }
     void guardsInOrder()
     {
@@ -174,8 +188,13 @@ private slots:
         Login::setShopCode(QStringLiteral("sc-other"));
         Login::setToken(QStringLiteral("tk-other"));
         Login::setServer(server().host(Role::Account));
-        Login::setAccountsArray({Account{QStringLiteral("other"), {}, QStringLiteral("other-pw"), QStringLiteral("sc-other"),
-                                         QStringLiteral("tk-other"), server().host(Role::Account), false}});
+        Login::setAccountsArray({Account{QStringLiteral("other"),
+                                         {},
+                                         QStringLiteral("other-pw"),
+                                         QStringLiteral("sc-other"),
+                                         QStringLiteral("tk-other"),
+                                         server().host(Role::Account),
+                                         false}});
         Recorder rec;
         rec.user = QStringLiteral("demo");
         rec.pass = QStringLiteral("demo1234");
@@ -235,7 +254,10 @@ private slots:
         server().account(QStringLiteral("demo_staff"))->permitions = QStringLiteral(R"({"view_person":2})");
         AccountStatus::Outcome outcome = AccountStatus::Outcome::Ignored;
         bool done = false;
-        AccountStatus::refresh(this, [&](AccountStatus::Outcome o) { outcome = o; done = true; });
+        AccountStatus::refresh(this, [&](AccountStatus::Outcome o) {
+            outcome = o;
+            done = true;
+        });
         QTRY_VERIFY(done);
         QCOMPARE(outcome, AccountStatus::Outcome::Applied);
         QCOMPARE(Access::getValue(QStringLiteral("view_person")), 2);
@@ -281,8 +303,10 @@ private slots:
 
     void statusNamesTheServerOfAnAccountWithoutOne()
     {
-        server().script(Role::SignInPrimary, QStringLiteral("signIn"), 0,
-                        Reply::json(R"({"massage":"logInSuccessful","token":"tk-x","shop_code":"1001","shop_name":null,"server":null})"));
+        server().script(
+            Role::SignInPrimary, QStringLiteral("signIn"), 0,
+            Reply::json(
+                R"({"massage":"logInSuccessful","token":"tk-x","shop_code":"1001","shop_name":null,"server":null})"));
         server().addSession({QStringLiteral("demo"), QStringLiteral("tk-x"), {}, {}, {}, {}});
         Recorder rec;
         rec.user = QStringLiteral("demo");
@@ -312,7 +336,10 @@ private slots:
         QTRY_VERIFY(removed);
         AccountStatus::Outcome outcome = AccountStatus::Outcome::Ignored;
         bool done = false;
-        AccountStatus::refresh(this, [&](AccountStatus::Outcome o) { outcome = o; done = true; });
+        AccountStatus::refresh(this, [&](AccountStatus::Outcome o) {
+            outcome = o;
+            done = true;
+        });
         QTRY_VERIFY(done);
         QCOMPARE(outcome, AccountStatus::Outcome::SignedOut);
         QVERIFY(!Login::isLogIn());
@@ -370,13 +397,15 @@ private slots:
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("old version") << QByteArray(R"({"massage":"app_version_old"})")
-                                     << QStringList{"message:توجه|نسخه برنامه قدیمی می‌باشد. لطفا از نسخه جدید برنامه استفاده کنید."};
+        QTest::newRow("old version")
+            << QByteArray(R"({"massage":"app_version_old"})")
+            << QStringList{
+                   "message:توجه|نسخه برنامه قدیمی می‌باشد. لطفا از نسخه جدید برنامه استفاده کنید."};
         QTest::newRow("server error then notice")
             << QByteArray(R"({"massage":"errorInServer","massage_to_show":"بعدا"})")
             << QStringList{"message:توجه|خطا در سرور. دوباره تلاش کنید", "message:توجه|بعدا"};
-        QTest::newRow("unknown code, notice only") << QByteArray(R"({"massage":"whatever","massage_to_show":"n"})")
-                                                   << QStringList{"message:توجه|n"};
+        QTest::newRow("unknown code, notice only")
+            << QByteArray(R"({"massage":"whatever","massage_to_show":"n"})") << QStringList{"message:توجه|n"};
     }
     void outcomeMessages()
     {
@@ -403,8 +432,8 @@ private slots:
         QTest::newRow("shop_name an object") << QByteArray(R"({"massage":"log_as_marketer","shop_name":{}})");
         QTest::newRow("server with a path")
             << QByteArray(R"({"massage":"logInSuccessful","token":"t","shop_code":"1","server":"evil.example/x"})");
-        QTest::newRow("server over http")
-            << QByteArray("{\"massage\":\"logInSuccessful\",\"token\":\"t\",\"shop_code\":\"1\",\"server\":\"http:/\\/evil.example\"}");
+        QTest::newRow("server over http") << QByteArray(
+            "{\"massage\":\"logInSuccessful\",\"token\":\"t\",\"shop_code\":\"1\",\"server\":\"http:/\\/evil.example\"}");
     }
     void malformedReplyStoresNothing()
     {
@@ -490,7 +519,8 @@ private slots:
         solo.maxSessions = 1;
         server().addAccount(solo);
         server().addSession({QStringLiteral("solo"), QStringLiteral("tok-phone"), QStringLiteral("android"),
-                             QStringLiteral("  Phone  "), QStringLiteral("10.0.0.7"), QStringLiteral("2025-01-05 09:30:00")});
+                             QStringLiteral("  Phone  "), QStringLiteral("10.0.0.7"),
+                             QStringLiteral("2025-01-05 09:30:00")});
         Recorder rec;
         rec.user = QStringLiteral("solo");
         rec.pass = QStringLiteral("solo1234");
@@ -511,8 +541,9 @@ private slots:
         rec.pass = QStringLiteral("solo1234");
         flow.removeSessions(QStringLiteral("tok-phone"));
         QTRY_VERIFY(!rec.messages().isEmpty());
-        QCOMPARE(rec.messages(), QStringList{QStringLiteral(
-                                     "message:توجه|عملیات با موفقیت انجام شد.\nبرای ورود به حساب کاربری دوباره اقدام کنید.")});
+        QCOMPARE(rec.messages(),
+                 QStringList{QStringLiteral(
+                     "message:توجه|عملیات با موفقیت انجام شد.\nبرای ورود به حساب کاربری دوباره اقدام کنید.")});
         const auto sent = server().requests(Role::SignInPrimary, QStringLiteral("removeSessionsForLogin")).last();
         QVERIFY(sent.http.field(QStringLiteral("token")).isEmpty());
         QVERIFY(server().sessions(QStringLiteral("solo")).isEmpty());
@@ -538,8 +569,9 @@ private slots:
         Recorder rec;
         rec.user = QStringLiteral("demo");
         rec.pass = QStringLiteral("demo1234");
-        server().addSession({QStringLiteral("demo"), QStringLiteral("older"), QStringLiteral("web"), QStringLiteral("Laptop"),
-                             QStringLiteral("10.0.0.9"), QStringLiteral("2025-02-01 10:00:00")});
+        server().addSession({QStringLiteral("demo"), QStringLiteral("older"), QStringLiteral("web"),
+                             QStringLiteral("Laptop"), QStringLiteral("10.0.0.9"),
+                             QStringLiteral("2025-02-01 10:00:00")});
         SignInFlow flow(rec.ui());
         run(flow, rec);
         QVERIFY(Login::isLogIn());
@@ -573,8 +605,10 @@ private slots:
         QCOMPARE(ActiveSessions::platformKind(QStringLiteral("")), PlatformKind::Other);
         QCOMPARE(ActiveSessions::formatSessionLastSeen(QStringLiteral("  ")), QStringLiteral("دستگاه ناشناس"));
         QCOMPARE(ActiveSessions::formatSessionLastSeen(QStringLiteral("0099-01-01 10:00:00")), QStringLiteral(" - "));
-        QVERIFY(ActiveSessions::formatSessionLastSeen(QStringLiteral("2025-01-05 09:30:00")).startsWith(QStringLiteral("09:30:00")));
-        QVERIFY(ActiveSessions::formatListLastSeen(QStringLiteral("2025-01-05 09:30:00")).startsWith(QStringLiteral("1403/10/16")));
+        QVERIFY(ActiveSessions::formatSessionLastSeen(QStringLiteral("2025-01-05 09:30:00"))
+                    .startsWith(QStringLiteral("09:30:00")));
+        QVERIFY(ActiveSessions::formatListLastSeen(QStringLiteral("2025-01-05 09:30:00"))
+                    .startsWith(QStringLiteral("1403/10/16")));
     }
 };
 

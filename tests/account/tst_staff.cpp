@@ -91,18 +91,42 @@ private slots:
         QTest::addColumn<QString>("pass");
         QTest::addColumn<QString>("refusal");
         const QString ok;
-        QTest::newRow("empty name") << "" << "staff1" << "secret" << "نام کارمند وارد نشده است.";
-        QTest::newRow("blank-only name passes") << "   " << "staff1" << "secret" << ok;
+        QTest::newRow("empty name") << ""
+                                    << "staff1"
+                                    << "secret"
+                                    << "نام کارمند وارد نشده است.";
+        QTest::newRow("blank-only name passes") << "   "
+                                                << "staff1"
+                                                << "secret" << ok;
         // The user name's length comes before the password is looked at.
-        QTest::newRow("4-character user, short password") << "Ali" << "abcd" << "x" << "نام کاربری باید حداقل ۵ کاراکتر باشد.";
+        QTest::newRow("4-character user, short password") << "Ali"
+                                                          << "abcd"
+                                                          << "x"
+                                                          << "نام کاربری باید حداقل ۵ کاراکتر باشد.";
         // A short password comes before the blank and letters checks.
-        QTest::newRow("short password before blank") << "Ali" << "ab cd" << "1234" << "کلمه عبور باید حداقل ۵ کاراکتر باشد.";
-        QTest::newRow("short password before letters") << "Ali" << "علیرضا" << "1234" << "کلمه عبور باید حداقل ۵ کاراکتر باشد.";
-        QTest::newRow("blank in user") << "Ali" << "ab cd" << "secret" << "نام کاربری باید بدون فاصله باشد.";
-        QTest::newRow("Persian letter in user") << "Ali" << "staffی" << "secret"
+        QTest::newRow("short password before blank") << "Ali"
+                                                     << "ab cd"
+                                                     << "1234"
+                                                     << "کلمه عبور باید حداقل ۵ کاراکتر باشد.";
+        QTest::newRow("short password before letters") << "Ali"
+                                                       << "علیرضا"
+                                                       << "1234"
+                                                       << "کلمه عبور باید حداقل ۵ کاراکتر باشد.";
+        QTest::newRow("blank in user") << "Ali"
+                                       << "ab cd"
+                                       << "secret"
+                                       << "نام کاربری باید بدون فاصله باشد.";
+        QTest::newRow("Persian letter in user") << "Ali"
+                                                << "staffی"
+                                                << "secret"
                                                 << "نام کاربری باید شامل حروف انگلیسی یا اعداد انگلیسی باشد.";
-        QTest::newRow("lengths as typed, not trimmed") << "Ali" << "abcd " << "secret" << "نام کاربری باید بدون فاصله باشد.";
-        QTest::newRow("valid") << "Ali" << "staff_01" << "12345" << ok;
+        QTest::newRow("lengths as typed, not trimmed") << "Ali"
+                                                       << "abcd "
+                                                       << "secret"
+                                                       << "نام کاربری باید بدون فاصله باشد.";
+        QTest::newRow("valid") << "Ali"
+                               << "staff_01"
+                               << "12345" << ok;
     }
     void formChecks()
     {
@@ -138,14 +162,17 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("read");
         QTest::addColumn<int>("viewSell");
-        const QByteArray full = "{\"marketer_username\":\"ali_1\",\"marketer_name\":\"علی\",\"marketer_phone\":\"0912\","
-                                "\"info\":\"\",\"pass\":\"p@ss word\","
-                                "\"permitions\":\"{\\\"view_sell\\\":\\\"2\\\",\\\"add_sell\\\":true}\"}";
+        const QByteArray full =
+            "{\"marketer_username\":\"ali_1\",\"marketer_name\":\"علی\",\"marketer_phone\":\"0912\","
+            "\"info\":\"\",\"pass\":\"p@ss word\","
+            "\"permitions\":\"{\\\"view_sell\\\":\\\"2\\\",\\\"add_sell\\\":true}\"}";
         QTest::newRow("values of any type read leniently") << full << true << 2;
-        QTest::newRow("null phone and note") << QByteArray(R"({"marketer_username":"a","marketer_name":null,"pass":"x","permitions":"{}"})")
-                                             << true << 0;
+        QTest::newRow("null phone and note")
+            << QByteArray(R"({"marketer_username":"a","marketer_name":null,"pass":"x","permitions":"{}"})") << true
+            << 0;
         QTest::newRow("not an object") << QByteArray("[]") << false << 0;
-        QTest::newRow("permissions text no object") << QByteArray(R"({"marketer_username":"a","pass":"x","permitions":"oops"})") << false << 0;
+        QTest::newRow("permissions text no object")
+            << QByteArray(R"({"marketer_username":"a","pass":"x","permitions":"oops"})") << false << 0;
         QTest::newRow("password missing") << QByteArray(R"({"marketer_username":"a","permitions":"{}"})") << false << 0;
     }
     void recordReplies()
@@ -180,9 +207,10 @@ private slots:
         QTest::newRow("no array") << QByteArray("{}") << QStringList{};
         QTest::newRow("null array") << QByteArray(R"({"array":null})") << QStringList{};
         QTest::newRow("server order, odd ids and dates")
-            << QByteArray(R"({"array":[{"id":"9","name":"ب","marketer_username":"b_user","last_seen":"2026-12-15 08:05:09"},)"
-                          R"({"id":"x7","name":"الف","marketer_username":"a_user","last_seen":"0099-01-01 00:00:00"},)"
-                          R"({"id":3,"name":"ج","marketer_username":"c_user","last_seen":""}]})")
+            << QByteArray(
+                   R"({"array":[{"id":"9","name":"ب","marketer_username":"b_user","last_seen":"2026-12-15 08:05:09"},)"
+                   R"({"id":"x7","name":"الف","marketer_username":"a_user","last_seen":"0099-01-01 00:00:00"},)"
+                   R"({"id":3,"name":"ج","marketer_username":"c_user","last_seen":""}]})")
             << QStringList{QStringLiteral("9|ب|b_user|1405/09/24 08:05:09"), QStringLiteral("0|الف|a_user| - "),
                            QStringLiteral("3|ج|c_user| - ")};
     }
@@ -224,7 +252,8 @@ private slots:
         QCOMPARE(req.field(QStringLiteral("marketer_id")), QStringLiteral("0"));
         QCOMPARE(req.field(QStringLiteral("userName")), QStringLiteral("demo"));
         // The same user name again is refused.
-        QCOMPARE(await([&](auto done) { Marketers::updateMarketer(f, this, done); }).text(), QStringLiteral("userNameExist"));
+        QCOMPARE(await([&](auto done) { Marketers::updateMarketer(f, this, done); }).text(),
+                 QStringLiteral("userNameExist"));
 
         forgetAccounts();
         for (const QString &r : Access::rightNames())
@@ -265,7 +294,8 @@ private slots:
         QCOMPARE(ServerMessages::unreadCount(QStringLiteral("demo")), 0);
         check();
         QCOMPARE(ServerMessages::unreadCount(QStringLiteral("demo")), 0);
-        server().addMessage(QStringLiteral("demo"), {QStringLiteral("13"), QStringLiteral("t3"), QStringLiteral("m3"), QString()});
+        server().addMessage(QStringLiteral("demo"),
+                            {QStringLiteral("13"), QStringLiteral("t3"), QStringLiteral("m3"), QString()});
         check();
         QCOMPARE(ServerMessages::unreadCount(QStringLiteral("demo")), 1);
 
@@ -274,7 +304,8 @@ private slots:
         other.userName = QStringLiteral("other_shop");
         other.password = QStringLiteral("other1234");
         server().addAccount(other);
-        server().addMessage(QStringLiteral("other_shop"), {QStringLiteral("11"), QStringLiteral("t"), QStringLiteral("m"), QString()});
+        server().addMessage(QStringLiteral("other_shop"),
+                            {QStringLiteral("11"), QStringLiteral("t"), QStringLiteral("m"), QString()});
         signInOwner(QStringLiteral("other_shop"), QStringLiteral("other1234"));
         check();
         QCOMPARE(ServerMessages::unreadCount(QStringLiteral("other_shop")), 1);
@@ -307,14 +338,18 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("html");
-        QTest::newRow("markup literal") << "<b>مهم</b> & <script>" << "&lt;b&gt;مهم&lt;/b&gt; &amp; &lt;script&gt;";
-        QTest::newRow("line breaks") << "یک<br>دو\nسه" << "یک<br>دو<br>سه";
+        QTest::newRow("markup literal") << "<b>مهم</b> & <script>"
+                                        << "&lt;b&gt;مهم&lt;/b&gt; &amp; &lt;script&gt;";
+        QTest::newRow("line breaks") << "یک<br>دو\nسه"
+                                     << "یک<br>دو<br>سه";
         QTest::newRow("web address, sentence stop outside")
-            << "see https://example.com/a?b=1&c=2." << "see <a href=\"https://example.com/a?b=1&amp;c=2\">https://example.com/a?b=1&amp;c=2</a>.";
+            << "see https://example.com/a?b=1&c=2."
+            << "see <a href=\"https://example.com/a?b=1&amp;c=2\">https://example.com/a?b=1&amp;c=2</a>.";
         QTest::newRow("www and e-mail") << "www.example.com or help@example.com"
                                         << "<a href=\"https://www.example.com\">www.example.com</a> or "
                                            "<a href=\"mailto:help@example.com\">help@example.com</a>";
-        QTest::newRow("quote cannot leave the link") << "https://x.com/\"onclick=" << "<a href=\"https://x.com/\">https://x.com/</a>&quot;onclick=";
+        QTest::newRow("quote cannot leave the link") << "https://x.com/\"onclick="
+                                                     << "<a href=\"https://x.com/\">https://x.com/</a>&quot;onclick=";
     }
     void messageTextShownPlain()
     {
@@ -327,7 +362,8 @@ private slots:
 
     void referralReplies()
     {
-        const auto bare = SalesCooperation::parseInfo(R"({"allCash":5000,"min_withdraw_money":0,"inventCode":"L","subUsers":"4"})");
+        const auto bare =
+            SalesCooperation::parseInfo(R"({"allCash":5000,"min_withdraw_money":0,"inventCode":"L","subUsers":"4"})");
         QVERIFY(bare);
         QVERIFY(bare->entries.isEmpty());
         QCOMPARE(bare->cardState, 0);
@@ -377,10 +413,12 @@ private slots:
         QTest::newRow("below minimum") << qint64(10) << qint64(50000) << 2 << true << int(S::Refuse)
                                        << "حداقل مبلغ برداشتی 50,000 تومان می‌باشد";
         QTest::newRow("signed out") << qint64(60000) << qint64(50000) << 2 << false << int(S::Nothing) << "";
-        QTest::newRow("no card") << qint64(60000) << qint64(50000) << 0 << true << int(S::Refuse) << "شماره کارت ثبت نشده است.";
+        QTest::newRow("no card") << qint64(60000) << qint64(50000) << 0 << true << int(S::Refuse)
+                                 << "شماره کارت ثبت نشده است.";
         QTest::newRow("not reviewed") << qint64(50000) << qint64(50000) << 1 << true << int(S::Refuse)
                                       << "شماره کارت شما بررسی نشده است.";
-        QTest::newRow("rejected") << qint64(60000) << qint64(50000) << 3 << true << int(S::Refuse) << "شماره کارت شما تایید نشده است.";
+        QTest::newRow("rejected") << qint64(60000) << qint64(50000) << 3 << true << int(S::Refuse)
+                                  << "شماره کارت شما تایید نشده است.";
         QTest::newRow("confirmed") << qint64(60000) << qint64(50000) << 2 << true << int(S::Send) << "";
     }
     void payoutChecks()

@@ -47,7 +47,8 @@ private slots:
     void readDataKeepsOwnRowsAtViewOrderOne()
     {
         TestAccount acc(QStringLiteral("cl_read"));
-        catalogue(1, QStringLiteral("a"), acc.user, {{"content", "product1#product1#sku3#"}, {"is_online", 1}, {"insert_time_milli", "1700000000000"}});
+        catalogue(1, QStringLiteral("a"), acc.user,
+                  {{"content", "product1#product1#sku3#"}, {"is_online", 1}, {"insert_time_milli", "1700000000000"}});
         catalogue(2, QStringLiteral("b"), QStringLiteral("other"));
         catalogue(3, QStringLiteral("c"), acc.user, {{"remove", 1}});
         catalogue(4, QStringLiteral("d"), acc.user, {{"content", ""}});
@@ -89,16 +90,18 @@ private slots:
     void itemRowsNameProductsAndVariants()
     {
         TestAccount acc(QStringLiteral("cl_items"));
-        DB::insert(QStringLiteral("product"), {{"product_id", qint64(12)}, {"name", QStringLiteral("سیب")}}, false, false);
-        DB::insert(QStringLiteral("product"), {{"product_id", qint64(13)}, {"name", QStringLiteral("گلابی")}, {"remove", 1}}, false, false);
+        DB::insert(QStringLiteral("product"), {{"product_id", qint64(12)}, {"name", QStringLiteral("سیب")}}, false,
+                   false);
+        DB::insert(QStringLiteral("product"),
+                   {{"product_id", qint64(13)}, {"name", QStringLiteral("گلابی")}, {"remove", 1}}, false, false);
         DB::insert(QStringLiteral("sku"), {{"sku_id", qint64(4)}, {"name", QStringLiteral("بلوز آبی")}}, false, false);
         const QList<CatalogItems::Row> rows =
             CatalogItems::rows({"product12", "sku4", "product13", "product", "product99", "product12"});
         QStringList names;
         for (const auto &r : rows)
             names << r.name;
-        QCOMPARE(names, (QStringList{QStringLiteral("سیب"), QStringLiteral("بلوز آبی"), QStringLiteral("گلابی"), QString(), QString(),
-                                     QStringLiteral("سیب")}));
+        QCOMPARE(names, (QStringList{QStringLiteral("سیب"), QStringLiteral("بلوز آبی"), QStringLiteral("گلابی"),
+                                     QString(), QString(), QStringLiteral("سیب")}));
         QCOMPARE(CatalogItems::picture(rows.at(1).item), G::imgDir() + QStringLiteral("sku_4.jpg"));
         QCOMPARE(CatalogItems::picture(rows.at(3).item), G::imgDir() + QStringLiteral("sku_0.jpg"));
         QCOMPARE(CatalogItems::picture(rows.at(0).item), G::imgDir() + QStringLiteral("product_12.jpg"));
@@ -117,7 +120,8 @@ private slots:
         QTest::newRow("json not found") << reply(200, R"({"result":"not_found","message":"نیست"})") << int(O::NotFound)
                                         << QStringLiteral("نیست");
         QTest::newRow("plain error is a link") << reply(200, "error") << int(O::Link) << "error";
-        QTest::newRow("other json result is a link") << reply(200, R"({"result":"ok"})") << int(O::Link) << R"({"result":"ok"})";
+        QTest::newRow("other json result is a link")
+            << reply(200, R"({"result":"ok"})") << int(O::Link) << R"({"result":"ok"})";
         QTest::newRow("server error") << reply(500, "oops") << int(O::Failed) << "";
         QTest::newRow("time-out") << HttpReply::timeout() << int(O::Failed) << "";
     }

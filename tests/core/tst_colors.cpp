@@ -122,8 +122,8 @@ void TestColors::themeSwitchChangesThemedColoursOnly()
 
 void TestColors::iconsDrawInTheirColour()
 {
-    for (auto kind : {MyIcons::Kind::MandeHesab, MyIcons::Kind::Tasviye, MyIcons::Kind::Sort19,
-                      MyIcons::Kind::Sort91}) {
+    for (auto kind :
+         {MyIcons::Kind::MandeHesab, MyIcons::Kind::Tasviye, MyIcons::Kind::Sort19, MyIcons::Kind::Sort91}) {
         const QImage img = render(kind, MyColors::red());
         QVERIFY(opaquePixels(img) > 40);
         for (int y = 0; y < img.height(); ++y)
@@ -154,14 +154,15 @@ void TestColors::sortIconsDiffer()
 void TestColors::kitGlyphsAreDistinct()
 {
     using K = MyIcons::Kind;
-    const QList<K> kinds{K::Check, K::Close, K::More, K::Calculator, K::Help, K::Refresh, K::WifiOff,
-                         K::NoInternet, K::Copy, K::Login, K::Exit, K::Badge, K::Info, K::ArrowForward, K::Star,
-                         K::Person, K::Lock, K::Eye, K::EyeOff, K::Phone, K::AddPerson, K::Devices,
-                         K::Clock, K::SignOut, K::ArrowBack, K::Minus, K::Backspace, K::Percent,
-                         K::BalanceScale, K::LongReceipt, K::Wallet, K::BarChart, K::Payments, K::SumSign,
-                         K::PieChart, K::Sparkle, K::Verified, K::ExpandMore, K::ArrowUp, K::ArrowDown,
-                         K::ShoppingBag, K::CreditCard, K::Cheque, K::OpenInNew, K::Download, K::Search,
-                         K::Store, K::Edit, K::Delete, K::ListNumbered, K::Location, K::Add, K::Box};
+    const QList<K> kinds{K::Check,     K::Close,        K::More,      K::Calculator, K::Help,         K::Refresh,
+                         K::WifiOff,   K::NoInternet,   K::Copy,      K::Login,      K::Exit,         K::Badge,
+                         K::Info,      K::ArrowForward, K::Star,      K::Person,     K::Lock,         K::Eye,
+                         K::EyeOff,    K::Phone,        K::AddPerson, K::Devices,    K::Clock,        K::SignOut,
+                         K::ArrowBack, K::Minus,        K::Backspace, K::Percent,    K::BalanceScale, K::LongReceipt,
+                         K::Wallet,    K::BarChart,     K::Payments,  K::SumSign,    K::PieChart,     K::Sparkle,
+                         K::Verified,  K::ExpandMore,   K::ArrowUp,   K::ArrowDown,  K::ShoppingBag,  K::CreditCard,
+                         K::Cheque,    K::OpenInNew,    K::Download,  K::Search,     K::Store,        K::Edit,
+                         K::Delete,    K::ListNumbered, K::Location,  K::Add,        K::Box};
     QList<QImage> seen;
     for (K kind : kinds) {
         const QImage img = render(kind, MyColors::green());

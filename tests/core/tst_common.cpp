@@ -52,8 +52,10 @@ void TestCommon::conversions_data()
     QTest::addColumn<QString>("out");
 
     const Conversion faToEn = Common::faToEn;
-    QTest::newRow("faToEn null") << faToEn << "null" << "";
-    QTest::newRow("faToEn NULL") << faToEn << "NULL" << "NULL";
+    QTest::newRow("faToEn null") << faToEn << "null"
+                                 << "";
+    QTest::newRow("faToEn NULL") << faToEn << "NULL"
+                                 << "NULL";
     QTest::newRow("faToEn persian digits") << faToEn << u16(u"۰۱۲۳۴۵۶۷۸۹") << "0123456789";
     QTest::newRow("faToEn arabic-indic digits") << faToEn << u16(u"٠١٢٣٤٥٦٧٨٩") << "0123456789";
     QTest::newRow("faToEn separators") << faToEn << u16(u"۱٬۲۳۴٫۵") << "1,234.5";
@@ -63,30 +65,39 @@ void TestCommon::conversions_data()
 
     const Conversion enToFa = Common::enToFa;
     QTest::newRow("enToFa") << enToFa << "1,234.5" << u16(u"۱٬۲۳۴.۵");
-    QTest::newRow("enToFa null") << enToFa << "null" << "";
+    QTest::newRow("enToFa null") << enToFa << "null"
+                                 << "";
     QTest::newRow("enToFa letters stay") << enToFa << "a9-" << u16(u"a۹-");
 
     const Conversion onlyNum = Common::faToEnOnlyNum;
     QTest::newRow("faToEnOnlyNum") << onlyNum << u16(u"۱۲٣\u200E٫") << u16(u"12٣\u200E٫");
-    QTest::newRow("faToEnOnlyNum null") << onlyNum << "null" << "";
+    QTest::newRow("faToEnOnlyNum null") << onlyNum << "null"
+                                        << "";
 
     const Conversion dbl = Common::getDoubleString;
     QTest::newRow("getDoubleString persian") << dbl << u16(u"۱٬۲۳۴٫۵") << "1234.5";
-    QTest::newRow("getDoubleString slash") << dbl << "1,234/5" << "1234.5";
-    QTest::newRow("getDoubleString quotes") << dbl << "&quot12&quot\"" << "12";
+    QTest::newRow("getDoubleString slash") << dbl << "1,234/5"
+                                           << "1234.5";
+    QTest::newRow("getDoubleString quotes") << dbl << "&quot12&quot\""
+                                            << "12";
     QTest::newRow("getDoubleString formatting marks") << dbl << u16(u"\u202D12\u202C") << "12";
     QTest::newRow("getDoubleString arabic comma") << dbl << u16(u"1،234") << "1234";
-    QTest::newRow("getDoubleString two slashes") << dbl << "1/2/3" << "1.2.3";
-    QTest::newRow("getDoubleString null") << dbl << "null" << "";
+    QTest::newRow("getDoubleString two slashes") << dbl << "1/2/3"
+                                                 << "1.2.3";
+    QTest::newRow("getDoubleString null") << dbl << "null"
+                                          << "";
 
     const Conversion only = Common::getOnlyNum;
     QTest::newRow("getOnlyNum typed minus sign") << only << u16(u"\u221212") << "-12";
     QTest::newRow("getOnlyNum persian decimal") << only << u16(u"۱۲٫۵") << "12.5";
-    QTest::newRow("getOnlyNum latin minus") << only << "-12" << "12";
-    QTest::newRow("getOnlyNum latin point") << only << "12.5" << "125";
+    QTest::newRow("getOnlyNum latin minus") << only << "-12"
+                                            << "12";
+    QTest::newRow("getOnlyNum latin point") << only << "12.5"
+                                            << "125";
     QTest::newRow("getOnlyNum both minus forms") << only << u16(u"1-\u22122") << "12";
     QTest::newRow("getOnlyNum letters") << only << u16(u"a۱b2 ") << "12";
-    QTest::newRow("getOnlyNum null") << only << "null" << "";
+    QTest::newRow("getOnlyNum null") << only << "null"
+                                     << "";
 
     const Conversion norm = Common::normalizeFull;
     QTest::newRow("normalizeFull yeh") << norm << u16(u"  علي ى ئ ") << u16(u"علی ی ی");
@@ -95,11 +106,13 @@ void TestCommon::conversions_data()
     QTest::newRow("normalizeFull alef") << norm << u16(u"إأآ") << u16(u"ااا");
 
     const Conversion clear = Common::clearString;
-    QTest::newRow("clearString") << clear << "a\"b'c|d\\e;f<g>h{i}j" << "abcdefghij";
+    QTest::newRow("clearString") << clear << "a\"b'c|d\\e;f<g>h{i}j"
+                                 << "abcdefghij";
     QTest::newRow("clearString keeps others") << clear << u16(u"x-y_z (۱)") << u16(u"x-y_z (۱)");
 
     const Conversion file = Common::validateFileName;
-    QTest::newRow("validateFileName report") << file << "report 1/2.xlsx" << "report_1_2_xlsx";
+    QTest::newRow("validateFileName report") << file << "report 1/2.xlsx"
+                                             << "report_1_2_xlsx";
     QTest::newRow("validateFileName all") << file << "[a]\\b.'c<d>*e/f|g?h\"i:j k"
                                           << "_a__b__c_d__e_f_g_h_i_j_k";
     QTest::newRow("validateFileName persian") << file << u16(u"فاکتور-۱") << u16(u"فاکتور-۱");
@@ -117,13 +130,19 @@ void TestCommon::findIllegalCharsAnswersInListOrder_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("answer");
-    QTest::newRow("brace before quote") << "}x\"" << "\"";
-    QTest::newRow("brace before semicolon") << "a{b;c" << ";";
-    QTest::newRow("greater before less") << "a>b<" << "<";
-    QTest::newRow("apostrophe before bar") << "|'" << "'";
-    QTest::newRow("backslash") << "a\\b}" << "\\";
+    QTest::newRow("brace before quote") << "}x\""
+                                        << "\"";
+    QTest::newRow("brace before semicolon") << "a{b;c"
+                                            << ";";
+    QTest::newRow("greater before less") << "a>b<"
+                                         << "<";
+    QTest::newRow("apostrophe before bar") << "|'"
+                                           << "'";
+    QTest::newRow("backslash") << "a\\b}"
+                               << "\\";
     QTest::newRow("none") << u16(u"متن عادی - 12") << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestCommon::findIllegalCharsAnswersInListOrder()
@@ -232,8 +251,7 @@ void TestCommon::sum_data()
     QTest::newRow("cancellation") << QList<double>{1e20, 1, -1e20} << 1.0;
     QTest::newRow("amounts") << QList<double>{19999.99, 0.01, -5000.55, 0.55} << 15000.0;
     QTest::newRow("tiny and large") << QList<double>{1e16, 0.01, 0.01} << 1e16;
-    QTest::newRow("largest twice") << QList<double>{1.7976931348623157e308, 1.7976931348623157e308}
-                                   << inf;
+    QTest::newRow("largest twice") << QList<double>{1.7976931348623157e308, 1.7976931348623157e308} << inf;
     QTest::newRow("infinity") << QList<double>{0.1, inf, 0.2} << inf;
 }
 
@@ -297,10 +315,18 @@ void TestCommon::binaryArithmetic()
     QFETCH(double, expected);
     double got = 0;
     switch (op) {
-    case 0: got = Common::sum2(a, b); break;
-    case 1: got = Common::multiply(a, b); break;
-    case 2: got = Common::devide(a, b); break;
-    default: got = Common::myDouble_devide(a, b); break;
+    case 0:
+        got = Common::sum2(a, b);
+        break;
+    case 1:
+        got = Common::multiply(a, b);
+        break;
+    case 2:
+        got = Common::devide(a, b);
+        break;
+    default:
+        got = Common::myDouble_devide(a, b);
+        break;
     }
     QCOMPARE(repr(got), repr(expected));
 }

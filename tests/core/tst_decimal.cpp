@@ -76,22 +76,32 @@ void TestDecimal::textRoundTrip_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("written");
-    QTest::newRow("zero") << "0" << "0";
-    QTest::newRow("negative zero") << "-0.000" << "0";
-    QTest::newRow("padded") << "000123.4500" << "123.45";
-    QTest::newRow("leading point") << ".5" << "0.5";
-    QTest::newRow("trailing point") << "5." << "5";
-    QTest::newRow("plus sign") << "+7" << "7";
-    QTest::newRow("blanks") << "  12 \t" << "12";
-    QTest::newRow("exponent") << "1.5e3" << "1500";
-    QTest::newRow("negative exponent") << "-1.5E-3" << "-0.0015";
-    QTest::newRow("tiny") << "1e-45" << "0." + QString(44, u'0') + "1";
-    QTest::newRow("beyond 128 bits") << "1e40" << "1" + QString(40, u'0');
-    QTest::newRow("many digits")
-        << "-123456789012345678901234567890.123456789012345678901234567890"
-        << "-123456789012345678901234567890.12345678901234567890123456789";
-    QTest::newRow("trailing zeros of a large scale")
-        << "1.50000000000000000000000000000000000000000000" << "1.5";
+    QTest::newRow("zero") << "0"
+                          << "0";
+    QTest::newRow("negative zero") << "-0.000"
+                                   << "0";
+    QTest::newRow("padded") << "000123.4500"
+                            << "123.45";
+    QTest::newRow("leading point") << ".5"
+                                   << "0.5";
+    QTest::newRow("trailing point") << "5."
+                                    << "5";
+    QTest::newRow("plus sign") << "+7"
+                               << "7";
+    QTest::newRow("blanks") << "  12 \t"
+                            << "12";
+    QTest::newRow("exponent") << "1.5e3"
+                              << "1500";
+    QTest::newRow("negative exponent") << "-1.5E-3"
+                                       << "-0.0015";
+    QTest::newRow("tiny") << "1e-45"
+                          << "0." + QString(44, u'0') + "1";
+    QTest::newRow("beyond 128 bits") << "1e40"
+                                     << "1" + QString(40, u'0');
+    QTest::newRow("many digits") << "-123456789012345678901234567890.123456789012345678901234567890"
+                                 << "-123456789012345678901234567890.12345678901234567890123456789";
+    QTest::newRow("trailing zeros of a large scale") << "1.50000000000000000000000000000000000000000000"
+                                                     << "1.5";
 }
 
 void TestDecimal::textRoundTrip()
@@ -107,8 +117,8 @@ void TestDecimal::textRoundTrip()
 void TestDecimal::rejectsWhatIsNotAPlainDecimal_data()
 {
     QTest::addColumn<QString>("text");
-    for (const char *t : {"", " ", "abc", "1.2.3", "1e", "e5", ".", "+", "-", "1,000", "0x10",
-                          "inf", "nan", "1e100001", "--1", "1 2", "1e+"})
+    for (const char *t : {"", " ", "abc", "1.2.3", "1e", "e5", ".", "+", "-", "1,000", "0x10", "inf", "nan", "1e100001",
+                          "--1", "1 2", "1e+"})
         QTest::newRow(t) << QString::fromLatin1(t);
     QTest::newRow("arabic-indic digits") << QString::fromUtf16(u"\u0661\u0662");
 }
@@ -131,8 +141,7 @@ void TestDecimal::fromDoubleTakesTheShortestText_data()
     QTest::newRow("1e-7") << 1e-7 << "0.0000001";
     QTest::newRow("0.1 + 0.2") << (0.1 + 0.2) << "0.30000000000000004";
     QTest::newRow("smallest") << 5e-324 << "0." + QString(323, u'0') + "5";
-    QTest::newRow("largest") << std::numeric_limits<double>::max()
-                             << "17976931348623157" + QString(292, u'0');
+    QTest::newRow("largest") << std::numeric_limits<double>::max() << "17976931348623157" + QString(292, u'0');
     QTest::newRow("negative zero") << -0.0 << "0";
 }
 
@@ -182,19 +191,15 @@ void TestDecimal::toDoubleIsTheNearest_data()
     QTest::addColumn<double>("expected");
     QTest::newRow("tie to even below") << "9007199254740993" << 9007199254740992.0;
     QTest::newRow("tie to even above") << "9007199254740995" << 9007199254740996.0;
-    QTest::newRow("just above a tie") << "9007199254740993.000000000000000000000001"
-                                      << 9007199254740994.0;
-    QTest::newRow("exact binary value of 0.1")
-        << "0.1000000000000000055511151231257827021181583404541015625" << 0.1;
+    QTest::newRow("just above a tie") << "9007199254740993.000000000000000000000001" << 9007199254740994.0;
+    QTest::newRow("exact binary value of 0.1") << "0.1000000000000000055511151231257827021181583404541015625" << 0.1;
     QTest::newRow("just above the midpoint below 0.1")
         << "0.099999999999999998612221219218554324470460414886474609376" << 0.1;
     QTest::newRow("the midpoint below 0.1, to even")
         << "0.099999999999999998612221219218554324470460414886474609375" << 0.1;
     QTest::newRow("just below the midpoint below 0.1")
-        << "0.099999999999999998612221219218554324470460414886474609374"
-        << 0.09999999999999999;
-    QTest::newRow("long fraction") << "3.14159265358979323846264338327950288419716939937510"
-                                   << 3.141592653589793;
+        << "0.099999999999999998612221219218554324470460414886474609374" << 0.09999999999999999;
+    QTest::newRow("long fraction") << "3.14159265358979323846264338327950288419716939937510" << 3.141592653589793;
     QTest::newRow("below the smallest, above half") << "2.5e-324" << 5e-324;
     QTest::newRow("below half the smallest") << "2.4e-324" << 0.0;
     QTest::newRow("far below") << "1e-400" << 0.0;
@@ -284,10 +289,8 @@ void TestDecimal::arithmeticIsExact()
     QCOMPARE(dec("-7") - dec("0.005"), dec("-7.005"));
     QCOMPARE((Decimal::fromInt(1) / Decimal::fromInt(3)) * Decimal::fromInt(3), Decimal::fromInt(1));
     QCOMPARE((Decimal::fromInt(10) / Decimal::fromInt(4)).toString(), QStringLiteral("2.5"));
-    QCOMPARE((Decimal::fromInt(1) / Decimal::fromInt(3)).toString(),
-             "0." + QString(40, u'3'));
-    QCOMPARE((Decimal::fromInt(2) / Decimal::fromInt(3)).toString(),
-             "0." + QString(39, u'6') + "7");
+    QCOMPARE((Decimal::fromInt(1) / Decimal::fromInt(3)).toString(), "0." + QString(40, u'3'));
+    QCOMPARE((Decimal::fromInt(2) / Decimal::fromInt(3)).toString(), "0." + QString(39, u'6') + "7");
     QVERIFY((Decimal::fromInt(5) / Decimal()).isZero());
     QCOMPARE(-dec("1.5"), dec("-1.5"));
     QCOMPARE(dec("-1.5").abs(), dec("1.5"));
@@ -349,20 +352,29 @@ void TestDecimal::roundHalfUp_data()
     QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("rounded");
     QTest::addColumn<QString>("fixed");
-    QTest::newRow("up") << "2.345" << 2 << "2.35" << "2.35";
-    QTest::newRow("down") << "2.344" << 2 << "2.34" << "2.34";
-    QTest::newRow("tie away from zero") << "-2.5" << 0 << "-3" << "-3";
-    QTest::newRow("negative below tie") << "-2.4" << 0 << "-2" << "-2";
-    QTest::newRow("positive tie") << "2.5" << 0 << "3" << "3";
-    QTest::newRow("carry") << "9.995" << 2 << "10" << "10.00";
-    QTest::newRow("fewer decimals already") << "12" << 2 << "12" << "12.00";
-    QTest::newRow("negative to zero") << "-0.001" << 2 << "0" << "0.00";
-    QTest::newRow("tens") << "1234.5" << -1 << "1230" << "1235";
-    QTest::newRow("tens tie") << "1235" << -1 << "1240" << "1235";
+    QTest::newRow("up") << "2.345" << 2 << "2.35"
+                        << "2.35";
+    QTest::newRow("down") << "2.344" << 2 << "2.34"
+                          << "2.34";
+    QTest::newRow("tie away from zero") << "-2.5" << 0 << "-3"
+                                        << "-3";
+    QTest::newRow("negative below tie") << "-2.4" << 0 << "-2"
+                                        << "-2";
+    QTest::newRow("positive tie") << "2.5" << 0 << "3"
+                                  << "3";
+    QTest::newRow("carry") << "9.995" << 2 << "10"
+                           << "10.00";
+    QTest::newRow("fewer decimals already") << "12" << 2 << "12"
+                                            << "12.00";
+    QTest::newRow("negative to zero") << "-0.001" << 2 << "0"
+                                      << "0.00";
+    QTest::newRow("tens") << "1234.5" << -1 << "1230"
+                          << "1235";
+    QTest::newRow("tens tie") << "1235" << -1 << "1240"
+                              << "1235";
     QTest::newRow("far below") << "0.0000000000000000000000000000000000000000004" << 2 << "0"
                                << "0.00";
-    QTest::newRow("large") << "123456789012345678901234567890.125" << 2
-                           << "123456789012345678901234567890.13"
+    QTest::newRow("large") << "123456789012345678901234567890.125" << 2 << "123456789012345678901234567890.13"
                            << "123456789012345678901234567890.13";
 }
 
@@ -394,9 +406,15 @@ void TestDecimal::sumOfDoublesEqualsTheGeneralSum()
     std::uniform_int_distribution<long long> units(-1000000000000LL, 1000000000000LL);
     for (int i = 0; i < 50000; ++i) {
         switch (i % 4) {
-        case 0: values.push_back(double(units(rng)) / 100); break;
-        case 1: values.push_back(double(units(rng))); break;
-        case 2: values.push_back(double(units(rng)) * 1e-9); break;
+        case 0:
+            values.push_back(double(units(rng)) / 100);
+            break;
+        case 1:
+            values.push_back(double(units(rng)));
+            break;
+        case 2:
+            values.push_back(double(units(rng)) * 1e-9);
+            break;
         default: {
             double v;
             const quint64 bits = rng();

@@ -52,13 +52,12 @@ void TestFarsi::compare()
 
 void TestFarsi::sortsALikeAList()
 {
-    QStringList names = {u"zahra"_qs, u"یاسر"_qs, u"Ali"_qs, u"پرویز"_qs, u"آرش"_qs, u"بهرام"_qs,
-                         u"۱۲"_qs,    u"ژاله"_qs, u"زهره"_qs};
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        return FarsiUtils::comparePersianSmart(a, b) < 0;
-    });
-    const QStringList expected = {u"آرش"_qs, u"بهرام"_qs, u"پرویز"_qs, u"زهره"_qs, u"ژاله"_qs,
-                                  u"یاسر"_qs, u"Ali"_qs,  u"zahra"_qs, u"۱۲"_qs};
+    QStringList names = {u"zahra"_qs, u"یاسر"_qs, u"Ali"_qs,  u"پرویز"_qs, u"آرش"_qs,
+                         u"بهرام"_qs, u"۱۲"_qs,   u"ژاله"_qs, u"زهره"_qs};
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return FarsiUtils::comparePersianSmart(a, b) < 0; });
+    const QStringList expected = {u"آرش"_qs,  u"بهرام"_qs, u"پرویز"_qs, u"زهره"_qs, u"ژاله"_qs,
+                                  u"یاسر"_qs, u"Ali"_qs,   u"zahra"_qs, u"۱۲"_qs};
     QCOMPARE(names, expected);
 }
 

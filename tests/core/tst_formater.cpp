@@ -70,7 +70,13 @@ void TestFormater::formater_data()
     QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("latin");
 
-    struct Row { const char *name; double v; int n; const char *out; };
+    struct Row
+    {
+        const char *name;
+        double v;
+        int n;
+        const char *out;
+    };
     const Row rows[] = {
         {"0", 0, 2, "0"},
         {"1000", 1000, 2, "1,000"},

@@ -70,8 +70,8 @@ void TestHalfSpaces::initTestCase()
 {
     const QString root = qEnvironmentVariable("KESTROVA_SOURCE_DIR");
     QVERIFY2(!root.isEmpty(), "KESTROVA_SOURCE_DIR is not set");
-    QDirIterator it(root + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                    QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(root + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         QFile f(path);
@@ -136,7 +136,8 @@ void TestHalfSpaces::shownTexts_data()
         u"اطلاعات خرید شما به شرح زیر خدمتتان ارسال می\u200cگردد.");
     row("S::draft_desc", u"در این قسمت میتوانید متن پیش نویس بنویسید و ذخیره نمایید.\nبطور مثال میخواهید",
         u"در این قسمت می\u200cتوانید متن پیش نویس بنویسید و ذخیره نمایید.\nبطور مثال می\u200cخواهید");
-    row("S::draft_desc", u"از این به بعد شما میتوانید متن نوشته شده", u"از این به بعد شما می\u200cتوانید متن نوشته شده");
+    row("S::draft_desc", u"از این به بعد شما میتوانید متن نوشته شده",
+        u"از این به بعد شما می\u200cتوانید متن نوشته شده");
     row("S::sms_panel_desc", u"این بخش مربوط به قالب های سامانه پیامکی میباشد.",
         u"این بخش مربوط به قالب های سامانه پیامکی می\u200cباشد.");
     row("S::sms_panel_desc", u"(سامانه پیامکی برای ارسال پیامک انبوه میباشد. و با شمارهای مثل 30004757 ارسال میشود.)",

@@ -78,7 +78,8 @@ private slots:
             }
 
         // Contrast -100 and fade +100 pull towards grey; the hue turns red away from red.
-        QCOMPARE(QColor(ImageTune::tune(solid(Qt::white), one(ImageTune::Contrast, -100)).pixel(0, 0)), QColor(128, 128, 128));
+        QCOMPARE(QColor(ImageTune::tune(solid(Qt::white), one(ImageTune::Contrast, -100)).pixel(0, 0)),
+                 QColor(128, 128, 128));
         const QRgb turned = ImageTune::tune(solid(QColor(220, 30, 30)), one(ImageTune::Hue, 60)).pixel(0, 0);
         QVERIFY(qRed(turned) < 150);
         // Luminance keeps the hue of a colour while it brightens it.
@@ -131,8 +132,8 @@ private slots:
 
     void everyFilterHasItsName()
     {
-        QCOMPARE(ImageTune::filterNames(),
-                 QStringList({"None", "Grayscale", "Sepia", "Invert", "Vintage", "Warm", "Cool", "Fade", "High Contrast", "Noir"}));
+        QCOMPARE(ImageTune::filterNames(), QStringList({"None", "Grayscale", "Sepia", "Invert", "Vintage", "Warm",
+                                                        "Cool", "Fade", "High Contrast", "Noir"}));
         const QImage img = noise(20, 20);
         for (int i = 1; i < ImageTune::filterNames().size(); ++i)
             QVERIFY2(ImageTune::filter(img, i) != img, qPrintable(ImageTune::filterNames()[i]));

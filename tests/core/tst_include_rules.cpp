@@ -172,8 +172,7 @@ QStringList folderLoops(const QList<Include> &includes)
         for (qsizetype k = 0; k + 1 < path.size(); ++k)
             steps << edges.value(path[k]).value(path[k + 1]);
         loops << path.join(QStringLiteral(" -> ")) + QStringLiteral(": ") + steps.join(QStringLiteral("; "))
-                     + QStringLiteral(" (folders in the loop: ") + part.join(QStringLiteral(", "))
-                     + QLatin1Char(')');
+                     + QStringLiteral(" (folders in the loop: ") + part.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
     return loops;
 }
@@ -231,11 +230,13 @@ private slots:
         QTest::addColumn<QStringList>("edges");
         QTest::addColumn<bool>("upward");
         QTest::addColumn<bool>("loop");
-        QTest::newRow("sound floors")
-            << QStringList{"records/Buy_Sell.cpp -> db/Tables.h", "person/Person.cpp -> records/Buy_Sell.h",
-                           "product/Product.cpp -> records/Buy_Sell.h", "shell/Search.cpp -> product/Product.h",
-                           "person/screens/View.cpp -> shell/screens/Main.h", "app/main.cpp -> shell/Start.h"}
-            << false << false;
+        QTest::newRow("sound floors") << QStringList{"records/Buy_Sell.cpp -> db/Tables.h",
+                                                     "person/Person.cpp -> records/Buy_Sell.h",
+                                                     "product/Product.cpp -> records/Buy_Sell.h",
+                                                     "shell/Search.cpp -> product/Product.h",
+                                                     "person/screens/View.cpp -> shell/screens/Main.h",
+                                                     "app/main.cpp -> shell/Start.h"}
+                                      << false << false;
         QTest::newRow("record includes a feature")
             << QStringList{"records/Buy_Sell.cpp -> person/Person.h"} << true << false;
         QTest::newRow("record includes a screen")
@@ -255,10 +256,13 @@ private slots:
             << QStringList{"lists/screens/Counter.h -> shell/screens/Main.h", "shell/Search.cpp -> product/Product.h",
                            "product/Kinds.h -> lists/SelectKinds.h"}
             << false << true;
-        QTest::newRow("loop beside sound folders")
-            << QStringList{"app/main.cpp -> shell/Start.h", "a/x.cpp -> b/y.h", "b/y.cpp -> c/z.h", "c/z.cpp -> d/w.h",
-                           "d/w.cpp -> b/y.h", "shell/Start.cpp -> a/x.h"}
-            << false << true;
+        QTest::newRow("loop beside sound folders") << QStringList{"app/main.cpp -> shell/Start.h",
+                                                                  "a/x.cpp -> b/y.h",
+                                                                  "b/y.cpp -> c/z.h",
+                                                                  "c/z.cpp -> d/w.h",
+                                                                  "d/w.cpp -> b/y.h",
+                                                                  "shell/Start.cpp -> a/x.h"}
+                                                   << false << true;
     }
     void plantedTrees()
     {
@@ -273,8 +277,8 @@ private slots:
 
     void plantedLoopIsNamed()
     {
-        const QStringList loops = folderLoops(planted({"d/w.cpp -> b/y.h", "b/y.cpp -> c/z.h", "c/z.cpp -> d/w.h",
-                                                       "a/x.cpp -> b/y.h"}));
+        const QStringList loops =
+            folderLoops(planted({"d/w.cpp -> b/y.h", "b/y.cpp -> c/z.h", "c/z.cpp -> d/w.h", "a/x.cpp -> b/y.h"}));
         QCOMPARE(loops.size(), 1);
         QVERIFY2(loops.first().startsWith(QStringLiteral("b -> c -> d -> b: b/y.cpp -> c/z.h; c/z.cpp -> d/w.h; "
                                                          "d/w.cpp -> b/y.h")),

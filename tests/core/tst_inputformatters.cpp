@@ -71,7 +71,8 @@ private slots:
         QTest::newRow("only letters") << "abc" << 2 << "";
         QTest::newRow("persian letters") << "۵ هزار" << 2 << "5";
         QTest::newRow("twenty digits exact") << "12345678901234567891" << 2 << "12,345,678,901,234,567,891";
-        QTest::newRow("twenty digits with decimals") << "99999999999999999999.99" << 2 << "99,999,999,999,999,999,999.99";
+        QTest::newRow("twenty digits with decimals")
+            << "99999999999999999999.99" << 2 << "99,999,999,999,999,999,999.99";
     }
     void amountTyping()
     {
@@ -93,17 +94,17 @@ private slots:
         }
         QCOMPARE(seen, (QStringList{"1", "12", "123", "1,234"}));
         // A point typed after the first digit of "12.5" wins over the old one.
-        const EditState mid = InputFilters::apply(FieldKind::Price, EditState::atEnd("12.5"),
-                                                  EditState::at("1.2.5", 2), 100, 2);
+        const EditState mid =
+            InputFilters::apply(FieldKind::Price, EditState::atEnd("12.5"), EditState::at("1.2.5", 2), 100, 2);
         QCOMPARE(mid.text, QStringLiteral("1.25"));
         // A digit typed in the middle regroups and puts the cursor at the end.
-        const EditState ins = InputFilters::apply(FieldKind::Price, EditState::atEnd("1,234"),
-                                                  EditState::at("19,234", 2), 100, 2);
+        const EditState ins =
+            InputFilters::apply(FieldKind::Price, EditState::atEnd("1,234"), EditState::at("19,234", 2), 100, 2);
         QCOMPARE(ins.text, QStringLiteral("19,234"));
         QCOMPARE(ins.cursor(), 6);
         // Deleting so that the cursor ends at the start leaves the edit as it was.
-        const EditState del = InputFilters::apply(FieldKind::Price, EditState::atEnd("1,234"),
-                                                  EditState::at(",234", 0), 100, 2);
+        const EditState del =
+            InputFilters::apply(FieldKind::Price, EditState::atEnd("1,234"), EditState::at(",234", 0), 100, 2);
         QCOMPARE(del.text, QStringLiteral(",234"));
     }
     void limits()
@@ -123,15 +124,18 @@ private slots:
         QTest::addColumn<int>("max");
         QTest::addColumn<QString>("shown");
         // A sixteenth digit would need 21 characters: the keystroke is refused, the groups stay.
-        QTest::newRow("typed past 20") << "123,456,789,012,345" << "123,456,789,012,3456" << 20
-                                       << "123,456,789,012,345";
-        QTest::newRow("pasted past 15") << "" << "1234567890123" << 15 << "123,456,789,012";
-        QTest::newRow("pasted past 20") << "" << "12345678901234567890" << 20
-                                        << "123,456,789,012,345";
-        QTest::newRow("decimals dropped first") << "" << "12345678.25" << 11 << "12,345,678.";
-        QTest::newRow("full field") << "123,456,789,012,345,678,901,234" << "123,456,789,012,345,678,901,2345"
-                                    << 20 << "123,456,789,012,345,678,901,234";
-        QTest::newRow("persian digits") << "" << "۱۲۳۴۵۶۷" << 7 << "123,456";
+        QTest::newRow("typed past 20") << "123,456,789,012,345"
+                                       << "123,456,789,012,3456" << 20 << "123,456,789,012,345";
+        QTest::newRow("pasted past 15") << ""
+                                        << "1234567890123" << 15 << "123,456,789,012";
+        QTest::newRow("pasted past 20") << ""
+                                        << "12345678901234567890" << 20 << "123,456,789,012,345";
+        QTest::newRow("decimals dropped first") << ""
+                                                << "12345678.25" << 11 << "12,345,678.";
+        QTest::newRow("full field") << "123,456,789,012,345,678,901,234"
+                                    << "123,456,789,012,345,678,901,2345" << 20 << "123,456,789,012,345,678,901,234";
+        QTest::newRow("persian digits") << ""
+                                        << "۱۲۳۴۵۶۷" << 7 << "123,456";
     }
     void amountLimitKeepsGroups()
     {
@@ -139,8 +143,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(int, max);
         QFETCH(QString, shown);
-        const EditState s = InputFilters::apply(FieldKind::Price, EditState::atEnd(before),
-                                                EditState::atEnd(typed), max, 2);
+        const EditState s =
+            InputFilters::apply(FieldKind::Price, EditState::atEnd(before), EditState::atEnd(typed), max, 2);
         QCOMPARE(s.text, shown);
     }
 };

@@ -97,8 +97,13 @@ void TestJalaliCalendar::wholeRangeRoundTrips()
         const CalendarDay got = JalaliCalendar::fromJulianDay(jd);
         if (got != expected)
             QFAIL(qPrintable(QStringLiteral("day %1 is %2/%3/%4, expected %5/%6/%7")
-                                 .arg(jd).arg(got.year).arg(got.month).arg(got.day)
-                                 .arg(expected.year).arg(expected.month).arg(expected.day)));
+                                 .arg(jd)
+                                 .arg(got.year)
+                                 .arg(got.month)
+                                 .arg(got.day)
+                                 .arg(expected.year)
+                                 .arg(expected.month)
+                                 .arg(expected.day)));
         if (JalaliCalendar::julianDay(got.year, got.month, got.day) != jd)
             QFAIL(qPrintable(QStringLiteral("day %1 does not round-trip").arg(jd)));
         if (++expected.day > JalaliCalendar::daysInMonth(expected.year, expected.month)) {
@@ -124,7 +129,7 @@ void TestJalaliCalendar::agreesWithQtOutsideItsTwoWrongYears()
     const QCalendar qt(QCalendar::System::Jalali);
     auto inWrongYear = [](QDate d) {
         return (d >= QDate(2058, 3, 20) && d <= QDate(2059, 3, 20))
-            || (d >= QDate(2091, 3, 20) && d <= QDate(2092, 3, 19));
+               || (d >= QDate(2091, 3, 20) && d <= QDate(2092, 3, 19));
     };
     int differing = 0;
     for (QDate d(1921, 3, 21); d <= QDate(2122, 3, 20); d = d.addDays(1)) {

@@ -68,13 +68,20 @@ void TestMyDate::checkZero_data()
 {
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("out");
-    QTest::newRow("one digit") << "7" << "07";
-    QTest::newRow("empty") << "" << "00";
-    QTest::newRow("too large") << "75" << "00";
-    QTest::newRow("dot removed") << "5.0" << "50";
-    QTest::newRow("two digits") << "08" << "08";
-    QTest::newRow("59 kept") << "59" << "59";
-    QTest::newRow("60") << "60" << "00";
+    QTest::newRow("one digit") << "7"
+                               << "07";
+    QTest::newRow("empty") << ""
+                           << "00";
+    QTest::newRow("too large") << "75"
+                               << "00";
+    QTest::newRow("dot removed") << "5.0"
+                                 << "50";
+    QTest::newRow("two digits") << "08"
+                                << "08";
+    QTest::newRow("59 kept") << "59"
+                             << "59";
+    QTest::newRow("60") << "60"
+                        << "00";
 }
 
 void TestMyDate::checkZero()
@@ -90,22 +97,38 @@ void TestMyDate::dateAddDay_data()
     QTest::addColumn<QString>("date");
     QTest::addColumn<int>("days");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("end of leap Jalali year") << "0" << "1403/12/30" << 1 << "1404/01/01";
-    QTest::newRow("end of common Jalali year") << "0" << "1402/12/29" << 1 << "1403/01/01";
-    QTest::newRow("back over leap day") << "0" << "1404/01/01" << -1 << "1403/12/30";
-    QTest::newRow("month 6 to 7") << "0" << "1403/06/31" << 1 << "1403/07/01";
-    QTest::newRow("month 7 back to 6") << "0" << "1403/07/01" << -1 << "1403/06/31";
-    QTest::newRow("month 11 has 30 days") << "0" << "1403/11/30" << 1 << "1403/12/01";
-    QTest::newRow("a whole leap year") << "0" << "1403/01/01" << 366 << "1404/01/01";
-    QTest::newRow("no such Jalali day kept") << "0" << "1402/12/30" << 1 << "1402/12/30";
-    QTest::newRow("into 1436's leap day") << "0" << "1436/12/29" << 1 << "1436/12/30";
-    QTest::newRow("1436's leap day to 1437") << "0" << "1436/12/30" << 1 << "1437/01/01";
-    QTest::newRow("1469's leap day to 1470") << "0" << "1469/12/30" << 1 << "1470/01/01";
-    QTest::newRow("1437 is common") << "0" << "1437/12/29" << 1 << "1438/01/01";
-    QTest::newRow("Gregorian leap day") << "1" << "2024/02/28" << 1 << "2024/02/29";
-    QTest::newRow("Gregorian common year") << "1" << "2023/02/28" << 1 << "2023/03/01";
-    QTest::newRow("Gregorian year end") << "1" << "2024/12/31" << 1 << "2025/01/01";
-    QTest::newRow("any non-zero choice is Gregorian") << "2" << "2024/12/31" << 1 << "2025/01/01";
+    QTest::newRow("end of leap Jalali year") << "0"
+                                             << "1403/12/30" << 1 << "1404/01/01";
+    QTest::newRow("end of common Jalali year") << "0"
+                                               << "1402/12/29" << 1 << "1403/01/01";
+    QTest::newRow("back over leap day") << "0"
+                                        << "1404/01/01" << -1 << "1403/12/30";
+    QTest::newRow("month 6 to 7") << "0"
+                                  << "1403/06/31" << 1 << "1403/07/01";
+    QTest::newRow("month 7 back to 6") << "0"
+                                       << "1403/07/01" << -1 << "1403/06/31";
+    QTest::newRow("month 11 has 30 days") << "0"
+                                          << "1403/11/30" << 1 << "1403/12/01";
+    QTest::newRow("a whole leap year") << "0"
+                                       << "1403/01/01" << 366 << "1404/01/01";
+    QTest::newRow("no such Jalali day kept") << "0"
+                                             << "1402/12/30" << 1 << "1402/12/30";
+    QTest::newRow("into 1436's leap day") << "0"
+                                          << "1436/12/29" << 1 << "1436/12/30";
+    QTest::newRow("1436's leap day to 1437") << "0"
+                                             << "1436/12/30" << 1 << "1437/01/01";
+    QTest::newRow("1469's leap day to 1470") << "0"
+                                             << "1469/12/30" << 1 << "1470/01/01";
+    QTest::newRow("1437 is common") << "0"
+                                    << "1437/12/29" << 1 << "1438/01/01";
+    QTest::newRow("Gregorian leap day") << "1"
+                                        << "2024/02/28" << 1 << "2024/02/29";
+    QTest::newRow("Gregorian common year") << "1"
+                                           << "2023/02/28" << 1 << "2023/03/01";
+    QTest::newRow("Gregorian year end") << "1"
+                                        << "2024/12/31" << 1 << "2025/01/01";
+    QTest::newRow("any non-zero choice is Gregorian") << "2"
+                                                      << "2024/12/31" << 1 << "2025/01/01";
 }
 
 void TestMyDate::dateAddDay()
@@ -149,9 +172,12 @@ void TestMyDate::reverseDateTime_data()
 {
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("out");
-    QTest::newRow("stored form") << "1403/05/09 - 08:07:06" << "08:07:06 - 1403/05/09";
-    QTest::newRow("server form") << "1403/05/09 08:07:06" << "08:07:06 - 1403/05/09";
-    QTest::newRow("date only") << "1403/05/09" << "1403/05/09";
+    QTest::newRow("stored form") << "1403/05/09 - 08:07:06"
+                                 << "08:07:06 - 1403/05/09";
+    QTest::newRow("server form") << "1403/05/09 08:07:06"
+                                 << "08:07:06 - 1403/05/09";
+    QTest::newRow("date only") << "1403/05/09"
+                               << "1403/05/09";
 }
 
 void TestMyDate::reverseDateTime()
@@ -167,15 +193,24 @@ void TestMyDate::convertDateTimeToMilli_data()
     QTest::addColumn<QString>("in");
     QTest::addColumn<QDateTime>("expected"); // invalid: 0
     const QDate d(2024, 7, 30);
-    QTest::newRow("no dash") << "0" << "1403/05/09" << QDateTime();
-    QTest::newRow("hour only") << "0" << "1403/05/09 - 10" << QDateTime(d, QTime(10, 0));
-    QTest::newRow("full Jalali") << "0" << "1403/05/09 - 08:07:06" << QDateTime(d, QTime(8, 7, 6));
-    QTest::newRow("Gregorian") << "1" << "2024/07/30 - 10:20:30" << QDateTime(d, QTime(10, 20, 30));
-    QTest::newRow("month 13") << "0" << "1403/13/01 - 10:00:00" << QDateTime();
-    QTest::newRow("missing day") << "0" << "1403/05 - 10:00:00" << QDateTime();
-    QTest::newRow("not a Jalali leap day") << "0" << "1402/12/30 - 10:00:00" << QDateTime();
-    QTest::newRow("other choice") << "2" << "2024/07/30 - 10:20:30" << QDateTime();
-    QTest::newRow("empty") << "0" << "" << QDateTime();
+    QTest::newRow("no dash") << "0"
+                             << "1403/05/09" << QDateTime();
+    QTest::newRow("hour only") << "0"
+                               << "1403/05/09 - 10" << QDateTime(d, QTime(10, 0));
+    QTest::newRow("full Jalali") << "0"
+                                 << "1403/05/09 - 08:07:06" << QDateTime(d, QTime(8, 7, 6));
+    QTest::newRow("Gregorian") << "1"
+                               << "2024/07/30 - 10:20:30" << QDateTime(d, QTime(10, 20, 30));
+    QTest::newRow("month 13") << "0"
+                              << "1403/13/01 - 10:00:00" << QDateTime();
+    QTest::newRow("missing day") << "0"
+                                 << "1403/05 - 10:00:00" << QDateTime();
+    QTest::newRow("not a Jalali leap day") << "0"
+                                           << "1402/12/30 - 10:00:00" << QDateTime();
+    QTest::newRow("other choice") << "2"
+                                  << "2024/07/30 - 10:20:30" << QDateTime();
+    QTest::newRow("empty") << "0"
+                           << "" << QDateTime();
 }
 
 void TestMyDate::convertDateTimeToMilli()
@@ -191,12 +226,18 @@ void TestMyDate::milliRoundTrip_data()
 {
     QTest::addColumn<QString>("lang");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Jalali") << "0" << "1403/05/09 - 08:07:06";
-    QTest::newRow("Jalali leap day, last second") << "0" << "1403/12/30 - 23:59:59";
-    QTest::newRow("Jalali first day") << "0" << "1404/01/01 - 00:00:00";
-    QTest::newRow("Jalali leap day of 1436") << "0" << "1436/12/30 - 12:00:00";
-    QTest::newRow("Nowruz 1470") << "0" << "1470/01/01 - 06:30:00";
-    QTest::newRow("Gregorian") << "1" << "2024/02/29 - 13:45:00";
+    QTest::newRow("Jalali") << "0"
+                            << "1403/05/09 - 08:07:06";
+    QTest::newRow("Jalali leap day, last second") << "0"
+                                                  << "1403/12/30 - 23:59:59";
+    QTest::newRow("Jalali first day") << "0"
+                                      << "1404/01/01 - 00:00:00";
+    QTest::newRow("Jalali leap day of 1436") << "0"
+                                             << "1436/12/30 - 12:00:00";
+    QTest::newRow("Nowruz 1470") << "0"
+                                 << "1470/01/01 - 06:30:00";
+    QTest::newRow("Gregorian") << "1"
+                               << "2024/02/29 - 13:45:00";
 }
 
 void TestMyDate::milliRoundTrip()
@@ -215,8 +256,7 @@ void TestMyDate::milliEdgeTexts()
     QCOMPARE(MyDate::convertTimeMilliToDateTime(QStringLiteral("null")), QString());
     QCOMPARE(MyDate::convertTimeMilliToDateTime(QString()), QString());
     const QDateTime epoch = QDateTime::fromMSecsSinceEpoch(0);
-    QCOMPARE(MyDate::convertTimeMilliToDateTime(QStringLiteral("0")),
-             MyDate::dateTimeText(epoch, MyDate::jalali()));
+    QCOMPARE(MyDate::convertTimeMilliToDateTime(QStringLiteral("0")), MyDate::dateTimeText(epoch, MyDate::jalali()));
     QVERIFY(MyDate::convertTimeMilliToDateTime(QStringLiteral("0")).startsWith(QLatin1String("1348/10/")));
 }
 
@@ -351,8 +391,7 @@ void TestMyDate::weekdayNames_data()
     QTest::addColumn<QDate>("day");
     QTest::addColumn<QString>("name");
     // 2024-07-27 is a Saturday.
-    const char16_t *names[] = {u"شنبه",     u"یک شنبه",  u"دو شنبه", u"سه شنبه",
-                               u"چهار شنبه", u"پنج شنبه", u"جمعه"};
+    const char16_t *names[] = {u"شنبه", u"یک شنبه", u"دو شنبه", u"سه شنبه", u"چهار شنبه", u"پنج شنبه", u"جمعه"};
     for (int i = 0; i < 7; ++i) {
         const QDate d = QDate(2024, 7, 27).addDays(i);
         QTest::newRow(qPrintable(d.toString(Qt::ISODate))) << d << QString::fromUtf16(names[i]);

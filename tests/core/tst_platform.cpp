@@ -70,7 +70,8 @@ void TestPlatform::shownNames_data()
     QTest::newRow("the server's windows") << "windows" << QStringLiteral("ویندوز");
     QTest::newRow("a phone") << "android 14" << QStringLiteral("اندروید");
     QTest::newRow("web") << "web" << QStringLiteral("وب");
-    QTest::newRow("unknown") << "Haiku" << "Haiku";
+    QTest::newRow("unknown") << "Haiku"
+                             << "Haiku";
 }
 
 // The interface names systems in Persian; the running system is one it knows.

@@ -25,9 +25,8 @@ void TestPrefCipher::matchesReferenceVectors_data()
     QTest::addColumn<QString>("plain");
     QTest::addColumn<QString>("encrypted");
     QTest::newRow("name") << QStringLiteral("LogedUserName") << QStringLiteral("MdLvQkvnKlIbZFrsZURCdg==");
-    QTest::newRow("one whole block")
-        << QStringLiteral("0123456789abcdef")
-        << QStringLiteral("TYy6FBuHbwBRE1rjYyMkExT7EgmFV+y7yhgNOzp9ZoI=");
+    QTest::newRow("one whole block") << QStringLiteral("0123456789abcdef")
+                                     << QStringLiteral("TYy6FBuHbwBRE1rjYyMkExT7EgmFV+y7yhgNOzp9ZoI=");
     QTest::newRow("persian") << QStringLiteral("سلام") << QStringLiteral("pQ5Ro/cVgLJhIjOJCE9JfQ==");
 }
 
@@ -68,9 +67,8 @@ void TestPrefCipher::rejectsWhatItDidNotWrite_data()
     QTest::newRow("not base64") << QStringLiteral("!!not base64!!") << kKey;
     QTest::newRow("not whole blocks") << QString::fromLatin1(QByteArray(15, 'a').toBase64()) << kKey;
     QTest::newRow("plain text") << QStringLiteral("ali") << kKey;
-    QTest::newRow("other key")
-        << QStringLiteral("MdLvQkvnKlIbZFrsZURCdg==")
-        << QByteArrayLiteral("fedcba9876543210fedcba9876543210");
+    QTest::newRow("other key") << QStringLiteral("MdLvQkvnKlIbZFrsZURCdg==")
+                               << QByteArrayLiteral("fedcba9876543210fedcba9876543210");
     // The last byte altered so that it decrypts to 0x11 and to 0x00: no valid padding.
     QTest::newRow("padding too long") << QStringLiteral("MdLvQkvnKlIbZFrsZURCZA==") << kKey;
     QTest::newRow("padding zero") << QStringLiteral("MdLvQkvnKlIbZFrsZURCdQ==") << kKey;

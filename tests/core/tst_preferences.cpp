@@ -82,7 +82,8 @@ QByteArray storeFile(QJsonObject entries, bool keyed)
 {
     entries.remove(QStringLiteral("#checksum"));
     const QByteArray body = JsonText::writeDocument(QJsonDocument(entries));
-    const QByteArray sum = keyed ? PrefCipher::checksum(body, kKey) : QCryptographicHash::hash(body, QCryptographicHash::Sha256);
+    const QByteArray sum =
+        keyed ? PrefCipher::checksum(body, kKey) : QCryptographicHash::hash(body, QCryptographicHash::Sha256);
     entries.insert(QStringLiteral("#checksum"), QString::fromLatin1(sum.toBase64()));
     return JsonText::writeDocument(QJsonDocument(entries));
 }
@@ -171,8 +172,7 @@ void TestPreferences::textsAreStoredEncryptedAndReadBack()
     QCOMPARE(MyPreferences::getString(QStringLiteral("LogedUserName")), QStringLiteral("مدیر فروشگاه"));
     QCOMPARE(MyPreferences::getString(QStringLiteral("LogedPassword")), QStringLiteral("s3cret-pw"));
     QCOMPARE(MyPreferences::getString(QStringLiteral("Server")), QStringLiteral("\uFEFFa.example"));
-    QCOMPARE(MyPreferences::getString(QStringLiteral("LogedToken"), QStringLiteral("none")),
-             QStringLiteral("none"));
+    QCOMPARE(MyPreferences::getString(QStringLiteral("LogedToken"), QStringLiteral("none")), QStringLiteral("none"));
 }
 
 void TestPreferences::writesReachTheFileBeforeTheSetterReturns()
@@ -190,10 +190,9 @@ void TestPreferences::writesReachTheFileBeforeTheSetterReturns()
     }
     QVERIFY(MyPreferences::getPrefrences().writesSucceeded());
     // Neither the temporary files of the atomic writes nor the lock file stay behind.
-    QCOMPARE(QDir(QFileInfo(MyPreferences::originalPath()).absolutePath())
-                 .entryList(QDir::Files | QDir::Hidden, QDir::Name),
-             (QStringList{QStringLiteral("shared_preferences.json"),
-                          QStringLiteral("shared_preferences_backup.json")}));
+    QCOMPARE(
+        QDir(QFileInfo(MyPreferences::originalPath()).absolutePath()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+        (QStringList{QStringLiteral("shared_preferences.json"), QStringLiteral("shared_preferences_backup.json")}));
 }
 
 void TestPreferences::emptyTextGivesTheDefault()
@@ -248,8 +247,7 @@ void TestPreferences::unreadableValueGivesTheDefault()
     writeBytes(MyPreferences::originalPath(),
                QJsonDocument(QJsonObject{{encrypted(QStringLiteral("LogedToken")), stored}}).toJson());
     MyPreferences::loadPref();
-    QCOMPARE(MyPreferences::getString(QStringLiteral("LogedToken"), QStringLiteral("def")),
-             QStringLiteral("def"));
+    QCOMPARE(MyPreferences::getString(QStringLiteral("LogedToken"), QStringLiteral("def")), QStringLiteral("def"));
 }
 
 void TestPreferences::unusableKeyStoresNothing()
@@ -257,8 +255,7 @@ void TestPreferences::unusableKeyStoresNothing()
     Start start(QByteArrayLiteral("tooshort"));
     MyPreferences::loadPref();
     MyPreferences::setString(QStringLiteral("LogedPassword"), QStringLiteral("pw"));
-    QCOMPARE(MyPreferences::getString(QStringLiteral("LogedPassword"), QStringLiteral("def")),
-             QStringLiteral("def"));
+    QCOMPARE(MyPreferences::getString(QStringLiteral("LogedPassword"), QStringLiteral("def")), QStringLiteral("def"));
     QVERIFY(!bytesOf(MyPreferences::originalPath()).contains("pw"));
     QVERIFY(MyPreferences::getPrefrences().getKeys().isEmpty());
 }

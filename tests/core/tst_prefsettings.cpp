@@ -98,7 +98,8 @@ void TestPrefSettings::keyLeftBesideThePreferencesMovesOut()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     qputenv("KESTROVA_SETTINGS", QFile::encodeName(env.path(QStringLiteral("install/kestrova.ini"))));
-    const QString older = QFileInfo(MyPreferences::originalPath()).absolutePath() + QStringLiteral("/preference_key.ini");
+    const QString older =
+        QFileInfo(MyPreferences::originalPath()).absolutePath() + QStringLiteral("/preference_key.ini");
     QDir().mkpath(QFileInfo(older).absolutePath());
     QFile file(older);
     QVERIFY(file.open(QIODevice::WriteOnly));

@@ -31,9 +31,8 @@ private slots:
             QPainter p(&framed);
             p.drawImage(20, 20, qr);
         }
-        const ZXing::Result r = ZXing::ReadBarcode(
-            ZXing::ImageView(framed.constBits(), framed.width(), framed.height(), ZXing::ImageFormat::Lum,
-                             int(framed.bytesPerLine())));
+        const ZXing::Result r = ZXing::ReadBarcode(ZXing::ImageView(
+            framed.constBits(), framed.width(), framed.height(), ZXing::ImageFormat::Lum, int(framed.bytesPerLine())));
         QVERIFY(r.isValid());
         QCOMPARE(QString::fromStdString(r.text()), text);
     }
@@ -51,9 +50,8 @@ private slots:
             QPainter p(&framed);
             p.drawImage(20, 20, qr);
         }
-        const ZXing::Result r = ZXing::ReadBarcode(
-            ZXing::ImageView(framed.constBits(), framed.width(), framed.height(), ZXing::ImageFormat::Lum,
-                             int(framed.bytesPerLine())));
+        const ZXing::Result r = ZXing::ReadBarcode(ZXing::ImageView(
+            framed.constBits(), framed.width(), framed.height(), ZXing::ImageFormat::Lum, int(framed.bytesPerLine())));
         QVERIFY(r.isValid());
         QCOMPARE(QString::fromStdString(r.text()), text);
         QCOMPARE(QString::fromStdString(r.ecLevel()), QStringLiteral("H"));

@@ -26,25 +26,88 @@ namespace {
 
 using Getter = QString (*)();
 
-#define T(name) {QStringLiteral(#name), &S::name}
+#define T(name)                                                                                                        \
+    {                                                                                                                  \
+        QStringLiteral(#name), &S::name                                                                                \
+    }
 const std::map<QString, Getter> &getters()
 {
     static const std::map<QString, Getter> g = {
-        T(yes), T(no), T(ok), T(cancel), T(attention), T(error), T(error_try_again_later), T(server_error),
-        T(system_doing_sync_prosecc), T(reciving_data), T(search), T(help), T(information), T(more_info),
-        T(app_name), T(app_already_running), T(app_already_running_desc), T(settings), T(contact_suport),
-        T(help_video), T(add_other_account), T(user_account), T(login), T(signup), T(view_account),
-        T(username), T(password), T(phone_number), T(store_name), T(user_name_empty), T(user_name_cant_space),
-        T(password_empty), T(user_name_or_pass_incorect), T(loged_befor), T(max_account_login),
-        T(app_vertion_old), T(active_login_limit_title), T(to_many_login_are_you_want_remove_other),
-        T(active_sessions), T(sign_out_this_device), T(active_login_limit_tip), T(last_activity),
-        T(unknown_device), T(remove_session_title), T(remove_session_description), T(add_by), T(edit_by),
-        T(inn), T(sync), T(not_sync), T(search_in_persons), T(person_is_request), T(transaction_summury),
-        T(sell_sum), T(pay_sum), T(recive_sum), T(back_from_sell), T(back_from_buy), T(recived_cheque),
-        T(payed_cheque), T(sell_benefit), T(back_count_large_then_buy), T(back_count_large_then_sell),
-        T(draft_buy), T(draft_debt), T(draft_recive), T(draft_pay), T(draft_sell), T(draft_tracking_code),
-        T(now_can_please_login), T(draft_desc), T(sms_panel_desc), T(alert_input_price_zero),
-        T(change_product_price_group), T(zero_data),
+        T(yes),
+        T(no),
+        T(ok),
+        T(cancel),
+        T(attention),
+        T(error),
+        T(error_try_again_later),
+        T(server_error),
+        T(system_doing_sync_prosecc),
+        T(reciving_data),
+        T(search),
+        T(help),
+        T(information),
+        T(more_info),
+        T(app_name),
+        T(app_already_running),
+        T(app_already_running_desc),
+        T(settings),
+        T(contact_suport),
+        T(help_video),
+        T(add_other_account),
+        T(user_account),
+        T(login),
+        T(signup),
+        T(view_account),
+        T(username),
+        T(password),
+        T(phone_number),
+        T(store_name),
+        T(user_name_empty),
+        T(user_name_cant_space),
+        T(password_empty),
+        T(user_name_or_pass_incorect),
+        T(loged_befor),
+        T(max_account_login),
+        T(app_vertion_old),
+        T(active_login_limit_title),
+        T(to_many_login_are_you_want_remove_other),
+        T(active_sessions),
+        T(sign_out_this_device),
+        T(active_login_limit_tip),
+        T(last_activity),
+        T(unknown_device),
+        T(remove_session_title),
+        T(remove_session_description),
+        T(add_by),
+        T(edit_by),
+        T(inn),
+        T(sync),
+        T(not_sync),
+        T(search_in_persons),
+        T(person_is_request),
+        T(transaction_summury),
+        T(sell_sum),
+        T(pay_sum),
+        T(recive_sum),
+        T(back_from_sell),
+        T(back_from_buy),
+        T(recived_cheque),
+        T(payed_cheque),
+        T(sell_benefit),
+        T(back_count_large_then_buy),
+        T(back_count_large_then_sell),
+        T(draft_buy),
+        T(draft_debt),
+        T(draft_recive),
+        T(draft_pay),
+        T(draft_sell),
+        T(draft_tracking_code),
+        T(now_can_please_login),
+        T(draft_desc),
+        T(sms_panel_desc),
+        T(alert_input_price_zero),
+        T(change_product_price_group),
+        T(zero_data),
     };
     return g;
 }
@@ -121,10 +184,15 @@ void tst_S::fill_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("max accounts") << S::max_account_login() << "10"
-                                  << QStringLiteral("حد نصاب ورود به حساب کاربری 10 عدد می‌باشد.");
-    QTest::newRow("every occurrence") << "# و # و #" << "x" << "x و x و x";
-    QTest::newRow("value holding #") << "کد # ثبت شد" << "#1" << "کد #1 ثبت شد";
+    QTest::newRow("max accounts")
+        << S::max_account_login() << "10"
+        << QStringLiteral("حد نصاب ورود به حساب کاربری 10 عدد می‌باشد.");
+    QTest::newRow("every occurrence") << "# و # و #"
+                                      << "x"
+                                      << "x و x و x";
+    QTest::newRow("value holding #") << "کد # ثبت شد"
+                                     << "#1"
+                                     << "کد #1 ثبت شد";
     QTest::newRow("no placeholder") << S::ok() << "5" << S::ok();
     QTest::newRow("tracking code") << S::draft_tracking_code() << "TR-77"
                                    << QStringLiteral("با تشکر از خرید شما\nمرسوله شما با کد رهگیری TR-77 ارسال شد.");

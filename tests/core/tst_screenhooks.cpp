@@ -2,7 +2,8 @@
 
 #include <QTest>
 
-class TestScreenHooks : public QObject {
+class TestScreenHooks : public QObject
+{
     Q_OBJECT
 private slots:
     void cleanup() { ScreenHooks::reset(); }
@@ -28,9 +29,8 @@ private slots:
         QCOMPARE(closed, 1);
 
         QString fallbackName;
-        ScreenHooks::setFallback([&](const QString &name, const ScreenHooks::Args &, std::function<void()>) {
-            fallbackName = name;
-        });
+        ScreenHooks::setFallback(
+            [&](const QString &name, const ScreenHooks::Args &, std::function<void()>) { fallbackName = name; });
         ScreenHooks::open("ActivityReport", {}, [&] { ++closed; });
         QCOMPARE(fallbackName, QStringLiteral("ActivityReport"));
         QCOMPARE(closed, 1); // the fallback page closes later, not at once

@@ -80,8 +80,7 @@ void TestTest::tDouble_data()
     QTest::newRow("Infinity is no decimal") << "Infinity" << 0.0;
     QTest::newRow("beyond the double range") << "1e400" << std::numeric_limits<double>::infinity();
     QTest::newRow("long") << QString(200, u'1') << 1.1111111111111111e199;
-    QTest::newRow("long persian") << QString(150, QChar(0x06F1)) + u16(u"٫۵")
-                                  << 1.1111111111111111e149;
+    QTest::newRow("long persian") << QString(150, QChar(0x06F1)) + u16(u"٫۵") << 1.1111111111111111e149;
 }
 
 void TestTest::tDouble()
@@ -159,12 +158,24 @@ void TestTest::replace_last_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("part");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("point") << "1.2.3" << "." << "1.23";
-    QTest::newRow("absent") << "abc" << "x" << "abc";
-    QTest::newRow("separator") << "a - b - c" << " - " << "a - bc";
-    QTest::newRow("empty text") << "" << "-" << "";
-    QTest::newRow("adjacent") << "--" << "-" << "-";
-    QTest::newRow("at the end") << "1402/01/" << "/" << "1402/01";
+    QTest::newRow("point") << "1.2.3"
+                           << "."
+                           << "1.23";
+    QTest::newRow("absent") << "abc"
+                            << "x"
+                            << "abc";
+    QTest::newRow("separator") << "a - b - c"
+                               << " - "
+                               << "a - bc";
+    QTest::newRow("empty text") << ""
+                                << "-"
+                                << "";
+    QTest::newRow("adjacent") << "--"
+                              << "-"
+                              << "-";
+    QTest::newRow("at the end") << "1402/01/"
+                                << "/"
+                                << "1402/01";
 }
 
 void TestTest::replace_last()
@@ -185,20 +196,18 @@ void TestTest::markup_data()
         const char *name;
         Wrapper f;
         bool once;
-    } wrappers[] = {{"bold", Test::bold, true},     {"small", Test::small, true},
-                    {"red", Test::red, true},       {"gold", Test::gold, true},
-                    {"green", Test::green, false},  {"blue", Test::blue, false},
+    } wrappers[] = {{"bold", Test::bold, true}, {"small", Test::small, true},  {"red", Test::red, true},
+                    {"gold", Test::gold, true}, {"green", Test::green, false}, {"blue", Test::blue, false},
                     {"larg", Test::larg, false}};
     for (const auto &w : wrappers) {
         const QString open = QStringLiteral("<%1>").arg(QLatin1String(w.name));
         const QString close = QStringLiteral("<//%1>").arg(QLatin1String(w.name));
         const QString marked = open + "x" + close + " y";
-        QTest::addRow("%s empty", w.name) << w.f << "" << "";
+        QTest::addRow("%s empty", w.name) << w.f << ""
+                                          << "";
         QTest::addRow("%s plain", w.name) << w.f << u16(u"مبلغ") << open + u16(u"مبلغ") + close;
-        QTest::addRow("%s already marked", w.name)
-            << w.f << marked << (w.once ? marked : open + marked + close);
-        QTest::addRow("%s other tag", w.name)
-            << w.f << "<other>x<//other>" << open + "<other>x<//other>" + close;
+        QTest::addRow("%s already marked", w.name) << w.f << marked << (w.once ? marked : open + marked + close);
+        QTest::addRow("%s other tag", w.name) << w.f << "<other>x<//other>" << open + "<other>x<//other>" + close;
     }
 }
 

@@ -11,8 +11,16 @@ class TestTimeRange : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { m_env = std::make_unique<TempEnv>(); MyPreferences::loadPref(); }
-    void cleanup() { MyDate::setClock({}); MyPreferences::setString(QStringLiteral("selected_lang"), QString()); }
+    void initTestCase()
+    {
+        m_env = std::make_unique<TempEnv>();
+        MyPreferences::loadPref();
+    }
+    void cleanup()
+    {
+        MyDate::setClock({});
+        MyPreferences::setString(QStringLiteral("selected_lang"), QString());
+    }
 
     void choices_data();
     void choices();
@@ -39,15 +47,15 @@ void TestTimeRange::choices_data()
     QTest::newRow("all") << "" << nowruz << 0 << qint64(0) << qint64(0) << "";
     QTest::newRow("today") << "" << nowruz << 1 << qint64(14040103) << qint64(14040103) << "";
     // Esfand 1403 has 30 days (a leap year): six days back from 1404/01/03 is 1403/12/27.
-    QTest::newRow("week across the new year") << "" << nowruz << 2 << qint64(14031227) << qint64(14040103)
-                                              << "1403/12/27 تا 1404/01/03";
-    QTest::newRow("month across the new year") << "" << nowruz << 3 << qint64(14031204) << qint64(14040103)
-                                               << "1403/12/04 تا 1404/01/03";
+    QTest::newRow("week across the new year")
+        << "" << nowruz << 2 << qint64(14031227) << qint64(14040103) << "1403/12/27 تا 1404/01/03";
+    QTest::newRow("month across the new year")
+        << "" << nowruz << 3 << qint64(14031204) << qint64(14040103) << "1403/12/04 تا 1404/01/03";
     QTest::newRow("unknown choice is all") << "" << nowruz << 9 << qint64(0) << qint64(0) << "";
     QTest::newRow("gregorian week") << "1" << QDate(2025, 3, 2) << 2 << qint64(20250224) << qint64(20250302)
                                     << "2025/02/24 تا 2025/03/02";
-    QTest::newRow("gregorian month in a leap year") << "1" << QDate(2024, 3, 1) << 3 << qint64(20240201)
-                                                    << qint64(20240301) << "2024/02/01 تا 2024/03/01";
+    QTest::newRow("gregorian month in a leap year")
+        << "1" << QDate(2024, 3, 1) << 3 << qint64(20240201) << qint64(20240301) << "2024/02/01 تا 2024/03/01";
 }
 
 void TestTimeRange::choices()
@@ -90,13 +98,27 @@ void TestTimeRange::rangeOfFields_data()
     QTest::addColumn<QString>("fromText");
     QTest::addColumn<QString>("label");
 
-    QTest::newRow("both") << "1403/05/01" << "1403/05/09" << false << true << "1403/05/01" << "";
-    QTest::newRow("one day") << "1403/05/09" << "1403/05/09" << false << true << "1403/05/09" << "";
-    QTest::newRow("unpadded field") << "1403/5/1" << "1403/05/09" << false << true << "1403/05/01" << "";
-    QTest::newRow("both empty") << "" << "" << false << false << "" << "";
-    QTest::newRow("only the end") << "" << "1403/05/09" << false << false << "" << "";
-    QTest::newRow("only the start") << "1403/05/01" << "" << true << false << "" << "old label";
-    QTest::newRow("end before start") << "1403/05/09" << "1403/05/01" << true << false << "" << "old label";
+    QTest::newRow("both") << "1403/05/01"
+                          << "1403/05/09" << false << true << "1403/05/01"
+                          << "";
+    QTest::newRow("one day") << "1403/05/09"
+                             << "1403/05/09" << false << true << "1403/05/09"
+                             << "";
+    QTest::newRow("unpadded field") << "1403/5/1"
+                                    << "1403/05/09" << false << true << "1403/05/01"
+                                    << "";
+    QTest::newRow("both empty") << ""
+                                << "" << false << false << ""
+                                << "";
+    QTest::newRow("only the end") << ""
+                                  << "1403/05/09" << false << false << ""
+                                  << "";
+    QTest::newRow("only the start") << "1403/05/01"
+                                    << "" << true << false << ""
+                                    << "old label";
+    QTest::newRow("end before start") << "1403/05/09"
+                                      << "1403/05/01" << true << false << ""
+                                      << "old label";
 }
 
 void TestTimeRange::rangeOfFields()
@@ -127,7 +149,9 @@ void TestTimeRange::dayOfStoredTexts()
     // A year beyond the calendar is no day (and its number would not fit).
     QCOMPARE(TimeRange::dayOf(QStringLiteral("9223372036854775807/01/01")), qint64(0));
     QCOMPARE(TimeRange::dayOf(QStringLiteral("10000/01/01")), qint64(0));
-    QCOMPARE(TimeRange::refusalText(), QStringLiteral("تاریخ شروع نمی‌تواند از تاریخ پایان بزرگتر باشد."));
+    QCOMPARE(
+        TimeRange::refusalText(),
+        QStringLiteral("تاریخ شروع نمی‌تواند از تاریخ پایان بزرگتر باشد."));
 }
 
 QTEST_GUILESS_MAIN(TestTimeRange)

@@ -19,9 +19,9 @@ namespace dbtest {
 
 inline QList<Colume> tail(bool mustUpdate, bool yearly)
 {
-    QList<Colume> c = {{"send_to_server", "INTEGER DEFAULT 0"}, {"update_time_milli", "TEXT DEFAULT ''"},
+    QList<Colume> c = {{"send_to_server", "INTEGER DEFAULT 0"},  {"update_time_milli", "TEXT DEFAULT ''"},
                        {"insert_time_milli", "TEXT DEFAULT ''"}, {"update_by_user", "TEXT DEFAULT ''"},
-                       {"insert_by_user", "TEXT DEFAULT ''"},   {"remove", "INTEGER DEFAULT 0"}};
+                       {"insert_by_user", "TEXT DEFAULT ''"},    {"remove", "INTEGER DEFAULT 0"}};
     if (mustUpdate)
         c.append(Colume{"must_update", "INTEGER DEFAULT 0"});
     if (yearly)
@@ -31,16 +31,21 @@ inline QList<Colume> tail(bool mustUpdate, bool yearly)
 
 inline QList<Colume> personColumns()
 {
-    QList<Colume> c = {{"id", "INTEGER PRIMARY KEY AUTOINCREMENT "}, {"person_id", "INTEGER"},
-                       {"name", "TEXT DEFAULT ''"},                 {"sum_buy", "TEXT DEFAULT ''"},
-                       {"group_id", "INTEGER DEFAULT 0"},           {"parent_id", "INTEGER"}};
+    QList<Colume> c = {{"id", "INTEGER PRIMARY KEY AUTOINCREMENT "},
+                       {"person_id", "INTEGER"},
+                       {"name", "TEXT DEFAULT ''"},
+                       {"sum_buy", "TEXT DEFAULT ''"},
+                       {"group_id", "INTEGER DEFAULT 0"},
+                       {"parent_id", "INTEGER"}};
     return c + tail(true, false);
 }
 
 inline QList<Colume> buySellColumns()
 {
-    QList<Colume> c = {{"id", "INTEGER PRIMARY KEY AUTOINCREMENT "}, {"buy_sell_id", "INTEGER"},
-                       {"buyer_id", "INTEGER DEFAULT 0"},           {"seller_id", "INTEGER DEFAULT 0"},
+    QList<Colume> c = {{"id", "INTEGER PRIMARY KEY AUTOINCREMENT "},
+                       {"buy_sell_id", "INTEGER"},
+                       {"buyer_id", "INTEGER DEFAULT 0"},
+                       {"seller_id", "INTEGER DEFAULT 0"},
                        {"amount", "TEXT DEFAULT ''"}};
     return c + tail(true, true);
 }
@@ -56,15 +61,15 @@ inline QList<Colume> draftColumns()
 inline QList<Colume> inOutColumns()
 {
     QList<Colume> c = {{"id", "INTEGER PRIMARY KEY AUTOINCREMENT "}, {"in_out_id", "INTEGER"},
-                       {"buy_sell_id", "INTEGER DEFAULT 0"},        {"back_buy_sell_id", "INTEGER DEFAULT 0"},
-                       {"product_id", "INTEGER DEFAULT 0"},         {"amount", "TEXT DEFAULT ''"}};
+                       {"buy_sell_id", "INTEGER DEFAULT 0"},         {"back_buy_sell_id", "INTEGER DEFAULT 0"},
+                       {"product_id", "INTEGER DEFAULT 0"},          {"amount", "TEXT DEFAULT ''"}};
     return c + tail(false, true);
 }
 
 inline QList<Colume> productColumns()
 {
-    QList<Colume> c = {{"id", "INTEGER PRIMARY KEY AUTOINCREMENT "}, {"product_id", "INTEGER"},
-                       {"name", "TEXT DEFAULT ''"}};
+    QList<Colume> c = {
+        {"id", "INTEGER PRIMARY KEY AUTOINCREMENT "}, {"product_id", "INTEGER"}, {"name", "TEXT DEFAULT ''"}};
     return c + tail(true, false);
 }
 
@@ -95,8 +100,7 @@ struct Account : AccountFolder, TestAccount
 {
     static constexpr qint64 year = 3;
 
-    explicit Account(bool withTables = true)
-        : TestAccount(QStringLiteral("ali_1"), TestAccount::Create::Nothing, year)
+    explicit Account(bool withTables = true) : TestAccount(QStringLiteral("ali_1"), TestAccount::Create::Nothing, year)
     {
         LOAD_DB::db(QStringLiteral("ali_1"));
         if (withTables)
@@ -107,8 +111,8 @@ struct Account : AccountFolder, TestAccount
 // Count of rows matching an SQL condition (test text only).
 inline qint64 count(const QString &table, const QString &where = QStringLiteral("1"))
 {
-    SqlStatement st = DB::db().prepareOnce(QStringLiteral("SELECT COUNT(*) FROM ") + table
-                                           + QStringLiteral(" WHERE ") + where);
+    SqlStatement st =
+        DB::db().prepareOnce(QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE ") + where);
     st.step();
     return st.int64(0);
 }
@@ -116,8 +120,8 @@ inline qint64 count(const QString &table, const QString &where = QStringLiteral(
 // One row as name -> stored value (typed as SQLite holds it).
 inline QVariantMap row(const QString &table, const QString &where)
 {
-    SqlStatement st = DB::db().prepareOnce(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ")
-                                           + where + QStringLiteral(" LIMIT 1"));
+    SqlStatement st = DB::db().prepareOnce(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + where
+                                           + QStringLiteral(" LIMIT 1"));
     QVariantMap m;
     if (st.step())
         for (int i = 0; i < st.columnCount(); ++i)

@@ -64,11 +64,12 @@ void TestDbCrash::killedWriterLeavesOnlyWholeUnits()
         LOAD_DB::db("crash");
         TableRegistry::clear();
         createTables();
-        SqlStatement st = DB::db().prepare(
-            "SELECT amount, COUNT(*) FROM buy_sell GROUP BY amount HAVING COUNT(*) != 5");
+        SqlStatement st =
+            DB::db().prepare("SELECT amount, COUNT(*) FROM buy_sell GROUP BY amount HAVING COUNT(*) != 5");
         QVERIFY2(!st.step(), "a unit of work was stored in part");
         st.reset();
-        SqlStatement units = DB::db().prepare("SELECT COUNT(DISTINCT amount), MAX(CAST(amount AS INTEGER)) FROM buy_sell");
+        SqlStatement units =
+            DB::db().prepare("SELECT COUNT(DISTINCT amount), MAX(CAST(amount AS INTEGER)) FROM buy_sell");
         units.step();
         const qint64 n = units.int64(0);
         QCOMPARE(units.int64(1), n); // no unit lost in between

@@ -104,8 +104,7 @@ void TestDbUnits::failedUnitLeavesNothing()
         DB::insert("buy_sell", {{"no_such_column", "5"}}, true); // throws
         unit.commit();
         QFAIL("the write did not fail");
-    } catch (const DbError &) {
-    }
+    } catch (const DbError &) { }
     QVERIFY(!DB::inTransaction());
     QCOMPARE(count("person"), qint64(0));
     QCOMPARE(count("buy_sell"), qint64(0));

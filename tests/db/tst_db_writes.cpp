@@ -135,8 +135,8 @@ void TestDbWrites::addedPairsReachTheCaller()
     QStringList names;
     for (const KeyValue &kv : values)
         names << kv.name;
-    QCOMPARE(names, (QStringList{"amount", "buyer_id", "buy_sell_id", "update_time_milli", "insert_time_milli",
-                                 "year", "insert_by_user", "update_by_user"}));
+    QCOMPARE(names, (QStringList{"amount", "buyer_id", "buy_sell_id", "update_time_milli", "insert_time_milli", "year",
+                                 "insert_by_user", "update_by_user"}));
     QCOMPARE(KeyValue::find(values, "buy_sell_id")->value.toLongLong(), id);
     // The decimal lands as its text form in the TEXT column.
     QCOMPARE(Tables::getStringValue("buy_sell", "amount", id), QString("12000.0"));
@@ -300,10 +300,14 @@ void TestDbWrites::unknownNamesAreRefused_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("column");
-    QTest::newRow("table") << "personx" << "name";
-    QTest::newRow("column") << "person" << "nme";
-    QTest::newRow("injection in column") << "person" << "name) VALUES ('x'); DROP TABLE person; --";
-    QTest::newRow("injection in table") << "person; DROP TABLE person" << "name";
+    QTest::newRow("table") << "personx"
+                           << "name";
+    QTest::newRow("column") << "person"
+                            << "nme";
+    QTest::newRow("injection in column") << "person"
+                                         << "name) VALUES ('x'); DROP TABLE person; --";
+    QTest::newRow("injection in table") << "person; DROP TABLE person"
+                                        << "name";
 }
 
 void TestDbWrites::unknownNamesAreRefused()

@@ -60,7 +60,8 @@ class TestImageFetch : public QObject
     qint64 product(qint64 upd)
     {
         const qint64 id = nextId++;
-        SqlStatement st = DB::db().prepare("INSERT INTO product (product_id, name, update_time_milli) VALUES (?, 'p', ?)");
+        SqlStatement st =
+            DB::db().prepare("INSERT INTO product (product_id, name, update_time_milli) VALUES (?, 'p', ?)");
         st.bind(1, id).bind(2, QString::number(upd));
         st.exec();
         return id;
@@ -94,9 +95,9 @@ private slots:
 
     void fetchDecision_data()
     {
-        QTest::addColumn<QString>("file");     // missing, empty, present
+        QTest::addColumn<QString>("file"); // missing, empty, present
         QTest::addColumn<QString>("recorded"); // none, older, equal, newer
-        QTest::addColumn<QString>("reply");    // ok, exact400, html, 404, 500, timeout
+        QTest::addColumn<QString>("reply"); // ok, exact400, html, 404, 500, timeout
         for (const char *file : {"missing", "empty", "present"})
             for (const char *rec : {"none", "older", "equal", "newer"})
                 for (const char *reply : {"ok", "exact400", "html", "404", "500", "timeout"})
@@ -119,7 +120,10 @@ private slots:
             if (file == "present")
                 f.write(old);
         }
-        const qint64 before = recorded == "none" ? 0 : recorded == "older" ? upd - 1000 : recorded == "equal" ? upd : upd + 1000;
+        const qint64 before = recorded == "none"    ? 0
+                              : recorded == "older" ? upd - 1000
+                              : recorded == "equal" ? upd
+                                                    : upd + 1000;
         if (before)
             Img::setLastTryGetImage(base, before);
 
@@ -160,8 +164,10 @@ private slots:
 
         const bool written = sent && reply == "ok";
         const bool recordedNow = sent && (reply == "ok" || reply == "404");
-        QCOMPARE(*outcome, !sent ? Outcome::NotNeeded : written ? Outcome::Written
-                                                       : reply == "404" ? Outcome::NotFound : Outcome::Failed);
+        QCOMPARE(*outcome, !sent            ? Outcome::NotNeeded
+                           : written        ? Outcome::Written
+                           : reply == "404" ? Outcome::NotFound
+                                            : Outcome::Failed);
         QFile f(path);
         const QByteArray expected = written ? body : file == "present" ? old : QByteArray();
         if (file == "missing" && !written) {

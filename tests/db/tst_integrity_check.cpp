@@ -22,23 +22,22 @@ void exec(const QString &path, const QStringList &statements)
 // make up the free list. Rollback journal, so every page is in the file itself.
 void writeSoundFile(const QString &path)
 {
-    exec(path, {QStringLiteral("PRAGMA journal_mode = DELETE"),
-                QStringLiteral("CREATE TABLE person (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
-                               "code TEXT, balance TEXT DEFAULT '')"),
-                QStringLiteral("CREATE INDEX person_name ON person (name)"),
-                QStringLiteral("CREATE UNIQUE INDEX person_code ON person (code)"),
-                QStringLiteral("CREATE TABLE product (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, info TEXT)"),
-                QStringLiteral("CREATE INDEX product_name ON product (name)"),
-                QStringLiteral("CREATE TABLE scratch (x TEXT)"),
-                QStringLiteral("BEGIN"),
-                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                               "INSERT INTO person (name, code, balance) SELECT 'شخص ' || i, 'c' || i, i * 1000 FROM n"),
-                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                               "INSERT INTO product (name, info) SELECT 'کالا ' || i, printf('%.*c', 60, 'x') FROM n"),
-                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
-                               "INSERT INTO scratch SELECT printf('%.*c', 300, 'y') FROM n"),
-                QStringLiteral("COMMIT"),
-                QStringLiteral("DROP TABLE scratch")});
+    exec(path,
+         {QStringLiteral("PRAGMA journal_mode = DELETE"),
+          QStringLiteral("CREATE TABLE person (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
+                         "code TEXT, balance TEXT DEFAULT '')"),
+          QStringLiteral("CREATE INDEX person_name ON person (name)"),
+          QStringLiteral("CREATE UNIQUE INDEX person_code ON person (code)"),
+          QStringLiteral("CREATE TABLE product (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, info TEXT)"),
+          QStringLiteral("CREATE INDEX product_name ON product (name)"),
+          QStringLiteral("CREATE TABLE scratch (x TEXT)"), QStringLiteral("BEGIN"),
+          QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                         "INSERT INTO person (name, code, balance) SELECT 'شخص ' || i, 'c' || i, i * 1000 FROM n"),
+          QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                         "INSERT INTO product (name, info) SELECT 'کالا ' || i, printf('%.*c', 60, 'x') FROM n"),
+          QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                         "INSERT INTO scratch SELECT printf('%.*c', 300, 'y') FROM n"),
+          QStringLiteral("COMMIT"), QStringLiteral("DROP TABLE scratch")});
 }
 
 // The tables of the sound file, as the damage helpers name them.

@@ -115,12 +115,12 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("remove and append") << QStringLiteral("{\"a\":1,\"b\":2}")
-                                           << QStringLiteral("{\"b\":2,\"c\":3}");
+        QTest::newRow("remove and append")
+            << QStringLiteral("{\"a\":1,\"b\":2}") << QStringLiteral("{\"b\":2,\"c\":3}");
         QTest::newRow("from empty") << QString() << QStringLiteral("{\"c\":3}");
         QTest::newRow("from invalid") << QStringLiteral("{oops") << QStringLiteral("{\"c\":3}");
-        QTest::newRow("replace in place") << QStringLiteral("{\"c\":1,\"z\":2.0,\"a\":9}")
-                                          << QStringLiteral("{\"c\":3,\"z\":2.0}");
+        QTest::newRow("replace in place")
+            << QStringLiteral("{\"c\":1,\"z\":2.0,\"a\":9}") << QStringLiteral("{\"c\":3,\"z\":2.0}");
     }
     void merge()
     {
@@ -132,11 +132,12 @@ private slots:
 
     void writesByteExactForms()
     {
-        const Map changes{{"qty", JsonValue(2.0)},
-                          {"off", JsonValue(12000.0)},
-                          {"p", JsonValue(0.1)},
-                          {"t", JsonValue(QStringLiteral("سلام \"ق\"\n\\"))},
-                          {"n", JsonValue::array({JsonValue(1), JsonValue(true), JsonValue::object({{"b", 2}, {"a", 1}})})}};
+        const Map changes{
+            {"qty", JsonValue(2.0)},
+            {"off", JsonValue(12000.0)},
+            {"p", JsonValue(0.1)},
+            {"t", JsonValue(QStringLiteral("سلام \"ق\"\n\\"))},
+            {"n", JsonValue::array({JsonValue(1), JsonValue(true), JsonValue::object({{"b", 2}, {"a", 1}})})}};
         QCOMPARE(JsonDetails::merge(QString(), changes),
                  QStringLiteral("{\"qty\":2.0,\"off\":12000.0,\"p\":0.1,"
                                 "\"t\":\"سلام \\\"ق\\\"\\n\\\\\",\"n\":[1,true,{\"b\":2,\"a\":1}]}"));

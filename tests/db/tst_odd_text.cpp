@@ -28,9 +28,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         const QChar fffd(QChar::ReplacementCharacter);
-        QTest::newRow("lone high surrogate")
-            << (QStringLiteral("a") + QChar(0xD800) + QStringLiteral("bc"))
-            << (QStringLiteral("a") + fffd + QStringLiteral("bc"));
+        QTest::newRow("lone high surrogate") << (QStringLiteral("a") + QChar(0xD800) + QStringLiteral("bc"))
+                                             << (QStringLiteral("a") + fffd + QStringLiteral("bc"));
         QTest::newRow("lone low surrogate at the end")
             << (QStringLiteral("ab") + QChar(0xDC00)) << (QStringLiteral("ab") + fffd);
         QTest::newRow("high surrogate before another high")
@@ -58,8 +57,8 @@ private slots:
         SqlConnection db(QStringLiteral(":memory:"));
         db.exec(QStringLiteral("CREATE TABLE t (v TEXT)"));
         const QString gift = QStringLiteral("gift ") + QChar(0xD83C);
-        const QString details = JsonDetails::merge(
-            QStringLiteral("{\"qty\":3}"), JsonDetails::Map{{"note", JsonValue(gift)}, {"off", JsonValue(2)}});
+        const QString details = JsonDetails::merge(QStringLiteral("{\"qty\":3}"),
+                                                   JsonDetails::Map{{"note", JsonValue(gift)}, {"off", JsonValue(2)}});
         const JsonDetails::Map back = JsonDetails::read(read(db, details));
         QCOMPARE(back.members().size(), 3);
         QCOMPARE(JsonDetails::extract<QString>(back, "note", "<none>"), QStringLiteral("gift \uFFFD"));
@@ -87,8 +86,8 @@ private slots:
     void numbersKeepTheirTextThroughAMerge()
     {
         QFETCH(QString, number);
-        const QString stored = QStringLiteral("{\"n\":") + number + QStringLiteral(",\"a\":[") + number
-                               + QStringLiteral("]}");
+        const QString stored =
+            QStringLiteral("{\"n\":") + number + QStringLiteral(",\"a\":[") + number + QStringLiteral("]}");
         QCOMPARE(JsonDetails::merge(stored, JsonDetails::Map{{"b", JsonValue(1)}}),
                  QStringLiteral("{\"n\":") + number + QStringLiteral(",\"a\":[") + number
                      + QStringLiteral("],\"b\":1}"));
@@ -134,8 +133,7 @@ private slots:
         const QByteArray bom("\xEF\xBB\xBF");
         QTest::newRow("opening a string") << "[\"" + bom + "ali\"]" << true << QStringLiteral("\uFEFFali");
         QTest::newRow("the whole string") << "[\"" + bom + "\"]" << true << QStringLiteral("\uFEFF");
-        QTest::newRow("after an escaped backslash")
-            << "[\"\\\\" + bom + "\"]" << true << QStringLiteral("\\\uFEFF");
+        QTest::newRow("after an escaped backslash") << "[\"\\\\" + bom + "\"]" << true << QStringLiteral("\\\uFEFF");
         QTest::newRow("opening the document") << bom + "[\"a\"]" << true << QStringLiteral("a");
         QTest::newRow("escaped") << QByteArray("[\"\\ufeffa\"]") << true << QStringLiteral("\uFEFFa");
         QTest::newRow("between values") << "[\"a\"," + bom + "\"b\"]" << false << QString();

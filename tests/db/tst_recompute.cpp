@@ -25,8 +25,7 @@ private slots:
 
 void TestRecompute::cleanup()
 {
-    for (Recompute::Step s : {Buy_Sell::TABLE, BackBuySell::TABLE, Inventory::TABLE,
-                              Person::TABLE, FundAcc::TABLE})
+    for (Recompute::Step s : {Buy_Sell::TABLE, BackBuySell::TABLE, Inventory::TABLE, Person::TABLE, FundAcc::TABLE})
         Recompute::setRoutine(s, {});
 }
 
@@ -145,8 +144,8 @@ void TestRecompute::failureStoresNothing()
     Recompute::setRoutine(Person::TABLE, [](const QList<qint64> &, const Recompute::Context &) {
         DB::db().exec("UPDATE no_such_table SET x = 1");
     });
-    QVERIFY_THROWS_EXCEPTION(DbError, Recompute::start(Recompute::Mode::Flagged, "ali_1", Account::year)
-                                          .waitForFinished());
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             Recompute::start(Recompute::Mode::Flagged, "ali_1", Account::year).waitForFinished());
     QCOMPARE(Tables::getStringValue("buy_sell", "amount", invoice), QString("1.0"));
     QCOMPARE(Tables::getIntValue("buy_sell", "must_update", invoice), qint64(1));
 }

@@ -55,7 +55,6 @@ QString storedForm(const Colume &c)
     return c.name + QLatin1Char(' ') + type + (dflt.isEmpty() ? QString() : QString(QLatin1Char('=') + dflt));
 }
 
-
 // The string literals of a C++ source text, each run of adjacent literals joined into one, as
 // the compiler joins them. Comments and character literals are skipped.
 QStringList stringLiterals(const QString &src)
@@ -88,7 +87,8 @@ QStringList stringLiterals(const QString &src)
             }
             ++i;
             flush();
-        } else if (c == u'R' && i + 1 < n && src.at(i + 1) == u'"' && (i == 0 || !(src.at(i - 1).isLetterOrNumber() || src.at(i - 1) == u'_'))) {
+        } else if (c == u'R' && i + 1 < n && src.at(i + 1) == u'"'
+                   && (i == 0 || !(src.at(i - 1).isLetterOrNumber() || src.at(i - 1) == u'_'))) {
             const qsizetype paren = src.indexOf(u'(', i + 2);
             const QString close = u')' + src.mid(i + 2, paren - i - 2) + u'"';
             const qsizetype end = src.indexOf(close, paren);
@@ -110,7 +110,7 @@ QStringList stringLiterals(const QString &src)
             open = true;
         } else if (c.isSpace()) {
             ++i;
-        } else if (open && (c == u'u' || c == u'U' || c == u'L') ) {
+        } else if (open && (c == u'u' || c == u'U' || c == u'L')) {
             // a prefix of the next literal of the run (u"…", u8"…")
             qsizetype j = i + 1;
             while (j < n && (src.at(j) == u'8'))
@@ -179,7 +179,8 @@ private slots:
         QStringList expected, stored;
         for (const Colume &c : t->columns)
             expected << storedForm(c);
-        SqlStatement st = DB::db().prepareOnce(QStringLiteral("SELECT name, type, dflt_value, pk FROM pragma_table_info(?)"));
+        SqlStatement st =
+            DB::db().prepareOnce(QStringLiteral("SELECT name, type, dflt_value, pk FROM pragma_table_info(?)"));
         st.bind(1, table);
         while (st.step())
             stored << (st.int64(3) ? QString(st.text(0) + QStringLiteral(" INTEGER pk"))
@@ -208,8 +209,8 @@ private slots:
         const qint64 id = DB::insert(table, values, true, false);
         const QString key = t->traits.draft ? t->columns.first().name : table + QStringLiteral("_id");
         QVariantMap back;
-        SqlStatement read = DB::db().prepareOnce(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + key
-                                                 + QStringLiteral(" = ?"));
+        SqlStatement read = DB::db().prepareOnce(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ")
+                                                 + key + QStringLiteral(" = ?"));
         read.bind(1, id);
         QVERIFY(read.step());
         for (int i = 0; i < read.columnCount(); ++i)
@@ -219,7 +220,8 @@ private slots:
             const Colume &c = t->columns.at(i);
             const QVariant v = back.value(c.name);
             const bool integer = c.type.startsWith(QStringLiteral("INTEGER"));
-            QVERIFY2(v.typeId() == (integer ? QMetaType::LongLong : QMetaType::QString), qPrintable(c.name + u' ' + v.typeName()));
+            QVERIFY2(v.typeId() == (integer ? QMetaType::LongLong : QMetaType::QString),
+                     qPrintable(c.name + u' ' + v.typeName()));
             QCOMPARE(v.toString(), QString::number(100 + i));
         }
     }
@@ -229,8 +231,9 @@ private slots:
         TestAccount a(nextUser());
         for (const auto &t : DBHelper::allTables()) {
             for (const Colume &c : t->first_columes()) {
-                const bool known = c.type == t->INTEGER_PRIMARY_KEY || c.type == t->INTEGER
-                    || c.type == t->INTEGER_DEFAULT || c.type == t->TEXT_DEFAULT
+                const bool known =
+                    c.type == t->INTEGER_PRIMARY_KEY || c.type == t->INTEGER || c.type == t->INTEGER_DEFAULT
+                    || c.type == t->TEXT_DEFAULT
                     || (t->tableName() == QLatin1String("img") && c.type == QLatin1String("VARCHAR(30)"));
                 QVERIFY2(known, qPrintable(t->tableName() + QLatin1Char('.') + c.name + QStringLiteral(": ") + c.type));
             }
@@ -245,14 +248,22 @@ private slots:
         QTest::addColumn<QString>("column");
         QTest::addColumn<bool>("number"); // stored as a number, else as the text given
         QTest::addColumn<QVariant>("leftOut"); // what the column holds when a write leaves it out
-        QTest::newRow("product.is_online") << "product" << "is_online" << true << QVariant();
-        QTest::newRow("sku.is_online") << "sku" << "is_online" << false << QVariant(QString());
-        QTest::newRow("orderr.person_id") << "orderr" << "person_id" << false << QVariant(QString());
-        QTest::newRow("cost.cost_group_id") << "cost" << "cost_group_id" << false << QVariant(QString());
-        QTest::newRow("in_out.from_store_id") << "in_out" << "from_store_id" << true << QVariant(qint64(0));
-        QTest::newRow("pre_invoice.have_tax") << "pre_invoice" << "have_tax" << false << QVariant(QString());
-        QTest::newRow("buy_sell.have_tax") << "buy_sell" << "have_tax" << true << QVariant();
-        QTest::newRow("product._link") << "product" << "_link" << false << QVariant(QString());
+        QTest::newRow("product.is_online") << "product"
+                                           << "is_online" << true << QVariant();
+        QTest::newRow("sku.is_online") << "sku"
+                                       << "is_online" << false << QVariant(QString());
+        QTest::newRow("orderr.person_id") << "orderr"
+                                          << "person_id" << false << QVariant(QString());
+        QTest::newRow("cost.cost_group_id") << "cost"
+                                            << "cost_group_id" << false << QVariant(QString());
+        QTest::newRow("in_out.from_store_id") << "in_out"
+                                              << "from_store_id" << true << QVariant(qint64(0));
+        QTest::newRow("pre_invoice.have_tax") << "pre_invoice"
+                                              << "have_tax" << false << QVariant(QString());
+        QTest::newRow("buy_sell.have_tax") << "buy_sell"
+                                           << "have_tax" << true << QVariant();
+        QTest::newRow("product._link") << "product"
+                                       << "_link" << false << QVariant(QString());
     }
     void columnsKeepTheirStoredForm()
     {
@@ -310,7 +321,8 @@ private slots:
                 // A fragment that the code completes does not parse on its own; a name that is
                 // not in the database is a fault.
                 const QString error = QString::fromUtf8(sqlite3_errmsg(db));
-                if (error.startsWith(QLatin1String("no such")) && !(sql.contains(selectList) && !sql.contains(fromClause)))
+                if (error.startsWith(QLatin1String("no such"))
+                    && !(sql.contains(selectList) && !sql.contains(fromClause)))
                     missing << path.mid(root.size() + 1) + QStringLiteral(": ") + error + QStringLiteral(": ") + sql;
             }
         }
@@ -325,18 +337,21 @@ private slots:
         QStringList names;
         for (const auto &ix : list) {
             names << ix.name;
-            const QStringList cols = column(QStringLiteral("SELECT name FROM pragma_index_info('") + ix.name + QStringLiteral("')"));
+            const QStringList cols =
+                column(QStringLiteral("SELECT name FROM pragma_index_info('") + ix.name + QStringLiteral("')"));
             // An indexed expression has no column name.
             QStringList expected;
             for (const QString &c : ix.columns)
                 expected << (c.contains(u'(') ? QString() : c);
             QCOMPARE(cols, expected);
-            const QStringList table = column(QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = '")
-                                             + ix.name + QStringLiteral("'"));
+            const QStringList table =
+                column(QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = '") + ix.name
+                       + QStringLiteral("'"));
             QCOMPARE(table, QStringList{ix.table});
             // A partial index holds only the rows of its condition.
-            const QStringList sql = column(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = '")
-                                           + ix.name + QStringLiteral("'"));
+            const QStringList sql =
+                column(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = '") + ix.name
+                       + QStringLiteral("'"));
             QCOMPARE(sql.value(0).endsWith(QStringLiteral(" WHERE ") + ix.where), !ix.where.isEmpty());
         }
         QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
@@ -349,14 +364,16 @@ private slots:
     void defaultRowsAreWrittenAsServerRows()
     {
         TestAccount a(nextUser());
-        const QString server = QStringLiteral(" AND send_to_server = 1 AND insert_by_user = 'SYSTEM' AND update_by_user = 'SYSTEM' AND remove = 0");
+        const QString server = QStringLiteral(
+            " AND send_to_server = 1 AND insert_by_user = 'SYSTEM' AND update_by_user = 'SYSTEM' AND remove = 0");
         QCOMPARE(count("person_group"), 2);
         QCOMPARE(count("person_group", "person_group_id = 1 AND name = 'مشتری' AND type = '3'" + server), 1);
         QCOMPARE(count("person_group", "person_group_id = 2 AND name = 'فروشنده' AND type = '3'" + server), 1);
         QCOMPARE(count("sku_attribute", "sku_attribute_id = 1 AND name = 'رنگ' AND type = '1'" + server), 1);
         QCOMPARE(count("sku_value", "sku_attribute_id = 1" + server), 12);
         QCOMPARE(count("sku_value", "sku_value_id = 18 AND name = 'بنفش' AND color_code = '8b008b'"), 1);
-        QCOMPARE(count("sku_value", QString("sku_value_id = 20 AND name = 'قهوه\u200cای' AND color_code = '8b4513'")), 1);
+        QCOMPARE(count("sku_value", QString("sku_value_id = 20 AND name = 'قهوه\u200cای' AND color_code = '8b4513'")),
+                 1);
         QCOMPARE(count("sku_value", "sku_value_id = 22 AND color_code = 'dcdcdc'"), 1);
         QCOMPARE(count("store", "store_id = 1 AND name = 'انبار اولیه'" + server), 1);
         QCOMPARE(count("fund_acc", "fund_acc_id = 1 AND type = 1 AND name = 'صندوق اولیه'" + server), 1);
@@ -364,7 +381,9 @@ private slots:
         QCOMPARE(Store::defStore(), 1);
         QCOMPARE(FundAcc::getDefId(), 1);
         // The two settings the default rows wrote are marked in step with the server too.
-        QCOMPARE(count("setting", "setting_key IN ('def_store_id', 'fund_def') AND send_to_server = 1 AND setting_id >= 1000"), 2);
+        QCOMPARE(count("setting",
+                       "setting_key IN ('def_store_id', 'fund_def') AND send_to_server = 1 AND setting_id >= 1000"),
+                 2);
         QCOMPARE(a.syncStarts(), 0);
     }
 
@@ -382,13 +401,16 @@ private slots:
         {
             TestAccount old(user, TestAccount::Create::Nothing);
             LOAD_DB::db(user);
-            DB::db().exec("CREATE TABLE store ('id' INTEGER PRIMARY KEY AUTOINCREMENT ,'store_id' INTEGER,'name' TEXT DEFAULT '')");
+            DB::db().exec(
+                "CREATE TABLE store ('id' INTEGER PRIMARY KEY AUTOINCREMENT ,'store_id' INTEGER,'name' TEXT DEFAULT '')");
             DB::db().exec("INSERT INTO store (store_id, name) VALUES (77, 'قدیمی')");
-            DB::db().exec("CREATE TABLE setting ('id' INTEGER PRIMARY KEY AUTOINCREMENT ,'setting_id' INTEGER,'setting_key' TEXT DEFAULT '','setting_value' TEXT DEFAULT '')");
+            DB::db().exec(
+                "CREATE TABLE setting ('id' INTEGER PRIMARY KEY AUTOINCREMENT ,'setting_id' INTEGER,'setting_key' TEXT DEFAULT '','setting_value' TEXT DEFAULT '')");
             DB::db().exec("INSERT INTO setting (setting_key, setting_value) VALUES ('currency', 'ریال')");
         }
         TestAccount a(user);
-        QCOMPARE(count("store", "store_id = 77 AND name = 'قدیمی' AND remove = 0 AND send_to_server = 0 AND info = ''"), 1);
+        QCOMPARE(count("store", "store_id = 77 AND name = 'قدیمی' AND remove = 0 AND send_to_server = 0 AND info = ''"),
+                 1);
         QCOMPARE(count("store", "store_id = 1"), 1);
         QVERIFY(Tables::isTableExists("note"));
         // The old setting row had no business id; the repair gives it one.
@@ -431,9 +453,12 @@ private slots:
         QTest::addColumn<QString>("idColumn");
         QTest::addColumn<qint64>("id");
         QTest::addColumn<QString>("extra"); // further columns of the copy
-        QTest::newRow("store") << "store" << "store_id" << qint64(1) << "";
-        QTest::newRow("cash box") << "fund_acc" << "fund_acc_id" << qint64(1) << ", type";
-        QTest::newRow("fiscal year") << "year" << "year_id" << qint64(0) << "";
+        QTest::newRow("store") << "store"
+                               << "store_id" << qint64(1) << "";
+        QTest::newRow("cash box") << "fund_acc"
+                                  << "fund_acc_id" << qint64(1) << ", type";
+        QTest::newRow("fiscal year") << "year"
+                                     << "year_id" << qint64(0) << "";
     }
     void duplicateDefaultRowsKeepTheNewestLiveRow()
     {
@@ -448,7 +473,8 @@ private slots:
                       + (extra.isEmpty() ? QString() : QStringLiteral(", 1")) + ")");
         // And a removed copy, which stays as it is.
         DB::db().exec("INSERT INTO " + table + " (" + idColumn + ", name, remove" + extra + ") VALUES ("
-                      + QString::number(id) + ", 'حذف شده', 1" + (extra.isEmpty() ? QString() : QStringLiteral(", 1")) + ")");
+                      + QString::number(id) + ", 'حذف شده', 1" + (extra.isEmpty() ? QString() : QStringLiteral(", 1"))
+                      + ")");
         QCOMPARE(count(table, idColumn + " = " + QString::number(id) + " AND remove = 0"), 2);
 
         DBHelper::createFoldersAndDB();
@@ -512,7 +538,8 @@ private slots:
         QFETCH(bool, invoicePictureStays);
         TestAccount a(nextUser());
         const qint64 invoice = 5000000001;
-        const qint64 pay = DB::insert("pay_recive_draft", KeyValues{{"buy_sell_id", invoice}, {"amount", "10.0"}}, true);
+        const qint64 pay =
+            DB::insert("pay_recive_draft", KeyValues{{"buy_sell_id", invoice}, {"amount", "10.0"}}, true);
         const qint64 cheque = DB::insert("cheque_draft", KeyValues{{"buy_sell_id", invoice}}, true);
         DB::insert("pay_recive_draft", KeyValues{{"buy_sell_id", qint64(42)}}, true);
         if (saved)

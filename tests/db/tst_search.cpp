@@ -27,21 +27,62 @@ private slots:
         QTest::addColumn<QString>("search");
         QTest::addColumn<QString>("barcode");
         QTest::addColumn<int>("score");
-        QTest::newRow("name equals search") << "" << "شیر" << "شیر" << "" << 4200;
-        QTest::newRow("barcode equals search") << "" << "شیر" << "6260" << "6260" << 4100;
-        QTest::newRow("barcode equal, name contains") << "" << "x 6260" << "6260" << "6260" << 4200;
-        QTest::newRow("name and barcode equal") << "" << "123" << "123" << "123" << 8300;
-        QTest::newRow("Persian-digit barcode") << "" << "نان" << "۱۲۳" << "۱۲۳" << 3000 + 20;
-        QTest::newRow("lower-case only") << "" << "Coca Cola" << "coca" << "" << 30;
-        QTest::newRow("Persian digits for Latin ones") << "" << "Cola 330" << "۳۳۰" << "" << 30;
-        QTest::newRow("word at start") << "" << "شیر کاله" << "شیر" << "" << 100 + 100 + 40 + 30 + 30 + 30;
-        QTest::newRow("two words") << "" << "پنیر لیقوان تازه" << "لیقوان تازه" << ""
-                                   << 100 + (40 + 40 + 40 + 30 + 30 + 30) + (40 + 30 + 30 + 30);
-        QTest::newRow("Arabic letters in name") << "" << "كيك" << "کیک" << "" << 1100 + 100 + 100 + 30 + 30 + 30;
-        QTest::newRow("extra text") << "تهران" << "علی" << "تهران" << "" << 20;
-        QTest::newRow("blank item") << "  " << " " << "شیر" << "" << 0;
-        QTest::newRow("blank search") << "x" << "شیر" << "   " << "" << 0;
-        QTest::newRow("no match") << "" << "شیر" << "نان" << "" << 0;
+        QTest::newRow("name equals search") << ""
+                                            << "شیر"
+                                            << "شیر"
+                                            << "" << 4200;
+        QTest::newRow("barcode equals search") << ""
+                                               << "شیر"
+                                               << "6260"
+                                               << "6260" << 4100;
+        QTest::newRow("barcode equal, name contains") << ""
+                                                      << "x 6260"
+                                                      << "6260"
+                                                      << "6260" << 4200;
+        QTest::newRow("name and barcode equal") << ""
+                                                << "123"
+                                                << "123"
+                                                << "123" << 8300;
+        QTest::newRow("Persian-digit barcode") << ""
+                                               << "نان"
+                                               << "۱۲۳"
+                                               << "۱۲۳" << 3000 + 20;
+        QTest::newRow("lower-case only") << ""
+                                         << "Coca Cola"
+                                         << "coca"
+                                         << "" << 30;
+        QTest::newRow("Persian digits for Latin ones") << ""
+                                                       << "Cola 330"
+                                                       << "۳۳۰"
+                                                       << "" << 30;
+        QTest::newRow("word at start") << ""
+                                       << "شیر کاله"
+                                       << "شیر"
+                                       << "" << 100 + 100 + 40 + 30 + 30 + 30;
+        QTest::newRow("two words") << ""
+                                   << "پنیر لیقوان تازه"
+                                   << "لیقوان تازه"
+                                   << "" << 100 + (40 + 40 + 40 + 30 + 30 + 30) + (40 + 30 + 30 + 30);
+        QTest::newRow("Arabic letters in name") << ""
+                                                << "كيك"
+                                                << "کیک"
+                                                << "" << 1100 + 100 + 100 + 30 + 30 + 30;
+        QTest::newRow("extra text") << "تهران"
+                                    << "علی"
+                                    << "تهران"
+                                    << "" << 20;
+        QTest::newRow("blank item") << "  "
+                                    << " "
+                                    << "شیر"
+                                    << "" << 0;
+        QTest::newRow("blank search") << "x"
+                                      << "شیر"
+                                      << "   "
+                                      << "" << 0;
+        QTest::newRow("no match") << ""
+                                  << "شیر"
+                                  << "نان"
+                                  << "" << 0;
     }
     void scoreItem()
     {
@@ -52,8 +93,9 @@ private slots:
         QFETCH(int, score);
         QCOMPARE(SearchEngin::scoreItem(extra, name, search, barcode), score);
         // The prepared forms give the same score.
-        QCOMPARE(SearchEngin::scoreItem(SearchEngin::prepareItem(extra, name, barcode), SearchEngin::prepareQuery(search)),
-                 score);
+        QCOMPARE(
+            SearchEngin::scoreItem(SearchEngin::prepareItem(extra, name, barcode), SearchEngin::prepareQuery(search)),
+            score);
     }
 
     // The index gives, keystroke by keystroke, exactly the items that scoreItem scores, with
@@ -73,12 +115,26 @@ private slots:
     void indexMatchesScoreItem()
     {
         QFETCH(QStringList, typed);
-        struct Raw { QString extra, name, barcode; };
-        const QList<Raw> raw{{"", "شیر کاله", ""}, {"", "شير كاله", "6260"}, {"", "شیر", ""},
-                             {"تهران", "علی", ""}, {"", "كيك", ""}, {"", "کیک تازه", ""},
-                             {"", "پنیر لیقوان تازه", "۶۲۶۰"}, {"", "Coca Cola", ""}, {"", "Cola 330", ""},
-                             {"", "123", "123"}, {"", "نان", "۱۲۳"}, {"", " نان", ""}, {"", "null", ""},
-                             {"", "", "يا"}, {"  ", " ", ""}, {"null x", "x", "x"}};
+        struct Raw
+        {
+            QString extra, name, barcode;
+        };
+        const QList<Raw> raw{{"", "شیر کاله", ""},
+                             {"", "شير كاله", "6260"},
+                             {"", "شیر", ""},
+                             {"تهران", "علی", ""},
+                             {"", "كيك", ""},
+                             {"", "کیک تازه", ""},
+                             {"", "پنیر لیقوان تازه", "۶۲۶۰"},
+                             {"", "Coca Cola", ""},
+                             {"", "Cola 330", ""},
+                             {"", "123", "123"},
+                             {"", "نان", "۱۲۳"},
+                             {"", " نان", ""},
+                             {"", "null", ""},
+                             {"", "", "يا"},
+                             {"  ", " ", ""},
+                             {"null x", "x", "x"}};
         QList<SearchEngin::Item> items;
         for (const Raw &r : raw)
             items << SearchEngin::prepareItem(r.extra, r.name, r.barcode);

@@ -75,7 +75,8 @@ private slots:
         Settings::setString("shop", "O'Brien");
         QCOMPARE(count("setting", "setting_key = 'shop'"), 1);
         QCOMPARE(Settings::getString("shop"), QStringLiteral("O'Brien"));
-        QCOMPARE(count("setting", "setting_key = 'shop' AND send_to_server = 0 AND update_by_user = '" + a.user + "'"), 1);
+        QCOMPARE(count("setting", "setting_key = 'shop' AND send_to_server = 0 AND update_by_user = '" + a.user + "'"),
+                 1);
         QCOMPARE(a.syncStarts() - before, 2);
     }
 
@@ -92,7 +93,8 @@ private slots:
     void repairIdIssueGivesIdsUnstamped()
     {
         TestAccount a(nextUser());
-        DB::db().exec("INSERT INTO setting (setting_key, setting_value, setting_id) VALUES ('a', '1', NULL), ('b', '2', 'null'), ('c', '3', 55)");
+        DB::db().exec(
+            "INSERT INTO setting (setting_key, setting_value, setting_id) VALUES ('a', '1', NULL), ('b', '2', 'null'), ('c', '3', 55)");
         Settings::repairIdIssue();
         QCOMPARE(count("setting", "setting_key IN ('a', 'b') AND setting_id >= 1000 AND update_time_milli = ''"), 2);
         QCOMPARE(count("setting", "setting_key = 'c' AND setting_id = 55"), 1);

@@ -26,9 +26,7 @@ void TestTables::migrationOnlyAdds()
     DB::insert("person", {{"name", "old"}}, false);
     QVERIFY(!Tables::isTableExists("buy_sell"));
 
-    auto schema = [] {
-        return DB::db().queryColumn("SELECT sql FROM sqlite_master ORDER BY name");
-    };
+    auto schema = [] { return DB::db().queryColumn("SELECT sql FROM sqlite_master ORDER BY name"); };
     for (int run = 0; run < 2; ++run) {
         const QStringList before = schema();
         Tables::createOrUpdate("person", personColumns());

@@ -28,8 +28,7 @@ struct YearFixture
 {
     TestAccount account;
 
-    YearFixture(StandInServer &server, const QString &user, std::optional<int> serverLastYear = 0)
-        : account(user)
+    YearFixture(StandInServer &server, const QString &user, std::optional<int> serverLastYear = 0) : account(user)
     {
         DB::setCurrentYearSource([] { return qint64(G::year()); });
         G::setLastYearIdReader([] { return int(Year::getLastYearId()); });
@@ -47,8 +46,7 @@ struct YearFixture
     }
     ~YearFixture()
     {
-        for (Recompute::Step s : {Buy_Sell::TABLE, BackBuySell::TABLE, Inventory::TABLE,
-                                  Person::TABLE, FundAcc::TABLE})
+        for (Recompute::Step s : {Buy_Sell::TABLE, BackBuySell::TABLE, Inventory::TABLE, Person::TABLE, FundAcc::TABLE})
             Recompute::setRoutine(s, {});
         Sync::setRunning(false);
     }
@@ -61,31 +59,46 @@ struct YearFixture
     }
     qint64 sale(qint64 buyer, const QString &amount)
     {
-        return DB::insert("buy_sell", {{"buyer_id", buyer}, {"seller_id", qint64(-1)}, {"amount", amount}, {"year", year}}, false);
+        return DB::insert("buy_sell",
+                          {{"buyer_id", buyer}, {"seller_id", qint64(-1)}, {"amount", amount}, {"year", year}}, false);
     }
     qint64 purchase(qint64 seller, const QString &amount)
     {
-        return DB::insert("buy_sell", {{"buyer_id", qint64(-1)}, {"seller_id", seller}, {"amount", amount}, {"year", year}}, false);
+        return DB::insert("buy_sell",
+                          {{"buyer_id", qint64(-1)}, {"seller_id", seller}, {"amount", amount}, {"year", year}}, false);
     }
     qint64 receipt(qint64 payer, const QString &amount)
     {
-        return DB::insert("pay_recive", {{"payer_id", payer}, {"receiver_id", qint64(-1)}, {"amount", amount}, {"year", year}}, false);
+        return DB::insert("pay_recive",
+                          {{"payer_id", payer}, {"receiver_id", qint64(-1)}, {"amount", amount}, {"year", year}},
+                          false);
     }
     qint64 cheque(qint64 payer, qint64 receiver, qint64 transferTo, const QString &amount, int state,
                   const QString &info = {}, qint64 buySell = 0)
     {
-        return DB::insert("cheque", {{"payer_id", payer}, {"receiver_id", receiver}, {"transfer_to_id", transferTo},
-                                     {"amount", amount}, {"is_passed", qint64(state)}, {"info", info},
-                                     {"buy_sell_id", buySell}, {"cheque_number", "77"}, {"due_date", "1405/10/01"},
-                                     {"year", year}},
+        return DB::insert("cheque",
+                          {{"payer_id", payer},
+                           {"receiver_id", receiver},
+                           {"transfer_to_id", transferTo},
+                           {"amount", amount},
+                           {"is_passed", qint64(state)},
+                           {"info", info},
+                           {"buy_sell_id", buySell},
+                           {"cheque_number", "77"},
+                           {"due_date", "1405/10/01"},
+                           {"year", year}},
                           false);
     }
     qint64 product(const QString &buy, const QString &sell, const QString &buySub = "0", const QString &sellSub = "0",
                    bool advanced = false)
     {
-        return DB::insert("product", {{"name", "کالا"}, {"buy_price", buy}, {"sell_price", sell},
-                                      {"buy_price_sub", buySub}, {"sell_price_sub", sellSub},
-                                      {"is_advanced_product", qint64(advanced ? 1 : 0)}},
+        return DB::insert("product",
+                          {{"name", "کالا"},
+                           {"buy_price", buy},
+                           {"sell_price", sell},
+                           {"buy_price_sub", buySub},
+                           {"sell_price_sub", sellSub},
+                           {"is_advanced_product", qint64(advanced ? 1 : 0)}},
                           false);
     }
     qint64 sku(qint64 product, const QString &buy, const QString &sell)
@@ -122,7 +135,8 @@ struct YearFixture
     // The next year as the program makes it: a row and the choice of it.
     void addYear(qint64 id, bool removed = false)
     {
-        DB::insert("year", {{"year_id", id}, {"name", QStringLiteral("دوره %1").arg(id)}, {"remove", qint64(removed ? 1 : 0)}},
+        DB::insert("year",
+                   {{"year_id", id}, {"name", QStringLiteral("دوره %1").arg(id)}, {"remove", qint64(removed ? 1 : 0)}},
                    false);
     }
 
@@ -136,7 +150,7 @@ struct YearFixture
     }
 
     static FiscalYearOutcome<FiscalYearClosingResult> close(const QString &name = QStringLiteral("دوره دوم"),
-                                                             const QString &remark = QStringLiteral(" یادداشت "))
+                                                            const QString &remark = QStringLiteral(" یادداشت "))
     {
         std::optional<FiscalYearOutcome<FiscalYearClosingResult>> got;
         QObject context;

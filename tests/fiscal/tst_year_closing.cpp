@@ -28,66 +28,79 @@ using Scenario = std::function<void(YearFixture &, Ids &)>;
 const std::map<QString, Scenario> &scenarios()
 {
     static const std::map<QString, Scenario> s = {
-        {"sale and receipt", [](YearFixture &f, Ids &ids) {
+        {"sale and receipt",
+         [](YearFixture &f, Ids &ids) {
              ids["A"] = f.person("A");
              f.sale(ids["A"], "1000");
              f.receipt(ids["A"], "400");
          }},
-        {"purchase", [](YearFixture &f, Ids &ids) {
+        {"purchase",
+         [](YearFixture &f, Ids &ids) {
              ids["B"] = f.person("B");
              f.purchase(ids["B"], "500");
          }},
-        {"net zero and deleted person", [](YearFixture &f, Ids &ids) {
+        {"net zero and deleted person",
+         [](YearFixture &f, Ids &ids) {
              ids["A"] = f.person("A");
              f.sale(ids["A"], "300");
              f.receipt(ids["A"], "300");
              ids["D"] = f.person("D", true);
              f.sale(ids["D"], "700");
          }},
-        {"pending cheque from a customer", [](YearFixture &f, Ids &ids) {
+        {"pending cheque from a customer",
+         [](YearFixture &f, Ids &ids) {
              ids["A"] = f.person("A");
              f.sale(ids["A"], "1000");
              f.cheque(ids["A"], -1, 0, "300", 1, "  چک قبلی ");
          }},
-        {"passed cheque", [](YearFixture &f, Ids &ids) {
+        {"passed cheque",
+         [](YearFixture &f, Ids &ids) {
              ids["A"] = f.person("A");
              f.sale(ids["A"], "1000");
              f.cheque(ids["A"], -1, 0, "300", 2);
          }},
-        {"cheque not passed", [](YearFixture &f, Ids &ids) {
+        {"cheque not passed",
+         [](YearFixture &f, Ids &ids) {
              ids["A"] = f.person("A");
              f.sale(ids["A"], "1000");
              f.cheque(ids["A"], -1, 0, "300", 3);
          }},
-        {"pending cheque passed on", [](YearFixture &f, Ids &ids) {
+        {"pending cheque passed on",
+         [](YearFixture &f, Ids &ids) {
              ids["A"] = f.person("A");
              ids["B"] = f.person("B");
              f.cheque(ids["A"], -1, ids["B"], "300", 1);
          }},
-        {"shortage", [](YearFixture &f, Ids &ids) {
+        {"shortage",
+         [](YearFixture &f, Ids &ids) {
              ids["P"] = f.product("80", "100");
              f.stock(ids["P"], 0, 1, 3, 5);
          }},
-        {"main and sub units", [](YearFixture &f, Ids &ids) {
+        {"main and sub units",
+         [](YearFixture &f, Ids &ids) {
              ids["P"] = f.product("80", "100", "8", "10");
              f.stock(ids["P"], 0, 1, 5, 0, 3, 0);
          }},
-        {"variant", [](YearFixture &f, Ids &ids) {
+        {"variant",
+         [](YearFixture &f, Ids &ids) {
              ids["P"] = f.product("0", "0", "0", "0", true);
              ids["S"] = f.sku(ids["P"], "50", "60");
              f.stock(ids["P"], ids["S"], 1, 4, 0, 2, 0);
          }},
-        {"store 0", [](YearFixture &f, Ids &ids) {
+        {"store 0",
+         [](YearFixture &f, Ids &ids) {
              Settings::setString("def_store_id", "3", false);
              ids["P"] = f.product("80", "100");
              f.stock(ids["P"], 0, 0, 2, 0);
          }},
-        {"bank account short", [](YearFixture &f, Ids &ids) {
+        {"bank account short",
+         [](YearFixture &f, Ids &ids) {
              ids["F"] = f.fund();
              f.deposit(ids["F"], "100");
              f.withdrawal(ids["F"], "300");
          }},
-        {"exact deposits", [](YearFixture &f, Ids &ids) {
+        {"exact deposits",
+         [](YearFixture &f, Ids &ids) {
              ids["F"] = f.fund();
              f.deposit(ids["F"], "0.1");
              f.deposit(ids["F"], "0.2");
@@ -133,7 +146,8 @@ private slots:
         };
         row("sale and receipt",
             {"pay_recive|payer_id = -1 AND receiver_id = {A} AND amount = '600.0' AND info = 'بدهی اول دوره'|1"}, 1);
-        row("purchase", {"pay_recive|payer_id = {B} AND receiver_id = -1 AND amount = '500.0' AND info = 'طلب اول دوره'|1"}, 1);
+        row("purchase",
+            {"pay_recive|payer_id = {B} AND receiver_id = -1 AND amount = '500.0' AND info = 'طلب اول دوره'|1"}, 1);
         row("net zero and deleted person", {}, 0);
         row("pending cheque from a customer",
             {"pay_recive|receiver_id = {A} AND amount = '1000.0'|1",
@@ -143,7 +157,8 @@ private slots:
         row("passed cheque", {"pay_recive|receiver_id = {A} AND amount = '700.0'|1"}, 1);
         row("cheque not passed", {"pay_recive|receiver_id = {A} AND amount = '1000.0'|1"}, 1);
         row("pending cheque passed on",
-            {"cheque|payer_id = {A} AND transfer_to_id = {B} AND is_passed = 1 AND info = 'انتقال از دوره مالی دوره اول'|1"}, 1);
+            {"cheque|payer_id = {A} AND transfer_to_id = {B} AND is_passed = 1 AND info = 'انتقال از دوره مالی دوره اول'|1"},
+            1);
         row("shortage",
             {"in_out|product_id = {P} AND store_id = 1 AND output = '2.0' AND fee = '100.0' AND price = '100.0' "
              "AND no_benefit = 1 AND info = 'کسری اول دوره' AND sku_id IS NULL|1"},
@@ -154,8 +169,7 @@ private slots:
             2);
         row("variant", {"in_out|product_id = {P} AND sku_id = {S} AND input = '4.0' AND fee = '50.0'|1"}, 1);
         row("store 0", {"in_out|product_id = {P} AND store_id = 3 AND input = '2.0'|1"}, 1);
-        row("bank account short",
-            {"withdrawal|fund_acc_id = {F} AND price = '200.0' AND info = 'کسری اول دوره'|1"}, 1);
+        row("bank account short", {"withdrawal|fund_acc_id = {F} AND price = '200.0' AND info = 'کسری اول دوره'|1"}, 1);
         row("exact deposits", {"deposit|fund_acc_id = {F} AND price = '0.3' AND info = 'موجودی اول دوره'|1"}, 1);
     }
     void openings()
@@ -179,10 +193,13 @@ private slots:
         }
         QCOMPARE(YearFixture::rowsOfYear(1), qint64(newRows));
         // Every opening is the user's write, waiting to be sent, under a business id of its own.
-        QCOMPARE(YearFixture::rowsOfYear(1, QStringLiteral("send_to_server = 0 AND insert_by_user = '%1'").arg(f.account.user)),
+        QCOMPARE(YearFixture::rowsOfYear(
+                     1, QStringLiteral("send_to_server = 0 AND insert_by_user = '%1'").arg(f.account.user)),
                  qint64(newRows));
         QCOMPARE(YearFixture::rowsOfYear(0), oldRows);
-        QCOMPARE(count("year", "year_id = 1 AND remove = 0 AND name = 'دوره دوم' AND info = 'یادداشت' AND send_to_server = 0"), 1);
+        QCOMPARE(count("year",
+                       "year_id = 1 AND remove = 0 AND name = 'دوره دوم' AND info = 'یادداشت' AND send_to_server = 0"),
+                 1);
         QCOMPARE(f.account.syncStarts(), 0);
     }
 
@@ -190,7 +207,7 @@ private slots:
     {
         QTest::addColumn<int>("serverLast");
         QTest::addColumn<QByteArray>("scripted"); // a reply in place of the stand-in's own
-        QTest::addColumn<int>("expected");        // -1: refused
+        QTest::addColumn<int>("expected"); // -1: refused
         QTest::newRow("server 2, local 2 deleted") << 2 << QByteArray() << 3;
         QTest::newRow("server ahead") << 5 << QByteArray() << 6;
         QTest::newRow("server refuses") << 0 << QByteArray(R"({"result":"error"})") << -1;
@@ -244,8 +261,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("employee") << "employee" << int(Kind::State) << FiscalYearClosingService::notAdminToClose();
         QTest::newRow("blank name") << "blank name" << int(Kind::Argument) << FiscalYearClosingService::emptyName();
-        QTest::newRow("older year current") << "older year" << int(Kind::State)
-                                            << FiscalYearClosingService::notLastYearToClose();
+        QTest::newRow("older year current")
+            << "older year" << int(Kind::State) << FiscalYearClosingService::notLastYearToClose();
         QTest::newRow("synchronising") << "sync" << int(Kind::State) << S::system_doing_sync_prosecc();
     }
     void refusals()
@@ -311,8 +328,9 @@ private slots:
         // The third opening row of a person fails.
         DB::db().exec("CREATE TEMP TABLE seen (n INTEGER)");
         DB::db().exec("INSERT INTO seen VALUES (0)");
-        DB::db().exec("CREATE TEMP TRIGGER third_fails BEFORE INSERT ON main.pay_recive BEGIN "
-                      "UPDATE seen SET n = n + 1; SELECT RAISE(ABORT, 'injected') WHERE (SELECT n FROM seen) >= 3; END");
+        DB::db().exec(
+            "CREATE TEMP TRIGGER third_fails BEFORE INSERT ON main.pay_recive BEGIN "
+            "UPDATE seen SET n = n + 1; SELECT RAISE(ABORT, 'injected') WHERE (SELECT n FROM seen) >= 3; END");
         const auto outcome = YearFixture::close();
         QVERIFY(!outcome.ok());
         QCOMPARE(outcome.failure.kind, Kind::Other);
@@ -442,10 +460,11 @@ private slots:
         QCOMPARE(outcome.result->deletedDocuments, 4);
         QVERIFY(outcome.result->recomputed);
         QCOMPARE(YearFixture::rowsOfYear(last, "remove = 0"), 0);
-        QCOMPARE(YearFixture::rowsOfYear(last, QStringLiteral("remove = 1 AND send_to_server = 0 AND update_time_milli = '%1' "
-                                                              "AND update_by_user = '%2'")
-                                                  .arg(TestAccount::clock)
-                                                  .arg(f.account.user)),
+        QCOMPARE(YearFixture::rowsOfYear(
+                     last, QStringLiteral("remove = 1 AND send_to_server = 0 AND update_time_milli = '%1' "
+                                          "AND update_by_user = '%2'")
+                               .arg(TestAccount::clock)
+                               .arg(f.account.user)),
                  5);
         QCOMPARE(count("year", QStringLiteral("year_id = %1 AND remove = 1 AND send_to_server = 0").arg(last)), 1);
         QCOMPARE(count("buy_sell", QStringLiteral("buy_sell_id = %1 AND remove = 0").arg(keptRow)), 1);

@@ -42,8 +42,9 @@ void installRoutines()
 // The cached totals that depend on the year: every person's sums and the stock cache.
 QStringList cachedTotals()
 {
-    return column("SELECT person_id || ':' || sell || '/' || buy || '/' || pay || '/' || receive || '/' || back_from_sell"
-                  " || '/' || back_from_buy FROM person ORDER BY person_id")
+    return column(
+               "SELECT person_id || ':' || sell || '/' || buy || '/' || pay || '/' || receive || '/' || back_from_sell"
+               " || '/' || back_from_buy FROM person ORDER BY person_id")
            + column("SELECT product_id || ':' || sku_id || ':' || store_id || '=' || input || '/' || output || '/'"
                     " || sub_input || '/' || sub_output FROM inventory ORDER BY product_id, sku_id, store_id");
 }
@@ -61,8 +62,12 @@ void prepare(YearFixture &f, bool deletion)
         }
         for (int i = 0; i < kProducts; ++i) {
             const qint64 product = f.product("80", "100");
-            DB::insert("in_out", {{"product_id", product}, {"store_id", qint64(1)}, {"input", QString::number(10 + i)},
-                                  {"output", QString::number(i)}, {"year", qint64(0)}},
+            DB::insert("in_out",
+                       {{"product_id", product},
+                        {"store_id", qint64(1)},
+                        {"input", QString::number(10 + i)},
+                        {"output", QString::number(i)},
+                        {"year", qint64(0)}},
                        false);
         }
         tx.commit();
@@ -84,7 +89,8 @@ bool committedYearRow(const QString &dbPath, bool deletion)
     bool found = false;
     if (sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM year WHERE year_id = 1 AND remove = ?", -1, &st, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM year WHERE year_id = 1 AND remove = ?", -1, &st, nullptr)
+            == SQLITE_OK) {
             sqlite3_bind_int(st, 1, deletion ? 1 : 0);
             found = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 1;
         }
@@ -164,7 +170,8 @@ void TestYearCrash::killedSwitchOpensInALiveYearWithFreshTotals_data()
     for (bool deletion : {false, true}) {
         const char *op = deletion ? "deletion" : "closing";
         QTest::newRow(QByteArray(op).append(", at random moments")) << deletion << int(Kill::Random) << 10;
-        QTest::newRow(QByteArray(op).append(", at the preference write")) << deletion << int(Kill::AtPreferenceWrite) << 1;
+        QTest::newRow(QByteArray(op).append(", at the preference write"))
+            << deletion << int(Kill::AtPreferenceWrite) << 1;
         QTest::newRow(QByteArray(op).append(", in the recomputation")) << deletion << int(Kill::InRecomputation) << 1;
     }
 }
@@ -193,9 +200,8 @@ void TestYearCrash::killedSwitchOpensInALiveYearWithFreshTotals()
 
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--year-child", user, deletion ? "delete" : "close",
-                     kill == int(Kill::InRecomputation) ? "recompute" : "-"});
+        child.start(QCoreApplication::applicationFilePath(), {"--year-child", user, deletion ? "delete" : "close",
+                                                              kill == int(Kill::InRecomputation) ? "recompute" : "-"});
         QVERIFY(child.waitForStarted());
         QVERIFY(QTest::qWaitFor([&] { return child.canReadLine(); }, 20000));
         QCOMPARE(child.readLine().trimmed(), QByteArray("ready"));
@@ -235,7 +241,8 @@ void TestYearCrash::killedSwitchOpensInALiveYearWithFreshTotals()
         Tables::mustUpdateAll().waitForFinished();
 
         const bool committed = count("year", QStringLiteral("year_id = 1 AND remove = %1").arg(deletion ? 1 : 0)) == 1;
-        const QByteArray where = QStringLiteral("round %1, %2").arg(round).arg(committed ? "committed" : "not committed").toUtf8();
+        const QByteArray where =
+            QStringLiteral("round %1, %2").arg(round).arg(committed ? "committed" : "not committed").toUtf8();
         QVERIFY2(count("year", QStringLiteral("year_id = %1 AND remove = 0").arg(G::year())) == 1, where.constData());
         QVERIFY2(G::year() == (committed ? after : before), where.constData());
         (committed ? switched : kept) += 1;

@@ -51,12 +51,14 @@ QByteArray bounded(const QByteArray &input, qsizetype max = 1 << 16) { return in
 bool hasInfinity(const JsonValue &v)
 {
     switch (v.kind()) {
-    case JsonValue::Double: return !std::isfinite(v.toDouble());
+    case JsonValue::Double:
+        return !std::isfinite(v.toDouble());
     case JsonValue::Array:
         return std::any_of(v.items().begin(), v.items().end(), [](const JsonValue &i) { return hasInfinity(i); });
     case JsonValue::Object:
         return std::any_of(v.members().begin(), v.members().end(), [](const auto &m) { return hasInfinity(m.second); });
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -77,7 +79,8 @@ void storedNumbersReadBack(const JsonValue &v)
         }
         check(std::isfinite(d), "json", "a number that is not finite was stored");
         for (QChar c : stored)
-            check(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-'), "json", "stored number is not plain decimal");
+            check(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-'), "json",
+                  "stored number is not plain decimal");
         check(DbNumbers::toDouble(stored) == d, "json", "stored number reads back as another");
         break;
     }
@@ -197,7 +200,8 @@ void hosts(const QByteArray &input)
     const QUrl addressed = ServerAddress::fromAddress(t);
     if (addressed.isValid()) {
         check(addressed.scheme() == QLatin1String("https"), "hosts", "address without https");
-        check(ServerAddress::normalizeHost(addressed.authority(QUrl::FullyEncoded)) == addressed.authority(QUrl::FullyEncoded),
+        check(ServerAddress::normalizeHost(addressed.authority(QUrl::FullyEncoded))
+                  == addressed.authority(QUrl::FullyEncoded),
               "hosts", "address reaches an unchecked host");
     }
     if (const auto opened = Common::launchableUrl(t)) {
@@ -211,7 +215,8 @@ void hosts(const QByteArray &input)
                 check(key == QLatin1String("subject") || key == QLatin1String("body"), "hosts",
                       "mail address carries more than a subject and a body");
         } else {
-            check(scheme == QLatin1String("tel") || scheme == QLatin1String("sms"), "hosts", "unexpected scheme opened");
+            check(scheme == QLatin1String("tel") || scheme == QLatin1String("sms"), "hosts",
+                  "unexpected scheme opened");
         }
     }
 }
@@ -260,8 +265,8 @@ void signInReply(const QByteArray &input)
 const std::vector<Target> &targets()
 {
     static const std::vector<Target> all = {
-        {"json", json},       {"markup", markup}, {"numbers", numbers},        {"dates", dates},
-        {"hosts", hosts},     {"cipher", cipher}, {"signin", signInReply},
+        {"json", json},   {"markup", markup}, {"numbers", numbers},    {"dates", dates},
+        {"hosts", hosts}, {"cipher", cipher}, {"signin", signInReply},
     };
     return all;
 }

@@ -26,33 +26,48 @@ inline void catalogue(const QString &me)
 {
     const QString other = QStringLiteral("other");
     const auto product = [&](qint64 id, const QString &name, const QString &user, KeyValues more = {}) {
-        KeyValues v{{QStringLiteral("product_id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("insert_by_user"), user}};
+        KeyValues v{{QStringLiteral("product_id"), id},
+                    {QStringLiteral("name"), name},
+                    {QStringLiteral("insert_by_user"), user}};
         v.append(more);
         put(QStringLiteral("product"), v);
     };
     product(1, QStringLiteral("سیب"), me,
-            {{QStringLiteral("product_code"), QStringLiteral("A1")}, {QStringLiteral("bar_code"), QStringLiteral("1111")},
-             {QStringLiteral("unit"), QStringLiteral("عدد")}, {QStringLiteral("sell_price"), QStringLiteral("100")},
-             {QStringLiteral("sell_price2"), QStringLiteral("150")}, {QStringLiteral("buy_price"), QStringLiteral("60")},
+            {{QStringLiteral("product_code"), QStringLiteral("A1")},
+             {QStringLiteral("bar_code"), QStringLiteral("1111")},
+             {QStringLiteral("unit"), QStringLiteral("عدد")},
+             {QStringLiteral("sell_price"), QStringLiteral("100")},
+             {QStringLiteral("sell_price2"), QStringLiteral("150")},
+             {QStringLiteral("buy_price"), QStringLiteral("60")},
              {QStringLiteral("invoice_info"), QStringLiteral("تازه")}});
-    product(2, QStringLiteral("نان"), other,
-            {{QStringLiteral("sell_price"), QStringLiteral("200")}, {QStringLiteral("buy_price"), QStringLiteral("120")}});
+    product(
+        2, QStringLiteral("نان"), other,
+        {{QStringLiteral("sell_price"), QStringLiteral("200")}, {QStringLiteral("buy_price"), QStringLiteral("120")}});
     product(3, QStringLiteral("شیر"), me,
-            {{QStringLiteral("unit"), QStringLiteral("کارتن")}, {QStringLiteral("unit_sub"), QStringLiteral("عدد")},
-             {QStringLiteral("zarib"), QStringLiteral("12")}, {QStringLiteral("buy_price"), QStringLiteral("1200")},
-             {QStringLiteral("buy_price_sub"), QStringLiteral("100")}, {QStringLiteral("sell_price"), QStringLiteral("1800")},
-             {QStringLiteral("sell_price_sub"), QStringLiteral("160")}, {QStringLiteral("sell_price2"), QStringLiteral("1900")},
+            {{QStringLiteral("unit"), QStringLiteral("کارتن")},
+             {QStringLiteral("unit_sub"), QStringLiteral("عدد")},
+             {QStringLiteral("zarib"), QStringLiteral("12")},
+             {QStringLiteral("buy_price"), QStringLiteral("1200")},
+             {QStringLiteral("buy_price_sub"), QStringLiteral("100")},
+             {QStringLiteral("sell_price"), QStringLiteral("1800")},
+             {QStringLiteral("sell_price_sub"), QStringLiteral("160")},
+             {QStringLiteral("sell_price2"), QStringLiteral("1900")},
              {QStringLiteral("sell_price_sub2"), QStringLiteral("170")}});
     product(4, QStringLiteral("کیف"), other, {{QStringLiteral("is_advanced_product"), QStringLiteral("1")}});
     product(5, QStringLiteral("قدیمی"), me, {{QStringLiteral("archive"), QStringLiteral("1")}});
     product(6, QStringLiteral("حذفی"), me, {{QStringLiteral("remove"), QStringLiteral("1")}});
     product(7, QStringLiteral("پیشرفته"), me,
-            {{QStringLiteral("is_advanced_product"), QStringLiteral("1")}, {QStringLiteral("archive"), QStringLiteral("1")}});
+            {{QStringLiteral("is_advanced_product"), QStringLiteral("1")},
+             {QStringLiteral("archive"), QStringLiteral("1")}});
 
     const auto sku = [&](qint64 id, qint64 productId, const QString &name, const QString &user, KeyValues more = {}) {
-        KeyValues v{{QStringLiteral("sku_id"), id}, {QStringLiteral("product_id"), productId}, {QStringLiteral("name"), name},
-                    {QStringLiteral("insert_by_user"), user}, {QStringLiteral("sell_price"), QString::number(id)},
-                    {QStringLiteral("sell_price2"), QString::number(id * 2)}, {QStringLiteral("buy_price"), QString::number(id - 10)}};
+        KeyValues v{{QStringLiteral("sku_id"), id},
+                    {QStringLiteral("product_id"), productId},
+                    {QStringLiteral("name"), name},
+                    {QStringLiteral("insert_by_user"), user},
+                    {QStringLiteral("sell_price"), QString::number(id)},
+                    {QStringLiteral("sell_price2"), QString::number(id * 2)},
+                    {QStringLiteral("buy_price"), QString::number(id - 10)}};
         v.append(more);
         put(QStringLiteral("sku"), v);
     };
@@ -64,21 +79,28 @@ inline void catalogue(const QString &me)
     sku(61, 6, QStringLiteral("حذفی زرد"), me);
 
     const auto service = [&](qint64 id, const QString &name, const QString &user, KeyValues more = {}) {
-        KeyValues v{{QStringLiteral("service_id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("insert_by_user"), user}};
+        KeyValues v{{QStringLiteral("service_id"), id},
+                    {QStringLiteral("name"), name},
+                    {QStringLiteral("insert_by_user"), user}};
         v.append(more);
         put(QStringLiteral("service"), v);
     };
     service(81, QStringLiteral("نصب"), me);
     service(82, QStringLiteral("نان"), other);
     service(83, QStringLiteral("حذف شده"), me, {{QStringLiteral("remove"), QStringLiteral("1")}});
-    put(QStringLiteral("invoice_cost"), {{QStringLiteral("invoice_cost_id"), qint64(91)}, {QStringLiteral("name"), QStringLiteral("بسته‌بندی")}});
-    put(QStringLiteral("invoice_cost"), {{QStringLiteral("invoice_cost_id"), qint64(92)}, {QStringLiteral("name"), QStringLiteral("حذفی")},
+    put(QStringLiteral("invoice_cost"), {{QStringLiteral("invoice_cost_id"), qint64(91)},
+                                         {QStringLiteral("name"), QStringLiteral("بسته‌بندی")}});
+    put(QStringLiteral("invoice_cost"), {{QStringLiteral("invoice_cost_id"), qint64(92)},
+                                         {QStringLiteral("name"), QStringLiteral("حذفی")},
                                          {QStringLiteral("remove"), QStringLiteral("1")}});
 
     const auto stock = [](qint64 productId, qint64 skuId, qint64 store, qint64 in, qint64 out, qint64 subOut = 0) {
-        put(QStringLiteral("inventory"), {{QStringLiteral("product_id"), productId}, {QStringLiteral("sku_id"), skuId},
-                                          {QStringLiteral("store_id"), store}, {QStringLiteral("input"), in},
-                                          {QStringLiteral("output"), out}, {QStringLiteral("sub_input"), qint64(0)},
+        put(QStringLiteral("inventory"), {{QStringLiteral("product_id"), productId},
+                                          {QStringLiteral("sku_id"), skuId},
+                                          {QStringLiteral("store_id"), store},
+                                          {QStringLiteral("input"), in},
+                                          {QStringLiteral("output"), out},
+                                          {QStringLiteral("sub_input"), qint64(0)},
                                           {QStringLiteral("sub_output"), subOut}});
     };
     stock(1, 0, 1, 5, 0);
@@ -88,9 +110,12 @@ inline void catalogue(const QString &me)
     stock(4, 41, 1, 3, 0);
 
     const auto movement = [](qint64 id, qint64 productId, qint64 skuId, const QString &price, qint64 isSub) {
-        put(QStringLiteral("in_out"), {{QStringLiteral("in_out_id"), id}, {QStringLiteral("product_id"), productId},
-                                       {QStringLiteral("sku_id"), skuId}, {QStringLiteral("output"), QStringLiteral("2")},
-                                       {QStringLiteral("price"), price}, {QStringLiteral("is_sub"), isSub}});
+        put(QStringLiteral("in_out"), {{QStringLiteral("in_out_id"), id},
+                                       {QStringLiteral("product_id"), productId},
+                                       {QStringLiteral("sku_id"), skuId},
+                                       {QStringLiteral("output"), QStringLiteral("2")},
+                                       {QStringLiteral("price"), price},
+                                       {QStringLiteral("is_sub"), isSub}});
     };
     movement(501, 1, 0, QStringLiteral("95"), 0);
     movement(502, 3, 0, QStringLiteral("150"), 1);

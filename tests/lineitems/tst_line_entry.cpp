@@ -65,20 +65,29 @@ private slots:
                 out << coded(i, QStringLiteral("777"));
             return out;
         };
-        QTest::newRow("exact alone") << QList<AllStruct>{coded(1, "1111"), coded(2, "2222")} << "1111" << int(O::Found) << qint64(1) << 0;
+        QTest::newRow("exact alone") << QList<AllStruct>{coded(1, "1111"), coded(2, "2222")} << "1111" << int(O::Found)
+                                     << qint64(1) << 0;
         QTest::newRow("exact beside longer codes")
-            << QList<AllStruct>{coded(1, "123456"), coded(2, "123"), coded(3, "91234")} << "123" << int(O::Found) << qint64(2) << 0;
-        QTest::newRow("persian digits, latin stored") << QList<AllStruct>{coded(5, "4141", "sku")} << "۴۱۴۱" << int(O::Found) << qint64(5) << 0;
-        QTest::newRow("latin digits, persian stored") << QList<AllStruct>{coded(6, "۸۸۱۲")} << "8812" << int(O::Found) << qint64(6) << 0;
-        QTest::newRow("not across two codes") << QList<AllStruct>{coded(1, "12"), coded(2, "34")} << "1234" << int(O::NotFound) << qint64(0) << 0;
-        QTest::newRow("contained only") << QList<AllStruct>{coded(1, "123456"), coded(2, "91234")} << "123" << int(O::Open) << qint64(0) << 0;
-        QTest::newRow("one containing") << QList<AllStruct>{coded(1, "123456")} << "123" << int(O::Open) << qint64(0) << 0;
+            << QList<AllStruct>{coded(1, "123456"), coded(2, "123"), coded(3, "91234")} << "123" << int(O::Found)
+            << qint64(2) << 0;
+        QTest::newRow("persian digits, latin stored")
+            << QList<AllStruct>{coded(5, "4141", "sku")} << "۴۱۴۱" << int(O::Found) << qint64(5) << 0;
+        QTest::newRow("latin digits, persian stored")
+            << QList<AllStruct>{coded(6, "۸۸۱۲")} << "8812" << int(O::Found) << qint64(6) << 0;
+        QTest::newRow("not across two codes")
+            << QList<AllStruct>{coded(1, "12"), coded(2, "34")} << "1234" << int(O::NotFound) << qint64(0) << 0;
+        QTest::newRow("contained only") << QList<AllStruct>{coded(1, "123456"), coded(2, "91234")} << "123"
+                                        << int(O::Open) << qint64(0) << 0;
+        QTest::newRow("one containing") << QList<AllStruct>{coded(1, "123456")} << "123" << int(O::Open) << qint64(0)
+                                        << 0;
         QTest::newRow("twelve share a code") << same(12) << "777" << int(O::Open) << qint64(0) << 9;
         QTest::newRow("ten share a code") << same(10) << "777" << int(O::Open) << qint64(0) << 10;
         QTest::newRow("five share a code") << same(5) << "777" << int(O::Open) << qint64(0) << 5;
         QTest::newRow("none") << QList<AllStruct>{coded(1, "1111")} << "9999" << int(O::NotFound) << qint64(0) << 0;
-        QTest::newRow("typed null") << QList<AllStruct>{coded(1, "1111")} << "null" << int(O::NotFound) << qint64(0) << 0;
-        QTest::newRow("stored null") << QList<AllStruct>{coded(1, "null")} << "nu" << int(O::NotFound) << qint64(0) << 0;
+        QTest::newRow("typed null") << QList<AllStruct>{coded(1, "1111")} << "null" << int(O::NotFound) << qint64(0)
+                                    << 0;
+        QTest::newRow("stored null") << QList<AllStruct>{coded(1, "null")} << "nu" << int(O::NotFound) << qint64(0)
+                                     << 0;
         QTest::newRow("blanks") << QList<AllStruct>{coded(1, "1111")} << "   " << int(O::Blank) << qint64(0) << 0;
         QTest::newRow("a word") << QList<AllStruct>{coded(1, "1111")} << "سیب" << int(O::NotFound) << qint64(0) << 0;
     }
@@ -101,12 +110,18 @@ private slots:
         QTest::addColumn<int>("beeps");
         QTest::addColumn<bool>("shown");
         using O = LineEntry::Outcome;
-        QTest::newRow("found beeps once") << "1" << "1" << int(O::Found) << "1111" << 1 << false;
-        QTest::newRow("not found beeps twice") << "1" << "1" << int(O::NotFound) << "9999" << 2 << true;
-        QTest::newRow("beep off") << "0" << "1" << int(O::NotFound) << "9999" << 0 << true;
-        QTest::newRow("message off") << "1" << "0" << int(O::NotFound) << "۹۹۹۹" << 2 << false;
-        QTest::newRow("a word: nothing") << "1" << "1" << int(O::NotFound) << "سیب" << 0 << false;
-        QTest::newRow("open: nothing") << "1" << "1" << int(O::Open) << "123" << 0 << false;
+        QTest::newRow("found beeps once") << "1"
+                                          << "1" << int(O::Found) << "1111" << 1 << false;
+        QTest::newRow("not found beeps twice") << "1"
+                                               << "1" << int(O::NotFound) << "9999" << 2 << true;
+        QTest::newRow("beep off") << "0"
+                                  << "1" << int(O::NotFound) << "9999" << 0 << true;
+        QTest::newRow("message off") << "1"
+                                     << "0" << int(O::NotFound) << "۹۹۹۹" << 2 << false;
+        QTest::newRow("a word: nothing") << "1"
+                                         << "1" << int(O::NotFound) << "سیب" << 0 << false;
+        QTest::newRow("open: nothing") << "1"
+                                       << "1" << int(O::Open) << "123" << 0 << false;
     }
     void barcodeBeepsAndMessage()
     {

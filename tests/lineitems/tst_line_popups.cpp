@@ -39,16 +39,23 @@ void sales()
     const auto row = [](qint64 id, qint64 product, qint64 sku, const QString &output, qint64 buySell, qint64 person,
                         const QString &price, qint64 isSub = 0, qint64 removed = 0) {
         linetest::put(QStringLiteral("in_out"),
-                      {{QStringLiteral("in_out_id"), id}, {QStringLiteral("product_id"), product}, {QStringLiteral("sku_id"), sku},
-                       {QStringLiteral("output"), output}, {QStringLiteral("input"), QStringLiteral("0")},
-                       {QStringLiteral("buy_sell_id"), buySell}, {QStringLiteral("person_id"), person},
-                       {QStringLiteral("price"), price}, {QStringLiteral("is_sub"), isSub}, {QStringLiteral("remove"), removed},
-                       {QStringLiteral("date_time"), id == 602 ? QStringLiteral("1390/01/05 10:00") : QStringLiteral("1405/09/20 10:00")}});
+                      {{QStringLiteral("in_out_id"), id},
+                       {QStringLiteral("product_id"), product},
+                       {QStringLiteral("sku_id"), sku},
+                       {QStringLiteral("output"), output},
+                       {QStringLiteral("input"), QStringLiteral("0")},
+                       {QStringLiteral("buy_sell_id"), buySell},
+                       {QStringLiteral("person_id"), person},
+                       {QStringLiteral("price"), price},
+                       {QStringLiteral("is_sub"), isSub},
+                       {QStringLiteral("remove"), removed},
+                       {QStringLiteral("date_time"),
+                        id == 602 ? QStringLiteral("1390/01/05 10:00") : QStringLiteral("1405/09/20 10:00")}});
     };
     row(601, 1, 0, QStringLiteral("2"), 10, 7, QStringLiteral("90"));
     row(602, 1, 0, QStringLiteral("0.5"), 11, 8, QStringLiteral("91")); // half a unit, years ago
     row(603, 1, 0, QStringLiteral("3"), 12, 7, QStringLiteral("92"), 0, 1); // removed
-    row(604, 1, 0, QStringLiteral("0"), 13, 7, QStringLiteral("93"));        // bought, not sold
+    row(604, 1, 0, QStringLiteral("0"), 13, 7, QStringLiteral("93")); // bought, not sold
     row(605, 3, 0, QStringLiteral("1"), 14, 0, QStringLiteral("150"), 1);
     row(606, 3, 0, QStringLiteral("1"), 15, 7, QStringLiteral("1700"));
     row(607, 4, 41, QStringLiteral("1"), 16, 7, QStringLiteral("40"), 1);
@@ -58,7 +65,8 @@ void sales()
 // Service 81 at 50,000 with a cost of 30,000 and tax 9; invoice cost 91 at 50,000 a "بار".
 void prices()
 {
-    DB::db().exec(QStringLiteral("UPDATE service SET price = '50000', fix_price = '30000', tax = '9', unit = 'ساعت' WHERE service_id = 81"));
+    DB::db().exec(QStringLiteral(
+        "UPDATE service SET price = '50000', fix_price = '30000', tax = '9', unit = 'ساعت' WHERE service_id = 81"));
     DB::db().exec(QStringLiteral("UPDATE invoice_cost SET price = '50000', unit = 'بار' WHERE invoice_cost_id = 91"));
 }
 
@@ -98,20 +106,20 @@ private slots:
         // Half a unit sold counts, years ago too; removed rows and purchases never.
         QTest::newRow("product") << qint64(1) << qint64(0) << false << qint64(7) << Price() << Price(100) << Price(150)
                                  << Price(91) << Price(90);
-        QTest::newRow("the other buyer") << qint64(1) << qint64(0) << false << qint64(8) << Price() << Price(100) << Price(150)
-                                         << Price(91) << Price(91);
+        QTest::newRow("the other buyer") << qint64(1) << qint64(0) << false << qint64(8) << Price() << Price(100)
+                                         << Price(150) << Price(91) << Price(91);
         QTest::newRow("never sold") << qint64(2) << qint64(0) << false << qint64(7) << Price() << Price(200) << Price(0)
                                     << Price() << Price();
-        QTest::newRow("no row keeps the old value") << qint64(2) << qint64(0) << false << qint64(7) << Price(5) << Price(200)
-                                                    << Price(0) << Price(5) << Price(5);
-        QTest::newRow("sub-unit rows only") << qint64(3) << qint64(0) << true << qint64(0) << Price() << Price(160) << Price(170)
-                                            << Price(150) << Price(150);
+        QTest::newRow("no row keeps the old value") << qint64(2) << qint64(0) << false << qint64(7) << Price(5)
+                                                    << Price(200) << Price(0) << Price(5) << Price(5);
+        QTest::newRow("sub-unit rows only") << qint64(3) << qint64(0) << true << qint64(0) << Price() << Price(160)
+                                            << Price(170) << Price(150) << Price(150);
         QTest::newRow("main-unit rows only") << qint64(3) << qint64(0) << false << qint64(0) << Price() << Price(1800)
                                              << Price(1900) << Price(1700) << Price();
-        QTest::newRow("variant ignores the unit") << qint64(4) << qint64(41) << false << qint64(7) << Price() << Price(41)
-                                                  << Price(82) << Price(40) << Price(40);
-        QTest::newRow("service") << qint64(0) << qint64(0) << false << qint64(7) << Price() << Price() << Price() << Price()
-                                 << Price();
+        QTest::newRow("variant ignores the unit") << qint64(4) << qint64(41) << false << qint64(7) << Price()
+                                                  << Price(41) << Price(82) << Price(40) << Price(40);
+        QTest::newRow("service") << qint64(0) << qint64(0) << false << qint64(7) << Price() << Price() << Price()
+                                 << Price() << Price();
     }
     void history()
     {
@@ -143,12 +151,14 @@ private slots:
         TestAccount acc(freshUser("lp_plan"));
         for (const bool variant : {false, true}) {
             for (const bool toPerson : {false, true}) {
-                SqlStatement st = DB::db().prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + ListMakerState::lastSaleStatement(variant, toPerson));
+                SqlStatement st = DB::db().prepare(QStringLiteral("EXPLAIN QUERY PLAN ")
+                                                   + ListMakerState::lastSaleStatement(variant, toPerson));
                 QString plan;
                 while (st.step())
                     plan += st.text(3) + u'\n';
-                QVERIFY2(plan.contains(variant ? QStringLiteral("INDEX sku_id_a") : QStringLiteral("INDEX product_id_a")),
-                         qPrintable(plan));
+                QVERIFY2(
+                    plan.contains(variant ? QStringLiteral("INDEX sku_id_a") : QStringLiteral("INDEX product_id_a")),
+                    qPrintable(plan));
                 QVERIFY2(!plan.contains(QStringLiteral("TEMP B-TREE")), qPrintable(plan));
             }
         }
@@ -160,10 +170,11 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<QList<double>>("values");
-        QTest::newRow("with a second price") << 2 << "product1"
-                                             << QStringList{"قیمت جدید", "قیمت اول", "قیمت دوم", "آخرین فروش", "آخرین فروش به شخص"}
-                                             << QList<double>{1234.5, 100, 150, 91, 90};
-        QTest::newRow("without") << 2 << "product2" << QStringList{"قیمت جدید", "قیمت اول", "آخرین فروش", "آخرین فروش به شخص"}
+        QTest::newRow("with a second price")
+            << 2 << "product1" << QStringList{"قیمت جدید", "قیمت اول", "قیمت دوم", "آخرین فروش", "آخرین فروش به شخص"}
+            << QList<double>{1234.5, 100, 150, 91, 90};
+        QTest::newRow("without") << 2 << "product2"
+                                 << QStringList{"قیمت جدید", "قیمت اول", "آخرین فروش", "آخرین فروش به شخص"}
                                  << QList<double>{1234.5, 200, 0, 0};
         QTest::newRow("service") << 5 << "" << QStringList{"قیمت جدید", "قیمت اول", "آخرین فروش", "آخرین فروش به شخص"}
                                  << QList<double>{1234.5, 0, 0, 0};
@@ -205,10 +216,18 @@ private slots:
         QTest::addColumn<double>("tax");
         QTest::addColumn<QString>("column");
         QTest::addColumn<bool>("canSwitch");
-        QTest::newRow("product") << 2 << "product1" << "سیب" << "عدد" << 100.0 << 9.0 << "sell_price" << false;
-        QTest::newRow("variant") << 2 << "sku41" << "کیف قرمز" << "عدد" << 41.0 << 4.0 << "sell_price" << false;
-        QTest::newRow("sub-units, bought") << 1 << "product3" << "شیر" << "کارتن" << 1200.0 << 0.0 << "buy_price" << true;
-        QTest::newRow("no such product") << 2 << "product999" << "" << "" << 0.0 << 0.0 << "" << false;
+        QTest::newRow("product") << 2 << "product1"
+                                 << "سیب"
+                                 << "عدد" << 100.0 << 9.0 << "sell_price" << false;
+        QTest::newRow("variant") << 2 << "sku41"
+                                 << "کیف قرمز"
+                                 << "عدد" << 41.0 << 4.0 << "sell_price" << false;
+        QTest::newRow("sub-units, bought") << 1 << "product3"
+                                           << "شیر"
+                                           << "کارتن" << 1200.0 << 0.0 << "buy_price" << true;
+        QTest::newRow("no such product") << 2 << "product999"
+                                         << ""
+                                         << "" << 0.0 << 0.0 << "" << false;
     }
     void productOpening()
     {
@@ -293,10 +312,13 @@ private slots:
         QTest::addColumn<int>("right");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("stock");
-        QTest::newRow("none") << 0 << "product1" << "";
+        QTest::newRow("none") << 0 << "product1"
+                              << "";
         QTest::newRow("own, own row") << 1 << "product1" << QString(" (موجودی: %1 عدد)").arg(Formater::formater(5));
-        QTest::newRow("own, another's row") << 1 << "product2" << "";
-        QTest::newRow("all, sub-units") << 2 << "product3" << "sub";
+        QTest::newRow("own, another's row") << 1 << "product2"
+                                            << "";
+        QTest::newRow("all, sub-units") << 2 << "product3"
+                                        << "sub";
         QTest::newRow("all, variant") << 2 << "sku41" << QString(" (موجودی: %1 عدد)").arg(Formater::formater(3));
     }
     void stockInStoreField()
@@ -310,7 +332,8 @@ private slots:
         ListMaker maker(2);
         ProductLineForm form(maker.state(), key);
         if (stock == QLatin1String("sub"))
-            QVERIFY2(form.stockText().contains(QStringLiteral("کارتن")) && form.stockText().contains(QStringLiteral("عدد")),
+            QVERIFY2(form.stockText().contains(QStringLiteral("کارتن"))
+                         && form.stockText().contains(QStringLiteral("عدد")),
                      qPrintable(form.stockText()));
         else
             QCOMPARE(form.stockText(), stock);
@@ -323,13 +346,32 @@ private slots:
         QTest::addColumn<QString>("off");
         QTest::addColumn<QString>("percent");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("percent 100") << "100" << "0" << "100" << "";
-        QTest::newRow("percent 100.5") << "0" << "0" << "100.5" << "تخفیف درصدی نمی‌تواند بالای ۱۰۰ درصد باشد.";
-        QTest::newRow("both") << "100" << "5" << "10"
-                              << "تخفیف درصدی و تخفیف مبلغی همزمان قابل استفاده نیست. لطفا یکی از تخفیف‌ها را حذف کنید.";
-        QTest::newRow("amount alone") << "100" << "5" << "0" << "";
-        QTest::newRow("sum 0") << "0" << "0" << "0" << "";
-        QTest::newRow("negative") << "100" << "150" << "" << "جمع ردیف نمی‌تواند منفی باشد";
+        QTest::newRow("percent 100") << "100"
+                                     << "0"
+                                     << "100"
+                                     << "";
+        QTest::newRow("percent 100.5")
+            << "0"
+            << "0"
+            << "100.5"
+            << "تخفیف درصدی نمی‌تواند بالای ۱۰۰ درصد باشد.";
+        QTest::newRow("both")
+            << "100"
+            << "5"
+            << "10"
+            << "تخفیف درصدی و تخفیف مبلغی همزمان قابل استفاده نیست. لطفا یکی از تخفیف‌ها را حذف کنید.";
+        QTest::newRow("amount alone") << "100"
+                                      << "5"
+                                      << "0"
+                                      << "";
+        QTest::newRow("sum 0") << "0"
+                               << "0"
+                               << "0"
+                               << "";
+        QTest::newRow("negative") << "100"
+                                  << "150"
+                                  << ""
+                                  << "جمع ردیف نمی‌تواند منفی باشد";
     }
     void productSave()
     {
@@ -491,25 +533,34 @@ private slots:
         QTest::addColumn<double>("fee");
         QTest::addColumn<QString>("column");
         QTest::addColumn<bool>("isSub");
-        QTest::newRow("sale row") << 5 << "" << "" << qint64(701) << false << 12000.0 << "sell_price" << false;
-        QTest::newRow("row at 0, sale") << 5 << "" << "" << qint64(702) << false << 100.0 << "sell_price" << false;
-        QTest::newRow("row at 0, purchase") << 4 << "" << "" << qint64(702) << false << 60.0 << "buy_price" << false;
-        QTest::newRow("second price, product") << 5 << "sell_price2" << "product1" << qint64(0) << false << 150.0 << "sell_price2"
-                                               << false;
-        QTest::newRow("second price, variant") << 5 << "sell_price2" << "sku41" << qint64(0) << false << 41.0 << "sell_price"
-                                               << false;
-        QTest::newRow("denied supplier return") << 4 << "" << "" << qint64(701) << true << 0.0 << "buy_price" << false;
-        QTest::newRow("sub-unit row") << 5 << "" << "" << qint64(502) << false << 150.0 << "sell_price_sub" << true;
-        QTest::newRow("no such row") << 5 << "" << "" << qint64(999) << false << 0.0 << "" << false;
+        QTest::newRow("sale row") << 5 << ""
+                                  << "" << qint64(701) << false << 12000.0 << "sell_price" << false;
+        QTest::newRow("row at 0, sale") << 5 << ""
+                                        << "" << qint64(702) << false << 100.0 << "sell_price" << false;
+        QTest::newRow("row at 0, purchase") << 4 << ""
+                                            << "" << qint64(702) << false << 60.0 << "buy_price" << false;
+        QTest::newRow("second price, product") << 5 << "sell_price2"
+                                               << "product1" << qint64(0) << false << 150.0 << "sell_price2" << false;
+        QTest::newRow("second price, variant") << 5 << "sell_price2"
+                                               << "sku41" << qint64(0) << false << 41.0 << "sell_price" << false;
+        QTest::newRow("denied supplier return") << 4 << ""
+                                                << "" << qint64(701) << true << 0.0 << "buy_price" << false;
+        QTest::newRow("sub-unit row") << 5 << ""
+                                      << "" << qint64(502) << false << 150.0 << "sell_price_sub" << true;
+        QTest::newRow("no such row") << 5 << ""
+                                     << "" << qint64(999) << false << 0.0 << "" << false;
     }
     void returnOpening()
     {
         TestAccount acc(freshUser("lp_return"));
         linetest::catalogue(acc.user);
-        linetest::put(QStringLiteral("in_out"), {{QStringLiteral("in_out_id"), qint64(701)}, {QStringLiteral("product_id"), qint64(1)},
-                                                 {QStringLiteral("store_id"), qint64(2)}, {QStringLiteral("price"), QStringLiteral("12000")},
+        linetest::put(QStringLiteral("in_out"), {{QStringLiteral("in_out_id"), qint64(701)},
+                                                 {QStringLiteral("product_id"), qint64(1)},
+                                                 {QStringLiteral("store_id"), qint64(2)},
+                                                 {QStringLiteral("price"), QStringLiteral("12000")},
                                                  {QStringLiteral("tax"), QStringLiteral("9")}});
-        linetest::put(QStringLiteral("in_out"), {{QStringLiteral("in_out_id"), qint64(702)}, {QStringLiteral("product_id"), qint64(1)},
+        linetest::put(QStringLiteral("in_out"), {{QStringLiteral("in_out_id"), qint64(702)},
+                                                 {QStringLiteral("product_id"), qint64(1)},
                                                  {QStringLiteral("price"), QStringLiteral("0")}});
         QFETCH(int, mode);
         QFETCH(QString, preference);
@@ -671,12 +722,18 @@ private slots:
         line->service_fix_price = 1.2345;
         maker.lines.append(line);
         line->service_id = 81;
-        { ServiceLineForm f(maker.state(), 0, line); }
+        {
+            ServiceLineForm f(maker.state(), 0, line);
+        }
         line->service_id = 0;
         line->invoice_cost_id = 91;
-        { InvoiceCostLineForm f(maker.state(), 0, line); }
+        {
+            InvoiceCostLineForm f(maker.state(), 0, line);
+        }
         line->invoice_cost_id = 0;
-        { FreeRowForm f(maker.state(), line); }
+        {
+            FreeRowForm f(maker.state(), line);
+        }
         QCOMPARE(line->fee, 12345.678);
         QCOMPARE(line->count, 0.125);
         QCOMPARE(line->off, 0.333);

@@ -81,18 +81,18 @@ private slots:
         QTest::addColumn<int>("viewInventory");
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QStringList>("withNotes");
-        const QStringList all{"product1", "product2", "product3", "sku41", "sku42", "sku51",
-                              "service81", "service82", "invoice_cost91"};
+        const QStringList all{"product1", "product2",  "product3",  "sku41",         "sku42",
+                              "sku51",    "service81", "service82", "invoice_cost91"};
         QTest::newRow("owner") << false << 0 << 0 << 0 << all
                                << QStringList{"product1", "product2", "product3", "sku41", "sku42", "sku51"};
-        QTest::newRow("no products, no stock") << true << 0 << 2 << 2
-                                               << QStringList{"service81", "service82", "invoice_cost91"} << QStringList{};
-        QTest::newRow("own rows only") << true << 1 << 1 << 1
-                                       << QStringList{"product1", "product3", "sku42", "sku51", "service81", "invoice_cost91"}
+        QTest::newRow("no products, no stock")
+            << true << 0 << 2 << 2 << QStringList{"service81", "service82", "invoice_cost91"} << QStringList{};
+        QTest::newRow("own rows only") << true << 1 << 1 << 1 << QStringList{"product1", "product3",  "sku42",
+                                                                             "sku51",    "service81", "invoice_cost91"}
                                        << QStringList{"product1", "product3", "sku42", "sku51"};
         QTest::newRow("all, own stock") << true << 2 << 0 << 1
-                                        << QStringList{"product1", "product2", "product3", "sku41", "sku42", "sku51",
-                                                       "invoice_cost91"}
+                                        << QStringList{"product1", "product2", "product3",      "sku41",
+                                                       "sku42",    "sku51",    "invoice_cost91"}
                                         << QStringList{"product1", "product3", "sku42", "sku51"};
         QTest::newRow("all, no stock") << true << 2 << 2 << 0 << all << QStringList{};
     }
@@ -134,20 +134,22 @@ private slots:
         QCOMPARE(apple->name, QStringLiteral("سیب"));
         QCOMPARE(apple->code, QStringLiteral("A1"));
         QCOMPARE(apple->barCode, QStringLiteral("1111"));
-        QCOMPARE(apple->stockNote, QStringLiteral("<small> (موجودی: ")
-                                       + ProductHelper::getproductInventoryAsString(QStringLiteral("عدد"), QString(), 5, 0, 0)
-                                       + QStringLiteral(")<//small>"));
+        QCOMPARE(apple->stockNote,
+                 QStringLiteral("<small> (موجودی: ")
+                     + ProductHelper::getproductInventoryAsString(QStringLiteral("عدد"), QString(), 5, 0, 0)
+                     + QStringLiteral(")<//small>"));
         const AllStruct *milk = find(list, QStringLiteral("product3"));
         QCOMPARE(milk->stockNote, QStringLiteral("<small> (موجودی: ")
-                                      + ProductHelper::getproductInventoryAsString(QStringLiteral("کارتن"), QStringLiteral("عدد"),
-                                                                                   -1, -3, 12)
+                                      + ProductHelper::getproductInventoryAsString(QStringLiteral("کارتن"),
+                                                                                   QStringLiteral("عدد"), -1, -3, 12)
                                       + QStringLiteral(")<//small>"));
         // A variant shows its own name, its code and its stock in the product's unit.
         const AllStruct *red = find(list, QStringLiteral("sku41"));
         QCOMPARE(red->name, QStringLiteral("قرمز"));
         QCOMPARE(red->code, QStringLiteral("K41"));
         QCOMPARE(red->barCode, QStringLiteral("4141"));
-        QCOMPARE(red->stockNote, QStringLiteral("<small> (موجودی: ") + Formater::formater(3) + QStringLiteral(" عدد)<//small>"));
+        QCOMPARE(red->stockNote,
+                 QStringLiteral("<small> (موجودی: ") + Formater::formater(3) + QStringLiteral(" عدد)<//small>"));
         const AllStruct *cost = find(list, QStringLiteral("invoice_cost91"));
         QVERIFY(cost->barCode.isEmpty() && cost->code.isEmpty() && cost->stockNote.isEmpty());
     }
@@ -186,11 +188,20 @@ private slots:
         QTest::addColumn<QString>("preference");
         QTest::addColumn<QString>("main");
         QTest::addColumn<QString>("sub");
-        QTest::newRow("unset") << QString() << "sell_price" << "sell_price_sub";
-        QTest::newRow("first") << "sell_price" << "sell_price" << "sell_price_sub";
-        QTest::newRow("second") << "sell_price2" << "sell_price2" << "sell_price_sub2";
-        QTest::newRow("a buy column") << "buy_price" << "sell_price" << "sell_price_sub";
-        QTest::newRow("garbage") << "sell_price2; DROP TABLE product" << "sell_price" << "sell_price_sub";
+        QTest::newRow("unset") << QString() << "sell_price"
+                               << "sell_price_sub";
+        QTest::newRow("first") << "sell_price"
+                               << "sell_price"
+                               << "sell_price_sub";
+        QTest::newRow("second") << "sell_price2"
+                                << "sell_price2"
+                                << "sell_price_sub2";
+        QTest::newRow("a buy column") << "buy_price"
+                                      << "sell_price"
+                                      << "sell_price_sub";
+        QTest::newRow("garbage") << "sell_price2; DROP TABLE product"
+                                 << "sell_price"
+                                 << "sell_price_sub";
     }
     void sellPriceColumn()
     {
@@ -218,38 +229,57 @@ private slots:
         QTest::addColumn<qint64>("product");
         QTest::addColumn<qint64>("sku");
         QTest::addColumn<qint64>("backAttach");
-        QTest::newRow("product in a sale") << 2 << "product1" << qint64(0) << QString() << "سیب" << "عدد" << "sell_price" << 100.0
-                                           << false << qint64(1) << qint64(0) << qint64(0);
-        QTest::newRow("second sell price") << 2 << "product1" << qint64(0) << "sell_price2" << "سیب" << "عدد" << "sell_price2"
-                                           << 150.0 << false << qint64(1) << qint64(0) << qint64(0);
-        QTest::newRow("product in a purchase") << 1 << "product3" << qint64(0) << QString() << "شیر" << "کارتن" << "buy_price"
-                                               << 1200.0 << false << qint64(3) << qint64(0) << qint64(0);
-        QTest::newRow("variant") << 2 << "sku41" << qint64(0) << "sell_price2" << "کیف قرمز" << "تعداد" << "sell_price2" << 82.0
-                                 << false << qint64(4) << qint64(41) << qint64(0);
-        QTest::newRow("variant bought") << 1 << "sku42" << qint64(0) << QString() << "کیف آبی" << "تعداد" << "buy_price" << 32.0
-                                        << false << qint64(4) << qint64(42) << qint64(0);
-        QTest::newRow("movement row in a return") << 5 << QString() << qint64(501) << QString() << "سیب" << "عدد" << "sell_price"
-                                                  << 95.0 << false << qint64(1) << qint64(0) << qint64(501);
-        QTest::newRow("movement row in a sale") << 2 << QString() << qint64(501) << QString() << "سیب" << "عدد" << "sell_price"
-                                                << 100.0 << false << qint64(1) << qint64(0) << qint64(0);
-        QTest::newRow("variant movement row returned") << 4 << QString() << qint64(503) << QString() << "کیف قرمز" << "تعداد"
-                                                       << "buy_price" << 33.0 << false << qint64(4) << qint64(41) << qint64(503);
+        QTest::newRow("product in a sale") << 2 << "product1" << qint64(0) << QString() << "سیب"
+                                           << "عدد"
+                                           << "sell_price" << 100.0 << false << qint64(1) << qint64(0) << qint64(0);
+        QTest::newRow("second sell price") << 2 << "product1" << qint64(0) << "sell_price2"
+                                           << "سیب"
+                                           << "عدد"
+                                           << "sell_price2" << 150.0 << false << qint64(1) << qint64(0) << qint64(0);
+        QTest::newRow("product in a purchase") << 1 << "product3" << qint64(0) << QString() << "شیر"
+                                               << "کارتن"
+                                               << "buy_price" << 1200.0 << false << qint64(3) << qint64(0) << qint64(0);
+        QTest::newRow("variant") << 2 << "sku41" << qint64(0) << "sell_price2"
+                                 << "کیف قرمز"
+                                 << "تعداد"
+                                 << "sell_price2" << 82.0 << false << qint64(4) << qint64(41) << qint64(0);
+        QTest::newRow("variant bought") << 1 << "sku42" << qint64(0) << QString() << "کیف آبی"
+                                        << "تعداد"
+                                        << "buy_price" << 32.0 << false << qint64(4) << qint64(42) << qint64(0);
+        QTest::newRow("movement row in a return")
+            << 5 << QString() << qint64(501) << QString() << "سیب"
+            << "عدد"
+            << "sell_price" << 95.0 << false << qint64(1) << qint64(0) << qint64(501);
+        QTest::newRow("movement row in a sale")
+            << 2 << QString() << qint64(501) << QString() << "سیب"
+            << "عدد"
+            << "sell_price" << 100.0 << false << qint64(1) << qint64(0) << qint64(0);
+        QTest::newRow("variant movement row returned")
+            << 4 << QString() << qint64(503) << QString() << "کیف قرمز"
+            << "تعداد"
+            << "buy_price" << 33.0 << false << qint64(4) << qint64(41) << qint64(503);
         // A row in the sub-unit keeps it: the price is per sub-unit.
-        QTest::newRow("sub-unit row returned by a customer") << 5 << QString() << qint64(502) << "sell_price2" << "شیر" << "کارتن"
-                                                             << "sell_price_sub2" << 150.0 << true << qint64(3) << qint64(0)
-                                                             << qint64(502);
-        QTest::newRow("sub-unit row to a supplier") << 4 << QString() << qint64(502) << QString() << "شیر" << "کارتن"
-                                                    << "buy_price_sub" << 150.0 << true << qint64(3) << qint64(0) << qint64(502);
-        QTest::newRow("sub-unit row in a sale") << 2 << QString() << qint64(502) << QString() << "شیر" << "کارتن"
-                                                << "sell_price_sub" << 160.0 << true << qint64(3) << qint64(0) << qint64(0);
-        QTest::newRow("key in a return") << 5 << "product2" << qint64(0) << QString() << "نان" << QString() << "sell_price" << 200.0
-                                         << false << qint64(2) << qint64(0) << qint64(0);
-        QTest::newRow("missing product") << 2 << "product999" << qint64(0) << QString() << QString() << QString() << QString()
-                                         << 0.0 << false << qint64(999) << qint64(0) << qint64(0);
-        QTest::newRow("missing variant") << 2 << "sku999" << qint64(0) << QString() << QString() << QString() << QString() << 0.0
-                                         << false << qint64(0) << qint64(0) << qint64(0);
-        QTest::newRow("missing movement row") << 5 << QString() << qint64(999) << QString() << QString() << QString() << QString()
-                                              << 0.0 << false << qint64(0) << qint64(0) << qint64(0);
+        QTest::newRow("sub-unit row returned by a customer")
+            << 5 << QString() << qint64(502) << "sell_price2"
+            << "شیر"
+            << "کارتن"
+            << "sell_price_sub2" << 150.0 << true << qint64(3) << qint64(0) << qint64(502);
+        QTest::newRow("sub-unit row to a supplier")
+            << 4 << QString() << qint64(502) << QString() << "شیر"
+            << "کارتن"
+            << "buy_price_sub" << 150.0 << true << qint64(3) << qint64(0) << qint64(502);
+        QTest::newRow("sub-unit row in a sale")
+            << 2 << QString() << qint64(502) << QString() << "شیر"
+            << "کارتن"
+            << "sell_price_sub" << 160.0 << true << qint64(3) << qint64(0) << qint64(0);
+        QTest::newRow("key in a return") << 5 << "product2" << qint64(0) << QString() << "نان" << QString()
+                                         << "sell_price" << 200.0 << false << qint64(2) << qint64(0) << qint64(0);
+        QTest::newRow("missing product") << 2 << "product999" << qint64(0) << QString() << QString() << QString()
+                                         << QString() << 0.0 << false << qint64(999) << qint64(0) << qint64(0);
+        QTest::newRow("missing variant") << 2 << "sku999" << qint64(0) << QString() << QString() << QString()
+                                         << QString() << 0.0 << false << qint64(0) << qint64(0) << qint64(0);
+        QTest::newRow("missing movement row") << 5 << QString() << qint64(999) << QString() << QString() << QString()
+                                              << QString() << 0.0 << false << qint64(0) << qint64(0) << qint64(0);
     }
     void addByKey()
     {
@@ -532,7 +562,8 @@ private slots:
                                       "loadServiceInPopup 81", "loadInvoiceCostInPopup 91", "loadYehoiInPopup "}));
         // An installed popup takes its kind over.
         ListMakerState::PopupRequest got;
-        ListMakerState::setPopup(ListMakerState::Popup::Service, [&](const ListMakerState::PopupRequest &r) { got = r; });
+        ListMakerState::setPopup(ListMakerState::Popup::Service,
+                                 [&](const ListMakerState::PopupRequest &r) { got = r; });
         auto line = lineOf(1, 1);
         s.loadServiceInPopup(82, line);
         QCOMPARE(got.id, qint64(82));

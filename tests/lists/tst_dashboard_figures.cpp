@@ -45,7 +45,10 @@ namespace {
 
 constexpr qint64 year = 3;
 
-const Calendar &calendarOf(const QString &lang) { return lang == QLatin1String("1") ? MyDate::gregorian() : MyDate::jalali(); }
+const Calendar &calendarOf(const QString &lang)
+{
+    return lang == QLatin1String("1") ? MyDate::gregorian() : MyDate::jalali();
+}
 
 QDate dayOf(const QString &text, const Calendar &cal)
 {
@@ -73,7 +76,8 @@ qint64 add(const QString &table, KeyValues values)
 void TestDashboardFigures::init()
 {
     static int serial = 0;
-    m_account = std::make_unique<TestAccount>(QStringLiteral("dash%1").arg(++serial), TestAccount::Create::Schema, year);
+    m_account =
+        std::make_unique<TestAccount>(QStringLiteral("dash%1").arg(++serial), TestAccount::Create::Schema, year);
     MyPreferences::setString(QStringLiteral("selected_lang"), QString());
 }
 
@@ -93,7 +97,7 @@ void TestDashboardFigures::chart_data()
     QTest::addColumn<bool>("monthly");
     QTest::addColumn<QString>("today");
     QTest::addColumn<QStringList>("sales");
-    QTest::addColumn<QStringList>("current");  // first and last dates
+    QTest::addColumn<QStringList>("current"); // first and last dates
     QTest::addColumn<QStringList>("previous"); // first and last dates
     QTest::addColumn<double>("todaySales");
     QTest::addColumn<double>("yesterdaySales");
@@ -112,22 +116,19 @@ void TestDashboardFigures::chart_data()
                                       << QStringList{"2025/03/17", "2025/03/23"} << 0.0 << 200.0 << -100.0;
     QTest::newRow("mid-week") << "" << false << "1404/01/05"
                               << QStringList{"1404/01/04 - 10:00:00|80", "1404/01/05|100", "1403/12/24|5"}
-                              << QStringList{"1404/01/02", "1404/01/05"}
-                              << QStringList{"1403/12/25", "1404/01/01"} << 100.0 << 80.0 << 25.0;
-    QTest::newRow("day 1 after a 30-day month") << "" << true << "1404/01/01"
-                                                << QStringList{"1403/12/30 - 10:00:00|40", "1404/01/01|40"}
-                                                << QStringList{"1404/01/01", "1404/01/01"}
-                                                << QStringList{"1403/12/01", "1403/12/30"} << 40.0 << 40.0 << 0.0;
-    QTest::newRow("day 1 after a 29-day month") << "" << true << "1405/01/01"
-                                                << QStringList{"1404/12/29 - 23:59:59|10", "1404/11/30|10"}
-                                                << QStringList{"1405/01/01", "1405/01/01"}
-                                                << QStringList{"1404/12/01", "1404/12/29"} << 0.0 << 10.0 << -100.0;
+                              << QStringList{"1404/01/02", "1404/01/05"} << QStringList{"1403/12/25", "1404/01/01"}
+                              << 100.0 << 80.0 << 25.0;
+    QTest::newRow("day 1 after a 30-day month")
+        << "" << true << "1404/01/01" << QStringList{"1403/12/30 - 10:00:00|40", "1404/01/01|40"}
+        << QStringList{"1404/01/01", "1404/01/01"} << QStringList{"1403/12/01", "1403/12/30"} << 40.0 << 40.0 << 0.0;
+    QTest::newRow("day 1 after a 29-day month")
+        << "" << true << "1405/01/01" << QStringList{"1404/12/29 - 23:59:59|10", "1404/11/30|10"}
+        << QStringList{"1405/01/01", "1405/01/01"} << QStringList{"1404/12/01", "1404/12/29"} << 0.0 << 10.0 << -100.0;
     QTest::newRow("exact sums") << "" << false << "1404/01/05"
                                 << QStringList{"1404/01/05 - 10:00:00|0.1", "1404/01/05 - 11:00:00|0.2"}
-                                << QStringList{"1404/01/02", "1404/01/05"}
-                                << QStringList{"1403/12/25", "1404/01/01"} << 0.3 << 0.0 << 0.0;
-    QTest::newRow("no sales") << "" << true << "1404/02/10" << QStringList{}
-                              << QStringList{"1404/02/01", "1404/02/10"}
+                                << QStringList{"1404/01/02", "1404/01/05"} << QStringList{"1403/12/25", "1404/01/01"}
+                                << 0.3 << 0.0 << 0.0;
+    QTest::newRow("no sales") << "" << true << "1404/02/10" << QStringList{} << QStringList{"1404/02/01", "1404/02/10"}
                               << QStringList{"1404/01/01", "1404/01/31"} << 0.0 << 0.0 << 0.0;
 }
 
@@ -148,12 +149,16 @@ void TestDashboardFigures::chart()
     setToday(dayOf(today, cal));
     for (const QString &s : sales) {
         const QStringList f = s.split(u'|');
-        add(QStringLiteral("buy_sell"), {{"seller_id", -1}, {"buyer_id", 7}, {"amount", f[1]}, {"date_time", f[0]},
+        add(QStringLiteral("buy_sell"), {{"seller_id", -1},
+                                         {"buyer_id", 7},
+                                         {"amount", f[1]},
+                                         {"date_time", f[0]},
                                          {"year", f.size() > 2 ? year + 1 : year}});
     }
     // A purchase and a removed sale on today never count.
     add(QStringLiteral("buy_sell"), {{"seller_id", 7}, {"buyer_id", -1}, {"amount", "1000"}, {"date_time", today}});
-    add(QStringLiteral("buy_sell"), {{"seller_id", -1}, {"buyer_id", 7}, {"amount", "1000"}, {"date_time", today}, {"remove", 1}});
+    add(QStringLiteral("buy_sell"),
+        {{"seller_id", -1}, {"buyer_id", 7}, {"amount", "1000"}, {"date_time", today}, {"remove", 1}});
 
     const SalesChart::Result r = SalesChart::calculate(monthly);
     QCOMPARE(r.current.first().date, current[0]);
@@ -189,16 +194,22 @@ void TestDashboardFigures::summary()
     const QString day = QStringLiteral("1404/01/05 - 10:00:00");
     add(QStringLiteral("buy_sell"), {{"seller_id", -1}, {"buyer_id", 7}, {"amount", "0.1"}, {"date_time", day}});
     add(QStringLiteral("buy_sell"), {{"seller_id", -1}, {"buyer_id", 7}, {"amount", "0.2"}, {"date_time", day}});
-    add(QStringLiteral("buy_sell"), {{"seller_id", -1}, {"buyer_id", 7}, {"amount", "50"}, {"date_time", day}, {"remove", 1}});
-    add(QStringLiteral("buy_sell"), {{"seller_id", -1}, {"buyer_id", 7}, {"amount", "50"}, {"date_time", day}, {"year", year + 1}});
+    add(QStringLiteral("buy_sell"),
+        {{"seller_id", -1}, {"buyer_id", 7}, {"amount", "50"}, {"date_time", day}, {"remove", 1}});
+    add(QStringLiteral("buy_sell"),
+        {{"seller_id", -1}, {"buyer_id", 7}, {"amount", "50"}, {"date_time", day}, {"year", year + 1}});
     add(QStringLiteral("buy_sell"), {{"seller_id", 7}, {"buyer_id", -1}, {"amount", "300"}, {"date_time", day}});
     add(QStringLiteral("pay_recive"), {{"payer_id", 7}, {"receiver_id", 8}, {"amount", "900"}, {"date_time", day}});
     add(QStringLiteral("pay_recive"), {{"payer_id", 7}, {"receiver_id", -1}, {"amount", "40"}, {"date_time", day}});
-    add(QStringLiteral("cheque"), {{"payer_id", 7}, {"receiver_id", -1}, {"amount", "1000"}, {"is_passed", 3}, {"date_time", day}});
-    add(QStringLiteral("cheque"), {{"payer_id", 7}, {"receiver_id", -1}, {"amount", "250"}, {"is_passed", 1}, {"date_time", day}});
-    add(QStringLiteral("cheque"), {{"payer_id", -1}, {"receiver_id", 7}, {"amount", "60"}, {"is_passed", 2}, {"date_time", day}});
+    add(QStringLiteral("cheque"),
+        {{"payer_id", 7}, {"receiver_id", -1}, {"amount", "1000"}, {"is_passed", 3}, {"date_time", day}});
+    add(QStringLiteral("cheque"),
+        {{"payer_id", 7}, {"receiver_id", -1}, {"amount", "250"}, {"is_passed", 1}, {"date_time", day}});
+    add(QStringLiteral("cheque"),
+        {{"payer_id", -1}, {"receiver_id", 7}, {"amount", "60"}, {"is_passed", 2}, {"date_time", day}});
     add(QStringLiteral("back_buy_sell"), {{"seller_id", -1}, {"buyer_id", 7}, {"amount", "15"}, {"date_time", day}});
-    add(QStringLiteral("back_buy_sell"), {{"seller_id", 7}, {"buyer_id", -1}, {"amount", "25"}, {"date_time", "1404/01/06"}});
+    add(QStringLiteral("back_buy_sell"),
+        {{"seller_id", 7}, {"buyer_id", -1}, {"amount", "25"}, {"date_time", "1404/01/06"}});
 
     const QList<DaySummary::Line> lines = DaySummary::lines(QStringLiteral("1404/01/05"));
     const QList<std::pair<QString, qint64>> want = {{"0.3", 2}, {"300", 1}, {"0", 0},  {"40", 1},
@@ -212,7 +223,8 @@ void TestDashboardFigures::summary()
 void TestDashboardFigures::summaryTitle()
 {
     setToday(MyDate::jalali().dateFromParts(1404, 1, 5));
-    SalesData p = SalesChart::createSalesData(MyDate::jalali().dateFromParts(1404, 1, 5), MyDate::jalali(), QStringLiteral("سه‌شنبه"));
+    SalesData p = SalesChart::createSalesData(MyDate::jalali().dateFromParts(1404, 1, 5), MyDate::jalali(),
+                                              QStringLiteral("سه‌شنبه"));
     QCOMPARE(DaySummary::title(p), QStringLiteral("1404/01/05 - امروز"));
     p = SalesChart::createSalesData(MyDate::jalali().dateFromParts(1404, 1, 4), MyDate::jalali(), QStringLiteral("4"));
     QCOMPARE(DaySummary::title(p), QStringLiteral("1404/01/04 - 4"));
@@ -277,7 +289,10 @@ void TestDashboardFigures::cheques()
         Login::setLogAsMarketer(true);
         Access::setValue(QStringLiteral("view_cheque"), right);
     }
-    add(QStringLiteral("cheque"), {{"payer_id", 7}, {"receiver_id", -1}, {"amount", "100"}, {"is_passed", passed},
+    add(QStringLiteral("cheque"), {{"payer_id", 7},
+                                   {"receiver_id", -1},
+                                   {"amount", "100"},
+                                   {"is_passed", passed},
                                    {"due_date", MyDate::dateText(today.addDays(due), MyDate::jalali()) + " - 00:00:00"},
                                    {"year", otherYear ? year + 1 : year},
                                    {"insert_by_user", ownRow ? Login::getLoginUserName() : QStringLiteral("other")}});
@@ -297,19 +312,41 @@ void TestDashboardFigures::birthdays_data()
     QTest::addColumn<int>("right");
     QTest::addColumn<int>("count");
 
-    QTest::newRow("today, N 0") << "2025/03/25" << "0" << "1990/03/25" << -1 << 1;
-    QTest::newRow("in N days") << "2025/03/25" << "" << "1990/03/28" << -1 << 1;
-    QTest::newRow("in N + 1 days") << "2025/03/25" << "" << "1990/03/29" << -1 << 0;
-    QTest::newRow("yesterday") << "2025/03/25" << "" << "1990/03/24" << -1 << 0;
-    QTest::newRow("29 February, common year") << "2025/02/28" << "0" << "2000/02/29" << -1 << 1;
+    QTest::newRow("today, N 0") << "2025/03/25"
+                                << "0"
+                                << "1990/03/25" << -1 << 1;
+    QTest::newRow("in N days") << "2025/03/25"
+                               << ""
+                               << "1990/03/28" << -1 << 1;
+    QTest::newRow("in N + 1 days") << "2025/03/25"
+                                   << ""
+                                   << "1990/03/29" << -1 << 0;
+    QTest::newRow("yesterday") << "2025/03/25"
+                               << ""
+                               << "1990/03/24" << -1 << 0;
+    QTest::newRow("29 February, common year") << "2025/02/28"
+                                              << "0"
+                                              << "2000/02/29" << -1 << 1;
     // 1403 has a 30th of Esfand, 1404 does not: 1404/12/29 is 2026-03-20.
-    QTest::newRow("30 Esfand in a 29-day year") << "2026/03/20" << "0" << "1370/12/30" << -1 << 1;
+    QTest::newRow("30 Esfand in a 29-day year") << "2026/03/20"
+                                                << "0"
+                                                << "1370/12/30" << -1 << 1;
     // Mehr has 30 days: the 31st comes on the 30th (1404/07/30 is 2025-10-22).
-    QTest::newRow("31st in a 30-day month") << "2025/10/22" << "0" << "1370/07/31" << -1 << 1;
-    QTest::newRow("below 1901 is Jalali") << "2025/03/25" << "0" << "1370/01/05" << -1 << 1;
-    QTest::newRow("1901 is Gregorian") << "2025/03/25" << "0" << "1901/01/05" << -1 << 0;
-    QTest::newRow("no right") << "2025/03/25" << "" << "1990/03/25" << 0 << 0;
-    QTest::newRow("not a date") << "2025/03/25" << "" << "1990/13/45" << -1 << 0;
+    QTest::newRow("31st in a 30-day month") << "2025/10/22"
+                                            << "0"
+                                            << "1370/07/31" << -1 << 1;
+    QTest::newRow("below 1901 is Jalali") << "2025/03/25"
+                                          << "0"
+                                          << "1370/01/05" << -1 << 1;
+    QTest::newRow("1901 is Gregorian") << "2025/03/25"
+                                       << "0"
+                                       << "1901/01/05" << -1 << 0;
+    QTest::newRow("no right") << "2025/03/25"
+                              << ""
+                              << "1990/03/25" << 0 << 0;
+    QTest::newRow("not a date") << "2025/03/25"
+                                << ""
+                                << "1990/13/45" << -1 << 0;
 }
 
 void TestDashboardFigures::birthdays()
@@ -327,8 +364,8 @@ void TestDashboardFigures::birthdays()
         Login::setLogAsMarketer(true);
         Access::setValue(QStringLiteral("view_person"), right);
     }
-    DB::insert(QStringLiteral("person"), {{"name", "علی"}, {"birthday", birthday},
-                                          {"insert_by_user", Login::getLoginUserName()}}, false, false);
+    DB::insert(QStringLiteral("person"),
+               {{"name", "علی"}, {"birthday", birthday}, {"insert_by_user", Login::getLoginUserName()}}, false, false);
     DB::insert(QStringLiteral("person"), {{"name", "رضا"}, {"birthday", birthday}, {"remove", 1}}, false, false);
     QCOMPARE(DashboardAlerts::birthdayAlertCount(), count);
 }

@@ -54,10 +54,10 @@ qint64 doc(const QString &table, KeyValues values)
 
 QStringList labels(const ActivityListsState &s)
 {
-    static const QHash<qint64, QString> names{
-        {100001, "s1"}, {100002, "s2"}, {100573, "s3"}, {100004, "s4"}, {100005, "s5"}, {100006, "s6"},
-        {100007, "s7"}, {200001, "b1"}, {200002, "b2"}, {300001, "r1"}, {300002, "r2"}, {300003, "p1"},
-        {400001, "k1"}, {400002, "k2"}, {400003, "k3"}};
+    static const QHash<qint64, QString> names{{100001, "s1"}, {100002, "s2"}, {100573, "s3"}, {100004, "s4"},
+                                              {100005, "s5"}, {100006, "s6"}, {100007, "s7"}, {200001, "b1"},
+                                              {200002, "b2"}, {300001, "r1"}, {300002, "r2"}, {300003, "p1"},
+                                              {400001, "k1"}, {400002, "k2"}, {400003, "k3"}};
     QStringList out;
     for (const DocumentListEntry &e : s.entries)
         out << names.value(e.id, QString::number(e.id));
@@ -69,7 +69,8 @@ QStringList labels(const ActivityListsState &s)
 void TestDocumentLists::init()
 {
     static int serial = 0;
-    m_account = std::make_unique<TestAccount>(QStringLiteral("boss%1").arg(++serial), TestAccount::Create::Schema, year);
+    m_account =
+        std::make_unique<TestAccount>(QStringLiteral("boss%1").arg(++serial), TestAccount::Create::Schema, year);
     MyPreferences::setString(QStringLiteral("selected_lang"), QString());
     const QDateTime today(MyDate::jalali().dateFromParts(1404, 1, 3), QTime(18, 0));
     MyDate::setClock([today] { return today; });
@@ -89,39 +90,97 @@ void TestDocumentLists::fixture()
     m_ali = DB::insert(QStringLiteral("person"), {{"name", "علی"}}, false, false);
     m_reza = DB::insert(QStringLiteral("person"), {{"name", "رضا"}}, false, false);
     const QString bs = QStringLiteral("buy_sell");
-    doc(bs, {{"buy_sell_id", 100001}, {"seller_id", -1}, {"buyer_id", m_ali}, {"amount", "1570"},
-             {"date_time", "1404/01/03 - 10:00:00"}, {"send_status", 0}});
-    doc(bs, {{"buy_sell_id", 100002}, {"seller_id", -1}, {"buyer_id", m_reza}, {"amount", "3000"},
-             {"invoice_number", 57}, {"date_time", "1403/12/30 - 09:00:00"}, {"send_status", 3},
+    doc(bs, {{"buy_sell_id", 100001},
+             {"seller_id", -1},
+             {"buyer_id", m_ali},
+             {"amount", "1570"},
+             {"date_time", "1404/01/03 - 10:00:00"},
+             {"send_status", 0}});
+    doc(bs, {{"buy_sell_id", 100002},
+             {"seller_id", -1},
+             {"buyer_id", m_reza},
+             {"amount", "3000"},
+             {"invoice_number", 57},
+             {"date_time", "1403/12/30 - 09:00:00"},
+             {"send_status", 3},
              {"insert_by_user", "clerk"}});
-    doc(bs, {{"buy_sell_id", 100573}, {"seller_id", -1}, {"buyer_id", 0}, {"amount", "999"},
-             {"date_time", "1403/11/01 - 08:00:00"}, {"send_status", 7}, {"info", "50% off"}});
-    doc(bs, {{"buy_sell_id", 100004}, {"seller_id", -1}, {"buyer_id", m_ali}, {"amount", "1200"},
-             {"date_time", "1404/01/03 - 11:00:00"}, {"remove", 1}});
-    doc(bs, {{"buy_sell_id", 100005}, {"seller_id", -1}, {"buyer_id", m_ali}, {"amount", "1200"},
-             {"date_time", "1404/01/03 - 11:00:00"}, {"year", year + 1}});
-    doc(bs, {{"buy_sell_id", 100006}, {"seller_id", -1}, {"buyer_id", m_ali}, {"amount", "500"},
-             {"send_status", 7}, {"info", "خرید 50 عدد"}, {"insert_by_user", "clerk"}});
-    doc(bs, {{"buy_sell_id", 100007}, {"seller_id", -1}, {"buyer_id", m_reza}, {"amount", "800"},
-             {"date_time", "1404/01/01 - 12:00:00"}, {"send_status", 9}});
-    doc(bs, {{"buy_sell_id", 200001}, {"buyer_id", -1}, {"seller_id", m_ali}, {"amount", "700"},
+    doc(bs, {{"buy_sell_id", 100573},
+             {"seller_id", -1},
+             {"buyer_id", 0},
+             {"amount", "999"},
+             {"date_time", "1403/11/01 - 08:00:00"},
+             {"send_status", 7},
+             {"info", "50% off"}});
+    doc(bs, {{"buy_sell_id", 100004},
+             {"seller_id", -1},
+             {"buyer_id", m_ali},
+             {"amount", "1200"},
+             {"date_time", "1404/01/03 - 11:00:00"},
+             {"remove", 1}});
+    doc(bs, {{"buy_sell_id", 100005},
+             {"seller_id", -1},
+             {"buyer_id", m_ali},
+             {"amount", "1200"},
+             {"date_time", "1404/01/03 - 11:00:00"},
+             {"year", year + 1}});
+    doc(bs, {{"buy_sell_id", 100006},
+             {"seller_id", -1},
+             {"buyer_id", m_ali},
+             {"amount", "500"},
+             {"send_status", 7},
+             {"info", "خرید 50 عدد"},
+             {"insert_by_user", "clerk"}});
+    doc(bs, {{"buy_sell_id", 100007},
+             {"seller_id", -1},
+             {"buyer_id", m_reza},
+             {"amount", "800"},
+             {"date_time", "1404/01/01 - 12:00:00"},
+             {"send_status", 9}});
+    doc(bs, {{"buy_sell_id", 200001},
+             {"buyer_id", -1},
+             {"seller_id", m_ali},
+             {"amount", "700"},
              {"date_time", "1404/01/03 - 09:00:00"}});
-    doc(bs, {{"buy_sell_id", 200002}, {"buyer_id", -1}, {"seller_id", m_reza}, {"amount", "650"},
-             {"date_time", "1403/12/29 - 09:00:00"}, {"insert_by_user", "clerk"}});
+    doc(bs, {{"buy_sell_id", 200002},
+             {"buyer_id", -1},
+             {"seller_id", m_reza},
+             {"amount", "650"},
+             {"date_time", "1403/12/29 - 09:00:00"},
+             {"insert_by_user", "clerk"}});
     const QString pr = QStringLiteral("pay_recive");
-    doc(pr, {{"pay_recive_id", 300001}, {"payer_id", m_ali}, {"receiver_id", -1}, {"amount", "400"},
+    doc(pr, {{"pay_recive_id", 300001},
+             {"payer_id", m_ali},
+             {"receiver_id", -1},
+             {"amount", "400"},
              {"date_time", "1404/01/03 - 08:00:00"}});
-    doc(pr, {{"pay_recive_id", 300002}, {"payer_id", m_reza}, {"receiver_id", -1}, {"amount", "450"},
-             {"date_time", "1404/01/02 - 08:00:00"}, {"insert_by_user", "clerk"}});
-    doc(pr, {{"pay_recive_id", 300003}, {"payer_id", -1}, {"receiver_id", m_ali}, {"amount", "300"},
+    doc(pr, {{"pay_recive_id", 300002},
+             {"payer_id", m_reza},
+             {"receiver_id", -1},
+             {"amount", "450"},
+             {"date_time", "1404/01/02 - 08:00:00"},
+             {"insert_by_user", "clerk"}});
+    doc(pr, {{"pay_recive_id", 300003},
+             {"payer_id", -1},
+             {"receiver_id", m_ali},
+             {"amount", "300"},
              {"date_time", "1404/01/02 - 08:00:00"}});
     const QString bb = QStringLiteral("back_buy_sell");
-    doc(bb, {{"back_buy_sell_id", 400001}, {"buyer_id", -1}, {"seller_id", m_ali}, {"amount", "120"},
+    doc(bb, {{"back_buy_sell_id", 400001},
+             {"buyer_id", -1},
+             {"seller_id", m_ali},
+             {"amount", "120"},
              {"date_time", "1404/01/01 - 08:00:00"}});
-    doc(bb, {{"back_buy_sell_id", 400002}, {"seller_id", -1}, {"buyer_id", m_reza}, {"amount", "130"},
+    doc(bb, {{"back_buy_sell_id", 400002},
+             {"seller_id", -1},
+             {"buyer_id", m_reza},
+             {"amount", "130"},
              {"date_time", "1404/01/02 - 08:00:00"}});
-    doc(bb, {{"back_buy_sell_id", 400003}, {"seller_id", -1}, {"buyer_id", m_reza}, {"amount", "140"},
-             {"date_time", "1404/01/02 - 09:00:00"}, {"remove", 1}});
+    doc(bb, {{"back_buy_sell_id", 400003},
+             {"seller_id", -1},
+             {"buyer_id", m_reza},
+             {"amount", "140"},
+             {"date_time", "1404/01/02 - 09:00:00"},
+             {"remove", 1}});
 }
 
 void TestDocumentLists::requests_data()
@@ -136,40 +195,106 @@ void TestDocumentLists::requests_data()
     QTest::addColumn<QStringList>("expected");
 
     const QStringList allSells{"s1", "s7", "s2", "s3", "s6"};
-    QTest::newRow("sells, newest first, undated last") << "sells" << 2 << 0 << "" << "" << "" << "all" << allSells;
-    QTest::newRow("sells, blanks only") << "sells" << 2 << 0 << "" << "" << "   \t " << "all" << allSells;
-    QTest::newRow("sells, own rows") << "sells" << 1 << 0 << "" << "" << "" << "all" << QStringList{"s2", "s6"};
-    QTest::newRow("sells, today") << "sells" << 2 << 1 << "" << "" << "" << "all" << QStringList{"s1"};
-    QTest::newRow("sells, last week across the new year")
-        << "sells" << 2 << 2 << "" << "" << "" << "all" << QStringList{"s1", "s7", "s2"};
-    QTest::newRow("sells, two dates") << "sells" << 2 << 4 << "1403/11/01" << "1403/11/30" << "" << "all"
-                                      << QStringList{"s3"};
-    QTest::newRow("sells, range without dates") << "sells" << 2 << 4 << "" << "" << "" << "all" << allSells;
-    QTest::newRow("sells, two words in two columns")
-        << "sells" << 2 << 0 << "" << "" << "رضا 3000" << "all" << QStringList{"s2"};
-    QTest::newRow("sells, two digits: amount, invoice number, id")
-        << "sells" << 2 << 0 << "" << "" << "57" << "all" << QStringList{"s1", "s2", "s3"};
-    QTest::newRow("sells, percent taken literally") << "sells" << 2 << 0 << "" << "" << "50%" << "all"
-                                                    << QStringList{"s3"};
-    QTest::newRow("sells, underscore taken literally") << "sells" << 2 << 0 << "" << "" << "5_0" << "all"
-                                                       << QStringList{};
-    QTest::newRow("sells, no shipping state") << "sells" << 2 << 0 << "" << "" << "" << "none" << QStringList{};
-    QTest::newRow("sells, preparing only") << "sells" << 2 << 0 << "" << "" << "" << "prep" << QStringList{"s2"};
-    QTest::newRow("sells, sent only (other codes left out)")
-        << "sells" << 2 << 0 << "" << "" << "" << "sent" << QStringList{"s3", "s6"};
-    QTest::newRow("sells, own rows this week, preparing")
-        << "sells" << 1 << 2 << "" << "" << "" << "prep" << QStringList{"s2"};
-    QTest::newRow("buyes") << "buyes" << 2 << 0 << "" << "" << "" << "all" << QStringList{"b1", "b2"};
-    QTest::newRow("buyes, shipping boxes ignored") << "buyes" << 2 << 0 << "" << "" << "" << "none"
-                                                   << QStringList{"b1", "b2"};
-    QTest::newRow("buyes, own rows") << "buyes" << 1 << 0 << "" << "" << "" << "all" << QStringList{"b2"};
-    QTest::newRow("recives") << "recives" << 2 << 0 << "" << "" << "" << "all" << QStringList{"r1", "r2"};
-    QTest::newRow("recives, by name") << "recives" << 2 << 0 << "" << "" << "علی" << "all" << QStringList{"r1"};
-    QTest::newRow("payes") << "payes" << 2 << 0 << "" << "" << "" << "all" << QStringList{"p1"};
-    QTest::newRow("payes, today") << "payes" << 2 << 1 << "" << "" << "" << "all" << QStringList{};
-    QTest::newRow("back_buy") << "back_buy" << 2 << 0 << "" << "" << "" << "all" << QStringList{"k1"};
-    QTest::newRow("back_sell") << "back_sell" << 2 << 0 << "" << "" << "" << "all" << QStringList{"k2"};
-    QTest::newRow("back_sell, by id") << "back_sell" << 2 << 0 << "" << "" << "400002" << "all" << QStringList{"k2"};
+    QTest::newRow("sells, newest first, undated last") << "sells" << 2 << 0 << ""
+                                                       << ""
+                                                       << ""
+                                                       << "all" << allSells;
+    QTest::newRow("sells, blanks only") << "sells" << 2 << 0 << ""
+                                        << ""
+                                        << "   \t "
+                                        << "all" << allSells;
+    QTest::newRow("sells, own rows") << "sells" << 1 << 0 << ""
+                                     << ""
+                                     << ""
+                                     << "all" << QStringList{"s2", "s6"};
+    QTest::newRow("sells, today") << "sells" << 2 << 1 << ""
+                                  << ""
+                                  << ""
+                                  << "all" << QStringList{"s1"};
+    QTest::newRow("sells, last week across the new year") << "sells" << 2 << 2 << ""
+                                                          << ""
+                                                          << ""
+                                                          << "all" << QStringList{"s1", "s7", "s2"};
+    QTest::newRow("sells, two dates") << "sells" << 2 << 4 << "1403/11/01"
+                                      << "1403/11/30"
+                                      << ""
+                                      << "all" << QStringList{"s3"};
+    QTest::newRow("sells, range without dates") << "sells" << 2 << 4 << ""
+                                                << ""
+                                                << ""
+                                                << "all" << allSells;
+    QTest::newRow("sells, two words in two columns") << "sells" << 2 << 0 << ""
+                                                     << ""
+                                                     << "رضا 3000"
+                                                     << "all" << QStringList{"s2"};
+    QTest::newRow("sells, two digits: amount, invoice number, id") << "sells" << 2 << 0 << ""
+                                                                   << ""
+                                                                   << "57"
+                                                                   << "all" << QStringList{"s1", "s2", "s3"};
+    QTest::newRow("sells, percent taken literally") << "sells" << 2 << 0 << ""
+                                                    << ""
+                                                    << "50%"
+                                                    << "all" << QStringList{"s3"};
+    QTest::newRow("sells, underscore taken literally") << "sells" << 2 << 0 << ""
+                                                       << ""
+                                                       << "5_0"
+                                                       << "all" << QStringList{};
+    QTest::newRow("sells, no shipping state") << "sells" << 2 << 0 << ""
+                                              << ""
+                                              << ""
+                                              << "none" << QStringList{};
+    QTest::newRow("sells, preparing only") << "sells" << 2 << 0 << ""
+                                           << ""
+                                           << ""
+                                           << "prep" << QStringList{"s2"};
+    QTest::newRow("sells, sent only (other codes left out)") << "sells" << 2 << 0 << ""
+                                                             << ""
+                                                             << ""
+                                                             << "sent" << QStringList{"s3", "s6"};
+    QTest::newRow("sells, own rows this week, preparing") << "sells" << 1 << 2 << ""
+                                                          << ""
+                                                          << ""
+                                                          << "prep" << QStringList{"s2"};
+    QTest::newRow("buyes") << "buyes" << 2 << 0 << ""
+                           << ""
+                           << ""
+                           << "all" << QStringList{"b1", "b2"};
+    QTest::newRow("buyes, shipping boxes ignored") << "buyes" << 2 << 0 << ""
+                                                   << ""
+                                                   << ""
+                                                   << "none" << QStringList{"b1", "b2"};
+    QTest::newRow("buyes, own rows") << "buyes" << 1 << 0 << ""
+                                     << ""
+                                     << ""
+                                     << "all" << QStringList{"b2"};
+    QTest::newRow("recives") << "recives" << 2 << 0 << ""
+                             << ""
+                             << ""
+                             << "all" << QStringList{"r1", "r2"};
+    QTest::newRow("recives, by name") << "recives" << 2 << 0 << ""
+                                      << ""
+                                      << "علی"
+                                      << "all" << QStringList{"r1"};
+    QTest::newRow("payes") << "payes" << 2 << 0 << ""
+                           << ""
+                           << ""
+                           << "all" << QStringList{"p1"};
+    QTest::newRow("payes, today") << "payes" << 2 << 1 << ""
+                                  << ""
+                                  << ""
+                                  << "all" << QStringList{};
+    QTest::newRow("back_buy") << "back_buy" << 2 << 0 << ""
+                              << ""
+                              << ""
+                              << "all" << QStringList{"k1"};
+    QTest::newRow("back_sell") << "back_sell" << 2 << 0 << ""
+                               << ""
+                               << ""
+                               << "all" << QStringList{"k2"};
+    QTest::newRow("back_sell, by id") << "back_sell" << 2 << 0 << ""
+                                      << ""
+                                      << "400002"
+                                      << "all" << QStringList{"k2"};
 }
 
 void TestDocumentLists::requests()
@@ -267,16 +392,25 @@ void TestDocumentLists::remaining_data()
     QTest::addColumn<QList<int>>("chequeStates"); // each cheque of 40; negative: removed; 10 more: of a later year
     QTest::addColumn<double>("remaining");
 
-    QTest::newRow("pending cheque settles") << "100" << "60" << QList<int>{1} << 0.0;
-    QTest::newRow("passed cheque settles") << "100" << "60" << QList<int>{2} << 0.0;
-    QTest::newRow("state 0 counts") << "100" << "60" << QList<int>{0} << 0.0;
-    QTest::newRow("not passed cheque leaves the rest") << "100" << "60" << QList<int>{3} << 40.0;
-    QTest::newRow("removed cheque never counts") << "100" << "60" << QList<int>{-1} << 40.0;
-    QTest::newRow("overpaid") << "100" << "60" << QList<int>{1, 2} << -40.0;
+    QTest::newRow("pending cheque settles") << "100"
+                                            << "60" << QList<int>{1} << 0.0;
+    QTest::newRow("passed cheque settles") << "100"
+                                           << "60" << QList<int>{2} << 0.0;
+    QTest::newRow("state 0 counts") << "100"
+                                    << "60" << QList<int>{0} << 0.0;
+    QTest::newRow("not passed cheque leaves the rest") << "100"
+                                                       << "60" << QList<int>{3} << 40.0;
+    QTest::newRow("removed cheque never counts") << "100"
+                                                 << "60" << QList<int>{-1} << 40.0;
+    QTest::newRow("overpaid") << "100"
+                              << "60" << QList<int>{1, 2} << -40.0;
     // A closing copies a pending cheque into the next year with its invoice link.
-    QTest::newRow("copy in a later year never counts") << "100" << "60" << QList<int>{1, 11} << 0.0;
-    QTest::newRow("exact decimals") << "0.3" << "0.1" << QList<int>{} << 0.2;
-    QTest::newRow("unparsable amounts are 0") << "abc" << "" << QList<int>{} << 0.0;
+    QTest::newRow("copy in a later year never counts") << "100"
+                                                       << "60" << QList<int>{1, 11} << 0.0;
+    QTest::newRow("exact decimals") << "0.3"
+                                    << "0.1" << QList<int>{} << 0.2;
+    QTest::newRow("unparsable amounts are 0") << "abc"
+                                              << "" << QList<int>{} << 0.0;
 }
 
 void TestDocumentLists::remaining()
@@ -285,8 +419,12 @@ void TestDocumentLists::remaining()
     QFETCH(QString, pay);
     QFETCH(QList<int>, chequeStates);
     QFETCH(double, remaining);
-    doc(QStringLiteral("buy_sell"), {{"buy_sell_id", 777}, {"seller_id", -1}, {"buyer_id", 0}, {"amount", amount},
-                                     {"pay", pay}, {"date_time", "1404/01/01 - 10:00:00"}});
+    doc(QStringLiteral("buy_sell"), {{"buy_sell_id", 777},
+                                     {"seller_id", -1},
+                                     {"buyer_id", 0},
+                                     {"amount", amount},
+                                     {"pay", pay},
+                                     {"date_time", "1404/01/01 - 10:00:00"}});
     // Another invoice's cheque never counts here.
     doc(QStringLiteral("cheque"), {{"buy_sell_id", 778}, {"is_passed", 1}, {"amount", "40"}});
     for (int state : chequeStates)
@@ -308,8 +446,11 @@ void TestDocumentLists::chequeSlices()
     // 1,200 invoices with one cheque each: three slices of ids, every cheque found.
     DB::begin();
     for (int i = 1; i <= 1200; ++i) {
-        doc(QStringLiteral("buy_sell"), {{"buy_sell_id", 10000 + i}, {"seller_id", -1}, {"buyer_id", 0},
-                                         {"amount", "10"}, {"date_time", "1404/01/01 - 10:00:00"}});
+        doc(QStringLiteral("buy_sell"), {{"buy_sell_id", 10000 + i},
+                                         {"seller_id", -1},
+                                         {"buyer_id", 0},
+                                         {"amount", "10"},
+                                         {"date_time", "1404/01/01 - 10:00:00"}});
         doc(QStringLiteral("cheque"), {{"buy_sell_id", 10000 + i}, {"is_passed", 1 + i % 3}, {"amount", "4"}});
     }
     DB::commit();
@@ -325,7 +466,10 @@ void TestDocumentLists::paging()
     DB::begin();
     for (int i = 1; i <= 4500; ++i)
         doc(QStringLiteral("pay_recive"),
-            {{"pay_recive_id", 50000 + i}, {"payer_id", 1 + i % 7}, {"receiver_id", -1}, {"amount", "1"},
+            {{"pay_recive_id", 50000 + i},
+             {"payer_id", 1 + i % 7},
+             {"receiver_id", -1},
+             {"amount", "1"},
              {"date_time", QStringLiteral("1404/01/%1 - 10:00:00").arg(1 + i % 20, 2, 10, QLatin1Char('0'))}});
     DB::commit();
     ActivityListsState s(QStringLiteral("recives"));
@@ -364,7 +508,9 @@ void TestDocumentLists::pagingOverChanges()
     // Many rows share one date-time, so the order rests on the local id too.
     DB::begin();
     for (int i = 1; i <= 4500; ++i)
-        doc(QStringLiteral("buy_sell"), {{"buy_sell_id", 60000 + i}, {"seller_id", -1}, {"buyer_id", 0},
+        doc(QStringLiteral("buy_sell"), {{"buy_sell_id", 60000 + i},
+                                         {"seller_id", -1},
+                                         {"buyer_id", 0},
                                          {"amount", "1"},
                                          {"date_time", i % 3 ? "1404/01/02 - 10:00:00" : "1404/01/01 - 10:00:00"}});
     DB::commit();
@@ -373,7 +519,10 @@ void TestDocumentLists::pagingOverChanges()
     QCOMPARE(s.entries.size(), 2000);
     const qint64 loaded = s.entries.at(10).id;
     // A synchronisation brings a newer sale and removes a loaded one and one not yet loaded.
-    doc(QStringLiteral("buy_sell"), {{"buy_sell_id", 99999}, {"seller_id", -1}, {"buyer_id", 0}, {"amount", "1"},
+    doc(QStringLiteral("buy_sell"), {{"buy_sell_id", 99999},
+                                     {"seller_id", -1},
+                                     {"buyer_id", 0},
+                                     {"amount", "1"},
                                      {"date_time", "1404/01/03 - 10:00:00"}});
     DB::db().exec(QStringLiteral("UPDATE buy_sell SET remove = 1 WHERE buy_sell_id IN (%1, 60003)").arg(loaded));
     s._loadNextBatch();
@@ -396,8 +545,11 @@ void TestDocumentLists::failedFetchKeepsRows()
 {
     DB::begin();
     for (int i = 1; i <= 2500; ++i)
-        doc(QStringLiteral("buy_sell"), {{"buy_sell_id", 70000 + i}, {"seller_id", -1}, {"buyer_id", 0},
-                                         {"amount", "1"}, {"date_time", "1404/01/02 - 10:00:00"}});
+        doc(QStringLiteral("buy_sell"), {{"buy_sell_id", 70000 + i},
+                                         {"seller_id", -1},
+                                         {"buyer_id", 0},
+                                         {"amount", "1"},
+                                         {"date_time", "1404/01/02 - 10:00:00"}});
     DB::commit();
     ActivityListsState s(QStringLiteral("sells"));
     QStringList errors;

@@ -19,7 +19,10 @@ class TestErrorReporter : public QObject
     static QString stored() { return MyPreferences::getString(QStringLiteral("exeption")); }
     QList<StandInServer::Request> sends() { return server().requests(Role::Account, QStringLiteral("exeption")); }
 
-    bool waitForSends(QSignalSpy &spy, int n) { return QTest::qWaitFor([&] { return spy.size() >= n; }, 20000); }
+    bool waitForSends(QSignalSpy &spy, int n)
+    {
+        return QTest::qWaitFor([&] { return spy.size() >= n; }, 20000);
+    }
 
 private slots:
     void initTestCase()
@@ -80,7 +83,9 @@ private slots:
         QFETCH(int, kind);
         // Every call: the network layer sends once more when a kept-alive connection drops.
         server().script(Role::Account, QStringLiteral("exeption"), 0,
-                        kind == 0 ? Reply::text("oops", 500) : kind == 1 ? Reply::stall(6000) : Reply::dropped());
+                        kind == 0   ? Reply::text("oops", 500)
+                        : kind == 1 ? Reply::stall(6000)
+                                    : Reply::dropped());
         MyPreferences::setString(QStringLiteral("exeption"), QStringLiteral("old failure"));
         QSignalSpy spy(ErrorReporter::instance(), &ErrorReporter::sendFinished);
         ErrorReporter::sendExeption();

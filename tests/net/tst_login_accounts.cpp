@@ -71,14 +71,17 @@ private slots:
 
     void storedFormIsExact()
     {
-        const QList<Account> list{Account{"ali", "فروشگاه \"نمونه\"", "p\\w\n", "1001", "t/k", "s1.example.com:8443", true},
-                                  Account{"Quest", "", "", "", "", "", false}};
+        const QList<Account> list{
+            Account{"ali", "فروشگاه \"نمونه\"", "p\\w\n", "1001", "t/k", "s1.example.com:8443", true},
+            Account{"Quest", "", "", "", "", "", false}};
         const QString text = Account::encode(list);
-        QCOMPARE(text, QStringLiteral(
-            "[{\"userName\":\"ali\",\"storeName\":\"فروشگاه \\\"نمونه\\\"\",\"pass\":\"p\\\\w\\n\",\"shop_code\":\"1001\","
-            "\"token\":\"t/k\",\"server\":\"s1.example.com:8443\",\"isMarketer\":true},"
-            "{\"userName\":\"Quest\",\"storeName\":\"\",\"pass\":\"\",\"shop_code\":\"\",\"token\":\"\",\"server\":\"\","
-            "\"isMarketer\":false}]"));
+        QCOMPARE(
+            text,
+            QStringLiteral(
+                "[{\"userName\":\"ali\",\"storeName\":\"فروشگاه \\\"نمونه\\\"\",\"pass\":\"p\\\\w\\n\",\"shop_code\":\"1001\","
+                "\"token\":\"t/k\",\"server\":\"s1.example.com:8443\",\"isMarketer\":true},"
+                "{\"userName\":\"Quest\",\"storeName\":\"\",\"pass\":\"\",\"shop_code\":\"\",\"token\":\"\",\"server\":\"\","
+                "\"isMarketer\":false}]"));
         QCOMPARE(Account::decode(text), list);
         QCOMPARE(Account::encode(Account::decode(text)), text);
         QCOMPARE(Account::encode({}), QStringLiteral("[]"));
@@ -138,13 +141,27 @@ private slots:
         QTest::addColumn<bool>("logIn");
         QTest::addColumn<bool>("guest");
         QTest::addColumn<bool>("marketer");
-        QTest::newRow("owner") << "ali" << "pw" << "0" << true << false << false;
-        QTest::newRow("password missing") << "ali" << "" << "0" << false << false << false;
-        QTest::newRow("user missing") << "" << "pw" << "0" << false << false << false;
-        QTest::newRow("guest") << "Quest" << "pw" << "0" << true << true << false;
-        QTest::newRow("guest is case-exact") << "quest" << "pw" << "0" << true << false << false;
-        QTest::newRow("employee") << "ali" << "pw" << "1" << true << false << true;
-        QTest::newRow("flag other than 1") << "ali" << "pw" << "true" << true << false << false;
+        QTest::newRow("owner") << "ali"
+                               << "pw"
+                               << "0" << true << false << false;
+        QTest::newRow("password missing") << "ali"
+                                          << ""
+                                          << "0" << false << false << false;
+        QTest::newRow("user missing") << ""
+                                      << "pw"
+                                      << "0" << false << false << false;
+        QTest::newRow("guest") << "Quest"
+                               << "pw"
+                               << "0" << true << true << false;
+        QTest::newRow("guest is case-exact") << "quest"
+                                             << "pw"
+                                             << "0" << true << false << false;
+        QTest::newRow("employee") << "ali"
+                                  << "pw"
+                                  << "1" << true << false << true;
+        QTest::newRow("flag other than 1") << "ali"
+                                           << "pw"
+                                           << "true" << true << false << false;
     }
     void signedInState()
     {
@@ -268,8 +285,7 @@ private slots:
 
         const auto log = server().requests(Role::Account, imagePath);
         QCOMPARE(log.size(), 1);
-        QCOMPARE(log.first().http.target,
-                 QByteArray("/app/zolvani/login/userImages/%D8%B9%D9%84%DB%8C%20x%2By.jpg"));
+        QCOMPARE(log.first().http.target, QByteArray("/app/zolvani/login/userImages/%D8%B9%D9%84%DB%8C%20x%2By.jpg"));
     }
 
     void profilePictureNeedsAFolderName()

@@ -113,10 +113,13 @@ private slots:
             keys << TileKey{4, x, 5};
         for (const TileKey &k : keys)
             store().tile(k);
-        QVERIFY(QTest::qWaitFor([&] {
-            most = std::max(most, store().inFlight());
-            return std::all_of(keys.cbegin(), keys.cend(), [&](const TileKey &k) { return !store().tile(k).isNull(); });
-        }, 15000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                most = std::max(most, store().inFlight());
+                return std::all_of(keys.cbegin(), keys.cend(),
+                                   [&](const TileKey &k) { return !store().tile(k).isNull(); });
+            },
+            15000));
         QVERIFY(most <= TileStore::kParallelRequests);
         QCOMPARE(store().cachedCount(), 16);
     }

@@ -47,8 +47,8 @@ class TestReplyLimits : public QObject
         std::optional<HttpReply> got;
         QElapsedTimer t;
         t.start();
-        CustomHttpClient::postForm(ServerAddress::httpsUrl(accountHost, path()), fields(),
-                                   nullptr, [&](const HttpReply &r) { got = r; }, o);
+        CustomHttpClient::postForm(
+            ServerAddress::httpsUrl(accountHost, path()), fields(), nullptr, [&](const HttpReply &r) { got = r; }, o);
         if (!QTest::qWaitFor([&] { return got.has_value(); }, 30000))
             return HttpReply{-1, "no callback", F::Other};
         if (elapsedMs)
@@ -60,8 +60,8 @@ class TestReplyLimits : public QObject
         std::optional<ApiResponse> got;
         QElapsedTimer t;
         t.start();
-        MyPost::post(accountHost + path(), fields(), nullptr,
-                     [&](const ApiResponse &r) { got = r; }, maxBytes);
+        MyPost::post(
+            accountHost + path(), fields(), nullptr, [&](const ApiResponse &r) { got = r; }, maxBytes);
         if (!QTest::qWaitFor([&] { return got.has_value(); }, 30000))
             return ApiResponse{ApiStatus::success, QStringLiteral("no callback"), -1};
         if (elapsedMs)
@@ -141,8 +141,9 @@ private slots:
         const auto restoreScale = qScopeGuard([scale] { NetTimeouts::setScale(scale); });
         if (busy) {
             NetTimeouts::setScale(qMax(scale, 3.0 * busyMs / MyPost::phaseLimitMs()));
-            connect(&net->server(), &StandInServer::requestReceived, this, [busyMs] { QThread::msleep(busyMs); },
-                    Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+            connect(
+                &net->server(), &StandInServer::requestReceived, this, [busyMs] { QThread::msleep(busyMs); },
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
         }
         if (multipart) {
             const ApiResponse r = post(limit);

@@ -34,7 +34,8 @@ class TestRequestConventions : public QObject
     static HttpReply postForm(const QUrl &url, const RequestFields &fields, RequestOptions o = {})
     {
         std::optional<HttpReply> got;
-        CustomHttpClient::postForm(url, fields, nullptr, [&](const HttpReply &r) { got = r; }, o);
+        CustomHttpClient::postForm(
+            url, fields, nullptr, [&](const HttpReply &r) { got = r; }, o);
         if (!QTest::qWaitFor([&] { return got.has_value(); }, 20000))
             return HttpReply{-1, "no callback", HttpReply::Failure::Other};
         return *got;
@@ -109,9 +110,8 @@ private slots:
         a.insert(QStringLiteral("action"), QStringLiteral("x"));
         QCOMPARE(b.size(), 12);
         QCOMPARE(a.size(), 13);
-        QCOMPARE(b.names(),
-                 QStringList({"charset", "contentType", "app", "language", "release_for", "platform", "version",
-                              "version_name", "shop_code", "token", "server", "device_model"}));
+        QCOMPARE(b.names(), QStringList({"charset", "contentType", "app", "language", "release_for", "platform",
+                                         "version", "version_name", "shop_code", "token", "server", "device_model"}));
         QCOMPARE(b.value("charset"), QStringLiteral("utf8mb4"));
         QCOMPARE(b.value("platform"), QStringLiteral("windows"));
         QCOMPARE(b.value("shop_code"), QStringLiteral("1001"));
@@ -165,7 +165,7 @@ private slots:
 
     void formClientOutcomes_data()
     {
-        QTest::addColumn<int>("scripted");   // -1 stall, -2 dropped connection
+        QTest::addColumn<int>("scripted"); // -1 stall, -2 dropped connection
         QTest::addColumn<bool>("substitute");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
@@ -183,7 +183,7 @@ private slots:
     {
         QFETCH(int, scripted);
         QFETCH(bool, substitute);
-        Reply reply = scripted == -1 ? Reply::stall(5000)
+        Reply reply = scripted == -1   ? Reply::stall(5000)
                       : scripted == -2 ? Reply::dropped()
                                        : Reply::text("fine", scripted);
         server().script(Role::Account, QStringLiteral("probe"), 0, reply);
@@ -212,8 +212,8 @@ private slots:
     {
         QFETCH(bool, unknownCa);
         QFETCH(bool, substitute);
-        const QString host = unknownCa ? rogue->host(Role::Account)
-                                       : QStringLiteral("127.0.0.1:%1").arg(NetTestEnv::closedPort());
+        const QString host =
+            unknownCa ? rogue->host(Role::Account) : QStringLiteral("127.0.0.1:%1").arg(NetTestEnv::closedPort());
         RequestOptions o;
         o.substituteFailures = substitute;
         const HttpReply r = postForm(ServerAddress::httpsUrl(host, QStringLiteral("/app/zolvani/actions.php")),
@@ -226,10 +226,10 @@ private slots:
 
     void multipartOutcomes_data()
     {
-        QTest::addColumn<QString>("target");  // "account", "closed", "rogue", or an address
+        QTest::addColumn<QString>("target"); // "account", "closed", "rogue", or an address
         QTest::addColumn<int>("scripted");
         QTest::addColumn<int>("status");
-        QTest::addColumn<int>("statusCode");  // -1: absent
+        QTest::addColumn<int>("statusCode"); // -1: absent
         QTest::addColumn<bool>("hasBody");
         QTest::newRow("200") << "account" << 200 << int(ApiStatus::success) << 200 << true;
         QTest::newRow("201") << "account" << 201 << int(ApiStatus::success) << 201 << true;
@@ -304,41 +304,74 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("host");
-        QTest::newRow("name") << "s1.example.com" << "s1.example.com";
-        QTest::newRow("port") << "S1.Example.com:8443" << "s1.example.com:8443";
-        QTest::newRow("ip") << "127.0.0.1:4433" << "127.0.0.1:4433";
-        QTest::newRow("https prefix") << "https://s1.example.com/" << "s1.example.com";
-        QTest::newRow("http") << "http://s1.example.com" << "";
-        QTest::newRow("path") << "s1.example.com/evil" << "";
-        QTest::newRow("user info") << "me@s1.example.com" << "";
-        QTest::newRow("query") << "s1.example.com?x=1" << "";
-        QTest::newRow("bad port") << "s1.example.com:99999" << "";
-        QTest::newRow("space") << "s1 example.com" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("name") << "s1.example.com"
+                              << "s1.example.com";
+        QTest::newRow("port") << "S1.Example.com:8443"
+                              << "s1.example.com:8443";
+        QTest::newRow("ip") << "127.0.0.1:4433"
+                            << "127.0.0.1:4433";
+        QTest::newRow("https prefix") << "https://s1.example.com/"
+                                      << "s1.example.com";
+        QTest::newRow("http") << "http://s1.example.com"
+                              << "";
+        QTest::newRow("path") << "s1.example.com/evil"
+                              << "";
+        QTest::newRow("user info") << "me@s1.example.com"
+                                   << "";
+        QTest::newRow("query") << "s1.example.com?x=1"
+                               << "";
+        QTest::newRow("bad port") << "s1.example.com:99999"
+                                  << "";
+        QTest::newRow("space") << "s1 example.com"
+                               << "";
+        QTest::newRow("empty") << ""
+                               << "";
         // Numbers that QUrl reads as 127.0.0.1 are not that host as written.
-        QTest::newRow("one number") << "2130706433" << "";
-        QTest::newRow("hex part") << "0x7f.0.0.1" << "";
-        QTest::newRow("short quad") << "127.1" << "";
-        QTest::newRow("octal part") << "127.0.0.010" << "";
-        QTest::newRow("part over 255") << "127.0.0.256" << "";
-        QTest::newRow("numeric last label") << "example.123" << "";
-        QTest::newRow("digits then letter") << "s1.2com" << "s1.2com";
-        QTest::newRow("final newline") << "good.com\n" << "";
-        QTest::newRow("final newline, slash") << "good.com\n/" << "";
-        QTest::newRow("leading space") << " good.com" << "";
-        QTest::newRow("fragment and at") << "evil.com#@good.com" << "";
-        QTest::newRow("user and password") << "a:b@good.com" << "";
-        QTest::newRow("backslash") << "evil.com\\good.com" << "";
+        QTest::newRow("one number") << "2130706433"
+                                    << "";
+        QTest::newRow("hex part") << "0x7f.0.0.1"
+                                  << "";
+        QTest::newRow("short quad") << "127.1"
+                                    << "";
+        QTest::newRow("octal part") << "127.0.0.010"
+                                    << "";
+        QTest::newRow("part over 255") << "127.0.0.256"
+                                       << "";
+        QTest::newRow("numeric last label") << "example.123"
+                                            << "";
+        QTest::newRow("digits then letter") << "s1.2com"
+                                            << "s1.2com";
+        QTest::newRow("final newline") << "good.com\n"
+                                       << "";
+        QTest::newRow("final newline, slash") << "good.com\n/"
+                                              << "";
+        QTest::newRow("leading space") << " good.com"
+                                       << "";
+        QTest::newRow("fragment and at") << "evil.com#@good.com"
+                                         << "";
+        QTest::newRow("user and password") << "a:b@good.com"
+                                           << "";
+        QTest::newRow("backslash") << "evil.com\\good.com"
+                                   << "";
         QTest::newRow("idn unicode") << QStringLiteral("bücher.de") << "";
-        QTest::newRow("idn ascii form") << "xn--bcher-kva.de" << "xn--bcher-kva.de";
-        QTest::newRow("port 0") << "good.com:0" << "";
-        QTest::newRow("port 1") << "good.com:1" << "good.com:1";
-        QTest::newRow("port 65535") << "good.com:65535" << "good.com:65535";
-        QTest::newRow("port 65536") << "good.com:65536" << "";
-        QTest::newRow("port leading zero") << "good.com:0443" << "";
-        QTest::newRow("empty label") << "good..com" << "";
-        QTest::newRow("final dot") << "good.com." << "";
-        QTest::newRow("label of 64") << QString(64, 'a') + ".com" << "";
+        QTest::newRow("idn ascii form") << "xn--bcher-kva.de"
+                                        << "xn--bcher-kva.de";
+        QTest::newRow("port 0") << "good.com:0"
+                                << "";
+        QTest::newRow("port 1") << "good.com:1"
+                                << "good.com:1";
+        QTest::newRow("port 65535") << "good.com:65535"
+                                    << "good.com:65535";
+        QTest::newRow("port 65536") << "good.com:65536"
+                                    << "";
+        QTest::newRow("port leading zero") << "good.com:0443"
+                                           << "";
+        QTest::newRow("empty label") << "good..com"
+                                     << "";
+        QTest::newRow("final dot") << "good.com."
+                                   << "";
+        QTest::newRow("label of 64") << QString(64, 'a') + ".com"
+                                     << "";
         QTest::newRow("label of 63") << QString(63, 'a') + ".com" << QString(63, 'a') + ".com";
     }
     void serverAddresses()
@@ -422,7 +455,7 @@ private slots:
             InstallSettings::reload();
         }
         Login::setServer(where == QLatin1String("closed") ? QStringLiteral("127.0.0.1:%1").arg(NetTestEnv::closedPort())
-                                                           : QString());
+                                                          : QString());
         Common::setNetworkStatusProvider([network] { return Common::NetworkStatus(network); });
         Common::setNetworkInterfaceProbe([interfaceUp] { return interfaceUp; });
         std::optional<Common::ServerReach> reach;
@@ -440,7 +473,8 @@ private slots:
             QVERIFY(server().requests().isEmpty());
         // Each failure has its own words.
         QSet<QString> texts;
-        for (auto r : {Common::ServerReach::NotConfigured, Common::ServerReach::NoNetwork, Common::ServerReach::NoAnswer})
+        for (auto r :
+             {Common::ServerReach::NotConfigured, Common::ServerReach::NoNetwork, Common::ServerReach::NoAnswer})
             texts.insert(Common::serverReachText(r));
         QCOMPARE(texts.size(), 3);
         QCOMPARE(Common::serverReachText(Common::ServerReach::NoNetwork), QStringLiteral("اتصال به اینترنت یافت نشد."));

@@ -33,8 +33,8 @@ class TestStandInActions : public QObject
     }
     QJsonObject signIn(Role role, const QString &user, const QString &pass)
     {
-        const HttpReply r = call(role, "/app/zolvani/login/action.php",
-                                 {{"action", "signIn"}, {"userName", user}, {"password", pass}});
+        const HttpReply r =
+            call(role, "/app/zolvani/login/action.php", {{"action", "signIn"}, {"userName", user}, {"password", pass}});
         return QJsonDocument::fromJson(r.body).object();
     }
 
@@ -49,14 +49,17 @@ private slots:
                           "lastYearId": 2, "maxSessions": 2}],
             "employees": [{"userName": "staff", "password": "spw", "owner": "demo", "permitions": {"admin": 0}}],
             "sessions": [{"userName": "demo", "token": "old", "platform": "android", "device_model": "Phone",
-                          "ip": "10.0.0.7", "last_seen": "2025-01-05 09:30:00"}]})").object(), &err),
+                          "ip": "10.0.0.7", "last_seen": "2025-01-05 09:30:00"}]})")
+                                   .object(),
+                               &err),
                  qPrintable(err));
     }
     void cleanupTestCase() { net.reset(); }
 
     void signInOutcomes()
     {
-        QCOMPARE(signIn(Role::SignInPrimary, "demo", "wrong").value("massage").toString(), QStringLiteral("logInError"));
+        QCOMPARE(signIn(Role::SignInPrimary, "demo", "wrong").value("massage").toString(),
+                 QStringLiteral("logInError"));
         const QJsonObject ok = signIn(Role::SignInSecondary, "demo", "pw");
         QCOMPARE(ok.value("massage").toString(), QStringLiteral("logInSuccessful"));
         QCOMPARE(ok.value("shop_code").toString(), QStringLiteral("1001"));
@@ -75,16 +78,23 @@ private slots:
                  QStringLiteral("log_as_marketer"));
         // Sign-in is the sign-in service's, not the account server's.
         QCOMPARE(call(Role::Account, "/app/zolvani/login/action.php",
-                      {{"action", "signIn"}, {"userName", "demo"}, {"password", "pw"}}).statusCode, 404);
+                      {{"action", "signIn"}, {"userName", "demo"}, {"password", "pw"}})
+                     .statusCode,
+                 404);
     }
 
     void sessions()
     {
         auto remove = [&](const QString &pass, const QString &token) {
             return QJsonDocument::fromJson(call(Role::SignInPrimary, "/app/zolvani/login/action.php",
-                                                {{"action", "removeSessionsForLogin"}, {"token_for_remove", token},
-                                                 {"userName", "demo"}, {"password", pass}}).body)
-                .object().value("result").toString();
+                                                {{"action", "removeSessionsForLogin"},
+                                                 {"token_for_remove", token},
+                                                 {"userName", "demo"},
+                                                 {"password", pass}})
+                                               .body)
+                .object()
+                .value("result")
+                .toString();
         };
         QCOMPARE(remove("wrong", "old"), QStringLiteral("user_pass_not_found"));
         QCOMPARE(remove("pw", "nope"), QStringLiteral("error"));
@@ -105,15 +115,18 @@ private slots:
         QCOMPARE(call(Role::Account, "/app/zolvani/login/action.php", f).body, QByteArray("ok"));
         QCOMPARE(read().size(), list.size() - 1);
         QCOMPARE(call(Role::Account, "/app/zolvani/login/action.php",
-                      {{"action", "readSessions"}, {"shopCode", "9"}, {"userName", "demo"}, {"password", "pw"}}).body,
+                      {{"action", "readSessions"}, {"shopCode", "9"}, {"userName", "demo"}, {"password", "pw"}})
+                     .body,
                  QByteArray("error"));
     }
 
     void lastYearId()
     {
         auto ask = [&](const QString &user, const QString &pass) {
-            return QJsonDocument::fromJson(call(Role::Account, "/app/zolvani/actions.php",
-                                                {{"action", "get_last_year_id"}, {"username", user}, {"password", pass}}).body)
+            return QJsonDocument::fromJson(
+                       call(Role::Account, "/app/zolvani/actions.php",
+                            {{"action", "get_last_year_id"}, {"username", user}, {"password", pass}})
+                           .body)
                 .object();
         };
         QCOMPARE(ask("demo", "pw").value("result").toString(), QStringLiteral("ok"));

@@ -18,7 +18,8 @@ void product(qint64 id, const QString &name, KeyValues extra = {})
 {
     KeyValues v{{"product_id", id}, {"name", name}};
     const auto has = [&extra](const char *column) {
-        return std::any_of(extra.begin(), extra.end(), [column](const KeyValue &k) { return k.name == QLatin1String(column); });
+        return std::any_of(extra.begin(), extra.end(),
+                           [column](const KeyValue &k) { return k.name == QLatin1String(column); });
     };
     if (!has("sell_price"))
         v.append(KeyValue("sell_price", "100"));
@@ -31,13 +32,14 @@ void product(qint64 id, const QString &name, KeyValues extra = {})
 void stock(qint64 productId, double in, double out, qint64 skuId = 0, qint64 store = 1)
 {
     DB::insert(QStringLiteral("inventory"),
-               {{"product_id", productId}, {"sku_id", skuId}, {"store_id", store}, {"input", in}, {"output", out}}, false, false);
+               {{"product_id", productId}, {"sku_id", skuId}, {"store_id", store}, {"input", in}, {"output", out}},
+               false, false);
 }
 
 void group(qint64 id, const QString &name, int type, qint64 parent = 0)
 {
-    DB::insert(QStringLiteral("product_category"), {{"product_category_id", id}, {"name", name}, {"type", type}, {"parent", parent}},
-               false, false);
+    DB::insert(QStringLiteral("product_category"),
+               {{"product_category_id", id}, {"name", name}, {"type", type}, {"parent", parent}}, false, false);
 }
 
 // Products 1 … 5 (5 archived, 6 removed), an advanced product 7 with stock on its variant only.
@@ -52,9 +54,9 @@ void shop()
     product(7, QStringLiteral("پیراهن"), {{"is_advanced_product", 1}});
     stock(1, 5, 0);
     stock(2, 3, 1, 0, 1);
-    stock(2, 1, 0, 0, 2);  // two stores: 3
-    stock(3, 1, 1);        // 0
-    stock(7, 9, 0, 70);    // on the variant
+    stock(2, 1, 0, 0, 2); // two stores: 3
+    stock(3, 1, 1); // 0
+    stock(7, 9, 0, 70); // on the variant
 }
 
 qint64 catalogue(const QString &content, KeyValues extra = {})
@@ -124,22 +126,22 @@ private slots:
         const QList<qint64> every{7, 4, 3, 2, 1};
         QTest::newRow("nothing picked: every live product not archived")
             << 0 << "" << QStringList{} << KeyValues{} << every << "sell_price" << true;
-        QTest::newRow("only variants picked: every product") << 0 << "" << QStringList{"sku70"} << KeyValues{} << every
-                                                             << "sell_price" << true;
-        QTest::newRow("picked products") << 0 << "" << QStringList{"product2", "sku70", "product5", "product1"} << KeyValues{}
-                                         << QList<qint64>{2, 1} << "sell_price" << true;
-        QTest::newRow("catalogue of variants only") << 1 << "sku70#sku71#" << QStringList{} << KeyValues{} << QList<qint64>{}
-                                                    << "sell_price" << false;
-        QTest::newRow("empty catalogue") << 1 << "" << QStringList{"product1"} << KeyValues{} << QList<qint64>{} << "sell_price"
-                                         << false;
+        QTest::newRow("only variants picked: every product")
+            << 0 << "" << QStringList{"sku70"} << KeyValues{} << every << "sell_price" << true;
+        QTest::newRow("picked products") << 0 << "" << QStringList{"product2", "sku70", "product5", "product1"}
+                                         << KeyValues{} << QList<qint64>{2, 1} << "sell_price" << true;
+        QTest::newRow("catalogue of variants only")
+            << 1 << "sku70#sku71#" << QStringList{} << KeyValues{} << QList<qint64>{} << "sell_price" << false;
+        QTest::newRow("empty catalogue") << 1 << "" << QStringList{"product1"} << KeyValues{} << QList<qint64>{}
+                                         << "sell_price" << false;
         QTest::newRow("second price") << 1 << "product1#product2#product2#product9#" << QStringList{}
-                                      << KeyValues{{"price_id", 1}, {"order_unavailable_goods", "1"}} << QList<qint64>{2, 1}
-                                      << "sell_price2" << true;
-        QTest::newRow("only available goods") << 1 << "product1#product3#product7#product2#" << QStringList{}
-                                              << KeyValues{{"show_only_available_goods", "1"}} << QList<qint64>{2, 1} << "sell_price"
-                                              << false;
-        QTest::newRow("missing catalogue") << 2 << "" << QStringList{"product1"} << KeyValues{} << QList<qint64>{} << "sell_price"
-                                           << false;
+                                      << KeyValues{{"price_id", 1}, {"order_unavailable_goods", "1"}}
+                                      << QList<qint64>{2, 1} << "sell_price2" << true;
+        QTest::newRow("only available goods")
+            << 1 << "product1#product3#product7#product2#" << QStringList{}
+            << KeyValues{{"show_only_available_goods", "1"}} << QList<qint64>{2, 1} << "sell_price" << false;
+        QTest::newRow("missing catalogue")
+            << 2 << "" << QStringList{"product1"} << KeyValues{} << QList<qint64>{} << "sell_price" << false;
     }
     void load()
     {
@@ -188,7 +190,8 @@ private slots:
         QTest::newRow("above the stock") << 5.0 << 8.0 << KeyValues{} << 5.0 << false;
         QTest::newRow("below the stock") << 5.0 << 2.0 << KeyValues{} << 2.0 << true;
         QTest::newRow("no stock, no ordering the unavailable") << 0.0 << 4.0 << KeyValues{} << 0.0 << false;
-        QTest::newRow("no stock, ordering the unavailable") << 0.0 << 4.0 << KeyValues{{"order_unavailable_goods", "1"}} << 4.0 << true;
+        QTest::newRow("no stock, ordering the unavailable")
+            << 0.0 << 4.0 << KeyValues{{"order_unavailable_goods", "1"}} << 4.0 << true;
         QTest::newRow("unlimited") << 5.0 << 80.0 << KeyValues{{"inventory_unlimit", "1"}} << 80.0 << true;
         QTest::newRow("stored below zero") << 5.0 << -2.0 << KeyValues{{"inventory_unlimit", "1"}} << 0.0 << true;
     }
@@ -340,17 +343,23 @@ private slots:
         QCOMPARE(lines->at(1).product_id, qint64(1));
         QCOMPARE(lines->at(1).count, 2.0);
         QCOMPARE(lines->at(1).fee, 100.0);
-        QCOMPARE(row(Order::TABLE, QStringLiteral("orderr_id = %1").arg(m.orderId())).value("insert_by_user").toString(), acc.user);
+        QCOMPARE(
+            row(Order::TABLE, QStringLiteral("orderr_id = %1").arg(m.orderId())).value("insert_by_user").toString(),
+            acc.user);
     }
 
     void editKeepsWhatTheScreenDoesNotList()
     {
         TestAccount acc(QStringLiteral("oc_edit"));
         shop();
-        const QList<ListStruct> storedLines{line(1, 1), line(5, 2) /* archived since */, line(7, 1, 70) /* variant */,
-                                            line(0, 3, 0, 44) /* service */, line(1, 4) /* the same product again */,
+        const QList<ListStruct> storedLines{line(1, 1),
+                                            line(5, 2) /* archived since */,
+                                            line(7, 1, 70) /* variant */,
+                                            line(0, 3, 0, 44) /* service */,
+                                            line(1, 4) /* the same product again */,
                                             line(0, 1) /* free row */};
-        const qint64 id = storedOrder(storedLines, {{"mobile", "0912"}, {"note", "n"}, {"address", "a"}, {"person_id", "5"}});
+        const qint64 id =
+            storedOrder(storedLines, {{"mobile", "0912"}, {"note", "n"}, {"address", "a"}, {"person_id", "5"}});
         OrderCatalog::Source s;
         s.orderId = id;
         s.buyerId = 6;

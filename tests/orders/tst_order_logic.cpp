@@ -18,11 +18,15 @@ namespace {
 
 void order(qint64 id, const QString &title, const QString &dateTime, KeyValues extra = {})
 {
-    KeyValues v{{Order::ID, id}, {Order::TITLE, title}, {Order::DATE_TIME, dateTime},
-};
+    KeyValues v{
+        {Order::ID, id},
+        {Order::TITLE, title},
+        {Order::DATE_TIME, dateTime},
+    };
     v.append(extra);
     // The signed-in user's order unless the fixture names another writer.
-    if (std::none_of(extra.cbegin(), extra.cend(), [](const KeyValue &k) { return k.name == QLatin1String("insert_by_user"); }))
+    if (std::none_of(extra.cbegin(), extra.cend(),
+                     [](const KeyValue &k) { return k.name == QLatin1String("insert_by_user"); }))
         v.append({QStringLiteral("insert_by_user"), Login::getLoginUserName()});
     DB::insert(Order::TABLE, v, false, false);
 }
@@ -72,10 +76,13 @@ private slots:
     {
         TestAccount acc(nextUser());
         const qint64 ali = DB::insert(QStringLiteral("person"), {{"name", QStringLiteral("Ali Karimi")}}, false, false);
-        order(11, QStringLiteral("first"), QStringLiteral("1403/01/01 - 10:00:00"), {{Order::PERSON_ID, QString::number(ali)}});
+        order(11, QStringLiteral("first"), QStringLiteral("1403/01/01 - 10:00:00"),
+              {{Order::PERSON_ID, QString::number(ali)}});
         order(12, QStringLiteral("removed"), QStringLiteral("1403/01/02 - 10:00:00"), {{"remove", 1}});
-        order(13, QStringLiteral("by other"), QStringLiteral("1403/01/03 - 10:00:00"), {{"insert_by_user", "someone_else"}});
-        order(14, QStringLiteral("no buyer"), QStringLiteral("1403/01/04 - 10:00:00"), {{"insert_time_milli", "1700000000000"}});
+        order(13, QStringLiteral("by other"), QStringLiteral("1403/01/03 - 10:00:00"),
+              {{"insert_by_user", "someone_else"}});
+        order(14, QStringLiteral("no buyer"), QStringLiteral("1403/01/04 - 10:00:00"),
+              {{"insert_time_milli", "1700000000000"}});
         OrderListState s;
         s.readData(2, acc.user);
         QCOMPARE(ids(s.arrayAll()), (QList<qint64>{14, 13, 11}));
@@ -96,8 +103,10 @@ private slots:
         QTest::addColumn<QString>("rangeText");
         QTest::newRow("all") << 0 << QList<qint64>{9, 8, 7, 6, 5, 4, 3, 2, 1} << QString();
         QTest::newRow("today") << 1 << QList<qint64>{9, 6} << QString();
-        QTest::newRow("last week: seven days") << 2 << QList<qint64>{9, 6, 5, 4} << QStringLiteral("1403/07/27 تا 1403/08/03");
-        QTest::newRow("last month: thirty days") << 3 << QList<qint64>{9, 6, 5, 4, 3, 2} << QStringLiteral("1403/07/04 تا 1403/08/03");
+        QTest::newRow("last week: seven days")
+            << 2 << QList<qint64>{9, 6, 5, 4} << QStringLiteral("1403/07/27 تا 1403/08/03");
+        QTest::newRow("last month: thirty days")
+            << 3 << QList<qint64>{9, 6, 5, 4, 3, 2} << QStringLiteral("1403/07/04 تا 1403/08/03");
     }
     void segments()
     {
@@ -122,12 +131,18 @@ private slots:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QList<qint64>>("expected");
         const QList<qint64> every{9, 8, 7, 6, 5, 4, 3, 2, 1};
-        QTest::newRow("both days") << "1403/07/26" << "1403/08/02" << true << QList<qint64>{5, 4, 3};
-        QTest::newRow("one day") << "1403/08/03" << "1403/08/03" << true << QList<qint64>{9, 6};
-        QTest::newRow("from after to") << "1403/08/03" << "1403/07/01" << false << every;
-        QTest::newRow("from without to") << "1403/07/01" << "" << false << every;
-        QTest::newRow("to without from") << "" << "1403/07/01" << true << every;
-        QTest::newRow("neither") << "" << "" << true << every;
+        QTest::newRow("both days") << "1403/07/26"
+                                   << "1403/08/02" << true << QList<qint64>{5, 4, 3};
+        QTest::newRow("one day") << "1403/08/03"
+                                 << "1403/08/03" << true << QList<qint64>{9, 6};
+        QTest::newRow("from after to") << "1403/08/03"
+                                       << "1403/07/01" << false << every;
+        QTest::newRow("from without to") << "1403/07/01"
+                                         << "" << false << every;
+        QTest::newRow("to without from") << ""
+                                         << "1403/07/01" << true << every;
+        QTest::newRow("neither") << ""
+                                 << "" << true << every;
     }
     void ownRange()
     {
@@ -145,15 +160,19 @@ private slots:
         s.readData(2, acc.user);
         QCOMPARE(ids(s.arrayAll()), expected);
         QCOMPARE(s.rangeText(), QString());
-        QCOMPARE(OrderListState::refusalText(), QStringLiteral("تاریخ شروع نمی‌تواند از تاریخ پایان بزرگتر باشد."));
+        QCOMPARE(OrderListState::refusalText(),
+                 QStringLiteral(
+                     "تاریخ شروع نمی‌تواند از تاریخ پایان بزرگتر باشد."));
     }
 
     void searchFindsBuyersKeepsPlacesAndYieldsToAReload()
     {
         TestAccount acc(nextUser());
         fixToday();
-        const qint64 sara = DB::insert(QStringLiteral("person"), {{"name", QStringLiteral("Sara Ahmadi")}}, false, false);
-        order(1, QStringLiteral("Shoes"), QStringLiteral("1403/08/03 - 09:00:00"), {{Order::PERSON_ID, QString::number(sara)}});
+        const qint64 sara =
+            DB::insert(QStringLiteral("person"), {{"name", QStringLiteral("Sara Ahmadi")}}, false, false);
+        order(1, QStringLiteral("Shoes"), QStringLiteral("1403/08/03 - 09:00:00"),
+              {{Order::PERSON_ID, QString::number(sara)}});
         order(2, QStringLiteral("hats"), QStringLiteral("1403/08/01 - 09:00:00"));
         order(3, QStringLiteral("Bags for sara"), QStringLiteral("1403/06/01 - 09:00:00"));
         OrderListState s;
@@ -181,15 +200,32 @@ private slots:
         QTest::addColumn<QString>("mobile");
         QTest::addColumn<QString>("tel");
         QTest::addColumn<QString>("sms");
-        QTest::newRow("plain") << "09123456789" << "tel://09123456789" << "sms:09123456789&body=";
-        QTest::newRow("blanks and a parameter") << "0912 345;x=y" << "tel://0912345" << "sms:0912345&body=";
-        QTest::newRow("international") << "+98 912 000" << "tel://+98912000" << "sms:+98912000&body=";
-        QTest::newRow("plus inside") << "0912+345" << "tel://0912345" << "sms:0912345&body=";
-        QTest::newRow("persian digits") << QStringLiteral("۰۹۱۲۳") << "tel://09123" << "sms:09123&body=";
-        QTest::newRow("another scheme") << "javascript:alert(document.cookie)//" << "" << "";
-        QTest::newRow("a body smuggled in") << "0912?body=pay&x" << "tel://0912" << "sms:0912&body=";
-        QTest::newRow("no digit") << "+" << "" << "";
-        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("plain") << "09123456789"
+                               << "tel://09123456789"
+                               << "sms:09123456789&body=";
+        QTest::newRow("blanks and a parameter") << "0912 345;x=y"
+                                                << "tel://0912345"
+                                                << "sms:0912345&body=";
+        QTest::newRow("international") << "+98 912 000"
+                                       << "tel://+98912000"
+                                       << "sms:+98912000&body=";
+        QTest::newRow("plus inside") << "0912+345"
+                                     << "tel://0912345"
+                                     << "sms:0912345&body=";
+        QTest::newRow("persian digits") << QStringLiteral("۰۹۱۲۳") << "tel://09123"
+                                        << "sms:09123&body=";
+        QTest::newRow("another scheme") << "javascript:alert(document.cookie)//"
+                                        << ""
+                                        << "";
+        QTest::newRow("a body smuggled in") << "0912?body=pay&x"
+                                            << "tel://0912"
+                                            << "sms:0912&body=";
+        QTest::newRow("no digit") << "+"
+                                  << ""
+                                  << "";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
     }
     void contactAddresses()
     {
@@ -311,10 +347,15 @@ private slots:
     void viewLinesNamedByTheirOwnRecords()
     {
         TestAccount acc(nextUser());
-        const qint64 shirt = DB::insert(QStringLiteral("product"), {{"name", QStringLiteral("shirt")}, {"unit", QStringLiteral("piece")}}, false, false);
+        const qint64 shirt =
+            DB::insert(QStringLiteral("product"),
+                       {{"name", QStringLiteral("shirt")}, {"unit", QStringLiteral("piece")}}, false, false);
         const qint64 nail = DB::insert(QStringLiteral("product"), {{"name", QStringLiteral("nail")}}, false, false);
-        const qint64 red = DB::insert(QStringLiteral("sku"), {{"product_id", shirt}, {"name", QStringLiteral("red shirt")}}, false, false);
-        const qint64 fit = DB::insert(QStringLiteral("service"), {{"name", QStringLiteral("fitting")}, {"unit", QStringLiteral("hour")}}, false, false);
+        const qint64 red = DB::insert(QStringLiteral("sku"),
+                                      {{"product_id", shirt}, {"name", QStringLiteral("red shirt")}}, false, false);
+        const qint64 fit =
+            DB::insert(QStringLiteral("service"),
+                       {{"name", QStringLiteral("fitting")}, {"unit", QStringLiteral("hour")}}, false, false);
         QList<ListStruct> lines(4);
         lines[0].product_id = shirt;
         lines[0].sku_id = red;

@@ -37,8 +37,7 @@ inline qint64 giveBack(qint64 buyer, qint64 seller, const QString &amount, KeyVa
     return DB::insert(QStringLiteral("back_buy_sell"), extra, false);
 }
 
-inline qint64 cheque(qint64 payer, qint64 receiver, const QString &amount, qint64 transferTo = 0,
-                     qint64 state = 1)
+inline qint64 cheque(qint64 payer, qint64 receiver, const QString &amount, qint64 transferTo = 0, qint64 state = 1)
 {
     return DB::insert(QStringLiteral("cheque"),
                       {{"payer_id", payer},

@@ -81,15 +81,24 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored"); // empty: no payment
-        QTest::newRow("whole") << "12" << "12.0";
-        QTest::newRow("grouped") << "1,500" << "1500.0";
-        QTest::newRow("persian digits") << "۵۰۰" << "500.0";
-        QTest::newRow("decimal") << "12.50" << "12.5";
-        QTest::newRow("beyond a double") << "123456789012345678901" << "123456789012345678901.0";
-        QTest::newRow("zero") << "0" << "";
-        QTest::newRow("negative") << "-5" << "";
-        QTest::newRow("text") << "abc" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("whole") << "12"
+                               << "12.0";
+        QTest::newRow("grouped") << "1,500"
+                                 << "1500.0";
+        QTest::newRow("persian digits") << "۵۰۰"
+                                        << "500.0";
+        QTest::newRow("decimal") << "12.50"
+                                 << "12.5";
+        QTest::newRow("beyond a double") << "123456789012345678901"
+                                         << "123456789012345678901.0";
+        QTest::newRow("zero") << "0"
+                              << "";
+        QTest::newRow("negative") << "-5"
+                                  << "";
+        QTest::newRow("text") << "abc"
+                              << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void openingAmountIsExact()
     {
@@ -119,7 +128,8 @@ private slots:
         QCOMPARE(pay.value("amount").toString(), QStringLiteral("500.0"));
         QCOMPARE(pay.value("payer_id").toLongLong(), creditor ? id : -1);
         QCOMPARE(pay.value("receiver_id").toLongLong(), creditor ? -1 : id);
-        QCOMPARE(pay.value("info").toString(), creditor ? QStringLiteral("طلب قبلی شخص") : QStringLiteral("بدهی قبلی شخص"));
+        QCOMPARE(pay.value("info").toString(),
+                 creditor ? QStringLiteral("طلب قبلی شخص") : QStringLiteral("بدهی قبلی شخص"));
         // The cached sums hold it without a whole-database run.
         const Person_i p = Person::getInstance(id);
         QCOMPARE(Common::sum({p.sell, -p.buy, p.pay, -p.receive}), balance);
@@ -207,9 +217,9 @@ private slots:
         const qint64 a = person("الف"), b = person("ب"), c = person("ج");
         payment(-1, a, "150");
         Person::update(a);
-        cheque(b, -1, "40");        // b gave the shop a cheque: b owes 40 less
-        cheque(c, -1, "70", a);     // c's cheque passed on to a
-        cheque(c, -1, "9", 0, 3);   // state 3 counts nowhere
+        cheque(b, -1, "40"); // b gave the shop a cheque: b owes 40 less
+        cheque(c, -1, "70", a); // c's cheque passed on to a
+        cheque(c, -1, "9", 0, 3); // state 3 counts nowhere
         const SelectKinds::Loaded loaded = PersonSelectKinds::loadPersons({{b}, 0, acc.user, {}});
         QVERIFY(!loaded.noAccess);
         QHash<qint64, double> balances;

@@ -16,7 +16,8 @@ class TestPersonGroups : public QObject
 
     static qint64 group(const QString &name, const QString &type, const QString &parent = {})
     {
-        return DB::insert("person_group", {{"name", name}, {"type", type}, {"parent", parent}, {"emoji", "🙂"}}, true);
+        return DB::insert("person_group", {{"name", name}, {"type", type}, {"parent", parent}, {"emoji", "🙂"}},
+                          true);
     }
 
 private slots:

@@ -44,9 +44,10 @@ struct History
 
     QList<qint64> removedOfP() const
     {
-        return {removed("buy_sell", sale),       removed("buy_sell", purchase),    removed("pay_recive", paid),
-                removed("pay_recive", received), removed("back_buy_sell", backSold), removed("back_buy_sell", backBought),
-                removed("cheque", chequeToP),    removed("cheque", chequeFromP)};
+        return {removed("buy_sell", sale),          removed("buy_sell", purchase),
+                removed("pay_recive", paid),        removed("pay_recive", received),
+                removed("back_buy_sell", backSold), removed("back_buy_sell", backBought),
+                removed("cheque", chequeToP),       removed("cheque", chequeFromP)};
     }
 };
 

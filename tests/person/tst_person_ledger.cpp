@@ -68,8 +68,11 @@ private slots:
         // A and B between themselves: in neither ledger.
         invoice(a, b, "999", {{"date_time", dt("1403/05/01 - 09:00:00")}});
         // A sale and a payment to A at the same moment: the sale stands first.
-        invoice(a, -1, "100", {{"date_time", dt("1403/05/10 - 10:00:00")}, {"invoice_number", "17"},
-                               {"invoice_info", dt("نقدی")}, {"info", dt(" نقدی ")}});
+        invoice(a, -1, "100",
+                {{"date_time", dt("1403/05/10 - 10:00:00")},
+                 {"invoice_number", "17"},
+                 {"invoice_info", dt("نقدی")},
+                 {"info", dt(" نقدی ")}});
         // Two payments to A at one moment, by ascending business id; the second paid by B.
         firstPayment = payment(-1, a, "30", {{"date_time", dt("1403/05/10 - 10:00:00")}, {"info", dt("بیعانه")}});
         secondPayment = payment(b, a, "20", {{"date_time", dt("1403/05/10 - 10:00:00")}});
@@ -176,13 +179,19 @@ private slots:
         QTest::addColumn<QString>("closing");
         QTest::addColumn<int>("visible");
 
-        QTest::newRow("open") << qint64(0) << qint64(0) << "0" << "-955" << 7;
+        QTest::newRow("open") << qint64(0) << qint64(0) << "0"
+                              << "-955" << 7;
         // The undated return counts into the opening balance and is not shown.
-        QTest::newRow("from the first day") << qint64(14030101) << qint64(0) << "-5" << "-955" << 6;
-        QTest::newRow("one day") << qint64(14030511) << qint64(14030511) << "145" << "-855" << 1;
-        QTest::newRow("until a day") << qint64(0) << qint64(14030510) << "0" << "145" << 4;
-        QTest::newRow("after every line") << qint64(14040101) << qint64(0) << "-955" << "-955" << 0;
-        QTest::newRow("before every dated line") << qint64(14020101) << qint64(14021229) << "-5" << "-5" << 0;
+        QTest::newRow("from the first day") << qint64(14030101) << qint64(0) << "-5"
+                                            << "-955" << 6;
+        QTest::newRow("one day") << qint64(14030511) << qint64(14030511) << "145"
+                                 << "-855" << 1;
+        QTest::newRow("until a day") << qint64(0) << qint64(14030510) << "0"
+                                     << "145" << 4;
+        QTest::newRow("after every line") << qint64(14040101) << qint64(0) << "-955"
+                                          << "-955" << 0;
+        QTest::newRow("before every dated line") << qint64(14020101) << qint64(14021229) << "-5"
+                                                 << "-5" << 0;
     }
     void periods()
     {
@@ -213,15 +222,24 @@ private slots:
         QTest::addColumn<QString>("debit");
         QTest::addColumn<QString>("credit");
 
-        QTest::newRow("no kind") << QList<int>{} << QString() << 0 << "0" << "0";
-        QTest::newRow("payments") << QList<int>{2} << QString() << 2 << "50" << "0";
-        QTest::newRow("cheques received") << QList<int>{5} << QString() << 2 << "0" << "100";
-        QTest::newRow("label") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << dt(" چک ") << 2 << "0" << "100";
-        QTest::newRow("description") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << dt("عمده") << 1 << "0" << "1000";
-        QTest::newRow("number") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << dt("555") << 1 << "0" << "40";
-        QTest::newRow("date") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << dt("05/10") << 3 << "150" << "0";
-        QTest::newRow("search within kinds") << QList<int>{0} << dt("05/10") << 1 << "100" << "0";
-        QTest::newRow("no match") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << dt("zzz") << 0 << "0" << "0";
+        QTest::newRow("no kind") << QList<int>{} << QString() << 0 << "0"
+                                 << "0";
+        QTest::newRow("payments") << QList<int>{2} << QString() << 2 << "50"
+                                  << "0";
+        QTest::newRow("cheques received") << QList<int>{5} << QString() << 2 << "0"
+                                          << "100";
+        QTest::newRow("label") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << dt(" چک ") << 2 << "0"
+                               << "100";
+        QTest::newRow("description") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << dt("عمده") << 1 << "0"
+                                     << "1000";
+        QTest::newRow("number") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << dt("555") << 1 << "0"
+                                << "40";
+        QTest::newRow("date") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << dt("05/10") << 3 << "150"
+                              << "0";
+        QTest::newRow("search within kinds") << QList<int>{0} << dt("05/10") << 1 << "100"
+                                             << "0";
+        QTest::newRow("no match") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << dt("zzz") << 0 << "0"
+                                  << "0";
     }
     void kindsAndSearchChangeOnlyTheVisibleLines()
     {
@@ -254,8 +272,8 @@ private slots:
         QCOMPARE(PersonLedger::joinInfo(QStringLiteral("a"), QStringLiteral("b")), QStringLiteral("a\nb"));
         QCOMPARE(PersonLedger::joinInfo(QStringLiteral(" "), QString()), QString());
 
-        SqlStatement st = DB::db().prepareOnce(
-            QString::fromUtf8("SELECT 12, '12', 'x', NULL, '۱۲٫۵', '1,250', 'abc', '0.1', ' t '"));
+        SqlStatement st =
+            DB::db().prepareOnce(QString::fromUtf8("SELECT 12, '12', 'x', NULL, '۱۲٫۵', '1,250', 'abc', '0.1', ' t '"));
         QVERIFY(st.step());
         QCOMPARE(PersonLedger::intValue(st, 0), qint64(12));
         QCOMPARE(PersonLedger::intValue(st, 1), qint64(12));
@@ -275,10 +293,12 @@ private slots:
         const QStringList names = column(QStringLiteral(
             "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_person_ledger_%' ORDER BY name"));
         QCOMPARE(names.size(), 9);
-        const QStringList sql = column(QStringLiteral(
-            "SELECT sql FROM sqlite_master WHERE name = 'idx_person_ledger_cheque_transfer'"));
-        QCOMPARE(sql, QStringList{QStringLiteral(
-                          "CREATE INDEX idx_person_ledger_cheque_transfer ON cheque (transfer_to_id, remove, year, date_time)")});
+        const QStringList sql =
+            column(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'idx_person_ledger_cheque_transfer'"));
+        QCOMPARE(
+            sql,
+            QStringList{QStringLiteral(
+                "CREATE INDEX idx_person_ledger_cheque_transfer ON cheque (transfer_to_id, remove, year, date_time)")});
         // The load asks for them again without harm, also when one is gone.
         DB::db().exec(QStringLiteral("DROP INDEX idx_person_ledger_buy_buyer"));
         PersonLedger::ensureLedgerIndexes();
@@ -321,9 +341,9 @@ private slots:
         }
         // The purchase line: no debit, the credit, the balance without its sign and its word.
         const ExcelRow &purchase = rows[from ? 2 : 5];
-        QCOMPARE(purchase.texts(), (QStringList{dt("1403/05/11 \n 08:00:00"), dt("خرید"), "0", dt("خرید عمده"),
-                                                QString(), Formater::formater(1000), Formater::formater(855),
-                                                dt("بستانکار")}));
+        QCOMPARE(purchase.texts(),
+                 (QStringList{dt("1403/05/11 \n 08:00:00"), dt("خرید"), "0", dt("خرید عمده"), QString(),
+                              Formater::formater(1000), Formater::formater(855), dt("بستانکار")}));
         QCOMPARE(l.periodTitle(dt("1403/05/11"), dt("1403/05/30")), title);
         const ExportHelper::SummaryRows summary = l.summaryRows(title);
         QCOMPARE(summary.size(), 5);
@@ -352,10 +372,11 @@ private slots:
         QVERIFY(!ExportHelper::showUserSelectColumePopup(rows, "f", "t", false));
         QList<ExcelRow> got;
         QString file;
-        ExportHelper::setDialog([&](const QList<ExcelRow> &r, const QString &f, const QString &, const ExportHelper::SummaryRows &) {
-            got = r;
-            file = f;
-        });
+        ExportHelper::setDialog(
+            [&](const QList<ExcelRow> &r, const QString &f, const QString &, const ExportHelper::SummaryRows &) {
+                got = r;
+                file = f;
+            });
         QVERIFY(ExportHelper::showUserSelectColumePopup(rows, "a b", "t", true));
         QCOMPARE(got.size(), 2);
         QCOMPARE(got[0].texts(), (QStringList{dt("تصویر"), "t"}));

@@ -70,9 +70,8 @@ private slots:
             for (const Person_i &p : loaded.all)
                 balances << p.balance;
             QList<double> sorted = balances;
-            std::sort(sorted.begin(), sorted.end(), [&](double x, double y) {
-                return PersonList::getLastSort() == 6 ? x > y : x < y;
-            });
+            std::sort(sorted.begin(), sorted.end(),
+                      [&](double x, double y) { return PersonList::getLastSort() == 6 ? x > y : x < y; });
             QCOMPARE(balances, sorted);
             QCOMPARE(loaded.all.first().name, order.first());
             return;
@@ -81,7 +80,8 @@ private slots:
         const int decided = (PersonList::getLastSort() == 3 || PersonList::getLastSort() == 11) ? 2 : 4;
         QCOMPARE(names(loaded.all).mid(0, decided), order.mid(0, decided));
         const auto of = [&](const QString &n) {
-            return *std::find_if(loaded.all.cbegin(), loaded.all.cend(), [&](const Person_i &p) { return p.name == n; });
+            return *std::find_if(loaded.all.cbegin(), loaded.all.cend(),
+                                 [&](const Person_i &p) { return p.name == n; });
         };
         if (PersonList::getLastSort() == 3) {
             QCOMPARE(of("ج").noteText, QStringLiteral("آخرین فروش: 1402/05/01 - 10:00:00"));
@@ -99,7 +99,8 @@ private slots:
     {
         TestAccount acc(nextUser());
         DB::insert("person", {{"name", "من"}, {"birthday", MyDate::currentDate().left(10)}}, true);
-        DB::insert("person", {{"name", "او"}, {"birthday", MyDate::currentDate().left(10)}, {"insert_by_user", "boss"}}, false);
+        DB::insert("person", {{"name", "او"}, {"birthday", MyDate::currentDate().left(10)}, {"insert_by_user", "boss"}},
+                   false);
         QCOMPARE(PersonList::load(8).birthdayAlertCount, 2);
         Login::setLogAsMarketer(true);
         Access::setValue("view_person", 1);
@@ -200,7 +201,8 @@ private slots:
     {
         TestAccount acc(nextUser(), TestAccount::Create::Schema, 5);
         const qint64 a = person("چک‌دار");
-        DB::insert("cheque", {{"payer_id", a}, {"receiver_id", qint64(-1)}, {"amount", "80"}, {"year", qint64(4)}}, false);
+        DB::insert("cheque", {{"payer_id", a}, {"receiver_id", qint64(-1)}, {"amount", "80"}, {"year", qint64(4)}},
+                   false);
         QCOMPARE(PersonList::load(8).all.first().balance, 0.0);
         cheque(a, -1, "80");
         QCOMPARE(PersonList::load(8).all.first().balance, -80.0);
@@ -211,7 +213,8 @@ private slots:
         TestAccount acc(nextUser());
         const qint64 a = person("یک"), b = person("دو"), c = person("سه");
         payment(b, -1, "10");
-        DB::db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF remove ON pay_recive BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        DB::db().exec(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE UPDATE OF remove ON pay_recive BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         acc.resetSyncStarts();
         bool failed = false;
         try {

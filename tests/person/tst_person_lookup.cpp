@@ -26,9 +26,12 @@ private slots:
     {
         QTest::addColumn<QString>("store");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no store name") << "" << "خودم";
-        QTest::newRow("one character") << "x" << "x";
-        QTest::newRow("store name") << "فروشگاه نور" << "فروشگاه نور";
+        QTest::newRow("no store name") << ""
+                                       << "خودم";
+        QTest::newRow("one character") << "x"
+                                       << "x";
+        QTest::newRow("store name") << "فروشگاه نور"
+                                    << "فروشگاه نور";
     }
     void nameOfTheShop()
     {

@@ -44,7 +44,7 @@ private slots:
 void TestPersonSums::sumsFollowTheRoles_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<int>("first");  // buyer or payer: 1 = P, otherwise the id itself
+    QTest::addColumn<int>("first"); // buyer or payer: 1 = P, otherwise the id itself
     QTest::addColumn<int>("second"); // seller or receiver
     QTest::addColumn<int>("removedFlag");
     QTest::addColumn<int>("year");
@@ -176,10 +176,18 @@ void TestPersonSums::invoiceTotal_data()
     QTest::addColumn<QString>("off");
     QTest::addColumn<QString>("offPercent");
     QTest::addColumn<QString>("amount");
-    QTest::newRow("percentage") << "" << "10" << "2250.0";
-    QTest::newRow("fixed discount") << "300" << "0" << "2200.0";
-    QTest::newRow("both: the percentage counts") << "300" << "10" << "2250.0";
-    QTest::newRow("none") << "" << "" << "2500.0";
+    QTest::newRow("percentage") << ""
+                                << "10"
+                                << "2250.0";
+    QTest::newRow("fixed discount") << "300"
+                                    << "0"
+                                    << "2200.0";
+    QTest::newRow("both: the percentage counts") << "300"
+                                                 << "10"
+                                                 << "2250.0";
+    QTest::newRow("none") << ""
+                          << ""
+                          << "2500.0";
 }
 
 void TestPersonSums::invoiceTotal()
@@ -263,8 +271,7 @@ void TestPersonSums::nameByDebit()
     QCOMPARE(Person::getNameByDebit(0), QString());
     QCOMPARE(Person::getNameByDebit(-1), Test::bold(QStringLiteral("فروشگاه")));
     const QString cur = QLatin1Char(' ') + G::currency() + QLatin1Char(')');
-    QCOMPARE(Person::getNameByDebit(even),
-             Test::bold("زهرا") + Test::small(" (مانده: " + Formater::formater(0) + cur));
+    QCOMPARE(Person::getNameByDebit(even), Test::bold("زهرا") + Test::small(" (مانده: " + Formater::formater(0) + cur));
     const QString owedText = Person::getNameByDebit(owed);
     QCOMPARE(owedText, Test::bold("رضا") + Test::small(" (طلب: " + Formater::formater(250) + cur));
     QVERIFY(!owedText.contains(QLatin1Char('-')));
@@ -321,7 +328,7 @@ void TestPersonSums::updateAllOverEveryKindOfDocument()
     sale(a, -1, "2", "300");
     sale(-1, b, "1", "250");
     sale(a, b, "3", "10"); // between two persons: a's sale and b's purchase
-    sale(c, c, "1", "7");  // one person on both sides counts once, as the buyer
+    sale(c, c, "1", "7"); // one person on both sides counts once, as the buyer
     sale(a, -1, "1", "1000", removedRow);
     sale(a, -1, "1", "1000", otherYear);
     sale(gone, -1, "1", "5");

@@ -66,7 +66,8 @@ void TestPersonView::chequesAndBalance()
     const auto who = [p](int v) { return v == 1 ? p : qint64(v); };
     cheque(who(payer), who(receiver), QStringLiteral("150"), transferTo == 1 ? p : 0, state);
     // Removed and other-year cheques never count.
-    DB::insert("cheque", {{"payer_id", qint64(-1)}, {"receiver_id", p}, {"amount", "999"}, {"remove", qint64(1)}}, false);
+    DB::insert("cheque", {{"payer_id", qint64(-1)}, {"receiver_id", p}, {"amount", "999"}, {"remove", qint64(1)}},
+               false);
     DB::insert("cheque", {{"payer_id", qint64(-1)}, {"receiver_id", p}, {"amount", "999"}, {"year", qint64(4)}}, false);
 
     const PersonView::ChequeTotals t = PersonView::chequeTotals(p);
@@ -119,17 +120,39 @@ void TestPersonView::texts_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("count 0") << "count" << "0" << "";
-    QTest::newRow("count 3") << "count" << "3" << "  (3)";
-    QTest::newRow("no birthday") << "birthday" << "" << "";
-    QTest::newRow("not a date") << "birthday" << "1370/13/40" << "";
-    QTest::newRow("birthday today") << "birthday" << "+0" << "<green><bold> (امروز) <//bold><//green>";
-    QTest::newRow("birthday in five days") << "birthday" << "+5" << " (5 روز دیگه )";
-    QTest::newRow("link without scheme") << "link" << "shop.example/p" << "https://shop.example/p";
-    QTest::newRow("link with scheme") << "link" << "http://shop.example" << "http://shop.example";
-    QTest::newRow("web link https") << "web" << "https://a.example/x" << "yes";
-    QTest::newRow("web link Error") << "web" << "Error" << "no";
-    QTest::newRow("web link javascript") << "web" << "javascript:alert(1)" << "no";
+    QTest::newRow("count 0") << "count"
+                             << "0"
+                             << "";
+    QTest::newRow("count 3") << "count"
+                             << "3"
+                             << "  (3)";
+    QTest::newRow("no birthday") << "birthday"
+                                 << ""
+                                 << "";
+    QTest::newRow("not a date") << "birthday"
+                                << "1370/13/40"
+                                << "";
+    QTest::newRow("birthday today") << "birthday"
+                                    << "+0"
+                                    << "<green><bold> (امروز) <//bold><//green>";
+    QTest::newRow("birthday in five days") << "birthday"
+                                           << "+5"
+                                           << " (5 روز دیگه )";
+    QTest::newRow("link without scheme") << "link"
+                                         << "shop.example/p"
+                                         << "https://shop.example/p";
+    QTest::newRow("link with scheme") << "link"
+                                      << "http://shop.example"
+                                      << "http://shop.example";
+    QTest::newRow("web link https") << "web"
+                                    << "https://a.example/x"
+                                    << "yes";
+    QTest::newRow("web link Error") << "web"
+                                    << "Error"
+                                    << "no";
+    QTest::newRow("web link javascript") << "web"
+                                         << "javascript:alert(1)"
+                                         << "no";
 }
 
 void TestPersonView::texts()
@@ -143,7 +166,8 @@ void TestPersonView::texts()
     } else if (kind == QLatin1String("birthday")) {
         QString birthday = input;
         if (input.startsWith(QLatin1Char('+')))
-            birthday = QStringLiteral("1370") + MyDate::dateAddDay(MyDate::currentDate(), input.mid(1).toInt()).mid(4, 6);
+            birthday =
+                QStringLiteral("1370") + MyDate::dateAddDay(MyDate::currentDate(), input.mid(1).toInt()).mid(4, 6);
         got = PersonView::birthdaySuffix(birthday);
     } else if (kind == QLatin1String("link")) {
         got = PersonView::linkAddress(input);
@@ -157,12 +181,18 @@ void TestPersonView::chatNumbers_data()
 {
     QTest::addColumn<QString>("phone");
     QTest::addColumn<QString>("number");
-    QTest::newRow("eleven digits with 0") << "09121234567" << "989121234567";
-    QTest::newRow("ten digits") << "9121234567" << "989121234567";
-    QTest::newRow("0098 and ten digits") << "00989121234567" << "989121234567";
-    QTest::newRow("0093 and nine digits") << "0093701234567" << "93701234567";
-    QTest::newRow("twelve digits with 98") << "989121234567" << "989121234567";
-    QTest::newRow("typed with blanks") << "0912 123 4567" << "989121234567";
+    QTest::newRow("eleven digits with 0") << "09121234567"
+                                          << "989121234567";
+    QTest::newRow("ten digits") << "9121234567"
+                                << "989121234567";
+    QTest::newRow("0098 and ten digits") << "00989121234567"
+                                         << "989121234567";
+    QTest::newRow("0093 and nine digits") << "0093701234567"
+                                          << "93701234567";
+    QTest::newRow("twelve digits with 98") << "989121234567"
+                                           << "989121234567";
+    QTest::newRow("typed with blanks") << "0912 123 4567"
+                                       << "989121234567";
 }
 
 void TestPersonView::chatNumbers()

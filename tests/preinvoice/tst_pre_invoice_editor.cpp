@@ -21,13 +21,14 @@ public:
     QStringList messages, questions;
     bool yes = false;
     void message(const QString &text) override { messages << text; }
-    void ask(const QString &, const QString &text, const QString &, const QString &, std::function<void()> onYes) override
+    void ask(const QString &, const QString &text, const QString &, const QString &,
+             std::function<void()> onYes) override
     {
         questions << text;
         if (yes)
             onYes();
     }
-    void snack(const QString &) override {}
+    void snack(const QString &) override { }
 };
 
 using Form = ActivityAddOrEditPreInvoiceState;
@@ -55,7 +56,8 @@ std::unique_ptr<Opened> open(PreInvoiceAnswers &a, qint64 id, qint64 person = 0)
     return o;
 }
 
-std::shared_ptr<ListStruct> addLine(Form &f, double fee, double count, double off = 0, double offPercent = 0, double tax = 0)
+std::shared_ptr<ListStruct> addLine(Form &f, double fee, double count, double off = 0, double offPercent = 0,
+                                    double tax = 0)
 {
     auto line = std::make_shared<ListStruct>();
     line->name = QStringLiteral("کالا");
@@ -104,16 +106,19 @@ private slots:
         QTest::addColumn<int>("offType");
         QTest::addColumn<QString>("offText");
         QTest::addColumn<double>("total");
-        QTest::newRow("both line discounts: the percent") << 1000.0 << 2.0 << 100.0 << 10.0 << 0.0 << false << 0 << "" << 1800.0;
+        QTest::newRow("both line discounts: the percent")
+            << 1000.0 << 2.0 << 100.0 << 10.0 << 0.0 << false << 0 << "" << 1800.0;
         QTest::newRow("tax on") << 1000.0 << 1.0 << 0.0 << 0.0 << 9.0 << true << 0 << "" << 1090.0;
         QTest::newRow("tax off") << 1000.0 << 1.0 << 0.0 << 0.0 << 9.0 << false << 0 << "" << 1000.0;
         QTest::newRow("100 %") << 1000.0 << 1.0 << 0.0 << 0.0 << 0.0 << false << 1 << "100" << 0.0;
-        QTest::newRow("amount above the lines") << 1000.0 << 1.0 << 0.0 << 0.0 << 0.0 << false << 0 << "1,500" << -500.0;
+        QTest::newRow("amount above the lines")
+            << 1000.0 << 1.0 << 0.0 << 0.0 << 0.0 << false << 0 << "1,500" << -500.0;
         QTest::newRow("unreadable discount") << 1000.0 << 1.0 << 0.0 << 0.0 << 0.0 << false << 0 << "abc" << 1000.0;
         // Exact: 4567.89 − 3 % = 4430.8533, + 9 % = 4829.630097, × 3.
-        QTest::newRow("3 x 4,567.89 at 3 % with tax 9") << 4567.89 << 3.0 << 0.0 << 3.0 << 9.0 << true << 0 << "" << 14488.890291;
-        QTest::newRow("invoice percent of an exact sum") << 4567.89 << 3.0 << 0.0 << 3.0 << 9.0 << true << 1 << "5"
-                                                         << 13764.44577645;
+        QTest::newRow("3 x 4,567.89 at 3 % with tax 9")
+            << 4567.89 << 3.0 << 0.0 << 3.0 << 9.0 << true << 0 << "" << 14488.890291;
+        QTest::newRow("invoice percent of an exact sum")
+            << 4567.89 << 3.0 << 0.0 << 3.0 << 9.0 << true << 1 << "5" << 13764.44577645;
     }
     void total()
     {
@@ -173,12 +178,15 @@ private slots:
         QTest::addColumn<bool>("allRemoved");
         QTest::addColumn<QString>("refusal");
         QTest::newRow("no person") << false << "" << false << 0 << "" << false << "شخص انتخاب نشده است.";
-        QTest::newRow("walk-in without a name") << true << "" << false << 0 << "" << false << "نام خریدار وارد نشده است.";
+        QTest::newRow("walk-in without a name")
+            << true << "" << false << 0 << "" << false << "نام خریدار وارد نشده است.";
         QTest::newRow("walk-in, a name alone") << true << "رهگذر" << false << 0 << "" << false << "";
         QTest::newRow("100 %") << false << "" << true << 1 << "100" << false << "";
-        QTest::newRow("100.5 %") << false << "" << true << 1 << "100.5" << false << "تخفیف نمی‌تواند بالای ۱۰۰ درصد باشد.";
+        QTest::newRow("100.5 %") << false << "" << true << 1 << "100.5" << false
+                                 << "تخفیف نمی‌تواند بالای ۱۰۰ درصد باشد.";
         QTest::newRow("an amount of any size") << false << "" << true << 0 << "99999999" << false << "";
-        QTest::newRow("every line removed") << false << "" << true << 0 << "" << true << "لیست کالا نمی‌تواند خالی باشد.";
+        QTest::newRow("every line removed")
+            << false << "" << true << 0 << "" << true << "لیست کالا نمی‌تواند خالی باشد.";
     }
     void refusals()
     {
@@ -236,7 +244,8 @@ private slots:
         QCOMPARE(r.value("sum").toString(), QStringLiteral("12500.0"));
         QCOMPARE(r.value("have_tax").toString(), QStringLiteral("0"));
         QCOMPARE(r.value("info").toString(), QStringLiteral("بیشتر"));
-        QCOMPARE(r.value("details").toString(), QStringLiteral("{\"off\":1500.0,\"off_percent\":0,\"invoice_info\":\"شرح \\\"ویژه\\\"\"}"));
+        QCOMPARE(r.value("details").toString(),
+                 QStringLiteral("{\"off\":1500.0,\"off_percent\":0,\"invoice_info\":\"شرح \\\"ویژه\\\"\"}"));
         QCOMPARE(r.value("insert_by_user").toString(), acc.user);
         QCOMPARE(r.value("send_to_server").toLongLong(), qint64(0));
         QVERIFY(acc.syncStarts() >= 1);
@@ -271,7 +280,8 @@ private slots:
         QCOMPARE(r.value("address").toString(), QStringLiteral("تهران"));
         QCOMPARE(r.value("have_tax").toString(), QStringLiteral("1"));
         QCOMPARE(r.value("sum").toString(), QStringLiteral("981.0"));
-        QCOMPARE(r.value("details").toString(), QStringLiteral("{\"off\":0,\"off_percent\":10.0,\"invoice_info\":\"\"}"));
+        QCOMPARE(r.value("details").toString(),
+                 QStringLiteral("{\"off\":0,\"off_percent\":10.0,\"invoice_info\":\"\"}"));
 
         // Opened again: the walk-in buyer and the percentage come back.
         auto again = open(a, id);
@@ -298,7 +308,8 @@ private slots:
             id = o->popups.value(0);
         }
         const QVariantMap before = stored(id);
-        QCOMPARE(before.value("details").toString(), QStringLiteral("{\"off\":1500.555,\"off_percent\":0,\"invoice_info\":\"\"}"));
+        QCOMPARE(before.value("details").toString(),
+                 QStringLiteral("{\"off\":1500.555,\"off_percent\":0,\"invoice_info\":\"\"}"));
         auto o = open(a, id);
         // The stored discount in full, grouped, not rounded to the account's decimals.
         QCOMPARE(o->form->edtOff->text(), QStringLiteral("1,500.555"));
@@ -334,8 +345,13 @@ private slots:
         const qint64 buyer = person("علی");
         const qint64 shirt = DB::insert("product", {{"name", "پیراهن"}, {"sell_price", 1000.0}, {"tax", 9.0}}, true);
         const qint64 blue = DB::insert("sku", {{"product_id", shirt}, {"name", "آبی"}}, true);
-        const qint64 screws = DB::insert("product", {{"name", "پیچ"}, {"unit", "جعبه"}, {"unit_sub", "عدد"}, {"zarib", 100.0},
-                                                     {"sell_price_sub", 300.0}, {"tax", 9.0}},
+        const qint64 screws = DB::insert("product",
+                                         {{"name", "پیچ"},
+                                          {"unit", "جعبه"},
+                                          {"unit_sub", "عدد"},
+                                          {"zarib", 100.0},
+                                          {"sell_price_sub", 300.0},
+                                          {"tax", 9.0}},
                                          true);
         const qint64 paint = DB::insert("product", {{"name", "رنگ"}, {"sell_price", 4567.89}, {"tax", 9.0}}, true);
         qint64 id = 0;
@@ -378,10 +394,11 @@ private slots:
             const qint64 invoice = sale.widget.buy_sell_id;
             QCOMPARE(row("buy_sell", QStringLiteral("buy_sell_id = %1").arg(invoice)).value("amount").toDouble(),
                      before.value("sum").toDouble());
-            const QStringList lines = column(QStringLiteral(
-                "SELECT product_id || ':' || sku_id || ':' || is_sub || ':' || fee || ':' || output || ':' || off || ':' || "
-                "off_percent || ':' || tax FROM in_out WHERE buy_sell_id = %1 AND remove = 0 ORDER BY invoice_row_id")
-                                                 .arg(invoice));
+            const QStringList lines = column(
+                QStringLiteral(
+                    "SELECT product_id || ':' || sku_id || ':' || is_sub || ':' || fee || ':' || output || ':' || off || ':' || "
+                    "off_percent || ':' || tax FROM in_out WHERE buy_sell_id = %1 AND remove = 0 ORDER BY invoice_row_id")
+                    .arg(invoice));
             QCOMPARE(lines, (QStringList{QStringLiteral("%1:%2:0:1000.0:2.0:50.0:0.0:9.0").arg(shirt).arg(blue),
                                          QStringLiteral("%1:0:1:300.0:5.0:0.0:10.0:9.0").arg(screws),
                                          QStringLiteral("%1:0:0:4567.89:3.0:0.0:3.0:9.0").arg(paint)}));

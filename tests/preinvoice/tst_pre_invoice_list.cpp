@@ -44,8 +44,12 @@ class TestPreInvoiceList : public QObject
         DB::insert("person", {{"person_id", qint64(5)}, {"name", "علی رضایی"}}, false, false);
         DB::insert("person", {{"person_id", qint64(6)}, {"name", "مریم"}}, false, false);
         put(101, 5, {{"sum", "12500.0"}, {"date_time", ago(26 * 3600000LL)}});
-        put(102, 0, {{"sum", "980.5"}, {"name", "رهگذر"}, {"phone", "09121234567"}, {"address", "Tehran"},
-                     {"date_time", ago(5 * 60000)}});
+        put(102, 0,
+            {{"sum", "980.5"},
+             {"name", "رهگذر"},
+             {"phone", "09121234567"},
+             {"address", "Tehran"},
+             {"date_time", ago(5 * 60000)}});
         put(103, 6, {{"sum", "7000.0"}, {"info", "Urgent"}, {"date_time", "not a date"}});
         put(104, 5, {{"sum", "1.0"}, {"remove", qint64(1)}});
         put(105, 5, {{"sum", "300.0"}, {"date_time", ago(3 * 86400000LL)}});

@@ -28,8 +28,9 @@ std::optional<QByteArray> testAsset(const QString &asset)
     if (asset.contains(QLatin1String("Broken")))
         return QByteArray("not a font");
     const QString real = asset.contains(QLatin1String("Bold")) ? QStringLiteral(":/assets/fonts/NotoSans-Bold.ttf")
-                         : asset.contains(QLatin1String("Naskh")) ? QStringLiteral(":/assets/fonts/NotoNaskhArabic-Regular.ttf")
-                                                                   : QStringLiteral(":/assets/fonts/NotoSans-Regular.ttf");
+                         : asset.contains(QLatin1String("Naskh"))
+                             ? QStringLiteral(":/assets/fonts/NotoNaskhArabic-Regular.ttf")
+                             : QStringLiteral(":/assets/fonts/NotoSans-Regular.ttf");
     QFile f(real);
     return f.open(QIODevice::ReadOnly) ? std::optional<QByteArray>(f.readAll()) : std::nullopt;
 }
@@ -58,10 +59,12 @@ private slots:
         QCOMPARE(s._invoiceFontFamilyLabel(QStringLiteral("Alpha")), QStringLiteral("فونت ۱"));
         QCOMPARE(s._invoiceFontFamilyLabel(QStringLiteral("Gamma")), QStringLiteral("فونت ۳"));
         QCOMPARE(s._invoiceFontVariants(QStringLiteral("Alpha")),
-                 (QStringList{"assets/fonts/Alpha-Light.ttf", "assets/fonts/Alpha-Regular.ttf", "assets/fonts/Alpha-Bold.ttf"}));
+                 (QStringList{"assets/fonts/Alpha-Light.ttf", "assets/fonts/Alpha-Regular.ttf",
+                              "assets/fonts/Alpha-Bold.ttf"}));
         // No family in the manifest: the file name without extension and weight.
         s.fontFamilyByAsset.clear();
-        QCOMPARE(s._invoiceFontFamily(QStringLiteral("assets/fonts/Some-Font-MEDIUM.OTF")), QStringLiteral("Some-Font"));
+        QCOMPARE(s._invoiceFontFamily(QStringLiteral("assets/fonts/Some-Font-MEDIUM.OTF")),
+                 QStringLiteral("Some-Font"));
         QCOMPARE(MState::_toPersianNumber(1405), QStringLiteral("۱۴۰۵"));
     }
 
@@ -88,8 +91,10 @@ private slots:
     {
         QTest::addColumn<QString>("family");
         QTest::addColumn<QString>("chosen");
-        QTest::newRow("light, regular, bold") << "Alpha" << "assets/fonts/Alpha-Light.ttf";
-        QTest::newRow("regular and bold") << "Beta" << "assets/fonts/Beta-Regular.ttf";
+        QTest::newRow("light, regular, bold") << "Alpha"
+                                              << "assets/fonts/Alpha-Light.ttf";
+        QTest::newRow("regular and bold") << "Beta"
+                                          << "assets/fonts/Beta-Regular.ttf";
     }
     void familyChoice()
     {

@@ -75,9 +75,9 @@ Printed keep(const QString &name, const QByteArray &bytes)
     if (f.open(QIODevice::WriteOnly))
         f.write(bytes);
     f.close();
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
-                                     QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
-                                     p.path, outputDir() + file});
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"), QStringLiteral("1"),
+         QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), p.path, outputDir() + file});
     const QString info = run(QStringLiteral("pdfinfo"), {p.path});
     const auto pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
     p.pages = pages.captured(1).toInt();
@@ -211,12 +211,14 @@ void TestInvoicePage::columns_data()
     QTest::addColumn<QStringList>("headers");
     const QString name = plain(QStringLiteral("نام کالا یا خدمات"));
     QTest::newRow("sale with tax") << "sale" << QStringList{}
-                                   << QStringList{"ردیف", name, "تعداد", "واحد", "فی", "جمع", "تخفیف", "جمع با کسر تخفیف",
+                                   << QStringList{"ردیف",   name,      "تعداد", "واحد",
+                                                  "فی",     "جمع",     "تخفیف", "جمع با کسر تخفیف",
                                                   "مالیات", "جمع ردیف"};
     QTest::newRow("hideOff without discount or tax")
         << "saleNoTax" << QStringList{"hide_off"} << QStringList{"ردیف", name, "تعداد", "واحد", "فی", "جمع ردیف"};
     QTest::newRow("hideOff with tax") << "saleDocPercent" << QStringList{"hide_off"}
-                                      << QStringList{"ردیف", name, "تعداد", "واحد", "فی", "جمع", "تخفیف", "جمع با کسر تخفیف",
+                                      << QStringList{"ردیف",   name,      "تعداد", "واحد",
+                                                     "فی",     "جمع",     "تخفیف", "جمع با کسر تخفیف",
                                                      "مالیات", "جمع ردیف"};
     QTest::newRow("delivery note") << "havale" << QStringList{"show_product_code", "show_product_info"}
                                    << QStringList{"ردیف", "کد", name, "تعداد", "واحد"};
@@ -257,7 +259,8 @@ void TestInvoicePage::columns()
         QVERIFY(p.text().contains(QStringLiteral("340")));
     }
     if (s.havale) {
-        QVERIFY(p.text().remove(u' ').contains(plain(QStringLiteral("کالاها صحیح و سالم تحویل گرفته شد")).remove(u' ')));
+        QVERIFY(
+            p.text().remove(u' ').contains(plain(QStringLiteral("کالاها صحیح و سالم تحویل گرفته شد")).remove(u' ')));
         QVERIFY(!p.text().contains(QStringLiteral("پرداخت")));
     }
 }
@@ -270,18 +273,25 @@ void TestInvoicePage::totals_data()
     QTest::addColumn<QString>("otherOff");
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QStringList>("absent");
-    QTest::newRow("sale, buyer in credit") << false << "-1,500" << "" << "0"
-                                           << QStringList{"طلب خریدار", "1,500", "هزار و پانصد"}
+    QTest::newRow("sale, buyer in credit") << false << "-1,500"
+                                           << ""
+                                           << "0" << QStringList{"طلب خریدار", "1,500", "هزار و پانصد"}
                                            << QStringList{"-1,500", "مبلغ قابل پرداخت", "سایر تخفیف ها"};
-    QTest::newRow("purchase, shop in credit") << true << "-1,500" << "" << "0" << QStringList{"مانده خریدار", "هزار و پانصد"}
-                                              << QStringList{"طلب خریدار", "-1,500"};
-    QTest::newRow("previous balance 0") << false << "2,200" << "0" << "94.4"
+    QTest::newRow("purchase, shop in credit")
+        << true << "-1,500"
+        << ""
+        << "0" << QStringList{"مانده خریدار", "هزار و پانصد"} << QStringList{"طلب خریدار", "-1,500"};
+    QTest::newRow("previous balance 0") << false << "2,200"
+                                        << "0"
+                                        << "94.4"
                                         << QStringList{"طلب قبلی خریدار", "مبلغ قابل پرداخت", "سایر تخفیف ها", "94.4"}
                                         << QStringList{"طلب قبلی فروشنده"};
     QTest::newRow("a Persian zero leaves the other discount out")
-        << false << "2,200" << "" << QStringLiteral("۰") << QStringList{"مبلغ قابل پرداخت"} << QStringList{"سایر تخفیف ها"};
-    QTest::newRow("too long for words") << false << "1,234,567,890,123,456" << "" << "0"
-                                        << QStringList{"طول عدد باید کمتر از"} << QStringList{};
+        << false << "2,200"
+        << "" << QStringLiteral("۰") << QStringList{"مبلغ قابل پرداخت"} << QStringList{"سایر تخفیف ها"};
+    QTest::newRow("too long for words") << false << "1,234,567,890,123,456"
+                                        << ""
+                                        << "0" << QStringList{"طول عدد باید کمتر از"} << QStringList{};
 }
 
 void TestInvoicePage::totals()
@@ -379,9 +389,9 @@ void TestInvoicePage::watermark()
         QList<QImage> images;
         for (int page = 1; page <= p.pages; ++page) {
             const QString png = outputDir() + name + QStringLiteral("_page");
-            run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-f"),
-                                             QString::number(page), QStringLiteral("-l"), QString::number(page),
-                                             QStringLiteral("-singlefile"), p.path, png});
+            run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("30"),
+                                             QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                             QString::number(page), QStringLiteral("-singlefile"), p.path, png});
             images << QImage(png + QStringLiteral(".png"));
         }
         return images;
@@ -452,16 +462,29 @@ void TestInvoicePage::fontOptions_data()
     QTest::addColumn<QString>("size");
     QTest::addColumn<double>("scale");
     const QString naskh = MState::defaultFontAsset;
-    QTest::newRow("no manifest") << "<none>" << "" << "" << naskh << "medium" << 1.0;
-    QTest::newRow("malformed manifest") << "{[" << "" << "large" << naskh << "large" << 1.15;
+    QTest::newRow("no manifest") << "<none>"
+                                 << ""
+                                 << "" << naskh << "medium" << 1.0;
+    QTest::newRow("malformed manifest") << "{["
+                                        << ""
+                                        << "large" << naskh << "large" << 1.15;
     QTest::newRow("entries of the wrong shape")
         << R"([{"family":"X","fonts":"none"},7,{"family":"Noto Sans","fonts":[{"asset":"assets/fonts/NotoSans-Regular.ttf"},{"asset":42},{"asset":"fonts/Other.ttf"},{"asset":"assets/fonts/Other.woff"}]}])"
-        << "" << "" << "assets/fonts/NotoSans-Regular.ttf" << "medium" << 1.0;
-    QTest::newRow("unlisted stored asset") << "<resources>" << "assets/fonts/YekanBakh-Regular.ttf" << "small" << naskh
-                                           << "small" << 0.85;
-    QTest::newRow("listed stored asset") << "<resources>" << "assets/fonts/NotoKufiArabic-Bold.ttf" << "extraLarge"
-                                         << "assets/fonts/NotoKufiArabic-Bold.ttf" << "extraLarge" << 1.3;
-    QTest::newRow("bad size") << "<resources>" << "" << "huge" << naskh << "medium" << 1.0;
+        << ""
+        << ""
+        << "assets/fonts/NotoSans-Regular.ttf"
+        << "medium" << 1.0;
+    QTest::newRow("unlisted stored asset") << "<resources>"
+                                           << "assets/fonts/YekanBakh-Regular.ttf"
+                                           << "small" << naskh << "small" << 0.85;
+    QTest::newRow("listed stored asset") << "<resources>"
+                                         << "assets/fonts/NotoKufiArabic-Bold.ttf"
+                                         << "extraLarge"
+                                         << "assets/fonts/NotoKufiArabic-Bold.ttf"
+                                         << "extraLarge" << 1.3;
+    QTest::newRow("bad size") << "<resources>"
+                              << ""
+                              << "huge" << naskh << "medium" << 1.0;
 }
 
 void TestInvoicePage::fontOptions()
@@ -473,7 +496,8 @@ void TestInvoicePage::fontOptions()
     if (manifest != QLatin1String("<resources>")) {
         MState::setAssetReader([manifest](const QString &asset) -> std::optional<QByteArray> {
             if (asset == QLatin1String("FontManifest.json"))
-                return manifest == QLatin1String("<none>") ? std::nullopt : std::optional<QByteArray>(manifest.toUtf8());
+                return manifest == QLatin1String("<none>") ? std::nullopt
+                                                           : std::optional<QByteArray>(manifest.toUtf8());
             QFile f(QStringLiteral(":/") + asset);
             return f.open(QIODevice::ReadOnly) ? std::optional<QByteArray>(f.readAll()) : std::nullopt;
         });
@@ -583,13 +607,15 @@ void TestInvoicePage::rowPictures()
     s.buySellId = InvoiceFixture::writeLargeSale(20); // pictures for lines 1 and 11
     QVERIFY(load(s));
     // A file of the image folder that is no picture leaves its cell empty.
-    QFile broken(G::imgDir() + Product::preImageName + QString::number(s.rows.at(2).productId) + QStringLiteral(".jpg"));
+    QFile broken(G::imgDir() + Product::preImageName + QString::number(s.rows.at(2).productId)
+                 + QStringLiteral(".jpg"));
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write("GIF89a not really");
     broken.close();
     const Printed p = print(s, QStringLiteral("row_pictures"));
     QVERIFY(headerCells(p.text()).contains(QStringLiteral("تصویر")));
-    const QStringList images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), p.path}).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList images =
+        run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), p.path}).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(images.size() - 2, 2); // two header lines, then one line an image
 }
 

@@ -23,8 +23,8 @@ void set(const char *key, const QString &value)
 // "name|unit|count|fee|off|offPercent|sumAfterOff|tax|rowSum|countInCarton|code"
 QString lineText(const RowStruct &r)
 {
-    return QStringList{r.name, r.unit, r.count, r.fee, r.off, r.offPercent, r.sumAfterOff, r.tax, r.rowSum,
-                       r.countInCarton, r.code}
+    return QStringList{r.name,        r.unit, r.count,  r.fee,           r.off, r.offPercent,
+                       r.sumAfterOff, r.tax,  r.rowSum, r.countInCarton, r.code}
         .join(u'|');
 }
 
@@ -48,8 +48,10 @@ bool runLoad(MState &s, bool init = false)
 QStringList dump()
 {
     QStringList out;
-    for (const QString &table : column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
-        SqlStatement st = DB::db().prepareOnce(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY rowid"));
+    for (const QString &table :
+         column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
+        SqlStatement st =
+            DB::db().prepareOnce(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY rowid"));
         while (st.step()) {
             QStringList cells;
             for (int i = 0; i < st.columnCount(); ++i)
@@ -135,12 +137,12 @@ void TestInvoicePrintData::loaders_data()
         << QStringList{"فاکتور فروش", "سپاس از خرید شما", "اصل", date} << false;
     // 10 % of 1.15 is 0.115: rounded once it is 0.12 (in doubles 0.11499… gives 0.11).
     QTest::newRow("exact discount of a small fee")
-        << "saleRounding" << false << QStringList{"نمونه||1|1.15|0.12|10 % |1.04|0|1.04||"}
-        << "1|1.15|0.12|1.04|0|1.04" << QStringList{"1.15", "0.12", "0", "0", "0", "", "1.04"}
+        << "saleRounding" << false << QStringList{"نمونه||1|1.15|0.12|10 % |1.04|0|1.04||"} << "1|1.15|0.12|1.04|0|1.04"
+        << QStringList{"1.15", "0.12", "0", "0", "0", "", "1.04"}
         << QStringList{"فاکتور فروش", "سپاس از خرید شما", "اصل", date} << true;
     QTest::newRow("deleted product: stored name and the default unit")
-        << "saleDeletedProduct" << false << QStringList{"کالای حذف شده|عدد|1|500|0||500|0|500||"}
-        << "1|500|0|500|0|500" << QStringList{"500", "0", "0", "0", "0", "", "500"}
+        << "saleDeletedProduct" << false << QStringList{"کالای حذف شده|عدد|1|500|0||500|0|500||"} << "1|500|0|500|0|500"
+        << QStringList{"500", "0", "0", "0", "0", "", "500"}
         << QStringList{"فاکتور فروش", "سپاس از خرید شما", "اصل", date} << false;
     QTest::newRow("purchase: inputs, no footer, its own watermark")
         << "purchase" << false << QStringList{"دفتر صد برگ|عدد|10|800|0||8,000|0|8,000||P-100"}
@@ -166,7 +168,8 @@ void TestInvoicePrintData::loaders_data()
         << QStringList{"برگشت از فروش", "", "", "1405/09/26 - 09:00:00"} << false;
     QTest::newRow("walk-in pre-invoice with a removed discounted line")
         << "walkInPreInvoice" << false
-        << QStringList{"دفتر صد برگ|عدد|2|1,000|0||2,000|0|2,000||P-100", "بسته‌بندی ویژه|کارتن|4|50|0||200|0|200||"}
+        << QStringList{"دفتر صد برگ|عدد|2|1,000|0||2,000|0|2,000||P-100",
+                       "بسته‌بندی ویژه|کارتن|4|50|0||200|0|200||"}
         << "6|2,200|0|2,200|0|2,200" << QStringList{"2,200", "0", "0", "100", "", "", "2,100"}
         << QStringList{"پیش‌فاکتور", "", "", "1405/09/27 - 18:00:00"} << true;
     QTest::newRow("missing invoice") << "missing" << false << QStringList{} << "0|0|0|0|0|0"
@@ -181,9 +184,13 @@ void TestInvoicePrintData::loaders()
     QFETCH(QStringList, lines);
     TestAccount acc(nextUser());
     const InvoiceFixture f = prepare();
-    const QHash<QString, qint64> sales{{"sale", f.sale}, {"saleNoTax", f.saleNoTax}, {"saleDocPercent", f.saleDocPercent},
-                                       {"saleRounding", f.saleRounding}, {"saleDeletedProduct", f.saleDeletedProduct},
-                                       {"purchase", f.purchase}, {"missing", 424242}};
+    const QHash<QString, qint64> sales{{"sale", f.sale},
+                                       {"saleNoTax", f.saleNoTax},
+                                       {"saleDocPercent", f.saleDocPercent},
+                                       {"saleRounding", f.saleRounding},
+                                       {"saleDeletedProduct", f.saleDeletedProduct},
+                                       {"purchase", f.purchase},
+                                       {"missing", 424242}};
     MState s;
     s.havale = havale;
     if (sales.contains(doc))
@@ -222,19 +229,22 @@ void TestInvoicePrintData::parties()
     MState sale;
     sale.buySellId = f.sale;
     QVERIFY(runLoad(sale));
-    QCOMPARE(blocks(sale), (QStringList{"علی رضایی", "09121234567", "1270000000", "فروشگاه نمونه", "02112345678", "0012345678"}));
+    QCOMPARE(blocks(sale),
+             (QStringList{"علی رضایی", "09121234567", "1270000000", "فروشگاه نمونه", "02112345678", "0012345678"}));
     QCOMPARE(sale.invoiceNumber, qint64(17));
     QCOMPARE(sale.invoiceInfo, QStringLiteral("تحویل درب فروشگاه"));
 
     MState purchase;
     purchase.buySellId = f.purchase;
     QVERIFY(runLoad(purchase));
-    QCOMPARE(blocks(purchase), (QStringList{"فروشگاه نمونه", "02112345678", "0012345678", "پخش البرز", "02633334444", ""}));
+    QCOMPARE(blocks(purchase),
+             (QStringList{"فروشگاه نمونه", "02112345678", "0012345678", "پخش البرز", "02633334444", ""}));
 
     MState walkIn;
     walkIn.preInvoiceId = f.walkInPreInvoice;
     QVERIFY(runLoad(walkIn));
-    QCOMPARE(blocks(walkIn), (QStringList{"مشتری گذری", "09350001111", "", "فروشگاه نمونه", "02112345678", "0012345678"}));
+    QCOMPARE(blocks(walkIn),
+             (QStringList{"مشتری گذری", "09350001111", "", "فروشگاه نمونه", "02112345678", "0012345678"}));
     QCOMPARE(walkIn.buyerAddress, QStringLiteral("کرج"));
     QCOMPARE(walkIn.invoiceInfo, QStringLiteral("پیش از خرید"));
 }
@@ -314,9 +324,12 @@ void TestInvoicePrintData::checkTime_data()
     QTest::addColumn<bool>("showHour");
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("printed");
-    QTest::newRow("hour off") << false << "1405/09/24 - 10:30:00" << "1405/09/24 ";
-    QTest::newRow("hour on") << true << "1405/09/24 - 10:30:00" << "1405/09/24 - 10:30:00";
-    QTest::newRow("a date alone") << false << "1405/09/24" << "1405/09/24";
+    QTest::newRow("hour off") << false << "1405/09/24 - 10:30:00"
+                              << "1405/09/24 ";
+    QTest::newRow("hour on") << true << "1405/09/24 - 10:30:00"
+                             << "1405/09/24 - 10:30:00";
+    QTest::newRow("a date alone") << false << "1405/09/24"
+                                  << "1405/09/24";
 }
 
 void TestInvoicePrintData::checkTime()
@@ -339,10 +352,18 @@ void TestInvoicePrintData::previousBalance_data()
     QTest::addColumn<QString>("previousDebt");
     QTest::addColumn<QString>("payable");
     // The customer owes 500 from before and 700 of this sale once the refresh has counted it.
-    QTest::newRow("sale") << "sale" << "500" << "1,200";
-    QTest::newRow("purchase") << "purchase" << "0" << "-2,000";
-    QTest::newRow("return") << "return" << "" << "300";
-    QTest::newRow("pre-invoice") << "pre" << "" << "2,100";
+    QTest::newRow("sale") << "sale"
+                          << "500"
+                          << "1,200";
+    QTest::newRow("purchase") << "purchase"
+                              << "0"
+                              << "-2,000";
+    QTest::newRow("return") << "return"
+                            << ""
+                            << "300";
+    QTest::newRow("pre-invoice") << "pre"
+                                 << ""
+                                 << "2,100";
 }
 
 void TestInvoicePrintData::previousBalance()
@@ -354,20 +375,33 @@ void TestInvoicePrintData::previousBalance()
     const qint64 buyer = DB::insert(QStringLiteral("person"), {{"name", QStringLiteral("خریدار تازه")}}, false);
     const qint64 seller = DB::insert(QStringLiteral("person"), {{"name", QStringLiteral("فروشنده تازه")}}, false);
     const auto invoice = [](qint64 b, qint64 s, const QString &amount, bool purchase) {
-        const qint64 id = DB::insert(QStringLiteral("buy_sell"), {{"buyer_id", b}, {"seller_id", s}, {"amount", amount}}, false);
+        const qint64 id =
+            DB::insert(QStringLiteral("buy_sell"), {{"buyer_id", b}, {"seller_id", s}, {"amount", amount}}, false);
         DB::insert(QStringLiteral("in_out"),
-                   {{"buy_sell_id", id}, {"product_id", qint64(0)}, {"name", QStringLiteral("کالا")}, {"fee", amount},
-                    {"price", amount}, {purchase ? "input" : "output", QStringLiteral("1")}, {"invoice_row_id", qint64(1)}},
+                   {{"buy_sell_id", id},
+                    {"product_id", qint64(0)},
+                    {"name", QStringLiteral("کالا")},
+                    {"fee", amount},
+                    {"price", amount},
+                    {purchase ? "input" : "output", QStringLiteral("1")},
+                    {"invoice_row_id", qint64(1)}},
                    false);
         return id;
     };
     invoice(buyer, -1, QStringLiteral("500"), false);
     const qint64 sale = invoice(buyer, -1, QStringLiteral("1000"), false);
-    DB::insert(QStringLiteral("pay_recive"), {{"buy_sell_id", sale}, {"payer_id", buyer}, {"receiver_id", qint64(-1)},
-                                              {"fund_acc_id", qint64(1)}, {"amount", QStringLiteral("300")}}, false);
+    DB::insert(QStringLiteral("pay_recive"),
+               {{"buy_sell_id", sale},
+                {"payer_id", buyer},
+                {"receiver_id", qint64(-1)},
+                {"fund_acc_id", qint64(1)},
+                {"amount", QStringLiteral("300")}},
+               false);
     const qint64 purchase = invoice(-1, seller, QStringLiteral("2000"), true);
-    const qint64 back = DB::insert(QStringLiteral("back_buy_sell"), {{"buyer_id", buyer}, {"seller_id", qint64(-1)}}, false);
-    DB::insert(QStringLiteral("in_out"), {{"back_buy_sell_id", back}, {"fee", QStringLiteral("300")}, {"output", QStringLiteral("1")}}, false);
+    const qint64 back =
+        DB::insert(QStringLiteral("back_buy_sell"), {{"buyer_id", buyer}, {"seller_id", qint64(-1)}}, false);
+    DB::insert(QStringLiteral("in_out"),
+               {{"back_buy_sell_id", back}, {"fee", QStringLiteral("300")}, {"output", QStringLiteral("1")}}, false);
 
     MState s;
     if (doc == QLatin1String("sale"))
@@ -390,9 +424,11 @@ void TestInvoicePrintData::loadingRewritesOnlyThePayment()
     const InvoiceFixture f = prepare();
     DB::db().exec(QStringLiteral("UPDATE buy_sell SET pay = '0' WHERE buy_sell_id = %1").arg(f.sale));
     QStringList expected = dump();
-    const QString staleRow = expected.filter(QStringLiteral("buy_sell_id=%1,").arg(f.sale)).filter(QStringLiteral("buy_sell:")).value(0);
+    const QString staleRow =
+        expected.filter(QStringLiteral("buy_sell_id=%1,").arg(f.sale)).filter(QStringLiteral("buy_sell:")).value(0);
     QVERIFY(staleRow.contains(QStringLiteral(",pay=0,")));
-    expected.replace(expected.indexOf(staleRow), QString(staleRow).replace(QStringLiteral(",pay=0,"), QStringLiteral(",pay=1500,")));
+    expected.replace(expected.indexOf(staleRow),
+                     QString(staleRow).replace(QStringLiteral(",pay=0,"), QStringLiteral(",pay=1500,")));
 
     MState s;
     s.buySellId = f.sale;
@@ -425,13 +461,17 @@ void TestInvoicePrintData::productTextsOfAnyStoredType()
     TestAccount acc(nextUser());
     const qint64 sale = InvoiceFixture::writeLargeSale(3, false);
     QList<qint64> products;
-    SqlStatement st = DB::db().prepareOnce(QStringLiteral("SELECT product_id FROM in_out WHERE buy_sell_id = ? ORDER BY invoice_row_id"));
+    SqlStatement st = DB::db().prepareOnce(
+        QStringLiteral("SELECT product_id FROM in_out WHERE buy_sell_id = ? ORDER BY invoice_row_id"));
     st.bind(1, sale);
     while (st.step())
         products << st.int64(0);
     QCOMPARE(products.size(), 3);
-    DB::db().exec(QStringLiteral("UPDATE product SET name = 42, product_code = 1205.5, unit = NULL WHERE product_id = %1").arg(products[0]));
-    DB::db().exec(QStringLiteral("UPDATE product SET product_code = 1e20, unit = 12.0 WHERE product_id = %1").arg(products[1]));
+    DB::db().exec(
+        QStringLiteral("UPDATE product SET name = 42, product_code = 1205.5, unit = NULL WHERE product_id = %1")
+            .arg(products[0]));
+    DB::db().exec(
+        QStringLiteral("UPDATE product SET product_code = 1e20, unit = 12.0 WHERE product_id = %1").arg(products[1]));
     DB::db().exec(QStringLiteral("DELETE FROM product WHERE product_id = %1").arg(products[2]));
     DB::db().exec(QStringLiteral("UPDATE in_out SET name = 'کالای رفته' WHERE product_id = %1").arg(products[2]));
 

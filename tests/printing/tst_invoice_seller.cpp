@@ -41,7 +41,8 @@ class TestInvoiceSeller : public QObject
         owner.password = QStringLiteral("secret");
         net.server().addAccount(owner);
         net.server().addEmployee(acc.user, QString::fromLatin1(InvoiceFixture::staffUser), QStringLiteral("staff1234"),
-                                 QStringLiteral("{}"), {0, QStringLiteral("سارا محمدی"), QStringLiteral("09121234567"), {}});
+                                 QStringLiteral("{}"),
+                                 {0, QStringLiteral("سارا محمدی"), QStringLiteral("09121234567"), {}});
         net.server().clearLog();
         Login::setServer(net.server().host(Role::Account));
         const InvoiceFixture f = InvoiceFixture::write();
@@ -60,8 +61,7 @@ class TestInvoiceSeller : public QObject
         s.dismissWait = [&run] { ++run.dismissed; };
         bool done = false;
         s.initState([&done] { done = true; });
-        if (!QTest::qWaitFor([&done] { return done; }, 15000))
-            {
+        if (!QTest::qWaitFor([&done] { return done; }, 15000)) {
             Run never;
             never.name = QStringLiteral("never loaded");
             return never;
@@ -89,11 +89,16 @@ void TestInvoiceSeller::employeeName_data()
     QTest::addColumn<QString>("phone");
 
     const QString shop = QStringLiteral("فروشگاه نمونه"), shopPhone = QStringLiteral("02112345678");
-    QTest::newRow("the seeded employee") << false << Reply{} << "سارا محمدی" << "09121234567";
-    QTest::newRow("null name") << true << Reply::json(R"({"marketer_name":null,"marketer_phone":"0911"})") << shop << shopPhone;
+    QTest::newRow("the seeded employee") << false << Reply{} << "سارا محمدی"
+                                         << "09121234567";
+    QTest::newRow("null name") << true << Reply::json(R"({"marketer_name":null,"marketer_phone":"0911"})") << shop
+                               << shopPhone;
     QTest::newRow("no name") << true << Reply::json(R"({"marketer_phone":"0911"})") << shop << shopPhone;
-    QTest::newRow("missing phone empties it") << true << Reply::json(R"({"marketer_name":"رضا"})") << "رضا" << "";
-    QTest::newRow("null phone empties it") << true << Reply::json(R"({"marketer_name":"رضا","marketer_phone":null})") << "رضا" << "";
+    QTest::newRow("missing phone empties it") << true << Reply::json(R"({"marketer_name":"رضا"})") << "رضا"
+                                              << "";
+    QTest::newRow("null phone empties it")
+        << true << Reply::json(R"({"marketer_name":"رضا","marketer_phone":null})") << "رضا"
+        << "";
     QTest::newRow("empty phone keeps the shop's")
         << true << Reply::json(R"({"marketer_name":"رضا","marketer_phone":""})") << "رضا" << shopPhone;
     QTest::newRow("empty name keeps the shop's")
@@ -149,21 +154,25 @@ void TestInvoiceSeller::noRequest()
     QFETCH(bool, online);
     QVERIFY2(net.ok(), qPrintable(net.error()));
     net.server().clearScripts();
-    const Run run = load([doc](const InvoiceFixture &f, MState &s) {
-        if (doc == QLatin1String("own")) {
-            DB::db().exec(QStringLiteral("UPDATE buy_sell SET insert_by_user = '%1' WHERE buy_sell_id = %2")
-                              .arg(Login::getLoginUserName())
-                              .arg(f.saleByStaff));
-        } else if (doc == QLatin1String("purchase")) {
-            DB::db().exec(QStringLiteral("UPDATE buy_sell SET insert_by_user = 'demo_staff' WHERE buy_sell_id = %1").arg(f.purchase));
-            return s.buySellId = f.purchase;
-        }
-        return s.buySellId = f.saleByStaff;
-    }, switchOn, online);
+    const Run run = load(
+        [doc](const InvoiceFixture &f, MState &s) {
+            if (doc == QLatin1String("own")) {
+                DB::db().exec(QStringLiteral("UPDATE buy_sell SET insert_by_user = '%1' WHERE buy_sell_id = %2")
+                                  .arg(Login::getLoginUserName())
+                                  .arg(f.saleByStaff));
+            } else if (doc == QLatin1String("purchase")) {
+                DB::db().exec(QStringLiteral("UPDATE buy_sell SET insert_by_user = 'demo_staff' WHERE buy_sell_id = %1")
+                                  .arg(f.purchase));
+                return s.buySellId = f.purchase;
+            }
+            return s.buySellId = f.saleByStaff;
+        },
+        switchOn, online);
     QCOMPARE(run.requests, 0);
     QCOMPARE(run.shown, 0);
     QVERIFY(run.dismissed >= 1);
-    QCOMPARE(run.name, doc == QLatin1String("purchase") ? QStringLiteral("پخش البرز") : QStringLiteral("فروشگاه نمونه"));
+    QCOMPARE(run.name,
+             doc == QLatin1String("purchase") ? QStringLiteral("پخش البرز") : QStringLiteral("فروشگاه نمونه"));
 }
 
 QTEST_GUILESS_MAIN(TestInvoiceSeller)

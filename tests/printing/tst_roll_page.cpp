@@ -133,7 +133,8 @@ private slots:
         const Roll r = roll(*s, QStringLiteral("8cm"), QStringLiteral("roll-sale-items"));
         const int lines = int(s->rows.size()) - 2; // the header row and the total row
         for (int i = 1; i <= lines; ++i)
-            QVERIFY2(QRegularExpression(QStringLiteral("(^|\\s)%1(\\s|$)").arg(i)).match(r.text).hasMatch(), qPrintable(QString::number(i)));
+            QVERIFY2(QRegularExpression(QStringLiteral("(^|\\s)%1(\\s|$)").arg(i)).match(r.text).hasMatch(),
+                     qPrintable(QString::number(i)));
         QVERIFY2(has(r.text, QStringLiteral("جمع کل: ") + s->rows.last().rowSum + G::currency()), qPrintable(r.text));
         QCOMPARE(squash(r.text).count(QRegularExpression(QStringLiteral("فی\\d"))), lines);
         QVERIFY(r.text.contains(QStringLiteral("شماره فاکتور")));
@@ -172,7 +173,9 @@ private slots:
     {
         QFETCH(int, kind);
         QFETCH(bool, number);
-        auto s = kind == 0 ? loaded(f.purchase) : kind == 1 ? loaded(0, f.returnFromCustomer) : loaded(0, 0, f.walkInPreInvoice);
+        auto s = kind == 0   ? loaded(f.purchase)
+                 : kind == 1 ? loaded(0, f.returnFromCustomer)
+                             : loaded(0, 0, f.walkInPreInvoice);
         s->otherOff = QStringLiteral("۰");
         const Roll r = roll(*s, QStringLiteral("8cm"), QStringLiteral("roll-kind-%1").arg(kind));
         QCOMPARE(r.text.contains(QStringLiteral("شماره فاکتور")), number);

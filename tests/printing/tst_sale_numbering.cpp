@@ -26,7 +26,9 @@ qint64 invoice(const QString &dateTime, qint64 number, bool sale = true, bool re
 
 qint64 numberOf(qint64 id)
 {
-    return testdb::row(QStringLiteral("buy_sell"), QStringLiteral("buy_sell_id = %1").arg(id)).value("invoice_number").toLongLong();
+    return testdb::row(QStringLiteral("buy_sell"), QStringLiteral("buy_sell_id = %1").arg(id))
+        .value("invoice_number")
+        .toLongLong();
 }
 
 // A sale of another fiscal year.
@@ -49,7 +51,8 @@ class TestSaleNumbering : public QObject
 
     std::unique_ptr<TestAccount> account()
     {
-        return std::make_unique<TestAccount>(QStringLiteral("numbering_%1").arg(++serial), TestAccount::Create::Schema, kYear);
+        return std::make_unique<TestAccount>(QStringLiteral("numbering_%1").arg(++serial), TestAccount::Create::Schema,
+                                             kYear);
     }
 
 private slots:
@@ -59,13 +62,15 @@ private slots:
         QTest::addColumn<QStringList>("times");
         QTest::addColumn<qint64>("start");
         QTest::addColumn<QList<qint64>>("expected");
-        QTest::newRow("three days, start 1") << QStringList{"1403/01/05 - 10:00:00", "1403/01/02 - 10:00:00", "1403/01/03 - 10:00:00"}
-                                             << qint64(1) << QList<qint64>{3, 1, 2};
+        QTest::newRow("three days, start 1")
+            << QStringList{"1403/01/05 - 10:00:00", "1403/01/02 - 10:00:00", "1403/01/03 - 10:00:00"} << qint64(1)
+            << QList<qint64>{3, 1, 2};
         QTest::newRow("same day by hour, start 100")
             << QStringList{"1403/02/01 - 18:00:00", "1403/02/01 - 09:15:00", "1403/01/30 - 23:59:59"} << qint64(100)
             << QList<qint64>{102, 101, 100};
         QTest::newRow("equal times keep the rows' order")
-            << QStringList{"1403/03/03 - 12:00:00", "1403/03/03 - 12:00:00", "1403/03/01 - 12:00:00", "1403/03/03 - 12:00:00"}
+            << QStringList{"1403/03/03 - 12:00:00", "1403/03/03 - 12:00:00", "1403/03/01 - 12:00:00",
+                           "1403/03/03 - 12:00:00"}
             << qint64(1) << QList<qint64>{2, 3, 1, 4};
     }
     void renumbersByTime()
@@ -109,7 +114,8 @@ private slots:
         QCOMPARE(numberOf(removed), qint64(0));
         QCOMPARE(numberOf(purchase), qint64(42));
         QCOMPARE(numberOf(earlier), qint64(43));
-        QCOMPARE(testdb::row(QStringLiteral("buy_sell"), where).value("update_time_milli"), before.value("update_time_milli"));
+        QCOMPARE(testdb::row(QStringLiteral("buy_sell"), where).value("update_time_milli"),
+                 before.value("update_time_milli"));
         QCOMPARE(acc->syncStarts(), 0);
     }
 

@@ -63,9 +63,9 @@ QStringList barcodes(const PdfPages &pages, int page)
     QString last;
     for (int y = 0; y + strip <= img.height(); y += step) {
         const QImage band = img.copy(0, y, img.width(), strip);
-        const ZXing::Result r = ZXing::ReadBarcode(
-            ZXing::ImageView(band.constBits(), band.width(), band.height(), ZXing::ImageFormat::Lum, int(band.bytesPerLine())),
-            hints);
+        const ZXing::Result r = ZXing::ReadBarcode(ZXing::ImageView(band.constBits(), band.width(), band.height(),
+                                                                    ZXing::ImageFormat::Lum, int(band.bytesPerLine())),
+                                                   hints);
         const QString text = r.isValid() ? QString::fromStdString(r.text()) : QString();
         if (!text.isEmpty() && text != last)
             out << text;
@@ -231,12 +231,13 @@ private slots:
     // the next label starts a page of its own.
     void tooTallLabel()
     {
-        const qint64 longAddress = DB::insert(
-            QStringLiteral("person"),
-            {{"name", QStringLiteral("مشتری با نشانی بلند")}, {"address", QStringLiteral("خیابان بلند، کوچه دراز ").repeated(60)}},
-            false);
+        const qint64 longAddress = DB::insert(QStringLiteral("person"),
+                                              {{"name", QStringLiteral("مشتری با نشانی بلند")},
+                                               {"address", QStringLiteral("خیابان بلند، کوچه دراز ").repeated(60)}},
+                                              false);
         const qint64 sale = DB::insert(QStringLiteral("buy_sell"),
-                                       {{"buyer_id", longAddress}, {"seller_id", qint64(-1)},
+                                       {{"buyer_id", longAddress},
+                                        {"seller_id", qint64(-1)},
                                         {"date_time", QStringLiteral("1405/09/24 - 10:30:00")}},
                                        false);
         ShippingLableState s = sheet({sale, f.sale}, QStringLiteral("A6"), 2, 40);

@@ -9,9 +9,6 @@
 namespace catalogtest {
 
 // A row as the server would have sent it (send_to_server 1, no synchronisation run).
-inline qint64 put(const QString &table, KeyValues values)
-{
-    return DB::insert(table, values, false, false);
-}
+inline qint64 put(const QString &table, KeyValues values) { return DB::insert(table, values, false, false); }
 
 } // namespace catalogtest

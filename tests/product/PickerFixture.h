@@ -24,7 +24,9 @@ inline void fixture(const QString &me)
 {
     using catalogtest::put;
     const auto group = [](qint64 id, const QString &name, qint64 parent, qint64 type) {
-        put(ProductCategory::TABLE, {{ProductCategory::ID, id}, {ProductCategory::NAME, name}, {ProductCategory::PARENT, parent},
+        put(ProductCategory::TABLE, {{ProductCategory::ID, id},
+                                     {ProductCategory::NAME, name},
+                                     {ProductCategory::PARENT, parent},
                                      {ProductCategory::TYPE, type}});
     };
     group(10, QStringLiteral("خوراکی"), 0, ProductCategory::MainGroup);
@@ -33,8 +35,11 @@ inline void fixture(const QString &me)
     group(30, QStringLiteral("تازه"), 0, ProductCategory::Tag);
     group(31, QStringLiteral("پرفروش"), 0, ProductCategory::Tag);
     const auto product = [&](qint64 id, const QString &name, const QString &user, KeyValues more) {
-        KeyValues v{{Product::ID, id}, {Product::NAME, name}, {QStringLiteral("insert_by_user"), user},
-                    {Product::UNIT, QStringLiteral("عدد")}, {Product::SELL_PRICE, QString::number(id * 100)},
+        KeyValues v{{Product::ID, id},
+                    {Product::NAME, name},
+                    {QStringLiteral("insert_by_user"), user},
+                    {Product::UNIT, QStringLiteral("عدد")},
+                    {Product::SELL_PRICE, QString::number(id * 100)},
                     {Product::BUY_PRICE, QString::number(id * 10)}};
         for (const KeyValue &m : more) {
             v.removeIf([&](const KeyValue &x) { return x.name == m.name; });
@@ -43,23 +48,30 @@ inline void fixture(const QString &me)
         put(Product::TABLE, v);
     };
     product(1, QStringLiteral("سیب"), me,
-            {{Product::MAIN_GROUP, QStringLiteral("10")}, {Product::SUB_GROUP, QStringLiteral("11")},
-             {Product::TAGS, QStringLiteral("30#")}, {Product::PRODUCT_CODE, QStringLiteral("A1")},
+            {{Product::MAIN_GROUP, QStringLiteral("10")},
+             {Product::SUB_GROUP, QStringLiteral("11")},
+             {Product::TAGS, QStringLiteral("30#")},
+             {Product::PRODUCT_CODE, QStringLiteral("A1")},
              {Product::BAR_CODE, QStringLiteral("1111")}});
     product(2, QStringLiteral("نان"), QStringLiteral("other"),
             {{Product::MAIN_GROUP, QStringLiteral("10")}, {Product::TAGS, QStringLiteral("31#")}});
     product(3, QStringLiteral("شیر"), me,
-            {{Product::UNIT, QStringLiteral("کارتن")}, {Product::UNIT_SUB, QStringLiteral("عدد")},
+            {{Product::UNIT, QStringLiteral("کارتن")},
+             {Product::UNIT_SUB, QStringLiteral("عدد")},
              {Product::ZARIB, QStringLiteral("12")}});
     product(4, QStringLiteral("کیف"), QStringLiteral("other"),
             {{Product::IS_ADVANCED_PRODUCT, QStringLiteral("1")}, {Product::MAIN_GROUP, QStringLiteral("20")}});
     product(5, QStringLiteral("کفش"), me,
             {{Product::IS_ADVANCED_PRODUCT, QStringLiteral("1")}, {Product::MAIN_GROUP, QStringLiteral("20")}});
     product(6, QStringLiteral("آرشیوی"), me, {{Product::ARCHIVE, QStringLiteral("1")}});
-    product(7, QStringLiteral("حذفی"), me, {{Product::IS_ADVANCED_PRODUCT, QStringLiteral("1")}, {QStringLiteral("remove"), 1}});
+    product(7, QStringLiteral("حذفی"), me,
+            {{Product::IS_ADVANCED_PRODUCT, QStringLiteral("1")}, {QStringLiteral("remove"), 1}});
     const auto sku = [&](qint64 id, qint64 product, const QString &name, KeyValues more = {}) {
-        KeyValues v{{SKU::ID, id}, {SKU::PRODUCT_ID, product}, {SKU::NAME, name},
-                    {SKU::SELL_PRICE, QString::number(id)}, {SKU::BUY_PRICE, QString::number(id - 10)}};
+        KeyValues v{{SKU::ID, id},
+                    {SKU::PRODUCT_ID, product},
+                    {SKU::NAME, name},
+                    {SKU::SELL_PRICE, QString::number(id)},
+                    {SKU::BUY_PRICE, QString::number(id - 10)}};
         v.append(more);
         put(SKU::TABLE, v);
     };
@@ -70,8 +82,12 @@ inline void fixture(const QString &me)
     sku(45, 4, QStringLiteral("کیف حذفی"), {{QStringLiteral("remove"), 1}});
     sku(71, 7, QStringLiteral("حذفی قرمز"));
     const auto stock = [](qint64 product, qint64 sku, qint64 store, qint64 in, qint64 out, qint64 subOut = 0) {
-        put(Inventory::TABLE, {{Inventory::PRODUCT_ID, product}, {Inventory::SKU_ID, sku}, {Inventory::STORE_ID, store},
-                               {Inventory::INPUT, in}, {Inventory::OUTPUT, out}, {Inventory::SUB_INPUT, qint64(0)},
+        put(Inventory::TABLE, {{Inventory::PRODUCT_ID, product},
+                               {Inventory::SKU_ID, sku},
+                               {Inventory::STORE_ID, store},
+                               {Inventory::INPUT, in},
+                               {Inventory::OUTPUT, out},
+                               {Inventory::SUB_INPUT, qint64(0)},
                                {Inventory::SUB_OUTPUT, subOut}});
     };
     stock(1, 0, 1, 5, 0);
@@ -89,20 +105,23 @@ inline QStringList keys(const ProductPicker &p, const QList<int> &indices)
 {
     QStringList out;
     for (int i : indices)
-        out << (p.row(i).isHeader() ? QStringLiteral("g") + QString::number(p.row(i).kind == PickerRowKind::MainGroup
-                                                                                  ? p.row(i).mainGroup
-                                                                                  : p.row(i).subGroup)
-                                    : p.row(i).key());
+        out << (p.row(i).isHeader()
+                    ? QStringLiteral("g")
+                          + QString::number(p.row(i).kind == PickerRowKind::MainGroup ? p.row(i).mainGroup
+                                                                                      : p.row(i).subGroup)
+                    : p.row(i).key());
     return out;
 }
 
 inline int find(const ProductPicker &p, const QString &key)
 {
     for (int i = 0; i < p.working().size(); ++i) {
-        if (p.row(i).key() == key || (p.row(i).isHeader() && key == QStringLiteral("g") + QString::number(
-                                                                            p.row(i).kind == PickerRowKind::MainGroup
-                                                                                ? p.row(i).mainGroup
-                                                                                : p.row(i).subGroup)))
+        if (p.row(i).key() == key
+            || (p.row(i).isHeader()
+                && key
+                       == QStringLiteral("g")
+                              + QString::number(p.row(i).kind == PickerRowKind::MainGroup ? p.row(i).mainGroup
+                                                                                          : p.row(i).subGroup)))
             return i;
     }
     return -1;

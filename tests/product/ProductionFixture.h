@@ -22,7 +22,9 @@ inline ListStruct line(qint64 product, qint64 sku, qint64 service, double fee, d
 // The `formula` column of a product or variant row ("product" or "sku").
 inline QString formulaOf(const QString &table, qint64 id)
 {
-    return testdb::row(table, QStringLiteral("%1_id = %2").arg(table).arg(id)).value(QStringLiteral("formula")).toString();
+    return testdb::row(table, QStringLiteral("%1_id = %2").arg(table).arg(id))
+        .value(QStringLiteral("formula"))
+        .toString();
 }
 
 } // namespace productiontest

@@ -32,15 +32,30 @@ void catalogue()
     put("sku_attribute", {{"sku_attribute_id", 3}, {"name", "سایز"}, {"type", "0"}});
     put("sku_value", {{"sku_value_id", 31}, {"sku_attribute_id", 3}, {"name", "40"}});
     put("sku_value", {{"sku_value_id", 32}, {"sku_attribute_id", 3}, {"name", "41"}});
-    put("product", {{"product_id", 7001}, {"name", "بلوز"}, {"is_advanced_product", "1"}, {"variables", "#1#3"},
-                    {"product_code", "BL"}, {"unit", "دست"}, {"tax", "9"}, {"tags", "3#"}});
-    put("sku", {{"sku_id", 8001}, {"product_id", 7001}, {"name", "بلوز آبی 40"}, {"sku_code", "B40"},
-                {"bar_code", "111"}, {"attributes", "[{\"a\":1,\"b\":14},{\"a\":3,\"b\":31}]"},
-                {"buy_price", "500"}, {"sell_price", "1250.375"}, {"weight", "120"}});
-    put("sku", {{"sku_id", 8002}, {"product_id", 7001}, {"name", "بلوز سفید 41"}, {"sku_code", "B41"},
-                {"bar_code", "222"}});
+    put("product", {{"product_id", 7001},
+                    {"name", "بلوز"},
+                    {"is_advanced_product", "1"},
+                    {"variables", "#1#3"},
+                    {"product_code", "BL"},
+                    {"unit", "دست"},
+                    {"tax", "9"},
+                    {"tags", "3#"}});
+    put("sku", {{"sku_id", 8001},
+                {"product_id", 7001},
+                {"name", "بلوز آبی 40"},
+                {"sku_code", "B40"},
+                {"bar_code", "111"},
+                {"attributes", "[{\"a\":1,\"b\":14},{\"a\":3,\"b\":31}]"},
+                {"buy_price", "500"},
+                {"sell_price", "1250.375"},
+                {"weight", "120"}});
+    put("sku",
+        {{"sku_id", 8002}, {"product_id", 7001}, {"name", "بلوز سفید 41"}, {"sku_code", "B41"}, {"bar_code", "222"}});
     put("sku", {{"sku_id", 8005}, {"product_id", 7001}, {"name", "حذف شده"}, {"sku_code", "GONE"}, {"remove", 1}});
-    put("product", {{"product_id", 7002}, {"name", "قلم"}, {"is_advanced_product", "0"}, {"product_code", "P1"},
+    put("product", {{"product_id", 7002},
+                    {"name", "قلم"},
+                    {"is_advanced_product", "0"},
+                    {"product_code", "P1"},
                     {"bar_code", "333"}});
     put("product", {{"product_id", 7003}, {"name", "شال"}, {"is_advanced_product", "1"}, {"variables", "#1"}});
     put("sku", {{"sku_id", 8003}, {"product_id", 7003}, {"name", "بلوز قرمز"}, {"sku_code", "S1"}});
@@ -122,14 +137,16 @@ private slots:
         QTest::addColumn<QString>("json");
         QTest::addColumn<bool>("unreadable");
         QTest::newRow("no attributes") << QString() << QString() << QStringLiteral("[]") << false;
-        QTest::newRow("new, nothing chosen") << QStringLiteral("#1#3") << QString()
-                                             << QStringLiteral("[{\"a\":1,\"b\":0},{\"a\":3,\"b\":0}]") << false;
-        QTest::newRow("product's order") << QStringLiteral("#1#3") << QStringLiteral("[{\"a\":3,\"b\":31},{\"a\":1,\"b\":14}]")
+        QTest::newRow("new, nothing chosen")
+            << QStringLiteral("#1#3") << QString() << QStringLiteral("[{\"a\":1,\"b\":0},{\"a\":3,\"b\":0}]") << false;
+        QTest::newRow("product's order") << QStringLiteral("#1#3")
+                                         << QStringLiteral("[{\"a\":3,\"b\":31},{\"a\":1,\"b\":14}]")
                                          << QStringLiteral("[{\"a\":1,\"b\":14},{\"a\":3,\"b\":31}]") << false;
         QTest::newRow("one not chosen") << QStringLiteral("#1#3") << QStringLiteral("[{\"a\":1,\"b\":14}]")
                                         << QStringLiteral("[{\"a\":1,\"b\":14},{\"a\":3,\"b\":0}]") << false;
-        QTest::newRow("attribute dropped") << QStringLiteral("#3") << QStringLiteral("[{\"a\":1,\"b\":14},{\"a\":3,\"b\":32}]")
-                                           << QStringLiteral("[{\"a\":3,\"b\":32}]") << false;
+        QTest::newRow("attribute dropped")
+            << QStringLiteral("#3") << QStringLiteral("[{\"a\":1,\"b\":14},{\"a\":3,\"b\":32}]")
+            << QStringLiteral("[{\"a\":3,\"b\":32}]") << false;
         QTest::newRow("old keys") << QStringLiteral("#1") << QStringLiteral("[{\"attribute_id\":1,\"value_id\":12}]")
                                   << QStringLiteral("[{\"a\":1,\"b\":12}]") << false;
         QTest::newRow("unreadable") << QStringLiteral("#1#3") << QStringLiteral("{\"a\":1")

@@ -40,11 +40,16 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("longName");
 
-        QTest::newRow("both") << 500LL << 501LL << "A / B" << "A / B";
-        QTest::newRow("main only") << 500LL << 0LL << "A  " << "A";
-        QTest::newRow("neither") << 0LL << 0LL << "  " << "";
-        QTest::newRow("sub without main") << 0LL << 501LL << " / B" << "";
-        QTest::newRow("removed groups keep their names") << 600LL << 601LL << "D / E" << "D / E";
+        QTest::newRow("both") << 500LL << 501LL << "A / B"
+                              << "A / B";
+        QTest::newRow("main only") << 500LL << 0LL << "A  "
+                                   << "A";
+        QTest::newRow("neither") << 0LL << 0LL << "  "
+                                 << "";
+        QTest::newRow("sub without main") << 0LL << 501LL << " / B"
+                                          << "";
+        QTest::newRow("removed groups keep their names") << 600LL << 601LL << "D / E"
+                                                         << "D / E";
     }
 
     void groupTexts()
@@ -56,7 +61,8 @@ private slots:
         TestAccount account(nextUser());
         putGroups();
         DB::db().exec("UPDATE product_category SET remove = 1 WHERE product_category_id IN (600, 601)");
-        put("product", {{"product_id", 1}, {"main_group", QString::number(mainGroup)},
+        put("product", {{"product_id", 1},
+                        {"main_group", QString::number(mainGroup)},
                         {"sub_group", subGroup ? QString::number(subGroup) : QString()}});
         QCOMPARE(ProductCategory::getProductGroup(mainGroup, subGroup), field);
         QCOMPARE(ProductCategory::getGroupLongName(1), longName);
@@ -103,8 +109,14 @@ private slots:
     void services()
     {
         TestAccount account(nextUser());
-        put("service", {{"service_id", 80}, {"name", "نصب"}, {"fix_price", "700.0"}, {"price", "1,000"},
-                        {"tax", "9"}, {"unit", "ساعت"}, {"invoice_info", "شرح"}, {"remove", 1}});
+        put("service", {{"service_id", 80},
+                        {"name", "نصب"},
+                        {"fix_price", "700.0"},
+                        {"price", "1,000"},
+                        {"tax", "9"},
+                        {"unit", "ساعت"},
+                        {"invoice_info", "شرح"},
+                        {"remove", 1}});
         put("service", {{"service_id", 81}, {"name", "حمل"}, {"unit", ""}, {"tax", ""}});
 
         const Service_i s = Service::getInstance(80); // soft-deleted rows still read
@@ -148,8 +160,12 @@ private slots:
     void invoiceCosts()
     {
         TestAccount account(nextUser());
-        put("invoice_cost", {{"invoice_cost_id", 90}, {"name", "ارسال"}, {"price", "25000.0"}, {"unit", ""},
-                             {"info", "پست"}, {"remove", 1}});
+        put("invoice_cost", {{"invoice_cost_id", 90},
+                             {"name", "ارسال"},
+                             {"price", "25000.0"},
+                             {"unit", ""},
+                             {"info", "پست"},
+                             {"remove", 1}});
         const InvoiceCost_i c = InvoiceCost::getInstance(90);
         QCOMPARE(c.ID, 90);
         QCOMPARE(c.NAME, QStringLiteral("ارسال"));
@@ -175,7 +191,8 @@ private slots:
             });
         Service::view(3);
         InvoiceCost::view(4);
-        QCOMPARE(opened, (QStringList{"ActivityViewService:3:service_id", "ActivityViewInvoiceCost:4:invoice_cost_id"}));
+        QCOMPARE(opened,
+                 (QStringList{"ActivityViewService:3:service_id", "ActivityViewInvoiceCost:4:invoice_cost_id"}));
     }
 };
 

@@ -21,7 +21,8 @@ class tst_PriceChange : public QObject
 
     static void product(qint64 id, const QString &name, KeyValues more = {})
     {
-        KeyValues v{{Product::ID, id}, {Product::NAME, name}, {QStringLiteral("update_time_milli"), QStringLiteral("5")}};
+        KeyValues v{
+            {Product::ID, id}, {Product::NAME, name}, {QStringLiteral("update_time_milli"), QStringLiteral("5")}};
         v.append(more);
         catalogtest::put(Product::TABLE, v);
     }
@@ -54,18 +55,30 @@ private slots:
         QTest::addColumn<bool>("sub");
         QTest::addColumn<double>("expected");
         QTest::addColumn<QString>("storedText");
-        QTest::newRow("+10 % on 1,250") << 2 << 1 << "10" << "" << 1250.0 << false << 1375.0 << "1375.0";
-        QTest::newRow("3 + 10 % is exact") << 2 << 1 << "10" << "" << 3.0 << false << 3.3 << "3.3";
-        QTest::newRow("-10 % on 0.3") << 2 << 0 << "10" << "" << 0.3 << false << 0.27 << "0.27";
-        QTest::newRow("percent in Persian digits") << 2 << 1 << "۱۰" << "" << 1250.0 << false << 1375.0 << "1375.0";
-        QTest::newRow("-500 on 300") << 1 << 0 << "500" << "" << 300.0 << false << -200.0 << "-200.0";
-        QTest::newRow("-500 on 300, N = 3") << 1 << 0 << "500" << "3" << 300.0 << false << 0.0 << "0.0";
-        QTest::newRow("round 0 on 1,999.99") << 2 << 1 << "" << "0" << 1999.99 << false << 1999.0 << "1999.0";
-        QTest::newRow("round 2 on 1,999.99") << 2 << 1 << "" << "2" << 1999.99 << false << 1900.0 << "1900.0";
-        QTest::newRow("-1,234 with N = 2") << 1 << 0 << "1234" << "2" << 0.0 << false << -1200.0 << "-1200.0";
-        QTest::newRow("empty percentage") << 2 << 1 << "" << "" << 1250.0 << false << 1250.0 << "1250.0";
-        QTest::newRow("amount on the sub-unit") << 1 << 1 << "50" << "" << 100.0 << true << 150.0 << "150.0";
-        QTest::newRow("grouped amount") << 1 << 1 << "1,000" << "" << 100.0 << false << 1100.0 << "1100.0";
+        QTest::newRow("+10 % on 1,250") << 2 << 1 << "10"
+                                        << "" << 1250.0 << false << 1375.0 << "1375.0";
+        QTest::newRow("3 + 10 % is exact") << 2 << 1 << "10"
+                                           << "" << 3.0 << false << 3.3 << "3.3";
+        QTest::newRow("-10 % on 0.3") << 2 << 0 << "10"
+                                      << "" << 0.3 << false << 0.27 << "0.27";
+        QTest::newRow("percent in Persian digits") << 2 << 1 << "۱۰"
+                                                   << "" << 1250.0 << false << 1375.0 << "1375.0";
+        QTest::newRow("-500 on 300") << 1 << 0 << "500"
+                                     << "" << 300.0 << false << -200.0 << "-200.0";
+        QTest::newRow("-500 on 300, N = 3") << 1 << 0 << "500"
+                                            << "3" << 300.0 << false << 0.0 << "0.0";
+        QTest::newRow("round 0 on 1,999.99") << 2 << 1 << ""
+                                             << "0" << 1999.99 << false << 1999.0 << "1999.0";
+        QTest::newRow("round 2 on 1,999.99") << 2 << 1 << ""
+                                             << "2" << 1999.99 << false << 1900.0 << "1900.0";
+        QTest::newRow("-1,234 with N = 2") << 1 << 0 << "1234"
+                                           << "2" << 0.0 << false << -1200.0 << "-1200.0";
+        QTest::newRow("empty percentage") << 2 << 1 << ""
+                                          << "" << 1250.0 << false << 1250.0 << "1250.0";
+        QTest::newRow("amount on the sub-unit") << 1 << 1 << "50"
+                                                << "" << 100.0 << true << 150.0 << "150.0";
+        QTest::newRow("grouped amount") << 1 << 1 << "1,000"
+                                        << "" << 100.0 << false << 1100.0 << "1100.0";
     }
     void calculatePrice()
     {
@@ -119,7 +132,8 @@ private slots:
     void loadProducts()
     {
         TestAccount account(QStringLiteral("pc_load"));
-        product(1, QStringLiteral("کیف"), {{Product::IS_ADVANCED_PRODUCT, QStringLiteral("1")}, {Product::UNIT, QStringLiteral("جفت")}});
+        product(1, QStringLiteral("کیف"),
+                {{Product::IS_ADVANCED_PRODUCT, QStringLiteral("1")}, {Product::UNIT, QStringLiteral("جفت")}});
         product(2, QStringLiteral("کفش"), {{Product::IS_ADVANCED_PRODUCT, QStringLiteral("1")}});
         variant(11, 1, QStringLiteral("کیف قرمز"), {{SKU::ARCHIVE, QStringLiteral("1")}});
         variant(21, 2, QStringLiteral("کفش ۴۲"));
@@ -130,7 +144,8 @@ private slots:
         QCOMPARE(c.rows().at(0).unit, QStringLiteral("جفت"));
         QCOMPARE(c.rows().at(1).unit, QString());
 
-        product(3, QStringLiteral("سیب"), {{Product::ARCHIVE, QStringLiteral("1")}, {Product::ZARIB, QStringLiteral("12")}});
+        product(3, QStringLiteral("سیب"),
+                {{Product::ARCHIVE, QStringLiteral("1")}, {Product::ZARIB, QStringLiteral("12")}});
         c.loadProducts(std::nullopt);
         QCOMPARE(ids(c), (QList<qint64>{3, 11, 21}));
         QVERIFY(c.rows().at(0).hasSubUnit);
@@ -146,7 +161,8 @@ private slots:
     void saveTyped()
     {
         TestAccount account(QStringLiteral("pc_typed"));
-        const KeyValues prices{{Product::BUY_PRICE, QStringLiteral("100")}, {Product::BUY_PRICE_SUB, QStringLiteral("10")},
+        const KeyValues prices{{Product::BUY_PRICE, QStringLiteral("100")},
+                               {Product::BUY_PRICE_SUB, QStringLiteral("10")},
                                {Product::ZARIB, QStringLiteral("12")}};
         product(1, QStringLiteral("الف"), prices);
         product(2, QStringLiteral("ب"), prices);
@@ -154,8 +170,8 @@ private slots:
         Change c;
         c.controls.changeType = Change::Typed;
         c.loadProducts(std::nullopt);
-        c.rows()[0].newPrice = 150;  // main unit only
-        c.rows()[2].newPrice = 100;  // its own price
+        c.rows()[0].newPrice = 150; // main unit only
+        c.rows()[2].newPrice = 100; // its own price
         const Change::SaveResult r = c.saveList();
         QVERIFY(r.ok);
         QCOMPARE(r.count, 1);
@@ -199,13 +215,16 @@ private slots:
         QFETCH(bool, fail);
         TestAccount account(QStringLiteral("pc_unit_") + QString::number(fail));
         product(1, QStringLiteral("الف"), {{Product::SELL_PRICE, QStringLiteral("1250")}});
-        product(2, QStringLiteral("ب"), {{Product::SELL_PRICE, QStringLiteral("3")}, {Product::SELL_PRICE_SUB, QStringLiteral("0.5")},
-                                         {Product::ZARIB, QStringLiteral("6")}});
+        product(2, QStringLiteral("ب"),
+                {{Product::SELL_PRICE, QStringLiteral("3")},
+                 {Product::SELL_PRICE_SUB, QStringLiteral("0.5")},
+                 {Product::ZARIB, QStringLiteral("6")}});
         product(4, QStringLiteral("ت"), {{Product::IS_ADVANCED_PRODUCT, QStringLiteral("1")}});
         variant(41, 4, QStringLiteral("ت۱"), {{SKU::SELL_PRICE, QStringLiteral("20")}});
         if (fail)
-            DB::db().prepare(QStringLiteral("CREATE TEMP TRIGGER refuse_second BEFORE UPDATE ON product "
-                                            "WHEN OLD.product_id = 2 BEGIN SELECT RAISE(ABORT, 'disk full'); END"))
+            DB::db()
+                .prepare(QStringLiteral("CREATE TEMP TRIGGER refuse_second BEFORE UPDATE ON product "
+                                        "WHEN OLD.product_id = 2 BEGIN SELECT RAISE(ABORT, 'disk full'); END"))
                 .exec();
         Change c;
         c.controls.priceField = Change::SellPrice;

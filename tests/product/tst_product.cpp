@@ -27,11 +27,15 @@ class tst_Product : public QObject
     {
         put("product", {{"product_id", 15}, {"name", "Tea"}, {"product_code", "P15"}, {"bar_code", "111"}});
         put("product", {{"product_id", 16}, {"name", "Milk"}, {"product_code", "P16"}});
-        put("product", {{"product_id", 17}, {"name", "Gone"}, {"product_code", "DEL"}, {"bar_code", "999"},
-                        {"remove", 1}});
+        put("product",
+            {{"product_id", 17}, {"name", "Gone"}, {"product_code", "DEL"}, {"bar_code", "999"}, {"remove", 1}});
         put("sku", {{"sku_id", 101}, {"product_id", 15}, {"name", "Red"}, {"sku_code", "S101"}, {"bar_code", "222"}});
         put("sku", {{"sku_id", 102}, {"product_id", 16}, {"name", "Blue"}, {"sku_code", "S102"}});
-        put("sku", {{"sku_id", 103}, {"product_id", 15}, {"name", "Green"}, {"sku_code", "SDEL"}, {"bar_code", "888"},
+        put("sku", {{"sku_id", 103},
+                    {"product_id", 15},
+                    {"name", "Green"},
+                    {"sku_code", "SDEL"},
+                    {"bar_code", "888"},
                     {"remove", 1}});
     }
 
@@ -49,12 +53,18 @@ private slots:
         QTest::addColumn<QList<qint64>>("expectedTags");
         QTest::addColumn<double>("expectedQty");
 
-        QTest::newRow("editor tags, empty details") << "3#7#" << "" << QList<qint64>{3, 7} << 0.0;
-        QTest::newRow("grid tags, not JSON") << "#3#7#" << "qty" << QList<qint64>{3, 7} << 0.0;
-        QTest::newRow("odd pieces, an array") << "3#x#0#5" << "[1,2]" << QList<qint64>{3, 5} << 0.0;
-        QTest::newRow("a repeated id, {}") << "#4##4#-2#" << "{}" << QList<qint64>{4, 4} << 0.0;
-        QTest::newRow("qty number") << "" << "{\"qty\":12}" << QList<qint64>{} << 12.0;
-        QTest::newRow("qty text") << "" << "{\"a\":1,\"qty\":\"12\"}" << QList<qint64>{} << 12.0;
+        QTest::newRow("editor tags, empty details") << "3#7#"
+                                                    << "" << QList<qint64>{3, 7} << 0.0;
+        QTest::newRow("grid tags, not JSON") << "#3#7#"
+                                             << "qty" << QList<qint64>{3, 7} << 0.0;
+        QTest::newRow("odd pieces, an array") << "3#x#0#5"
+                                              << "[1,2]" << QList<qint64>{3, 5} << 0.0;
+        QTest::newRow("a repeated id, {}") << "#4##4#-2#"
+                                           << "{}" << QList<qint64>{4, 4} << 0.0;
+        QTest::newRow("qty number") << ""
+                                    << "{\"qty\":12}" << QList<qint64>{} << 12.0;
+        QTest::newRow("qty text") << ""
+                                  << "{\"a\":1,\"qty\":\"12\"}" << QList<qint64>{} << 12.0;
     }
 
     void getInstance()
@@ -64,9 +74,16 @@ private slots:
         QFETCH(QList<qint64>, expectedTags);
         QFETCH(double, expectedQty);
         TestAccount account(nextUser());
-        put("product", {{"product_id", 40}, {"name", "Rice"}, {"tags", tags}, {"details", details},
-                        {"is_advanced_product", 1}, {"sell_price", "12,500"}, {"zarib", "۱۲"},
-                        {"main_group", "8"}, {"_link", "https://x/40"}, {"remove", 1}});
+        put("product", {{"product_id", 40},
+                        {"name", "Rice"},
+                        {"tags", tags},
+                        {"details", details},
+                        {"is_advanced_product", 1},
+                        {"sell_price", "12,500"},
+                        {"zarib", "۱۲"},
+                        {"main_group", "8"},
+                        {"_link", "https://x/40"},
+                        {"remove", 1}});
         const Product_i p = Product::getInstance(40);
         QCOMPARE(p.ID, 40);
         QCOMPARE(p.NAME, QStringLiteral("Rice"));
@@ -105,8 +122,13 @@ private slots:
         QVERIFY(!Product::isExist(99));
         QCOMPARE(Product::getName(99), QString());
 
-        put("product", {{"product_id", 42}, {"unit", "کارتن"}, {"unit_sub", "عدد"}, {"zarib", "24.0"},
-                        {"tax", "9"}, {"variables", "#1#3"}, {"insert_by_user", "sara"}});
+        put("product", {{"product_id", 42},
+                        {"unit", "کارتن"},
+                        {"unit_sub", "عدد"},
+                        {"zarib", "24.0"},
+                        {"tax", "9"},
+                        {"variables", "#1#3"},
+                        {"insert_by_user", "sara"}});
         put("product", {{"product_id", 43}, {"remove", 1}});
         QCOMPARE(Product::getUnit(42, "عدد"), QStringLiteral("کارتن"));
         QCOMPARE(Product::getSubUnit(42, ""), QStringLiteral("عدد"));
@@ -128,35 +150,64 @@ private slots:
         QTest::addColumn<qint64>("c");
         QTest::addColumn<bool>("expected");
 
-        QTest::newRow("name: own row") << "name" << "Tea" << 15LL << 0LL << 0LL << false;
-        QTest::newRow("name: new") << "name" << "Tea" << 0LL << 0LL << 0LL << true;
-        QTest::newRow("name: other product") << "name" << "Tea" << 16LL << 0LL << 0LL << true;
-        QTest::newRow("name: removed") << "name" << "Gone" << 0LL << 0LL << 0LL << false;
-        QTest::newRow("name: variant names do not count") << "name" << "Red" << 0LL << 0LL << 0LL << false;
-        QTest::newRow("code: own row") << "code" << "P15" << 15LL << 0LL << 0LL << false;
-        QTest::newRow("code: new") << "code" << "P15" << 0LL << 0LL << 0LL << true;
-        QTest::newRow("code: of a variant") << "code" << "S101" << 0LL << 0LL << 0LL << true;
-        QTest::newRow("code: the variant itself") << "code" << "S101" << 101LL << 0LL << 0LL << false;
-        QTest::newRow("code: removed product") << "code" << "DEL" << 0LL << 0LL << 0LL << false;
-        QTest::newRow("code: removed variant") << "code" << "SDEL" << 0LL << 0LL << 0LL << false;
-        QTest::newRow("code: case matters") << "code" << "p15" << 0LL << 0LL << 0LL << false;
-        QTest::newRow("barcode: own product") << "barcode" << "111" << 15LL << 0LL << 0LL << false;
-        QTest::newRow("barcode: new") << "barcode" << "111" << 0LL << 0LL << 0LL << true;
-        QTest::newRow("barcode: on a variant") << "barcode" << "222" << 15LL << 0LL << 0LL << true;
-        QTest::newRow("barcode: own variant") << "barcode" << "222" << 0LL << 101LL << 0LL << false;
-        QTest::newRow("barcode: removed rows") << "barcode" << "999" << 0LL << 0LL << 0LL << false;
-        QTest::newRow("barcode: removed variant") << "barcode" << "888" << 0LL << 0LL << 0LL << false;
-        QTest::newRow("sku code: own id") << "skuCode" << "S101" << 101LL << 0LL << 0LL << false;
-        QTest::newRow("sku code: new") << "skuCode" << "S101" << 0LL << 0LL << 0LL << true;
-        QTest::newRow("sku code: another variant") << "skuCode" << "S101" << 102LL << 0LL << 0LL << true;
-        QTest::newRow("sku code: negative id") << "skuCode" << "S101" << -1LL << 0LL << 0LL << false;
-        QTest::newRow("sku code: removed") << "skuCode" << "SDEL" << 0LL << 0LL << 0LL << false;
-        QTest::newRow("sku code: product codes do not count") << "skuCode" << "P15" << 0LL << 0LL << 0LL << false;
-        QTest::newRow("sku name: own id") << "skuName" << "Red" << 15LL << 101LL << 0LL << false;
-        QTest::newRow("sku name: new") << "skuName" << "Red" << 15LL << 0LL << 0LL << true;
-        QTest::newRow("sku name: negative id") << "skuName" << "Red" << 15LL << -1LL << 0LL << false;
-        QTest::newRow("sku name: other product") << "skuName" << "Blue" << 15LL << 0LL << 0LL << false;
-        QTest::newRow("sku name: removed") << "skuName" << "Green" << 15LL << 0LL << 0LL << false;
+        QTest::newRow("name: own row") << "name"
+                                       << "Tea" << 15LL << 0LL << 0LL << false;
+        QTest::newRow("name: new") << "name"
+                                   << "Tea" << 0LL << 0LL << 0LL << true;
+        QTest::newRow("name: other product") << "name"
+                                             << "Tea" << 16LL << 0LL << 0LL << true;
+        QTest::newRow("name: removed") << "name"
+                                       << "Gone" << 0LL << 0LL << 0LL << false;
+        QTest::newRow("name: variant names do not count") << "name"
+                                                          << "Red" << 0LL << 0LL << 0LL << false;
+        QTest::newRow("code: own row") << "code"
+                                       << "P15" << 15LL << 0LL << 0LL << false;
+        QTest::newRow("code: new") << "code"
+                                   << "P15" << 0LL << 0LL << 0LL << true;
+        QTest::newRow("code: of a variant") << "code"
+                                            << "S101" << 0LL << 0LL << 0LL << true;
+        QTest::newRow("code: the variant itself") << "code"
+                                                  << "S101" << 101LL << 0LL << 0LL << false;
+        QTest::newRow("code: removed product") << "code"
+                                               << "DEL" << 0LL << 0LL << 0LL << false;
+        QTest::newRow("code: removed variant") << "code"
+                                               << "SDEL" << 0LL << 0LL << 0LL << false;
+        QTest::newRow("code: case matters") << "code"
+                                            << "p15" << 0LL << 0LL << 0LL << false;
+        QTest::newRow("barcode: own product") << "barcode"
+                                              << "111" << 15LL << 0LL << 0LL << false;
+        QTest::newRow("barcode: new") << "barcode"
+                                      << "111" << 0LL << 0LL << 0LL << true;
+        QTest::newRow("barcode: on a variant") << "barcode"
+                                               << "222" << 15LL << 0LL << 0LL << true;
+        QTest::newRow("barcode: own variant") << "barcode"
+                                              << "222" << 0LL << 101LL << 0LL << false;
+        QTest::newRow("barcode: removed rows") << "barcode"
+                                               << "999" << 0LL << 0LL << 0LL << false;
+        QTest::newRow("barcode: removed variant") << "barcode"
+                                                  << "888" << 0LL << 0LL << 0LL << false;
+        QTest::newRow("sku code: own id") << "skuCode"
+                                          << "S101" << 101LL << 0LL << 0LL << false;
+        QTest::newRow("sku code: new") << "skuCode"
+                                       << "S101" << 0LL << 0LL << 0LL << true;
+        QTest::newRow("sku code: another variant") << "skuCode"
+                                                   << "S101" << 102LL << 0LL << 0LL << true;
+        QTest::newRow("sku code: negative id") << "skuCode"
+                                               << "S101" << -1LL << 0LL << 0LL << false;
+        QTest::newRow("sku code: removed") << "skuCode"
+                                           << "SDEL" << 0LL << 0LL << 0LL << false;
+        QTest::newRow("sku code: product codes do not count") << "skuCode"
+                                                              << "P15" << 0LL << 0LL << 0LL << false;
+        QTest::newRow("sku name: own id") << "skuName"
+                                          << "Red" << 15LL << 101LL << 0LL << false;
+        QTest::newRow("sku name: new") << "skuName"
+                                       << "Red" << 15LL << 0LL << 0LL << true;
+        QTest::newRow("sku name: negative id") << "skuName"
+                                               << "Red" << 15LL << -1LL << 0LL << false;
+        QTest::newRow("sku name: other product") << "skuName"
+                                                 << "Blue" << 15LL << 0LL << 0LL << false;
+        QTest::newRow("sku name: removed") << "skuName"
+                                           << "Green" << 15LL << 0LL << 0LL << false;
     }
 
     void duplicateChecks()
@@ -270,7 +321,8 @@ private slots:
         TestAccount account(nextUser());
         put("product", {{"product_id", 33}, {"is_advanced_product", 1}});
         put("sku", {{"sku_id", 330}, {"product_id", 33}});
-        DB::db().exec("CREATE TRIGGER refuse BEFORE UPDATE OF remove ON product BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        DB::db().exec(
+            "CREATE TRIGGER refuse BEFORE UPDATE OF remove ON product BEGIN SELECT RAISE(ABORT, 'refused'); END");
         QVERIFY_THROWS_EXCEPTION(DbError, Product::remove(33));
         QCOMPARE(count("sku", "remove = 1"), 0);
         QVERIFY(!DB::inTransaction());
@@ -292,8 +344,8 @@ private slots:
     void featureList()
     {
         QVERIFY(Product::convertStringToKeyValue("").isEmpty());
-        const KeyValues pairs = Product::convertStringToKeyValue(
-            QStringLiteral("[{\"وزن\":\"۲ کیلو\"},{\"z\":12},{\"a\":1.5}]"));
+        const KeyValues pairs =
+            Product::convertStringToKeyValue(QStringLiteral("[{\"وزن\":\"۲ کیلو\"},{\"z\":12},{\"a\":1.5}]"));
         QCOMPARE(pairs.size(), 3);
         QCOMPARE(pairs[0].name, QStringLiteral("وزن"));
         QCOMPARE(pairs[0].value.toString(), QStringLiteral("۲ کیلو"));
@@ -310,8 +362,8 @@ private slots:
         put("product", {{"product_id", 50}});
         put("product", {{"product_id", 51}, {"is_advanced_product", 1}});
         QStringList opened;
-        for (const QString &name : {QStringLiteral("ActivityViewProduct_normal"),
-                                    QStringLiteral("ActivityViewProduct_advanced")})
+        for (const QString &name :
+             {QStringLiteral("ActivityViewProduct_normal"), QStringLiteral("ActivityViewProduct_advanced")})
             ScreenHooks::set(name, [&opened, name](const ScreenHooks::Args &args, std::function<void()>) {
                 opened << name + QLatin1Char(':') + args.value("product_id").toString();
             });

@@ -22,20 +22,28 @@ class tst_ProductArchive : public QObject
     // my product 1) and 12 (mine); live: product 2 and variant 13.
     static void fixture(const QString &me)
     {
-        const auto product = [](qint64 id, const QString &name, const QString &user, const char *archive, KeyValues more = {}) {
-            KeyValues v{{Product::ID, id}, {Product::NAME, name}, {Product::ARCHIVE, QString::fromLatin1(archive)},
-                        {QStringLiteral("insert_by_user"), user}, {QStringLiteral("update_time_milli"), qint64(100 + id)}};
+        const auto product = [](qint64 id, const QString &name, const QString &user, const char *archive,
+                                KeyValues more = {}) {
+            KeyValues v{{Product::ID, id},
+                        {Product::NAME, name},
+                        {Product::ARCHIVE, QString::fromLatin1(archive)},
+                        {QStringLiteral("insert_by_user"), user},
+                        {QStringLiteral("update_time_milli"), qint64(100 + id)}};
             v.append(more);
             catalogtest::put(Product::TABLE, v);
         };
-        const auto variant = [](qint64 id, qint64 productId, const QString &name, const QString &user, const char *archive) {
-            catalogtest::put(SKU::TABLE, {{SKU::ID, id}, {SKU::PRODUCT_ID, productId}, {SKU::NAME, name},
-                                          {SKU::ARCHIVE, QString::fromLatin1(archive)}, {QStringLiteral("insert_by_user"), user},
+        const auto variant = [](qint64 id, qint64 productId, const QString &name, const QString &user,
+                                const char *archive) {
+            catalogtest::put(SKU::TABLE, {{SKU::ID, id},
+                                          {SKU::PRODUCT_ID, productId},
+                                          {SKU::NAME, name},
+                                          {SKU::ARCHIVE, QString::fromLatin1(archive)},
+                                          {QStringLiteral("insert_by_user"), user},
                                           {SKU::BAR_CODE, QStringLiteral("77%1").arg(id)},
                                           {QStringLiteral("update_time_milli"), qint64(400 - 10 * id)}});
         };
-        product(1, QStringLiteral("Bag"), me, "1", {{Product::IS_ADVANCED_PRODUCT, QStringLiteral("1")},
-                                                    {Product::PRODUCT_CODE, QStringLiteral("501")}});
+        product(1, QStringLiteral("Bag"), me, "1",
+                {{Product::IS_ADVANCED_PRODUCT, QStringLiteral("1")}, {Product::PRODUCT_CODE, QStringLiteral("501")}});
         product(2, QStringLiteral("Apple"), me, "0");
         product(3, QStringLiteral("cup"), QStringLiteral("other"), "1", {{Product::BAR_CODE, QStringLiteral("999")}});
         variant(11, 1, QStringLiteral("Bag red"), QStringLiteral("other"), "1");
@@ -51,7 +59,9 @@ class tst_ProductArchive : public QObject
     }
     static QString archiveFlag(const QString &table, qint64 id)
     {
-        return testdb::row(table, table + QStringLiteral("_id = ") + QString::number(id)).value(Product::ARCHIVE).toString();
+        return testdb::row(table, table + QStringLiteral("_id = ") + QString::number(id))
+            .value(Product::ARCHIVE)
+            .toString();
     }
 
 private slots:
@@ -65,8 +75,8 @@ private slots:
         QTest::newRow("own: another's variant under my product is hidden")
             << 1 << QStringList{QStringLiteral("product1"), QStringLiteral("sku12")};
         QTest::newRow("all") << 2
-                             << QStringList{QStringLiteral("product3"), QStringLiteral("product1"), QStringLiteral("sku12"),
-                                            QStringLiteral("sku11")};
+                             << QStringList{QStringLiteral("product3"), QStringLiteral("product1"),
+                                            QStringLiteral("sku12"), QStringLiteral("sku11")};
     }
     void rights()
     {
@@ -85,14 +95,19 @@ private slots:
     {
         QTest::addColumn<int>("code");
         QTest::addColumn<QStringList>("listed");
-        QTest::newRow("newest") << 1 << QStringList{QStringLiteral("product3"), QStringLiteral("product1"), QStringLiteral("sku12"),
-                                                    QStringLiteral("sku11")};
+        QTest::newRow("newest") << 1
+                                << QStringList{QStringLiteral("product3"), QStringLiteral("product1"),
+                                               QStringLiteral("sku12"), QStringLiteral("sku11")};
         QTest::newRow("oldest products, then oldest variants")
-            << 2 << QStringList{QStringLiteral("product1"), QStringLiteral("product3"), QStringLiteral("sku11"), QStringLiteral("sku12")};
-        QTest::newRow("by name, mixed")
-            << 3 << QStringList{QStringLiteral("product1"), QStringLiteral("sku12"), QStringLiteral("sku11"), QStringLiteral("product3")};
-        QTest::newRow("last edit") << 10 << QStringList{QStringLiteral("product3"), QStringLiteral("product1"),
-                                                        QStringLiteral("sku11"), QStringLiteral("sku12")};
+            << 2
+            << QStringList{QStringLiteral("product1"), QStringLiteral("product3"), QStringLiteral("sku11"),
+                           QStringLiteral("sku12")};
+        QTest::newRow("by name, mixed") << 3
+                                        << QStringList{QStringLiteral("product1"), QStringLiteral("sku12"),
+                                                       QStringLiteral("sku11"), QStringLiteral("product3")};
+        QTest::newRow("last edit") << 10
+                                   << QStringList{QStringLiteral("product3"), QStringLiteral("product1"),
+                                                  QStringLiteral("sku11"), QStringLiteral("sku12")};
     }
     void order()
     {
@@ -115,8 +130,9 @@ private slots:
         QTest::newRow("product code") << "501" << QStringList{};
         QTest::newRow("barcode") << "999" << QStringList{};
         QTest::newRow("variant barcode") << "7711" << QStringList{};
-        QTest::newRow("empty") << "" << QStringList{QStringLiteral("product3"), QStringLiteral("product1"),
-                                                   QStringLiteral("sku12"), QStringLiteral("sku11")};
+        QTest::newRow("empty") << ""
+                               << QStringList{QStringLiteral("product3"), QStringLiteral("product1"),
+                                              QStringLiteral("sku12"), QStringLiteral("sku11")};
     }
     void search()
     {
@@ -128,7 +144,8 @@ private slots:
         a.loadData();
         a.filter(text);
         QCOMPARE(keys(a.shownList()), found);
-        QVERIFY(a.countLine().contains(QStringLiteral(": 4 مورد")) || a.countLine().contains(QStringLiteral(": ۴ مورد")));
+        QVERIFY(a.countLine().contains(QStringLiteral(": 4 مورد"))
+                || a.countLine().contains(QStringLiteral(": ۴ مورد")));
     }
 
     // Restoring a product leaves its variants archived; one run per action.
@@ -146,7 +163,8 @@ private slots:
         QCOMPARE(archiveFlag(SKU::TABLE, 12), QStringLiteral("1"));
         QCOMPARE(account.syncStarts(), 1);
         a.loadData();
-        QCOMPARE(keys(a.fullList()), (QStringList{QStringLiteral("product3"), QStringLiteral("sku12"), QStringLiteral("sku11")}));
+        QCOMPARE(keys(a.fullList()),
+                 (QStringList{QStringLiteral("product3"), QStringLiteral("sku12"), QStringLiteral("sku11")}));
     }
 
     // Archiving more: every key in one unit with one run, or nothing at all when the employee
@@ -157,11 +175,14 @@ private slots:
         QTest::addColumn<QStringList>("picked");
         QTest::addColumn<bool>("written");
         const QStringList mine{QStringLiteral("product2"), QStringLiteral("sku13")};
-        QTest::newRow("owner") << -1 << QStringList{QStringLiteral("product2"), QStringLiteral("sku13"), QStringLiteral("product3")}
+        QTest::newRow("owner") << -1
+                               << QStringList{QStringLiteral("product2"), QStringLiteral("sku13"),
+                                              QStringLiteral("product3")}
                                << true;
         QTest::newRow("own rows at level 1") << 1 << mine << true;
         QTest::newRow("one other's product among them")
-            << 1 << QStringList{QStringLiteral("product2"), QStringLiteral("product3"), QStringLiteral("sku13")} << false;
+            << 1 << QStringList{QStringLiteral("product2"), QStringLiteral("product3"), QStringLiteral("sku13")}
+            << false;
         QTest::newRow("no edit right") << 0 << mine << false;
     }
     void archiveMore()
@@ -169,9 +190,11 @@ private slots:
         QFETCH(int, editRight);
         QFETCH(QStringList, picked);
         QFETCH(bool, written);
-        TestAccount account(QStringLiteral("ar_more_") + QString::number(qHash(QString::fromUtf8(QTest::currentDataTag()))));
+        TestAccount account(QStringLiteral("ar_more_")
+                            + QString::number(qHash(QString::fromUtf8(QTest::currentDataTag()))));
         fixture(account.user);
-        DB::update(Product::TABLE, {KeyValue(Product::ARCHIVE, QStringLiteral("0"))}, {KeyValue(Product::ID, qint64(3))}, false);
+        DB::update(Product::TABLE, {KeyValue(Product::ARCHIVE, QStringLiteral("0"))},
+                   {KeyValue(Product::ID, qint64(3))}, false);
         if (editRight >= 0) {
             Login::setLogAsMarketer(true);
             Access::setValue(QStringLiteral("edit_product"), editRight);
@@ -180,7 +203,8 @@ private slots:
         QCOMPARE(outcome, written ? ProductArchive::Outcome::Done : ProductArchive::Outcome::Denied);
         QCOMPARE(archiveFlag(Product::TABLE, 2), written ? QStringLiteral("1") : QStringLiteral("0"));
         QCOMPARE(archiveFlag(SKU::TABLE, 13), written ? QStringLiteral("1") : QStringLiteral("0"));
-        QCOMPARE(testdb::count(Product::TABLE, QStringLiteral("send_to_server = 0")) + testdb::count(SKU::TABLE, QStringLiteral("send_to_server = 0")),
+        QCOMPARE(testdb::count(Product::TABLE, QStringLiteral("send_to_server = 0"))
+                     + testdb::count(SKU::TABLE, QStringLiteral("send_to_server = 0")),
                  written ? picked.size() : 0);
         QCOMPARE(account.syncStarts(), written ? 1 : 0);
     }

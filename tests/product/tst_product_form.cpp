@@ -53,17 +53,72 @@ void tst_ProductForm::checksInOrder_data()
     QTest::addColumn<QString>("factor");
     QTest::addColumn<F::Check>("expected");
     // The stored product: "قلم", code "C1", barcode "123".
-    QTest::newRow("empty name") << "" << "C1" << "123" << "5" << "" << "0" << false << "" << F::Check::EmptyName;
-    QTest::newRow("duplicate name first") << "قلم" << "C1" << "123" << "5" << "" << "0" << false << "" << F::Check::DuplicateName;
-    QTest::newRow("zero buy price") << "دفتر" << "C1" << "123" << "5" << "" << "0" << false << "" << F::Check::ZeroBuyPrice;
-    QTest::newRow("sub opening alone raises nothing") << "دفتر" << "" << "" << "" << "7" << "" << false << "" << F::Check::Ok;
-    QTest::newRow("duplicate code") << "دفتر" << "C1" << "123" << "5" << "" << "10" << false << "" << F::Check::DuplicateCode;
-    QTest::newRow("duplicate barcode") << "دفتر" << "C2" << "123" << "" << "" << "" << false << "" << F::Check::DuplicateBarcode;
-    QTest::newRow("persian barcode is checked as typed") << "دفتر" << "" << "۱۲۳" << "" << "" << "" << false << "" << F::Check::Ok;
-    QTest::newRow("factor 0") << "دفتر" << "" << "" << "" << "" << "" << true << "0" << F::Check::ZeroFactor;
-    QTest::newRow("factor empty") << "دفتر" << "" << "" << "" << "" << "" << true << "" << F::Check::ZeroFactor;
-    QTest::newRow("blanks-only name") << "   " << "" << "" << "" << "" << "" << false << "" << F::Check::Ok;
-    QTest::newRow("empty code and barcode skip") << "دفتر" << "" << "" << "" << "" << "" << false << "" << F::Check::Ok;
+    QTest::newRow("empty name") << ""
+                                << "C1"
+                                << "123"
+                                << "5"
+                                << ""
+                                << "0" << false << "" << F::Check::EmptyName;
+    QTest::newRow("duplicate name first") << "قلم"
+                                          << "C1"
+                                          << "123"
+                                          << "5"
+                                          << ""
+                                          << "0" << false << "" << F::Check::DuplicateName;
+    QTest::newRow("zero buy price") << "دفتر"
+                                    << "C1"
+                                    << "123"
+                                    << "5"
+                                    << ""
+                                    << "0" << false << "" << F::Check::ZeroBuyPrice;
+    QTest::newRow("sub opening alone raises nothing") << "دفتر"
+                                                      << ""
+                                                      << ""
+                                                      << ""
+                                                      << "7"
+                                                      << "" << false << "" << F::Check::Ok;
+    QTest::newRow("duplicate code") << "دفتر"
+                                    << "C1"
+                                    << "123"
+                                    << "5"
+                                    << ""
+                                    << "10" << false << "" << F::Check::DuplicateCode;
+    QTest::newRow("duplicate barcode") << "دفتر"
+                                       << "C2"
+                                       << "123"
+                                       << ""
+                                       << ""
+                                       << "" << false << "" << F::Check::DuplicateBarcode;
+    QTest::newRow("persian barcode is checked as typed") << "دفتر"
+                                                         << ""
+                                                         << "۱۲۳"
+                                                         << ""
+                                                         << ""
+                                                         << "" << false << "" << F::Check::Ok;
+    QTest::newRow("factor 0") << "دفتر"
+                              << ""
+                              << ""
+                              << ""
+                              << ""
+                              << "" << true << "0" << F::Check::ZeroFactor;
+    QTest::newRow("factor empty") << "دفتر"
+                                  << ""
+                                  << ""
+                                  << ""
+                                  << ""
+                                  << "" << true << "" << F::Check::ZeroFactor;
+    QTest::newRow("blanks-only name") << "   "
+                                      << ""
+                                      << ""
+                                      << ""
+                                      << ""
+                                      << "" << false << "" << F::Check::Ok;
+    QTest::newRow("empty code and barcode skip") << "دفتر"
+                                                 << ""
+                                                 << ""
+                                                 << ""
+                                                 << ""
+                                                 << "" << false << "" << F::Check::Ok;
 }
 
 void tst_ProductForm::checksInOrder()
@@ -78,8 +133,10 @@ void tst_ProductForm::checksInOrder()
     QFETCH(QString, factor);
     QFETCH(F::Check, expected);
     TestAccount account(QStringLiteral("u_checks"));
-    catalogtest::put(Product::TABLE, {{Product::ID, qint64(5001)}, {Product::NAME, QStringLiteral("قلم")},
-                                      {Product::PRODUCT_CODE, QStringLiteral("C1")}, {Product::BAR_CODE, QStringLiteral("123")}});
+    catalogtest::put(Product::TABLE, {{Product::ID, qint64(5001)},
+                                      {Product::NAME, QStringLiteral("قلم")},
+                                      {Product::PRODUCT_CODE, QStringLiteral("C1")},
+                                      {Product::BAR_CODE, QStringLiteral("123")}});
     F f;
     f.setText(F::Name, name);
     f.setText(F::Code, code);
@@ -102,7 +159,8 @@ void tst_ProductForm::checksInOrder()
 void tst_ProductForm::passedWarningsAreNotAskedAgain()
 {
     TestAccount account(QStringLiteral("u_switch"));
-    catalogtest::put(Product::TABLE, {{Product::ID, qint64(5001)}, {Product::NAME, QStringLiteral("قلم")},
+    catalogtest::put(Product::TABLE, {{Product::ID, qint64(5001)},
+                                      {Product::NAME, QStringLiteral("قلم")},
                                       {Product::PRODUCT_CODE, QStringLiteral("C1")}});
     F f;
     f.setText(F::Name, QStringLiteral("قلم"));
@@ -123,18 +181,37 @@ void tst_ProductForm::writtenForms_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("columnName");
     QTest::addColumn<QString>("written");
-    QTest::newRow("whole number") << int(F::SellPrice) << "3" << "sell_price" << "3.0";
-    QTest::newRow("empty") << int(F::Tax) << "" << "tax" << "0.0";
-    QTest::newRow("decimal") << int(F::Weight) << "12.5" << "weight" << "12.5";
-    QTest::newRow("grouped price") << int(F::BuyPrice) << "1,250,000" << "buy_price" << "1250000.0";
-    QTest::newRow("persian digits") << int(F::MinInventory) << "۱۲" << "min_inventory" << "12.0";
-    QTest::newRow("barcode to latin") << int(F::Barcode) << "۱۲۳\u200e۴" << "bar_code" << "1234";
-    QTest::newRow("name as typed") << int(F::Name) << "  قلم " << "name" << "  قلم ";
-    QTest::newRow("discount") << int(F::OnlineOff) << "15" << "online_off" << "15.0";
+    QTest::newRow("whole number") << int(F::SellPrice) << "3"
+                                  << "sell_price"
+                                  << "3.0";
+    QTest::newRow("empty") << int(F::Tax) << ""
+                           << "tax"
+                           << "0.0";
+    QTest::newRow("decimal") << int(F::Weight) << "12.5"
+                             << "weight"
+                             << "12.5";
+    QTest::newRow("grouped price") << int(F::BuyPrice) << "1,250,000"
+                                   << "buy_price"
+                                   << "1250000.0";
+    QTest::newRow("persian digits") << int(F::MinInventory) << "۱۲"
+                                    << "min_inventory"
+                                    << "12.0";
+    QTest::newRow("barcode to latin") << int(F::Barcode) << "۱۲۳\u200e۴"
+                                      << "bar_code"
+                                      << "1234";
+    QTest::newRow("name as typed") << int(F::Name) << "  قلم "
+                                   << "name"
+                                   << "  قلم ";
+    QTest::newRow("discount") << int(F::OnlineOff) << "15"
+                              << "online_off"
+                              << "15.0";
     // Every digit the field took is kept: no rounding through a double, no exponent.
-    QTest::newRow("23 nines") << int(F::SellPrice) << "99,999,999,999,999,999,999,999" << "sell_price"
+    QTest::newRow("23 nines") << int(F::SellPrice) << "99,999,999,999,999,999,999,999"
+                              << "sell_price"
                               << "99999999999999999999999.0";
-    QTest::newRow("long decimals") << int(F::BuyPrice) << "12345678901234567.25" << "buy_price" << "12345678901234567.25";
+    QTest::newRow("long decimals") << int(F::BuyPrice) << "12345678901234567.25"
+                                   << "buy_price"
+                                   << "12345678901234567.25";
 }
 
 void tst_ProductForm::writtenForms()
@@ -184,7 +261,8 @@ void tst_ProductForm::subUnitDecidesZaribOrDetails()
 void tst_ProductForm::unchangedNumbersKeepStoredValues()
 {
     TestAccount account(QStringLiteral("u_unchanged"));
-    catalogtest::put(Product::TABLE, {{Product::ID, qint64(5001)}, {Product::NAME, QStringLiteral("قلم")},
+    catalogtest::put(Product::TABLE, {{Product::ID, qint64(5001)},
+                                      {Product::NAME, QStringLiteral("قلم")},
                                       {Product::BUY_PRICE, QStringLiteral("1250.375")},
                                       {Product::ZARIB, QStringLiteral("0.125")},
                                       {Product::SELL_PRICE, QStringLiteral("2000")},
@@ -209,10 +287,13 @@ void tst_ProductForm::unchangedNumbersKeepStoredValues()
 void tst_ProductForm::unreadableFeaturesKeepTheirColumn()
 {
     TestAccount account(QStringLiteral("u_features"));
-    catalogtest::put(Product::TABLE, {{Product::ID, qint64(5001)}, {Product::NAME, QStringLiteral("قلم")},
+    catalogtest::put(Product::TABLE, {{Product::ID, qint64(5001)},
+                                      {Product::NAME, QStringLiteral("قلم")},
                                       {Product::ONLINE_KEY_VALUE, QStringLiteral("{broken")}});
-    catalogtest::put(Product::TABLE, {{Product::ID, qint64(5002)}, {Product::NAME, QStringLiteral("دفتر")},
-                                      {Product::ONLINE_KEY_VALUE, QStringLiteral("[{\"w\":800},{\"p\":2.5},{\"c\":\"آبی\"}]")}});
+    catalogtest::put(Product::TABLE,
+                     {{Product::ID, qint64(5002)},
+                      {Product::NAME, QStringLiteral("دفتر")},
+                      {Product::ONLINE_KEY_VALUE, QStringLiteral("[{\"w\":800},{\"p\":2.5},{\"c\":\"آبی\"}]")}});
     F broken = F::load(5001, false);
     QVERIFY(broken.featuresUnreadable);
     QVERIFY(broken.features.isEmpty());
@@ -250,14 +331,46 @@ void tst_ProductForm::addingFeatures_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("storedName");
     QTest::addColumn<QString>("storedValue");
-    QTest::newRow("plain") << "جنس" << "پلاستیک" << "" << "جنس" << "پلاستیک";
-    QTest::newRow("value a;b refused") << "x" << "a;b" << "متن نمی‌تواند شامل کاراکتر ; باشد." << "" << "";
-    QTest::newRow("first in list order") << "x" << "a>b'c" << "متن نمی‌تواند شامل کاراکتر ' باشد." << "" << "";
-    QTest::newRow("name a;b cleaned") << "a;b" << "v" << "" << "ab" << "v";
-    QTest::newRow("quotes only value") << "x" << "\"\"" << "ویژگی یا مقدار نمی‌تواند خالی باشد." << "" << "";
-    QTest::newRow("empty name") << "" << "v" << "ویژگی یا مقدار نمی‌تواند خالی باشد." << "" << "";
-    QTest::newRow("quotes dropped") << "\"رنگ\"" << "آ\"بی" << "" << "رنگ" << "آبی";
-    QTest::newRow("name of forbidden only") << "<>" << "v" << "" << "" << "v";
+    QTest::newRow("plain") << "جنس"
+                           << "پلاستیک"
+                           << ""
+                           << "جنس"
+                           << "پلاستیک";
+    QTest::newRow("value a;b refused") << "x"
+                                       << "a;b"
+                                       << "متن نمی‌تواند شامل کاراکتر ; باشد."
+                                       << ""
+                                       << "";
+    QTest::newRow("first in list order") << "x"
+                                         << "a>b'c"
+                                         << "متن نمی‌تواند شامل کاراکتر ' باشد."
+                                         << ""
+                                         << "";
+    QTest::newRow("name a;b cleaned") << "a;b"
+                                      << "v"
+                                      << ""
+                                      << "ab"
+                                      << "v";
+    QTest::newRow("quotes only value") << "x"
+                                       << "\"\""
+                                       << "ویژگی یا مقدار نمی‌تواند خالی باشد."
+                                       << ""
+                                       << "";
+    QTest::newRow("empty name") << ""
+                                << "v"
+                                << "ویژگی یا مقدار نمی‌تواند خالی باشد."
+                                << ""
+                                << "";
+    QTest::newRow("quotes dropped") << "\"رنگ\""
+                                    << "آ\"بی"
+                                    << ""
+                                    << "رنگ"
+                                    << "آبی";
+    QTest::newRow("name of forbidden only") << "<>"
+                                            << "v"
+                                            << ""
+                                            << ""
+                                            << "v";
 }
 
 void tst_ProductForm::addingFeatures()

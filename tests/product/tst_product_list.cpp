@@ -25,33 +25,46 @@ class tst_ProductList : public QObject
     {
         const auto product = [&](qint64 id, const QString &name, const QString &code, const QString &user,
                                  KeyValues more = {}) {
-            KeyValues v{{Product::ID, id}, {Product::NAME, name}, {Product::PRODUCT_CODE, code},
-                        {QStringLiteral("insert_by_user"), user}, {QStringLiteral("update_time_milli"), QString::number(100 - id)}};
+            KeyValues v{{Product::ID, id},
+                        {Product::NAME, name},
+                        {Product::PRODUCT_CODE, code},
+                        {QStringLiteral("insert_by_user"), user},
+                        {QStringLiteral("update_time_milli"), QString::number(100 - id)}};
             v.append(more);
             catalogtest::put(Product::TABLE, v);
         };
         catalogtest::put(Store::TABLE, {{Store::ID, qint64(2)}, {Store::NAME, QStringLiteral("انبار دوم")}});
         product(1, QStringLiteral("سیب"), QStringLiteral("9"), me,
-                {{Product::SELL_PRICE, QStringLiteral("300")}, {Product::MAIN_GROUP, QStringLiteral("11")},
+                {{Product::SELL_PRICE, QStringLiteral("300")},
+                 {Product::MAIN_GROUP, QStringLiteral("11")},
                  {Product::TAGS, QStringLiteral("3#7#")}});
         product(2, QStringLiteral("انار"), QStringLiteral("10"), QStringLiteral("other"),
-                {{Product::SELL_PRICE, QStringLiteral("100")}, {Product::MAIN_GROUP, QStringLiteral("12")},
+                {{Product::SELL_PRICE, QStringLiteral("100")},
+                 {Product::MAIN_GROUP, QStringLiteral("12")},
                  {Product::SUB_GROUP, QStringLiteral("21")}});
         product(3, QStringLiteral("به"), QStringLiteral("8"), me,
-                {{Product::SELL_PRICE, QStringLiteral("200")}, {Product::ZARIB, QStringLiteral("12")},
+                {{Product::SELL_PRICE, QStringLiteral("200")},
+                 {Product::ZARIB, QStringLiteral("12")},
                  {Product::TAGS, QStringLiteral("7#")}});
         product(4, QStringLiteral("کیف"), QStringLiteral("1"), me,
                 {{Product::IS_ADVANCED_PRODUCT, QStringLiteral("1")}, {Product::SELL_PRICE, QStringLiteral("0")}});
         product(5, QStringLiteral("آرشیوی"), QStringLiteral("5"), me, {{Product::ARCHIVE, QStringLiteral("1")}});
-        catalogtest::put(SKU::TABLE, {{SKU::ID, qint64(41)}, {SKU::PRODUCT_ID, qint64(4)}, {SKU::NAME, QStringLiteral("کیف قرمز")},
-                                      {SKU::BAR_CODE, QStringLiteral("777")}, {SKU::SELL_PRICE, QStringLiteral("5")}});
-        catalogtest::put(SKU::TABLE, {{SKU::ID, qint64(42)}, {SKU::PRODUCT_ID, qint64(4)}, {SKU::NAME, QStringLiteral("کیف آبی")},
-                                      {SKU::SELL_PRICE, QStringLiteral("8")}, {SKU::SKU_CODE, QStringLiteral("KB-42")}});
+        catalogtest::put(SKU::TABLE, {{SKU::ID, qint64(41)},
+                                      {SKU::PRODUCT_ID, qint64(4)},
+                                      {SKU::NAME, QStringLiteral("کیف قرمز")},
+                                      {SKU::BAR_CODE, QStringLiteral("777")},
+                                      {SKU::SELL_PRICE, QStringLiteral("5")}});
+        catalogtest::put(SKU::TABLE, {{SKU::ID, qint64(42)},
+                                      {SKU::PRODUCT_ID, qint64(4)},
+                                      {SKU::NAME, QStringLiteral("کیف آبی")},
+                                      {SKU::SELL_PRICE, QStringLiteral("8")},
+                                      {SKU::SKU_CODE, QStringLiteral("KB-42")}});
         const auto move = [](qint64 product, qint64 sku, qint64 store, const char *in, const char *sub) {
-            catalogtest::put(QStringLiteral("in_out"),
-                             {{QStringLiteral("product_id"), product}, {QStringLiteral("sku_id"), sku},
-                              {QStringLiteral("store_id"), store}, {QStringLiteral("input"), QString::fromLatin1(in)},
-                              {QStringLiteral("is_sub"), QString::fromLatin1(sub)}});
+            catalogtest::put(QStringLiteral("in_out"), {{QStringLiteral("product_id"), product},
+                                                        {QStringLiteral("sku_id"), sku},
+                                                        {QStringLiteral("store_id"), store},
+                                                        {QStringLiteral("input"), QString::fromLatin1(in)},
+                                                        {QStringLiteral("is_sub"), QString::fromLatin1(sub)}});
         };
         move(1, 0, 1, "5", "0");
         move(2, 0, 2, "7", "0");
@@ -83,7 +96,7 @@ private slots:
         QTest::addColumn<int>("stock");
         QTest::addColumn<QList<qint64>>("ids");
         QTest::addColumn<double>("stockOfOther"); // product 2, inserted by another user
-        QTest::addColumn<double>("stockOfMine");  // product 1
+        QTest::addColumn<double>("stockOfMine"); // product 1
         QTest::newRow("all, all") << 2 << 2 << QList<qint64>{4, 3, 2, 1} << 7.0 << 5.0;
         QTest::newRow("all, own stock") << 2 << 1 << QList<qint64>{4, 3, 2, 1} << 0.0 << 5.0;
         QTest::newRow("all, no stock") << 2 << 0 << QList<qint64>{4, 3, 2, 1} << 0.0 << 0.0;
@@ -97,7 +110,8 @@ private slots:
         QFETCH(QList<qint64>, ids);
         QFETCH(double, stockOfOther);
         QFETCH(double, stockOfMine);
-        TestAccount account(QStringLiteral("l_rights_") + QString::number(qHash(QString::fromUtf8(QTest::currentDataTag()))));
+        TestAccount account(QStringLiteral("l_rights_")
+                            + QString::number(qHash(QString::fromUtf8(QTest::currentDataTag()))));
         fixture(account.user);
         Login::setLogAsMarketer(true);
         Access::setValue(QStringLiteral("view_product"), view);
@@ -159,7 +173,8 @@ private slots:
     {
         QFETCH(int, code);
         QFETCH(QList<qint64>, ids);
-        TestAccount account(QStringLiteral("l_orders_") + QString::number(qHash(QString::fromUtf8(QTest::currentDataTag()))));
+        TestAccount account(QStringLiteral("l_orders_")
+                            + QString::number(qHash(QString::fromUtf8(QTest::currentDataTag()))));
         fixture(account.user);
         if (code == 5) {
             catalogtest::put(QStringLiteral("in_out"), {{QStringLiteral("product_id"), qint64(3)},
@@ -283,7 +298,8 @@ private slots:
         const QString cur = u' ' + G::currency();
         QCOMPARE(ProductListTexts::price(QStringLiteral("قیمت فروش: "), 5, 8),
                  QStringLiteral("قیمت فروش: از <bold>5<//bold> تا <bold>8<//bold>") + cur);
-        QCOMPARE(ProductListTexts::price(QStringLiteral("قیمت فروش: "), 0, 0), QStringLiteral("قیمت فروش: <bold>0<//bold>") + cur);
+        QCOMPARE(ProductListTexts::price(QStringLiteral("قیمت فروش: "), 0, 0),
+                 QStringLiteral("قیمت فروش: <bold>0<//bold>") + cur);
         QCOMPARE(ProductListTexts::highlighted(QStringLiteral("سیب سبز"), QStringLiteral("سب")),
                  QStringLiteral("سیب <red>سب<//red>ز"));
 

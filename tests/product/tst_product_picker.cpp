@@ -120,12 +120,13 @@ private slots:
         p.loadProduct();
         // 15 sub-units short: the whole units rounded down (-2), the rest (9) in sub-units.
         QCOMPARE(infoOf(p, QStringLiteral("product3")),
-                 QStringLiteral("کسری: <bold>-2<//bold> کارتن و <bold>9<//bold> عدد\nقیمت فروش: <bold>300<//bold>") + cur
-                     + QStringLiteral("\nقیمت خرید: <bold>30<//bold>") + cur);
+                 QStringLiteral("کسری: <bold>-2<//bold> کارتن و <bold>9<//bold> عدد\nقیمت فروش: <bold>300<//bold>")
+                     + cur + QStringLiteral("\nقیمت خرید: <bold>30<//bold>") + cur);
         QCOMPARE(p.row(find(p, QStringLiteral("product3"))).stock, -1.25);
-        QCOMPARE(infoOf(p, QStringLiteral("sku42")),
-                 QStringLiteral("کسری: <bold>2<//bold> عدد\nقیمت فروش: 42") + cur + QStringLiteral("\nقیمت خرید: 32") + cur);
-        QCOMPARE(infoOf(p, QStringLiteral("sku41")).section(u'\n', 0, 0), QStringLiteral("موجودی: <bold>4<//bold> عدد"));
+        QCOMPARE(infoOf(p, QStringLiteral("sku42")), QStringLiteral("کسری: <bold>2<//bold> عدد\nقیمت فروش: 42") + cur
+                                                         + QStringLiteral("\nقیمت خرید: 32") + cur);
+        QCOMPARE(infoOf(p, QStringLiteral("sku41")).section(u'\n', 0, 0),
+                 QStringLiteral("موجودی: <bold>4<//bold> عدد"));
         // An advanced product's stock is the sum over its live variants' cache rows.
         QCOMPARE(p.row(find(p, QStringLiteral("product4"))).stock, 4.0 - 2.0 + 9.0);
 
@@ -217,11 +218,13 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("inventory") << "inventory"
                                    << QStringList{"product4", "product2", "product1", "product5", "product3"};
-        QTest::newRow("missing is inventory") << ""
-                                              << QStringList{"product4", "product2", "product1", "product5", "product3"};
+        QTest::newRow("missing is inventory")
+            << "" << QStringList{"product4", "product2", "product1", "product5", "product3"};
         QTest::newRow("newest") << "newest" << QStringList{"product5", "product4", "product3", "product2", "product1"};
-        QTest::newRow("alphabet") << "alphabet" << QStringList{"product1", "product3", "product5", "product4", "product2"};
-        QTest::newRow("unknown is alphabet") << "x" << QStringList{"product1", "product3", "product5", "product4", "product2"};
+        QTest::newRow("alphabet") << "alphabet"
+                                  << QStringList{"product1", "product3", "product5", "product4", "product2"};
+        QTest::newRow("unknown is alphabet")
+            << "x" << QStringList{"product1", "product3", "product5", "product4", "product2"};
     }
     void orders()
     {
@@ -279,13 +282,15 @@ private slots:
         QTest::addColumn<bool>("grouping");
         QTest::addColumn<QStringList>("gestures"); // all, none, tick:<key>, untick:<key>, group:<key>
         QTest::addColumn<QStringList>("expected");
-        QTest::addColumn<QString>("checkAllOf");    // a header whose "همه" is then read
+        QTest::addColumn<QString>("checkAllOf"); // a header whose "همه" is then read
         QTest::addColumn<bool>("checkAll");
-        const QStringList allKeys{"product4", "sku41", "sku42", "sku43", "product2", "product1", "product5", "product3"};
+        const QStringList allKeys{"product4", "sku41",    "sku42",    "sku43",
+                                  "product2", "product1", "product5", "product3"};
         QTest::newRow("select all: advanced product, then its variants")
             << QStringList{} << "" << false << QStringList{"all"} << allKeys << "" << false;
         QTest::newRow("unticking select all drops preselected keys")
-            << QStringList{"product9", "sku41"} << "" << false << QStringList{"all", "none"} << QStringList{} << "" << false;
+            << QStringList{"product9", "sku41"} << "" << false << QStringList{"all", "none"} << QStringList{} << ""
+            << false;
         QTest::newRow("a preselected key of no listed row stays")
             << QStringList{"product9"} << "" << false << QStringList{"tick:product1"}
             << QStringList{"product9", "product1"} << "" << false;
@@ -299,8 +304,8 @@ private slots:
             << QStringList{} << "" << true << QStringList{"tick:product1", "tick:product2"}
             << QStringList{"product1", "product2"} << "g10" << true;
         QTest::newRow("unticking one clears the group")
-            << QStringList{} << "" << true << QStringList{"group:g10", "untick:product2"}
-            << QStringList{"product1"} << "g10" << false;
+            << QStringList{} << "" << true << QStringList{"group:g10", "untick:product2"} << QStringList{"product1"}
+            << "g10" << false;
         QTest::newRow("a main group counts its sub-groups")
             << QStringList{} << "" << true << QStringList{"tick:product2"} << QStringList{"product2"} << "g10" << false;
         QTest::newRow("a sub-group alone")

@@ -17,20 +17,28 @@ Q_DECLARE_METATYPE(QList<ListStruct>)
 
 namespace {
 
-const QString kGood = QStringLiteral("[{\"product_id\":7,\"sku_id\":0,\"service_id\":0,\"inout_id\":5,\"fee\":-1.0,\"count\":2.0,"
-                                     "\"isSub\":true,\"service_fix_price\":3.0,\"store_id\":2}]");
+const QString kGood =
+    QStringLiteral("[{\"product_id\":7,\"sku_id\":0,\"service_id\":0,\"inout_id\":5,\"fee\":-1.0,\"count\":2.0,"
+                   "\"isSub\":true,\"service_fix_price\":3.0,\"store_id\":2}]");
 
 // Product 7 sells at 1000, variant 12 (of product 11, unit "متر") at 250.5, service 4 at 300.
 void catalogue()
 {
-    put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(7)}, {QStringLiteral("name"), QStringLiteral("آرد")},
-                                    {QStringLiteral("sell_price"), 1000.0}, {QStringLiteral("formula"), kGood}});
-    put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(11)}, {QStringLiteral("name"), QStringLiteral("پارچه")},
-                                    {QStringLiteral("unit"), QStringLiteral("متر")}, {QStringLiteral("is_advanced_product"), qint64(1)},
+    put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(7)},
+                                    {QStringLiteral("name"), QStringLiteral("آرد")},
+                                    {QStringLiteral("sell_price"), 1000.0},
+                                    {QStringLiteral("formula"), kGood}});
+    put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(11)},
+                                    {QStringLiteral("name"), QStringLiteral("پارچه")},
+                                    {QStringLiteral("unit"), QStringLiteral("متر")},
+                                    {QStringLiteral("is_advanced_product"), qint64(1)},
                                     {QStringLiteral("formula"), QStringLiteral("{broken")}});
-    put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), qint64(12)}, {QStringLiteral("product_id"), qint64(11)},
-                                {QStringLiteral("name"), QStringLiteral("قرمز")}, {QStringLiteral("sell_price"), 250.5}});
-    put(QStringLiteral("service"), {{QStringLiteral("service_id"), qint64(4)}, {QStringLiteral("name"), QStringLiteral("دوخت")},
+    put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), qint64(12)},
+                                {QStringLiteral("product_id"), qint64(11)},
+                                {QStringLiteral("name"), QStringLiteral("قرمز")},
+                                {QStringLiteral("sell_price"), 250.5}});
+    put(QStringLiteral("service"), {{QStringLiteral("service_id"), qint64(4)},
+                                    {QStringLiteral("name"), QStringLiteral("دوخت")},
                                     {QStringLiteral("price"), 300.0}});
 }
 
@@ -66,8 +74,8 @@ private slots:
     {
         TestAccount acc(QStringLiteral("prod_chosen"));
         catalogue();
-        const QList<ListStruct> rows =
-            ProductionForm::linesForKeys({QStringLiteral("product7"), QStringLiteral("sku12"), QStringLiteral("product7")});
+        const QList<ListStruct> rows = ProductionForm::linesForKeys(
+            {QStringLiteral("product7"), QStringLiteral("sku12"), QStringLiteral("product7")});
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows.at(0).product_id, qint64(7));
         QCOMPARE(rows.at(0).fee, 1000.0);
@@ -115,9 +123,10 @@ private slots:
         Store::setDefStore(1, false);
         const QString before = formulaOf(QStringLiteral("product"), 11);
         ProductionForm::save(QStringLiteral("sku12"), {line(7, 0, 0, -1, 2)});
-        QCOMPARE(formulaOf(QStringLiteral("sku"), 12),
-                 QStringLiteral("[{\"product_id\":7,\"sku_id\":0,\"service_id\":0,\"inout_id\":0,\"fee\":-1.0,\"count\":2.0,"
-                                "\"isSub\":false,\"service_fix_price\":0.0,\"store_id\":1}]"));
+        QCOMPARE(
+            formulaOf(QStringLiteral("sku"), 12),
+            QStringLiteral("[{\"product_id\":7,\"sku_id\":0,\"service_id\":0,\"inout_id\":0,\"fee\":-1.0,\"count\":2.0,"
+                           "\"isSub\":false,\"service_fix_price\":0.0,\"store_id\":1}]"));
         QCOMPARE(formulaOf(QStringLiteral("product"), 11), before);
         QCOMPARE(formulaOf(QStringLiteral("product"), 7), kGood);
         ProductionForm::save(QStringLiteral("product7"), {});

@@ -31,9 +31,16 @@ private slots:
     void recordAndReaders()
     {
         TestAccount account(nextUser());
-        put("sku", {{"sku_id", 7}, {"product_id", 70}, {"name", "Red L"}, {"sku_code", "C7"},
-                    {"attributes", "[{\"a\":1,\"b\":13}]"}, {"buy_price", "1,200"}, {"sell_price2", "۳۰۰"},
-                    {"is_online", "1"}, {"insert_by_user", "sara"}, {"remove", 1}});
+        put("sku", {{"sku_id", 7},
+                    {"product_id", 70},
+                    {"name", "Red L"},
+                    {"sku_code", "C7"},
+                    {"attributes", "[{\"a\":1,\"b\":13}]"},
+                    {"buy_price", "1,200"},
+                    {"sell_price2", "۳۰۰"},
+                    {"is_online", "1"},
+                    {"insert_by_user", "sara"},
+                    {"remove", 1}});
         const SKU_i s = SKU::getInstance(7);
         QCOMPARE(s.ID, 7);
         QCOMPARE(s.PRODUCT_ID, 70);
@@ -96,8 +103,8 @@ private slots:
         QTest::newRow("unquoted keys") << "[{a: 1, b: 12}]" << true << Pairs{{1, 12}};
         QTest::newRow("old names") << "[{\"attribute_id\":1,\"value_id\":12}]" << true << Pairs{{1, 12}};
         QTest::newRow("old names unquoted") << "[{attribute_id: 4, value_id: 40}]" << true << Pairs{{4, 40}};
-        QTest::newRow("old and new mixed") << "[{\"attribute_id\":1,\"value_id\":12},{\"a\":3,\"b\":31}]" << true
-                                           << Pairs{{1, 12}, {3, 31}};
+        QTest::newRow("old and new mixed")
+            << "[{\"attribute_id\":1,\"value_id\":12},{\"a\":3,\"b\":31}]" << true << Pairs{{1, 12}, {3, 31}};
         QTest::newRow("no pairs") << "[]" << true << Pairs{};
         QTest::newRow("no value") << "[{\"a\":5}]" << true << Pairs{{5, 0}};
         QTest::newRow("null value") << "[{\"a\":5,\"b\":null}]" << true << Pairs{{5, 0}};

@@ -69,10 +69,14 @@ private slots:
         for (QString l : lines.split(u' ', Qt::SkipEmptyParts)) {
             const bool removed = l.startsWith(u'r');
             const QStringList p = l.mid(removed ? 1 : 0).split(u'/');
-            line({{"back_buy_sell_id", id}, {"input", p[0]}, {"output", p[1]}, {"fee", p[2]},
+            line({{"back_buy_sell_id", id},
+                  {"input", p[0]},
+                  {"output", p[1]},
+                  {"fee", p[2]},
                   {"remove", qint64(removed ? 1 : 0)}});
         }
-        raw(QStringLiteral("UPDATE back_buy_sell SET must_update = 1, amount = '77' WHERE back_buy_sell_id = %1").arg(id));
+        raw(QStringLiteral("UPDATE back_buy_sell SET must_update = 1, amount = '77' WHERE back_buy_sell_id = %1")
+                .arg(id));
         BackBuySell::update(id);
         QCOMPARE(amountOf(id), amount);
         QCOMPARE(Tables::getIntValue(BackBuySell::TABLE, "must_update", id), qint64(0));
@@ -106,7 +110,9 @@ private slots:
         QCOMPARE(BackBuySell::getSellerId(toSupplier), customer);
         QCOMPARE(BackBuySell::getBuyerId(toSupplier), qint64(-1));
 
-        raw(QStringLiteral("UPDATE back_buy_sell SET year = %1, remove = 1 WHERE back_buy_sell_id = %2").arg(otherYear).arg(fromSale));
+        raw(QStringLiteral("UPDATE back_buy_sell SET year = %1, remove = 1 WHERE back_buy_sell_id = %2")
+                .arg(otherYear)
+                .arg(fromSale));
         QCOMPARE(BackBuySell::getInstance(fromSale).back_buy_sell_id, qint64(0));
         QCOMPARE(BackBuySell::getInstance(fromSale).date_time, QString());
         QVERIFY(BackBuySell::isBackFromSell(fromSale));
@@ -116,7 +122,8 @@ private slots:
         QCOMPARE(BackBuySell::getSellerId(12345), qint64(0));
 
         ScreenHooks::Args opened;
-        ScreenHooks::set("ActivityViewBackFromBuySell", [&](const ScreenHooks::Args &args, std::function<void()>) { opened = args; });
+        ScreenHooks::set("ActivityViewBackFromBuySell",
+                         [&](const ScreenHooks::Args &args, std::function<void()>) { opened = args; });
         BackBuySell::view(toSupplier);
         QCOMPARE(opened.value("back_buy_sell_id").toLongLong(), toSupplier);
     }
@@ -141,14 +148,28 @@ private slots:
         const qint64 customer = DB::insert("person", {{"name", "مشتری"}}, true);
         const qint64 product = DB::insert("product", {{"name", "کالا"}, {"sell_price", "1500"}}, true);
         const qint64 sale = DB::insert(Buy_Sell::TABLE, {{"buyer_id", customer}, {"seller_id", qint64(-1)}}, true);
-        const qint64 sold = line({{"buy_sell_id", sale}, {"product_id", product}, {"person_id", customer},
-                                  {"output", "5"}, {"price", "1500"}, {"store_id", qint64(1)}});
+        const qint64 sold = line({{"buy_sell_id", sale},
+                                  {"product_id", product},
+                                  {"person_id", customer},
+                                  {"output", "5"},
+                                  {"price", "1500"},
+                                  {"store_id", qint64(1)}});
         const qint64 id = giveBack(customer, -1);
         for (const char *q : {"2", "1"})
-            line({{"back_buy_sell_id", id}, {"back_attach_id", sold}, {"product_id", product}, {"person_id", customer},
-                  {"input", q}, {"fee", "1500"}, {"price", "1500"}, {"store_id", qint64(1)}});
-        const qint64 earlier = line({{"back_buy_sell_id", id}, {"product_id", product}, {"person_id", customer},
-                                     {"input", "1"}, {"fee", "1000"}, {"store_id", qint64(1)}});
+            line({{"back_buy_sell_id", id},
+                  {"back_attach_id", sold},
+                  {"product_id", product},
+                  {"person_id", customer},
+                  {"input", q},
+                  {"fee", "1500"},
+                  {"price", "1500"},
+                  {"store_id", qint64(1)}});
+        const qint64 earlier = line({{"back_buy_sell_id", id},
+                                     {"product_id", product},
+                                     {"person_id", customer},
+                                     {"input", "1"},
+                                     {"fee", "1000"},
+                                     {"store_id", qint64(1)}});
         raw(QStringLiteral("UPDATE in_out SET year = %1 WHERE in_out_id = %2").arg(otherYear).arg(earlier));
         Buy_Sell::update(sale);
         BackBuySell::update(id);

@@ -35,12 +35,17 @@ private slots:
         QTest::addColumn<qint64>("priceId");
         QTest::addColumn<QList<bool>>("options");
 
-        QTest::newRow("all set") << KeyValues{{"title", "بهار"}, {"is_online", 1}, {"price_id", "1"},
-                                              {"show_only_available_goods", "1"}, {"order_unavailable_goods", "1"},
-                                              {"inventory_unlimit", "1"}, {"info", "x"}}
+        QTest::newRow("all set") << KeyValues{{"title", "بهار"},
+                                              {"is_online", 1},
+                                              {"price_id", "1"},
+                                              {"show_only_available_goods", "1"},
+                                              {"order_unavailable_goods", "1"},
+                                              {"inventory_unlimit", "1"},
+                                              {"info", "x"}}
                                  << "بهار" << qint64(1) << qint64(1) << QList<bool>{true, true, true};
-        QTest::newRow("only the text 1 is on") << KeyValues{{"show_only_available_goods", "true"}, {"order_unavailable_goods", "2"},
-                                                             {"inventory_unlimit", "on"}}
+        QTest::newRow("only the text 1 is on") << KeyValues{{"show_only_available_goods", "true"},
+                                                            {"order_unavailable_goods", "2"},
+                                                            {"inventory_unlimit", "on"}}
                                                << "" << qint64(0) << qint64(0) << QList<bool>{false, false, false};
         QTest::newRow("removed rows are read") << KeyValues{{"title", "پاییز"}, {"remove", 1}, {"inventory_unlimit", 1}}
                                                << "پاییز" << qint64(0) << qint64(0) << QList<bool>{false, false, true};
@@ -88,7 +93,8 @@ private slots:
         QTest::newRow("the word alone is a variant of id 0")
             << "product#" << QStringList{"product"} << QList<CatalogItem>{{Kind::Variant, 0}} << QList<qint64>{};
         QTest::newRow("variants only") << "sku733#sku9#" << QStringList{"sku733", "sku9"}
-                                       << QList<CatalogItem>{{Kind::Variant, 733}, {Kind::Variant, 9}} << QList<qint64>{};
+                                       << QList<CatalogItem>{{Kind::Variant, 733}, {Kind::Variant, 9}}
+                                       << QList<qint64>{};
         QTest::newRow("order of first appearance")
             << "product98#sku7#product5120#product98" << QStringList{"product98", "sku7", "product5120", "product98"}
             << QList<CatalogItem>{{Kind::Product, 98}, {Kind::Variant, 7}, {Kind::Product, 5120}, {Kind::Product, 98}}
@@ -132,7 +138,8 @@ private slots:
         QCOMPARE(r.value("is_online").toLongLong(), qint64(0));
 
         // An edit keeps the online state, `info` and `date_time`.
-        DB::update(Catalog::TABLE, {{"is_online", 1}, {"info", "i"}, {"date_time", "1405/01/01"}}, {{Catalog::ID, id}}, false);
+        DB::update(Catalog::TABLE, {{"is_online", 1}, {"info", "i"}, {"date_time", "1405/01/01"}}, {{Catalog::ID, id}},
+                   false);
         f.items.clear();
         f.title = QStringLiteral("تابستان");
         acc.resetSyncStarts();
@@ -152,7 +159,8 @@ private slots:
         TestAccount acc(QStringLiteral("cat_remove"));
         catalogRow(31, {{"title", "a"}, {"send_to_server", 1}});
         catalogRow(32, {{"title", "b"}, {"send_to_server", 1}});
-        DB::insert(QStringLiteral("orderr"), {{"orderr_id", qint64(400)}, {"content", "[]"}, {"info", "31"}}, false, false);
+        DB::insert(QStringLiteral("orderr"), {{"orderr_id", qint64(400)}, {"content", "[]"}, {"info", "31"}}, false,
+                   false);
         Catalog::setIsOnline(31, 1);
         QCOMPARE(row(Catalog::TABLE, "catalog_id = 31").value("is_online").toLongLong(), qint64(1));
         QCOMPARE(row(Catalog::TABLE, "catalog_id = 31").value("send_to_server").toLongLong(), qint64(0));

@@ -55,12 +55,18 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("whole") << "250" << "250.0";
-        QTest::newRow("persian digits") << "۲۵۰" << "250.0";
-        QTest::newRow("fraction") << "0.1" << "0.1";
-        QTest::newRow("grouped") << "1,500,000" << "1500000.0";
-        QTest::newRow("every digit kept") << "12345678901234567890.5" << "12345678901234567890.5";
-        QTest::newRow("not a number") << "abc" << "0.0";
+        QTest::newRow("whole") << "250"
+                               << "250.0";
+        QTest::newRow("persian digits") << "۲۵۰"
+                                        << "250.0";
+        QTest::newRow("fraction") << "0.1"
+                                  << "0.1";
+        QTest::newRow("grouped") << "1,500,000"
+                                 << "1500000.0";
+        QTest::newRow("every digit kept") << "12345678901234567890.5"
+                                          << "12345678901234567890.5";
+        QTest::newRow("not a number") << "abc"
+                                      << "0.0";
     }
     void storedAmountText()
     {
@@ -76,11 +82,14 @@ private slots:
         QTest::addColumn<QString>("deposit");
         QTest::addColumn<QString>("withdrawal");
         QTest::addColumn<double>("balance");
-        QTest::newRow("none") << QStringList{} << "0.0" << "0.0" << 0.0;
-        QTest::newRow("other year and removed left out")
-            << QStringList{"d 100 y", "w 40 r", "d 7"} << "7.0" << "0.0" << 7.0;
-        QTest::newRow("exact") << QStringList{"d 0.1", "d 0.2", "w 0.3"} << "0.3" << "0.3" << 0.0;
-        QTest::newRow("empty price reads 0") << QStringList{"d ", "w 5"} << "0.0" << "5.0" << -5.0;
+        QTest::newRow("none") << QStringList{} << "0.0"
+                              << "0.0" << 0.0;
+        QTest::newRow("other year and removed left out") << QStringList{"d 100 y", "w 40 r", "d 7"} << "7.0"
+                                                         << "0.0" << 7.0;
+        QTest::newRow("exact") << QStringList{"d 0.1", "d 0.2", "w 0.3"} << "0.3"
+                               << "0.3" << 0.0;
+        QTest::newRow("empty price reads 0") << QStringList{"d ", "w 5"} << "0.0"
+                                             << "5.0" << -5.0;
     }
     void totals()
     {
@@ -105,7 +114,8 @@ private slots:
         QCOMPARE(totals(fund), (QStringList{deposit, withdrawal}));
         QCOMPARE(FundAcc::getCurrentBalance(fund), balance);
         QCOMPARE(FundAcc::getInstance(fund).BALANCE, balance);
-        QCOMPARE(row(FundAcc::TABLE, QStringLiteral("fund_acc_id = %1").arg(fund)).value("must_update").toLongLong(), 0);
+        QCOMPARE(row(FundAcc::TABLE, QStringLiteral("fund_acc_id = %1").arg(fund)).value("must_update").toLongLong(),
+                 0);
         QCOMPARE(acc.syncStarts(), 0);
     }
 
@@ -138,7 +148,8 @@ private slots:
                 FundAcc::writeMovement(table, id, {{"fund_acc_id", anyFund()}, {"price", price()}});
             } else if (op == 4) {
                 const QString amount = price();
-                const qint64 w = FundAcc::writeMovement("withdrawal", 0, {{"fund_acc_id", anyFund()}, {"price", amount}});
+                const qint64 w =
+                    FundAcc::writeMovement("withdrawal", 0, {{"fund_acc_id", anyFund()}, {"price", amount}});
                 const qint64 d = FundAcc::writeMovement(
                     "deposit", 0, {{"fund_acc_id", anyFund()}, {"price", amount}, {"withdrawal_id", w}});
                 FundAcc::writeMovement("withdrawal", w, {{"deposit_id", d}});
@@ -158,7 +169,8 @@ private slots:
         QVERIFY(count("deposit", "remove = 1") > 0 && count("withdrawal", "deposit_id > 0") > 0);
 
         // A flagged holder's cached text is not trusted: the next write recomputes it in full.
-        SqlStatement st = DB::db().prepare("UPDATE fund_acc SET deposit = '999.0', must_update = 1 WHERE fund_acc_id = ?");
+        SqlStatement st =
+            DB::db().prepare("UPDATE fund_acc SET deposit = '999.0', must_update = 1 WHERE fund_acc_id = ?");
         st.bind(1, funds[1]).exec();
         FundAcc::writeMovement("deposit", 0, {{"fund_acc_id", funds[1]}, {"price", "0.1"}});
         QCOMPARE(totals(funds[1]), recomputed(funds[1]));
@@ -181,7 +193,8 @@ private slots:
 
         // A holder flagged while the step runs was not handed over, so it keeps its flag.
         const QList<Recompute::Slot> steps = Recompute::steps();
-        const auto slot = std::find_if(steps.cbegin(), steps.cend(), [](const Recompute::Slot &s) { return s.name == FundAcc::TABLE; });
+        const auto slot = std::find_if(steps.cbegin(), steps.cend(),
+                                       [](const Recompute::Slot &s) { return s.name == FundAcc::TABLE; });
         QVERIFY(slot != steps.cend() && slot->routine);
         Tables::mustUpdate(FundAcc::TABLE, late);
         QList<qint64> handed;
@@ -241,14 +254,22 @@ private slots:
         QTest::addColumn<qint64>("year");
         QTest::addColumn<bool>("removed");
         QTest::addColumn<bool>("blocked");
-        QTest::newRow("manual deposit") << "deposit" << "" << qint64(0) << false << false;
-        QTest::newRow("transfer half") << "deposit" << "withdrawal_id" << qint64(0) << false << false;
-        QTest::newRow("receipt of an earlier year") << "deposit" << "pay_recive_id" << qint64(1) << false << true;
-        QTest::newRow("passed received cheque") << "deposit" << "cheque_id" << qint64(0) << false << true;
-        QTest::newRow("payment") << "withdrawal" << "pay_recive_id" << qint64(0) << false << true;
-        QTest::newRow("cost") << "withdrawal" << "cost_id" << qint64(0) << false << true;
-        QTest::newRow("paid cheque") << "withdrawal" << "cheque_id" << qint64(0) << false << true;
-        QTest::newRow("removed receipt movement") << "deposit" << "pay_recive_id" << qint64(0) << true << false;
+        QTest::newRow("manual deposit") << "deposit"
+                                        << "" << qint64(0) << false << false;
+        QTest::newRow("transfer half") << "deposit"
+                                       << "withdrawal_id" << qint64(0) << false << false;
+        QTest::newRow("receipt of an earlier year") << "deposit"
+                                                    << "pay_recive_id" << qint64(1) << false << true;
+        QTest::newRow("passed received cheque") << "deposit"
+                                                << "cheque_id" << qint64(0) << false << true;
+        QTest::newRow("payment") << "withdrawal"
+                                 << "pay_recive_id" << qint64(0) << false << true;
+        QTest::newRow("cost") << "withdrawal"
+                              << "cost_id" << qint64(0) << false << true;
+        QTest::newRow("paid cheque") << "withdrawal"
+                                     << "cheque_id" << qint64(0) << false << true;
+        QTest::newRow("removed receipt movement") << "deposit"
+                                                  << "pay_recive_id" << qint64(0) << true << false;
     }
     void removability()
     {
@@ -288,7 +309,8 @@ private slots:
         FundAcc::view(1);
         FundAcc::view(bank);
         FundAcc::view(987654);
-        QCOMPARE(opened, (QStringList{"ActivityViewFund 1", "ActivityViewAcc " + QString::number(bank), "ActivityViewAcc 987654"}));
+        QCOMPARE(opened, (QStringList{"ActivityViewFund 1", "ActivityViewAcc " + QString::number(bank),
+                                      "ActivityViewAcc 987654"}));
         QCOMPARE(FundAcc::getTypeName(1), QStringLiteral("صندوق"));
         QCOMPARE(FundAcc::getTypeName(bank), QStringLiteral("حساب بانکی"));
         QCOMPARE(FundAcc::getTypeName(987654), QString());
@@ -309,7 +331,8 @@ private slots:
         const qint64 from = holder("ملت"), to = holder("صادرات");
         movement("deposit", from, "1000");
         const qint64 w = FundAcc::writeMovement("withdrawal", 0, {{"fund_acc_id", from}, {"price", "300"}});
-        const qint64 d = FundAcc::writeMovement("deposit", 0, {{"fund_acc_id", to}, {"price", "300"}, {"withdrawal_id", w}});
+        const qint64 d =
+            FundAcc::writeMovement("deposit", 0, {{"fund_acc_id", to}, {"price", "300"}, {"withdrawal_id", w}});
         FundAcc::writeMovement("withdrawal", w, {{"deposit_id", d}});
         FundAcc::update(from);
         QCOMPARE(totals(from), (QStringList{"1000.0", "300.0"}));
@@ -369,9 +392,11 @@ private slots:
         TestAccount acc(nextUser());
         const qint64 from = holder("ملت"), to = holder("صادرات");
         const qint64 w = FundAcc::writeMovement("withdrawal", 0, {{"fund_acc_id", from}, {"price", "300"}});
-        const qint64 d = FundAcc::writeMovement("deposit", 0, {{"fund_acc_id", to}, {"price", "300"}, {"withdrawal_id", w}});
+        const qint64 d =
+            FundAcc::writeMovement("deposit", 0, {{"fund_acc_id", to}, {"price", "300"}, {"withdrawal_id", w}});
         FundAcc::writeMovement("withdrawal", w, {{"deposit_id", d}});
-        DB::db().exec("CREATE TRIGGER refuse BEFORE UPDATE OF remove ON withdrawal BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        DB::db().exec(
+            "CREATE TRIGGER refuse BEFORE UPDATE OF remove ON withdrawal BEGIN SELECT RAISE(ABORT, 'refused'); END");
         QVERIFY_THROWS_EXCEPTION(DbError, Deposit::remove(d));
         QVERIFY(!DB::inTransaction());
         QCOMPARE(count("deposit", "remove = 1") + count("withdrawal", "remove = 1"), qint64(0));
@@ -385,9 +410,11 @@ private slots:
         const qint64 group = DB::insert(Cost_Group::TABLE, {{Cost_Group::NAME, "اجاره"}}, true);
         const qint64 fund = holder("ملت");
         const qint64 loose = DB::insert(Cost::TABLE, {{Cost::NAME, "برق"}, {Cost::PRICE, "120000.0"}}, true);
-        const qint64 grouped = DB::insert(
-            Cost::TABLE, {{Cost::NAME, "اجاره دی"}, {Cost::COST_GROUP_ID, QString::number(group)}, {Cost::PAY_FROM_ID, QString::number(fund)}},
-            true);
+        const qint64 grouped = DB::insert(Cost::TABLE,
+                                          {{Cost::NAME, "اجاره دی"},
+                                           {Cost::COST_GROUP_ID, QString::number(group)},
+                                           {Cost::PAY_FROM_ID, QString::number(fund)}},
+                                          true);
         const Cost_i c = Cost::getInstance(loose);
         QCOMPARE(c.cost_group_id, qint64(0));
         QCOMPARE(c.price, 120000.0);
@@ -397,7 +424,8 @@ private slots:
         Cost_Group::remove(group);
         QCOMPARE(Cost_Group::getName(Cost::getInstance(grouped).cost_group_id), QStringLiteral("اجاره"));
 
-        const qint64 w = FundAcc::writeMovement("withdrawal", 0, {{"fund_acc_id", fund}, {"price", "50"}, {"cost_id", grouped}});
+        const qint64 w =
+            FundAcc::writeMovement("withdrawal", 0, {{"fund_acc_id", fund}, {"price", "50"}, {"cost_id", grouped}});
         Cost::remove(grouped);
         QCOMPARE(Withdrawal::getWithdrawalIdByCostId(grouped), w);
         QCOMPARE(Cost::getName(grouped), QStringLiteral("اجاره دی"));

@@ -32,10 +32,11 @@ private slots:
         service.isSub = true;
         service.service_fix_price = 1000;
         QCOMPARE(ListStruct::encode4Production({product, service}),
-                 QStringLiteral("[{\"product_id\":7,\"sku_id\":0,\"service_id\":0,\"inout_id\":0,\"fee\":-1.0,\"count\":2.0,"
-                                "\"isSub\":false,\"service_fix_price\":0.0,\"store_id\":3},"
-                                "{\"product_id\":0,\"sku_id\":0,\"service_id\":4,\"inout_id\":9,\"fee\":1500.5,\"count\":0.25,"
-                                "\"isSub\":true,\"service_fix_price\":1000.0,\"store_id\":3}]"));
+                 QStringLiteral(
+                     "[{\"product_id\":7,\"sku_id\":0,\"service_id\":0,\"inout_id\":0,\"fee\":-1.0,\"count\":2.0,"
+                     "\"isSub\":false,\"service_fix_price\":0.0,\"store_id\":3},"
+                     "{\"product_id\":0,\"sku_id\":0,\"service_id\":4,\"inout_id\":9,\"fee\":1500.5,\"count\":0.25,"
+                     "\"isSub\":true,\"service_fix_price\":1000.0,\"store_id\":3}]"));
         QCOMPARE(ListStruct::encode4Production({}), QStringLiteral("[]"));
 
         // What is written reads back as it was.
@@ -58,7 +59,8 @@ private slots:
         QTest::newRow("empty array") << QStringLiteral("[]") << true << 0;
         QTest::newRow("raw tab and line breaks in a string")
             << QStringLiteral("[{\"product_id\":5,\"note\":\"a\tb\r\nc\",\"count\":\"3\"}]") << true << 1;
-        QTest::newRow("line breaks between members") << QStringLiteral("[\n\t{\"product_id\":5,\n\"count\":3}\n]") << true << 1;
+        QTest::newRow("line breaks between members")
+            << QStringLiteral("[\n\t{\"product_id\":5,\n\"count\":3}\n]") << true << 1;
         QTest::newRow("an object, not an array") << QStringLiteral("{\"product_id\":5}") << false << 0;
         QTest::newRow("not JSON") << QStringLiteral("product5") << false << 0;
         QTest::newRow("cut short") << QStringLiteral("[{\"product_id\":5") << false << 0;
@@ -68,8 +70,8 @@ private slots:
         QTest::newRow("product id as text") << QStringLiteral("[{\"product_id\":\"abc\"}]") << false << 0;
         QTest::newRow("product id as decimal") << QStringLiteral("[{\"product_id\":5.0}]") << false << 0;
         QTest::newRow("isSub as a number") << QStringLiteral("[{\"product_id\":5,\"isSub\":1}]") << false << 0;
-        QTest::newRow("nulls read as defaults") << QStringLiteral("[{\"product_id\":5,\"count\":3,\"sku_id\":null,\"isSub\":null}]")
-                                                << true << 1;
+        QTest::newRow("nulls read as defaults")
+            << QStringLiteral("[{\"product_id\":5,\"count\":3,\"sku_id\":null,\"isSub\":null}]") << true << 1;
     }
     void decode()
     {
@@ -92,7 +94,8 @@ private slots:
     {
         TestAccount acc(QStringLiteral("ls_defaults"));
         Store::setDefStore(2, false);
-        const auto lines = ListStruct::decode4Production(QStringLiteral("[{},{\"sku_id\":12,\"fee\":\"۱٬۲۰۰\",\"isSub\":true,\"store_id\":2}]"));
+        const auto lines = ListStruct::decode4Production(
+            QStringLiteral("[{},{\"sku_id\":12,\"fee\":\"۱٬۲۰۰\",\"isSub\":true,\"store_id\":2}]"));
         QVERIFY(lines && lines->size() == 2);
         const ListStruct &bare = lines->at(0);
         QCOMPARE(bare.product_id, qint64(0));
@@ -147,7 +150,9 @@ private slots:
         const QString expected = QStringLiteral(
             R"([{"back_attach_id":11,"count":2.0,"expire_date":"1405/09/24","expire_date_type":1,"fee":2500.5,)"
             R"("haveSubProduct":true,"inout_id":12,"invoice_cost_id":13,"invoice_info":"شرح\nدوم\t«۲»","invoice_row_id":3,)"
-            R"("isSub":true,"is_edited":true,"is_remove":false,"name":)" "\"کیف \\\\\\\"چرم\\\\\\\" \\\\\"" R"(,"off":0.0,"off_percent":10.0,)"
+            R"("isSub":true,"is_edited":true,"is_remove":false,"name":)"
+            "\"کیف \\\\\\\"چرم\\\\\\\" \\\\\""
+            R"(,"off":0.0,"off_percent":10.0,)"
             R"("product_id":7,"selectedPriceColumName":"sell_price_sub2","service_fix_price":0.0,"service_id":14,"sku_id":15,)"
             R"("store_id":2,"sub_unit":"عدد","tax":9.0,"unit":"کارتن"}])");
         QCOMPARE(ListStruct::encode(QList<ListStruct>{l}), expected);
@@ -183,7 +188,9 @@ private slots:
         QTest::newRow("two lines, one removed") << QStringLiteral(
             R"([{"back_attach_id":0,"count":1.0,"expire_date":"","expire_date_type":0,"fee":125000.0,"haveSubProduct":false,)"
             R"("inout_id":4477120,"invoice_cost_id":0,"invoice_info":"","invoice_row_id":1,"isSub":false,"is_edited":false,)"
-            R"("is_remove":false,"name":)" "\"شامپو \\\\\\\"گلرنگ\\\\\\\"\"" R"(,"off":0.0,"off_percent":0.0,"product_id":90211,)"
+            R"("is_remove":false,"name":)"
+            "\"شامپو \\\\\\\"گلرنگ\\\\\\\"\""
+            R"(,"off":0.0,"off_percent":0.0,"product_id":90211,)"
             R"("selectedPriceColumName":"sell_price","service_fix_price":0.0,"service_id":0,"sku_id":0,"store_id":1,)"
             R"("sub_unit":"","tax":0.0,"unit":"عدد"},)"
             R"({"back_attach_id":0,"count":2.5,"expire_date":"","expire_date_type":0,"fee":0.5,"haveSubProduct":true,)"
@@ -220,31 +227,43 @@ private slots:
         QTest::addColumn<qint64>("product");
         QTest::addColumn<qint64>("store");
         QTest::addColumn<QString>("info");
-        const auto line = [](const QString &members) -> QString { return QStringLiteral("[{") + members + QStringLiteral("}]"); };
+        const auto line = [](const QString &members) -> QString {
+            return QStringLiteral("[{") + members + QStringLiteral("}]");
+        };
         QTest::newRow("count as text") << line(R"("product_id":5,"count":"2","store_id":1)") << true << 2.0 << qint64(5)
                                        << qint64(1) << QString();
-        QTest::newRow("count in Persian digits") << line(R"("product_id":5,"count":"۲٬۵۰۰","store_id":1)") << true << 2500.0
-                                                 << qint64(5) << qint64(1) << QString();
-        QTest::newRow("count as integer") << line(R"("product_id":5,"count":7,"store_id":1)") << true << 7.0 << qint64(5)
-                                          << qint64(1) << QString();
-        QTest::newRow("no store reads 0") << line(R"("product_id":5,"count":1.0)") << true << 1.0 << qint64(5) << qint64(0)
-                                          << QString();
-        QTest::newRow("nulls are defaults") << line(R"("product_id":null,"count":null,"name":null,"isSub":null,"store_id":1)")
-                                            << true << 0.0 << qint64(0) << qint64(1) << QString();
-        QTest::newRow("raw line break in a remark") << line("\"product_id\":5,\"count\":1.0,\"store_id\":1,\"invoice_info\":\"a\r\nb\tc\"")
-                                                    << true << 1.0 << qint64(5) << qint64(1) << QStringLiteral("a\r\nb\tc");
-        QTest::newRow("unknown keys are ignored") << line(R"("product_id":5,"count":1.0,"store_id":1,"productionFormula":"[]")")
-                                                  << true << 1.0 << qint64(5) << qint64(1) << QString();
-        QTest::newRow("product id as text") << line(R"("product_id":"5")") << false << 0.0 << qint64(0) << qint64(0) << QString();
-        QTest::newRow("product id as decimal") << line(R"("product_id":5.0)") << false << 0.0 << qint64(0) << qint64(0) << QString();
-        QTest::newRow("product id as boolean") << line(R"("product_id":true)") << false << 0.0 << qint64(0) << qint64(0) << QString();
-        QTest::newRow("name as number") << line(R"("product_id":5,"name":5)") << false << 0.0 << qint64(0) << qint64(0) << QString();
-        QTest::newRow("isSub as 1") << line(R"("product_id":5,"isSub":1)") << false << 0.0 << qint64(0) << qint64(0) << QString();
+        QTest::newRow("count in Persian digits") << line(R"("product_id":5,"count":"۲٬۵۰۰","store_id":1)") << true
+                                                 << 2500.0 << qint64(5) << qint64(1) << QString();
+        QTest::newRow("count as integer")
+            << line(R"("product_id":5,"count":7,"store_id":1)") << true << 7.0 << qint64(5) << qint64(1) << QString();
+        QTest::newRow("no store reads 0")
+            << line(R"("product_id":5,"count":1.0)") << true << 1.0 << qint64(5) << qint64(0) << QString();
+        QTest::newRow("nulls are defaults")
+            << line(R"("product_id":null,"count":null,"name":null,"isSub":null,"store_id":1)") << true << 0.0
+            << qint64(0) << qint64(1) << QString();
+        QTest::newRow("raw line break in a remark")
+            << line("\"product_id\":5,\"count\":1.0,\"store_id\":1,\"invoice_info\":\"a\r\nb\tc\"") << true << 1.0
+            << qint64(5) << qint64(1) << QStringLiteral("a\r\nb\tc");
+        QTest::newRow("unknown keys are ignored")
+            << line(R"("product_id":5,"count":1.0,"store_id":1,"productionFormula":"[]")") << true << 1.0 << qint64(5)
+            << qint64(1) << QString();
+        QTest::newRow("product id as text")
+            << line(R"("product_id":"5")") << false << 0.0 << qint64(0) << qint64(0) << QString();
+        QTest::newRow("product id as decimal")
+            << line(R"("product_id":5.0)") << false << 0.0 << qint64(0) << qint64(0) << QString();
+        QTest::newRow("product id as boolean")
+            << line(R"("product_id":true)") << false << 0.0 << qint64(0) << qint64(0) << QString();
+        QTest::newRow("name as number") << line(R"("product_id":5,"name":5)") << false << 0.0 << qint64(0) << qint64(0)
+                                        << QString();
+        QTest::newRow("isSub as 1") << line(R"("product_id":5,"isSub":1)") << false << 0.0 << qint64(0) << qint64(0)
+                                    << QString();
         QTest::newRow("one bad line fails all")
             << QStringLiteral(R"([{"product_id":5},{"product_id":6,"is_remove":"true"}])") << false << 0.0 << qint64(0)
             << qint64(0) << QString();
-        QTest::newRow("an object") << QStringLiteral(R"({"product_id":5})") << false << 0.0 << qint64(0) << qint64(0) << QString();
-        QTest::newRow("an array of arrays") << QStringLiteral("[[]]") << false << 0.0 << qint64(0) << qint64(0) << QString();
+        QTest::newRow("an object") << QStringLiteral(R"({"product_id":5})") << false << 0.0 << qint64(0) << qint64(0)
+                                   << QString();
+        QTest::newRow("an array of arrays")
+            << QStringLiteral("[[]]") << false << 0.0 << qint64(0) << qint64(0) << QString();
         QTest::newRow("empty text") << QString() << false << 0.0 << qint64(0) << qint64(0) << QString();
         QTest::newRow("not JSON") << QStringLiteral("product5") << false << 0.0 << qint64(0) << qint64(0) << QString();
     }
@@ -271,10 +290,12 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("readBack");
-        QTest::newRow("a quote") << QStringLiteral("a\"b") << QStringLiteral("\"a\\\\\\\"b\"") << QStringLiteral("a\"b");
+        QTest::newRow("a quote") << QStringLiteral("a\"b") << QStringLiteral("\"a\\\\\\\"b\"")
+                                 << QStringLiteral("a\"b");
         QTest::newRow("a backslash before a quote survives")
             << QStringLiteral("a\\\"b") << QStringLiteral("\"a\\\\\\\\\\\"b\"") << QStringLiteral("a\\\"b");
-        QTest::newRow("a lone backslash") << QStringLiteral("a\\b") << QStringLiteral(R"("a\\b")") << QStringLiteral("a\\b");
+        QTest::newRow("a lone backslash")
+            << QStringLiteral("a\\b") << QStringLiteral(R"("a\\b")") << QStringLiteral("a\\b");
     }
     void quotesInNames()
     {
@@ -288,7 +309,8 @@ private slots:
         const auto back = ListStruct::decode(text);
         QVERIFY(back);
         QTEST(back->at(0).name, "readBack");
-        QCOMPARE(ListStruct::getForViewString(ListStruct::getFixString(QStringLiteral("x\"y"))), QStringLiteral("x\"y"));
+        QCOMPARE(ListStruct::getForViewString(ListStruct::getFixString(QStringLiteral("x\"y"))),
+                 QStringLiteral("x\"y"));
     }
 
     void copiesShareTextFields()
@@ -304,7 +326,6 @@ private slots:
         QCOMPARE(rows.size(), qsizetype(2));
     }
 };
-
 
 QTEST_GUILESS_MAIN(tst_ListStruct)
 #include "tst_list_struct.moc"

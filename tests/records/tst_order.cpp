@@ -16,18 +16,28 @@ private slots:
     void getInstance()
     {
         TestAccount acc(QStringLiteral("order_get"));
-        DB::insert(Order::TABLE, {{Order::ID, qint64(10)}, {"person_id", "123"}, {"title", "t"}, {"content", "[]"},
-                                  {"date_time", "1405/09/01 - 10:00:00"}, {"mobile", "0912"}, {"note", "n"}, {"address", "a"},
-                                  {"info", "i"}, {"remove", 1}},
+        DB::insert(Order::TABLE,
+                   {{Order::ID, qint64(10)},
+                    {"person_id", "123"},
+                    {"title", "t"},
+                    {"content", "[]"},
+                    {"date_time", "1405/09/01 - 10:00:00"},
+                    {"mobile", "0912"},
+                    {"note", "n"},
+                    {"address", "a"},
+                    {"info", "i"},
+                    {"remove", 1}},
                    false, false);
         // NULL buyer and texts, as rows from elsewhere may hold them.
         DB::insert(Order::TABLE, {{Order::ID, qint64(11)}}, false, false);
-        DB::db().exec(QStringLiteral("UPDATE orderr SET person_id = NULL, mobile = NULL, note = NULL, address = NULL, info = NULL "
-                                     "WHERE orderr_id = 11"));
+        DB::db().exec(QStringLiteral(
+            "UPDATE orderr SET person_id = NULL, mobile = NULL, note = NULL, address = NULL, info = NULL "
+            "WHERE orderr_id = 11"));
         const Order_i removed = Order::getInstance(10);
         QCOMPARE(removed.ID, qint64(10));
         QCOMPARE(removed.PERSON_ID, qint64(123));
-        QCOMPARE((QStringList{removed.TITLE, removed.CONTENT, removed.DATE_TIME, removed.MOBILE, removed.NOTE, removed.ADDRESS, removed.INFO}),
+        QCOMPARE((QStringList{removed.TITLE, removed.CONTENT, removed.DATE_TIME, removed.MOBILE, removed.NOTE,
+                              removed.ADDRESS, removed.INFO}),
                  (QStringList{"t", "[]", "1405/09/01 - 10:00:00", "0912", "n", "a", "i"}));
         const Order_i nulls = Order::getInstance(11);
         QCOMPARE(nulls.ID, qint64(11));

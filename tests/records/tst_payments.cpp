@@ -35,7 +35,10 @@ class TestPayments : public QObject
     }
     static qint64 payment(qint64 payer, qint64 receiver, qint64 fund, const QString &amount, KeyValues extra = {})
     {
-        KeyValues values{{"payer_id", payer}, {"receiver_id", receiver}, {"fund_acc_id", fund}, {"amount", amount},
+        KeyValues values{{"payer_id", payer},
+                         {"receiver_id", receiver},
+                         {"fund_acc_id", fund},
+                         {"amount", amount},
                          {"date_time", "1402/05/01 - 10:00:00"}};
         values << extra;
         return DB::insert(Pay_Recive::TABLE, values, true);
@@ -57,27 +60,36 @@ class TestPayments : public QObject
     {
         return count(table, QStringLiteral("pay_recive_id = %1 AND remove = 0").arg(paymentId));
     }
-    static void set(qint64 paymentId, const KeyValues &values) { DB::update(Pay_Recive::TABLE, values, {{"pay_recive_id", paymentId}}, true); }
+    static void set(qint64 paymentId, const KeyValues &values)
+    {
+        DB::update(Pay_Recive::TABLE, values, {{"pay_recive_id", paymentId}}, true);
+    }
 
 private slots:
     // The Part's postings: each row writes a payment, posts it, optionally changes it and posts again.
     void postings_data()
     {
-        QTest::addColumn<QString>("sides");     // payer/receiver: "P" the customer, "Q" another person, "-1" the shop
-        QTest::addColumn<QString>("then");      // the change before the second posting
-        QTest::addColumn<qint64>("deposits");   // live movements afterwards
+        QTest::addColumn<QString>("sides"); // payer/receiver: "P" the customer, "Q" another person, "-1" the shop
+        QTest::addColumn<QString>("then"); // the change before the second posting
+        QTest::addColumn<qint64>("deposits"); // live movements afterwards
         QTest::addColumn<qint64>("withdrawals");
         QTest::addColumn<QStringList>("first"); // cash box 1's totals
         QTest::addColumn<QStringList>("second"); // the bank account's totals
         const QStringList zero{"0.0", "0.0"};
-        QTest::newRow("receipt") << "P -1" << "" << qint64(1) << qint64(0) << QStringList{"1000.0", "0.0"} << QStringList{"", ""};
-        QTest::newRow("posted twice") << "P -1" << "again" << qint64(1) << qint64(0) << QStringList{"1000.0", "0.0"}
+        QTest::newRow("receipt") << "P -1"
+                                 << "" << qint64(1) << qint64(0) << QStringList{"1000.0", "0.0"} << QStringList{"", ""};
+        QTest::newRow("posted twice") << "P -1"
+                                      << "again" << qint64(1) << qint64(0) << QStringList{"1000.0", "0.0"}
                                       << QStringList{"", ""};
-        QTest::newRow("sides swapped") << "P -1" << "swap" << qint64(0) << qint64(1) << QStringList{"0.0", "1000.0"}
+        QTest::newRow("sides swapped") << "P -1"
+                                       << "swap" << qint64(0) << qint64(1) << QStringList{"0.0", "1000.0"}
                                        << QStringList{"", ""};
-        QTest::newRow("holder moved") << "P -1" << "holder" << qint64(1) << qint64(0) << zero << QStringList{"1000.0", "0.0"};
-        QTest::newRow("shop on both sides") << "-1 -1" << "" << qint64(0) << qint64(0) << zero << QStringList{"", ""};
-        QTest::newRow("two persons") << "P Q" << "" << qint64(0) << qint64(0) << zero << QStringList{"", ""};
+        QTest::newRow("holder moved") << "P -1"
+                                      << "holder" << qint64(1) << qint64(0) << zero << QStringList{"1000.0", "0.0"};
+        QTest::newRow("shop on both sides") << "-1 -1"
+                                            << "" << qint64(0) << qint64(0) << zero << QStringList{"", ""};
+        QTest::newRow("two persons") << "P Q"
+                                     << "" << qint64(0) << qint64(0) << zero << QStringList{"", ""};
     }
     void postings()
     {
@@ -139,7 +151,8 @@ private slots:
         const qint64 id = payment(p, -1, 1, "250.5", {{"buy_sell_id", invoice}});
         Pay_Recive::update(id);
         QCOMPARE(totals(1), (QStringList{"250.5", "0.0"}));
-        const QString personStamp = row("person", QStringLiteral("person_id = %1").arg(p)).value("update_time_milli").toString();
+        const QString personStamp =
+            row("person", QStringLiteral("person_id = %1").arg(p)).value("update_time_milli").toString();
         DB::update("person", {{"update_by_user", "someone"}}, {{"person_id", p}}, false);
 
         Pay_Recive::remove(id);
@@ -182,7 +195,8 @@ private slots:
         QCOMPARE(totals(1), (QStringList{"1000.0", "0.0"}));
 
         // A payment's removal that fails leaves its movement and the totals.
-        DB::db().exec("CREATE TRIGGER refuse BEFORE UPDATE OF remove ON pay_recive BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        DB::db().exec(
+            "CREATE TRIGGER refuse BEFORE UPDATE OF remove ON pay_recive BEGIN SELECT RAISE(ABORT, 'refused'); END");
         QVERIFY_THROWS_EXCEPTION(DbError, Pay_Recive::remove(id));
         QCOMPARE(live("deposit", id), qint64(1));
         QCOMPARE(totals(1), (QStringList{"1000.0", "0.0"}));
@@ -259,7 +273,9 @@ private slots:
         TestAccount acc(nextUser());
         const qint64 p = person("P"), account = bank("ملت");
         const qint64 id = cheque(p, -1, "700", {{"is_passed", qint64(Cheque::PASSED)}});
-        FundAcc::writeMovement("deposit", 0, {{"deposit_id", id}, {"fund_acc_id", account}, {"price", "700"}, {"cheque_id", id}, {"person_id", p}});
+        FundAcc::writeMovement(
+            "deposit", 0,
+            {{"deposit_id", id}, {"fund_acc_id", account}, {"price", "700"}, {"cheque_id", id}, {"person_id", p}});
         QCOMPARE(totals(account), (QStringList{"700.0", "0.0"}));
         Cheque::remove(id);
         QCOMPARE(count("cheque", QStringLiteral("cheque_id = %1 AND remove = 1").arg(id)), qint64(1));
@@ -279,16 +295,18 @@ private slots:
         QTest::newRow("today") << QByteArray("Asia/Tehran") << "0" << tehranNowruz << "1400/12/29" << 0;
         QTest::newRow("yesterday") << QByteArray("Asia/Tehran") << "0" << tehranNowruz << "1400/12/28" << -1;
         QTest::newRow("empty") << QByteArray("Asia/Tehran") << "0" << tehranNowruz << "" << -999;
-        QTest::newRow("date-time by its date") << QByteArray("Asia/Tehran") << "0" << tehranNowruz << "1401/01/01 - 08:00:00" << 1;
+        QTest::newRow("date-time by its date")
+            << QByteArray("Asia/Tehran") << "0" << tehranNowruz << "1401/01/01 - 08:00:00" << 1;
         QTest::newRow("malformed") << QByteArray("Asia/Tehran") << "0" << tehranNowruz << "abc" << -999;
         QTest::newRow("no day") << QByteArray("Asia/Tehran") << "0" << tehranNowruz << "1401/01" << -999;
-        QTest::newRow("across the start of summer time") << QByteArray("Asia/Tehran") << "0" << tehranNowruz << "1401/01/03" << 3;
+        QTest::newRow("across the start of summer time")
+            << QByteArray("Asia/Tehran") << "0" << tehranNowruz << "1401/01/03" << 3;
         QTest::newRow("across the end of summer time")
             << QByteArray("Asia/Tehran") << "0" << QDateTime(QDate(2022, 9, 20), QTime(0, 10)) << "1401/07/01" << 3;
-        QTest::newRow("over a missing midnight")
-            << QByteArray("America/Sao_Paulo") << "1" << QDateTime(QDate(2018, 11, 3), QTime(12, 0)) << "2018/11/05" << 2;
-        QTest::newRow("on a missing midnight")
-            << QByteArray("America/Sao_Paulo") << "1" << QDateTime(QDate(2018, 11, 4), QTime(1, 30)) << "2018/11/03" << -1;
+        QTest::newRow("over a missing midnight") << QByteArray("America/Sao_Paulo") << "1"
+                                                 << QDateTime(QDate(2018, 11, 3), QTime(12, 0)) << "2018/11/05" << 2;
+        QTest::newRow("on a missing midnight") << QByteArray("America/Sao_Paulo") << "1"
+                                               << QDateTime(QDate(2018, 11, 4), QTime(1, 30)) << "2018/11/03" << -1;
     }
     void dueDays()
     {
@@ -335,13 +353,17 @@ private slots:
         QCOMPARE(Pay_Recive_Draft::getAmount(first), 125.5);
         QCOMPARE(Pay_Recive_Draft::getAmount(987654), 0.0);
 
-        const qint64 draft = DB::insert(Cheque_Draft::TABLE, {{"amount", "300"}, {"due_date", "1402/06/01"}, {"cheque_id", qint64(77)}}, false);
+        const qint64 draft = DB::insert(
+            Cheque_Draft::TABLE, {{"amount", "300"}, {"due_date", "1402/06/01"}, {"cheque_id", qint64(77)}}, false);
         QCOMPARE(Cheque_Draft::getInstance(draft).cheque_id, draft);
         QCOMPARE(Cheque_Draft::getInstance(draft).due_date, QStringLiteral("1402/06/01"));
         // The draft tables have no local id: read the row by its key.
         const auto draftRow = [draft] {
-            return column(QStringLiteral("SELECT remove || ' ' || send_to_server || ' ' || update_time_milli FROM cheque_draft "
-                                         "WHERE cheque_draft_id = %1").arg(draft)).value(0);
+            return column(QStringLiteral(
+                              "SELECT remove || ' ' || send_to_server || ' ' || update_time_milli FROM cheque_draft "
+                              "WHERE cheque_draft_id = %1")
+                              .arg(draft))
+                .value(0);
         };
         const QString stamp = draftRow().section(' ', 2);
         DB::setClock([] { return qint64(1900000000000); });
@@ -355,15 +377,24 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("payment before cheque") << "payment and cheque" << "پرداخت به رضا";
-        QTest::newRow("payment to the shop's own") << "receipt from the shop" << "دریافتی از فروشگاه";
-        QTest::newRow("received cheque") << "cheque deposit" << "چک از رضا";
-        QTest::newRow("paid cheque") << "cheque withdrawal" << "چک برای رضا";
-        QTest::newRow("cost") << "cost" << "هزینه (اجاره)";
-        QTest::newRow("transfer, withdrawal half") << "transfer out" << "واریز به ملت";
-        QTest::newRow("transfer, deposit half") << "transfer in" << "انتقال از صندوق اولیه";
-        QTest::newRow("manual") << "manual" << "";
-        QTest::newRow("removed movement") << "removed" << "";
+        QTest::newRow("payment before cheque") << "payment and cheque"
+                                               << "پرداخت به رضا";
+        QTest::newRow("payment to the shop's own") << "receipt from the shop"
+                                                   << "دریافتی از فروشگاه";
+        QTest::newRow("received cheque") << "cheque deposit"
+                                         << "چک از رضا";
+        QTest::newRow("paid cheque") << "cheque withdrawal"
+                                     << "چک برای رضا";
+        QTest::newRow("cost") << "cost"
+                              << "هزینه (اجاره)";
+        QTest::newRow("transfer, withdrawal half") << "transfer out"
+                                                   << "واریز به ملت";
+        QTest::newRow("transfer, deposit half") << "transfer in"
+                                                << "انتقال از صندوق اولیه";
+        QTest::newRow("manual") << "manual"
+                                << "";
+        QTest::newRow("removed movement") << "removed"
+                                          << "";
     }
     void reasons()
     {

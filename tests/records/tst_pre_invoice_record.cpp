@@ -35,8 +35,12 @@ private slots:
         QVERIFY(!none.have_tax);
         QCOMPARE(none.off, 0.0);
 
-        put(77, {{"person_id", qint64(5)}, {"sum", "12500.0"}, {"have_tax", "1"}, {"info", "بیشتر"},
-                 {"date_time", "1405/09/20 - 10:00:00"}, {"details", R"({"off":0,"off_percent":7.5,"invoice_info":"شرح"})"}});
+        put(77, {{"person_id", qint64(5)},
+                 {"sum", "12500.0"},
+                 {"have_tax", "1"},
+                 {"info", "بیشتر"},
+                 {"date_time", "1405/09/20 - 10:00:00"},
+                 {"details", R"({"off":0,"off_percent":7.5,"invoice_info":"شرح"})"}});
         PreInvoice::remove(77);
         QCOMPARE(row(PreInvoice::TABLE, "pre_invoice_id = 77").value("remove").toLongLong(), qint64(1));
         const PreInvoice_i p = PreInvoice::getInstance(77);

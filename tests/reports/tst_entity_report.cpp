@@ -36,17 +36,22 @@ void move(qint64 id, int d, KeyValues cols)
 
 void invoice(qint64 id, int d, qint64 buyer, qint64 seller, double amount, const QString &user = {})
 {
-    KeyValues v{{QStringLiteral("buy_sell_id"), id}, {QStringLiteral("buyer_id"), buyer}, {QStringLiteral("seller_id"), seller},
-                {QStringLiteral("amount"), amount}, {QStringLiteral("date_time"), day(d)}};
+    KeyValues v{{QStringLiteral("buy_sell_id"), id},
+                {QStringLiteral("buyer_id"), buyer},
+                {QStringLiteral("seller_id"), seller},
+                {QStringLiteral("amount"), amount},
+                {QStringLiteral("date_time"), day(d)}};
     if (!user.isEmpty())
         v.append({QStringLiteral("insert_by_user"), user});
     put(QStringLiteral("buy_sell"), v);
 }
 
-void payment(qint64 id, int d, qint64 payer, qint64 receiver, double amount, qint64 invoiceId = 0, const QString &user = {})
+void payment(qint64 id, int d, qint64 payer, qint64 receiver, double amount, qint64 invoiceId = 0,
+             const QString &user = {})
 {
-    KeyValues v{{QStringLiteral("pay_recive_id"), id}, {QStringLiteral("payer_id"), payer}, {QStringLiteral("receiver_id"), receiver},
-                {QStringLiteral("amount"), amount}, {QStringLiteral("buy_sell_id"), invoiceId}, {QStringLiteral("date_time"), day(d)}};
+    KeyValues v{{QStringLiteral("pay_recive_id"), id},      {QStringLiteral("payer_id"), payer},
+                {QStringLiteral("receiver_id"), receiver},  {QStringLiteral("amount"), amount},
+                {QStringLiteral("buy_sell_id"), invoiceId}, {QStringLiteral("date_time"), day(d)}};
     if (!user.isEmpty())
         v.append({QStringLiteral("insert_by_user"), user});
     put(QStringLiteral("pay_recive"), v);
@@ -54,8 +59,9 @@ void payment(qint64 id, int d, qint64 payer, qint64 receiver, double amount, qin
 
 void cheque(qint64 id, int d, qint64 payer, qint64 receiver, double amount, KeyValues extra = {})
 {
-    KeyValues v{{QStringLiteral("cheque_id"), id}, {QStringLiteral("payer_id"), payer}, {QStringLiteral("receiver_id"), receiver},
-                {QStringLiteral("amount"), amount}, {QStringLiteral("date_time"), day(d)}, {QStringLiteral("is_passed"), qint64(0)}};
+    KeyValues v{{QStringLiteral("cheque_id"), id},         {QStringLiteral("payer_id"), payer},
+                {QStringLiteral("receiver_id"), receiver}, {QStringLiteral("amount"), amount},
+                {QStringLiteral("date_time"), day(d)},     {QStringLiteral("is_passed"), qint64(0)}};
     for (const KeyValue &kv : extra) {
         v.removeIf([&](const KeyValue &old) { return old.name == kv.name; });
         v.append(kv);
@@ -105,11 +111,16 @@ void personFixture()
     payment(23, 6, -1, 5, 200, 12);
     payment(24, 7, 5, -1, 70, 999);
     cheque(31, 8, 5, -1, 40, {{QStringLiteral("is_passed"), qint64(3)}});
-    cheque(32, 8, 5, -1, 60, {{QStringLiteral("due_date"), QStringLiteral("1403/02/01")}, {QStringLiteral("cheque_number"), QStringLiteral("778")}});
+    cheque(32, 8, 5, -1, 60,
+           {{QStringLiteral("due_date"), QStringLiteral("1403/02/01")},
+            {QStringLiteral("cheque_number"), QStringLiteral("778")}});
     cheque(33, 9, 8, -1, 25,
-           {{QStringLiteral("transfer_to_id"), qint64(5)}, {QStringLiteral("transfer_date_time"), QStringLiteral("1403/01/10")}});
-    put(QStringLiteral("back_buy_sell"), {{QStringLiteral("back_buy_sell_id"), qint64(41)}, {QStringLiteral("buyer_id"), qint64(5)},
-                                          {QStringLiteral("seller_id"), qint64(-1)}, {QStringLiteral("amount"), 100.0},
+           {{QStringLiteral("transfer_to_id"), qint64(5)},
+            {QStringLiteral("transfer_date_time"), QStringLiteral("1403/01/10")}});
+    put(QStringLiteral("back_buy_sell"), {{QStringLiteral("back_buy_sell_id"), qint64(41)},
+                                          {QStringLiteral("buyer_id"), qint64(5)},
+                                          {QStringLiteral("seller_id"), qint64(-1)},
+                                          {QStringLiteral("amount"), 100.0},
                                           {QStringLiteral("date_time"), day(9, QStringLiteral("11:00:00"))}});
 }
 
@@ -132,8 +143,10 @@ private slots:
         QTest::newRow("product before person") << Input{.productId = 1, .personId = 2} << int(Entity::Product) << false;
         QTest::newRow("variant") << Input{.skuId = 3} << int(Entity::Product) << false;
         QTest::newRow("person before account") << Input{.personId = 2, .fundAccId = 4} << int(Entity::Person) << false;
-        QTest::newRow("one-letter user name") << Input{.employeeUsername = QStringLiteral("a")} << int(Entity::Person) << true;
-        QTest::newRow("account before service") << Input{.serviceId = 1, .fundAccId = 4} << int(Entity::Account) << false;
+        QTest::newRow("one-letter user name")
+            << Input{.employeeUsername = QStringLiteral("a")} << int(Entity::Person) << true;
+        QTest::newRow("account before service")
+            << Input{.serviceId = 1, .fundAccId = 4} << int(Entity::Account) << false;
         QTest::newRow("service before store") << Input{.serviceId = 1, .storeId = 4} << int(Entity::Service) << false;
         QTest::newRow("store") << Input{.storeId = 4} << int(Entity::Store) << false;
         QTest::newRow("nothing") << Input{} << int(Entity::None) << false;
@@ -192,8 +205,10 @@ private slots:
     void productStock()
     {
         TestAccount acc(user());
-        put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(1)}, {QStringLiteral("name"), QStringLiteral("چای")},
-                                        {QStringLiteral("unit"), QStringLiteral("کارتن")}, {QStringLiteral("unit_sub"), QStringLiteral("عدد")},
+        put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(1)},
+                                        {QStringLiteral("name"), QStringLiteral("چای")},
+                                        {QStringLiteral("unit"), QStringLiteral("کارتن")},
+                                        {QStringLiteral("unit_sub"), QStringLiteral("عدد")},
                                         {QStringLiteral("zarib"), 12.0}});
         const auto p = [](KeyValues extra) {
             extra.append({QStringLiteral("product_id"), qint64(1)});
@@ -248,10 +263,14 @@ private slots:
     void variantSummaryInMainUnits()
     {
         TestAccount acc(user());
-        put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(1)}, {QStringLiteral("zarib"), 12.0},
+        put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(1)},
+                                        {QStringLiteral("zarib"), 12.0},
                                         {QStringLiteral("is_advanced_product"), qint64(1)}});
         put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), qint64(7)}, {QStringLiteral("product_id"), qint64(1)}});
-        move(1, 1, {{QStringLiteral("sku_id"), qint64(7)}, {QStringLiteral("output"), 6.0}, {QStringLiteral("is_sub"), qint64(1)}});
+        move(1, 1,
+             {{QStringLiteral("sku_id"), qint64(7)},
+              {QStringLiteral("output"), 6.0},
+              {QStringLiteral("is_sub"), qint64(1)}});
         move(2, 2, {{QStringLiteral("sku_id"), qint64(7)}, {QStringLiteral("input"), 0.1}});
         move(3, 3, {{QStringLiteral("sku_id"), qint64(7)}, {QStringLiteral("input"), 0.2}});
         const MState s = gathered(Input{.skuId = 7});
@@ -341,33 +360,35 @@ private slots:
     {
         TestAccount acc(user());
         const QStringList stored = {
-            QStringLiteral("1403/01/10 - 10:00:00"),
-            QStringLiteral("1403/12/29 - 23:59:59"),
-            QStringLiteral("1402/01/01 - 00:00:00"),
-            QStringLiteral("۱۴۰۳/۰۱/۱۰ - ۱۰:۰۰:۰۰"),
+            QStringLiteral("1403/01/10 - 10:00:00"), QStringLiteral("1403/12/29 - 23:59:59"),
+            QStringLiteral("1402/01/01 - 00:00:00"), QStringLiteral("۱۴۰۳/۰۱/۱۰ - ۱۰:۰۰:۰۰"),
             QStringLiteral("۱۴۰۲/۱۱/۰۹ - ۰۸:۰۷:۰۶"),
             QStringLiteral("1403/۰۱/10 - 10:00:00"), // both digit sets in one text
-            QStringLiteral("١٤٠٣/٠١/١٠ - ١٠:٠٠:٠٠"),
-            QStringLiteral("1403/01/10"),
-            QStringLiteral("1403/1/5 - 9:00:00"),
-            QStringLiteral("1403/01/10 - 10:00:00 "),
-            QStringLiteral("1403/01/1x - 10:00:00"),
-            QStringLiteral("1403-01-10 - 10:00:00"),
-            QStringLiteral("1403/01/10 - 10:00"),
-            QString(),
+            QStringLiteral("١٤٠٣/٠١/١٠ - ١٠:٠٠:٠٠"), QStringLiteral("1403/01/10"),
+            QStringLiteral("1403/1/5 - 9:00:00"),    QStringLiteral("1403/01/10 - 10:00:00 "),
+            QStringLiteral("1403/01/1x - 10:00:00"), QStringLiteral("1403-01-10 - 10:00:00"),
+            QStringLiteral("1403/01/10 - 10:00"),    QString(),
         };
         for (qsizetype i = 0; i < stored.size(); ++i) {
             const qint64 id = 100 + i;
             const QString info = QStringLiteral("ردیف %1").arg(id);
             put(i % 2 ? QStringLiteral("withdrawal") : QStringLiteral("deposit"),
-                {{i % 2 ? QStringLiteral("withdrawal_id") : QStringLiteral("deposit_id"), id}, {QStringLiteral("fund_acc_id"), qint64(2)},
-                 {QStringLiteral("price"), 1.0}, {QStringLiteral("date_time"), stored.at(i)}, {QStringLiteral("info"), info}});
-            put(QStringLiteral("in_out"), {{QStringLiteral("in_out_id"), id}, {QStringLiteral("product_id"), qint64(1)},
-                                            {QStringLiteral("input"), 1.0}, {QStringLiteral("date_time"), stored.at(i)},
-                                            {QStringLiteral("info"), info}});
-            put(QStringLiteral("buy_sell"), {{QStringLiteral("buy_sell_id"), id}, {QStringLiteral("buyer_id"), qint64(5)},
-                                              {QStringLiteral("seller_id"), qint64(-1)}, {QStringLiteral("amount"), 1.0},
-                                              {QStringLiteral("date_time"), stored.at(i)}, {QStringLiteral("info"), info}});
+                {{i % 2 ? QStringLiteral("withdrawal_id") : QStringLiteral("deposit_id"), id},
+                 {QStringLiteral("fund_acc_id"), qint64(2)},
+                 {QStringLiteral("price"), 1.0},
+                 {QStringLiteral("date_time"), stored.at(i)},
+                 {QStringLiteral("info"), info}});
+            put(QStringLiteral("in_out"), {{QStringLiteral("in_out_id"), id},
+                                           {QStringLiteral("product_id"), qint64(1)},
+                                           {QStringLiteral("input"), 1.0},
+                                           {QStringLiteral("date_time"), stored.at(i)},
+                                           {QStringLiteral("info"), info}});
+            put(QStringLiteral("buy_sell"), {{QStringLiteral("buy_sell_id"), id},
+                                             {QStringLiteral("buyer_id"), qint64(5)},
+                                             {QStringLiteral("seller_id"), qint64(-1)},
+                                             {QStringLiteral("amount"), 1.0},
+                                             {QStringLiteral("date_time"), stored.at(i)},
+                                             {QStringLiteral("info"), info}});
             cheque(1000 + id, 1, 5, -1, 1, {{QStringLiteral("date_time"), stored.at(i)}});
         }
         const auto check = [&](const MState &s, qint64 idBase, bool withInfo) {
@@ -414,17 +435,27 @@ private slots:
         for (int i = 0; i < 400; ++i) {
             double amount = 0;
             switch (i % 4) {
-            case 0: amount = double(rng.bounded(1, 1000000)) / 100; break;
-            case 1: amount = double(rng.bounded(1, 1000000)) / 10; break;
-            case 2: amount = double(rng.bounded(1, 100000)); break;
-            default: amount = odd.at((i / 4) % odd.size()); break;
+            case 0:
+                amount = double(rng.bounded(1, 1000000)) / 100;
+                break;
+            case 1:
+                amount = double(rng.bounded(1, 1000000)) / 10;
+                break;
+            case 2:
+                amount = double(rng.bounded(1, 100000));
+                break;
+            default:
+                amount = odd.at((i / 4) % odd.size());
+                break;
             }
             const bool deposit = rng.bounded(3) != 0;
             const int d = 1 + (i * 7) % 28;
             const QString table = deposit ? QStringLiteral("deposit") : QStringLiteral("withdrawal");
-            put(table, {{table + QStringLiteral("_id"), qint64(i + 1)}, {QStringLiteral("fund_acc_id"), qint64(2)},
+            put(table, {{table + QStringLiteral("_id"), qint64(i + 1)},
+                        {QStringLiteral("fund_acc_id"), qint64(2)},
                         {QStringLiteral("price"), amount},
-                        {QStringLiteral("date_time"), day(d, QStringLiteral("10:%1:00").arg(i % 60, 2, 10, QLatin1Char('0')))}});
+                        {QStringLiteral("date_time"),
+                         day(d, QStringLiteral("10:%1:00").arg(i % 60, 2, 10, QLatin1Char('0')))}});
         }
         const MState s = gathered(Input{.fundAccId = 2});
         QCOMPARE(s.allRows.size(), 400);
@@ -440,7 +471,9 @@ private slots:
     {
         TestAccount acc(user());
         const auto money = [](const QString &table, qint64 id, int d, double price, qint64 account = 2) {
-            put(table, {{table + QStringLiteral("_id"), id}, {QStringLiteral("fund_acc_id"), account}, {QStringLiteral("price"), price},
+            put(table, {{table + QStringLiteral("_id"), id},
+                        {QStringLiteral("fund_acc_id"), account},
+                        {QStringLiteral("price"), price},
                         {QStringLiteral("date_time"), day(d)}});
         };
         money(QStringLiteral("deposit"), 1, 1, 100);
@@ -466,8 +499,11 @@ private slots:
     {
         TestAccount acc(user());
         const auto money = [](const QString &table, qint64 id, int d, double price) {
-            put(table, {{table + QStringLiteral("_id"), id}, {QStringLiteral("fund_acc_id"), qint64(2)}, {QStringLiteral("price"), price},
-                        {QStringLiteral("date_time"), day(d)}, {QStringLiteral("info"), table + QString::number(id)}});
+            put(table, {{table + QStringLiteral("_id"), id},
+                        {QStringLiteral("fund_acc_id"), qint64(2)},
+                        {QStringLiteral("price"), price},
+                        {QStringLiteral("date_time"), day(d)},
+                        {QStringLiteral("info"), table + QString::number(id)}});
         };
         money(QStringLiteral("deposit"), 1, 1, 100);
         money(QStringLiteral("deposit"), 2, 3, 50);
@@ -480,7 +516,8 @@ private slots:
         QList<double> balances;
         for (const Struct &r : s.allRows) {
             balances << r.fundBalance;
-            QCOMPARE(r.info, (r.kind == kindDeposit ? QStringLiteral("deposit") : QStringLiteral("withdrawal")) + QString::number(r.id));
+            QCOMPARE(r.info, (r.kind == kindDeposit ? QStringLiteral("deposit") : QStringLiteral("withdrawal"))
+                                 + QString::number(r.id));
         }
         QCOMPARE(balances, (QList<double>{100, 70, 120, 100, 60, 70}));
         QCOMPARE(s.allRows.at(2).dateTime.text(), day(3));

@@ -22,8 +22,9 @@ QString day(int d) { return QStringLiteral("1403/01/%1 - 10:00:00").arg(d, 2, 10
 
 void invoice(qint64 id, int d, qint64 buyer, qint64 seller, double amount, const QString &user = {})
 {
-    KeyValues v{{QStringLiteral("buy_sell_id"), id}, {QStringLiteral("buyer_id"), buyer}, {QStringLiteral("seller_id"), seller},
-                {QStringLiteral("amount"), amount}, {QStringLiteral("date_time"), day(d)}, {QStringLiteral("invoice_number"), id + 100}};
+    KeyValues v{{QStringLiteral("buy_sell_id"), id},   {QStringLiteral("buyer_id"), buyer},
+                {QStringLiteral("seller_id"), seller}, {QStringLiteral("amount"), amount},
+                {QStringLiteral("date_time"), day(d)}, {QStringLiteral("invoice_number"), id + 100}};
     if (!user.isEmpty())
         v.append({QStringLiteral("insert_by_user"), user});
     put(QStringLiteral("buy_sell"), v);
@@ -63,7 +64,10 @@ int column(const ExportTable &t, const QString &title)
     return -1;
 }
 
-QString cell(const ExportTable &t, int row, const QString &title) { return t.rows.at(row + 1).cells.at(column(t, title)).text; }
+QString cell(const ExportTable &t, int row, const QString &title)
+{
+    return t.rows.at(row + 1).cells.at(column(t, title)).text;
+}
 
 } // namespace
 
@@ -76,12 +80,16 @@ class tst_EntityReportExport : public QObject
     QString user() { return QStringLiteral("report_export_%1").arg(++serial); }
     static void products()
     {
-        put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(1)}, {QStringLiteral("name"), QStringLiteral("چای")},
-                                        {QStringLiteral("unit"), QStringLiteral("کارتن")}, {QStringLiteral("unit_sub"), QStringLiteral("عدد")},
+        put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(1)},
+                                        {QStringLiteral("name"), QStringLiteral("چای")},
+                                        {QStringLiteral("unit"), QStringLiteral("کارتن")},
+                                        {QStringLiteral("unit_sub"), QStringLiteral("عدد")},
                                         {QStringLiteral("zarib"), 12.0}});
-        put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(2)}, {QStringLiteral("name"), QStringLiteral("کفش")},
+        put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(2)},
+                                        {QStringLiteral("name"), QStringLiteral("کفش")},
                                         {QStringLiteral("is_advanced_product"), qint64(1)}});
-        put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), qint64(21)}, {QStringLiteral("product_id"), qint64(2)},
+        put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), qint64(21)},
+                                    {QStringLiteral("product_id"), qint64(2)},
                                     {QStringLiteral("name"), QStringLiteral("سفید")}});
     }
 
@@ -90,23 +98,35 @@ private slots:
     {
         TestAccount acc(user());
         products();
-        put(QStringLiteral("person"), {{QStringLiteral("person_id"), qint64(5)}, {QStringLiteral("name"), QStringLiteral("رضا")}});
-        put(QStringLiteral("person"), {{QStringLiteral("person_id"), qint64(6)}, {QStringLiteral("name"), QStringLiteral("مینا")}});
+        put(QStringLiteral("person"),
+            {{QStringLiteral("person_id"), qint64(5)}, {QStringLiteral("name"), QStringLiteral("رضا")}});
+        put(QStringLiteral("person"),
+            {{QStringLiteral("person_id"), qint64(6)}, {QStringLiteral("name"), QStringLiteral("مینا")}});
         invoice(11, 2, -1, 5, 500);
         line(11, 1, 2, 0);
-        put(QStringLiteral("pay_recive"), {{QStringLiteral("pay_recive_id"), qint64(21)}, {QStringLiteral("payer_id"), qint64(-1)},
-                                           {QStringLiteral("receiver_id"), qint64(5)}, {QStringLiteral("amount"), 200.0},
-                                           {QStringLiteral("buy_sell_id"), qint64(11)}, {QStringLiteral("date_time"), day(3)}});
-        put(QStringLiteral("pay_recive"), {{QStringLiteral("pay_recive_id"), qint64(22)}, {QStringLiteral("payer_id"), qint64(-1)},
-                                           {QStringLiteral("receiver_id"), qint64(5)}, {QStringLiteral("amount"), 40.0},
+        put(QStringLiteral("pay_recive"), {{QStringLiteral("pay_recive_id"), qint64(21)},
+                                           {QStringLiteral("payer_id"), qint64(-1)},
+                                           {QStringLiteral("receiver_id"), qint64(5)},
+                                           {QStringLiteral("amount"), 200.0},
+                                           {QStringLiteral("buy_sell_id"), qint64(11)},
+                                           {QStringLiteral("date_time"), day(3)}});
+        put(QStringLiteral("pay_recive"), {{QStringLiteral("pay_recive_id"), qint64(22)},
+                                           {QStringLiteral("payer_id"), qint64(-1)},
+                                           {QStringLiteral("receiver_id"), qint64(5)},
+                                           {QStringLiteral("amount"), 40.0},
                                            {QStringLiteral("date_time"), day(4)}});
         invoice(12, 5, 5, -1, 900);
         line(12, 2, 0, 3, {{QStringLiteral("sku_id"), qint64(21)}});
-        put(QStringLiteral("back_buy_sell"), {{QStringLiteral("back_buy_sell_id"), qint64(31)}, {QStringLiteral("buyer_id"), qint64(5)},
-                                              {QStringLiteral("seller_id"), qint64(-1)}, {QStringLiteral("amount"), 300.0},
+        put(QStringLiteral("back_buy_sell"), {{QStringLiteral("back_buy_sell_id"), qint64(31)},
+                                              {QStringLiteral("buyer_id"), qint64(5)},
+                                              {QStringLiteral("seller_id"), qint64(-1)},
+                                              {QStringLiteral("amount"), 300.0},
                                               {QStringLiteral("date_time"), day(6)}});
-        put(QStringLiteral("in_out"), {{QStringLiteral("back_buy_sell_id"), qint64(31)}, {QStringLiteral("product_id"), qint64(2)},
-                                       {QStringLiteral("sku_id"), qint64(21)}, {QStringLiteral("input"), 1.0}, {QStringLiteral("fee"), 300.0},
+        put(QStringLiteral("in_out"), {{QStringLiteral("back_buy_sell_id"), qint64(31)},
+                                       {QStringLiteral("product_id"), qint64(2)},
+                                       {QStringLiteral("sku_id"), qint64(21)},
+                                       {QStringLiteral("input"), 1.0},
+                                       {QStringLiteral("fee"), 300.0},
                                        {QStringLiteral("date_time"), day(6)}});
 
         const MState s = gathered(Input{.personId = 5}, true);
@@ -125,7 +145,8 @@ private slots:
         QCOMPARE(t.rows.at(1).imageId, qint64(11));
         const auto lines = t.rows.at(1).cells.at(column(t, QStringLiteral("کالاها و خدمات"))).productLines;
         QVERIFY(lines.has_value());
-        QCOMPARE(*lines, (QList<QStringList>{{QStringLiteral("10"), QStringLiteral("کارتن"), QStringLiteral("2"), QStringLiteral("چای")}}));
+        QCOMPARE(*lines, (QList<QStringList>{{QStringLiteral("10"), QStringLiteral("کارتن"), QStringLiteral("2"),
+                                              QStringLiteral("چای")}}));
         // A plain payment: "0" attached, no remaining of its own.
         QCOMPARE(cell(t, 1, QStringLiteral("نوع ردیف")), QStringLiteral("پرداخت"));
         QCOMPARE(cell(t, 1, QStringLiteral("ضمیمه شده")), QStringLiteral("0"));
@@ -162,21 +183,25 @@ private slots:
         const ExportTable soldT = showProductSummury(all, true);
         QCOMPARE(soldT.title, QStringLiteral("گزارش کالاهای فروخته شده ـ رضا"));
         QCOMPARE(soldT.rows.size(), 3);
-        QCOMPARE(soldT.rows.at(1).texts(), (QStringList{QStringLiteral("کفش - سفید"), QStringLiteral("6"), QStringLiteral("2")}));
+        QCOMPARE(soldT.rows.at(1).texts(),
+                 (QStringList{QStringLiteral("کفش - سفید"), QStringLiteral("6"), QStringLiteral("2")}));
         QCOMPARE(soldT.rows.at(1).imageTable, QStringLiteral("sku"));
         QCOMPARE(soldT.rows.at(1).imageId, qint64(21));
-        QCOMPARE(soldT.rows.at(2).texts(), (QStringList{QStringLiteral("چای"), QStringLiteral("0.5"), QStringLiteral("1")}));
+        QCOMPARE(soldT.rows.at(2).texts(),
+                 (QStringList{QStringLiteral("چای"), QStringLiteral("0.5"), QStringLiteral("1")}));
         QCOMPARE(soldT.rows.at(2).imageTable, QStringLiteral("product"));
         const ExportTable boughtT = showProductSummury(all, false);
         QCOMPARE(boughtT.title, QStringLiteral("گزارش کالاهای خریداری شده ـ رضا"));
         QCOMPARE(boughtT.rows.size(), 2);
-        QCOMPARE(boughtT.rows.at(1).texts(), (QStringList{QStringLiteral("چای"), QStringLiteral("2"), QStringLiteral("1")}));
+        QCOMPARE(boughtT.rows.at(1).texts(),
+                 (QStringList{QStringLiteral("چای"), QStringLiteral("2"), QStringLiteral("1")}));
     }
 
     void employeeTable()
     {
         TestAccount acc(user());
-        put(QStringLiteral("person"), {{QStringLiteral("person_id"), qint64(6)}, {QStringLiteral("name"), QStringLiteral("مینا")}});
+        put(QStringLiteral("person"),
+            {{QStringLiteral("person_id"), qint64(6)}, {QStringLiteral("name"), QStringLiteral("مینا")}});
         invoice(11, 2, 6, -1, 100, QStringLiteral("sara"));
         const ExportTable t = generateArray(gathered(Input{.employeeUsername = QStringLiteral("sara")}));
         QCOMPARE(cell(t, 0, QStringLiteral("شخص")), QStringLiteral("مینا"));
@@ -200,7 +225,8 @@ private slots:
         QCOMPARE(cell(t, 0, QStringLiteral("کالا / تنوع")), QStringLiteral("چای"));
         QCOMPARE(t.rows.at(1).imageTable, QStringLiteral("in_out"));
         QCOMPARE(getSummaryRowsForExport(gathered(Input{.productId = 1})),
-                 (ExportHelper::SummaryRows{{QStringLiteral("کل ورودی"), QStringLiteral("4")}, {QStringLiteral("کل خروجی"), QStringLiteral("1")}}));
+                 (ExportHelper::SummaryRows{{QStringLiteral("کل ورودی"), QStringLiteral("4")},
+                                            {QStringLiteral("کل خروجی"), QStringLiteral("1")}}));
 
         move(3, 4, {{QStringLiteral("output"), 6.0}, {QStringLiteral("is_sub"), qint64(1)}});
         t = generateArray(gathered(Input{.productId = 1}));
@@ -224,14 +250,21 @@ private slots:
     void accountStoreService()
     {
         TestAccount acc(user());
-        put(QStringLiteral("person"), {{QStringLiteral("person_id"), qint64(5)}, {QStringLiteral("name"), QStringLiteral("رضا")}});
-        put(QStringLiteral("pay_recive"), {{QStringLiteral("pay_recive_id"), qint64(9)}, {QStringLiteral("payer_id"), qint64(5)},
-                                           {QStringLiteral("receiver_id"), qint64(-1)}, {QStringLiteral("amount"), 100.0}});
-        put(QStringLiteral("deposit"), {{QStringLiteral("deposit_id"), qint64(1)}, {QStringLiteral("fund_acc_id"), qint64(2)},
-                                        {QStringLiteral("price"), 100.0}, {QStringLiteral("pay_recive_id"), qint64(9)},
+        put(QStringLiteral("person"),
+            {{QStringLiteral("person_id"), qint64(5)}, {QStringLiteral("name"), QStringLiteral("رضا")}});
+        put(QStringLiteral("pay_recive"), {{QStringLiteral("pay_recive_id"), qint64(9)},
+                                           {QStringLiteral("payer_id"), qint64(5)},
+                                           {QStringLiteral("receiver_id"), qint64(-1)},
+                                           {QStringLiteral("amount"), 100.0}});
+        put(QStringLiteral("deposit"), {{QStringLiteral("deposit_id"), qint64(1)},
+                                        {QStringLiteral("fund_acc_id"), qint64(2)},
+                                        {QStringLiteral("price"), 100.0},
+                                        {QStringLiteral("pay_recive_id"), qint64(9)},
                                         {QStringLiteral("date_time"), day(1)}});
-        put(QStringLiteral("withdrawal"), {{QStringLiteral("withdrawal_id"), qint64(2)}, {QStringLiteral("fund_acc_id"), qint64(2)},
-                                           {QStringLiteral("price"), 30.0}, {QStringLiteral("date_time"), day(3)}});
+        put(QStringLiteral("withdrawal"), {{QStringLiteral("withdrawal_id"), qint64(2)},
+                                           {QStringLiteral("fund_acc_id"), qint64(2)},
+                                           {QStringLiteral("price"), 30.0},
+                                           {QStringLiteral("date_time"), day(3)}});
         const ExportTable t = generateArray(gathered(Input{.fundAccId = 2}, false, 14030102, 14030105));
         QCOMPARE(t.rows.size(), 3);
         QCOMPARE(t.rows.at(1).imageTable, QString()); // the opening row
@@ -244,9 +277,12 @@ private slots:
         QCOMPARE(all.summary.size(), 2);
         QCOMPARE(all.summary.at(0).first, QStringLiteral("کل واریز"));
 
-        put(QStringLiteral("in_out"), {{QStringLiteral("in_out_id"), qint64(3)}, {QStringLiteral("service_id"), qint64(4)},
-                                       {QStringLiteral("store_id"), qint64(7)}, {QStringLiteral("product_id"), qint64(1)},
-                                       {QStringLiteral("output"), 2.0}, {QStringLiteral("date_time"), day(2)}});
+        put(QStringLiteral("in_out"), {{QStringLiteral("in_out_id"), qint64(3)},
+                                       {QStringLiteral("service_id"), qint64(4)},
+                                       {QStringLiteral("store_id"), qint64(7)},
+                                       {QStringLiteral("product_id"), qint64(1)},
+                                       {QStringLiteral("output"), 2.0},
+                                       {QStringLiteral("date_time"), day(2)}});
         const ExportTable service = generateArray(gathered(Input{.serviceId = 4}));
         QCOMPARE(cell(service, 0, QStringLiteral("نوع ردیف")), QStringLiteral("ارائه خدمت"));
         QVERIFY(service.summary.isEmpty());

@@ -264,11 +264,15 @@ private slots:
         QTest::addColumn<bool>("persianDigits");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("stored"); // a name and a date text as stored
-        QTest::newRow("fraction") << false << "40.5" << "1403/05/02 - 10:00:00";
-        QTest::newRow("grouped, rounded") << false << "1234567.891" << "1403/05/02 - 10:00:00";
-        QTest::newRow("negative, persian digits") << true << "-1500" << "۱۴۰۳/۰۵/۰۲ - ۱۰:۰۰:۰۰";
+        QTest::newRow("fraction") << false << "40.5"
+                                  << "1403/05/02 - 10:00:00";
+        QTest::newRow("grouped, rounded") << false << "1234567.891"
+                                          << "1403/05/02 - 10:00:00";
+        QTest::newRow("negative, persian digits") << true << "-1500"
+                                                  << "۱۴۰۳/۰۵/۰۲ - ۱۰:۰۰:۰۰";
         QTest::newRow("byte order mark") << false << "7" << QStringLiteral("\uFEFFمتن");
-        QTest::newRow("empty") << true << "0.25" << "";
+        QTest::newRow("empty") << true << "0.25"
+                               << "";
     }
     void listTexts()
     {
@@ -276,30 +280,41 @@ private slots:
         QFETCH(QString, amount);
         QFETCH(QString, stored);
         TestAccount account(freshUser());
-        MyPreferences::setString(QStringLiteral("showFaNum"), persianDigits ? QStringLiteral("1") : QStringLiteral("0"));
+        MyPreferences::setString(QStringLiteral("showFaNum"),
+                                 persianDigits ? QStringLiteral("1") : QStringLiteral("0"));
         const QString name = stored.isEmpty() ? QString() : QStringLiteral("نام ") + stored;
         holder(41, 1, name);
-        put(QStringLiteral("deposit"), {{"deposit_id", qint64(11)}, {"fund_acc_id", qint64(41)}, {"price", amount}, {"date_time", stored}});
+        put(QStringLiteral("deposit"),
+            {{"deposit_id", qint64(11)}, {"fund_acc_id", qint64(41)}, {"price", amount}, {"date_time", stored}});
         put(QStringLiteral("withdrawal"),
             {{"withdrawal_id", qint64(21)}, {"fund_acc_id", qint64(41)}, {"price", amount}, {"date_time", stored}});
         put(QStringLiteral("person"), {{"person_id", qint64(5)}, {"name", name}});
-        put(QStringLiteral("cheque"), {{"cheque_id", qint64(1)}, {"payer_id", qint64(-1)}, {"receiver_id", qint64(5)},
-                                       {"amount", amount}, {"date_time", stored}});
+        put(QStringLiteral("cheque"), {{"cheque_id", qint64(1)},
+                                       {"payer_id", qint64(-1)},
+                                       {"receiver_id", qint64(5)},
+                                       {"amount", amount},
+                                       {"date_time", stored}});
         const auto aCost = [&](qint64 id, const QString &from, const QString &to) {
-            put(QStringLiteral("cost"), {{"cost_id", id}, {"name", name}, {"price", amount}, {"from_date", from},
-                                         {"to_date", to}, {"date_time", stored}});
+            put(QStringLiteral("cost"), {{"cost_id", id},
+                                         {"name", name},
+                                         {"price", amount},
+                                         {"from_date", from},
+                                         {"to_date", to},
+                                         {"date_time", stored}});
         };
         aCost(1, stored, {});
         aCost(2, {}, stored);
         aCost(3, {}, {});
         const QString shown = Formater::formater(amount.toDouble()) + u' ' + G::currency();
 
-        ReportOutput out = run({}, FinancialHelper::allDepositToFundAcc, ReportMode::List, QStringLiteral("deposit_to_fund"));
+        ReportOutput out =
+            run({}, FinancialHelper::allDepositToFundAcc, ReportMode::List, QStringLiteral("deposit_to_fund"));
         QCOMPARE(out.rows.size(), 1);
         QCOMPARE(out.rows.at(0).name, QStringLiteral("واریز به: ") + name);
         QCOMPARE(out.rows.at(0).desc, QStringLiteral("مبلغ واریزی: ") + shown);
         QCOMPARE(out.rows.at(0).desc2, QStringLiteral("زمان واریزی: ") + stored);
-        out = run({}, FinancialHelper::allWithdrawalToFundAcc, ReportMode::List, QStringLiteral("withdrawal_from_fund"));
+        out =
+            run({}, FinancialHelper::allWithdrawalToFundAcc, ReportMode::List, QStringLiteral("withdrawal_from_fund"));
         QCOMPARE(out.rows.size(), 1);
         QCOMPARE(out.rows.at(0).name, QStringLiteral("برداشت از: ") + name);
         QCOMPARE(out.rows.at(0).desc, QStringLiteral("مبلغ: ") + shown);
@@ -315,9 +330,12 @@ private slots:
             QCOMPARE(r.name, QStringLiteral("عنوان هزینه: ") + name);
             QCOMPARE(r.desc, QStringLiteral("مبلغ : ") + shown);
         }
-        const QString spread = stored.isEmpty() ? QStringLiteral("زمان ثبت: ") : QStringLiteral("از تاریخ: ") + stored + QStringLiteral("  تا تاریخ: ");
+        const QString spread = stored.isEmpty()
+                                   ? QStringLiteral("زمان ثبت: ")
+                                   : QStringLiteral("از تاریخ: ") + stored + QStringLiteral("  تا تاریخ: ");
         QCOMPARE(out.rows.at(0).desc2, spread);
-        QCOMPARE(out.rows.at(1).desc2, stored.isEmpty() ? spread : QStringLiteral("از تاریخ: ") + QStringLiteral("  تا تاریخ: ") + stored);
+        QCOMPARE(out.rows.at(1).desc2,
+                 stored.isEmpty() ? spread : QStringLiteral("از تاریخ: ") + QStringLiteral("  تا تاریخ: ") + stored);
         QCOMPARE(out.rows.at(2).desc2, QStringLiteral("زمان ثبت: ") + stored);
         MyPreferences::setString(QStringLiteral("showFaNum"), QStringLiteral("0"));
     }

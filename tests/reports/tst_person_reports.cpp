@@ -42,23 +42,25 @@ Book writeBook()
         person(QString::fromUtf8(name), {{"person_id", id}});
     DB::db().exec(QStringLiteral("UPDATE person SET remove = 1 WHERE person_id = 14"));
     // علی joined on 1403/05/03 (2024-07-24), the others long before.
-    DB::db().exec(QStringLiteral("UPDATE person SET insert_time_milli = %1 WHERE person_id = 11").arg(midnight(QDate(2024, 7, 24)) + 3600000));
+    DB::db().exec(QStringLiteral("UPDATE person SET insert_time_milli = %1 WHERE person_id = 11")
+                      .arg(midnight(QDate(2024, 7, 24)) + 3600000));
     const auto on = [](const char *date) { return KeyValues{{"date_time", QString::fromLatin1(date)}}; };
-    b.inv1 = invoice(11, -1, "100.1", on("1403/05/01 - 10:00:00"));      // a sale to علی
-    b.inv2 = invoice(-1, 12, "50.2", on("1403/05/10 - 10:00:00"));       // a purchase from رضا
-    b.inv3 = invoice(11, 12, "30", on("1403/05/05 - 10:00:00"));         // between two persons
-    invoice(14, -1, "999", on("1403/05/05 - 10:00:00"));                 // of a removed person
-    b.inv5 = invoice(12, -1, "0.2", on("1403/04/01 - 10:00:00"));        // an earlier sale to رضا
+    b.inv1 = invoice(11, -1, "100.1", on("1403/05/01 - 10:00:00")); // a sale to علی
+    b.inv2 = invoice(-1, 12, "50.2", on("1403/05/10 - 10:00:00")); // a purchase from رضا
+    b.inv3 = invoice(11, 12, "30", on("1403/05/05 - 10:00:00")); // between two persons
+    invoice(14, -1, "999", on("1403/05/05 - 10:00:00")); // of a removed person
+    b.inv5 = invoice(12, -1, "0.2", on("1403/04/01 - 10:00:00")); // an earlier sale to رضا
     KeyValues removed = on("1403/05/02 - 10:00:00");
     removed << KeyValue("remove", qint64(1));
     invoice(11, -1, "1000", removed);
-    b.p1 = payment(11, -1, "60.1", on("1403/05/02 - 10:00:00"));  // received from علی
-    b.p2 = payment(-1, 12, "20.2", on("1403/05/11 - 10:00:00"));  // paid to رضا
-    b.p3 = payment(11, 12, "5", on("1403/05/03 - 10:00:00"));     // علی paid رضا
-    payment(0, -1, "7", on("1403/05/03 - 10:00:00"));             // no person on one side
+    b.p1 = payment(11, -1, "60.1", on("1403/05/02 - 10:00:00")); // received from علی
+    b.p2 = payment(-1, 12, "20.2", on("1403/05/11 - 10:00:00")); // paid to رضا
+    b.p3 = payment(11, 12, "5", on("1403/05/03 - 10:00:00")); // علی paid رضا
+    payment(0, -1, "7", on("1403/05/03 - 10:00:00")); // no person on one side
     cheque(11, -1, "1500");
     DB::db().exec(QStringLiteral("UPDATE cheque SET buy_sell_id = %1").arg(b.inv1));
-    line(QStringLiteral("buy_sell_id"), b.inv1, "0", "2", "50.05", {{"name", QStringLiteral("خدمت آزاد")}, {"unit", QStringLiteral("ساعت")}});
+    line(QStringLiteral("buy_sell_id"), b.inv1, "0", "2", "50.05",
+         {{"name", QStringLiteral("خدمت آزاد")}, {"unit", QStringLiteral("ساعت")}});
     // The persons' cached sums from the invoices' stored amounts.
     for (qint64 id : {11, 12, 13, 14})
         Person::update(id, false);
@@ -133,28 +135,46 @@ private slots:
         QTest::addColumn<QDate>("dayAfter");
         QTest::addColumn<bool>("endBeforeStart");
         const QDate d = QDate(2024, 8, 2); // 1403/05/12
-        QTest::newRow("last week, jalali") << "0" << d << 2 << "" << "" << "1403/05/06 تا 1403/05/12" << qint64(14030506)
-                                            << qint64(14030512) << QDate(2024, 7, 27) << QDate(2024, 8, 3) << false;
-        QTest::newRow("last month") << "0" << d << 3 << "" << "" << "1403/04/14 تا 1403/05/12" << qint64(14030414)
-                                    << qint64(14030512) << QDate(2024, 7, 4) << QDate(2024, 8, 3) << false;
-        QTest::newRow("today") << "0" << d << 1 << "" << "" << "" << qint64(14030512) << qint64(14030512) << d
-                               << QDate(2024, 8, 3) << false;
-        QTest::newRow("all") << "0" << d << 0 << "" << "" << "" << qint64(0) << qint64(0) << QDate() << QDate() << false;
-        QTest::newRow("range, both") << "0" << d << 4 << "1403/05/01" << "1403/05/10" << "" << qint64(14030501)
-                                     << qint64(14030510) << QDate(2024, 7, 22) << QDate(2024, 8, 1) << false;
-        QTest::newRow("range, only the end") << "0" << d << 4 << "" << "1403/05/10" << "" << qint64(0) << qint64(14030510)
-                                             << QDate() << QDate(2024, 8, 1) << false;
-        QTest::newRow("range, only the start") << "0" << d << 4 << "1403/05/01" << "" << "" << qint64(0) << qint64(0)
-                                               << QDate() << QDate() << true;
-        QTest::newRow("range, both empty") << "0" << d << 4 << "" << "" << "" << qint64(0) << qint64(0) << QDate() << QDate()
-                                           << false;
-        QTest::newRow("range, end before start") << "0" << d << 4 << "1403/05/10" << "1403/05/01" << "" << qint64(0)
-                                                 << qint64(0) << QDate() << QDate() << true;
-        QTest::newRow("last week, gregorian") << "1" << d << 2 << "" << "" << "2024/07/27 تا 2024/08/02" << qint64(20240727)
-                                              << qint64(20240802) << QDate(2024, 7, 27) << QDate(2024, 8, 3) << false;
+        QTest::newRow("last week, jalali") << "0" << d << 2 << ""
+                                           << ""
+                                           << "1403/05/06 تا 1403/05/12" << qint64(14030506) << qint64(14030512)
+                                           << QDate(2024, 7, 27) << QDate(2024, 8, 3) << false;
+        QTest::newRow("last month") << "0" << d << 3 << ""
+                                    << ""
+                                    << "1403/04/14 تا 1403/05/12" << qint64(14030414) << qint64(14030512)
+                                    << QDate(2024, 7, 4) << QDate(2024, 8, 3) << false;
+        QTest::newRow("today") << "0" << d << 1 << ""
+                               << ""
+                               << "" << qint64(14030512) << qint64(14030512) << d << QDate(2024, 8, 3) << false;
+        QTest::newRow("all") << "0" << d << 0 << ""
+                             << ""
+                             << "" << qint64(0) << qint64(0) << QDate() << QDate() << false;
+        QTest::newRow("range, both") << "0" << d << 4 << "1403/05/01"
+                                     << "1403/05/10"
+                                     << "" << qint64(14030501) << qint64(14030510) << QDate(2024, 7, 22)
+                                     << QDate(2024, 8, 1) << false;
+        QTest::newRow("range, only the end")
+            << "0" << d << 4 << ""
+            << "1403/05/10"
+            << "" << qint64(0) << qint64(14030510) << QDate() << QDate(2024, 8, 1) << false;
+        QTest::newRow("range, only the start") << "0" << d << 4 << "1403/05/01"
+                                               << ""
+                                               << "" << qint64(0) << qint64(0) << QDate() << QDate() << true;
+        QTest::newRow("range, both empty") << "0" << d << 4 << ""
+                                           << ""
+                                           << "" << qint64(0) << qint64(0) << QDate() << QDate() << false;
+        QTest::newRow("range, end before start") << "0" << d << 4 << "1403/05/10"
+                                                 << "1403/05/01"
+                                                 << "" << qint64(0) << qint64(0) << QDate() << QDate() << true;
+        QTest::newRow("last week, gregorian") << "1" << d << 2 << ""
+                                              << ""
+                                              << "2024/07/27 تا 2024/08/02" << qint64(20240727) << qint64(20240802)
+                                              << QDate(2024, 7, 27) << QDate(2024, 8, 3) << false;
         // The clocks go forward on 2024-03-31: that day has 23 hours.
-        QTest::newRow("today of 23 hours") << "1" << QDate(2024, 3, 31) << 1 << "" << "" << "" << qint64(20240331)
-                                           << qint64(20240331) << QDate(2024, 3, 31) << QDate(2024, 4, 1) << false;
+        QTest::newRow("today of 23 hours")
+            << "1" << QDate(2024, 3, 31) << 1 << ""
+            << ""
+            << "" << qint64(20240331) << qint64(20240331) << QDate(2024, 3, 31) << QDate(2024, 4, 1) << false;
     }
     void period()
     {
@@ -204,9 +224,8 @@ private slots:
         // both; the payment from no one is nowhere.
         QTest::newRow("all time") << allTime() << qint64(3) << QStringList{"50.2", "100.3", "25.2", "65.1"}
                                   << QStringList{"50.2:رضا", "130.1:علی", "25.2:رضا", "65.1:علی"};
-        QTest::newRow("1403/05/01 to 1403/05/10")
-            << inMonth() << qint64(1)
-            << QStringList{"50.2", "100.1", "5", "65.1"} << QStringList{"50.2:رضا", "130.1:علی", "5:رضا", "65.1:علی"};
+        QTest::newRow("1403/05/01 to 1403/05/10") << inMonth() << qint64(1) << QStringList{"50.2", "100.1", "5", "65.1"}
+                                                  << QStringList{"50.2:رضا", "130.1:علی", "5:رضا", "65.1:علی"};
         // Only رضا: the payments with علی on a side drop out.
         QTest::newRow("only رضا") << onlyPersons({12}) << qint64(0) << QStringList{"50.2", "0.2", "20.2", "0"}
                                   << QStringList{"50.2:رضا", "30.2:رضا", "25.2:رضا", "0:"};
@@ -276,21 +295,15 @@ private slots:
         QTest::addColumn<QString>("expected"); // the rows by name of their record
         QTest::newRow("sales, oldest first") << "sell" << allTime() << "inv5 inv1";
         QTest::newRow("purchases") << "buy" << allTime() << "inv2";
-        QTest::newRow("sales in the period") << "sell" << inMonth()
-                                             << "inv1";
+        QTest::newRow("sales in the period") << "sell" << inMonth() << "inv1";
         QTest::newRow("payments") << "pay" << allTime() << "p2 p3";
         QTest::newRow("receipts") << "recive" << allTime() << "p1 p3";
-        QTest::newRow("payments in the period") << "pay" << inMonth()
-                                                << "p3";
+        QTest::newRow("payments in the period") << "pay" << inMonth() << "p3";
         QTest::newRow("persons") << "person_list" << allTime() << "11 12 13";
         QTest::newRow("persons, only رضا") << "person_list" << onlyPersons({12}) << "12";
-        QTest::newRow("new persons of the period") << "person_list"
-                                                   << inMonth()
-                                                   << "11";
-        QTest::newRow("debtors in a period: none") << "person_by_debt"
-                                                   << inMonth() << "";
-        QTest::newRow("creditors in a period: none") << "person_by_request"
-                                                     << inMonth() << "";
+        QTest::newRow("new persons of the period") << "person_list" << inMonth() << "11";
+        QTest::newRow("debtors in a period: none") << "person_by_debt" << inMonth() << "";
+        QTest::newRow("creditors in a period: none") << "person_by_request" << inMonth() << "";
     }
     void lists()
     {
@@ -313,7 +326,8 @@ private slots:
         // Neither kind of run touches a total.
         for (const ReportOutput *o : {&list, &sheet}) {
             QCOMPARE(o->persons.debtorCount + o->persons.creditorCount + o->persons.personCount, qint64(0));
-            QVERIFY(o->persons.debtorTotal.isZero() && o->persons.creditorTotal.isZero() && o->persons.sellTotal.isZero());
+            QVERIFY(o->persons.debtorTotal.isZero() && o->persons.creditorTotal.isZero()
+                    && o->persons.sellTotal.isZero());
         }
     }
 
@@ -335,8 +349,8 @@ private slots:
             QCOMPARE(ids(out.rows), want);
             for (const ReportDetailStruct &r : out.rows) {
                 const double balance = Person::getDebitOnly(r.id);
-                QCOMPARE(r.desc, (debt ? QStringLiteral("مانده: ") : QStringLiteral("طلب شخص: ")) + Formater::formater(std::fabs(balance))
-                                     + u' ' + G::currency());
+                QCOMPARE(r.desc, (debt ? QStringLiteral("مانده: ") : QStringLiteral("طلب شخص: "))
+                                     + Formater::formater(std::fabs(balance)) + u' ' + G::currency());
             }
         }
     }

@@ -41,14 +41,16 @@ KeyValues with(KeyValues values, const KeyValues &extra)
 
 qint64 product(qint64 id, KeyValues extra = {})
 {
-    KeyValues v{{QStringLiteral("product_id"), id}, {QStringLiteral("name"), QStringLiteral("کالا %1").arg(id)},
+    KeyValues v{{QStringLiteral("product_id"), id},
+                {QStringLiteral("name"), QStringLiteral("کالا %1").arg(id)},
                 {QStringLiteral("unit"), QStringLiteral("عدد")}};
     return put(QStringLiteral("product"), with(v, extra));
 }
 
 qint64 variant(qint64 id, qint64 productId, KeyValues extra = {})
 {
-    KeyValues v{{QStringLiteral("sku_id"), id}, {QStringLiteral("product_id"), productId},
+    KeyValues v{{QStringLiteral("sku_id"), id},
+                {QStringLiteral("product_id"), productId},
                 {QStringLiteral("name"), QStringLiteral("تنوع %1").arg(id)}};
     return put(QStringLiteral("sku"), with(v, extra));
 }
@@ -56,7 +58,8 @@ qint64 variant(qint64 id, qint64 productId, KeyValues extra = {})
 // An input batch with an expiry date: 0 Jalali, 1 Gregorian.
 qint64 batch(qint64 productId, qint64 skuId, const QString &expiry, int type, KeyValues extra = {})
 {
-    KeyValues v{{QStringLiteral("sku_id"), skuId}, {QStringLiteral("expiry_date"), expiry},
+    KeyValues v{{QStringLiteral("sku_id"), skuId},
+                {QStringLiteral("expiry_date"), expiry},
                 {QStringLiteral("expiry_date_type"), qint64(type)}};
     return move(productId, 1, 1, 0, with(v, extra));
 }
@@ -73,15 +76,16 @@ const std::map<QString, Case> &cases()
 {
     static const std::map<QString, Case> c = {
         // --- low stock ---
-        {"normal at min", {[] { product(1, {{"min_inventory", "5"}}); move(1, 1, 5, 0); }}},
-        {"normal above min through sub-units",
-         {[] {
+        {"normal at min", {[] {
+             product(1, {{"min_inventory", "5"}});
+             move(1, 1, 5, 0);
+         }}},
+        {"normal above min through sub-units", {[] {
              product(1, {{"min_inventory", "5"}, {"zarib", "12"}});
              move(1, 1, 5, 0);
              move(1, 1, 6, 0, {{"is_sub", qint64(1)}});
          }}},
-        {"normal at min through sub-units",
-         {[] {
+        {"normal at min through sub-units", {[] {
              product(1, {{"min_inventory", "5"}, {"zarib", "12"}});
              move(1, 1, 4, 0);
              move(1, 1, 12, 0, {{"is_sub", qint64(1)}});
@@ -91,17 +95,19 @@ const std::map<QString, Case> &cases()
              product(2, {{"min_inventory", "5"}});
              move(2, 1, 0, 3);
          }}},
-        {"min 0 never counts", {[] { product(1, {{"min_inventory", "0"}}); move(1, 1, 0, 3); product(2); }}},
-        {"advanced only through its variants",
-         {[] {
+        {"min 0 never counts", {[] {
+             product(1, {{"min_inventory", "0"}});
+             move(1, 1, 0, 3);
+             product(2);
+         }}},
+        {"advanced only through its variants", {[] {
              product(1, {{"is_advanced_product", "1"}, {"min_inventory", "5"}});
              variant(11, 1, {{"min_inventory", "2"}});
              variant(12, 1, {{"min_inventory", "2"}});
              move(1, 1, 1, 0, {{"sku_id", qint64(11)}});
              move(1, 1, 3, 0, {{"sku_id", qint64(12)}});
          }}},
-        {"variant over all stores",
-         {[] {
+        {"variant over all stores", {[] {
              product(1, {{"is_advanced_product", "1"}});
              variant(11, 1, {{"min_inventory", "3"}});
              move(1, 1, 2, 0, {{"sku_id", qint64(11)}});
@@ -118,21 +124,34 @@ const std::map<QString, Case> &cases()
               Report::allStores = false;
               Report::selectedStores = {1};
           }}},
-        {"removed rows never",
-         {[] {
+        {"removed rows never", {[] {
              product(1, {{"min_inventory", "5"}, {"remove", qint64(1)}});
              product(2, {{"is_advanced_product", "1"}});
              variant(21, 2, {{"min_inventory", "5"}, {"remove", qint64(1)}});
          }}},
         // --- near expiry (no minimum stock anywhere, so low stock stays 0) ---
-        {"jalali within the window", {[] { product(1, {{"min_expire", "1"}}); batch(1, 0, jalali(1), 0); }}},
-        {"jalali after the window", {[] { product(1, {{"min_expire", "1"}}); batch(1, 0, jalali(2), 0); }}},
-        {"gregorian within the window", {[] { product(1, {{"min_expire", "3"}}); batch(1, 0, gregorian(3), 1); }}},
-        {"gregorian after the window", {[] { product(1, {{"min_expire", "3"}}); batch(1, 0, gregorian(4), 1); }}},
+        {"jalali within the window", {[] {
+             product(1, {{"min_expire", "1"}});
+             batch(1, 0, jalali(1), 0);
+         }}},
+        {"jalali after the window", {[] {
+             product(1, {{"min_expire", "1"}});
+             batch(1, 0, jalali(2), 0);
+         }}},
+        {"gregorian within the window", {[] {
+             product(1, {{"min_expire", "3"}});
+             batch(1, 0, gregorian(3), 1);
+         }}},
+        {"gregorian after the window", {[] {
+             product(1, {{"min_expire", "3"}});
+             batch(1, 0, gregorian(4), 1);
+         }}},
         // Days are added in the entry's own calendar: 16 days after 2026/12/16 is 2027/01/01.
-        {"gregorian entry past the year's end", {[] { product(1, {{"min_expire", "16"}}); batch(1, 0, gregorian(17), 1); }}},
-        {"variant window before the product's",
-         {[] {
+        {"gregorian entry past the year's end", {[] {
+             product(1, {{"min_expire", "16"}});
+             batch(1, 0, gregorian(17), 1);
+         }}},
+        {"variant window before the product's", {[] {
              product(1, {{"is_advanced_product", "1"}, {"min_expire", "0"}});
              variant(11, 1, {{"min_expire", "10"}});
              batch(1, 11, jalali(5), 0);
@@ -140,7 +159,10 @@ const std::map<QString, Case> &cases()
              variant(21, 2, {{"min_expire", "0"}});
              batch(2, 21, jalali(5), 0);
          }}},
-        {"expired counts", {[] { product(1); batch(1, 0, jalali(-40), 0); }}},
+        {"expired counts", {[] {
+             product(1);
+             batch(1, 0, jalali(-40), 0);
+         }}},
         // A user who now writes Gregorian dates: an entry made in Jalali is still read as Jalali.
         {"jalali entry under the gregorian choice",
          {[] {
@@ -150,8 +172,7 @@ const std::map<QString, Case> &cases()
               batch(2, 0, gregorian(2), 1);
           },
           [] { MyPreferences::setString(QStringLiteral("selected_lang"), QStringLiteral("1")); }}},
-        {"finished, removed, output and other year do not",
-         {[] {
+        {"finished, removed, output and other year do not", {[] {
              product(1);
              batch(1, 0, jalali(-1), 0, {{"is_finish", qint64(1)}});
              batch(1, 0, jalali(-1), 0, {{"remove", qint64(1)}});
@@ -164,8 +185,7 @@ const std::map<QString, Case> &cases()
              variant(31, 3, {{"remove", qint64(1)}});
              batch(3, 31, jalali(-1), 0);
          }}},
-        {"one count per variant or product",
-         {[] {
+        {"one count per variant or product", {[] {
              product(1, {{"is_advanced_product", "1"}});
              variant(11, 1);
              batch(1, 11, jalali(-1), 0);
@@ -189,7 +209,10 @@ class tst_ProductAlerts : public QObject
     QString freshUser() { return QStringLiteral("alerts_%1").arg(++m_users); }
 
     // The account fixture puts every hook back, the clock too: the fixed day is set after it.
-    static void fixClock() { MyDate::setClock([] { return QDateTime(kToday, QTime(10, 0)); }); }
+    static void fixClock()
+    {
+        MyDate::setClock([] { return QDateTime(kToday, QTime(10, 0)); });
+    }
 
 private slots:
     void init()
@@ -245,10 +268,12 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("low");
         QTest::addColumn<int>("expiring");
-        const auto row = [](const char *name, int low, int expiring) { QTest::newRow(name) << QString::fromUtf8(name) << low << expiring; };
+        const auto row = [](const char *name, int low, int expiring) {
+            QTest::newRow(name) << QString::fromUtf8(name) << low << expiring;
+        };
         row("normal at min", 1, 0);
         row("normal above min through sub-units", 0, 0); // 5 + 6/12 = 5.5
-        row("normal at min through sub-units", 1, 0);    // 4 + 12/12 = 5
+        row("normal at min through sub-units", 1, 0); // 4 + 12/12 = 5
         row("normal without stock and negative", 2, 0);
         row("min 0 never counts", 0, 0);
         row("advanced only through its variants", 1, 0);

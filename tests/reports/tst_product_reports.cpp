@@ -187,7 +187,8 @@ private slots:
             move(1, 1, 6, 0, {{"is_sub", qint64(1)}, {"price", 10.0}, {"info", QStringLiteral("یادداشت")}});
         move(1, 1, 0, 1, {{"price", 300.0}});
         variant(7, 1);
-        move(1, 1, 2.5, 0, {{"sku_id", qint64(7)}, {"price", 1250.5}, {"date_time", QStringLiteral("1404/02/01 - 09:30:00")}});
+        move(1, 1, 2.5, 0,
+             {{"sku_id", qint64(7)}, {"price", 1250.5}, {"date_time", QStringLiteral("1404/02/01 - 09:30:00")}});
         ReportQuery q;
         q.reportKey = QStringLiteral("input");
         ReportOutput out;
@@ -197,7 +198,8 @@ private slots:
         QCOMPARE(out.rows.at(0).name, QStringLiteral("کالا 1 - تعداد: 6 عدد"));
         QCOMPARE(out.rows.at(0).desc, QStringLiteral("قیمت: 10 ") + G::currency());
         QCOMPARE(out.rows.at(0).imagePrefix, QStringLiteral("in_out_"));
-        QCOMPARE(out.rows.at(1).name, QStringLiteral("کالا 1 - تنوع 7 - تعداد: ") + Formater::formater(2.5) + QStringLiteral(" کارتن"));
+        QCOMPARE(out.rows.at(1).name,
+                 QStringLiteral("کالا 1 - تنوع 7 - تعداد: ") + Formater::formater(2.5) + QStringLiteral(" کارتن"));
         QCOMPARE(out.rows.at(1).desc, QStringLiteral("قیمت: ") + Formater::formater(1250.5) + u' ' + G::currency());
         QCOMPARE(out.rows.at(1).desc2, QStringLiteral("زمان: 1404/02/01 - 09:30:00"));
         QCOMPARE(out.rows.at(1).date, qint64(14040201093000));
@@ -241,9 +243,18 @@ private slots:
         product(1);
         const qint64 in = move(1, 1, 0, 0, {{"price", 10.0}});
         const qint64 out = move(1, 1, 0, 0, {{"price", 10.0}});
-        DB::db().prepare(QStringLiteral("UPDATE in_out SET input = ? WHERE in_out_id = ?")).bindValue(1, stored).bind(2, in).exec();
-        DB::db().prepare(QStringLiteral("UPDATE in_out SET output = ? WHERE in_out_id = ?")).bindValue(1, stored).bind(2, out).exec();
-        for (const auto &[key, id] : {std::pair{QStringLiteral("input"), in}, std::pair{QStringLiteral("output"), out}}) {
+        DB::db()
+            .prepare(QStringLiteral("UPDATE in_out SET input = ? WHERE in_out_id = ?"))
+            .bindValue(1, stored)
+            .bind(2, in)
+            .exec();
+        DB::db()
+            .prepare(QStringLiteral("UPDATE in_out SET output = ? WHERE in_out_id = ?"))
+            .bindValue(1, stored)
+            .bind(2, out)
+            .exec();
+        for (const auto &[key, id] :
+             {std::pair{QStringLiteral("input"), in}, std::pair{QStringLiteral("output"), out}}) {
             ReportQuery q;
             q.reportKey = key;
             for (const ReportMode mode : {ReportMode::List, ReportMode::Excel}) {

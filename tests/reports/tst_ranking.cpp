@@ -187,8 +187,10 @@ private slots:
     {
         TestAccount account(freshUser());
         product(3, {{"is_advanced_product", "1"}});
-        stocktest::put(QStringLiteral("sku"), {{"sku_id", qint64(31)}, {"product_id", qint64(3)}, {"name", QStringLiteral("آبی")}});
-        stocktest::put(QStringLiteral("sku"), {{"sku_id", qint64(31)}, {"product_id", qint64(3)}, {"name", QStringLiteral("سبز")}});
+        stocktest::put(QStringLiteral("sku"),
+                       {{"sku_id", qint64(31)}, {"product_id", qint64(3)}, {"name", QStringLiteral("آبی")}});
+        stocktest::put(QStringLiteral("sku"),
+                       {{"sku_id", qint64(31)}, {"product_id", qint64(3)}, {"name", QStringLiteral("سبز")}});
         product(5, {{"unit", QStringLiteral("بسته")}});
         const qint64 first = invoice(7, -1, "0"), empty = invoice(7, -1, "0"), second = invoice(8, -1, "0");
         stocktest::move(5, 1, 0, 2, {{"buy_sell_id", second}});

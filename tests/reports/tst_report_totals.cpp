@@ -52,7 +52,8 @@ void personSumsAgainstTheirDocuments()
         for (int k = 0; k < 6; ++k) {
             const double cached = st.text(1 + k).toDouble(), expected = bare.value({id, k});
             QVERIFY2(near(cached, expected),
-                     qPrintable(QStringLiteral("person %1, sum %2: %3 against %4").arg(id).arg(k).arg(cached).arg(expected)));
+                     qPrintable(
+                         QStringLiteral("person %1, sum %2: %3 against %4").arg(id).arg(k).arg(cached).arg(expected)));
         }
         twoSided += bare.value({id, 0}) != 0 && bare.value({id, 1}) != 0 ? 1 : 0;
     }
@@ -126,7 +127,6 @@ private slots:
             personSumsAgainstTheirDocuments();
     }
 
-
     void productTotals_data() { personTotals_data(); }
     void productTotals()
     {
@@ -189,8 +189,9 @@ private slots:
         const qint64 year = DB::currentYear();
 
         QList<qint64> persons{n.walkInPerson};
-        for (const QString &id : testdb::column(QStringLiteral("SELECT seller_id FROM buy_sell WHERE buyer_id = -1 AND seller_id >= 1 "
-                                                              "GROUP BY seller_id ORDER BY COUNT(*) DESC LIMIT 2")))
+        for (const QString &id :
+             testdb::column(QStringLiteral("SELECT seller_id FROM buy_sell WHERE buyer_id = -1 AND seller_id >= 1 "
+                                           "GROUP BY seller_id ORDER BY COUNT(*) DESC LIMIT 2")))
             persons << id.toLongLong();
         QCOMPARE(persons.size(), 3);
         for (const qint64 person : persons) {
@@ -208,7 +209,8 @@ private slots:
             QVERIFY(near(got.backFromBuy, bare.backFromBuy));
             QVERIFY(near(got.backFromSell, bare.backFromSell));
             QVERIFY(!s.allRows.isEmpty());
-            QVERIFY2(near(s.allRows.last().balance, bare.closing()), qPrintable(QString::number(s.allRows.last().balance)));
+            QVERIFY2(near(s.allRows.last().balance, bare.closing()),
+                     qPrintable(QString::number(s.allRows.last().balance)));
             // Attached, the same closing balance.
             s.merge = true;
             s.readReport();
@@ -301,12 +303,13 @@ private slots:
         {
             SqlStatement st = DB::db().prepare(
                 QStringLiteral("WITH inv AS (SELECT DISTINCT m.buy_sell_id id ") + counted
-                + QStringLiteral("), b AS (SELECT b.buy_sell_id, CAST(b.off_percent AS REAL) p, CAST(b.amount AS REAL) a, CAST(b.off AS REAL) o "
-                                 "FROM buy_sell b JOIN inv ON inv.id = b.buy_sell_id GROUP BY b.buy_sell_id), "
-                                 "l AS (SELECT buy_sell_id, TOTAL(MAX(CAST(input AS REAL), CAST(output AS REAL)) * CAST(price AS REAL)) s "
-                                 "FROM in_out WHERE remove = 0 GROUP BY buy_sell_id) "
-                                 "SELECT TOTAL(CASE WHEN p >= 100 THEN IFNULL(l.s, 0) * p / 100 WHEN p > 0 THEN a * 100 / (100 - p) - a "
-                                 "ELSE o END) FROM b LEFT JOIN l ON l.buy_sell_id = b.buy_sell_id"));
+                + QStringLiteral(
+                    "), b AS (SELECT b.buy_sell_id, CAST(b.off_percent AS REAL) p, CAST(b.amount AS REAL) a, CAST(b.off AS REAL) o "
+                    "FROM buy_sell b JOIN inv ON inv.id = b.buy_sell_id GROUP BY b.buy_sell_id), "
+                    "l AS (SELECT buy_sell_id, TOTAL(MAX(CAST(input AS REAL), CAST(output AS REAL)) * CAST(price AS REAL)) s "
+                    "FROM in_out WHERE remove = 0 GROUP BY buy_sell_id) "
+                    "SELECT TOTAL(CASE WHEN p >= 100 THEN IFNULL(l.s, 0) * p / 100 WHEN p > 0 THEN a * 100 / (100 - p) - a "
+                    "ELSE o END) FROM b LEFT JOIN l ON l.buy_sell_id = b.buy_sell_id"));
             st.bind(1, year);
             st.step();
             bareDiscount = st.real(0);
@@ -372,9 +375,11 @@ private slots:
         for (const char *key : {"most_buy", "most_sell", "most_pay", "most_recive", "most_input", "most_output"}) {
             const QString k = QString::fromLatin1(key);
             const QList<StructTop> rows = ActivityTops::loadData(q, k);
-            const fixture::BareLeader bare = fixture::bareRankingLeader(k, DB::currentYear(), q.fromLongDate, q.toLongDate);
+            const fixture::BareLeader bare =
+                fixture::bareRankingLeader(k, DB::currentYear(), q.fromLongDate, q.toLongDate);
             QVERIFY2(!rows.isEmpty() && bare.count > 0, key);
-            QVERIFY2(near(rows.first().total.toDouble(), bare.total), qPrintable(k + u' ' + rows.first().total.toString()));
+            QVERIFY2(near(rows.first().total.toDouble(), bare.total),
+                     qPrintable(k + u' ' + rows.first().total.toString()));
             const bool tie = rows.size() > 1 && rows.at(1).total == rows.first().total; // either may lead
             QVERIFY2(tie || rows.first().count == bare.count, key);
         }

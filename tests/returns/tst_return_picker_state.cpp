@@ -26,8 +26,7 @@ class TestReturnPickerState : public QObject
     static constexpr qint64 year = 3;
     qint64 customer = 0, other = 0;
     qint64 oldSale = 0, bossSale = 0, clerkSale = 0, servicesOnly = 0, newestSale = 0, purchase = 0;
-    qint64 plainLine = 0, variantLine = 0, subLine = 0, clerkLine = 0, newestLine = 0, purchaseLine = 0,
-           oldLine = 0;
+    qint64 plainLine = 0, variantLine = 0, subLine = 0, clerkLine = 0, newestLine = 0, purchaseLine = 0, oldLine = 0;
 
     qint64 invoice(qint64 buyer, qint64 seller, const QString &user, const QString &amount, qint64 y = year,
                    qint64 removed = 0)
@@ -50,7 +49,7 @@ class TestReturnPickerState : public QObject
     // The shown invoices by their names in the fixture.
     QStringList shown(const SelectFromTransactionsState &s) const
     {
-        const QHash<qint64, QString> names{{bossSale, "boss"},   {clerkSale, "clerk"}, {servicesOnly, "services"},
+        const QHash<qint64, QString> names{{bossSale, "boss"},     {clerkSale, "clerk"},   {servicesOnly, "services"},
                                            {newestSale, "newest"}, {purchase, "purchase"}, {oldSale, "old"}};
         QStringList out;
         for (int i : s.shownInvoices)
@@ -69,16 +68,17 @@ private slots:
     void initTestCase() { env = std::make_unique<TempEnv>(); }
     void init()
     {
-        acc = std::make_unique<TestAccount>(QStringLiteral("picker_%1").arg(++serial), TestAccount::Create::Schema, year);
+        acc =
+            std::make_unique<TestAccount>(QStringLiteral("picker_%1").arg(++serial), TestAccount::Create::Schema, year);
         day = 0;
         Login::setLoginUserName(QStringLiteral("boss"));
         customer = DB::insert(QStringLiteral("person"), {{"name", "مشتری"}}, false);
         other = DB::insert(QStringLiteral("person"), {{"name", "دیگری"}}, false);
-        const qint64 plain = DB::insert(QStringLiteral("product"),
-                                        {{"name", "شیر"}, {"unit", "عدد"}, {"unit_sub", "بسته"}}, false);
+        const qint64 plain =
+            DB::insert(QStringLiteral("product"), {{"name", "شیر"}, {"unit", "عدد"}, {"unit_sub", "بسته"}}, false);
         const qint64 bare = DB::insert(QStringLiteral("product"), {{"name", "نان"}}, false);
-        const qint64 advanced =
-            DB::insert(QStringLiteral("product"), {{"name", "پیراهن"}, {"unit", "عدد"}, {"is_advanced_product", 1}}, false);
+        const qint64 advanced = DB::insert(QStringLiteral("product"),
+                                           {{"name", "پیراهن"}, {"unit", "عدد"}, {"is_advanced_product", 1}}, false);
         const qint64 red = DB::insert(QStringLiteral("sku"), {{"product_id", advanced}, {"name", "قرمز"}}, false);
         const qint64 service = DB::insert(QStringLiteral("service"), {{"name", "نصب"}}, false);
 
@@ -144,7 +144,8 @@ private slots:
         s.loadBuySellList();
         const Struct_BuySell &first = s.allInvoices.at(s.shownInvoices.last());
         QCOMPARE(first.buy_sell_id, bossSale);
-        QCOMPARE(first.title, QStringLiteral("1405/09/02 - 10:00:00 (") + Formater::formaterBold(1500) + u' ' + G::currency() + u')');
+        QCOMPARE(first.title, QStringLiteral("1405/09/02 - 10:00:00 (") + Formater::formaterBold(1500) + u' '
+                                  + G::currency() + u')');
         const QList<Struct_InOut> lines = linesOf(s, bossSale);
         QList<qint64> ids;
         QStringList texts;
@@ -154,9 +155,10 @@ private slots:
         }
         // Service, removed and return lines cannot be returned.
         QCOMPARE(ids, (QList<qint64>{plainLine, variantLine, subLine}));
-        QCOMPARE(texts, (QStringList{QStringLiteral("شیر (") + Formater::formaterBold(2) + QStringLiteral(" عدد)"),
-                                     QStringLiteral("پیراهن قرمز (") + Formater::formaterBold(1) + QStringLiteral(" عدد)"),
-                                     QStringLiteral("شیر (") + Formater::formaterBold(3) + QStringLiteral(" بسته)")}));
+        QCOMPARE(texts,
+                 (QStringList{QStringLiteral("شیر (") + Formater::formaterBold(2) + QStringLiteral(" عدد)"),
+                              QStringLiteral("پیراهن قرمز (") + Formater::formaterBold(1) + QStringLiteral(" عدد)"),
+                              QStringLiteral("شیر (") + Formater::formaterBold(3) + QStringLiteral(" بسته)")}));
         QCOMPARE(linesOf(s, clerkSale).first().title,
                  QStringLiteral("نان (") + Formater::formaterBold(4) + QStringLiteral(" تعداد)"));
         QVERIFY(linesOf(s, servicesOnly).isEmpty());

@@ -43,7 +43,8 @@ struct Shop
 
     static qint64 sale(qint64 buyer, qint64 seller, bool removed = false)
     {
-        return DB::insert("buy_sell", {{"buyer_id", buyer}, {"seller_id", seller}, {"remove", qint64(removed ? 1 : 0)}}, true);
+        return DB::insert("buy_sell", {{"buyer_id", buyer}, {"seller_id", seller}, {"remove", qint64(removed ? 1 : 0)}},
+                          true);
     }
     static qint64 line(qint64 invoice, qint64 product, const char *column, const QString &quantity, bool sub = false,
                        bool removed = false)
@@ -66,7 +67,8 @@ struct Shop
         s.other = DB::insert("person", {{"name", "مشتری دوم"}}, true);
         s.supplier = DB::insert("person", {{"name", "تأمین‌کننده"}}, true);
         s.productA = DB::insert("product", {{"name", "چای"}, {"sell_price", "1500"}}, true);
-        s.productB = DB::insert("product", {{"name", "کبریت"}, {"zarib", "12"}, {"unit", "بسته"}, {"unit_sub", "عدد"}}, true);
+        s.productB =
+            DB::insert("product", {{"name", "کبریت"}, {"zarib", "12"}, {"unit", "بسته"}, {"unit_sub", "عدد"}}, true);
         s.lineA = line(sale(s.customer, -1), s.productA, "output", "3");
         s.lineB = line(sale(s.customer, -1), s.productB, "output", "24", true);
         s.lineP = line(sale(-1, s.supplier), s.productA, "input", "5");
@@ -77,11 +79,16 @@ struct Shop
     qint64 lineOf(QChar key) const
     {
         switch (key.unicode()) {
-        case 'a': return lineA;
-        case 'b': return lineB;
-        case 'p': return lineP;
-        case 'r': return lineRemoved;
-        default: return 0;
+        case 'a':
+            return lineA;
+        case 'b':
+            return lineB;
+        case 'p':
+            return lineP;
+        case 'r':
+            return lineRemoved;
+        default:
+            return 0;
         }
     }
     qint64 productOf(QChar key) const { return key == u'b' ? productB : productA; }
@@ -142,7 +149,10 @@ QString refusal(const QString &name, bool ofSale = true)
     return QString(ofSale ? S::back_count_large_then_sell() : S::back_count_large_then_buy()).replace(u'#', name);
 }
 
-qint64 liveLines(qint64 back) { return count("in_out", QStringLiteral("back_buy_sell_id = %1 AND remove = 0").arg(back)); }
+qint64 liveLines(qint64 back)
+{
+    return count("in_out", QStringLiteral("back_buy_sell_id = %1 AND remove = 0").arg(back));
+}
 QVariantMap lineRow(const QString &where) { return row("in_out", where); }
 
 } // namespace
@@ -160,25 +170,41 @@ private slots:
     void overReturn_data()
     {
         QTest::addColumn<QString>("earlier"); // returns saved before, each "|"-separated
-        QTest::addColumn<QString>("lines");   // this return's lines
-        QTest::addColumn<bool>("editFirst");  // the lines replace the first earlier return's
+        QTest::addColumn<QString>("lines"); // this return's lines
+        QTest::addColumn<bool>("editFirst"); // the lines replace the first earlier return's
         QTest::addColumn<QString>("refused"); // the line named in the message; "" saved
-        QTest::newRow("3 of 3") << "" << "a3" << false << "";
-        QTest::newRow("4 of 3") << "" << "a4" << false << "چای";
-        QTest::newRow("2 after an earlier 2") << "a2" << "a2" << false << "چای";
-        QTest::newRow("1 after it") << "a2" << "a1" << false << "";
-        QTest::newRow("1 after 1 and 1") << "a1|a1" << "a1" << false << "";
-        QTest::newRow("2 + 2 on one line of 3") << "" << "a2 a2" << false << "چای";
-        QTest::newRow("a line of the removed sale") << "" << "r1" << false << "چای";
-        QTest::newRow("an edit raising its line from 2 to 3") << "a2" << "a3" << true << "";
-        QTest::newRow("an edit raising it to 4") << "a2" << "a4" << true << "چای";
-        QTest::newRow("an edit beside another return") << "a2|a1" << "a3" << true << "چای";
-        QTest::newRow("2 main units of 24 sub-units") << "" << "b2" << false << "";
-        QTest::newRow("3 main units of 24 sub-units") << "" << "b3" << false << "کبریت";
-        QTest::newRow("24 sub-units after 1 main unit") << "b1" << "b24s" << false << "کبریت";
-        QTest::newRow("12 sub-units after 1 main unit") << "b1" << "b12s" << false << "";
-        QTest::newRow("an unlinked line") << "a3" << "-50" << false << "";
-        QTest::newRow("a good line, then a bad one") << "" << "-1 a1 b3" << false << "کبریت";
+        QTest::newRow("3 of 3") << ""
+                                << "a3" << false << "";
+        QTest::newRow("4 of 3") << ""
+                                << "a4" << false << "چای";
+        QTest::newRow("2 after an earlier 2") << "a2"
+                                              << "a2" << false << "چای";
+        QTest::newRow("1 after it") << "a2"
+                                    << "a1" << false << "";
+        QTest::newRow("1 after 1 and 1") << "a1|a1"
+                                         << "a1" << false << "";
+        QTest::newRow("2 + 2 on one line of 3") << ""
+                                                << "a2 a2" << false << "چای";
+        QTest::newRow("a line of the removed sale") << ""
+                                                    << "r1" << false << "چای";
+        QTest::newRow("an edit raising its line from 2 to 3") << "a2"
+                                                              << "a3" << true << "";
+        QTest::newRow("an edit raising it to 4") << "a2"
+                                                 << "a4" << true << "چای";
+        QTest::newRow("an edit beside another return") << "a2|a1"
+                                                       << "a3" << true << "چای";
+        QTest::newRow("2 main units of 24 sub-units") << ""
+                                                      << "b2" << false << "";
+        QTest::newRow("3 main units of 24 sub-units") << ""
+                                                      << "b3" << false << "کبریت";
+        QTest::newRow("24 sub-units after 1 main unit") << "b1"
+                                                        << "b24s" << false << "کبریت";
+        QTest::newRow("12 sub-units after 1 main unit") << "b1"
+                                                        << "b12s" << false << "";
+        QTest::newRow("an unlinked line") << "a3"
+                                          << "-50" << false << "";
+        QTest::newRow("a good line, then a bad one") << ""
+                                                     << "-1 a1 b3" << false << "کبریت";
     }
     void overReturn()
     {
@@ -288,9 +314,12 @@ private slots:
         QTest::addColumn<QString>("fee");
         QTest::addColumn<QString>("count");
         QTest::addColumn<double>("amount");
-        QTest::newRow("of a sale") << false << "1500" << "2" << 3000.0;
-        QTest::newRow("of a purchase") << true << "1500" << "2" << 3000.0;
-        QTest::newRow("exact") << false << "0.1" << "3" << 0.3;
+        QTest::newRow("of a sale") << false << "1500"
+                                   << "2" << 3000.0;
+        QTest::newRow("of a purchase") << true << "1500"
+                                       << "2" << 3000.0;
+        QTest::newRow("exact") << false << "0.1"
+                               << "3" << 0.3;
     }
     void newReturn()
     {
@@ -350,7 +379,8 @@ private slots:
         QVERIFY(nobody->closed);
         const qint64 id = nobody->widget.back_buy_sell_id;
         QCOMPARE(liveLines(id), qint64(1));
-        QCOMPARE(lineRow(QStringLiteral("back_buy_sell_id = %1").arg(id)).value("invoice_row_id").toLongLong(), qint64(2));
+        QCOMPARE(lineRow(QStringLiteral("back_buy_sell_id = %1").arg(id)).value("invoice_row_id").toLongLong(),
+                 qint64(2));
         QCOMPARE(BackBuySell::getBuyerId(id), shop.customer);
     }
 
@@ -380,12 +410,15 @@ private slots:
 
         QCOMPARE(Tables::getIntValue("in_out", "remove", second), qint64(1));
         QCOMPARE(column(QStringLiteral("SELECT invoice_row_id FROM in_out WHERE back_buy_sell_id = %1 AND remove = 0 "
-                                       "ORDER BY invoice_row_id").arg(id)),
+                                       "ORDER BY invoice_row_id")
+                            .arg(id)),
                  (QStringList{"1", "3"}));
         const QVariantMap first = lineRow(QStringLiteral("back_buy_sell_id = %1 AND invoice_row_id = 1").arg(id));
         QCOMPARE(Test::tDouble(first.value("price").toString()), 1700.0);
-        QCOMPARE(count("in_out", QStringLiteral("back_buy_sell_id = %1 AND remove = 0 AND person_id = %2").arg(id).arg(shop.other)),
-                 qint64(2));
+        QCOMPARE(
+            count("in_out",
+                  QStringLiteral("back_buy_sell_id = %1 AND remove = 0 AND person_id = %2").arg(id).arg(shop.other)),
+            qint64(2));
         QCOMPARE(BackBuySell::getBuyerId(id), shop.other);
         QCOMPARE(Tables::getDoubleValue("back_buy_sell", "amount", id), 1700.0 + 4500.0);
         QVERIFY(DbWorker::waitForAll());

@@ -32,7 +32,8 @@ public:
     QStringList messages, questions, snacks;
     bool yes = false;
     void message(const QString &text) override { messages << text; }
-    void ask(const QString &, const QString &text, const QString &, const QString &, std::function<void()> onYes) override
+    void ask(const QString &, const QString &text, const QString &, const QString &,
+             std::function<void()> onYes) override
     {
         questions << text;
         if (yes)
@@ -114,7 +115,10 @@ class TestBuySellSave : public QObject
     QString nextUser() { return QStringLiteral("buy_sell_form_%1").arg(++serial); }
 
 private slots:
-    void init() { Form::removeDrafts = [](qint64 id, bool image) { DBHelper::removeDrafts(id, image); }; }
+    void init()
+    {
+        Form::removeDrafts = [](qint64 id, bool image) { DBHelper::removeDrafts(id, image); };
+    }
     void cleanup() { Form::_openEditInvoiceIds.clear(); }
 
     void totals_data()
@@ -173,12 +177,19 @@ private slots:
         QTest::addColumn<bool>("withPerson");
         QTest::addColumn<QString>("offPercent");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no person") << "" << true << false << "" << "خریدار انتخاب نشده است.";
-        QTest::newRow("no line") << "" << false << true << "" << "لیست کالا نمی‌تواند خالی باشد.";
-        QTest::newRow("percent above 100") << "" << true << true << "150" << "درصد تخفیف نمی‌تواند از ۱۰۰ بیشتر باشد.";
-        QTest::newRow("a letter") << "12a" << true << true << "" << "شماره فاکتور باید عدد باشد.";
-        QTest::newRow("zero") << "0" << true << true << "" << "شماره فاکتور باید بزرگتر از صفر باشد.";
-        QTest::newRow("used") << "used" << true << true << "" << "این شماره فاکتور قبلاً استفاده شده است.";
+        QTest::newRow("no person") << "" << true << false << ""
+                                   << "خریدار انتخاب نشده است.";
+        QTest::newRow("no line") << "" << false << true << ""
+                                 << "لیست کالا نمی‌تواند خالی باشد.";
+        QTest::newRow("percent above 100")
+            << "" << true << true << "150"
+            << "درصد تخفیف نمی‌تواند از ۱۰۰ بیشتر باشد.";
+        QTest::newRow("a letter") << "12a" << true << true << ""
+                                  << "شماره فاکتور باید عدد باشد.";
+        QTest::newRow("zero") << "0" << true << true << ""
+                              << "شماره فاکتور باید بزرگتر از صفر باشد.";
+        QTest::newRow("used") << "used" << true << true << ""
+                              << "این شماره فاکتور قبلاً استفاده شده است.";
     }
     void refusals()
     {
@@ -229,7 +240,8 @@ private slots:
         QVERIFY(a.messages.isEmpty());
         a.yes = true;
         save(*f);
-        QCOMPARE(a.messages, QStringList{"مقدار تخفیف نمی‌تواند از قیمت بیشتر باشد."});
+        QCOMPARE(a.messages,
+                 QStringList{"مقدار تخفیف نمی‌تواند از قیمت بیشتر باشد."});
         QCOMPARE(count("buy_sell"), 0);
     }
 
@@ -307,11 +319,13 @@ private slots:
 
         auto snapshot = [] {
             QStringList all;
-            for (const char *t : {"buy_sell", "in_out", "pay_recive", "deposit", "inventory", "person", "product", "cheque"}) {
+            for (const char *t :
+                 {"buy_sell", "in_out", "pay_recive", "deposit", "inventory", "person", "product", "cheque"}) {
                 QStringList quoted;
                 for (const QString &c : Tables::storedColumns(QLatin1String(t)))
                     quoted << QStringLiteral("quote(%1)").arg(c);
-                all << column(QStringLiteral("SELECT group_concat(%1, '|') FROM %2").arg(quoted.join(" || ',' || "), QLatin1String(t)));
+                all << column(QStringLiteral("SELECT group_concat(%1, '|') FROM %2")
+                                  .arg(quoted.join(" || ',' || "), QLatin1String(t)));
             }
             for (const char *t : {"buy_sell", "in_out", "pay_recive", "deposit"})
                 all << QString::number(count(QLatin1String(t)));
@@ -320,7 +334,8 @@ private slots:
             return all;
         };
         const QStringList before = snapshot();
-        DB::db().exec(QStringLiteral("CREATE TEMP TRIGGER fail %1 BEGIN SELECT RAISE(ABORT, 'planted'); END").arg(trigger));
+        DB::db().exec(
+            QStringLiteral("CREATE TEMP TRIGGER fail %1 BEGIN SELECT RAISE(ABORT, 'planted'); END").arg(trigger));
         save(*f);
         QCOMPARE(a.messages, QStringList{"ذخیره انجام نشد. لطفاً دوباره تلاش کنید."});
         QCOMPARE(snapshot(), before);
@@ -359,11 +374,15 @@ private slots:
         a.messages.clear();
         save(*g);
         QVERIFY(a.messages.isEmpty());
-        QCOMPARE(column("SELECT group_concat(invoice_number) FROM (SELECT invoice_number FROM buy_sell ORDER BY invoice_number)"),
-                 QStringList{"1,2"});
+        QCOMPARE(
+            column(
+                "SELECT group_concat(invoice_number) FROM (SELECT invoice_number FROM buy_sell ORDER BY invoice_number)"),
+            QStringList{"1,2"});
 
         // Another open sale's reservation is skipped.
-        auto h = open(a, BuySellArgs{.buyer_id = buyer, .seller_id = -1, .isSaleInvoiceNumberReserved = [](qint64 n) { return n == 3; }});
+        auto h = open(a, BuySellArgs{.buyer_id = buyer, .seller_id = -1, .isSaleInvoiceNumberReserved = [](qint64 n) {
+                                         return n == 3;
+                                     }});
         h->checkStock = false;
         addLine(*h, p, 1000, 1);
         h->invoice_number->clear();
@@ -556,7 +575,8 @@ private slots:
         save(*f);
         const qint64 id = savedInvoice(*f);
         f.reset();
-        const QStringList keptIds = column(QStringLiteral("SELECT in_out_id FROM in_out WHERE buy_sell_id = %1 ORDER BY invoice_row_id").arg(id));
+        const QStringList keptIds = column(
+            QStringLiteral("SELECT in_out_id FROM in_out WHERE buy_sell_id = %1 ORDER BY invoice_row_id").arg(id));
 
         auto e = open(a, edit(id));
         e->afterFirstFrame();
@@ -584,7 +604,9 @@ private slots:
         QCOMPARE(count("in_out", live), qint64(liveLines));
         QCOMPARE(count("buy_sell", "remove = 0"), 4);
         if (change != "delete") {
-            QCOMPARE(column(QStringLiteral("SELECT in_out_id FROM in_out WHERE %1 AND in_out_id IN (%2)").arg(live, keptIds.join(','))).size(),
+            QCOMPARE(column(QStringLiteral("SELECT in_out_id FROM in_out WHERE %1 AND in_out_id IN (%2)")
+                                .arg(live, keptIds.join(',')))
+                         .size(),
                      2);
         } else {
             QCOMPARE(count("in_out", QStringLiteral("in_out_id = %1 AND remove = 1").arg(keptIds.first())), 1);
@@ -600,9 +622,13 @@ private slots:
             QCOMPARE(Tables::getIntValue("buy_sell", "invoice_number", id), qint64(2));
         QCOMPARE(Tables::getDoubleValue("buy_sell", "amount", id), e->total);
         // The stock cache equals a full rebuild.
-        const QStringList cache = column("SELECT group_concat(product_id || ':' || input || ':' || output) FROM (SELECT * FROM inventory ORDER BY product_id)");
+        const QStringList cache = column(
+            "SELECT group_concat(product_id || ':' || input || ':' || output) FROM (SELECT * FROM inventory ORDER BY product_id)");
         Inventory::updateAllInventory();
-        QCOMPARE(column("SELECT group_concat(product_id || ':' || input || ':' || output) FROM (SELECT * FROM inventory ORDER BY product_id)"), cache);
+        QCOMPARE(
+            column(
+                "SELECT group_concat(product_id || ':' || input || ':' || output) FROM (SELECT * FROM inventory ORDER BY product_id)"),
+            cache);
     }
 
     void editOfRemovedInvoiceWritesNothing()
@@ -642,7 +668,13 @@ private slots:
         QCOMPARE(f->paySum, 3000.0);
         QVERIFY(!f->calculateCheckOutBtn());
         QVERIFY(f->bottomText.contains("تسویه شد"));
-        DB::insert("cheque_draft", {{"buy_sell_id", f->invoiceId()}, {"amount", 500.0}, {"is_passed", "3"}, {"payer_id", buyer}, {"receiver_id", qint64(-1)}}, false);
+        DB::insert("cheque_draft",
+                   {{"buy_sell_id", f->invoiceId()},
+                    {"amount", 500.0},
+                    {"is_passed", "3"},
+                    {"payer_id", buyer},
+                    {"receiver_id", qint64(-1)}},
+                   false);
         f->calculateSum();
         QCOMPARE(f->chequeSum, 0.0);
         QCOMPARE(f->chequeRows.size(), 1);
@@ -673,8 +705,11 @@ private slots:
         a.yes = true;
         e->askForClose();
         QCOMPARE(count("pay_recive_draft"), 0);
-        QCOMPARE(count("pay_recive", QStringLiteral("buy_sell_id = %1 AND remove = 0 AND payer_id = %2").arg(id).arg(buyer)), 1);
-        QCOMPARE(count("cheque", QStringLiteral("buy_sell_id = %1 AND remove = 0 AND payer_id = %2").arg(id).arg(buyer)), 1);
+        QCOMPARE(
+            count("pay_recive", QStringLiteral("buy_sell_id = %1 AND remove = 0 AND payer_id = %2").arg(id).arg(buyer)),
+            1);
+        QCOMPARE(
+            count("cheque", QStringLiteral("buy_sell_id = %1 AND remove = 0 AND payer_id = %2").arg(id).arg(buyer)), 1);
 
         // A receipt removed elsewhere while the invoice is open is written again by its save,
         // not into the removed row.
@@ -685,7 +720,9 @@ private slots:
         DB::db().exec(QStringLiteral("UPDATE pay_recive SET remove = 1 WHERE buy_sell_id = %1").arg(id));
         save(*g);
         QVERIFY2(a.messages.isEmpty(), qPrintable(a.messages.join('|')));
-        QCOMPARE(count("pay_recive", QStringLiteral("buy_sell_id = %1 AND remove = 0 AND CAST(amount AS REAL) = 3000").arg(id)), 1);
+        QCOMPARE(count("pay_recive",
+                       QStringLiteral("buy_sell_id = %1 AND remove = 0 AND CAST(amount AS REAL) = 3000").arg(id)),
+                 1);
         QCOMPARE(Tables::getDoubleValue("buy_sell", "pay", id), 3000.0);
     }
 
@@ -695,10 +732,14 @@ private slots:
         QTest::addColumn<QString>("paid");
         QTest::addColumn<QString>("shows");
         QTest::addColumn<bool>("settle");
-        QTest::newRow("overpaid by 1,000") << true << "3000" << "طلب شخص: " << false;
-        QTest::newRow("settled") << true << "2000" << "تسویه شد" << false;
-        QTest::newRow("no line") << false << "" << "مانده از فروش: " << false;
-        QTest::newRow("remaining") << true << "500" << "مانده از فروش: " << true;
+        QTest::newRow("overpaid by 1,000") << true << "3000"
+                                           << "طلب شخص: " << false;
+        QTest::newRow("settled") << true << "2000"
+                                 << "تسویه شد" << false;
+        QTest::newRow("no line") << false << ""
+                                 << "مانده از فروش: " << false;
+        QTest::newRow("remaining") << true << "500"
+                                   << "مانده از فروش: " << true;
     }
     void bottomText()
     {
@@ -741,7 +782,8 @@ private slots:
         QCOMPARE(Tables::getStringValue("product", "name", q), QStringLiteral("مهره"));
 
         // An employee who may edit only their own products changes only those.
-        const qint64 theirs = DB::insert("product", {{"name", "واشر"}, {"sell_price", 1000.0}, {"insert_by_user", "boss"}}, false);
+        const qint64 theirs =
+            DB::insert("product", {{"name", "واشر"}, {"sell_price", 1000.0}, {"insert_by_user", "boss"}}, false);
         const qint64 mine = product("پرچ", 1000);
         Login::setLogAsMarketer(true);
         Access::setValue("add_sell", 2);
@@ -764,7 +806,9 @@ private slots:
         QTest::addColumn<int>("sessions");
         QTest::addColumn<QString>("text");
         QTest::newRow("alone") << 1 << "آیا برای خروج مطمئن هستید؟";
-        QTest::newRow("two sales open") << 2 << "فقط همین فروش بسته می‌شود و فروش‌های دیگر باز می‌مانند. ادامه می‌دهید؟";
+        QTest::newRow("two sales open")
+            << 2
+            << "فقط همین فروش بسته می‌شود و فروش‌های دیگر باز می‌مانند. ادامه می‌دهید؟";
     }
     void closeWording()
     {
@@ -975,8 +1019,13 @@ private slots:
         const qint64 third = f->addPayAsDraft(300);
         QList<qint64> cheques;
         for (double amount : {50.0, 60.0})
-            cheques << DB::insert("cheque_draft", {{"buy_sell_id", f->invoiceId()}, {"amount", amount}, {"is_passed", "1"},
-                                                   {"payer_id", buyer}, {"receiver_id", qint64(-1)}}, false);
+            cheques << DB::insert("cheque_draft",
+                                  {{"buy_sell_id", f->invoiceId()},
+                                   {"amount", amount},
+                                   {"is_passed", "1"},
+                                   {"payer_id", buyer},
+                                   {"receiver_id", qint64(-1)}},
+                                  false);
         DB::db().exec(QStringLiteral("PRAGMA reverse_unordered_selects = 1"));
         f->calculateSum();
         QList<qint64> pays, listedCheques;
@@ -994,8 +1043,10 @@ private slots:
         QStringList from;
         for (const auto &t : transfers)
             from << t.from;
-        QCOMPARE(from, (QStringList{QStringLiteral("cheque_draft_%1").arg(cheques[0]), QStringLiteral("cheque_draft_%1").arg(cheques[1]),
-                                    QStringLiteral("pay_recive_draft_%1").arg(first), QStringLiteral("pay_recive_draft_%1").arg(second),
+        QCOMPARE(from, (QStringList{QStringLiteral("cheque_draft_%1").arg(cheques[0]),
+                                    QStringLiteral("cheque_draft_%1").arg(cheques[1]),
+                                    QStringLiteral("pay_recive_draft_%1").arg(first),
+                                    QStringLiteral("pay_recive_draft_%1").arg(second),
                                     QStringLiteral("pay_recive_draft_%1").arg(third)}));
     }
 

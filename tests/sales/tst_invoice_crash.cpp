@@ -23,8 +23,8 @@ class Silent : public BuySellPrompts
 {
 public:
     void message(const QString &text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
-    void ask(const QString &, const QString &, const QString &, const QString &, std::function<void()>) override {}
-    void snack(const QString &) override {}
+    void ask(const QString &, const QString &, const QString &, const QString &, std::function<void()>) override { }
+    void snack(const QString &) override { }
 };
 
 // Two products and a customer, written once by the parent.
@@ -68,8 +68,9 @@ int runWriter(int count)
 
 QString stockCache()
 {
-    return column("SELECT group_concat(product_id || ':' || sku_id || ':' || store_id || ':' || input || ':' || output, ' ') "
-                  "FROM (SELECT * FROM inventory ORDER BY product_id, sku_id, store_id)")
+    return column(
+               "SELECT group_concat(product_id || ':' || sku_id || ':' || store_id || ':' || input || ':' || output, ' ') "
+               "FROM (SELECT * FROM inventory ORDER BY product_id, sku_id, store_id)")
         .value(0);
 }
 
@@ -79,10 +80,12 @@ void checkWhole()
 {
     QVERIFY(IntegrityCheck::run(DB::db()).ok);
     QCOMPARE(count("in_out", "buy_sell_id > 0 AND buy_sell_id NOT IN (SELECT buy_sell_id FROM buy_sell)"), qint64(0));
-    QCOMPARE(count("buy_sell", "(SELECT count(*) FROM in_out WHERE in_out.buy_sell_id = buy_sell.buy_sell_id AND remove = 0) != 2"),
+    QCOMPARE(count("buy_sell",
+                   "(SELECT count(*) FROM in_out WHERE in_out.buy_sell_id = buy_sell.buy_sell_id AND remove = 0) != 2"),
              qint64(0));
-    QCOMPARE(count("buy_sell", "CAST(amount AS REAL) != (SELECT sum(CAST(output AS REAL) * CAST(price AS REAL)) FROM in_out "
-                               "WHERE in_out.buy_sell_id = buy_sell.buy_sell_id AND remove = 0)"),
+    QCOMPARE(count("buy_sell",
+                   "CAST(amount AS REAL) != (SELECT sum(CAST(output AS REAL) * CAST(price AS REAL)) FROM in_out "
+                   "WHERE in_out.buy_sell_id = buy_sell.buy_sell_id AND remove = 0)"),
              qint64(0));
     const qint64 n = count("buy_sell");
     QCOMPARE(column("SELECT count(DISTINCT invoice_number) FROM buy_sell").value(0).toLongLong(), n);

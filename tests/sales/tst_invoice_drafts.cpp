@@ -27,7 +27,8 @@ public:
     bool yes = false;
     Choice choice = None;
     void message(const QString &text) override { messages << text; }
-    void ask(const QString &, const QString &text, const QString &, const QString &, std::function<void()> onYes) override
+    void ask(const QString &, const QString &text, const QString &, const QString &,
+             std::function<void()> onYes) override
     {
         questions << text;
         if (yes)
@@ -45,7 +46,8 @@ public:
     void snack(const QString &text) override { snacks << text; }
 };
 
-const QString offer = QStringLiteral("کاربر گرامی، مایلید پیش‌نویس قبلی بارگذاری شود؟");
+const QString offer =
+    QStringLiteral("کاربر گرامی، مایلید پیش‌نویس قبلی بارگذاری شود؟");
 
 // The first working row of the invoice, column by column (the working tables have no `id`).
 QVariantMap draftRow(const QString &table, qint64 invoiceId)
@@ -58,7 +60,6 @@ QVariantMap draftRow(const QString &table, qint64 invoiceId)
             out.insert(st.columnName(i), st.value(i));
     return out;
 }
-
 
 qint64 person(const QString &name) { return DB::insert("person", {{"name", name}}, true); }
 
@@ -91,8 +92,13 @@ std::shared_ptr<ListStruct> addLine(Form &f, double fee, double count)
 qint64 addCheque(Form &f, double amount)
 {
     return DB::insert("cheque_draft",
-                      {{"buy_sell_id", f.invoiceId()}, {"payer_id", f.widget.buyer_id}, {"receiver_id", f.widget.seller_id},
-                       {"amount", amount}, {"cheque_number", "88"}, {"is_passed", qint64(0)}, {"due_date", "1405/10/01"}},
+                      {{"buy_sell_id", f.invoiceId()},
+                       {"payer_id", f.widget.buyer_id},
+                       {"receiver_id", f.widget.seller_id},
+                       {"amount", amount},
+                       {"cheque_number", "88"},
+                       {"is_passed", qint64(0)},
+                       {"due_date", "1405/10/01"}},
                       false);
 }
 
@@ -261,19 +267,23 @@ private slots:
         QTest::addColumn<bool>("loaded");
         QTest::addColumn<bool>("headerTaken");
         QTest::addColumn<QString>("number");
-        const QString lines = "[{\"count\":2.0,\"fee\":1500.0,\"inout_id\":55,\"is_remove\":true,\"is_edited\":true,\"name\":\"کرایه \\\"ویژه\\\"\",\"productionFormula\":\"[]\"}, 7]";
-        const QString head = "{\"version\":1,\"buySellId\":%1,\"isBuy\":false,\"buyerId\":%2,\"sellerId\":-1,\"haveTax\":1,\"offType\":1,";
-        const QString fields = "\"fields\":{\"off\":\"12.5\",\"date\":\"1405/09/01 10:00\",\"info\":\"i\",\"invoiceInfo\":\"ii\",\"trackingCode\":\"t\",\"invoiceNumber\":\"%1\"}";
+        const QString lines =
+            "[{\"count\":2.0,\"fee\":1500.0,\"inout_id\":55,\"is_remove\":true,\"is_edited\":true,\"name\":\"کرایه \\\"ویژه\\\"\",\"productionFormula\":\"[]\"}, 7]";
+        const QString head =
+            "{\"version\":1,\"buySellId\":%1,\"isBuy\":false,\"buyerId\":%2,\"sellerId\":-1,\"haveTax\":1,\"offType\":1,";
+        const QString fields =
+            "\"fields\":{\"off\":\"12.5\",\"date\":\"1405/09/01 10:00\",\"info\":\"i\",\"invoiceInfo\":\"ii\",\"trackingCode\":\"t\",\"invoiceNumber\":\"%1\"}";
         QTest::newRow("whole") << head + fields.arg(" 77 ") + ",\"products\":" + lines + "}" << true << true << "77";
         QTest::newRow("number 0") << head + fields.arg("0") + ",\"products\":" + lines + "}" << true << true << "1";
         QTest::newRow("number empty") << head + fields.arg("") + ",\"products\":" + lines + "}" << true << true << "1";
         QTest::newRow("no products") << head + fields.arg("5") + "}" << false << true << "5";
         QTest::newRow("products not a list") << head + fields.arg("5") + ",\"products\":{}}" << false << true << "5";
         QTest::newRow("malformed") << head + fields.arg("5") << false << false << "1";
-        QTest::newRow("other kind") << QString(head).replace("false", "true") + fields.arg("5") + ",\"products\":[]}" << false
-                                    << false << "1";
+        QTest::newRow("other kind") << QString(head).replace("false", "true") + fields.arg("5") + ",\"products\":[]}"
+                                    << false << false << "1";
         QTest::newRow("no invoice id") << "{\"isBuy\":false,\"buyerId\":%2,\"products\":[]}" << false << false << "1";
-        QTest::newRow("invoice id 0") << "{\"buySellId\":\"0\",\"isBuy\":false,\"buyerId\":%2,\"products\":[]}" << false << false << "1";
+        QTest::newRow("invoice id 0") << "{\"buySellId\":\"0\",\"isBuy\":false,\"buyerId\":%2,\"products\":[]}" << false
+                                      << false << "1";
     }
     void takingUp()
     {
@@ -286,7 +296,8 @@ private slots:
         const qint64 buyer = person("علی");
         const qint64 id = 424242;
         draft.replace("%1", QString::number(id)).replace("%2", QString::number(buyer));
-        MyPreferences::setString(QStringLiteral("buy_sell_form_draft_v2_") + Login::getLoginUserName() + "_424242_sell", draft);
+        MyPreferences::setString(QStringLiteral("buy_sell_form_draft_v2_") + Login::getLoginUserName() + "_424242_sell",
+                                 draft);
         MyPreferences::setString(Form::recoverableDraftIndexKey(false), "[424242]");
 
         auto f = open(a, 0);
@@ -439,11 +450,13 @@ private slots:
         Answers a;
         auto f = open(a, person("علی"));
         MyPreferences::setString(Form::recoverableDraftIndexKey(false), "[5,\"7\",0,-2,5,\"x\",9]");
-        MyPreferences::setString(QStringLiteral("buy_sell_form_draft_v2_") + Login::getLoginUserName() + "_sell_saved_id", "11");
+        MyPreferences::setString(
+            QStringLiteral("buy_sell_form_draft_v2_") + Login::getLoginUserName() + "_sell_saved_id", "11");
         QCOMPARE(f->_recoverableDraftIds(), (QList<qint64>{5, 7, 9, 11}));
         f->_consumeRecoverableDraft(7);
         QCOMPARE(index(), QStringLiteral("[5,9,11]"));
-        QVERIFY(MyPreferences::getString(QStringLiteral("buy_sell_form_draft_v2_") + Login::getLoginUserName() + "_sell_saved_id")
+        QVERIFY(MyPreferences::getString(QStringLiteral("buy_sell_form_draft_v2_") + Login::getLoginUserName()
+                                         + "_sell_saved_id")
                     .isEmpty());
         MyPreferences::setString(Form::recoverableDraftIndexKey(false), "{broken");
         QVERIFY(f->_recoverableDraftIds().isEmpty());

@@ -22,10 +22,7 @@ namespace {
 // A row of the user's own, which a fresh database does not have.
 void ownRow() { DB::insert(QStringLiteral("person"), {KeyValue(QStringLiteral("name"), "مریم")}, true); }
 
-qint64 ownRows()
-{
-    return count(QStringLiteral("person"), QStringLiteral("name = 'مریم'"));
-}
+qint64 ownRows() { return count(QStringLiteral("person"), QStringLiteral("name = 'مریم'")); }
 
 // The account folder's entries besides the database folder (a moved-aside copy left behind).
 QStringList leftovers(const QString &user)

@@ -63,7 +63,8 @@ private slots:
         QTest::addColumn<QString>("label"); // empty: counted nowhere but among the unsent
         QTest::newRow("sale") << "buy_sell" << QVariantMap{{"seller_id", -1}, {"buyer_id", 7}} << "تعداد فروش";
         QTest::newRow("purchase") << "buy_sell" << QVariantMap{{"seller_id", 7}, {"buyer_id", -1}} << "تعداد خرید";
-        QTest::newRow("sale return") << "back_buy_sell" << QVariantMap{{"seller_id", -1}, {"buyer_id", 7}} << "تعداد برگشت از فروش";
+        QTest::newRow("sale return") << "back_buy_sell" << QVariantMap{{"seller_id", -1}, {"buyer_id", 7}}
+                                     << "تعداد برگشت از فروش";
         QTest::newRow("purchase return") << "back_buy_sell" << QVariantMap{{"seller_id", 7}, {"buyer_id", -1}}
                                          << "تعداد برگشت از خرید";
         QTest::newRow("receipt") << "pay_recive" << QVariantMap{{"payer_id", 7}, {"receiver_id", -1}} << "تعداد دریافت";

@@ -16,9 +16,9 @@ namespace {
 
 struct Columns
 {
-    bool tail = false;        // the bookkeeping columns every synchronised table closes with
-    bool year = false;        // TableTail::Year
-    bool mustUpdate = false;  // TableTail::MustUpdate
+    bool tail = false; // the bookkeeping columns every synchronised table closes with
+    bool year = false; // TableTail::Year
+    bool mustUpdate = false; // TableTail::MustUpdate
     bool ownKeyIsPrimary = false;
 };
 
@@ -32,7 +32,8 @@ Columns columnsOf(const Tables &table)
             c.year = true;
         else if (col.name == TableTail::MUST_UPDATE)
             c.mustUpdate = true;
-        else if (col.name == table.tableName() + QStringLiteral("_id") && col.type.contains(QStringLiteral("PRIMARY KEY")))
+        else if (col.name == table.tableName() + QStringLiteral("_id")
+                 && col.type.contains(QStringLiteral("PRIMARY KEY")))
             c.ownKeyIsPrimary = true;
     }
     return c;

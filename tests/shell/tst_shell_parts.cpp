@@ -84,8 +84,8 @@ void tst_ShellParts::revealRadius_data()
 {
     QTest::addColumn<QPointF>("centre");
     QTest::addColumn<double>("expected");
-    QTest::newRow("corner") << QPointF(0, 0) << 500.0;           // the full diagonal of 300 × 400
-    QTest::newRow("middle") << QPointF(150, 200) << 250.0;       // half of it
+    QTest::newRow("corner") << QPointF(0, 0) << 500.0; // the full diagonal of 300 × 400
+    QTest::newRow("middle") << QPointF(150, 200) << 250.0; // half of it
     QTest::newRow("near the right") << QPointF(300, 0) << 500.0;
 }
 

@@ -86,8 +86,7 @@ void tst_Startup::init()
     StartupSequence::resetStepRoutines();
     StartupState::setLastDbCheckOk(true);
     m_welcome = m_next = 0;
-    StartupSequence::setScreens({.showWelcome = [this] { ++m_welcome; },
-                                 .startNextActivity = [this] { ++m_next; }});
+    StartupSequence::setScreens({.showWelcome = [this] { ++m_welcome; }, .startNextActivity = [this] { ++m_next; }});
     Sync::setRunning(false);
     Sync::setStartWithFinishHandler(nullptr);
     m_repairs = 0;
@@ -116,8 +115,8 @@ void tst_Startup::seedAccount(const QString &user, const QString &server, bool s
     Login::setLoginPassword(QStringLiteral("secret"));
     Login::setStoreName(QStringLiteral("فروشگاه ") + user);
     Login::setServer(server);
-    Login::addAccountToArray(user, Login::getLoginStoreName(), QStringLiteral("secret"), QString(), QString(),
-                             server, false);
+    Login::addAccountToArray(user, Login::getLoginStoreName(), QStringLiteral("secret"), QString(), QString(), server,
+                             false);
     if (synchronised)
         MyPreferences::getPrefrences().setString(user + QStringLiteral("LastSync"),
                                                  QStringLiteral("2024-05-01 10:00:00"));
@@ -176,11 +175,16 @@ void tst_Startup::nextScreen_data()
     QTest::addColumn<QString>("request");
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("expected");
-    QTest::newRow("asked and set") << true << "1" << "1234" << int(NextScreen::Password);
-    QTest::newRow("set, not asked") << true << "0" << "1234" << int(NextScreen::Main);
-    QTest::newRow("asked, none set") << true << "1" << "" << int(NextScreen::Main);
-    QTest::newRow("nothing") << true << "" << "" << int(NextScreen::Main);
-    QTest::newRow("signed out meanwhile") << false << "1" << "1234" << int(NextScreen::Login);
+    QTest::newRow("asked and set") << true << "1"
+                                   << "1234" << int(NextScreen::Password);
+    QTest::newRow("set, not asked") << true << "0"
+                                    << "1234" << int(NextScreen::Main);
+    QTest::newRow("asked, none set") << true << "1"
+                                     << "" << int(NextScreen::Main);
+    QTest::newRow("nothing") << true << ""
+                             << "" << int(NextScreen::Main);
+    QTest::newRow("signed out meanwhile") << false << "1"
+                                          << "1234" << int(NextScreen::Login);
 }
 
 void tst_Startup::nextScreen()
@@ -310,7 +314,8 @@ void tst_Startup::variantKeysStepRewritesOldAttributeKeys()
     seedAccount(QStringLiteral("shop1"));
     runLoad();
     DB::insert(QStringLiteral("sku"),
-               {{QStringLiteral("sku_id"), 5}, {QStringLiteral("product_id"), 50},
+               {{QStringLiteral("sku_id"), 5},
+                {QStringLiteral("product_id"), 50},
                 {QStringLiteral("attributes"), QStringLiteral("[{\"attribute_id\":1,\"value_id\":12}]")}},
                false, false);
     AppWiring::installLogic(); // the program's own step routines
@@ -470,7 +475,8 @@ void tst_Startup::damagedFileThroughTheStart()
     QCOMPARE(LOAD_DB::lastProblem(), last.problems.join('\n'));
 
     // Writes from the UI thread and from a worker are refused.
-    QVERIFY_THROWS_EXCEPTION(DbError, DB::insert(QStringLiteral("person"), {{QStringLiteral("name"), QStringLiteral("تازه")}}, true));
+    QVERIFY_THROWS_EXCEPTION(
+        DbError, DB::insert(QStringLiteral("person"), {{QStringLiteral("name"), QStringLiteral("تازه")}}, true));
     bool workerRefused = false;
     std::thread([&] {
         try {
@@ -490,7 +496,8 @@ void tst_Startup::damagedFileThroughTheStart()
     QVERIFY(!StartupState::lastDbCheckOk());
     QTRY_COMPARE(m_repairs, 2);
     LOAD_DB::clearDamage(user);
-    MyPreferences::getPrefrences().setString(user + QStringLiteral("_db_damage"), QStringLiteral("as an earlier run left it"));
+    MyPreferences::getPrefrences().setString(user + QStringLiteral("_db_damage"),
+                                             QStringLiteral("as an earlier run left it"));
     runLoad();
     QVERIFY(!StartupState::lastDbCheckOk());
     QTRY_COMPARE(m_repairs, 3);
@@ -505,7 +512,7 @@ void tst_Startup::damagedFileThroughTheStart()
 void tst_Startup::fullCheckSchedule_data()
 {
     QTest::addColumn<QString>("previous"); // "", "clean" or "killed"
-    QTest::addColumn<int>("lastPassed");   // days from today; 99: never
+    QTest::addColumn<int>("lastPassed"); // days from today; 99: never
     QTest::addColumn<int>("expected");
     QTest::newRow("first start ever") << "" << 99 << int(FullCheck::Reason::FirstStartOfDay);
     QTest::newRow("first start of a day") << "clean" << -1 << int(FullCheck::Reason::FirstStartOfDay);
@@ -578,9 +585,9 @@ void tst_Startup::writeWhileTheFullCheckRuns()
     finished = false;
     {
         Transaction unit;
-        DB::db().exec(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
-            "INSERT INTO person (person_id, name, info) SELECT 100000 + i, 'شخص ' || i, 'x' FROM n"));
+        DB::db().exec(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
+                           "INSERT INTO person (person_id, name, info) SELECT 100000 + i, 'شخص ' || i, 'x' FROM n"));
         unit.commit();
     }
     QVERIFY(FullCheck::start(user));

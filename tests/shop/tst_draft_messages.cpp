@@ -21,13 +21,19 @@ struct Value
 const QList<Value> &values()
 {
     static const QList<Value> v{
-        {"includeBalanceForRecive", &DraftMessages::getIncludeBalanceForRecive, &DraftMessages::setIncludeBalanceForRecive, nullptr, nullptr},
-        {"includeBalanceForPay", &DraftMessages::getIncludeBalanceForPay, &DraftMessages::setIncludeBalanceForPay, nullptr, nullptr},
-        {"includeBalanceForSell", &DraftMessages::getIncludeBalanceForSell, &DraftMessages::setIncludeBalanceForSell, nullptr, nullptr},
-        {"includeBalanceForBuy", &DraftMessages::getIncludeBalanceForBuy, &DraftMessages::setIncludeBalanceForBuy, nullptr, nullptr},
-        {"insertPersonName", &DraftMessages::getInsertPersonName, &DraftMessages::setInsertPersonName, nullptr, nullptr},
+        {"includeBalanceForRecive", &DraftMessages::getIncludeBalanceForRecive,
+         &DraftMessages::setIncludeBalanceForRecive, nullptr, nullptr},
+        {"includeBalanceForPay", &DraftMessages::getIncludeBalanceForPay, &DraftMessages::setIncludeBalanceForPay,
+         nullptr, nullptr},
+        {"includeBalanceForSell", &DraftMessages::getIncludeBalanceForSell, &DraftMessages::setIncludeBalanceForSell,
+         nullptr, nullptr},
+        {"includeBalanceForBuy", &DraftMessages::getIncludeBalanceForBuy, &DraftMessages::setIncludeBalanceForBuy,
+         nullptr, nullptr},
+        {"insertPersonName", &DraftMessages::getInsertPersonName, &DraftMessages::setInsertPersonName, nullptr,
+         nullptr},
         {"extensionName", nullptr, nullptr, &DraftMessages::getExtensionName, &DraftMessages::setExtensionName},
-        {"TrackingCodeDraft", nullptr, nullptr, &DraftMessages::getTrackingCodeDraft, &DraftMessages::setTrackingCodeDraft},
+        {"TrackingCodeDraft", nullptr, nullptr, &DraftMessages::getTrackingCodeDraft,
+         &DraftMessages::setTrackingCodeDraft},
         {"reciveDebit", nullptr, nullptr, &DraftMessages::getReciveDraft, &DraftMessages::setReciveDraft},
         {"payDebit", nullptr, nullptr, &DraftMessages::getPayDraft, &DraftMessages::setPayDraft},
         {"sellDebit", nullptr, nullptr, &DraftMessages::getSellDraft, &DraftMessages::setSellDraft},
@@ -51,8 +57,8 @@ QList<bool> allSwitches()
             DraftMessages::getInsertPersonName()};
 }
 
-const QStringList kDefaults{QString(), S::draft_tracking_code(), S::draft_recive(), S::draft_pay(),
-                            S::draft_sell(), S::draft_buy(), S::draft_debt()};
+const QStringList kDefaults{QString(),       S::draft_tracking_code(), S::draft_recive(), S::draft_pay(),
+                            S::draft_sell(), S::draft_buy(),           S::draft_debt()};
 
 } // namespace
 
@@ -97,10 +103,12 @@ private slots:
         if (v.setSwitch) {
             v.setSwitch(true);
             QCOMPARE(v.getSwitch(), true);
-            QCOMPARE(row("setting", "setting_key = '" + key + "'").value("setting_value").toString(), QStringLiteral("true"));
+            QCOMPARE(row("setting", "setting_key = '" + key + "'").value("setting_value").toString(),
+                     QStringLiteral("true"));
             v.setSwitch(false);
             QCOMPARE(v.getSwitch(), false);
-            QCOMPARE(row("setting", "setting_key = '" + key + "'").value("setting_value").toString(), QStringLiteral("false"));
+            QCOMPARE(row("setting", "setting_key = '" + key + "'").value("setting_value").toString(),
+                     QStringLiteral("false"));
         } else {
             const QString text = QStringLiteral("سطر اول\nسطر دوم #");
             v.setText(text);
@@ -108,7 +116,9 @@ private slots:
             QCOMPARE(row("setting", "setting_key = '" + key + "'").value("setting_value").toString(), text);
         }
         QCOMPARE(count("setting", "setting_key = '" + key + "'"), 1);
-        QCOMPARE(count("setting", "setting_key = '" + key + "' AND send_to_server = 0 AND update_by_user = '" + a.user + "'"), 1);
+        QCOMPARE(count("setting",
+                       "setting_key = '" + key + "' AND send_to_server = 0 AND update_by_user = '" + a.user + "'"),
+                 1);
         QVERIFY(a.syncStarts() > 0);
     }
 

@@ -28,7 +28,8 @@ struct Fixture
     Fixture()
     {
         ali = person(QStringLiteral("علی"), {{"phone", QStringLiteral("09120000001")}});
-        reza = person(QStringLiteral("رضا"), {{"phone", QStringLiteral("09120000002")}, {"buy", QStringLiteral("1500")}});
+        reza =
+            person(QStringLiteral("رضا"), {{"phone", QStringLiteral("09120000002")}, {"buy", QStringLiteral("1500")}});
         between = payment(ali, reza, QStringLiteral("250000"), {{"date_time", QStringLiteral("1405/09/24 10:30")}});
         receipt = payment(ali, -1, QStringLiteral("1000"), {{"date_time", QStringLiteral("1405/09/20 08:00")}});
         shopPays = payment(-1, reza, QStringLiteral("700"));
@@ -37,18 +38,27 @@ struct Fixture
         // subtracting doubles gives 10.00499… and 10.
         sale = invoice(ali, -1, QStringLiteral("10.555"),
                        {{"pay", QStringLiteral("0.5")}, {"date_time", QStringLiteral("1405/09/22 12:00")}});
-        DB::insert(QStringLiteral("cheque"), {{"buy_sell_id", sale}, {"receiver_id", qint64(-1)}, {"is_passed", 2}, {"amount", "0.05"}}, false);
-        DB::insert(QStringLiteral("cheque"), {{"buy_sell_id", sale}, {"receiver_id", qint64(-1)}, {"is_passed", 3}, {"amount", "7"}}, false);
-        const qint64 sugar = DB::insert(QStringLiteral("product"),
-                                        {{"name", QStringLiteral("قند")}, {"unit", QStringLiteral("کیلو")}, {"unit_sub", QStringLiteral("گرم")}}, false);
-        const qint64 white = DB::insert(QStringLiteral("sku"), {{"name", QStringLiteral("سفید")}, {"product_id", sugar}}, false);
-        const qint64 fitting = DB::insert(QStringLiteral("service"), {{"name", QStringLiteral("نصب")}, {"unit", QStringLiteral("ساعت")}}, false);
+        DB::insert(QStringLiteral("cheque"),
+                   {{"buy_sell_id", sale}, {"receiver_id", qint64(-1)}, {"is_passed", 2}, {"amount", "0.05"}}, false);
+        DB::insert(QStringLiteral("cheque"),
+                   {{"buy_sell_id", sale}, {"receiver_id", qint64(-1)}, {"is_passed", 3}, {"amount", "7"}}, false);
+        const qint64 sugar = DB::insert(
+            QStringLiteral("product"),
+            {{"name", QStringLiteral("قند")}, {"unit", QStringLiteral("کیلو")}, {"unit_sub", QStringLiteral("گرم")}},
+            false);
+        const qint64 white =
+            DB::insert(QStringLiteral("sku"), {{"name", QStringLiteral("سفید")}, {"product_id", sugar}}, false);
+        const qint64 fitting = DB::insert(QStringLiteral("service"),
+                                          {{"name", QStringLiteral("نصب")}, {"unit", QStringLiteral("ساعت")}}, false);
         line(QStringLiteral("buy_sell_id"), sale, "0", "2", "500", {{"product_id", sugar}, {"invoice_row_id", 1}});
-        line(QStringLiteral("buy_sell_id"), sale, "0", "250", "2", {{"product_id", sugar}, {"sku_id", white}, {"is_sub", 1}, {"invoice_row_id", 3}});
+        line(QStringLiteral("buy_sell_id"), sale, "0", "250", "2",
+             {{"product_id", sugar}, {"sku_id", white}, {"is_sub", 1}, {"invoice_row_id", 3}});
         line(QStringLiteral("buy_sell_id"), sale, "0", "1", "300",
              {{"name", QStringLiteral("حمل")}, {"unit", QStringLiteral("سرویس")}, {"invoice_row_id", 2}});
-        line(QStringLiteral("buy_sell_id"), sale, "0", "1", "80", {{"service_id", fitting}, {"is_sub", 1}, {"invoice_row_id", 4}});
-        line(QStringLiteral("buy_sell_id"), sale, "0", "9", "9", {{"product_id", sugar}, {"invoice_row_id", 5}, {"remove", 1}});
+        line(QStringLiteral("buy_sell_id"), sale, "0", "1", "80",
+             {{"service_id", fitting}, {"is_sub", 1}, {"invoice_row_id", 4}});
+        line(QStringLiteral("buy_sell_id"), sale, "0", "9", "9",
+             {{"product_id", sugar}, {"invoice_row_id", 5}, {"remove", 1}});
 
         purchase = invoice(-1, reza, QStringLiteral("1000"));
         line(QStringLiteral("buy_sell_id"), purchase, "3", "0", "100", {{"product_id", sugar}, {"invoice_row_id", 1}});
@@ -57,18 +67,19 @@ struct Fixture
 
     qint64 id(const QString &name) const
     {
-        const QHash<QString, qint64> ids{{"ali", ali},         {"reza", reza},         {"between", between},
-                                        {"receipt", receipt}, {"shopPays", shopPays}, {"sale", sale},
-                                        {"purchase", purchase}, {"walkIn", walkIn},   {"none", 0},
-                                        {"shop", -1}};
+        const QHash<QString, qint64> ids{
+            {"ali", ali},   {"reza", reza},         {"between", between}, {"receipt", receipt}, {"shopPays", shopPays},
+            {"sale", sale}, {"purchase", purchase}, {"walkIn", walkIn},   {"none", 0},          {"shop", -1}};
         return ids.value(name);
     }
 };
 
-const QString kSaleList = QStringLiteral("قند 2 کیلو فی 500\nحمل 1 سرویس فی 300\nقند - سفید 250 گرم فی 2\nنصب 1  فی 80\n");
+const QString kSaleList =
+    QStringLiteral("قند 2 کیلو فی 500\nحمل 1 سرویس فی 300\nقند - سفید 250 گرم فی 2\nنصب 1  فی 80\n");
 const QString kSaleFigures = QStringLiteral("\nزمان : 1405/09/22 12:00\nمبلغ خرید : 10.56 تومان\nپرداختی : 0.55 تومان\n"
                                             "مبلغ مانده از خرید : 10.01 تومان");
-const QString kPurchaseFigures = QStringLiteral("\nزمان : \nمبلغ خرید : 1,000 تومان\nپرداختی : 0 تومان\nمبلغ مانده از خرید : 1,000 تومان");
+const QString kPurchaseFigures =
+    QStringLiteral("\nزمان : \nمبلغ خرید : 1,000 تومان\nپرداختی : 0 تومان\nمبلغ مانده از خرید : 1,000 تومان");
 
 } // namespace
 
@@ -119,11 +130,16 @@ private slots:
         QTest::addColumn<QString>("given");
         QTest::addColumn<bool>("ask");
         QTest::addColumn<QString>("person");
-        QTest::newRow("two persons ask") << "between" << "none" << true << "none";
-        QTest::newRow("two persons, given") << "between" << "reza" << false << "reza";
-        QTest::newRow("receipt goes to the payer") << "receipt" << "none" << false << "ali";
-        QTest::newRow("payment goes to the receiver") << "shopPays" << "none" << false << "reza";
-        QTest::newRow("missing row") << "none" << "none" << false << "none";
+        QTest::newRow("two persons ask") << "between"
+                                         << "none" << true << "none";
+        QTest::newRow("two persons, given") << "between"
+                                            << "reza" << false << "reza";
+        QTest::newRow("receipt goes to the payer") << "receipt"
+                                                   << "none" << false << "ali";
+        QTest::newRow("payment goes to the receiver") << "shopPays"
+                                                      << "none" << false << "reza";
+        QTest::newRow("missing row") << "none"
+                                     << "none" << false << "none";
     }
     void payReciveTarget()
     {
@@ -156,58 +172,105 @@ private slots:
         const QString payFigures = QStringLiteral("\nزمان : 1405/09/24 10:30\nپرداختی : 250,000 تومان");
         const QVariantMap none;
 
-        QTest::newRow("receipt draft for the payer") << "pay" << "between" << "ali" << none << false << false
-                                                     << S::draft_recive() + payFigures;
+        QTest::newRow("receipt draft for the payer")
+            << "pay"
+            << "between"
+            << "ali" << none << false << false << S::draft_recive() + payFigures;
         QTest::newRow("payment draft for the receiver, with balance")
-            << "pay" << "between" << "reza" << QVariantMap{{"includeBalanceForPay", "true"}} << false << false
+            << "pay"
+            << "between"
+            << "reza" << QVariantMap{{"includeBalanceForPay", "true"}} << false << false
             << S::draft_pay() + payFigures + QStringLiteral("\nطلب شما : 1,500 تومان");
         QTest::newRow("receipt switch does not serve the receiver")
-            << "pay" << "between" << "reza" << QVariantMap{{"includeBalanceForRecive", "true"}} << false << false
+            << "pay"
+            << "between"
+            << "reza" << QVariantMap{{"includeBalanceForRecive", "true"}} << false << false
             << S::draft_pay() + payFigures;
-        QTest::newRow("a person on neither side gets no draft") << "pay" << "receipt" << "reza" << none << false << false
-                                                                << QStringLiteral("\nزمان : 1405/09/20 08:00\nپرداختی : 1,000 تومان");
+        QTest::newRow("a person on neither side gets no draft")
+            << "pay"
+            << "receipt"
+            << "reza" << none << false << false << QStringLiteral("\nزمان : 1405/09/20 08:00\nپرداختی : 1,000 تومان");
         QTest::newRow("name with empty suffix")
-            << "pay" << "between" << "ali" << QVariantMap{{"insertPersonName", "true"}, {"reciveDebit", "رسید"}} << false << false
+            << "pay"
+            << "between"
+            << "ali" << QVariantMap{{"insertPersonName", "true"}, {"reciveDebit", "رسید"}} << false << false
             << QStringLiteral("علی رسید") + payFigures;
-        QTest::newRow("name and suffix")
-            << "debt" << "ali" << "ali" << QVariantMap{{"insertPersonName", "true"}, {"extensionName", "عزیز\n"}} << false << false
-            << QStringLiteral("علی عزیز\n") + S::draft_debt() + QStringLiteral("\nبدهی شما : 0 تومان");
+        QTest::newRow("name and suffix") << "debt"
+                                         << "ali"
+                                         << "ali"
+                                         << QVariantMap{{"insertPersonName", "true"}, {"extensionName", "عزیز\n"}}
+                                         << false << false
+                                         << QStringLiteral("علی عزیز\n") + S::draft_debt()
+                                                + QStringLiteral("\nبدهی شما : 0 تومان");
         QTest::newRow("name switch stored True is off")
-            << "debt" << "ali" << "ali" << QVariantMap{{"insertPersonName", "True"}} << false << false
+            << "debt"
+            << "ali"
+            << "ali" << QVariantMap{{"insertPersonName", "True"}} << false << false
             << S::draft_debt() + QStringLiteral("\nبدهی شما : 0 تومان");
-        QTest::newRow("balance 0") << "debt" << "ali" << "ali" << none << false << false
+        QTest::newRow("balance 0") << "debt"
+                                   << "ali"
+                                   << "ali" << none << false << false
                                    << S::draft_debt() + QStringLiteral("\nبدهی شما : 0 تومان");
-        QTest::newRow("balance -1500") << "debt" << "reza" << "reza" << none << false << false
+        QTest::newRow("balance -1500") << "debt"
+                                       << "reza"
+                                       << "reza" << none << false << false
                                        << S::draft_debt() + QStringLiteral("\nطلب شما : 1,500 تومان");
-        QTest::newRow("sale") << "invoice" << "sale" << "ali" << none << false << false << S::draft_sell() + kSaleFigures;
-        QTest::newRow("sale with balance") << "invoice" << "sale" << "ali" << QVariantMap{{"includeBalanceForSell", "true"}} << false
-                                           << false << S::draft_sell() + kSaleFigures + QStringLiteral("\nبدهی شما : 0 تومان");
+        QTest::newRow("sale") << "invoice"
+                              << "sale"
+                              << "ali" << none << false << false << S::draft_sell() + kSaleFigures;
+        QTest::newRow("sale with balance") << "invoice"
+                                           << "sale"
+                                           << "ali" << QVariantMap{{"includeBalanceForSell", "true"}} << false << false
+                                           << S::draft_sell() + kSaleFigures + QStringLiteral("\nبدهی شما : 0 تومان");
         QTest::newRow("sale, list, no balance: two breaks at the end")
-            << "invoice" << "sale" << "ali" << QVariantMap{{"includeBalanceForBuy", "true"}} << true << false
-            << S::draft_sell() + kSaleFigures + QStringLiteral("\n\nکالا و خدمات : \n") + kSaleList + QStringLiteral("\n");
+            << "invoice"
+            << "sale"
+            << "ali" << QVariantMap{{"includeBalanceForBuy", "true"}} << true << false
+            << S::draft_sell() + kSaleFigures + QStringLiteral("\n\nکالا و خدمات : \n") + kSaleList
+                   + QStringLiteral("\n");
         QTest::newRow("sale, list and balance")
-            << "invoice" << "sale" << "ali" << QVariantMap{{"includeBalanceForSell", "true"}} << true << false
-            << S::draft_sell() + kSaleFigures + QStringLiteral("\n\nکالا و خدمات : \n") + kSaleList + QStringLiteral("\nبدهی شما : 0 تومان");
+            << "invoice"
+            << "sale"
+            << "ali" << QVariantMap{{"includeBalanceForSell", "true"}} << true << false
+            << S::draft_sell() + kSaleFigures + QStringLiteral("\n\nکالا و خدمات : \n") + kSaleList
+                   + QStringLiteral("\nبدهی شما : 0 تومان");
         QTest::newRow("purchase, own draft and switch")
-            << "invoice" << "purchase" << "reza"
-            << QVariantMap{{"includeBalanceForBuy", "true"}, {"buyDebit", "خرید از شما"}, {"insertPersonName", "true"}} << true << false
-            << QStringLiteral("رضا خرید از شما") + kPurchaseFigures + QStringLiteral("\n\nکالا و خدمات : \nقند 3 کیلو فی 100\n")
+            << "invoice"
+            << "purchase"
+            << "reza"
+            << QVariantMap{{"includeBalanceForBuy", "true"}, {"buyDebit", "خرید از شما"}, {"insertPersonName", "true"}}
+            << true << false
+            << QStringLiteral("رضا خرید از شما") + kPurchaseFigures
+                   + QStringLiteral("\n\nکالا و خدمات : \nقند 3 کیلو فی 100\n")
                    + QStringLiteral("\nطلب شما : 1,500 تومان");
-        QTest::newRow("invoice without a customer") << "invoice" << "walkIn" << "none" << QVariantMap{{"insertPersonName", "true"}}
-                                                    << false << false
-                                                    << QStringLiteral(" ") + S::draft_sell()
-                                                           + QStringLiteral("\nزمان : \nمبلغ خرید : 50 تومان\nپرداختی : 0 تومان\nمبلغ مانده از خرید : 50 تومان");
-        QTest::newRow("tracking code twice") << "tracking" << "AB-12" << "ali" << QVariantMap{{"TrackingCodeDraft", "کد # و باز #"}}
-                                             << false << false << QStringLiteral("کد AB-12 و باز AB-12");
-        QTest::newRow("tracking draft without a mark") << "tracking" << "AB-12" << "ali" << QVariantMap{{"TrackingCodeDraft", "ارسال شد"}}
-                                                       << false << false << QStringLiteral("ارسال شد");
-        QTest::newRow("tracking default") << "tracking" << "77" << "ali" << QVariantMap{{"insertPersonName", "true"}} << false << false
+        QTest::newRow("invoice without a customer")
+            << "invoice"
+            << "walkIn"
+            << "none" << QVariantMap{{"insertPersonName", "true"}} << false << false
+            << QStringLiteral(" ") + S::draft_sell()
+                   + QStringLiteral(
+                       "\nزمان : \nمبلغ خرید : 50 تومان\nپرداختی : 0 تومان\nمبلغ مانده از خرید : 50 تومان");
+        QTest::newRow("tracking code twice") << "tracking"
+                                             << "AB-12"
+                                             << "ali" << QVariantMap{{"TrackingCodeDraft", "کد # و باز #"}} << false
+                                             << false << QStringLiteral("کد AB-12 و باز AB-12");
+        QTest::newRow("tracking draft without a mark")
+            << "tracking"
+            << "AB-12"
+            << "ali" << QVariantMap{{"TrackingCodeDraft", "ارسال شد"}} << false << false << QStringLiteral("ارسال شد");
+        QTest::newRow("tracking default") << "tracking"
+                                          << "77"
+                                          << "ali" << QVariantMap{{"insertPersonName", "true"}} << false << false
                                           << QString(S::draft_tracking_code()).replace(u'#', QStringLiteral("77"));
         QTest::newRow("Persian digits everywhere")
-            << "pay" << "between" << "reza" << QVariantMap{{"includeBalanceForPay", "true"}, {"payDebit", "شماره 12"}} << false << true
+            << "pay"
+            << "between"
+            << "reza" << QVariantMap{{"includeBalanceForPay", "true"}, {"payDebit", "شماره 12"}} << false << true
             << QStringLiteral("شماره ۱۲\nزمان : ۱۴۰۵/۰۹/۲۴ ۱۰:۳۰\nپرداختی : ۲۵۰٬۰۰۰ تومان\nطلب شما : ۱٬۵۰۰ تومان");
-        QTest::newRow("Persian digits in a tracking code") << "tracking" << "A7" << "ali" << QVariantMap{{"TrackingCodeDraft", "کد 1: #"}}
-                                                           << false << true << QStringLiteral("کد ۱: A۷");
+        QTest::newRow("Persian digits in a tracking code")
+            << "tracking"
+            << "A7"
+            << "ali" << QVariantMap{{"TrackingCodeDraft", "کد 1: #"}} << false << true << QStringLiteral("کد ۱: A۷");
     }
     void composed()
     {
@@ -264,16 +327,26 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("phone");
-        QTest::newRow("plain") << "09123456789" << "09123456789";
-        QTest::newRow("Persian digits and blanks") << "۰۹۱۲ ۳۴۵ ۶۷۸۹" << "09123456789";
-        QTest::newRow("Arabic-Indic digits") << "٠٩١٢٣٤٥٦٧٨٩" << "09123456789";
-        QTest::newRow("international") << "+98 912 345 6789" << "+989123456789";
-        QTest::newRow("a query in the phone") << "0912?body=x&y" << "0912";
-        QTest::newRow("a plus inside") << "0912+345" << "0912345";
-        QTest::newRow("another scheme") << "javascript:alert(1)//555" << "1555";
-        QTest::newRow("letters only") << "abc" << "";
-        QTest::newRow("plus only") << "+" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("plain") << "09123456789"
+                               << "09123456789";
+        QTest::newRow("Persian digits and blanks") << "۰۹۱۲ ۳۴۵ ۶۷۸۹"
+                                                   << "09123456789";
+        QTest::newRow("Arabic-Indic digits") << "٠٩١٢٣٤٥٦٧٨٩"
+                                             << "09123456789";
+        QTest::newRow("international") << "+98 912 345 6789"
+                                       << "+989123456789";
+        QTest::newRow("a query in the phone") << "0912?body=x&y"
+                                              << "0912";
+        QTest::newRow("a plus inside") << "0912+345"
+                                       << "0912345";
+        QTest::newRow("another scheme") << "javascript:alert(1)//555"
+                                        << "1555";
+        QTest::newRow("letters only") << "abc"
+                                      << "";
+        QTest::newRow("plus only") << "+"
+                                   << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void smsLink()
     {

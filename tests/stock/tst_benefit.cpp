@@ -31,8 +31,10 @@ qint64 sell(qint64 p, double qty, double price, const QString &when, KeyValues e
 // A return row against a line: a customer's (input) or to the supplier (output).
 qint64 giveBack(qint64 p, qint64 against, double in, double out)
 {
-    return move(p, 1, in, out, {{QStringLiteral("back_buy_sell_id"), qint64(77)}, {QStringLiteral("back_attach_id"), against},
-                                {QStringLiteral("date_time"), day(20)}});
+    return move(p, 1, in, out,
+                {{QStringLiteral("back_buy_sell_id"), qint64(77)},
+                 {QStringLiteral("back_attach_id"), against},
+                 {QStringLiteral("date_time"), day(20)}});
 }
 
 // Each line's row as a report reads it (the first row of its id), for the form for many lines.
@@ -40,10 +42,9 @@ std::vector<BenefitLine> rowsOf(const QList<qint64> &ids, bool liveOnly = false)
 {
     std::vector<BenefitLine> rows;
     for (qint64 id : ids) {
-        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + Benefit::lineColumnList()
-                                           + QStringLiteral(" FROM in_out WHERE in_out_id = ?")
-                                           + (liveOnly ? QStringLiteral(" AND remove = 0") : QString())
-                                           + QStringLiteral(" ORDER BY id LIMIT 1"));
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT ") + Benefit::lineColumnList() + QStringLiteral(" FROM in_out WHERE in_out_id = ?")
+            + (liveOnly ? QStringLiteral(" AND remove = 0") : QString()) + QStringLiteral(" ORDER BY id LIMIT 1"));
         st.bind(1, id);
         if (st.step())
             rows.push_back(Benefit::readLineAt(st, 0));
@@ -99,14 +100,26 @@ private slots:
         QList<qint64> lines;
         buy(p, 10, 100, day(1)); // a layer for the cases that need none of their own
         switch (kind) {
-        case 0: lines << sell(p, 2, 150, day(2), {{QStringLiteral("back_buy_sell_id"), qint64(5)}}); break;
-        case 1: lines << sell(p, 2, 150, day(2), {{QStringLiteral("no_benefit"), qint64(1)}}); break;
-        case 2: lines << buy(p, 2, 150, day(2)); break;
-        case 3: lines << sell(0, 2, 150, day(2), {{QStringLiteral("invoice_cost_id"), qint64(9)}}); break;
-        case 4: lines << sell(p, 2, 150, day(2), {{QStringLiteral("from_store_id"), qint64(2)}}); break;
+        case 0:
+            lines << sell(p, 2, 150, day(2), {{QStringLiteral("back_buy_sell_id"), qint64(5)}});
+            break;
+        case 1:
+            lines << sell(p, 2, 150, day(2), {{QStringLiteral("no_benefit"), qint64(1)}});
+            break;
+        case 2:
+            lines << buy(p, 2, 150, day(2));
+            break;
+        case 3:
+            lines << sell(0, 2, 150, day(2), {{QStringLiteral("invoice_cost_id"), qint64(9)}});
+            break;
+        case 4:
+            lines << sell(p, 2, 150, day(2), {{QStringLiteral("from_store_id"), qint64(2)}});
+            break;
         case 5:
-            lines << sell(0, 3, 100, day(2), {{QStringLiteral("service_id"), qint64(4)}, {QStringLiteral("service_fix_price"), 60.0},
-                                              {QStringLiteral("is_sub"), qint64(1)}});
+            lines << sell(0, 3, 100, day(2),
+                          {{QStringLiteral("service_id"), qint64(4)},
+                           {QStringLiteral("service_fix_price"), 60.0},
+                           {QStringLiteral("is_sub"), qint64(1)}});
             break;
         case 6:
         case 7:
@@ -205,7 +218,8 @@ private slots:
         // The product's sum values its lines in one pass with its layers: the same as each of its
         // rows valued on its own.
         double oneByOne = 0;
-        SqlStatement rows = DB::db().prepare(QStringLiteral("SELECT in_out_id FROM in_out WHERE product_id = ? AND remove = 0"));
+        SqlStatement rows =
+            DB::db().prepare(QStringLiteral("SELECT in_out_id FROM in_out WHERE product_id = ? AND remove = 0"));
         rows.bind(1, p);
         while (rows.step())
             oneByOne += b.getOutputBenefit(rows.int64(0));
@@ -294,18 +308,22 @@ private slots:
         buy(z, 20, 50, day(1));
         buy(gone, 10, 10, day(1));
         const auto invoice = [&](qint64 id, double off, double percent, double amount) {
-            put(QStringLiteral("buy_sell"), {{QStringLiteral("buy_sell_id"), id}, {QStringLiteral("buyer_id"), customer},
-                                             {QStringLiteral("seller_id"), qint64(-1)}, {QStringLiteral("off"), off},
-                                             {QStringLiteral("off_percent"), percent}, {QStringLiteral("amount"), amount}});
+            put(QStringLiteral("buy_sell"), {{QStringLiteral("buy_sell_id"), id},
+                                             {QStringLiteral("buyer_id"), customer},
+                                             {QStringLiteral("seller_id"), qint64(-1)},
+                                             {QStringLiteral("off"), off},
+                                             {QStringLiteral("off_percent"), percent},
+                                             {QStringLiteral("amount"), amount}});
         };
         const auto line = [&](qint64 inv, qint64 p, double qty, double price, KeyValues extra = {}) {
             extra.append({{QStringLiteral("buy_sell_id"), inv}, {QStringLiteral("person_id"), customer}});
             return sell(p, qty, price, day(2), extra);
         };
         invoice(1, 50, 0, 0);
-        line(1, x, 2, 200);                                                      // 200
-        line(1, y, 3, 100);                                                      // 150
-        line(1, 0, 1, 100, {{QStringLiteral("service_id"), qint64(3)}, {QStringLiteral("service_fix_price"), 70.0}}); // 30
+        line(1, x, 2, 200); // 200
+        line(1, y, 3, 100); // 150
+        line(1, 0, 1, 100,
+             {{QStringLiteral("service_id"), qint64(3)}, {QStringLiteral("service_fix_price"), 70.0}}); // 30
         QCOMPARE(Benefit().getPersonBenefit(customer), 330.0);
         QCOMPARE(Benefit::getPersonBuyBenefit(1), 330.0);
 
@@ -385,7 +403,8 @@ private slots:
     void stockValueOfManyKeys()
     {
         TestAccount acc(QStringLiteral("valuemany"), TestAccount::Create::Schema, 3);
-        const qint64 a = product(10, false, 12), b = product(20), c = product(30, true), d = product(40), e = product(50);
+        const qint64 a = product(10, false, 12), b = product(20), c = product(30, true), d = product(40),
+                     e = product(50);
         sku(31, c);
         sku(32, c);
         buy(a, 24, 10, day(1), {{QStringLiteral("is_sub"), qint64(1)}});
@@ -402,9 +421,9 @@ private slots:
         buy(e, 5, 50, day(1));
         buy(e, 5, 60, day(1), {{QStringLiteral("year"), qint64(2)}});
         buy(e, 3, 70, day(1), {{QStringLiteral("remove"), qint64(1)}});
-        const QStringList keys{QStringLiteral("product10"), QStringLiteral("product20"), QStringLiteral("product30"),
-                               QStringLiteral("sku31"), QStringLiteral("sku32"), QStringLiteral("product40"),
-                               QStringLiteral("product50"), QStringLiteral("product"), QString(),
+        const QStringList keys{QStringLiteral("product10"),  QStringLiteral("product20"), QStringLiteral("product30"),
+                               QStringLiteral("sku31"),      QStringLiteral("sku32"),     QStringLiteral("product40"),
+                               QStringLiteral("product50"),  QStringLiteral("product"),   QString(),
                                QStringLiteral("product999"), QStringLiteral("product20")};
         QList<double> oneByOne;
         for (const QString &k : keys)

@@ -49,8 +49,9 @@ private slots:
         const qint64 id = move(10, 1, 0, 2, links);
         acc.resetSyncStarts();
         InOut::remove(id);
-        QCOMPARE((QList<qint64>{flag("product", 10), flag("buy_sell", 30), flag("back_buy_sell", 40), flag("person", 20)}),
-                 flags);
+        QCOMPARE(
+            (QList<qint64>{flag("product", 10), flag("buy_sell", 30), flag("back_buy_sell", 40), flag("person", 20)}),
+            flags);
         const QVariantMap r = row(QStringLiteral("in_out"), QStringLiteral("in_out_id = %1").arg(id));
         QCOMPARE(r.value("remove").toInt(), 1);
         QCOMPARE(r.value("send_to_server").toInt(), 0);
@@ -70,7 +71,8 @@ private slots:
         const qint64 other = move(12, 1, 0, 3);
         InOut::remove(line);
         QCOMPARE(count(QStringLiteral("in_out"), QStringLiteral("remove = 1")), 3);
-        QCOMPARE(count(QStringLiteral("in_out"), QStringLiteral("in_out_id IN (%1, %2) AND remove = 1").arg(m1).arg(m2)), 2);
+        QCOMPARE(
+            count(QStringLiteral("in_out"), QStringLiteral("in_out_id IN (%1, %2) AND remove = 1").arg(m1).arg(m2)), 2);
         QCOMPARE(count(QStringLiteral("in_out"), QStringLiteral("in_out_id = %1 AND remove = 0").arg(other)), 1);
         QCOMPARE(count(QStringLiteral("product"), QStringLiteral("must_update = 1")), 3);
         QVERIFY(!DB::inTransaction());
@@ -93,8 +95,11 @@ private slots:
     void recordsAndSums()
     {
         TestAccount acc(QStringLiteral("records"), TestAccount::Create::Schema, 3);
-        const qint64 sale = move(10, 1, 0, 3, {{QStringLiteral("price"), 1.1}, {QStringLiteral("sku_id"), qint64(11)},
-                                               {QStringLiteral("tax"), 9.0}, {QStringLiteral("info"), QStringLiteral("x")}});
+        const qint64 sale = move(10, 1, 0, 3,
+                                 {{QStringLiteral("price"), 1.1},
+                                  {QStringLiteral("sku_id"), qint64(11)},
+                                  {QStringLiteral("tax"), 9.0},
+                                  {QStringLiteral("info"), QStringLiteral("x")}});
         move(10, 1, 2, 0, {{QStringLiteral("price"), 0.7}});
         move(10, 1, 5, 0, {{QStringLiteral("from_store_id"), qint64(2)}});
         move(10, 1, 0, 100, {{QStringLiteral("price"), 1.0}, {QStringLiteral("year"), qint64(4)}});
@@ -123,7 +128,8 @@ private slots:
         const qint64 plain = move(10, 1, 1, 0);
         const qint64 transfer = move(10, 1, 1, 0, {{QStringLiteral("from_store_id"), qint64(2)}});
         QStringList names;
-        ScreenHooks::setFallback([&](const QString &n, const ScreenHooks::Args &, std::function<void()>) { names << n; });
+        ScreenHooks::setFallback(
+            [&](const QString &n, const ScreenHooks::Args &, std::function<void()>) { names << n; });
         InOut::view(plain);
         InOut::view(transfer);
         QCOMPARE(names, (QStringList{QStringLiteral("ActivityViewInOut"), QStringLiteral("ActivityViewTransfer")}));

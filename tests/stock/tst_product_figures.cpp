@@ -25,7 +25,8 @@ private slots:
         move(p, 1, 10, 0, {{QStringLiteral("price"), 1000.0}});
         move(p, 1, 0, 4, {{QStringLiteral("price"), 1500.0}});
         move(p, 2, 3, 0, {{QStringLiteral("from_store_id"), qint64(1)}, {QStringLiteral("price"), 1.0}}); // transfer
-        move(p, 1, 0, 9, {{QStringLiteral("price"), 1.0}, {QStringLiteral("back_buy_sell_id"), qint64(5)}}); // return out
+        move(p, 1, 0, 9,
+             {{QStringLiteral("price"), 1.0}, {QStringLiteral("back_buy_sell_id"), qint64(5)}}); // return out
         move(p, 1, 0, 9, {{QStringLiteral("price"), 1.0}, {QStringLiteral("remove"), qint64(1)}});
         move(p, 1, 0, 9, {{QStringLiteral("price"), 1.0}, {QStringLiteral("year"), qint64(4)}});
         QCOMPARE(Product::getProductAvarageBuyPrice(p, QStringLiteral("product")), 1000.0);
@@ -76,13 +77,13 @@ private slots:
             << 0.0 << QStringList{"123456789012345|0|100|0|", "0|3|999999999999999|0|", "-2|0|7|0|"}
             << (d("12345678901234486") / d("123456789012343")).toDouble() << 999999999999999.0
             << Common::sum({100 * 123456789012345.0, -14}) << 3 * 999999999999999.0;
-        QTest::newRow("tolerant texts")
-            << 0.0 << QStringList{"۱۲|0|1,500|0|", " 4 |0|250|0|", "|0|2000|0|", "0|x|10|0|", "0|2|35.00|0|"}
-            << 1187.5 << 35.0 << 19000.0 << 70.0;
+        QTest::newRow("tolerant texts") << 0.0
+                                        << QStringList{"۱۲|0|1,500|0|", " 4 |0|250|0|", "|0|2000|0|", "0|x|10|0|",
+                                                       "0|2|35.00|0|"}
+                                        << 1187.5 << 35.0 << 19000.0 << 70.0;
         QTest::newRow("transfers, returns, removed and other years")
-            << 0.0
-            << QStringList{"10|0|100|0|", "4|0|1|0|transfer", "0|3|999|0|return", "0|5|150|0|", "2|0|90|0|return",
-                           "100|0|1|0|removed", "0|100|1|0|lastYear", "1|0|1|1|"}
+            << 0.0 << QStringList{"10|0|100|0|",     "4|0|1|0|transfer",  "0|3|999|0|return",   "0|5|150|0|",
+                                  "2|0|90|0|return", "100|0|1|0|removed", "0|100|1|0|lastYear", "1|0|1|1|"}
             << (d("1181") / d("13")).toDouble() << 150.0 << 1185.0 << 3747.0;
         QTest::newRow("nothing") << 12.0 << QStringList{} << 0.0 << 0.0 << 0.0 << 0.0;
     }
@@ -106,7 +107,8 @@ private slots:
                 extra.append({QStringLiteral("year"), qint64(2)});
             const qint64 id = move(p, 1, 0, 0, extra);
             // The quantities exactly as written, not as doubles.
-            SqlStatement st = DB::db().prepare(QStringLiteral("UPDATE in_out SET input = ?, output = ? WHERE in_out_id = ?"));
+            SqlStatement st =
+                DB::db().prepare(QStringLiteral("UPDATE in_out SET input = ?, output = ? WHERE in_out_id = ?"));
             st.bind(1, f[0]);
             st.bind(2, f[1]);
             st.bind(3, id);
@@ -125,7 +127,8 @@ private slots:
         QCOMPARE(exact(got.allIncomes), exact(incomes));
 
         // The same figures summed while the stock cache of a product with variants is rebuilt.
-        SqlStatement st = DB::db().prepare(QStringLiteral("UPDATE product SET is_advanced_product = 1 WHERE product_id = ?"));
+        SqlStatement st =
+            DB::db().prepare(QStringLiteral("UPDATE product SET is_advanced_product = 1 WHERE product_id = ?"));
         st.bind(1, p);
         st.exec();
         const std::optional<InOut::Figures> read = Inventory::updateWithFigures(p);
@@ -142,7 +145,8 @@ private slots:
         TestAccount acc(QStringLiteral("prices"), TestAccount::Create::Schema, 3);
         const qint64 p = product(10, true);
         for (double buyPrice : {0.0, 500.0, 300.0})
-            put(QStringLiteral("sku"), {{QStringLiteral("product_id"), p}, {QStringLiteral("buy_price"), buyPrice},
+            put(QStringLiteral("sku"), {{QStringLiteral("product_id"), p},
+                                        {QStringLiteral("buy_price"), buyPrice},
                                         {QStringLiteral("sell_price"), buyPrice * 2}});
         const Prices x = Product::getMinMaxBuyPrice(p);
         QCOMPARE((QList<double>{x.minBuy, x.maxBuy, x.minSell, x.maxSell, x.minSell2, x.maxSell2}),
@@ -155,8 +159,10 @@ private slots:
     {
         TestAccount acc(QStringLiteral("expiry"), TestAccount::Create::Schema, 3);
         const auto batch = [](const QString &date, qint64 type, qint64 finished) {
-            move(10, 1, 1, 0, {{QStringLiteral("expiry_date"), date}, {QStringLiteral("expiry_date_type"), type},
-                               {QStringLiteral("is_finish"), finished}});
+            move(10, 1, 1, 0,
+                 {{QStringLiteral("expiry_date"), date},
+                  {QStringLiteral("expiry_date_type"), type},
+                  {QStringLiteral("is_finish"), finished}});
         };
         batch(QStringLiteral("2025/03/21"), 1, 0);
         batch(QStringLiteral("1405/02/03"), 0, 0);

@@ -22,8 +22,9 @@ struct Four
 
 Four cached(qint64 product, qint64 skuId, qint64 store)
 {
-    const QVariantMap r = row(QStringLiteral("inventory"), QStringLiteral("product_id = %1 AND sku_id = %2 AND store_id = %3")
-                                                              .arg(product).arg(skuId).arg(store));
+    const QVariantMap r =
+        row(QStringLiteral("inventory"),
+            QStringLiteral("product_id = %1 AND sku_id = %2 AND store_id = %3").arg(product).arg(skuId).arg(store));
     return {r.value("input").toDouble(), r.value("output").toDouble(), r.value("sub_input").toDouble(),
             r.value("sub_output").toDouble()};
 }
@@ -58,8 +59,10 @@ private slots:
         store(C);
         const qint64 p = product(100);
         // The removed store's old row must survive a product's recomputation.
-        put(QStringLiteral("inventory"), {{QStringLiteral("product_id"), p}, {QStringLiteral("sku_id"), qint64(0)},
-                                          {QStringLiteral("store_id"), C}, {QStringLiteral("input"), 42.0}});
+        put(QStringLiteral("inventory"), {{QStringLiteral("product_id"), p},
+                                          {QStringLiteral("sku_id"), qint64(0)},
+                                          {QStringLiteral("store_id"), C},
+                                          {QStringLiteral("input"), 42.0}});
         switch (kind) {
         case 0:
             move(p, A, 10, 0);
@@ -155,8 +158,10 @@ private slots:
         if (strayRow)
             move(999, A, 7, 0, of(s1));
         // What the cache held before is overwritten or kept where it is right.
-        put(QStringLiteral("inventory"), {{QStringLiteral("product_id"), p}, {QStringLiteral("sku_id"), s1},
-                                          {QStringLiteral("store_id"), A}, {QStringLiteral("input"), 42.0}});
+        put(QStringLiteral("inventory"), {{QStringLiteral("product_id"), p},
+                                          {QStringLiteral("sku_id"), s1},
+                                          {QStringLiteral("store_id"), A},
+                                          {QStringLiteral("input"), 42.0}});
         Inventory::update(p);
         const Four a1 = cached(p, s1, A), b1 = cached(p, s1, B), a2 = cached(p, s2, A);
         QCOMPARE((QList<double>{a1.in, a1.out, b1.in, b1.out, a2.in, a2.out}), expected);
@@ -172,16 +177,17 @@ private slots:
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QString>("first"); // the cache row of variant 201 in store A
         const QStringList common{
-            "201|1|10|0|100|", "201|1|0|3|150|", "201|7|2.5|0|99.9|", "201|7|4|0|1|from:1",
-            "201|1|6|0|20|sub", "201|1|0|9|1|produced", "201|1|100|0|1|removed", "201|1|100|0|1|year",
-            "202|1|۱۲|0|1,500|", "202|9|0| 4 |250|", "202|1|123456789012345|0|2|", "202|1|0.5|0|3|",
-            "202|7|null|1|5|", "202|1|0|2|7|return", "202|9|3|0|8|from:7", "203|1|5|0|9|", "0|1|7|0|10|"};
+            "201|1|10|0|100|",   "201|1|0|3|150|",       "201|7|2.5|0|99.9|",          "201|7|4|0|1|from:1",
+            "201|1|6|0|20|sub",  "201|1|0|9|1|produced", "201|1|100|0|1|removed",      "201|1|100|0|1|year",
+            "202|1|۱۲|0|1,500|", "202|9|0| 4 |250|",     "202|1|123456789012345|0|2|", "202|1|0.5|0|3|",
+            "202|7|null|1|5|",   "202|1|0|2|7|return",   "202|9|3|0|8|from:7",         "203|1|5|0|9|",
+            "0|1|7|0|10|"};
         QTest::newRow("rows of the product") << common << "201|1|12|3|NULL|NULL";
         QTest::newRow("a variant's row naming another product")
             << (QStringList(common) << "201|1|8|0|11|other") << "201|1|20|3|NULL|NULL";
-        QTest::newRow("whole numbers only") << QStringList{"201|1|10|0|100|", "201|7|0|3|150|", "202|1|5|0|7|sub",
-                                                           "202|9|2|0|1|from:1", "0|1|1|0|1|"}
-                                            << "201|1|10|0|NULL|NULL";
+        QTest::newRow("whole numbers only")
+            << QStringList{"201|1|10|0|100|", "201|7|0|3|150|", "202|1|5|0|7|sub", "202|9|2|0|1|from:1", "0|1|1|0|1|"}
+            << "201|1|10|0|NULL|NULL";
         QTest::newRow("no rows") << QStringList{} << "201|1|0|0|NULL|NULL";
     }
     void productReadEqualsVariantReads()
@@ -212,7 +218,8 @@ private slots:
             if (kind == QLatin1String("year"))
                 extra.append({QStringLiteral("year"), qint64(2)});
             const qint64 id = move(kind == QLatin1String("other") ? 999 : p, f[1].toLongLong(), 0, 0, extra);
-            SqlStatement st = DB::db().prepare(QStringLiteral("UPDATE in_out SET input = ?, output = ? WHERE in_out_id = ?"));
+            SqlStatement st =
+                DB::db().prepare(QStringLiteral("UPDATE in_out SET input = ?, output = ? WHERE in_out_id = ?"));
             for (int i : {0, 1}) {
                 if (f[2 + i] == QLatin1String("null"))
                     st.bindNull(1 + i);
@@ -224,9 +231,9 @@ private slots:
         }
         // Every cache row of the product with its values exactly as stored.
         const auto cache = [p] {
-            SqlStatement st = DB::db().prepare(
-                QStringLiteral("SELECT sku_id, store_id, quote(input), quote(output), quote(sub_input), quote(sub_output) "
-                               "FROM inventory WHERE product_id = ? ORDER BY sku_id, store_id"));
+            SqlStatement st = DB::db().prepare(QStringLiteral(
+                "SELECT sku_id, store_id, quote(input), quote(output), quote(sub_input), quote(sub_output) "
+                "FROM inventory WHERE product_id = ? ORDER BY sku_id, store_id"));
             st.bind(1, p);
             QStringList out;
             while (st.step()) {
@@ -239,10 +246,11 @@ private slots:
         };
         const auto text = [](const InOut::Figures &f) -> QString {
             const auto side = [](const InOut::Figures::Side &s) -> QString {
-                return s.amount.toString() + QLatin1Char('/') + s.quantity.toString() + QLatin1Char('/') + s.subQuantity.toString();
+                return s.amount.toString() + QLatin1Char('/') + s.quantity.toString() + QLatin1Char('/')
+                       + s.subQuantity.toString();
             };
-            return QString::number(f.pay, 'g', 17) + QLatin1Char(' ') + QString::number(f.incomes, 'g', 17) + QLatin1Char(' ')
-                   + side(f.buy) + QLatin1Char(' ') + side(f.sell);
+            return QString::number(f.pay, 'g', 17) + QLatin1Char(' ') + QString::number(f.incomes, 'g', 17)
+                   + QLatin1Char(' ') + side(f.buy) + QLatin1Char(' ') + side(f.sell);
         };
         for (const qint64 variant : live)
             Inventory::updateSKUInventory(p, variant);
@@ -341,8 +349,10 @@ private slots:
         move(p, A, 5, 0);
         DB::db().exec(QStringLiteral("DROP INDEX ") + Inventory::UNIQUE_INDEX);
         for (int i = 0; i < 2; ++i)
-            put(QStringLiteral("inventory"), {{QStringLiteral("product_id"), p}, {QStringLiteral("sku_id"), qint64(0)},
-                                              {QStringLiteral("store_id"), A}, {QStringLiteral("input"), 5.0}});
+            put(QStringLiteral("inventory"), {{QStringLiteral("product_id"), p},
+                                              {QStringLiteral("sku_id"), qint64(0)},
+                                              {QStringLiteral("store_id"), A},
+                                              {QStringLiteral("input"), 5.0}});
         Inventory::ensureUniqueIndex();
         QCOMPARE(count(QStringLiteral("inventory"), QStringLiteral("product_id = 600")), 1);
         QCOMPARE(cached(p, 0, A).in, 5.0);

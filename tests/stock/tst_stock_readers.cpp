@@ -18,16 +18,19 @@ namespace {
 
 void cacheRow(qint64 product, qint64 skuId, qint64 store, double in, double out, double subIn = 0, double subOut = 0)
 {
-    put(QStringLiteral("inventory"), {{QStringLiteral("product_id"), product}, {QStringLiteral("sku_id"), skuId},
-                                      {QStringLiteral("store_id"), store}, {QStringLiteral("input"), in},
-                                      {QStringLiteral("output"), out}, {QStringLiteral("sub_input"), subIn},
+    put(QStringLiteral("inventory"), {{QStringLiteral("product_id"), product},
+                                      {QStringLiteral("sku_id"), skuId},
+                                      {QStringLiteral("store_id"), store},
+                                      {QStringLiteral("input"), in},
+                                      {QStringLiteral("output"), out},
+                                      {QStringLiteral("sub_input"), subIn},
                                       {QStringLiteral("sub_output"), subOut}});
 }
 
 QList<double> figures(const inventory_i &r)
 {
-    return {double(r.PRODUCT_ID), double(r.SKU_ID), double(r.STORE_ID), r.INPUT, r.OUTPUT, r.SUB_INPUT,
-            r.SUB_OUTPUT,         r.INVENTORY,      r.SUB_INVENTORY};
+    return {double(r.PRODUCT_ID), double(r.SKU_ID), double(r.STORE_ID), r.INPUT,        r.OUTPUT,
+            r.SUB_INPUT,          r.SUB_OUTPUT,     r.INVENTORY,        r.SUB_INVENTORY};
 }
 
 // Product 10 (normal) in stores 1 and 2; product 20 (advanced) with variants 21 and 22.
@@ -56,17 +59,28 @@ private slots:
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("whole"); // empty: not whole
         QTest::addColumn<QString>("exact");
-        QTest::newRow("integer") << QVariant(qint64(-42)) << "-42" << "-42";
-        QTest::newRow("largest integer") << QVariant(qint64(999'999'999'999'999)) << "999999999999999" << "999999999999999";
-        QTest::newRow("integer beyond") << QVariant(qint64(1'000'000'000'000'000)) << "" << "1000000000000000";
-        QTest::newRow("digits") << QVariant(QStringLiteral("0012")) << "12" << "12";
-        QTest::newRow("negative digits") << QVariant(QStringLiteral("-7")) << "-7" << "-7";
-        QTest::newRow("sixteen digits") << QVariant(QStringLiteral("1234567890123456")) << "" << "1234567890123456";
-        QTest::newRow("decimal text") << QVariant(QStringLiteral("1.5")) << "" << "1.5";
-        QTest::newRow("minus alone") << QVariant(QStringLiteral("-")) << "" << "0";
-        QTest::newRow("empty text") << QVariant(QStringLiteral("")) << "" << "0";
-        QTest::newRow("real") << QVariant(2.0) << "" << "2";
-        QTest::newRow("null") << QVariant() << "" << "0";
+        QTest::newRow("integer") << QVariant(qint64(-42)) << "-42"
+                                 << "-42";
+        QTest::newRow("largest integer") << QVariant(qint64(999'999'999'999'999)) << "999999999999999"
+                                         << "999999999999999";
+        QTest::newRow("integer beyond") << QVariant(qint64(1'000'000'000'000'000)) << ""
+                                        << "1000000000000000";
+        QTest::newRow("digits") << QVariant(QStringLiteral("0012")) << "12"
+                                << "12";
+        QTest::newRow("negative digits") << QVariant(QStringLiteral("-7")) << "-7"
+                                         << "-7";
+        QTest::newRow("sixteen digits") << QVariant(QStringLiteral("1234567890123456")) << ""
+                                        << "1234567890123456";
+        QTest::newRow("decimal text") << QVariant(QStringLiteral("1.5")) << ""
+                                      << "1.5";
+        QTest::newRow("minus alone") << QVariant(QStringLiteral("-")) << ""
+                                     << "0";
+        QTest::newRow("empty text") << QVariant(QStringLiteral("")) << ""
+                                    << "0";
+        QTest::newRow("real") << QVariant(2.0) << ""
+                              << "2";
+        QTest::newRow("null") << QVariant() << ""
+                              << "0";
     }
     void wholeNumbers()
     {
@@ -107,18 +121,42 @@ private slots:
         smallCache();
         inventory_i r;
         switch (reader) {
-        case 0: r = Inventory::getProductInventorySlow(10); break;
-        case 1: r = Inventory::getProductInventorySlow(10, -1); break;
-        case 2: r = Inventory::getProductInventorySlow(10, 2); break;
-        case 3: r = Inventory::getProductInventoryForStores(10, {1}); break;
-        case 4: r = Inventory::getProductInventoryForStores(10, {}); break;
-        case 5: r = Inventory::getProductInputOutput(10); break;
-        case 6: r = Inventory::getProductInventorySlow(20); break;
-        case 7: r = Inventory::getProductInventoryInStore(20, 1, 22); break;
-        case 8: r = Inventory::getSkuInventory(22); break;
-        case 9: r = Inventory::getSkuInventoryForStores(22, {2}); break;
-        case 10: r = Inventory::getSkuInventoryForStores(22, {}); break;
-        case 11: r = Inventory::getProductInventoryInStore(10, 5); break;
+        case 0:
+            r = Inventory::getProductInventorySlow(10);
+            break;
+        case 1:
+            r = Inventory::getProductInventorySlow(10, -1);
+            break;
+        case 2:
+            r = Inventory::getProductInventorySlow(10, 2);
+            break;
+        case 3:
+            r = Inventory::getProductInventoryForStores(10, {1});
+            break;
+        case 4:
+            r = Inventory::getProductInventoryForStores(10, {});
+            break;
+        case 5:
+            r = Inventory::getProductInputOutput(10);
+            break;
+        case 6:
+            r = Inventory::getProductInventorySlow(20);
+            break;
+        case 7:
+            r = Inventory::getProductInventoryInStore(20, 1, 22);
+            break;
+        case 8:
+            r = Inventory::getSkuInventory(22);
+            break;
+        case 9:
+            r = Inventory::getSkuInventoryForStores(22, {2});
+            break;
+        case 10:
+            r = Inventory::getSkuInventoryForStores(22, {});
+            break;
+        case 11:
+            r = Inventory::getProductInventoryInStore(10, 5);
+            break;
         }
         QCOMPARE(figures(r), expected);
     }
@@ -166,7 +204,7 @@ private slots:
         TestAccount acc(QStringLiteral("stocks"));
         smallCache();
         cacheRow(10, 0, 3, 0.1, 0.3); // after the other product's rows
-        cacheRow(0, 0, 1, 99, 0);     // no product: not listed
+        cacheRow(0, 0, 1, 99, 0); // no product: not listed
         QHash<qint64, double> variants;
         const QHash<qint64, Inventory::Stock> all = Inventory::productStocks(0, &variants);
         QCOMPARE(all.size(), 2);
@@ -211,7 +249,8 @@ private slots:
         QFETCH(double, zarib);
         QFETCH(QString, expected);
         TempEnv local;
-        QCOMPARE(ProductHelper::getproductInventoryAsString(QStringLiteral("کارتن"), QStringLiteral("عدد"), main, sub, zarib),
+        QCOMPARE(ProductHelper::getproductInventoryAsString(QStringLiteral("کارتن"), QStringLiteral("عدد"), main, sub,
+                                                            zarib),
                  expected);
     }
 

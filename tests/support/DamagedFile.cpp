@@ -37,7 +37,7 @@ void writeDamagedFileU32(QFile &f, qint64 at, quint32 v)
 QRegularExpression damagedFileColumnDeclaration(const QString &column)
 {
     return QRegularExpression(QStringLiteral("([(,]\\s*['\"`]?") + QRegularExpression::escape(column)
-                              + QStringLiteral("['\"`]?\\s+\\w+)"),
+                                  + QStringLiteral("['\"`]?\\s+\\w+)"),
                               QRegularExpression::CaseInsensitiveOption);
 }
 
@@ -100,7 +100,7 @@ bool quickCheckSees(const QString &kind)
     // The quick check compares no index with its table and checks no UNIQUE constraint; it
     // does check NOT NULL.
     return kind != QLatin1String("sound") && kind != QLatin1String("index entry removed")
-        && kind != QLatin1String("duplicate in a unique index");
+           && kind != QLatin1String("duplicate in a unique index");
 }
 
 void setSchemaSql(const QString &path, const QString &name, const QString &sql)
@@ -149,15 +149,16 @@ void damage(const QString &path, const QString &kind, const Target &t)
         const QString sql = schemaSql(path, t.table);
         const QRegularExpression declared = damagedFileColumnDeclaration(t.column);
         QString without = sql;
-        without.replace(QRegularExpression(declared.pattern() + QStringLiteral("\\s+NOT\\s+NULL"), declared.patternOptions()),
-                        QStringLiteral("\\1"));
+        without.replace(
+            QRegularExpression(declared.pattern() + QStringLiteral("\\s+NOT\\s+NULL"), declared.patternOptions()),
+            QStringLiteral("\\1"));
         QString notNull = without;
         notNull.replace(declared, QStringLiteral("\\1 NOT NULL"));
         QVERIFY(notNull != without);
         if (without != sql)
             setSchemaSql(path, t.table, without);
         execOnDamagedFile(path, {QStringLiteral("UPDATE ") + t.table + QStringLiteral(" SET ") + t.column
-                    + QStringLiteral(" = NULL WHERE rowid = ") + rowid});
+                                 + QStringLiteral(" = NULL WHERE rowid = ") + rowid});
         setSchemaSql(path, t.table, notNull);
         return;
     }
@@ -165,13 +166,15 @@ void damage(const QString &path, const QString &kind, const Target &t)
         QVERIFY(!t.uniqueIndex.isEmpty());
         const QString sql = schemaSql(path, t.uniqueIndex);
         QString plain = sql;
-        plain.replace(QRegularExpression(QStringLiteral("^CREATE UNIQUE INDEX"), QRegularExpression::CaseInsensitiveOption),
-                      QStringLiteral("CREATE INDEX"));
+        plain.replace(
+            QRegularExpression(QStringLiteral("^CREATE UNIQUE INDEX"), QRegularExpression::CaseInsensitiveOption),
+            QStringLiteral("CREATE INDEX"));
         QVERIFY(plain != sql);
         setSchemaSql(path, t.uniqueIndex, plain);
-        execOnDamagedFile(path, {QStringLiteral("UPDATE ") + t.table + QStringLiteral(" SET ") + t.uniqueColumn + QStringLiteral(" = (SELECT ")
-                    + t.uniqueColumn + QStringLiteral(" FROM ") + t.table + QStringLiteral(" WHERE rowid = ") + rowid
-                    + QStringLiteral(") WHERE rowid = ") + QString::number(t.otherRowid)});
+        execOnDamagedFile(path, {QStringLiteral("UPDATE ") + t.table + QStringLiteral(" SET ") + t.uniqueColumn
+                                 + QStringLiteral(" = (SELECT ") + t.uniqueColumn + QStringLiteral(" FROM ") + t.table
+                                 + QStringLiteral(" WHERE rowid = ") + rowid + QStringLiteral(") WHERE rowid = ")
+                                 + QString::number(t.otherRowid)});
         setSchemaSql(path, t.uniqueIndex, sql);
         return;
     }

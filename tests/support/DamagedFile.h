@@ -11,11 +11,11 @@ namespace DamagedFile {
 
 struct Target
 {
-    QString table;        // a table with rows
-    QString index;        // an index of `table`
-    QString column;       // a column of `table`, declared with a type, that may be made NOT NULL
-    qint64 rowid = 7;     // the row the index loses, or that holds the NULL
-    QString uniqueIndex;  // a UNIQUE index of `table` on `uniqueColumn`; "" when there is none
+    QString table; // a table with rows
+    QString index; // an index of `table`
+    QString column; // a column of `table`, declared with a type, that may be made NOT NULL
+    qint64 rowid = 7; // the row the index loses, or that holds the NULL
+    QString uniqueIndex; // a UNIQUE index of `table` on `uniqueColumn`; "" when there is none
     QString uniqueColumn;
     qint64 otherRowid = 2; // the row made a duplicate of `rowid` in `uniqueColumn`
 };

@@ -38,7 +38,8 @@ QString pngBase64(const QColor &color, int w, int h)
 qint64 invoice(qint64 buyer, qint64 seller, KeyValues extra = {})
 {
     extra << KeyValue(QStringLiteral("buyer_id"), buyer) << KeyValue(QStringLiteral("seller_id"), seller);
-    if (!std::any_of(extra.begin(), extra.end(), [](const KeyValue &kv) { return kv.name == QLatin1String("date_time"); }))
+    if (!std::any_of(extra.begin(), extra.end(),
+                     [](const KeyValue &kv) { return kv.name == QLatin1String("date_time"); }))
         extra << KeyValue(QStringLiteral("date_time"), QStringLiteral("1405/09/24 - 10:30:00"));
     return DB::insert(QStringLiteral("buy_sell"), extra, false);
 }
@@ -113,7 +114,9 @@ InvoiceFixture InvoiceFixture::write()
                                         {"product_code", QStringLiteral("P-300")},
                                         {"unit", QStringLiteral("جفت")},
                                         {"is_advanced_product", qint64(1)}});
-    f.variant = put("sku", {{"product_id", f.productVariants}, {"name", QStringLiteral("قرمز بزرگ")}, {"sku_code", QStringLiteral("SKU-R42")}});
+    f.variant = put("sku", {{"product_id", f.productVariants},
+                            {"name", QStringLiteral("قرمز بزرگ")},
+                            {"sku_code", QStringLiteral("SKU-R42")}});
     f.service = put("service", {{"name", QStringLiteral("نصب")}, {"unit", QStringLiteral("ساعت")}});
     f.invoiceCost = put("invoice_cost", {{"name", QStringLiteral("هزینه حمل")}, {"unit", QStringLiteral("")}});
     f.bank = put("fund_acc", {{"name", QStringLiteral("بانک ملت")}, {"type", qint64(2)}});
@@ -121,8 +124,11 @@ InvoiceFixture InvoiceFixture::write()
     // The sale: quantities 18; fee total 5,350; line discounts 340; tax 284.4; total 5,294.4;
     // document discount 94.4; paid 1,000 + 500 in cash and 800 + 700 in cheques (the 900 of
     // the cheque that did not pass does not count): 3,000; left 2,200.
-    f.sale = invoice(f.customer, -1, {{"have_tax", qint64(1)}, {"off", QStringLiteral("94.4")}, {"invoice_number", qint64(17)},
-                                      {"invoice_info", QStringLiteral("تحویل درب فروشگاه")}});
+    f.sale = invoice(f.customer, -1,
+                     {{"have_tax", qint64(1)},
+                      {"off", QStringLiteral("94.4")},
+                      {"invoice_number", qint64(17)},
+                      {"invoice_info", QStringLiteral("تحویل درب فروشگاه")}});
     const QList<QPair<Line, QString>> saleLines = {
         // percent 10 beats the amount 50: discount 100 a unit, tax 9 % of 900
         {{f.productMain, 0, 0, 0, "3", "1000", "50", "10", "9", {}, {}, QStringLiteral("جلد سخت")}, "981"},
@@ -132,35 +138,62 @@ InvoiceFixture InvoiceFixture::write()
         {{f.productVariants, f.variant, 0, 0, "1", "400", {}, {}, {}, {}, QStringLiteral("جفت")}, "400"},
         {{0, 0, f.service, 0, "2", "300"}, "300"},
         {{0, 0, 0, f.invoiceCost, "1", "150"}, "150"},
-        {{0, 0, 0, 0, "4", "50", {}, {}, {}, QStringLiteral("بسته‌بندی ویژه"), QStringLiteral("کارتن")}, "50"},
+        {{0, 0, 0, 0, "4", "50", {}, {}, {}, QStringLiteral("بسته‌بندی ویژه"), QStringLiteral("کارتن")},
+         "50"},
         {{f.productMain, 0, 0, 0, "9", "9999", {}, {}, {}, {}, {}, {}, false, true}, "9999"},
     };
     int row = 0;
     for (const auto &[l, price] : saleLines)
         line("buy_sell_id", f.sale, false, ++row, l, price);
-    put("pay_recive", {{"buy_sell_id", f.sale}, {"fund_acc_id", qint64(1)}, {"payer_id", f.customer}, {"receiver_id", qint64(-1)},
-                       {"method", QStringLiteral("نقد")}, {"date_time", QStringLiteral("1405/09/24 - 10:35:00")}, {"amount", QStringLiteral("1000")}});
-    put("pay_recive", {{"buy_sell_id", f.sale}, {"fund_acc_id", f.bank}, {"payer_id", f.customer}, {"receiver_id", qint64(-1)},
-                       {"method", QStringLiteral("کارت")}, {"date_time", QStringLiteral("1405/09/24 - 10:36:00")}, {"amount", QStringLiteral("500")}});
-    put("pay_recive", {{"buy_sell_id", f.sale}, {"fund_acc_id", qint64(1)}, {"amount", QStringLiteral("7777")}, {"remove", qint64(1)}});
-    const struct { int state; const char *amount, *number; } cheques[] = {{1, "800", "1001"}, {2, "700", "1002"}, {3, "900", "1003"}};
+    put("pay_recive", {{"buy_sell_id", f.sale},
+                       {"fund_acc_id", qint64(1)},
+                       {"payer_id", f.customer},
+                       {"receiver_id", qint64(-1)},
+                       {"method", QStringLiteral("نقد")},
+                       {"date_time", QStringLiteral("1405/09/24 - 10:35:00")},
+                       {"amount", QStringLiteral("1000")}});
+    put("pay_recive", {{"buy_sell_id", f.sale},
+                       {"fund_acc_id", f.bank},
+                       {"payer_id", f.customer},
+                       {"receiver_id", qint64(-1)},
+                       {"method", QStringLiteral("کارت")},
+                       {"date_time", QStringLiteral("1405/09/24 - 10:36:00")},
+                       {"amount", QStringLiteral("500")}});
+    put("pay_recive", {{"buy_sell_id", f.sale},
+                       {"fund_acc_id", qint64(1)},
+                       {"amount", QStringLiteral("7777")},
+                       {"remove", qint64(1)}});
+    const struct
+    {
+        int state;
+        const char *amount, *number;
+    } cheques[] = {{1, "800", "1001"}, {2, "700", "1002"}, {3, "900", "1003"}};
     for (const auto &c : cheques)
-        put("cheque", {{"buy_sell_id", f.sale}, {"payer_id", f.customer}, {"receiver_id", qint64(-1)}, {"is_passed", qint64(c.state)},
-                       {"amount", QString::fromLatin1(c.amount)}, {"cheque_number", QString::fromLatin1(c.number)},
-                       {"bank_name", QStringLiteral("صادرات")}, {"due_date", QStringLiteral("1405/10/30")}});
+        put("cheque", {{"buy_sell_id", f.sale},
+                       {"payer_id", f.customer},
+                       {"receiver_id", qint64(-1)},
+                       {"is_passed", qint64(c.state)},
+                       {"amount", QString::fromLatin1(c.amount)},
+                       {"cheque_number", QString::fromLatin1(c.number)},
+                       {"bank_name", QStringLiteral("صادرات")},
+                       {"due_date", QStringLiteral("1405/10/30")}});
 
     f.saleNoTax = invoice(f.customer, -1, {{"have_tax", qint64(0)}});
     line("buy_sell_id", f.saleNoTax, false, 1, {f.productMain, 0, 0, 0, "1", "1000", {}, {}, "9"}, "1000");
 
     // Total with tax 2,200; 10 % of it off (the stored 999 is ignored): 1,980 to pay.
-    f.saleDocPercent = invoice(f.customer, -1, {{"have_tax", qint64(1)}, {"off", QStringLiteral("999")}, {"off_percent", QStringLiteral("10")}});
+    f.saleDocPercent =
+        invoice(f.customer, -1,
+                {{"have_tax", qint64(1)}, {"off", QStringLiteral("999")}, {"off_percent", QStringLiteral("10")}});
     line("buy_sell_id", f.saleDocPercent, false, 1, {f.productMain, 0, 0, 0, "2", "1000", {}, {}, "10"}, "1100");
 
     f.saleRounding = invoice(f.customer, -1, {{"have_tax", qint64(0)}});
-    line("buy_sell_id", f.saleRounding, false, 1, {0, 0, 0, 0, "1", "1.15", {}, "10", {}, QStringLiteral("نمونه")}, "1.035");
+    line("buy_sell_id", f.saleRounding, false, 1, {0, 0, 0, 0, "1", "1.15", {}, "10", {}, QStringLiteral("نمونه")},
+         "1.035");
 
     f.saleDeletedProduct = invoice(f.customer, -1);
-    line("buy_sell_id", f.saleDeletedProduct, false, 1, {987654, 0, 0, 0, "1", "500", {}, {}, {}, QStringLiteral("کالای حذف شده")}, "500");
+    line("buy_sell_id", f.saleDeletedProduct, false, 1,
+         {987654, 0, 0, 0, "1", "500", {}, {}, {}, QStringLiteral("کالای حذف شده")}, "500");
 
     f.saleByStaff = invoice(f.customer, -1, {{"insert_by_user", QString::fromLatin1(staffUser)}});
     line("buy_sell_id", f.saleByStaff, false, 1, {f.productMain, 0, 0, 0, "1", "1000"}, "1000");
@@ -168,12 +201,16 @@ InvoiceFixture InvoiceFixture::write()
     f.purchase = invoice(-1, f.supplier, {{"invoice_number", qint64(5)}});
     line("buy_sell_id", f.purchase, true, 1, {f.productMain, 0, 0, 0, "10", "800"}, "800");
 
-    f.returnFromCustomer = put("back_buy_sell", {{"buyer_id", f.customer}, {"seller_id", qint64(-1)},
-                                                 {"date_time", QStringLiteral("1405/09/25 - 09:00:00")}, {"invoice_info", QStringLiteral("معیوب")}});
-    line("back_buy_sell_id", f.returnFromCustomer, true, 1, {f.productMain, 0, 0, 0, "2", "1000", {}, {}, {}, {}, {}, {}, true}, "1000");
+    f.returnFromCustomer = put("back_buy_sell", {{"buyer_id", f.customer},
+                                                 {"seller_id", qint64(-1)},
+                                                 {"date_time", QStringLiteral("1405/09/25 - 09:00:00")},
+                                                 {"invoice_info", QStringLiteral("معیوب")}});
+    line("back_buy_sell_id", f.returnFromCustomer, true, 1,
+         {f.productMain, 0, 0, 0, "2", "1000", {}, {}, {}, {}, {}, {}, true}, "1000");
     line("back_buy_sell_id", f.returnFromCustomer, true, 2, {f.productVariants, f.variant, 0, 0, "1", "400"}, "400");
-    f.returnToSupplier = put("back_buy_sell", {{"buyer_id", qint64(-1)}, {"seller_id", f.supplier},
-                                               {"date_time", QStringLiteral("1405/09/26 - 09:00:00")}});
+    f.returnToSupplier = put(
+        "back_buy_sell",
+        {{"buyer_id", qint64(-1)}, {"seller_id", f.supplier}, {"date_time", QStringLiteral("1405/09/26 - 09:00:00")}});
     line("back_buy_sell_id", f.returnToSupplier, false, 1, {f.productMain, 0, 0, 0, "3", "800"}, "800");
 
     // The walk-in buyer's pre-invoice: 2 × 1,000 and 4 × 50 printed; the removed line's
@@ -191,23 +228,26 @@ InvoiceFixture InvoiceFixture::write()
     removed.fee = 250;
     removed.off = 25;
     removed.is_remove = true;
-    f.walkInPreInvoice = put("pre_invoice", {{"person_id", qint64(0)},
-                                             {"name", QStringLiteral("مشتری گذری")},
-                                             {"phone", QStringLiteral("0935 000 1111")},
-                                             {"address", QStringLiteral("کرج")},
-                                             {"have_tax", QStringLiteral("0")},
-                                             {"content", ListStruct::encode(QList<ListStruct>{a, removed, b})},
-                                             {"details", QStringLiteral("{\"off\":100,\"off_percent\":0,\"invoice_info\":\"پیش از خرید\"}")},
-                                             {"date_time", QStringLiteral("1405/09/27 - 18:00:00")}});
+    f.walkInPreInvoice = put(
+        "pre_invoice", {{"person_id", qint64(0)},
+                        {"name", QStringLiteral("مشتری گذری")},
+                        {"phone", QStringLiteral("0935 000 1111")},
+                        {"address", QStringLiteral("کرج")},
+                        {"have_tax", QStringLiteral("0")},
+                        {"content", ListStruct::encode(QList<ListStruct>{a, removed, b})},
+                        {"details", QStringLiteral("{\"off\":100,\"off_percent\":0,\"invoice_info\":\"پیش از خرید\"}")},
+                        {"date_time", QStringLiteral("1405/09/27 - 18:00:00")}});
 
-    for (qint64 id : {f.sale, f.saleNoTax, f.saleDocPercent, f.saleRounding, f.saleDeletedProduct, f.saleByStaff, f.purchase})
+    for (qint64 id :
+         {f.sale, f.saleNoTax, f.saleDocPercent, f.saleRounding, f.saleDeletedProduct, f.saleByStaff, f.purchase})
         Buy_Sell::update(id);
     return f;
 }
 
 qint64 InvoiceFixture::writeLargeSale(int lines, bool pictures)
 {
-    const qint64 buyer = put("person", {{"name", QStringLiteral("مشتری عمده")}, {"phone", QStringLiteral("09120000001")}});
+    const qint64 buyer =
+        put("person", {{"name", QStringLiteral("مشتری عمده")}, {"phone", QStringLiteral("09120000001")}});
     const qint64 sale = invoice(buyer, -1, {{"have_tax", qint64(1)}, {"invoice_number", qint64(200)}});
     QDir().mkpath(G::imgDir());
     DB::begin();
@@ -223,7 +263,8 @@ qint64 InvoiceFixture::writeLargeSale(int lines, bool pictures)
         }
         const QString fee = QString::number(1000 + i * 25);
         line("buy_sell_id", sale, false, i,
-             {product, 0, 0, 0, QString::number(1 + i % 7), fee, {}, i % 3 == 0 ? QStringLiteral("5") : QString(), "9"}, fee);
+             {product, 0, 0, 0, QString::number(1 + i % 7), fee, {}, i % 3 == 0 ? QStringLiteral("5") : QString(), "9"},
+             fee);
     }
     DB::commit();
     Buy_Sell::update(sale);

@@ -9,19 +9,19 @@
 struct InvoiceFixture
 {
     qint64 customer = 0, supplier = 0;
-    qint64 productMain = 0;   // unit "عدد", sub-unit "بسته", 12 in a carton (zarib)
+    qint64 productMain = 0; // unit "عدد", sub-unit "بسته", 12 in a carton (zarib)
     qint64 productCarton = 0; // zarib 0, 24 in a carton by its details' "qty"
     qint64 productVariants = 0, variant = 0, service = 0, invoiceCost = 0, bank = 0;
 
-    qint64 sale = 0;            // every kind of line, tax, both discounts, payments, cheques 1-3
-    qint64 saleNoTax = 0;       // a line with a tax rate on an invoice without tax
-    qint64 saleDocPercent = 0;  // a document percent discount over a taxed total
-    qint64 saleRounding = 0;    // fee 1.15 with 10 % discount
+    qint64 sale = 0; // every kind of line, tax, both discounts, payments, cheques 1-3
+    qint64 saleNoTax = 0; // a line with a tax rate on an invoice without tax
+    qint64 saleDocPercent = 0; // a document percent discount over a taxed total
+    qint64 saleRounding = 0; // fee 1.15 with 10 % discount
     qint64 saleDeletedProduct = 0;
-    qint64 saleByStaff = 0;     // entered by "demo_staff"
+    qint64 saleByStaff = 0; // entered by "demo_staff"
     qint64 purchase = 0;
     qint64 returnFromCustomer = 0; // buyer the customer, seller the shop
-    qint64 returnToSupplier = 0;   // buyer the shop, seller the supplier
+    qint64 returnToSupplier = 0; // buyer the shop, seller the supplier
     qint64 walkInPreInvoice = 0;
 
     static constexpr const char *staffUser = "demo_staff";

@@ -51,7 +51,8 @@ void NetTestEnv::onServer(const std::function<void(StandInServer &)> &f)
         f(*m_server);
         return;
     }
-    QMetaObject::invokeMethod(m_server.get(), [&] { f(*m_server); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_server.get(), [&] { f(*m_server); }, Qt::BlockingQueuedConnection);
 }
 
 quint16 NetTestEnv::closedPort()

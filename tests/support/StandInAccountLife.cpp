@@ -78,7 +78,8 @@ std::optional<StandInServer::Reply> StandInServer::accountLifeAction(Role role, 
         QJsonArray list;
         for (const AccountState &a : m_accounts)
             if (!a.marketer && a.mobile == mobile)
-                list.append(QJsonObject{{QStringLiteral("user_name"), a.userName}, {QStringLiteral("pass"), a.password}});
+                list.append(
+                    QJsonObject{{QStringLiteral("user_name"), a.userName}, {QStringLiteral("pass"), a.password}});
         QJsonObject o{{QStringLiteral("result"), QStringLiteral("successful")},
                       {QStringLiteral("message"), QJsonValue()},
                       {QStringLiteral("accounts"), list}};
@@ -98,7 +99,10 @@ std::optional<StandInServer::Reply> StandInServer::accountLifeAction(Role role, 
         if (req.hasField(QStringLiteral("base64string")))
             a.picture = QByteArray::fromBase64(req.field(QStringLiteral("base64string")).toLatin1());
         addAccount(a);
-        Session s{user, freshToken(), req.field(QStringLiteral("platform")), req.field(QStringLiteral("device_model")),
+        Session s{user,
+                  freshToken(),
+                  req.field(QStringLiteral("platform")),
+                  req.field(QStringLiteral("device_model")),
                   QStringLiteral("127.0.0.1"),
                   QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
         addSession(s);

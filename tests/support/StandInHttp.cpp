@@ -96,9 +96,8 @@ HttpRequestReader::State HttpRequestReader::feed(QByteArray &buffer, HttpRequest
         r.body = *body;
     } else {
         bool ok = true;
-        const qlonglong length = r.headers.contains("content-length")
-                                     ? r.headers.value("content-length").toLongLong(&ok)
-                                     : 0;
+        const qlonglong length =
+            r.headers.contains("content-length") ? r.headers.value("content-length").toLongLong(&ok) : 0;
         if (!ok || length < 0)
             return State::Bad;
         if (rest.size() < length)
@@ -151,8 +150,7 @@ QList<QPair<QString, QString>> HttpRequestReader::parseForm(const QByteArray &bo
 }
 
 bool HttpRequestReader::parseMultipart(const QByteArray &body, const QByteArray &boundary,
-                                       QList<QPair<QString, QString>> &fields,
-                                       QHash<QString, QByteArray> &files)
+                                       QList<QPair<QString, QString>> &fields, QHash<QString, QByteArray> &files)
 {
     const QByteArray delimiter = QByteArray("--" + boundary);
     qsizetype pos = body.indexOf(delimiter);
@@ -205,15 +203,25 @@ bool HttpRequestReader::parseMultipart(const QByteArray &body, const QByteArray 
 QByteArray httpReasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 408: return "Request Timeout";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 408:
+        return "Request Timeout";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }

@@ -13,14 +13,14 @@
 struct HttpRequestData
 {
     QByteArray method;
-    QByteArray target;   // as sent, percent-encoded
-    QString path;        // decoded
+    QByteArray target; // as sent, percent-encoded
+    QString path; // decoded
     QHash<QByteArray, QByteArray> headers; // lower-case names
     QByteArray body;
     bool keepAlive = true;
 
-    QList<QPair<QString, QString>> fields;   // form or multipart text fields, in order
-    QHash<QString, QByteArray> files;        // multipart parts with a file name
+    QList<QPair<QString, QString>> fields; // form or multipart text fields, in order
+    QHash<QString, QByteArray> files; // multipart parts with a file name
     bool multipart = false;
 
     QString field(const QString &name) const;

@@ -17,15 +17,15 @@ class QTcpSocket;
 
 struct DecodedTicket
 {
-    int resets = 0;            // ESC @
-    QList<int> bandLines;      // the lines of each GS v 0 band, in order
+    int resets = 0; // ESC @
+    QList<int> bandLines; // the lines of each GS v 0 band, in order
     int widthDots = 0;
-    QImage picture;            // every band one under the other, black on white
-    QStringList texts;         // the lines of plain text
-    int cuts = 0;              // GS V 48
+    QImage picture; // every band one under the other, black on white
+    QStringList texts; // the lines of plain text
+    int cuts = 0; // GS V 48
     int lineFeedsAfterBands = 0;
-    QByteArray unknown;        // anything else
-    bool complete = false;     // the bytes ended after a cut
+    QByteArray unknown; // anything else
+    bool complete = false; // the bytes ended after a cut
 
     static DecodedTicket decode(const QByteArray &bytes);
 };

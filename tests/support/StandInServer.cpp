@@ -117,7 +117,7 @@ StandInServer::Reply StandInServer::Reply::endless(qint64 bytes, bool announceLe
     return r;
 }
 
-StandInServer::StandInServer(QObject *parent) : QObject(parent) {}
+StandInServer::StandInServer(QObject *parent) : QObject(parent) { }
 StandInServer::~StandInServer() = default;
 
 bool StandInServer::start(QString *error, std::array<quint16, 3> ports, const QString &certDir)
@@ -166,10 +166,7 @@ quint16 StandInServer::port(Role role) const
     return s ? s->serverPort() : 0;
 }
 
-QString StandInServer::host(Role role) const
-{
-    return QStringLiteral("127.0.0.1:%1").arg(port(role));
-}
+QString StandInServer::host(Role role) const { return QStringLiteral("127.0.0.1:%1").arg(port(role)); }
 
 QString StandInServer::tileAddress() const
 {
@@ -266,11 +263,10 @@ void StandInServer::process(Connection *c)
         }
         const bool slow = reply.trickleMs > 0 || reply.streamBytes > 0;
         const qint64 length = reply.streamBytes > 0 ? reply.streamBytes : reply.body.size();
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '
-                          + httpReasonPhrase(reply.status) + "\r\nContent-Type: " + reply.contentType
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + httpReasonPhrase(reply.status)
+                          + "\r\nContent-Type: " + reply.contentType
                           + (reply.announceLength ? "\r\nContent-Length: " + QByteArray::number(length) : QByteArray())
-                          + (keepAlive && !slow ? "\r\nConnection: keep-alive" : "\r\nConnection: close")
-                          + "\r\n\r\n";
+                          + (keepAlive && !slow ? "\r\nConnection: keep-alive" : "\r\nConnection: close") + "\r\n\r\n";
         if (reply.trickleMs > 0) {
             // One byte at a time: every byte is progress, and the body takes as long as it likes.
             c->socket->write(head);
@@ -506,8 +502,8 @@ StandInServer::Reply StandInServer::loginAction(Role role, const HttpRequestData
             return Reply::json(compact(o));
         }
         const QString token = req.field(QStringLiteral("token_for_remove"));
-        const auto removed = m_sessions.removeIf(
-            [&](const Session &s) { return s.userName == a->userName && s.token == token; });
+        const auto removed =
+            m_sessions.removeIf([&](const Session &s) { return s.userName == a->userName && s.token == token; });
         o.insert(QStringLiteral("result"), removed > 0 ? QStringLiteral("ok") : QStringLiteral("error"));
         return Reply::json(compact(o));
     }
@@ -642,11 +638,9 @@ bool StandInServer::seed(const QJsonObject &seed, QString *error)
     }
     for (const auto &v : seed.value(QStringLiteral("sessions")).toArray()) {
         const QJsonObject o = v.toObject();
-        addSession(Session{o.value(QStringLiteral("userName")).toString(),
-                           o.value(QStringLiteral("token")).toString(),
+        addSession(Session{o.value(QStringLiteral("userName")).toString(), o.value(QStringLiteral("token")).toString(),
                            o.value(QStringLiteral("platform")).toString(),
-                           o.value(QStringLiteral("device_model")).toString(),
-                           o.value(QStringLiteral("ip")).toString(),
+                           o.value(QStringLiteral("device_model")).toString(), o.value(QStringLiteral("ip")).toString(),
                            o.value(QStringLiteral("last_seen")).toString()});
     }
     // {"shopCode": "1001", "name": "product_5", "pictureFile": … or "pictureColor": "#…"}
@@ -658,9 +652,11 @@ bool StandInServer::seed(const QJsonObject &seed, QString *error)
             if (f.open(QIODevice::ReadOnly))
                 bytes = f.readAll();
         } else {
-            bytes = samplePicture(1000, 750, QColor(o.value(QStringLiteral("pictureColor")).toString(QStringLiteral("#3159e6"))));
+            bytes = samplePicture(1000, 750,
+                                  QColor(o.value(QStringLiteral("pictureColor")).toString(QStringLiteral("#3159e6"))));
         }
-        addRecordPicture(textOf(o.value(QStringLiteral("shopCode"))), o.value(QStringLiteral("name")).toString(), bytes);
+        addRecordPicture(textOf(o.value(QStringLiteral("shopCode"))), o.value(QStringLiteral("name")).toString(),
+                         bytes);
     }
     m_minVersion = seed.value(QStringLiteral("minimumVersion")).toInt(m_minVersion);
     seedAccountLife(seed);

@@ -35,8 +35,8 @@ public:
     {
         Role role;
         HttpRequestData http;
-        QString action;   // the "action" field, or the path when there is none
-        int callIndex;    // 1 for the first call of this action on this role
+        QString action; // the "action" field, or the path when there is none
+        int callIndex; // 1 for the first call of this action on this role
     };
 
     struct Reply
@@ -45,9 +45,9 @@ public:
         QByteArray body;
         QByteArray contentType = "text/html; charset=UTF-8";
         int delayMs = 0;
-        bool drop = false;   // close the connection without answering
-        int trickleMs = 0;   // send the body one byte at a time, this often
-        qint64 streamBytes = 0;  // a body of this many bytes, written as fast as the peer reads
+        bool drop = false; // close the connection without answering
+        int trickleMs = 0; // send the body one byte at a time, this often
+        qint64 streamBytes = 0; // a body of this many bytes, written as fast as the peer reads
         bool announceLength = true; // with Content-Length; else the body ends when the connection does
 
         static Reply json(const QByteArray &body, int status = 200);
@@ -64,14 +64,14 @@ public:
         QString password;
         QString shopCode;
         QString storeName;
-        QString server;        // empty: this stand-in's account server
+        QString server; // empty: this stand-in's account server
         QString mobile;
         bool marketer = false; // an employee of `owner`
         QString owner;
-        QString permitions;    // the employee's permissions JSON text
+        QString permitions; // the employee's permissions JSON text
         std::optional<int> lastYearId; // the last fiscal year id the server knows; none answers 0
         QByteArray picture;
-        int maxSessions = 0;   // 0: no limit
+        int maxSessions = 0; // 0: no limit
         bool mobileValid = false; // the owner confirmed the mobile with a texted code
     };
 
@@ -90,11 +90,10 @@ public:
 
     // Makes the certificates (into `certDir`, or a temporary folder) and listens on the three
     // ports (0: any free port).
-    bool start(QString *error = nullptr, std::array<quint16, 3> ports = {0, 0, 0},
-               const QString &certDir = QString());
+    bool start(QString *error = nullptr, std::array<quint16, 3> ports = {0, 0, 0}, const QString &certDir = QString());
 
     quint16 port(Role role) const;
-    QString host(Role role) const;   // "127.0.0.1:<port>"
+    QString host(Role role) const; // "127.0.0.1:<port>"
     QString caCertificateFile() const { return m_certs.caCertificateFile(); }
 
     // The map tiles on the account server's port: "https://127.0.0.1:<port>/tiles".

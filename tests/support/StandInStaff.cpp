@@ -79,7 +79,8 @@ std::optional<StandInServer::Reply> StandInServer::staffAction(Role role, const 
     // The name and phone of an employee of the asking owner (or of the employee asking), printed
     // as the seller of the invoices that employee entered. Anyone else: a null name.
     if (action == QLatin1String("getMarketerName")) {
-        const AccountState *asker = checkUser(req.field(QStringLiteral("username")), req.field(QStringLiteral("password")));
+        const AccountState *asker =
+            checkUser(req.field(QStringLiteral("username")), req.field(QStringLiteral("password")));
         if (!asker)
             return Reply::text("error");
         const QString owner = asker->marketer ? asker->owner : asker->userName;
@@ -88,8 +89,8 @@ std::optional<StandInServer::Reply> StandInServer::staffAction(Role role, const 
         if (!employee || !employee->marketer || employee->owner != owner || !m_staff.contains(wanted))
             return Reply::json(compactJson(QJsonObject{{QStringLiteral("marketer_name"), QJsonValue::Null}}));
         const StaffDetails d = m_staff.value(wanted);
-        return Reply::json(compactJson(QJsonObject{{QStringLiteral("marketer_name"), d.name},
-                                                   {QStringLiteral("marketer_phone"), d.phone}}));
+        return Reply::json(compactJson(
+            QJsonObject{{QStringLiteral("marketer_name"), d.name}, {QStringLiteral("marketer_phone"), d.phone}}));
     }
 
     static const QStringList employeeActions = {QStringLiteral("readMyMarketer"), QStringLiteral("readMarketer"),
@@ -111,9 +112,10 @@ std::optional<StandInServer::Reply> StandInServer::staffAction(Role role, const 
                           {QStringLiteral("inventCode"), r.inventCode},
                           {QStringLiteral("subUsers"), QString::number(r.subUsers)}};
             if (r.hasCard)
-                o.insert(QStringLiteral("card_info"), QJsonObject{{QStringLiteral("card_num"), r.cardNum},
-                                                                  {QStringLiteral("owner_name"), r.ownerName},
-                                                                  {QStringLiteral("is_accept"), QString::number(r.isAccept)}});
+                o.insert(QStringLiteral("card_info"),
+                         QJsonObject{{QStringLiteral("card_num"), r.cardNum},
+                                     {QStringLiteral("owner_name"), r.ownerName},
+                                     {QStringLiteral("is_accept"), QString::number(r.isAccept)}});
             return Reply::json(compactJson(o));
         }
         if (action == QLatin1String("applyCardInfo")) {

@@ -14,8 +14,8 @@ void drawDigit(QPainter &p, QPointF at, int digit)
 {
     static const unsigned char segments[10] = {0x3f, 0x06, 0x5b, 0x4f, 0x66, 0x6d, 0x7d, 0x07, 0x7f, 0x6f};
     const double w = 10, h = 18, m = h / 2;
-    const QLineF lines[7] = {
-        {0, 0, w, 0}, {w, 0, w, m}, {w, m, w, h}, {0, h, w, h}, {0, m, 0, h}, {0, 0, 0, m}, {0, m, w, m}};
+    const QLineF lines[7] = {{0, 0, w, 0}, {w, 0, w, m}, {w, m, w, h}, {0, h, w, h},
+                             {0, m, 0, h}, {0, 0, 0, m}, {0, m, w, m}};
     for (int s = 0; s < 7; ++s)
         if (segments[digit] & (1 << s))
             p.drawLine(lines[s].translated(at));

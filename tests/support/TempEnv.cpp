@@ -3,9 +3,9 @@
 #include <QDir>
 
 namespace {
-const char *const kVariables[] = {"APPDATA", "LOCALAPPDATA", "USERPROFILE", "KESTROVA_DOCUMENTS",
-                                  "KESTROVA_SETTINGS", "HOME", "XDG_CONFIG_HOME",
-                                  "XDG_DATA_HOME", "XDG_CACHE_HOME"};
+const char *const kVariables[] = {"APPDATA",           "LOCALAPPDATA", "USERPROFILE",     "KESTROVA_DOCUMENTS",
+                                  "KESTROVA_SETTINGS", "HOME",         "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                  "XDG_CACHE_HOME"};
 }
 
 TempEnv::TempEnv()

@@ -8,8 +8,7 @@
 #include "db/TableRegistry.h"
 #include "schema/DBHelper.h"
 
-TestAccount::TestAccount(const QString &userName, Create create, qint64 fiscalYear)
-    : user(userName), year(fiscalYear)
+TestAccount::TestAccount(const QString &userName, Create create, qint64 fiscalYear) : user(userName), year(fiscalYear)
 {
     Hooks::resetAll();
     Login::setLoginUserName(user);
@@ -38,16 +37,16 @@ namespace testdb {
 
 qint64 count(const QString &table, const QString &where)
 {
-    SqlStatement st = DB::db().prepareOnce(QStringLiteral("SELECT COUNT(*) FROM ") + table
-                                           + QStringLiteral(" WHERE ") + where);
+    SqlStatement st =
+        DB::db().prepareOnce(QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE ") + where);
     st.step();
     return st.int64(0);
 }
 
 QVariantMap row(const QString &table, const QString &where)
 {
-    SqlStatement st = DB::db().prepareOnce(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ")
-                                           + where + QStringLiteral(" ORDER BY id LIMIT 1"));
+    SqlStatement st = DB::db().prepareOnce(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + where
+                                           + QStringLiteral(" ORDER BY id LIMIT 1"));
     QVariantMap m;
     if (st.step())
         for (int i = 0; i < st.columnCount(); ++i)

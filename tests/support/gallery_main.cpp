@@ -31,7 +31,8 @@ int main(int argc, char *argv[])
                                        .arg(size.height());
             QDir().mkpath(folder);
             for (const Gallery::Entry &e : Gallery::entries()) {
-                if (!args.isEmpty() && std::none_of(args.begin(), args.end(), [&](const QString &a) { return e.name.contains(a); }))
+                if (!args.isEmpty()
+                    && std::none_of(args.begin(), args.end(), [&](const QString &a) { return e.name.contains(a); }))
                     continue;
                 const QString error = host.show(e);
                 if (!error.isEmpty()) {

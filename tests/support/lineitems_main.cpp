@@ -68,7 +68,8 @@ int main(int argc, char *argv[])
     // The parties: the first person of the account and the shop, the way round the mode needs.
     qint64 person = 0;
     {
-        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT person_id FROM person WHERE remove = 0 ORDER BY id LIMIT 1"));
+        SqlStatement st =
+            DB::db().prepare(QStringLiteral("SELECT person_id FROM person WHERE remove = 0 ORDER BY id LIMIT 1"));
         if (st.step())
             person = st.int64(0);
     }

@@ -79,10 +79,12 @@ int main(int argc, char *argv[])
             for (const Doc &d : docs)
                 if (d.buySell > 0 && !ids.contains(d.buySell))
                     ids << d.buySell;
-            ScreenHooks::open(screens.value(args.at(1)), {{QStringLiteral("ids"), ids}, {QStringLiteral("flag"), false}});
+            ScreenHooks::open(screens.value(args.at(1)),
+                              {{QStringLiteral("ids"), ids}, {QStringLiteral("flag"), false}});
             return app.exec();
         }
-        const auto doc = std::find_if(docs.begin(), docs.end(), [&](const Doc &d) { return args.at(1) == QLatin1String(d.name); });
+        const auto doc =
+            std::find_if(docs.begin(), docs.end(), [&](const Doc &d) { return args.at(1) == QLatin1String(d.name); });
         if (doc == docs.end()) {
             err << "documents:";
             for (const Doc &d : docs)
@@ -132,14 +134,15 @@ int main(int argc, char *argv[])
                     s.paper.height = 200;
                     s.selectedTheme = theme;
                     s.loadColors();
-                    const QString base = QStringLiteral("%1/%2-%3-%4-t%5")
-                                             .arg(out, QString::fromLatin1(d.name),
-                                                  QString::fromLatin1(paper) == QLatin1String("-1") ? QStringLiteral("custom")
-                                                                                                     : QString::fromLatin1(paper),
-                                                  roll              ? QStringLiteral("roll")
-                                                  : orientation == 1 ? QStringLiteral("landscape")
-                                                                     : QStringLiteral("portrait"))
-                                             .arg(theme);
+                    const QString base =
+                        QStringLiteral("%1/%2-%3-%4-t%5")
+                            .arg(out, QString::fromLatin1(d.name),
+                                 QString::fromLatin1(paper) == QLatin1String("-1") ? QStringLiteral("custom")
+                                                                                   : QString::fromLatin1(paper),
+                                 roll               ? QStringLiteral("roll")
+                                 : orientation == 1 ? QStringLiteral("landscape")
+                                                    : QStringLiteral("portrait"))
+                            .arg(theme);
                     QString error;
                     const auto pdf = s.getLargeInvoice(&error);
                     if (!pdf) {
@@ -154,8 +157,8 @@ int main(int argc, char *argv[])
                         continue;
                     }
                     file.close();
-                    QProcess::execute(QStringLiteral("pdftoppm"),
-                                      {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"), file.fileName(), base});
+                    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
+                                                                   QStringLiteral("72"), file.fileName(), base});
                     ++written;
                 }
             }

@@ -22,10 +22,19 @@ int main(int argc, char **argv)
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Stand-in sign-in service and account server on 127.0.0.1"));
     cli.addHelpOption();
-    const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("JSON file of accounts, employees and sessions."), QStringLiteral("file"));
-    const QCommandLineOption iniOpt(QStringLiteral("ini"), QStringLiteral("Installation settings file to write for the program."), QStringLiteral("file"));
-    const QCommandLineOption portsOpt(QStringLiteral("ports"), QStringLiteral("Ports of the primary, secondary and account roles (default: free ports)."), QStringLiteral("p1,p2,p3"));
-    const QCommandLineOption certOpt(QStringLiteral("cert-dir"), QStringLiteral("Folder for the test CA and server certificate (default: temporary)."), QStringLiteral("dir"));
+    const QCommandLineOption seedOpt(QStringLiteral("seed"),
+                                     QStringLiteral("JSON file of accounts, employees and sessions."),
+                                     QStringLiteral("file"));
+    const QCommandLineOption iniOpt(QStringLiteral("ini"),
+                                    QStringLiteral("Installation settings file to write for the program."),
+                                    QStringLiteral("file"));
+    const QCommandLineOption portsOpt(
+        QStringLiteral("ports"),
+        QStringLiteral("Ports of the primary, secondary and account roles (default: free ports)."),
+        QStringLiteral("p1,p2,p3"));
+    const QCommandLineOption certOpt(
+        QStringLiteral("cert-dir"),
+        QStringLiteral("Folder for the test CA and server certificate (default: temporary)."), QStringLiteral("dir"));
     cli.addOptions({seedOpt, iniOpt, portsOpt, certOpt});
     cli.process(app);
 
@@ -49,7 +58,8 @@ int main(int argc, char **argv)
         const auto doc = f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll(), &pe) : QJsonDocument();
         QString why;
         if (!doc.isObject() || !server.seed(doc.object(), &why)) {
-            err << "cannot use the seed file " << cli.value(seedOpt) << ": " << (why.isEmpty() ? pe.errorString() : why) << "\n";
+            err << "cannot use the seed file " << cli.value(seedOpt) << ": " << (why.isEmpty() ? pe.errorString() : why)
+                << "\n";
             return 2;
         }
     }

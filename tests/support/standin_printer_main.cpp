@@ -32,8 +32,8 @@ int main(int argc, char *argv[])
     out.flush();
     QObject::connect(&printer, &StandInPrinter::ticketReceived, &printer, [&] {
         const DecodedTicket &t = printer.tickets().last();
-        out << "ticket " << printer.tickets().size() << ": " << t.widthDots << " dots, " << t.picture.height() << " lines in "
-            << t.bandLines.size() << " bands, " << t.cuts << " cut\n";
+        out << "ticket " << printer.tickets().size() << ": " << t.widthDots << " dots, " << t.picture.height()
+            << " lines in " << t.bandLines.size() << " bands, " << t.cuts << " cut\n";
         out.flush();
     });
     return app.exec();

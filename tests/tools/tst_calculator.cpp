@@ -75,8 +75,8 @@ void TestCalculator::keys_data()
 
     const auto row = [](const char *name, const QString &start, int decimals, const QString &keys,
                         const QString &display, const QString &line = QString()) {
-        QTest::newRow(name) << start << decimals << (keys.isEmpty() ? QStringList() : keys.split(u' '))
-                            << display << line;
+        QTest::newRow(name) << start << decimals << (keys.isEmpty() ? QStringList() : keys.split(u' ')) << display
+                            << line;
     };
     // Starting values.
     row("empty start", "", 2, "", "0");

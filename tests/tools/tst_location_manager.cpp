@@ -45,18 +45,22 @@ private slots:
         QTest::addColumn<QString>("report"); // empty: a position comes
         QTest::addColumn<int>("permissionRequests");
         const QString lead = QStringLiteral("خطا در دریافت موقعیت: Exception: ");
-        QTest::newRow("service off") << false << Permission::Granted << Permission::Granted << true
-                                     << lead + QStringLiteral("سرویس موقعیت‌یابی دستگاه غیرفعال است") << 0;
+        QTest::newRow("service off")
+            << false << Permission::Granted << Permission::Granted << true
+            << lead + QStringLiteral("سرویس موقعیت‌یابی دستگاه غیرفعال است") << 0;
         QTest::newRow("denied, asked, denied") << true << Permission::Denied << Permission::Denied << true
                                                << lead + QStringLiteral("مجوز دسترسی به موقعیت مکانی رد شد") << 1;
         QTest::newRow("denied, asked, for ever") << true << Permission::Denied << Permission::DeniedForever << true
                                                  << lead + QStringLiteral("مجوز دسترسی برای همیشه رد شده است") << 1;
-        QTest::newRow("denied for ever is not asked") << true << Permission::DeniedForever << Permission::Granted << true
-                                                      << lead + QStringLiteral("مجوز دسترسی برای همیشه رد شده است") << 0;
-        QTest::newRow("denied, asked, granted") << true << Permission::Denied << Permission::Granted << true << QString() << 1;
+        QTest::newRow("denied for ever is not asked")
+            << true << Permission::DeniedForever << Permission::Granted << true
+            << lead + QStringLiteral("مجوز دسترسی برای همیشه رد شده است") << 0;
+        QTest::newRow("denied, asked, granted")
+            << true << Permission::Denied << Permission::Granted << true << QString() << 1;
         QTest::newRow("granted") << true << Permission::Granted << Permission::Denied << true << QString() << 0;
-        QTest::newRow("the service fails") << true << Permission::Granted << Permission::Granted << false
-                                           << QStringLiteral("خطا در دریافت موقعیت: no position was received in time") << 0;
+        QTest::newRow("the service fails")
+            << true << Permission::Granted << Permission::Granted << false
+            << QStringLiteral("خطا در دریافت موقعیت: no position was received in time") << 0;
     }
     void failures()
     {
@@ -68,7 +72,8 @@ private slots:
         geo->enabled = enabled;
         geo->permission = first;
         geo->answerToRequest = answer;
-        geo->position = {positionOk, 35.75, 51.42, positionOk ? QString() : QStringLiteral("no position was received in time")};
+        geo->position = {positionOk, 35.75, 51.42,
+                         positionOk ? QString() : QStringLiteral("no position was received in time")};
         LocationManager m([this](const QString &t) { reported << t; });
         const std::optional<GeoPoint> got = ask(m);
         QTEST(geo->permissionRequests, "permissionRequests");
@@ -98,7 +103,11 @@ private slots:
     {
         LocationManager m({});
         QList<QPair<GeoPoint, double>> moves;
-        m.mapController()->attach([&](const GeoPoint &c, double z) { moves.append({c, z}); }, [] { return MapCamera{}; });
+        m.mapController()->attach(
+            [&](const GeoPoint &c, double z) {
+                moves.append({c, z});
+            },
+            [] { return MapCamera{}; });
         m.moveToLocation({1, 2});
         QVERIFY(moves.isEmpty());
         m.onMapReady();
@@ -112,7 +121,11 @@ private slots:
         m.moveToLocation({1, 2});
         QCOMPARE(moves.size(), 1);
         // A released controller takes no map any more.
-        m.mapController()->attach([&](const GeoPoint &c, double z) { moves.append({c, z}); }, [] { return MapCamera{}; });
+        m.mapController()->attach(
+            [&](const GeoPoint &c, double z) {
+                moves.append({c, z});
+            },
+            [] { return MapCamera{}; });
         m.mapController()->move({3, 4}, 10);
         QCOMPARE(moves.size(), 1);
     }

@@ -78,7 +78,11 @@ private slots:
             const GeoPoint g = camera.fromScreen(s, view);
             const QPointF back = camera.toScreen(g, view);
             QVERIFY2(std::hypot(back.x() - s.x(), back.y() - s.y()) < 1.0,
-                     qPrintable(QStringLiteral("(%1, %2) came back as (%3, %4)").arg(s.x()).arg(s.y()).arg(back.x()).arg(back.y())));
+                     qPrintable(QStringLiteral("(%1, %2) came back as (%3, %4)")
+                                    .arg(s.x())
+                                    .arg(s.y())
+                                    .arg(back.x())
+                                    .arg(back.y())));
             // Zooming or turning about a pointer keeps the earth's point under it.
             MapCamera moved = camera;
             moved.zoom = std::min(20.0, zoom + 0.7);
@@ -149,15 +153,34 @@ private slots:
         QTest::addColumn<QString>("tilesRead");
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("hostRead");
-        QTest::newRow("plain") << "https://tiles.example/osm/" << "https://tiles.example/osm"
-                               << "maps.example" << "maps.example";
-        QTest::newRow("ports") << "https://127.0.0.1:8443/tiles" << "https://127.0.0.1:8443/tiles"
-                               << "maps.example:8443" << "maps.example:8443";
-        QTest::newRow("plain http") << "http://tiles.example" << "" << "maps.example/evil?x=" << "";
-        QTest::newRow("credentials") << "https://u:p@tiles.example" << "" << "user@maps.example" << "";
-        QTest::newRow("a template") << "https://tiles.example/{z}/{x}/{y}.png" << "" << "maps example" << "";
-        QTest::newRow("a query") << "https://tiles.example/t?key=1" << "" << "-maps.example" << "";
-        QTest::newRow("another scheme") << "file:///tmp/tiles" << "" << "https://maps.example" << "";
+        QTest::newRow("plain") << "https://tiles.example/osm/"
+                               << "https://tiles.example/osm"
+                               << "maps.example"
+                               << "maps.example";
+        QTest::newRow("ports") << "https://127.0.0.1:8443/tiles"
+                               << "https://127.0.0.1:8443/tiles"
+                               << "maps.example:8443"
+                               << "maps.example:8443";
+        QTest::newRow("plain http") << "http://tiles.example"
+                                    << ""
+                                    << "maps.example/evil?x="
+                                    << "";
+        QTest::newRow("credentials") << "https://u:p@tiles.example"
+                                     << ""
+                                     << "user@maps.example"
+                                     << "";
+        QTest::newRow("a template") << "https://tiles.example/{z}/{x}/{y}.png"
+                                    << ""
+                                    << "maps example"
+                                    << "";
+        QTest::newRow("a query") << "https://tiles.example/t?key=1"
+                                 << ""
+                                 << "-maps.example"
+                                 << "";
+        QTest::newRow("another scheme") << "file:///tmp/tiles"
+                                        << ""
+                                        << "https://maps.example"
+                                        << "";
     }
     void settingsTakeOnlyHttpsAndHostNames()
     {

@@ -54,7 +54,8 @@ private slots:
         QTest::addColumn<qint64>("receiver");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("message");
-        const QString same = QStringLiteral("پرداخت کننده و دریافت کننده نمی‌تواند یکسان باشد.");
+        const QString same = QStringLiteral(
+            "پرداخت کننده و دریافت کننده نمی‌تواند یکسان باشد.");
         const QString nobody = QStringLiteral("شخص انتخاب نشده است.");
         const QString noAmount = QStringLiteral("مبلغ وارد نشده است");
         QTest::newRow("new receipt without payer") << qint64(0) << qint64(-1) << "100" << nobody;
@@ -64,7 +65,8 @@ private slots:
         QTest::newRow("zero") << qint64(1) << qint64(-1) << "0" << noAmount;
         QTest::newRow("text") << qint64(1) << qint64(-1) << "abc" << noAmount;
         QTest::newRow("negative") << qint64(1) << qint64(-1) << "-50" << noAmount;
-        QTest::newRow("fine") << qint64(1) << qint64(-1) << "۱۲۰٬۰۰۰" << "";
+        QTest::newRow("fine") << qint64(1) << qint64(-1) << "۱۲۰٬۰۰۰"
+                              << "";
     }
     void refusals()
     {
@@ -97,7 +99,8 @@ private slots:
         QCOMPARE(d.value("person_id").toLongLong(), p);
         QCOMPARE(totals(1), (QStringList{"1234.567", "0.0"}));
         // The invoice it belongs to counts it at once.
-        QCOMPARE(row("buy_sell", QStringLiteral("buy_sell_id = %1").arg(invoice)).value("pay").toString(), QStringLiteral("1234.567"));
+        QCOMPARE(row("buy_sell", QStringLiteral("buy_sell_id = %1").arg(invoice)).value("pay").toString(),
+                 QStringLiteral("1234.567"));
         QCOMPARE(Person::getInstance(p).receive, 1234.567);
 
         // Opened again, the field shows the amount rounded; saved unchanged it keeps every digit.

@@ -31,12 +31,14 @@ int runTreasuryWriter()
     TestAccount acc(kCrashUser);
     QList<qint64> holders{1};
     {
-        SqlStatement st = DB::db().prepare("SELECT fund_acc_id FROM fund_acc WHERE type = 2 AND remove = 0 ORDER BY id");
+        SqlStatement st =
+            DB::db().prepare("SELECT fund_acc_id FROM fund_acc WHERE type = 2 AND remove = 0 ORDER BY id");
         while (st.step())
             holders << st.int64(0);
     }
     while (holders.size() < 3)
-        holders << DB::insert(FundAcc::TABLE, {{FundAcc::NAME, "بانک"}, {FundAcc::TYPE, qint64(FundAcc::TYPE_BANK)}}, true);
+        holders << DB::insert(FundAcc::TABLE, {{FundAcc::NAME, "بانک"}, {FundAcc::TYPE, qint64(FundAcc::TYPE_BANK)}},
+                              true);
     qint64 customer = 0;
     {
         SqlStatement st = DB::db().prepare("SELECT person_id FROM person ORDER BY id LIMIT 1");
@@ -48,7 +50,8 @@ int runTreasuryWriter()
     std::fflush(stdout);
     QList<qint64> transfers, costs;
     for (;;) {
-        const QString amount = QString::number(rng.bounded(1, 100000)) + (rng.bounded(3) ? QStringLiteral(".5") : QString());
+        const QString amount =
+            QString::number(rng.bounded(1, 100000)) + (rng.bounded(3) ? QStringLiteral(".5") : QString());
         const qint64 holder = holders[rng.bounded(int(holders.size()))];
         if (rng.bounded(4) == 0) {
             ChequeEditing::Form c = ChequeEditing::open(0, 0, customer, -1, false);
@@ -181,9 +184,10 @@ void TestTreasuryCrash::killedSavesLeaveWholePayments()
             // Compared as exact numbers: a holder nothing has moved yet still holds "".
             const auto totals = [&holder] {
                 QStringList t;
-                for (const QString &v : column("SELECT deposit || ' ' || withdrawal FROM fund_acc WHERE fund_acc_id = " + holder)
-                                            .value(0)
-                                            .split(' '))
+                for (const QString &v :
+                     column("SELECT deposit || ' ' || withdrawal FROM fund_acc WHERE fund_acc_id = " + holder)
+                         .value(0)
+                         .split(' '))
                     t << Test::tDecimal(v).toAmountText();
                 return t;
             };

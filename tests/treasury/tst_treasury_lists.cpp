@@ -31,12 +31,19 @@ class TestTreasuryLists : public QObject
     static qint64 person(const QString &name) { return DB::insert("person", {{"name", name}}, true); }
     static qint64 cost(const QString &name, const QString &price, qint64 group, const QString &date)
     {
-        return DB::insert("cost", {{"name", name}, {"price", price}, {"cost_group_id", group}, {"date_time", date}}, true);
+        return DB::insert("cost", {{"name", name}, {"price", price}, {"cost_group_id", group}, {"date_time", date}},
+                          true);
     }
-    static qint64 cheque(qint64 payer, qint64 receiver, const QString &amount, int state, int dueIn, qint64 transferTo = 0)
+    static qint64 cheque(qint64 payer, qint64 receiver, const QString &amount, int state, int dueIn,
+                         qint64 transferTo = 0)
     {
-        return DB::insert("cheque", {{"payer_id", payer}, {"receiver_id", receiver}, {"amount", amount}, {"is_passed", state},
-                                     {"transfer_to_id", transferTo}, {"due_date", MyDate::dateAddDay(MyDate::currentDate(), dueIn)}},
+        return DB::insert("cheque",
+                          {{"payer_id", payer},
+                           {"receiver_id", receiver},
+                           {"amount", amount},
+                           {"is_passed", state},
+                           {"transfer_to_id", transferTo},
+                           {"due_date", MyDate::dateAddDay(MyDate::currentDate(), dueIn)}},
                           true);
     }
 
@@ -57,13 +64,16 @@ class TestTreasuryLists : public QObject
         ch3 = cheque(-1, reza, "0.2", 1, 5);
         ch4 = cheque(ali, reza, "1000", 3, 6);
         ch5 = cheque(-1, ali, "0.1", 1, 1);
-        bankUp = DB::insert(FundAcc::TABLE, {{"name", "تجارت"}, {"type", qint64(FundAcc::TYPE_BANK)}, {"account_number", "5566"}}, true);
+        bankUp =
+            DB::insert(FundAcc::TABLE,
+                       {{"name", "تجارت"}, {"type", qint64(FundAcc::TYPE_BANK)}, {"account_number", "5566"}}, true);
         bankDown = DB::insert(FundAcc::TABLE, {{"name", "ملت"}, {"type", qint64(FundAcc::TYPE_BANK)}}, true);
         DB::insert("withdrawal", {{"fund_acc_id", bankDown}, {"price", "300000.0"}}, true);
         FundAcc::update(bankDown);
         // A deposit the cached totals do not know yet: the holder is only flagged.
         DB::insert("deposit", {{"fund_acc_id", bankUp}, {"price", "250000.0"}}, true);
-        DB::db().exec(QStringLiteral("UPDATE fund_acc SET deposit = '0.0', must_update = 1 WHERE fund_acc_id = %1").arg(bankUp));
+        DB::db().exec(
+            QStringLiteral("UPDATE fund_acc SET deposit = '0.0', must_update = 1 WHERE fund_acc_id = %1").arg(bankUp));
     }
 
     // A record's name, or a cheque's amount, in the shown order.
@@ -96,14 +106,22 @@ private slots:
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("sort");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("costs, none stored: newest first") << 0 << "" << QStringList{"Electricity Bill", "اجاره مغازه", "قبض آبی"};
-        QTest::newRow("costs old_to_new") << 0 << "old_to_new" << QStringList{"قبض آبی", "اجاره مغازه", "Electricity Bill"};
-        QTest::newRow("costs most_to_least") << 0 << "most_to_least" << QStringList{"اجاره مغازه", "Electricity Bill", "قبض آبی"};
-        QTest::newRow("costs least_to_most") << 0 << "least_to_most" << QStringList{"قبض آبی", "Electricity Bill", "اجاره مغازه"};
-        QTest::newRow("cheques, none stored: nearest due first") << 1 << "" << QStringList{"700", "250000", "0.1", "0.2", "1000"};
-        QTest::newRow("cheques old_to_new: latest due first") << 1 << "old_to_new" << QStringList{"1000", "0.2", "0.1", "250000", "700"};
-        QTest::newRow("cheques most_to_least") << 1 << "most_to_least" << QStringList{"250000", "1000", "700", "0.2", "0.1"};
-        QTest::newRow("cheques least_to_most") << 1 << "least_to_most" << QStringList{"0.1", "0.2", "700", "1000", "250000"};
+        QTest::newRow("costs, none stored: newest first")
+            << 0 << "" << QStringList{"Electricity Bill", "اجاره مغازه", "قبض آبی"};
+        QTest::newRow("costs old_to_new")
+            << 0 << "old_to_new" << QStringList{"قبض آبی", "اجاره مغازه", "Electricity Bill"};
+        QTest::newRow("costs most_to_least")
+            << 0 << "most_to_least" << QStringList{"اجاره مغازه", "Electricity Bill", "قبض آبی"};
+        QTest::newRow("costs least_to_most")
+            << 0 << "least_to_most" << QStringList{"قبض آبی", "Electricity Bill", "اجاره مغازه"};
+        QTest::newRow("cheques, none stored: nearest due first")
+            << 1 << "" << QStringList{"700", "250000", "0.1", "0.2", "1000"};
+        QTest::newRow("cheques old_to_new: latest due first")
+            << 1 << "old_to_new" << QStringList{"1000", "0.2", "0.1", "250000", "700"};
+        QTest::newRow("cheques most_to_least")
+            << 1 << "most_to_least" << QStringList{"250000", "1000", "700", "0.2", "0.1"};
+        QTest::newRow("cheques least_to_most")
+            << 1 << "least_to_most" << QStringList{"0.1", "0.2", "700", "1000", "250000"};
         QTest::newRow("banks, none stored: query order") << 3 << "" << QStringList{"ملت", "تجارت"};
         QTest::newRow("banks most_to_least") << 3 << "most_to_least" << QStringList{"تجارت", "ملت"};
         QTest::newRow("banks least_to_most") << 3 << "least_to_most" << QStringList{"ملت", "تجارت"};
@@ -158,13 +176,34 @@ private slots:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("info");
-        QTest::newRow("a whole price") << "Rent" << "250000" << "1405/09/01 - 10:00:00" << "";
-        QTest::newRow("a half") << "قبض" << "12300.5" << "1405/09/02 - 10:00:00" << "Paid IN CASH";
-        QTest::newRow("a sum's long fraction") << "x" << "0.30000000000000004" << "1405/09/03" << "";
-        QTest::newRow("tiny") << "x" << "0.0000001" << "1405/09/04 - 01:02:03" << "";
-        QTest::newRow("huge") << "x" << "1e22" << "1405/09/05 - 01:02:03" << "";
-        QTest::newRow("negative") << "ÜBER" << "-1500.25" << "" << "یادداشت";
-        QTest::newRow("no price") << "x" << "" << "1405/09/06 - 01:02:03" << "";
+        QTest::newRow("a whole price") << "Rent"
+                                       << "250000"
+                                       << "1405/09/01 - 10:00:00"
+                                       << "";
+        QTest::newRow("a half") << "قبض"
+                                << "12300.5"
+                                << "1405/09/02 - 10:00:00"
+                                << "Paid IN CASH";
+        QTest::newRow("a sum's long fraction") << "x"
+                                               << "0.30000000000000004"
+                                               << "1405/09/03"
+                                               << "";
+        QTest::newRow("tiny") << "x"
+                              << "0.0000001"
+                              << "1405/09/04 - 01:02:03"
+                              << "";
+        QTest::newRow("huge") << "x"
+                              << "1e22"
+                              << "1405/09/05 - 01:02:03"
+                              << "";
+        QTest::newRow("negative") << "ÜBER"
+                                  << "-1500.25"
+                                  << ""
+                                  << "یادداشت";
+        QTest::newRow("no price") << "x"
+                                  << ""
+                                  << "1405/09/06 - 01:02:03"
+                                  << "";
     }
     void costTexts()
     {
@@ -172,8 +211,9 @@ private slots:
         QFETCH(QString, price);
         QFETCH(QString, date);
         QFETCH(QString, info);
-        const qint64 id =
-            DB::insert("cost", {{"name", name}, {"price", price}, {"cost_group_id", power}, {"date_time", date}, {"info", info}}, true);
+        const qint64 id = DB::insert(
+            "cost", {{"name", name}, {"price", price}, {"cost_group_id", power}, {"date_time", date}, {"info", info}},
+            true);
         MState s;
         s.setSearchText(name.toUpper());
         const Treasury::FinancialRecord *found = nullptr;
@@ -199,8 +239,10 @@ private slots:
         QTest::addColumn<QString>("sort");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("newest first") << "" << QStringList{"Electricity Bill", "c", "b", "a", "اجاره مغازه", "قبض آبی"};
-        QTest::newRow("oldest first") << "old_to_new" << QStringList{"قبض آبی", "اجاره مغازه", "c", "b", "a", "Electricity Bill"};
-        QTest::newRow("by amount, ties as read") << "least_to_most" << QStringList{"c", "b", "a", "قبض آبی", "Electricity Bill", "اجاره مغازه"};
+        QTest::newRow("oldest first") << "old_to_new"
+                                      << QStringList{"قبض آبی", "اجاره مغازه", "c", "b", "a", "Electricity Bill"};
+        QTest::newRow("by amount, ties as read")
+            << "least_to_most" << QStringList{"c", "b", "a", "قبض آبی", "Electricity Bill", "اجاره مغازه"};
     }
     void costsOfOneDate()
     {
@@ -250,7 +292,8 @@ private slots:
         Access::setValue("view_cost", 1);
         MState s;
         QCOMPARE(keys(s), (QStringList{"Electricity Bill", "اجاره مغازه"}));
-        QVERIFY(s.summaryLine().startsWith(QStringLiteral("مجموع هزینه‌ها: ") + Formater::formaterBold(350000)));
+        QVERIFY(s.summaryLine().startsWith(QStringLiteral("مجموع هزینه‌ها: ")
+                                           + Formater::formaterBold(350000)));
 
         Access::setValue("view_cheque", 0);
         s.setTab(Treasury::ChequeTab);
@@ -362,7 +405,8 @@ private slots:
         s.applyChequeFilter(ChequeFilter{.groupIds = {ChequeFilter::PAID}});
         QCOMPARE(s.searchText(), QString());
         QCOMPARE(keys(s), (QStringList{"0.1", "0.2"}));
-        DB::db().exec(QStringLiteral("UPDATE cheque SET cheque_number = '9876' WHERE cheque_id IN (%1, %2)").arg(ch2).arg(ch3));
+        DB::db().exec(
+            QStringLiteral("UPDATE cheque SET cheque_number = '9876' WHERE cheque_id IN (%1, %2)").arg(ch2).arg(ch3));
         s.setTab(Treasury::ChequeTab);
         s.setSearchText("9876");
         QCOMPARE(keys(s), QStringList{"0.2"});
@@ -383,7 +427,10 @@ private slots:
         s.setSearchText("0");
         QCOMPARE(keys(s), (QStringList{"250000", "0.1", "0.2"}));
         // Two pending cheques pass, with the search still typed.
-        DB::db().exec(QStringLiteral("UPDATE cheque SET is_passed = %1 WHERE cheque_id IN (%2, %3)").arg(Cheque::PASSED).arg(ch1).arg(ch3));
+        DB::db().exec(QStringLiteral("UPDATE cheque SET is_passed = %1 WHERE cheque_id IN (%2, %3)")
+                          .arg(Cheque::PASSED)
+                          .arg(ch1)
+                          .arg(ch3));
         s.getArray();
         QCOMPARE(keys(s), QStringList{"0.1"});
         s.setSearchText(QString());

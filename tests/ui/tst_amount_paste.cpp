@@ -70,19 +70,52 @@ void TestAmountPaste::pasteIsTakenWholeOrRefused_data()
 {
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("pasted");
-    QTest::addColumn<QString>("after");   // the field's text afterwards
+    QTest::addColumn<QString>("after"); // the field's text afterwards
     QTest::addColumn<QString>("because"); // a word of the notice; empty: taken
-    QTest::newRow("twenty digits") << "" << "12345678901234567890" << "" << "رقم";
-    QTest::newRow("comma as the point") << "" << "1.234,5" << "" << "عدد";
-    QTest::newRow("exponent") << "" << "1e5" << "" << "عدد";
-    QTest::newRow("negative") << "" << "-5" << "" << "منفی";
-    QTest::newRow("too many decimals") << "" << "1.2345" << "" << "اعشار";
-    QTest::newRow("past the field's length") << "" << "123456789012" << "" << "نویسه";
-    QTest::newRow("a refused paste keeps the text") << "1,234" << "abc" << "1,234" << "عدد";
-    QTest::newRow("plain") << "" << "1234567" << "1,234,567" << "";
-    QTest::newRow("grouped, Persian digits") << "" << "۱٬۲۳۴٫۵" << "1,234.5" << "";
-    QTest::newRow("spaces around") << "" << " 250 " << "250" << "";
-    QTest::newRow("appended to the text") << "12" << "345" << "12,345" << "";
+    QTest::newRow("twenty digits") << ""
+                                   << "12345678901234567890"
+                                   << ""
+                                   << "رقم";
+    QTest::newRow("comma as the point") << ""
+                                        << "1.234,5"
+                                        << ""
+                                        << "عدد";
+    QTest::newRow("exponent") << ""
+                              << "1e5"
+                              << ""
+                              << "عدد";
+    QTest::newRow("negative") << ""
+                              << "-5"
+                              << ""
+                              << "منفی";
+    QTest::newRow("too many decimals") << ""
+                                       << "1.2345"
+                                       << ""
+                                       << "اعشار";
+    QTest::newRow("past the field's length") << ""
+                                             << "123456789012"
+                                             << ""
+                                             << "نویسه";
+    QTest::newRow("a refused paste keeps the text") << "1,234"
+                                                    << "abc"
+                                                    << "1,234"
+                                                    << "عدد";
+    QTest::newRow("plain") << ""
+                           << "1234567"
+                           << "1,234,567"
+                           << "";
+    QTest::newRow("grouped, Persian digits") << ""
+                                             << "۱٬۲۳۴٫۵"
+                                             << "1,234.5"
+                                             << "";
+    QTest::newRow("spaces around") << ""
+                                   << " 250 "
+                                   << "250"
+                                   << "";
+    QTest::newRow("appended to the text") << "12"
+                                          << "345"
+                                          << "12,345"
+                                          << "";
 }
 
 void TestAmountPaste::pasteIsTakenWholeOrRefused()
@@ -112,9 +145,12 @@ void TestAmountPaste::calculatorResultGoesThroughTheFieldsFilter_data()
     QTest::addColumn<QString>("result");
     QTest::addColumn<QString>("after");
     QTest::newRow("45 digits") << QString(45, QLatin1Char('9')) << "7";
-    QTest::newRow("negative") << "-12" << "7";
-    QTest::newRow("ungrouped") << "1234567" << "1,234,567";
-    QTest::newRow("grouped") << "12,500.5" << "12,500.5";
+    QTest::newRow("negative") << "-12"
+                              << "7";
+    QTest::newRow("ungrouped") << "1234567"
+                               << "1,234,567";
+    QTest::newRow("grouped") << "12,500.5"
+                             << "12,500.5";
 }
 
 void TestAmountPaste::calculatorResultGoesThroughTheFieldsFilter()

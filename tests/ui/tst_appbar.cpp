@@ -50,7 +50,8 @@ private slots:
                 SearchTable::addKeyWord(ctx, QStringLiteral("k%1").arg(n));
         int id = 100;
         for (int views : {0, 3, 9}) {
-            DB::db().prepare(QStringLiteral("INSERT INTO person (person_id, name, view, remove) VALUES (?, ?, ?, 0)"))
+            DB::db()
+                .prepare(QStringLiteral("INSERT INTO person (person_id, name, view, remove) VALUES (?, ?, ?, 0)"))
                 .bind(1, qint64(++id))
                 .bind(2, QStringLiteral("p%1").arg(views))
                 .bind(3, views)

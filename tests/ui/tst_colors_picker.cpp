@@ -62,8 +62,8 @@ void TestColorsPicker::paletteThenChoose()
     QCOMPARE(run.dlg->currentColor().value(), 0xe6); // the brightness it came with
     // Dragged down to the bottom row: no saturation left.
     QTest::mousePress(palette, Qt::LeftButton, {}, QPoint(10, 10));
-    QMouseEvent drag(QEvent::MouseMove, QPointF(palette->width() / 2.0, palette->height() + 40), palette->mapToGlobal(QPointF(0, 0)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(palette->width() / 2.0, palette->height() + 40),
+                     palette->mapToGlobal(QPointF(0, 0)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(palette, &drag);
     QCOMPARE(run.dlg->currentColor().hsvSaturation(), 0);
     QTest::mouseRelease(palette, Qt::LeftButton);

@@ -48,8 +48,7 @@ private slots:
     }
     void cleanup()
     {
-        while (MyPopup::closeTopmost()) {
-        }
+        while (MyPopup::closeTopmost()) { }
         delete window;
     }
 

@@ -67,9 +67,10 @@ private slots:
     {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QSize>("size");
-        for (const char *name : {"ActivityAddOrEditPerson", "ActivityAddOrEditProduct_normal", "ActivityAddOrEditProduct_advanced",
-                                 "ActivityAddOrEditProduct_advanced_edit", "ActivityAddOrEditStore",
-                                 "ActivityAddOrEditProductTransfer_new", "ActivityAddOrEditProductTransfer_edit"}) {
+        for (const char *name :
+             {"ActivityAddOrEditPerson", "ActivityAddOrEditProduct_normal", "ActivityAddOrEditProduct_advanced",
+              "ActivityAddOrEditProduct_advanced_edit", "ActivityAddOrEditStore",
+              "ActivityAddOrEditProductTransfer_new", "ActivityAddOrEditProductTransfer_edit"}) {
             QTest::addRow("%s 1280", name) << QString::fromLatin1(name) << QSize(1280, 900);
             QTest::addRow("%s 800", name) << QString::fromLatin1(name) << QSize(800, 600);
         }
@@ -93,8 +94,10 @@ private slots:
         // Centred in the page's scrolling area.
         QWidget *viewport = frames.first()->scrollArea()->viewport();
         const QRect inView = rectIn(column, viewport);
-        QVERIFY2(std::abs(inView.center().x() - viewport->rect().center().x()) <= 1,
-                 qPrintable(QStringLiteral("column %1..%2 in %3").arg(inView.left()).arg(inView.right()).arg(viewport->width())));
+        QVERIFY2(
+            std::abs(inView.center().x() - viewport->rect().center().x()) <= 1,
+            qPrintable(
+                QStringLiteral("column %1..%2 in %3").arg(inView.left()).arg(inView.right()).arg(viewport->width())));
 
         for (MyExpandLayout *s : visibleChildren<MyExpandLayout>(column)) {
             QCOMPARE(s->width(), column->width());
@@ -116,7 +119,9 @@ private slots:
                 ++fields;
                 const int needed = line->fontMetrics().horizontalAdvance(shared ? tenDigits : twenty);
                 QVERIFY2(line->width() >= needed, qPrintable(QStringLiteral("%1 is %2 wide, %3 needed")
-                                                                 .arg(f->objectName()).arg(line->width()).arg(needed)));
+                                                                 .arg(f->objectName())
+                                                                 .arg(line->width())
+                                                                 .arg(needed)));
             }
         }
         QVERIFY(fields > 0);
@@ -142,7 +147,8 @@ private slots:
         QVERIFY(column);
         QList<QWidget *> fields;
         for (QWidget *w : visibleChildren<QWidget>(column))
-            if ((qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)) && w->isEnabled() && w->focusPolicy() & Qt::TabFocus)
+            if ((qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)) && w->isEnabled()
+                && w->focusPolicy() & Qt::TabFocus)
                 fields.append(w);
         QVERIFY(fields.size() > 1);
         // The focus chain from the first field, keeping only the form's own fields.
@@ -153,7 +159,8 @@ private slots:
                 first = w;
         }
         QList<QWidget *> walked{first};
-        for (QWidget *w = first->nextInFocusChain(); w && w != first && walked.size() < fields.size(); w = w->nextInFocusChain())
+        for (QWidget *w = first->nextInFocusChain(); w && w != first && walked.size() < fields.size();
+             w = w->nextInFocusChain())
             if (fields.contains(w) && !walked.contains(w))
                 walked.append(w);
         QCOMPARE(walked.size(), fields.size());
@@ -161,8 +168,13 @@ private slots:
             const QRect a = rectIn(walked[i - 1], column), b = rectIn(walked[i], column);
             const bool sameLine = b.top() < a.bottom() && a.top() < b.bottom();
             QVERIFY2(sameLine ? b.right() < a.left() + 1 : b.top() >= a.bottom(),
-                     qPrintable(QStringLiteral("%1 (%2,%3) after %4 (%5,%6)").arg(walked[i]->parentWidget()->objectName()).arg(b.x()).arg(b.y())
-                                    .arg(walked[i - 1]->parentWidget()->objectName()).arg(a.x()).arg(a.y())));
+                     qPrintable(QStringLiteral("%1 (%2,%3) after %4 (%5,%6)")
+                                    .arg(walked[i]->parentWidget()->objectName())
+                                    .arg(b.x())
+                                    .arg(b.y())
+                                    .arg(walked[i - 1]->parentWidget()->objectName())
+                                    .arg(a.x())
+                                    .arg(a.y())));
         }
     }
 
@@ -185,8 +197,13 @@ private slots:
             auto *card = window->findChild<MyExpandLayout *>(QString::fromLatin1(name));
             QVERIFY(card && card->isVisible());
             const QRect c = rectIn(card, window);
-            QVERIFY2(!c.intersects(b), qPrintable(QStringLiteral("%1 %2,%3 %4x%5 under the button at %6").arg(QString::fromLatin1(name))
-                                                      .arg(c.x()).arg(c.y()).arg(c.width()).arg(c.height()).arg(b.y())));
+            QVERIFY2(!c.intersects(b), qPrintable(QStringLiteral("%1 %2,%3 %4x%5 under the button at %6")
+                                                      .arg(QString::fromLatin1(name))
+                                                      .arg(c.x())
+                                                      .arg(c.y())
+                                                      .arg(c.width())
+                                                      .arg(c.height())
+                                                      .arg(b.y())));
             // Every line of the card lies inside it.
             for (QWidget *w : visibleChildren<QWidget>(card))
                 QVERIFY2(rectIn(w, window).bottom() <= c.bottom(), qPrintable(w->metaObject()->className()));
@@ -220,7 +237,8 @@ private slots:
             // The title's lines as they are drawn at its width.
             const int needed = title->heightForWidth(title->width());
             const QString what = tile->objectName();
-            QVERIFY2(t.height() >= needed, qPrintable(QStringLiteral("%1: title %2 high, %3 needed").arg(what).arg(t.height()).arg(needed)));
+            QVERIFY2(t.height() >= needed,
+                     qPrintable(QStringLiteral("%1: title %2 high, %3 needed").arg(what).arg(t.height()).arg(needed)));
             QVERIFY2(!t.intersects(d), qPrintable(what));
             QVERIFY2(d.height() >= desc->heightForWidth(desc->width()), qPrintable(what));
             QVERIFY2(d.bottom() < tile->height(), qPrintable(what));

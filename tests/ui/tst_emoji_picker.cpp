@@ -87,7 +87,8 @@ private slots:
         QListWidgetItem *item = itemOf(picker->grid(), QString::fromUtf8("\xF0\x9F\x98\x80"));
         QVERIFY(item);
         QCOMPARE(picker->grid()->gridSize().width(), picker->grid()->viewport()->width() / MyEmojiPicker::columns);
-        QTest::mouseClick(picker->grid()->viewport(), Qt::LeftButton, {}, picker->grid()->visualItemRect(item).center());
+        QTest::mouseClick(picker->grid()->viewport(), Qt::LeftButton, {},
+                          picker->grid()->visualItemRect(item).center());
         QTRY_COMPARE(chosen, QStringList{QString::fromUtf8("\xF0\x9F\x98\x80")});
         QCOMPARE(MyEmojiPicker::recents().value(0), QString::fromUtf8("\xF0\x9F\x98\x80"));
     }

@@ -36,8 +36,9 @@ bool drawnAsPicture(char32_t c)
 QString shownText(QWidget *w)
 {
     if (auto *l = qobject_cast<QLabel *>(w))
-        return l->textFormat() == Qt::PlainText || !Qt::mightBeRichText(l->text()) ? l->text()
-                                                                                  : QTextDocumentFragment::fromHtml(l->text()).toPlainText();
+        return l->textFormat() == Qt::PlainText || !Qt::mightBeRichText(l->text())
+                   ? l->text()
+                   : QTextDocumentFragment::fromHtml(l->text()).toPlainText();
     if (auto *b = qobject_cast<QAbstractButton *>(w))
         return b->text();
     return {};

@@ -194,7 +194,7 @@ private slots:
     }
     void cleanup()
     {
-        while (MyPopup::closeTopmost()) {}
+        while (MyPopup::closeTopmost()) { }
         Waiting::_shared().hide();
         Common::setHost(nullptr, nullptr);
         window.reset();
@@ -213,24 +213,43 @@ private slots:
                                     << QStringList{"نقاشی", "متن", "برش / چرخش", "تنظیمات", "فیلتر", "محو", "ایموجی"};
         QTest::newRow("paint top") << 0 << "editorTopBar0" << QStringList{back, "نقاشی", back, redo, done};
         QTest::newRow("paint bar") << 0 << "editorPaintBar"
-                                   << QStringList{"رنگ", "ضخامت خط", "شفافیت", "تغییر حالت پُر", "بزرگ‌نمایی", "آزاد", "فلش",
-                                                  "Freestyle arrow start", "Freestyle arrow end",
-                                                  "Freestyle arrow start-end", "خط", "مستطیل", "دایره", "خط چین",
-                                                  "خط چین-نقطه", "Hexagon", "چندضلعی", "Custom 1", "Custom 2",
-                                                  "Custom 3", "پیکسلی", "محو", "پاک‌کن"};
+                                   << QStringList{"رنگ",
+                                                  "ضخامت خط",
+                                                  "شفافیت",
+                                                  "تغییر حالت پُر",
+                                                  "بزرگ‌نمایی",
+                                                  "آزاد",
+                                                  "فلش",
+                                                  "Freestyle arrow start",
+                                                  "Freestyle arrow end",
+                                                  "Freestyle arrow start-end",
+                                                  "خط",
+                                                  "مستطیل",
+                                                  "دایره",
+                                                  "خط چین",
+                                                  "خط چین-نقطه",
+                                                  "Hexagon",
+                                                  "چندضلعی",
+                                                  "Custom 1",
+                                                  "Custom 2",
+                                                  "Custom 3",
+                                                  "پیکسلی",
+                                                  "محو",
+                                                  "پاک‌کن"};
         QTest::newRow("text top") << 1 << "editorTopBar1" << QStringList{back, "متن", done};
         QTest::newRow("text bar") << 1 << "editorTextBar"
-                                  << QStringList{"متن را وارد کنید", "تراز متن", "حالت پس‌زمینه", "اندازه فونت"};
+                                  << QStringList{"متن را وارد کنید", "تراز متن", "حالت پس‌زمینه",
+                                                 "اندازه فونت"};
         QTest::newRow("crop top") << 2 << "editorTopBar2" << QStringList{back, "برش / چرخش", back, redo, done};
         QTest::newRow("crop bar") << 2 << "editorCropBar" << QStringList{"چرخش", "قرینه", "نسبت", "بازنشانی"};
         QTest::newRow("tune top") << 3 << "editorTopBar3" << QStringList{back, "تنظیمات", back, redo, done};
         QTest::newRow("tune bar") << 3 << "editorTuneBar"
-                                  << QStringList{"0", "روشنایی", "کنتراست", "اشباع", "نوردهی", "ته‌رنگ", "دما", "شارپنس",
-                                                 "محو", "درخشندگی"};
+                                  << QStringList{"0",   "روشنایی", "کنتراست", "اشباع",   "نوردهی", "ته‌رنگ",
+                                                 "دما", "شارپنس",  "محو",     "درخشندگی"};
         QTest::newRow("filter top") << 4 << "editorTopBar4" << QStringList{back, "فیلتر", done};
         QTest::newRow("filter bar") << 4 << "editorFilterBar"
-                                    << QStringList{"None", "Grayscale", "Sepia", "Invert", "Vintage", "Warm", "Cool", "Fade",
-                                                   "High Contrast", "Noir"};
+                                    << QStringList{"None", "Grayscale", "Sepia", "Invert",        "Vintage",
+                                                   "Warm", "Cool",      "Fade",  "High Contrast", "Noir"};
         QTest::newRow("blur top") << 5 << "editorTopBar5" << QStringList{back, "محو", done};
         QTest::newRow("blur bar") << 5 << "editorBlurBar" << QStringList{"0"};
         QTest::newRow("emoji top") << 6 << "editorTopBar6" << QStringList{back, "ایموجی", done};
@@ -261,8 +280,9 @@ private slots:
         QStringList tabs;
         for (int i = 0; i < picker->categories()->count(); ++i)
             tabs << picker->categories()->tabText(i);
-        QCOMPARE(tabs, (QStringList{"اخیر", "شکلک‌ها و افراد", "حیوانات و طبیعت", "خوراکی و نوشیدنی", "فعالیت‌ها",
-                                    "سفر و مکان‌ها", "اشیا", "نمادها", "پرچم‌ها"}));
+        QCOMPARE(tabs, (QStringList{"اخیر", "شکلک‌ها و افراد", "حیوانات و طبیعت", "خوراکی و نوشیدنی",
+                                    "فعالیت‌ها", "سفر و مکان‌ها", "اشیا", "نمادها",
+                                    "پرچم‌ها"}));
         QCOMPARE(picker->searchField()->placeholderText(), QStringLiteral("جستجو"));
         picker->categories()->setCurrentIndex(1);
         QVERIFY(picker->grid()->count() > 50);
@@ -431,7 +451,8 @@ private slots:
         nav->push(crop);
         QVERIFY(crop->preparing());
         QVERIFY(!crop->pictureLoaded());
-        QVERIFY(crop->editorCanvas()->message().contains(QStringLiteral("در حال آماده‌سازی ویرایشگر")));
+        QVERIFY(crop->editorCanvas()->message().contains(
+            QStringLiteral("در حال آماده‌سازی ویرایشگر")));
         QVERIFY(crop->editorCanvas()->message().contains(QStringLiteral("لطفاً صبر کنید...")));
         crop->openTool(MyCrop::Tool::Paint);
         QCOMPARE(crop->tool(), MyCrop::Tool::None);
@@ -479,8 +500,8 @@ private slots:
         QVERIFY(click(crop, QStringLiteral("بزرگ‌نمایی")));
         ImageEditorCanvas *c = crop->editorCanvas();
         const QRectF before = c->pictureRect();
-        QWheelEvent wheel(c->rect().center(), c->mapToGlobal(c->rect().center()), QPoint(), QPoint(0, 360), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(c->rect().center(), c->mapToGlobal(c->rect().center()), QPoint(), QPoint(0, 360),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(c, &wheel);
         QVERIFY(c->zoom() > 1.5);
         const QRectF zoomed = c->pictureRect();
@@ -505,7 +526,8 @@ private slots:
     {
         MyCrop *crop = open(white(300, 200));
         QVERIFY(click(crop, QStringLiteral("متن")));
-        crop->findChild<QPlainTextEdit *>(QStringLiteral("editorTextInput"))->setPlainText(QStringLiteral("متن\nدو خط"));
+        crop->findChild<QPlainTextEdit *>(QStringLiteral("editorTextInput"))
+            ->setPlainText(QStringLiteral("متن\nدو خط"));
         auto layer = [&] { return crop->state().layers.value(0); };
         QCOMPARE(layer().align, Qt::Alignment(Qt::AlignHCenter));
         QVERIFY(click(crop, QStringLiteral("تراز متن")));
@@ -516,7 +538,8 @@ private slots:
         crop->findChild<QSlider *>(QStringLiteral("editorFontSize"))->setValue(64);
         QCOMPARE(layer().fontSize, 64.0);
         QVERIFY(ImageEdit::localBounds(layer()).height() > height * 1.5);
-        for (auto expected : {ImageEdit::TextBackground::Filled, ImageEdit::TextBackground::Translucent, ImageEdit::TextBackground::None}) {
+        for (auto expected : {ImageEdit::TextBackground::Filled, ImageEdit::TextBackground::Translucent,
+                              ImageEdit::TextBackground::None}) {
             QVERIFY(click(crop, QStringLiteral("حالت پس‌زمینه")));
             QCOMPARE(layer().background, expected);
         }
@@ -550,7 +573,7 @@ private slots:
     void tune_data()
     {
         QTest::addColumn<QList<int>>("values"); // per slider, in the bar's order
-        QTest::addColumn<int>("check");         // 0 unchanged, 1 mid grey raised, 2 no colour
+        QTest::addColumn<int>("check"); // 0 unchanged, 1 mid grey raised, 2 no colour
         QTest::newRow("all at zero") << QList<int>(9, 0) << 0;
         QTest::newRow("brightness +50") << QList<int>{50, 0, 0, 0, 0, 0, 0, 0, 0} << 1;
         QTest::newRow("saturation -100") << QList<int>{0, 0, -100, 0, 0, 0, 0, 0, 0} << 2;
@@ -566,7 +589,8 @@ private slots:
         MyCrop *crop = open(picture);
         QVERIFY(click(crop, QStringLiteral("تنظیمات")));
         auto *slider = crop->findChild<QSlider *>(QStringLiteral("editorTuneSlider"));
-        const QStringList labels{"روشنایی", "کنتراست", "اشباع", "نوردهی", "ته‌رنگ", "دما", "شارپنس", "محو", "درخشندگی"};
+        const QStringList labels{"روشنایی", "کنتراست", "اشباع", "نوردهی",  "ته‌رنگ",
+                                 "دما",     "شارپنس",  "محو",   "درخشندگی"};
         // Every slider moved and set again; the last value counts.
         for (int i = 0; i < 9; ++i) {
             QVERIFY(click(crop, labels[i]));
@@ -585,7 +609,8 @@ private slots:
         if (check == 2)
             for (int y = 0; y < out.height(); ++y)
                 for (int x = 0; x < out.width(); ++x)
-                    QVERIFY(qRed(out.pixel(x, y)) == qGreen(out.pixel(x, y)) && qGreen(out.pixel(x, y)) == qBlue(out.pixel(x, y)));
+                    QVERIFY(qRed(out.pixel(x, y)) == qGreen(out.pixel(x, y))
+                            && qGreen(out.pixel(x, y)) == qBlue(out.pixel(x, y)));
     }
 
     void filtersAndBlur()
@@ -716,9 +741,9 @@ private slots:
         const QString file = env->path(QStringLiteral("out/edited.png"));
         QString handed;
         MyCrop *crop = open(white(300, 200), {.imageName = QStringLiteral("x"),
-                                             .onDone = [&](const QString &path, const QByteArray &) { handed = path; },
-                                             .extention = QStringLiteral("png"),
-                                             .outputFilePath = file});
+                                              .onDone = [&](const QString &path, const QByteArray &) { handed = path; },
+                                              .extention = QStringLiteral("png"),
+                                              .outputFilePath = file});
         QVERIFY(click(crop, QStringLiteral("برش / چرخش")));
         QCOMPARE(ImageCrop::ratios()[2].label, QStringLiteral("1*1"));
         crop->setRatio(2);
@@ -730,7 +755,8 @@ private slots:
         crop->findChild<QSlider *>(QStringLiteral("editorLineWidth"))->setValue(20);
         crop->setPaintColor(Qt::red);
         const QTransform toPicture = ImageEdit::shownToPicture(QSize(300, 200), crop->state().crop);
-        drag(crop->editorCanvas(), along(crop->editorCanvas(), toPicture.map(QPointF(30, 20)), toPicture.map(QPointF(170, 20))));
+        drag(crop->editorCanvas(),
+             along(crop->editorCanvas(), toPicture.map(QPointF(30, 20)), toPicture.map(QPointF(170, 20))));
         QVERIFY(clickNamed(crop, QStringLiteral("editorToolDone")));
         crop->rotate();
         QCOMPARE(crop->tool(), MyCrop::Tool::Crop);
@@ -822,7 +848,8 @@ private slots:
         keep(QStringLiteral("paint"));
         QVERIFY(clickNamed(crop, QStringLiteral("editorToolDone")));
         QVERIFY(click(crop, QStringLiteral("متن")));
-        crop->findChild<QPlainTextEdit *>(QStringLiteral("editorTextInput"))->setPlainText(QStringLiteral("فروشگاه کسترووا"));
+        crop->findChild<QPlainTextEdit *>(QStringLiteral("editorTextInput"))
+            ->setPlainText(QStringLiteral("فروشگاه کسترووا"));
         keep(QStringLiteral("text"));
         QVERIFY(clickNamed(crop, QStringLiteral("editorToolDone")));
         const QPointF at = crop->editorCanvas()->pictureToWidget().map(crop->state().layers.last().pos);

@@ -59,7 +59,8 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 bool near(QRgb a, QColor b, int tol = 40)
 {
-    return std::abs(qRed(a) - b.red()) < tol && std::abs(qGreen(a) - b.green()) < tol && std::abs(qBlue(a) - b.blue()) < tol;
+    return std::abs(qRed(a) - b.red()) < tol && std::abs(qGreen(a) - b.green()) < tol
+           && std::abs(qBlue(a) - b.blue()) < tol;
 }
 
 } // namespace
@@ -134,7 +135,7 @@ private slots:
     }
     void cleanup()
     {
-        while (MyPopup::closeTopmost()) {}
+        while (MyPopup::closeTopmost()) { }
         Waiting::_shared().hide();
         Common::setHost(nullptr, nullptr);
         window.reset();
@@ -150,7 +151,8 @@ private slots:
         const QString own = record(QStringLiteral("product"), 5);
         QFile::remove(own);
         int finished = 0;
-        auto *view = place(new MyImageView(own, {.edit_mode = true, .finishWorkAfterCrop = [&] { ++finished; }, .size = 100}));
+        auto *view =
+            place(new MyImageView(own, {.edit_mode = true, .finishWorkAfterCrop = [&] { ++finished; }, .size = 100}));
         QVERIFY(!view->imageShown());
         QSignalSpy opened(view, &MyImageView::cropOpened);
         QTest::mouseClick(view, Qt::LeftButton);
@@ -322,7 +324,8 @@ private slots:
     {
         QFETCH(bool, bomb);
         const qint64 id = nextId++;
-        SqlStatement st = DB::db().prepare("INSERT INTO product (product_id, name, update_time_milli) VALUES (?, 'p', '1700000000999')");
+        SqlStatement st = DB::db().prepare(
+            "INSERT INTO product (product_id, name, update_time_milli) VALUES (?, 'p', '1700000000999')");
         st.bind(1, id);
         st.exec();
         QByteArray body = encoded(solid(1000, 750, Qt::darkRed), "JPG");
@@ -379,7 +382,8 @@ private slots:
         h->addWidget(new MyImageView(QStringLiteral("f"), {.edit_mode = true, .size = 100}));
         h->addWidget(new MyImageView(file, {.size = 100}));
         h->addWidget(new MyImageView(file, {.circle_mode = true, .size = 60}));
-        h->addWidget(new MyImageView(QStringLiteral("@user_ali"), {.circle_mode = true, .icon = MyIcons::Kind::Person, .size = 30}));
+        h->addWidget(new MyImageView(QStringLiteral("@user_ali"),
+                                     {.circle_mode = true, .icon = MyIcons::Kind::Person, .size = 30}));
         h->addWidget(TablesUi::getCircleImage(QStringLiteral("person"), 9100));
         h->addWidget(TablesUi::getCircleImageByName(-1));
         nav->push(row);
@@ -407,7 +411,8 @@ private slots:
         bool green = false;
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x)
-                green |= near(img.pixel(x, y), MyColors::green(), 60) && !near(img.pixel(x, y), MyColors::bg_white(), 20);
+                green |=
+                    near(img.pixel(x, y), MyColors::green(), 60) && !near(img.pixel(x, y), MyColors::bg_white(), 20);
         QVERIFY(green);
 
         writeFile(G::PROFILE(), encoded(solid(120, 120, Qt::red), "JPG"));

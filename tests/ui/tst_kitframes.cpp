@@ -53,14 +53,14 @@ private slots:
             QWidget window;
             window.resize(width, 500);
             MyExpandLayout *a = section(QStringLiteral("A"));
-            QWidget *frame = frameKind == 0
-                                 ? MyScaffold::getAddEditUi({}, {a}, &window, QStringLiteral("افزودن چک"))
-                                 : MyScaffold::getViewUi({}, {a}, &window, QStringLiteral("اطلاعات چک"));
+            QWidget *frame = frameKind == 0 ? MyScaffold::getAddEditUi({}, {a}, &window, QStringLiteral("افزودن چک"))
+                                            : MyScaffold::getViewUi({}, {a}, &window, QStringLiteral("اطلاعات چک"));
             frame->resize(window.size());
             window.show();
             QCoreApplication::processEvents();
             if (frameKind == 0) {
-                const int column = std::min(maxWidth < 0 ? width - 2 * SectionLayout::formMargin : maxWidth, SectionLayout::formMaxWidth);
+                const int column = std::min(maxWidth < 0 ? width - 2 * SectionLayout::formMargin : maxWidth,
+                                            SectionLayout::formMaxWidth);
                 QCOMPARE(SectionLayout::formColumnWidth(width), column);
                 QCOMPARE(a->maximumWidth(), column);
                 QCOMPARE(a->minimumWidth(), column);
@@ -191,7 +191,8 @@ private slots:
         QVERIFY(!frame->findChild<QWidget *>(QStringLiteral("bottomBar")));
         MyScaffold::ViewOptions o;
         o.right_fun = [] {};
-        QWidget *full = MyScaffold::getViewUi([] {}, {section(QStringLiteral("A"))}, &window, QStringLiteral("اطلاعات"), o);
+        QWidget *full =
+            MyScaffold::getViewUi([] {}, {section(QStringLiteral("A"))}, &window, QStringLiteral("اطلاعات"), o);
         QVERIFY(full->findChild<QWidget *>(QStringLiteral("editButton")));
         QVERIFY(full->findChild<QWidget *>(QStringLiteral("bottomBar")));
     }
@@ -204,7 +205,8 @@ private slots:
         o.manage_color = true;
         o.radios = 6;
         o.onExpansionChanged = [&](bool open) { states << open; };
-        QList<QWidget *> kids{new QLabel(QStringLiteral("1")), new QLabel(QStringLiteral("2")), new QLabel(QStringLiteral("3"))};
+        QList<QWidget *> kids{new QLabel(QStringLiteral("1")), new QLabel(QStringLiteral("2")),
+                              new QLabel(QStringLiteral("3"))};
         MyExpandLayout s(kids, QStringLiteral("بخش"), o);
         s.show();
         QVERIFY(!kids[0]->isVisible());
@@ -242,7 +244,8 @@ private slots:
     {
         QWidget host;
         auto *col = new QVBoxLayout(&host);
-        auto *text = new QLabel(QStringLiteral("یک متن بلند که در عرض کم چند سطر می‌شود ").repeated(12));
+        auto *text = new QLabel(
+            QStringLiteral("یک متن بلند که در عرض کم چند سطر می‌شود ").repeated(12));
         text->setWordWrap(true);
         auto *section = new MyExpandLayout({text}, QStringLiteral("بخش"));
         col->addWidget(section);

@@ -193,7 +193,8 @@ private slots:
         QTRY_COMPARE(table.draggedIndex(), std::optional<int>(2));
         QWidget *target = lines[4].cells[0];
         const QPoint over = cell->mapFromGlobal(target->mapToGlobal(QPoint(3, 3)));
-        QMouseEvent move(QEvent::MouseMove, over, cell->mapToGlobal(over), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, over, cell->mapToGlobal(over), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(cell, &move);
         QCOMPARE(table.hoveredIndex(), std::optional<int>(4));
         QVERIFY(table.placeholderShownBefore(4));
@@ -225,8 +226,10 @@ private slots:
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("shortcut");
         QTest::addColumn<int>("lines");
-        QTest::newRow("one line, no shortcut") << "بدون خط تیره" << "" << 1;
-        QTest::newRow("two dashes, F5") << "یک-دو-سه" << "F5" << 3;
+        QTest::newRow("one line, no shortcut") << "بدون خط تیره"
+                                               << "" << 1;
+        QTest::newRow("two dashes, F5") << "یک-دو-سه"
+                                        << "F5" << 3;
     }
     void gridTile()
     {
@@ -314,7 +317,8 @@ private slots:
         QVERIFY(plain.closeButton());
         plain.closeButton()->click(); // does nothing without a handler
 
-        QList<Tags> list{{1, QStringLiteral("a"), false, QString()}, {2, QStringLiteral("b"), true, QStringLiteral("🍎")}};
+        QList<Tags> list{{1, QStringLiteral("a"), false, QString()},
+                         {2, QStringLiteral("b"), true, QStringLiteral("🍎")}};
         MyTagSelector sel(&list, {}, false, false);
         sel.show();
         QCOMPARE(sel.chips().size(), 2);
@@ -335,11 +339,12 @@ private slots:
 
     void emojiList()
     {
-        const QByteArray sample = "# group: Smileys & Emotion\n"
-                                  "1F600 ; fully-qualified # \xF0\x9F\x98\x80 E1.0 grinning face\n"
-                                  "263A ; unqualified # \xE2\x98\xBA E0.6 smiling face\n"
-                                  "# group: People & Body\n"
-                                  "1F44D 1F3FB ; fully-qualified # \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBB E1.0 thumbs up: light skin tone\n";
+        const QByteArray sample =
+            "# group: Smileys & Emotion\n"
+            "1F600 ; fully-qualified # \xF0\x9F\x98\x80 E1.0 grinning face\n"
+            "263A ; unqualified # \xE2\x98\xBA E0.6 smiling face\n"
+            "# group: People & Body\n"
+            "1F44D 1F3FB ; fully-qualified # \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBB E1.0 thumbs up: light skin tone\n";
         const QList<EmojiEntry> e = EmojiList::parse(sample);
         QCOMPARE(e.size(), 2);
         QCOMPARE(e[0].name, QStringLiteral("grinning face"));

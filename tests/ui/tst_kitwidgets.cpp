@@ -146,7 +146,8 @@ private slots:
         auto *col = new QVBoxLayout(page);
         QString submitted;
         int completed = 0;
-        auto *a = new MyEditText({.onEditingComplete = [&] { ++completed; }, .onSubmitted = [&](const QString &t) { submitted = t; }});
+        auto *a = new MyEditText(
+            {.onEditingComplete = [&] { ++completed; }, .onSubmitted = [&](const QString &t) { submitted = t; }});
         auto *b = new MyEditText(MyEditText::Options{});
         col->addWidget(a);
         col->addWidget(b);
@@ -197,7 +198,9 @@ private slots:
         int after = 0;
         QStringList changes;
         TextController holder(QStringLiteral("0.00"));
-        auto *f = new MyEditText({.controller = &holder, .isPrice = true, .afterCalculate = [&] { ++after; },
+        auto *f = new MyEditText({.controller = &holder,
+                                  .isPrice = true,
+                                  .afterCalculate = [&] { ++after; },
                                   .onChanged = [&](const QString &t) { changes << t; }});
         nav->push(f);
         QVERIFY(f->calculatorButton());
@@ -245,8 +248,10 @@ private slots:
         auto *pass = new MyEditText({.passText = true});
         int taps = 0;
         auto *inner = new QLabel(QStringLiteral("درون قاب"));
-        auto *frame = new MyEditText({.labelText = QStringLiteral("قاب"), .prefixIconData = MyIcons::Kind::Star,
-                                      .widget = inner, .onTap = [&] { ++taps; }});
+        auto *frame = new MyEditText(
+            {.labelText = QStringLiteral("قاب"), .prefixIconData = MyIcons::Kind::Star, .widget = inner, .onTap = [&] {
+                 ++taps;
+             }});
         col->addWidget(own);
         col->addWidget(pass);
         col->addWidget(frame);
@@ -306,7 +311,8 @@ private slots:
     void editTextOnPopup()
     {
         TextController value(QStringLiteral("12"));
-        auto *p = new MyEditTextOnPopup(&value, QStringLiteral("شماره فاکتور"), QStringLiteral("<small>شماره فاکتور: <//small>"));
+        auto *p = new MyEditTextOnPopup(&value, QStringLiteral("شماره فاکتور"),
+                                        QStringLiteral("<small>شماره فاکتور: <//small>"));
         nav->push(p);
         p->openPopup();
         QTRY_VERIFY(p->dialogField() && p->dialogField()->editor()->hasFocus());
@@ -407,7 +413,10 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("مبلغ <green>۱۰<//green>"));
         QList<QUrl> opened;
         QStringList errors;
-        Common::setUrlOpener([&](const QUrl &u) { opened << u; return true; });
+        Common::setUrlOpener([&](const QUrl &u) {
+            opened << u;
+            return true;
+        });
         Common::openUrl(QStringLiteral("file:///etc/passwd"), [&](const QString &e) { errors << e; });
         Common::openUrl(QStringLiteral("tel:0912-345"), [&](const QString &e) { errors << e; });
         drive::settle(3);
@@ -448,7 +457,8 @@ private slots:
         // New pages open beneath the overlay.
         Common::openActivity(new QWidget);
         drive::settle(3);
-        QCOMPARE(window->childAt(window->width() / 2, 10), ov->childAt(window->width() / 2, 10) ? ov->childAt(window->width() / 2, 10) : ov);
+        QCOMPARE(window->childAt(window->width() / 2, 10),
+                 ov->childAt(window->width() / 2, 10) ? ov->childAt(window->width() / 2, 10) : ov);
         Common::dismissWait();
         drive::settle(3);
         QVERIFY(liveChildren(window.get(), QStringLiteral("waitOverlay")).isEmpty());
@@ -559,7 +569,8 @@ private slots:
         int inkedRows = 0;
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x)
-                if (std::abs(qAlpha(img.pixel(x, y)) - qAlpha(bg)) + std::abs(qGray(img.pixel(x, y)) - qGray(bg)) > 80) {
+                if (std::abs(qAlpha(img.pixel(x, y)) - qAlpha(bg)) + std::abs(qGray(img.pixel(x, y)) - qGray(bg))
+                    > 80) {
                     ++inkedRows;
                     break;
                 }
@@ -602,12 +613,16 @@ private slots:
     }
     void helpBoxAndTextView()
     {
-        const QString longText = QStringLiteral("مشخصات زیر مربوط به شما می‌باشد و در فاکتور درج خواهد شد. ").repeated(8);
+        const QString longText =
+            QStringLiteral(
+                "مشخصات زیر مربوط به شما می‌باشد و در فاکتور درج خواهد شد. ")
+                .repeated(8);
         auto *lines = new MyHelpBox(QStringLiteral("این متن نشان داده نمی‌شود"),
                                     {QStringLiteral("یک"), QStringLiteral("دو"), QStringLiteral("سه")});
         auto *wrapped = new MyHelpBox(longText);
         int taps = 0;
-        auto *filled = new MyTextView({.value = QStringLiteral("09123456789"), .label = QStringLiteral("شماره موبایل"),
+        auto *filled = new MyTextView({.value = QStringLiteral("09123456789"),
+                                       .label = QStringLiteral("شماره موبایل"),
                                        .onTap = [&] { ++taps; }});
         auto *empty = new MyTextView({.label = QStringLiteral("کلید")});
         auto *page = new QWidget;
@@ -657,7 +672,8 @@ private slots:
         dlg->findChild<MyBtn *>(QStringLiteral("saveButton"))->click();
         drive::settle(3);
         QCOMPARE(openMessages(), QStringList{QStringLiteral("رمز ورود باید ۴ رقمی باشد.")});
-        QCOMPARE(MyPopup::topmost()->findChild<MyText *>(QStringLiteral("popupTitle"))->sourceText(), QStringLiteral("توجه"));
+        QCOMPARE(MyPopup::topmost()->findChild<MyText *>(QStringLiteral("popupTitle"))->sourceText(),
+                 QStringLiteral("توجه"));
         QVERIFY(dlg->isVisible());
         QCOMPARE(MyPreferences::getString(QStringLiteral("intro_pass")), QString());
         QVERIFY(MyPopup::closeTopmost());

@@ -98,14 +98,30 @@ std::optional<TextSwap> swapFor(QWidget *w)
         const QString t = b->text();
         if (t.trimmed().isEmpty())
             return std::nullopt;
-        return TextSwap{[b] { QSignalBlocker s(b); b->setText(QString()); }, [b, t] { QSignalBlocker s(b); b->setText(t); }, t};
+        return TextSwap{[b] {
+                            QSignalBlocker s(b);
+                            b->setText(QString());
+                        },
+                        [b, t] {
+                            QSignalBlocker s(b);
+                            b->setText(t);
+                        },
+                        t};
     }
     if (auto *e = qobject_cast<QLineEdit *>(w)) {
         if (e->echoMode() != QLineEdit::Normal)
             return std::nullopt;
         const QString t = e->text();
         if (!t.isEmpty())
-            return TextSwap{[e] { QSignalBlocker s(e); e->setText(QString()); }, [e, t] { QSignalBlocker s(e); e->setText(t); }, t};
+            return TextSwap{[e] {
+                                QSignalBlocker s(e);
+                                e->setText(QString());
+                            },
+                            [e, t] {
+                                QSignalBlocker s(e);
+                                e->setText(t);
+                            },
+                            t};
         const QString p = e->placeholderText();
         if (p.trimmed().isEmpty())
             return std::nullopt;
@@ -122,14 +138,22 @@ std::optional<TextSwap> iconSwapFor(QWidget *w)
         const QIcon icon = b->icon();
         if (icon.isNull())
             return std::nullopt;
-        return TextSwap{[b] { QSignalBlocker s(b); b->setIcon(QIcon()); }, [b, icon] { QSignalBlocker s(b); b->setIcon(icon); },
+        return TextSwap{[b] {
+                            QSignalBlocker s(b);
+                            b->setIcon(QIcon());
+                        },
+                        [b, icon] {
+                            QSignalBlocker s(b);
+                            b->setIcon(icon);
+                        },
                         QStringLiteral("icon")};
     }
     if (auto *l = qobject_cast<QLabel *>(w)) {
         const QPixmap pixmap = l->pixmap();
         if (pixmap.isNull() || !l->text().isEmpty())
             return std::nullopt;
-        return TextSwap{[l] { l->setPixmap(QPixmap()); }, [l, pixmap] { l->setPixmap(pixmap); }, QStringLiteral("picture")};
+        return TextSwap{[l] { l->setPixmap(QPixmap()); }, [l, pixmap] { l->setPixmap(pixmap); },
+                        QStringLiteral("picture")};
     }
     return std::nullopt;
 }
@@ -197,7 +221,8 @@ int inkOutside(const QImage &with, const QImage &without, int from, int to)
         const auto *ra = reinterpret_cast<const QRgb *>(a.constScanLine(y));
         const auto *rb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x)
-            if (ra[x] != rb[x] && std::abs(qAlpha(ra[x]) - qAlpha(rb[x])) + std::abs(qGray(ra[x]) - qGray(rb[x])) > 24) {
+            if (ra[x] != rb[x]
+                && std::abs(qAlpha(ra[x]) - qAlpha(rb[x])) + std::abs(qGray(ra[x]) - qGray(rb[x])) > 24) {
                 ++rows;
                 break;
             }
@@ -236,21 +261,32 @@ int cutRows(QLabel *label, const TextSwap &swap, int pad)
 const QSet<QString> kKnownFaults = {};
 // Screens with icons still too faint (white on the yellow or teal accent, coloured glyphs on
 // white), and with letters still cut, the same way.
-const QSet<QString> kKnownFaintIcons = {
-    QStringLiteral("ActivityAddOrEditAccount_signup dark"), QStringLiteral("ActivityAddOrEditSKU_edit dark"),
-    QStringLiteral("ActivityAddOrEditSKU_edit light"), QStringLiteral("ActivityLogin dark"),
-    QStringLiteral("ActivityMain dark"), QStringLiteral("ActivityMain light"),
-    QStringLiteral("ActivityMarketerList light"), QStringLiteral("ActivityMessage light"),
-    QStringLiteral("ActivityMustLogin dark"), QStringLiteral("ActivityMustLogin light"),
-    QStringLiteral("ActivitySKUList dark"), QStringLiteral("ActivitySKUList light"),
-    QStringLiteral("ActivityStoreList dark"), QStringLiteral("ActivityStoreList light"),
-    QStringLiteral("ActivityTransferList dark"), QStringLiteral("ActivityTransferList light"),
-    QStringLiteral("ActivityTransferList_product dark"), QStringLiteral("ActivityTransferList_product light"),
-    QStringLiteral("AppDrawer light"), QStringLiteral("KitDemoPage light"), QStringLiteral("LocationDisplay dark"),
-    QStringLiteral("LocationDisplay light"), QStringLiteral("tryAgain light")};
-const QSet<QString> kKnownCutLetters = {
-    QStringLiteral("ActivityMain_persons dark"), QStringLiteral("ActivityMain_persons light"),
-    QStringLiteral("AppDrawer dark"), QStringLiteral("AppDrawer light")};
+const QSet<QString> kKnownFaintIcons = {QStringLiteral("ActivityAddOrEditAccount_signup dark"),
+                                        QStringLiteral("ActivityAddOrEditSKU_edit dark"),
+                                        QStringLiteral("ActivityAddOrEditSKU_edit light"),
+                                        QStringLiteral("ActivityLogin dark"),
+                                        QStringLiteral("ActivityMain dark"),
+                                        QStringLiteral("ActivityMain light"),
+                                        QStringLiteral("ActivityMarketerList light"),
+                                        QStringLiteral("ActivityMessage light"),
+                                        QStringLiteral("ActivityMustLogin dark"),
+                                        QStringLiteral("ActivityMustLogin light"),
+                                        QStringLiteral("ActivitySKUList dark"),
+                                        QStringLiteral("ActivitySKUList light"),
+                                        QStringLiteral("ActivityStoreList dark"),
+                                        QStringLiteral("ActivityStoreList light"),
+                                        QStringLiteral("ActivityTransferList dark"),
+                                        QStringLiteral("ActivityTransferList light"),
+                                        QStringLiteral("ActivityTransferList_product dark"),
+                                        QStringLiteral("ActivityTransferList_product light"),
+                                        QStringLiteral("AppDrawer light"),
+                                        QStringLiteral("KitDemoPage light"),
+                                        QStringLiteral("LocationDisplay dark"),
+                                        QStringLiteral("LocationDisplay light"),
+                                        QStringLiteral("tryAgain light")};
+const QSet<QString> kKnownCutLetters = {QStringLiteral("ActivityMain_persons dark"),
+                                        QStringLiteral("ActivityMain_persons light"), QStringLiteral("AppDrawer dark"),
+                                        QStringLiteral("AppDrawer light")};
 
 // A widget's visible part as shown and without its text (or icon), when it has one to take
 // away and is on show, enabled, at least 2 × 2 pixels and not covered. `shown` is the window
@@ -301,8 +337,9 @@ QStringList faintTexts(QWidget *window, QWidget *front, const QImage &shown)
         else if (m.changed == 0)
             continue;
         else if (m.ratio < 4.5)
-            faults << describe(w, seen->text)
-                          + QStringLiteral(": %1 : 1 (%2 on %3)").arg(m.ratio, 0, 'f', 2).arg(hex(m.text), hex(m.behind));
+            faults
+                << describe(w, seen->text)
+                       + QStringLiteral(": %1 : 1 (%2 on %3)").arg(m.ratio, 0, 'f', 2).arg(hex(m.text), hex(m.behind));
     }
     return faults;
 }
@@ -319,8 +356,9 @@ QStringList faintIcons(QWidget *window, QWidget *front, const QImage &shown)
         if (m.changed == 0 || !oneColour(seen->with, seen->without))
             continue;
         if (m.ratio < 3.0)
-            faults << describe(w, seen->text)
-                          + QStringLiteral(": %1 : 1 (%2 on %3)").arg(m.ratio, 0, 'f', 2).arg(hex(m.text), hex(m.behind));
+            faults
+                << describe(w, seen->text)
+                       + QStringLiteral(": %1 : 1 (%2 on %3)").arg(m.ratio, 0, 'f', 2).arg(hex(m.text), hex(m.behind));
     }
     return faults;
 }

@@ -39,8 +39,8 @@ private slots:
         QTest::newRow("plain around bold") << "a<bold>b<//bold>c" << Segs{seg("a"), seg("b", {B}), seg("c")};
         QTest::newRow("nesting") << "<bold>x <red>y<//red> z<//bold>"
                                  << Segs{seg("x ", {B}), seg("y", {B, R}), seg(" z", {B})};
-        QTest::newRow("early close keeps inner tag literal") << "<bold>a <red>b<//bold>"
-                                                             << Segs{seg("a ", {B}), seg("<red>b", {B})};
+        QTest::newRow("early close keeps inner tag literal")
+            << "<bold>a <red>b<//bold>" << Segs{seg("a ", {B}), seg("<red>b", {B})};
         QTest::newRow("no end") << "<red>no end" << Segs{seg("<red>no end")};
         QTest::newRow("same tag nested closes early")
             << "<bold>a <bold>b<//bold> c<//bold>" << Segs{seg("a b", {B}), seg(" c"), seg("<//bold>")};
@@ -190,9 +190,12 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("widestWord");
-        QTest::newRow("plain") << "یک بلندترین دو" << "بلندترین";
-        QTest::newRow("marked") << "یک <bold>بلندترین<//bold> دو" << "<bold>بلندترین<//bold>";
-        QTest::newRow("lines") << "یک\nبلندترین دو" << "بلندترین";
+        QTest::newRow("plain") << "یک بلندترین دو"
+                               << "بلندترین";
+        QTest::newRow("marked") << "یک <bold>بلندترین<//bold> دو"
+                                << "<bold>بلندترین<//bold>";
+        QTest::newRow("lines") << "یک\nبلندترین دو"
+                               << "بلندترین";
     }
     void narrowestIsTheWidestWord()
     {
@@ -386,10 +389,13 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("change");
-        for (const QString &text : {QStringLiteral("یک دو سه چهار پنج شش هفت هشت"), QStringLiteral("<bold>۱۲۳<//bold> تومان یک دو سه چهار")})
-            for (const QString &change : {QStringLiteral("text"), QStringLiteral("margins"), QStringLiteral("wrap"), QStringLiteral("font"),
-                                          QStringLiteral("line height")})
-                QTest::newRow(qPrintable((text.startsWith(QLatin1Char('<')) ? QStringLiteral("marked, ") : QStringLiteral("plain, ")) + change))
+        for (const QString &text :
+             {QStringLiteral("یک دو سه چهار پنج شش هفت هشت"), QStringLiteral("<bold>۱۲۳<//bold> تومان یک دو سه چهار")})
+            for (const QString &change : {QStringLiteral("text"), QStringLiteral("margins"), QStringLiteral("wrap"),
+                                          QStringLiteral("font"), QStringLiteral("line height")})
+                QTest::newRow(qPrintable(
+                    (text.startsWith(QLatin1Char('<')) ? QStringLiteral("marked, ") : QStringLiteral("plain, "))
+                    + change))
                     << text << change;
     }
     void heightFollowsChanges()

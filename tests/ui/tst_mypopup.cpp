@@ -103,15 +103,17 @@ void tst_MyPopup::warningActionIsFilledWithItsColour()
     MyPopup::closeTopmost();
 
     // The caption is white on a dark warning colour and dark where white would not stand out.
-    MyPopupDialog *warning = MyPopup::dialogAlert(QStringLiteral("عنوان"),
-                                                  {.yes_work = [] {}, .yes_color = QColor(0xb7, 0x1c, 0x1c)});
+    MyPopupDialog *warning =
+        MyPopup::dialogAlert(QStringLiteral("عنوان"), {.yes_work = [] {}, .yes_color = QColor(0xb7, 0x1c, 0x1c)});
     const QString style = warning->findChild<QPushButton *>(QStringLiteral("popupYes"))->styleSheet();
     QVERIFY(style.contains(QStringLiteral("background: #b71c1c")));
     QVERIFY(style.contains(MyColors::text_always_white().name()));
     MyPopup::closeTopmost();
-    MyPopupDialog *light = MyPopup::dialogAlert(QStringLiteral("عنوان"),
-                                                {.yes_work = [] {}, .yes_color = QColor(0xff, 0x8a, 0x80)});
-    QVERIFY(light->findChild<QPushButton *>(QStringLiteral("popupYes"))->styleSheet().contains(MyColors::color_primary_dark().name()));
+    MyPopupDialog *light =
+        MyPopup::dialogAlert(QStringLiteral("عنوان"), {.yes_work = [] {}, .yes_color = QColor(0xff, 0x8a, 0x80)});
+    QVERIFY(light->findChild<QPushButton *>(QStringLiteral("popupYes"))
+                ->styleSheet()
+                .contains(MyColors::color_primary_dark().name()));
 }
 
 void tst_MyPopup::buttonsAndDefaultTexts_data()
@@ -121,10 +123,18 @@ void tst_MyPopup::buttonsAndDefaultTexts_data()
     QTest::addColumn<bool>("withNoWork");
     QTest::addColumn<QString>("yesShown");
     QTest::addColumn<QString>("noShown"); // empty: no second button
-    QTest::newRow("defaults") << "" << "" << true << "بله" << "نه";
-    QTest::newRow("no without work") << "" << "خیر" << false << "بله" << "";
-    QTest::newRow("own texts") << "ذخیره" << "خیر" << true << "ذخیره" << "خیر";
-    QTest::newRow("ampersand kept") << "R&D" << "" << false << "R&&D" << "";
+    QTest::newRow("defaults") << ""
+                              << "" << true << "بله"
+                              << "نه";
+    QTest::newRow("no without work") << ""
+                                     << "خیر" << false << "بله"
+                                     << "";
+    QTest::newRow("own texts") << "ذخیره"
+                               << "خیر" << true << "ذخیره"
+                               << "خیر";
+    QTest::newRow("ampersand kept") << "R&D"
+                                    << "" << false << "R&&D"
+                                    << "";
 }
 
 void tst_MyPopup::buttonsAndDefaultTexts()
@@ -134,7 +144,8 @@ void tst_MyPopup::buttonsAndDefaultTexts()
     QFETCH(bool, withNoWork);
     QFETCH(QString, yesShown);
     QFETCH(QString, noShown);
-    MyPopupDialog *d = MyPopup::dialogAlert(QStringLiteral("عنوان"),
+    MyPopupDialog *d = MyPopup::dialogAlert(
+        QStringLiteral("عنوان"),
         {.yes = yes, .no = no, .yes_work = [] {}, .no_work = withNoWork ? std::function<void()>([] {}) : nullptr});
     QVERIFY(button(d, "popupYes"));
     QCOMPARE(button(d, "popupYes")->text(), yesShown);
@@ -167,12 +178,11 @@ void tst_MyPopup::enterRules()
     int yesRuns = 0;
     int noRuns = 0;
     int dismissed = 0;
-    QPointer<MyPopupDialog> d = MyPopup::dialogAlert(QStringLiteral("عنوان"),
-        {.yes_work = [&] { ++yesRuns; },
-         .no_work = [&] { ++noRuns; },
-         .canselable = canselable,
-         .closePopupAfterClick = closeAfterClick,
-         .onDismiss = [&] { ++dismissed; }});
+    QPointer<MyPopupDialog> d = MyPopup::dialogAlert(QStringLiteral("عنوان"), {.yes_work = [&] { ++yesRuns; },
+                                                                               .no_work = [&] { ++noRuns; },
+                                                                               .canselable = canselable,
+                                                                               .closePopupAfterClick = closeAfterClick,
+                                                                               .onDismiss = [&] { ++dismissed; }});
     QTest::keyClick(d.data(), Qt::Key_Return);
     QCOMPARE(yesRuns, runs);
     QCOMPARE(noRuns, 0);
@@ -192,9 +202,12 @@ void tst_MyPopup::enterWhileWorkStillRuns()
 {
     int runs = 0;
     std::function<void()> finish;
-    QPointer<MyPopupDialog> d = MyPopup::dialogAlert(QStringLiteral("عنوان"),
-        {.yes_work_async = [&](std::function<void()> done) { ++runs; finish = std::move(done); },
-         .canselable = false});
+    QPointer<MyPopupDialog> d = MyPopup::dialogAlert(QStringLiteral("عنوان"), {.yes_work_async =
+                                                                                   [&](std::function<void()> done) {
+                                                                                       ++runs;
+                                                                                       finish = std::move(done);
+                                                                                   },
+                                                                               .canselable = false});
     QTest::keyClick(d.data(), Qt::Key_Return);
     QTest::keyClick(d.data(), Qt::Key_Enter);
     QTest::mouseClick(button(d, "popupYes"), Qt::LeftButton);
@@ -217,7 +230,8 @@ void tst_MyPopup::outsideClick()
     QFETCH(bool, canselable);
     int runs = 0;
     int dismissed = 0;
-    QPointer<MyPopupDialog> d = MyPopup::dialogAlert(QStringLiteral("عنوان"),
+    QPointer<MyPopupDialog> d = MyPopup::dialogAlert(
+        QStringLiteral("عنوان"),
         {.yes_work = [&] { ++runs; }, .canselable = canselable, .onDismiss = [&] { ++dismissed; }});
     // A click on the panel itself never closes.
     QTest::mouseClick(d.data(), Qt::LeftButton, {}, d->panel()->geometry().topLeft() + QPoint(30, 5));
@@ -233,7 +247,8 @@ void tst_MyPopup::buttonsWithoutClosing()
 {
     int yesRuns = 0;
     int noRuns = 0;
-    QPointer<MyPopupDialog> d = MyPopup::dialogAlert(QStringLiteral("فایل ذخیره شد"),
+    QPointer<MyPopupDialog> d = MyPopup::dialogAlert(
+        QStringLiteral("فایل ذخیره شد"),
         {.yes_work = [&] { ++yesRuns; }, .no_work = [&] { ++noRuns; }, .closePopupAfterClick = false});
     QTest::mouseClick(button(d, "popupYes"), Qt::LeftButton);
     QTest::mouseClick(button(d, "popupNo"), Qt::LeftButton);
@@ -249,10 +264,10 @@ void tst_MyPopup::buttonsWithoutClosing()
 void tst_MyPopup::messageEnterThenDismiss()
 {
     QStringList order;
-    QPointer<MyPopupDialog> d = MyPopup::message(QStringLiteral("توجه"),
-        {.desc = QStringLiteral("متن"),
-         .onClick = [&] { order << QStringLiteral("click"); },
-         .onDismiss = [&] { order << QStringLiteral("dismiss"); }});
+    QPointer<MyPopupDialog> d =
+        MyPopup::message(QStringLiteral("توجه"), {.desc = QStringLiteral("متن"),
+                                                  .onClick = [&] { order << QStringLiteral("click"); },
+                                                  .onDismiss = [&] { order << QStringLiteral("dismiss"); }});
     QCOMPARE(button(d, "popupYes")->text(), QStringLiteral("باشه"));
     QVERIFY(!button(d, "popupNo"));
     QTest::keyClick(d.data(), Qt::Key_Enter);
@@ -328,7 +343,7 @@ void tst_MyPopup::programMarkupIsStyled()
     QVERIFY(text);
     QVERIFY(text->isMarkup());
     QCOMPARE(text->segments(), (QList<Markup::Struct>{{QStringLiteral("<img src=x>"), {QStringLiteral("<bold>")}},
-                                                     {QStringLiteral(" مانده"), {}}}));
+                                                      {QStringLiteral(" مانده"), {}}}));
     // Shown as its characters: the label holds plain text, styled by ranges.
     QCOMPARE(text->textFormat(), Qt::PlainText);
     QCOMPARE(text->text(), QStringLiteral("<img src=x> مانده"));
@@ -344,8 +359,9 @@ void tst_MyPopup::listAlertFromRows()
 {
     int edits = 0;
     QPointer<MyPopupDialog> d = MyPopup::listAlert(
-        QList<BottomSheetStruct>{{.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Check, .onClick = [&] { ++edits; }},
-                                 {.title = QStringLiteral("حذف"), .onClick = [] { MyPopup::closeTopmost(); }}},
+        QList<BottomSheetStruct>{
+            {.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Check, .onClick = [&] { ++edits; }},
+            {.title = QStringLiteral("حذف"), .onClick = [] { MyPopup::closeTopmost(); }}},
         {.title = QStringLiteral("عملیات")});
     const auto rows = d->findChildren<QWidget *>(QStringLiteral("sheetRow"));
     QCOMPARE(rows.size(), 2);

@@ -29,10 +29,14 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("reported");
-        QTest::newRow("over max") << "75" << "59" << 59;
-        QTest::newRow("at max") << "59" << "59" << 59;
-        QTest::newRow("below min kept") << "0" << "0" << 0;
-        QTest::newRow("cleared") << "" << "" << 0;
+        QTest::newRow("over max") << "75"
+                                  << "59" << 59;
+        QTest::newRow("at max") << "59"
+                                << "59" << 59;
+        QTest::newRow("below min kept") << "0"
+                                        << "0" << 0;
+        QTest::newRow("cleared") << ""
+                                 << "" << 0;
     }
     void typed()
     {
@@ -43,7 +47,8 @@ private slots:
         MyNumberPicker::Options o;
         o.typeable = true;
         o.always2Digit = true;
-        MyNumberPicker p(7, 59, 1, [&](int v) { last = v; }, o);
+        MyNumberPicker p(
+            7, 59, 1, [&](int v) { last = v; }, o);
         QCOMPARE(p.shownText(), QStringLiteral("07"));
         p.field()->selectAll();
         QTest::keyClick(p.field(), Qt::Key_Backspace);
@@ -113,7 +118,8 @@ private slots:
         QList<int> seen;
         MyNumberPicker::Options o;
         o.step = 200;
-        MyNumberPicker p(9400, 10000, 0, [&](int v) { seen << v; }, o);
+        MyNumberPicker p(
+            9400, 10000, 0, [&](int v) { seen << v; }, o);
         QTest::mousePress(p.upButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(p.value(), 10000, 3000);
         QTest::qWait(250);

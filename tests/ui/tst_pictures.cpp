@@ -23,7 +23,8 @@ private slots:
         static const QRegularExpression named(QStringLiteral("\"(?::/)?(assets/images/[A-Za-z0-9_]+\\.(?:png|svg))\""));
         // Read past AssetPicture, a picture kept only as a drawing shows nothing and a missing
         // one is not reported.
-        static const QRegularExpression direct(QStringLiteral("(?:QPixmap|QImage|QIcon|QSvgRenderer)(?:\\s+\\w+)?\\s*[({][^;]*assets/images/"));
+        static const QRegularExpression direct(
+            QStringLiteral("(?:QPixmap|QImage|QIcon|QSvgRenderer)(?:\\s+\\w+)?\\s*[({][^;]*assets/images/"));
         QStringList names, faults;
         QDirIterator it(root + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                         QDirIterator::Subdirectories);

@@ -36,11 +36,11 @@ QList<Opened> *recordOpens()
 {
     static QList<Opened> opened;
     opened.clear();
-    for (const char *name : {"ActivityViewCheque", "ActivityViewCost", "ActivityViewDeposit", "ActivityViewWithdrawal",
-                             "ActivityViewBackFromBuySell", "ActivityViewStore", "ActivityViewPayResive", "ActivityViewFund",
-                             "ActivityViewAcc", "ActivityViewBuySell", "ActivityViewInOut", "ActivityViewTransfer",
-                             "ActivityViewCatalog", "ActivityAddOrEditPreInvoice", "ActivityInvoiceA4",
-                             "SmsPanel.sendSellSms", "SmsPanel.sendReciveSms"}) {
+    for (const char *name :
+         {"ActivityViewCheque", "ActivityViewCost", "ActivityViewDeposit", "ActivityViewWithdrawal",
+          "ActivityViewBackFromBuySell", "ActivityViewStore", "ActivityViewPayResive", "ActivityViewFund",
+          "ActivityViewAcc", "ActivityViewBuySell", "ActivityViewInOut", "ActivityViewTransfer", "ActivityViewCatalog",
+          "ActivityAddOrEditPreInvoice", "ActivityInvoiceA4", "SmsPanel.sendSellSms", "SmsPanel.sendReciveSms"}) {
         const QString screen = QString::fromLatin1(name);
         ScreenHooks::set(screen, [screen](const ScreenHooks::Args &args, std::function<void()>) {
             opened.append({screen, args});
@@ -76,7 +76,8 @@ qint64 put(const QString &table, const QVariantMap &values)
 QStringList rowNames(DocInformation *block)
 {
     QStringList out;
-    for (const char *name : {"docMissing", "docRestore", "docId", "docYear", "docInserted", "docEdited", "docSynced", "docNotSynced"})
+    for (const char *name :
+         {"docMissing", "docRestore", "docId", "docYear", "docInserted", "docEdited", "docSynced", "docNotSynced"})
         if (block->findChild<QWidget *>(QString::fromLatin1(name)))
             out << QString::fromLatin1(name);
     return out;
@@ -107,34 +108,43 @@ private slots:
         QTest::addColumn<bool>("staysOpen");
         const QString view = QStringLiteral("مشاهده");
         const QStringList one{view};
-        auto simple = [&](const char *tag, const char *table, QVariantMap values, const QString &sentence, const char *screen) {
-            QTest::newRow(tag) << QString::fromLatin1(table) << values << sentence << one << view << QString::fromLatin1(screen) << false;
+        auto simple = [&](const char *tag, const char *table, QVariantMap values, const QString &sentence,
+                          const char *screen) {
+            QTest::newRow(tag) << QString::fromLatin1(table) << values << sentence << one << view
+                               << QString::fromLatin1(screen) << false;
         };
         simple("cheque", "cheque", {}, QStringLiteral("چک با موفقیت ثبت شد."), "ActivityViewCheque");
         simple("cost", "cost", {}, QStringLiteral("هزینه با موفقیت ثبت شد."), "ActivityViewCost");
         simple("deposit", "deposit", {}, QStringLiteral("واریز با موفقیت ثبت شد."), "ActivityViewDeposit");
         simple("withdrawal", "withdrawal", {}, QStringLiteral("برداشت با موفقیت ثبت شد."), "ActivityViewWithdrawal");
-        simple("return", "back_buy_sell", {}, QStringLiteral("برگشت از فروش با موفقیت ثبت شد."), "ActivityViewBackFromBuySell");
-        simple("store", "store", {{"name", "انبار دوم"}}, QStringLiteral("انبار با موفقیت ثبت شد."), "ActivityViewStore");
+        simple("return", "back_buy_sell", {}, QStringLiteral("برگشت از فروش با موفقیت ثبت شد."),
+               "ActivityViewBackFromBuySell");
+        simple("store", "store", {{"name", "انبار دوم"}}, QStringLiteral("انبار با موفقیت ثبت شد."),
+               "ActivityViewStore");
         simple("catalog", "catalog", {}, QStringLiteral("کاتالوگ با موفقیت ثبت شد."), "ActivityViewCatalog");
-        simple("payment", "pay_recive", {{"payer_id", -1}, {"receiver_id", 5}}, QStringLiteral("پرداخت با موفقیت ثبت شد."),
-               "ActivityViewPayResive");
+        simple("payment", "pay_recive", {{"payer_id", -1}, {"receiver_id", 5}},
+               QStringLiteral("پرداخت با موفقیت ثبت شد."), "ActivityViewPayResive");
         simple("cash box", "fund_acc", {{"type", 1}}, QStringLiteral("صندوق با موفقیت ثبت شد."), "ActivityViewFund");
-        simple("bank account", "fund_acc", {{"type", 2}}, QStringLiteral("حساب بانکی با موفقیت ثبت شد."), "ActivityViewAcc");
+        simple("bank account", "fund_acc", {{"type", 2}}, QStringLiteral("حساب بانکی با موفقیت ثبت شد."),
+               "ActivityViewAcc");
         simple("purchase", "buy_sell", {{"buyer_id", -1}, {"seller_id", 5}}, QStringLiteral("خرید با موفقیت ثبت شد."),
                "ActivityViewBuySell");
-        simple("input", "in_out", {{"input", "5"}, {"output", "0"}}, QStringLiteral("ورودی با موفقیت ثبت شد."), "ActivityViewInOut");
-        simple("output", "in_out", {{"input", "0"}, {"output", "5"}}, QStringLiteral("خروجی با موفقیت ثبت شد."), "ActivityViewInOut");
-        simple("transfer", "in_out", {{"from_store_id", 2}, {"input", "5"}}, QStringLiteral("انتقال کالا با موفقیت ثبت شد."),
-               "ActivityViewTransfer");
-        QTest::newRow("receipt: text message") << "pay_recive" << QVariantMap{{"payer_id", 5}, {"receiver_id", -1}}
-                                               << QStringLiteral("دریافت با موفقیت ثبت شد.")
-                                               << QStringList{QStringLiteral("ارسال پیامک"), view} << QStringLiteral("ارسال پیامک")
-                                               << "SmsPanel.sendReciveSms" << false;
+        simple("input", "in_out", {{"input", "5"}, {"output", "0"}}, QStringLiteral("ورودی با موفقیت ثبت شد."),
+               "ActivityViewInOut");
+        simple("output", "in_out", {{"input", "0"}, {"output", "5"}}, QStringLiteral("خروجی با موفقیت ثبت شد."),
+               "ActivityViewInOut");
+        simple("transfer", "in_out", {{"from_store_id", 2}, {"input", "5"}},
+               QStringLiteral("انتقال کالا با موفقیت ثبت شد."), "ActivityViewTransfer");
+        QTest::newRow("receipt: text message")
+            << "pay_recive" << QVariantMap{{"payer_id", 5}, {"receiver_id", -1}}
+            << QStringLiteral("دریافت با موفقیت ثبت شد.") << QStringList{QStringLiteral("ارسال پیامک"), view}
+            << QStringLiteral("ارسال پیامک") << "SmsPanel.sendReciveSms" << false;
         QTest::newRow("receipt: view") << "pay_recive" << QVariantMap{{"payer_id", 5}, {"receiver_id", -1}}
                                        << QStringLiteral("دریافت با موفقیت ثبت شد.")
-                                       << QStringList{QStringLiteral("ارسال پیامک"), view} << view << "ActivityViewPayResive" << false;
-        const QStringList sale{view, QStringLiteral("بازبینی فاکتور"), QStringLiteral("چاپ سریع (A4) "), QStringLiteral("ارسال پیامک")};
+                                       << QStringList{QStringLiteral("ارسال پیامک"), view} << view
+                                       << "ActivityViewPayResive" << false;
+        const QStringList sale{view, QStringLiteral("بازبینی فاکتور"), QStringLiteral("چاپ سریع (A4) "),
+                               QStringLiteral("ارسال پیامک")};
         const QVariantMap saleRow{{"buyer_id", 5}, {"seller_id", -1}};
         QTest::newRow("sale: view") << "buy_sell" << saleRow << QStringLiteral("فروش با موفقیت ثبت شد.") << sale << view
                                     << "ActivityViewBuySell" << false;
@@ -143,14 +153,17 @@ private slots:
         QTest::newRow("sale: text message") << "buy_sell" << saleRow << QStringLiteral("فروش با موفقیت ثبت شد.") << sale
                                             << QStringLiteral("ارسال پیامک") << "SmsPanel.sendSellSms" << true;
         const QStringList pre{view, QStringLiteral("چاپ پیش‌فاکتور"), QStringLiteral("چاپ سریع")};
-        QTest::newRow("pre-invoice: view") << "pre_invoice" << QVariantMap{} << QStringLiteral("پیش‌فاکتور با موفقیت ثبت شد.")
-                                           << pre << view << "ActivityAddOrEditPreInvoice" << false;
-        QTest::newRow("pre-invoice: print") << "pre_invoice" << QVariantMap{} << QStringLiteral("پیش‌فاکتور با موفقیت ثبت شد.")
-                                            << pre << QStringLiteral("چاپ پیش‌فاکتور") << "ActivityInvoiceA4" << false;
-        QTest::newRow("pre-invoice: quick print") << "pre_invoice" << QVariantMap{} << QStringLiteral("پیش‌فاکتور با موفقیت ثبت شد.")
-                                                  << pre << QStringLiteral("چاپ سریع") << "ActivityInvoiceA4" << true;
-        QTest::newRow("unknown table") << "service" << QVariantMap{{"name", "نصب"}} << QString() << QStringList() << QString()
-                                       << QString() << false;
+        QTest::newRow("pre-invoice: view")
+            << "pre_invoice" << QVariantMap{} << QStringLiteral("پیش‌فاکتور با موفقیت ثبت شد.")
+            << pre << view << "ActivityAddOrEditPreInvoice" << false;
+        QTest::newRow("pre-invoice: print")
+            << "pre_invoice" << QVariantMap{} << QStringLiteral("پیش‌فاکتور با موفقیت ثبت شد.")
+            << pre << QStringLiteral("چاپ پیش‌فاکتور") << "ActivityInvoiceA4" << false;
+        QTest::newRow("pre-invoice: quick print")
+            << "pre_invoice" << QVariantMap{} << QStringLiteral("پیش‌فاکتور با موفقیت ثبت شد.")
+            << pre << QStringLiteral("چاپ سریع") << "ActivityInvoiceA4" << true;
+        QTest::newRow("unknown table") << "service" << QVariantMap{{"name", "نصب"}} << QString() << QStringList()
+                                       << QString() << QString() << false;
     }
     void postSaveDialog()
     {
@@ -185,7 +198,8 @@ private slots:
         QCOMPARE(opened->first().screen, opens);
         QCOMPARE(opened->first().args.value(table + QStringLiteral("_id")).toLongLong(), id);
         if (opens == QLatin1String("ActivityInvoiceA4")) {
-            QCOMPARE(opened->first().args.value(QStringLiteral("print_at_once")).toBool(), press == QStringLiteral("چاپ سریع"));
+            QCOMPARE(opened->first().args.value(QStringLiteral("print_at_once")).toBool(),
+                     press == QStringLiteral("چاپ سریع"));
             QCOMPARE(opened->first().args.value(QStringLiteral("delivery_note")).toBool(), false);
         }
         QCOMPARE(!d.isNull() && !d->isDismissed(), staysOpen);
@@ -198,7 +212,8 @@ private slots:
         TestAccount account(QStringLiteral("quick"));
         ScreenHost host(QSize(800, 600));
         QList<Opened> *opened = recordOpens();
-        MyPreferences::getPrefrences().setString(account.user + QStringLiteral("__selectedPaperSize"), QStringLiteral("A5"));
+        MyPreferences::getPrefrences().setString(account.user + QStringLiteral("__selectedPaperSize"),
+                                                 QStringLiteral("A5"));
         const qint64 id = put(QStringLiteral("buy_sell"), {{"buyer_id", 44}, {"seller_id", -1}});
         QList<qint64> recomputed;
         QList<QFutureInterface<bool>> workers;
@@ -238,13 +253,15 @@ private slots:
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("person, never edited, not sent")
             << "person" << false << 0 << QStringList{"docId", "docInserted", "docNotSynced"};
-        QTest::newRow("person, edited, sent") << "person" << true << 1 << QStringList{"docId", "docInserted", "docEdited", "docSynced"};
+        QTest::newRow("person, edited, sent")
+            << "person" << true << 1 << QStringList{"docId", "docInserted", "docEdited", "docSynced"};
         QTest::newRow("person, awaiting the server") << "person" << false << -1 << QStringList{"docId", "docInserted"};
-        QTest::newRow("movement: the fiscal year") << "in_out" << false << 0
-                                                   << QStringList{"docId", "docYear", "docInserted", "docNotSynced"};
-        QTest::newRow("payment: the fiscal year") << "pay_recive" << true << 1
-                                                  << QStringList{"docId", "docYear", "docInserted", "docEdited", "docSynced"};
-        QTest::newRow("product: no year") << "product" << false << 1 << QStringList{"docId", "docInserted", "docSynced"};
+        QTest::newRow("movement: the fiscal year")
+            << "in_out" << false << 0 << QStringList{"docId", "docYear", "docInserted", "docNotSynced"};
+        QTest::newRow("payment: the fiscal year")
+            << "pay_recive" << true << 1 << QStringList{"docId", "docYear", "docInserted", "docEdited", "docSynced"};
+        QTest::newRow("product: no year")
+            << "product" << false << 1 << QStringList{"docId", "docInserted", "docSynced"};
     }
     void informationRows()
     {
@@ -255,9 +272,13 @@ private slots:
         const qint64 id = put(table, {{"info", "x"}});
         if (edited) {
             DB::setClock([] { return TestAccount::clock + 3600000; });
-            DB::update(table, {KeyValue(QStringLiteral("info"), "y")}, {KeyValue(table + QStringLiteral("_id"), id)}, true);
+            DB::update(table, {KeyValue(QStringLiteral("info"), "y")}, {KeyValue(table + QStringLiteral("_id"), id)},
+                       true);
         }
-        DB::db().prepare(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET send_to_server = ?")).bind(1, sendToServer).exec();
+        DB::db()
+            .prepare(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET send_to_server = ?"))
+            .bind(1, sendToServer)
+            .exec();
 
         DocInformation block(table, id);
         QTEST(rowNames(&block), "rows");
@@ -265,7 +286,9 @@ private slots:
         const QString idText = block.findChild<QWidget *>(QStringLiteral("docId"))->findChild<MyText *>()->sourceText();
         QVERIFY2(idText.contains(QString::number(id)), qPrintable(idText));
         if (rowNames(&block).contains(QStringLiteral("docYear")))
-            QVERIFY(block.findChild<MyText *>(QStringLiteral("docYear"))->sourceText().contains(QStringLiteral("دوره مالی")));
+            QVERIFY(block.findChild<MyText *>(QStringLiteral("docYear"))
+                        ->sourceText()
+                        .contains(QStringLiteral("دوره مالی")));
     }
 
     // Every record view with a table name shows the block of its row.
@@ -290,7 +313,8 @@ private slots:
         TestAccount account(QStringLiteral("missing"));
         DocInformation block(QStringLiteral("person"), 987654);
         QCOMPARE(rowNames(&block), QStringList{QStringLiteral("docMissing")});
-        QCOMPARE(block.findChild<MyText *>(QStringLiteral("docMissing"))->sourceText(), QStringLiteral("سند یافت نشد."));
+        QCOMPARE(block.findChild<MyText *>(QStringLiteral("docMissing"))->sourceText(),
+                 QStringLiteral("سند یافت نشد."));
         DocInformation notATable(QStringLiteral("person; DROP TABLE person"), 1);
         QCOMPARE(rowNames(&notATable), QStringList{QStringLiteral("docMissing")});
     }

@@ -13,9 +13,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-namespace {
-
-} // namespace
+namespace { } // namespace
 
 class TestScreenFallback : public QObject
 {
@@ -58,9 +56,15 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("how");
-        QTest::newRow("close button") << "ActivityViewPayResive" << "مشاهده دریافت و پرداخت" << "button";
-        QTest::newRow("esc") << "ActivityReport" << "گزارش" << "esc";
-        QTest::newRow("unknown name") << "ActivitySomethingElse" << "این بخش" << "button";
+        QTest::newRow("close button") << "ActivityViewPayResive"
+                                      << "مشاهده دریافت و پرداخت"
+                                      << "button";
+        QTest::newRow("esc") << "ActivityReport"
+                             << "گزارش"
+                             << "esc";
+        QTest::newRow("unknown name") << "ActivitySomethingElse"
+                                      << "این بخش"
+                                      << "button";
     }
     void unbuiltScreenOpensThePageAndCloses()
     {

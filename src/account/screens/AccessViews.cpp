@@ -11,7 +11,9 @@ namespace Access {
 
 void noPermissionPopup()
 {
-    MyPopup::message(QStringLiteral("توجه"), {.desc = QStringLiteral("دسترسی به این بخش محدود می‌باشد."), .yes = QStringLiteral("باشه")});
+    MyPopup::message(QStringLiteral("توجه"),
+                     {.desc = QStringLiteral("دسترسی به این بخش محدود می‌باشد."),
+                      .yes = QStringLiteral("باشه")});
 }
 
 QWidget *noPermissionUiSmall()

@@ -20,9 +20,10 @@ void install(std::function<QWidget *()> signUpScreen)
     MyPopup::setLoginScreens([] { return new ActivityLogin; }, signUpScreen);
     ActivityLogin::setMobileSignIn([](ActivityLogin *login) { LoginByMobile::start(login); });
     // The dashboard's avatar opens the account by this name.
-    ScreenHooks::set(QStringLiteral("ActivityViewAccount"), [](const ScreenHooks::Args &, std::function<void()> onClose) {
-        Common::openActivity(new ActivityViewAccount, std::move(onClose));
-    });
+    ScreenHooks::set(QStringLiteral("ActivityViewAccount"),
+                     [](const ScreenHooks::Args &, std::function<void()> onClose) {
+                         Common::openActivity(new ActivityViewAccount, std::move(onClose));
+                     });
 }
 
 } // namespace AccountScreens

@@ -96,10 +96,7 @@ ActivityAddOrEditAccount::ActivityAddOrEditAccount(bool isEdit, QWidget *parent)
 
 void ActivityAddOrEditAccount::leave() { Common::closePage(this); }
 
-AuthTextField *ActivityAddOrEditAccount::field(const QString &name) const
-{
-    return findChild<AuthTextField *>(name);
-}
+AuthTextField *ActivityAddOrEditAccount::field(const QString &name) const { return findChild<AuthTextField *>(name); }
 
 void ActivityAddOrEditAccount::showCurrent()
 {
@@ -243,20 +240,22 @@ QWidget *ActivityAddOrEditAccount::buildForm()
         nr->addWidget(new MyText(QStringLiteral("نام کاربری و شمارهٔ تأییدشده قابل ویرایش نیستند."), o), 1);
         card << note;
     }
-    m_button = m_isEdit ? authButton(QStringLiteral("ذخیرهٔ تغییرات"), AuthIcon::Save, true, [this] { save(); })
-                        : authButton(QStringLiteral("ساخت حساب کاربری"), AuthIcon::AddPerson, true, [this] { signup(); });
+    m_button = m_isEdit
+                   ? authButton(QStringLiteral("ذخیرهٔ تغییرات"), AuthIcon::Save, true, [this] { save(); })
+                   : authButton(QStringLiteral("ساخت حساب کاربری"), AuthIcon::AddPerson, true, [this] { signup(); });
     m_button->setObjectName(QStringLiteral("accountSubmit"));
     card << m_button;
     col->addWidget(new AuthFormCard(card));
     if (!m_isEdit) {
-        auto *version = line(QStringLiteral("شماره نسخه: ") + Common::enToFa(AppVersion::name()), 11, false,
-                             MyColors::text_gray());
+        auto *version =
+            line(QStringLiteral("شماره نسخه: ") + Common::enToFa(AppVersion::name()), 11, false, MyColors::text_gray());
         version->setObjectName(QStringLiteral("versionLine"));
         col->addWidget(version);
     }
-    return new AuthPageLayout(m_isEdit ? QStringLiteral("ویرایش حساب کاربری") : S::signup(),
-                              m_isEdit ? QString() : QStringLiteral("چند قدم تا ساخت حساب فروشگاهی شما مانده است"),
-                              column, [this] { leave(); }, true);
+    return new AuthPageLayout(
+        m_isEdit ? QStringLiteral("ویرایش حساب کاربری") : S::signup(),
+        m_isEdit ? QString() : QStringLiteral("چند قدم تا ساخت حساب فروشگاهی شما مانده است"), column,
+        [this] { leave(); }, true);
 }
 
 RequestFields &ActivityAddOrEditAccount::addImageToParam(MyImageView *img, RequestFields &params,
@@ -264,8 +263,8 @@ RequestFields &ActivityAddOrEditAccount::addImageToParam(MyImageView *img, Reque
 {
     if (!img || !img->is_edited)
         return params;
-    const QString path = img->cropFilePath.value_or(G::imgDir().isEmpty() ? QString()
-                                                                          : G::imgDir() + QStringLiteral("crop.") + extention);
+    const QString path = img->cropFilePath.value_or(
+        G::imgDir().isEmpty() ? QString() : G::imgDir() + QStringLiteral("crop.") + extention);
     if (path.isEmpty() || !QFile::exists(path))
         return params;
     const QString base64 = AccountEditing::pictureBase64(path);
@@ -276,7 +275,8 @@ RequestFields &ActivityAddOrEditAccount::addImageToParam(MyImageView *img, Reque
 
 void ActivityAddOrEditAccount::signup()
 {
-    AccountEditing::SignUpForm form{m_store->text(), m_user->text(), m_pass->text(), m_pass2->text(), m_mobile->text(), {}};
+    AccountEditing::SignUpForm form{m_store->text(), m_user->text(),   m_pass->text(),
+                                    m_pass2->text(), m_mobile->text(), {}};
     if (const auto refusal = AccountEditing::signUpRefusal(form)) {
         attention(*refusal);
         return;

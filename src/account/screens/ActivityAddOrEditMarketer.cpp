@@ -220,12 +220,17 @@ void ActivityAddOrEditMarketer::build()
     m_column->addWidget(space(10));
 
     QList<QWidget *> fields = {edtName, edtPhone, edtInfo};
-    fields << new MyHelpBox(QStringLiteral("کارمند با استفاده از نام کاربری و رمز ورودی که در زیر تعیین می‌کنید وارد حساب کاربری خواهد شد.\n"
-                                           "بعد از ایجاد حساب کارمندی، نام کاربری قابل ویرایش نخواهد بود."));
+    fields << new MyHelpBox(QStringLiteral(
+        "کارمند با استفاده از نام کاربری و رمز ورودی که در زیر تعیین می‌کنید وارد حساب کاربری خواهد شد.\n"
+        "بعد از ایجاد حساب کارمندی، نام کاربری قابل ویرایش نخواهد بود."));
     fields << edtUsername << edtPass;
     if (isEditing()) {
-        auto *del = new MyBtn([self] { if (self) self->remove(); }, QStringLiteral("حذف کارمند"),
-                              {.icon = MyIcons::Kind::Delete, .text_color = MyColors::red(), .type = 6});
+        auto *del = new MyBtn(
+            [self] {
+                if (self)
+                    self->remove();
+            },
+            QStringLiteral("حذف کارمند"), {.icon = MyIcons::Kind::Delete, .text_color = MyColors::red(), .type = 6});
         del->setObjectName(QStringLiteral("removeMarketerButton"));
         fields << del;
     }
@@ -234,8 +239,8 @@ void ActivityAddOrEditMarketer::build()
     auto *account = new MyExpandLayout(fields, QStringLiteral("مشخصات کارمند و اطلاعات ورود به حساب"));
     m_column->addWidget(capped(account));
     m_column->addWidget(space(10));
-    m_column->addWidget(capped(new MyHelpBox(
-                            QStringLiteral("از قسمت زیر تنظیمات مربوط به سطح دسترسی و مجوزهای کارمند را تنظیم نمایید."))));
+    m_column->addWidget(capped(
+        new MyHelpBox(QStringLiteral("از قسمت زیر تنظیمات مربوط به سطح دسترسی و مجوزهای کارمند را تنظیم نمایید."))));
     m_column->addWidget(space(10));
     auto *special = new MyExpandLayout({space(10), get2Option(QStringLiteral("دسترسی مدیر"), QStringLiteral("admin"))},
                                        QStringLiteral("مجوز ویژه"));
@@ -259,7 +264,8 @@ void ActivityAddOrEditMarketer::build()
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
-    auto *saveBtn = ServerPage::floatingButton(page, MyIcons::Kind::Save, QStringLiteral("ذخیره"), QStringLiteral("ذخیره"));
+    auto *saveBtn =
+        ServerPage::floatingButton(page, MyIcons::Kind::Save, QStringLiteral("ذخیره"), QStringLiteral("ذخیره"));
     saveBtn->setObjectName(QStringLiteral("saveButton"));
     connect(saveBtn, &QPushButton::clicked, this, [this] { save(); });
     showContent(page);
@@ -313,7 +319,8 @@ QWidget *ActivityAddOrEditMarketer::wideTable()
     auto cell = [&](QWidget *inside, int r, int c) {
         auto *frame = new QFrame;
         frame->setObjectName(QStringLiteral("permissionCell"));
-        frame->setStyleSheet(QStringLiteral("#permissionCell{border:1px solid %1;}").arg(MyColors::withAlpha(line, 0.35).name(QColor::HexArgb)));
+        frame->setStyleSheet(QStringLiteral("#permissionCell{border:1px solid %1;}")
+                                 .arg(MyColors::withAlpha(line, 0.35).name(QColor::HexArgb)));
         auto *l = new QVBoxLayout(frame);
         l->setContentsMargins(0, 0, 0, 0);
         if (inside)
@@ -334,10 +341,10 @@ QWidget *ActivityAddOrEditMarketer::wideTable()
         cell(get3Option(QStringLiteral("ویرایش ") + noun, QStringLiteral("edit_") + suffix), r, 2);
         ++r;
     }
-    const QList<QWidget *> extra = {get3Option(QStringLiteral("نمایش قیمت خرید"), QStringLiteral("view_buy_price")),
-                                    get3Option(QStringLiteral("نمایش موجودی"), QStringLiteral("view_inventory")),
-                                    get2Option(QStringLiteral("نمایش بخش گزارش گیری"), QStringLiteral("view_report_part")),
-                                    noteBox()};
+    const QList<QWidget *> extra = {
+        get3Option(QStringLiteral("نمایش قیمت خرید"), QStringLiteral("view_buy_price")),
+        get3Option(QStringLiteral("نمایش موجودی"), QStringLiteral("view_inventory")),
+        get2Option(QStringLiteral("نمایش بخش گزارش گیری"), QStringLiteral("view_report_part")), noteBox()};
     for (QWidget *w : extra) {
         cell(nullptr, r, 0);
         cell(w, r, 1);
@@ -353,7 +360,10 @@ QWidget *ActivityAddOrEditMarketer::noteBox()
 {
     MyText::Options o;
     o.size = 13;
-    auto *note = new MyText(QStringLiteral("توجه: در صورتی که مجوز مشاهده بخش گزارش گیری را به کارمند بدهید، تمامی اطلاعات ثبت شده برای کارمند قابل دسترس خواهد بود."), o);
+    auto *note = new MyText(
+        QStringLiteral(
+            "توجه: در صورتی که مجوز مشاهده بخش گزارش گیری را به کارمند بدهید، تمامی اطلاعات ثبت شده برای کارمند قابل دسترس خواهد بود."),
+        o);
     note->setWordWrap(true);
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("reportNote"));
@@ -376,7 +386,8 @@ QWidget *ActivityAddOrEditMarketer::get2Option(const QString &title, const QStri
 
 QWidget *ActivityAddOrEditMarketer::get3Option(const QString &title, const QString &right)
 {
-    return optionRow(title, right, {QStringLiteral("هیچ‌کدام"), QStringLiteral("ثبت توسط کارمند"), QStringLiteral("همه")});
+    return optionRow(title, right,
+                     {QStringLiteral("هیچ‌کدام"), QStringLiteral("ثبت توسط کارمند"), QStringLiteral("همه")});
 }
 
 QWidget *ActivityAddOrEditMarketer::optionRow(const QString &title, const QString &right, const QStringList &choices)
@@ -456,8 +467,9 @@ void ActivityAddOrEditMarketer::save()
                 self->leave();
                 MyPopup::message(QStringLiteral("توجه"), {.desc = QStringLiteral("اطلاعات با موفقیت ذخیره شد.")});
             } else if (body == QLatin1String("userNameExist")) {
-                MyPopup::message(QStringLiteral("توجه"),
-                                 {.desc = QStringLiteral("نام کاربری قبلاً استفاده شده است. لطفا نام کاربری دیگری وارد کنید.")});
+                MyPopup::message(
+                    QStringLiteral("توجه"),
+                    {.desc = QStringLiteral("نام کاربری قبلاً استفاده شده است. لطفا نام کاربری دیگری وارد کنید.")});
             } else {
                 MyPopup::message(QStringLiteral("توجه"), {.desc = QStringLiteral("خطا. لطفا دوباره تلاش کنید.")});
             }
@@ -488,38 +500,44 @@ void ActivityAddOrEditMarketer::remove()
             const Marketers::RemoveReply r = Marketers::parseRemoveReply(reply.body);
             self->leave();
             if (!r.message.isEmpty())
-                MyPopup::dialogAlert(Test::red(QStringLiteral("خطا")),
-                                     {.desc = r.message, .yes = QStringLiteral("باشه"), .yes_work = [] {},
-                                      .title_icon = MyIcons::Kind::Person});
+                MyPopup::dialogAlert(Test::red(QStringLiteral("خطا")), {.desc = r.message,
+                                                                        .yes = QStringLiteral("باشه"),
+                                                                        .yes_work = [] {},
+                                                                        .title_icon = MyIcons::Kind::Person});
             if (r.result == QLatin1String("ok"))
                 MyPopup::dialogAlert(QStringLiteral("حذف کارمند"),
-                                     {.desc = QStringLiteral("حذف کارمند با موفقیت انجام شد."), .yes = QStringLiteral("باشه"),
-                                      .yes_work = [] {}, .title_icon = MyIcons::Kind::Person});
+                                     {.desc = QStringLiteral("حذف کارمند با موفقیت انجام شد."),
+                                      .yes = QStringLiteral("باشه"),
+                                      .yes_work = [] {},
+                                      .title_icon = MyIcons::Kind::Person});
             else
-                MyPopup::dialogAlert(QStringLiteral("خطا"),
-                                     {.desc = QStringLiteral("در فرایند حذف کارمند خطایی رخ داده است. لطفا مجدد تلاش کنید."),
-                                      .yes = QStringLiteral("باشه"), .yes_work = [] {},
-                                      .title_icon = MyIcons::Kind::Warning});
+                MyPopup::dialogAlert(
+                    QStringLiteral("خطا"),
+                    {.desc = QStringLiteral("در فرایند حذف کارمند خطایی رخ داده است. لطفا مجدد تلاش کنید."),
+                     .yes = QStringLiteral("باشه"),
+                     .yes_work = [] {},
+                     .title_icon = MyIcons::Kind::Warning});
         });
     };
-    MyPopup::dialogAlert(title, {.desc = QStringLiteral("آیا برای حذف کارمند مطمئن هستید؟"),
-                                 .yes = QStringLiteral("بله"),
-                                 .no = QStringLiteral("لغو"),
-                                 .yes_work =
-                                     [title, send] {
-                                         // Deferred, so the first dialog has gone before the second opens.
-                                         QMetaObject::invokeMethod(
-                                             QCoreApplication::instance(),
-                                             [title, send] {
-                                                 MyPopup::dialogAlert(
-                                                     title, {.desc = QStringLiteral("با حذف کارمند امکان بازیابی آن وجود نخواهد داشت.\n"
-                                                                                    "آیا برای حذف کارمند مطمئن هستید؟"),
-                                                             .yes = QStringLiteral("بله"),
-                                                             .yes_work = send,
-                                                             .title_icon = MyIcons::Kind::Person});
-                                             },
-                                             Qt::QueuedConnection);
-                                     },
-                                 .no_work = [] {},
-                                 .title_icon = MyIcons::Kind::Person});
+    MyPopup::dialogAlert(
+        title, {.desc = QStringLiteral("آیا برای حذف کارمند مطمئن هستید؟"),
+                .yes = QStringLiteral("بله"),
+                .no = QStringLiteral("لغو"),
+                .yes_work =
+                    [title, send] {
+                        // Deferred, so the first dialog has gone before the second opens.
+                        QMetaObject::invokeMethod(
+                            QCoreApplication::instance(),
+                            [title, send] {
+                                MyPopup::dialogAlert(
+                                    title, {.desc = QStringLiteral("با حذف کارمند امکان بازیابی آن وجود نخواهد داشت.\n"
+                                                                   "آیا برای حذف کارمند مطمئن هستید؟"),
+                                            .yes = QStringLiteral("بله"),
+                                            .yes_work = send,
+                                            .title_icon = MyIcons::Kind::Person});
+                            },
+                            Qt::QueuedConnection);
+                    },
+                .no_work = [] {},
+                .title_icon = MyIcons::Kind::Person});
 }

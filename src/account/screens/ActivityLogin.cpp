@@ -132,7 +132,8 @@ void ActivityLogin::showRetry(Common::ServerReach reach)
     // A network that is down gets the no-network picture; a server that is missing or silent
     // is no fault of the network.
     const MyIcons::Kind icon = reach == Common::ServerReach::NoNetwork ? MyIcons::Kind::WifiOff : MyIcons::Kind::Info;
-    m_retry = Common::tryAgain(text, [this] { login(); }, icon, QString(), [this] { closeRetry(); });
+    m_retry = Common::tryAgain(
+        text, [this] { login(); }, icon, QString(), [this] { closeRetry(); });
     m_retry->setObjectName(QStringLiteral("loginRetryView"));
     m_stack->addWidget(m_retry);
     m_stack->setCurrentWidget(m_retry);
@@ -160,9 +161,15 @@ QIcon platformIcon(ActiveSessions::PlatformKind k)
     MyIcons::Kind kind = MyIcons::Kind::Devices;
     switch (k) {
     case ActiveSessions::PlatformKind::Phone:
-    case ActiveSessions::PlatformKind::Handset: kind = MyIcons::Kind::Phone; break;
-    case ActiveSessions::PlatformKind::Desktop: kind = MyIcons::Kind::Devices; break;
-    case ActiveSessions::PlatformKind::Other: kind = MyIcons::Kind::Info; break;
+    case ActiveSessions::PlatformKind::Handset:
+        kind = MyIcons::Kind::Phone;
+        break;
+    case ActiveSessions::PlatformKind::Desktop:
+        kind = MyIcons::Kind::Devices;
+        break;
+    case ActiveSessions::PlatformKind::Other:
+        kind = MyIcons::Kind::Info;
+        break;
     }
     return MyIcons::icon(kind, MyColors::text_black(), 22);
 }
@@ -201,7 +208,9 @@ QWidget *_buildActiveSessionCard(const SessionRecord &record, std::function<void
         return o;
     }());
     lines->addWidget(device);
-    MyText *platform = line(record.platform.trimmed().isEmpty() ? unknown : Platform::shownName(record.platform.trimmed()), false, MyColors::text_gray(), 12);
+    MyText *platform =
+        line(record.platform.trimmed().isEmpty() ? unknown : Platform::shownName(record.platform.trimmed()), false,
+             MyColors::text_gray(), 12);
     platform->setObjectName(QStringLiteral("platformLine"));
     lines->addWidget(platform);
     top->addLayout(lines, 1);
@@ -232,9 +241,11 @@ MyPopupDialog *_confirmRemoveSession(const QString &deviceLine, std::function<vo
 {
     return MyPopup::dialogAlert(
         QStringLiteral("خروج از دستگاه دیگر؟"),
-        {.desc = QStringLiteral("با تأیید شما، دسترسی این دستگاه به حساب کاربری قطع می‌شود. سپس می‌توانید وارد "
-                                "حساب کاربری شوید.\n")
-                 + deviceLine,
+        {.desc =
+             QStringLiteral(
+                 "با تأیید شما، دسترسی این دستگاه به حساب کاربری قطع می‌شود. سپس می‌توانید وارد "
+                 "حساب کاربری شوید.\n")
+             + deviceLine,
          .yes = QStringLiteral("خروج از این دستگاه"),
          .no = QStringLiteral("انصراف"),
          .yes_work = std::move(onConfirm),
@@ -248,9 +259,11 @@ MyPopupDialog *_showActiveSessionsDialog(SignInFlow *flow, const QList<SessionRe
     auto *body = new QWidget;
     body->setLayoutDirection(Qt::RightToLeft);
     auto *col = new QVBoxLayout(body);
-    col->addWidget(line(QStringLiteral("برای ادامه، یکی از دستگاه‌های زیر را انتخاب کنید و دکمهٔ «خروج از این دستگاه» "
-                                       "را بزنید."),
-                        false, MyColors::text_white(), 12));
+    col->addWidget(line(
+        QStringLiteral(
+            "برای ادامه، یکی از دستگاه‌های زیر را انتخاب کنید و دکمهٔ «خروج از این دستگاه» "
+            "را بزنید."),
+        false, MyColors::text_white(), 12));
     auto *tip = new QFrame;
     tip->setObjectName(QStringLiteral("sessionTip"));
     tip->setStyleSheet(

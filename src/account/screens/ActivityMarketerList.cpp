@@ -175,8 +175,15 @@ void ActivityMarketerList::build()
 QWidget *ActivityMarketerList::row(const Marketers::ListEntry &entry)
 {
     QPointer<ActivityMarketerList> self(this);
-    auto *r = new EntryRow([self, id = entry.id] { if (self) self->openEditor(id, true); },
-                           [self, entry] { if (self) self->openBottomSheet(entry); });
+    auto *r = new EntryRow(
+        [self, id = entry.id] {
+            if (self)
+                self->openEditor(id, true);
+        },
+        [self, entry] {
+            if (self)
+                self->openBottomSheet(entry);
+        });
     const QColor card = MyColors::isColorDark(MyColors::bg_light()) ? MyColors::bg_gray() : MyColors::bg_white();
     r->setStyleSheet(QStringLiteral("#marketerRow{background:%1;border-radius:12px;}").arg(card.name()));
     auto *h = new QHBoxLayout(r);
@@ -215,7 +222,10 @@ QWidget *ActivityMarketerList::row(const Marketers::ListEntry &entry)
     for (QLabel *l : {static_cast<QLabel *>(name), static_cast<QLabel *>(user), static_cast<QLabel *>(seen)})
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
     h->addLayout(lines, 1);
-    auto *more = new MyIconButtonSmall([self, entry] { if (self) self->openBottomSheet(entry); });
+    auto *more = new MyIconButtonSmall([self, entry] {
+        if (self)
+            self->openBottomSheet(entry);
+    });
     more->setObjectName(QStringLiteral("marketerMore"));
     h->addWidget(more);
     return r;

@@ -51,7 +51,8 @@ QToolButton *iconButton(MyIcons::Kind icon, const QString &tip, const QString &n
     return b;
 }
 
-MyText *text(const QString &t, bool bold = false, double size = 0, Qt::Alignment align = Qt::AlignLeading | Qt::AlignVCenter)
+MyText *text(const QString &t, bool bold = false, double size = 0,
+             Qt::Alignment align = Qt::AlignLeading | Qt::AlignVCenter)
 {
     MyText::Options o;
     o.bold = bold;
@@ -131,9 +132,10 @@ void ActivitySalesCooperation::build()
     col->setContentsMargins(8, 8, 8, 8);
     col->setSpacing(10);
     col->addWidget(text(QStringLiteral("کسب درآمد دایمی و پایدار"), true));
-    col->addWidget(text(QStringLiteral("جهت همکاری در فروش اپلیکیشن #، لینک زیر را کپی کرده و برای دوستان یا همکاران خود ارسال کنید. "
-                                       "در صورت خرید اشتراک توسط کاربران معرفی شده، برای شما پورسانت اعمال خواهد شد.")
-                            .replace(u'#', S::app_name())));
+    col->addWidget(text(
+        QStringLiteral("جهت همکاری در فروش اپلیکیشن #، لینک زیر را کپی کرده و برای دوستان یا همکاران خود ارسال کنید. "
+                       "در صورت خرید اشتراک توسط کاربران معرفی شده، برای شما پورسانت اعمال خواهد شد.")
+            .replace(u'#', S::app_name())));
 
     auto *invite = new QWidget;
     auto *ih = new QHBoxLayout(invite);
@@ -142,10 +144,10 @@ void ActivitySalesCooperation::build()
     link->setObjectName(QStringLiteral("inviteLink"));
     link->setTextInteractionFlags(Qt::TextSelectableByMouse);
     ih->addWidget(link, 1);
-    auto *share = iconButton(MyIcons::Kind::Share, QStringLiteral("اشتراک‌گذاری"), QStringLiteral("shareInvite"));
-    connect(share, &QToolButton::clicked, this, [this] {
-        ShareSheet::shareText(this, m_info.inviteLink, m_info.inviteLink);
-    });
+    auto *share =
+        iconButton(MyIcons::Kind::Share, QStringLiteral("اشتراک‌گذاری"), QStringLiteral("shareInvite"));
+    connect(share, &QToolButton::clicked, this,
+            [this] { ShareSheet::shareText(this, m_info.inviteLink, m_info.inviteLink); });
     ih->addWidget(share);
     auto *copy = iconButton(MyIcons::Kind::Copy, QStringLiteral("کپی لینک"), QStringLiteral("copyInvite"));
     connect(copy, &QToolButton::clicked, this, [this] { Common::copyToClipboard(m_info.inviteLink); });
@@ -201,22 +203,16 @@ void ActivitySalesCooperation::openSettings()
 {
     QPointer<ActivitySalesCooperation> self(this);
     QList<BottomSheetStruct> rows;
-    rows.append({.title = QStringLiteral("اطلاعات حساب بانکی"),
-                 .icon = MyIcons::Kind::CreditCard,
-                 .onClick =
-                     [self] {
-                         MyPopup::closeTopmost();
-                         if (self)
-                             self->openCardDialog();
-                     }});
-    rows.append({.title = QStringLiteral("درخواست برداشت"),
-                 .icon = MyIcons::Kind::Add,
-                 .onClick =
-                     [self] {
-                         MyPopup::closeTopmost();
-                         if (self)
-                             self->requestPayout();
-                     }});
+    rows.append({.title = QStringLiteral("اطلاعات حساب بانکی"), .icon = MyIcons::Kind::CreditCard, .onClick = [self] {
+                     MyPopup::closeTopmost();
+                     if (self)
+                         self->openCardDialog();
+                 }});
+    rows.append({.title = QStringLiteral("درخواست برداشت"), .icon = MyIcons::Kind::Add, .onClick = [self] {
+                     MyPopup::closeTopmost();
+                     if (self)
+                         self->requestPayout();
+                 }});
     MyPopup::listAlert(rows, {.title = QString(), .title_icon = MyIcons::Kind::Settings});
 }
 
@@ -257,8 +253,12 @@ void ActivitySalesCooperation::openCardDialog()
     holder->setText(m_info.cardHolder);
     col->addWidget(holder);
     QPointer<ActivitySalesCooperation> self(this);
-    auto *apply = new MyBtn([self, card, holder] { if (self) self->registerCard(card, holder); }, QStringLiteral("ثبت"),
-                            {.type = 3});
+    auto *apply = new MyBtn(
+        [self, card, holder] {
+            if (self)
+                self->registerCard(card, holder);
+        },
+        QStringLiteral("ثبت"), {.type = 3});
     apply->setObjectName(QStringLiteral("applyCard"));
     col->addWidget(apply);
     const int room = Common::hostWindow() ? Common::hostWindow()->width() - 40 : 400;
@@ -274,11 +274,13 @@ void ActivitySalesCooperation::registerCard(MyEditText *cardField, MyEditText *h
     const QString card = cardField->text();
     const QString holder = holderField->text();
     if (!SalesCooperation::isCardAcceptable(card)) {
-        Common::showSnackBar(QStringLiteral("شماره کارت نامعتبر می‌باشد."), MyIcons::Kind::Warning);
+        Common::showSnackBar(QStringLiteral("شماره کارت نامعتبر می‌باشد."),
+                             MyIcons::Kind::Warning);
         return;
     }
     if (holder.size() < 2) {
-        Common::showSnackBar(QStringLiteral("نام دارنده حساب الزامی می‌باشد."), MyIcons::Kind::Warning);
+        Common::showSnackBar(QStringLiteral("نام دارنده حساب الزامی می‌باشد."),
+                             MyIcons::Kind::Warning);
         return;
     }
     if (m_cardSending)
@@ -298,8 +300,9 @@ void ActivitySalesCooperation::registerCard(MyEditText *cardField, MyEditText *h
         }
         if (reply.isOk() && reply.text() != QLatin1String("error"))
             return;
-        Common::showSnackBar(QStringLiteral("ثبت اطلاعات حساب بانکی با خطا مواجه شد. لطفا چند لحظه صبر کنید و دوباره اقدام کنید."),
-                             MyIcons::Kind::Warning);
+        Common::showSnackBar(
+            QStringLiteral("ثبت اطلاعات حساب بانکی با خطا مواجه شد. لطفا چند لحظه صبر کنید و دوباره اقدام کنید."),
+            MyIcons::Kind::Warning);
     });
 }
 
@@ -320,6 +323,7 @@ void ActivitySalesCooperation::requestPayout()
                              {.desc = QStringLiteral("درخواست شما برای تسویه حساب با موفقیت ثبت شد.")});
             return;
         }
-        Common::showSnackBar(QStringLiteral("ثبت درخواست برداشت با خطا مواجه شد. لطفا دوباره تلاش کنید."), MyIcons::Kind::Warning);
+        Common::showSnackBar(QStringLiteral("ثبت درخواست برداشت با خطا مواجه شد. لطفا دوباره تلاش کنید."),
+                             MyIcons::Kind::Warning);
     });
 }

@@ -77,12 +77,14 @@ ActivityVerify::ActivityVerify(QWidget *parent) : QWidget(parent)
     picture->setPixmap(AssetPicture::toHeight(QStringLiteral("assets/images/sms.png"), 70));
     picture->setAlignment(Qt::AlignCenter);
     picture->setFixedSize(130, 130);
-    picture->setStyleSheet(QStringLiteral("#verifyPicture{background:%1;border-radius:65px;}").arg(MyColors::color_primary().name()));
+    picture->setStyleSheet(
+        QStringLiteral("#verifyPicture{background:%1;border-radius:65px;}").arg(MyColors::color_primary().name()));
     col->addWidget(picture, 0, Qt::AlignHCenter);
 
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("verifyNumberCard"));
-    card->setStyleSheet(QStringLiteral("#verifyNumberCard{background:%1;border-radius:10px;}").arg(MyColors::bg_white().name()));
+    card->setStyleSheet(
+        QStringLiteral("#verifyNumberCard{background:%1;border-radius:10px;}").arg(MyColors::bg_white().name()));
     auto *cardRow = new QVBoxLayout(card);
     m_number = centred(QString());
     m_number->setObjectName(QStringLiteral("verifyNumber"));
@@ -131,10 +133,7 @@ void ActivityVerify::redraw()
     m_resend->setVisible(m_remaining == 0 && !m_asking);
 }
 
-void ActivityVerify::startTimer()
-{
-    m_timer->start();
-}
+void ActivityVerify::startTimer() { m_timer->start(); }
 
 void ActivityVerify::showRetry()
 {

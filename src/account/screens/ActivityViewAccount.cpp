@@ -91,24 +91,30 @@ void ActivityViewAccount::build()
             mark->setObjectName(QStringLiteral("serverMark"));
             mark->setAlignment(Qt::AlignCenter);
             mark->setFixedSize(24, 24);
-            mark->setStyleSheet(QStringLiteral("QLabel{border:2px solid %1;border-radius:12px;color:%1;font-weight:bold;}")
-                                    .arg(MyColors::text_gray().name()));
+            mark->setStyleSheet(
+                QStringLiteral("QLabel{border:2px solid %1;border-radius:12px;color:%1;font-weight:bold;}")
+                    .arg(MyColors::text_gray().name()));
             m_mark = mark;
             col->addWidget(new MyTextView({.value = QStringLiteral("<bold>") + m_storeName + QStringLiteral("<//bold>"),
                                            .label = S::store_name(),
                                            .prefixIcon = iconLabel(MyIcons::Kind::Store),
                                            .suffixIcon = mark}));
-            col->addWidget(new MyTextView({.value = QStringLiteral("<bold>") + Login::getLoginUserName() + QStringLiteral("<//bold>"),
-                                           .label = S::username(),
-                                           .prefixIcon = iconLabel(MyIcons::Kind::Person)}));
+            col->addWidget(new MyTextView(
+                {.value = QStringLiteral("<bold>") + Login::getLoginUserName() + QStringLiteral("<//bold>"),
+                 .label = S::username(),
+                 .prefixIcon = iconLabel(MyIcons::Kind::Person)}));
             MyBtn *verify = nullptr;
             if (!Login::isLogAsMarketer()) {
                 const QColor c = m_mobileValid ? MyColors::green() : MyColors::text_black();
-                verify = new MyBtn([self] { if (self) self->verifyMobile(); },
-                                   m_mobileValid ? QStringLiteral("تایید شده") : QStringLiteral("تایید شماره موبایل"),
-                                   {.icon = m_mobileValid ? MyIcons::Kind::Verified : MyIcons::Kind::Phone,
-                                    .text_color = c,
-                                    .type = 6});
+                verify = new MyBtn(
+                    [self] {
+                        if (self)
+                            self->verifyMobile();
+                    },
+                    m_mobileValid ? QStringLiteral("تایید شده") : QStringLiteral("تایید شماره موبایل"),
+                    {.icon = m_mobileValid ? MyIcons::Kind::Verified : MyIcons::Kind::Phone,
+                     .text_color = c,
+                     .type = 6});
                 verify->setObjectName(QStringLiteral("verifyMobileButton"));
             }
             m_verify = verify;
@@ -132,8 +138,12 @@ void ActivityViewAccount::build()
             h->addStretch(1);
             h->addWidget(content, 100);
             h->addStretch(1);
-            next = MyScaffold::getViewUi([self] { if (self) self->openEditor(true); }, {centring}, this,
-                                         S::view_account(), o);
+            next = MyScaffold::getViewUi(
+                [self] {
+                    if (self)
+                        self->openEditor(true);
+                },
+                {centring}, this, S::view_account(), o);
         }
     }
     if (next == m_shown)
@@ -232,9 +242,11 @@ void ActivityViewAccount::verifyMobile()
     QPointer<ActivityViewAccount> self(this);
     MyPopup::dialogAlert(
         QStringLiteral("مالکیت حساب کاربری"),
-        {.desc = QStringLiteral("مالکیت حساب کاربری صرفاً بر اساس شماره موبایل تأیید شده مشخص می‌شود.\n"
-                                "آیا شماره موبایل زیر صحیح می‌باشد؟\n<bold>")
-                 + m_mobile + QStringLiteral("<//bold>"),
+        {.desc =
+             QStringLiteral(
+                 "مالکیت حساب کاربری صرفاً بر اساس شماره موبایل تأیید شده مشخص می‌شود.\n"
+                 "آیا شماره موبایل زیر صحیح می‌باشد؟\n<bold>")
+             + m_mobile + QStringLiteral("<//bold>"),
          .yes = QStringLiteral("بله"),
          .no = QStringLiteral("خیر. ویرایش شماره"),
          .yes_work =
@@ -266,7 +278,8 @@ void ActivityViewAccount::openBottomSheet()
         if (self)
             self->openEditor(true);
     });
-    rows << row(QStringLiteral("نشست‌های فعال"), MyIcons::Kind::Devices, [] { Common::openActivity(new ActivitySessions); });
+    rows << row(QStringLiteral("نشست‌های فعال"), MyIcons::Kind::Devices,
+                [] { Common::openActivity(new ActivitySessions); });
     if (!Login::isLogAsMarketer())
         rows << row(QStringLiteral("همکاری در فروش"), MyIcons::Kind::Percent,
                     [] { ScreenHooks::open(QStringLiteral("ActivitySalesCooperation")); });

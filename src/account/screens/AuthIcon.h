@@ -6,8 +6,24 @@
 #include <QIcon>
 
 // Icons of the welcome, sign-in and sign-up pages, drawn from the program's vector paths.
-enum class AuthIcon { Person, Lock, SignIn, Phone, AddPerson, Back, Clear, Eye, EyeOff, Devices, Info, Clock, SignOut,
-                      Store, LockRepeat, Save };
+enum class AuthIcon {
+    Person,
+    Lock,
+    SignIn,
+    Phone,
+    AddPerson,
+    Back,
+    Clear,
+    Eye,
+    EyeOff,
+    Devices,
+    Info,
+    Clock,
+    SignOut,
+    Store,
+    LockRepeat,
+    Save
+};
 
 QIcon authIcon(AuthIcon which, const QColor &color, int size = 20);
 

@@ -37,8 +37,10 @@ MobileSignIn *of(ActivityLogin *login)
             };
             rows << row;
         }
-        MyPopup::listAlert(rows, {.title = QStringLiteral("لیست حساب کاربری"),
-                                  .desc = QStringLiteral("برای ورود، یکی از حساب‌های کاربری را انتخاب کنید.")});
+        MyPopup::listAlert(
+            rows, {.title = QStringLiteral("لیست حساب کاربری"),
+                   .desc = QStringLiteral(
+                       "برای ورود، یکی از حساب‌های کاربری را انتخاب کنید.")});
     };
     ui.fill = [screen](const QString &userName, const QString &password) {
         if (!screen)

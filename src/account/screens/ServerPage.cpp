@@ -82,15 +82,19 @@ void ServerPage::showRetry(const QString &text, MyIcons::Kind icon, const QStrin
         text,
         [self, retry] {
             // Deferred: the button that was clicked belongs to the view that goes away.
-            QMetaObject::invokeMethod(self, [self, retry] {
-                if (!self)
-                    return;
-                self->drop(self->m_retry);
-                if (retry)
-                    retry();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self,
+                [self, retry] {
+                    if (!self)
+                        return;
+                    self->drop(self->m_retry);
+                    if (retry)
+                        retry();
+                },
+                Qt::QueuedConnection);
         },
-        icon, title, [self] {
+        icon, title,
+        [self] {
             if (self)
                 Common::closePage(self);
         });
@@ -115,9 +119,10 @@ QPushButton *ServerPage::floatingButton(QWidget *page, MyIcons::Kind icon, const
     const QColor fg = MyColors::textOn(MyColors::color_attention());
     b->setIcon(MyIcons::icon(icon, fg, 20));
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:22px;padding:10px 18px;"
-                                    "font-weight:bold;}")
-                         .arg(MyColors::color_attention().name(), fg.name()));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:22px;padding:10px 18px;"
+                       "font-weight:bold;}")
+            .arg(MyColors::color_attention().name(), fg.name()));
     new CornerKeeper(b, page);
     return b;
 }

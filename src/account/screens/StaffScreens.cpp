@@ -30,23 +30,27 @@ void refreshStaleTotals()
 
 void install()
 {
-    ScreenHooks::set(QStringLiteral("ActivityMarketerList"), [](const ScreenHooks::Args &, std::function<void()> onClose) {
-        Common::openActivity(new ActivityMarketerList, std::move(onClose));
-    });
-    ScreenHooks::set(QStringLiteral("ActivityAddOrEditMarketer"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        Common::openActivity(new ActivityAddOrEditMarketer(args.value(QStringLiteral("marketer_id")).toLongLong()),
-                             std::move(onClose));
-    });
+    ScreenHooks::set(QStringLiteral("ActivityMarketerList"),
+                     [](const ScreenHooks::Args &, std::function<void()> onClose) {
+                         Common::openActivity(new ActivityMarketerList, std::move(onClose));
+                     });
+    ScreenHooks::set(
+        QStringLiteral("ActivityAddOrEditMarketer"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+            Common::openActivity(new ActivityAddOrEditMarketer(args.value(QStringLiteral("marketer_id")).toLongLong()),
+                                 std::move(onClose));
+        });
     ScreenHooks::set(QStringLiteral("ActivityMessage"), [](const ScreenHooks::Args &, std::function<void()> onClose) {
         Common::openActivity(new ActivityMessage, std::move(onClose));
     });
-    ScreenHooks::set(QStringLiteral("ActivitySalesCooperation"), [](const ScreenHooks::Args &, std::function<void()> onClose) {
-        Common::openActivity(new ActivitySalesCooperation, std::move(onClose));
-    });
+    ScreenHooks::set(QStringLiteral("ActivitySalesCooperation"),
+                     [](const ScreenHooks::Args &, std::function<void()> onClose) {
+                         Common::openActivity(new ActivitySalesCooperation, std::move(onClose));
+                     });
     // The dashboard's check: its closing routine runs once the count is stored.
-    ScreenHooks::set(QStringLiteral("ActivityMessage.checkNewMessage"), [](const ScreenHooks::Args &, std::function<void()> onClose) {
-        ServerMessages::checkNewMessage(QCoreApplication::instance(), std::move(onClose));
-    });
+    ScreenHooks::set(QStringLiteral("ActivityMessage.checkNewMessage"),
+                     [](const ScreenHooks::Args &, std::function<void()> onClose) {
+                         ServerMessages::checkNewMessage(QCoreApplication::instance(), std::move(onClose));
+                     });
 }
 
 } // namespace StaffScreens

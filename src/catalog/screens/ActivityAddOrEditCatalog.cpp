@@ -54,7 +54,10 @@ ActivityAddOrEditCatalog::ActivityAddOrEditCatalog(qint64 catalogId, QWidget *pa
     bar.type = 1;
     bar.title = m_edit ? QStringLiteral("ویرایش کاتالوگ") : QStringLiteral("کاتالوگ جدید");
     bar.desc = bar.title;
-    bar.onClose = [self] { if (self) Common::closePage(self); };
+    bar.onClose = [self] {
+        if (self)
+            Common::closePage(self);
+    };
     col->addWidget(new MyAppBar(bar));
 
     auto *panel = new RoundPanel(MyColors::bg_white(), 10);
@@ -71,8 +74,8 @@ ActivityAddOrEditCatalog::ActivityAddOrEditCatalog(qint64 catalogId, QWidget *pa
     MyText::Options bold;
     bold.bold = true;
     priceRow->addWidget(new MyText(QStringLiteral("نمایش قیمت فروش: "), bold));
-    m_price = new SegmentedControl({QStringLiteral("قیمت فروش اول"), QStringLiteral("قیمت فروش دوم")}, QStringLiteral("catalogPrice"),
-                                   [] { return MyColors::color_primary(); });
+    m_price = new SegmentedControl({QStringLiteral("قیمت فروش اول"), QStringLiteral("قیمت فروش دوم")},
+                                   QStringLiteral("catalogPrice"), [] { return MyColors::color_primary(); });
     connect(m_price, &SegmentedControl::clicked, this, [this](int i) { setPriceColumn(i); });
     priceRow->addWidget(m_price, 1);
     pc->addLayout(priceRow);
@@ -83,18 +86,30 @@ ActivityAddOrEditCatalog::ActivityAddOrEditCatalog(qint64 catalogId, QWidget *pa
         o.onChanged = std::move(changed);
         return new MyCheckBox(o);
     };
-    m_onlyBox = box(QStringLiteral("فقط کالاهای موجود نمایش داده شود"), [self](bool on) { if (self) self->setOnlyAvailable(on); });
-    m_orderBox = box(QStringLiteral("امکان سفارش گیری از کالاهای ناموجود"), [self](bool on) { if (self) self->setOrderUnavailable(on); });
-    m_unlimitedBox = box(QStringLiteral("امکان سفارش نامحدود از هر کالا"), [self](bool on) { if (self) self->setUnlimited(on); });
+    m_onlyBox = box(QStringLiteral("فقط کالاهای موجود نمایش داده شود"), [self](bool on) {
+        if (self)
+            self->setOnlyAvailable(on);
+    });
+    m_orderBox = box(QStringLiteral("امکان سفارش گیری از کالاهای ناموجود"), [self](bool on) {
+        if (self)
+            self->setOrderUnavailable(on);
+    });
+    m_unlimitedBox = box(QStringLiteral("امکان سفارش نامحدود از هر کالا"), [self](bool on) {
+        if (self)
+            self->setUnlimited(on);
+    });
     pc->addWidget(m_onlyBox);
     pc->addWidget(m_orderBox);
     pc->addWidget(m_unlimitedBox);
-    auto *pick = new FilledButton(QStringLiteral("ویرایش کالای کاتالوگ"), MyIcons::Kind::Edit, MyColors::color_primary(),
-                                  MyColors::textOn(MyColors::color_primary()));
+    auto *pick = new FilledButton(QStringLiteral("ویرایش کالای کاتالوگ"), MyIcons::Kind::Edit,
+                                  MyColors::color_primary(), MyColors::textOn(MyColors::color_primary()));
     pick->setObjectName(QStringLiteral("pickItems"));
     pick->setFixedHeight(44);
     pick->setCursor(Qt::PointingHandCursor);
-    connect(pick, &QPushButton::clicked, this, [self] { if (self) self->openPicker(); });
+    connect(pick, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->openPicker();
+    });
     pc->addWidget(pick);
     auto *panelHolder = new QWidget;
     auto *ph = new QVBoxLayout(panelHolder);
@@ -111,14 +126,20 @@ ActivityAddOrEditCatalog::ActivityAddOrEditCatalog(qint64 catalogId, QWidget *pa
             if (const CatalogItems::Row *r = self->m_model->rowAt(row))
                 CatalogItemRows::open(*r);
         },
-        [self](int row) { if (self) self->removeItem(row); });
+        [self](int row) {
+            if (self)
+                self->removeItem(row);
+        });
     m_empty = Common::emptyUi(QStringLiteral("کالایی به کاتالوگ اضافه نشده است."));
     m_stack = new QStackedLayout;
     m_stack->addWidget(m_list);
     m_stack->addWidget(m_empty);
     col->addLayout(m_stack, 1);
 
-    m_save = CatalogItemRows::floatingButton(this, QStringLiteral("ذخیره"), [self] { if (self) self->save(); });
+    m_save = CatalogItemRows::floatingButton(this, QStringLiteral("ذخیره"), [self] {
+        if (self)
+            self->save();
+    });
     rebuild();
 }
 
@@ -186,7 +207,10 @@ void ActivityAddOrEditCatalog::openPicker()
         m_items);
     // Leaving the picker without confirming keeps what was ticked there: shown once it closes.
     if (picker)
-        connect(picker, &QObject::destroyed, this, [self] { if (self) self->rebuild(); });
+        connect(picker, &QObject::destroyed, this, [self] {
+            if (self)
+                self->rebuild();
+        });
 }
 
 void ActivityAddOrEditCatalog::save()

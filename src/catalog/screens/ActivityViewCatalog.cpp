@@ -51,7 +51,10 @@ ActivityViewCatalog::ActivityViewCatalog(qint64 catalogId, QWidget *parent) : QW
     bar.type = 1;
     bar.title = QStringLiteral("مشاهده کاتالوگ");
     bar.desc = bar.title;
-    bar.onClose = [self] { if (self) Common::closePage(self); };
+    bar.onClose = [self] {
+        if (self)
+            Common::closePage(self);
+    };
     col->addWidget(new MyAppBar(bar));
 
     auto *header = new QWidget;
@@ -70,18 +73,23 @@ ActivityViewCatalog::ActivityViewCatalog(qint64 catalogId, QWidget *parent) : QW
     col->addWidget(header);
 
     m_model = new CatalogItemModel(this);
-    m_list = CatalogItemRows::list(m_model, false, [self](int row) {
-        if (!self)
-            return;
-        if (const CatalogItems::Row *r = self->m_model->rowAt(row))
-            CatalogItemRows::open(*r);
-    }, {});
+    m_list = CatalogItemRows::list(m_model, false,
+                                   [self](int row) {
+                                       if (!self)
+                                           return;
+                                       if (const CatalogItems::Row *r = self->m_model->rowAt(row))
+                                           CatalogItemRows::open(*r);
+                                   },
+                                   {});
     m_empty = Common::emptyUi(QStringLiteral("کالایی به کاتالوگ اضافه نشده است."));
     m_stack = new QStackedLayout;
     m_stack->addWidget(m_list);
     m_stack->addWidget(m_empty);
     col->addLayout(m_stack, 1);
-    m_edit = CatalogItemRows::floatingButton(this, QStringLiteral("ویرایش"), [self] { if (self) self->edit(); });
+    m_edit = CatalogItemRows::floatingButton(this, QStringLiteral("ویرایش"), [self] {
+        if (self)
+            self->edit();
+    });
     refresh();
 }
 
@@ -109,7 +117,10 @@ bool ActivityViewCatalog::showsEmpty() const { return m_stack && m_stack->curren
 void ActivityViewCatalog::edit()
 {
     QPointer<ActivityViewCatalog> self(this);
-    ScreenHooks::open(QStringLiteral("ActivityAddOrEditCatalog"), {{Catalog::ID, m_id}}, [self] { if (self) self->refresh(); });
+    ScreenHooks::open(QStringLiteral("ActivityAddOrEditCatalog"), {{Catalog::ID, m_id}}, [self] {
+        if (self)
+            self->refresh();
+    });
 }
 
 void ActivityViewCatalog::resizeEvent(QResizeEvent *event)
@@ -129,15 +140,16 @@ void ActivityViewCatalog::openBottomSheet(const Catalog_i &record, QWidget *cont
                       MyBottomSheet::closeShown();
                       getCatalogLink(id, where);
                   }});
-    items.append({.title = online ? QStringLiteral("غیرفعال کردن لینک آنلاین") : QStringLiteral("فعال کردن لینک آنلاین"),
-                  .icon = online ? MyIcons::Kind::Pause : MyIcons::Kind::PlayCircle,
-                  .onClick = [id, online, where, refresh, afterDelete] {
-                      MyBottomSheet::closeShown();
-                      Catalog::setIsOnline(id, online ? 0 : 1);
-                      if (refresh)
-                          refresh();
-                      openBottomSheet(Catalog::getInstance(id), where, refresh, afterDelete);
-                  }});
+    items.append(
+        {.title = online ? QStringLiteral("غیرفعال کردن لینک آنلاین") : QStringLiteral("فعال کردن لینک آنلاین"),
+         .icon = online ? MyIcons::Kind::Pause : MyIcons::Kind::PlayCircle,
+         .onClick = [id, online, where, refresh, afterDelete] {
+             MyBottomSheet::closeShown();
+             Catalog::setIsOnline(id, online ? 0 : 1);
+             if (refresh)
+                 refresh();
+             openBottomSheet(Catalog::getInstance(id), where, refresh, afterDelete);
+         }});
     items.append({.title = QStringLiteral("نمایش"), .icon = MyIcons::Kind::Edit, .onClick = [id, refresh] {
                       MyBottomSheet::closeShown();
                       ScreenHooks::open(QStringLiteral("ActivityViewCatalog"), {{Catalog::ID, id}}, refresh);
@@ -174,8 +186,10 @@ void ActivityViewCatalog::showLink(const QString &link)
     // copied, shared and drawn as it came in any case.
     LinkDialog::Options o;
     o.copyText = QStringLiteral("کپی لینک");
-    o.code = QrImage::makeRounded(link, 180, AssetPicture::toWidth(QStringLiteral("assets/images/kestrova.png"), 48).toImage(), 24);
-    LinkDialog::show(QStringLiteral("لینک کاتالوگ"), link, ProductOnlineLink::isWebLink(link), true, MyIcons::Kind::Link, o);
+    o.code = QrImage::makeRounded(
+        link, 180, AssetPicture::toWidth(QStringLiteral("assets/images/kestrova.png"), 48).toImage(), 24);
+    LinkDialog::show(QStringLiteral("لینک کاتالوگ"), link, ProductOnlineLink::isWebLink(link), true,
+                     MyIcons::Kind::Link, o);
 }
 
 void ActivityViewCatalog::getCatalogLink(qint64 catalogId, QWidget *context)

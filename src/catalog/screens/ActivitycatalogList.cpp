@@ -34,12 +34,14 @@ void CatalogListModel::setRows(QList<CatalogList::Row> rows)
 
 QString CatalogListModel::titleLine(const CatalogList::Row &row)
 {
-    return row.title + Test::small(QStringLiteral(" (") + QString::number(row.itemCount) + u' ' + QStringLiteral("کالا") + u')');
+    return row.title
+           + Test::small(QStringLiteral(" (") + QString::number(row.itemCount) + u' ' + QStringLiteral("کالا") + u')');
 }
 
 QString CatalogListModel::stateLine(const CatalogList::Row &row)
 {
-    const QString state = row.isOnline == 1 ? Test::green(QStringLiteral("کاتالوگ آنلاین فعال")) : QStringLiteral("کاتالوگ آنلاین غیرفعال");
+    const QString state = row.isOnline == 1 ? Test::green(QStringLiteral("کاتالوگ آنلاین فعال"))
+                                            : QStringLiteral("کاتالوگ آنلاین غیرفعال");
     return state + Common::ageNoteOfMilli(row.insertTimeMilli);
 }
 
@@ -104,11 +106,18 @@ ActivitycatalogList::ActivitycatalogList(QWidget *parent) : QWidget(parent)
     bar.title = QStringLiteral("لیست کاتالوگ ها");
     bar.hintText = QStringLiteral("جستجو در کاتالوگ‌ها");
     bar.className = objectName();
-    bar.mChange = [self] { if (self) self->filter(); };
+    bar.mChange = [self] {
+        if (self)
+            self->filter();
+    };
     m_bar = new MyAppBar(bar);
     col->addWidget(m_bar);
-    col->addWidget(new MyHelpBox(QStringLiteral("کاتالوگ، لیستی از کالاها می‌باشد که می‌توانید در بخش سفارش‌گیری استفاده کنید.")
-                                 + u'\n' + QStringLiteral("در این قسمت می‌توایند چندین کاتالوگ کالا ثبت کنید ")));
+    col->addWidget(new MyHelpBox(
+        QStringLiteral(
+            "کاتالوگ، لیستی از کالاها می‌باشد که می‌توانید در بخش سفارش‌گیری استفاده کنید.")
+        + u'\n'
+        + QStringLiteral(
+            "در این قسمت می‌توایند چندین کاتالوگ کالا ثبت کنید ")));
 
     m_model = new CatalogListModel(this);
     m_view = new QListView;
@@ -118,16 +127,33 @@ ActivitycatalogList::ActivitycatalogList(QWidget *parent) : QWidget(parent)
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setSelectionMode(QAbstractItemView::NoSelection);
     CatalogRows::style(m_view);
-    CatalogRows::connect(m_view, [self](int row) { if (self) self->openItem(row); },
-                         [self](int row) { if (self) self->openSheet(row); });
+    CatalogRows::connect(
+        m_view,
+        [self](int row) {
+            if (self)
+                self->openItem(row);
+        },
+        [self](int row) {
+            if (self)
+                self->openSheet(row);
+        });
     m_empty = Common::emptyUi();
     m_stack = new QStackedLayout;
     m_stack->addWidget(m_view);
     m_stack->addWidget(m_empty);
     col->addLayout(m_stack, 1);
-    PullToRefresh::watch(m_view, [self] { if (self) self->readData(); });
-    PullToRefresh::watch(m_empty, [self] { if (self) self->readData(); });
-    m_add = CatalogItemRows::floatingButton(this, QStringLiteral("کاتالوگ جدید"), [self] { if (self) self->addCatalog(); });
+    PullToRefresh::watch(m_view, [self] {
+        if (self)
+            self->readData();
+    });
+    PullToRefresh::watch(m_empty, [self] {
+        if (self)
+            self->readData();
+    });
+    m_add = CatalogItemRows::floatingButton(this, QStringLiteral("کاتالوگ جدید"), [self] {
+        if (self)
+            self->addCatalog();
+    });
     readData();
 }
 
@@ -167,14 +193,20 @@ void ActivitycatalogList::openSheet(int shownRow)
     if (shownRow < 0 || shownRow >= m_shown.size())
         return;
     QPointer<ActivitycatalogList> self(this);
-    const auto reload = [self] { if (self) self->readData(); };
+    const auto reload = [self] {
+        if (self)
+            self->readData();
+    };
     ActivityViewCatalog::openBottomSheet(Catalog::getInstance(m_shown.at(shownRow).id), this, reload, reload);
 }
 
 void ActivitycatalogList::addCatalog()
 {
     QPointer<ActivitycatalogList> self(this);
-    ScreenHooks::open(QStringLiteral("ActivityAddOrEditCatalog"), {{Catalog::ID, qint64(0)}}, [self] { if (self) self->readData(); });
+    ScreenHooks::open(QStringLiteral("ActivityAddOrEditCatalog"), {{Catalog::ID, qint64(0)}}, [self] {
+        if (self)
+            self->readData();
+    });
 }
 
 void ActivitycatalogList::resizeEvent(QResizeEvent *event)

@@ -33,7 +33,10 @@ QVariant CatalogItemModel::data(const QModelIndex &index, int role) const
 }
 
 // Clear of the list's row counter in the upper left corner.
-QRect CatalogItemDelegate::deleteRect(const QRect &row) { return QRect(row.left() + 34, row.center().y() - 16, 32, 32); }
+QRect CatalogItemDelegate::deleteRect(const QRect &row)
+{
+    return QRect(row.left() + 34, row.center().y() - 16, 32, 32);
+}
 
 QSize CatalogItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
@@ -81,7 +84,8 @@ namespace {
 class CatalogItemClicks : public QObject
 {
 public:
-    CatalogItemClicks(QListView *view, CatalogItemDelegate *delegate, std::function<void(int)> open, std::function<void(int)> remove)
+    CatalogItemClicks(QListView *view, CatalogItemDelegate *delegate, std::function<void(int)> open,
+                      std::function<void(int)> remove)
         : QObject(view), m_view(view), m_delegate(delegate), m_open(std::move(open)), m_remove(std::move(remove))
     {
         view->viewport()->installEventFilter(this);
@@ -101,7 +105,8 @@ protected:
         const CatalogItems::Row *row = i.isValid() ? model->rowAt(i.row()) : nullptr;
         if (!row)
             return false;
-        const bool onDelete = m_delegate->hasDelete(*row) && CatalogItemDelegate::deleteRect(m_view->visualRect(i)).contains(at);
+        const bool onDelete =
+            m_delegate->hasDelete(*row) && CatalogItemDelegate::deleteRect(m_view->visualRect(i)).contains(at);
         const auto &action = onDelete ? m_remove : m_open;
         if (action)
             action(i.row());

@@ -22,7 +22,10 @@ public:
     using QAbstractListModel::QAbstractListModel;
     void setRows(QList<CatalogItems::Row> rows);
     const QList<CatalogItems::Row> &rows() const { return m_rows; }
-    const CatalogItems::Row *rowAt(int row) const { return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr; }
+    const CatalogItems::Row *rowAt(int row) const
+    {
+        return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
+    }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -36,11 +39,14 @@ class CatalogItemDelegate : public QStyledItemDelegate
     Q_OBJECT
 public:
     static constexpr int rowHeight = 64;
-    CatalogItemDelegate(bool deletable, QObject *parent) : QStyledItemDelegate(parent), m_deletable(deletable) {}
+    CatalogItemDelegate(bool deletable, QObject *parent) : QStyledItemDelegate(parent), m_deletable(deletable) { }
 
     // The delete button of a product row, at the row's end.
     static QRect deleteRect(const QRect &row);
-    bool hasDelete(const CatalogItems::Row &row) const { return m_deletable && row.item.kind == CatalogItem::Kind::Product; }
+    bool hasDelete(const CatalogItems::Row &row) const
+    {
+        return m_deletable && row.item.kind == CatalogItem::Kind::Product;
+    }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

@@ -11,23 +11,28 @@ namespace CatalogScreens {
 
 void install()
 {
-    ScreenHooks::set(QStringLiteral("ActivitycatalogList"), [](const ScreenHooks::Args &, std::function<void()> onClose) {
-        Common::openActivity(new ActivitycatalogList, std::move(onClose));
-    });
-    ScreenHooks::set(QStringLiteral("ActivityAddOrEditCatalog"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+    ScreenHooks::set(QStringLiteral("ActivitycatalogList"),
+                     [](const ScreenHooks::Args &, std::function<void()> onClose) {
+                         Common::openActivity(new ActivitycatalogList, std::move(onClose));
+                     });
+    ScreenHooks::set(QStringLiteral("ActivityAddOrEditCatalog"), [](const ScreenHooks::Args &args,
+                                                                    std::function<void()> onClose) {
         Common::openActivity(new ActivityAddOrEditCatalog(args.value(Catalog::ID).toLongLong()), std::move(onClose));
     });
-    ScreenHooks::set(QStringLiteral("ActivityViewCatalog"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        Common::openActivity(new ActivityViewCatalog(args.value(Catalog::ID).toLongLong()), std::move(onClose));
-    });
+    ScreenHooks::set(
+        QStringLiteral("ActivityViewCatalog"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+            Common::openActivity(new ActivityViewCatalog(args.value(Catalog::ID).toLongLong()), std::move(onClose));
+        });
     // The sheet of one catalogue; the result handler hears "refresh" after a change or a screen
     // opened from it, and "deleted" after a removal. The close callback is not used.
-    ScreenHooks::set(QStringLiteral("ActivityViewCatalog.openBottomSheet"), [](const ScreenHooks::Args &args, std::function<void()>) {
-        const qint64 id = args.value(Catalog::ID).toLongLong();
-        ActivityViewCatalog::openBottomSheet(Catalog::getInstance(id), Common::hostWindow(),
-                                             [args] { ScreenHooks::giveResult(args, QStringLiteral("refresh")); },
-                                             [args] { ScreenHooks::giveResult(args, QStringLiteral("deleted")); });
-    });
+    ScreenHooks::set(QStringLiteral("ActivityViewCatalog.openBottomSheet"),
+                     [](const ScreenHooks::Args &args, std::function<void()>) {
+                         const qint64 id = args.value(Catalog::ID).toLongLong();
+                         ActivityViewCatalog::openBottomSheet(
+                             Catalog::getInstance(id), Common::hostWindow(),
+                             [args] { ScreenHooks::giveResult(args, QStringLiteral("refresh")); },
+                             [args] { ScreenHooks::giveResult(args, QStringLiteral("deleted")); });
+                     });
 }
 
 } // namespace CatalogScreens

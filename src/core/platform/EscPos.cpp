@@ -233,7 +233,7 @@ void UsbTransport::disconnectFrom() { m_path.clear(); }
 
 // --- The manager ---
 
-Manager::Manager(QObject *parent) : QObject(parent) {}
+Manager::Manager(QObject *parent) : QObject(parent) { }
 
 void Manager::addTransport(Transport *transport)
 {
@@ -264,7 +264,8 @@ void Manager::scan(int timeoutMs, Transport::Found found)
         return;
     }
     for (Transport *t : m_transports)
-        t->scan(timeoutMs, [state, found, total = int(m_transports.size())](bool ok, const QList<Device> &devices, const QString &error) {
+        t->scan(timeoutMs, [state, found, total = int(m_transports.size())](bool ok, const QList<Device> &devices,
+                                                                            const QString &error) {
             if (ok)
                 state->devices << devices;
             else {
@@ -280,7 +281,9 @@ void Manager::connectTo(const Device &device, Transport::Done done)
 {
     m_connected = transportFor(device.kind);
     if (!m_connected) {
-        QTimer::singleShot(0, this, [done] { done(false, QStringLiteral("این نوع چاپگر پشتیبانی نمی‌شود.")); });
+        QTimer::singleShot(0, this, [done] {
+            done(false, QStringLiteral("این نوع چاپگر پشتیبانی نمی‌شود."));
+        });
         return;
     }
     m_connected->connectTo(device, std::move(done));

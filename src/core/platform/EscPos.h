@@ -27,8 +27,8 @@ enum class Kind { Usb, Bluetooth, BluetoothLe, Network, Other };
 struct Device
 {
     Kind kind = Kind::Other;
-    QString name;    // "host:port" on the network, the device file's name for USB, the
-                     // Bluetooth device's own name (its address when it has none)
+    QString name; // "host:port" on the network, the device file's name for USB, the
+                  // Bluetooth device's own name (its address when it has none)
     QString address; // the host, the device file's path, or the Bluetooth address
     quint16 port = 0;
 };
@@ -45,7 +45,7 @@ public:
     // grey), centred, sent as consecutive GS v 0 bands and one line feed after the last.
     void image(const QImage &picture, int dots);
     void text(const QString &line); // the line as UTF-8 and a line feed
-    void cut();                     // GS V 48
+    void cut(); // GS V 48
     const QByteArray &bytes() const { return m_bytes; }
 
     // The picture as the printer receives it: white and black, `dots` wide.
@@ -117,7 +117,7 @@ public:
     using Write = std::function<void(const QByteArray &chunk)>;
     ChunkWriter(QByteArray bytes, int chunkSize, Write write, Transport::Done done);
 
-    void start();   // writes the first chunk; no bytes at all are done at once
+    void start(); // writes the first chunk; no bytes at all are done at once
     void written(); // the chunk given last has gone: the next one, or done after the last
     void failed(const QString &error);
     bool finished() const { return m_finished; }

@@ -44,7 +44,7 @@ class BluetoothDiscovery : public QObject
 public:
     using Seen = std::function<void(bool ok, const QList<QBluetoothDeviceInfo> &devices, const QString &error)>;
 
-    QString adapter;                           // empty: the default adapter
+    QString adapter; // empty: the default adapter
     QHash<QString, QBluetoothDeviceInfo> seen; // every device found, by its address
 
     // Asks for the neighbours found within the time. Asks of the same turn share one discovery
@@ -128,8 +128,7 @@ QList<Device> btDevicesOf(const QList<QBluetoothDeviceInfo> &infos, Kind kind)
 
 ChunkWriter::ChunkWriter(QByteArray bytes, int chunkSize, Write write, Transport::Done done)
     : m_bytes(std::move(bytes)), m_size(std::max(1, chunkSize)), m_write(std::move(write)), m_done(std::move(done))
-{
-}
+{ }
 
 int ChunkWriter::chunkSize(int mtu) { return mtu > 23 ? mtu - 3 : 20; }
 
@@ -231,7 +230,8 @@ void BluetoothTransport::send(const QByteArray &bytes, Done done)
     });
     connect(socket, &QBluetoothSocket::disconnected, this, [this, done, answered, pending] {
         if (!std::exchange(*answered, true))
-            answerBtLater(this, done, *pending <= 0, *pending <= 0 ? QString() : QStringLiteral("اتصال به چاپگر قطع شد."));
+            answerBtLater(this, done, *pending <= 0,
+                          *pending <= 0 ? QString() : QStringLiteral("اتصال به چاپگر قطع شد."));
     });
     connect(socket, &QBluetoothSocket::errorOccurred, this, [this, socket, done, answered] {
         if (!std::exchange(*answered, true))
@@ -319,9 +319,10 @@ void BleTransport::connectTo(const Device &device, Done done)
     auto link = std::make_shared<Link>();
     m_link = link;
     link->connected = std::move(done);
-    QLowEnergyController *controller = m_discovery->adapter.isEmpty()
-                                           ? QLowEnergyController::createCentral(info, this)
-                                           : QLowEnergyController::createCentral(info, QBluetoothAddress(m_discovery->adapter), this);
+    QLowEnergyController *controller =
+        m_discovery->adapter.isEmpty()
+            ? QLowEnergyController::createCentral(info, this)
+            : QLowEnergyController::createCentral(info, QBluetoothAddress(m_discovery->adapter), this);
     link->controller = controller;
 
     // The services are looked into one after another until one has a characteristic that takes
@@ -331,34 +332,38 @@ void BleTransport::connectTo(const Device &device, Done done)
         if (!link || link->answered || !link->controller)
             return;
         if (link->toLookAt.isEmpty()) {
-            link->answer(this, false, QStringLiteral("این چاپگر بلوتوث نوشتن را نمی‌پذیرد."));
+            link->answer(this, false,
+                         QStringLiteral("این چاپگر بلوتوث نوشتن را نمی‌پذیرد."));
             return;
         }
-        QLowEnergyService *service = link->controller->createServiceObject(link->toLookAt.takeFirst(), link->controller);
+        QLowEnergyService *service =
+            link->controller->createServiceObject(link->toLookAt.takeFirst(), link->controller);
         if (!service) {
             link->lookAtNext();
             return;
         }
-        connect(service, &QLowEnergyService::stateChanged, this, [this, weak, service](QLowEnergyService::ServiceState state) {
-            const std::shared_ptr<Link> link = weak.lock();
-            if (!link || link->answered || state != QLowEnergyService::RemoteServiceDiscovered)
-                return;
-            for (const QLowEnergyCharacteristic &c : service->characteristics()) {
-                const auto p = c.properties();
-                if (p & (QLowEnergyCharacteristic::Write | QLowEnergyCharacteristic::WriteNoResponse)) {
-                    link->service = service;
-                    link->characteristic = c;
-                    // Acknowledged writes where the printer offers them: each chunk then waits
-                    // for the one before.
-                    link->mode = (p & QLowEnergyCharacteristic::Write) ? QLowEnergyService::WriteWithResponse
-                                                                       : QLowEnergyService::WriteWithoutResponse;
-                    link->answer(this, true, QString());
-                    return;
-                }
-            }
-            service->deleteLater();
-            link->lookAtNext();
-        });
+        connect(service, &QLowEnergyService::stateChanged, this,
+                [this, weak, service](QLowEnergyService::ServiceState state) {
+                    const std::shared_ptr<Link> link = weak.lock();
+                    if (!link || link->answered || state != QLowEnergyService::RemoteServiceDiscovered)
+                        return;
+                    for (const QLowEnergyCharacteristic &c : service->characteristics()) {
+                        const auto p = c.properties();
+                        if (p & (QLowEnergyCharacteristic::Write | QLowEnergyCharacteristic::WriteNoResponse)) {
+                            link->service = service;
+                            link->characteristic = c;
+                            // Acknowledged writes where the printer offers them: each chunk then waits
+                            // for the one before.
+                            link->mode = (p & QLowEnergyCharacteristic::Write)
+                                             ? QLowEnergyService::WriteWithResponse
+                                             : QLowEnergyService::WriteWithoutResponse;
+                            link->answer(this, true, QString());
+                            return;
+                        }
+                    }
+                    service->deleteLater();
+                    link->lookAtNext();
+                });
         connect(service, &QLowEnergyService::errorOccurred, this, [weak, service](QLowEnergyService::ServiceError) {
             const std::shared_ptr<Link> link = weak.lock();
             if (!link)
@@ -380,12 +385,13 @@ void BleTransport::connectTo(const Device &device, Done done)
         link->toLookAt = controller->services();
         link->lookAtNext();
     });
-    connect(controller, &QLowEnergyController::errorOccurred, this, [this, link, controller](QLowEnergyController::Error) {
-        if (link->writer)
-            link->fail(controller->errorString());
-        else
-            link->answer(this, false, controller->errorString());
-    });
+    connect(controller, &QLowEnergyController::errorOccurred, this,
+            [this, link, controller](QLowEnergyController::Error) {
+                if (link->writer)
+                    link->fail(controller->errorString());
+                else
+                    link->answer(this, false, controller->errorString());
+            });
     connect(controller, &QLowEnergyController::disconnected, this, [this, link] {
         if (link->writer)
             link->fail(QStringLiteral("اتصال به چاپگر قطع شد."));

@@ -22,11 +22,15 @@ void later(QObject *context, std::function<void(T)> done, T value)
 QString errorText(QGeoPositionInfoSource::Error e)
 {
     switch (e) {
-    case QGeoPositionInfoSource::AccessError: return QStringLiteral("access to the position was refused");
-    case QGeoPositionInfoSource::ClosedError: return QStringLiteral("the position service was closed");
-    case QGeoPositionInfoSource::UpdateTimeoutError: return QStringLiteral("no position was received in time");
+    case QGeoPositionInfoSource::AccessError:
+        return QStringLiteral("access to the position was refused");
+    case QGeoPositionInfoSource::ClosedError:
+        return QStringLiteral("the position service was closed");
+    case QGeoPositionInfoSource::UpdateTimeoutError:
+        return QStringLiteral("no position was received in time");
     case QGeoPositionInfoSource::NoError:
-    case QGeoPositionInfoSource::UnknownSourceError: break;
+    case QGeoPositionInfoSource::UnknownSourceError:
+        break;
     }
     return QStringLiteral("the position service failed");
 }
@@ -64,16 +68,18 @@ public:
             if (done)
                 done(p);
         };
-        QObject::connect(source, &QGeoPositionInfoSource::positionUpdated, source, [finish](const QGeoPositionInfo &info) {
-            const QGeoCoordinate c = info.coordinate();
-            if (c.isValid())
-                finish(Position{true, c.latitude(), c.longitude(), {}});
-            else
-                finish(Position{false, 0, 0, QStringLiteral("the position service gave no coordinate")});
-        });
-        QObject::connect(source, &QGeoPositionInfoSource::errorOccurred, source, [finish](QGeoPositionInfoSource::Error e) {
-            finish(Position{false, 0, 0, errorText(e)});
-        });
+        QObject::connect(
+            source, &QGeoPositionInfoSource::positionUpdated, source, [finish](const QGeoPositionInfo &info) {
+                const QGeoCoordinate c = info.coordinate();
+                if (c.isValid())
+                    finish(Position{true, c.latitude(), c.longitude(), {}});
+                else
+                    finish(Position{false, 0, 0, QStringLiteral("the position service gave no coordinate")});
+            });
+        QObject::connect(source, &QGeoPositionInfoSource::errorOccurred, source,
+                         [finish](QGeoPositionInfoSource::Error e) {
+                             finish(Position{false, 0, 0, errorText(e)});
+                         });
         source->requestUpdate(kPositionTimeoutMs);
     }
 };

@@ -66,10 +66,7 @@ qint64 physicalMemoryBytes()
     return m.hasMatch() ? m.captured(1).toLongLong() * 1024 : 0;
 }
 
-QString platformName()
-{
-    return QSysInfo::kernelType().toUpper();
-}
+QString platformName() { return QSysInfo::kernelType().toUpper(); }
 
 QString shownName(const QString &name)
 {

@@ -10,10 +10,10 @@
 // QStandardPaths answers otherwise.
 namespace Platform {
 
-QString localAppData();   // per-machine program data (LOCALAPPDATA)
+QString localAppData(); // per-machine program data (LOCALAPPDATA)
 QString roamingAppData(); // roaming program data (APPDATA)
-QString userProfile();    // the user's home (USERPROFILE)
-QString documentsDir();   // the user's documents folder (KESTROVA_DOCUMENTS overrides)
+QString userProfile(); // the user's home (USERPROFILE)
+QString documentsDir(); // the user's documents folder (KESTROVA_DOCUMENTS overrides)
 QString tempDir();
 
 QString computerName();

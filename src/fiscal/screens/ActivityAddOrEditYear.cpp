@@ -78,14 +78,15 @@ void ActivityAddOrEditYear::build()
     MyText::Options warn;
     warn.align = Qt::AlignCenter;
     warn.bold = true;
-    auto *backup = new MyBtn([this] { startBackup(); }, QStringLiteral("پشتیبان‌گیری از اطلاعات"), button);
+    auto *backup =
+        new MyBtn([this] { startBackup(); }, QStringLiteral("پشتیبان‌گیری از اطلاعات"), button);
     backup->setObjectName(QStringLiteral("backup"));
     auto *start = new MyBtn([this] { startClosing(); }, QStringLiteral("شروع فرایند ایجاد دوره مالی جدید"), button);
     start->setObjectName(QStringLiteral("startClosing"));
     QWidget *frame = MyScaffold::getViewUi(
         {},
-        {new MyText(QStringLiteral("قبل از ایجاد دوره مالی جدید حتما از اطلاعات فایل پشتیبان تهیه کنید."), warn), backup,
-         field(m_name, QStringLiteral("عنوان دوره مالی جدید"), "edtName", 1),
+        {new MyText(QStringLiteral("قبل از ایجاد دوره مالی جدید حتما از اطلاعات فایل پشتیبان تهیه کنید."), warn),
+         backup, field(m_name, QStringLiteral("عنوان دوره مالی جدید"), "edtName", 1),
          field(m_info, QStringLiteral("توضیحات بیشتر"), "edtInfo", 3), start},
         this, QStringLiteral("ایجاد دوره مالی جدید"));
     m_col->addWidget(frame);
@@ -124,14 +125,15 @@ void ActivityAddOrEditYear::startClosing()
     ActivityPassword::requestPass([self] {
         if (!self)
             return;
-        MyPopup::dialogAlert(QStringLiteral("ادامه"), {.desc = QStringLiteral("آیا برای ایجاد دوره مالی جدید مطمئن هستید؟"),
-                                                       .yes = S::yes(),
-                                                       .yes_work =
-                                                           [self] {
-                                                               if (self)
-                                                                   self->closeYear();
-                                                           },
-                                                       .no_work = [] {}});
+        MyPopup::dialogAlert(QStringLiteral("ادامه"),
+                             {.desc = QStringLiteral("آیا برای ایجاد دوره مالی جدید مطمئن هستید؟"),
+                              .yes = S::yes(),
+                              .yes_work =
+                                  [self] {
+                                      if (self)
+                                          self->closeYear();
+                                  },
+                              .no_work = [] {}});
     });
 }
 
@@ -140,27 +142,29 @@ void ActivityAddOrEditYear::closeYear()
     Common::wait(this, QStringLiteral("درحال پردازش..."), false);
     QPointer<ActivityAddOrEditYear> self(this);
     // No context: the overlay closes whatever happens to this form meanwhile.
-    FiscalYearClosingService::close(m_info->text(), m_name->text(), nullptr,
-                                    [self](const FiscalYearOutcome<FiscalYearClosingResult> &o) {
-        if (!o.ok())
-            qDebug().noquote() << QStringLiteral("خطا در بستن دوره مالی: ") + o.failure.describe();
-        Common::dismissWait();
-        if (!self)
-            return;
-        if (!o.ok()) {
-            showError(o.failure.isStateError()
-                          ? o.failure.message
-                          : QStringLiteral("دوره مالی ایجاد نشد. هیچ انتقالی ثبت نشده است. لطفاً دوباره تلاش کنید."));
-            return;
-        }
-        Common::closePage(self);
-        MyPopup::message(QStringLiteral("شروع دوره مالی جدید"),
-                         {.desc = o.result->recomputed
-                                      ? QStringLiteral("عملیات با موفقیت به پایان رسید.")
-                                      : QStringLiteral("دوره جدید ایجاد شد، اما بازسازی اطلاعات نمایشی کامل نشد. یکبار "
-                                                       "برنامه را باز و بسته کنید.")});
-        Sync::start();
-    });
+    FiscalYearClosingService::close(
+        m_info->text(), m_name->text(), nullptr, [self](const FiscalYearOutcome<FiscalYearClosingResult> &o) {
+            if (!o.ok())
+                qDebug().noquote() << QStringLiteral("خطا در بستن دوره مالی: ") + o.failure.describe();
+            Common::dismissWait();
+            if (!self)
+                return;
+            if (!o.ok()) {
+                showError(
+                    o.failure.isStateError()
+                        ? o.failure.message
+                        : QStringLiteral("دوره مالی ایجاد نشد. هیچ انتقالی ثبت نشده است. لطفاً دوباره تلاش کنید."));
+                return;
+            }
+            Common::closePage(self);
+            MyPopup::message(
+                QStringLiteral("شروع دوره مالی جدید"),
+                {.desc = o.result->recomputed
+                             ? QStringLiteral("عملیات با موفقیت به پایان رسید.")
+                             : QStringLiteral("دوره جدید ایجاد شد، اما بازسازی اطلاعات نمایشی کامل نشد. یکبار "
+                                              "برنامه را باز و بسته کنید.")});
+            Sync::start();
+        });
 }
 
 void ActivityAddOrEditYear::save()

@@ -98,11 +98,11 @@ void ActivityYear::build()
         r->color = MyColors::text_black();
         return r;
     };
-    QList<QWidget *> currentChildren{MyTableRow::myTable(
-        {line(QStringLiteral("عنوان"), currentLive ? Test::bold(currentRow.name) : QString()),
-         line(QStringLiteral("زمان ایجاد"), currentLive ? currentRow.dateTime : QString()),
-         line(QStringLiteral("اطلاعات بیشتر"), currentLive ? currentRow.info : QString()),
-         line(QStringLiteral("شناسه"), currentLive ? QString::number(currentRow.id) : QString())})};
+    QList<QWidget *> currentChildren{
+        MyTableRow::myTable({line(QStringLiteral("عنوان"), currentLive ? Test::bold(currentRow.name) : QString()),
+                             line(QStringLiteral("زمان ایجاد"), currentLive ? currentRow.dateTime : QString()),
+                             line(QStringLiteral("اطلاعات بیشتر"), currentLive ? currentRow.info : QString()),
+                             line(QStringLiteral("شناسه"), currentLive ? QString::number(currentRow.id) : QString())})};
     if (current == last && last > 0) {
         MyBtn::Options o;
         o.type = 4;
@@ -154,8 +154,8 @@ void ActivityYear::build()
 
     MyBtn::Options closeOptions;
     closeOptions.type = 3;
-    auto *closeYear = new MyBtn([this] { openNewYear(); }, QStringLiteral("بستن دوره مالی فعلی و ایجاد دوره جدید"),
-                                closeOptions);
+    auto *closeYear =
+        new MyBtn([this] { openNewYear(); }, QStringLiteral("بستن دوره مالی فعلی و ایجاد دوره جدید"), closeOptions);
     closeYear->setObjectName(QStringLiteral("closeYear"));
 
     auto *advice = cellText(QStringLiteral("قبل از هر اقدامی، ابتدا بخش راهنما را مطالعه کنید."), Qt::AlignCenter);
@@ -231,9 +231,10 @@ void ActivityYear::switchTo(qint64 yearId)
     QPointer<ActivityYear> self(this);
     MyPopup::dialogAlert(
         QStringLiteral("تغییر به دوره مالی"),
-        {.desc = QStringLiteral("از این قسمت می\u200cتوانید به دوره مالی قبلی وارد شده و معاملات ثبت شده را مشاهده کنید. "
-                                "دقت داشته باشید اگر تغییراتی که در دوره مالی قبلی صورت دهید در دوره مالی فعلی هیچ "
-                                "تاثیری نخواهد داشت."),
+        {.desc =
+             QStringLiteral("از این قسمت می\u200cتوانید به دوره مالی قبلی وارد شده و معاملات ثبت شده را مشاهده کنید. "
+                            "دقت داشته باشید اگر تغییراتی که در دوره مالی قبلی صورت دهید در دوره مالی فعلی هیچ "
+                            "تاثیری نخواهد داشت."),
          .yes = QStringLiteral("تغییر به دوره مالی"),
          .yes_work =
              [self, yearId] {
@@ -290,11 +291,12 @@ void ActivityYear::requestDeleteLatestYear()
                                          self->showDeleteConfirmationAfterBackup();
                                  });
     };
-    MyPopup::listAlert(QList<BottomSheetStruct>{backup},
-                       {.title = QStringLiteral("حذف آخرین دوره مالی"),
-                        .desc = QStringLiteral("هشدار: تمام معاملات و اسناد ثبت\u200cشده در این دوره مالی حذف می\u200cشوند و "
-                                               "بازگردانی آن\u200cها فقط از طریق فایل پشتیبان ممکن است. پیش از ادامه، ابتدا "
-                                               "فایل پشتیبان تهیه کنید.")});
+    MyPopup::listAlert(
+        QList<BottomSheetStruct>{backup},
+        {.title = QStringLiteral("حذف آخرین دوره مالی"),
+         .desc = QStringLiteral("هشدار: تمام معاملات و اسناد ثبت\u200cشده در این دوره مالی حذف می\u200cشوند و "
+                                "بازگردانی آن\u200cها فقط از طریق فایل پشتیبان ممکن است. پیش از ادامه، ابتدا "
+                                "فایل پشتیبان تهیه کنید.")});
 }
 
 void ActivityYear::showDeleteConfirmationAfterBackup()

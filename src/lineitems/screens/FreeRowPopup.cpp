@@ -35,36 +35,50 @@ void FreeRowPopup::build()
         };
     };
     const QString currency = QStringLiteral(" (") + G::currency() + QStringLiteral(") ");
-    v->addWidget(LinePopupFrame::field({.label = QStringLiteral("عنوان"), .text = m_form.title.text, .onChanged = edit(&FreeRowForm::editTitle)},
-                                       QStringLiteral("title")));
+    v->addWidget(LinePopupFrame::field(
+        {.label = QStringLiteral("عنوان"), .text = m_form.title.text, .onChanged = edit(&FreeRowForm::editTitle)},
+        QStringLiteral("title")));
     v->addLayout(LinePopupFrame::pair(
-        LinePopupFrame::field({.label = QStringLiteral("مقدار - تعداد"), .text = m_form.count.text, .price = true,
+        LinePopupFrame::field({.label = QStringLiteral("مقدار - تعداد"),
+                               .text = m_form.count.text,
+                               .price = true,
                                .onChanged = edit(&FreeRowForm::editCount)},
                               QStringLiteral("count")),
-        LinePopupFrame::field({.label = QStringLiteral("واحد"), .text = m_form.unit.text, .onChanged = edit(&FreeRowForm::editUnit)},
-                              QStringLiteral("unit"))));
-    v->addLayout(LinePopupFrame::pair(
-        LinePopupFrame::field({.label = m_form.feeLabel() + currency, .text = m_form.fee.text, .price = true,
-                               .onChanged = edit(&FreeRowForm::editFee)},
-                              QStringLiteral("fee")),
-        LinePopupFrame::field({.label = QStringLiteral("تخفیف") + currency, .text = m_form.off.text, .price = true,
-                               .onChanged = edit(&FreeRowForm::editOff)},
-                              QStringLiteral("off"))));
-    v->addWidget(LinePopupFrame::field({.label = QStringLiteral("شرح در فاکتور"), .text = m_form.remark.text,
+        LinePopupFrame::field(
+            {.label = QStringLiteral("واحد"), .text = m_form.unit.text, .onChanged = edit(&FreeRowForm::editUnit)},
+            QStringLiteral("unit"))));
+    v->addLayout(LinePopupFrame::pair(LinePopupFrame::field({.label = m_form.feeLabel() + currency,
+                                                             .text = m_form.fee.text,
+                                                             .price = true,
+                                                             .onChanged = edit(&FreeRowForm::editFee)},
+                                                            QStringLiteral("fee")),
+                                      LinePopupFrame::field({.label = QStringLiteral("تخفیف") + currency,
+                                                             .text = m_form.off.text,
+                                                             .price = true,
+                                                             .onChanged = edit(&FreeRowForm::editOff)},
+                                                            QStringLiteral("off"))));
+    v->addWidget(LinePopupFrame::field({.label = QStringLiteral("شرح در فاکتور"),
+                                        .text = m_form.remark.text,
                                         .onChanged = edit(&FreeRowForm::editRemark)},
                                        QStringLiteral("remark")));
     m_rowSum = LinePopupFrame::text(QString(), QStringLiteral("rowSum"));
     v->addWidget(m_rowSum);
-    v->addWidget(LinePopupFrame::buttons({.saveText = m_form.isNew() ? QStringLiteral("افزودن ردیف به لیست") : QStringLiteral("ذخیره"),
-                                          .existing = !m_form.isNew(),
-                                          .onSave = [self] { if (self) LinePopupFrame::finish(self->m_dialog, self->m_form.save()); },
-                                          .onRemove = [self] {
-                                              if (!self)
-                                                  return;
-                                              self->m_form.removeRow();
-                                              if (self->m_dialog)
-                                                  self->m_dialog->dismiss();
-                                          }}));
+    v->addWidget(LinePopupFrame::buttons(
+        {.saveText = m_form.isNew() ? QStringLiteral("افزودن ردیف به لیست") : QStringLiteral("ذخیره"),
+         .existing = !m_form.isNew(),
+         .onSave =
+             [self] {
+                 if (self)
+                     LinePopupFrame::finish(self->m_dialog, self->m_form.save());
+             },
+         .onRemove =
+             [self] {
+                 if (!self)
+                     return;
+                 self->m_form.removeRow();
+                 if (self->m_dialog)
+                     self->m_dialog->dismiss();
+             }}));
     refresh();
 }
 

@@ -10,7 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-InvoiceCostLinePopup::InvoiceCostLinePopup(ListMakerState &state, qint64 invoiceCostId, std::shared_ptr<ListStruct> line)
+InvoiceCostLinePopup::InvoiceCostLinePopup(ListMakerState &state, qint64 invoiceCostId,
+                                           std::shared_ptr<ListStruct> line)
     : m_form(state, invoiceCostId, std::move(line))
 {
     setObjectName(QStringLiteral("InvoiceCostLinePopup"));
@@ -41,34 +42,50 @@ void InvoiceCostLinePopup::build()
     const QString currency = QStringLiteral(" (") + G::currency() + QStringLiteral(") ");
     const qint64 costId = l.invoice_cost_id;
     v->addWidget(LinePopupFrame::field(
-        {.label = QStringLiteral("عنوان هزینه"), .text = l.name, .readOnly = true,
-         .icons = {LinePopupFrame::iconButton(MyIcons::Kind::OpenInNew, QStringLiteral("مشاهده هزینه"), [costId] { InvoiceCost::view(costId); })}},
+        {.label = QStringLiteral("عنوان هزینه"),
+         .text = l.name,
+         .readOnly = true,
+         .icons = {LinePopupFrame::iconButton(MyIcons::Kind::OpenInNew, QStringLiteral("مشاهده هزینه"),
+                                              [costId] { InvoiceCost::view(costId); })}},
         QStringLiteral("name")));
-    v->addWidget(LinePopupFrame::field({.label = m_form.countLabel(), .text = m_form.count.text, .price = true,
+    v->addWidget(LinePopupFrame::field({.label = m_form.countLabel(),
+                                        .text = m_form.count.text,
+                                        .price = true,
                                         .onChanged = edit(&InvoiceCostLineForm::editCount)},
                                        QStringLiteral("count")));
-    v->addWidget(LinePopupFrame::field({.label = QStringLiteral("قیمت") + currency, .text = m_form.fee.text, .price = true,
+    v->addWidget(LinePopupFrame::field({.label = QStringLiteral("قیمت") + currency,
+                                        .text = m_form.fee.text,
+                                        .price = true,
                                         .onChanged = edit(&InvoiceCostLineForm::editFee)},
                                        QStringLiteral("fee")));
-    v->addWidget(LinePopupFrame::field({.label = QStringLiteral("تخفیف") + currency, .text = m_form.off.text, .price = true,
+    v->addWidget(LinePopupFrame::field({.label = QStringLiteral("تخفیف") + currency,
+                                        .text = m_form.off.text,
+                                        .price = true,
                                         .onChanged = edit(&InvoiceCostLineForm::editOff)},
                                        QStringLiteral("off")));
     v->addWidget(LinePopupFrame::text(QStringLiteral("تخفیف بالا برای هر واحد وارد شود."), QStringLiteral("offNote")));
-    v->addWidget(LinePopupFrame::field({.label = QStringLiteral("شرح در فاکتور"), .text = m_form.remark.text,
+    v->addWidget(LinePopupFrame::field({.label = QStringLiteral("شرح در فاکتور"),
+                                        .text = m_form.remark.text,
                                         .onChanged = edit(&InvoiceCostLineForm::editRemark)},
                                        QStringLiteral("remark")));
     m_rowSum = LinePopupFrame::text(QString(), QStringLiteral("rowSum"));
     v->addWidget(m_rowSum);
-    v->addWidget(LinePopupFrame::buttons({.saveText = m_form.isNew() ? QStringLiteral("افزودن به لیست") : QStringLiteral("ذخیره"),
-                                          .existing = !m_form.isNew(),
-                                          .onSave = [self] { if (self) LinePopupFrame::finish(self->m_dialog, self->m_form.save()); },
-                                          .onRemove = [self] {
-                                              if (!self)
-                                                  return;
-                                              self->m_form.removeRow();
-                                              if (self->m_dialog)
-                                                  self->m_dialog->dismiss();
-                                          }}));
+    v->addWidget(LinePopupFrame::buttons(
+        {.saveText = m_form.isNew() ? QStringLiteral("افزودن به لیست") : QStringLiteral("ذخیره"),
+         .existing = !m_form.isNew(),
+         .onSave =
+             [self] {
+                 if (self)
+                     LinePopupFrame::finish(self->m_dialog, self->m_form.save());
+             },
+         .onRemove =
+             [self] {
+                 if (!self)
+                     return;
+                 self->m_form.removeRow();
+                 if (self->m_dialog)
+                     self->m_dialog->dismiss();
+             }}));
     refresh();
 }
 

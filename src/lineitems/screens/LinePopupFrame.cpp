@@ -81,7 +81,8 @@ MyText *text(const QString &shown, const QString &objectName)
 void showRowSum(MyText *label, const LinePopupForm &form)
 {
     const QColor panel = MyColors::color_primary_dark();
-    label->setOptions({.color = form.rowSumNegative() ? MyColors::legibleOn(MyColors::red(), panel) : MyColors::text_always_white()});
+    label->setOptions(
+        {.color = form.rowSumNegative() ? MyColors::legibleOn(MyColors::red(), panel) : MyColors::text_always_white()});
     label->setText(form.rowSumText());
     label->setVisible(!form.rowSumText().isEmpty());
 }
@@ -97,14 +98,19 @@ QWidget *buttons(const Buttons &b)
     row->addWidget(new MyBtn(b.onSave, b.saveText, {.icon = MyIcons::Kind::Save}));
     if (b.existing)
         row->addWidget(new MyBtn(b.onRemove, QStringLiteral("حذف ردیف"),
-                                 {.icon = MyIcons::Kind::Delete, .text_color = MyColors::legibleOn(MyColors::red(), MyColors::color_primary_dark()), .type = 2}));
+                                 {.icon = MyIcons::Kind::Delete,
+                                  .text_color = MyColors::legibleOn(MyColors::red(), MyColors::color_primary_dark()),
+                                  .type = 2}));
     if (b.addAll)
-        row->addWidget(new MyBtn(b.onAddAll, QStringLiteral("افزودن همه"),
-                                 {.text_color = MyColors::legibleOn(MyColors::color_attention(), MyColors::color_primary_dark()), .type = 2}));
+        row->addWidget(
+            new MyBtn(b.onAddAll, QStringLiteral("افزودن همه"),
+                      {.text_color = MyColors::legibleOn(MyColors::color_attention(), MyColors::color_primary_dark()),
+                       .type = 2}));
     row->addStretch(1);
     v->addLayout(row);
     for (const int n : b.waiting) {
-        auto *count = new MyText(Formater::formater_int(n), {.align = Qt::AlignCenter, .color = MyColors::text_always_white()});
+        auto *count =
+            new MyText(Formater::formater_int(n), {.align = Qt::AlignCenter, .color = MyColors::text_always_white()});
         count->setObjectName(QStringLiteral("waitingCount"));
         v->addWidget(count);
     }

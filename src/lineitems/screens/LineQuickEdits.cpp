@@ -31,7 +31,8 @@ MyPopupDialog *lineNumberPopup(ListMaker &maker, const std::shared_ptr<ListStruc
     QVBoxLayout *v = LinePopupFrame::column(body);
     const QString prompt = fee ? QStringLiteral("فی جدید را وارد کنید") + Test::small(G::currencyParantez())
                                : QStringLiteral("تعداد جدید را وارد کنید ")
-                                     + Test::small(QStringLiteral("(") + (line->isSub ? line->sub_unit : line->unit) + QStringLiteral(")"));
+                                     + Test::small(QStringLiteral("(") + (line->isSub ? line->sub_unit : line->unit)
+                                                   + QStringLiteral(")"));
     v->addWidget(LinePopupFrame::text(prompt, QStringLiteral("prompt")));
     auto field = std::make_shared<LinePopupField>();
     field->show(Formater::formater(fee ? line->fee : line->count));
@@ -50,7 +51,8 @@ MyPopupDialog *lineNumberPopup(ListMaker &maker, const std::shared_ptr<ListStruc
                 s->widget().refresh();
         }
     };
-    auto *edit = LinePopupFrame::field({.text = field->text, .price = true,
+    auto *edit = LinePopupFrame::field({.text = field->text,
+                                        .price = true,
                                         .onChanged = [field](const QString &t) { field->edit(t); },
                                         .onSubmitted = [submit](const QString &) { submit(); }},
                                        QStringLiteral("value"));
@@ -98,12 +100,20 @@ MyPopupDialog *updateCountPopup(ListMaker &maker, const std::shared_ptr<ListStru
 
 MyPopupDialog *sortByPrice(ListMaker &maker)
 {
-    return askSort(maker, QStringLiteral("آیا برای مرتب‌سازی کالاها بر اساس فی اطمینان دارید؟"), ListMaker::SortBy::Price);
+    return askSort(
+        maker,
+        QStringLiteral(
+            "آیا برای مرتب‌سازی کالاها بر اساس فی اطمینان دارید؟"),
+        ListMaker::SortBy::Price);
 }
 
 MyPopupDialog *sortByName(ListMaker &maker)
 {
-    return askSort(maker, QStringLiteral("آیا برای مرتب‌سازی کالاها بر اساس حروف الفبا اطمینان دارید؟"), ListMaker::SortBy::Name);
+    return askSort(
+        maker,
+        QStringLiteral(
+            "آیا برای مرتب‌سازی کالاها بر اساس حروف الفبا اطمینان دارید؟"),
+        ListMaker::SortBy::Name);
 }
 
 } // namespace LineQuickEdits

@@ -280,22 +280,23 @@ void ListMakerView::newProduct()
 void ListMakerView::pickService()
 {
     QPointer<ListMakerView> self(this);
-    ScreenHooks::open(QStringLiteral("ActivitySelect"),
-                      ScreenHooks::withResult({{QStringLiteral("kind"), QStringLiteral("service")}}, [self](const QVariant &id) {
-                          if (self && id.toLongLong() > 0)
-                              self->m_maker.state().loadServiceInPopup(id.toLongLong());
-                      }));
+    ScreenHooks::open(
+        QStringLiteral("ActivitySelect"),
+        ScreenHooks::withResult({{QStringLiteral("kind"), QStringLiteral("service")}}, [self](const QVariant &id) {
+            if (self && id.toLongLong() > 0)
+                self->m_maker.state().loadServiceInPopup(id.toLongLong());
+        }));
 }
 
 void ListMakerView::pickInvoiceCost()
 {
     QPointer<ListMakerView> self(this);
-    ScreenHooks::open(QStringLiteral("ActivitySelect"),
-                      ScreenHooks::withResult({{QStringLiteral("kind"), QStringLiteral("invoice_cost")}},
-                                              [self](const QVariant &id) {
-                                                  if (self && id.toLongLong() > 0)
-                                                      self->m_maker.state().loadInvoiceCostInPopup(id.toLongLong());
-                                              }));
+    ScreenHooks::open(
+        QStringLiteral("ActivitySelect"),
+        ScreenHooks::withResult({{QStringLiteral("kind"), QStringLiteral("invoice_cost")}}, [self](const QVariant &id) {
+            if (self && id.toLongLong() > 0)
+                self->m_maker.state().loadInvoiceCostInPopup(id.toLongLong());
+        }));
 }
 
 void ListMakerView::newFreeRow() { m_maker.state().loadYehoiInPopup(); }
@@ -339,11 +340,10 @@ void ListMakerView::openListMenu()
         };
         return row;
     };
-    MyPopup::listAlert(QList<BottomSheetStruct>{entry(QStringLiteral("کپی لیست"), MyIcons::Kind::Copy, &ListMakerView::copyList),
-                                                entry(QStringLiteral("چسباندن لیست"), MyIcons::Kind::Add,
-                                                      &ListMakerView::pasteList),
-                                                entry(QStringLiteral("خالی کردن لیست"), MyIcons::Kind::Delete,
-                                                      &ListMakerView::emptyList)});
+    MyPopup::listAlert(QList<BottomSheetStruct>{
+        entry(QStringLiteral("کپی لیست"), MyIcons::Kind::Copy, &ListMakerView::copyList),
+        entry(QStringLiteral("چسباندن لیست"), MyIcons::Kind::Add, &ListMakerView::pasteList),
+        entry(QStringLiteral("خالی کردن لیست"), MyIcons::Kind::Delete, &ListMakerView::emptyList)});
 }
 
 void ListMakerView::copyList()

@@ -57,7 +57,7 @@ QColor narrowMixed(const QColor &over, double alpha, const QColor &under)
 class NarrowDragCellDelegate : public QStyledItemDelegate
 {
 public:
-    NarrowDragCellDelegate(const LineRowDrag *drag, QObject *parent) : QStyledItemDelegate(parent), m_drag(drag) {}
+    NarrowDragCellDelegate(const LineRowDrag *drag, QObject *parent) : QStyledItemDelegate(parent), m_drag(drag) { }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -78,8 +78,9 @@ public:
         const QRect area = r.adjusted(kNarrowCellPad, 0, -kNarrowCellPad, 0);
         const QString text = index.data().toString();
         p->drawText(area, index.data(Qt::TextAlignmentRole).toInt(),
-                    textWidth(option.font, text) > area.width() ? QFontMetrics(option.font).elidedText(text, Qt::ElideRight, area.width())
-                                                                : text);
+                    textWidth(option.font, text) > area.width()
+                        ? QFontMetrics(option.font).elidedText(text, Qt::ElideRight, area.width())
+                        : text);
         m_drag->afterCell(p, r, row);
         p->restore();
     }
@@ -117,10 +118,18 @@ QString NarrowLineTable::guidanceText(int mode)
 {
     QString bold;
     switch (mode) {
-    case 1: bold = QStringLiteral("خریداری کردید"); break;
-    case 4: bold = QStringLiteral("برگشت داده‌اید"); break;
-    case 5: bold = QStringLiteral("برگشت داده شده‌اند"); break;
-    default: bold = QStringLiteral("فروختید"); break;
+    case 1:
+        bold = QStringLiteral("خریداری کردید");
+        break;
+    case 4:
+        bold = QStringLiteral("برگشت داده‌اید");
+        break;
+    case 5:
+        bold = QStringLiteral("برگشت داده شده‌اند");
+        break;
+    default:
+        bold = QStringLiteral("فروختید");
+        break;
     }
     return QStringLiteral("کالاها یا خدماتی که ") + Test::bold(bold) + QStringLiteral(" را در این قسمت وارد کنید.\n")
            + QStringLiteral("برای ادامه یکی از گزینه‌های زیر را انتخاب کنید.");
@@ -168,11 +177,12 @@ NarrowLineTable::NarrowLineTable(ListMaker &maker, QWidget *parent) : QWidget(pa
     m_table->setShowGrid(false);
     // At least as wide as the window less its margins: the description takes what is left.
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setStyleSheet(QStringLiteral("QTableView{border:1px solid %1;background:%2;"
-                                          "color:%4;}QHeaderView::section{background:%3;color:%4;border:0;border-left:1px solid %1;"
-                                          "border-bottom:1px solid %1;padding:2px;}")
-                               .arg(MyColors::css(MyColors::withAlpha(MyColors::text_gray(), 0.4)), MyColors::css(MyColors::bg_white()),
-                                    MyColors::css(MyColors::bg_gray()), MyColors::css(MyColors::text_black())));
+    m_table->setStyleSheet(
+        QStringLiteral("QTableView{border:1px solid %1;background:%2;"
+                       "color:%4;}QHeaderView::section{background:%3;color:%4;border:0;border-left:1px solid %1;"
+                       "border-bottom:1px solid %1;padding:2px;}")
+            .arg(MyColors::css(MyColors::withAlpha(MyColors::text_gray(), 0.4)), MyColors::css(MyColors::bg_white()),
+                 MyColors::css(MyColors::bg_gray()), MyColors::css(MyColors::text_black())));
     m_table->viewport()->installEventFilter(this);
     connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         const LineTableModel::Column kind = m_model->columnKind(section);
@@ -239,7 +249,8 @@ NarrowLineTable::NarrowLineTable(ListMaker &maker, QWidget *parent) : QWidget(pa
             f->editor()->installEventFilter(this);
 
     auto *buttons = new QHBoxLayout;
-    m_addBtn = new MyBtn([this] { LineEntry::finalizeAddToList(m_maker.state()); }, QStringLiteral("افزودن به لیست"), {.type = 2});
+    m_addBtn = new MyBtn([this] { LineEntry::finalizeAddToList(m_maker.state()); }, QStringLiteral("افزودن به لیست"),
+                         {.type = 2});
     m_priceBtn = new MyBtn(
         [this] {
             LineEntry::updateMobilePrice(m_maker.state());
@@ -452,16 +463,23 @@ void NarrowLineTable::tapCell(int row, int column)
                 self->refresh();
         });
         break;
-    case LineTableModel::Name: LineRowActions::openLinePopup(m_maker.state(), line); break;
-    case LineTableModel::Count: LineQuickEdits::updateCountPopup(m_maker, line); break;
-    case LineTableModel::Fee: LineQuickEdits::updateFeePopup(m_maker, line); break;
+    case LineTableModel::Name:
+        LineRowActions::openLinePopup(m_maker.state(), line);
+        break;
+    case LineTableModel::Count:
+        LineQuickEdits::updateCountPopup(m_maker, line);
+        break;
+    case LineTableModel::Fee:
+        LineQuickEdits::updateFeePopup(m_maker, line);
+        break;
     case LineTableModel::Unit:
         if (LineEntry::switchUnit(m_maker.state(), *line)) {
             m_maker.state()._refreshParentTotals();
             refresh();
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -470,14 +488,16 @@ bool NarrowLineTable::eventFilter(QObject *watched, QEvent *event)
     if (!m_drop || !m_feeDrop || !m_table || !m_fee)
         return QWidget::eventFilter(watched, event);
     const QEvent::Type type = event->type();
-    if (type == QEvent::KeyPress && (watched == m_search->editor() || watched == m_count->editor() || watched == m_fee->editor())) {
+    if (type == QEvent::KeyPress
+        && (watched == m_search->editor() || watched == m_count->editor() || watched == m_fee->editor())) {
         auto *k = static_cast<QKeyEvent *>(event);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
         const bool arrow = k->key() == Qt::Key_Up || k->key() == Qt::Key_Down;
         if (watched == m_search->editor()) {
             if (arrow && m_drop->isVisible()) {
                 const int n = int(m_suggestions->items().size());
-                const int row = std::clamp(m_drop->currentIndex().row() + (k->key() == Qt::Key_Down ? 1 : -1), 0, n - 1);
+                const int row =
+                    std::clamp(m_drop->currentIndex().row() + (k->key() == Qt::Key_Down ? 1 : -1), 0, n - 1);
                 m_suggestions->listUpTo(row);
                 m_drop->setCurrentIndex(m_suggestions->index(row));
                 m_drop->scrollTo(m_suggestions->index(row));
@@ -507,7 +527,8 @@ bool NarrowLineTable::eventFilter(QObject *watched, QEvent *event)
                 // The highlighted price, else the typed one.
                 const QModelIndex i = m_feeDrop->currentIndex();
                 if (m_feeDrop->isVisible() && i.isValid() && i.row() + 1 < m_feeChoices.size())
-                    m_maker.state().mobile_fee_controller->setText(Formater::formater(m_feeChoices.at(i.row() + 1).value));
+                    m_maker.state().mobile_fee_controller->setText(
+                        Formater::formater(m_feeChoices.at(i.row() + 1).value));
                 m_feeDrop->hide();
                 LineEntry::finalizeAddToList(m_maker.state());
                 return true;
@@ -548,8 +569,7 @@ bool NarrowLineTable::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_table->viewport() && type == QEvent::MouseMove)
         return m_drag->move(static_cast<QMouseEvent *>(event)->position().toPoint());
-    if (watched == m_table->viewport()
-        && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease)) {
+    if (watched == m_table->viewport() && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease)) {
         auto *m = static_cast<QMouseEvent *>(event);
         const QPoint pos = m->position().toPoint();
         const QModelIndex index = m_table->indexAt(pos);

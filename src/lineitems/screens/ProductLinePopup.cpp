@@ -35,7 +35,10 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
     }
-    void showValue(std::optional<double> value) { setText(Test::small(m_label) + Test::bold(Formater::formater(value.value_or(0)))); }
+    void showValue(std::optional<double> value)
+    {
+        setText(Test::small(m_label) + Test::bold(Formater::formater(value.value_or(0))));
+    }
     void tap() { m_onTap(); }
 
 protected:
@@ -116,7 +119,8 @@ void ProductLinePopup::build()
             Product::view(line.product_id);
     });
     if (m_form.canSwitchUnit()) {
-        m_unitSwitch = LinePopupFrame::iconButton(MyIcons::Kind::CompareArrows, QString(), later(&ProductLinePopup::switchUnit));
+        m_unitSwitch =
+            LinePopupFrame::iconButton(MyIcons::Kind::CompareArrows, QString(), later(&ProductLinePopup::switchUnit));
         m_unitSwitch->setObjectName(QStringLiteral("unitSwitch"));
         nameIcons << m_unitSwitch;
     }
@@ -125,34 +129,43 @@ void ProductLinePopup::build()
                                                 later(&ProductLinePopup::editFormula));
     auto *nameRow = new QHBoxLayout;
     nameRow->addWidget(new ProductLinePicture(TablesUi::getCircleImage(QStringLiteral("product"), l.product_id)));
-    nameRow->addWidget(
-        LinePopupFrame::field({.label = QStringLiteral("نام کالا "), .text = l.name, .readOnly = true, .icons = nameIcons},
-                              QStringLiteral("name")),
-        1);
+    nameRow->addWidget(LinePopupFrame::field(
+                           {.label = QStringLiteral("نام کالا "), .text = l.name, .readOnly = true, .icons = nameIcons},
+                           QStringLiteral("name")),
+                       1);
     v->addLayout(nameRow);
 
-    m_count = LinePopupFrame::field({.label = m_form.countLabel(), .text = m_form.count.text, .price = true,
-                                     .onChanged = [self](const QString &t) {
-                                         if (self) {
-                                             self->m_form.editCount(t);
-                                             self->refresh();
-                                         }
-                                     }},
+    m_count = LinePopupFrame::field({.label = m_form.countLabel(),
+                                     .text = m_form.count.text,
+                                     .price = true,
+                                     .onChanged =
+                                         [self](const QString &t) {
+                                             if (self) {
+                                                 self->m_form.editCount(t);
+                                                 self->refresh();
+                                             }
+                                         }},
                                     QStringLiteral("count"));
-    m_store = LinePopupFrame::field({.label = QStringLiteral("انبار - موجودی"), .text = m_form.store.text, .readOnly = true,
+    m_store = LinePopupFrame::field({.label = QStringLiteral("انبار - موجودی"),
+                                     .text = m_form.store.text,
+                                     .readOnly = true,
                                      .onTap = later(&ProductLinePopup::pickStore)},
                                     QStringLiteral("store"));
     v->addLayout(LinePopupFrame::pair(m_count, m_store));
 
-    m_priceUpdate = LinePopupFrame::iconButton(MyIcons::Kind::Save, QStringLiteral("بروزرسانی قیمت"), later(&ProductLinePopup::updatePrice));
+    m_priceUpdate = LinePopupFrame::iconButton(MyIcons::Kind::Save, QStringLiteral("بروزرسانی قیمت"),
+                                               later(&ProductLinePopup::updatePrice));
     m_priceUpdate->setObjectName(QStringLiteral("priceUpdate"));
-    m_fee = LinePopupFrame::field({.label = m_form.feeLabel() + productLineCurrencySuffix(), .text = m_form.fee.text, .price = true,
-                                   .onChanged = [self](const QString &t) {
-                                       if (self) {
-                                           self->m_form.editFee(t);
-                                           self->refresh();
-                                       }
-                                   },
+    m_fee = LinePopupFrame::field({.label = m_form.feeLabel() + productLineCurrencySuffix(),
+                                   .text = m_form.fee.text,
+                                   .price = true,
+                                   .onChanged =
+                                       [self](const QString &t) {
+                                           if (self) {
+                                               self->m_form.editFee(t);
+                                               self->refresh();
+                                           }
+                                       },
                                    .icons = {m_priceUpdate}},
                                   QStringLiteral("fee"));
     MyDateView *expiry = nullptr;
@@ -203,44 +216,53 @@ void ProductLinePopup::build()
     m_buyPrice = LinePopupFrame::text(QString(), QStringLiteral("buyPriceNote"));
     v->addWidget(m_buyPrice);
 
-    auto *off = LinePopupFrame::field({.label = QStringLiteral("تخفیف") + productLineCurrencySuffix(), .text = m_form.off.text,
+    auto *off = LinePopupFrame::field({.label = QStringLiteral("تخفیف") + productLineCurrencySuffix(),
+                                       .text = m_form.off.text,
                                        .price = true,
-                                       .onChanged = [self](const QString &t) {
-                                           if (self) {
-                                               self->m_form.editOff(t);
-                                               self->refresh();
-                                           }
-                                       }},
-                                      QStringLiteral("off"));
-    auto *percent = LinePopupFrame::field({.label = QStringLiteral("درصد تخفیف"), .text = m_form.offPercent.text, .price = true,
-                                           .onChanged = [self](const QString &t) {
+                                       .onChanged =
+                                           [self](const QString &t) {
                                                if (self) {
-                                                   self->m_form.editOffPercent(t);
+                                                   self->m_form.editOff(t);
                                                    self->refresh();
                                                }
                                            }},
+                                      QStringLiteral("off"));
+    auto *percent = LinePopupFrame::field({.label = QStringLiteral("درصد تخفیف"),
+                                           .text = m_form.offPercent.text,
+                                           .price = true,
+                                           .onChanged =
+                                               [self](const QString &t) {
+                                                   if (self) {
+                                                       self->m_form.editOffPercent(t);
+                                                       self->refresh();
+                                                   }
+                                               }},
                                           QStringLiteral("offPercent"));
     v->addLayout(LinePopupFrame::pair(off, percent));
-    v->addWidget(LinePopupFrame::text(QStringLiteral("تخفیفات بالا برای هر واحد کالا وارد شود."), QStringLiteral("offNote")));
-    v->addWidget(LinePopupFrame::field({.label = QStringLiteral("شرح در فاکتور"), .text = m_form.remark.text,
-                                        .onChanged = [self](const QString &t) {
-                                            if (self) {
-                                                self->m_form.editRemark(t);
-                                                self->refresh();
-                                            }
-                                        }},
+    v->addWidget(
+        LinePopupFrame::text(QStringLiteral("تخفیفات بالا برای هر واحد کالا وارد شود."), QStringLiteral("offNote")));
+    v->addWidget(LinePopupFrame::field({.label = QStringLiteral("شرح در فاکتور"),
+                                        .text = m_form.remark.text,
+                                        .onChanged =
+                                            [self](const QString &t) {
+                                                if (self) {
+                                                    self->m_form.editRemark(t);
+                                                    self->refresh();
+                                                }
+                                            }},
                                        QStringLiteral("remark")));
     m_rowSum = LinePopupFrame::text(QString(), QStringLiteral("rowSum"));
     v->addWidget(m_rowSum);
 
     const int waiting = int(m_form.state().selected_products.size());
-    v->addWidget(LinePopupFrame::buttons({.saveText = m_form.isNew() ? QStringLiteral("افزودن کالا به لیست") : QStringLiteral("ذخیره"),
-                                          .existing = !m_form.isNew(),
-                                          .addAll = waiting >= 2,
-                                          .waiting = waiting >= 2 ? QList<int>{waiting} : QList<int>{},
-                                          .onSave = later(&ProductLinePopup::save),
-                                          .onRemove = later(&ProductLinePopup::removeRow),
-                                          .onAddAll = later(&ProductLinePopup::addAll)}));
+    v->addWidget(LinePopupFrame::buttons(
+        {.saveText = m_form.isNew() ? QStringLiteral("افزودن کالا به لیست") : QStringLiteral("ذخیره"),
+         .existing = !m_form.isNew(),
+         .addAll = waiting >= 2,
+         .waiting = waiting >= 2 ? QList<int>{waiting} : QList<int>{},
+         .onSave = later(&ProductLinePopup::save),
+         .onRemove = later(&ProductLinePopup::removeRow),
+         .onAddAll = later(&ProductLinePopup::addAll)}));
     refresh();
 }
 
@@ -326,16 +348,17 @@ void ProductLinePopup::updatePrice()
 void ProductLinePopup::editFormula()
 {
     const ListStruct &l = *m_form.line();
-    const QString key = l.sku_id >= 1     ? QStringLiteral("sku") + QString::number(l.sku_id)
+    const QString key = l.sku_id >= 1       ? QStringLiteral("sku") + QString::number(l.sku_id)
                         : l.product_id >= 1 ? QStringLiteral("product") + QString::number(l.product_id)
                                             : QString();
     QPointer<ProductLinePopup> self(this);
     ScreenHooks::open(QStringLiteral("ActivityProduction"),
-                      ScreenHooks::withResult({{QStringLiteral("key"), key}, {QStringLiteral("formula"), l.productionFormula}},
-                                              [self](const QVariant &answer) {
-                                                  if (!self)
-                                                      return;
-                                                  self->m_form.setFormula(answer.toString());
-                                                  Common::showSnackBar(QStringLiteral("تغییرات با موفقیت ثبت شد."), MyIcons::Kind::Edit);
-                                              }));
+                      ScreenHooks::withResult(
+                          {{QStringLiteral("key"), key}, {QStringLiteral("formula"), l.productionFormula}},
+                          [self](const QVariant &answer) {
+                              if (!self)
+                                  return;
+                              self->m_form.setFormula(answer.toString());
+                              Common::showSnackBar(QStringLiteral("تغییرات با موفقیت ثبت شد."), MyIcons::Kind::Edit);
+                          }));
 }

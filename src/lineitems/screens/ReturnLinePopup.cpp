@@ -13,7 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-ReturnLinePopup::ReturnLinePopup(ListMakerState &state, const QString &key, qint64 inoutId, std::shared_ptr<ListStruct> line)
+ReturnLinePopup::ReturnLinePopup(ListMakerState &state, const QString &key, qint64 inoutId,
+                                 std::shared_ptr<ListStruct> line)
     : m_form(state, key, inoutId, std::move(line))
 {
     setObjectName(QStringLiteral("ReturnLinePopup"));
@@ -51,34 +52,43 @@ void ReturnLinePopup::build()
             Product::view(line.product_id);
     });
     if (m_form.canSwitchUnit()) {
-        m_unitSwitch = LinePopupFrame::iconButton(MyIcons::Kind::CompareArrows, QString(), later(&ReturnLinePopup::switchUnit));
+        m_unitSwitch =
+            LinePopupFrame::iconButton(MyIcons::Kind::CompareArrows, QString(), later(&ReturnLinePopup::switchUnit));
         m_unitSwitch->setObjectName(QStringLiteral("unitSwitch"));
         nameIcons << m_unitSwitch;
     }
-    v->addWidget(LinePopupFrame::field({.label = QStringLiteral("نام کالا"), .text = l.name, .readOnly = true, .icons = nameIcons},
-                                       QStringLiteral("name")));
-    m_count = LinePopupFrame::field({.label = m_form.countLabel(), .text = m_form.count.text, .price = true,
-                                     .onChanged = [self](const QString &t) {
-                                         if (self) {
-                                             self->m_form.editCount(t);
-                                             self->refresh();
-                                         }
-                                     }},
+    v->addWidget(LinePopupFrame::field(
+        {.label = QStringLiteral("نام کالا"), .text = l.name, .readOnly = true, .icons = nameIcons},
+        QStringLiteral("name")));
+    m_count = LinePopupFrame::field({.label = m_form.countLabel(),
+                                     .text = m_form.count.text,
+                                     .price = true,
+                                     .onChanged =
+                                         [self](const QString &t) {
+                                             if (self) {
+                                                 self->m_form.editCount(t);
+                                                 self->refresh();
+                                             }
+                                         }},
                                     QStringLiteral("count"));
-    m_store = LinePopupFrame::field({.label = QStringLiteral("انبار - موجودی"), .text = m_form.store.text, .readOnly = true,
+    m_store = LinePopupFrame::field({.label = QStringLiteral("انبار - موجودی"),
+                                     .text = m_form.store.text,
+                                     .readOnly = true,
                                      .onTap = later(&ReturnLinePopup::pickStore)},
                                     QStringLiteral("store"));
     v->addLayout(LinePopupFrame::pair(m_count, m_store));
-    m_fee = LinePopupFrame::field({.label = QStringLiteral("قیمت برگشت") + QStringLiteral(" (") + G::currency() + QStringLiteral(") "),
-                                   .text = m_form.fee.text,
-                                   .price = true,
-                                   .onChanged = [self](const QString &t) {
-                                       if (self) {
-                                           self->m_form.editFee(t);
-                                           self->refresh();
-                                       }
-                                   }},
-                                  QStringLiteral("fee"));
+    m_fee = LinePopupFrame::field(
+        {.label = QStringLiteral("قیمت برگشت") + QStringLiteral(" (") + G::currency() + QStringLiteral(") "),
+         .text = m_form.fee.text,
+         .price = true,
+         .onChanged =
+             [self](const QString &t) {
+                 if (self) {
+                     self->m_form.editFee(t);
+                     self->refresh();
+                 }
+             }},
+        QStringLiteral("fee"));
     v->addWidget(m_fee);
     m_rowSum = LinePopupFrame::text(QString(), QStringLiteral("rowSum"));
     v->addWidget(m_rowSum);
@@ -90,13 +100,14 @@ void ReturnLinePopup::build()
         waiting << rows;
     if (items >= 2)
         waiting << items;
-    v->addWidget(LinePopupFrame::buttons({.saveText = m_form.isNew() ? QStringLiteral("افزودن به لیست") : QStringLiteral("ذخیره"),
-                                          .existing = !m_form.isNew(),
-                                          .addAll = rows >= 2 || items >= 2,
-                                          .waiting = waiting,
-                                          .onSave = later(&ReturnLinePopup::save),
-                                          .onRemove = later(&ReturnLinePopup::removeRow),
-                                          .onAddAll = later(&ReturnLinePopup::addAll)}));
+    v->addWidget(LinePopupFrame::buttons(
+        {.saveText = m_form.isNew() ? QStringLiteral("افزودن به لیست") : QStringLiteral("ذخیره"),
+         .existing = !m_form.isNew(),
+         .addAll = rows >= 2 || items >= 2,
+         .waiting = waiting,
+         .onSave = later(&ReturnLinePopup::save),
+         .onRemove = later(&ReturnLinePopup::removeRow),
+         .onAddAll = later(&ReturnLinePopup::addAll)}));
     refresh();
 }
 

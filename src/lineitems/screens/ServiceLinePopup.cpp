@@ -44,15 +44,22 @@ void ServiceLinePopup::build()
     const QString currency = QStringLiteral(" (") + G::currency() + QStringLiteral(") ");
     const qint64 serviceId = l.service_id;
     v->addWidget(LinePopupFrame::field(
-        {.label = QStringLiteral("عنوان خدمت"), .text = l.name, .readOnly = true,
-         .icons = {LinePopupFrame::iconButton(MyIcons::Kind::OpenInNew, QStringLiteral("مشاهده خدمت"), [serviceId] { Service::view(serviceId); })}},
+        {.label = QStringLiteral("عنوان خدمت"),
+         .text = l.name,
+         .readOnly = true,
+         .icons = {LinePopupFrame::iconButton(MyIcons::Kind::OpenInNew, QStringLiteral("مشاهده خدمت"),
+                                              [serviceId] { Service::view(serviceId); })}},
         QStringLiteral("name")));
-    auto *count = LinePopupFrame::field({.label = m_form.countLabel(), .text = m_form.count.text, .price = true,
+    auto *count = LinePopupFrame::field({.label = m_form.countLabel(),
+                                         .text = m_form.count.text,
+                                         .price = true,
                                          .onChanged = edit(&ServiceLineForm::editCount)},
                                         QStringLiteral("count"));
     MyEditText *cost = nullptr;
     if (m_form.showsCost())
-        cost = LinePopupFrame::field({.label = QStringLiteral("هزینه تمام شده") + currency, .text = m_form.cost.text, .price = true,
+        cost = LinePopupFrame::field({.label = QStringLiteral("هزینه تمام شده") + currency,
+                                      .text = m_form.cost.text,
+                                      .price = true,
                                       .onChanged = edit(&ServiceLineForm::editCost)},
                                      QStringLiteral("cost"));
     v->addLayout(LinePopupFrame::pair(count, cost));
@@ -61,19 +68,26 @@ void ServiceLinePopup::build()
             self->updatePrice();
     });
     m_priceUpdate->setObjectName(QStringLiteral("priceUpdate"));
-    v->addWidget(LinePopupFrame::field({.label = QStringLiteral("قیمت") + currency, .text = m_form.fee.text, .price = true,
-                                        .onChanged = edit(&ServiceLineForm::editFee), .icons = {m_priceUpdate}},
+    v->addWidget(LinePopupFrame::field({.label = QStringLiteral("قیمت") + currency,
+                                        .text = m_form.fee.text,
+                                        .price = true,
+                                        .onChanged = edit(&ServiceLineForm::editFee),
+                                        .icons = {m_priceUpdate}},
                                        QStringLiteral("fee")));
-    v->addWidget(LinePopupFrame::field({.label = QStringLiteral("تخفیف") + currency, .text = m_form.off.text, .price = true,
+    v->addWidget(LinePopupFrame::field({.label = QStringLiteral("تخفیف") + currency,
+                                        .text = m_form.off.text,
+                                        .price = true,
                                         .onChanged = edit(&ServiceLineForm::editOff)},
                                        QStringLiteral("off")));
     v->addWidget(LinePopupFrame::text(QStringLiteral("تخفیف بالا برای هر واحد وارد شود."), QStringLiteral("offNote")));
-    v->addWidget(LinePopupFrame::field({.label = QStringLiteral("شرح در فاکتور"), .text = m_form.remark.text,
+    v->addWidget(LinePopupFrame::field({.label = QStringLiteral("شرح در فاکتور"),
+                                        .text = m_form.remark.text,
                                         .onChanged = edit(&ServiceLineForm::editRemark)},
                                        QStringLiteral("remark")));
     if (m_form.showsTax()) {
         MyCheckBox::Options o;
-        o.text = QStringLiteral("این خدمت شامل مالیات و عوارض ارزش افزوده می‌باشد.");
+        o.text = QStringLiteral(
+            "این خدمت شامل مالیات و عوارض ارزش افزوده می‌باشد.");
         o.value = m_form.taxTicked();
         o.color = MyColors::text_always_white();
         o.checkColor = MyColors::color_primary_dark();
@@ -89,10 +103,19 @@ void ServiceLinePopup::build()
     }
     m_rowSum = LinePopupFrame::text(QString(), QStringLiteral("rowSum"));
     v->addWidget(m_rowSum);
-    v->addWidget(LinePopupFrame::buttons({.saveText = m_form.isNew() ? QStringLiteral("افزودن به لیست") : QStringLiteral("ذخیره"),
-                                          .existing = !m_form.isNew(),
-                                          .onSave = [self] { if (self) self->save(); },
-                                          .onRemove = [self] { if (self) self->removeRow(); }}));
+    v->addWidget(LinePopupFrame::buttons(
+        {.saveText = m_form.isNew() ? QStringLiteral("افزودن به لیست") : QStringLiteral("ذخیره"),
+         .existing = !m_form.isNew(),
+         .onSave =
+             [self] {
+                 if (self)
+                     self->save();
+             },
+         .onRemove =
+             [self] {
+                 if (self)
+                     self->removeRow();
+             }}));
     refresh();
 }
 

@@ -53,21 +53,30 @@ std::shared_ptr<TextController> wideController(ListStruct &line, LineTableModel:
 {
     line._ensureControllers();
     switch (kind) {
-    case LineTableModel::Count: return line.countText;
-    case LineTableModel::Fee: return line.feeText;
-    case LineTableModel::Off: return line.offText;
-    case LineTableModel::Info: return line.infoText;
-    default: return {};
+    case LineTableModel::Count:
+        return line.countText;
+    case LineTableModel::Fee:
+        return line.feeText;
+    case LineTableModel::Off:
+        return line.offText;
+    case LineTableModel::Info:
+        return line.infoText;
+    default:
+        return {};
     }
 }
 
 LineEntry::Cell wideCell(LineTableModel::Column kind)
 {
     switch (kind) {
-    case LineTableModel::Count: return LineEntry::Cell::Count;
-    case LineTableModel::Fee: return LineEntry::Cell::Fee;
-    case LineTableModel::Off: return LineEntry::Cell::Off;
-    default: return LineEntry::Cell::Info;
+    case LineTableModel::Count:
+        return LineEntry::Cell::Count;
+    case LineTableModel::Fee:
+        return LineEntry::Cell::Fee;
+    case LineTableModel::Off:
+        return LineEntry::Cell::Off;
+    default:
+        return LineEntry::Cell::Info;
     }
 }
 
@@ -126,28 +135,40 @@ std::shared_ptr<ListStruct> LineTableModel::lineAt(int row) const
 QString LineTableModel::text(const ListStruct &line, Column kind) const
 {
     switch (kind) {
-    case RowId: return Formater::formater_int(line.invoice_row_id);
-    case Name: return line.name;
-    case Unit: return line.isSub ? line.sub_unit : line.unit;
-    case Sum: return Formater::formater(m_maker.state().rowSum(line));
+    case RowId:
+        return Formater::formater_int(line.invoice_row_id);
+    case Name:
+        return line.name;
+    case Unit:
+        return line.isSub ? line.sub_unit : line.unit;
+    case Sum:
+        return Formater::formater(m_maker.state().rowSum(line));
     case Count:
     case Fee:
     case Off:
     case Info: {
         if (m_narrow) {
             switch (kind) {
-            case Count: return Formater::formater(line.count);
-            case Fee: return Formater::formater(line.fee);
-            case Off: return Formater::formater(line.off_percent > 0 ? line.off_percent / 100 * line.fee : line.off);
-            default: return line.invoice_info;
+            case Count:
+                return Formater::formater(line.count);
+            case Fee:
+                return Formater::formater(line.fee);
+            case Off:
+                return Formater::formater(line.off_percent > 0 ? line.off_percent / 100 * line.fee : line.off);
+            default:
+                return line.invoice_info;
             }
         }
         const auto c = line.countText ? wideController(const_cast<ListStruct &>(line), kind) : nullptr;
         if (c)
             return c->text();
-        return kind == Info ? line.invoice_info : Formater::formater(kind == Count ? line.count : kind == Fee ? line.fee : line.off);
+        return kind == Info ? line.invoice_info
+                            : Formater::formater(kind == Count ? line.count
+                                                 : kind == Fee ? line.fee
+                                                               : line.off);
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -161,7 +182,8 @@ void LineTableModel::computeTotals() const
     for (const auto &line : m_shown) {
         if (line->off == 0 && line->off_percent <= 0)
             continue;
-        const Decimal perUnit = line->off_percent > 0 ? exact(line->off_percent) / hundred * exact(line->fee) : exact(line->off);
+        const Decimal perUnit =
+            line->off_percent > 0 ? exact(line->off_percent) / hundred * exact(line->fee) : exact(line->off);
         off += perUnit * exact(line->count);
     }
     m_totals = {Formater::formater(t.count), Formater::formater(off.toDouble()), Formater::formater(t.sum)};
@@ -172,12 +194,18 @@ QString LineTableModel::totalsText(Column kind) const
     if (!m_totals)
         computeTotals();
     switch (kind) {
-    case RowId: return QStringLiteral("*");
-    case Name: return QStringLiteral("مجموع");
-    case Count: return m_totals->count;
-    case Off: return m_totals->off;
-    case Sum: return m_totals->sum;
-    default: return {};
+    case RowId:
+        return QStringLiteral("*");
+    case Name:
+        return QStringLiteral("مجموع");
+    case Count:
+        return m_totals->count;
+    case Off:
+        return m_totals->off;
+    case Sum:
+        return m_totals->sum;
+    default:
+        return {};
     }
 }
 
@@ -196,14 +224,19 @@ QVariant LineTableModel::data(const QModelIndex &index, int role) const
     }
     if (role == Qt::ToolTipRole && row < lineCount()) {
         switch (kind) {
-        case Plus: return QStringLiteral("افزایش تعداد");
-        case Minus: return QStringLiteral("کاهش تعداد");
-        case Remove: return QStringLiteral("حذف ردیف");
-        default: return {};
+        case Plus:
+            return QStringLiteral("افزایش تعداد");
+        case Minus:
+            return QStringLiteral("کاهش تعداد");
+        case Remove:
+            return QStringLiteral("حذف ردیف");
+        default:
+            return {};
         }
     }
     if (role == Qt::TextAlignmentRole)
-        return int(kind == Name || kind == Info ? Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter);
+        return int(kind == Name || kind == Info ? Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter
+                                                : Qt::AlignCenter);
     return {};
 }
 
@@ -213,23 +246,37 @@ QVariant LineTableModel::headerData(int section, Qt::Orientation orientation, in
         return QAbstractTableModel::headerData(section, orientation, role);
     if (m_narrow) {
         switch (columnKind(section)) {
-        case Count: return QStringLiteral("تعداد");
-        case Fee: return QStringLiteral("فی");
-        case Off: return QStringLiteral("تخفیف");
-        case Sum: return QString(QStringLiteral("جمع\n") + G::currencyParantez().trimmed());
-        default: break;
+        case Count:
+            return QStringLiteral("تعداد");
+        case Fee:
+            return QStringLiteral("فی");
+        case Off:
+            return QStringLiteral("تخفیف");
+        case Sum:
+            return QString(QStringLiteral("جمع\n") + G::currencyParantez().trimmed());
+        default:
+            break;
         }
     }
     switch (columnKind(section)) {
-    case RowId: return QStringLiteral("ردیف");
-    case Name: return QStringLiteral("کالا یا خدمت");
-    case Count: return QStringLiteral("تعداد-مقدار");
-    case Unit: return QStringLiteral("واحد");
-    case Fee: return QString(QStringLiteral("فی") + G::currencyParantez().trimmed().prepend(u' '));
-    case Off: return QString(QStringLiteral("تخفیف") + G::currencyParantez().trimmed().prepend(u' '));
-    case Sum: return QString(QStringLiteral("جمع") + G::currencyParantez().trimmed().prepend(u' '));
-    case Info: return QStringLiteral("شرح");
-    default: return QString();
+    case RowId:
+        return QStringLiteral("ردیف");
+    case Name:
+        return QStringLiteral("کالا یا خدمت");
+    case Count:
+        return QStringLiteral("تعداد-مقدار");
+    case Unit:
+        return QStringLiteral("واحد");
+    case Fee:
+        return QString(QStringLiteral("فی") + G::currencyParantez().trimmed().prepend(u' '));
+    case Off:
+        return QString(QStringLiteral("تخفیف") + G::currencyParantez().trimmed().prepend(u' '));
+    case Sum:
+        return QString(QStringLiteral("جمع") + G::currencyParantez().trimmed().prepend(u' '));
+    case Info:
+        return QStringLiteral("شرح");
+    default:
+        return QString();
     }
 }
 
@@ -404,7 +451,10 @@ void LineSuggestionModel::setItems(SuggestionList items)
     endResetModel();
 }
 
-bool LineSuggestionModel::canFetchMore(const QModelIndex &parent) const { return !parent.isValid() && m_listed < m_items.size(); }
+bool LineSuggestionModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_listed < m_items.size();
+}
 
 void LineSuggestionModel::fetchMore(const QModelIndex &parent)
 {
@@ -435,9 +485,13 @@ namespace {
 class LineSuggestionDelegate : public QStyledItemDelegate
 {
 public:
-    LineSuggestionDelegate(LineSuggestionModel *model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) {}
+    LineSuggestionDelegate(LineSuggestionModel *model, QObject *parent)
+        : QStyledItemDelegate(parent), m_model(model) { }
 
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {kWideDropWidth, kWideDropRow}; }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return {kWideDropWidth, kWideDropRow};
+    }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -451,7 +505,8 @@ public:
             p->fillRect(r, MyColors::withAlpha(MyColors::color_primary(), 0.18));
         p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), MyColors::withAlpha(MyColors::text_gray(), 0.3));
         const QRect dots = wideDotsRect(r);
-        MyIcons::paint(MyIcons::Kind::More, *p, QRectF(dots.center().x() - 9, dots.center().y() - 9, 18, 18), MyColors::text_gray());
+        MyIcons::paint(MyIcons::Kind::More, *p, QRectF(dots.center().x() - 9, dots.center().y() - 9, 18, 18),
+                       MyColors::text_gray());
         const QRect pic(dots.right() + 4, r.top() + (r.height() - 30) / 2, 30, 30);
         const QPixmap thumb = picture(a);
         if (thumb.isNull())
@@ -519,7 +574,9 @@ QRect LineSuggestionModel::moreButton(const QRect &row) { return wideDotsRect(ro
 class LineCellDelegate : public QStyledItemDelegate
 {
 public:
-    LineCellDelegate(WideLineTable *table, LineTableModel *model) : QStyledItemDelegate(table), m_table(table), m_model(model) {}
+    LineCellDelegate(WideLineTable *table, LineTableModel *model)
+        : QStyledItemDelegate(table), m_table(table), m_model(model)
+    { }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -550,7 +607,8 @@ public:
             const MyIcons::Kind icon = kind == LineTableModel::Plus    ? MyIcons::Kind::Add
                                        : kind == LineTableModel::Minus ? MyIcons::Kind::Minus
                                                                        : MyIcons::Kind::Delete;
-            const QColor c = kind == LineTableModel::Remove ? MyColors::red() : MyColors::legibleOn(MyColors::color_primary(), bg);
+            const QColor c =
+                kind == LineTableModel::Remove ? MyColors::red() : MyColors::legibleOn(MyColors::color_primary(), bg);
             MyIcons::paint(icon, *p, QRectF(r.center().x() - 9, r.center().y() - 9, 18, 18), c);
         } else {
             QRect area = r.adjusted(6, 0, -6, 0);
@@ -612,7 +670,7 @@ public:
         }
     }
 
-    void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override {}
+    void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override { }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -687,12 +745,12 @@ WideLineTable::WideLineTable(ListMaker &maker, QWidget *parent) : QWidget(parent
     pal.setColor(QPalette::ButtonText, MyColors::text_black());
     m_table->setPalette(pal);
     header->setPalette(pal);
-    m_table->setStyleSheet(QStringLiteral("QTableView{border:1px solid %1;background:%2;}"
-                                          "QHeaderView::section{background:%3;color:%4;border:0;border-left:1px solid %1;"
-                                          "padding:2px;font-weight:bold;}")
-                               .arg(MyColors::css(MyColors::withAlpha(MyColors::text_gray(), 0.35)),
-                                    MyColors::css(MyColors::bg_white()), MyColors::css(MyColors::bg_gray()),
-                                    MyColors::css(MyColors::text_black())));
+    m_table->setStyleSheet(
+        QStringLiteral("QTableView{border:1px solid %1;background:%2;}"
+                       "QHeaderView::section{background:%3;color:%4;border:0;border-left:1px solid %1;"
+                       "padding:2px;font-weight:bold;}")
+            .arg(MyColors::css(MyColors::withAlpha(MyColors::text_gray(), 0.35)), MyColors::css(MyColors::bg_white()),
+                 MyColors::css(MyColors::bg_gray()), MyColors::css(MyColors::text_black())));
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
         const LineTableModel::Column kind = m_model->columnKind(section);
         if (kind == LineTableModel::Name)
@@ -748,8 +806,9 @@ WideLineTable::WideLineTable(ListMaker &maker, QWidget *parent) : QWidget(parent
     m_drop->setUniformItemSizes(true);
     m_drop->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_drop->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_drop->setStyleSheet(QStringLiteral("QListView{border:1px solid %1;background:%2;}")
-                              .arg(MyColors::css(MyColors::withAlpha(MyColors::text_gray(), 0.5)), MyColors::css(MyColors::bg_white())));
+    m_drop->setStyleSheet(
+        QStringLiteral("QListView{border:1px solid %1;background:%2;}")
+            .arg(MyColors::css(MyColors::withAlpha(MyColors::text_gray(), 0.5)), MyColors::css(MyColors::bg_white())));
     m_drop->viewport()->installEventFilter(this);
     m_drop->hide();
 
@@ -854,7 +913,8 @@ void WideLineTable::editCell(int row, LineTableModel::Column kind)
                 m_feeDrop->setParent(window());
                 const QRect cell = m_table->visualRect(index);
                 const QPoint below = m_table->viewport()->mapTo(window(), cell.bottomLeft());
-                m_feeDrop->setGeometry(below.x(), below.y() + 1, std::max(cell.width(), 200), int(texts.size()) * 30 + 4);
+                m_feeDrop->setGeometry(below.x(), below.y() + 1, std::max(cell.width(), 200),
+                                       int(texts.size()) * 30 + 4);
                 m_feeDrop->clearSelection();
                 m_feeDrop->setCurrentIndex(QModelIndex());
                 m_feeDrop->show();
@@ -883,7 +943,9 @@ void WideLineTable::cellEnter(int row, LineTableModel::Column kind)
     if (!line)
         return;
     switch (kind) {
-    case LineTableModel::Count: editCell(row, LineTableModel::Fee); break;
+    case LineTableModel::Count:
+        editCell(row, LineTableModel::Fee);
+        break;
     case LineTableModel::Fee:
         // The typed fee is already the line's; an untouched cell keeps the exact fee.
         if (m_feeChoice > 0 && m_feeChoice < m_feeChoices.size()) {
@@ -899,7 +961,9 @@ void WideLineTable::cellEnter(int row, LineTableModel::Column kind)
         else
             editCell(row, LineTableModel::Off);
         break;
-    default: focusSearch(); break;
+    default:
+        focusSearch();
+        break;
     }
 }
 
@@ -908,7 +972,8 @@ void WideLineTable::cellArrow(int row, bool up, const QString &text)
     const auto line = m_model->lineAt(row);
     if (!line)
         return;
-    const bool changed = up ? LineEntry::countUp(*line, Test::tDouble(text)) : LineEntry::countDown(*line, Test::tDouble(text));
+    const bool changed =
+        up ? LineEntry::countUp(*line, Test::tDouble(text)) : LineEntry::countDown(*line, Test::tDouble(text));
     if (!changed)
         return;
     m_model->lineEdited(row);
@@ -1047,7 +1112,10 @@ void LineRowActions::openLinePopup(ListMakerState &s, const std::shared_ptr<List
         s.loadYehoiInPopup(line);
 }
 
-void WideLineTable::openLinePopup(const std::shared_ptr<ListStruct> &line) { LineRowActions::openLinePopup(m_maker.state(), line); }
+void WideLineTable::openLinePopup(const std::shared_ptr<ListStruct> &line)
+{
+    LineRowActions::openLinePopup(m_maker.state(), line);
+}
 
 void WideLineTable::showRowMenu(const std::shared_ptr<ListStruct> &line)
 {
@@ -1063,11 +1131,13 @@ void WideLineTable::showRowMenu(const std::shared_ptr<ListStruct> &line)
         };
         return row;
     };
-    QWidget *edit = MyBottomSheet::createRow(entry(QStringLiteral("ویرایش"), MyIcons::Kind::Edit, [self, line] { self->openLinePopup(line); }));
+    QWidget *edit = MyBottomSheet::createRow(
+        entry(QStringLiteral("ویرایش"), MyIcons::Kind::Edit, [self, line] { self->openLinePopup(line); }));
     QWidget *view = MyBottomSheet::createRow(
         entry(QStringLiteral("مشاهده کالا یا خدمت"), MyIcons::Kind::OpenInNew, [self, line] { self->viewItem(line); }));
     view->setEnabled(line->product_id > 0 || line->service_id > 0 || line->invoice_cost_id > 0);
-    BottomSheetStruct removeRow = entry(QStringLiteral("حذف"), MyIcons::Kind::Delete, [self, line] { self->askRemove(line); });
+    BottomSheetStruct removeRow =
+        entry(QStringLiteral("حذف"), MyIcons::Kind::Delete, [self, line] { self->askRemove(line); });
     removeRow.barColor = MyColors::red();
     QWidget *remove = MyBottomSheet::createRow(removeRow);
     edit->setProperty("rowMenu", 1);
@@ -1106,7 +1176,8 @@ MyPopupDialog *WideLineTable::askRemove(const std::shared_ptr<ListStruct> &line)
     return MyPopup::dialogAlert(QStringLiteral("توجه"), o);
 }
 
-MyPopupDialog *LineRowActions::changeRowIdPopup(ListMaker &maker, const std::shared_ptr<ListStruct> &line, std::function<void()> refresh)
+MyPopupDialog *LineRowActions::changeRowIdPopup(ListMaker &maker, const std::shared_ptr<ListStruct> &line,
+                                                std::function<void()> refresh)
 {
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("changeRowIdPopup"));
@@ -1234,8 +1305,8 @@ bool WideLineTable::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     // A cell editor's keys.
-    if (auto *edit = qobject_cast<QLineEdit *>(watched); edit && m_table->isAncestorOf(edit)
-                                                          && (type == QEvent::KeyPress || type == QEvent::KeyRelease)) {
+    if (auto *edit = qobject_cast<QLineEdit *>(watched);
+        edit && m_table->isAncestorOf(edit) && (type == QEvent::KeyPress || type == QEvent::KeyRelease)) {
         auto *k = static_cast<QKeyEvent *>(event);
         const QModelIndex index = m_table->currentIndex();
         const LineTableModel::Column kind = m_model->columnKind(index.column());
@@ -1247,13 +1318,15 @@ bool WideLineTable::eventFilter(QObject *watched, QEvent *event)
             const bool up = k->key() == Qt::Key_Up;
             if (kind == LineTableModel::Count) {
                 // On release, and at every repeat while held.
-                if ((type == QEvent::KeyRelease && !k->isAutoRepeat()) || (type == QEvent::KeyPress && k->isAutoRepeat()))
+                if ((type == QEvent::KeyRelease && !k->isAutoRepeat())
+                    || (type == QEvent::KeyPress && k->isAutoRepeat()))
                     cellArrow(index.row(), up, edit->text());
                 return true;
             }
             if (kind == LineTableModel::Fee && type == QEvent::KeyPress && m_feeDrop->isVisible()) {
                 m_feeChoice = std::clamp(m_feeChoice + (up ? -1 : 1), 0, int(m_feeChoices.size()) - 1);
-                m_feeDrop->setCurrentIndex(m_feeChoice > 0 ? m_feeDrop->model()->index(m_feeChoice - 1, 0) : QModelIndex());
+                m_feeDrop->setCurrentIndex(m_feeChoice > 0 ? m_feeDrop->model()->index(m_feeChoice - 1, 0)
+                                                           : QModelIndex());
                 return true;
             }
             return type == QEvent::KeyPress;
@@ -1297,7 +1370,8 @@ bool WideLineTable::eventFilter(QObject *watched, QEvent *event)
         auto *m = static_cast<QMouseEvent *>(event);
         if (type == QEvent::MouseMove)
             return m_drag->move(m->position().toPoint());
-        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease
+            && type != QEvent::MouseButtonDblClick)
             return false;
         const QPoint pos = m->position().toPoint();
         const QModelIndex index = m_table->indexAt(pos);
@@ -1320,18 +1394,29 @@ bool WideLineTable::eventFilter(QObject *watched, QEvent *event)
         if (!line || !readOnly)
             return false;
         switch (kind) {
-        case LineTableModel::RowId: changeRowIdPopup(line); break;
+        case LineTableModel::RowId:
+            changeRowIdPopup(line);
+            break;
         case LineTableModel::Name:
             if (wideDotsRect(m_table->visualRect(index)).contains(pos))
                 showRowMenu(line);
             else
                 openLinePopup(line);
             break;
-        case LineTableModel::Unit: tapUnit(line); break;
-        case LineTableModel::Plus: countButton(line, true); break;
-        case LineTableModel::Minus: countButton(line, false); break;
-        case LineTableModel::Remove: askRemove(line); break;
-        default: break;
+        case LineTableModel::Unit:
+            tapUnit(line);
+            break;
+        case LineTableModel::Plus:
+            countButton(line, true);
+            break;
+        case LineTableModel::Minus:
+            countButton(line, false);
+            break;
+        case LineTableModel::Remove:
+            askRemove(line);
+            break;
+        default:
+            break;
         }
         return true;
     }
@@ -1375,8 +1460,9 @@ void LineRowDrag::lift()
         m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_label->setLayoutDirection(Qt::RightToLeft);
     }
-    m_label->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:6px;padding:4px 10px;font-size:13px;}")
-                               .arg(MyColors::css(MyColors::color_primary()), MyColors::css(MyColors::textOn(MyColors::color_primary()))));
+    m_label->setStyleSheet(
+        QStringLiteral("QLabel{background:%1;color:%2;border-radius:6px;padding:4px 10px;font-size:13px;}")
+            .arg(MyColors::css(MyColors::color_primary()), MyColors::css(MyColors::textOn(MyColors::color_primary()))));
     m_label->setText(line->name);
     m_label->adjustSize();
     follow(m_pressPos);

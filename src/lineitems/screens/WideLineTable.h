@@ -193,7 +193,8 @@ private:
 // another's place.
 namespace LineRowActions {
 void openLinePopup(ListMakerState &state, const std::shared_ptr<ListStruct> &line);
-MyPopupDialog *changeRowIdPopup(ListMaker &maker, const std::shared_ptr<ListStruct> &line, std::function<void()> refresh);
+MyPopupDialog *changeRowIdPopup(ListMaker &maker, const std::shared_ptr<ListStruct> &line,
+                                std::function<void()> refresh);
 } // namespace LineRowActions
 
 // The wide layout of a line editor: one table view over the lines, one editor at a time, the

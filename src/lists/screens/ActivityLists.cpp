@@ -96,8 +96,7 @@ void DocumentListModel::changed()
 DocumentListDelegate::DocumentListDelegate(const DocumentListModel *model, const ActivityListsState *state,
                                            QObject *parent)
     : QStyledItemDelegate(parent), m_model(model), m_state(state)
-{
-}
+{ }
 
 QSize DocumentListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
@@ -117,8 +116,8 @@ QString DocumentListDelegate::remainingText(double remaining, const QString &cur
     if (remaining == 0)
         return Test::green(Test::bold(Test::small(QStringLiteral("تسویه شده"))));
     if (remaining > 0)
-        return Test::red(Test::bold(Test::small(QStringLiteral("مانده: ") + Formater::formater(remaining) + QLatin1Char(' ')
-                                                + currency)));
+        return Test::red(Test::bold(
+            Test::small(QStringLiteral("مانده: ") + Formater::formater(remaining) + QLatin1Char(' ') + currency)));
     return Test::bold(Test::small(QStringLiteral("طلب: ") + Formater::formater(std::fabs(remaining))));
 }
 
@@ -146,7 +145,8 @@ void DocumentListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
 
     // Picture, or the kind's icon, at the start.
     const QRect pic(card.right() - 8 - 50, card.center().y() - 25, 50, 50);
-    const QString file = G::imgDir() + m_state->pictureTable + QLatin1Char('_') + QString::number(e->id) + QStringLiteral(".jpg");
+    const QString file =
+        G::imgDir() + m_state->pictureTable + QLatin1Char('_') + QString::number(e->id) + QStringLiteral(".jpg");
     if (!RowPicture::paint(p, pic, file, 8))
         MyIcons::paint(m_state->icon, *p, QRectF(pic).adjusted(10, 10, -10, -10), MyColors::text_gray());
 
@@ -304,10 +304,7 @@ ActivityLists::ActivityLists(const QString &kind, QWidget *parent) : QWidget(par
 
 bool ActivityLists::showsEmptyView() const { return m_stack && m_stack->currentWidget() == m_empty; }
 
-MyCheckBox *ActivityLists::shippingBox(int state) const
-{
-    return m_shipping ? m_shipping->box(state) : nullptr;
-}
+MyCheckBox *ActivityLists::shippingBox(int state) const { return m_shipping ? m_shipping->box(state) : nullptr; }
 
 void ActivityLists::loadData()
 {
@@ -396,7 +393,8 @@ void ActivityLists::openSheet(int row)
         args.insert(QStringLiteral("person_id"), e->personId);
     QPointer<ActivityLists> self(this);
     // Both answers of the sheet (an editor closed, the document deleted) reload the list.
-    ScreenHooks::open(o.view + QStringLiteral(".openBottomSheet"), ScreenHooks::withResult(args, [self](const QVariant &) {
+    ScreenHooks::open(o.view + QStringLiteral(".openBottomSheet"),
+                      ScreenHooks::withResult(args, [self](const QVariant &) {
                           if (self)
                               self->loadData();
                       }));

@@ -22,8 +22,7 @@ class DocumentListModel : public QAbstractListModel
 public:
     explicit DocumentListModel(const ActivityListsState *state, QObject *parent = nullptr)
         : QAbstractListModel(parent), m_state(state)
-    {
-    }
+    { }
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     const DocumentListEntry *entryAt(int row) const;

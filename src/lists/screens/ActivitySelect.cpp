@@ -95,8 +95,7 @@ void RowModel::changed()
 
 SelectRowDelegate::SelectRowDelegate(const RowModel *model, const SelectKinds::Kind &kind, bool multi, QObject *parent)
     : QStyledItemDelegate(parent), m_model(model), m_kind(kind), m_multi(multi)
-{
-}
+{ }
 
 QSize SelectRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
@@ -125,9 +124,10 @@ void SelectRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
 
     // Picture (or the kind's icon) at the start, on the right.
     const QRect pic(card.right() - 4 - 50, card.center().y() - 25, 50, 50);
-    const bool drawn = !m_kind.picturePrefix.isEmpty()
-                       && RowPicture::paint(p, pic, G::imgDir() + m_kind.picturePrefix + QString::number(row->id) + QStringLiteral(".jpg"),
-                                            8);
+    const bool drawn =
+        !m_kind.picturePrefix.isEmpty()
+        && RowPicture::paint(p, pic,
+                             G::imgDir() + m_kind.picturePrefix + QString::number(row->id) + QStringLiteral(".jpg"), 8);
     if (!drawn)
         MyIcons::paint(m_kind.rowIcon, *p, QRectF(pic).adjusted(10, 10, -10, -10), MyColors::text_gray());
 
@@ -303,7 +303,7 @@ bool ActivitySelect::showsEmptyView() const { return m_stack->currentWidget() !=
 QString ActivitySelect::applyLabel() const
 {
     return QStringLiteral("اعمال موارد انتخابی") + QStringLiteral(" (")
-        + Common::enToFa(QString::number(m_opt.selected_ids->size())) + QStringLiteral(" مورد)");
+           + Common::enToFa(QString::number(m_opt.selected_ids->size())) + QStringLiteral(" مورد)");
 }
 
 void ActivitySelect::loadData()
@@ -373,7 +373,8 @@ void ActivitySelect::loadData()
         MyBtn::Options bo;
         bo.type = 4;
         bo.icon = m_kind->addIcon;
-        m_emptyPage = Common::emptyUi(QStringLiteral("موردی یافت نشد"), new MyBtn([this] { addNew(); }, m_kind->addLabel, bo));
+        m_emptyPage =
+            Common::emptyUi(QStringLiteral("موردی یافت نشد"), new MyBtn([this] { addNew(); }, m_kind->addLabel, bo));
     } else {
         m_emptyPage = Common::emptyUi();
     }
@@ -386,7 +387,8 @@ void ActivitySelect::filter()
 {
     m_shown = SelectKinds::search(m_all, m_appBar ? m_appBar->text() : QString());
     if (m_shipping)
-        m_shown = SelectKinds::narrowByShipping(m_shown, m_shipping->notSent(), m_shipping->preparing(), m_shipping->sent());
+        m_shown =
+            SelectKinds::narrowByShipping(m_shown, m_shipping->notSent(), m_shipping->preparing(), m_shipping->sent());
     rebuildBody();
 }
 
@@ -527,7 +529,8 @@ void ActivitySelect::_showNewLabelTemplatePicker()
     };
     entry(QStringLiteral("قالب معمولی"), QStringLiteral("چیدمان آمادهٔ نام، قیمت و بارکد"), MyIcons::Kind::ListNumbered,
           QStringLiteral("ActivityLableSetting"));
-    entry(QStringLiteral("طراحی آزاد لیبل"), QStringLiteral("جابه‌جایی، چرخش و تنظیم مستقل هر مورد"), MyIcons::Kind::Edit,
+    entry(QStringLiteral("طراحی آزاد لیبل"),
+          QStringLiteral("جابه‌جایی، چرخش و تنظیم مستقل هر مورد"), MyIcons::Kind::Edit,
           QStringLiteral("ActivityLabelDesigner"));
     MyBottomSheet(this, rows).show();
 }
@@ -535,8 +538,10 @@ void ActivitySelect::_showNewLabelTemplatePicker()
 void ActivitySelect::openSortMenu()
 {
     const QString current = SelectKinds::sortValue(m_opt.kind);
-    const QString effective = (current == QLatin1String("1") || current == QLatin1String("2") || current == QLatin1String("4"))
-                                  ? current : QStringLiteral("3");
+    const QString effective =
+        (current == QLatin1String("1") || current == QLatin1String("2") || current == QLatin1String("4"))
+            ? current
+            : QStringLiteral("3");
     QList<BottomSheetStruct> rows;
     const auto entry = [&](const QString &label, const QString &value, MyIcons::Kind icon) {
         BottomSheetStruct s;

@@ -29,7 +29,7 @@ public:
     {
         QString kind;
         bool is_multi_select = false;
-        std::function<void(qint64 id)> onPick;               // single mode
+        std::function<void(qint64 id)> onPick; // single mode
         std::function<void(const QList<qint64> &ids)> onApply; // multi mode
         // The caller's own list: every choice edits it in place, also when the picker is left.
         std::shared_ptr<QList<qint64>> selected_ids;
@@ -104,7 +104,7 @@ class RowModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    explicit RowModel(QObject *parent = nullptr) : QAbstractListModel(parent) {}
+    explicit RowModel(QObject *parent = nullptr) : QAbstractListModel(parent) { }
     void setRows(const QList<SelectKinds::Row> *rows, const QList<qint64> *selected);
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

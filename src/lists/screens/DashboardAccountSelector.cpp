@@ -79,7 +79,8 @@ DashboardAccountSelector::DashboardAccountSelector(ViewMaker makeView, std::func
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("accountSelectorList"));
     m_menu->setLayoutDirection(Qt::RightToLeft);
-    m_menu->setStyleSheet(QStringLiteral("QMenu { background: %1; border: none; }").arg(MyColors::color_primary().name()));
+    m_menu->setStyleSheet(
+        QStringLiteral("QMenu { background: %1; border: none; }").arg(MyColors::color_primary().name()));
     QList<Account> accounts = Login::getAccountsArray();
     for (int i = 0; i < m_values.size(); ++i) {
         const QString value = m_values[i];

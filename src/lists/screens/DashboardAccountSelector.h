@@ -17,7 +17,8 @@ class DashboardAccountSelector : public QWidget
 public:
     using ViewMaker = std::function<QWidget *(const QString &userName, const QString &storeName)>;
 
-    DashboardAccountSelector(ViewMaker makeView, std::function<void(const QString &)> onChange, QWidget *parent = nullptr);
+    DashboardAccountSelector(ViewMaker makeView, std::function<void(const QString &)> onChange,
+                             QWidget *parent = nullptr);
 
     // The entries' values in their order.
     QStringList values() const { return m_values; }

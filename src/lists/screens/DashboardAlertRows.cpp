@@ -41,7 +41,8 @@ int DashboardAlertRows::place(int width, bool move) const
         int lineHeight = 0;
         for (int i = first; i < std::min(n, first + perLine); ++i) {
             QWidget *r = m_rows[i];
-            lineHeight = std::max(lineHeight, r->hasHeightForWidth() ? r->heightForWidth(rowWidth) : r->sizeHint().height());
+            lineHeight =
+                std::max(lineHeight, r->hasHeightForWidth() ? r->heightForWidth(rowWidth) : r->sizeHint().height());
         }
         if (move) {
             for (int i = first; i < std::min(n, first + perLine); ++i) {

@@ -11,7 +11,8 @@
 DashboardListTile::DashboardListTile(const QString &title, MyIcons::Kind icon, const QColor &color,
                                      std::function<void()> onTap, QWidget *parent)
     // The tile's colour is darkened, keeping its hue, as far as its white title needs.
-    : DashboardTapTile(title, std::move(onTap), parent), m_color(MyColors::legibleOn(color, MyColors::text_always_white()))
+    : DashboardTapTile(title, std::move(onTap), parent),
+      m_color(MyColors::legibleOn(color, MyColors::text_always_white()))
 {
     setObjectName(QStringLiteral("listTile"));
     setMinimumHeight(52);
@@ -21,7 +22,8 @@ DashboardListTile::DashboardListTile(const QString &title, MyIcons::Kind icon, c
     auto *disc = new QLabel(this);
     disc->setFixedSize(32, 32);
     disc->setAlignment(Qt::AlignCenter);
-    disc->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 16px; }").arg(MyColors::text_always_white().name()));
+    disc->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border-radius: 16px; }").arg(MyColors::text_always_white().name()));
     disc->setPixmap(MyIcons::icon(icon, color, 18).pixmap(18, 18));
     h->addWidget(disc);
     auto *t = new QLabel(title, this);

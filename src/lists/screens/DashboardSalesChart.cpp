@@ -99,8 +99,10 @@ QChartView *makeView(const QList<SalesData> &current, const QList<SalesData> &pr
     QColor primary = MyColors::color_primary();
     if (MyColors::isColorDark(MyColors::bg_white()))
         primary = primary.lighter(260);
-    auto *now = series(current, monthly ? QStringLiteral("ماه جاری") : QStringLiteral("هفته جاری"), accent, 3, 9, false);
-    auto *before = series(previous, monthly ? QStringLiteral("ماه قبلی") : QStringLiteral("هفته قبلی"), primary, 2, 8, true);
+    auto *now =
+        series(current, monthly ? QStringLiteral("ماه جاری") : QStringLiteral("هفته جاری"), accent, 3, 9, false);
+    auto *before =
+        series(previous, monthly ? QStringLiteral("ماه قبلی") : QStringLiteral("هفته قبلی"), primary, 2, 8, true);
     chart->addSeries(now);
     chart->addSeries(before);
 

@@ -8,10 +8,7 @@
 
 namespace {
 
-QString tipFor(bool running)
-{
-    return running ? QStringLiteral("درحال همگام سازی") : QStringLiteral("همگام سازی");
-}
+QString tipFor(bool running) { return running ? QStringLiteral("درحال همگام سازی") : QStringLiteral("همگام سازی"); }
 
 } // namespace
 

@@ -6,8 +6,8 @@
 class MyCheckBox;
 
 // The three shipping boxes of the sales, centred on one line and ticked at the start:
-// "ارسال نشده" (state 0), "آماده‌سازی" (3) and "ارسال شده" (7), each in the colour that marks
-// that state on the rows.
+// "ارسال نشده" (state 0), "آماده‌سازی" (3) and "ارسال شده" (7), each in the colour that
+// marks that state on the rows.
 class ShippingBoxes : public QWidget
 {
     Q_OBJECT

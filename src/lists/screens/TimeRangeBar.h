@@ -22,8 +22,8 @@ public:
 
     const TimeRange &range() const { return m_range; }
     int choice() const { return m_choice; }
-    void choose(int choice);  // as a tap on the segment
-    void applyDates();        // as a tap on the arrow
+    void choose(int choice); // as a tap on the segment
+    void applyDates(); // as a tap on the arrow
     void setDates(const QString &from, const QString &to); // the fields' texts, without applying
 
     QAbstractButton *segment(int choice) const;

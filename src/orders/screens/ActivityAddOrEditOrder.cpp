@@ -19,7 +19,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-ActivityAddOrEditOrder::ActivityAddOrEditOrder(qint64 orderId, qint64 buyerId, std::function<void()> onDone, QWidget *parent)
+ActivityAddOrEditOrder::ActivityAddOrEditOrder(qint64 orderId, qint64 buyerId, std::function<void()> onDone,
+                                               QWidget *parent)
     : QWidget(parent), m_state(orderId, buyerId), m_onDone(std::move(onDone))
 {
     PageLook::prepare(this, QStringLiteral("ActivityAddOrEditOrder"));
@@ -36,7 +37,10 @@ ActivityAddOrEditOrder::ActivityAddOrEditOrder(qint64 orderId, qint64 buyerId, s
     bar.type = 1;
     bar.title = m_state.editMode() ? QStringLiteral("ویرایش سفارش") : QStringLiteral("شروع سفارش");
     bar.desc = bar.title;
-    bar.onClose = [self] { if (self) Common::closePage(self); };
+    bar.onClose = [self] {
+        if (self)
+            Common::closePage(self);
+    };
     col->addWidget(new MyAppBar(bar));
 
     auto *scroll = new QScrollArea;
@@ -64,7 +68,10 @@ ActivityAddOrEditOrder::ActivityAddOrEditOrder(qint64 orderId, qint64 buyerId, s
     bo.labelText = QStringLiteral("خریدار (اختیاری)");
     bo.readOnly = true;
     bo.prefixIconData = MyIcons::Kind::Person;
-    bo.onTap = [self] { if (self) self->pickBuyer(); };
+    bo.onTap = [self] {
+        if (self)
+            self->pickBuyer();
+    };
     m_buyer = new MyEditText(bo);
     m_buyer->setObjectName(QStringLiteral("buyerField"));
     fc->addWidget(m_buyer);
@@ -106,16 +113,30 @@ ActivityAddOrEditOrder::ActivityAddOrEditOrder(qint64 orderId, qint64 buyerId, s
     auto *pick = new QVBoxLayout(m_pickRow);
     pick->setContentsMargins(0, 0, 0, 0);
     pick->setSpacing(6);
-    m_products = new MyBtn([self] { if (self) self->pickProducts(); }, QString(), {.icon = MyIcons::Kind::Box});
+    m_products = new MyBtn(
+        [self] {
+            if (self)
+                self->pickProducts();
+        },
+        QString(), {.icon = MyIcons::Kind::Box});
     m_products->setObjectName(QStringLiteral("pickProducts"));
     pick->addWidget(m_products);
     auto *catalogRow = new QHBoxLayout;
     catalogRow->setSpacing(6);
-    m_catalog = new MyBtn([self] { if (self) self->pickCatalog(); }, QString(), {.icon = MyIcons::Kind::ListLines});
+    m_catalog = new MyBtn(
+        [self] {
+            if (self)
+                self->pickCatalog();
+        },
+        QString(), {.icon = MyIcons::Kind::ListLines});
     m_catalog->setObjectName(QStringLiteral("pickCatalog"));
     catalogRow->addWidget(m_catalog, 1);
-    m_catalogClear = new MyIconButtonSmall([self] { if (self) self->clearCatalog(); },
-                                           MyIcons::icon(MyIcons::Kind::Close, MyColors::text_gray()));
+    m_catalogClear = new MyIconButtonSmall(
+        [self] {
+            if (self)
+                self->clearCatalog();
+        },
+        MyIcons::icon(MyIcons::Kind::Close, MyColors::text_gray()));
     m_catalogClear->setObjectName(QStringLiteral("clearCatalog"));
     m_catalogClear->setToolTip(QStringLiteral("حذف کاتالوگ"));
     catalogRow->addWidget(m_catalogClear);
@@ -123,17 +144,25 @@ ActivityAddOrEditOrder::ActivityAddOrEditOrder(qint64 orderId, qint64 buyerId, s
     fc->addWidget(m_pickRow);
 
     if (OrderStart::offersStock()) {
-        m_stock = box(QStringLiteral("نمایش موجودی"), m_state.showStock, [self](bool on) { if (self) self->m_state.showStock = on; });
+        m_stock = box(QStringLiteral("نمایش موجودی"), m_state.showStock, [self](bool on) {
+            if (self)
+                self->m_state.showStock = on;
+        });
         m_stock->setObjectName(QStringLiteral("showStock"));
         fc->addWidget(m_stock);
     }
     if (OrderStart::offersBuyPrice()) {
-        m_buyPrice = box(QStringLiteral("نمایش قیمت خرید"), m_state.showBuyPrice,
-                         [self](bool on) { if (self) self->m_state.showBuyPrice = on; });
+        m_buyPrice = box(QStringLiteral("نمایش قیمت خرید"), m_state.showBuyPrice, [self](bool on) {
+            if (self)
+                self->m_state.showBuyPrice = on;
+        });
         m_buyPrice->setObjectName(QStringLiteral("showBuyPrice"));
         fc->addWidget(m_buyPrice);
     }
-    m_lock = box(QStringLiteral("قفل صفحه"), m_state.lock, [self](bool on) { if (self) self->m_state.lock = on; });
+    m_lock = box(QStringLiteral("قفل صفحه"), m_state.lock, [self](bool on) {
+        if (self)
+            self->m_state.lock = on;
+    });
     m_lock->setObjectName(QStringLiteral("lockPage"));
     fc->addWidget(m_lock);
     auto *hint = new MyText(QStringLiteral("برای قفل صفحه باید در تنظیمات رمز ورود به برنامه را تعیین کنید."),
@@ -143,7 +172,8 @@ ActivityAddOrEditOrder::ActivityAddOrEditOrder(qint64 orderId, qint64 buyerId, s
     fc->addStretch(1);
 
     const QColor fill = MyColors::color_attention();
-    auto *next = new FilledButton(QStringLiteral("مرحله بعد"), MyIcons::Kind::ArrowBack, fill, MyColors::textOn(fill), this);
+    auto *next =
+        new FilledButton(QStringLiteral("مرحله بعد"), MyIcons::Kind::ArrowBack, fill, MyColors::textOn(fill), this);
     next->setObjectName(QStringLiteral("nextStep"));
     next->setCursor(Qt::PointingHandCursor);
     QFont f = next->font();
@@ -171,20 +201,22 @@ void ActivityAddOrEditOrder::redraw()
 void ActivityAddOrEditOrder::pickBuyer()
 {
     QPointer<ActivityAddOrEditOrder> self(this);
-    ScreenHooks::open(QStringLiteral("ActivitySelect"),
-                      ScreenHooks::withResult({{QStringLiteral("kind"), QStringLiteral("person")}}, [self](const QVariant &id) {
-                          if (!self)
-                              return;
-                          self->m_state.setBuyer(id.toLongLong());
-                          self->redraw();
-                      }));
+    ScreenHooks::open(
+        QStringLiteral("ActivitySelect"),
+        ScreenHooks::withResult({{QStringLiteral("kind"), QStringLiteral("person")}}, [self](const QVariant &id) {
+            if (!self)
+                return;
+            self->m_state.setBuyer(id.toLongLong());
+            self->redraw();
+        }));
 }
 
 void ActivityAddOrEditOrder::pickProducts()
 {
     QPointer<ActivityAddOrEditOrder> self(this);
     ScreenHooks::open(QStringLiteral("ActivitySelectProduct"),
-                      ScreenHooks::withResult({{QStringLiteral("multi"), true}, {QStringLiteral("selected_ids"), m_state.selectedProducts()}},
+                      ScreenHooks::withResult({{QStringLiteral("multi"), true},
+                                               {QStringLiteral("selected_ids"), m_state.selectedProducts()}},
                                               [self](const QVariant &keys) {
                                                   if (!self)
                                                       return;
@@ -196,13 +228,14 @@ void ActivityAddOrEditOrder::pickProducts()
 void ActivityAddOrEditOrder::pickCatalog()
 {
     QPointer<ActivityAddOrEditOrder> self(this);
-    ScreenHooks::open(QStringLiteral("ActivitySelect"),
-                      ScreenHooks::withResult({{QStringLiteral("kind"), QStringLiteral("catalog")}}, [self](const QVariant &id) {
-                          if (!self)
-                              return;
-                          self->m_state.setCatalog(id.toLongLong());
-                          self->redraw();
-                      }));
+    ScreenHooks::open(
+        QStringLiteral("ActivitySelect"),
+        ScreenHooks::withResult({{QStringLiteral("kind"), QStringLiteral("catalog")}}, [self](const QVariant &id) {
+            if (!self)
+                return;
+            self->m_state.setCatalog(id.toLongLong());
+            self->redraw();
+        }));
 }
 
 void ActivityAddOrEditOrder::clearCatalog()

@@ -22,7 +22,8 @@ class ActivityAddOrEditOrder : public QWidget
 {
     Q_OBJECT
 public:
-    ActivityAddOrEditOrder(qint64 orderId, qint64 buyerId, std::function<void()> onDone = {}, QWidget *parent = nullptr);
+    ActivityAddOrEditOrder(qint64 orderId, qint64 buyerId, std::function<void()> onDone = {},
+                           QWidget *parent = nullptr);
 
     void pickBuyer();
     void pickProducts();

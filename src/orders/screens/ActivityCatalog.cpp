@@ -79,7 +79,8 @@ protected:
         }
         p.fillRect(rect(), MyColors::bg_gray());
         const int s = std::min(96, width() / 3);
-        MyIcons::paint(MyIcons::Kind::Box, p, QRectF((width() - s) / 2.0, (height() - s) / 2.0, s, s), MyColors::text_gray());
+        MyIcons::paint(MyIcons::Kind::Box, p, QRectF((width() - s) / 2.0, (height() - s) / 2.0, s, s),
+                       MyColors::text_gray());
     }
 
 private:
@@ -125,23 +126,26 @@ QLabel *textLabel(const QString &text, int size, bool bold, const QColor &color)
     auto *l = new QLabel(text);
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    l->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; %3").arg(color.name()).arg(size).arg(bold ? QStringLiteral("font-weight: bold;") : QString()));
+    l->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; %3")
+                         .arg(color.name())
+                         .arg(size)
+                         .arg(bold ? QStringLiteral("font-weight: bold;") : QString()));
     return l;
 }
 
 } // namespace
 
-ActivityCatalog *ActivityCatalog::details(bool orderUnavailable, int position, bool unlimited, std::function<void()> onChange,
-                                          QList<ListStruct *> lines, bool showBuyPrice, bool showStock)
+ActivityCatalog *ActivityCatalog::details(bool orderUnavailable, int position, bool unlimited,
+                                          std::function<void()> onChange, QList<ListStruct *> lines, bool showBuyPrice,
+                                          bool showStock)
 {
-    return new ActivityCatalog(orderUnavailable, position, unlimited, std::move(onChange), std::move(lines), showBuyPrice, showStock);
+    return new ActivityCatalog(orderUnavailable, position, unlimited, std::move(onChange), std::move(lines),
+                               showBuyPrice, showStock);
 }
 
 ActivityCatalog::ActivityCatalog(bool orderUnavailable, int position, bool unlimited, std::function<void()> onChange,
                                  QList<ListStruct *> lines, bool showBuyPrice, bool showStock)
-    : m_orderUnavailable(orderUnavailable),
-      m_unlimited(unlimited),
-      m_onChange(std::move(onChange)),
+    : m_orderUnavailable(orderUnavailable), m_unlimited(unlimited), m_onChange(std::move(onChange)),
       m_lines(std::move(lines)),
       m_showBuyPrice(showBuyPrice && Access::getValue(QStringLiteral("view_buy_price")) == 2),
       m_showStock(showStock && Access::getValue(QStringLiteral("view_inventory")) == 2)
@@ -219,9 +223,11 @@ void ActivityCatalog::buildCountBar()
     m_bar = new QWidget;
     m_bar->setObjectName(QStringLiteral("detailCountBar"));
     m_bar->setAttribute(Qt::WA_StyledBackground);
-    m_bar->setStyleSheet(QStringLiteral("#detailCountBar { background: %1; } QLineEdit { background: transparent; color: %2; border: none;"
-                                        " border-bottom: 1px solid %2; font-size: 18px; font-weight: bold; } QLabel { color: %2; }")
-                             .arg(MyColors::color_primary().name(), MyColors::textOn(MyColors::color_primary()).name()));
+    m_bar->setStyleSheet(
+        QStringLiteral(
+            "#detailCountBar { background: %1; } QLineEdit { background: transparent; color: %2; border: none;"
+            " border-bottom: 1px solid %2; font-size: 18px; font-weight: bold; } QLabel { color: %2; }")
+            .arg(MyColors::color_primary().name(), MyColors::textOn(MyColors::color_primary()).name()));
     auto *row = new QHBoxLayout(m_bar);
     row->setContentsMargins(16, 8, 16, 8);
     const QColor on = MyColors::textOn(MyColors::color_primary());
@@ -232,7 +238,10 @@ void ActivityCatalog::buildCountBar()
     m_plus->setIconSize(QSize(26, 26));
     m_plus->setAutoRaise(true);
     m_plus->setFocusPolicy(Qt::NoFocus);
-    connect(m_plus, &QToolButton::clicked, this, [self] { if (self) self->increase(); });
+    connect(m_plus, &QToolButton::clicked, this, [self] {
+        if (self)
+            self->increase();
+    });
     row->addWidget(m_plus);
     auto *fieldBox = new QVBoxLayout;
     fieldBox->setSpacing(0);
@@ -243,7 +252,10 @@ void ActivityCatalog::buildCountBar()
     m_field->setObjectName(QStringLiteral("detailCount"));
     m_field->setAlignment(Qt::AlignCenter);
     m_field->setFocusPolicy(Qt::ClickFocus);
-    connect(m_field, &QLineEdit::textEdited, this, [self](const QString &text) { if (self) self->typeCount(text); });
+    connect(m_field, &QLineEdit::textEdited, this, [self](const QString &text) {
+        if (self)
+            self->typeCount(text);
+    });
     fieldBox->addWidget(m_field);
     row->addLayout(fieldBox, 1);
     m_minus = new QToolButton;
@@ -253,7 +265,10 @@ void ActivityCatalog::buildCountBar()
     m_minus->setIconSize(QSize(26, 26));
     m_minus->setAutoRaise(true);
     m_minus->setFocusPolicy(Qt::NoFocus);
-    connect(m_minus, &QToolButton::clicked, this, [self] { if (self) self->decrease(); });
+    connect(m_minus, &QToolButton::clicked, this, [self] {
+        if (self)
+            self->decrease();
+    });
     row->addWidget(m_minus);
 }
 
@@ -332,12 +347,14 @@ QWidget *ActivityCatalog::getPage(int index)
     if (!group.isEmpty())
         rows->addWidget(getRow(QStringLiteral("گروه کالایی: ") + group, MyIcons::Kind::Group));
     if (m_showBuyPrice)
-        rows->addWidget(getRow(QStringLiteral("قیمت خرید: ") + Formater::formater(Product::getPrice(line.product_id, QStringLiteral("buy_price")))
+        rows->addWidget(getRow(QStringLiteral("قیمت خرید: ")
+                                   + Formater::formater(Product::getPrice(line.product_id, QStringLiteral("buy_price")))
                                    + u' ' + G::currency(),
                                MyIcons::Kind::Tag));
     if (m_showStock)
-        rows->addWidget(getRow(QStringLiteral("موجودی: ") + Formater::formater(stockOf(line.product_id)) + u' ' + line.unit,
-                               MyIcons::Kind::Store));
+        rows->addWidget(
+            getRow(QStringLiteral("موجودی: ") + Formater::formater(stockOf(line.product_id)) + u' ' + line.unit,
+                   MyIcons::Kind::Store));
     auto *price = new QWidget;
     price->setObjectName(QStringLiteral("detailPrice"));
     {
@@ -345,12 +362,15 @@ QWidget *ActivityCatalog::getPage(int index)
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(0);
         auto *label = new QLabel(QStringLiteral("قیمت "));
-        label->setStyleSheet(QStringLiteral("background: %1; color: %2; padding: 6px 10px; font-size: 14px;")
-                                 .arg(MyColors::color_attention().name(), MyColors::textOn(MyColors::color_attention()).name()));
+        label->setStyleSheet(
+            QStringLiteral("background: %1; color: %2; padding: 6px 10px; font-size: 14px;")
+                .arg(MyColors::color_attention().name(), MyColors::textOn(MyColors::color_attention()).name()));
         h->addWidget(label);
         auto *value = new QLabel(Formater::formater(line.fee) + u' ' + G::currency());
-        value->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.12); color: %1; padding: 6px 12px; font-size: 16px; font-weight: bold;")
-                                 .arg(white.name()));
+        value->setStyleSheet(
+            QStringLiteral(
+                "background: rgba(255,255,255,0.12); color: %1; padding: 6px 12px; font-size: 16px; font-weight: bold;")
+                .arg(white.name()));
         h->addWidget(value);
         h->addStretch(1);
     }
@@ -360,14 +380,19 @@ QWidget *ActivityCatalog::getPage(int index)
         auto *h = new QHBoxLayout(nav);
         // Clear of the close button in the corner.
         h->setContentsMargins(44, 0, 44, 0);
-        const QString linkStyle = QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-size: 14px; padding: 6px; }")
-                                      .arg(white.name());
+        const QString linkStyle =
+            QStringLiteral(
+                "QPushButton { color: %1; background: transparent; border: none; font-size: 14px; padding: 6px; }")
+                .arg(white.name());
         // Right to left: the first page's link at the start, the last page's at the end.
         auto *first = new QPushButton(QStringLiteral("ابتدا >"));
         first->setObjectName(QStringLiteral("toFirst"));
         first->setStyleSheet(linkStyle);
         first->setFocusPolicy(Qt::NoFocus);
-        connect(first, &QPushButton::clicked, this, [self] { if (self) self->goTo(0); });
+        connect(first, &QPushButton::clicked, this, [self] {
+            if (self)
+                self->goTo(0);
+        });
         auto *pos = new QLabel(QString::number(m_lines.size()) + QStringLiteral(" از ") + QString::number(index + 1));
         pos->setObjectName(QStringLiteral("pagePosition"));
         pos->setAlignment(Qt::AlignCenter);
@@ -376,7 +401,10 @@ QWidget *ActivityCatalog::getPage(int index)
         last->setObjectName(QStringLiteral("toLast"));
         last->setStyleSheet(linkStyle);
         last->setFocusPolicy(Qt::NoFocus);
-        connect(last, &QPushButton::clicked, this, [self] { if (self) self->goTo(int(self->m_lines.size()) - 1); });
+        connect(last, &QPushButton::clicked, this, [self] {
+            if (self)
+                self->goTo(int(self->m_lines.size()) - 1);
+        });
         h->addWidget(first);
         h->addWidget(pos, 1);
         h->addWidget(last);
@@ -406,7 +434,8 @@ QWidget *ActivityCatalog::getPage(int index)
         auto *scroll = new QScrollArea;
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        scroll->setStyleSheet(
+            QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
         auto *inner = new QWidget;
         auto *col = new QVBoxLayout(inner);
         col->setContentsMargins(16, 12, 16, 12);
@@ -432,7 +461,10 @@ QWidget *ActivityCatalog::getPage(int index)
     close->setAutoRaise(true);
     close->setFocusPolicy(Qt::NoFocus);
     close->setGeometry(W - 48, 6, 40, 40);
-    connect(close, &QToolButton::clicked, this, [self] { if (self) self->askForClose(); });
+    connect(close, &QToolButton::clicked, this, [self] {
+        if (self)
+            self->askForClose();
+    });
     return page;
 }
 
@@ -449,7 +481,10 @@ void ActivityCatalog::rebuildPage()
         close->setAutoRaise(true);
         close->setGeometry(std::max(0, width() - 48), 6, 40, 40);
         QPointer<ActivityCatalog> self(this);
-        connect(close, &QToolButton::clicked, this, [self] { if (self) self->askForClose(); });
+        connect(close, &QToolButton::clicked, this, [self] {
+            if (self)
+                self->askForClose();
+        });
     }
     if (m_page) {
         m_column->replaceWidget(m_page, next);
@@ -525,7 +560,10 @@ void ActivityCatalog::askForClose()
     o.yes = QStringLiteral("خروج");
     o.no = QStringLiteral("لغو");
     o.title_icon = MyIcons::Kind::Exit;
-    o.yes_work = [self] { if (self) Common::closePage(self); };
+    o.yes_work = [self] {
+        if (self)
+            Common::closePage(self);
+    };
     o.no_work = [] {};
     MyPopup::dialogAlert(QStringLiteral("خروج"), o);
 }

@@ -22,7 +22,7 @@ class QVBoxLayout;
 class MyPainter
 {
 public:
-    MyPainter(QColor color, QWidget *context) : m_color(std::move(color)), m_context(context) {}
+    MyPainter(QColor color, QWidget *context) : m_color(std::move(color)), m_context(context) { }
     void paint(QPainter &painter, const QSizeF &size) const;
     QColor color() const { return m_color; }
 
@@ -81,8 +81,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    ActivityCatalog(bool orderUnavailable, int position, bool unlimited, std::function<void()> onChange, QList<ListStruct *> lines,
-                    bool showBuyPrice, bool showStock);
+    ActivityCatalog(bool orderUnavailable, int position, bool unlimited, std::function<void()> onChange,
+                    QList<ListStruct *> lines, bool showBuyPrice, bool showStock);
     void buildCountBar();
     void rebuildPage();
     void changed();

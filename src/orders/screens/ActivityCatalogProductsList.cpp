@@ -162,7 +162,10 @@ void CatalogProductsModel::refresh()
     endResetModel();
 }
 
-int CatalogProductsModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int CatalogProductsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
 
 QVariant CatalogProductsModel::data(const QModelIndex &index, int role) const
 {
@@ -193,7 +196,8 @@ CatalogCardGeometry CatalogCardGeometry::of(const QRect &cell, bool compact, boo
         g.picture = QRect(g.card.left(), g.card.top(), g.card.width(), pictureHeight);
         const int controlHeight = 44;
         g.control = QRect(g.card.left() + 8, g.card.bottom() - 8 - controlHeight, g.card.width() - 16, controlHeight);
-        g.info = QRect(g.card.left() + 10, g.picture.bottom() + 6, g.card.width() - 20, g.control.top() - g.picture.bottom() - 10);
+        g.info = QRect(g.card.left() + 10, g.picture.bottom() + 6, g.card.width() - 20,
+                       g.control.top() - g.picture.bottom() - 10);
     } else {
         g.card = cell.adjusted(12, 5, -12, -5);
         const int side = 112;
@@ -201,7 +205,8 @@ CatalogCardGeometry CatalogCardGeometry::of(const QRect &cell, bool compact, boo
         g.picture = QRect(g.card.right() - 10 - side, g.card.center().y() - side / 2 + 1, side, side);
         const int controlWidth = 150;
         g.control = QRect(g.card.left() + 10, g.card.center().y() - 22, controlWidth, 44);
-        g.info = QRect(g.control.right() + 12, g.card.top() + 10, g.picture.left() - 12 - g.control.right() - 12, g.card.height() - 20);
+        g.info = QRect(g.control.right() + 12, g.card.top() + 10, g.picture.left() - 12 - g.control.right() - 12,
+                       g.card.height() - 20);
     }
     if (counted) {
         const int countWidth = compact ? std::max(30, g.control.width() - 2 * 44) : 44;
@@ -278,19 +283,21 @@ struct CatalogCardDelegate::Kept
     static void drawTrailing(QPainter *p, const QRect &box, const QStaticText &t, const QFont &font, int lineHeight)
     {
         p->setFont(font);
-        p->drawStaticText(QPointF(box.right() + 1 - t.size().width(), box.top() + (box.height() - lineHeight) / 2.0), t);
+        p->drawStaticText(QPointF(box.right() + 1 - t.size().width(), box.top() + (box.height() - lineHeight) / 2.0),
+                          t);
     }
     static void drawCentred(QPainter *p, const QRectF &box, const QStaticText &t, const QFont &font, int lineHeight)
     {
         p->setFont(font);
-        p->drawStaticText(QPointF(box.center().x() - t.size().width() / 2.0, box.top() + (box.height() - lineHeight) / 2.0), t);
+        p->drawStaticText(
+            QPointF(box.center().x() - t.size().width() / 2.0, box.top() + (box.height() - lineHeight) / 2.0), t);
     }
 
     // A kept picture of the size at the painter's pixel ratio, made by `make` on first use. With
     // a ground colour it is opaque, laid on that colour: painting it is then a plain copy of
     // its lines, where a picture with transparent parts is blended pixel by pixel (for a card's
     // height, on the painting library's worker threads, which a busy machine makes wait).
-    template<typename Make>
+    template <typename Make>
     const QPixmap &picture(const QString &what, QSize size, qreal dpr, Make make, const QColor &ground = QColor())
     {
         const QString key = what + u'|' + QString::number(size.width()) + u'x' + QString::number(size.height()) + u'|'
@@ -438,7 +445,8 @@ void CatalogCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         t->price = Kept::line(Formater::formater(cp.line.fee) + u' ' + G::currency(), k.priceFont);
         if (showStock) {
             const QString unit = cp.line.unit.isEmpty() ? QStringLiteral("عدد") : cp.line.unit;
-            t->stock = Kept::line(QStringLiteral("موجودی: ") + Formater::formater(cp.inventory) + u' ' + unit, k.stockFont);
+            t->stock =
+                Kept::line(QStringLiteral("موجودی: ") + Formater::formater(cp.inventory) + u' ' + unit, k.stockFont);
         }
         k.texts.insert(product, t);
     }
@@ -447,32 +455,34 @@ void CatalogCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     // rounded corners laid over it. The panel with its shadow lies inside the cell, on the
     // page's colour: it is kept laid on that colour, as the picture's corners are.
     const QRect panel = g.card.adjusted(-catalogShadow, -catalogShadow, catalogShadow, catalogShadow);
-    p->drawPixmap(panel.topLeft(), k.picture(
-                                       QStringLiteral("panel"), panel.size(), dpr,
-                                       [&](QPainter &q) { paintCatalogCardPanel(q, g.card.translated(-panel.topLeft())); },
-                                       MyColors::bg_light()));
+    p->drawPixmap(panel.topLeft(),
+                  k.picture(
+                      QStringLiteral("panel"), panel.size(), dpr,
+                      [&](QPainter &q) { paintCatalogCardPanel(q, g.card.translated(-panel.topLeft())); },
+                      MyColors::bg_light()));
     const QPixmap picture = m_screen->pictures()->picture(t->pictureFile, g.picture.size());
     if (picture.isNull() && !m_screen->pictures()->isMissing(t->pictureFile, g.picture.size()))
         m_screen->awaitPicture(t->pictureFile, product);
     if (!picture.isNull()) {
         p->drawPixmap(g.picture.topLeft(), picture);
     } else {
-        p->drawPixmap(g.picture.topLeft(), k.picture(
-                                               QStringLiteral("placeholder"), g.picture.size(), dpr,
-                                               [&](QPainter &q) {
-                                                   const QRect box(QPoint(0, 0), g.picture.size());
-                                                   const int s = std::min(48, std::min(box.width(), box.height()) / 2);
-                                                   MyIcons::paint(MyIcons::Kind::Box, q,
-                                                                  QRectF(box.center().x() - s / 2.0, box.center().y() - s / 2.0, s, s),
-                                                                  MyColors::text_gray());
-                                               },
-                                               MyColors::bg_gray()));
+        p->drawPixmap(g.picture.topLeft(),
+                      k.picture(
+                          QStringLiteral("placeholder"), g.picture.size(), dpr,
+                          [&](QPainter &q) {
+                              const QRect box(QPoint(0, 0), g.picture.size());
+                              const int s = std::min(48, std::min(box.width(), box.height()) / 2);
+                              MyIcons::paint(MyIcons::Kind::Box, q,
+                                             QRectF(box.center().x() - s / 2.0, box.center().y() - s / 2.0, s, s),
+                                             MyColors::text_gray());
+                          },
+                          MyColors::bg_gray()));
     }
     {
         // What the card shows outside the picture's rounded shape: the page, the shadow and the
         // panel as painted without the picture; only the corners are copied.
-        const QPixmap &corners = k.picture(m_compact ? QStringLiteral("gridCorners") : QStringLiteral("listCorners"), g.picture.size(), dpr,
-                                           [&](QPainter &q) {
+        const QPixmap &corners = k.picture(m_compact ? QStringLiteral("gridCorners") : QStringLiteral("listCorners"),
+                                           g.picture.size(), dpr, [&](QPainter &q) {
                                                const QRect box(QPoint(0, 0), g.picture.size());
                                                q.fillRect(box, MyColors::bg_light());
                                                paintCatalogCardPanel(q, g.card.translated(-g.picture.topLeft()));
@@ -485,7 +495,8 @@ void CatalogCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         if (!m_compact)
             at << QPoint(0, h - r) << QPoint(w - r, h - r);
         for (const QPoint &c : std::as_const(at))
-            p->drawPixmap(QRectF(g.picture.topLeft() + c, QSizeF(r, r)), corners, QRectF(QPointF(c) * dpr, QSizeF(r, r) * dpr));
+            p->drawPixmap(QRectF(g.picture.topLeft() + c, QSizeF(r, r)), corners,
+                          QRectF(QPointF(c) * dpr, QSizeF(r, r) * dpr));
     }
 
     // The group tag, the name, the price and the stock.
@@ -507,13 +518,16 @@ void CatalogCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     const int below = k.priceHeight + 2 + (showStock ? k.stockHeight + 2 : 0);
     const int nameRoom = std::max(k.nameHeight, g.info.bottom() - below - y);
     for (int i = 0; i < t->name.size(); ++i)
-        Kept::drawTrailing(p, QRect(g.info.left(), y + i * k.nameHeight, g.info.width(), k.nameHeight), t->name.at(i), k.nameFont, k.nameHeight);
+        Kept::drawTrailing(p, QRect(g.info.left(), y + i * k.nameHeight, g.info.width(), k.nameHeight), t->name.at(i),
+                           k.nameFont, k.nameHeight);
     y += std::min(nameRoom, k.nameHeight * std::min(nameLines, 2)) + 2;
     Kept::drawTrailing(p, QRect(g.info.left(), y, g.info.width(), k.priceHeight), t->price, k.priceFont, k.priceHeight);
     y += k.priceHeight + 2;
     if (showStock) {
-        p->setPen(cp.inventory > 0 ? MyColors::text_gray() : MyColors::legibleOn(MyColors::red(), MyColors::bg_white()));
-        Kept::drawTrailing(p, QRect(g.info.left(), y, g.info.width(), k.stockHeight), t->stock, k.stockFont, k.stockHeight);
+        p->setPen(cp.inventory > 0 ? MyColors::text_gray()
+                                   : MyColors::legibleOn(MyColors::red(), MyColors::bg_white()));
+        Kept::drawTrailing(p, QRect(g.info.left(), y, g.info.width(), k.stockHeight), t->stock, k.stockFont,
+                           k.stockHeight);
     }
 
     // The quantity control.
@@ -522,14 +536,19 @@ void CatalogCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     if (counted) {
         const QRect pill = g.minus.united(g.plus);
         const bool canPlus = catalog.canIncrease(cp);
-        p->drawPixmap(pill.topLeft(), k.picture(canPlus ? QStringLiteral("pill") : QStringLiteral("pillAtStock"), pill.size(), dpr, [&](QPainter &q) {
-            roundFill(&q, QRectF(0, 0, pill.width(), pill.height()), pill.height() / 2.0, red);
-            const int is = 20;
-            const QRect plus = g.plus.translated(-pill.topLeft()), minus = g.minus.translated(-pill.topLeft());
-            MyIcons::paint(MyIcons::Kind::Add, q, QRectF(plus.center().x() - is / 2.0, plus.center().y() - is / 2.0, is, is),
-                           canPlus ? onRed : MyColors::withAlpha(onRed, 0.45));
-            MyIcons::paint(MyIcons::Kind::Minus, q, QRectF(minus.center().x() - is / 2.0, minus.center().y() - is / 2.0, is, is), onRed);
-        }));
+        p->drawPixmap(
+            pill.topLeft(),
+            k.picture(
+                canPlus ? QStringLiteral("pill") : QStringLiteral("pillAtStock"), pill.size(), dpr, [&](QPainter &q) {
+                    roundFill(&q, QRectF(0, 0, pill.width(), pill.height()), pill.height() / 2.0, red);
+                    const int is = 20;
+                    const QRect plus = g.plus.translated(-pill.topLeft()), minus = g.minus.translated(-pill.topLeft());
+                    MyIcons::paint(MyIcons::Kind::Add, q,
+                                   QRectF(plus.center().x() - is / 2.0, plus.center().y() - is / 2.0, is, is),
+                                   canPlus ? onRed : MyColors::withAlpha(onRed, 0.45));
+                    MyIcons::paint(MyIcons::Kind::Minus, q,
+                                   QRectF(minus.center().x() - is / 2.0, minus.center().y() - is / 2.0, is, is), onRed);
+                }));
         // The count slides: up into place after a step up, from below after a step down.
         const QString now = Formater::formater(cp.line.count);
         const auto motion = m_screen->countMotion(product);
@@ -558,19 +577,21 @@ void CatalogCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
             q.drawText(box, Qt::AlignCenter, QStringLiteral("افزودن به لیست"));
         }));
     } else {
-        p->drawPixmap(g.single.topLeft(), k.picture(QStringLiteral("unavailable"), g.single.size(), dpr, [&](QPainter &q) {
-            const QRect box(QPoint(0, 0), g.single.size());
-            QPainterPath outline;
-            outline.addRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-            q.setPen(QPen(MyColors::text_gray(), 1));
-            q.drawPath(outline);
-            q.setFont(k.unavailableFont);
-            q.drawText(box, Qt::AlignCenter, QStringLiteral("عدم موجودی"));
-        }));
+        p->drawPixmap(g.single.topLeft(),
+                      k.picture(QStringLiteral("unavailable"), g.single.size(), dpr, [&](QPainter &q) {
+                          const QRect box(QPoint(0, 0), g.single.size());
+                          QPainterPath outline;
+                          outline.addRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+                          q.setPen(QPen(MyColors::text_gray(), 1));
+                          q.drawPath(outline);
+                          q.setFont(k.unavailableFont);
+                          q.drawText(box, Qt::AlignCenter, QStringLiteral("عدم موجودی"));
+                      }));
     }
 }
 
-bool CatalogCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option, const QModelIndex &index)
+bool CatalogCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,
+                                      const QModelIndex &index)
 {
     if (event->type() != QEvent::MouseButtonRelease)
         return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
@@ -598,15 +619,14 @@ bool CatalogCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const
 
 // --- the screen ----------------------------------------------------------------------------
 
-ActivityCatalogProductsList::ActivityCatalogProductsList(qint64 order_id, qint64 buyer_id, QStringList selected_products,
-                                                         bool show_buy_price, bool show_inventory, QString title, QString date_time,
-                                                         QString info, bool lock_page, qint64 catalog_id, QWidget *parent)
-    : QWidget(parent),
-      m_state(OrderCatalog::Source{order_id, buyer_id, catalog_id, std::move(selected_products), std::move(title), std::move(date_time),
-                                   std::move(info)}),
-      m_showBuyPrice(show_buy_price),
-      m_showInventory(show_inventory),
-      m_lockPage(lock_page)
+ActivityCatalogProductsList::ActivityCatalogProductsList(qint64 order_id, qint64 buyer_id,
+                                                         QStringList selected_products, bool show_buy_price,
+                                                         bool show_inventory, QString title, QString date_time,
+                                                         QString info, bool lock_page, qint64 catalog_id,
+                                                         QWidget *parent)
+    : QWidget(parent), m_state(OrderCatalog::Source{order_id, buyer_id, catalog_id, std::move(selected_products),
+                                                    std::move(title), std::move(date_time), std::move(info)}),
+      m_showBuyPrice(show_buy_price), m_showInventory(show_inventory), m_lockPage(lock_page)
 {
     PageLook::prepare(this, QStringLiteral("ActivityCatalogProductsList"));
     setFocusPolicy(Qt::StrongFocus);
@@ -668,7 +688,10 @@ void ActivityCatalogProductsList::buildAppBar()
     row->setContentsMargins(6, 0, 6, 0);
     row->setSpacing(2);
     m_close = barButton(MyIcons::Kind::Close, QStringLiteral("بستن"), QStringLiteral("closeButton"));
-    connect(m_close, &QToolButton::clicked, this, [self] { if (self) self->_askForClose(); });
+    connect(m_close, &QToolButton::clicked, this, [self] {
+        if (self)
+            self->_askForClose();
+    });
     row->addWidget(m_close);
 
     m_title = new QLabel(QStringLiteral("ثبت سفارش"));
@@ -689,8 +712,12 @@ void ActivityCatalogProductsList::buildAppBar()
     m_search->setPlaceholderText(QStringLiteral("جستوجوی نام، کد یا بارکد"));
     m_search->setFrame(false);
     search->addWidget(m_search, 1);
-    m_closeSearch = barButton(MyIcons::Kind::SearchOff, QStringLiteral("بستن جستوجو"), QStringLiteral("closeSearchButton"));
-    connect(m_closeSearch, &QToolButton::clicked, this, [self] { if (self) self->_closeSearch(); });
+    m_closeSearch =
+        barButton(MyIcons::Kind::SearchOff, QStringLiteral("بستن جستوجو"), QStringLiteral("closeSearchButton"));
+    connect(m_closeSearch, &QToolButton::clicked, this, [self] {
+        if (self)
+            self->_closeSearch();
+    });
     search->addWidget(m_closeSearch);
     m_searchBox->hide();
     row->addWidget(m_searchBox, 1);
@@ -702,22 +729,35 @@ void ActivityCatalogProductsList::buildAppBar()
     });
 
     m_searchButton = barButton(MyIcons::Kind::Search, QStringLiteral("جستوجو"), QStringLiteral("searchButton"));
-    connect(m_searchButton, &QToolButton::clicked, this, [self] { if (self) self->openSearch(); });
+    connect(m_searchButton, &QToolButton::clicked, this, [self] {
+        if (self)
+            self->openSearch();
+    });
     row->addWidget(m_searchButton);
     m_filterButton = barButton(MyIcons::Kind::Filter, QStringLiteral("فیلتر گروهها"), QStringLiteral("filterButton"));
-    connect(m_filterButton, &QToolButton::clicked, this, [self] { if (self) self->_openGroupFilter(); });
+    connect(m_filterButton, &QToolButton::clicked, this, [self] {
+        if (self)
+            self->_openGroupFilter();
+    });
     row->addWidget(m_filterButton);
     m_layoutButton = barButton(MyIcons::Kind::GridView, QStringLiteral("نمای شبکهای"), QStringLiteral("layoutButton"));
-    connect(m_layoutButton, &QToolButton::clicked, this, [self] { if (self) self->setListMode(!self->m_state.listMode); });
+    connect(m_layoutButton, &QToolButton::clicked, this, [self] {
+        if (self)
+            self->setListMode(!self->m_state.listMode);
+    });
     row->addWidget(m_layoutButton);
-    m_themeButton = new ThemeIconButton(MyPreferences::getPrefrences().getInt(QStringLiteral("selected_theme")).value_or(0) != 0, false);
+    m_themeButton = new ThemeIconButton(
+        MyPreferences::getPrefrences().getInt(QStringLiteral("selected_theme")).value_or(0) != 0, false);
     m_themeButton->setObjectName(QStringLiteral("themeButton"));
     m_themeButton->setIconSize(QSize(22, 22));
     m_themeButton->setAutoRaise(true);
     m_themeButton->setCursor(Qt::PointingHandCursor);
     m_themeButton->setFixedSize(40, 40);
     m_themeButton->setFocusPolicy(Qt::NoFocus);
-    connect(m_themeButton, &QToolButton::clicked, this, [self] { if (self) self->_toggleTheme(); });
+    connect(m_themeButton, &QToolButton::clicked, this, [self] {
+        if (self)
+            self->_toggleTheme();
+    });
     row->addWidget(m_themeButton);
 }
 
@@ -731,7 +771,10 @@ void ActivityCatalogProductsList::buildFilterBar()
     row->setSpacing(8);
     MyCheckBox::Options o;
     o.text = QStringLiteral("فقط کالاهای موجود");
-    o.onChanged = [self](bool on) { if (self) self->setOnlyAvailable(on); };
+    o.onChanged = [self](bool on) {
+        if (self)
+            self->setOnlyAvailable(on);
+    };
     m_onlyAvailable = new MyCheckBox(o);
     row->addWidget(m_onlyAvailable);
     row->addStretch(1);
@@ -740,7 +783,10 @@ void ActivityCatalogProductsList::buildFilterBar()
     m_groupButton->setFlat(true);
     m_groupButton->setCursor(Qt::PointingHandCursor);
     m_groupButton->setMaximumWidth(260);
-    connect(m_groupButton, &QPushButton::clicked, this, [self] { if (self) self->_openGroupFilter(); });
+    connect(m_groupButton, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_openGroupFilter();
+    });
     row->addWidget(m_groupButton);
     m_chip = new QLabel;
     m_chip->setObjectName(QStringLiteral("countChip"));
@@ -807,7 +853,10 @@ void ActivityCatalogProductsList::buildProducts()
     m_area->addWidget(m_grid);
     m_area->addWidget(m_empty);
     for (QWidget *w : {static_cast<QWidget *>(m_list), static_cast<QWidget *>(m_grid), m_empty})
-        PullToRefresh::watch(w, [self] { if (self) self->_loadCatalog(); });
+        PullToRefresh::watch(w, [self] {
+            if (self)
+                self->_loadCatalog();
+        });
 }
 
 void ActivityCatalogProductsList::buildOrderSummary()
@@ -825,7 +874,10 @@ void ActivityCatalogProductsList::buildOrderSummary()
     m_save->setObjectName(QStringLiteral("saveOrder"));
     m_save->setCursor(Qt::PointingHandCursor);
     m_save->setMinimumHeight(44);
-    connect(m_save, &QPushButton::clicked, this, [self] { if (self) self->_confirmSaveOrder(); });
+    connect(m_save, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_confirmSaveOrder();
+    });
     row->addWidget(m_save);
 }
 
@@ -839,23 +891,28 @@ void ActivityCatalogProductsList::applyColours()
     const QString white = MyColors::text_always_white().name();
     const QString primary = MyColors::color_primary_dark().name();
     const QString accent = MyColors::color_attention().name();
-    m_appBar->setStyleSheet(QStringLiteral("#catalogAppBar { background: %1; } #catalogTitle { color: %2; font-size: 18px; font-weight: bold; }"
-                                           " #catalogSearchBox { background: rgba(255,255,255,0.14); border-radius: 10px; }"
-                                           " #catalogSearch { background: transparent; color: %2; font-size: 15px; }"
-                                           " QToolButton { border: none; border-radius: 20px; background: transparent; }"
-                                           " QToolButton:hover, QToolButton:pressed { background: rgba(255,255,255,0.14); }")
-                                .arg(primary, white));
-    m_filterBar->setStyleSheet(QStringLiteral("#groupFilterTitle { color: %1; font-size: 13px; text-align: right; padding: 4px 8px; }"
-                                              " #countChip { color: %2; background: %3; border-radius: 11px; padding: 3px 10px; font-size: 12px; }")
-                                   .arg(MyColors::text_black().name(), MyColors::textOn(MyColors::color_primary()).name(),
-                                        MyColors::color_primary().name()));
+    m_appBar->setStyleSheet(
+        QStringLiteral(
+            "#catalogAppBar { background: %1; } #catalogTitle { color: %2; font-size: 18px; font-weight: bold; }"
+            " #catalogSearchBox { background: rgba(255,255,255,0.14); border-radius: 10px; }"
+            " #catalogSearch { background: transparent; color: %2; font-size: 15px; }"
+            " QToolButton { border: none; border-radius: 20px; background: transparent; }"
+            " QToolButton:hover, QToolButton:pressed { background: rgba(255,255,255,0.14); }")
+            .arg(primary, white));
+    m_filterBar->setStyleSheet(
+        QStringLiteral(
+            "#groupFilterTitle { color: %1; font-size: 13px; text-align: right; padding: 4px 8px; }"
+            " #countChip { color: %2; background: %3; border-radius: 11px; padding: 3px 10px; font-size: 12px; }")
+            .arg(MyColors::text_black().name(), MyColors::textOn(MyColors::color_primary()).name(),
+                 MyColors::color_primary().name()));
     m_groupButton->setIcon(MyIcons::icon(MyIcons::Kind::Tune, MyColors::text_black(), 18));
-    m_bottom->setStyleSheet(QStringLiteral("#catalogSummary { background: %1; border-top: 1px solid %2; }"
-                                           " #summaryText { color: %3; font-size: 13px; }"
-                                           " #saveOrder { background: %4; color: %5; border: none; border-radius: 10px; padding: 0 18px;"
-                                           " font-size: 14px; font-weight: bold; }")
-                                .arg(MyColors::bg_white().name(), MyColors::bg_gray().name(), MyColors::text_black().name(), accent,
-                                     MyColors::textOn(MyColors::color_attention()).name()));
+    m_bottom->setStyleSheet(
+        QStringLiteral("#catalogSummary { background: %1; border-top: 1px solid %2; }"
+                       " #summaryText { color: %3; font-size: 13px; }"
+                       " #saveOrder { background: %4; color: %5; border: none; border-radius: 10px; padding: 0 18px;"
+                       " font-size: 14px; font-weight: bold; }")
+            .arg(MyColors::bg_white().name(), MyColors::bg_gray().name(), MyColors::text_black().name(), accent,
+                 MyColors::textOn(MyColors::color_attention()).name()));
     m_empty->findChild<QLabel *>(QStringLiteral("emptyIcon"))
         ->setPixmap(MyIcons::icon(MyIcons::Kind::SearchOff, MyColors::text_gray(), 56).pixmap(56, 56));
     m_empty->findChild<QLabel *>(QStringLiteral("emptyText"))
@@ -886,7 +943,8 @@ void ActivityCatalogProductsList::refreshBars()
         filter = QIcon(pm);
     }
     m_filterButton->setIcon(filter);
-    m_layoutButton->setIcon(MyIcons::icon(m_state.listMode ? MyIcons::Kind::GridView : MyIcons::Kind::ListView, white, 22));
+    m_layoutButton->setIcon(
+        MyIcons::icon(m_state.listMode ? MyIcons::Kind::GridView : MyIcons::Kind::ListView, white, 22));
     m_layoutButton->setToolTip(m_state.listMode ? QStringLiteral("نمای شبکهای") : QStringLiteral("نمای فهرستی"));
     const int theme = MyPreferences::getPrefrences().getInt(QStringLiteral("selected_theme")).value_or(0);
     // A change of glyph turns it in, once the screen is on show.
@@ -952,9 +1010,9 @@ void ActivityCatalogProductsList::refreshCounts()
 void ActivityCatalogProductsList::refreshSummary()
 {
     const OrderCatalog::Totals &t = m_state.catalog.totals();
-    m_summary->setText(QStringLiteral("کالاهای انتخابی: ") + Formater::formater_int(t.products) + QStringLiteral("  •  تعداد: ")
-                       + Formater::formater(t.count.toDouble()) + u'\n' + QStringLiteral("مجموع: ") + Formater::formater(t.amount.toDouble())
-                       + u' ' + G::currency());
+    m_summary->setText(QStringLiteral("کالاهای انتخابی: ") + Formater::formater_int(t.products)
+                       + QStringLiteral("  •  تعداد: ") + Formater::formater(t.count.toDouble()) + u'\n'
+                       + QStringLiteral("مجموع: ") + Formater::formater(t.amount.toDouble()) + u' ' + G::currency());
 }
 
 int ActivityCatalogProductsList::gridColumnsFor(int width)
@@ -973,7 +1031,8 @@ void ActivityCatalogProductsList::layoutGrid()
     if (!m_gridDelegate)
         return;
     const int columns = gridColumns();
-    const int room = std::max(200, m_grid->viewport()->width() > 0 ? std::min(m_grid->viewport()->width(), width()) : width());
+    const int room =
+        std::max(200, m_grid->viewport()->width() > 0 ? std::min(m_grid->viewport()->width(), width()) : width());
     const int cell = std::max(80, (room - cardGap) / columns);
     const double ratio = width() >= 620 ? 0.66 : 0.64;
     const QSize size(cell, int(std::round((cell - cardGap) / ratio)) + cardGap);
@@ -1172,10 +1231,12 @@ void ActivityCatalogProductsList::_openGroupFilter()
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(onPanel));
     list->addWidget(hint);
-    const QString chipStyle = QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 14px; padding: 4px 12px; color: %2; background: transparent; }"
-                                             " QPushButton:checked { background: %3; color: %4; border-color: %3; }")
-                                  .arg(QStringLiteral("#9aa4ab"), onPanel, MyColors::color_attention().name(),
-                                       MyColors::textOn(MyColors::color_attention()).name());
+    const QString chipStyle =
+        QStringLiteral(
+            "QPushButton { border: 1px solid %1; border-radius: 14px; padding: 4px 12px; color: %2; background: transparent; }"
+            " QPushButton:checked { background: %3; color: %4; border-color: %3; }")
+            .arg(QStringLiteral("#9aa4ab"), onPanel, MyColors::color_attention().name(),
+                 MyColors::textOn(MyColors::color_attention()).name());
     auto *all = new QPushButton(QStringLiteral("همهٔ گروهها"));
     all->setObjectName(QStringLiteral("allGroups"));
     all->setCheckable(true);
@@ -1200,10 +1261,12 @@ void ActivityCatalogProductsList::_openGroupFilter()
     for (const CatalogCategory &g : catalog.mainGroups()) {
         if (!catalog.groupHasProducts(g.id))
             continue;
-        auto *groupRow = new QRadioButton(g.name + QStringLiteral("  ") + QString::number(catalog.mainGroupProductCount(g.id))
-                                          + QStringLiteral(" کالا"));
+        auto *groupRow =
+            new QRadioButton(g.name + QStringLiteral("  ") + QString::number(catalog.mainGroupProductCount(g.id))
+                             + QStringLiteral(" کالا"));
         groupRow->setObjectName(QStringLiteral("groupRow"));
-        groupRow->setStyleSheet(QStringLiteral("QRadioButton { color: %1; font-size: 14px; padding: 6px 0; }").arg(onPanel));
+        groupRow->setStyleSheet(
+            QStringLiteral("QRadioButton { color: %1; font-size: 14px; padding: 6px 0; }").arg(onPanel));
         groupRow->setProperty("groupId", g.id);
         groupRow->setAutoExclusive(false);
         groupRow->setIcon(MyIcons::icon(MyIcons::Kind::Folder, MyColors::color_attention(), 20));
@@ -1225,8 +1288,8 @@ void ActivityCatalogProductsList::_openGroupFilter()
         auto *flow = new FlowLayout(chips, 6, 6);
         flow->setContentsMargins(24, 0, 0, 4);
         for (const CatalogCategory &s : subs) {
-            auto *chip = new QPushButton(s.name + QStringLiteral(" (") + QString::number(catalog.subGroupProductCount(g.id, s.id))
-                                         + u')');
+            auto *chip = new QPushButton(s.name + QStringLiteral(" (")
+                                         + QString::number(catalog.subGroupProductCount(g.id, s.id)) + u')');
             chip->setObjectName(QStringLiteral("subGroupChip"));
             chip->setProperty("groupId", s.id);
             chip->setCheckable(true);
@@ -1300,8 +1363,9 @@ void ActivityCatalogProductsList::_openDetails(int product)
         self->m_state.catalog.normalizeCounts();
         self->refreshCounts();
     };
-    Common::openActivity(ActivityCatalog::details(m_state.catalog.orderUnavailableGoods(), product, m_state.catalog.inventoryUnlimit(),
-                                                  normalise, lines, m_showBuyPrice, m_showInventory),
+    Common::openActivity(ActivityCatalog::details(m_state.catalog.orderUnavailableGoods(), product,
+                                                  m_state.catalog.inventoryUnlimit(), normalise, lines, m_showBuyPrice,
+                                                  m_showInventory),
                          normalise);
 }
 
@@ -1325,7 +1389,8 @@ void ActivityCatalogProductsList::_confirmSaveOrder()
     m_state.catalog.normalizeCounts();
     refreshCounts();
     if (!m_state.catalog.hasOrderedProducts()) {
-        MyPopup::message(QStringLiteral("لیست کالا خالی است"), {.desc = QStringLiteral("ابتدا حداقل یک کالا را به سفارش اضافه کنید.")});
+        MyPopup::message(QStringLiteral("لیست کالا خالی است"),
+                         {.desc = QStringLiteral("ابتدا حداقل یک کالا را به سفارش اضافه کنید.")});
         return;
     }
     QPointer<ActivityCatalogProductsList> self(this);
@@ -1334,7 +1399,10 @@ void ActivityCatalogProductsList::_confirmSaveOrder()
     o.yes = QStringLiteral("تأیید و ذخیره");
     o.no = QStringLiteral("بازگشت");
     o.title_icon = MyIcons::Kind::Cart;
-    o.yes_work = [self] { if (self) self->_saveOrder(); };
+    o.yes_work = [self] {
+        if (self)
+            self->_saveOrder();
+    };
     o.no_work = [] {};
     MyPopup::dialogAlert(QStringLiteral("تأیید ثبت سفارش"), o);
 }
@@ -1343,11 +1411,13 @@ void ActivityCatalogProductsList::_saveOrder()
 {
     if (m_state.catalog.save() == OrderCatalog::SaveResult::Empty) {
         refreshCounts();
-        MyPopup::message(QStringLiteral("لیست کالا خالی است"), {.desc = QStringLiteral("ابتدا حداقل یک کالا را به سفارش اضافه کنید.")});
+        MyPopup::message(QStringLiteral("لیست کالا خالی است"),
+                         {.desc = QStringLiteral("ابتدا حداقل یک کالا را به سفارش اضافه کنید.")});
         return;
     }
     _closePage();
-    MyPopup::message(QStringLiteral("ذخیرهٔ سفارش"), {.desc = QStringLiteral("سفارش با موفقیت ذخیره شد."), .yes = QStringLiteral("باشه")});
+    MyPopup::message(QStringLiteral("ذخیرهٔ سفارش"),
+                     {.desc = QStringLiteral("سفارش با موفقیت ذخیره شد."), .yes = QStringLiteral("باشه")});
 }
 
 void ActivityCatalogProductsList::_askForClose()
@@ -1358,7 +1428,10 @@ void ActivityCatalogProductsList::_askForClose()
     o.yes = QStringLiteral("بله، بستن");
     o.no = QStringLiteral("خیر");
     o.title_icon = MyIcons::Kind::Close;
-    o.yes_work = [self] { if (self) self->_closePage(); };
+    o.yes_work = [self] {
+        if (self)
+            self->_closePage();
+    };
     o.no_work = [] {};
     MyPopup::dialogAlert(QStringLiteral("بستن ثبت سفارش"), o);
 }

@@ -29,7 +29,8 @@ class CatalogProductsModel : public QAbstractListModel
     Q_OBJECT
 public:
     explicit CatalogProductsModel(const OrderCatalog *catalog, QObject *parent = nullptr)
-        : QAbstractListModel(parent), m_catalog(catalog) {}
+        : QAbstractListModel(parent), m_catalog(catalog)
+    { }
     // Takes the catalogue's visible list anew (search, filters or data changed).
     void refresh();
     int productAt(int row) const { return row >= 0 && row < m_rows.size() ? m_rows.at(row) : -1; }
@@ -54,7 +55,7 @@ struct CatalogCardGeometry
     QRect info;
     QRect control;
     QRect plus, count, minus; // the pill, when the count is above 0
-    QRect single;             // "افزودن به لیست" or "عدم موجودی" otherwise
+    QRect single; // "افزودن به لیست" or "عدم موجودی" otherwise
     bool compact = false;
 
     static CatalogCardGeometry of(const QRect &cell, bool compact, bool counted);
@@ -102,7 +103,7 @@ public:
     // What the screen holds besides its controls.
     struct _ActivityCatalogProductsListState
     {
-        explicit _ActivityCatalogProductsListState(OrderCatalog::Source source) : catalog(std::move(source)) {}
+        explicit _ActivityCatalogProductsListState(OrderCatalog::Source source) : catalog(std::move(source)) { }
         OrderCatalog catalog;
         bool listMode = true;
         bool searchOpen = false;

@@ -45,10 +45,7 @@ const OrderEntry *OrderListModel::rowAt(int row) const
     return m_rows && row >= 0 && row < m_rows->size() ? &m_rows->at(row) : nullptr;
 }
 
-QString OrderListModel::dateLine(const OrderEntry &row)
-{
-    return row.dateTime + Common::ageNoteOf(row.dateTime);
-}
+QString OrderListModel::dateLine(const OrderEntry &row) { return row.dateTime + Common::ageNoteOf(row.dateTime); }
 
 int OrderListModel::rowCount(const QModelIndex &parent) const
 {
@@ -117,7 +114,10 @@ ActivityOrderList::ActivityOrderList(QWidget *parent) : QWidget(parent)
     bar.title = QStringLiteral("سفارشات");
     bar.hintText = QStringLiteral("جستجو در سفارشات");
     bar.className = objectName();
-    bar.mChange = [self] { if (self) self->filter(); };
+    bar.mChange = [self] {
+        if (self)
+            self->filter();
+    };
     m_bar = new MyAppBar(bar);
     col->addWidget(m_bar);
     m_busy = PullToRefresh::indicator(this);
@@ -168,16 +168,33 @@ ActivityOrderList::ActivityOrderList(QWidget *parent) : QWidget(parent)
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setSelectionMode(QAbstractItemView::NoSelection);
     CatalogRows::style(m_view);
-    CatalogRows::connect(m_view, [self](int row) { if (self) self->openItem(row); },
-                         [self](int row) { if (self) self->openSheet(row); });
+    CatalogRows::connect(
+        m_view,
+        [self](int row) {
+            if (self)
+                self->openItem(row);
+        },
+        [self](int row) {
+            if (self)
+                self->openSheet(row);
+        });
     m_empty = Common::emptyUi();
     m_stack = new QStackedLayout;
     m_stack->addWidget(m_view);
     m_stack->addWidget(m_empty);
     col->addLayout(m_stack, 1);
-    PullToRefresh::watch(m_view, [self] { if (self) self->refresh(); });
-    PullToRefresh::watch(m_empty, [self] { if (self) self->refresh(); });
-    m_add = CatalogItemRows::floatingButton(this, QStringLiteral("سفارش جدید"), [self] { if (self) self->addOrder(); });
+    PullToRefresh::watch(m_view, [self] {
+        if (self)
+            self->refresh();
+    });
+    PullToRefresh::watch(m_empty, [self] {
+        if (self)
+            self->refresh();
+    });
+    m_add = CatalogItemRows::floatingButton(this, QStringLiteral("سفارش جدید"), [self] {
+        if (self)
+            self->addOrder();
+    });
     readData();
 }
 
@@ -252,7 +269,10 @@ void ActivityOrderList::openSheet(int shownRow)
     if (!e)
         return;
     QPointer<ActivityOrderList> self(this);
-    const auto reload = [self] { if (self) self->readData(); };
+    const auto reload = [self] {
+        if (self)
+            self->readData();
+    };
     ActivityViewOrder::openBottomSheet(this, reload, Order::getInstance(e->id), reload);
 }
 
@@ -260,7 +280,10 @@ void ActivityOrderList::addOrder()
 {
     QPointer<ActivityOrderList> self(this);
     // The list reloads when the order-taking catalogue closes, not when the start screen does.
-    Common::openActivity(new ActivityAddOrEditOrder(0, 0, [self] { if (self) self->readData(); }));
+    Common::openActivity(new ActivityAddOrEditOrder(0, 0, [self] {
+        if (self)
+            self->readData();
+    }));
 }
 
 void ActivityOrderList::resizeEvent(QResizeEvent *event)

@@ -62,7 +62,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal"), {{QStringLiteral("product_id"), m_productId}});
+            ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal"),
+                              {{QStringLiteral("product_id"), m_productId}});
     }
 
 private:
@@ -96,13 +97,14 @@ void confirmOrderRemove(qint64 id, const QString &title, std::function<void()> r
 void openSaleFromOrder(const Order_i &o, std::function<void()> onClose)
 {
     ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"),
-                      {{QStringLiteral("order_id"), o.ID}, {QStringLiteral("buyer_id"), o.PERSON_ID}}, std::move(onClose));
+                      {{QStringLiteral("order_id"), o.ID}, {QStringLiteral("buyer_id"), o.PERSON_ID}},
+                      std::move(onClose));
 }
 
 void openOrderStart(qint64 id, std::function<void()> onClose)
 {
-    ScreenHooks::open(QStringLiteral("ActivityAddOrEditOrder"), {{Order::ID, id}, {QStringLiteral("buyer_id"), qint64(0)}},
-                      std::move(onClose));
+    ScreenHooks::open(QStringLiteral("ActivityAddOrEditOrder"),
+                      {{Order::ID, id}, {QStringLiteral("buyer_id"), qint64(0)}}, std::move(onClose));
 }
 
 } // namespace
@@ -123,7 +125,10 @@ ActivityViewOrder::ActivityViewOrder(qint64 orderId, QWidget *parent) : QWidget(
     bar.type = 1;
     bar.title = QStringLiteral("اطلاعات سفارش");
     bar.desc = bar.title;
-    bar.onClose = [self] { if (self) Common::closePage(self); };
+    bar.onClose = [self] {
+        if (self)
+            Common::closePage(self);
+    };
     col->addWidget(new MyAppBar(bar));
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -162,11 +167,17 @@ void ActivityViewOrder::refresh()
     rows << line(QStringLiteral("خریدار"), Person::getName(o.PERSON_ID));
     if (!o.MOBILE.isEmpty()) {
         auto mobile = line(QStringLiteral("شماره تماس"), o.MOBILE);
-        mobile->onClick = [self] { if (self) self->contactBuyer(); };
+        mobile->onClick = [self] {
+            if (self)
+                self->contactBuyer();
+        };
         rows << mobile;
     }
     auto address = line(QStringLiteral("آدرس"), o.ADDRESS);
-    address->onClick = [self] { if (self) self->copyAddress(); };
+    address->onClick = [self] {
+        if (self)
+            self->copyAddress();
+    };
     rows << address;
     rows << line(QStringLiteral("یادداشت"), o.NOTE);
     rows << line(QStringLiteral("اطلاعات بیشتر"), o.INFO);
@@ -179,7 +190,8 @@ void ActivityViewOrder::refresh()
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addStretch(1);
-    auto *finalise = orderButton(QStringLiteral("نهایی کردن سفارش"), MyIcons::Kind::Cart, QStringLiteral("finaliseOrder"));
+    auto *finalise =
+        orderButton(QStringLiteral("نهایی کردن سفارش"), MyIcons::Kind::Cart, QStringLiteral("finaliseOrder"));
     auto *edit = orderButton(QStringLiteral("ویرایش"), MyIcons::Kind::Edit, QStringLiteral("editOrder"));
     auto *remove = orderButton(QStringLiteral("حذف"), MyIcons::Kind::Delete, QStringLiteral("removeOrder"));
     connect(finalise, &QPushButton::clicked, this, [this] { this->finalise(); });
@@ -193,7 +205,8 @@ void ActivityViewOrder::refresh()
     buttonRow->setLayout(buttons);
     m_bodyLayout->addWidget(buttonRow);
 
-    auto *listTitle = new MyText(QStringLiteral("لیست کالاها ") + OrderView::countText(m_data.lines.size()), {.bold = true});
+    auto *listTitle =
+        new MyText(QStringLiteral("لیست کالاها ") + OrderView::countText(m_data.lines.size()), {.bold = true});
     listTitle->setObjectName(QStringLiteral("linesTitle"));
     m_bodyLayout->addWidget(listTitle);
     for (const OrderView::Line &l : std::as_const(m_data.lines))
@@ -223,14 +236,20 @@ void ActivityViewOrder::remove()
         return;
     }
     QPointer<ActivityViewOrder> self(this);
-    confirmOrderRemove(m_id, m_data.order.TITLE, [self] { if (self) Common::closePage(self); });
+    confirmOrderRemove(m_id, m_data.order.TITLE, [self] {
+        if (self)
+            Common::closePage(self);
+    });
 }
 
 void ActivityViewOrder::contactBuyer()
 {
     const QString mobile = m_data.order.MOBILE;
     QPointer<ActivityViewOrder> self(this);
-    const auto after = [self] { if (self) self->refresh(); };
+    const auto after = [self] {
+        if (self)
+            self->refresh();
+    };
     QList<BottomSheetStruct> rows;
     rows.append({.title = QStringLiteral("تماس"), .icon = MyIcons::Kind::Phone, .onClick = [mobile, after] {
                      MyPopup::closeTopmost();
@@ -256,10 +275,11 @@ void ActivityViewOrder::openBottomSheet(QWidget *context, std::function<void()> 
 {
     const Order_i o = order;
     QList<BottomSheetStruct> items;
-    items.append({.title = QStringLiteral("نهایی کردن سفارش"), .icon = MyIcons::Kind::Cart, .onClick = [o, afterScreen] {
-                      MyBottomSheet::closeShown();
-                      openSaleFromOrder(o, afterScreen);
-                  }});
+    items.append(
+        {.title = QStringLiteral("نهایی کردن سفارش"), .icon = MyIcons::Kind::Cart, .onClick = [o, afterScreen] {
+             MyBottomSheet::closeShown();
+             openSaleFromOrder(o, afterScreen);
+         }});
     items.append({.title = QStringLiteral("نمایش"), .icon = MyIcons::Kind::Eye, .onClick = [o, afterScreen] {
                       MyBottomSheet::closeShown();
                       ScreenHooks::open(QStringLiteral("ActivityViewOrder"), {{Order::ID, o.ID}}, afterScreen);

@@ -11,10 +11,12 @@ void install()
 {
     // The start screen's choices: the order edited (0 for a new one), its buyer, the picked
     // products or the catalogue, and whether the screen is locked.
-    ScreenHooks::set(QStringLiteral("ActivityCatalogProductsList"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+    ScreenHooks::set(QStringLiteral("ActivityCatalogProductsList"), [](const ScreenHooks::Args &args,
+                                                                       std::function<void()> onClose) {
         auto *screen = new ActivityCatalogProductsList(
             args.value(QStringLiteral("order_id")).toLongLong(), args.value(QStringLiteral("buyer_id")).toLongLong(),
-            args.value(QStringLiteral("selected_products")).toStringList(), args.value(QStringLiteral("show_buy_price")).toBool(),
+            args.value(QStringLiteral("selected_products")).toStringList(),
+            args.value(QStringLiteral("show_buy_price")).toBool(),
             args.value(QStringLiteral("show_inventory")).toBool(), args.value(QStringLiteral("title")).toString(),
             args.value(QStringLiteral("date_time")).toString(), args.value(QStringLiteral("info")).toString(),
             args.value(QStringLiteral("lock_page")).toBool(), args.value(QStringLiteral("catalog_id")).toLongLong());
@@ -22,7 +24,10 @@ void install()
             // An order whose lines cannot be read is not opened: a save here would replace
             // them with only what this screen shows.
             delete screen;
-            MyPopup::message(QStringLiteral("خطا"), {.desc = QStringLiteral("اقلام این سفارش خوانده نشد و سفارش در این صفحه باز نمی‌شود.")});
+            MyPopup::message(
+                QStringLiteral("خطا"),
+                {.desc = QStringLiteral(
+                     "اقلام این سفارش خوانده نشد و سفارش در این صفحه باز نمی‌شود.")});
             if (onClose)
                 onClose();
             return;

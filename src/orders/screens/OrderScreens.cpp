@@ -18,21 +18,25 @@ void install()
     });
     // Arguments: orderr_id (0 for a new order), buyer_id. The close callback runs when the start
     // screen closes, at its next step or when it is left.
-    ScreenHooks::set(QStringLiteral("ActivityAddOrEditOrder"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        Common::openActivity(new ActivityAddOrEditOrder(args.value(Order::ID).toLongLong(),
-                                                        args.value(QStringLiteral("buyer_id")).toLongLong()),
-                             std::move(onClose));
-    });
-    ScreenHooks::set(QStringLiteral("ActivityViewOrder"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        Common::openActivity(new ActivityViewOrder(args.value(Order::ID).toLongLong()), std::move(onClose));
-    });
+    ScreenHooks::set(
+        QStringLiteral("ActivityAddOrEditOrder"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+            Common::openActivity(new ActivityAddOrEditOrder(args.value(Order::ID).toLongLong(),
+                                                            args.value(QStringLiteral("buyer_id")).toLongLong()),
+                                 std::move(onClose));
+        });
+    ScreenHooks::set(
+        QStringLiteral("ActivityViewOrder"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+            Common::openActivity(new ActivityViewOrder(args.value(Order::ID).toLongLong()), std::move(onClose));
+        });
     // The sheet of one order; the result handler hears "refresh" after a screen opened from it
     // closes, and "deleted" after a removal. The close callback is not used.
-    ScreenHooks::set(QStringLiteral("ActivityViewOrder.openBottomSheet"), [](const ScreenHooks::Args &args, std::function<void()>) {
-        ActivityViewOrder::openBottomSheet(Common::hostWindow(), [args] { ScreenHooks::giveResult(args, QStringLiteral("refresh")); },
-                                           Order::getInstance(args.value(Order::ID).toLongLong()),
-                                           [args] { ScreenHooks::giveResult(args, QStringLiteral("deleted")); });
-    });
+    ScreenHooks::set(QStringLiteral("ActivityViewOrder.openBottomSheet"),
+                     [](const ScreenHooks::Args &args, std::function<void()>) {
+                         ActivityViewOrder::openBottomSheet(
+                             Common::hostWindow(), [args] { ScreenHooks::giveResult(args, QStringLiteral("refresh")); },
+                             Order::getInstance(args.value(Order::ID).toLongLong()),
+                             [args] { ScreenHooks::giveResult(args, QStringLiteral("deleted")); });
+                     });
 }
 
 } // namespace OrderScreens

@@ -159,17 +159,19 @@ void ActivityAddOrEditPerson::build()
     first << location;
 
     const QList<QWidget *> second{text(Person::INFO, QStringLiteral("اطلاعات بیشتر"), 5000, 2),
-                                  text(Person::POSTAL_CODE, QStringLiteral("کد پستی")), m_birthday,
+                                  text(Person::POSTAL_CODE, QStringLiteral("کد پستی")),
+                                  m_birthday,
                                   text(Person::CODE_SHENASE_MELI, QStringLiteral("شناسه ملی")),
                                   text(Person::CODE_EGHTESADI, QStringLiteral("کد اقتصادی")),
                                   text(Person::LINK, QStringLiteral("لینک سایت یا فضای مجازی"))};
 
     MyScaffold::AddEditOptions ao;
     ao.img = m_img;
-    m_frame = MyScaffold::getAddEditUi([this] { save(); },
-                                       {new MyExpandLayout(first, QStringLiteral("اطلاعات اولیه")),
-                                        new MyExpandLayout(second, QStringLiteral("اطلاعات تکمیلی"))},
-                                       this, m_id < 1 ? QStringLiteral("افزودن شخص") : QStringLiteral("ویرایش شخص"), ao);
+    m_frame =
+        MyScaffold::getAddEditUi([this] { save(); },
+                                 {new MyExpandLayout(first, QStringLiteral("اطلاعات اولیه")),
+                                  new MyExpandLayout(second, QStringLiteral("اطلاعات تکمیلی"))},
+                                 this, m_id < 1 ? QStringLiteral("افزودن شخص") : QStringLiteral("ویرایش شخص"), ao);
     m_col->addWidget(m_frame);
 }
 
@@ -221,11 +223,11 @@ void ActivityAddOrEditPerson::openLocationPicker()
     }
     QPointer<ActivityAddOrEditPerson> self(this);
     ScreenHooks::open(QStringLiteral("LocationPickerWidget"), ScreenHooks::withResult(args, [self](const QVariant &v) {
-        if (self && v.canConvert<QPointF>() && !v.isNull()) {
-            const QPointF p = v.toPointF();
-            self->setPickedPoint(p.x(), p.y());
-        }
-    }));
+                          if (self && v.canConvert<QPointF>() && !v.isNull()) {
+                              const QPointF p = v.toPointF();
+                              self->setPickedPoint(p.x(), p.y());
+                          }
+                      }));
 }
 
 void ActivityAddOrEditPerson::save()
@@ -254,18 +256,26 @@ void ActivityAddOrEditPerson::save()
             if (!self)
                 return;
             self.data()->*flag = false;
-            QMetaObject::invokeMethod(self, [self] { if (self) self->save(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    if (self)
+                        self->save();
+                },
+                Qt::QueuedConnection);
         };
         o.no_work = [] {};
         MyPopup::dialogAlert(QStringLiteral("توجه"), o);
     };
     if (m_checkSameName && Person::isPersonExistByName(name, m_id)) {
-        warn(QStringLiteral("قبلاً شخصی با این اسم ثبت شده است. آیا مایل هستید ذخیره شود؟"), &ActivityAddOrEditPerson::m_checkSameName);
+        warn(QStringLiteral("قبلاً شخصی با این اسم ثبت شده است. آیا مایل هستید ذخیره شود؟"),
+             &ActivityAddOrEditPerson::m_checkSameName);
         return;
     }
     const QString phone = m_fields[Person::PHONE]->text();
     if (m_checkSamePhone && !phone.isEmpty() && Person::isPersonExistByPhone(phone, m_id)) {
-        warn(QStringLiteral("قبلاً شخصی با این شماره موبایل ثبت شده است. آیا مایل هستید ذخیره شود؟"), &ActivityAddOrEditPerson::m_checkSamePhone);
+        warn(QStringLiteral("قبلاً شخصی با این شماره موبایل ثبت شده است. آیا مایل هستید ذخیره شود؟"),
+             &ActivityAddOrEditPerson::m_checkSamePhone);
         return;
     }
 

@@ -27,8 +27,8 @@ ActivityAddOrEditPersonGroup::ActivityAddOrEditPersonGroup(qint64 groupId, QWidg
     setAutoFillBackground(true);
     if (m_id > 0) {
         m_edit = true;
-        SqlStatement st = DB::db().prepare(QStringLiteral(
-            "SELECT name, emoji FROM person_group WHERE person_group_id = ? AND remove = 0 LIMIT 1"));
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT name, emoji FROM person_group WHERE person_group_id = ? AND remove = 0 LIMIT 1"));
         st.bind(1, m_id);
         if (st.step()) {
             m_name->setText(st.text(0));
@@ -59,8 +59,9 @@ ActivityAddOrEditPersonGroup::ActivityAddOrEditPersonGroup(qint64 groupId, QWidg
 
     auto *space = new QWidget;
     space->setFixedHeight(30);
-    QWidget *frame = MyScaffold::getAddEditUi([this] { save(); }, {new MyEditText(name), new MyEditText(emoji), space}, this,
-                                              m_edit ? QStringLiteral("ویرایش گروه اشخاص") : QStringLiteral("افزودن گروه اشخاص"));
+    QWidget *frame =
+        MyScaffold::getAddEditUi([this] { save(); }, {new MyEditText(name), new MyEditText(emoji), space}, this,
+                                 m_edit ? QStringLiteral("ویرایش گروه اشخاص") : QStringLiteral("افزودن گروه اشخاص"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(frame);

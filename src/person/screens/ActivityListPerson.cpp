@@ -133,7 +133,8 @@ void PersonRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
 
     // Picture, 50 × 50, at the start with its mark at the lower corner.
     const QRect pic(card.right() - 4 - 50, card.center().y() - 25, 50, 50);
-    const QString file = G::imgDir() + Person::preImageName + QString::number(person.person_id) + QStringLiteral(".jpg");
+    const QString file =
+        G::imgDir() + Person::preImageName + QString::number(person.person_id) + QStringLiteral(".jpg");
     if (!RowPicture::paint(p, pic, file, pic.width() / 2.0)) {
         p->setPen(Qt::NoPen);
         p->setBrush(MyColors::bg_gray());
@@ -198,7 +199,8 @@ void PersonRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
         base.color = MyColors::text_gray();
         MarkupPainter::paint(p, QRect(lines.left(), y, lines.width(), 18), note, base);
     }
-    MyIcons::paint(MyIcons::Kind::More, *p, QRectF(moreRect(option.rect)).adjusted(4, 4, -4, -4), MyColors::text_gray());
+    MyIcons::paint(MyIcons::Kind::More, *p, QRectF(moreRect(option.rect)).adjusted(4, 4, -4, -4),
+                   MyColors::text_gray());
     p->restore();
 }
 
@@ -322,8 +324,10 @@ ActivityListPerson::ActivityListPerson(std::function<void()> refresh, bool birth
     fab->setToolTip(QStringLiteral("شخص جدید"));
     const QColor fabText = MyColors::textOn(MyColors::color_attention());
     fab->setIcon(MyIcons::icon(MyIcons::Kind::AddPerson, fabText, 20));
-    fab->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:22px;padding:10px 18px;"
-                                      "font-weight:bold;}").arg(MyColors::color_attention().name(), fabText.name()));
+    fab->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:22px;padding:10px 18px;"
+                       "font-weight:bold;}")
+            .arg(MyColors::color_attention().name(), fabText.name()));
     connect(fab, &QPushButton::clicked, this, [this] { addPerson(); });
     fab->adjustSize();
 
@@ -344,17 +348,22 @@ void ActivityListPerson::buildAppBar()
     o.className = QStringLiteral("ActivityListPerson");
     o.initialText = m_appBar ? m_appBar->text() : QString();
     if (m_birthdayAlertCount > 0) {
-        auto *cake = barButton(MyIcons::Kind::Cake, QStringLiteral("تولدهای سه روز آینده"), [this] { showBirthdayAlerts(); }, nullptr);
+        auto *cake = barButton(
+            MyIcons::Kind::Cake, QStringLiteral("تولدهای سه روز آینده"), [this] { showBirthdayAlerts(); }, nullptr);
         cake->setObjectName(QStringLiteral("birthdayButton"));
         cake->setText(QString::number(m_birthdayAlertCount));
         cake->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        cake->setStyleSheet(QStringLiteral("QToolButton{color:white;background:%1;border-radius:9px;font-weight:bold;padding:0 4px;}")
-                                .arg(MyColors::red().name()));
+        cake->setStyleSheet(
+            QStringLiteral("QToolButton{color:white;background:%1;border-radius:9px;font-weight:bold;padding:0 4px;}")
+                .arg(MyColors::red().name()));
         o.btns << cake;
     }
-    o.btns << barButton(MyIcons::Kind::Sort91, QStringLiteral("مرتب‌سازی"), [this] { openSortMenu(); }, nullptr);
-    o.btns << barButton(MyIcons::Kind::Filter, QStringLiteral("فیلتر"), [this] { openGroupPicker(); }, nullptr);
-    o.btns << barButton(MyIcons::Kind::More, QStringLiteral("بیشتر"), [this] { openMoreMenu(); }, nullptr);
+    o.btns << barButton(
+        MyIcons::Kind::Sort91, QStringLiteral("مرتب‌سازی"), [this] { openSortMenu(); }, nullptr);
+    o.btns << barButton(
+        MyIcons::Kind::Filter, QStringLiteral("فیلتر"), [this] { openGroupPicker(); }, nullptr);
+    o.btns << barButton(
+        MyIcons::Kind::More, QStringLiteral("بیشتر"), [this] { openMoreMenu(); }, nullptr);
     auto *bar = new MyAppBar(o);
     connect(bar->searchField(), &QLineEdit::textChanged, this, [this] { filter(); });
     if (m_appBar) {
@@ -387,7 +396,7 @@ void ActivityListPerson::loadData(bool startRecompute)
     m_search = SearchEngin::Index();
     m_panelStale = true;
     const bool badgeChanged = (loaded.birthdayAlertCount > 0) != (m_birthdayAlertCount > 0)
-        || loaded.birthdayAlertCount != m_birthdayAlertCount;
+                              || loaded.birthdayAlertCount != m_birthdayAlertCount;
     m_birthdayAlertCount = loaded.birthdayAlertCount;
     if (badgeChanged)
         buildAppBar();
@@ -407,7 +416,8 @@ QString ActivityListPerson::balanceLine(const Person_i &p) const
 {
     if (p.balance >= 0)
         return QStringLiteral("بدهی شخص: ") + Formater::formaterBold(p.balance) + QLatin1Char(' ') + m_currency;
-    return QStringLiteral("طلب شخص: ") + Test::red(Formater::formaterBold(std::fabs(p.balance))) + QLatin1Char(' ') + m_currency;
+    return QStringLiteral("طلب شخص: ") + Test::red(Formater::formaterBold(std::fabs(p.balance))) + QLatin1Char(' ')
+           + m_currency;
 }
 
 QString ActivityListPerson::summaryText() const
@@ -423,9 +433,11 @@ void ActivityListPerson::rebuild()
     m_summaryCount->setText(QStringLiteral("تعداد اشخاص : %1 نفر").arg(Formater::formater_int(m_shown.size())));
     const double total = PersonList::total(m_shown);
     // A negative total shows its absolute value, in red.
-    m_summaryTotal->setText(QStringLiteral("مانده حساب‌ها : %1 ").arg(Formater::formater(std::fabs(total))) + m_currency);
+    m_summaryTotal->setText(QStringLiteral("مانده حساب‌ها : %1 ").arg(Formater::formater(std::fabs(total)))
+                            + m_currency);
     m_summaryCount->setStyleSheet(QStringLiteral("color:%1;").arg(MyColors::text_black().name()));
-    m_summaryTotal->setStyleSheet(QStringLiteral("color:%1;").arg((total < 0 ? MyColors::red() : MyColors::text_black()).name()));
+    m_summaryTotal->setStyleSheet(
+        QStringLiteral("color:%1;").arg((total < 0 ? MyColors::red() : MyColors::text_black()).name()));
 
     // The filter chip.
     if (m_chip)
@@ -434,7 +446,8 @@ void ActivityListPerson::rebuild()
     if (m_birthdayMode || !PersonList::selectedTags().isEmpty()) {
         m_chip = new QWidget;
         m_chip->setObjectName(QStringLiteral("filterChip"));
-        m_chip->setStyleSheet(QStringLiteral("#filterChip{background:%1;border-radius:10px;}").arg(MyColors::bg_gray().name()));
+        m_chip->setStyleSheet(
+            QStringLiteral("#filterChip{background:%1;border-radius:10px;}").arg(MyColors::bg_gray().name()));
         m_chip->setAttribute(Qt::WA_StyledBackground);
         auto *h = new QHBoxLayout(m_chip);
         h->setContentsMargins(8, 4, 8, 4);
@@ -442,14 +455,16 @@ void ActivityListPerson::rebuild()
             h->addWidget(new MyText(Test::bold(QStringLiteral("هشدار تولد: ")) + Formater::formater_int(m_shown.size())
                                     + QStringLiteral(" مورد")));
             h->addStretch();
-            auto *close = barButton(MyIcons::Kind::Close, QStringLiteral("حذف فیلتر تولد"), [this] { clearBirthdayAlerts(); }, m_chip);
+            auto *close = barButton(
+                MyIcons::Kind::Close, QStringLiteral("حذف فیلتر تولد"), [this] { clearBirthdayAlerts(); }, m_chip);
             close->setIcon(MyIcons::icon(MyIcons::Kind::Close, MyColors::red(), 18));
             h->addWidget(close);
         } else {
             h->addWidget(new MyText(QStringLiteral(" فیلترها: ")));
-            h->addWidget(PersonGroupTags::getTagsWidget(PersonList::selectedTags(), [this](qint64 id) {
-                QTimer::singleShot(0, this, [this, id] { removeTagFilter(id); });
-            }), 1);
+            h->addWidget(PersonGroupTags::getTagsWidget(
+                             PersonList::selectedTags(),
+                             [this](qint64 id) { QTimer::singleShot(0, this, [this, id] { removeTagFilter(id); }); }),
+                         1);
         }
         m_chipHost->layout()->addWidget(m_chip);
     }
@@ -465,14 +480,21 @@ void ActivityListPerson::rebuild()
     if (isPersonSelectionMode()) {
         m_toolbar->setAttribute(Qt::WA_StyledBackground);
         m_toolbar->setStyleSheet(QStringLiteral("#selectionToolbar{background:%1;}").arg(MyColors::bg_gray().name()));
-        auto *del = barButton(MyIcons::Kind::Close, QStringLiteral("حذف انتخاب‌ها"), [this] { openSelectedPersonsDeleteOptions(); }, m_toolbar);
+        auto *del = barButton(
+            MyIcons::Kind::Close, QStringLiteral("حذف انتخاب‌ها"),
+            [this] { openSelectedPersonsDeleteOptions(); }, m_toolbar);
         del->setObjectName(QStringLiteral("deleteSelected"));
         del->setIcon(MyIcons::icon(MyIcons::Kind::Clear, MyColors::red(), 20));
-        const bool allPinned = std::all_of(m_selected.cbegin(), m_selected.cend(), [this](qint64 id) { return m_pins.contains(id); });
-        auto *pin = barButton(MyIcons::Kind::Pin, allPinned ? QStringLiteral("برداشتن سنجاق انتخاب‌ها") : QStringLiteral("سنجاق‌کردن انتخاب‌ها"),
-                              [this] { togglePinnedSelectedPersons(); }, m_toolbar);
+        const bool allPinned =
+            std::all_of(m_selected.cbegin(), m_selected.cend(), [this](qint64 id) { return m_pins.contains(id); });
+        auto *pin = barButton(
+            MyIcons::Kind::Pin,
+            allPinned ? QStringLiteral("برداشتن سنجاق انتخاب‌ها")
+                      : QStringLiteral("سنجاق‌کردن انتخاب‌ها"),
+            [this] { togglePinnedSelectedPersons(); }, m_toolbar);
         pin->setObjectName(allPinned ? QStringLiteral("unpinSelected") : QStringLiteral("pinSelected"));
-        pin->setIcon(MyIcons::icon(allPinned ? MyIcons::Kind::PinFilled : MyIcons::Kind::Pin, MyColors::text_black(), 20));
+        pin->setIcon(
+            MyIcons::icon(allPinned ? MyIcons::Kind::PinFilled : MyIcons::Kind::Pin, MyColors::text_black(), 20));
         auto *count = new QLabel(QString::number(m_selected.size()) + QStringLiteral(" شخص انتخاب‌شده"));
         count->setObjectName(QStringLiteral("selectionCount"));
         count->setStyleSheet(QStringLiteral("color:%1;").arg(MyColors::text_black().name()));
@@ -490,7 +512,9 @@ void ActivityListPerson::rebuild()
             anim->setEndValue(1.0);
             anim->start();
         }
-        auto *close = barButton(MyIcons::Kind::Close, QStringLiteral("لغو انتخاب‌ها"), [this] { clearPersonSelection(); }, m_toolbar);
+        auto *close = barButton(
+            MyIcons::Kind::Close, QStringLiteral("لغو انتخاب‌ها"), [this] { clearPersonSelection(); },
+            m_toolbar);
         tl->addWidget(del);
         tl->addWidget(pin);
         tl->addStretch();
@@ -513,10 +537,7 @@ void ActivityListPerson::rebuild()
     }
 }
 
-bool ActivityListPerson::showsSidePanel() const
-{
-    return Access::isAdmin() && width() >= 700;
-}
+bool ActivityListPerson::showsSidePanel() const { return Access::isAdmin() && width() >= 700; }
 
 QWidget *ActivityListPerson::panelSection(const QString &title, const QColor &head, const QString &sql,
                                           const QString &personColumn, bool invoice)
@@ -533,9 +554,9 @@ QWidget *ActivityListPerson::panelSection(const QString &title, const QColor &he
                                  .arg(n % 2 == 0 ? MyColors::bg_white().name() : QStringLiteral("transparent")));
         auto *v = new QVBoxLayout(entry);
         v->setContentsMargins(4, 2, 4, 2);
-        v->addWidget(new MyText(Test::bold(Person::getName(person))
-                                + Common::ageNoteOfMilli(st.text(3).toLongLong())));
-        v->addWidget(new MyText(Formater::formaterBold(Test::tDouble(st.text(2))) + Test::small(G::currencyParantez())));
+        v->addWidget(new MyText(Test::bold(Person::getName(person)) + Common::ageNoteOfMilli(st.text(3).toLongLong())));
+        v->addWidget(
+            new MyText(Formater::formaterBold(Test::tDouble(st.text(2))) + Test::small(G::currencyParantez())));
         entry->setMinimumHeight(48);
         QPointer<ActivityListPerson> self(this);
         connect(entry, &QPushButton::clicked, this, [self, id, invoice] {
@@ -584,20 +605,25 @@ void ActivityListPerson::buildSidePanel()
     auto *v = new QVBoxLayout(inner);
     v->setContentsMargins(2, 4, 2, 4);
     const auto q = [](const QString &where, const QString &person, const QString &table, const QString &idColumn) {
-        return QStringLiteral("SELECT %1, %2, amount, insert_time_milli FROM %3 WHERE remove = 0 AND %4 ORDER BY id DESC LIMIT 5")
+        return QStringLiteral(
+                   "SELECT %1, %2, amount, insert_time_milli FROM %3 WHERE remove = 0 AND %4 ORDER BY id DESC LIMIT 5")
             .arg(person, idColumn, table, where);
     };
     v->addWidget(panelSection(QStringLiteral("آخرین فروش‌ها"), MyColors::sell_color(),
-                              q(QStringLiteral("seller_id = -1"), QStringLiteral("buyer_id"), QStringLiteral("buy_sell"), QStringLiteral("buy_sell_id")),
+                              q(QStringLiteral("seller_id = -1"), QStringLiteral("buyer_id"),
+                                QStringLiteral("buy_sell"), QStringLiteral("buy_sell_id")),
                               QStringLiteral("buyer_id"), true));
     v->addWidget(panelSection(QStringLiteral("آخرین خریدها"), MyColors::buy_color(),
-                              q(QStringLiteral("buyer_id = -1"), QStringLiteral("seller_id"), QStringLiteral("buy_sell"), QStringLiteral("buy_sell_id")),
+                              q(QStringLiteral("buyer_id = -1"), QStringLiteral("seller_id"),
+                                QStringLiteral("buy_sell"), QStringLiteral("buy_sell_id")),
                               QStringLiteral("seller_id"), true));
     v->addWidget(panelSection(QStringLiteral("آخرین دریافت‌ها"), MyColors::recive_color(),
-                              q(QStringLiteral("receiver_id = -1"), QStringLiteral("payer_id"), QStringLiteral("pay_recive"), QStringLiteral("pay_recive_id")),
+                              q(QStringLiteral("receiver_id = -1"), QStringLiteral("payer_id"),
+                                QStringLiteral("pay_recive"), QStringLiteral("pay_recive_id")),
                               QStringLiteral("payer_id"), false));
     v->addWidget(panelSection(QStringLiteral("آخرین پرداخت‌ها"), MyColors::pay_color(),
-                              q(QStringLiteral("payer_id = -1"), QStringLiteral("receiver_id"), QStringLiteral("pay_recive"), QStringLiteral("pay_recive_id")),
+                              q(QStringLiteral("payer_id = -1"), QStringLiteral("receiver_id"),
+                                QStringLiteral("pay_recive"), QStringLiteral("pay_recive_id")),
                               QStringLiteral("receiver_id"), false));
     v->addStretch();
     scroll->setWidget(inner);
@@ -644,10 +670,17 @@ void ActivityListPerson::clearBirthdayAlerts()
 
 void ActivityListPerson::openSortMenu()
 {
-    struct Entry { int code; const char *label; };
-    static const Entry menu[] = {{6, "بیشترین بدهی"}, {9, "بیشترین طلب"}, {1, "حروف الفبا"}, {7, "قدیمی‌ترین شخص"},
-                                 {8, "جدیدترین شخص"}, {3, "آخرین فروش"}, {2, "آخرین خرید"}, {5, "آخرین دریافت"},
-                                 {4, "آخرین پرداخت"}, {11, "نزدیک‌ترین تولد"}, {10, "آخرین ویرایش"}};
+    struct Entry
+    {
+        int code;
+        const char *label;
+    };
+    static const Entry menu[] = {{6, "بیشترین بدهی"}, {9, "بیشترین طلب"},
+                                 {1, "حروف الفبا"},   {7, "قدیمی‌ترین شخص"},
+                                 {8, "جدیدترین شخص"}, {3, "آخرین فروش"},
+                                 {2, "آخرین خرید"},   {5, "آخرین دریافت"},
+                                 {4, "آخرین پرداخت"}, {11, "نزدیک‌ترین تولد"},
+                                 {10, "آخرین ویرایش"}};
     const int current = PersonList::getLastSort();
     QList<BottomSheetStruct> rows;
     for (const Entry &e : menu) {
@@ -688,7 +721,10 @@ void ActivityListPerson::openMoreMenu()
     QPointer<ActivityListPerson> self(this);
     add.onClick = [self] {
         MyPopup::closeTopmost();
-        ScreenHooks::open(QStringLiteral("ActivityBulkPerson.add"), {}, [self] { if (self) self->loadData(); });
+        ScreenHooks::open(QStringLiteral("ActivityBulkPerson.add"), {}, [self] {
+            if (self)
+                self->loadData();
+        });
     };
     BottomSheetStruct edit;
     edit.title = QStringLiteral("ویرایش گروهی اشخاص");
@@ -706,8 +742,10 @@ void ActivityListPerson::openMoreMenu()
                 QVariantList list;
                 for (qint64 id : ids)
                     list << id;
-                ScreenHooks::open(QStringLiteral("ActivityBulkPerson.edit"), {{QStringLiteral("ids"), list}},
-                                  [self] { if (self) self->loadData(); });
+                ScreenHooks::open(QStringLiteral("ActivityBulkPerson.edit"), {{QStringLiteral("ids"), list}}, [self] {
+                    if (self)
+                        self->loadData();
+                });
             };
             ActivitySelect::select(o);
         };
@@ -791,7 +829,8 @@ void ActivityListPerson::pullToRefresh()
 void ActivityListPerson::removeFromLists(qint64 id)
 {
     const auto drop = [id](QList<Person_i> &list) {
-        list.erase(std::remove_if(list.begin(), list.end(), [id](const Person_i &p) { return p.person_id == id; }), list.end());
+        list.erase(std::remove_if(list.begin(), list.end(), [id](const Person_i &p) { return p.person_id == id; }),
+                   list.end());
     };
     drop(m_all);
     m_search = SearchEngin::Index();
@@ -833,7 +872,8 @@ void ActivityListPerson::togglePinnedSelectedPersons()
 {
     if (m_selected.isEmpty())
         return;
-    const bool allPinned = std::all_of(m_selected.cbegin(), m_selected.cend(), [this](qint64 id) { return m_pins.contains(id); });
+    const bool allPinned =
+        std::all_of(m_selected.cbegin(), m_selected.cend(), [this](qint64 id) { return m_pins.contains(id); });
     if (allPinned) {
         for (qint64 id : m_selected)
             m_pins.removeAll(id);
@@ -843,7 +883,10 @@ void ActivityListPerson::togglePinnedSelectedPersons()
             if (!m_pins.contains(id))
                 fresh << id;
         if (fresh.size() > 10 - m_pins.size()) {
-            Common::showSnackBar(QStringLiteral("برای سنجاق‌کردن این موارد، ابتدا باید جای خالی ایجاد کنید."), MyIcons::Kind::Pin);
+            Common::showSnackBar(
+                QStringLiteral(
+                    "برای سنجاق‌کردن این موارد، ابتدا باید جای خالی ایجاد کنید."),
+                MyIcons::Kind::Pin);
             return;
         }
         m_pins << fresh;
@@ -876,8 +919,9 @@ void ActivityListPerson::openSelectedPersonsDeleteOptions()
     persons.icon = MyIcons::Kind::Clear;
     persons.onClick = [self, ids, n] {
         if (self && self->canEditSelectedPersons(ids))
-            self->confirmSelectedPersonDeletion(QStringLiteral("آیا از حذف اشخاص انتخاب‌شده مطمئن هستید؟"), ids, false, true,
-                                                QStringLiteral("حذف ") + n + QStringLiteral(" شخص"));
+            self->confirmSelectedPersonDeletion(
+                QStringLiteral("آیا از حذف اشخاص انتخاب‌شده مطمئن هستید؟"), ids,
+                false, true, QStringLiteral("حذف ") + n + QStringLiteral(" شخص"));
     };
     BottomSheetStruct history;
     history.title = QStringLiteral("حذف تاریخچه اشخاص");
@@ -890,7 +934,8 @@ void ActivityListPerson::openSelectedPersonsDeleteOptions()
             return;
         }
         self->confirmSelectedPersonDeletion(
-            QStringLiteral("آیا از حذف تاریخچه اشخاص انتخاب‌شده اطمینان دارید؟\nبا انجام این عملیات، تمام معاملات اشخاص حذف می‌شود اما آمار کالاها بدون تغییر باقی خواهد ماند."),
+            QStringLiteral(
+                "آیا از حذف تاریخچه اشخاص انتخاب‌شده اطمینان دارید؟\nبا انجام این عملیات، تمام معاملات اشخاص حذف می‌شود اما آمار کالاها بدون تغییر باقی خواهد ماند."),
             ids, true, false, QStringLiteral("حذف تاریخچه ") + n + QStringLiteral(" شخص"));
     };
     BottomSheetStruct both;
@@ -904,7 +949,8 @@ void ActivityListPerson::openSelectedPersonsDeleteOptions()
             return;
         }
         self->confirmSelectedPersonDeletion(
-            QStringLiteral("آیا از حذف اشخاص انتخاب‌شده و تمامی معاملات آنها اطمینان دارید؟\nبا انجام این عملیات، آمار کالاها به‌روزرسانی خواهد شد."),
+            QStringLiteral(
+                "آیا از حذف اشخاص انتخاب‌شده و تمامی معاملات آنها اطمینان دارید؟\nبا انجام این عملیات، آمار کالاها به‌روزرسانی خواهد شد."),
             ids, true, true, QStringLiteral("حذف ") + n + QStringLiteral(" شخص و معاملات آنها"));
     };
     rows << persons << history << both;

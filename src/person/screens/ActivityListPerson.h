@@ -117,10 +117,15 @@ class PersonRowModel : public QAbstractListModel
     Q_OBJECT
 public:
     explicit PersonRowModel(const ActivityListPerson *screen, QObject *parent = nullptr)
-        : QAbstractListModel(parent), m_screen(screen) {}
+        : QAbstractListModel(parent), m_screen(screen)
+    { }
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    void reset() { beginResetModel(); endResetModel(); }
+    void reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
     const ActivityListPerson *screen() const { return m_screen; }
 
 private:

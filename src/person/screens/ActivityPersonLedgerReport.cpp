@@ -194,7 +194,8 @@ QVariant PersonLedgerModel::data(const QModelIndex &index, int role) const
     case Credit:
         return e->credit.isZero() ? s_dash : PersonLedger::formatAmount(e->credit);
     case Balance:
-        return QString(PersonLedger::formatAmount(e->runningBalance) + u'\n' + PersonLedger::balanceWord(e->runningBalance));
+        return QString(PersonLedger::formatAmount(e->runningBalance) + u'\n'
+                       + PersonLedger::balanceWord(e->runningBalance));
     default:
         return {};
     }
@@ -204,9 +205,9 @@ QVariant PersonLedgerModel::headerData(int section, Qt::Orientation orientation,
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const QStringList titles{QStringLiteral("تاریخ"),  QStringLiteral("نوع سند"), QStringLiteral("شماره"),
-                                    QStringLiteral("شرح"),    QStringLiteral("بدهکار"),  QStringLiteral("بستانکار"),
-                                    QStringLiteral("مانده"), QString()};
+    static const QStringList titles{
+        QStringLiteral("تاریخ"),  QStringLiteral("نوع سند"),  QStringLiteral("شماره"), QStringLiteral("شرح"),
+        QStringLiteral("بدهکار"), QStringLiteral("بستانکار"), QStringLiteral("مانده"), QString()};
     return titles.value(section);
 }
 
@@ -214,8 +215,7 @@ QVariant PersonLedgerModel::headerData(int section, Qt::Orientation orientation,
 
 PersonLedgerDelegate::PersonLedgerDelegate(const PersonLedgerModel *model, QObject *parent)
     : QStyledItemDelegate(parent), m_model(model)
-{
-}
+{ }
 
 QSize PersonLedgerDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
@@ -266,10 +266,10 @@ void PersonLedgerDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     case PersonLedgerModel::Debit:
     case PersonLedgerModel::Credit: {
         const Decimal &x = index.column() == PersonLedgerModel::Debit ? e->debit : e->credit;
-        const QColor c = x.isZero() ? gray
-                                     : readableOn(index.column() == PersonLedgerModel::Debit ? MyColors::red()
-                                                                                            : MyColors::green(),
-                                                  bg);
+        const QColor c =
+            x.isZero()
+                ? gray
+                : readableOn(index.column() == PersonLedgerModel::Debit ? MyColors::red() : MyColors::green(), bg);
         drawLines(p, cell, index.data().toString(), 3, font, c);
         break;
     }
@@ -661,7 +661,8 @@ void ActivityPersonLedgerReport::_applyCustomPeriod()
     const qint64 from = MyDate::convertOnlyDateToLongDate(m_from->text());
     const qint64 to = MyDate::convertOnlyDateToLongDate(m_to->text());
     if (from == 0 || to == 0) {
-        MyPopup::message(S::attention(), MyPopup::MessageOptions{QStringLiteral("ابتدا تاریخ شروع و پایان را انتخاب کنید.")});
+        MyPopup::message(S::attention(),
+                         MyPopup::MessageOptions{QStringLiteral("ابتدا تاریخ شروع و پایان را انتخاب کنید.")});
         return;
     }
     if (to < from) {
@@ -815,13 +816,15 @@ void ActivityPersonLedgerReport::refresh()
         v->setText(text);
         v->setStyleSheet(QStringLiteral("font-weight:bold;font-size:14px;color:%1;").arg(styleColor(shown)));
         QLabel *badge = m_cardBadges.at(i);
-        badge->setStyleSheet(QStringLiteral("background:%1;border-radius:20px;")
-                                 .arg(MyColors::css(MyColors::withAlpha(c, 0.15))));
+        badge->setStyleSheet(
+            QStringLiteral("background:%1;border-radius:20px;").arg(MyColors::css(MyColors::withAlpha(c, 0.15))));
         badge->setPixmap(MyIcons::icon(m_cardIcons.at(i), shown, 22).pixmap(22, 22));
     }
-    m_caption->setText(QString::number(m_ledger.visibleEntries().size())
-                       + QStringLiteral(" سند در گزارش نمایش داده می‌شود. مانده هر ردیف با همه اسناد تا همان تاریخ "
-                                        "محاسبه شده است."));
+    m_caption->setText(
+        QString::number(m_ledger.visibleEntries().size())
+        + QStringLiteral(
+            " سند در گزارش نمایش داده می‌شود. مانده هر ردیف با همه اسناد تا همان تاریخ "
+            "محاسبه شده است."));
     layoutTable();
 }
 
@@ -851,7 +854,8 @@ void ActivityPersonLedgerReport::layoutTable()
     m_tableStack->setFixedHeight(h);
     const int available = m_table->viewport()->width();
     const int screenWidth = width();
-    int total = screenWidth >= PersonLedgerModel::minimumTableWidth() ? available : PersonLedgerModel::minimumTableWidth();
+    int total =
+        screenWidth >= PersonLedgerModel::minimumTableWidth() ? available : PersonLedgerModel::minimumTableWidth();
     total = std::max(total, PersonLedgerModel::minimumTableWidth() - 2);
     // Four cards side by side where they fit at 160 or more, wrapping otherwise.
     const int pageWidth = std::max(0, (m_page ? m_page->viewport()->width() : width()) - 20);
@@ -890,8 +894,8 @@ void ActivityPersonLedgerReport::resizeEvent(QResizeEvent *event)
 
 bool ActivityPersonLedgerReport::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Resize && ((m_table && watched == m_table->viewport())
-                                            || (m_page && watched == m_page->viewport())))
+    if (event->type() == QEvent::Resize
+        && ((m_table && watched == m_table->viewport()) || (m_page && watched == m_page->viewport())))
         layoutTable();
     return QWidget::eventFilter(watched, event);
 }

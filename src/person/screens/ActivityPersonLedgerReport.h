@@ -35,8 +35,7 @@ public:
 
     explicit PersonLedgerModel(const PersonLedger *ledger, QObject *parent = nullptr)
         : QAbstractTableModel(parent), m_ledger(ledger)
-    {
-    }
+    { }
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -193,7 +193,16 @@ void ActivityViewPerson::build()
         if (!self)
             return;
         openBottomSheet(
-            self, [self] { if (self) self->refresh(); }, p, [self] { if (self) self->removeItem(); });
+            self,
+            [self] {
+                if (self)
+                    self->refresh();
+            },
+            p,
+            [self] {
+                if (self)
+                    self->removeItem();
+            });
     };
     auto *spacer10 = new QWidget;
     spacer10->setFixedHeight(10);

@@ -92,9 +92,11 @@ void chequeChooser(qint64 id)
                    {QStringLiteral("is_draft"), false}},
                   {});
     };
-    BottomSheetStruct received{.title = QStringLiteral("چک دریافتی"), .onClick = [id, cheque] { cheque(id, -1); },
+    BottomSheetStruct received{.title = QStringLiteral("چک دریافتی"),
+                               .onClick = [id, cheque] { cheque(id, -1); },
                                .barColor = MyColors::back_from_sell_color()};
-    BottomSheetStruct paid{.title = QStringLiteral("چک پرداختی"), .onClick = [id, cheque] { cheque(-1, id); },
+    BottomSheetStruct paid{.title = QStringLiteral("چک پرداختی"),
+                           .onClick = [id, cheque] { cheque(-1, id); },
                            .barColor = MyColors::back_from_buy_color()};
     MyPopup::ListOptions o;
     o.title_icon = MyIcons::Kind::Payments;
@@ -124,9 +126,11 @@ void returnChooser(qint64 id)
                    {QStringLiteral("back_buy_sell_id"), qint64(0)}},
                   {});
     };
-    BottomSheetStruct fromSell{.title = QStringLiteral("برگشت از فروش"), .onClick = [id, giveBack] { giveBack(id, -1); },
+    BottomSheetStruct fromSell{.title = QStringLiteral("برگشت از فروش"),
+                               .onClick = [id, giveBack] { giveBack(id, -1); },
                                .barColor = MyColors::back_from_sell_color()};
-    BottomSheetStruct fromBuy{.title = QStringLiteral("برگشت از خرید"), .onClick = [id, giveBack] { giveBack(-1, id); },
+    BottomSheetStruct fromBuy{.title = QStringLiteral("برگشت از خرید"),
+                              .onClick = [id, giveBack] { giveBack(-1, id); },
                               .barColor = MyColors::back_from_buy_color()};
     MyPopup::ListOptions o;
     o.title = QStringLiteral("برگشت کالا");
@@ -176,8 +180,9 @@ void deleteChooser(const Person_i &person, Callback refresh, Callback afterDelet
             return;
         }
         MyPopup::AlertOptions o;
-        o.desc = QStringLiteral("آیا از حذف تاریخچه این شخص اطمینان دارید؟\n"
-                                "با انجام این عملیات، تمام معاملات شخص حذف می‌شود اما آمار کالاها بدون تغییر باقی خواهد ماند.");
+        o.desc = QStringLiteral(
+            "آیا از حذف تاریخچه این شخص اطمینان دارید؟\n"
+            "با انجام این عملیات، تمام معاملات شخص حذف می‌شود اما آمار کالاها بدون تغییر باقی خواهد ماند.");
         o.yes = QStringLiteral("بله");
         o.no = QStringLiteral("خیر");
         o.no_work = [] {};
@@ -205,8 +210,9 @@ void deleteChooser(const Person_i &person, Callback refresh, Callback afterDelet
             return;
         }
         MyPopup::AlertOptions o;
-        o.desc = QStringLiteral("آیا از حذف معاملات این شخص اطمینان دارید؟\n"
-                                "با انجام این عملیات، تمام معاملات شخص حذف می‌شود و آمار کالاها به‌روزرسانی خواهد شد.");
+        o.desc = QStringLiteral(
+            "آیا از حذف معاملات این شخص اطمینان دارید؟\n"
+            "با انجام این عملیات، تمام معاملات شخص حذف می‌شود و آمار کالاها به‌روزرسانی خواهد شد.");
         o.yes = QStringLiteral("بله");
         o.no = QStringLiteral("خیر");
         o.no_work = [] {};
@@ -249,63 +255,74 @@ void ActivityViewPerson::openBottomSheet(QWidget *context, std::function<void()>
     };
 
     QList<BottomSheetStruct> rows;
-    rows << BottomSheetStruct{.title = QStringLiteral("فروش جدید"), .icon = MyIcons::Kind::Cart,
-                              .onClick = [=] {
-                                  if (Settings::getBoolean(QStringLiteral("enable_three_sell_sessions"), true))
-                                      closeAndOpen(QStringLiteral("ActivityThreeSaleSessions"), {{buyer, id}}, refresh);
-                                  else
-                                      closeAndOpen(QStringLiteral("ActivityAddOrEditBuySell"),
-                                                   {{buyer, id}, {seller, qint64(-1)}}, refresh);
-                              },
-                              .barColor = MyColors::sell_color()};
-    rows << BottomSheetStruct{.title = QStringLiteral("خرید جدید"), .icon = MyIcons::Kind::Cart,
-                              .onClick = [=] {
-                                  closeAndOpen(QStringLiteral("ActivityAddOrEditBuySell"),
-                                               {{buyer, qint64(-1)}, {seller, id}}, refresh);
-                              },
-                              .barColor = MyColors::buy_color()};
-    rows << BottomSheetStruct{.title = QStringLiteral("دریافتی جدید"), .icon = MyIcons::Kind::CreditCard,
-                              .onClick = [=] { closeAndOpen(QStringLiteral("ActivityAddOrEditPayRecive"), payment(id, -1), refresh); },
-                              .barColor = MyColors::recive_color()};
-    rows << BottomSheetStruct{.title = QStringLiteral("پرداختی جدید"), .icon = MyIcons::Kind::CreditCard,
-                              .onClick = [=] { closeAndOpen(QStringLiteral("ActivityAddOrEditPayRecive"), payment(-1, id), refresh); },
-                              .barColor = MyColors::pay_color()};
-    rows << BottomSheetStruct{.title = QStringLiteral("چک جدید"), .icon = MyIcons::Kind::Cheque,
-                              .onClick = [id] { chequeChooser(id); }};
-    rows << BottomSheetStruct{.title = QStringLiteral("لیست معاملات"), .icon = MyIcons::Kind::ListLines,
-                              .onClick = [=] { openAbove(QStringLiteral("ActivityReport"), {{Person::ID, id}}, refresh); }};
-    rows << BottomSheetStruct{.title = QStringLiteral("گزارش معین"), .icon = MyIcons::Kind::LongReceipt,
-                              .onClick = [=] {
-                                  openAbove(QStringLiteral("ActivityPersonLedgerReport"), {{Person::ID, id}}, refresh);
-                              }};
-    rows << BottomSheetStruct{.title = QStringLiteral("پیش‌فاکتور"), .icon = MyIcons::Kind::Percent,
+    rows << BottomSheetStruct{
+        .title = QStringLiteral("فروش جدید"),
+        .icon = MyIcons::Kind::Cart,
+        .onClick =
+            [=] {
+                if (Settings::getBoolean(QStringLiteral("enable_three_sell_sessions"), true))
+                    closeAndOpen(QStringLiteral("ActivityThreeSaleSessions"), {{buyer, id}}, refresh);
+                else
+                    closeAndOpen(QStringLiteral("ActivityAddOrEditBuySell"), {{buyer, id}, {seller, qint64(-1)}},
+                                 refresh);
+            },
+        .barColor = MyColors::sell_color()};
+    rows << BottomSheetStruct{
+        .title = QStringLiteral("خرید جدید"),
+        .icon = MyIcons::Kind::Cart,
+        .onClick =
+            [=] {
+                closeAndOpen(QStringLiteral("ActivityAddOrEditBuySell"), {{buyer, qint64(-1)}, {seller, id}}, refresh);
+            },
+        .barColor = MyColors::buy_color()};
+    rows << BottomSheetStruct{
+        .title = QStringLiteral("دریافتی جدید"),
+        .icon = MyIcons::Kind::CreditCard,
+        .onClick = [=] { closeAndOpen(QStringLiteral("ActivityAddOrEditPayRecive"), payment(id, -1), refresh); },
+        .barColor = MyColors::recive_color()};
+    rows << BottomSheetStruct{
+        .title = QStringLiteral("پرداختی جدید"),
+        .icon = MyIcons::Kind::CreditCard,
+        .onClick = [=] { closeAndOpen(QStringLiteral("ActivityAddOrEditPayRecive"), payment(-1, id), refresh); },
+        .barColor = MyColors::pay_color()};
+    rows << BottomSheetStruct{
+        .title = QStringLiteral("چک جدید"), .icon = MyIcons::Kind::Cheque, .onClick = [id] { chequeChooser(id); }};
+    rows << BottomSheetStruct{
+        .title = QStringLiteral("لیست معاملات"), .icon = MyIcons::Kind::ListLines, .onClick = [=] {
+            openAbove(QStringLiteral("ActivityReport"), {{Person::ID, id}}, refresh);
+        }};
+    rows << BottomSheetStruct{
+        .title = QStringLiteral("گزارش معین"), .icon = MyIcons::Kind::LongReceipt, .onClick = [=] {
+            openAbove(QStringLiteral("ActivityPersonLedgerReport"), {{Person::ID, id}}, refresh);
+        }};
+    rows << BottomSheetStruct{.title = QStringLiteral("پیش‌فاکتور"),
+                              .icon = MyIcons::Kind::Percent,
                               .onClick = [=] { preInvoiceChooser(id, refresh); }};
-    rows << BottomSheetStruct{.title = QStringLiteral("لینک آنلاین معاملات"), .icon = MyIcons::Kind::Link,
+    rows << BottomSheetStruct{.title = QStringLiteral("لینک آنلاین معاملات"),
+                              .icon = MyIcons::Kind::Link,
                               .onClick = [id] { getTransactionLink(id); }};
-    rows << BottomSheetStruct{.title = QStringLiteral("ارسال مانده حساب (با سامانه پیامک)"), .icon = MyIcons::Kind::Sms,
-                              .onClick = [id] {
-                                  MyPopup::AlertOptions o;
-                                  o.desc = QStringLiteral("(با سامانه پیامکی)");
-                                  o.yes = QStringLiteral("ارسال");
-                                  o.yes_work = [id] {
-                                      ScreenHooks::open(QStringLiteral("SmsPanel.sendDebtSms"), {{Person::ID, id}});
-                                  };
-                                  MyPopup::dialogAlert(QStringLiteral("ارسال مانده حساب"), o);
-                              }};
-    rows << BottomSheetStruct{.title = QStringLiteral("ارسال پیام"), .icon = MyIcons::Kind::Sms,
-                              .onClick = [id] {
+    rows << BottomSheetStruct{
+        .title = QStringLiteral("ارسال مانده حساب (با سامانه پیامک)"), .icon = MyIcons::Kind::Sms, .onClick = [id] {
+            MyPopup::AlertOptions o;
+            o.desc = QStringLiteral("(با سامانه پیامکی)");
+            o.yes = QStringLiteral("ارسال");
+            o.yes_work = [id] { ScreenHooks::open(QStringLiteral("SmsPanel.sendDebtSms"), {{Person::ID, id}}); };
+            MyPopup::dialogAlert(QStringLiteral("ارسال مانده حساب"), o);
+        }};
+    rows << BottomSheetStruct{.title = QStringLiteral("ارسال پیام"), .icon = MyIcons::Kind::Sms, .onClick = [id] {
                                   MyBottomSheet::closeShown();
                                   ScreenHooks::open(QStringLiteral("SendTextPopup.debtSendText"), {{Person::ID, id}});
                               }};
-    rows << BottomSheetStruct{.title = QStringLiteral("برگشت کالا"), .icon = MyIcons::Kind::Undo,
-                              .onClick = [id] { returnChooser(id); }};
-    rows << BottomSheetStruct{.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Edit,
-                              .onClick = [=] { closeAndOpen(QStringLiteral("ActivityAddOrEditPerson"), {{Person::ID, id}}, refresh); }};
-    rows << BottomSheetStruct{.title = QStringLiteral("حذف (حذف شخص یا تاریخچه ...)"), .icon = MyIcons::Kind::Delete,
-                              .onClick = [=] {
-                                  MyBottomSheet::closeShown();
-                                  deleteChooser(person, refresh, afterDelete);
+    rows << BottomSheetStruct{
+        .title = QStringLiteral("برگشت کالا"), .icon = MyIcons::Kind::Undo, .onClick = [id] { returnChooser(id); }};
+    rows << BottomSheetStruct{.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Edit, .onClick = [=] {
+                                  closeAndOpen(QStringLiteral("ActivityAddOrEditPerson"), {{Person::ID, id}}, refresh);
                               }};
+    rows << BottomSheetStruct{
+        .title = QStringLiteral("حذف (حذف شخص یا تاریخچه ...)"), .icon = MyIcons::Kind::Delete, .onClick = [=] {
+            MyBottomSheet::closeShown();
+            deleteChooser(person, refresh, afterDelete);
+        }};
     MyBottomSheet(context, rows).show();
 }
 
@@ -334,8 +351,8 @@ void ActivityViewPerson::getTransactionLink(qint64 personId)
                 break;
             }
             case StatementLink::Outcome::Link:
-                LinkDialog::show(QStringLiteral("لینک آنلاین معاملات"), reply.text(), PersonView::isWebLink(reply.text()), true,
-                                 MyIcons::Kind::Share);
+                LinkDialog::show(QStringLiteral("لینک آنلاین معاملات"), reply.text(),
+                                 PersonView::isWebLink(reply.text()), true, MyIcons::Kind::Share);
                 break;
             case StatementLink::Outcome::Failed:
                 Common::handel_connection_error(reply);

@@ -20,34 +20,40 @@ namespace PersonScreens {
 void install()
 {
     PersonSelectKinds::install();
-    ScreenHooks::set(QStringLiteral("ActivityAddOrEditPerson"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        Common::openActivity(new ActivityAddOrEditPerson(args.value(Person::ID).toLongLong(), args), std::move(onClose));
+    ScreenHooks::set(QStringLiteral("ActivityAddOrEditPerson"),
+                     [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+                         Common::openActivity(new ActivityAddOrEditPerson(args.value(Person::ID).toLongLong(), args),
+                                              std::move(onClose));
+                     });
+    ScreenHooks::set(QStringLiteral("ActivityAddOrEditPersonGroup"), [](const ScreenHooks::Args &args,
+                                                                        std::function<void()> onClose) {
+        Common::openActivity(new ActivityAddOrEditPersonGroup(args.value(PersonGroup::ID).toLongLong()),
+                             std::move(onClose));
     });
-    ScreenHooks::set(QStringLiteral("ActivityAddOrEditPersonGroup"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        Common::openActivity(new ActivityAddOrEditPersonGroup(args.value(PersonGroup::ID).toLongLong()), std::move(onClose));
-    });
-    ScreenHooks::set(QStringLiteral("ActivityViewPerson"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        Common::openActivity(new ActivityViewPerson(args.value(Person::ID).toLongLong()), std::move(onClose));
-    });
+    ScreenHooks::set(
+        QStringLiteral("ActivityViewPerson"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+            Common::openActivity(new ActivityViewPerson(args.value(Person::ID).toLongLong()), std::move(onClose));
+        });
     // The persons tab's sheet: it answers "deleted" after the person was removed, "refresh" after
     // anything that may have changed the person's documents.
     ScreenHooks::set(QStringLiteral("ActivityViewPerson.openBottomSheet"),
                      [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        const qint64 id = args.value(Person::ID).toLongLong();
-        Person_i p = Person::getInstance(id);
-        p.person_id = id;
-        ActivityViewPerson::openBottomSheet(
-            Common::hostWindow(), [args] { ScreenHooks::giveResult(args, QStringLiteral("refresh")); }, p,
-            [args] { ScreenHooks::giveResult(args, QStringLiteral("deleted")); });
-        QWidget *sheet = MyBottomSheet::shown();
-        if (sheet && onClose)
-            QObject::connect(sheet, &QObject::destroyed, [onClose] { onClose(); });
-        else if (onClose)
-            onClose();
-    });
+                         const qint64 id = args.value(Person::ID).toLongLong();
+                         Person_i p = Person::getInstance(id);
+                         p.person_id = id;
+                         ActivityViewPerson::openBottomSheet(
+                             Common::hostWindow(), [args] { ScreenHooks::giveResult(args, QStringLiteral("refresh")); },
+                             p, [args] { ScreenHooks::giveResult(args, QStringLiteral("deleted")); });
+                         QWidget *sheet = MyBottomSheet::shown();
+                         if (sheet && onClose)
+                             QObject::connect(sheet, &QObject::destroyed, [onClose] { onClose(); });
+                         else if (onClose)
+                             onClose();
+                     });
     PersonView::setProfitProvider([](qint64 personId) { return Benefit().getPersonBenefitByThread(personId); });
     // The ledger of one person, opened by the person's action sheet with "person_id".
-    ScreenHooks::set(QStringLiteral("ActivityPersonLedgerReport"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+    ScreenHooks::set(QStringLiteral("ActivityPersonLedgerReport"), [](const ScreenHooks::Args &args,
+                                                                      std::function<void()> onClose) {
         Common::openActivity(new ActivityPersonLedgerReport(args.value(Person::ID).toLongLong()), std::move(onClose));
     });
 }

@@ -9,4 +9,4 @@ namespace PersonScreens {
 void install();
 // The main screen's persons tab.
 QWidget *personsTab(std::function<void()> refresh, bool birthdays);
-}
+} // namespace PersonScreens

@@ -148,7 +148,7 @@ QString ActivityAddOrEditPreInvoice::signature() const
 {
     const ActivityAddOrEditPreInvoiceState &s = *m_state;
     return QStringList{QString::number(s.person_id), QString::number(s.rahgozar), QString::number(s.haveTax),
-                       QString::number(s.offType), QString::number(s.isEdit), QString::number(screenWidth() > 700)}
+                       QString::number(s.offType),   QString::number(s.isEdit),   QString::number(screenWidth() > 700)}
         .join(QLatin1Char(','));
 }
 
@@ -254,8 +254,8 @@ QWidget *ActivityAddOrEditPreInvoice::buyerPart()
         l->addWidget(box);
     }
     if (s.rahgozar) {
-        l->addWidget(preInvoiceField(s.edtRahgozarName.get(), QStringLiteral("نام خریدار"), QStringLiteral("edtRahgozarName"),
-                                     MyIcons::Kind::Person));
+        l->addWidget(preInvoiceField(s.edtRahgozarName.get(), QStringLiteral("نام خریدار"),
+                                     QStringLiteral("edtRahgozarName"), MyIcons::Kind::Person));
         l->addWidget(preInvoiceField(s.edtPhoneRahgozar.get(), QStringLiteral("تلفن خریدار"),
                                      QStringLiteral("edtPhoneRahgozar"), MyIcons::Kind::Phone));
         l->addWidget(preInvoiceField(s.edtAddressRahgozar.get(), QStringLiteral("آدرس خریدار"),
@@ -315,8 +315,9 @@ QWidget *ActivityAddOrEditPreInvoice::otherPanel()
     auto *help = new MyIconButtonSmall(
         [] {
             MyPopup::MessageOptions o;
-            o.desc = QStringLiteral("فیلد تخفیف کلی برای کل کالاها یا خدمات لیست اعمال می‌شود. این تخفیف از تخفیف "
-                                    "سطری (تخفیفی که برای هر کالا اعمال می‌شود) مجزا می‌باشد.");
+            o.desc = QStringLiteral(
+                "فیلد تخفیف کلی برای کل کالاها یا خدمات لیست اعمال می‌شود. این تخفیف از تخفیف "
+                "سطری (تخفیفی که برای هر کالا اعمال می‌شود) مجزا می‌باشد.");
             o.yes = QStringLiteral("باشه");
             MyPopup::message(QStringLiteral("تخفیف کلی"), o);
         },
@@ -346,10 +347,10 @@ QWidget *ActivityAddOrEditPreInvoice::otherPanel()
     static_cast<QHBoxLayout *>(offRow->layout())->setStretch(2, 1);
     children << offRow;
 
-    children << preInvoiceField(s.edtInvoiceInfo.get(), QStringLiteral("شرح پیش‌فاکتور"), QStringLiteral("edtInvoiceInfo"),
-                                std::nullopt, 2000, 3);
-    children << preInvoiceField(s.edtInfo.get(), QStringLiteral("اطلاعات بیشتر"), QStringLiteral("edtInfo"), std::nullopt,
-                                2000, 1);
+    children << preInvoiceField(s.edtInvoiceInfo.get(), QStringLiteral("شرح پیش‌فاکتور"),
+                                QStringLiteral("edtInvoiceInfo"), std::nullopt, 2000, 3);
+    children << preInvoiceField(s.edtInfo.get(), QStringLiteral("اطلاعات بیشتر"), QStringLiteral("edtInfo"),
+                                std::nullopt, 2000, 1);
 
     auto *tax = new SegmentedControl({QStringLiteral("خیر"), QStringLiteral("بله")}, QStringLiteral("haveTax"),
                                      &MyColors::color_primary);
@@ -359,7 +360,10 @@ QWidget *ActivityAddOrEditPreInvoice::otherPanel()
         if (self)
             self->m_state->setHaveTax(index == 1);
     });
-    auto *taxLabel = new MyText(QStringLiteral("این پیش‌فاکتور شامل مالیات بر ارزش افزوده می‌باشد؟"), {});
+    auto *taxLabel = new MyText(
+        QStringLiteral(
+            "این پیش‌فاکتور شامل مالیات بر ارزش افزوده می‌باشد؟"),
+        {});
     auto *taxRow = preInvoiceRow({taxLabel, tax});
     static_cast<QHBoxLayout *>(taxRow->layout())->setStretch(0, 1);
     children << taxRow;

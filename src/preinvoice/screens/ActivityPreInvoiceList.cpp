@@ -39,10 +39,7 @@ const PreInvoiceList::Row *PreInvoiceListModel::rowAt(int row) const
     return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
 }
 
-int PreInvoiceListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
+int PreInvoiceListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
 QVariant PreInvoiceListModel::data(const QModelIndex &index, int role) const
 {
@@ -61,7 +58,10 @@ QSize PreInvoiceListDelegate::sizeHint(const QStyleOptionViewItem &option, const
     return {option.rect.width(), rowHeight};
 }
 
-QRect PreInvoiceListDelegate::moreRect(const QRect &row) { return QRect(row.left() + 12, row.center().y() - 16, 32, 32); }
+QRect PreInvoiceListDelegate::moreRect(const QRect &row)
+{
+    return QRect(row.left() + 12, row.center().y() - 16, 32, 32);
+}
 
 void PreInvoiceListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
@@ -84,7 +84,8 @@ void PreInvoiceListDelegate::paint(QPainter *p, const QStyleOptionViewItem &opti
     base.color = MyColors::text_black();
     base.size = 14;
     base.weight = 700;
-    MarkupPainter::paint(p, QRect(left, card.top() + 8, width, 24), PreInvoiceList::titleLine(*row, G::currency()), base);
+    MarkupPainter::paint(p, QRect(left, card.top() + 8, width, 24), PreInvoiceList::titleLine(*row, G::currency()),
+                         base);
     base.size = 12;
     base.weight = 400;
     base.color = MyColors::text_gray();
@@ -131,7 +132,8 @@ ActivityPreInvoiceList::ActivityPreInvoiceList(qint64 personId, QWidget *parent)
         if (self)
             self->pullToRefresh();
     });
-    m_add = PageLook::addButton(this, QStringLiteral("پیش‌فاکتور جدید"), QStringLiteral("newPreInvoiceButton"));
+    m_add = PageLook::addButton(this, QStringLiteral("پیش‌فاکتور جدید"),
+                                QStringLiteral("newPreInvoiceButton"));
     // The plus in the colour that reads on the button's fill in both themes.
     m_add->setIcon(MyIcons::icon(MyIcons::Kind::Add, MyColors::textOn(MyColors::color_attention()), 24));
     connect(m_add, &QPushButton::clicked, this, [this] { addPreInvoice(); });
@@ -215,10 +217,11 @@ void ActivityPreInvoiceList::openBottomSheet(int shownRow)
             self->m_list->view()->viewport()->update();
     };
     QList<BottomSheetStruct> rows;
-    rows << BottomSheetStruct{.title = QStringLiteral("تبدیل به فروش"), .icon = MyIcons::Kind::Cart, .onClick = [id, redraw] {
-                                  // The sheet stays beneath the sale editor.
-                                  ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"), {{PreInvoice::ID, id}}, redraw);
-                              }};
+    rows << BottomSheetStruct{
+        .title = QStringLiteral("تبدیل به فروش"), .icon = MyIcons::Kind::Cart, .onClick = [id, redraw] {
+            // The sheet stays beneath the sale editor.
+            ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"), {{PreInvoice::ID, id}}, redraw);
+        }};
     rows << BottomSheetStruct{.title = QStringLiteral("چاپ"), .icon = MyIcons::Kind::Print, .onClick = [id, redraw] {
                                   MyBottomSheet::closeShown();
                                   ScreenHooks::open(QStringLiteral("ActivityInvoiceA4"),
@@ -234,17 +237,18 @@ void ActivityPreInvoiceList::openBottomSheet(int shownRow)
                                   ScreenHooks::open(QStringLiteral("ActivityAddOrEditPreInvoice"),
                                                     {{PreInvoice::ID, id}, {PreInvoice::PERSON_ID, qint64(0)}}, redraw);
                               }};
-    rows << BottomSheetStruct{.title = QStringLiteral("حذف پیش‌فاکتور"), .icon = MyIcons::Kind::Delete, .onClick = [id, self] {
-                                  MyBottomSheet::closeShown();
-                                  MyPopup::AlertOptions o;
-                                  o.desc = QStringLiteral("آیا برای حذف مطمئن هستید؟");
-                                  o.title_icon = MyIcons::Kind::Delete;
-                                  o.yes_work = [id, self] {
-                                      if (self)
-                                          self->removeRow(id);
-                                  };
-                                  MyPopup::dialogAlert(QStringLiteral("حذف پیش‌فاکتور"), o);
-                              }};
+    rows << BottomSheetStruct{
+        .title = QStringLiteral("حذف پیش‌فاکتور"), .icon = MyIcons::Kind::Delete, .onClick = [id, self] {
+            MyBottomSheet::closeShown();
+            MyPopup::AlertOptions o;
+            o.desc = QStringLiteral("آیا برای حذف مطمئن هستید؟");
+            o.title_icon = MyIcons::Kind::Delete;
+            o.yes_work = [id, self] {
+                if (self)
+                    self->removeRow(id);
+            };
+            MyPopup::dialogAlert(QStringLiteral("حذف پیش‌فاکتور"), o);
+        }};
     MyBottomSheet(this, rows).show();
 }
 
@@ -255,7 +259,8 @@ bool ActivityPreInvoiceList::eventFilter(QObject *watched, QEvent *event)
         const QModelIndex index = m_list->view()->indexAt(me->position().toPoint());
         if (index.isValid()) {
             const QRect r = m_list->view()->visualRect(index);
-            if (me->button() == Qt::RightButton || PreInvoiceListDelegate::moreRect(r).contains(me->position().toPoint()))
+            if (me->button() == Qt::RightButton
+                || PreInvoiceListDelegate::moreRect(r).contains(me->position().toPoint()))
                 openBottomSheet(index.row());
             else if (me->button() == Qt::LeftButton)
                 openRow(index.row());

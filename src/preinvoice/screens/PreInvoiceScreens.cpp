@@ -10,14 +10,17 @@ namespace PreInvoiceScreens {
 
 void install()
 {
-    ScreenHooks::set(QStringLiteral("ActivityAddOrEditPreInvoice"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+    ScreenHooks::set(QStringLiteral("ActivityAddOrEditPreInvoice"), [](const ScreenHooks::Args &args,
+                                                                       std::function<void()> onClose) {
         Common::openActivity(new ActivityAddOrEditPreInvoice(args.value(PreInvoice::ID).toLongLong(),
                                                              args.value(PreInvoice::PERSON_ID).toLongLong()),
                              std::move(onClose));
     });
-    ScreenHooks::set(QStringLiteral("ActivityPreInvoiceList"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        Common::openActivity(new ActivityPreInvoiceList(args.value(PreInvoice::PERSON_ID).toLongLong()), std::move(onClose));
-    });
+    ScreenHooks::set(
+        QStringLiteral("ActivityPreInvoiceList"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+            Common::openActivity(new ActivityPreInvoiceList(args.value(PreInvoice::PERSON_ID).toLongLong()),
+                                 std::move(onClose));
+        });
 }
 
 } // namespace PreInvoiceScreens

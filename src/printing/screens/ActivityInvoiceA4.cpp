@@ -175,7 +175,8 @@ QToolButton *symbolButton(const QString &name, MyIcons::Kind icon, const QString
 
 const QStringList &paperTypes()
 {
-    static const QStringList t{QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("8cm"), QStringLiteral("5cm")};
+    static const QStringList t{QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("8cm"),
+                               QStringLiteral("5cm")};
     return t;
 }
 
@@ -341,9 +342,10 @@ MyPopupDialog *ActivityInvoiceA4::optionsDialog() const { return m_options; }
 
 void ActivityInvoiceA4::install()
 {
-    ScreenHooks::set(QStringLiteral("ActivityInvoiceA4"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        Common::openActivity(new ActivityInvoiceA4(args), std::move(onClose));
-    });
+    ScreenHooks::set(QStringLiteral("ActivityInvoiceA4"),
+                     [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+                         Common::openActivity(new ActivityInvoiceA4(args), std::move(onClose));
+                     });
     ActivityInvoiceSettings::install();
     ActivityInvoiceSignature::install();
     ActivityShippingLable::install();
@@ -387,7 +389,8 @@ QString ActivityInvoiceA4::title() const
 {
     if (!m_state)
         return {};
-    return m_state->buySellId < 1 && m_state->preInvoiceId > 0 ? QStringLiteral("چاپ پیش‌فاکتور") : QStringLiteral("چاپ فاکتور");
+    return m_state->buySellId < 1 && m_state->preInvoiceId > 0 ? QStringLiteral("چاپ پیش‌فاکتور")
+                                                               : QStringLiteral("چاپ فاکتور");
 }
 
 bool ActivityInvoiceA4::isLargePaper() const
@@ -400,7 +403,8 @@ QString ActivityInvoiceA4::getPreName() const
 {
     if (m_state->buySellId <= 0)
         return QStringLiteral("Invoice_");
-    const qint64 other = std::max(Buy_Sell::get_seller_id(m_state->buySellId), Buy_Sell::get_buyer_id(m_state->buySellId));
+    const qint64 other =
+        std::max(Buy_Sell::get_seller_id(m_state->buySellId), Buy_Sell::get_buyer_id(m_state->buySellId));
     const QString name = Person::getName(other).trimmed();
     return name.isEmpty() ? QStringLiteral("Invoice_") : Common::validateFileName(name);
 }
@@ -540,8 +544,8 @@ QWidget *ActivityInvoiceA4::buttons()
                 (self.data()->*f)();
         };
     };
-    flow->addWidget(symbolButton(QStringLiteral("share"), MyIcons::Kind::Share, QStringLiteral("اشتراک‌گذاری"),
-                                 run(&ActivityInvoiceA4::shareInvoice)));
+    flow->addWidget(symbolButton(QStringLiteral("share"), MyIcons::Kind::Share,
+                                 QStringLiteral("اشتراک‌گذاری"), run(&ActivityInvoiceA4::shareInvoice)));
     flow->addWidget(symbolButton(QStringLiteral("saveJpg"), MyIcons::Kind::AddPhoto, QStringLiteral("ذخیره JPG"),
                                  run(&ActivityInvoiceA4::saveAsJpg)));
     flow->addWidget(symbolButton(QStringLiteral("savePdf"), MyIcons::Kind::Save, QStringLiteral("ذخیره PDF"), [self] {
@@ -573,8 +577,8 @@ QWidget *ActivityInvoiceA4::buttons()
     MyBtn::Options three;
     three.type = 3;
     three.icon = MyIcons::Kind::Print;
-    auto *print = new MyBtn(run(&ActivityInvoiceA4::startPrint),
-                            QStringLiteral("چاپ") + QStringLiteral(" (Ctrl+P) "), three);
+    auto *print =
+        new MyBtn(run(&ActivityInvoiceA4::startPrint), QStringLiteral("چاپ") + QStringLiteral(" (Ctrl+P) "), three);
     print->setObjectName(QStringLiteral("print"));
     flow->addWidget(print);
     return host;
@@ -616,10 +620,11 @@ void ActivityInvoiceA4::setTemplate(int theme)
 void ActivityInvoiceA4::pickThemeColor(int which)
 {
     QPointer<ActivityInvoiceA4> self(this);
-    MyColors::color_picker(this, which == 1 ? m_state->themeColor1 : m_state->themeColor2, [self, which](const QString &hex) {
-        if (self)
-            self->setThemeColor(which, hex);
-    });
+    MyColors::color_picker(this, which == 1 ? m_state->themeColor1 : m_state->themeColor2,
+                           [self, which](const QString &hex) {
+                               if (self)
+                                   self->setThemeColor(which, hex);
+                           });
 }
 
 void ActivityInvoiceA4::setThemeColor(int which, const QString &hex)
@@ -670,7 +675,8 @@ std::optional<QString> ActivityInvoiceA4::saveAsPdf(bool saveAsTemp)
 {
     if (!m_state)
         return std::nullopt;
-    const QString chosen = savePicker()(this, getPreName() + MyDate::currentDateTimeForExport(), QStringLiteral("Save PDF"));
+    const QString chosen =
+        savePicker()(this, getPreName() + MyDate::currentDateTimeForExport(), QStringLiteral("Save PDF"));
     if (chosen.isEmpty())
         return std::nullopt;
     const auto pdf = document();
@@ -735,7 +741,8 @@ void ActivityInvoiceA4::shareInvoice()
                      if (self)
                          self->shareAsPdf();
                  }});
-    m_shareList = MyPopup::listAlert(rows, {.title = QStringLiteral("اشتراک‌گذاری بصورت: "), .title_icon = MyIcons::Kind::Share});
+    m_shareList = MyPopup::listAlert(
+        rows, {.title = QStringLiteral("اشتراک‌گذاری بصورت: "), .title_icon = MyIcons::Kind::Share});
 }
 
 void ActivityInvoiceA4::shareAsPdf()
@@ -765,8 +772,8 @@ void ActivityInvoiceA4::shareAsJpg()
     QStringList files;
     const QString id = QString::number(m_state->buySellId);
     for (int i = 0; i < pages.pageCount(); ++i) {
-        const QString name = QStringLiteral("Invoice_") + id + (i > 0 ? QLatin1Char('_') + QString::number(i + 1) : QString())
-                             + QStringLiteral(".jpg");
+        const QString name = QStringLiteral("Invoice_") + id
+                             + (i > 0 ? QLatin1Char('_') + QString::number(i + 1) : QString()) + QStringLiteral(".jpg");
         const QString path = QDir::toNativeSeparators(QDir(shareFolder()).filePath(name));
         const QByteArray bytes = jpeg(pagePicture(pages, i, m_state->paper.getPageFromat()));
         if (bytes.isEmpty() || !writeFile(path, bytes, &error)) {

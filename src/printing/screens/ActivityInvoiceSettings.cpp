@@ -76,9 +76,10 @@ ActivityInvoiceSettings::~ActivityInvoiceSettings() = default;
 
 void ActivityInvoiceSettings::install()
 {
-    ScreenHooks::set(QStringLiteral("ActivityInvoiceSettings"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        Common::openActivity(new ActivityInvoiceSettings(args), std::move(onClose));
-    });
+    ScreenHooks::set(QStringLiteral("ActivityInvoiceSettings"),
+                     [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+                         Common::openActivity(new ActivityInvoiceSettings(args), std::move(onClose));
+                     });
 }
 
 QString ActivityInvoiceSettings::havaleTitlePrefKey() { return InvoicePrefKeys::havaleTitle(); }
@@ -114,16 +115,18 @@ void ActivityInvoiceSettings::build()
     f.setBold(true);
     f.setPixelSize(13);
     tabs->tabBar()->setFont(f);
-    tabs->setStyleSheet(QStringLiteral("QTabWidget::pane{border:none;}"
-                                       "QTabBar::tab{color:%1;background:%2;padding:4px 12px;height:44px;}"
-                                       "QTabBar::tab:selected{color:%3;border-bottom:2px solid %3;}")
-                            .arg(MyColors::text_gray().name(), MyColors::bg_light().name(), MyColors::text_black().name()));
+    tabs->setStyleSheet(
+        QStringLiteral("QTabWidget::pane{border:none;}"
+                       "QTabBar::tab{color:%1;background:%2;padding:4px 12px;height:44px;}"
+                       "QTabBar::tab:selected{color:%3;border-bottom:2px solid %3;}")
+            .arg(MyColors::text_gray().name(), MyColors::bg_light().name(), MyColors::text_black().name()));
     const QColor ic = MyColors::text_black();
     tabs->addTab(seller_info(), MyIcons::icon(MyIcons::Kind::Store, ic, 18), QStringLiteral("مشخصات فروشنده"));
     tabs->addTab(sellInvoiceInfo(), MyIcons::icon(MyIcons::Kind::LongReceipt, ic, 18), QStringLiteral("فاکتور فروش"));
     tabs->addTab(buyInvoiceInfo(), MyIcons::icon(MyIcons::Kind::Cart, ic, 18), QStringLiteral("فاکتور خرید"));
     tabs->addTab(havaleInfo(), MyIcons::icon(MyIcons::Kind::Box, ic, 18), QStringLiteral("حواله انبار"));
-    tabs->addTab(preInvoiceInfo(), MyIcons::icon(MyIcons::Kind::ListLines, ic, 18), QStringLiteral("مشخصات پیش‌فاکتور"));
+    tabs->addTab(preInvoiceInfo(), MyIcons::icon(MyIcons::Kind::ListLines, ic, 18),
+                 QStringLiteral("مشخصات پیش‌فاکتور"));
     tabs->addTab(backInvoiceInfo(), MyIcons::icon(MyIcons::Kind::CompareArrows, ic, 18),
                  QStringLiteral("مشخصات فاکتور\nبرگشت از فروش"));
     tabs->addTab(moreSettings(), MyIcons::icon(MyIcons::Kind::Settings, ic, 18), QStringLiteral("سایر تنظیمات"));
@@ -131,10 +134,13 @@ void ActivityInvoiceSettings::build()
     tabs->setCurrentIndex(current);
     m_tabs = tabs;
     QPointer<ActivityInvoiceSettings> self(this);
-    PageLook::replace(m_col, m_frame, MyScaffold::getViewUi([self] {
-        if (self)
-            self->save();
-    }, {tabs}, this, QStringLiteral("تنظیمات فاکتور")));
+    PageLook::replace(m_col, m_frame,
+                      MyScaffold::getViewUi(
+                          [self] {
+                              if (self)
+                                  self->save();
+                          },
+                          {tabs}, this, QStringLiteral("تنظیمات فاکتور")));
 }
 
 QWidget *ActivityInvoiceSettings::tabPage(int tab, QWidget *top)
@@ -184,7 +190,8 @@ QWidget *ActivityInvoiceSettings::tabPage(int tab, QWidget *top)
 
 QWidget *ActivityInvoiceSettings::seller_info()
 {
-    auto *help = new MyHelpBox(QStringLiteral("مشخصات زیر مربوط به شما می‌باشد و در فاکتور درج خواهد شد."));
+    auto *help = new MyHelpBox(QStringLiteral(
+        "مشخصات زیر مربوط به شما می‌باشد و در فاکتور درج خواهد شد."));
     help->setObjectName(QStringLiteral("sellerHelp"));
     return tabPage(0, help);
 }
@@ -310,23 +317,27 @@ QWidget *ActivityInvoiceSettings::pictureSection(const QString &title, const QSt
     MyBtn::Options b;
     b.type = 4;
     if (name == QLatin1String("sign")) {
-        auto *pad = new MyBtn([self] {
-            if (self)
-                self->openSignaturePad();
-        }, QStringLiteral("ثبت امضا با لمس"), b);
+        auto *pad = new MyBtn(
+            [self] {
+                if (self)
+                    self->openSignaturePad();
+            },
+            QStringLiteral("ثبت امضا با لمس"), b);
         pad->setObjectName(QStringLiteral("openSignaturePad"));
         col->addWidget(pad);
     }
     if (exists) {
-        auto *remove = new MyBtn([rebuild, name] {
-            if (name == QLatin1String("logo"))
-                LogoUtils::setLogo(QString());
-            else if (name == QLatin1String("sign"))
-                LogoUtils::setSign(QString());
-            else
-                LogoUtils::setStamp(QString());
-            rebuild();
-        }, removeText, b);
+        auto *remove = new MyBtn(
+            [rebuild, name] {
+                if (name == QLatin1String("logo"))
+                    LogoUtils::setLogo(QString());
+                else if (name == QLatin1String("sign"))
+                    LogoUtils::setSign(QString());
+                else
+                    LogoUtils::setStamp(QString());
+                rebuild();
+            },
+            removeText, b);
         remove->setObjectName(QStringLiteral("remove_") + name);
         col->addWidget(remove);
     }
@@ -360,10 +371,11 @@ QWidget *ActivityInvoiceSettings::logoStampSign()
 void ActivityInvoiceSettings::openSignaturePad()
 {
     QPointer<ActivityInvoiceSettings> self(this);
-    ScreenHooks::open(QStringLiteral("ActivityInvoiceSignature"), ScreenHooks::withResult({}, [self](const QVariant &stored) {
-        if (self && stored.toBool())
-            self->build();
-    }));
+    ScreenHooks::open(QStringLiteral("ActivityInvoiceSignature"),
+                      ScreenHooks::withResult({}, [self](const QVariant &stored) {
+                          if (self && stored.toBool())
+                              self->build();
+                      }));
 }
 
 void ActivityInvoiceSettings::save()

@@ -99,7 +99,8 @@ void SignatureArea::paintEvent(QPaintEvent *)
 
 void SignatureArea::mousePressEvent(QMouseEvent *e)
 {
-    if (m_drawing._startStroke(kSignatureMouseId, SignatureDrawing::Pointer::Mouse, e->position(), 0, e->buttons() == Qt::LeftButton))
+    if (m_drawing._startStroke(kSignatureMouseId, SignatureDrawing::Pointer::Mouse, e->position(), 0,
+                               e->buttons() == Qt::LeftButton))
         emit changed();
 }
 
@@ -125,7 +126,8 @@ void SignatureArea::tabletEvent(QTabletEvent *e)
     const int before = m_drawing.changes();
     switch (e->type()) {
     case QEvent::TabletPress:
-        m_drawing._startStroke(kSignatureStylusId, signaturePointerKind(e->pointingDevice()), e->position(), e->pressure());
+        m_drawing._startStroke(kSignatureStylusId, signaturePointerKind(e->pointingDevice()), e->position(),
+                               e->pressure());
         break;
     case QEvent::TabletMove:
         m_drawing._continueStroke(kSignatureStylusId, e->position());
@@ -190,16 +192,17 @@ ActivityInvoiceSignature::ActivityInvoiceSignature(const ScreenHooks::Args &args
 
 void ActivityInvoiceSignature::install()
 {
-    ScreenHooks::set(QStringLiteral("ActivityInvoiceSignature"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        Common::openActivity(new ActivityInvoiceSignature(args), std::move(onClose));
-    });
+    ScreenHooks::set(QStringLiteral("ActivityInvoiceSignature"),
+                     [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+                         Common::openActivity(new ActivityInvoiceSignature(args), std::move(onClose));
+                     });
 }
 
 void ActivityInvoiceSignature::setEncoder(Encoder e)
 {
-    signatureEncoder() = e ? std::move(e) : Encoder([](const SignatureDrawing &d, const QSizeF &size, double ratio) {
-        return d.toPng(size, ratio);
-    });
+    signatureEncoder() =
+        e ? std::move(e)
+          : Encoder([](const SignatureDrawing &d, const QSizeF &size, double ratio) { return d.toPng(size, ratio); });
 }
 
 void ActivityInvoiceSignature::build()
@@ -247,19 +250,23 @@ void ActivityInvoiceSignature::build()
     MyBtn::Options co;
     co.type = 4;
     co.icon = MyIcons::Kind::Delete;
-    m_clear = new MyBtn([self] {
-        if (self)
-            self->_clear();
-    }, QStringLiteral("پاک کردن"), co);
+    m_clear = new MyBtn(
+        [self] {
+            if (self)
+                self->_clear();
+        },
+        QStringLiteral("پاک کردن"), co);
     m_clear->setObjectName(QStringLiteral("clearSignature"));
     buttons->addWidget(m_clear);
     MyBtn::Options so;
     so.type = 3;
     so.icon = MyIcons::Kind::Save;
-    m_save = new MyBtn([self] {
-        if (self)
-            self->_save();
-    }, QStringLiteral("ذخیره امضا"), so);
+    m_save = new MyBtn(
+        [self] {
+            if (self)
+                self->_save();
+        },
+        QStringLiteral("ذخیره امضا"), so);
     m_save->setObjectName(QStringLiteral("saveSignature"));
     m_saveIcon = m_save->icon();
     buttons->addWidget(m_save);
@@ -304,7 +311,8 @@ void ActivityInvoiceSignature::_save()
         if (self) {
             m_saving = false;
             refreshButtons();
-            MyPopup::message(QStringLiteral("خطا"), {.desc = QStringLiteral("ذخیره امضا ناموفق بود. دوباره تلاش کنید.")});
+            MyPopup::message(QStringLiteral("خطا"),
+                             {.desc = QStringLiteral("ذخیره امضا ناموفق بود. دوباره تلاش کنید.")});
         }
         return;
     }

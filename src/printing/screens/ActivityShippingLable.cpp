@@ -89,9 +89,10 @@ ActivityShippingLable::~ActivityShippingLable() = default;
 
 void ActivityShippingLable::install()
 {
-    ScreenHooks::set(QStringLiteral("ActivityShippingLable"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        Common::openActivity(new ActivityShippingLable(args), std::move(onClose));
-    });
+    ScreenHooks::set(QStringLiteral("ActivityShippingLable"),
+                     [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+                         Common::openActivity(new ActivityShippingLable(args), std::move(onClose));
+                     });
 }
 
 void ActivityShippingLable::build()
@@ -123,7 +124,8 @@ QWidget *ActivityShippingLable::bottomBar()
     col->setContentsMargins(8, 8, 8, 8);
     auto *row = new QHBoxLayout;
     row->addStretch();
-    auto *size = labelChoice(QStringLiteral("paperSize"), labelPaperSizes(), std::max<int>(0, int(labelPaperSizes().indexOf(m_state.paperSize))));
+    auto *size = labelChoice(QStringLiteral("paperSize"), labelPaperSizes(),
+                             std::max<int>(0, int(labelPaperSizes().indexOf(m_state.paperSize))));
     size->setToolTip(QStringLiteral("سایز کاغذ"));
     connect(size, &QComboBox::currentTextChanged, this, [self](const QString &text) {
         if (!self)
@@ -143,20 +145,23 @@ QWidget *ActivityShippingLable::bottomBar()
         row->addWidget(label);
         MyNumberPicker::Options po;
         po.isHorizontal = true;
-        auto *picker = new MyNumberPicker(int(std::floor(m_state.margin)), 40, 0, [self](int value) {
-            if (!self)
-                return;
-            self->m_state.setMargin(value);
-            QTimer::singleShot(0, self, [self] {
-                if (self)
-                    self->build();
-            });
-        }, po);
+        auto *picker = new MyNumberPicker(
+            int(std::floor(m_state.margin)), 40, 0,
+            [self](int value) {
+                if (!self)
+                    return;
+                self->m_state.setMargin(value);
+                QTimer::singleShot(0, self, [self] {
+                    if (self)
+                        self->build();
+                });
+            },
+            po);
         picker->setObjectName(QStringLiteral("marginPicker"));
         row->addWidget(picker);
     }
     auto *orientation = labelChoice(QStringLiteral("orientation"), {QStringLiteral("افقی"), QStringLiteral("عمودی")},
-                               m_state.orientation == 1 ? 0 : 1);
+                                    m_state.orientation == 1 ? 0 : 1);
     connect(orientation, &QComboBox::currentIndexChanged, this, [self](int index) {
         if (!self)
             return;
@@ -175,19 +180,23 @@ QWidget *ActivityShippingLable::bottomBar()
     MyBtn::Options so;
     so.type = 4;
     so.icon = MyIcons::Kind::Download;
-    auto *save = new MyBtn([self] {
-        if (self)
-            self->saveAsPdf();
-    }, QStringLiteral("ذخیره PDF"), so);
+    auto *save = new MyBtn(
+        [self] {
+            if (self)
+                self->saveAsPdf();
+        },
+        QStringLiteral("ذخیره PDF"), so);
     save->setObjectName(QStringLiteral("savePdf"));
     buttons->addWidget(save);
     MyBtn::Options po;
     po.type = 3;
     po.icon = MyIcons::Kind::Print;
-    auto *print = new MyBtn([self] {
-        if (self)
-            self->startPrint();
-    }, QStringLiteral("چاپ (Ctrl+P) "), po);
+    auto *print = new MyBtn(
+        [self] {
+            if (self)
+                self->startPrint();
+        },
+        QStringLiteral("چاپ (Ctrl+P) "), po);
     print->setObjectName(QStringLiteral("print"));
     buttons->addWidget(print);
     buttons->addStretch();
@@ -199,7 +208,8 @@ void ActivityShippingLable::startPrint()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Lable"));
-    printer.setPageLayout(QPageLayout(QPageSize(m_state.getPageFromat(), QPageSize::Point), QPageLayout::Portrait, QMarginsF()));
+    printer.setPageLayout(
+        QPageLayout(QPageSize(m_state.getPageFromat(), QPageSize::Point), QPageLayout::Portrait, QMarginsF()));
     if (!ActivityInvoiceA4::askPrint(printer, this))
         return;
     QString error;
@@ -209,8 +219,8 @@ void ActivityShippingLable::startPrint()
 
 std::optional<QString> ActivityShippingLable::saveAsPdf()
 {
-    const QString chosen =
-        ActivityInvoiceA4::askSavePath(this, QStringLiteral("Lable_") + MyDate::currentDateTimeForExport(), QStringLiteral("Save PDF"));
+    const QString chosen = ActivityInvoiceA4::askSavePath(
+        this, QStringLiteral("Lable_") + MyDate::currentDateTimeForExport(), QStringLiteral("Save PDF"));
     if (chosen.isEmpty())
         return std::nullopt;
     QString error;

@@ -60,10 +60,11 @@ QPushButton *chip(const QString &name, const QString &label, bool selected)
     b->setObjectName(name);
     b->setCheckable(true);
     b->setChecked(selected);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:14px;padding:4px 12px;}"
-                                    "QPushButton:checked{background:%3;color:%4;}")
-                         .arg(MyColors::bg_white().name(), MyColors::text_black().name(), MyColors::main_group().name(),
-                              MyColors::text_always_white().name()));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:14px;padding:4px 12px;}"
+                       "QPushButton:checked{background:%3;color:%4;}")
+            .arg(MyColors::bg_white().name(), MyColors::text_black().name(), MyColors::main_group().name(),
+                 MyColors::text_always_white().name()));
     return b;
 }
 
@@ -104,7 +105,8 @@ private:
 
 void fontFailed()
 {
-    MyPopup::message(QStringLiteral("خطا"), {.desc = QStringLiteral("بارگذاری فونت انتخاب‌شده ناموفق بود.")});
+    MyPopup::message(QStringLiteral("خطا"),
+                     {.desc = QStringLiteral("بارگذاری فونت انتخاب‌شده ناموفق بود.")});
 }
 
 } // namespace
@@ -165,11 +167,12 @@ MyPopupDialog *open(ActivityInvoiceA4 *screen)
     };
 
     col->addWidget(sectionTitle(QStringLiteral("اقلام فاکتور"), false));
-    for (const Switch &w : {Switch{"show_product_image", "درج تصویر کالا در فاکتور", &MState::showProductImage, After::Rebuild},
-                            Switch{"show_product_code", "درج کد کالا در فاکتور", &MState::showProductCode, After::Rebuild},
-                            Switch{"show_product_info", "درج شرح کالا در فاکتور", &MState::showProductInfo, After::Rebuild},
-                            Switch{"show_quantity_per_carton", "نمایش تعداد در کارتن", &MState::showQuantityPerCarton, After::Carton},
-                            Switch{"hide_off", "حذف ستون تخفیف در صورتی که تخفیف صفر باشد", &MState::hideOff, After::Rebuild}})
+    for (const Switch &w :
+         {Switch{"show_product_image", "درج تصویر کالا در فاکتور", &MState::showProductImage, After::Rebuild},
+          Switch{"show_product_code", "درج کد کالا در فاکتور", &MState::showProductCode, After::Rebuild},
+          Switch{"show_product_info", "درج شرح کالا در فاکتور", &MState::showProductInfo, After::Rebuild},
+          Switch{"show_quantity_per_carton", "نمایش تعداد در کارتن", &MState::showQuantityPerCarton, After::Carton},
+          Switch{"hide_off", "حذف ستون تخفیف در صورتی که تخفیف صفر باشد", &MState::hideOff, After::Rebuild}})
         addSwitch(w);
     col->addWidget(sectionTitle(QStringLiteral("اطلاعات طرفین"), true));
     addSwitch({"hide_melli_not_rasmi", "اگر فاکتور رسمی نباشد، شناسه ملی، کد اقتصادی و کد پستی درج نشود.",
@@ -177,7 +180,8 @@ MyPopupDialog *open(ActivityInvoiceA4 *screen)
     addSwitch({"show_marketer_name", "نمایش نام و شماره کارمند در فاکتور", &MState::showMarketerName, After::Marketer});
     col->addWidget(sectionTitle(QStringLiteral("جمع‌بندی و پرداخت"), true));
     addSwitch({"show_invoice_info", "درج شرح فاکتور در انتهای فاکتور", &MState::showInvoiceInfo, After::Rebuild});
-    addSwitch({"show_invoice_payment_details", "درج جزییات پرداختی", &MState::showInvoicePaymentDetails, After::Reload});
+    addSwitch(
+        {"show_invoice_payment_details", "درج جزییات پرداختی", &MState::showInvoicePaymentDetails, After::Reload});
     addSwitch({"show_previos_debt", "بدهی قبلی شخص درج شود", &MState::showPreviosDebt, After::Reload, true});
     addSwitch({"show_last_price_as_word", "نمایش مبلغ فاکتور بصورت حروف", &MState::showLastPriceAsWord, After::Reload});
     col->addWidget(sectionTitle(QStringLiteral("قالب و تاریخ"), true));
@@ -196,8 +200,9 @@ MyPopupDialog *open(ActivityInvoiceA4 *screen)
         b->setIcon(MyIcons::icon(MyIcons::Kind::TextFields, MyColors::text_black(), 20));
         const QString current = st->_invoiceFontFamily(st->invoiceFontAsset);
         b->setText(QStringLiteral("فونت فاکتور") + QLatin1Char('\n') + st->_invoiceFontFamilyLabel(current));
-        b->setStyleSheet(QStringLiteral("QToolButton{background:%1;color:%2;border-radius:8px;padding:6px;font-weight:bold;}")
-                             .arg(MyColors::bg_white().name(), MyColors::text_black().name()));
+        b->setStyleSheet(
+            QStringLiteral("QToolButton{background:%1;color:%2;border-radius:8px;padding:6px;font-weight:bold;}")
+                .arg(MyColors::bg_white().name(), MyColors::text_black().name()));
         auto *menu = new QMenu(b);
         menu->setObjectName(QStringLiteral("fontFamilies"));
         for (const QString &f : st->_invoiceFontFamilies()) {
@@ -226,7 +231,8 @@ MyPopupDialog *open(ActivityInvoiceA4 *screen)
         flow->setContentsMargins(0, 0, 0, 0);
         flow->setSpacing(6);
         for (const QString &asset : st->_invoiceFontVariants(st->_invoiceFontFamily(st->invoiceFontAsset))) {
-            QPushButton *b = chip(QStringLiteral("fontWeight"), MState::_invoiceFontWeightLabel(asset), asset == st->invoiceFontAsset);
+            QPushButton *b = chip(QStringLiteral("fontWeight"), MState::_invoiceFontWeightLabel(asset),
+                                  asset == st->invoiceFontAsset);
             b->setProperty("asset", asset);
             QObject::connect(b, &QPushButton::clicked, b, [self, asset, b](bool checked) {
                 if (!self)
@@ -285,7 +291,8 @@ MyPopupDialog *open(ActivityInvoiceA4 *screen)
     addSwitch({"invoice_show_hour", "نمایش ساعت", &MState::invoiceShowHour, After::Reload});
     col->addWidget(sectionTitle(QString(), true));
 
-    const auto imageSize = [&](const QString &name, const QString &label, QString MState::*field, const QString &prefKey) {
+    const auto imageSize = [&](const QString &name, const QString &label, QString MState::*field,
+                               const QString &prefKey) {
         const auto labels = MState::imageSizeLabels();
         QStringList items;
         int current = 0;
@@ -320,9 +327,12 @@ MyPopupDialog *open(ActivityInvoiceA4 *screen)
         });
         col->addWidget(box);
     };
-    imageSize(QStringLiteral("logoSize"), QStringLiteral("اندازه لوگو"), &MState::logoSizeOption, MState::_logoSizePrefKey());
-    imageSize(QStringLiteral("stampSize"), QStringLiteral("اندازه مهر"), &MState::stampSizeOption, MState::_stampSizePrefKey());
-    imageSize(QStringLiteral("signSize"), QStringLiteral("اندازه امضا"), &MState::signSizeOption, MState::_signSizePrefKey());
+    imageSize(QStringLiteral("logoSize"), QStringLiteral("اندازه لوگو"), &MState::logoSizeOption,
+              MState::_logoSizePrefKey());
+    imageSize(QStringLiteral("stampSize"), QStringLiteral("اندازه مهر"), &MState::stampSizeOption,
+              MState::_stampSizePrefKey());
+    imageSize(QStringLiteral("signSize"), QStringLiteral("اندازه امضا"), &MState::signSizeOption,
+              MState::_signSizePrefKey());
     col->addStretch();
 
     MyPopupDialog *d = MyPopup::panel(QStringLiteral("تنظیمات نمایش"), body, 420, true, MyIcons::Kind::Eye);

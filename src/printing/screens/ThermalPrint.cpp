@@ -65,12 +65,15 @@ void thermalPrintPopup(ActivityInvoiceA4 *screen)
     QPointer<ActivityInvoiceA4> self(screen);
     QList<BottomSheetStruct> rows;
     if (MyPreferences::getPrefrences().getString(MState::_escPrefKey()))
-        rows.append({.title = QStringLiteral("چاپ با آخرین دستگاه متصل"), .icon = MyIcons::Kind::Clock, .onClick = [self, mm] {
-                         MyPopup::closeTopmost();
-                         if (self)
-                             _printWithLastDevice(self, mm);
-                     }});
-    rows.append({.title = QStringLiteral("انتخاب از لیست دستگاه‌ها"), .icon = MyIcons::Kind::Devices, .onClick = [self, mm] {
+        rows.append(
+            {.title = QStringLiteral("چاپ با آخرین دستگاه متصل"), .icon = MyIcons::Kind::Clock, .onClick = [self, mm] {
+                 MyPopup::closeTopmost();
+                 if (self)
+                     _printWithLastDevice(self, mm);
+             }});
+    rows.append({.title = QStringLiteral("انتخاب از لیست دستگاه‌ها"),
+                 .icon = MyIcons::Kind::Devices,
+                 .onClick = [self, mm] {
                      MyPopup::closeTopmost();
                      if (self)
                          _showEscDeviceList(self, mm);
@@ -86,53 +89,58 @@ void _printWithLastDevice(ActivityInvoiceA4 *screen, int paperMm)
     }
     const QString key = MyPreferences::getPrefrences().getString(MState::_escPrefKey()).value_or(QString());
     if (key.isEmpty()) {
-        tell(QStringLiteral("دستگاهی ذخیره نشده"), QStringLiteral("ابتدا از «لیست دستگاه‌ها» یک چاپگر انتخاب کنید."));
+        tell(QStringLiteral("دستگاهی ذخیره نشده"),
+             QStringLiteral("ابتدا از «لیست دستگاه‌ها» یک چاپگر انتخاب کنید."));
         return;
     }
     QPointer<ActivityInvoiceA4> self(screen);
     Common::wait(screen, QStringLiteral("در حال جستجوی آخرین دستگاه..."), false);
-    MState::_escManager().scan(MState::lastDeviceScanMs, [self, key, paperMm](bool ok, const QList<EscPos::Device> &devices, const QString &) {
-        Common::dismissWait();
-        if (!self)
-            return;
-        if (!ok) {
-            tell(QStringLiteral("خطا"), QStringLiteral("جستجوی چاپگر ناموفق بود."));
-            return;
-        }
-        for (const EscPos::Device &d : devices)
-            if (MState::_escDeviceKey(d) == key) {
-                _connectAndPrint(self, d, paperMm);
-                return;
-            }
-        tell(QStringLiteral("دستگاه یافت نشد"), QStringLiteral("آخرین چاپگر در دسترس نیست. لطفاً از لیست انتخاب کنید."));
-    });
+    MState::_escManager().scan(MState::lastDeviceScanMs,
+                               [self, key, paperMm](bool ok, const QList<EscPos::Device> &devices, const QString &) {
+                                   Common::dismissWait();
+                                   if (!self)
+                                       return;
+                                   if (!ok) {
+                                       tell(QStringLiteral("خطا"), QStringLiteral("جستجوی چاپگر ناموفق بود."));
+                                       return;
+                                   }
+                                   for (const EscPos::Device &d : devices)
+                                       if (MState::_escDeviceKey(d) == key) {
+                                           _connectAndPrint(self, d, paperMm);
+                                           return;
+                                       }
+                                   tell(QStringLiteral("دستگاه یافت نشد"),
+                                        QStringLiteral("آخرین چاپگر در دسترس نیست. لطفاً از لیست انتخاب کنید."));
+                               });
 }
 
 void _showEscDeviceList(ActivityInvoiceA4 *screen, int paperMm)
 {
     QPointer<ActivityInvoiceA4> self(screen);
     Common::wait(screen, QStringLiteral("در حال جستجوی چاپگرها..."), false);
-    MState::_escManager().scan(MState::deviceListScanMs, [self, paperMm](bool ok, const QList<EscPos::Device> &devices, const QString &) {
-        Common::dismissWait();
-        if (!self)
-            return;
-        if (!ok) {
-            tell(QStringLiteral("خطا"), QStringLiteral("جستجوی چاپگر ناموفق بود."));
-            return;
-        }
-        if (devices.isEmpty()) {
-            tell(QStringLiteral("چاپگری یافت نشد"), QStringLiteral("هیچ دستگاهی از طریق USB، بلوتوث یا شبکه پیدا نشد."));
-            return;
-        }
-        QList<BottomSheetStruct> rows;
-        for (const EscPos::Device &d : devices)
-            rows.append({.title = deviceLabel(d), .icon = deviceIcon(d.kind), .onClick = [self, d, paperMm] {
-                             MyPopup::closeTopmost();
-                             if (self)
-                                 _connectAndPrint(self, d, paperMm);
-                         }});
-        MyPopup::listAlert(rows, {.title = QStringLiteral("انتخاب چاپگر"), .title_icon = MyIcons::Kind::Devices});
-    });
+    MState::_escManager().scan(
+        MState::deviceListScanMs, [self, paperMm](bool ok, const QList<EscPos::Device> &devices, const QString &) {
+            Common::dismissWait();
+            if (!self)
+                return;
+            if (!ok) {
+                tell(QStringLiteral("خطا"), QStringLiteral("جستجوی چاپگر ناموفق بود."));
+                return;
+            }
+            if (devices.isEmpty()) {
+                tell(QStringLiteral("چاپگری یافت نشد"),
+                     QStringLiteral("هیچ دستگاهی از طریق USB، بلوتوث یا شبکه پیدا نشد."));
+                return;
+            }
+            QList<BottomSheetStruct> rows;
+            for (const EscPos::Device &d : devices)
+                rows.append({.title = deviceLabel(d), .icon = deviceIcon(d.kind), .onClick = [self, d, paperMm] {
+                                 MyPopup::closeTopmost();
+                                 if (self)
+                                     _connectAndPrint(self, d, paperMm);
+                             }});
+            MyPopup::listAlert(rows, {.title = QStringLiteral("انتخاب چاپگر"), .title_icon = MyIcons::Kind::Devices});
+        });
 }
 
 void _connectAndPrint(ActivityInvoiceA4 *screen, const EscPos::Device &device, int paperMm)
@@ -177,7 +185,8 @@ void _connectAndPrint(ActivityInvoiceA4 *screen, const EscPos::Device &device, i
             MState::_saveLastEscDevice(device);
             Common::dismissWait();
             manager.disconnectFrom();
-            tell(QStringLiteral("چاپ حرارتی"), QStringLiteral("سند با موفقیت برای چاپ ارسال شد."), MyIcons::Kind::Check);
+            tell(QStringLiteral("چاپ حرارتی"), QStringLiteral("سند با موفقیت برای چاپ ارسال شد."),
+                 MyIcons::Kind::Check);
         });
     });
 }

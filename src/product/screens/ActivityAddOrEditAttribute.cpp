@@ -37,10 +37,12 @@ ActivityAddOrEditAttribute::ActivityAddOrEditAttribute(qint64 attributeId, bool 
     name.labelText = QStringLiteral("نام ویژگی (برای مثال رنگ یا سایز ...)");
     name.prefixIconData = m_isColor ? MyIcons::Kind::Palette : MyIcons::Kind::Tag;
 
-    QWidget *values = EditorParts::rowsSection(QStringLiteral("مقادیر"), "valueRows", [this] { addEmptyRow(); }, 100, &m_rowsLayout);
+    QWidget *values = EditorParts::rowsSection(
+        QStringLiteral("مقادیر"), "valueRows", [this] { addEmptyRow(); }, 100, &m_rowsLayout);
 
-    QWidget *frame = MyScaffold::getAddEditUi([this] { save(); }, {new MyEditText(name), values}, this,
-                                              isEdit() ? QStringLiteral("ویرایش ویژگی") : QStringLiteral("افزودن ویژگی جدید"));
+    QWidget *frame =
+        MyScaffold::getAddEditUi([this] { save(); }, {new MyEditText(name), values}, this,
+                                 isEdit() ? QStringLiteral("ویرایش ویژگی") : QStringLiteral("افزودن ویژگی جدید"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(frame);
@@ -76,10 +78,12 @@ void ActivityAddOrEditAttribute::redrawRows()
             o.left_icons.append(color);
             m_colorButtons.append(color);
         }
-        o.left_icons.append(EditorParts::deleteIcon([self, i] {
-            if (self)
-                self->askRemoveRow(i);
-        }, "deleteRowButton"));
+        o.left_icons.append(EditorParts::deleteIcon(
+            [self, i] {
+                if (self)
+                    self->askRemoveRow(i);
+            },
+            "deleteRowButton"));
         auto *field = new MyEditText(o);
         o.controller->setParent(field);
         m_rowsLayout->addWidget(field);

@@ -26,8 +26,8 @@ ActivityAddOrEditCategory::ActivityAddOrEditCategory(qint64 groupId, QWidget *pa
 {
     PageLook::prepare(this, QStringLiteral("ActivityAddOrEditCategory"));
     if (m_edit) {
-        SqlStatement st = DB::db().prepare(QStringLiteral(
-            "SELECT name FROM product_category WHERE product_category_id = ? AND remove = 0 LIMIT 1"));
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT name FROM product_category WHERE product_category_id = ? AND remove = 0 LIMIT 1"));
         st.bind(1, m_id);
         if (st.step())
             m_mainName->setText(st.text(0));
@@ -47,10 +47,12 @@ ActivityAddOrEditCategory::ActivityAddOrEditCategory(qint64 groupId, QWidget *pa
     main.left_icons = {del};
     m_delete = del;
 
-    QWidget *subs = EditorParts::rowsSection(QStringLiteral("زیر گروه‌ها"), "subGroupRows", [this] { addRow(); }, 0, &m_rowsLayout);
+    QWidget *subs = EditorParts::rowsSection(
+        QStringLiteral("زیر گروه‌ها"), "subGroupRows", [this] { addRow(); }, 0, &m_rowsLayout);
 
     QWidget *frame = MyScaffold::getAddEditUi([this] { save(); }, {new MyEditText(main), subs}, this,
-                                              m_edit ? QStringLiteral("ویرایش گروه کالایی") : QStringLiteral("افزودن گروه کالایی جدید"));
+                                              m_edit ? QStringLiteral("ویرایش گروه کالایی")
+                                                     : QStringLiteral("افزودن گروه کالایی جدید"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(frame);
@@ -70,10 +72,12 @@ void ActivityAddOrEditCategory::redrawRows()
         MyEditText::Options o;
         o.controller = m_rows.at(i).text;
         o.labelText = QStringLiteral("زیر گروه");
-        o.left_icons = {EditorParts::deleteIcon([self, i] {
-            if (self)
-                self->askRemoveRow(i);
-        }, "deleteRowButton")};
+        o.left_icons = {EditorParts::deleteIcon(
+            [self, i] {
+                if (self)
+                    self->askRemoveRow(i);
+            },
+            "deleteRowButton")};
         auto *field = new MyEditText(o);
         m_rowsLayout->addWidget(field);
         m_rowFields.append(field);

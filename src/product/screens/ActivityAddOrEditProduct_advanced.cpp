@@ -31,7 +31,8 @@ ActivityAddOrEditProduct_advanced::ActivityAddOrEditProduct_advanced(qint64 prod
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
 
-    m_denied = m_edit ? Access::isDeny(QStringLiteral("edit_product"), m_id) : Access::isDeny(QStringLiteral("add_product"), 0);
+    m_denied = m_edit ? Access::isDeny(QStringLiteral("edit_product"), m_id)
+                      : Access::isDeny(QStringLiteral("add_product"), 0);
     if (m_denied) {
         outer->addWidget(Common::noPermissionUi());
         return;
@@ -60,7 +61,8 @@ ActivityAddOrEditProduct_advanced::ActivityAddOrEditProduct_advanced(qint64 prod
     m_tax->setText(m_form.tax);
     col->addWidget(m_tax);
     col->addSpacing(20);
-    auto *hint = new MyText(QStringLiteral("از فیلد پایین می‌توانید برای کالای خود ویژگی انتخاب کنید. مانند رنگ، سایز، حجم و …"));
+    auto *hint = new MyText(QStringLiteral(
+        "از فیلد پایین می‌توانید برای کالای خود ویژگی انتخاب کنید. مانند رنگ، سایز، حجم و …"));
     hint->setWordWrap(true);
     hint->setContentsMargins(8, 0, 8, 0);
     col->addWidget(hint);
@@ -73,28 +75,37 @@ ActivityAddOrEditProduct_advanced::ActivityAddOrEditProduct_advanced(qint64 prod
     col->addWidget(m_attributes);
     refreshAttributeText();
     if (!m_edit) {
-        m_help = new MyHelpBox({}, {QStringLiteral("بعد از ثبت کالای پیشرفته می‌توانید تنوع تعریف کنید."),
-                                    QStringLiteral("برای هر نوع کالا یک تنوع باید تعریف شود."),
-                                    QStringLiteral("برای مثال اگر کالای پیشرفته بلوز باشد تنوع‌ها به شکل زیر تعریف می‌شوند:"),
-                                    QStringLiteral("بلوز سایز 40 رنگ آبی - بلوز سایز 41 رنگ سفید و ...")});
+        m_help = new MyHelpBox(
+            {},
+            {QStringLiteral(
+                 "بعد از ثبت کالای پیشرفته می‌توانید تنوع تعریف کنید."),
+             QStringLiteral("برای هر نوع کالا یک تنوع باید تعریف شود."),
+             QStringLiteral(
+                 "برای مثال اگر کالای پیشرفته بلوز باشد تنوع‌ها به شکل زیر تعریف می‌شوند:"),
+             QStringLiteral("بلوز سایز 40 رنگ آبی - بلوز سایز 41 رنگ سفید و ...")});
         col->addWidget(m_help);
     }
     col->addStretch();
 
     MyScaffold::AddEditOptions frame;
     frame.img = m_picture;
-    outer->addWidget(MyScaffold::getAddEditUi([self] { if (self) self->save(); }, {body}, this,
-                                              m_edit ? QStringLiteral("ویرایش کالا") : QStringLiteral("افزودن کالای پیشرفته"),
-                                              frame));
+    outer->addWidget(MyScaffold::getAddEditUi(
+        [self] {
+            if (self)
+                self->save();
+        },
+        {body}, this, m_edit ? QStringLiteral("ویرایش کالا") : QStringLiteral("افزودن کالای پیشرفته"), frame));
 }
 
 void ActivityAddOrEditProduct_advanced::openAttributePicker()
 {
     QPointer<ActivityAddOrEditProduct_advanced> self(this);
-    ActivitySelectAttributes::select([self](const QList<qint64> &) {
-        if (self)
-            self->refreshAttributeText();
-    }, m_form.attributes);
+    ActivitySelectAttributes::select(
+        [self](const QList<qint64> &) {
+            if (self)
+                self->refreshAttributeText();
+        },
+        m_form.attributes);
 }
 
 void ActivityAddOrEditProduct_advanced::refreshAttributeText()
@@ -118,7 +129,10 @@ void ActivityAddOrEditProduct_advanced::save()
         return;
     }
     QPointer<ActivityAddOrEditProduct_advanced> self(this);
-    ProductSaveChecks::ask(c, &m_switches, this, [self] { if (self) self->save(); });
+    ProductSaveChecks::ask(c, &m_switches, this, [self] {
+        if (self)
+            self->save();
+    });
 }
 
 void ActivityAddOrEditProduct_advanced::write()

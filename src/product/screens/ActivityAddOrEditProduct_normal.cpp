@@ -47,7 +47,8 @@ ActivityAddOrEditProduct_normal::ActivityAddOrEditProduct_normal(qint64 productI
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
 
-    m_denied = m_edit ? Access::isDeny(QStringLiteral("edit_product"), m_id) : Access::isDeny(QStringLiteral("add_product"), 0);
+    m_denied = m_edit ? Access::isDeny(QStringLiteral("edit_product"), m_id)
+                      : Access::isDeny(QStringLiteral("add_product"), 0);
     if (m_denied) {
         outer->addWidget(Common::noPermissionUi());
         return;
@@ -72,9 +73,13 @@ ActivityAddOrEditProduct_normal::ActivityAddOrEditProduct_normal(qint64 productI
     QPointer<ActivityAddOrEditProduct_normal> self(this);
     MyScaffold::AddEditOptions frame;
     frame.img = m_picture;
-    outer->addWidget(MyScaffold::getAddEditUi([self] { if (self) self->save(); }, {first, second, m_online->section()}, this,
-                                              m_edit ? QStringLiteral("ویرایش کالا") : QStringLiteral("افزودن کالا"),
-                                              frame));
+    outer->addWidget(MyScaffold::getAddEditUi(
+        [self] {
+            if (self)
+                self->save();
+        },
+        {first, second, m_online->section()}, this,
+        m_edit ? QStringLiteral("ویرایش کالا") : QStringLiteral("افزودن کالا"), frame));
     refreshUnits();
 }
 
@@ -123,7 +128,8 @@ QWidget *ActivityAddOrEditProduct_normal::buildFirstSection()
     m_unitLine->setObjectName(QStringLiteral("unitLine"));
     col->addWidget(m_unitLine);
     if (!m_edit && m_form.type != 1) {
-        m_subBox = new MyCheckBox({.text = QStringLiteral("این کالا واحد فرعی دارد"), .value = m_form.hasSubUnit,
+        m_subBox = new MyCheckBox({.text = QStringLiteral("این کالا واحد فرعی دارد"),
+                                   .value = m_form.hasSubUnit,
                                    .onChanged = [this](bool v) {
                                        m_form.hasSubUnit = v;
                                        refreshUnits();
@@ -244,7 +250,10 @@ void ActivityAddOrEditProduct_normal::save()
         return;
     }
     QPointer<ActivityAddOrEditProduct_normal> self(this);
-    ProductSaveChecks::ask(c, &m_switches, this, [self] { if (self) self->save(); });
+    ProductSaveChecks::ask(c, &m_switches, this, [self] {
+        if (self)
+            self->save();
+    });
 }
 
 void ActivityAddOrEditProduct_normal::write()

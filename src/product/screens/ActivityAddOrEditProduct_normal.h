@@ -70,6 +70,6 @@ private:
     MyImageView *m_picture = nullptr;
     OnlineShopSection *m_online = nullptr;
     ProductGroupField *m_group = nullptr;
-    QList<QWidget *> m_subOnly;   // shown with a sub-unit
-    QList<QWidget *> m_mainOnly;  // shown without one
+    QList<QWidget *> m_subOnly; // shown with a sub-unit
+    QList<QWidget *> m_mainOnly; // shown without one
 };

@@ -65,8 +65,7 @@ QWidget *column()
 
 } // namespace
 
-ActivityAddOrEditSKU::ActivityAddOrEditSKU(qint64 productId, qint64 skuId, bool copy, QWidget *parent)
-    : QWidget(parent)
+ActivityAddOrEditSKU::ActivityAddOrEditSKU(qint64 productId, qint64 skuId, bool copy, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ActivityAddOrEditSKU"));
     setLayoutDirection(Qt::RightToLeft);
@@ -76,7 +75,8 @@ ActivityAddOrEditSKU::ActivityAddOrEditSKU(qint64 productId, qint64 skuId, bool 
     // The rights of a variant are its product's.
     const qint64 owner = skuId > 0 ? SKU::getProuctId(skuId) : productId;
     const bool edit = skuId > 0 && !copy;
-    m_denied = edit ? Access::isDeny(QStringLiteral("edit_product"), owner) : Access::isDeny(QStringLiteral("add_product"), owner);
+    m_denied = edit ? Access::isDeny(QStringLiteral("edit_product"), owner)
+                    : Access::isDeny(QStringLiteral("add_product"), owner);
     if (m_denied) {
         outer->addWidget(Common::noPermissionUi());
         return;
@@ -100,9 +100,13 @@ ActivityAddOrEditSKU::ActivityAddOrEditSKU(qint64 productId, qint64 skuId, bool 
     QPointer<ActivityAddOrEditSKU> self(this);
     MyScaffold::AddEditOptions frame;
     frame.img = m_picture;
-    outer->addWidget(MyScaffold::getAddEditUi([self] { if (self) self->save(); },
-                                              {main, more, attributes, m_online->section()}, this,
-                                              edit ? QStringLiteral("ویرایش تنوع") : QStringLiteral("افزودن تنوع"), frame));
+    outer->addWidget(MyScaffold::getAddEditUi(
+        [self] {
+            if (self)
+                self->save();
+        },
+        {main, more, attributes, m_online->section()}, this,
+        edit ? QStringLiteral("ویرایش تنوع") : QStringLiteral("افزودن تنوع"), frame));
     refreshAttributeTexts();
 }
 
@@ -179,11 +183,11 @@ QWidget *ActivityAddOrEditSKU::buildAttributes()
     }
     QPointer<ActivityAddOrEditSKU> self(this);
     for (int i = 0; i < m_form.entries.size(); ++i) {
-        auto *e = new MyEditText({.labelText = SKU_Attribute::getName(m_form.entries[i].attributeId), .readOnly = true,
-                                  .onTap = [self, i] {
-                                      if (self)
-                                          self->value_popup(i);
-                                  }});
+        auto *e = new MyEditText(
+            {.labelText = SKU_Attribute::getName(m_form.entries[i].attributeId), .readOnly = true, .onTap = [self, i] {
+                 if (self)
+                     self->value_popup(i);
+             }});
         e->setObjectName(QStringLiteral("attributeEntry"));
         m_attributeFields.append(e);
         col->addWidget(e);
@@ -244,10 +248,7 @@ void ActivityAddOrEditSKU::chooseValue(int entry, qint64 valueId)
     refreshAttributeTexts();
 }
 
-void ActivityAddOrEditSKU::generateBarcode()
-{
-    ProductFormParts::generateBarcode(m_fields.value(F::Barcode));
-}
+void ActivityAddOrEditSKU::generateBarcode() { ProductFormParts::generateBarcode(m_fields.value(F::Barcode)); }
 
 void ActivityAddOrEditSKU::gather()
 {
@@ -269,7 +270,10 @@ void ActivityAddOrEditSKU::save()
     const F::Check c = m_form.check(m_switches);
     if (c != F::Check::Ok) {
         QPointer<ActivityAddOrEditSKU> self(this);
-        ProductSaveChecks::ask(c, &m_switches, this, [self] { if (self) self->save(); });
+        ProductSaveChecks::ask(c, &m_switches, this, [self] {
+            if (self)
+                self->save();
+        });
         return;
     }
     if (m_form.editMode())
@@ -308,7 +312,8 @@ void ActivityAddOrEditSKU::update()
     const qint64 id = m_form.skuId();
     try {
         Transaction unit;
-        DB::update(SKU::TABLE, m_form.updateValues(!Access::isDeny(QStringLiteral("view_buy_price"), m_form.productId())),
+        DB::update(SKU::TABLE,
+                   m_form.updateValues(!Access::isDeny(QStringLiteral("view_buy_price"), m_form.productId())),
                    {{SKU::ID, id}}, true);
         unit.commit();
     } catch (const std::exception &e) {

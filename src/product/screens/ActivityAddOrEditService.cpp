@@ -15,8 +15,9 @@
 
 ActivityAddOrEditService::ActivityAddOrEditService(qint64 serviceId, QWidget *parent)
     : QWidget(parent), m_id(serviceId), m_edit(serviceId > 0), m_name(new TextController({}, this)),
-      m_unit(new TextController({}, this)), m_fixPrice(new TextController({}, this)), m_price(new TextController({}, this)),
-      m_info(new TextController({}, this)), m_invoiceInfo(new TextController({}, this)), m_tax(new TextController({}, this))
+      m_unit(new TextController({}, this)), m_fixPrice(new TextController({}, this)),
+      m_price(new TextController({}, this)), m_info(new TextController({}, this)),
+      m_invoiceInfo(new TextController({}, this)), m_tax(new TextController({}, this))
 {
     PageLook::prepare(this, QStringLiteral("ActivityAddOrEditService"));
     auto *col = new QVBoxLayout(this);

@@ -17,7 +17,8 @@
 #include <QVBoxLayout>
 
 ActivityAddOrEditTag::ActivityAddOrEditTag(qint64 tagId, QWidget *parent)
-    : QWidget(parent), m_id(tagId), m_edit(tagId > 0), m_name(new TextController({}, this)), m_emoji(new TextController({}, this))
+    : QWidget(parent), m_id(tagId), m_edit(tagId > 0), m_name(new TextController({}, this)),
+      m_emoji(new TextController({}, this))
 {
     PageLook::prepare(this, QStringLiteral("ActivityAddOrEditTag"));
     if (m_edit) {

@@ -34,7 +34,7 @@ namespace {
 class ArchiveRowModel : public QAbstractListModel
 {
 public:
-    ArchiveRowModel(const ProductArchive *data, QObject *parent) : QAbstractListModel(parent), m_data(data) {}
+    ArchiveRowModel(const ProductArchive *data, QObject *parent) : QAbstractListModel(parent), m_data(data) { }
     int rowCount(const QModelIndex &parent = {}) const override
     {
         return parent.isValid() ? 0 : int(m_data->shownList().size());
@@ -116,7 +116,10 @@ ActivityArchiveProduct::ActivityArchiveProduct(QWidget *parent) : QWidget(parent
     MyAppBar::Options bar;
     bar.hintText = QStringLiteral("جستجو در کالاهای آرشیو‌شده");
     bar.className = objectName();
-    bar.mChange = [self] { if (self) self->filter(); };
+    bar.mChange = [self] {
+        if (self)
+            self->filter();
+    };
     m_bar = new MyAppBar(bar);
     col->addWidget(m_bar);
     m_refreshBar = PullToRefresh::indicator();
@@ -126,8 +129,9 @@ ActivityArchiveProduct::ActivityArchiveProduct(QWidget *parent) : QWidget(parent
     auto *hl = new QVBoxLayout(head);
     hl->setContentsMargins(10, 6, 10, 4);
     hl->setSpacing(6);
-    hl->addWidget(new MyHelpBox(QStringLiteral("در این قسمت می‌توانید کالاها را آرشیو (بایگانی) کنید. در این حالت کالا حذف "
-                                               "نمی‌شود، فقط در لیست کالاها نمایش داده نمی‌شود.")));
+    hl->addWidget(new MyHelpBox(QStringLiteral(
+        "در این قسمت می‌توانید کالاها را آرشیو (بایگانی) کنید. در این حالت کالا حذف "
+        "نمی‌شود، فقط در لیست کالاها نمایش داده نمی‌شود.")));
     m_count = new MyText(QString(), {.bold = true, .color = MyColors::text_black()});
     m_count->setObjectName(QStringLiteral("archiveCount"));
     hl->addWidget(m_count);
@@ -138,18 +142,36 @@ ActivityArchiveProduct::ActivityArchiveProduct(QWidget *parent) : QWidget(parent
     QListView *v = m_list->view();
     CatalogRows::style(v);
     // A click on the restore button (or a right click) restores, anywhere else opens the row.
-    CatalogRows::connect(v, [self](int row) { if (self) self->openRow(row); },
-                         [self](int row) { if (self) self->confirmRestore(row); });
+    CatalogRows::connect(
+        v,
+        [self](int row) {
+            if (self)
+                self->openRow(row);
+        },
+        [self](int row) {
+            if (self)
+                self->confirmRestore(row);
+        });
     m_empty = Common::emptyUi();
     m_stack = new QStackedLayout;
     m_stack->addWidget(m_list);
     m_stack->addWidget(m_empty);
     col->addLayout(m_stack, 1);
-    PullToRefresh::watch(v, [self] { if (self) self->pullToRefresh(); });
-    PullToRefresh::watch(m_empty, [self] { if (self) self->pullToRefresh(); });
+    PullToRefresh::watch(v, [self] {
+        if (self)
+            self->pullToRefresh();
+    });
+    PullToRefresh::watch(m_empty, [self] {
+        if (self)
+            self->pullToRefresh();
+    });
 
-    m_more = new MyBtn([self] { if (self) self->archiveMore(); }, QStringLiteral("آرشیو کالای بیشتر"),
-                       {.icon = MyIcons::Kind::Folder, .type = 3}, this);
+    m_more = new MyBtn(
+        [self] {
+            if (self)
+                self->archiveMore();
+        },
+        QStringLiteral("آرشیو کالای بیشتر"), {.icon = MyIcons::Kind::Folder, .type = 3}, this);
     m_more->setObjectName(QStringLiteral("archiveMore"));
     m_more->setFocusPolicy(Qt::NoFocus);
     loadData();
@@ -157,9 +179,10 @@ ActivityArchiveProduct::ActivityArchiveProduct(QWidget *parent) : QWidget(parent
 
 void ActivityArchiveProduct::install()
 {
-    ScreenHooks::set(QStringLiteral("ActivityArchiveProduct"), [](const ScreenHooks::Args &, std::function<void()> onClose) {
-        Common::openActivity(new ActivityArchiveProduct, std::move(onClose));
-    });
+    ScreenHooks::set(QStringLiteral("ActivityArchiveProduct"),
+                     [](const ScreenHooks::Args &, std::function<void()> onClose) {
+                         Common::openActivity(new ActivityArchiveProduct, std::move(onClose));
+                     });
 }
 
 void ActivityArchiveProduct::loadData()
@@ -197,7 +220,10 @@ void ActivityArchiveProduct::openRow(int shownIndex)
         return;
     const ProductArchive::Row r = m_data.shownList().at(shownIndex);
     QPointer<ActivityArchiveProduct> self(this);
-    const auto reload = [self] { if (self) self->loadData(); };
+    const auto reload = [self] {
+        if (self)
+            self->loadData();
+    };
     if (r.isVariant())
         ScreenHooks::open(QStringLiteral("ActivityViewSKU"), {{SKU::ID, r.skuId}}, reload);
     else if (r.advanced)
@@ -214,7 +240,10 @@ void ActivityArchiveProduct::confirmRestore(int shownIndex)
     MyPopup::AlertOptions o;
     o.desc = QStringLiteral("آیا برای خروج کالا از آرشیو مطمئن هستید؟");
     o.title_icon = MyIcons::Kind::Delete;
-    o.yes_work = [self, shownIndex] { if (self) self->restore(shownIndex); };
+    o.yes_work = [self, shownIndex] {
+        if (self)
+            self->restore(shownIndex);
+    };
     o.no_work = [] {};
     MyPopup::dialogAlert(QStringLiteral("خروج از آرشیو "), o);
 }

@@ -47,8 +47,8 @@ namespace {
 // A price with its currency and unit: "<bold>1,375<//bold> (تومان هر عدد) ".
 QString priceWithUnit(double price, const QString &unit)
 {
-    return Formater::formaterBold(price, 9) + Test::small(QStringLiteral(" (") + G::currency() + QStringLiteral(" هر ") + unit
-                                                          + QStringLiteral(") "));
+    return Formater::formaterBold(price, 9)
+           + Test::small(QStringLiteral(" (") + G::currency() + QStringLiteral(" هر ") + unit + QStringLiteral(") "));
 }
 
 QString pricesLine(const QString &title, const Change::Struct &r, double main, double sub)
@@ -59,10 +59,7 @@ QString pricesLine(const QString &title, const Change::Struct &r, double main, d
     return line;
 }
 
-QString typedText(const std::optional<double> &v)
-{
-    return v ? Formater::formater(*v, true, 9) : QString();
-}
+QString typedText(const std::optional<double> &v) { return v ? Formater::formater(*v, true, 9) : QString(); }
 
 QString inputLabel(const QString &unit)
 {
@@ -76,7 +73,7 @@ constexpr int inputWidth = 200;
 class RowKeys : public QObject
 {
 public:
-    RowKeys(QObject *parent, std::function<void(int step)> move) : QObject(parent), m_move(std::move(move)) {}
+    RowKeys(QObject *parent, std::function<void(int step)> move) : QObject(parent), m_move(std::move(move)) { }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -84,7 +81,9 @@ protected:
         if (event->type() != QEvent::KeyPress)
             return QObject::eventFilter(watched, event);
         const int key = static_cast<QKeyEvent *>(event)->key();
-        const int step = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down ? 1 : key == Qt::Key_Up ? -1 : 0;
+        const int step = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down ? 1
+                         : key == Qt::Key_Up                                                  ? -1
+                                                                                              : 0;
         if (step == 0)
             return false;
         m_move(step);
@@ -99,7 +98,9 @@ private:
 
 // --- rows --------------------------------------------------------------------------------
 
-PriceRowModel::PriceRowModel(ActivityChangeProductPrice *screen, QObject *parent) : QAbstractListModel(parent), m_screen(screen) {}
+PriceRowModel::PriceRowModel(ActivityChangeProductPrice *screen, QObject *parent)
+    : QAbstractListModel(parent), m_screen(screen)
+{ }
 
 int PriceRowModel::rowCount(const QModelIndex &parent) const
 {
@@ -146,8 +147,7 @@ void PriceRowModel::reset()
 
 PriceRowDelegate::PriceRowDelegate(ActivityChangeProductPrice *screen, QObject *parent)
     : QStyledItemDelegate(parent), m_screen(screen)
-{
-}
+{ }
 
 QSize PriceRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
@@ -193,9 +193,11 @@ void PriceRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
     MarkupPainter::paint(p, QRect(left, card.top() + 6, width, 22), r.name, base);
     base.size = 12;
     base.weight = 400;
-    MarkupPainter::paint(p, QRect(left, card.top() + 30, width, 20), index.data(PriceRowModel::CurrentLine).toString(), base);
+    MarkupPainter::paint(p, QRect(left, card.top() + 30, width, 20), index.data(PriceRowModel::CurrentLine).toString(),
+                         base);
     if (c.controls.changeType != Change::Typed) {
-        MarkupPainter::paint(p, QRect(left, card.top() + 52, width, 20), index.data(PriceRowModel::NewLine).toString(), base);
+        MarkupPainter::paint(p, QRect(left, card.top() + 52, width, 20), index.data(PriceRowModel::NewLine).toString(),
+                             base);
     } else if (!m_screen->rowEditors().isEmpty() && index.row() == m_screen->view()->currentIndex().row()) {
         // The open editor covers the fields.
     } else {
@@ -206,8 +208,8 @@ void PriceRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
             boxes.append({inputLabel(r.unitSub), r.newPriceSub});
         int right = inputs.right();
         for (const auto &[label, value] : boxes) {
-            const QRect box(right - std::min(inputWidth, inputs.width()) + 1, inputs.top(), std::min(inputWidth, inputs.width()),
-                            inputs.height());
+            const QRect box(right - std::min(inputWidth, inputs.width()) + 1, inputs.top(),
+                            std::min(inputWidth, inputs.width()), inputs.height());
             p->setPen(QPen(MyColors::hint(), 1));
             p->setBrush(Qt::NoBrush);
             p->drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
@@ -244,7 +246,8 @@ QWidget *PriceRowDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
             if (!screen || row >= screen->logic().rows().size())
                 return;
             Change::Struct &target = screen->logic().rows()[row];
-            const std::optional<double> typed = text.trimmed().isEmpty() ? std::nullopt : std::optional(Test::tDouble(text));
+            const std::optional<double> typed =
+                text.trimmed().isEmpty() ? std::nullopt : std::optional(Test::tDouble(text));
             (sub ? target.newPriceSub : target.newPrice) = typed;
         };
         auto *e = new MyEditText(o, editor);
@@ -254,7 +257,13 @@ QWidget *PriceRowDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         if (QWidget *edit = e->editor())
             edit->installEventFilter(new RowKeys(e, [screen, row](int step) {
                 // Later: moving on closes the editor this key press is in.
-                QMetaObject::invokeMethod(screen, [screen, row, step] { if (screen) screen->focusRow(row + step); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    screen,
+                    [screen, row, step] {
+                        if (screen)
+                            screen->focusRow(row + step);
+                    },
+                    Qt::QueuedConnection);
             }));
         line->addWidget(e);
     };
@@ -265,7 +274,8 @@ QWidget *PriceRowDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     return editor;
 }
 
-void PriceRowDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const
+void PriceRowDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                            const QModelIndex &) const
 {
     editor->setGeometry(inputsRect(option.rect));
 }
@@ -287,7 +297,10 @@ ActivityChangeProductPrice::ActivityChangeProductPrice(QWidget *parent) : QWidge
     MyAppBar::Options bar;
     bar.type = 1;
     bar.desc = QStringLiteral("تغییر گروهی قیمت کالاها");
-    bar.onClose = [self] { if (self) Common::closePage(self); };
+    bar.onClose = [self] {
+        if (self)
+            Common::closePage(self);
+    };
     col->addWidget(new MyAppBar(bar));
 
     auto *controls = new QWidget;
@@ -315,18 +328,22 @@ ActivityChangeProductPrice::ActivityChangeProductPrice(QWidget *parent) : QWidge
         flow->addWidget(block);
         return std::pair{block, seg};
     };
-    m_field = chooser(QStringLiteral("فیلد قیمت:"), {QStringLiteral("قیمت خرید"), QStringLiteral("قیمت فروش"), QStringLiteral("قیمت فروش دوم")},
-                      QStringLiteral("priceField")).second;
-    std::tie(m_directionBlock, m_direction) = chooser(QStringLiteral("جهت تغییر:"), {QStringLiteral("افزایش"), QStringLiteral("کاهش")},
-                                                      QStringLiteral("direction"));
+    m_field = chooser(QStringLiteral("فیلد قیمت:"),
+                      {QStringLiteral("قیمت خرید"), QStringLiteral("قیمت فروش"), QStringLiteral("قیمت فروش دوم")},
+                      QStringLiteral("priceField"))
+                  .second;
+    std::tie(m_directionBlock, m_direction) = chooser(
+        QStringLiteral("جهت تغییر:"), {QStringLiteral("افزایش"), QStringLiteral("کاهش")}, QStringLiteral("direction"));
     for (const auto &[index, kind, color] : {std::tuple{0, MyIcons::Kind::ArrowUp, MyColors::green()},
-                                              std::tuple{1, MyIcons::Kind::ArrowDown, MyColors::red()}}) {
+                                             std::tuple{1, MyIcons::Kind::ArrowDown, MyColors::red()}}) {
         auto *b = qobject_cast<QToolButton *>(m_direction->button(index));
         b->setIcon(MyIcons::icon(kind, color, 16));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     }
-    m_type = chooser(QStringLiteral("نوع تغییر:"), {QStringLiteral("درصد"), QStringLiteral("مبلغ ثابت"), QStringLiteral("توسط کاربر")},
-                     QStringLiteral("changeType")).second;
+    m_type = chooser(QStringLiteral("نوع تغییر:"),
+                     {QStringLiteral("درصد"), QStringLiteral("مبلغ ثابت"), QStringLiteral("توسط کاربر")},
+                     QStringLiteral("changeType"))
+                 .second;
     m_field->setChosen(m_logic.controls.priceField - 1);
     m_direction->setChosen(m_logic.controls.direction == 1 ? 0 : 1);
     m_type->setChosen(2 - m_logic.controls.changeType);
@@ -362,17 +379,23 @@ ActivityChangeProductPrice::ActivityChangeProductPrice(QWidget *parent) : QWidge
     roundHelp->setToolTip(S::help());
     roundHelp->setIcon(MyIcons::icon(MyIcons::Kind::Help, MyColors::text_gray(), 18));
     connect(roundHelp, &QToolButton::clicked, this, [] {
-        MyPopup::message(S::help(), {.desc = QStringLiteral("در صورتی که نیاز به رند شدن قیمت‌ها ندارید، این فیلد را خالی بگذارید.\n"
-                                                            "برای رند کردن اعشار مقدار ۰ را در این فیلد قرار دهید.\n"
-                                                            "برای رند کردن رقم یکان، عدد 1 را قرار دهید."),
-                                     .yes = QStringLiteral("باشه")});
+        MyPopup::message(
+            S::help(),
+            {.desc = QStringLiteral(
+                 "در صورتی که نیاز به رند شدن قیمت‌ها ندارید، این فیلد را خالی بگذارید.\n"
+                 "برای رند کردن اعشار مقدار ۰ را در این فیلد قرار دهید.\n"
+                 "برای رند کردن رقم یکان، عدد 1 را قرار دهید."),
+             .yes = QStringLiteral("باشه")});
     });
     m_round = input(QStringLiteral("تعداد اعداد رند شده"), 1, QStringLiteral("edtRound"), {roundHelp});
     inputs->addStretch();
     cl->addLayout(inputs);
 
-    m_all = new MyCheckBox({.text = QStringLiteral("همه کالاها"), .value = true, .bold = true,
-                            .onChanged = [self](bool v) { if (self) self->setAllProducts(v); }});
+    m_all =
+        new MyCheckBox({.text = QStringLiteral("همه کالاها"), .value = true, .bold = true, .onChanged = [self](bool v) {
+                            if (self)
+                                self->setAllProducts(v);
+                        }});
     m_all->setObjectName(QStringLiteral("allProducts"));
     cl->addWidget(m_all);
     col->addWidget(controls);
@@ -390,7 +413,12 @@ ActivityChangeProductPrice::ActivityChangeProductPrice(QWidget *parent) : QWidge
     });
     col->addWidget(m_list, 1);
 
-    m_save = new MyBtn([self] { if (self) self->confirmSave(); }, QString(), {.icon = MyIcons::Kind::Save, .type = 3}, this);
+    m_save = new MyBtn(
+        [self] {
+            if (self)
+                self->confirmSave();
+        },
+        QString(), {.icon = MyIcons::Kind::Save, .type = 3}, this);
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setFocusPolicy(Qt::NoFocus);
     controlsChanged();
@@ -399,9 +427,10 @@ ActivityChangeProductPrice::ActivityChangeProductPrice(QWidget *parent) : QWidge
 
 void ActivityChangeProductPrice::install()
 {
-    ScreenHooks::set(QStringLiteral("ActivityChangeProductPrice"), [](const ScreenHooks::Args &, std::function<void()> onClose) {
-        Common::openActivity(new ActivityChangeProductPrice, std::move(onClose));
-    });
+    ScreenHooks::set(QStringLiteral("ActivityChangeProductPrice"),
+                     [](const ScreenHooks::Args &, std::function<void()> onClose) {
+                         Common::openActivity(new ActivityChangeProductPrice, std::move(onClose));
+                     });
 }
 
 QListView *ActivityChangeProductPrice::view() const { return m_list ? m_list->view() : nullptr; }
@@ -472,13 +501,15 @@ void ActivityChangeProductPrice::setAllProducts(bool all)
     rowsChanged();
     QPointer<ActivityChangeProductPrice> self(this);
     MyPopup::message(QStringLiteral("انتخاب کالا"),
-                     {.desc = QStringLiteral("از منوی بعدی کالاهای مورد نظر را انتخاب کنید."), .yes = QStringLiteral("باشه"),
+                     {.desc = QStringLiteral("از منوی بعدی کالاهای مورد نظر را انتخاب کنید."),
+                      .yes = QStringLiteral("باشه"),
                       .onClick = [self] {
                           if (!self)
                               return;
                           ScreenHooks::open(QStringLiteral("ActivitySelectProduct"),
                                             ScreenHooks::withResult({{QStringLiteral("multi"), true},
-                                                                     {QStringLiteral("selected_ids"), self->m_logic.picked.value_or(QStringList())}},
+                                                                     {QStringLiteral("selected_ids"),
+                                                                      self->m_logic.picked.value_or(QStringList())}},
                                                                     [self](const QVariant &keys) {
                                                                         if (self)
                                                                             self->pickedKeys(keys.toStringList());
@@ -495,7 +526,8 @@ void ActivityChangeProductPrice::pickedKeys(const QStringList &keys)
 
 QString ActivityChangeProductPrice::saveLabel() const
 {
-    return QStringLiteral("ویرایش ") + Common::enToFa(Formater::formater_int(m_logic.rows().size())) + QStringLiteral(" کالا ");
+    return QStringLiteral("ویرایش ") + Common::enToFa(Formater::formater_int(m_logic.rows().size()))
+           + QStringLiteral(" کالا ");
 }
 
 void ActivityChangeProductPrice::placeSave()
@@ -515,15 +547,19 @@ void ActivityChangeProductPrice::confirmSave()
     o.desc = QStringLiteral("برای ذخیره اطلاعات مطمئن هستید؟");
     o.title_icon = MyIcons::Kind::Warning;
     o.yes = QStringLiteral("بله");
-    o.yes_work = [self] { if (self) self->checkMinues(); };
+    o.yes_work = [self] {
+        if (self)
+            self->checkMinues();
+    };
     MyPopup::dialogAlert(QStringLiteral("توجه"), o);
 }
 
 void ActivityChangeProductPrice::checkMinues()
 {
     if (m_logic.anyNegative()) {
-        MyPopup::message(QStringLiteral("خطا"), {.desc = Change::negativeMessage(), .yes = QStringLiteral("باشه"),
-                                                 .title_icon = MyIcons::Kind::Warning});
+        MyPopup::message(
+            QStringLiteral("خطا"),
+            {.desc = Change::negativeMessage(), .yes = QStringLiteral("باشه"), .title_icon = MyIcons::Kind::Warning});
         return;
     }
     saveList();
@@ -535,13 +571,17 @@ void ActivityChangeProductPrice::saveList()
     const Change::SaveResult r = m_logic.saveList();
     Common::dismissWait();
     if (!r.ok) {
-        MyPopup::message(QStringLiteral("خطا"), {.desc = r.error, .yes = QStringLiteral("باشه"), .title_icon = MyIcons::Kind::Warning});
+        MyPopup::message(QStringLiteral("خطا"),
+                         {.desc = r.error, .yes = QStringLiteral("باشه"), .title_icon = MyIcons::Kind::Warning});
         return;
     }
     rowsChanged();
     QPointer<ActivityChangeProductPrice> self(this);
-    MyPopup::message(QStringLiteral("توجه"), {.desc = Change::savedMessage(r.count), .yes = QStringLiteral("باشه"),
-                                              .onClick = [self] { if (self) self->update(); }});
+    MyPopup::message(QStringLiteral("توجه"),
+                     {.desc = Change::savedMessage(r.count), .yes = QStringLiteral("باشه"), .onClick = [self] {
+                          if (self)
+                              self->update();
+                      }});
 }
 
 void ActivityChangeProductPrice::showHelp()
@@ -579,7 +619,10 @@ void ActivityChangeProductPrice::openRow(int row)
     QPointer<ActivityChangeProductPrice> self(this);
     // The view may change the row's prices: what it shows is read again when it closes, and
     // what was typed is kept.
-    const auto refresh = [self] { if (self) self->view()->viewport()->update(); };
+    const auto refresh = [self] {
+        if (self)
+            self->view()->viewport()->update();
+    };
     // Advanced products are listed through their variants: a product row is a normal product.
     if (r.isVariant())
         ScreenHooks::open(QStringLiteral("ActivityViewSKU"), {{SKU::ID, r.skuId}}, refresh);
@@ -598,7 +641,8 @@ bool ActivityChangeProductPrice::eventFilter(QObject *watched, QEvent *event)
         if (view() && watched == view()->viewport()) {
             const QModelIndex i = view()->indexAt(at);
             if (i.isValid()) {
-                if (m_logic.controls.changeType == Change::Typed && PriceRowDelegate::inputsRect(view()->visualRect(i)).contains(at))
+                if (m_logic.controls.changeType == Change::Typed
+                    && PriceRowDelegate::inputsRect(view()->visualRect(i)).contains(at))
                     focusRow(i.row());
                 else
                     openRow(i.row());

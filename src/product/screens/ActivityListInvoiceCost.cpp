@@ -13,7 +13,9 @@ ActivityListInvoiceCost::ActivityListInvoiceCost(QWidget *parent)
     MyText::Options to;
     to.color = MyColors::text_black();
     auto *help = new MyText(
-        QStringLiteral("از این قسمت می‌توانید هزینه‌های مربوط به فاکتور را تعریف کنید. برای مثال هزینه ارسال یا ... "), to);
+        QStringLiteral(
+            "از این قسمت می‌توانید هزینه‌های مربوط به فاکتور را تعریف کنید. برای مثال هزینه ارسال یا ... "),
+        to);
     help->setObjectName(QStringLiteral("invoiceCostHelp"));
     Frame f;
     f.title = QStringLiteral("هزینه‌های فاکتور");

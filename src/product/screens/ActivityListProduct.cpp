@@ -61,8 +61,8 @@ using Fl = ProductListFilters;
 
 const QList<QPair<int, QString>> kOrders = {
     {1, QStringLiteral("جدیدترین کالا")}, {2, QStringLiteral("قدیمیترین کالا")}, {3, QStringLiteral("حروف الفبا")},
-    {6, QStringLiteral("کد کالا")},        {4, QStringLiteral("بیشترین موجودی")}, {7, QStringLiteral("کمترین موجودی")},
-    {11, QStringLiteral("گرانترین")},      {12, QStringLiteral("ارزانترین")},     {5, QStringLiteral("تاریخ انقضا")},
+    {6, QStringLiteral("کد کالا")},       {4, QStringLiteral("بیشترین موجودی")}, {7, QStringLiteral("کمترین موجودی")},
+    {11, QStringLiteral("گرانترین")},     {12, QStringLiteral("ارزانترین")},     {5, QStringLiteral("تاریخ انقضا")},
     {10, QStringLiteral("آخرین ویرایش")},
 };
 
@@ -135,7 +135,11 @@ ActivityListProduct::ActivityListProduct(std::function<void()> refresh, std::fun
     : QWidget(parent), m_refresh(std::move(refresh))
 {
     QPointer<ActivityListProduct> self(this);
-    build(openDrawer ? std::function<void()>([self, openDrawer] { if (self) openDrawer(self); }) : std::function<void()>());
+    build(openDrawer ? std::function<void()>([self, openDrawer] {
+        if (self)
+            openDrawer(self);
+    })
+                     : std::function<void()>());
 }
 
 ActivityListProduct *ActivityListProduct::mainTab(std::function<void()> refresh, OpenSideMenu openSideMenu)
@@ -174,7 +178,10 @@ void ActivityListProduct::build(std::function<void()> openSideMenu)
     bar.title = QStringLiteral("لیست کالاها");
     bar.hintText = QStringLiteral("جستجو در کالاها");
     bar.className = QStringLiteral("ActivityListProduct");
-    bar.mChange = [self] { if (self) self->m_search.start(); };
+    bar.mChange = [self] {
+        if (self)
+            self->m_search.start();
+    };
     bar.openSideMenu = std::move(openSideMenu);
     // The stock alerts' button: shown by the alert count when there is a low or expiring stock.
     // It sits in a holder of its own: the bar shows and hides its buttons with the search.
@@ -236,7 +243,7 @@ void ActivityListProduct::build(std::function<void()> openSideMenu)
     m_mode->setIconSize({20, 20});
     connect(m_mode, &QToolButton::clicked, this, [this] {
         ProductListData::setDisplayMode(ProductListData::displayMode() == QLatin1String("1") ? QStringLiteral("0")
-                                                                                              : QStringLiteral("1"));
+                                                                                             : QStringLiteral("1"));
         repaintList();
     });
     count->addWidget(m_mode);
@@ -277,7 +284,8 @@ void ActivityListProduct::build(std::function<void()> openSideMenu)
     connect(m_selPin, &QToolButton::clicked, this, [this] { togglePinnedSelected(); });
     tools->addWidget(m_selPin);
     tools->addStretch(1);
-    m_selCount = new MyText({}, {.align = Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute, .size = 13, .height = 1.0});
+    m_selCount =
+        new MyText({}, {.align = Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute, .size = 13, .height = 1.0});
     m_selCount->setObjectName(QStringLiteral("selectionCount"));
     m_selCountOpacity = new QGraphicsOpacityEffect(m_selCount);
     m_selCountOpacity->setOpacity(1.0);
@@ -310,8 +318,14 @@ void ActivityListProduct::build(std::function<void()> openSideMenu)
     m_stack->addWidget(m_list);
     m_empty = Common::emptyUi();
     m_stack->addWidget(m_empty);
-    PullToRefresh::watch(list, [self] { if (self) self->pullToRefresh(); });
-    PullToRefresh::watch(m_empty, [self] { if (self) self->pullToRefresh(); });
+    PullToRefresh::watch(list, [self] {
+        if (self)
+            self->pullToRefresh();
+    });
+    PullToRefresh::watch(m_empty, [self] {
+        if (self)
+            self->pullToRefresh();
+    });
     products->addLayout(m_stack, 1);
     body->addLayout(products, 1);
 
@@ -324,10 +338,15 @@ void ActivityListProduct::build(std::function<void()> openSideMenu)
     body->addWidget(m_sideHost);
     col->addLayout(body, 1);
 
-    auto *add = new MyBtn([self] {
-        if (self)
-            startCreateNewPoroduct([self](qint64) { if (self) self->loadData(); });
-    }, QStringLiteral("کالای جدید"), {.icon = MyIcons::Kind::Add, .type = 1}, this);
+    auto *add = new MyBtn(
+        [self] {
+            if (self)
+                startCreateNewPoroduct([self](qint64) {
+                    if (self)
+                        self->loadData();
+                });
+        },
+        QStringLiteral("کالای جدید"), {.icon = MyIcons::Kind::Add, .type = 1}, this);
     add->setObjectName(QStringLiteral("newProduct"));
     add->setToolTip(QStringLiteral("کالای جدید"));
     auto *fab = new QHBoxLayout;
@@ -437,7 +456,7 @@ QSize ActivityListProduct::cellSize(int viewWidth) const
     if (m_look.chipLine)
         h += ProductRowDelegate::chipLineHeight;
     h += ProductRowDelegate::smallLineHeight
-       * (int(m_look.inventory) + int(m_look.buy) + int(m_look.sell) + int(m_look.sell2) + int(m_data.order() == 5));
+         * (int(m_look.inventory) + int(m_look.buy) + int(m_look.sell) + int(m_look.sell2) + int(m_data.order() == 5));
     return {std::max(1, viewWidth), std::max(h, 72)};
 }
 
@@ -458,12 +477,13 @@ void ActivityListProduct::repaintList()
     m_columns = (w > kWide && m_look.grid) ? std::max(2, w / 600) : 0;
     const QList<Product_i> &shown = m_data.shownList();
     m_look.chipLine = m_look.category && std::any_of(shown.begin(), shown.end(), [](const Product_i &p) {
-        return p.MAIN_GROUP != 0 || !p.TAGS.isEmpty();
-    });
+                          return p.MAIN_GROUP != 0 || !p.TAGS.isEmpty();
+                      });
     m_countBar->setVisible(!shown.isEmpty());
     m_count->setText(QStringLiteral("تعداد کالاها: # نوع").replace(u'#', Test::bold(Formater::formater(shown.size()))));
     m_mode->setVisible(w > kWide);
-    m_mode->setIcon(MyIcons::icon(m_look.grid ? MyIcons::Kind::GridView : MyIcons::Kind::ListView, MyColors::text_black(), 20));
+    m_mode->setIcon(
+        MyIcons::icon(m_look.grid ? MyIcons::Kind::GridView : MyIcons::Kind::ListView, MyColors::text_black(), 20));
 
     QListView *list = m_list->view();
     if (m_columns > 0) {
@@ -503,7 +523,7 @@ QList<ProductItemLine> ActivityListProduct::itemLines(const Product_i &p) const
     };
     // The buy price at "own records" only for the products the user inserted.
     const bool buyDenied = Login::isLogAsMarketer()
-                        && (m_buyRight == 0 || (m_buyRight == 1 && p.INSERT_BY_USER != Login::getLoginUserName()));
+                           && (m_buyRight == 0 || (m_buyRight == 1 && p.INSERT_BY_USER != Login::getLoginUserName()));
     if (m_look.buy && !buyDenied)
         lines.append({QStringLiteral("itemBuyPrice"), price(0, p.BUY_PRICE, QStringLiteral("قیمت خرید: "))});
     if (m_look.sell)
@@ -524,7 +544,8 @@ bool ActivityListProduct::eventFilter(QObject *watched, QEvent *event)
         // the size of its first row for all of them).
         const QSize cell = cellSize(static_cast<QResizeEvent *>(event)->size().width());
         if (cell != m_cell)
-            QMetaObject::invokeMethod(this, [this] { relayoutCells(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { relayoutCells(); }, Qt::QueuedConnection);
     }
     // A tap opens (or toggles while selecting), a press held for half a second selects.
     if (event->type() == QEvent::MouseButtonPress) {
@@ -542,7 +563,8 @@ bool ActivityListProduct::eventFilter(QObject *watched, QEvent *event)
             m_longPress.stop();
             const QPoint at = e->position().toPoint();
             if (!m_longDone && m_pressedRow >= 0 && rowAt(at) == m_pressedRow)
-                QMetaObject::invokeMethod(this, [this, at] { tapAt(at); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, at] { tapAt(at); }, Qt::QueuedConnection);
             m_pressedRow = -1;
         }
     }
@@ -627,7 +649,13 @@ void ActivityListProduct::rebuildFilterBar()
         o.onCloseIconPressed = [self, close] {
             close();
             if (self)
-                QMetaObject::invokeMethod(self, [self] { if (self) self->filter(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    self,
+                    [self] {
+                        if (self)
+                            self->filter();
+                    },
+                    Qt::QueuedConnection);
         };
         auto *t = new MyTag(text, o);
         t->setObjectName(QStringLiteral("filterChip"));
@@ -639,22 +667,29 @@ void ActivityListProduct::rebuildFilterBar()
         chip(QStringLiteral("فقط کالاهای موجود"), MyColors::green(), [] { Fl::only_available = false; });
     const auto refilter = [self] {
         if (self)
-            QMetaObject::invokeMethod(self, [self] { if (self) self->filter(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    if (self)
+                        self->filter();
+                },
+                Qt::QueuedConnection);
     };
     if (Fl::selected_main_group > 0) {
-        QWidget *group = CatalogChips::getGroupWidget(Fl::selected_main_group, Fl::selected_sub_group,
-                                                      {.bg_color = MyColors::bg_light(), .icon = MyIcons::Kind::Close,
-                                                       .onIconClick = [refilter] {
-                                                           Fl::selected_main_group = Fl::selected_sub_group = 0;
-                                                           refilter();
-                                                       }});
+        QWidget *group = CatalogChips::getGroupWidget(
+            Fl::selected_main_group, Fl::selected_sub_group,
+            {.bg_color = MyColors::bg_light(), .icon = MyIcons::Kind::Close, .onIconClick = [refilter] {
+                 Fl::selected_main_group = Fl::selected_sub_group = 0;
+                 refilter();
+             }});
         group->setObjectName(QStringLiteral("filterGroup"));
         flow->addWidget(group);
     }
-    if (QWidget *tags = CatalogChips::getTagsWidget(Fl::selected_tags, {.showCloseIcon = true, .onCloseTag = [refilter](qint64 id) {
-                                                                             Fl::selected_tags.removeAll(id);
-                                                                             refilter();
-                                                                         }})) {
+    if (QWidget *tags =
+            CatalogChips::getTagsWidget(Fl::selected_tags, {.showCloseIcon = true, .onCloseTag = [refilter](qint64 id) {
+                                                                Fl::selected_tags.removeAll(id);
+                                                                refilter();
+                                                            }})) {
         tags->setObjectName(QStringLiteral("filterTags"));
         flow->addWidget(tags);
     }
@@ -666,12 +701,14 @@ void ActivityListProduct::sortMenu()
     QPointer<ActivityListProduct> self(this);
     for (const auto &[code, text] : kOrders) {
         const int c = code;
-        rows.append({.title = text, .onClick = [self, c] {
-                         ProductListData::setLastSort(c);
-                         MyPopup::closeTopmost();
-                         if (self)
-                             self->loadData();
-                     },
+        rows.append({.title = text,
+                     .onClick =
+                         [self, c] {
+                             ProductListData::setLastSort(c);
+                             MyPopup::closeTopmost();
+                             if (self)
+                                 self->loadData();
+                         },
                      .selected = c == m_data.getLastSort()});
     }
     MyPopup::listAlert(rows, {.title = QStringLiteral("مرتب‌سازی بر اساس: ")});
@@ -700,12 +737,12 @@ void ActivityListProduct::filterMenu()
                          ScreenHooks::open(QStringLiteral("ActivitySelect"),
                                            ScreenHooks::withResult({{QStringLiteral("kind"), QStringLiteral("store")}},
                                                                    [self](const QVariant &id) {
-                                               if (id.toLongLong() <= 0)
-                                                   return;
-                                               Fl::selected_store = id.toLongLong();
-                                               if (self)
-                                                   self->filter();
-                                           }));
+                                                                       if (id.toLongLong() <= 0)
+                                                                           return;
+                                                                       Fl::selected_store = id.toLongLong();
+                                                                       if (self)
+                                                                           self->filter();
+                                                                   }));
                      }});
     }
     auto *box = new MyCheckBox({.value = Fl::only_available, .onChanged = [self](bool v) {
@@ -722,39 +759,44 @@ void ActivityListProduct::toolsMenu()
 {
     QPointer<ActivityListProduct> self(this);
     // Returning from these tools reloads the list: they change what it shows.
-    const auto reload = [self] { if (self) self->loadData(); };
+    const auto reload = [self] {
+        if (self)
+            self->loadData();
+    };
     QList<BottomSheetStruct> rows;
-    rows.append({.title = QStringLiteral("افزودن گروهی کالا"), .onClick = [reload] {
-                     ScreenHooks::open(QStringLiteral("ActivityBulkAdd.open"), {}, reload);
-                 }});
-    rows.append({.title = QStringLiteral("ویرایش گروهی کالاها"), .onClick = [reload] {
-                     MyPopup::closeTopmost();
-                     if (!Access::isAdmin()) {
-                         MyPopup::noPermision();
-                         return;
-                     }
-                     MyPopup::message(QStringLiteral("انتخاب کالا"),
-                                      {.desc = QStringLiteral("از منوی بعد کالاهای مورد نظر را انتخاب کنید."),
-                                       .yes = QStringLiteral("باشه"), .onClick = [reload] {
-                                           ScreenHooks::open(QStringLiteral("ActivitySelectProduct"),
-                                                             ScreenHooks::withResult({{QStringLiteral("multi"), true}},
-                                                                                     [reload](const QVariant &keys) {
-                                               if (!keys.toStringList().isEmpty())
-                                                   ScreenHooks::open(QStringLiteral("ActivityBulkEdit.open"),
-                                                                     {{QStringLiteral("keys"), keys.toStringList()}}, reload);
-                                           }));
-                                       }});
-                 }});
-    rows.append({.title = QStringLiteral("ویرایش گروهی قیمت کالاها"), .onClick = [reload] {
-                     ScreenHooks::open(QStringLiteral("ActivityChangeProductPrice"), {}, reload);
-                 }});
+    rows.append({.title = QStringLiteral("افزودن گروهی کالا"),
+                 .onClick = [reload] { ScreenHooks::open(QStringLiteral("ActivityBulkAdd.open"), {}, reload); }});
+    rows.append(
+        {.title = QStringLiteral("ویرایش گروهی کالاها"), .onClick = [reload] {
+             MyPopup::closeTopmost();
+             if (!Access::isAdmin()) {
+                 MyPopup::noPermision();
+                 return;
+             }
+             MyPopup::message(
+                 QStringLiteral("انتخاب کالا"),
+                 {.desc = QStringLiteral("از منوی بعد کالاهای مورد نظر را انتخاب کنید."),
+                  .yes = QStringLiteral("باشه"),
+                  .onClick = [reload] {
+                      ScreenHooks::open(
+                          QStringLiteral("ActivitySelectProduct"),
+                          ScreenHooks::withResult({{QStringLiteral("multi"), true}}, [reload](const QVariant &keys) {
+                              if (!keys.toStringList().isEmpty())
+                                  ScreenHooks::open(QStringLiteral("ActivityBulkEdit.open"),
+                                                    {{QStringLiteral("keys"), keys.toStringList()}}, reload);
+                          }));
+                  }});
+         }});
+    rows.append({.title = QStringLiteral("ویرایش گروهی قیمت کالاها"),
+                 .onClick = [reload] { ScreenHooks::open(QStringLiteral("ActivityChangeProductPrice"), {}, reload); }});
     rows.append({.title = QStringLiteral("انبارها"), .onClick = [] {
                      MyPopup::closeTopmost();
                      ScreenHooks::open(QStringLiteral("ActivityStoreList"));
                  }});
     // The services and invoice costs, which the dashboard's "سایر لیست‌ها" opens as well.
-    for (const auto &[title, screen] : {std::pair{QStringLiteral("خدمات"), QStringLiteral("ActivityListService")},
-                                        std::pair{QStringLiteral("هزینه‌های فاکتور"), QStringLiteral("ActivityListInvoiceCost")}})
+    for (const auto &[title, screen] :
+         {std::pair{QStringLiteral("خدمات"), QStringLiteral("ActivityListService")},
+          std::pair{QStringLiteral("هزینه‌های فاکتور"), QStringLiteral("ActivityListInvoiceCost")}})
         rows.append({.title = title, .onClick = [screen] {
                          MyPopup::closeTopmost();
                          ScreenHooks::open(screen);
@@ -784,7 +826,9 @@ void ActivityListProduct::viewSettingPopup()
     };
     for (const auto &[text, suffix] : boxes) {
         const QString key = suffix;
-        auto *b = new MyCheckBox({.text = text, .value = ProductListData::showSetting(key), .color = QColor(Qt::white),
+        auto *b = new MyCheckBox({.text = text,
+                                  .value = ProductListData::showSetting(key),
+                                  .color = QColor(Qt::white),
                                   .onChanged = [key](bool v) { ProductListData::setShowSetting(key, v); }});
         b->setObjectName(key);
         col->addWidget(b);
@@ -793,7 +837,10 @@ void ActivityListProduct::viewSettingPopup()
     MyPopup::AlertOptions o;
     o.yes = QStringLiteral("اعمال تغییرات");
     o.extraWidget = body;
-    o.yes_work = [self] { if (self) self->loadData(); };
+    o.yes_work = [self] {
+        if (self)
+            self->loadData();
+    };
     MyPopup::dialogAlert(QStringLiteral("تنظیمات نمایش"), o);
 }
 
@@ -802,7 +849,10 @@ void ActivityListProduct::openProduct(qint64 productId)
     QPointer<ActivityListProduct> self(this);
     const QString screen = Product::isAdvanced(productId) ? QStringLiteral("ActivityViewProduct_advanced")
                                                           : QStringLiteral("ActivityViewProduct_normal");
-    ScreenHooks::open(screen, {{Product::ID, productId}}, [self] { if (self) self->loadData(); });
+    ScreenHooks::open(screen, {{Product::ID, productId}}, [self] {
+        if (self)
+            self->loadData();
+    });
     const QString search = m_bar ? m_bar->text() : QString();
     if (!search.trimmed().isEmpty())
         SearchTable::addKeyWord(QStringLiteral("ActivityListProduct"), search);
@@ -811,8 +861,9 @@ void ActivityListProduct::openProduct(qint64 productId)
 void ActivityListProduct::openBottomSheet(qint64 productId)
 {
     QPointer<ActivityListProduct> self(this);
-    const QString sheet = Product::isAdvanced(productId) ? QStringLiteral("ActivityViewProduct_advanced.openBottomSheet")
-                                                         : QStringLiteral("ActivityViewProduct_normal.openBottomSheet");
+    const QString sheet = Product::isAdvanced(productId)
+                              ? QStringLiteral("ActivityViewProduct_advanced.openBottomSheet")
+                              : QStringLiteral("ActivityViewProduct_normal.openBottomSheet");
     // The sheet answers "deleted" after the product was removed (the list is read again) and
     // "refresh" after an entry's screen closed (the main screen too is told).
     ScreenHooks::open(sheet, ScreenHooks::withResult({{Product::ID, productId}}, [self](const QVariant &answer) {
@@ -838,7 +889,10 @@ void ActivityListProduct::toggleSelection(qint64 productId)
 void ActivityListProduct::togglePinnedSelected()
 {
     if (!m_data.togglePinned(m_selected)) {
-        Common::showSnackBar(QStringLiteral("برای سنجاق‌کردن این موارد، ابتدا باید جای خالی ایجاد کنید."), MyIcons::Kind::Pin);
+        Common::showSnackBar(
+            QStringLiteral(
+                "برای سنجاق‌کردن این موارد، ابتدا باید جای خالی ایجاد کنید."),
+            MyIcons::Kind::Pin);
         return;
     }
     m_selected.clear();
@@ -856,9 +910,12 @@ void ActivityListProduct::_productSelectionToolbar()
         m_selShown = 0;
         return;
     }
-    const bool allPinned = std::all_of(m_selected.begin(), m_selected.end(), [this](qint64 id) { return m_data.isPinned(id); });
-    m_selPin->setIcon(MyIcons::icon(allPinned ? MyIcons::Kind::PinFilled : MyIcons::Kind::Pin, MyColors::text_black(), 22));
-    m_selPin->setToolTip(allPinned ? QStringLiteral("برداشتن سنجاق انتخاب‌ها") : QStringLiteral("سنجاق‌کردن انتخاب‌ها"));
+    const bool allPinned =
+        std::all_of(m_selected.begin(), m_selected.end(), [this](qint64 id) { return m_data.isPinned(id); });
+    m_selPin->setIcon(
+        MyIcons::icon(allPinned ? MyIcons::Kind::PinFilled : MyIcons::Kind::Pin, MyColors::text_black(), 22));
+    m_selPin->setToolTip(allPinned ? QStringLiteral("برداشتن سنجاق انتخاب‌ها")
+                                   : QStringLiteral("سنجاق‌کردن انتخاب‌ها"));
     if (n == m_selShown)
         return;
     m_selCount->setText(Test::bold(Formater::formater(n) + QStringLiteral(" کالا انتخاب‌شده")));
@@ -889,7 +946,8 @@ void ActivityListProduct::_deleteSelectedProducts()
     if (ids.isEmpty())
         return;
     // All or nothing: one product the employee may not edit keeps the whole selection.
-    if (std::any_of(ids.begin(), ids.end(), [](qint64 id) { return Access::isDeny(QStringLiteral("edit_product"), id); })) {
+    if (std::any_of(ids.begin(), ids.end(),
+                    [](qint64 id) { return Access::isDeny(QStringLiteral("edit_product"), id); })) {
         Access::noPermissionPopup();
         return;
     }
@@ -918,7 +976,10 @@ void ActivityListProduct::removeSelection(const QList<qint64> &ids)
         unit.commit();
     } catch (const std::exception &e) {
         qWarning() << "removing the selected products failed:" << e.what();
-        MyPopup::message(QStringLiteral("خطا"), {.desc = QStringLiteral("کالاهای انتخاب‌شده حذف نشدند؛ هیچ کالایی حذف نشد.")});
+        MyPopup::message(
+            QStringLiteral("خطا"),
+            {.desc = QStringLiteral(
+                 "کالاهای انتخاب‌شده حذف نشدند؛ هیچ کالایی حذف نشد.")});
         return;
     }
     m_data.unpin(ids);
@@ -1055,7 +1116,10 @@ void ActivityListProduct::lastInOut()
         }
         MyExpandLayout::Options o;
         o.head_color = inputs ? MyColors::sell_color() : MyColors::buy_color();
-        auto *section = new MyExpandLayout(rows, inputs ? QStringLiteral("آخرین ورودی‌ها") : QStringLiteral("آخرین خروجی‌ها"), o);
+        auto *section = new MyExpandLayout(rows,
+                                           inputs ? QStringLiteral("آخرین ورودی‌ها")
+                                                  : QStringLiteral("آخرین خروجی‌ها"),
+                                           o);
         section->setObjectName(inputs ? QStringLiteral("recentInputs") : QStringLiteral("recentOutputs"));
         col->addWidget(section);
     }

@@ -121,7 +121,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct MainTabTag {};
+    struct MainTabTag
+    {
+    };
     ActivityListProduct(MainTabTag, std::function<void()> refresh, OpenSideMenu openSideMenu);
     void build(std::function<void()> openSideMenu);
     void repaintList();

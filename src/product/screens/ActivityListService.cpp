@@ -10,7 +10,8 @@
 
 #include <QLayout>
 
-ActivityListService::ActivityListService(QWidget *parent) : CatalogListPage(QStringLiteral("ActivityListService"), parent)
+ActivityListService::ActivityListService(QWidget *parent)
+    : CatalogListPage(QStringLiteral("ActivityListService"), parent)
 {
     m_currency = G::currency();
     m_user = Login::getLoginUserName();
@@ -63,4 +64,7 @@ void ActivityListService::openSheet(int shownIndex)
         ActivityViewService::openBottomSheet(this, reloader(), reloader(), m_shown.at(shownIndex));
 }
 
-void ActivityListService::addItem() { openAndReload(QStringLiteral("ActivityAddOrEditService"), {{Service::ID, qint64(0)}}); }
+void ActivityListService::addItem()
+{
+    openAndReload(QStringLiteral("ActivityAddOrEditService"), {{Service::ID, qint64(0)}});
+}

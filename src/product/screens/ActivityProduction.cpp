@@ -37,7 +37,8 @@ const QString kUnreadable = QStringLiteral("فرمول ساخت این کالا 
 class TotalLine : public MyText
 {
 public:
-    explicit TotalLine(std::function<void()> onTap) : MyText({}, {.align = Qt::AlignHCenter, .color = MyColors::text_black()}), m_tap(std::move(onTap))
+    explicit TotalLine(std::function<void()> onTap)
+        : MyText({}, {.align = Qt::AlignHCenter, .color = MyColors::text_black()}), m_tap(std::move(onTap))
     {
         setObjectName(QStringLiteral("productionTotal"));
         setCursor(Qt::PointingHandCursor);
@@ -69,8 +70,9 @@ void openItem(const ListStruct &row)
 
 ActivityProduction::ActivityProduction(Callback callback, std::shared_ptr<QList<ListStruct>> rows, const QString &key,
                                        QWidget *parent)
-    : QWidget(parent), m_callback(std::move(callback)), m_rows(rows ? std::move(rows) : std::make_shared<QList<ListStruct>>()),
-      m_key(key), m_title(key.isEmpty() ? QStringLiteral("فرمول ساخت محصول") : QStringLiteral("تغییر فرمول ساخت"))
+    : QWidget(parent), m_callback(std::move(callback)),
+      m_rows(rows ? std::move(rows) : std::make_shared<QList<ListStruct>>()), m_key(key),
+      m_title(key.isEmpty() ? QStringLiteral("فرمول ساخت محصول") : QStringLiteral("تغییر فرمول ساخت"))
 {
     PageLook::prepare(this, QStringLiteral("ActivityProduction"));
     auto *col = new QVBoxLayout(this);
@@ -99,8 +101,12 @@ ActivityProduction::ActivityProduction(Callback callback, std::shared_ptr<QList<
     auto *bodyCol = new QVBoxLayout(body);
     bodyCol->setContentsMargins(12, 8, 12, 8);
     if (m_key.isEmpty())
-        bodyCol->addWidget(new MyHelpBox({}, {QStringLiteral("در این قسمت می‌توانید مواد اولیه برای تولید محصول نهایی را وارد کنید."),
-                                               QStringLiteral("مقدار و قیمت مواد اولیه در زمان فروش هم قابل تغییر می‌باشد.")}));
+        bodyCol->addWidget(new MyHelpBox(
+            {},
+            {QStringLiteral(
+                 "در این قسمت می‌توانید مواد اولیه برای تولید محصول نهایی را وارد کنید."),
+             QStringLiteral(
+                 "مقدار و قیمت مواد اولیه در زمان فروش هم قابل تغییر می‌باشد.")}));
     m_rowsHost = new QWidget;
     m_rowsCol = new QVBoxLayout(m_rowsHost);
     m_rowsCol->setContentsMargins(0, 0, 0, 0);
@@ -122,7 +128,12 @@ ActivityProduction::ActivityProduction(Callback callback, std::shared_ptr<QList<
     m_buttons = new QWidget;
     auto *flow = new FlowLayout(m_buttons, 8, 6);
     const auto button = [&](const QString &text, void (ActivityProduction::*action)(), const char *name) {
-        auto *b = new MyBtn([self, action] { if (self) (self.data()->*action)(); }, text);
+        auto *b = new MyBtn(
+            [self, action] {
+                if (self)
+                    (self.data()->*action)();
+            },
+            text);
         b->setObjectName(QString::fromLatin1(name));
         flow->addWidget(b);
     };
@@ -218,11 +229,17 @@ QWidget *ActivityProduction::rowWidget(int index)
     f.fee->setSizePolicy(keep);
     f.fee->setVisible(row.fee != -1);
 
-    f.dayPrice = new MyCheckBox({.text = QStringLiteral("قیمت روز"), .value = row.fee == -1, .onChanged = [self, index](bool on) {
-                                     if (self)
-                                         self->setDayPrice(index, on);
-                                 }});
-    auto *del = EditorParts::deleteIcon([self, index] { if (self) self->askRemoveRow(index); }, "removeRow");
+    f.dayPrice = new MyCheckBox(
+        {.text = QStringLiteral("قیمت روز"), .value = row.fee == -1, .onChanged = [self, index](bool on) {
+             if (self)
+                 self->setDayPrice(index, on);
+         }});
+    auto *del = EditorParts::deleteIcon(
+        [self, index] {
+            if (self)
+                self->askRemoveRow(index);
+        },
+        "removeRow");
     del->setToolTip(QStringLiteral("حذف ردیف"));
 
     auto *number = new MyText(QString::number(index + 1), {.bold = true, .color = MyColors::text_black()});
@@ -256,7 +273,8 @@ QWidget *ActivityProduction::rowWidget(int index)
 void ActivityProduction::refreshTotal()
 {
     m_total->setVisible(!m_rows->isEmpty());
-    m_total->setText(QStringLiteral("قیمت نهایی محصول: ") + Test::green(Formater::formaterBold(ProductionForm::total(*m_rows)))
+    m_total->setText(QStringLiteral("قیمت نهایی محصول: ")
+                     + Test::green(Formater::formaterBold(ProductionForm::total(*m_rows)))
                      + Test::small(G::currencyParantez()));
 }
 
@@ -264,9 +282,18 @@ QString ActivityProduction::totalText() const { return m_total->sourceText(); }
 
 bool ActivityProduction::totalShown() const { return !m_total->isHidden(); }
 
-MyEditText *ActivityProduction::nameField(int index) const { return index < m_fields.size() ? m_fields.at(index).name : nullptr; }
-MyEditText *ActivityProduction::countField(int index) const { return index < m_fields.size() ? m_fields.at(index).count : nullptr; }
-MyEditText *ActivityProduction::feeField(int index) const { return index < m_fields.size() ? m_fields.at(index).fee : nullptr; }
+MyEditText *ActivityProduction::nameField(int index) const
+{
+    return index < m_fields.size() ? m_fields.at(index).name : nullptr;
+}
+MyEditText *ActivityProduction::countField(int index) const
+{
+    return index < m_fields.size() ? m_fields.at(index).count : nullptr;
+}
+MyEditText *ActivityProduction::feeField(int index) const
+{
+    return index < m_fields.size() ? m_fields.at(index).fee : nullptr;
+}
 MyCheckBox *ActivityProduction::dayPriceBox(int index) const
 {
     return index < m_fields.size() ? m_fields.at(index).dayPrice : nullptr;
@@ -294,12 +321,13 @@ void ActivityProduction::askRemoveRow(int index)
     MyPopup::dialogAlert(QStringLiteral("حذف ردیف"), {.desc = QStringLiteral("آیا برای حذف ردیف مطمئن هستید؟"),
                                                       .yes = QStringLiteral("بله"),
                                                       .no = QStringLiteral("خیر"),
-                                                      .yes_work = [self, index] {
-                                                          if (!self || index >= self->m_rows->size())
-                                                              return;
-                                                          self->m_rows->removeAt(index);
-                                                          self->redraw();
-                                                      },
+                                                      .yes_work =
+                                                          [self, index] {
+                                                              if (!self || index >= self->m_rows->size())
+                                                                  return;
+                                                              self->m_rows->removeAt(index);
+                                                              self->redraw();
+                                                          },
                                                       .no_work = [] {}});
 }
 
@@ -347,11 +375,12 @@ void ActivityProduction::addMaterials(const QStringList &keys)
 void ActivityProduction::pickService()
 {
     QPointer<ActivityProduction> self(this);
-    ScreenHooks::open(QStringLiteral("ActivitySelect"),
-                      ScreenHooks::withResult({{QStringLiteral("kind"), QStringLiteral("service")}}, [self](const QVariant &id) {
-                          if (self && id.toLongLong() > 0)
-                              self->addService(id.toLongLong());
-                      }));
+    ScreenHooks::open(
+        QStringLiteral("ActivitySelect"),
+        ScreenHooks::withResult({{QStringLiteral("kind"), QStringLiteral("service")}}, [self](const QVariant &id) {
+            if (self && id.toLongLong() > 0)
+                self->addService(id.toLongLong());
+        }));
 }
 
 void ActivityProduction::addService(qint64 serviceId)

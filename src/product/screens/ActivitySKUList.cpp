@@ -19,7 +19,8 @@
 #include <QVBoxLayout>
 
 ActivitySKUList::ActivitySKUList(qint64 productId, QWidget *parent)
-    : QWidget(parent), m_productId(productId), m_title(QStringLiteral("لیست تنوع‌های کالای ") + Product::getName(productId))
+    : QWidget(parent), m_productId(productId),
+      m_title(QStringLiteral("لیست تنوع‌های کالای ") + Product::getName(productId))
 {
     PageLook::prepare(this, QStringLiteral("ActivitySKUList"));
     auto *col = new QVBoxLayout(this);
@@ -64,8 +65,16 @@ void ActivitySKUList::rebuild()
     for (const SKU_i &s : m_rows) {
         const QString stock = AdvancedViewData::variantStockLine(m_productId, s.ID, m_unit);
         const qint64 id = s.ID;
-        m_tiles->addWidget(new SkuTile(s, stock, [self, id] { if (self) self->openSku(id); },
-                                       [self, s] { if (self) self->openSheet(s); }));
+        m_tiles->addWidget(new SkuTile(
+            s, stock,
+            [self, id] {
+                if (self)
+                    self->openSku(id);
+            },
+            [self, s] {
+                if (self)
+                    self->openSheet(s);
+            }));
     }
     // Room under the last row for the add button.
     auto *room = new QWidget;

@@ -18,7 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-ActivitySelectAttributes::ActivitySelectAttributes(Callback onApply, QList<qint64> &selectedVariableArray, QWidget *parent)
+ActivitySelectAttributes::ActivitySelectAttributes(Callback onApply, QList<qint64> &selectedVariableArray,
+                                                   QWidget *parent)
     : QWidget(parent), m_onApply(std::move(onApply)), m_chosen(selectedVariableArray)
 {
     PageLook::prepare(this, QStringLiteral("ActivitySelectAttributes"));
@@ -97,8 +98,12 @@ void ActivitySelectAttributes::newAttribute()
 {
     QPointer<ActivitySelectAttributes> self(this);
     MyPopup::AlertOptions o;
-    o.desc = QStringLiteral("برای ویژگی‌هایی که از نوع رنگ می‌باشد گزینه رنگ را انتخاب کنید. مثل رنگ بدنه، رنگ حاشیه و ...")
-             + QLatin1Char('\n') + QStringLiteral("برای سایر ویژگی‌ها مثل سایز، حجم و ... گزینه دوم را انتخاب کنید.");
+    o.desc =
+        QStringLiteral(
+            "برای ویژگی‌هایی که از نوع رنگ می‌باشد گزینه رنگ را انتخاب کنید. مثل رنگ بدنه، رنگ حاشیه و ...")
+        + QLatin1Char('\n')
+        + QStringLiteral(
+            "برای سایر ویژگی‌ها مثل سایز، حجم و ... گزینه دوم را انتخاب کنید.");
     o.yes = QStringLiteral("رنگ");
     o.no = QStringLiteral("سایر موارد");
     o.yes_work = [self] {
@@ -154,8 +159,13 @@ void ActivitySelectAttributes::redraw()
         rl->setContentsMargins(8, 6, 8, 6);
         auto *box = new MyCheckBox({.value = chosen, .onChanged = [self, id](bool) {
                                         if (self)
-                                            QMetaObject::invokeMethod(self, [self, id] { if (self) self->toggle(id); },
-                                                                      Qt::QueuedConnection);
+                                            QMetaObject::invokeMethod(
+                                                self,
+                                                [self, id] {
+                                                    if (self)
+                                                        self->toggle(id);
+                                                },
+                                                Qt::QueuedConnection);
                                     }});
         box->setObjectName(QStringLiteral("attributeCheck"));
         rl->addWidget(box);
@@ -171,7 +181,8 @@ void ActivitySelectAttributes::redraw()
         auto *edit = new QToolButton;
         edit->setObjectName(QStringLiteral("editAttributeButton"));
         edit->setText(QStringLiteral("ویرایش"));
-        const QColor editColor = MyColors::legibleOn(MyColors::color_attention(), chosen ? MyColors::bg_gray() : MyColors::bg_white());
+        const QColor editColor =
+            MyColors::legibleOn(MyColors::color_attention(), chosen ? MyColors::bg_gray() : MyColors::bg_white());
         edit->setIcon(MyIcons::icon(MyIcons::Kind::Edit, editColor, 16));
         edit->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         edit->setAutoRaise(true);

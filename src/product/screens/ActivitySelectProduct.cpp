@@ -37,7 +37,7 @@
 
 namespace {
 
-constexpr int kIndent = 18;   // per level of open groups
+constexpr int kIndent = 18; // per level of open groups
 constexpr int kPicture = 46;
 constexpr int kNameH = 22;
 constexpr int kInfoLineH = 17;
@@ -52,11 +52,15 @@ QStringList infoLines(const QString &text)
     return info.isEmpty() ? QStringList{} : info.split(u'\n');
 }
 
-bool expandable(const ProductPickerRow &r) { return r.kind != PickerRowKind::SimpleProduct && r.kind != PickerRowKind::Variant; }
+bool expandable(const ProductPickerRow &r)
+{
+    return r.kind != PickerRowKind::SimpleProduct && r.kind != PickerRowKind::Variant;
+}
 
 void paintTick(QPainter *p, const QRect &box, bool on, bool light)
 {
-    p->setPen(QPen(on ? MyColors::color_attention() : (light ? MyColors::text_always_white() : MyColors::text_gray()), 2));
+    p->setPen(
+        QPen(on ? MyColors::color_attention() : (light ? MyColors::text_always_white() : MyColors::text_gray()), 2));
     p->setBrush(on ? MyColors::color_attention() : QColor(Qt::transparent));
     p->drawRoundedRect(box, 3, 3);
     if (on)
@@ -187,9 +191,9 @@ void ProductPickerDelegate::paint(QPainter *p, const QStyleOptionViewItem &optio
     // The picture (or a box) at the start, on the right.
     const QRect pic(card.right() - 6 - kPicture, card.center().y() - kPicture / 2, kPicture, kPicture);
     const QString file = G::imgDir()
-        + (r.kind == PickerRowKind::Variant ? SKU::preImageName + QString::number(r.skuId)
-                                            : Product::preImageName + QString::number(r.productId))
-        + QStringLiteral(".jpg");
+                         + (r.kind == PickerRowKind::Variant ? SKU::preImageName + QString::number(r.skuId)
+                                                             : Product::preImageName + QString::number(r.productId))
+                         + QStringLiteral(".jpg");
     if (!RowPicture::paint(p, pic, file, 8))
         MyIcons::paint(MyIcons::Kind::Box, *p, QRectF(pic).adjusted(8, 8, -8, -8), MyColors::text_gray());
 
@@ -279,8 +283,14 @@ ActivitySelectProduct::ActivitySelectProduct(Callback onSelected, std::shared_pt
     ao.title = QStringLiteral("لیست کالاها");
     ao.hintText = QStringLiteral("جستجو");
     ao.btns = {filterBtn, settingsBtn, addBtn};
-    ao.onClose = [self] { if (self) self->close(); };
-    ao.mChange = [self] { if (self) self->filter(); };
+    ao.onClose = [self] {
+        if (self)
+            self->close();
+    };
+    ao.mChange = [self] {
+        if (self)
+            self->filter();
+    };
     m_bar = new MyAppBar(ao, this);
     m_bar->setObjectName(QStringLiteral("selectProductAppBar"));
     col->addWidget(m_bar);
@@ -304,11 +314,11 @@ ActivitySelectProduct::ActivitySelectProduct(Callback onSelected, std::shared_pt
         m_selectAll->setObjectName(QStringLiteral("selectAll"));
         h->addWidget(m_selectAll);
     }
-    m_onlyAvailable = new MyCheckBox({.text = QStringLiteral("فقط کالاهای موجود"), .value = m_state.onlyAvailable(),
-                                      .onChanged = [self](bool v) {
-                                          if (self)
-                                              self->setOnlyAvailable(v);
-                                      }});
+    m_onlyAvailable = new MyCheckBox(
+        {.text = QStringLiteral("فقط کالاهای موجود"), .value = m_state.onlyAvailable(), .onChanged = [self](bool v) {
+             if (self)
+                 self->setOnlyAvailable(v);
+         }});
     m_onlyAvailable->setObjectName(QStringLiteral("onlyAvailable"));
     h->addWidget(m_onlyAvailable);
     h->addStretch();
@@ -331,7 +341,12 @@ ActivitySelectProduct::ActivitySelectProduct(Callback onSelected, std::shared_pt
     col->addLayout(m_stack, 1);
 
     if (m_multi) {
-        m_apply = new MyBtn([self] { if (self) self->apply(); }, QString(), {.icon = MyIcons::Kind::Check, .type = 3}, this);
+        m_apply = new MyBtn(
+            [self] {
+                if (self)
+                    self->apply();
+            },
+            QString(), {.icon = MyIcons::Kind::Check, .type = 3}, this);
         m_apply->setObjectName(QStringLiteral("applyButton"));
         // The button draws plain text: the whole label is bold.
         QFont f = m_apply->font();
@@ -342,10 +357,11 @@ ActivitySelectProduct::ActivitySelectProduct(Callback onSelected, std::shared_pt
     loadProduct();
 }
 
-ActivitySelectProduct *ActivitySelectProduct::select(bool multi, Callback onSelected, std::shared_ptr<QStringList> selected_ids)
+ActivitySelectProduct *ActivitySelectProduct::select(bool multi, Callback onSelected,
+                                                     std::shared_ptr<QStringList> selected_ids)
 {
-    auto *page = new ActivitySelectProduct(std::move(onSelected),
-                                           selected_ids ? std::move(selected_ids) : std::make_shared<QStringList>(), multi);
+    auto *page = new ActivitySelectProduct(
+        std::move(onSelected), selected_ids ? std::move(selected_ids) : std::make_shared<QStringList>(), multi);
     Common::openActivity(page);
     return page;
 }
@@ -354,12 +370,14 @@ void ActivitySelectProduct::install()
 {
     // Arguments: multi, selected_ids (the keys ticked at the start). The result handler gets the
     // chosen keys.
-    ScreenHooks::set(QStringLiteral("ActivitySelectProduct"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        auto keys = std::make_shared<QStringList>(args.value(QStringLiteral("selected_ids")).toStringList());
-        auto *page = new ActivitySelectProduct([args](const QStringList &chosen) { ScreenHooks::giveResult(args, chosen); },
-                                               keys, args.value(QStringLiteral("multi")).toBool());
-        Common::openActivity(page, std::move(onClose));
-    });
+    ScreenHooks::set(
+        QStringLiteral("ActivitySelectProduct"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+            auto keys = std::make_shared<QStringList>(args.value(QStringLiteral("selected_ids")).toStringList());
+            auto *page =
+                new ActivitySelectProduct([args](const QStringList &chosen) { ScreenHooks::giveResult(args, chosen); },
+                                          keys, args.value(QStringLiteral("multi")).toBool());
+            Common::openActivity(page, std::move(onClose));
+        });
 }
 
 void ActivitySelectProduct::loadProduct()
@@ -407,8 +425,8 @@ bool ActivitySelectProduct::showsEmptyView() const { return m_stack->currentWidg
 
 QString ActivitySelectProduct::applyLabel() const
 {
-    return QStringLiteral("اعمال کالاهای انتخابی") + QStringLiteral(" (") + Formater::formater_int(m_state.selection()->size())
-        + QStringLiteral(" مورد)");
+    return QStringLiteral("اعمال کالاهای انتخابی") + QStringLiteral(" (")
+           + Formater::formater_int(m_state.selection()->size()) + QStringLiteral(" مورد)");
 }
 
 void ActivitySelectProduct::placeApply()
@@ -437,16 +455,22 @@ void ActivitySelectProduct::rebuildStrip()
     QPointer<ActivitySelectProduct> self(this);
     // The chips go away with the strip: the filter runs after the tap has been handled.
     const auto refilter = [self] {
-        QMetaObject::invokeMethod(self, [self] { if (self) self->filter(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (self)
+                    self->filter();
+            },
+            Qt::QueuedConnection);
     };
     if (ProductPicker::selected_main_group > 0) {
-        QWidget *group = CatalogChips::getGroupWidget(ProductPicker::selected_main_group, ProductPicker::selected_sub_group,
-                                                      {.bg_color = MyColors::bg_light(), .icon = MyIcons::Kind::Close,
-                                                       .onIconClick = [refilter] {
-                                                           ProductPicker::selected_main_group = 0;
-                                                           ProductPicker::selected_sub_group = 0;
-                                                           refilter();
-                                                       }});
+        QWidget *group = CatalogChips::getGroupWidget(
+            ProductPicker::selected_main_group, ProductPicker::selected_sub_group,
+            {.bg_color = MyColors::bg_light(), .icon = MyIcons::Kind::Close, .onIconClick = [refilter] {
+                 ProductPicker::selected_main_group = 0;
+                 ProductPicker::selected_sub_group = 0;
+                 refilter();
+             }});
         if (group) {
             group->setObjectName(QStringLiteral("filterGroup"));
             flow->addWidget(group);
@@ -576,23 +600,26 @@ void ActivitySelectProduct::settingsPopup()
     };
     QList<BottomSheetStruct> rows{
         sortRow(QStringLiteral("نمایش به ترتیب حروف الفبا"), MyIcons::Kind::Sort19, QStringLiteral("alphabet")),
-        sortRow(QStringLiteral("نمایش به ترتیب بیشترین موجودی"), MyIcons::Kind::SortArrows, QStringLiteral("inventory")),
+        sortRow(QStringLiteral("نمایش به ترتیب بیشترین موجودی"), MyIcons::Kind::SortArrows,
+                QStringLiteral("inventory")),
         sortRow(QStringLiteral("نمایش به ترتیب جدیدترین"), MyIcons::Kind::SortArrows, QStringLiteral("newest")),
     };
-    auto *group = new MyCheckBox({.value = Settings::getBoolean(ProductPicker::groupKey, false), .onChanged = [self, reload](bool v) {
-                                      Settings::setBoolean(ProductPicker::groupKey, v);
-                                      if (self)
-                                          self->m_state.setGrouping(v);
-                                      reload();
-                                  }});
+    auto *group = new MyCheckBox(
+        {.value = Settings::getBoolean(ProductPicker::groupKey, false), .onChanged = [self, reload](bool v) {
+             Settings::setBoolean(ProductPicker::groupKey, v);
+             if (self)
+                 self->m_state.setGrouping(v);
+             reload();
+         }});
     group->setObjectName(QStringLiteral("groupSetting"));
     rows.append({.title = QStringLiteral("نمایش بصورت گروهی"), .icon = MyIcons::Kind::Edit, .checkBox = group});
-    auto *buy = new MyCheckBox({.value = Settings::getBoolean(ProductPicker::buyPriceKey, true), .onChanged = [self, reload](bool v) {
-                                    Settings::setBoolean(ProductPicker::buyPriceKey, v);
-                                    if (self)
-                                        self->m_state.setShowBuyPrice(v);
-                                    reload();
-                                }});
+    auto *buy = new MyCheckBox(
+        {.value = Settings::getBoolean(ProductPicker::buyPriceKey, true), .onChanged = [self, reload](bool v) {
+             Settings::setBoolean(ProductPicker::buyPriceKey, v);
+             if (self)
+                 self->m_state.setShowBuyPrice(v);
+             reload();
+         }});
     buy->setObjectName(QStringLiteral("buyPriceSetting"));
     rows.append({.title = QStringLiteral("نمایش قیمت خرید"), .icon = MyIcons::Kind::Edit, .checkBox = buy});
     MyPopup::listAlert(rows, {.title = QStringLiteral("تنظیمات نمایش"), .title_icon = MyIcons::Kind::Settings});
@@ -623,7 +650,8 @@ void ActivitySelectProduct::resizeEvent(QResizeEvent *event)
 void ActivitySelectProduct::keyPressEvent(QKeyEvent *event)
 {
     const QString typed = event->text();
-    const bool printable = !typed.isEmpty() && typed.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    const bool printable =
+        !typed.isEmpty() && typed.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     if (printable && !m_bar->isSearchOpen()) {
         // The key opens the search and is its first letter.
         m_bar->toggleSearch();
@@ -646,7 +674,8 @@ void ActivitySelectProduct::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Home:
     case Qt::Key_End: {
         QScrollBar *bar = m_list->view()->verticalScrollBar();
-        const int step = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down ? bar->singleStep() * 3 : bar->pageStep();
+        const int step =
+            event->key() == Qt::Key_Up || event->key() == Qt::Key_Down ? bar->singleStep() * 3 : bar->pageStep();
         if (event->key() == Qt::Key_Home)
             bar->setValue(bar->minimum());
         else if (event->key() == Qt::Key_End)
@@ -656,7 +685,8 @@ void ActivitySelectProduct::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    default: QWidget::keyPressEvent(event);
+    default:
+        QWidget::keyPressEvent(event);
     }
 }
 

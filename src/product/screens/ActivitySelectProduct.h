@@ -35,7 +35,8 @@ public:
     ActivitySelectProduct(Callback onSelected, std::shared_ptr<QStringList> selected_ids, bool multi,
                           QWidget *parent = nullptr);
     // Pushes a new picker on the root stack and returns at once.
-    static ActivitySelectProduct *select(bool multi, Callback onSelected, std::shared_ptr<QStringList> selected_ids = {});
+    static ActivitySelectProduct *select(bool multi, Callback onSelected,
+                                         std::shared_ptr<QStringList> selected_ids = {});
     // The registry's entry "ActivitySelectProduct".
     static void install();
 
@@ -104,7 +105,7 @@ class ProductPickerModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    explicit ProductPickerModel(ActivitySelectProduct *screen) : QAbstractListModel(screen), m_screen(screen) {}
+    explicit ProductPickerModel(ActivitySelectProduct *screen) : QAbstractListModel(screen), m_screen(screen) { }
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     void reset();
@@ -118,7 +119,7 @@ class ProductPickerDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    explicit ProductPickerDelegate(ActivitySelectProduct *screen) : QStyledItemDelegate(screen), m_screen(screen) {}
+    explicit ProductPickerDelegate(ActivitySelectProduct *screen) : QStyledItemDelegate(screen), m_screen(screen) { }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     static int heightOf(const ProductPickerRow &row);

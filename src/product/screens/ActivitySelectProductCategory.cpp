@@ -94,15 +94,13 @@ ActivitySelectProductCategory::ActivitySelectProductCategory(Callback onSelected
     host->setAutoFillBackground(false);
     col->addWidget(scroll, 1);
 
-    m_apply = EditorParts::floatingButton(this, MyIcons::Kind::Add, QStringLiteral("اعمال موارد انتخاب‌شده"));
+    m_apply = EditorParts::floatingButton(this, MyIcons::Kind::Add,
+                                          QStringLiteral("اعمال موارد انتخاب‌شده"));
     connect(m_apply, &QPushButton::clicked, this, [this] { apply(); });
     loadProductGroup();
 }
 
-QString ActivitySelectProductCategory::query() const
-{
-    return m_bar ? m_bar->text().trimmed().toLower() : QString();
-}
+QString ActivitySelectProductCategory::query() const { return m_bar ? m_bar->text().trimmed().toLower() : QString(); }
 
 void ActivitySelectProductCategory::loadProductGroup()
 {
@@ -206,7 +204,8 @@ QWidget *ActivitySelectProductCategory::groupTile(const Struct_Main &group, cons
     auto *tile = new QFrame;
     tile->setObjectName(QStringLiteral("groupTile"));
     tile->setProperty("groupId", group.id);
-    tile->setStyleSheet(QStringLiteral("#groupTile{background:%1;border-radius:10px;}").arg(MyColors::bg_white().name()));
+    tile->setStyleSheet(
+        QStringLiteral("#groupTile{background:%1;border-radius:10px;}").arg(MyColors::bg_white().name()));
     auto *col = new QVBoxLayout(tile);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -223,7 +222,8 @@ QWidget *ActivitySelectProductCategory::groupTile(const Struct_Main &group, cons
         edit->setIcon(MyIcons::icon(MyIcons::Kind::Edit, MyColors::color_attention(), 16));
         edit->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         edit->setAutoRaise(true);
-        edit->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;}").arg(MyColors::color_attention().name()));
+        edit->setStyleSheet(
+            QStringLiteral("QToolButton{color:%1;border:none;}").arg(MyColors::color_attention().name()));
         const qint64 id = group.id;
         connect(edit, &QToolButton::clicked, this, [this, id] { openGroupEditor(id); });
         hr->addWidget(edit);
@@ -265,8 +265,9 @@ QWidget *ActivitySelectProductCategory::groupTile(const Struct_Main &group, cons
     const bool open = !q.isEmpty() || group.id == m_main;
     children->setVisible(open);
     const auto showArrow = [arrow](bool isOpen) {
-        arrow->setPixmap(MyIcons::icon(isOpen ? MyIcons::Kind::ExpandLess : MyIcons::Kind::ExpandMore, MyColors::text_black(), 20)
-                             .pixmap(20, 20));
+        arrow->setPixmap(
+            MyIcons::icon(isOpen ? MyIcons::Kind::ExpandLess : MyIcons::Kind::ExpandMore, MyColors::text_black(), 20)
+                .pixmap(20, 20));
     };
     showArrow(open);
     tile->setProperty("expanded", open);
@@ -315,10 +316,13 @@ void ActivitySelectProductCategory::redraw()
     m_groupSection->setObjectName(QStringLiteral("groupSection"));
     m_body->insertWidget(0, m_groupSection);
 
-    m_tagSelector = new MyTagSelector(&m_shownTags, [self] {
-        if (self)
-            self->loadProductGroup();
-    }, m_opt.selectMode, !q.isEmpty());
+    m_tagSelector = new MyTagSelector(
+        &m_shownTags,
+        [self] {
+            if (self)
+                self->loadProductGroup();
+        },
+        m_opt.selectMode, !q.isEmpty());
     m_body->insertWidget(1, m_tagSelector);
 }
 

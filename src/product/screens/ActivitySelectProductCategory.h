@@ -80,8 +80,8 @@ private:
     qint64 m_main;
     qint64 m_sub;
     Options m_opt;
-    QList<Tags> m_tags;       // every live tag, with its tick
-    QList<Tags> m_shownTags;  // the tags the search shows
+    QList<Tags> m_tags; // every live tag, with its tick
+    QList<Tags> m_shownTags; // the tags the search shows
     QList<Struct_Main> m_shownGroups;
     MyAppBar *m_bar = nullptr;
     QVBoxLayout *m_body = nullptr;

@@ -24,7 +24,8 @@ void openCostEditor(qint64 id, std::function<void()> onClose)
 
 } // namespace
 
-ActivityViewInvoiceCost::ActivityViewInvoiceCost(qint64 invoiceCostId, QWidget *parent) : QWidget(parent), m_id(invoiceCostId)
+ActivityViewInvoiceCost::ActivityViewInvoiceCost(qint64 invoiceCostId, QWidget *parent)
+    : QWidget(parent), m_id(invoiceCostId)
 {
     PageLook::prepare(this, QStringLiteral("ActivityViewInvoiceCost"));
     m_col = new QVBoxLayout(this);
@@ -38,7 +39,8 @@ void ActivityViewInvoiceCost::refresh()
     const auto line = [](const QString &title, const QString &value) { return PageLook::tableLine(title, value); };
     QWidget *info = MyTableRow::myTable(
         {line(QStringLiteral("عنوان هزینه"), c.NAME), line(QStringLiteral("واحد شمارش"), c.UNIT),
-         line(QStringLiteral("قیمت (هر ") + c.UNIT + u')', Formater::formaterBold(c.PRICE) + u' ' + G::currency() + u' '),
+         line(QStringLiteral("قیمت (هر ") + c.UNIT + u')',
+              Formater::formaterBold(c.PRICE) + u' ' + G::currency() + u' '),
          line(QStringLiteral("اطلاعات بیشتر"), c.INFO), line(QStringLiteral("شرح در فاکتور"), c.INVOICE_INFO)});
     info->setObjectName(QStringLiteral("invoiceCostTable"));
     // The only section: wide enough that an amount and its currency stay on one line.
@@ -47,27 +49,45 @@ void ActivityViewInvoiceCost::refresh()
     MyScaffold::ViewOptions vo;
     vo.id = m_id;
     vo.table_name = InvoiceCost::TABLE;
-    vo.onRefresh = [self] { if (self) self->refresh(); };
+    vo.onRefresh = [self] {
+        if (self)
+            self->refresh();
+    };
     vo.right_fun = [self] {
         if (!self)
             return;
-        openBottomSheet(self, InvoiceCost::getInstance(self->m_id), [self] { if (self) self->refresh(); },
-                        [self] { if (self) Common::closePage(self); });
+        openBottomSheet(
+            self, InvoiceCost::getInstance(self->m_id),
+            [self] {
+                if (self)
+                    self->refresh();
+            },
+            [self] {
+                if (self)
+                    Common::closePage(self);
+            });
     };
     PageLook::replace(m_col, m_frame,
-                      MyScaffold::getViewUi([self] { if (self) self->edit(); },
-                                            {new MyExpandLayout({info}, QStringLiteral("اطلاعات هزینه"))}, this,
-                                            QStringLiteral("اطلاعات هزینه"), vo));
+                      MyScaffold::getViewUi(
+                          [self] {
+                              if (self)
+                                  self->edit();
+                          },
+                          {new MyExpandLayout({info}, QStringLiteral("اطلاعات هزینه"))}, this,
+                          QStringLiteral("اطلاعات هزینه"), vo));
 }
 
 void ActivityViewInvoiceCost::edit()
 {
     QPointer<ActivityViewInvoiceCost> self(this);
-    openCostEditor(m_id, [self] { if (self) self->refresh(); });
+    openCostEditor(m_id, [self] {
+        if (self)
+            self->refresh();
+    });
 }
 
-void ActivityViewInvoiceCost::openBottomSheet(QWidget *context, const InvoiceCost_i &cost, std::function<void()> refresh,
-                                              std::function<void()> afterDelete)
+void ActivityViewInvoiceCost::openBottomSheet(QWidget *context, const InvoiceCost_i &cost,
+                                              std::function<void()> refresh, std::function<void()> afterDelete)
 {
     const qint64 id = cost.ID;
     const QString name = cost.NAME;

@@ -68,7 +68,8 @@ MyTableRow::Ptr profitRow(std::optional<double> profit)
 
 } // namespace
 
-ActivityViewProduct_advanced::ActivityViewProduct_advanced(qint64 productId, QWidget *parent) : QWidget(parent), m_id(productId)
+ActivityViewProduct_advanced::ActivityViewProduct_advanced(qint64 productId, QWidget *parent)
+    : QWidget(parent), m_id(productId)
 {
     PageLook::prepare(this, QStringLiteral("ActivityViewProduct_advanced"));
     m_col = new QVBoxLayout(this);
@@ -176,12 +177,24 @@ void ActivityViewProduct_advanced::build()
         if (!self)
             return;
         openBottomSheet(
-            self, [self] { if (self) self->loadData(); }, self->m_product,
-            [self] { if (self) self->removeItem(); });
+            self,
+            [self] {
+                if (self)
+                    self->loadData();
+            },
+            self->m_product,
+            [self] {
+                if (self)
+                    self->removeItem();
+            });
     };
     PageLook::replace(m_col, m_frame,
-                      MyScaffold::getViewUi([self] { if (self) self->edit(); }, children, this,
-                                            QStringLiteral("اطلاعات کالا - ") + p.NAME, vo));
+                      MyScaffold::getViewUi(
+                          [self] {
+                              if (self)
+                                  self->edit();
+                          },
+                          children, this, QStringLiteral("اطلاعات کالا - ") + p.NAME, vo));
 }
 
 QWidget *ActivityViewProduct_advanced::header()
@@ -224,12 +237,16 @@ QWidget *ActivityViewProduct_advanced::inventorySection()
     for (const Line &l : AdvancedViewData::stockLines(m_product))
         rows << tableRow(l);
     const qint64 id = m_id;
-    auto *report = new MyBtn([id] { ScreenHooks::open(QStringLiteral("ActivityReport"), {{Product::ID, id}}); },
-                             QStringLiteral("برای مشاهده لیست ورودی و خروجی کالا روی این قسمت کلیک کنید."),
-                             {.text_size = 11, .type = 6, .wrap = true});
+    auto *report = new MyBtn(
+        [id] {
+            ScreenHooks::open(QStringLiteral("ActivityReport"), {{Product::ID, id}});
+        },
+        QStringLiteral("برای مشاهده لیست ورودی و خروجی کالا روی این قسمت کلیک کنید."),
+        {.text_size = 11, .type = 6, .wrap = true});
     report->setObjectName(QStringLiteral("reportButton"));
     report->setToolTip(report->text());
-    return viewSection(table(rows, QStringLiteral("stockTable")), {report}, QStringLiteral("موجودی"), QStringLiteral("stockSection"));
+    return viewSection(table(rows, QStringLiteral("stockTable")), {report}, QStringLiteral("موجودی"),
+                       QStringLiteral("stockSection"));
 }
 
 QWidget *ActivityViewProduct_advanced::summarySection(const std::optional<InOut::Figures> &read)
@@ -237,12 +254,13 @@ QWidget *ActivityViewProduct_advanced::summarySection(const std::optional<InOut:
     if (!ProductViewData::showsSummary(m_id))
         return nullptr;
     QList<MyTableRow::Ptr> rows;
-    const QList<Line> lines =
-        read ? ProductViewData::summaryLines(Product::getProductFigures(m_id, *read)) : ProductViewData::summaryLines(m_id);
+    const QList<Line> lines = read ? ProductViewData::summaryLines(Product::getProductFigures(m_id, *read))
+                                   : ProductViewData::summaryLines(m_id);
     for (const Line &l : lines)
         rows << tableRow(l);
     rows << profitRow(m_profit);
-    return viewSection(table(rows, QStringLiteral("summaryTable")), {}, QStringLiteral("آمار کالا"), QStringLiteral("summarySection"));
+    return viewSection(table(rows, QStringLiteral("summaryTable")), {}, QStringLiteral("آمار کالا"),
+                       QStringLiteral("summarySection"));
 }
 
 QWidget *ActivityViewProduct_advanced::variantsSection()
@@ -261,18 +279,33 @@ QWidget *ActivityViewProduct_advanced::variantsSection()
         rows->setSpacing(6);
         for (const SKU_i &s : m_arrayAll.mid(0, AdvancedViewData::shownVariants)) {
             const qint64 skuId = s.ID;
-            rows->addWidget(new SkuTile(s, AdvancedViewData::variantStockLine(m_id, skuId, m_unit),
-                                        [self, skuId] { if (self) self->openVariant(skuId); },
-                                        [self, s] { if (self) self->openVariantSheet(s); }));
+            rows->addWidget(new SkuTile(
+                s, AdvancedViewData::variantStockLine(m_id, skuId, m_unit),
+                [self, skuId] {
+                    if (self)
+                        self->openVariant(skuId);
+                },
+                [self, s] {
+                    if (self)
+                        self->openVariantSheet(s);
+                }));
         }
-        auto *all = new MyBtn([self] { if (self) self->showAllVariants(); },
-                              AdvancedViewData::showAllText(int(m_arrayAll.size())), {.text_size = 13, .type = 2});
+        auto *all = new MyBtn(
+            [self] {
+                if (self)
+                    self->showAllVariants();
+            },
+            AdvancedViewData::showAllText(int(m_arrayAll.size())), {.text_size = 13, .type = 2});
         all->setObjectName(QStringLiteral("showAllVariants"));
         children << all;
     }
     children << gap(10);
-    auto *add = new MyBtn([self] { if (self) self->addVariant(); }, QStringLiteral("افزودن تنوع"),
-                          {.icon = MyIcons::Kind::Add, .text_size = 13, .type = 3});
+    auto *add = new MyBtn(
+        [self] {
+            if (self)
+                self->addVariant();
+        },
+        QStringLiteral("افزودن تنوع"), {.icon = MyIcons::Kind::Add, .text_size = 13, .type = 3});
     add->setObjectName(QStringLiteral("addVariant"));
     children << add;
     return viewSection(list, children, QStringLiteral("تنوع‌های کالا"), QStringLiteral("variantsSection"));
@@ -291,7 +324,16 @@ void ActivityViewProduct_advanced::openVariantSheet(const SKU_i &sku)
 {
     QPointer<ActivityViewProduct_advanced> self(this);
     ActivityViewSKU::openBottomSheet(
-        this, [self] { if (self) self->loadData(); }, [self] { if (self) self->removeItem(); }, sku);
+        this,
+        [self] {
+            if (self)
+                self->loadData();
+        },
+        [self] {
+            if (self)
+                self->removeItem();
+        },
+        sku);
 }
 
 void ActivityViewProduct_advanced::showAllVariants()
@@ -306,8 +348,8 @@ void ActivityViewProduct_advanced::showAllVariants()
 void ActivityViewProduct_advanced::addVariant()
 {
     QPointer<ActivityViewProduct_advanced> self(this);
-    ScreenHooks::open(QStringLiteral("ActivityAddOrEditSKU"), {{Product::ID, m_id}, {SKU::ID, qint64(0)}, {QStringLiteral("copy"), false}},
-                      [self] {
+    ScreenHooks::open(QStringLiteral("ActivityAddOrEditSKU"),
+                      {{Product::ID, m_id}, {SKU::ID, qint64(0)}, {QStringLiteral("copy"), false}}, [self] {
                           if (self)
                               self->loadData();
                       });
@@ -323,8 +365,8 @@ QList<QPair<QString, QString>> ActivityViewProduct_advanced::tableRows() const
     return out;
 }
 
-void ActivityViewProduct_advanced::openBottomSheet(QWidget *context, std::function<void()> refresh, const Product_i &product,
-                                                   std::function<void()> afterDelete)
+void ActivityViewProduct_advanced::openBottomSheet(QWidget *context, std::function<void()> refresh,
+                                                   const Product_i &product, std::function<void()> afterDelete)
 {
     const qint64 id = product.ID;
     const QString input = QStringLiteral("input");
@@ -333,61 +375,80 @@ void ActivityViewProduct_advanced::openBottomSheet(QWidget *context, std::functi
         return [screen, args, onClose] { ScreenHooks::open(screen, args, onClose); };
     };
     QList<BottomSheetStruct> items;
-    items.append({.title = QStringLiteral("ثبت ورودی جدید"), .icon = MyIcons::Kind::Add,
-                  .onClick = closeAndOpen(QStringLiteral("ActivityAddOrEditInputOutput"),
-                                          {{InOut::ID, qint64(0)}, {InOut::PRODUCT_ID, id}, {InOut::SKU_ID, qint64(0)}, {input, true}},
-                                          refresh),
-                  .barColor = MyColors::sell_color()});
-    items.append({.title = QStringLiteral("ثبت خروجی جدید"), .icon = MyIcons::Kind::Add,
-                  .onClick = closeAndOpen(QStringLiteral("ActivityAddOrEditInputOutput"),
-                                          {{InOut::ID, qint64(0)}, {InOut::PRODUCT_ID, id}, {InOut::SKU_ID, qint64(0)}, {input, false}},
-                                          refresh),
-                  .barColor = MyColors::buy_color()});
+    items.append(
+        {.title = QStringLiteral("ثبت ورودی جدید"),
+         .icon = MyIcons::Kind::Add,
+         .onClick = closeAndOpen(
+             QStringLiteral("ActivityAddOrEditInputOutput"),
+             {{InOut::ID, qint64(0)}, {InOut::PRODUCT_ID, id}, {InOut::SKU_ID, qint64(0)}, {input, true}}, refresh),
+         .barColor = MyColors::sell_color()});
+    items.append(
+        {.title = QStringLiteral("ثبت خروجی جدید"),
+         .icon = MyIcons::Kind::Add,
+         .onClick = closeAndOpen(
+             QStringLiteral("ActivityAddOrEditInputOutput"),
+             {{InOut::ID, qint64(0)}, {InOut::PRODUCT_ID, id}, {InOut::SKU_ID, qint64(0)}, {input, false}}, refresh),
+         .barColor = MyColors::buy_color()});
     QPointer<QWidget> ctx(context);
-    items.append({.title = QStringLiteral("انتقال کالا به انبار دیگر"), .icon = MyIcons::Kind::CompareArrows,
+    items.append({.title = QStringLiteral("انتقال کالا به انبار دیگر"),
+                  .icon = MyIcons::Kind::CompareArrows,
                   .onClick = [ctx, id, refresh] {
                       MyBottomSheet::closeShown();
                       QList<BottomSheetStruct> sub;
-                      sub.append({.title = QStringLiteral("لیست انتقالات کالا"), .icon = MyIcons::Kind::ListNumbered,
-                                  .onClick = closeAndOpen(QStringLiteral("ActivityTransferList"), {{InOut::PRODUCT_ID, id}}, refresh)});
-                      sub.append({.title = QStringLiteral("انتقال جدید کالا"), .icon = MyIcons::Kind::Add,
+                      sub.append({.title = QStringLiteral("لیست انتقالات کالا"),
+                                  .icon = MyIcons::Kind::ListNumbered,
+                                  .onClick = closeAndOpen(QStringLiteral("ActivityTransferList"),
+                                                          {{InOut::PRODUCT_ID, id}}, refresh)});
+                      sub.append({.title = QStringLiteral("انتقال جدید کالا"),
+                                  .icon = MyIcons::Kind::Add,
                                   .onClick = closeAndOpen(QStringLiteral("ActivityAddOrEditProductTransfer"),
                                                           {{InOut::ID, qint64(0)}, {InOut::PRODUCT_ID, id}}, refresh)});
                       MyBottomSheet(ctx ? ctx.data() : Common::hostWindow(), sub).show();
                   }});
-    items.append({.title = QStringLiteral("لیست ورودی و خروجی کالا"), .icon = MyIcons::Kind::BarChart,
+    items.append({.title = QStringLiteral("لیست ورودی و خروجی کالا"),
+                  .icon = MyIcons::Kind::BarChart,
                   .onClick = closeAndOpen(QStringLiteral("ActivityReport"), {{Product::ID, id}}, refresh)});
-    items.append({.title = QStringLiteral("ثبت تنوع جدید"), .icon = MyIcons::Kind::Add,
-                  .onClick = openOver(QStringLiteral("ActivityAddOrEditSKU"),
-                                      {{Product::ID, id}, {SKU::ID, qint64(0)}, {QStringLiteral("copy"), false}}, refresh)});
-    items.append({.title = QStringLiteral("مدیریت گروهی تنوع‌ها"), .icon = MyIcons::Kind::Edit,
-                  .onClick = closeAndOpen(QStringLiteral("ActivityBulkEdit.openForProductSkus"), {{Product::ID, id}}, refresh)});
-    items.append({.title = QStringLiteral("لیست تنوع‌های کالا"), .icon = MyIcons::Kind::ListNumbered,
+    items.append(
+        {.title = QStringLiteral("ثبت تنوع جدید"),
+         .icon = MyIcons::Kind::Add,
+         .onClick = openOver(QStringLiteral("ActivityAddOrEditSKU"),
+                             {{Product::ID, id}, {SKU::ID, qint64(0)}, {QStringLiteral("copy"), false}}, refresh)});
+    items.append(
+        {.title = QStringLiteral("مدیریت گروهی تنوع‌ها"),
+         .icon = MyIcons::Kind::Edit,
+         .onClick = closeAndOpen(QStringLiteral("ActivityBulkEdit.openForProductSkus"), {{Product::ID, id}}, refresh)});
+    items.append({.title = QStringLiteral("لیست تنوع‌های کالا"),
+                  .icon = MyIcons::Kind::ListNumbered,
                   .onClick = openOver(QStringLiteral("ActivitySKUList"), {{Product::ID, id}}, {})});
-    items.append({.title = QStringLiteral("لینک آنلاین کالا"), .icon = MyIcons::Kind::OpenInNew,
-                  .onClick = [id] { ActivityViewProduct_normal::getProductOnlineLinkAndShow(id); }});
-    items.append({.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Edit,
-                  .onClick = closeAndOpen(QStringLiteral("ActivityAddOrEditProduct_advanced"), {{Product::ID, id}}, refresh)});
+    items.append({.title = QStringLiteral("لینک آنلاین کالا"), .icon = MyIcons::Kind::OpenInNew, .onClick = [id] {
+                      ActivityViewProduct_normal::getProductOnlineLinkAndShow(id);
+                  }});
+    items.append(
+        {.title = QStringLiteral("ویرایش"),
+         .icon = MyIcons::Kind::Edit,
+         .onClick = closeAndOpen(QStringLiteral("ActivityAddOrEditProduct_advanced"), {{Product::ID, id}}, refresh)});
     // Until invoice lines carry formulas, the product's own stored formula is edited here.
     items.append({.title = QStringLiteral("فرمول ساخت"), .icon = MyIcons::Kind::Box, .onClick = [id] {
                       MyBottomSheet::closeShown();
                       const QString key = Product::TABLE + QString::number(id);
                       if (!ProductionForm::storedFormula(key)) {
-                          MyPopup::message(QStringLiteral("فرمول ساخت"), {.desc = QStringLiteral("فرمول ساخت این کالا قابل خواندن نیست.")});
+                          MyPopup::message(QStringLiteral("فرمول ساخت"),
+                                           {.desc = QStringLiteral("فرمول ساخت این کالا قابل خواندن نیست.")});
                           return;
                       }
-                      ScreenHooks::open(QStringLiteral("ActivityProduction"),
-                                        {{QStringLiteral("key"), key},
-                                         {QStringLiteral("formula"), Tables::getStringValue(Product::TABLE, Product::FORMULA, id)}});
+                      ScreenHooks::open(
+                          QStringLiteral("ActivityProduction"),
+                          {{QStringLiteral("key"), key},
+                           {QStringLiteral("formula"), Tables::getStringValue(Product::TABLE, Product::FORMULA, id)}});
                   }});
-    items.append({.title = QStringLiteral("حذف کالا"), .icon = MyIcons::Kind::Delete,
-                  .onClick = [product, afterDelete] {
-                      if (Access::isDeny(QStringLiteral("edit_product"), product.ID)) {
-                          Access::noPermissionPopup();
-                          return;
-                      }
-                      MyBottomSheet::closeShown();
-                      ActivityViewProduct_normal::askRemove(product, afterDelete);
-                  }});
+    items.append(
+        {.title = QStringLiteral("حذف کالا"), .icon = MyIcons::Kind::Delete, .onClick = [product, afterDelete] {
+             if (Access::isDeny(QStringLiteral("edit_product"), product.ID)) {
+                 Access::noPermissionPopup();
+                 return;
+             }
+             MyBottomSheet::closeShown();
+             ActivityViewProduct_normal::askRemove(product, afterDelete);
+         }});
     MyBottomSheet(context, items).show();
 }

@@ -102,7 +102,8 @@ MyText *centredText(const QString &text, const QString &name)
 
 void showLinkDialog(const QString &link)
 {
-    LinkDialog::show(QStringLiteral("لینک کالا"), link, ProductOnlineLink::isWebLink(link), false, MyIcons::Kind::OpenInNew);
+    LinkDialog::show(QStringLiteral("لینک کالا"), link, ProductOnlineLink::isWebLink(link), false,
+                     MyIcons::Kind::OpenInNew);
 }
 
 void showLinkOutcome(const QString &result)
@@ -124,7 +125,8 @@ void showLinkOutcome(const QString &result)
 
 } // namespace
 
-ActivityViewProduct_normal::ActivityViewProduct_normal(qint64 productId, QWidget *parent) : QWidget(parent), m_id(productId)
+ActivityViewProduct_normal::ActivityViewProduct_normal(qint64 productId, QWidget *parent)
+    : QWidget(parent), m_id(productId)
 {
     PageLook::prepare(this, QStringLiteral("ActivityViewProduct_normal"));
     m_col = new QVBoxLayout(this);
@@ -167,7 +169,10 @@ void ActivityViewProduct_normal::showLater(void (ActivityViewProduct_normal::*sh
     });
 }
 
-void ActivityViewProduct_normal::showStock() { replaceSection(m_stockSection, inventorySection(isOpen(m_stockSection))); }
+void ActivityViewProduct_normal::showStock()
+{
+    replaceSection(m_stockSection, inventorySection(isOpen(m_stockSection)));
+}
 
 void ActivityViewProduct_normal::showProfit()
 {
@@ -270,8 +275,8 @@ void ActivityViewProduct_normal::build()
         groupScroll->setFrameShape(QFrame::NoFrame);
         groupScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         groupScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        QWidget *chip = CatalogChips::getGroupWidget(p.MAIN_GROUP, p.SUB_GROUP,
-                                                     {.group_clickable = true, .icon = MyIcons::Kind::Group, .productName = p.NAME});
+        QWidget *chip = CatalogChips::getGroupWidget(
+            p.MAIN_GROUP, p.SUB_GROUP, {.group_clickable = true, .icon = MyIcons::Kind::Group, .productName = p.NAME});
         if (chip) {
             groupScroll->setWidget(chip);
             groupScroll->setFixedHeight(chip->sizeHint().height() + 4);
@@ -305,16 +310,32 @@ void ActivityViewProduct_normal::build()
     MyScaffold::ViewOptions vo;
     vo.id = m_id;
     vo.table_name = Product::TABLE;
-    vo.onRefresh = [self] { if (self) self->refresh(); };
+    vo.onRefresh = [self] {
+        if (self)
+            self->refresh();
+    };
     vo.right_fun = [self] {
         if (!self)
             return;
         openBottomSheet(
-            self, [self] { if (self) self->refresh(); }, self->m_product,
-            [self] { if (self) self->removeItem(); });
+            self,
+            [self] {
+                if (self)
+                    self->refresh();
+            },
+            self->m_product,
+            [self] {
+                if (self)
+                    self->removeItem();
+            });
     };
     PageLook::replace(m_col, m_frame,
-                      MyScaffold::getViewUi([self] { if (self) self->edit(); }, {scroll}, this, p.NAME, vo));
+                      MyScaffold::getViewUi(
+                          [self] {
+                              if (self)
+                                  self->edit();
+                          },
+                          {scroll}, this, p.NAME, vo));
 }
 
 QWidget *ActivityViewProduct_normal::header()
@@ -327,8 +348,9 @@ QWidget *ActivityViewProduct_normal::header()
     row->setSpacing(12);
     const int side = std::clamp(Common::getScreenWidth(this) / 4, 60, 200);
     const QString dir = G::imgDir();
-    const QString picture = dir.isEmpty() ? QStringLiteral("f")
-                                          : dir + Product::preImageName + QString::number(m_id) + QStringLiteral(".jpg");
+    const QString picture = dir.isEmpty()
+                                ? QStringLiteral("f")
+                                : dir + Product::preImageName + QString::number(m_id) + QStringLiteral(".jpg");
     auto *image = new MyImageView(picture, {.icon = MyIcons::Kind::Camera, .size = side});
     image->setObjectName(QStringLiteral("image"));
     row->addWidget(image, 0, Qt::AlignTop);
@@ -388,12 +410,15 @@ QWidget *ActivityViewProduct_normal::inventorySection(bool open)
     for (const Line &l : ProductViewData::stockLines(m_product))
         rows << tableRow(l);
     const qint64 id = m_id;
-    auto *report = new MyBtn([id] { ScreenHooks::open(QStringLiteral("ActivityReport"), {{Product::ID, id}}); },
-                             QStringLiteral("برای مشاهده لیست ورودی و خروجی کالا روی این قسمت کلیک کنید."),
-                             {.text_size = 12, .type = 2, .wrap = true});
+    auto *report = new MyBtn(
+        [id] {
+            ScreenHooks::open(QStringLiteral("ActivityReport"), {{Product::ID, id}});
+        },
+        QStringLiteral("برای مشاهده لیست ورودی و خروجی کالا روی این قسمت کلیک کنید."),
+        {.text_size = 12, .type = 2, .wrap = true});
     report->setObjectName(QStringLiteral("reportButton"));
-    return section({table(rows, QStringLiteral("stockTable")), report}, QStringLiteral("موجودی"), QStringLiteral("stockSection"),
-                   open);
+    return section({table(rows, QStringLiteral("stockTable")), report}, QStringLiteral("موجودی"),
+                   QStringLiteral("stockSection"), open);
 }
 
 QWidget *ActivityViewProduct_normal::summarySection(bool open)
@@ -409,8 +434,8 @@ QWidget *ActivityViewProduct_normal::summarySection(bool open)
     if (!m_profit)
         last->valueWidget = progressCircle(QStringLiteral("profitProgress"));
     rows << last;
-    return section({table(rows, QStringLiteral("summaryTable"))}, QStringLiteral("آمار کالا"), QStringLiteral("summarySection"),
-                   open);
+    return section({table(rows, QStringLiteral("summaryTable"))}, QStringLiteral("آمار کالا"),
+                   QStringLiteral("summarySection"), open);
 }
 
 QWidget *ActivityViewProduct_normal::expirySection()
@@ -482,55 +507,65 @@ void ActivityViewProduct_normal::askRemove(const Product_i &product, std::functi
     MyPopup::dialogAlert(QStringLiteral("حذف کالا") + QLatin1Char(' ') + product.NAME, o);
 }
 
-void ActivityViewProduct_normal::openBottomSheet(QWidget *context, std::function<void()> refresh, const Product_i &product,
-                                                 std::function<void()> afterDelete)
+void ActivityViewProduct_normal::openBottomSheet(QWidget *context, std::function<void()> refresh,
+                                                 const Product_i &product, std::function<void()> afterDelete)
 {
     const qint64 id = product.ID;
     const QString input = QStringLiteral("input");
     QList<BottomSheetStruct> items;
-    items.append({.title = QStringLiteral("ثبت ورودی جدید"), .icon = MyIcons::Kind::Add,
+    items.append({.title = QStringLiteral("ثبت ورودی جدید"),
+                  .icon = MyIcons::Kind::Add,
                   .onClick = closeAndOpen(QStringLiteral("ActivityAddOrEditInputOutput"),
                                           {{InOut::ID, qint64(0)}, {InOut::PRODUCT_ID, id}, {input, true}}, refresh),
                   .barColor = MyColors::sell_color()});
-    items.append({.title = QStringLiteral("ثبت خروجی جدید"), .icon = MyIcons::Kind::Add,
+    items.append({.title = QStringLiteral("ثبت خروجی جدید"),
+                  .icon = MyIcons::Kind::Add,
                   .onClick = closeAndOpen(QStringLiteral("ActivityAddOrEditInputOutput"),
                                           {{InOut::ID, qint64(0)}, {InOut::PRODUCT_ID, id}, {input, false}}, refresh),
                   .barColor = MyColors::buy_color()});
-    items.append({.title = QStringLiteral("انتقال کالا به انبار دیگر"), .icon = MyIcons::Kind::CompareArrows,
+    items.append({.title = QStringLiteral("انتقال کالا به انبار دیگر"),
+                  .icon = MyIcons::Kind::CompareArrows,
                   .onClick = [context, id, refresh] {
                       MyBottomSheet::closeShown();
                       QList<BottomSheetStruct> sub;
-                      sub.append({.title = QStringLiteral("لیست انتقالات کالا"), .icon = MyIcons::Kind::ListNumbered,
-                                  .onClick = closeAndOpen(QStringLiteral("ActivityTransferList"), {{InOut::PRODUCT_ID, id}}, refresh)});
-                      sub.append({.title = QStringLiteral("انتقال جدید کالا"), .icon = MyIcons::Kind::Add,
+                      sub.append({.title = QStringLiteral("لیست انتقالات کالا"),
+                                  .icon = MyIcons::Kind::ListNumbered,
+                                  .onClick = closeAndOpen(QStringLiteral("ActivityTransferList"),
+                                                          {{InOut::PRODUCT_ID, id}}, refresh)});
+                      sub.append({.title = QStringLiteral("انتقال جدید کالا"),
+                                  .icon = MyIcons::Kind::Add,
                                   .onClick = closeAndOpen(QStringLiteral("ActivityAddOrEditProductTransfer"),
                                                           {{InOut::ID, qint64(0)}, {InOut::PRODUCT_ID, id}}, refresh)});
                       MyBottomSheet(context, sub).show();
                   }});
-    items.append({.title = QStringLiteral("لیست ورودی و خروجی کالا"), .icon = MyIcons::Kind::BarChart,
+    items.append({.title = QStringLiteral("لیست ورودی و خروجی کالا"),
+                  .icon = MyIcons::Kind::BarChart,
                   .onClick = closeAndOpen(QStringLiteral("ActivityReport"), {{Product::ID, id}}, refresh)});
-    items.append({.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Edit,
-                  .onClick = closeAndOpen(QStringLiteral("ActivityAddOrEditProduct_normal"), {{Product::ID, id}}, refresh)});
-    items.append({.title = QStringLiteral("کپی کالا"), .icon = MyIcons::Kind::Copy,
+    items.append(
+        {.title = QStringLiteral("ویرایش"),
+         .icon = MyIcons::Kind::Edit,
+         .onClick = closeAndOpen(QStringLiteral("ActivityAddOrEditProduct_normal"), {{Product::ID, id}}, refresh)});
+    items.append({.title = QStringLiteral("کپی کالا"),
+                  .icon = MyIcons::Kind::Copy,
                   .onClick = closeAndOpen(QStringLiteral("ActivityAddOrEditProduct_normal"),
                                           {{Product::ID, id}, {QStringLiteral("copy"), true}}, refresh)});
-    items.append({.title = QStringLiteral("اشتراک‌گذاری"), .icon = MyIcons::Kind::Share,
-                  .onClick = [id] {
+    items.append({.title = QStringLiteral("اشتراک‌گذاری"), .icon = MyIcons::Kind::Share, .onClick = [id] {
                       MyBottomSheet::closeShown();
                       ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal.shareProduct"),
                                         {{QStringLiteral("form"), qint64(-1)}, {Product::ID, id}});
                   }});
-    items.append({.title = QStringLiteral("لینک آنلاین کالا"), .icon = MyIcons::Kind::OpenInNew,
-                  .onClick = [id] { getProductOnlineLinkAndShow(id); }});
-    items.append({.title = QStringLiteral("حذف کالا"), .icon = MyIcons::Kind::Delete,
-                  .onClick = [product, afterDelete] {
-                      if (Access::isDeny(QStringLiteral("edit_product"), product.ID)) {
-                          Access::noPermissionPopup();
-                          return;
-                      }
-                      MyBottomSheet::closeShown();
-                      askRemove(product, afterDelete);
+    items.append({.title = QStringLiteral("لینک آنلاین کالا"), .icon = MyIcons::Kind::OpenInNew, .onClick = [id] {
+                      getProductOnlineLinkAndShow(id);
                   }});
+    items.append(
+        {.title = QStringLiteral("حذف کالا"), .icon = MyIcons::Kind::Delete, .onClick = [product, afterDelete] {
+             if (Access::isDeny(QStringLiteral("edit_product"), product.ID)) {
+                 Access::noPermissionPopup();
+                 return;
+             }
+             MyBottomSheet::closeShown();
+             askRemove(product, afterDelete);
+         }});
     MyBottomSheet(context, items).show();
 }
 

@@ -57,7 +57,8 @@ QWidget *group(const QList<MyTableRow::Ptr> &rows, const QString &title, QList<Q
 void openReport(qint64 skuId, std::function<void()> onClose = {})
 {
     ScreenHooks::open(QStringLiteral("ActivityReport"),
-                      {{Product::ID, qint64(0)}, {SKU::ID, skuId}, {QStringLiteral("service_id"), qint64(0)}}, std::move(onClose));
+                      {{Product::ID, qint64(0)}, {SKU::ID, skuId}, {QStringLiteral("service_id"), qint64(0)}},
+                      std::move(onClose));
 }
 
 void openEditor(qint64 skuId, bool copy, std::function<void()> onClose)
@@ -158,7 +159,9 @@ void ActivityViewSKU::refresh()
     hl->addWidget(name, 1);
 
     QList<MyTableRow::Ptr> rows;
-    const auto line = [&rows](const QString &title, const QString &value) { rows << PageLook::tableLine(title, value); };
+    const auto line = [&rows](const QString &title, const QString &value) {
+        rows << PageLook::tableLine(title, value);
+    };
     MyTableRow::Ptr values = PageLook::tableLine(QStringLiteral("ویژگی‌ها"), QString());
     values->value.reset();
     values->valueWidget = CatalogChips::getAttributesAsWidget(m_id);
@@ -175,8 +178,9 @@ void ActivityViewSKU::refresh()
     line(QStringLiteral("اطلاعات بیشتر"), s.INFO);
     line(QStringLiteral("وزن"), Test::bold(Formater::formater(s.WEIGHT)) + QStringLiteral(" گرم "));
     line(QStringLiteral("طول - عرض - ارتفاع"), Test::bold(Formater::formater(s.LENGTH)) + QStringLiteral(" - ")
-                                                 + Test::bold(Formater::formater(s.WIDTH)) + QStringLiteral(" - ")
-                                                 + Test::bold(Formater::formater(s.HEIGHT)) + QStringLiteral(" میلی‌متر "));
+                                                   + Test::bold(Formater::formater(s.WIDTH)) + QStringLiteral(" - ")
+                                                   + Test::bold(Formater::formater(s.HEIGHT))
+                                                   + QStringLiteral(" میلی‌متر "));
 
     QList<QWidget *> children{header, group(rows, QStringLiteral("اطلاعات تکمیلی"))};
     if (QWidget *stock = loadInventory())
@@ -210,12 +214,19 @@ void ActivityViewSKU::refresh()
             },
             self->m_sku);
     };
-    PageLook::replace(m_col, m_frame, MyScaffold::getViewUi([self] { if (self) self->edit(); }, children, this, kTitle, vo));
+    PageLook::replace(m_col, m_frame,
+                      MyScaffold::getViewUi(
+                          [self] {
+                              if (self)
+                                  self->edit();
+                          },
+                          children, this, kTitle, vo));
 }
 
 QWidget *ActivityViewSKU::loadInventory()
 {
-    if (Access::getValue(QStringLiteral("view_inventory")) == 0 || Access::isDeny(QStringLiteral("view_inventory"), m_productId))
+    if (Access::getValue(QStringLiteral("view_inventory")) == 0
+        || Access::isDeny(QStringLiteral("view_inventory"), m_productId))
         return nullptr;
     const auto amount = [this](double x) -> QString { return Formater::formaterBold(x) + QLatin1Char(' ') + m_unit; };
     const inventory_i all = Inventory::getSkuInventory(m_id);
@@ -239,7 +250,9 @@ QWidget *ActivityViewSKU::loadSummary()
 {
     if (Access::isDeny(QStringLiteral("view_report_part"), m_productId))
         return nullptr;
-    const auto amount = [](double x) -> QString { return Formater::formaterBold(x) + QLatin1Char(' ') + G::currency(); };
+    const auto amount = [](double x) -> QString {
+        return Formater::formaterBold(x) + QLatin1Char(' ') + G::currency();
+    };
     const ProductFigures f = Product::getProductFigures(m_id, kKind);
     QList<MyTableRow::Ptr> rows;
     rows << PageLook::tableLine(QStringLiteral("میانگین قیمت خرید"), amount(f.averageBuyPrice));
@@ -250,7 +263,8 @@ QWidget *ActivityViewSKU::loadSummary()
     if (!m_profitKnown)
         rows << PageLook::tableLine(QStringLiteral("سود کل از فروش کالا"), QStringLiteral("در حال محاسبه…"));
     else
-        rows << PageLook::tableLine(m_benefit >= 0 ? QStringLiteral("سود کل از فروش کالا") : QStringLiteral("ضرر کل از فروش کالا"),
+        rows << PageLook::tableLine(m_benefit >= 0 ? QStringLiteral("سود کل از فروش کالا")
+                                                   : QStringLiteral("ضرر کل از فروش کالا"),
                                     amount(m_benefit));
     return group(rows, QStringLiteral("آمار کالا"));
 }
@@ -261,7 +275,8 @@ QWidget *ActivityViewSKU::loadOnlineShop()
     QList<MyTableRow::Ptr> rows;
     rows << PageLook::tableLine(QStringLiteral("وضعیت نمایش در آنلاین شاپ"),
                                 s.IS_ONLINE == 1 ? Test::gold(QStringLiteral("فعال")) : QStringLiteral("غیرفعال"));
-    rows << PageLook::tableLine(QStringLiteral("تخفیف آنلاین شاپ"), Test::bold(Formater::formater(s.ONLINE_OFF)) + QStringLiteral(" ٪ "));
+    rows << PageLook::tableLine(QStringLiteral("تخفیف آنلاین شاپ"),
+                                Test::bold(Formater::formater(s.ONLINE_OFF)) + QStringLiteral(" ٪ "));
     rows << PageLook::tableLine(QStringLiteral("معرفی کالا"), s.ONLINE_INFO);
     rows << PageLook::tableLine(QStringLiteral("ویژگی‌های کالا"), featuresText(s.ONLINE_KEY_VALUE));
     return group(rows, QStringLiteral("آنلاین شاپ"));
@@ -304,13 +319,15 @@ void ActivityViewSKU::askRemove(const SKU_i &sku, std::function<void()> onDelete
     }
     MyBottomSheet::closeShown();
     const qint64 id = sku.ID;
-    MyPopup::dialogAlert(QStringLiteral("حذف کالا ") + sku.NAME, {.desc = QStringLiteral("آیا برای حذف کالا مطمئن هستید؟"),
-                                                                 .yes_work = [id, onDelete] {
-                                                                     SKU::remove(id);
-                                                                     if (onDelete)
-                                                                         onDelete();
-                                                                 },
-                                                                 .title_icon = MyIcons::Kind::Delete});
+    MyPopup::dialogAlert(QStringLiteral("حذف کالا ") + sku.NAME,
+                         {.desc = QStringLiteral("آیا برای حذف کالا مطمئن هستید؟"),
+                          .yes_work =
+                              [id, onDelete] {
+                                  SKU::remove(id);
+                                  if (onDelete)
+                                      onDelete();
+                              },
+                          .title_icon = MyIcons::Kind::Delete});
 }
 
 void ActivityViewSKU::openBottomSheet(QWidget *context, std::function<void()> onChange, std::function<void()> onDelete,
@@ -325,25 +342,38 @@ void ActivityViewSKU::openBottomSheet(QWidget *context, std::function<void()> on
         };
     };
     QList<BottomSheetStruct> items;
-    items.append({.title = QStringLiteral("ثبت ورودی جدید"), .icon = MyIcons::Kind::Add, .barColor = MyColors::sell_color()});
-    items.last().onClick = opens(QStringLiteral("ActivityAddOrEditInputOutput"),
-                                 {{InOut::ID, qint64(0)}, {InOut::PRODUCT_ID, qint64(0)}, {InOut::SKU_ID, id}, {QStringLiteral("input"), true}});
-    items.append({.title = QStringLiteral("ثبت خروجی جدید"), .icon = MyIcons::Kind::Add, .barColor = MyColors::buy_color()});
-    items.last().onClick = opens(QStringLiteral("ActivityAddOrEditInputOutput"),
-                                 {{InOut::ID, qint64(0)}, {InOut::PRODUCT_ID, qint64(0)}, {InOut::SKU_ID, id}, {QStringLiteral("input"), false}});
-    const auto transferList = opens(QStringLiteral("ActivityTransferList"), {{InOut::PRODUCT_ID, productId}, {InOut::SKU_ID, id}});
+    items.append(
+        {.title = QStringLiteral("ثبت ورودی جدید"), .icon = MyIcons::Kind::Add, .barColor = MyColors::sell_color()});
+    items.last().onClick = opens(
+        QStringLiteral("ActivityAddOrEditInputOutput"),
+        {{InOut::ID, qint64(0)}, {InOut::PRODUCT_ID, qint64(0)}, {InOut::SKU_ID, id}, {QStringLiteral("input"), true}});
+    items.append(
+        {.title = QStringLiteral("ثبت خروجی جدید"), .icon = MyIcons::Kind::Add, .barColor = MyColors::buy_color()});
+    items.last().onClick = opens(QStringLiteral("ActivityAddOrEditInputOutput"), {{InOut::ID, qint64(0)},
+                                                                                  {InOut::PRODUCT_ID, qint64(0)},
+                                                                                  {InOut::SKU_ID, id},
+                                                                                  {QStringLiteral("input"), false}});
+    const auto transferList =
+        opens(QStringLiteral("ActivityTransferList"), {{InOut::PRODUCT_ID, productId}, {InOut::SKU_ID, id}});
     const auto newTransfer = opens(QStringLiteral("ActivityAddOrEditProductTransfer"),
                                    {{InOut::ID, qint64(0)}, {InOut::PRODUCT_ID, productId}, {InOut::SKU_ID, id}});
     QPointer<QWidget> ctx(context);
-    items.append({.title = QStringLiteral("انتقال کالا به انبار دیگر"), .icon = MyIcons::Kind::CompareArrows,
+    items.append({.title = QStringLiteral("انتقال کالا به انبار دیگر"),
+                  .icon = MyIcons::Kind::CompareArrows,
                   .onClick = [ctx, transferList, newTransfer] {
                       MyBottomSheet::closeShown();
                       QList<BottomSheetStruct> two;
-                      two.append({.title = QStringLiteral("لیست انتقالات کالا"), .icon = MyIcons::Kind::ListNumbered, .onClick = transferList});
-                      two.append({.title = QStringLiteral("انتقال جدید کالا"), .icon = MyIcons::Kind::CompareArrows, .onClick = newTransfer});
+                      two.append({.title = QStringLiteral("لیست انتقالات کالا"),
+                                  .icon = MyIcons::Kind::ListNumbered,
+                                  .onClick = transferList});
+                      two.append({.title = QStringLiteral("انتقال جدید کالا"),
+                                  .icon = MyIcons::Kind::CompareArrows,
+                                  .onClick = newTransfer});
                       MyBottomSheet(ctx ? ctx.data() : Common::hostWindow(), two).show();
                   }});
-    items.append({.title = QStringLiteral("لیست ورودی و خروجی کالا"), .icon = MyIcons::Kind::ListNumbered, .onClick = [id, onChange] {
+    items.append({.title = QStringLiteral("لیست ورودی و خروجی کالا"),
+                  .icon = MyIcons::Kind::ListNumbered,
+                  .onClick = [id, onChange] {
                       MyBottomSheet::closeShown();
                       openReport(id, onChange);
                   }});
@@ -355,7 +385,8 @@ void ActivityViewSKU::openBottomSheet(QWidget *context, std::function<void()> on
                       MyBottomSheet::closeShown();
                       openEditor(id, true, onChange);
                   }});
-    items.append({.title = QStringLiteral("حذف تنوع کالا"), .icon = MyIcons::Kind::Delete,
-                  .onClick = [sku, onDelete] { askRemove(sku, onDelete); }});
+    items.append({.title = QStringLiteral("حذف تنوع کالا"), .icon = MyIcons::Kind::Delete, .onClick = [sku, onDelete] {
+                      askRemove(sku, onDelete);
+                  }});
     MyBottomSheet(context, items).show();
 }

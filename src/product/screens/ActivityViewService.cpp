@@ -54,18 +54,18 @@ void ActivityViewService::refresh()
     const Service_i s = Service::getInstance(m_id);
     m_unit = s.UNIT;
     const auto line = [](const QString &title, const QString &value) { return PageLook::tableLine(title, value); };
-    QWidget *info = MyTableRow::myTable({line(QStringLiteral("عنوان خدمت"), s.NAME), line(QStringLiteral("واحد شمارش"), s.UNIT),
-                                         line(perUnit(QStringLiteral("هزینه تمام شده"), s.UNIT), amount(s.FIX_PRICE)),
-                                         line(perUnit(QStringLiteral("قیمت"), s.UNIT), amount(s.PRICE)),
-                                         line(QStringLiteral("اطلاعات بیشتر"), s.INFO),
-                                         line(QStringLiteral("شرح در فاکتور"), s.INVOICE_INFO),
-                                         line(QStringLiteral("درصد مالیات بر ارزش افزوده"), Formater::formaterBold(s.TAX))});
+    QWidget *info = MyTableRow::myTable(
+        {line(QStringLiteral("عنوان خدمت"), s.NAME), line(QStringLiteral("واحد شمارش"), s.UNIT),
+         line(perUnit(QStringLiteral("هزینه تمام شده"), s.UNIT), amount(s.FIX_PRICE)),
+         line(perUnit(QStringLiteral("قیمت"), s.UNIT), amount(s.PRICE)), line(QStringLiteral("اطلاعات بیشتر"), s.INFO),
+         line(QStringLiteral("شرح در فاکتور"), s.INVOICE_INFO),
+         line(QStringLiteral("درصد مالیات بر ارزش افزوده"), Formater::formaterBold(s.TAX))});
     info->setObjectName(QStringLiteral("serviceTable"));
 
     const auto [received, provided] = Service::receivedAndProvided(m_id);
-    QWidget *summary = MyTableRow::myTable(
-        {line(QStringLiteral("خدمت دریافت شده"), Formater::formaterBold(received) + u' ' + m_unit),
-         line(QStringLiteral("خدمت ارايه شده"), Formater::formaterBold(provided) + u' ' + m_unit)});
+    QWidget *summary =
+        MyTableRow::myTable({line(QStringLiteral("خدمت دریافت شده"), Formater::formaterBold(received) + u' ' + m_unit),
+                             line(QStringLiteral("خدمت ارايه شده"), Formater::formaterBold(provided) + u' ' + m_unit)});
     summary->setObjectName(QStringLiteral("serviceSummary"));
     QPointer<ActivityViewService> self(this);
     // A button whose long text wraps on narrow windows.
@@ -74,11 +74,15 @@ void ActivityViewService::refresh()
     report->setCursor(Qt::PointingHandCursor);
     report->setStyleSheet(QStringLiteral("#serviceReportButton{border:1px solid %1;border-radius:18px;}")
                               .arg(MyColors::text_black().name()));
-    report->onTap = [self] { if (self) self->openReport(); };
+    report->onTap = [self] {
+        if (self)
+            self->openReport();
+    };
     MyText::Options to;
     to.color = MyColors::text_black();
     to.align = Qt::AlignCenter;
-    auto *reportText = new MyText(QStringLiteral("برای مشاهده لیست خدمات دریافت شده و ارائه شده روی این قسمت کلیک کنید."), to);
+    auto *reportText =
+        new MyText(QStringLiteral("برای مشاهده لیست خدمات دریافت شده و ارائه شده روی این قسمت کلیک کنید."), to);
     reportText->setWordWrap(true);
     reportText->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *reportInner = new QVBoxLayout(report);
@@ -92,35 +96,55 @@ void ActivityViewService::refresh()
     MyScaffold::ViewOptions vo;
     vo.id = m_id;
     vo.table_name = Service::TABLE;
-    vo.onRefresh = [self] { if (self) self->refresh(); };
+    vo.onRefresh = [self] {
+        if (self)
+            self->refresh();
+    };
     vo.right_fun = [self] {
         if (!self)
             return;
-        openBottomSheet(self, [self] { if (self) self->refresh(); },
-                        [self] { if (self) Common::closePage(self); }, Service::getInstance(self->m_id));
+        openBottomSheet(
+            self,
+            [self] {
+                if (self)
+                    self->refresh();
+            },
+            [self] {
+                if (self)
+                    Common::closePage(self);
+            },
+            Service::getInstance(self->m_id));
     };
     PageLook::replace(m_col, m_frame,
-                      MyScaffold::getViewUi([self] { if (self) self->edit(); },
-                                            {new MyExpandLayout({info}, QStringLiteral("اطلاعات خدمت")),
-                                             new MyExpandLayout({summary, reportRow}, QStringLiteral("آمار خدمت"))},
-                                            this, QStringLiteral("اطلاعات خدمت"), vo));
+                      MyScaffold::getViewUi(
+                          [self] {
+                              if (self)
+                                  self->edit();
+                          },
+                          {new MyExpandLayout({info}, QStringLiteral("اطلاعات خدمت")),
+                           new MyExpandLayout({summary, reportRow}, QStringLiteral("آمار خدمت"))},
+                          this, QStringLiteral("اطلاعات خدمت"), vo));
 }
 
 void ActivityViewService::edit()
 {
     QPointer<ActivityViewService> self(this);
-    openServiceEditor(m_id, [self] { if (self) self->refresh(); });
+    openServiceEditor(m_id, [self] {
+        if (self)
+            self->refresh();
+    });
 }
 
 void ActivityViewService::openReport() { openServiceReport(m_id, {}); }
 
-void ActivityViewService::openBottomSheet(QWidget *context, std::function<void()> refresh, std::function<void()> afterDelete,
-                                          const Service_i &service)
+void ActivityViewService::openBottomSheet(QWidget *context, std::function<void()> refresh,
+                                          std::function<void()> afterDelete, const Service_i &service)
 {
     const qint64 id = service.ID;
     const QString name = service.NAME;
     QList<BottomSheetStruct> items;
-    items.append({.title = QStringLiteral("لیست خدمات دریافت شده و ارائه شده"), .icon = MyIcons::Kind::ListNumbered,
+    items.append({.title = QStringLiteral("لیست خدمات دریافت شده و ارائه شده"),
+                  .icon = MyIcons::Kind::ListNumbered,
                   .onClick = [id, refresh] {
                       MyBottomSheet::closeShown();
                       openServiceReport(id, refresh);

@@ -24,8 +24,8 @@ QToolButton *nameButton(const QString &text, const QColor &color, const char *ob
     b->setObjectName(QString::fromLatin1(object));
     b->setText(text);
     b->setAutoRaise(true);
-    b->setStyleSheet(QStringLiteral("QToolButton{border:none;background:transparent;padding:0 2px;color:%1;}")
-                         .arg(color.name()));
+    b->setStyleSheet(
+        QStringLiteral("QToolButton{border:none;background:transparent;padding:0 2px;color:%1;}").arg(color.name()));
     return b;
 }
 
@@ -46,10 +46,7 @@ QWidget *emptyText()
 
 } // namespace
 
-void openProductsTab()
-{
-    ScreenHooks::open(QStringLiteral("ActivityMain"), {{QStringLiteral("tab"), 2}});
-}
+void openProductsTab() { ScreenHooks::open(QStringLiteral("ActivityMain"), {{QStringLiteral("tab"), 2}}); }
 
 QWidget *getTagsWidget(const QList<qint64> &ids, const TagsOptions &options)
 {

@@ -29,7 +29,10 @@ void CatalogListPage::build(const Frame &frame)
     bar.title = frame.title;
     bar.hintText = frame.hint;
     bar.className = objectName();
-    bar.mChange = [self] { if (self) self->search(); };
+    bar.mChange = [self] {
+        if (self)
+            self->search();
+    };
     m_bar = new MyAppBar(bar);
     col->addWidget(m_bar);
     m_refreshBar = PullToRefresh::indicator();
@@ -52,16 +55,33 @@ void CatalogListPage::build(const Frame &frame)
         rows = m_view;
     }
     CatalogRows::style(m_view);
-    CatalogRows::connect(m_view, [self](int row) { if (self) self->openItem(row); },
-                         [self](int row) { if (self) self->openSheet(row); });
+    CatalogRows::connect(
+        m_view,
+        [self](int row) {
+            if (self)
+                self->openItem(row);
+        },
+        [self](int row) {
+            if (self)
+                self->openSheet(row);
+        });
     m_empty = Common::emptyUi();
     m_stack = new QStackedLayout;
     m_stack->addWidget(rows);
     m_stack->addWidget(m_empty);
     col->addLayout(m_stack, 1);
-    PullToRefresh::watch(m_view, [self] { if (self) self->pullToRefresh(); });
-    PullToRefresh::watch(m_empty, [self] { if (self) self->pullToRefresh(); });
-    m_add = CatalogRows::newButton(this, frame.addTip, frame.addColor, [self] { if (self) self->addItem(); });
+    PullToRefresh::watch(m_view, [self] {
+        if (self)
+            self->pullToRefresh();
+    });
+    PullToRefresh::watch(m_empty, [self] {
+        if (self)
+            self->pullToRefresh();
+    });
+    m_add = CatalogRows::newButton(this, frame.addTip, frame.addColor, [self] {
+        if (self)
+            self->addItem();
+    });
 }
 
 bool CatalogListPage::showsEmpty() const { return m_stack && m_stack->currentWidget() == m_empty; }
@@ -76,7 +96,10 @@ void CatalogListPage::showRows(QList<CatalogRow> rows, const QString &currency)
 std::function<void()> CatalogListPage::reloader()
 {
     QPointer<CatalogListPage> self(this);
-    return [self] { if (self) self->loadData(); };
+    return [self] {
+        if (self)
+            self->loadData();
+    };
 }
 
 void CatalogListPage::openAndReload(const QString &screen, const ScreenHooks::Args &args)

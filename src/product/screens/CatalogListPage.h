@@ -40,7 +40,7 @@ protected:
         QString picturePrefix;
         MyIcons::Kind icon = MyIcons::Kind::Badge;
         QWidget *above = nullptr; // between the bar and the rows
-        bool counter = true;      // the kit's list with its row counter, else a plain one
+        bool counter = true; // the kit's list with its row counter, else a plain one
         QString addTip;
         QColor addColor;
     };

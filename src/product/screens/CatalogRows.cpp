@@ -109,8 +109,9 @@ protected:
         const QModelIndex i = m_view->indexAt(at);
         if (!i.isValid())
             return false;
-        const bool more = e->button() == Qt::RightButton
-                          || (e->button() == Qt::LeftButton && CatalogRowDelegate::moreRect(m_view->visualRect(i)).contains(at));
+        const bool more =
+            e->button() == Qt::RightButton
+            || (e->button() == Qt::LeftButton && CatalogRowDelegate::moreRect(m_view->visualRect(i)).contains(at));
         const auto &action = more ? m_sheet : e->button() == Qt::LeftButton ? m_open : std::function<void(int)>();
         if (action)
             action(i.row());

@@ -25,8 +25,7 @@ class CatalogRowModel : public QAbstractListModel
 public:
     CatalogRowModel(const QString &picturePrefix, MyIcons::Kind icon, QObject *parent = nullptr)
         : QAbstractListModel(parent), m_prefix(picturePrefix), m_icon(icon)
-    {
-    }
+    { }
 
     void setRows(QList<CatalogRow> rows, const QString &currency);
     const QList<CatalogRow> &rows() const { return m_rows; }

@@ -53,7 +53,8 @@ MyImageView *movementPicture(qint64 movementId)
     MyImageView::Options io;
     io.size = 100;
     io.edit_mode = true;
-    return new MyImageView(G::imgDir() + InOut::preImageName + QString::number(movementId) + QStringLiteral(".jpg"), io);
+    return new MyImageView(G::imgDir() + InOut::preImageName + QString::number(movementId) + QStringLiteral(".jpg"),
+                           io);
 }
 
 MyEditText *itemNameField(TextController *name, QToolButton *unitSwitch)

@@ -28,16 +28,15 @@ void openEditor(const QString &screen, ScreenHooks::Args args, std::function<voi
 void ActivityListProduct::startCreateNewPoroduct(std::function<void(qint64 result)> done)
 {
     MyPopup::AlertOptions o;
-    o.desc = QStringLiteral("در این قسمت نوع کالا را انتخاب کنید. برای کالای پیشرفته می‌توانید ویژگی تعریف کنید. "
-                            "برای مثال رنگ، سایز و ...");
+    o.desc = QStringLiteral(
+        "در این قسمت نوع کالا را انتخاب کنید. برای کالای پیشرفته می‌توانید ویژگی تعریف کنید. "
+        "برای مثال رنگ، سایز و ...");
     o.yes = QStringLiteral("کالای پیشرفته");
     o.no = QStringLiteral("کالای ساده");
-    o.yes_work = [done] {
-        openEditor(QStringLiteral("ActivityAddOrEditProduct_advanced"), {{Product::ID, 0}}, done);
-    };
+    o.yes_work = [done] { openEditor(QStringLiteral("ActivityAddOrEditProduct_advanced"), {{Product::ID, 0}}, done); };
     o.no_work = [done] {
-        openEditor(QStringLiteral("ActivityAddOrEditProduct_normal"), {{Product::ID, 0}, {QStringLiteral("copy"), false}},
-                   done);
+        openEditor(QStringLiteral("ActivityAddOrEditProduct_normal"),
+                   {{Product::ID, 0}, {QStringLiteral("copy"), false}}, done);
     };
     MyPopup::dialogAlert(QStringLiteral("انتخاب نوع کالا"), o);
 }

@@ -54,15 +54,18 @@ void OnlineShopSection::build()
         m_notice = new MyText(Test::red(QStringLiteral("ویژگیهای ذخیره شده قابل خواندن نیست.")), {}, m_body);
         col->addWidget(m_notice);
     }
-    m_show = new MyCheckBox({.text = QStringLiteral("کالا در آنلاین شاپ نمایش داده شود."),
-                             .value = m_state.isOnline == 1,
-},
-                            m_body);
+    m_show = new MyCheckBox(
+        {
+            .text = QStringLiteral("کالا در آنلاین شاپ نمایش داده شود."),
+            .value = m_state.isOnline == 1,
+        },
+        m_body);
     col->addWidget(m_show);
     m_info = new MyEditText({.labelText = QStringLiteral("معرفی کالا"), .max_lenght = 2500, .max_line = 2}, m_body);
     m_info->setText(m_state.info);
     col->addWidget(m_info);
-    m_discount = new MyEditText({.labelText = QStringLiteral("درصد تخفیف در آنلاین شاپ"), .isPrice = true,
+    m_discount = new MyEditText({.labelText = QStringLiteral("درصد تخفیف در آنلاین شاپ"),
+                                 .isPrice = true,
                                  .max_lenght = 2,
                                  .onChanged = [this](const QString &) { refreshPrice(); }},
                                 m_body);
@@ -79,9 +82,11 @@ void OnlineShopSection::build()
     caption->addWidget(thinLine(m_body), 1);
     col->addLayout(caption);
     col->addSpacing(20);
-    col->addWidget(new MyHelpBox(QStringLiteral("در قسمت پایین می‌توانید برای کالا ویژگی و مقدار ویژگی وارد کنید. برای مثال: \n"
-                                                "جنس بدنه : پلاستیک\nقدرت موتور : ۸۰۰ وات\n..."),
-                                 {}, m_body));
+    col->addWidget(new MyHelpBox(
+        QStringLiteral(
+            "در قسمت پایین می‌توانید برای کالا ویژگی و مقدار ویژگی وارد کنید. برای مثال: \n"
+            "جنس بدنه : پلاستیک\nقدرت موتور : ۸۰۰ وات\n..."),
+        {}, m_body));
     col->addSpacing(20);
     m_chipHost = new QWidget(m_body);
     m_chipHost->setObjectName(QStringLiteral("featureChips"));
@@ -115,7 +120,8 @@ OnlineShopSection::State OnlineShopSection::state() const
 
 void OnlineShopSection::refreshPrice()
 {
-    const QString line = OnlineFeatures::discountedPriceLine(m_discount->text(), m_salePrice ? m_salePrice() : QString());
+    const QString line =
+        OnlineFeatures::discountedPriceLine(m_discount->text(), m_salePrice ? m_salePrice() : QString());
     m_priceLine->setText(line);
     m_priceLine->setVisible(!line.isEmpty());
 }
@@ -149,7 +155,8 @@ void OnlineShopSection::rebuildChips()
                 return;
             m_state.features.removeAt(i);
             m_state.featuresChanged = true;
-            QMetaObject::invokeMethod(this, [this] { rebuildChips(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { rebuildChips(); }, Qt::QueuedConnection);
         };
         m_chipFlow->addWidget(new MyTag(kv.name + QStringLiteral(" : ") + kv.text(), o, m_chipHost));
     }

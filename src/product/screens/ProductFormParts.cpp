@@ -15,7 +15,8 @@ namespace ProductFormParts {
 MyImageView *pictureView(const QString &prefix, qint64 id)
 {
     const QString dir = G::imgDir();
-    return new MyImageView(dir.isEmpty() ? QStringLiteral("f") : dir + prefix + QString::number(id) + QStringLiteral(".jpg"),
+    return new MyImageView(dir.isEmpty() ? QStringLiteral("f")
+                                         : dir + prefix + QString::number(id) + QStringLiteral(".jpg"),
                            {.edit_mode = true, .size = 100});
 }
 
@@ -28,11 +29,13 @@ MyEditText *barcodeField(QObject *screen, std::function<void()> generate)
     button->setAutoRaise(true);
     QPointer<QObject> guard(screen);
     QObject::connect(button, &QToolButton::clicked, button, [guard, generate] {
-        MyPopup::listAlert(QList<BottomSheetStruct>{{.title = QStringLiteral("تولید بارکد تصادفی"), .onClick = [guard, generate] {
-                               if (guard)
-                                   generate();
-                               MyPopup::closeTopmost();
-                           }}},
+        MyPopup::listAlert(QList<BottomSheetStruct>{{.title = QStringLiteral("تولید بارکد تصادفی"),
+                                                     .onClick =
+                                                         [guard, generate] {
+                                                             if (guard)
+                                                                 generate();
+                                                             MyPopup::closeTopmost();
+                                                         }}},
                            {.title = QStringLiteral("بارکد")});
     });
     MyEditText::Options o;

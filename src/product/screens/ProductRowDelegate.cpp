@@ -67,7 +67,7 @@ QRect ProductRowDelegate::textArea(const QRect &cell)
 }
 
 QList<ProductRowDelegate::Chip> ProductRowDelegate::chips(const ActivityListProduct *screen, const Product_i &p,
-                                                        const QRect &cell, const QFont &font)
+                                                          const QRect &cell, const QFont &font)
 {
     QList<Chip> out;
     if (!screen->look().category)

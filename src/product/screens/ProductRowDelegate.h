@@ -14,10 +14,15 @@ class ProductRowModel : public QAbstractListModel
     Q_OBJECT
 public:
     explicit ProductRowModel(const ActivityListProduct *screen, QObject *parent = nullptr)
-        : QAbstractListModel(parent), m_screen(screen) {}
+        : QAbstractListModel(parent), m_screen(screen)
+    { }
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    void reset() { beginResetModel(); endResetModel(); }
+    void reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
     const ActivityListProduct *screen() const { return m_screen; }
 
 private:
@@ -40,7 +45,8 @@ public:
         QString text;
         QRect rect;
     };
-    static QList<Chip> chips(const ActivityListProduct *screen, const Product_i &p, const QRect &cell, const QFont &font);
+    static QList<Chip> chips(const ActivityListProduct *screen, const Product_i &p, const QRect &cell,
+                             const QFont &font);
     static QRect card(const QRect &cell) { return cell.adjusted(4, 3, -4, -3); }
     static QRect picture(const QRect &cell);
     // The selection marker or the pin, on the picture's lower corner.

@@ -6,7 +6,8 @@
 
 namespace ProductSaveChecks {
 
-void ask(NormalProductForm::Check c, NormalProductForm::Switches *switches, QObject *screen, std::function<void()> saveAgain)
+void ask(NormalProductForm::Check c, NormalProductForm::Switches *switches, QObject *screen,
+         std::function<void()> saveAgain)
 {
     using F = NormalProductForm;
     if (!F::isWarning(c)) {
@@ -23,14 +24,29 @@ void ask(NormalProductForm::Check c, NormalProductForm::Switches *switches, QObj
         if (!guard)
             return;
         switch (c) {
-        case F::Check::DuplicateName: switches->name = false; break;
-        case F::Check::ZeroBuyPrice: switches->zeroBuyPrice = false; break;
-        case F::Check::DuplicateCode: switches->code = false; break;
-        case F::Check::DuplicateBarcode: switches->barcode = false; break;
-        default: break;
+        case F::Check::DuplicateName:
+            switches->name = false;
+            break;
+        case F::Check::ZeroBuyPrice:
+            switches->zeroBuyPrice = false;
+            break;
+        case F::Check::DuplicateCode:
+            switches->code = false;
+            break;
+        case F::Check::DuplicateBarcode:
+            switches->barcode = false;
+            break;
+        default:
+            break;
         }
         // After the warning has closed, so a new warning can open.
-        QMetaObject::invokeMethod(guard, [guard, saveAgain] { if (guard) saveAgain(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            guard,
+            [guard, saveAgain] {
+                if (guard)
+                    saveAgain();
+            },
+            Qt::QueuedConnection);
     };
     if (c == F::Check::DuplicateBarcode)
         o.title_icon = MyPopup::Glyph::Info;

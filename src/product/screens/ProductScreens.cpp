@@ -63,36 +63,43 @@ void install()
                      });
     // Arguments: main_group, sub_group, selectMode, selected_tags (a list of ids). The answer
     // goes to the result handler as a map with the same three keys.
-    ScreenHooks::set(QStringLiteral("ActivitySelectProductCategory"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+    ScreenHooks::set(QStringLiteral("ActivitySelectProductCategory"), [](const ScreenHooks::Args &args,
+                                                                         std::function<void()> onClose) {
         QList<qint64> tags;
         for (const QVariant &v : args.value(QStringLiteral("selected_tags")).toList())
             tags.append(v.toLongLong());
-        Common::openActivity(new ActivitySelectProductCategory(
-                                 [args](qint64 main, qint64 sub, const QList<qint64> &chosen) {
-                                     QVariantList ids;
-                                     for (qint64 id : chosen)
-                                         ids.append(id);
-                                     ScreenHooks::giveResult(args, QVariantMap{{QStringLiteral("main_group"), main},
-                                                                               {QStringLiteral("sub_group"), sub},
-                                                                               {QStringLiteral("tags"), ids}});
-                                 },
-                                 args.value(QStringLiteral("main_group")).toLongLong(),
-                                 args.value(QStringLiteral("sub_group")).toLongLong(),
-                                 {.selectMode = args.value(QStringLiteral("selectMode")).toBool(), .selected_tags = tags}),
-                             std::move(onClose));
+        Common::openActivity(
+            new ActivitySelectProductCategory(
+                [args](qint64 main, qint64 sub, const QList<qint64> &chosen) {
+                    QVariantList ids;
+                    for (qint64 id : chosen)
+                        ids.append(id);
+                    ScreenHooks::giveResult(args, QVariantMap{{QStringLiteral("main_group"), main},
+                                                              {QStringLiteral("sub_group"), sub},
+                                                              {QStringLiteral("tags"), ids}});
+                },
+                args.value(QStringLiteral("main_group")).toLongLong(),
+                args.value(QStringLiteral("sub_group")).toLongLong(),
+                {.selectMode = args.value(QStringLiteral("selectMode")).toBool(), .selected_tags = tags}),
+            std::move(onClose));
     });
-    ScreenHooks::set(QStringLiteral("ActivityAddOrEditCategory"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        Common::openActivity(new ActivityAddOrEditCategory(args.value(ProductCategory::ID).toLongLong()), std::move(onClose));
-    });
-    ScreenHooks::set(QStringLiteral("ActivityAddOrEditTag"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        Common::openActivity(new ActivityAddOrEditTag(args.value(ProductCategory::ID).toLongLong()), std::move(onClose));
-    });
+    ScreenHooks::set(
+        QStringLiteral("ActivityAddOrEditCategory"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+            Common::openActivity(new ActivityAddOrEditCategory(args.value(ProductCategory::ID).toLongLong()),
+                                 std::move(onClose));
+        });
+    ScreenHooks::set(QStringLiteral("ActivityAddOrEditTag"),
+                     [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+                         Common::openActivity(new ActivityAddOrEditTag(args.value(ProductCategory::ID).toLongLong()),
+                                              std::move(onClose));
+                     });
     // Arguments: sku_attribute_id (0 for a new one) and, for a new one, isColor.
-    ScreenHooks::set(QStringLiteral("ActivityAddOrEditAttribute"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        Common::openActivity(new ActivityAddOrEditAttribute(args.value(SKU_Attribute::ID).toLongLong(),
-                                                            args.value(QStringLiteral("isColor")).toBool()),
-                             std::move(onClose));
-    });
+    ScreenHooks::set(
+        QStringLiteral("ActivityAddOrEditAttribute"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+            Common::openActivity(new ActivityAddOrEditAttribute(args.value(SKU_Attribute::ID).toLongLong(),
+                                                                args.value(QStringLiteral("isColor")).toBool()),
+                                 std::move(onClose));
+        });
     // Arguments: product_id (0 for a new product), copy. The close callback follows the save;
     // before it, the result handler receives the new product's id (0 after an edit).
     ScreenHooks::set(QStringLiteral("ActivityAddOrEditProduct_normal"),
@@ -114,7 +121,8 @@ void install()
                      });
     // Arguments: sku_id (0 for a new variant), product_id of a new variant's product, copy.
     // The saved variant's id goes to the result handler.
-    ScreenHooks::set(QStringLiteral("ActivityAddOrEditSKU"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+    ScreenHooks::set(QStringLiteral("ActivityAddOrEditSKU"), [](const ScreenHooks::Args &args,
+                                                                std::function<void()> onClose) {
         auto *editor = new ActivityAddOrEditSKU(args.value(Product::ID).toLongLong(), args.value(SKU::ID).toLongLong(),
                                                 args.value(QStringLiteral("copy")).toBool());
         editor->onSaved = [args](qint64 id) { ScreenHooks::giveResult(args, id); };
@@ -130,26 +138,31 @@ void install()
                                  return;
                              Common::openActivity(new ActivityAddOrEditSKU(productId, 0), std::move(onClose));
                          });
-    ScreenHooks::set(QStringLiteral("ActivityViewProduct_normal"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+    ScreenHooks::set(QStringLiteral("ActivityViewProduct_normal"), [](const ScreenHooks::Args &args,
+                                                                      std::function<void()> onClose) {
         Common::openActivity(new ActivityViewProduct_normal(args.value(Product::ID).toLongLong()), std::move(onClose));
     });
     // The product's menu for the products tab: onClose follows a screen opened from it and a
     // removal; the result handler hears "refresh" or "deleted" first.
-    ScreenHooks::set(QStringLiteral("ActivityViewProduct_normal.openBottomSheet"),
-                     [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-                         ActivityViewProduct_normal::openBottomSheet(Common::hostWindow(), answering(args, QStringLiteral("refresh"), onClose),
-                                                                     Product::getInstance(args.value(Product::ID).toLongLong()),
-                                                                     answering(args, QStringLiteral("deleted"), onClose));
-                     });
-    ScreenHooks::set(QStringLiteral("ActivityViewProduct_advanced"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        Common::openActivity(new ActivityViewProduct_advanced(args.value(Product::ID).toLongLong()), std::move(onClose));
+    ScreenHooks::set(QStringLiteral("ActivityViewProduct_normal.openBottomSheet"), [](const ScreenHooks::Args &args,
+                                                                                      std::function<void()> onClose) {
+        ActivityViewProduct_normal::openBottomSheet(Common::hostWindow(),
+                                                    answering(args, QStringLiteral("refresh"), onClose),
+                                                    Product::getInstance(args.value(Product::ID).toLongLong()),
+                                                    answering(args, QStringLiteral("deleted"), onClose));
     });
-    ScreenHooks::set(QStringLiteral("ActivityViewProduct_advanced.openBottomSheet"),
+    ScreenHooks::set(QStringLiteral("ActivityViewProduct_advanced"),
                      [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-                         ActivityViewProduct_advanced::openBottomSheet(Common::hostWindow(), answering(args, QStringLiteral("refresh"), onClose),
-                                                                       Product::getInstance(args.value(Product::ID).toLongLong()),
-                                                                       answering(args, QStringLiteral("deleted"), onClose));
+                         Common::openActivity(new ActivityViewProduct_advanced(args.value(Product::ID).toLongLong()),
+                                              std::move(onClose));
                      });
+    ScreenHooks::set(QStringLiteral("ActivityViewProduct_advanced.openBottomSheet"), [](const ScreenHooks::Args &args,
+                                                                                        std::function<void()> onClose) {
+        ActivityViewProduct_advanced::openBottomSheet(Common::hostWindow(),
+                                                      answering(args, QStringLiteral("refresh"), onClose),
+                                                      Product::getInstance(args.value(Product::ID).toLongLong()),
+                                                      answering(args, QStringLiteral("deleted"), onClose));
+    });
 }
 
 } // namespace ProductScreens

@@ -16,9 +16,10 @@ SkuTile::SkuTile(const SKU_i &sku, const QString &stock, std::function<void()> o
     auto *line = new QHBoxLayout(this);
     line->setContentsMargins(8, 6, 4, 6);
     const QString dir = G::imgDir();
-    auto *pic = new MyImageView(dir.isEmpty() ? QStringLiteral("f")
-                                              : dir + SKU::preImageName + QString::number(sku.ID) + QStringLiteral(".jpg"),
-                                {.icon = MyIcons::Kind::Box, .size = 50});
+    auto *pic =
+        new MyImageView(dir.isEmpty() ? QStringLiteral("f")
+                                      : dir + SKU::preImageName + QString::number(sku.ID) + QStringLiteral(".jpg"),
+                        {.icon = MyIcons::Kind::Box, .size = 50});
     pic->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(pic, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;

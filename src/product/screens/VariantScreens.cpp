@@ -11,27 +11,34 @@ namespace VariantScreens {
 
 void install()
 {
-    ScreenHooks::set(QStringLiteral("ActivityViewSKU"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        Common::openActivity(new ActivityViewSKU(args.value(SKU::ID).toLongLong()), std::move(onClose));
-    });
+    ScreenHooks::set(
+        QStringLiteral("ActivityViewSKU"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+            Common::openActivity(new ActivityViewSKU(args.value(SKU::ID).toLongLong()), std::move(onClose));
+        });
     // The variant's sheet for other lists: onClose follows a change or the removal.
-    ScreenHooks::set(QStringLiteral("ActivityViewSKU.openBottomSheet"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        ActivityViewSKU::openBottomSheet(Common::hostWindow(), onClose, onClose, SKU::getInstance(args.value(SKU::ID).toLongLong()));
-    });
-    ScreenHooks::set(QStringLiteral("ActivitySKUList"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        Common::openActivity(new ActivitySKUList(args.value(Product::ID).toLongLong()), std::move(onClose));
-    });
+    ScreenHooks::set(QStringLiteral("ActivityViewSKU.openBottomSheet"),
+                     [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+                         ActivityViewSKU::openBottomSheet(Common::hostWindow(), onClose, onClose,
+                                                          SKU::getInstance(args.value(SKU::ID).toLongLong()));
+                     });
+    ScreenHooks::set(
+        QStringLiteral("ActivitySKUList"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+            Common::openActivity(new ActivitySKUList(args.value(Product::ID).toLongLong()), std::move(onClose));
+        });
     // Arguments: key ("product7", "sku12" or empty) and formula (the stored text). The rows
     // handed back go to the result handler as a formula text.
-    ScreenHooks::set(QStringLiteral("ActivityProduction"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        auto rows = std::make_shared<QList<ListStruct>>(
-            ListStruct::decode4Production(args.value(QStringLiteral("formula")).toString()).value_or(QList<ListStruct>{}));
-        Common::openActivity(new ActivityProduction([args](const QList<ListStruct> &result) {
-                                 ScreenHooks::giveResult(args, ListStruct::encode4Production(result));
-                             },
-                                                    rows, args.value(QStringLiteral("key")).toString()),
-                             std::move(onClose));
-    });
+    ScreenHooks::set(
+        QStringLiteral("ActivityProduction"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+            auto rows = std::make_shared<QList<ListStruct>>(
+                ListStruct::decode4Production(args.value(QStringLiteral("formula")).toString())
+                    .value_or(QList<ListStruct>{}));
+            Common::openActivity(new ActivityProduction(
+                                     [args](const QList<ListStruct> &result) {
+                                         ScreenHooks::giveResult(args, ListStruct::encode4Production(result));
+                                     },
+                                     rows, args.value(QStringLiteral("key")).toString()),
+                                 std::move(onClose));
+        });
 }
 
 } // namespace VariantScreens

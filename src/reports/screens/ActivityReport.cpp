@@ -60,17 +60,24 @@ QColor colorOf(int kind)
     switch (kind) {
     case kindSell:
     case kindInput:
-    case kindDeposit: return MyColors::sell_color();
+    case kindDeposit:
+        return MyColors::sell_color();
     case kindBuy:
     case kindOutput:
-    case kindWithdrawal: return MyColors::buy_color();
+    case kindWithdrawal:
+        return MyColors::buy_color();
     case kindPay:
-    case kindChequePay: return MyColors::pay_color();
+    case kindChequePay:
+        return MyColors::pay_color();
     case kindRecive:
-    case kindChequeRecive: return MyColors::recive_color();
-    case kindBackFromBuy: return MyColors::back_from_buy_color();
-    case kindBackFromSell: return MyColors::back_from_sell_color();
-    default: return Qt::transparent;
+    case kindChequeRecive:
+        return MyColors::recive_color();
+    case kindBackFromBuy:
+        return MyColors::back_from_buy_color();
+    case kindBackFromSell:
+        return MyColors::back_from_sell_color();
+    default:
+        return Qt::transparent;
     }
 }
 
@@ -99,7 +106,8 @@ void paintCell(QPainter *p, const QRect &rect, const QString &text, const QFont 
 {
     QStringList lines = text.split(u'\n');
     // The narrow kind column shows a label of two words on two lines ("چک" / "پرداختی").
-    if (rect.width() <= ActivityReport::kindColumnWidth && lines.size() == 1 && text.contains(u' ') && !text.contains(u'<'))
+    if (rect.width() <= ActivityReport::kindColumnWidth && lines.size() == 1 && text.contains(u' ')
+        && !text.contains(u'<'))
         lines = text.split(u' ', Qt::SkipEmptyParts);
     const int lineH = std::max(14, MarkupPainter::lineHeight(style));
     const int total = std::min(rect.height(), int(lines.size()) * lineH);
@@ -107,7 +115,8 @@ void paintCell(QPainter *p, const QRect &rect, const QString &text, const QFont 
     for (const QString &line : lines) {
         if (y + lineH > rect.bottom() + 2)
             break;
-        MarkupPainter::paintLine(p, QRect(rect.left() + 2, y, rect.width() - 4, lineH), line, font, style, Qt::AlignHCenter);
+        MarkupPainter::paintLine(p, QRect(rect.left() + 2, y, rect.width() - 4, lineH), line, font, style,
+                                 Qt::AlignHCenter);
         y += lineH;
     }
 }
@@ -115,7 +124,7 @@ void paintCell(QPainter *p, const QRect &rect, const QString &text, const QFont 
 class ReportRowModel : public QAbstractListModel
 {
 public:
-    explicit ReportRowModel(ActivityReport *screen) : QAbstractListModel(screen), m_screen(screen) {}
+    explicit ReportRowModel(ActivityReport *screen) : QAbstractListModel(screen), m_screen(screen) { }
     int rowCount(const QModelIndex &parent = {}) const override
     {
         return parent.isValid() ? 0 : int(m_screen->state().shownRows.size());
@@ -139,7 +148,7 @@ private:
 class RowDelegate : public QStyledItemDelegate
 {
 public:
-    explicit RowDelegate(ActivityReport *screen) : QStyledItemDelegate(screen), m_screen(screen) {}
+    explicit RowDelegate(ActivityReport *screen) : QStyledItemDelegate(screen), m_screen(screen) { }
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const int i = index.row();
@@ -255,7 +264,8 @@ void ActivityReport::build()
         return;
     }
     QPointer<ActivityReport> self(this);
-    const auto barButton = [this](MyIcons::Kind icon, const QString &tip, const QString &name, std::function<void()> act) {
+    const auto barButton = [this](MyIcons::Kind icon, const QString &tip, const QString &name,
+                                  std::function<void()> act) {
         auto *b = new QToolButton;
         b->setObjectName(name);
         b->setIcon(MyIcons::icon(icon, MyColors::text_black(), 20));
@@ -273,8 +283,10 @@ void ActivityReport::build()
         if (self)
             Common::closePage(self);
     };
-    ao.btns = {barButton(MyIcons::Kind::Refresh, QStringLiteral("بروزرسانی لیست"), QStringLiteral("refreshButton"), [this] { readReport(); }),
-               barButton(MyIcons::Kind::More, QStringLiteral("بیشتر"), QStringLiteral("moreButton"), [this] { morePopup(); })};
+    ao.btns = {
+        barButton(MyIcons::Kind::Refresh, QStringLiteral("بروزرسانی لیست"), QStringLiteral("refreshButton"),
+                  [this] { readReport(); }),
+        barButton(MyIcons::Kind::More, QStringLiteral("بیشتر"), QStringLiteral("moreButton"), [this] { morePopup(); })};
     m_appBar = new MyAppBar(ao);
     col->addWidget(m_appBar);
 
@@ -282,8 +294,8 @@ void ActivityReport::build()
     auto *tc = new QVBoxLayout(top);
     tc->setContentsMargins(8, 8, 8, 4);
     tc->setSpacing(6);
-    const QStringList names{QStringLiteral("همه"), QStringLiteral("امروز"), QStringLiteral("هفته پیش"), QStringLiteral("ماه پیش"),
-                            QStringLiteral("بازه زمانی")};
+    const QStringList names{QStringLiteral("همه"), QStringLiteral("امروز"), QStringLiteral("هفته پیش"),
+                            QStringLiteral("ماه پیش"), QStringLiteral("بازه زمانی")};
     m_segments = new SegmentedControl(names, QStringLiteral("period"), &MyColors::color_primary);
     for (int i = 0; i < names.size(); ++i)
         m_segments->button(i)->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -378,9 +390,10 @@ void ActivityReport::build()
     m_export->setIconSize({20, 20});
     m_export->setFixedHeight(exportButtonHeight);
     m_export->setCursor(Qt::PointingHandCursor);
-    m_export->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:24px;padding:0 18px;"
-                                           "font-weight:bold;}")
-                                .arg(MyColors::color_attention().name(), exportText.name()));
+    m_export->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:24px;padding:0 18px;"
+                       "font-weight:bold;}")
+            .arg(MyColors::color_attention().name(), exportText.name()));
     connect(m_export, &QPushButton::clicked, this, [this] { generateArray(); });
     refresh();
 }
@@ -430,7 +443,8 @@ void ActivityReport::rebuildBoxes()
         box(QStringLiteral("برگشت از فروش"), s.showBackFromSell, MyColors::back_from_sell_color());
         box(QStringLiteral("برگشت از خرید"), s.showBackFromBuy, MyColors::back_from_buy_color());
         break;
-    case Entity::None: break;
+    case Entity::None:
+        break;
     }
     m_boxPanel->setVisible(!m_boxes.isEmpty());
 }
@@ -609,10 +623,18 @@ void ActivityReport::choosePeriod(int segment)
         m_segments->setChosen(segment);
     const QString today = MyDate::currentDate();
     switch (segment) {
-    case 1: s.periodStartText = today; break;
-    case 2: s.periodStartText = MyDate::dateAddDay(today, -6); break;
-    case 3: s.periodStartText = MyDate::dateAddDay(today, -29); break;
-    default: s.periodStartText.clear(); break;
+    case 1:
+        s.periodStartText = today;
+        break;
+    case 2:
+        s.periodStartText = MyDate::dateAddDay(today, -6);
+        break;
+    case 3:
+        s.periodStartText = MyDate::dateAddDay(today, -29);
+        break;
+    default:
+        s.periodStartText.clear();
+        break;
     }
     if (segment >= 1 && segment <= 3) {
         s.toLong = MyDate::currentDateLong();
@@ -636,7 +658,10 @@ void ActivityReport::computeRange()
     const qint64 from = MyDate::convertDateToLongDate(m_from->text());
     const qint64 to = MyDate::convertDateToLongDate(m_to->text());
     if (to < from) {
-        MyPopup::message(S::attention(), MyPopup::MessageOptions{QStringLiteral("تاریخ شروع نمی‌تواند از تاریخ پایان بزرگتر باشد.")});
+        MyPopup::message(
+            S::attention(),
+            MyPopup::MessageOptions{QStringLiteral(
+                "تاریخ شروع نمی‌تواند از تاریخ پایان بزرگتر باشد.")});
         return;
     }
     m_state.fromLong = from;
@@ -734,45 +759,50 @@ void ActivityReport::morePopup()
                                          act(self);
                                  }};
     };
-    QList<BottomSheetStruct> rows{entry(QStringLiteral("تنظیمات"), MyIcons::Kind::Settings, [](ActivityReport *r) { r->settingPopup(); }),
-                                  entry(QStringLiteral("خلاصه گزارش"), MyIcons::Kind::SumSign, [](ActivityReport *r) { r->showSummury(); })};
+    QList<BottomSheetStruct> rows{
+        entry(QStringLiteral("تنظیمات"), MyIcons::Kind::Settings, [](ActivityReport *r) { r->settingPopup(); }),
+        entry(QStringLiteral("خلاصه گزارش"), MyIcons::Kind::SumSign, [](ActivityReport *r) { r->showSummury(); })};
     if (m_state.entity == Entity::Person) {
         rows << entry(QStringLiteral("گزارش کالاهای فروخته شده"), MyIcons::Kind::ShoppingBag,
                       [](ActivityReport *r) { EntityReportExport::showProductSummury(r, r->state(), true); });
         rows << entry(QStringLiteral("گزارش کالاهای خریده شده"), MyIcons::Kind::Cart,
                       [](ActivityReport *r) { EntityReportExport::showProductSummury(r, r->state(), false); });
     }
-    MyPopup::listAlert(rows, MyPopup::ListOptions{.title = QStringLiteral("بیشتر"), .title_icon = MyIcons::Kind::Settings});
+    MyPopup::listAlert(rows,
+                       MyPopup::ListOptions{.title = QStringLiteral("بیشتر"), .title_icon = MyIcons::Kind::Settings});
 }
 
 void ActivityReport::settingPopup()
 {
     QPointer<ActivityReport> self(this);
     const bool newToOld = sortNewToOld();
-    QList<BottomSheetStruct> rows{{.title = newToOld ? QStringLiteral("جدید به قدیمی") : QStringLiteral("قدیمی به جدید"),
-                                   .icon = MyIcons::Kind::SortArrows,
-                                   .onClick =
-                                       [self, newToOld] {
-                                           MyPreferences::getPrefrences().setBool(QLatin1String(sortPreference), !newToOld);
-                                           MyPopup::closeTopmost();
-                                           if (self)
-                                               self->readReport();
-                                       },
-                                   .selected = newToOld}};
+    QList<BottomSheetStruct> rows{
+        {.title = newToOld ? QStringLiteral("جدید به قدیمی") : QStringLiteral("قدیمی به جدید"),
+         .icon = MyIcons::Kind::SortArrows,
+         .onClick =
+             [self, newToOld] {
+                 MyPreferences::getPrefrences().setBool(QLatin1String(sortPreference), !newToOld);
+                 MyPopup::closeTopmost();
+                 if (self)
+                     self->readReport();
+             },
+         .selected = newToOld}};
     if (m_state.entity == Entity::Person) {
         const bool merge = mergeAttached();
-        rows << BottomSheetStruct{.title = merge ? QStringLiteral("نمایش تمامی اسناد") : QStringLiteral("ادغام ردیف های بهم ضمیمه شده"),
-                                  .icon = MyIcons::Kind::ListLines,
-                                  .onClick =
-                                      [self, merge] {
-                                          MyPreferences::getPrefrences().setBool(QLatin1String(mergePreference), !merge);
-                                          MyPopup::closeTopmost();
-                                          if (self)
-                                              self->readReport();
-                                      },
-                                  .selected = merge};
+        rows << BottomSheetStruct{
+            .title = merge ? QStringLiteral("نمایش تمامی اسناد") : QStringLiteral("ادغام ردیف های بهم ضمیمه شده"),
+            .icon = MyIcons::Kind::ListLines,
+            .onClick =
+                [self, merge] {
+                    MyPreferences::getPrefrences().setBool(QLatin1String(mergePreference), !merge);
+                    MyPopup::closeTopmost();
+                    if (self)
+                        self->readReport();
+                },
+            .selected = merge};
     }
-    MyPopup::listAlert(rows, MyPopup::ListOptions{.title = QStringLiteral("تنظیمات"), .title_icon = MyIcons::Kind::Settings});
+    MyPopup::listAlert(rows,
+                       MyPopup::ListOptions{.title = QStringLiteral("تنظیمات"), .title_icon = MyIcons::Kind::Settings});
 }
 
 void ActivityReport::showSummury()

@@ -20,7 +20,8 @@ namespace {
 
 // Builds the table on a worker behind the wait overlay, which can stop it (then nothing opens),
 // and hands it to the export hook.
-void run(QWidget *context, const EntityReport::MState &state, std::function<EntityReport::ExportTable(const EntityReport::MState &)> build)
+void run(QWidget *context, const EntityReport::MState &state,
+         std::function<EntityReport::ExportTable(const EntityReport::MState &)> build)
 {
     auto control = std::make_shared<ReportRunControl>();
     EntityReport::MState work = state;
@@ -46,7 +47,8 @@ void run(QWidget *context, const EntityReport::MState &state, std::function<Enti
             MyPopup::message(S::attention(),
                              MyPopup::MessageOptions{QStringLiteral("دریافت گزارش هنوز در این نسخه در دسترس نیست.")});
     });
-    watcher->setFuture(DbWorker::run(Login::getLoginUserName(), [work, build = std::move(build)] { return build(work); }));
+    watcher->setFuture(
+        DbWorker::run(Login::getLoginUserName(), [work, build = std::move(build)] { return build(work); }));
 }
 
 } // namespace

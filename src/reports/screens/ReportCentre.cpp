@@ -81,7 +81,8 @@ QWidget *centreChooserBox(const QString &label, QComboBox *combo)
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("chooserBox"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#chooserBox{background:%1;border-radius:8px;}").arg(MyColors::bg_white().name()));
+    box->setStyleSheet(
+        QStringLiteral("#chooserBox{background:%1;border-radius:8px;}").arg(MyColors::bg_white().name()));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(10, 4, 10, 4);
     row->addWidget(centreBoldLabel(label));
@@ -267,7 +268,8 @@ void ReportCentre::runWorker(std::function<ReportOutput(const ReportQuery &)> wo
         }
         done(std::move(out));
     });
-    watcher->setFuture(DbWorker::run(Login::getLoginUserName(), [work = std::move(work), query] { return work(query); }));
+    watcher->setFuture(
+        DbWorker::run(Login::getLoginUserName(), [work = std::move(work), query] { return work(query); }));
 }
 
 void ReportCentre::endRun()
@@ -325,12 +327,13 @@ void ReportCentre::calculate()
         auto clock = std::make_shared<QElapsedTimer>();
         clock->start();
         self->runWorker([section](const ReportQuery &query) { return ReportRuns::calculate(section, query); }, q,
-                        ReportRuns::stepsOf(section), [self, section, period, q, clock](ReportOutput out) {
+                        ReportRuns::stepsOf(section),
+                        [self, section, period, q, clock](ReportOutput out) {
                             Report::setPeriod(period);
                             Report::hasPeriod = q.hasPeriod;
                             ReportRuns::applyTotals(section, out);
-                            qDebug().noquote() << QStringLiteral("⏱ getReportData: ") + QString::number(clock->elapsed())
-                                                      + QStringLiteral(" ms");
+                            qDebug().noquote() << QStringLiteral("⏱ getReportData: ")
+                                                      + QString::number(clock->elapsed()) + QStringLiteral(" ms");
                             self->m_label = period.label;
                             self->m_shown = !period.endBeforeStart;
                             self->endRun();
@@ -376,8 +379,8 @@ void ReportCentre::execute(const QString &key, bool isExcel)
                   }
                   const QString fileName = Report::title + u'_' + MyDate::currentDateTimeForExport();
                   if (!ExportHelper::showUserSelectColumePopup(Report::excelArray, fileName, Report::title, true))
-                      MyPopup::message(S::attention(),
-                                       MyPopup::MessageOptions{QStringLiteral("دریافت گزارش هنوز در این نسخه در دسترس نیست.")});
+                      MyPopup::message(S::attention(), MyPopup::MessageOptions{QStringLiteral(
+                                                           "دریافت گزارش هنوز در این نسخه در دسترس نیست.")});
               });
 }
 
@@ -450,8 +453,8 @@ void ReportCentre::buildChoosers(QVBoxLayout *col)
         flow->addWidget(centreChooserBox(label, combo));
     };
     chooser("sectionChooser", QStringLiteral("بخش: "),
-            {QStringLiteral("اشخاص"), QStringLiteral("کالاها"), QStringLiteral("امورمالی"), QStringLiteral("سود و سرمایه"),
-             QStringLiteral("همه")},
+            {QStringLiteral("اشخاص"), QStringLiteral("کالاها"), QStringLiteral("امورمالی"),
+             QStringLiteral("سود و سرمایه"), QStringLiteral("همه")},
             m_section, &ReportCentre::setSection);
     chooser("periodChooser", QStringLiteral("زمان: "),
             {QStringLiteral("همه"), QStringLiteral("امروز"), QStringLiteral("هفته پیش"), QStringLiteral("ماه پیش"),
@@ -461,9 +464,10 @@ void ReportCentre::buildChoosers(QVBoxLayout *col)
     go->setObjectName(QStringLiteral("calculateButton"));
     go->setIcon(MyIcons::icon(MyIcons::Kind::PlayCircle, MyColors::text_always_white()));
     go->setCursor(Qt::PointingHandCursor);
-    go->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;font-weight:bold;border:none;border-radius:8px;"
-                                     "padding:6px 14px;}")
-                          .arg(MyColors::color_primary().name(), MyColors::text_always_white().name()));
+    go->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:%2;font-weight:bold;border:none;border-radius:8px;"
+                       "padding:6px 14px;}")
+            .arg(MyColors::color_primary().name(), MyColors::text_always_white().name()));
     connect(go, &QPushButton::clicked, this, [this] { calculate(); });
     flow->addWidget(go);
     col->addWidget(wrap);
@@ -494,7 +498,8 @@ void ReportCentre::buildFilterSheet(QVBoxLayout *col)
     auto *sheet = new QWidget;
     sheet->setObjectName(QStringLiteral("filterSheet"));
     sheet->setAttribute(Qt::WA_StyledBackground);
-    sheet->setStyleSheet(QStringLiteral("#filterSheet{background:%1;border-radius:10px;}").arg(MyColors::bg_gray().name()));
+    sheet->setStyleSheet(
+        QStringLiteral("#filterSheet{background:%1;border-radius:10px;}").arg(MyColors::bg_gray().name()));
     auto *sheetCol = new QVBoxLayout(sheet);
     sheetCol->setContentsMargins(10, 6, 10, 6);
     auto *boxes = new FlowLayout(nullptr, 12, 4);
@@ -518,8 +523,10 @@ void ReportCentre::buildFilterSheet(QVBoxLayout *col)
         auto *b = new QPushButton(text + QStringLiteral(" (") + QString::number(n) + u')');
         b->setObjectName(name);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:8px;padding:4px 12px;}")
-                             .arg(MyColors::bg_white().name(), MyColors::text_black().name(), MyColors::color_primary().name()));
+        b->setStyleSheet(
+            QStringLiteral(
+                "QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:8px;padding:4px 12px;}")
+                .arg(MyColors::bg_white().name(), MyColors::text_black().name(), MyColors::color_primary().name()));
         connect(b, &QPushButton::clicked, this, std::move(open));
         buttons->addWidget(b);
     };
@@ -546,16 +553,17 @@ void ReportCentre::buildFilterSheet(QVBoxLayout *col)
     const auto products = [&] {
         check(QStringLiteral("allProducts"), QStringLiteral("همه کالاها"), &Report::allProducts);
         if (!Report::allProducts)
-            button(QStringLiteral("pickProducts"), QStringLiteral("انتخاب کالا"), Report::selectedProducts.size(), [self] {
-                ActivitySelectProduct::select(
-                    true,
-                    [self](const QStringList &keys) {
-                        Report::selectedProducts = keys;
-                        if (self)
-                            self->rebuild();
-                    },
-                    std::make_shared<QStringList>(Report::selectedProducts));
-            });
+            button(QStringLiteral("pickProducts"), QStringLiteral("انتخاب کالا"), Report::selectedProducts.size(),
+                   [self] {
+                       ActivitySelectProduct::select(
+                           true,
+                           [self](const QStringList &keys) {
+                               Report::selectedProducts = keys;
+                               if (self)
+                                   self->rebuild();
+                           },
+                           std::make_shared<QStringList>(Report::selectedProducts));
+                   });
     };
     switch (m_section) {
     case Report::Persons:
@@ -572,9 +580,11 @@ void ReportCentre::buildFilterSheet(QVBoxLayout *col)
         break;
     }
     case Report::Financial:
-        check(QStringLiteral("allCostGroups"), QStringLiteral("همه گروه‌های هزینه"), &Report::allCostGroups);
+        check(QStringLiteral("allCostGroups"), QStringLiteral("همه گروه‌های هزینه"),
+              &Report::allCostGroups);
         if (!Report::allCostGroups)
-            button(QStringLiteral("pickCostGroups"), QStringLiteral("انتخاب گروه هزینه"), Report::selectedCostGroups.size(),
+            button(QStringLiteral("pickCostGroups"), QStringLiteral("انتخاب گروه هزینه"),
+                   Report::selectedCostGroups.size(),
                    pickIds(QStringLiteral("cost_group"), &Report::selectedCostGroups));
         break;
     case Report::Profit:
@@ -623,16 +633,25 @@ QWidget *ReportCentre::line(int index, const QString &label, const QString &valu
         if (key.contains(QLatin1String("most"))) {
             auto *chart = centreLineButton(MyIcons::Kind::BarChart, QStringLiteral("نمایش لیست"));
             chart->setObjectName(QStringLiteral("listButton"));
-            connect(chart, &QToolButton::clicked, this, [self, key] { if (self) self->execute(key, false); });
+            connect(chart, &QToolButton::clicked, this, [self, key] {
+                if (self)
+                    self->execute(key, false);
+            });
             bh->addStretch();
             bh->addWidget(chart);
         } else {
             auto *download = centreLineButton(MyIcons::Kind::Download, QStringLiteral("دریافت فایل"));
             download->setObjectName(QStringLiteral("downloadButton"));
-            connect(download, &QToolButton::clicked, this, [self, key] { if (self) self->execute(key, true); });
+            connect(download, &QToolButton::clicked, this, [self, key] {
+                if (self)
+                    self->execute(key, true);
+            });
             auto *list = centreLineButton(MyIcons::Kind::ListNumbered, QStringLiteral("نمایش لیست"));
             list->setObjectName(QStringLiteral("listButton"));
-            connect(list, &QToolButton::clicked, this, [self, key] { if (self) self->execute(key, false); });
+            connect(list, &QToolButton::clicked, this, [self, key] {
+                if (self)
+                    self->execute(key, false);
+            });
             bh->addWidget(download);
             bh->addWidget(list);
         }
@@ -660,11 +679,13 @@ QWidget *ReportCentre::personsPanel()
     add(QStringLiteral("مجموع دریافت"), centreAmount(Report::receiveTotal), QStringLiteral("recive"));
     if (!period) {
         Report::balanceTotal = Report::debtorTotal + Report::creditorTotal;
-        add(QStringLiteral("جمع مانده حساب‌ها (با احتساب بدهی‌های شما)"), centreAmount(Report::balanceTotal), {});
+        add(QStringLiteral("جمع مانده حساب‌ها (با احتساب بدهی‌های شما)"),
+            centreAmount(Report::balanceTotal), {});
     }
     if (all && !period) {
         add(QStringLiteral("تعداد اشخاص بدهکار"),
-            centreCount(Report::debtorCount, QStringLiteral(" شخص")) + QStringLiteral(" (") + centreAmount(Report::debtorTotal) + u')',
+            centreCount(Report::debtorCount, QStringLiteral(" شخص")) + QStringLiteral(" (")
+                + centreAmount(Report::debtorTotal) + u')',
             QStringLiteral("person_by_debt"));
         add(QStringLiteral("تعداد اشخاص طلبکار"),
             centreCount(Report::creditorCount, QStringLiteral(" شخص")) + QStringLiteral(" (")
@@ -676,9 +697,12 @@ QWidget *ReportCentre::personsPanel()
         if (all && amount > Decimal())
             add(label, centreAmount(amount) + u'\n' + side + name, key);
     };
-    most(QStringLiteral("بیشترین خرید"), Report::mostBuyAmount, QStringLiteral("از: "), Report::mostBuyName, QStringLiteral("most_buy"));
-    most(QStringLiteral("بیشترین فروش"), Report::mostSellAmount, QStringLiteral("به: "), Report::mostSellName, QStringLiteral("most_sell"));
-    most(QStringLiteral("بیشترین پرداخت"), Report::mostPayAmount, QStringLiteral("به: "), Report::mostPayName, QStringLiteral("most_pay"));
+    most(QStringLiteral("بیشترین خرید"), Report::mostBuyAmount, QStringLiteral("از: "), Report::mostBuyName,
+         QStringLiteral("most_buy"));
+    most(QStringLiteral("بیشترین فروش"), Report::mostSellAmount, QStringLiteral("به: "), Report::mostSellName,
+         QStringLiteral("most_sell"));
+    most(QStringLiteral("بیشترین پرداخت"), Report::mostPayAmount, QStringLiteral("به: "), Report::mostPayName,
+         QStringLiteral("most_pay"));
     most(QStringLiteral("بیشترین دریافت"), Report::mostReceiveAmount, QStringLiteral("از: "), Report::mostReceiveName,
          QStringLiteral("most_recive"));
     auto *panel = new MyExpandLayout(rows, QStringLiteral("اشخاص"));
@@ -697,19 +721,25 @@ QWidget *ReportCentre::productsPanel()
     if (period)
         add(QStringLiteral("کالای جدید"), centreCount(Report::productCount, units), QStringLiteral("product_list"));
     else
-        add(QStringLiteral("نوع کالا"), centreCount(all ? Report::productCount : Report::selectedProducts.size(), units),
+        add(QStringLiteral("نوع کالا"),
+            centreCount(all ? Report::productCount : Report::selectedProducts.size(), units),
             QStringLiteral("product_list"));
     add(QStringLiteral("تعداد ورودی"), centreQuantity(Report::inputQuantity, units), QStringLiteral("input"));
     add(QStringLiteral("تعداد خروجی"), centreQuantity(Report::outputQuantity, units), QStringLiteral("output"));
     if (!period) {
-        add(QStringLiteral("مجموع موجودی کل کالاها (بدون احتساب کسری‌ها)"), centreQuantity(Report::stockTotal, units), {});
+        add(QStringLiteral("مجموع موجودی کل کالاها (بدون احتساب کسری‌ها)"),
+            centreQuantity(Report::stockTotal, units), {});
         add(QStringLiteral("تعداد کالاهایی که موجودی دارند"), centreCount(Report::inStockCount, units),
             QStringLiteral("goods_by_inventory"));
         add(QStringLiteral("تعداد کالاهایی که موجودی ندارند"), centreCount(Report::outOfStockCount, units),
             QStringLiteral("goods_by_no_inventory"));
     }
-    add(QStringLiteral("کل مبلغ پرداختی در ازای خرید کالاها (بدون احتساب تخفیف‌ها)"), centreAmount(Report::inputPaid), {});
-    add(QStringLiteral("کل مبلغ دریافتی در ازای فروش کالاها (بدون احتساب تخفیف‌ها)"), centreAmount(Report::outputReceived), {});
+    add(QStringLiteral(
+            "کل مبلغ پرداختی در ازای خرید کالاها (بدون احتساب تخفیف‌ها)"),
+        centreAmount(Report::inputPaid), {});
+    add(QStringLiteral(
+            "کل مبلغ دریافتی در ازای فروش کالاها (بدون احتساب تخفیف‌ها)"),
+        centreAmount(Report::outputReceived), {});
     const auto most = [&](const QString &label, const Decimal &amount, qint64 productId, const QString &key) {
         if (all && amount > Decimal())
             add(label,
@@ -717,8 +747,10 @@ QWidget *ReportCentre::productsPanel()
                     + QStringLiteral("برای: ") + Product::getName(productId),
                 key);
     };
-    most(QStringLiteral("بیشترین ورودی"), Report::mostInputAmount, Report::mostInputProductId, QStringLiteral("most_input"));
-    most(QStringLiteral("بیشترین خروجی"), Report::mostOutputAmount, Report::mostOutputProductId, QStringLiteral("most_output"));
+    most(QStringLiteral("بیشترین ورودی"), Report::mostInputAmount, Report::mostInputProductId,
+         QStringLiteral("most_input"));
+    most(QStringLiteral("بیشترین خروجی"), Report::mostOutputAmount, Report::mostOutputProductId,
+         QStringLiteral("most_output"));
     if (all && !period) {
         const QString goods = QStringLiteral(" ") + QStringLiteral("کالا");
         add(QStringLiteral("کالاهای با تاریخ انقضای کمتر از حد مجاز"), centreCount(Report::expireSoonCount, goods),
@@ -737,18 +769,29 @@ QWidget *ReportCentre::financialPanel()
     const auto add = [&](const QString &label, const QString &value, const QString &key) {
         rows << line(int(rows.size()), label, value, key);
     };
-    add(QStringLiteral("تعداد صندوق"), centreCount(Report::fundCount, QStringLiteral(" عدد ")), QStringLiteral("fund_list"));
-    add(QStringLiteral("تعداد حساب"), centreCount(Report::accCount, QStringLiteral(" عدد ")), QStringLiteral("acc_list"));
-    add(QStringLiteral("مقدار واریز به صندوق‌ها"), centreAmount(Report::depositToFundTotal), QStringLiteral("deposit_to_fund"));
-    add(QStringLiteral("مقدار واریز به حساب‌ها"), centreAmount(Report::depositToAccTotal), QStringLiteral("deposit_to_acc"));
-    add(QStringLiteral("مقدار برداشت از صندوق‌ها"), centreAmount(Report::withdrawalFromFundTotal), QStringLiteral("withdrawal_from_fund"));
-    add(QStringLiteral("مقدار برداشت از حساب‌ها"), centreAmount(Report::withdrawalFromAccTotal), QStringLiteral("withdrawal_from_acc"));
+    add(QStringLiteral("تعداد صندوق"), centreCount(Report::fundCount, QStringLiteral(" عدد ")),
+        QStringLiteral("fund_list"));
+    add(QStringLiteral("تعداد حساب"), centreCount(Report::accCount, QStringLiteral(" عدد ")),
+        QStringLiteral("acc_list"));
+    add(QStringLiteral("مقدار واریز به صندوق‌ها"), centreAmount(Report::depositToFundTotal),
+        QStringLiteral("deposit_to_fund"));
+    add(QStringLiteral("مقدار واریز به حساب‌ها"), centreAmount(Report::depositToAccTotal),
+        QStringLiteral("deposit_to_acc"));
+    add(QStringLiteral("مقدار برداشت از صندوق‌ها"), centreAmount(Report::withdrawalFromFundTotal),
+        QStringLiteral("withdrawal_from_fund"));
+    add(QStringLiteral("مقدار برداشت از حساب‌ها"), centreAmount(Report::withdrawalFromAccTotal),
+        QStringLiteral("withdrawal_from_acc"));
     add(QStringLiteral("هزینه‌ها"), centreAmount(Report::costTotal), QStringLiteral("cost"));
-    add(QStringLiteral("تعداد چک دریافتی"), centreCount(Report::receivedChequeCount, QStringLiteral(" مورد ")), QStringLiteral("recived_cheque"));
-    add(QStringLiteral("تعداد چک پرداختی"), centreCount(Report::payedChequeCount, QStringLiteral(" مورد ")), QStringLiteral("payed_cheque"));
-    add(QStringLiteral("تعداد چک واگذار شده"), centreCount(Report::transferChequeCount, QStringLiteral(" مورد ")), QStringLiteral("transfer_cheque"));
-    add(QStringLiteral("تعداد چک دریافتی با تاریخ سررسید"), centreCount(Report::dueInChequeCount, QStringLiteral(" مورد ")), QStringLiteral("cheque_list_due_date_in"));
-    add(QStringLiteral("تعداد چک پرداختی با تاریخ سررسید"), centreCount(Report::dueOutChequeCount, QStringLiteral(" مورد ")), QStringLiteral("cheque_list_due_date_out"));
+    add(QStringLiteral("تعداد چک دریافتی"), centreCount(Report::receivedChequeCount, QStringLiteral(" مورد ")),
+        QStringLiteral("recived_cheque"));
+    add(QStringLiteral("تعداد چک پرداختی"), centreCount(Report::payedChequeCount, QStringLiteral(" مورد ")),
+        QStringLiteral("payed_cheque"));
+    add(QStringLiteral("تعداد چک واگذار شده"), centreCount(Report::transferChequeCount, QStringLiteral(" مورد ")),
+        QStringLiteral("transfer_cheque"));
+    add(QStringLiteral("تعداد چک دریافتی با تاریخ سررسید"),
+        centreCount(Report::dueInChequeCount, QStringLiteral(" مورد ")), QStringLiteral("cheque_list_due_date_in"));
+    add(QStringLiteral("تعداد چک پرداختی با تاریخ سررسید"),
+        centreCount(Report::dueOutChequeCount, QStringLiteral(" مورد ")), QStringLiteral("cheque_list_due_date_out"));
     add(QStringLiteral("مجموع چک‌های دریافتی"), centreAmount(Report::receivedChequeTotal), {});
     add(QStringLiteral("مجموع چک‌های پرداختی"), centreAmount(Report::payedChequeTotal), {});
     add(QStringLiteral("مجموع چک‌های واگذار شده"), centreAmount(Report::transferChequeTotal), {});
@@ -766,12 +809,15 @@ QWidget *ReportCentre::profitPanel()
     add(QStringLiteral("سود فروش"), centreAmount(Report::benefitTotal), QStringLiteral("Benefit"));
     add(QStringLiteral("تخفیف کل"), centreAmount(Report::discountTotal), {});
     add(QStringLiteral("هزینه%1ها").arg(QChar(0x200C)), centreAmount(Report::costTotal), {});
-    add(QStringLiteral("هزینه%1های فاکتور").arg(QChar(0x200C)), centreAmount(Report::invoiceCostTotal), QStringLiteral("invoice_cost"));
+    add(QStringLiteral("هزینه%1های فاکتور").arg(QChar(0x200C)), centreAmount(Report::invoiceCostTotal),
+        QStringLiteral("invoice_cost"));
     add(QStringLiteral("سود با کسر هزینه%1ها و تخفیف%1ها").arg(QChar(0x200C)),
         centreAmount(Report::benefitTotal - Report::costTotal - Report::discountTotal - Report::invoiceCostTotal), {});
     if (!Report::hasPeriod) {
-        add(QStringLiteral("سرمایه انبار بر اساس قیمت خرید"), centreAmount(Report::capitalByBuy), QStringLiteral("sarmayeBuy"));
-        add(QStringLiteral("سرمایه انبار بر اساس قیمت فروش"), centreAmount(Report::capitalBySell), QStringLiteral("sarmayeSell"));
+        add(QStringLiteral("سرمایه انبار بر اساس قیمت خرید"), centreAmount(Report::capitalByBuy),
+            QStringLiteral("sarmayeBuy"));
+        add(QStringLiteral("سرمایه انبار بر اساس قیمت فروش"), centreAmount(Report::capitalBySell),
+            QStringLiteral("sarmayeSell"));
     }
     auto *panel = new MyExpandLayout(rows, QStringLiteral("سود و سرمایه"));
     panel->setObjectName(QStringLiteral("profitPanel"));

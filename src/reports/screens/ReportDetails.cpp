@@ -42,7 +42,7 @@ public:
 class TileDelegate : public QStyledItemDelegate
 {
 public:
-    explicit TileDelegate(QListView *view) : QStyledItemDelegate(view), m_view(view) {}
+    explicit TileDelegate(QListView *view) : QStyledItemDelegate(view), m_view(view) { }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -150,7 +150,6 @@ ReportDetails::ReportDetails(QWidget *parent) : QWidget(parent)
     connect(v, &QListView::clicked, this, [this](const QModelIndex &i) { openRow(i.row()); });
     col->addWidget(v, 1);
 }
-
 
 void ReportDetails::openRow(int row)
 {

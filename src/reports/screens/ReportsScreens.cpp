@@ -49,7 +49,8 @@ void tajmiSells(const QList<qint64> &saleIds)
     });
     auto *poll = new QTimer(context);
     poll->setInterval(100);
-    QObject::connect(poll, &QTimer::timeout, poll, [control] { Waiting::_shared().setProgress(control->done, control->steps); });
+    QObject::connect(poll, &QTimer::timeout, poll,
+                     [control] { Waiting::_shared().setProgress(control->done, control->steps); });
     poll->start();
     auto *watcher = new QFutureWatcher<QList<StructTop>>(poll);
     QObject::connect(watcher, &QFutureWatcher<QList<StructTop>>::finished, poll, [watcher, poll, control] {
@@ -66,7 +67,8 @@ void tajmiSells(const QList<qint64> &saleIds)
         }
         QList<ExcelRow> excel = ActivityTops::tajmiArray(rows);
         const QString title = QStringLiteral("تجمیع");
-        if (!ExportHelper::showUserSelectColumePopup(excel, title + u'_' + MyDate::currentDateTimeForExport(), title, false))
+        if (!ExportHelper::showUserSelectColumePopup(excel, title + u'_' + MyDate::currentDateTimeForExport(), title,
+                                                     false))
             MyPopup::message(S::attention(),
                              MyPopup::MessageOptions{QStringLiteral("دریافت گزارش هنوز در این نسخه در دسترس نیست.")});
     });
@@ -77,8 +79,9 @@ void tajmiSells(const QList<qint64> &saleIds)
 void openAlertList(ProductAlertHooks::List list)
 {
     ReportDetails::arrayAll.clear();
-    Report::title = list == ProductAlertHooks::List::LowInventory ? QStringLiteral("کالاهای با موجودی کمتر از حد مجاز")
-                                                    : QStringLiteral("کالاهای با تاریخ انقضای کمتر از حد مجاز");
+    Report::title = list == ProductAlertHooks::List::LowInventory
+                        ? QStringLiteral("کالاهای با موجودی کمتر از حد مجاز")
+                        : QStringLiteral("کالاهای با تاریخ انقضای کمتر از حد مجاز");
     struct ProductChoice
     {
         bool all = Report::allProducts;
@@ -109,30 +112,33 @@ void install()
 {
     // The transaction report of the one record the arguments name; none named gets the page
     // saying the screen is not available.
-    ScreenHooks::set(QStringLiteral("ActivityReport"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        const EntityReport::Input in = reportInput(args);
-        if (EntityReport::entityOf(in) == EntityReport::Entity::None) {
-            ScreenHooks::openFallback(QStringLiteral("ActivityReport"), args, std::move(onClose));
-            return;
-        }
-        Common::openActivity(new ActivityReport(in), std::move(onClose));
-    });
+    ScreenHooks::set(QStringLiteral("ActivityReport"),
+                     [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+                         const EntityReport::Input in = reportInput(args);
+                         if (EntityReport::entityOf(in) == EntityReport::Entity::None) {
+                             ScreenHooks::openFallback(QStringLiteral("ActivityReport"), args, std::move(onClose));
+                             return;
+                         }
+                         Common::openActivity(new ActivityReport(in), std::move(onClose));
+                     });
     ScreenHooks::set(QStringLiteral("Report"), [](const ScreenHooks::Args &, std::function<void()> onClose) {
         Common::openActivity(new ReportCentre, std::move(onClose));
     });
     ScreenHooks::set(QStringLiteral("ActivityTops"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
         const QString key = args.value(QStringLiteral("key")).toString();
         // Opened without the report centre's run: gathered here, from the report state.
-        QList<StructTop> rows = g_gathered.key == key ? std::move(g_gathered.rows) : ActivityTops::loadData(Report::query(), key);
+        QList<StructTop> rows =
+            g_gathered.key == key ? std::move(g_gathered.rows) : ActivityTops::loadData(Report::query(), key);
         g_gathered = {};
         Common::openActivity(new ActivityTopsScreen(key, std::move(rows)), std::move(onClose));
     });
-    ScreenHooks::set(QStringLiteral("ActivityTops.tajmiSells"), [](const ScreenHooks::Args &args, std::function<void()>) {
-        QList<qint64> ids;
-        for (const QVariant &v : args.value(QStringLiteral("ids")).toList())
-            ids << v.toLongLong();
-        tajmiSells(ids);
-    });
+    ScreenHooks::set(QStringLiteral("ActivityTops.tajmiSells"),
+                     [](const ScreenHooks::Args &args, std::function<void()>) {
+                         QList<qint64> ids;
+                         for (const QVariant &v : args.value(QStringLiteral("ids")).toList())
+                             ids << v.toLongLong();
+                         tajmiSells(ids);
+                     });
     ScreenHooks::set(QStringLiteral("ReportDetails"), [](const ScreenHooks::Args &, std::function<void()> onClose) {
         Common::openActivity(new ReportDetails, std::move(onClose));
     });
@@ -141,7 +147,9 @@ void install()
             Report::lastAlertRefreshMilli = 0;
             Report::refreshProductAlerts(true);
         },
-        [] { return ProductAlertHooks::Counts{Report::expireSoonCount, Report::lowInventoryCount}; },
+        [] {
+            return ProductAlertHooks::Counts{Report::expireSoonCount, Report::lowInventoryCount};
+        },
         openAlertList);
     ProductAlertHooks::installRefresh([](bool force) { Report::refreshProductAlerts(force); });
 }

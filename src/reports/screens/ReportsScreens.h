@@ -5,8 +5,8 @@
 #include "reports/EntityReport.h"
 #include "reports/ActivityTops.h"
 
-// Registers the transaction report, the result list and the rankings in the screen registry and gives the dashboard and the products
-// tab the stock alerts' counts and lists.
+// Registers the transaction report, the result list and the rankings in the screen registry and gives the dashboard and
+// the products tab the stock alerts' counts and lists.
 namespace ReportsScreens {
 
 void install();

@@ -56,8 +56,8 @@ ActivityAddOrEditProductBack::ActivityAddOrEditProductBack(qint64 buyer_id, qint
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
 
-    m_state = std::make_unique<ActivityAddOrEditProductBackState>(ProductBackArgs{buyer_id, seller_id, back_buy_sell_id},
-                                                                  m_prompts.get());
+    m_state = std::make_unique<ActivityAddOrEditProductBackState>(
+        ProductBackArgs{buyer_id, seller_id, back_buy_sell_id}, m_prompts.get());
     ActivityAddOrEditProductBackState &s = *m_state;
     QPointer<ActivityAddOrEditProductBack> self(this);
     s.rebuild = [self] {
@@ -130,7 +130,8 @@ ActivityAddOrEditProductBack::~ActivityAddOrEditProductBack()
 void ActivityAddOrEditProductBack::build()
 {
     // The kept controls outlive the frame they sit in.
-    for (QWidget *kept : {static_cast<QWidget *>(m_img), static_cast<QWidget *>(m_date), static_cast<QWidget *>(m_lines.data())}) {
+    for (QWidget *kept :
+         {static_cast<QWidget *>(m_img), static_cast<QWidget *>(m_date), static_cast<QWidget *>(m_lines.data())}) {
         if (!kept)
             continue;
         kept->hide();
@@ -167,7 +168,8 @@ void ActivityAddOrEditProductBack::build()
     };
     children << text(s.edtInvoiceInfo.get(), QStringLiteral("شرح فاکتور"), MyIcons::Kind::Info, 3,
                      QStringLiteral("edtInvoiceInfo"));
-    children << text(s.edtInfo.get(), QStringLiteral("اطلاعات بیشتر"), MyIcons::Kind::Edit, 1, QStringLiteral("edtInfo"));
+    children << text(s.edtInfo.get(), QStringLiteral("اطلاعات بیشتر"), MyIcons::Kind::Edit, 1,
+                     QStringLiteral("edtInfo"));
 
     m_img->show();
     MyScaffold::AddEditOptions o;

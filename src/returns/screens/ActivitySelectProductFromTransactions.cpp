@@ -85,8 +85,9 @@ void ReturnPickerDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
         MyIcons::paint(open ? MyIcons::Kind::ExpandLess : MyIcons::Kind::ExpandMore, *p, arrow, MyColors::text_black());
         base.color = MyColors::text_black();
         base.weight = 400;
-        MarkupPainter::paint(p, QRect(arrow.right() + 10, card.top(), card.right() - 14 - arrow.right() - 10, card.height()),
-                             invoice.title, base);
+        MarkupPainter::paint(
+            p, QRect(arrow.right() + 10, card.top(), card.right() - 14 - arrow.right() - 10, card.height()),
+            invoice.title, base);
     } else {
         // A line under its open tile: the product icon, its title and the tick box.
         const Struct_InOut &line = invoice.lines->at(r.line);

@@ -22,8 +22,7 @@ class ReturnPickerModel : public QAbstractListModel
 public:
     explicit ReturnPickerModel(SelectFromTransactionsState *state, QObject *parent = nullptr)
         : QAbstractListModel(parent), m_state(state)
-    {
-    }
+    { }
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     void reset();
@@ -40,8 +39,7 @@ class ReturnPickerDelegate : public QStyledItemDelegate
 public:
     explicit ReturnPickerDelegate(const ReturnPickerModel *model, QObject *parent = nullptr)
         : QStyledItemDelegate(parent), m_model(model)
-    {
-    }
+    { }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     static constexpr int rowHeight = 64;

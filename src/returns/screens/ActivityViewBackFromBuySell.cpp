@@ -54,9 +54,7 @@ bool runOrTellReturn(const std::function<void()> &work)
 
 ScreenHooks::Args editorArgs(qint64 id)
 {
-    return {{QStringLiteral("buyer_id"), qint64(0)},
-            {QStringLiteral("seller_id"), qint64(0)},
-            {BackBuySell::ID, id}};
+    return {{QStringLiteral("buyer_id"), qint64(0)}, {QStringLiteral("seller_id"), qint64(0)}, {BackBuySell::ID, id}};
 }
 
 } // namespace
@@ -80,9 +78,8 @@ void ActivityViewBackFromBuySell::build()
 {
     if (m_frame)
         m_frame->deleteLater();
-    m_denied = Access::isDeny(BackBuySell::isBackFromSell(m_id) ? QStringLiteral("view_back_sell")
-                                                                : QStringLiteral("view_back_buy"),
-                              m_id);
+    m_denied = Access::isDeny(
+        BackBuySell::isBackFromSell(m_id) ? QStringLiteral("view_back_sell") : QStringLiteral("view_back_buy"), m_id);
     if (m_denied) {
         m_frame = Common::noPermissionUi();
         m_col->addWidget(m_frame);
@@ -105,8 +102,7 @@ void ActivityViewBackFromBuySell::build()
                       [id = r.seller_id] { Person::view(id); });
     MyText::Options dateLook;
     dateLook.size = 13;
-    auto *date = new MyText(Common::dateWithAge(r.date_time),
-                            dateLook);
+    auto *date = new MyText(Common::dateWithAge(r.date_time), dateLook);
     date->setObjectName(QStringLiteral("returnDate"));
     rows << returnRow(QStringLiteral("تاریخ برگشت"), {}, date);
     rows << returnRow(QStringLiteral("شرح فاکتور"), Test::bold(r.invoice_info));

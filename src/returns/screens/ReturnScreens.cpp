@@ -8,10 +8,12 @@ namespace ReturnScreens {
 
 void install()
 {
-    ScreenHooks::set(QStringLiteral("ActivityAddOrEditProductBack"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+    ScreenHooks::set(QStringLiteral("ActivityAddOrEditProductBack"), [](const ScreenHooks::Args &args,
+                                                                        std::function<void()> onClose) {
         const auto number = [&args](const char *name) { return args.value(QLatin1String(name)).toLongLong(); };
-        Common::openActivity(new ActivityAddOrEditProductBack(number("buyer_id"), number("seller_id"), number("back_buy_sell_id")),
-                             std::move(onClose));
+        Common::openActivity(
+            new ActivityAddOrEditProductBack(number("buyer_id"), number("seller_id"), number("back_buy_sell_id")),
+            std::move(onClose));
     });
 }
 

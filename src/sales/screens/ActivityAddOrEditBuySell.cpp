@@ -68,8 +68,8 @@ public:
         MyPopup::dialogAlert(title, o);
     }
     void snack(const QString &text) override { Common::showSnackBar(text); }
-    void choose(const QString &title, const QString &text, const QString &yes, const QString &no, std::function<void()> onYes,
-                std::function<void()> onNo) override
+    void choose(const QString &title, const QString &text, const QString &yes, const QString &no,
+                std::function<void()> onYes, std::function<void()> onNo) override
     {
         MyPopup::AlertOptions o;
         o.desc = text;
@@ -161,7 +161,8 @@ ActivityAddOrEditBuySell::ActivityAddOrEditBuySell(BuySellArgs args, QWidget *pa
             return {};
         Img::TakenPicture picture = self->m_img->takenPicture();
         // A taken picture whose file is there but was not moved into place is a failure.
-        const QString source = picture.cropFilePath.isEmpty() ? G::imgDir() + QStringLiteral("crop.jpg") : picture.cropFilePath;
+        const QString source =
+            picture.cropFilePath.isEmpty() ? G::imgDir() + QStringLiteral("crop.jpg") : picture.cropFilePath;
         const bool taken = picture.is_edited && !picture.name.isEmpty() && QFile::exists(source);
         const QString target = G::imgDir() + Buy_Sell::preImageName + QString::number(id) + QStringLiteral(".jpg");
         QString error;
@@ -226,7 +227,8 @@ void ActivityAddOrEditBuySell::makeImageView()
     MyImageView::Options io;
     io.size = 95;
     io.edit_mode = true;
-    m_img = new MyImageView(G::imgDir() + Buy_Sell::preImageName + QString::number(m_state->invoiceId()) + QStringLiteral(".jpg"),
+    m_img = new MyImageView(G::imgDir() + Buy_Sell::preImageName + QString::number(m_state->invoiceId())
+                                + QStringLiteral(".jpg"),
                             io, this);
     m_img->hide();
 }
@@ -254,9 +256,10 @@ QString ActivityAddOrEditBuySell::signature() const
     // What the page's layout depends on beyond the fields that update themselves: typing in a
     // field changes none of it, so the field keeps its focus.
     const ActivityAddOrEditBuySellState &s = *m_state;
-    QStringList parts{QString::number(int(s.view())), QString::number(s.widget.buyer_id), QString::number(s.widget.seller_id),
-                      QString::number(s.haveTax), QString::number(s.offType),
-                      QString::number(screenWidth()), QString::number(s.invoiceId())};
+    QStringList parts{QString::number(int(s.view())),      QString::number(s.widget.buyer_id),
+                      QString::number(s.widget.seller_id), QString::number(s.haveTax),
+                      QString::number(s.offType),          QString::number(screenWidth()),
+                      QString::number(s.invoiceId())};
     for (const auto &p : s.payRows)
         parts << QStringLiteral("p%1:%2").arg(p.id).arg(p.fundAccId);
     for (const auto &c : s.chequeRows)
@@ -299,7 +302,8 @@ void ActivityAddOrEditBuySell::build()
         m_frame = new QWidget;
         break;
     case ActivityAddOrEditBuySellState::View::Preparing:
-        m_frame = Common::loading_screen(QStringLiteral("در حال آماده‌سازی اطلاعات فاکتور..."));
+        m_frame =
+            Common::loading_screen(QStringLiteral("در حال آماده‌سازی اطلاعات فاکتور..."));
         break;
     case ActivityAddOrEditBuySellState::View::NotAllowed:
         m_frame = Common::noPermissionUi();
@@ -444,12 +448,14 @@ QWidget *ActivityAddOrEditBuySell::buildForm()
     // The top row: picture, persons (600 and wider), date, number and tax.
     m_img->show();
     QList<QWidget *> boxes;
-    auto *date = new MyDateView(s.edtDate->text(), s.isBuy ? QStringLiteral("تاریخ خرید") : QStringLiteral("تاریخ فروش"));
+    auto *date =
+        new MyDateView(s.edtDate->text(), s.isBuy ? QStringLiteral("تاریخ خرید") : QStringLiteral("تاریخ فروش"));
     date->setObjectName(QStringLiteral("invoiceDate"));
     connect(date, &MyDateView::textChanged, this, [this](const QString &t) { m_state->edtDate->setText(t); });
     auto *dateLabel = new MyText(s.isBuy ? QStringLiteral("تاریخ خرید:") : QStringLiteral("تاریخ فروش:"), {.size = 11});
     boxes << column({dateLabel, date});
-    auto *number = new MyEditTextOnPopup(s.invoice_number.get(), QStringLiteral("شماره فاکتور"), QStringLiteral("شماره فاکتور: "));
+    auto *number =
+        new MyEditTextOnPopup(s.invoice_number.get(), QStringLiteral("شماره فاکتور"), QStringLiteral("شماره فاکتور: "));
     number->setObjectName(QStringLiteral("invoiceNumber"));
     boxes << number;
     if (!s.isBuy) {
@@ -522,7 +528,8 @@ QWidget *ActivityAddOrEditBuySell::personBox(bool buyer)
     if (buyer != s.isBuy)
         o.onTap = [this] { openPersonPicker(); };
     if (id > 0) {
-        auto *view = new MyIconButtonSmall([id] { Person::view(id); }, MyIcons::icon(MyIcons::Kind::OpenInNew, MyColors::text_gray()));
+        auto *view = new MyIconButtonSmall([id] { Person::view(id); },
+                                           MyIcons::icon(MyIcons::Kind::OpenInNew, MyColors::text_gray()));
         view->setToolTip(QStringLiteral("مشاهده شخص"));
         o.left_icons << view;
     }
@@ -728,7 +735,8 @@ QWidget *ActivityAddOrEditBuySell::payPanel()
         if (self)
             self->setPref(QStringLiteral("_pay_recive_box_open"), open);
     };
-    auto *section = new MyExpandLayout(children, s.isBuy ? QStringLiteral("پرداختی‌ها") : QStringLiteral("دریافتی‌ها"), eo);
+    auto *section = new MyExpandLayout(
+        children, s.isBuy ? QStringLiteral("پرداختی‌ها") : QStringLiteral("دریافتی‌ها"), eo);
     section->setObjectName(QStringLiteral("payments"));
     // Kept rows were hidden when the last frame went.
     for (QWidget *r : std::as_const(rows))
@@ -743,8 +751,9 @@ QWidget *ActivityAddOrEditBuySell::otherPanel()
     auto *help = new MyIconButtonSmall(
         [] {
             MyPopup::MessageOptions o;
-            o.desc = QStringLiteral("فیلد تخفیف کلی برای کل کالاها یا خدمات لیست اعمال می‌شود. این تخفیف از تخفیف "
-                                    "سطری (تخفیفی که برای هر کالا اعمال می‌شود) مجزا می‌باشد.");
+            o.desc = QStringLiteral(
+                "فیلد تخفیف کلی برای کل کالاها یا خدمات لیست اعمال می‌شود. این تخفیف از تخفیف "
+                "سطری (تخفیفی که برای هر کالا اعمال می‌شود) مجزا می‌باشد.");
             o.yes = QStringLiteral("باشه");
             MyPopup::message(QStringLiteral("تخفیف کلی"), o);
         },
@@ -784,7 +793,8 @@ QWidget *ActivityAddOrEditBuySell::otherPanel()
     children << field(s.edtInvoiceInfo.get(), QStringLiteral("شرح فاکتور"), 2000, 3, QStringLiteral("edtInvoiceInfo"));
     children << field(s.edtInfo.get(), QStringLiteral("اطلاعات بیشتر"), 2000, 1, QStringLiteral("edtInfo"));
     if (!s.isBuy)
-        children << field(s.edtTrakingCode.get(), QStringLiteral("کد رهگیری مرسوله"), 64, 1, QStringLiteral("edtTrakingCode"));
+        children << field(s.edtTrakingCode.get(), QStringLiteral("کد رهگیری مرسوله"), 64, 1,
+                          QStringLiteral("edtTrakingCode"));
     MyExpandLayout::Options eo;
     eo.initialStateOpen = pref(QStringLiteral("_other_box_open"), QStringLiteral("1")) == QLatin1String("1");
     eo.onExpansionChanged = [self](bool open) {
@@ -811,8 +821,7 @@ QWidget *ActivityAddOrEditBuySell::saveButtons(bool inBar)
         b->setFixedWidth(150);
         return b;
     };
-    QList<QWidget *> buttons{make(QStringLiteral("ذخیره (Ctrl+S)"),
-                                  QStringLiteral("saveBtn"), false, false)};
+    QList<QWidget *> buttons{make(QStringLiteral("ذخیره (Ctrl+S)"), QStringLiteral("saveBtn"), false, false)};
     if (!s.isEdit && !s.widget.saleSessionIndex.has_value() && !s.widget.onSaleSessionSaved)
         buttons << make(QStringLiteral("ذخیره و جدید"), QStringLiteral("saveAndNewBtn"), true, false);
     buttons << make(QStringLiteral("تسویه و ذخیره"), QStringLiteral("saveAndTasviyeBtn"), false, true);
@@ -869,7 +878,8 @@ void ActivityAddOrEditBuySell::tapSpeedItem(const SpeedItem &item)
         }
     }
     if (!found) {
-        s.listMaker->state().loadProductToListFast(item.skuId > 0 ? item.item : QStringLiteral("product") + QString::number(item.productId));
+        s.listMaker->state().loadProductToListFast(
+            item.skuId > 0 ? item.item : QStringLiteral("product") + QString::number(item.productId));
         QString text = QStringLiteral("# به لیست اضافه شد.");
         Common::showSnackBar(text.replace(QLatin1Char('#'), item.label), MyIcons::Kind::Cart);
     } else {
@@ -912,7 +922,8 @@ QWidget *ActivityAddOrEditBuySell::speedPanel()
         },
         MyIcons::icon(MyIcons::Kind::Close, MyColors::text_always_white()));
     close->setToolTip(QStringLiteral("مخفی کردن لیست دسترسی سریع کالا"));
-    auto *title = new MyText(QStringLiteral("دسترسی سریع به کالاها"), {.color = MyColors::text_always_white(), .size = 12});
+    auto *title =
+        new MyText(QStringLiteral("دسترسی سریع به کالاها"), {.color = MyColors::text_always_white(), .size = 12});
     title->setToolTip(QStringLiteral("برای استفاده از این بخش کافیست کالاهای پرفروش را در این لیست اضافه کنید.\n"
                                      "سپس در زمان فروش اگر روی کالا کلیک کنید بصورت خودکار به لیست فروش\n"
                                      "اضافه خواهد شد. "));

@@ -30,7 +30,11 @@ public:
     void build();
     // The width the layout follows (the window's; the gallery and tests may set it).
     int screenWidth() const;
-    void setScreenWidth(int width) { m_forcedWidth = width; build(); }
+    void setScreenWidth(int width)
+    {
+        m_forcedWidth = width;
+        build();
+    }
 
     // Parts the tests look at.
     ListMakerView *lineEditor() const { return m_lines; }

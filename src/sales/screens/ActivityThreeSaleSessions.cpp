@@ -9,7 +9,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-ActivityThreeSaleSessions::ActivityThreeSaleSessions(qint64 buyer_id, QWidget *parent) : QWidget(parent), m_buyer(buyer_id)
+ActivityThreeSaleSessions::ActivityThreeSaleSessions(qint64 buyer_id, QWidget *parent)
+    : QWidget(parent), m_buyer(buyer_id)
 {
     setObjectName(QStringLiteral("ActivityThreeSaleSessions"));
     setLayoutDirection(Qt::RightToLeft);
@@ -90,7 +91,8 @@ void ActivityThreeSaleSessions::show(int slot)
 
 void ActivityThreeSaleSessions::_selectSale(int slot)
 {
-    if (slot < 0 || slot >= ThreeSaleSessionController::slotCount || slot == m_controller.activeSaleIndex() || m_closing)
+    if (slot < 0 || slot >= ThreeSaleSessionController::slotCount || slot == m_controller.activeSaleIndex()
+        || m_closing)
         return;
     if (!m_slots[size_t(slot)])
         m_slots[size_t(slot)] = _createSale(slot);

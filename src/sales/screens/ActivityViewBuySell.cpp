@@ -236,9 +236,8 @@ void ActivityViewBuySell::build()
     } else {
         rows << invoiceRow(QStringLiteral("تخفیف کلی"), money(r.off));
     }
-    rows << invoiceRow(
-        buy ? QStringLiteral("تاریخ و زمان خرید") : QStringLiteral("تاریخ و زمان فروش"),
-        Common::dateWithAge(r.date_time));
+    rows << invoiceRow(buy ? QStringLiteral("تاریخ و زمان خرید") : QStringLiteral("تاریخ و زمان فروش"),
+                       Common::dateWithAge(r.date_time));
     rows << invoiceRow(QStringLiteral("شرح فاکتور"), r.invoice_info);
     rows << invoiceRow(QStringLiteral("اطلاعات بیشتر"), r.info);
     rows << invoiceRow(QStringLiteral("شماره فاکتور"), Test::bold(QString::number(r.invoice_number)));

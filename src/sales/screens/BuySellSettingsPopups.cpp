@@ -31,7 +31,8 @@ namespace {
 class SaleSessionButton : public QToolButton
 {
 public:
-    SaleSessionButton(int number, bool own, QWidget *parent = nullptr) : QToolButton(parent), m_number(number), m_own(own)
+    SaleSessionButton(int number, bool own, QWidget *parent = nullptr)
+        : QToolButton(parent), m_number(number), m_own(own)
     {
         setAutoRaise(true);
         setCursor(Qt::PointingHandCursor);
@@ -70,7 +71,10 @@ QString userPref(const QString &suffix, const QString &def = QString())
     return MyPreferences::getString(Login::getLoginUserName() + suffix, def);
 }
 
-void setUserPref(const QString &suffix, const QString &value) { MyPreferences::setString(Login::getLoginUserName() + suffix, value); }
+void setUserPref(const QString &suffix, const QString &value)
+{
+    MyPreferences::setString(Login::getLoginUserName() + suffix, value);
+}
 
 QWidget *boxed(const QList<QWidget *> &children, const QString &name)
 {
@@ -176,8 +180,8 @@ QWidget *ActivityAddOrEditBuySell::editorOptions(const std::function<void()> &re
     l->setSpacing(8);
     QPointer<ActivityAddOrEditBuySell> self(this);
     // Each shows what is stored now, and a tap stores the opposite of what it showed.
-    auto option = [&](const QString &text, const QString &key, const QString &name, bool ActivityAddOrEditBuySellState::*flag,
-                      bool rebuildPage) {
+    auto option = [&](const QString &text, const QString &key, const QString &name,
+                      bool ActivityAddOrEditBuySellState::*flag, bool rebuildPage) {
         const bool shown = userPref(key) == QLatin1String("1");
         l->addWidget(checkOption(text, shown, name, [self, key, shown, flag, rebuildPage, redraw](bool) {
             const bool now = !shown;
@@ -194,10 +198,10 @@ QWidget *ActivityAddOrEditBuySell::editorOptions(const std::function<void()> &re
         }));
     };
     if (screenWidth() >= 700)
-        option(QStringLiteral("نمایش لیست دسترسی سریع کالا"), QStringLiteral("showSpeedPanell"), QStringLiteral("showSpeedPanel"),
-               &ActivityAddOrEditBuySellState::showSpeedPanel, true);
-    option(QStringLiteral("صدای بیپ برای بارکدخوان"), QStringLiteral("playBeepForBarcode"), QStringLiteral("playBeepForBarcode"),
-           &ActivityAddOrEditBuySellState::playBeepForBarcode, false);
+        option(QStringLiteral("نمایش لیست دسترسی سریع کالا"), QStringLiteral("showSpeedPanell"),
+               QStringLiteral("showSpeedPanel"), &ActivityAddOrEditBuySellState::showSpeedPanel, true);
+    option(QStringLiteral("صدای بیپ برای بارکدخوان"), QStringLiteral("playBeepForBarcode"),
+           QStringLiteral("playBeepForBarcode"), &ActivityAddOrEditBuySellState::playBeepForBarcode, false);
     option(QStringLiteral("هشدار عدم یافتن کالا در اسکن بارکد"), QStringLiteral("barcodeScanFailed"),
            QStringLiteral("barcodeScanFailed"), &ActivityAddOrEditBuySellState::barcodeScanFailed, false);
     return w;
@@ -210,16 +214,17 @@ void ActivityAddOrEditBuySell::buySettingsPopup()
     auto value = std::make_shared<bool>(updateBuyPrice);
     openSettings(QStringLiteral("تنظیمات صفحه خرید جدید"), QStringLiteral("buySettings"),
                  [self, value](QVBoxLayout *col, const std::function<void()> &redraw) {
-        if (!self)
-            return;
-        col->addWidget(checkOption(QStringLiteral("بروزرسانی قیمت خرید کالاها و خدمات بعد از ذخیره"), *value,
-                                   QStringLiteral("updateBuyPrice"), [value, redraw](bool on) {
-            *value = on;
-            setUserPref(QStringLiteral("update_buy_price"), on ? QStringLiteral("1") : QStringLiteral("0"));
-            redraw();
-        }));
-        col->addWidget(self->editorOptions(redraw));
-    });
+                     if (!self)
+                         return;
+                     col->addWidget(checkOption(QStringLiteral("بروزرسانی قیمت خرید کالاها و خدمات بعد از ذخیره"),
+                                                *value, QStringLiteral("updateBuyPrice"), [value, redraw](bool on) {
+                                                    *value = on;
+                                                    setUserPref(QStringLiteral("update_buy_price"),
+                                                                on ? QStringLiteral("1") : QStringLiteral("0"));
+                                                    redraw();
+                                                }));
+                     col->addWidget(self->editorOptions(redraw));
+                 });
 }
 
 void ActivityAddOrEditBuySell::sellSettingsPopup()
@@ -237,87 +242,93 @@ void ActivityAddOrEditBuySell::sellSettingsPopup()
     v->price = userPref(QStringLiteral("def_sell_price"), QStringLiteral("sell_price"));
     v->updatePrice = Test::tInt(userPref(QStringLiteral("update_sell_price"))) == 1;
     v->threeSales = Settings::getBoolean(QStringLiteral("enable_three_sell_sessions"), true);
-    openSettings(QStringLiteral("تنظیمات صفحه فروش جدید"), QStringLiteral("sellSettings"),
-                 [self, v](QVBoxLayout *col, const std::function<void()> &redraw) {
-        if (!self)
-            return;
-        // The default buyer.
-        auto *buyerRow = new QWidget;
-        auto *br = new QHBoxLayout(buyerRow);
-        br->setContentsMargins(0, 0, 0, 0);
-        br->addWidget(panelText(QStringLiteral("خریدار پیش‌فرض: ")));
-        auto *pick = new MyBtn(
-            [v, redraw] {
-                ActivitySelect::Options o;
-                o.kind = QStringLiteral("person");
-                o.onPick = [v, redraw](qint64 id) {
-                    v->buyer = id;
-                    setUserPref(QStringLiteral("def_buyer_id"), QString::number(id));
-                    redraw();
-                };
-                ActivitySelect::select(o);
-            },
-            v->buyer > 0 ? Person::getName(v->buyer) : QStringLiteral("انتخاب کنید"), {.type = 3});
-        if (v->buyer > 0) {
-            QFont f = pick->font();
-            f.setBold(true);
-            pick->setFont(f);
-        }
-        pick->setObjectName(QStringLiteral("defaultBuyer"));
-        br->addWidget(pick);
-        br->addStretch(1);
-        QList<QWidget *> buyerParts{
-            panelText(QStringLiteral("در صفحه ثبت فروش، بصورت پیش‌فرض شخص انتخاب‌شده بعنوان خریدار نمایش داده خواهد شد.")),
-            buyerRow};
-        if (v->buyer > 0) {
-            auto *remove = new MyBtn(
+    openSettings(
+        QStringLiteral("تنظیمات صفحه فروش جدید"), QStringLiteral("sellSettings"),
+        [self, v](QVBoxLayout *col, const std::function<void()> &redraw) {
+            if (!self)
+                return;
+            // The default buyer.
+            auto *buyerRow = new QWidget;
+            auto *br = new QHBoxLayout(buyerRow);
+            br->setContentsMargins(0, 0, 0, 0);
+            br->addWidget(panelText(QStringLiteral("خریدار پیش‌فرض: ")));
+            auto *pick = new MyBtn(
                 [v, redraw] {
-                    v->buyer = 0;
-                    setUserPref(QStringLiteral("def_buyer_id"), QStringLiteral("0"));
-                    redraw();
+                    ActivitySelect::Options o;
+                    o.kind = QStringLiteral("person");
+                    o.onPick = [v, redraw](qint64 id) {
+                        v->buyer = id;
+                        setUserPref(QStringLiteral("def_buyer_id"), QString::number(id));
+                        redraw();
+                    };
+                    ActivitySelect::select(o);
                 },
-                QStringLiteral("حذف خریدار پیش‌فرض"), {.text_color = MyColors::red(), .type = 3});
-            QFont f = remove->font();
-            f.setBold(true);
-            remove->setFont(f);
-            remove->setObjectName(QStringLiteral("removeDefaultBuyer"));
-            buyerParts << remove;
-        }
-        col->addWidget(boxed(buyerParts, QStringLiteral("defaultBuyerBox")));
+                v->buyer > 0 ? Person::getName(v->buyer) : QStringLiteral("انتخاب کنید"), {.type = 3});
+            if (v->buyer > 0) {
+                QFont f = pick->font();
+                f.setBold(true);
+                pick->setFont(f);
+            }
+            pick->setObjectName(QStringLiteral("defaultBuyer"));
+            br->addWidget(pick);
+            br->addStretch(1);
+            QList<QWidget *> buyerParts{
+                panelText(QStringLiteral(
+                    "در صفحه ثبت فروش، بصورت پیش‌فرض شخص انتخاب‌شده بعنوان خریدار نمایش داده خواهد شد.")),
+                buyerRow};
+            if (v->buyer > 0) {
+                auto *remove = new MyBtn(
+                    [v, redraw] {
+                        v->buyer = 0;
+                        setUserPref(QStringLiteral("def_buyer_id"), QStringLiteral("0"));
+                        redraw();
+                    },
+                    QStringLiteral("حذف خریدار پیش‌فرض"), {.text_color = MyColors::red(), .type = 3});
+                QFont f = remove->font();
+                f.setBold(true);
+                remove->setFont(f);
+                remove->setObjectName(QStringLiteral("removeDefaultBuyer"));
+                buyerParts << remove;
+            }
+            col->addWidget(boxed(buyerParts, QStringLiteral("defaultBuyerBox")));
 
-        // The default sale price.
-        auto *segments = new SegmentedControl({QStringLiteral("قیمت فروش اول"), QStringLiteral("قیمت فروش دوم")},
-                                              QStringLiteral("defSellPrice_"), [] { return MyColors::color_primary(); });
-        // Its own object name carries the track's colour: the buttons are named instead.
-        segments->setChosen(v->price == QLatin1String("sell_price2") ? 1 : 0);
-        QObject::connect(segments, &SegmentedControl::clicked, segments, [v, segments](int index) {
-            v->price = index == 1 ? QStringLiteral("sell_price2") : QStringLiteral("sell_price");
-            setUserPref(QStringLiteral("def_sell_price"), v->price);
-            segments->setChosen(index);
+            // The default sale price.
+            auto *segments =
+                new SegmentedControl({QStringLiteral("قیمت فروش اول"), QStringLiteral("قیمت فروش دوم")},
+                                     QStringLiteral("defSellPrice_"), [] { return MyColors::color_primary(); });
+            // Its own object name carries the track's colour: the buttons are named instead.
+            segments->setChosen(v->price == QLatin1String("sell_price2") ? 1 : 0);
+            QObject::connect(segments, &SegmentedControl::clicked, segments, [v, segments](int index) {
+                v->price = index == 1 ? QStringLiteral("sell_price2") : QStringLiteral("sell_price");
+                setUserPref(QStringLiteral("def_sell_price"), v->price);
+                segments->setChosen(index);
+            });
+            auto *priceRow = new QWidget;
+            auto *pr = new QHBoxLayout(priceRow);
+            pr->setContentsMargins(0, 0, 0, 0);
+            pr->addWidget(panelText(QStringLiteral("قیمت فروش پیش‌فرض: ")));
+            pr->addWidget(segments, 1);
+            col->addWidget(boxed(
+                {panelText(QStringLiteral(
+                     "برای هر کالا ۲ قیمت فروش می‌توانید تعیین کنید. برای مثال یک قیمت برای "
+                     "فروش خرده و یک قیمت عمده.\nاز این قسمت می‌توانید تعیین کنید کدام قیمت "
+                     "بصورت پیش فرض در زمان ثبت فروش اعمال شود.")),
+                 priceRow},
+                QStringLiteral("defSellPriceBox")));
+
+            col->addWidget(checkOption(QStringLiteral("بروزرسانی قیمت فروش کالاها و خدمات بعد از ذخیره"),
+                                       v->updatePrice, QStringLiteral("updateSellPrice"), [v, redraw](bool on) {
+                                           v->updatePrice = on;
+                                           setUserPref(QStringLiteral("update_sell_price"),
+                                                       on ? QStringLiteral("1") : QStringLiteral("0"));
+                                           redraw();
+                                       }));
+            col->addWidget(checkOption(QStringLiteral("فعال کردن ثبت همزمان سه فروش"), v->threeSales,
+                                       QStringLiteral("threeSales"), [v, redraw](bool on) {
+                                           v->threeSales = on;
+                                           Settings::setBoolean(QStringLiteral("enable_three_sell_sessions"), on);
+                                           redraw();
+                                       }));
+            col->addWidget(self->editorOptions(redraw));
         });
-        auto *priceRow = new QWidget;
-        auto *pr = new QHBoxLayout(priceRow);
-        pr->setContentsMargins(0, 0, 0, 0);
-        pr->addWidget(panelText(QStringLiteral("قیمت فروش پیش‌فرض: ")));
-        pr->addWidget(segments, 1);
-        col->addWidget(boxed({panelText(QStringLiteral("برای هر کالا ۲ قیمت فروش می‌توانید تعیین کنید. برای مثال یک قیمت برای "
-                                                        "فروش خرده و یک قیمت عمده.\nاز این قسمت می‌توانید تعیین کنید کدام قیمت "
-                                                        "بصورت پیش فرض در زمان ثبت فروش اعمال شود.")),
-                              priceRow},
-                             QStringLiteral("defSellPriceBox")));
-
-        col->addWidget(checkOption(QStringLiteral("بروزرسانی قیمت فروش کالاها و خدمات بعد از ذخیره"), v->updatePrice,
-                                   QStringLiteral("updateSellPrice"), [v, redraw](bool on) {
-            v->updatePrice = on;
-            setUserPref(QStringLiteral("update_sell_price"), on ? QStringLiteral("1") : QStringLiteral("0"));
-            redraw();
-        }));
-        col->addWidget(checkOption(QStringLiteral("فعال کردن ثبت همزمان سه فروش"), v->threeSales, QStringLiteral("threeSales"),
-                                   [v, redraw](bool on) {
-            v->threeSales = on;
-            Settings::setBoolean(QStringLiteral("enable_three_sell_sessions"), on);
-            redraw();
-        }));
-        col->addWidget(self->editorOptions(redraw));
-    });
 }

@@ -51,7 +51,8 @@ void ActivityDbTablesInfo::build()
         // Every other row, from the first, on a grey band.
         if (i % 2 == 0) {
             row->setAttribute(Qt::WA_StyledBackground);
-            row->setStyleSheet(QStringLiteral("#countRow{background:%1;border-radius:8px;}").arg(MyColors::bg_gray().name()));
+            row->setStyleSheet(
+                QStringLiteral("#countRow{background:%1;border-radius:8px;}").arg(MyColors::bg_gray().name()));
         }
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(12, 8, 12, 8);

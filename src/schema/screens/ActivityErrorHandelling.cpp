@@ -104,8 +104,9 @@ QWidget *ActivityErrorHandelling::uiDBError()
     auto *col = new QVBoxLayout(section);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
-    col->addWidget(new MyText(QStringLiteral("به نظر می‌رسد فایل دیتابیس تخریب شده است. برای احتیاط فایل پشتیبان بگیرید. "
-                                             "سپس دیتابیس را حذف کنید تا مجدد ایجاد شود.")));
+    col->addWidget(new MyText(QStringLiteral(
+        "به نظر می‌رسد فایل دیتابیس تخریب شده است. برای احتیاط فایل پشتیبان بگیرید. "
+        "سپس دیتابیس را حذف کنید تا مجدد ایجاد شود.")));
     if (!m_found.isEmpty()) {
         // What the check said, as SQLite said it: the first line is enough to tell the cases apart.
         auto *found = new MyText(QStringLiteral("آنچه بررسی پیدا کرد: ") + m_found.section(QLatin1Char('\n'), 0, 0));
@@ -127,23 +128,27 @@ QWidget *ActivityErrorHandelling::uiDBError()
     add(QStringLiteral("backupAccount"), QStringLiteral("دریافت فایل پشتیبان از حساب ") + user,
         [self, user] { BackupHooks::startBackUp(user, self, false, true, {}); });
     if (Login::getAccountsArray().size() > 1)
-        add(QStringLiteral("backupAll"), QStringLiteral("دریافت فایل پشتیبان از همه حساب‌ها"),
+        add(QStringLiteral("backupAll"),
+            QStringLiteral("دریافت فایل پشتیبان از همه حساب‌ها"),
             [self] { BackupHooks::startBackUp(QStringLiteral("all"), self, false, true, {}); });
     MyBtn::Options danger;
     danger.type = 4;
     danger.text_color = MyColors::red();
-    add(QStringLiteral("deleteDb"), QStringLiteral("حذف فایل دیتابیس"), [self] {
-        MyPopup::AlertOptions o;
-        o.desc = QStringLiteral("آیا برای حذف دیتابیس مطمئن هستید؟");
-        o.yes = S::yes();
-        o.no = QStringLiteral("لغو");
-        o.no_work = [] {};
-        o.yes_work = [self] {
-            if (self)
-                self->deleteDatabase();
-        };
-        MyPopup::dialogAlert(QStringLiteral("حذف دیتابیس"), o);
-    }, danger);
+    add(
+        QStringLiteral("deleteDb"), QStringLiteral("حذف فایل دیتابیس"),
+        [self] {
+            MyPopup::AlertOptions o;
+            o.desc = QStringLiteral("آیا برای حذف دیتابیس مطمئن هستید؟");
+            o.yes = S::yes();
+            o.no = QStringLiteral("لغو");
+            o.no_work = [] {};
+            o.yes_work = [self] {
+                if (self)
+                    self->deleteDatabase();
+            };
+            MyPopup::dialogAlert(QStringLiteral("حذف دیتابیس"), o);
+        },
+        danger);
     return section;
 }
 
@@ -157,7 +162,8 @@ void ActivityErrorHandelling::deleteDatabase()
     };
     switch (r.outcome) {
     case DbRepair::Outcome::NotAdmin:
-        MyPopup::message(QStringLiteral("دسترسی محدود"), {.desc = QStringLiteral("این قسمت نیاز به دسترسی ادمین دارد.")});
+        MyPopup::message(QStringLiteral("دسترسی محدود"),
+                         {.desc = QStringLiteral("این قسمت نیاز به دسترسی ادمین دارد.")});
         return;
     case DbRepair::Outcome::SyncRunning:
         MyPopup::message(S::attention(), {.desc = S::system_doing_sync_prosecc()});
@@ -167,7 +173,8 @@ void ActivityErrorHandelling::deleteDatabase()
                                       .onClick = closeScreen});
         return;
     case DbRepair::Outcome::Deleted:
-        MyPopup::message(QStringLiteral("حذف دیتابیس"), {.desc = QStringLiteral("دیتابیس با موفقیت حذف شد."), .onClick = closeScreen});
+        MyPopup::message(QStringLiteral("حذف دیتابیس"),
+                         {.desc = QStringLiteral("دیتابیس با موفقیت حذف شد."), .onClick = closeScreen});
         return;
     }
 }

@@ -14,17 +14,18 @@ namespace SchemaScreens {
 
 void install()
 {
-    MyScaffold::setDocInformationBuilder([](const QString &table, qint64 id) -> QWidget * {
-        return new DocInformation(table, id);
-    });
+    MyScaffold::setDocInformationBuilder(
+        [](const QString &table, qint64 id) -> QWidget * { return new DocInformation(table, id); });
     TablesUi::setBalanceRecompute([](qint64 personId) { return Person::update_by_thread(personId, false); });
-    ScreenHooks::set(QStringLiteral("ActivityErrorHandelling"), [](const ScreenHooks::Args &, std::function<void()> onClose) {
-        Common::openActivity(new ActivityErrorHandelling, std::move(onClose));
-    });
+    ScreenHooks::set(QStringLiteral("ActivityErrorHandelling"),
+                     [](const ScreenHooks::Args &, std::function<void()> onClose) {
+                         Common::openActivity(new ActivityErrorHandelling, std::move(onClose));
+                     });
     LOAD_DB::setRepairScreenOpener([] { ScreenHooks::open(QStringLiteral("ActivityErrorHandelling")); });
-    ScreenHooks::set(QStringLiteral("ActivityDbTablesInfo"), [](const ScreenHooks::Args &, std::function<void()> onClose) {
-        Common::openActivity(new ActivityDbTablesInfo, std::move(onClose));
-    });
+    ScreenHooks::set(QStringLiteral("ActivityDbTablesInfo"),
+                     [](const ScreenHooks::Args &, std::function<void()> onClose) {
+                         Common::openActivity(new ActivityDbTablesInfo, std::move(onClose));
+                     });
 }
 
 } // namespace SchemaScreens

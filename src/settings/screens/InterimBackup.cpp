@@ -78,8 +78,9 @@ std::optional<QString> copyDatabases(const QString &userName, const QString &fol
         const QString source = G::dbDir(account);
         if (source.isEmpty() || !QDir(source).exists())
             continue;
-        const QString into = userName == QLatin1String("all") ? QString(target + QLatin1Char('/') + account + QStringLiteral("/db"))
-                                                               : QString(target + QStringLiteral("/db"));
+        const QString into = userName == QLatin1String("all")
+                                 ? QString(target + QLatin1Char('/') + account + QStringLiteral("/db"))
+                                 : QString(target + QStringLiteral("/db"));
         ok = copyTree(source, into);
     }
     if (reopen) {
@@ -102,18 +103,22 @@ void answerLater(QObject *context, BackupHooks::Done done, std::optional<QString
         return;
     QPointer<QObject> ctx(context);
     const bool hadContext = context != nullptr;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [ctx, hadContext, done, path] {
-        if (hadContext && !ctx)
-            return;
-        done(path);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [ctx, hadContext, done, path] {
+            if (hadContext && !ctx)
+                return;
+            done(path);
+        },
+        Qt::QueuedConnection);
 }
 
 void startBackUp(const QString &userName, QObject *context, bool isAutoBackup, bool showSuccessMessage,
                  BackupHooks::Done done)
 {
     if (!isAutoBackup && !Access::isAdmin()) {
-        MyPopup::message(QStringLiteral("دسترسی محدود"), {.desc = QStringLiteral("این قسمت نیاز به دسترسی ادمین دارد.")});
+        MyPopup::message(QStringLiteral("دسترسی محدود"),
+                         {.desc = QStringLiteral("این قسمت نیاز به دسترسی ادمین دارد.")});
         return answerLater(context, std::move(done), std::nullopt);
     }
     if (Sync::isRunning()) {
@@ -132,9 +137,13 @@ void startBackUp(const QString &userName, QObject *context, bool isAutoBackup, b
     const std::optional<QString> path = copyDatabases(userName, folder);
     Common::dismissWait();
     if (!path)
-        MyPopup::message(S::error(), {.desc = QStringLiteral("پشتیبان‌گیری انجام نشد. پوشه دیگری را انتخاب کنید.")});
+        MyPopup::message(
+            S::error(),
+            {.desc = QStringLiteral(
+                 "پشتیبان‌گیری انجام نشد. پوشه دیگری را انتخاب کنید.")});
     else if (showSuccessMessage)
-        MyPopup::message(QStringLiteral("فایل پشتیبان"), {.desc = QStringLiteral("فایل پشتیبان در این محل ذخیره شد:\n") + *path});
+        MyPopup::message(QStringLiteral("فایل پشتیبان"),
+                         {.desc = QStringLiteral("فایل پشتیبان در این محل ذخیره شد:\n") + *path});
     answerLater(context, std::move(done), path);
 }
 

@@ -82,12 +82,13 @@ QLabel *whiteIcon(MyIcons::Kind kind, int size, QWidget *parent)
 // Thin bars on a clear track, so the background shows through in both themes.
 QString ActivityCounter::scrollStyle()
 {
-    return QStringLiteral("QScrollArea { background: transparent; }"
-                          "QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
-                          "QScrollBar:horizontal { height: 6px; background: transparent; margin: 0; }"
-                          "QScrollBar::handle { background: %1; border-radius: 3px; min-height: 24px; min-width: 24px; }"
-                          "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
-                          "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+    return QStringLiteral(
+               "QScrollArea { background: transparent; }"
+               "QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
+               "QScrollBar:horizontal { height: 6px; background: transparent; margin: 0; }"
+               "QScrollBar::handle { background: %1; border-radius: 3px; min-height: 24px; min-width: 24px; }"
+               "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
+               "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
         .arg(MyColors::withAlpha(MyColors::hint(), 0.6).name(QColor::HexArgb));
 }
 
@@ -389,9 +390,8 @@ QWidget *ActivityCounter::buildProfileAvatar()
     auto *l = new QHBoxLayout(disc);
     l->setContentsMargins(0, 0, 0, 0);
     if (QFile::exists(G::PROFILE())) {
-        auto *picture = new MyImageView(G::PROFILE(), {.accept_drop = false, .circle_mode = true,
-                                                       .icon = MyIcons::Kind::Person, .size = 44},
-                                        disc);
+        auto *picture = new MyImageView(
+            G::PROFILE(), {.accept_drop = false, .circle_mode = true, .icon = MyIcons::Kind::Person, .size = 44}, disc);
         picture->setObjectName(QStringLiteral("profilePicture"));
         picture->setAttribute(Qt::WA_TransparentForMouseEvents);
         l->addWidget(picture, 0, Qt::AlignCenter);
@@ -463,12 +463,13 @@ QWidget *ActivityCounter::buildAppBar()
         h->addWidget(m_avatar);
         m_avatar->show();
     }
-    m_selector = new DashboardAccountSelector(&ActivityCounter::get_account_view,
-                                              [self](const QString &value) {
-                                                  if (self)
-                                                      self->switchAccount(value);
-                                              },
-                                              bar);
+    m_selector = new DashboardAccountSelector(
+        &ActivityCounter::get_account_view,
+        [self](const QString &value) {
+            if (self)
+                self->switchAccount(value);
+        },
+        bar);
     h->addWidget(m_selector, 1);
     m_displayMenu = buildDashboardDisplayMenu(bar);
     h->addWidget(m_displayMenu);
@@ -702,4 +703,3 @@ void ActivityCounter::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     setFocus(Qt::OtherFocusReason);
 }
-

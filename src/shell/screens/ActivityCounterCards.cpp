@@ -157,24 +157,27 @@ MyPopupDialog *ActivityCounter::viewSummury(const SalesData &point)
     for (const DaySummary::Line &line : lines) {
         auto *row = new QFrame(table);
         row->setObjectName(QStringLiteral("summaryLine"));
-        row->setStyleSheet(line.shaded ? QStringLiteral("#summaryLine { background: rgba(255,255,255,0.10); border-radius: 6px; }")
-                                       : QStringLiteral("#summaryLine { background: transparent; }"));
+        row->setStyleSheet(
+            line.shaded ? QStringLiteral("#summaryLine { background: rgba(255,255,255,0.10); border-radius: 6px; }")
+                        : QStringLiteral("#summaryLine { background: transparent; }"));
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(8, 4, 8, 4);
         auto *label = new MyText(line.label, {.color = white, .size = 12}, row);
         label->setObjectName(QStringLiteral("summaryLabel"));
-        auto *value = new MyText(Formater::formaterBold(line.total.toDouble()) + QLatin1Char(' ') + Test::small(G::currency())
-                                     + Test::small(QStringLiteral(" (تعداد: ") + QString::number(line.count) + QStringLiteral(") ")),
-                                 {.color = white, .size = 12}, row);
+        auto *value = new MyText(
+            Formater::formaterBold(line.total.toDouble()) + QLatin1Char(' ') + Test::small(G::currency())
+                + Test::small(QStringLiteral(" (تعداد: ") + QString::number(line.count) + QStringLiteral(") ")),
+            {.color = white, .size = 12}, row);
         value->setObjectName(QStringLiteral("summaryValue"));
         h->addWidget(label, 0, Qt::AlignVCenter);
         h->addWidget(value, 1, Qt::AlignVCenter);
         v->addWidget(row);
     }
-    return MyPopup::dialogAlert(DaySummary::title(point),
-                                {.yes = QStringLiteral("بستن"),
-                                 .title_icon = MyIcons::icon(MyIcons::Kind::BarChart, MyColors::text_always_white(), 24),
-                                 .extraWidget = table});
+    return MyPopup::dialogAlert(
+        DaySummary::title(point),
+        {.yes = QStringLiteral("بستن"),
+         .title_icon = MyIcons::icon(MyIcons::Kind::BarChart, MyColors::text_always_white(), 24),
+         .extraWidget = table});
 }
 
 QWidget *ActivityCounter::buildChartPeriodButton(const QString &label, bool monthly, QWidget *parent)
@@ -191,10 +194,12 @@ QWidget *ActivityCounter::buildChartPeriodButton(const QString &label, bool mont
     b->setIcon(MyIcons::icon(monthly ? MyIcons::Kind::Calendar : MyIcons::Kind::ListLines, text, 16));
     b->setIconSize(QSize(16, 16));
     b->setFont(AppFonts::font(10, selected));
-    b->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 12px; padding: 4px 10px; }")
-                         .arg(selected ? MyColors::color_attention().name()
-                                       : MyColors::withAlpha(MyColors::bg_gray(), 0.56).name(QColor::HexArgb),
-                              text.name()));
+    b->setStyleSheet(
+        QStringLiteral(
+            "QToolButton { background: %1; color: %2; border: none; border-radius: 12px; padding: 4px 10px; }")
+            .arg(selected ? MyColors::color_attention().name()
+                          : MyColors::withAlpha(MyColors::bg_gray(), 0.56).name(QColor::HexArgb),
+                 text.name()));
     if (selected) {
         b->setEnabled(true);
         b->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -208,15 +213,15 @@ QWidget *ActivityCounter::buildChartPeriodButton(const QString &label, bool mont
 void ActivityCounter::confirmCloseChart()
 {
     QPointer<ActivityCounter> self(this);
-    MyPopup::dialogAlert(QStringLiteral("نمودار"),
-                         {.desc = QStringLiteral("آیا برای بستن نمودار مطمئن هستید؟"),
-                          .yes = QStringLiteral("بله"),
-                          .no = QStringLiteral("لغو"),
-                          .yes_work = [self] {
-                              if (self)
-                                  self->setChartVisibility(false);
-                          },
-                          .no_work = [] {}});
+    MyPopup::dialogAlert(QStringLiteral("نمودار"), {.desc = QStringLiteral("آیا برای بستن نمودار مطمئن هستید؟"),
+                                                    .yes = QStringLiteral("بله"),
+                                                    .no = QStringLiteral("لغو"),
+                                                    .yes_work =
+                                                        [self] {
+                                                            if (self)
+                                                                self->setChartVisibility(false);
+                                                        },
+                                                    .no_work = [] {}});
 }
 
 QWidget *ActivityCounter::buildSalesChartCard(int width)
@@ -236,8 +241,9 @@ QWidget *ActivityCounter::buildSalesChartCard(int width)
     head->addWidget(iconSquare(MyIcons::Kind::BarChart, MyColors::color_attention(), 34, 20, card));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titles->addWidget(plainLabel(monthlyChart ? QStringLiteral("نمودار فروش ماهانه") : QStringLiteral("نمودار فروش هفتگی"),
-                                 12, true, MyColors::text_black(), card));
+    titles->addWidget(
+        plainLabel(monthlyChart ? QStringLiteral("نمودار فروش ماهانه") : QStringLiteral("نمودار فروش هفتگی"), 12, true,
+                   MyColors::text_black(), card));
     titles->addWidget(plainLabel(QStringLiteral("مقایسه فروش با دوره قبل"), 9, false, MyColors::text_gray(), card));
     head->addLayout(titles, 1);
     auto *close = closeButton(QStringLiteral("بستن نمودار"), card);
@@ -256,26 +262,29 @@ QWidget *ActivityCounter::buildSalesChartCard(int width)
 
     const QString identity = QStringLiteral("sales-%1-%2").arg(monthlyChart ? "true" : "false").arg(chartRevision);
     QPointer<ActivityCounter> self(this);
-    QChartView *view = DashboardSalesChart::makeView(this_week, previos_week, monthlyChart, identity,
-                                                     [self](const SalesData &p) {
-                                                         if (self)
-                                                             self->viewSummury(p);
-                                                     },
-                                                     card);
+    QChartView *view = DashboardSalesChart::makeView(
+        this_week, previos_week, monthlyChart, identity,
+        [self](const SalesData &p) {
+            if (self)
+                self->viewSummury(p);
+        },
+        card);
     view->setFixedHeight(width > 420 ? 215 : 190);
     v->addWidget(view);
 
     QString change;
     QColor changeColor;
     if (salesChangePercent > 0) {
-        change = Formater::formaterBold(salesChangePercent, 0) + QStringLiteral("%") + QStringLiteral(" افزایش نسبت به دیروز");
+        change = Formater::formaterBold(salesChangePercent, 0) + QStringLiteral("%")
+                 + QStringLiteral(" افزایش نسبت به دیروز");
         changeColor = MyColors::green();
     } else if (salesChangePercent < 0) {
-        change = Formater::formaterBold(-salesChangePercent, 0) + QStringLiteral("%") + QStringLiteral(" کاهش نسبت به دیروز");
+        change = Formater::formaterBold(-salesChangePercent, 0) + QStringLiteral("%")
+                 + QStringLiteral(" کاهش نسبت به دیروز");
         changeColor = MyColors::red();
     }
-    auto *today = buildMetricTile(MyColors::sell_color(), MyIcons::Kind::ArrowUp, QStringLiteral("فروش امروز"), todaySales,
-                                  change, changeColor, card);
+    auto *today = buildMetricTile(MyColors::sell_color(), MyIcons::Kind::ArrowUp, QStringLiteral("فروش امروز"),
+                                  todaySales, change, changeColor, card);
     today->setProperty("figure", QStringLiteral("today"));
     auto *yesterday = buildMetricTile(MyColors::color_primary(), MyIcons::Kind::Clock, QStringLiteral("فروش دیروز"),
                                       yesterdaySales, {}, std::nullopt, card);

@@ -100,7 +100,8 @@ QWidget *ActivityCounter::getIcons(int width)
     const QList<DashboardMenu::QuickAction> actions = DashboardMenu::quickActions();
     for (int i = 0; i < actions.size(); ++i) {
         const DashboardMenu::QuickAction a = actions[i];
-        auto *tile = new MyGrid(a.title, a.subtitle, a.picture, a.key, a.color, [this, a] { onQuickAction(a); }, box);
+        auto *tile = new MyGrid(
+            a.title, a.subtitle, a.picture, a.key, a.color, [this, a] { onQuickAction(a); }, box);
         tile->setObjectName(QStringLiteral("quickAction_") + a.picture);
         tile->setFloorHeight(84);
         grid->addWidget(tile, i / columns, i % columns);
@@ -134,10 +135,12 @@ MyPopupDialog *ActivityCounter::openToolsMenu()
                 return;
             case DashboardMenu::Tool::MergeSales:
                 close();
-                MyPopup::dialogAlert(QStringLiteral("انتخاب فروش"),
-                                     {.desc = QStringLiteral("از منوی بعد فروش‌های مورد نظر را انتخاب کنید."),
-                                      .yes = QStringLiteral("باشه"),
-                                      .yes_work = [this] { openMergeTool(); }});
+                MyPopup::dialogAlert(
+                    QStringLiteral("انتخاب فروش"),
+                    {.desc = QStringLiteral(
+                         "از منوی بعد فروش‌های مورد نظر را انتخاب کنید."),
+                     .yes = QStringLiteral("باشه"),
+                     .yes_work = [this] { openMergeTool(); }});
                 return;
             default:
                 close();
@@ -154,12 +157,12 @@ void ActivityCounter::openMergeTool()
 {
     const DashboardMenu::Target picker = DashboardMenu::toolTarget(DashboardMenu::Tool::MergeSales);
     ScreenHooks::open(picker.screen, ScreenHooks::withResult(picker.args, [](const QVariant &chosen) {
-        QList<qint64> ids;
-        for (const QVariant &id : chosen.toList())
-            ids << id.toLongLong();
-        const DashboardMenu::Target merge = DashboardMenu::mergeSalesTarget(ids);
-        ScreenHooks::open(merge.screen, merge.args);
-    }));
+                          QList<qint64> ids;
+                          for (const QVariant &id : chosen.toList())
+                              ids << id.toLongLong();
+                          const DashboardMenu::Target merge = DashboardMenu::mergeSalesTarget(ids);
+                          ScreenHooks::open(merge.screen, merge.args);
+                      }));
 }
 
 MyPopupDialog *ActivityCounter::openOtherListsMenu()
@@ -174,7 +177,8 @@ MyPopupDialog *ActivityCounter::openOtherListsMenu()
         row.onClick = [this, target] { openTarget(target); };
         rows << row;
     }
-    return MyPopup::listAlert(rows, {.title = QStringLiteral("سایر لیست‌ها"), .desc = QString(),
+    return MyPopup::listAlert(rows, {.title = QStringLiteral("سایر لیست‌ها"),
+                                     .desc = QString(),
                                      .title_icon = MyIcons::Kind::ListLines});
 }
 
@@ -188,12 +192,15 @@ QWidget *ActivityCounter::listTilesGrid(bool twoPerRow)
     const QList<DashboardMenu::ListTile> tiles = DashboardMenu::listTiles();
     for (int i = 0; i < tiles.size(); ++i) {
         const DashboardMenu::ListTile t = tiles[i];
-        auto *tile = new DashboardListTile(t.title, t.icon, t.color, [this, t] {
-            if (t.target.screen.isEmpty())
-                openOtherListsMenu();
-            else
-                openTarget(t.target);
-        }, box);
+        auto *tile = new DashboardListTile(
+            t.title, t.icon, t.color,
+            [this, t] {
+                if (t.target.screen.isEmpty())
+                    openOtherListsMenu();
+                else
+                    openTarget(t.target);
+            },
+            box);
         if (twoPerRow)
             grid->addWidget(tile, i / 2, i % 2);
         else
@@ -216,8 +223,8 @@ QWidget *ActivityCounter::addOnsColumn()
     v->addWidget(boldTitle(QStringLiteral("افزونه‌ها:"), 12));
     for (const DashboardMenu::AddOn &a : DashboardMenu::addOns(Login::isLogAsMarketer())) {
         const DashboardMenu::Target target = a.target;
-        auto *tile = new DashboardAddOnTile(a.title, a.description, a.picture, a.color, [this, target] { openTarget(target); },
-                                            box);
+        auto *tile = new DashboardAddOnTile(
+            a.title, a.description, a.picture, a.color, [this, target] { openTarget(target); }, box);
         tile->setObjectName(QStringLiteral("addOn_") + a.picture);
         v->addWidget(tile);
     }

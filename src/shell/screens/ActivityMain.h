@@ -14,15 +14,15 @@ class QVBoxLayout;
 // What a tab screen gets from the main screen.
 struct MainTabContext
 {
-    std::function<void()> refresh;          // rebuild the main screen and so the tab
-    std::function<void()> openDueCheques;   // the dashboard's way to the due-soon cheques
-    std::function<void()> openBirthdays;    // the dashboard's way to the birthday alerts
+    std::function<void()> refresh; // rebuild the main screen and so the tab
+    std::function<void()> openDueCheques; // the dashboard's way to the due-soon cheques
+    std::function<void()> openBirthdays; // the dashboard's way to the birthday alerts
     std::function<void(QWidget *)> openDrawer; // opens the side menu over the main screen
     // Opens the side menu, which calls onChange (in place of rebuilding the tab) after it
     // switched the account or the theme or its settings page closed.
     std::function<void(std::function<void()> onChange)> openDrawerWith;
-    bool dueSoonCheques = false;            // the treasury tab opens on its due-soon filter
-    bool birthdays = false;                 // the persons tab opens on coming birthdays
+    bool dueSoonCheques = false; // the treasury tab opens on its due-soon filter
+    bool birthdays = false; // the persons tab opens on coming birthdays
 };
 
 // The program's home: five tabs in a bottom bar, each showing the main screen of another part

@@ -72,9 +72,9 @@ ActivityPassword::ActivityPassword(std::function<void()> onSuccess, bool cancela
 
     if (cancelable) {
         v->addSpacing(8);
-        m_cancel = new MyBtn([this] { leave(); }, QStringLiteral("لغو"),
-                             MyBtn::Options{.icon = MyIcons::Kind::Close, .text_color = MyColors::red(), .type = 4},
-                             column);
+        m_cancel =
+            new MyBtn([this] { leave(); }, QStringLiteral("لغو"),
+                      MyBtn::Options{.icon = MyIcons::Kind::Close, .text_color = MyColors::red(), .type = 4}, column);
         m_cancel->setObjectName(QStringLiteral("passwordCancel"));
         v->addWidget(m_cancel, 0, Qt::AlignHCenter);
     }

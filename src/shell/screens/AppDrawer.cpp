@@ -81,15 +81,11 @@ QFrame *divider(QWidget *parent)
     return line;
 }
 
-void refuseWhileSyncing()
-{
-    MyPopup::message(S::attention(), {.desc = S::system_doing_sync_prosecc()});
-}
+void refuseWhileSyncing() { MyPopup::message(S::attention(), {.desc = S::system_doing_sync_prosecc()}); }
 
 } // namespace
 
-AppDrawer::AppDrawer(std::function<void()> reload, QWidget *parent)
-    : QWidget(parent), m_reload(std::move(reload))
+AppDrawer::AppDrawer(std::function<void()> reload, QWidget *parent) : QWidget(parent), m_reload(std::move(reload))
 {
     setObjectName(QStringLiteral("appDrawer"));
     setLayoutDirection(Qt::RightToLeft);
@@ -108,10 +104,7 @@ AppDrawer::AppDrawer(std::function<void()> reload, QWidget *parent)
         });
 }
 
-AccountSwitch::Result AppDrawer::startLogin(const Account &account)
-{
-    return AccountSwitch::startLogin(account);
-}
+AccountSwitch::Result AppDrawer::startLogin(const Account &account) { return AccountSwitch::startLogin(account); }
 
 void AppDrawer::setPageFactory(const QString &key, std::function<QWidget *()> make)
 {
@@ -361,7 +354,8 @@ QWidget *AppDrawer::buildAccountList(QWidget *parent)
         v->addWidget(row);
     }
     v->addSpacing(10);
-    auto *add = new QPushButton(MyIcons::icon(MyIcons::Kind::Add, MyColors::text_always_white(), 16), S::add_other_account(), list);
+    auto *add = new QPushButton(MyIcons::icon(MyIcons::Kind::Add, MyColors::text_always_white(), 16),
+                                S::add_other_account(), list);
     add->setObjectName(QStringLiteral("addAccountButton"));
     add->setFont(AppFonts::font(12));
     add->setFixedHeight(40);

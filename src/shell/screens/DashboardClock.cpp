@@ -17,8 +17,7 @@ MyText::Options clockText()
 
 } // namespace
 
-DashboardClock::DashboardClock(QWidget *parent)
-    : MyText(QString(), clockText(), parent)
+DashboardClock::DashboardClock(QWidget *parent) : MyText(QString(), clockText(), parent)
 {
     setObjectName(QStringLiteral("dashboardClock"));
     m_timer = new QTimer(this);

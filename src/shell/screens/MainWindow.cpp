@@ -15,13 +15,13 @@ namespace {
 // read before any account is open, so not among the account's preferences.
 QString geometryFile()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(QStringLiteral("window.ini"));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+        .filePath(QStringLiteral("window.ini"));
 }
 constexpr auto kGeometryKey = "main_window/geometry";
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent)
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setWindowTitle(S::app_name());
     setMinimumSize(300, 300);
@@ -34,7 +34,8 @@ void MainWindow::showAndFocus()
 {
     // Where it was closed, when that is known and still on a screen (restoreGeometry moves a
     // window whose screen has gone back onto one); else 800 × 600 in the middle of the screen.
-    const QByteArray saved = QSettings(geometryFile(), QSettings::IniFormat).value(QLatin1String(kGeometryKey)).toByteArray();
+    const QByteArray saved =
+        QSettings(geometryFile(), QSettings::IniFormat).value(QLatin1String(kGeometryKey)).toByteArray();
     if (!saved.isEmpty() && restoreGeometry(saved)) {
         show();
         raise();
@@ -63,7 +64,8 @@ void MainWindow::destroyWindow()
     close();
 }
 
-template <typename F> void MainWindow::notify(F call)
+template <typename F>
+void MainWindow::notify(F call)
 {
     m_listeners.removeAll(nullptr);
     const auto listeners = m_listeners;

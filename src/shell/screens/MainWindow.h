@@ -11,9 +11,9 @@ class WindowListener
 {
 public:
     virtual ~WindowListener() = default;
-    virtual void onWindowResize() {}
-    virtual void onWindowFocus() {}
-    virtual void onWindowClose() {}
+    virtual void onWindowResize() { }
+    virtual void onWindowFocus() { }
+    virtual void onWindowClose() { }
 };
 
 class MainWindow : public QMainWindow
@@ -43,7 +43,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    template <typename F> void notify(F call);
+    template <typename F>
+    void notify(F call);
     void saveWindowGeometry() const;
 
     MyApp *m_app = nullptr;

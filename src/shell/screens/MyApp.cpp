@@ -11,8 +11,7 @@
 #include <QApplication>
 #include <QVBoxLayout>
 
-MyApp::MyApp(QWidget *parent)
-    : QWidget(parent)
+MyApp::MyApp(QWidget *parent) : QWidget(parent)
 {
     setLayoutDirection(Qt::RightToLeft);
     auto *layout = new QVBoxLayout(this);

@@ -83,8 +83,8 @@ void install(MainWindow *window)
     // The side menu's version line opens the version history.
     AppDrawer::setPageFactory(QStringLiteral("version_changes"), [] { return new VersionChangesPage; });
 
-    StartupSequence::setScreens({.showWelcome = [] { Common::closeAllOpenMustLogin(); },
-                                 .startNextActivity = [] { startNextActivity(); }});
+    StartupSequence::setScreens(
+        {.showWelcome = [] { Common::closeAllOpenMustLogin(); }, .startNextActivity = [] { startNextActivity(); }});
     StartupSequence::setStepRoutine(QStringLiteral("display"), [](StartupSequence::Done done) {
         TextDisplay::loadFromPreferences();
         const QString family = MyPreferences::getString(QStringLiteral("app_font"));

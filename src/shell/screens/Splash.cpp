@@ -34,28 +34,24 @@ void confirmClose(MainWindow *window)
     if (open && !open->isDismissed())
         return;
     QPointer<MainWindow> target(window);
-    open = MyPopup::dialogAlert(QStringLiteral("خروج"),
-        {.desc = QStringLiteral("آیا برای خروج از برنامه مطمئن هستید؟"),
-         .yes = QStringLiteral("بله"),
-         .no = QStringLiteral("خیر"),
-         .yes_work =
-             [target] {
-                 Shutdown::dispose();
-                 if (target)
-                     target->destroyWindow();
-             },
-         .no_work = [] {},
-         .title_icon = MyPopup::Glyph::Exit});
+    open = MyPopup::dialogAlert(QStringLiteral("خروج"), {.desc = QStringLiteral("آیا برای خروج از برنامه مطمئن هستید؟"),
+                                                         .yes = QStringLiteral("بله"),
+                                                         .no = QStringLiteral("خیر"),
+                                                         .yes_work =
+                                                             [target] {
+                                                                 Shutdown::dispose();
+                                                                 if (target)
+                                                                     target->destroyWindow();
+                                                             },
+                                                         .no_work = [] {},
+                                                         .title_icon = MyPopup::Glyph::Exit});
 }
 
 // Lives as long as the window, so it keeps asking before every close after the splash is gone.
 class SplashWindowListener : public QObject, public WindowListener
 {
 public:
-    SplashWindowListener(MainWindow *window, Splash *splash)
-        : QObject(window), m_window(window), m_splash(splash)
-    {
-    }
+    SplashWindowListener(MainWindow *window, Splash *splash) : QObject(window), m_window(window), m_splash(splash) { }
 
     void onWindowResize() override { rebuildSplash(); }
     void onWindowFocus() override { rebuildSplash(); }
@@ -95,8 +91,7 @@ QPushButton *makeRetryButton(QWidget *parent)
 
 } // namespace
 
-Splash::Splash(QWidget *parent)
-    : QWidget(parent)
+Splash::Splash(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("splash"));
     setLayoutDirection(Qt::LeftToRight);
@@ -135,10 +130,7 @@ Splash::Splash(QWidget *parent)
     rebuild();
 }
 
-void Splash::setStartRoutine(StartRoutine routine)
-{
-    startRoutine() = std::move(routine);
-}
+void Splash::setStartRoutine(StartRoutine routine) { startRoutine() = std::move(routine); }
 
 void Splash::startLoad()
 {
@@ -146,15 +138,9 @@ void Splash::startLoad()
         routine(*this);
 }
 
-bool Splash::isRetryShown() const
-{
-    return !m_retry->isHidden();
-}
+bool Splash::isRetryShown() const { return !m_retry->isHidden(); }
 
-void Splash::rebuild()
-{
-    m_retry->setVisible(!StartupState::lastDbCheckOk());
-}
+void Splash::rebuild() { m_retry->setVisible(!StartupState::lastDbCheckOk()); }
 
 void Splash::showEvent(QShowEvent *event)
 {

@@ -18,8 +18,7 @@ constexpr int durationMs = 650;
 
 // centre: in window coordinates. Without a window to cover, the theme switches at once and
 // `finished` runs at once. `finished` may be empty.
-void play(QPoint centre, QWidget *context, std::function<void()> switchTheme,
-          std::function<void()> finished = {});
+void play(QPoint centre, QWidget *context, std::function<void()> switchTheme, std::function<void()> finished = {});
 
 // The centre of a control's drawn area in its window; the window's middle when it has none.
 QPoint centreOf(QWidget *control);
@@ -32,8 +31,7 @@ class ThemeRevealLayer : public QWidget
 {
     Q_OBJECT
 public:
-    ThemeRevealLayer(QWidget *cover, const QPixmap &picture, QPointF centre,
-                     std::function<void()> finished);
+    ThemeRevealLayer(QWidget *cover, const QPixmap &picture, QPointF centre, std::function<void()> finished);
     ~ThemeRevealLayer() override;
 
     double progress() const { return m_progress; }

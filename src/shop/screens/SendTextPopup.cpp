@@ -171,7 +171,9 @@ void SendTextPopup::payReciveSendText(QWidget *context, qint64 payReciveId, qint
         QPointer<QWidget> ctx(context);
         QList<BottomSheetStruct> rows;
         for (qint64 person : {target.payerId, target.receiverId})
-            rows.append({.title = Person::getName(person), .icon = MyIcons::Kind::Person, .onClick = [ctx, payReciveId, person] {
+            rows.append({.title = Person::getName(person),
+                         .icon = MyIcons::Kind::Person,
+                         .onClick = [ctx, payReciveId, person] {
                              MyPopup::closeTopmost();
                              payReciveSendText(ctx, payReciveId, person);
                          }});
@@ -185,7 +187,8 @@ void SendTextPopup::payReciveSendText(QWidget *context, qint64 payReciveId, qint
 void SendTextPopup::buySellSendText(QWidget *context, qint64 buySellId)
 {
     auto invoice = std::make_shared<SendTextComposer::InvoiceText>(buySellId);
-    openDialog(context, invoice->text(false), invoice->phone(), [invoice](bool attach) { return invoice->text(attach); });
+    openDialog(context, invoice->text(false), invoice->phone(),
+               [invoice](bool attach) { return invoice->text(attach); });
 }
 
 void SendTextPopup::debtSendText(QWidget *context, qint64 personId)
@@ -218,9 +221,11 @@ void SendTextPopup::sendTextBySMS_Share(QWidget *context, const QString &text, c
         return;
     }
     QList<BottomSheetStruct> rows;
-    rows.append({.title = QStringLiteral("اشتراک‌گذاری"), .icon = MyIcons::Kind::Share,
+    rows.append({.title = QStringLiteral("اشتراک‌گذاری"),
+                 .icon = MyIcons::Kind::Share,
                  .onClick = [ctx, text] { share(ctx, text); }});
-    rows.append({.title = QStringLiteral("پیامک"), .icon = MyIcons::Kind::Mail, .onClick = [link] { Common::openUrl(link); }});
+    rows.append(
+        {.title = QStringLiteral("پیامک"), .icon = MyIcons::Kind::Mail, .onClick = [link] { Common::openUrl(link); }});
     MyPopup::listAlert(rows, {.title = QStringLiteral("ارسال پیام بصورت: ")});
 }
 
@@ -241,7 +246,8 @@ void SendTextPopup::install()
             onClose();
     };
     ScreenHooks::set(QStringLiteral("SendTextPopup.payReciveSendText"), [id, opened](const Args &a, OnClose onClose) {
-        opened([&] { payReciveSendText(Common::hostWindow(), id(a, Pay_Recive::ID), id(a, Person::ID)); }, std::move(onClose));
+        opened([&] { payReciveSendText(Common::hostWindow(), id(a, Pay_Recive::ID), id(a, Person::ID)); },
+               std::move(onClose));
     });
     ScreenHooks::set(QStringLiteral("SendTextPopup.buySellSendText"), [id, opened](const Args &a, OnClose onClose) {
         opened([&] { buySellSendText(Common::hostWindow(), id(a, Buy_Sell::ID)); }, std::move(onClose));
@@ -249,14 +255,21 @@ void SendTextPopup::install()
     ScreenHooks::set(QStringLiteral("SendTextPopup.debtSendText"), [id, opened](const Args &a, OnClose onClose) {
         opened([&] { debtSendText(Common::hostWindow(), id(a, Person::ID)); }, std::move(onClose));
     });
-    ScreenHooks::set(QStringLiteral("SendTextPopup.trackingCodeSendText"), [id, opened](const Args &a, OnClose onClose) {
-        opened([&] { trackingCodeSendText(Common::hostWindow(), id(a, Person::ID), a.value(Buy_Sell::TRACKING_CODE).toString()); },
-               std::move(onClose));
-    });
+    ScreenHooks::set(QStringLiteral("SendTextPopup.trackingCodeSendText"),
+                     [id, opened](const Args &a, OnClose onClose) {
+                         opened(
+                             [&] {
+                                 trackingCodeSendText(Common::hostWindow(), id(a, Person::ID),
+                                                      a.value(Buy_Sell::TRACKING_CODE).toString());
+                             },
+                             std::move(onClose));
+                     });
     ScreenHooks::set(QStringLiteral("SendTextPopup.sendTextBySMS_Share"), [opened](const Args &a, OnClose onClose) {
-        opened([&] {
-            sendTextBySMS_Share(Common::hostWindow(), a.value(QStringLiteral("text")).toString(),
-                                a.value(QStringLiteral("phone")).toString());
-        }, std::move(onClose));
+        opened(
+            [&] {
+                sendTextBySMS_Share(Common::hostWindow(), a.value(QStringLiteral("text")).toString(),
+                                    a.value(QStringLiteral("phone")).toString());
+            },
+            std::move(onClose));
     });
 }

@@ -48,7 +48,8 @@ ActivityAddOrEditInputOutput::ActivityAddOrEditInputOutput(const InOutForm::Args
 
     QList<QWidget *> fields;
     if (f.showsNoBenefit()) {
-        m_noBenefit = new MyCheckBox({.text = QStringLiteral("این خروجی شامل سود نمی‌باشد."), .value = f.noBenefit,
+        m_noBenefit = new MyCheckBox({.text = QStringLiteral("این خروجی شامل سود نمی‌باشد."),
+                                      .value = f.noBenefit,
                                       .onChanged = [this](bool v) { m_form->noBenefit = v; }});
         m_noBenefit->setObjectName(QStringLiteral("noBenefitBox"));
         m_noBenefit->label()->setWordWrap(false);
@@ -173,11 +174,12 @@ void ActivityAddOrEditInputOutput::chooseVariant(qint64 skuId)
 void ActivityAddOrEditInputOutput::pickStore()
 {
     QPointer<ActivityAddOrEditInputOutput> self(this);
-    ScreenHooks::open(QStringLiteral("ActivitySelect"),
-                      ScreenHooks::withResult({{QStringLiteral("kind"), QStringLiteral("store")}}, [self](const QVariant &id) {
-                          if (self && id.toLongLong() > 0)
-                              self->chooseStore(id.toLongLong());
-                      }));
+    ScreenHooks::open(
+        QStringLiteral("ActivitySelect"),
+        ScreenHooks::withResult({{QStringLiteral("kind"), QStringLiteral("store")}}, [self](const QVariant &id) {
+            if (self && id.toLongLong() > 0)
+                self->chooseStore(id.toLongLong());
+        }));
 }
 
 void ActivityAddOrEditInputOutput::chooseStore(qint64 storeId)

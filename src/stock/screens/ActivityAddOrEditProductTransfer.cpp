@@ -103,14 +103,15 @@ void ActivityAddOrEditProductTransfer::pickStore(bool source)
 {
     QPointer<ActivityAddOrEditProductTransfer> self(this);
     ScreenHooks::open(QStringLiteral("ActivitySelect"),
-                      ScreenHooks::withResult({{QStringLiteral("kind"), QStringLiteral("store")}}, [self, source](const QVariant &id) {
-                          if (!self || id.toLongLong() <= 0)
-                              return;
-                          if (source)
-                              self->chooseFromStore(id.toLongLong());
-                          else
-                              self->chooseToStore(id.toLongLong());
-                      }));
+                      ScreenHooks::withResult({{QStringLiteral("kind"), QStringLiteral("store")}},
+                                              [self, source](const QVariant &id) {
+                                                  if (!self || id.toLongLong() <= 0)
+                                                      return;
+                                                  if (source)
+                                                      self->chooseFromStore(id.toLongLong());
+                                                  else
+                                                      self->chooseToStore(id.toLongLong());
+                                              }));
 }
 
 void ActivityAddOrEditProductTransfer::pickFromStore() { pickStore(true); }

@@ -19,13 +19,15 @@
 
 ActivityAddOrEditStore::ActivityAddOrEditStore(qint64 storeId, QWidget *parent)
     : QWidget(parent), m_id(storeId), m_edit(storeId > 0), m_name(new TextController({}, this)),
-      m_phone(new TextController({}, this)), m_address(new TextController({}, this)), m_info(new TextController({}, this))
+      m_phone(new TextController({}, this)), m_address(new TextController({}, this)),
+      m_info(new TextController({}, this))
 {
     PageLook::prepare(this, QStringLiteral("ActivityAddOrEditStore"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
 
-    m_noAccess = m_edit ? Access::isDeny(QStringLiteral("edit_store"), m_id) : Access::isDeny(QStringLiteral("add_store"), 0);
+    m_noAccess =
+        m_edit ? Access::isDeny(QStringLiteral("edit_store"), m_id) : Access::isDeny(QStringLiteral("add_store"), 0);
     if (m_noAccess) {
         col->addWidget(Common::noPermissionUi());
         return;

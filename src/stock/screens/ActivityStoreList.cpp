@@ -34,7 +34,8 @@ public:
         row->setContentsMargins(8, 6, 4, 6);
         const QString dir = G::imgDir();
         auto *pic = new MyImageView(dir.isEmpty() ? QStringLiteral("f")
-                                                  : dir + Store::preImageName + QString::number(store.ID) + QStringLiteral(".jpg"),
+                                                  : dir + Store::preImageName + QString::number(store.ID)
+                                                        + QStringLiteral(".jpg"),
                                     {.icon = MyIcons::Kind::Store, .size = 44});
         pic->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(pic);
@@ -114,8 +115,16 @@ void ActivityStoreList::rebuild()
     for (const Store_i &s : m_stores) {
         const qint64 id = s.ID;
         const QString text = s.NAME + (id == def ? kDefaultMark : QString());
-        m_rows->addWidget(new StoreRow(s, text, [self, id] { if (self) self->openStore(id); },
-                                       [self, id] { if (self) self->openSheet(id); }));
+        m_rows->addWidget(new StoreRow(
+            s, text,
+            [self, id] {
+                if (self)
+                    self->openStore(id);
+            },
+            [self, id] {
+                if (self)
+                    self->openSheet(id);
+            }));
     }
     m_rows->addStretch();
 }
@@ -132,7 +141,13 @@ void ActivityStoreList::openStore(qint64 storeId)
 void ActivityStoreList::openSheet(qint64 storeId)
 {
     QPointer<ActivityStoreList> self(this);
-    ActivityViewStore::openBottomSheet(this, [self] { if (self) self->loadData(); }, Store::getInstance(storeId));
+    ActivityViewStore::openBottomSheet(
+        this,
+        [self] {
+            if (self)
+                self->loadData();
+        },
+        Store::getInstance(storeId));
 }
 
 void ActivityStoreList::addStore()

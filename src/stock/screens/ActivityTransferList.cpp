@@ -53,8 +53,9 @@ public:
         auto *line = new QHBoxLayout(this);
         line->setContentsMargins(8, 6, 4, 6);
         const QString dir = G::imgDir();
-        auto *pic = new MyImageView(dir.isEmpty() ? QStringLiteral("f")
-                                                  : dir + InOut::preImageName + QString::number(row.ID) + QStringLiteral(".jpg"),
+        auto *pic = new MyImageView(dir.isEmpty()
+                                        ? QStringLiteral("f")
+                                        : dir + InOut::preImageName + QString::number(row.ID) + QStringLiteral(".jpg"),
                                     {.icon = MyIcons::Kind::CompareArrows, .size = 50});
         pic->setAttribute(Qt::WA_TransparentForMouseEvents);
         line->addWidget(pic, 0, Qt::AlignTop);
@@ -107,14 +108,16 @@ void ActivityTransferList::loadData()
 {
     if (m_noAccess)
         return;
-    m_rows = TransferForm::list(m_productId, m_skuId, Access::getValue(QStringLiteral("view_input")), Login::getLoginUserName());
+    m_rows = TransferForm::list(m_productId, m_skuId, Access::getValue(QStringLiteral("view_input")),
+                                Login::getLoginUserName());
     rebuild();
 }
 
 QStringList ActivityTransferList::tileLines(qint64 transferId) const
 {
     QStringList out;
-    auto *tile = m_listHost ? m_listHost->findChild<QWidget *>(QStringLiteral("transferTile_%1").arg(transferId)) : nullptr;
+    auto *tile =
+        m_listHost ? m_listHost->findChild<QWidget *>(QStringLiteral("transferTile_%1").arg(transferId)) : nullptr;
     if (tile)
         for (MyText *t : tile->findChildren<MyText *>(QStringLiteral("transferLine")))
             out << t->sourceText();
@@ -137,9 +140,16 @@ void ActivityTransferList::rebuild()
     QPointer<ActivityTransferList> self(this);
     for (const InOut_i &r : m_rows) {
         const qint64 id = r.ID;
-        m_tiles->addWidget(new TransferTile(r, linesOf(r, r.IS_SUB == 1 ? subUnit : mainUnit),
-                                            [self, id] { if (self) self->openTransfer(id); },
-                                            [self, r] { if (self) self->openSheet(r); }));
+        m_tiles->addWidget(new TransferTile(
+            r, linesOf(r, r.IS_SUB == 1 ? subUnit : mainUnit),
+            [self, id] {
+                if (self)
+                    self->openTransfer(id);
+            },
+            [self, r] {
+                if (self)
+                    self->openSheet(r);
+            }));
     }
     m_tiles->addStretch();
 }

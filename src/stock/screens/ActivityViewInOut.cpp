@@ -78,7 +78,8 @@ void ActivityViewInOut::refresh()
         else if (r.INVOICE_COST_ID > 0)
             InvoiceCost::view(r.INVOICE_COST_ID);
     });
-    line(QStringLiteral("مقدار / تعداد"), Formater::formaterBold(std::max(r.INPUT, r.OUTPUT)) + QLatin1Char(' ') + m_data.unit);
+    line(QStringLiteral("مقدار / تعداد"),
+         Formater::formaterBold(std::max(r.INPUT, r.OUTPUT)) + QLatin1Char(' ') + m_data.unit);
     line(QStringLiteral("قیمت هر ") + m_data.unit, Formater::formaterBold(r.FEE) + QLatin1Char(' ') + currency);
     if (r.SERVICE_ID >= 1)
         line(QStringLiteral("قیمت تمام شده هر ") + Test::bold(m_data.unit),
@@ -105,14 +106,16 @@ void ActivityViewInOut::refresh()
 
     QList<QWidget *> sections;
     if (r.NO_BENEFIT == 1) {
-        auto *text = new MyText(QStringLiteral("این خروجی شامل سود نمی‌باشد."), {.color = MyColors::text_black()});
+        auto *text = new MyText(QStringLiteral("این خروجی شامل سود نمی‌باشد."),
+                                {.color = MyColors::text_black()});
         text->setObjectName(QStringLiteral("noBenefitText"));
         sections << text;
     }
     if (m_data.productInput) {
         auto *finished = new QWidget;
         auto *fr = new QHBoxLayout(finished);
-        auto *question = new MyText(QStringLiteral("آیا این ورودی به اتمام رسیده است؟ "), {.color = MyColors::text_black()});
+        auto *question =
+            new MyText(QStringLiteral("آیا این ورودی به اتمام رسیده است؟ "), {.color = MyColors::text_black()});
         question->setWordWrap(false);
         fr->addWidget(question);
         // The segments "خیر" (0) and "بله" (1).
@@ -120,7 +123,10 @@ void ActivityViewInOut::refresh()
                                              [] { return MyColors::color_attention(); });
         control->setObjectName(QStringLiteral("finishedControl"));
         control->setChosen(r.IS_FINISH == 1 ? 1 : 0);
-        connect(control, &SegmentedControl::clicked, this, [self](int index) { if (self) self->setFinished(index == 1); });
+        connect(control, &SegmentedControl::clicked, this, [self](int index) {
+            if (self)
+                self->setFinished(index == 1);
+        });
         fr->addWidget(control);
         fr->addStretch();
         sections << finished;
@@ -130,17 +136,31 @@ void ActivityViewInOut::refresh()
     MyScaffold::ViewOptions vo;
     vo.id = m_id;
     vo.table_name = InOut::TABLE;
-    vo.onRefresh = [self] { if (self) self->refresh(); };
+    vo.onRefresh = [self] {
+        if (self)
+            self->refresh();
+    };
     vo.right_fun = [self] {
         if (!self)
             return;
-        openBottomSheet(self, self->m_data.row, [self] { if (self) self->refresh(); }, [self] {
-            if (self)
-                Common::closePage(self);
-        });
+        openBottomSheet(
+            self, self->m_data.row,
+            [self] {
+                if (self)
+                    self->refresh();
+            },
+            [self] {
+                if (self)
+                    Common::closePage(self);
+            });
     };
     PageLook::replace(m_col, m_frame,
-                      MyScaffold::getViewUi([self] { if (self) self->edit(); }, sections, this, m_data.title, vo));
+                      MyScaffold::getViewUi(
+                          [self] {
+                              if (self)
+                                  self->edit();
+                          },
+                          sections, this, m_data.title, vo));
 }
 
 QList<QPair<QString, QString>> ActivityViewInOut::tableRows() const
@@ -156,7 +176,10 @@ QList<QPair<QString, QString>> ActivityViewInOut::tableRows() const
 void ActivityViewInOut::edit()
 {
     QPointer<ActivityViewInOut> self(this);
-    openEditor(m_id, [self] { if (self) self->refresh(); });
+    openEditor(m_id, [self] {
+        if (self)
+            self->refresh();
+    });
 }
 
 void ActivityViewInOut::setFinished(bool finished)

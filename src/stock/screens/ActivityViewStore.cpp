@@ -47,52 +47,74 @@ void ActivityViewStore::refresh()
     }
     const Store_i store = Store::getInstance(m_id);
     const auto line = [](const QString &title, const QString &value) { return PageLook::tableLine(title, value); };
-    QWidget *table = MyTableRow::myTable({line(QStringLiteral("عنوان انبار"), store.NAME), line(QStringLiteral("تلفن"), store.PHONE),
-                                          line(QStringLiteral("آدرس"), store.ADDRESS),
-                                          line(QStringLiteral("اطلاعات بیشتر"), store.INFO)});
+    QWidget *table = MyTableRow::myTable(
+        {line(QStringLiteral("عنوان انبار"), store.NAME), line(QStringLiteral("تلفن"), store.PHONE),
+         line(QStringLiteral("آدرس"), store.ADDRESS), line(QStringLiteral("اطلاعات بیشتر"), store.INFO)});
     table->setObjectName(QStringLiteral("storeTable"));
     QPointer<ActivityViewStore> self(this);
-    auto *report = new MyBtn([self] { if (self) self->openReport(); },
-                             QStringLiteral("برای مشاهده لیست ورودی خروجی کالا روی این قسمت کلیک کنید."), {.type = 4});
+    auto *report = new MyBtn(
+        [self] {
+            if (self)
+                self->openReport();
+        },
+        QStringLiteral("برای مشاهده لیست ورودی خروجی کالا روی این قسمت کلیک کنید."), {.type = 4});
     report->setObjectName(QStringLiteral("storeReportButton"));
     auto *section = new MyExpandLayout({table, report}, QStringLiteral("اطلاعات انبار"));
 
     MyScaffold::ViewOptions vo;
     vo.id = m_id;
     vo.table_name = Store::TABLE;
-    vo.onRefresh = [self] { if (self) self->refresh(); };
+    vo.onRefresh = [self] {
+        if (self)
+            self->refresh();
+    };
     vo.right_fun = [self] {
         if (self)
-            openBottomSheet(self, [self] { if (self) self->refresh(); }, Store::getInstance(self->m_id));
+            openBottomSheet(
+                self,
+                [self] {
+                    if (self)
+                        self->refresh();
+                },
+                Store::getInstance(self->m_id));
     };
     PageLook::replace(m_col, m_frame,
-                      MyScaffold::getViewUi([self] { if (self) self->edit(); }, {section}, this, QStringLiteral("اطلاعات انبار"), vo));
+                      MyScaffold::getViewUi(
+                          [self] {
+                              if (self)
+                                  self->edit();
+                          },
+                          {section}, this, QStringLiteral("اطلاعات انبار"), vo));
 }
 
 void ActivityViewStore::edit()
 {
     QPointer<ActivityViewStore> self(this);
-    openStoreEditor(m_id, [self] { if (self) self->refresh(); });
+    openStoreEditor(m_id, [self] {
+        if (self)
+            self->refresh();
+    });
 }
 
-void ActivityViewStore::openReport()
-{
-    openStoreReport(m_id, {});
-}
+void ActivityViewStore::openReport() { openStoreReport(m_id, {}); }
 
 void ActivityViewStore::openBottomSheet(QWidget *context, std::function<void()> onChange, const Store_i &store)
 {
     const qint64 id = store.ID;
     QList<BottomSheetStruct> items;
-    items.append({.title = QStringLiteral("انبار پیش‌فرض"), .icon = MyIcons::Kind::Store, .onClick = [id, onChange] {
+    items.append({.title = QStringLiteral("انبار پیش‌فرض"),
+                  .icon = MyIcons::Kind::Store,
+                  .onClick = [id, onChange] {
                       MyBottomSheet::closeShown();
                       Store::setDefStore(id);
-                      MyPopup::message(QStringLiteral("توجه"), {.desc = QStringLiteral("انبار پیش‌فرض تنظیم شد.")});
+                      MyPopup::message(QStringLiteral("توجه"),
+                                       {.desc = QStringLiteral("انبار پیش‌فرض تنظیم شد.")});
                       if (onChange)
                           onChange();
                   }});
     // The report opens over the sheet, which stays underneath.
-    items.append({.title = QStringLiteral("لیست ورودی و خروجی کالا"), .icon = MyIcons::Kind::ListNumbered,
+    items.append({.title = QStringLiteral("لیست ورودی و خروجی کالا"),
+                  .icon = MyIcons::Kind::ListNumbered,
                   .onClick = [id, onChange] { openStoreReport(id, onChange); }});
     items.append({.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Edit, .onClick = [id, onChange] {
                       MyBottomSheet::closeShown();

@@ -26,7 +26,8 @@ const QString kTransferTitle = QStringLiteral("اطلاعات انتقال کا�
 
 void openTransferEditor(qint64 transferId, std::function<void()> onClose)
 {
-    ScreenHooks::open(QStringLiteral("ActivityAddOrEditProductTransfer"), {{InOut::ID, transferId}}, std::move(onClose));
+    ScreenHooks::open(QStringLiteral("ActivityAddOrEditProductTransfer"), {{InOut::ID, transferId}},
+                      std::move(onClose));
 }
 
 } // namespace
@@ -49,7 +50,9 @@ void ActivityViewTransfer::refresh()
     m_row = InOut::getInstance(m_id);
     const InOut_i &r = m_row;
     QList<MyTableRow::Ptr> rows;
-    const auto line = [&rows](const QString &title, const QString &value) { rows << PageLook::tableLine(title, value); };
+    const auto line = [&rows](const QString &title, const QString &value) {
+        rows << PageLook::tableLine(title, value);
+    };
     line(QStringLiteral("کالا"), Product::getName(r.PRODUCT_ID));
     if (r.SKU_ID > 0)
         line(QStringLiteral("تنوع"), SKU::getName(r.SKU_ID));
@@ -57,7 +60,8 @@ void ActivityViewTransfer::refresh()
     line(QStringLiteral("انبار مقصد"), Store::getName(r.STORE_ID));
     line(QStringLiteral("مقدار انتقال"), Formater::formaterBold(r.INPUT) + QLatin1Char(' ') + TransferForm::unitOf(r));
     const QString age = Common::timeDifferentOf(r.DATE_TIME);
-    line(QStringLiteral("زمان"), age.isEmpty() ? r.DATE_TIME : r.DATE_TIME + QStringLiteral(" (") + age + QStringLiteral(")"));
+    line(QStringLiteral("زمان"),
+         age.isEmpty() ? r.DATE_TIME : r.DATE_TIME + QStringLiteral(" (") + age + QStringLiteral(")"));
     line(QStringLiteral("اطلاعات بیشتر"), r.INFO);
     QWidget *table = MyTableRow::myTable(rows);
     table->setObjectName(QStringLiteral("transferTable"));
@@ -69,7 +73,10 @@ void ActivityViewTransfer::refresh()
     MyScaffold::ViewOptions vo;
     vo.id = m_id;
     vo.table_name = InOut::TABLE;
-    vo.onRefresh = [self] { if (self) self->refresh(); };
+    vo.onRefresh = [self] {
+        if (self)
+            self->refresh();
+    };
     vo.right_fun = [self] {
         if (!self)
             return;
@@ -85,8 +92,12 @@ void ActivityViewTransfer::refresh()
             });
     };
     PageLook::replace(m_col, m_frame,
-                      MyScaffold::getViewUi([self] { if (self) self->edit(); },
-                                            {new MyExpandLayout({table}, kTransferTitle), gap}, this, kTransferTitle, vo));
+                      MyScaffold::getViewUi(
+                          [self] {
+                              if (self)
+                                  self->edit();
+                          },
+                          {new MyExpandLayout({table}, kTransferTitle), gap}, this, kTransferTitle, vo));
 }
 
 QList<QPair<QString, QString>> ActivityViewTransfer::tableRows() const
@@ -102,7 +113,10 @@ QList<QPair<QString, QString>> ActivityViewTransfer::tableRows() const
 void ActivityViewTransfer::edit()
 {
     QPointer<ActivityViewTransfer> self(this);
-    openTransferEditor(m_id, [self] { if (self) self->refresh(); });
+    openTransferEditor(m_id, [self] {
+        if (self)
+            self->refresh();
+    });
 }
 
 void ActivityViewTransfer::askRemove(const InOut_i &row, std::function<void()> onDelete)

@@ -90,8 +90,8 @@ Calculator::Calculator(TextController *bound, std::function<void()> submitAction
     m_display->setFont(AppFonts::pixelFont(40, QFont::DemiBold));
     m_display->setFixedHeight(kDisplayHeight);
     m_display->setPlaceholderText(QStringLiteral("0"));
-    m_display->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: transparent; border: none; }")
-                                 .arg(white.name()));
+    m_display->setStyleSheet(
+        QStringLiteral("QLineEdit { color: %1; background: transparent; border: none; }").arg(white.name()));
     QPalette pal = m_display->palette();
     pal.setColor(QPalette::PlaceholderText, MyColors::legibleOn(MyColors::hint(), MyColors::color_primary_dark()));
     m_display->setPalette(pal);

@@ -51,11 +51,13 @@ protected:
 LocationPickerWidget::LocationPickerWidget(std::optional<GeoPoint> initialLocation, const QString &buttonText,
                                            std::function<void(const GeoPoint &)> onPicked, QWidget *parent)
     : QWidget(parent), m_initialLocation(initialLocation), m_onPicked(std::move(onPicked)),
-      m_locationManager(new LocationManager([](const QString &text) {
-          MyPopup::MessageOptions o;
-          o.desc = text;
-          MyPopup::message(QStringLiteral("خطا"), o);
-      }, this))
+      m_locationManager(new LocationManager(
+          [](const QString &text) {
+              MyPopup::MessageOptions o;
+              o.desc = text;
+              MyPopup::message(QStringLiteral("خطا"), o);
+          },
+          this))
 {
     setObjectName(QStringLiteral("LocationPickerWidget"));
     setLayoutDirection(Qt::RightToLeft);

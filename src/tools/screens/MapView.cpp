@@ -18,9 +18,9 @@ const QColor kGridFill(0xee, 0xec, 0xe8);
 const QColor kGridLine(0xd6, 0xd2, 0xcb);
 const QColor kNoticeText(0x45, 0x45, 0x45);
 constexpr int kGridStep = 64;
-constexpr double kFlingMinSpeed = 250;  // px/s
+constexpr double kFlingMinSpeed = 250; // px/s
 constexpr double kFlingStopSpeed = 20;
-constexpr double kFlingDecay = 4;       // per second
+constexpr double kFlingDecay = 4; // per second
 constexpr qint64 kFlingWindowMs = 100;
 constexpr double kDragZoomPixels = 120; // of vertical movement per zoom level
 constexpr int kTapSlop = 4;
@@ -35,8 +35,9 @@ MapView::MapView(Options options, QWidget *parent)
     setAttribute(Qt::WA_AcceptTouchEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::OpenHandCursor);
-    m_camera.center = {std::clamp(m_opt.initialCenter.latitude, -MapProjection::kMaxLatitude, MapProjection::kMaxLatitude),
-                       MapProjection::wrapLongitude(m_opt.initialCenter.longitude)};
+    m_camera.center = {
+        std::clamp(m_opt.initialCenter.latitude, -MapProjection::kMaxLatitude, MapProjection::kMaxLatitude),
+        MapProjection::wrapLongitude(m_opt.initialCenter.longitude)};
     m_camera.zoom = clampZoom(m_opt.initialZoom);
     m_camera.rotation = m_opt.initialRotation;
     m_clock.start();
@@ -138,7 +139,11 @@ void MapView::paintTiles(QPainter &p)
     const int y0 = std::max(0, int(std::floor((middle.y() - reach) / kTileSize)));
     const int y1 = std::min(n - 1, int(std::floor((middle.y() + reach) / kTileSize)));
 
-    struct Cell { int x, y; double distance; };
+    struct Cell
+    {
+        int x, y;
+        double distance;
+    };
     QList<Cell> cells;
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)

@@ -112,7 +112,11 @@ private:
     bool m_dragging = false;
     GeoPoint m_dragAnchor;
     QPointF m_lastPos;
-    struct Sample { QPointF pos; qint64 ms; };
+    struct Sample
+    {
+        QPointF pos;
+        qint64 ms;
+    };
     QList<Sample> m_samples;
     QElapsedTimer m_clock;
     // Double-click and drag zoom.

@@ -19,23 +19,26 @@ void install()
     });
     // Arguments: "latitude" and "longitude" of the point already stored (both or none) and
     // "confirm_text"; the answer is the picked point as a QPointF (latitude, longitude).
-    ScreenHooks::set(QStringLiteral("LocationPickerWidget"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        std::optional<GeoPoint> initial;
-        if (args.contains(QStringLiteral("latitude")) && args.contains(QStringLiteral("longitude")))
-            initial = GeoPoint{args.value(QStringLiteral("latitude")).toDouble(), args.value(QStringLiteral("longitude")).toDouble()};
-        auto *picker = new LocationPickerWidget(initial, args.value(QStringLiteral("confirm_text")).toString(),
-                                                [args](const GeoPoint &p) {
-            ScreenHooks::giveResult(args, QPointF(p.latitude, p.longitude));
+    ScreenHooks::set(
+        QStringLiteral("LocationPickerWidget"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+            std::optional<GeoPoint> initial;
+            if (args.contains(QStringLiteral("latitude")) && args.contains(QStringLiteral("longitude")))
+                initial = GeoPoint{args.value(QStringLiteral("latitude")).toDouble(),
+                                   args.value(QStringLiteral("longitude")).toDouble()};
+            auto *picker = new LocationPickerWidget(
+                initial, args.value(QStringLiteral("confirm_text")).toString(),
+                [args](const GeoPoint &p) { ScreenHooks::giveResult(args, QPointF(p.latitude, p.longitude)); });
+            Common::openActivity(picker, std::move(onClose));
         });
-        Common::openActivity(picker, std::move(onClose));
-    });
     // Arguments: "latitude", "longitude", "label" (the title) and "zoom".
-    ScreenHooks::set(QStringLiteral("LocationDisplay"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        const GeoPoint point{args.value(QStringLiteral("latitude")).toDouble(), args.value(QStringLiteral("longitude")).toDouble()};
-        Common::openActivity(new LocationDisplay(point, args.value(QStringLiteral("label")).toString(),
-                                                 args.value(QStringLiteral("zoom"), 15).toDouble()),
-                             std::move(onClose));
-    });
+    ScreenHooks::set(QStringLiteral("LocationDisplay"),
+                     [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+                         const GeoPoint point{args.value(QStringLiteral("latitude")).toDouble(),
+                                              args.value(QStringLiteral("longitude")).toDouble()};
+                         Common::openActivity(new LocationDisplay(point, args.value(QStringLiteral("label")).toString(),
+                                                                  args.value(QStringLiteral("zoom"), 15).toDouble()),
+                                              std::move(onClose));
+                     });
 }
 
 } // namespace ToolsScreens

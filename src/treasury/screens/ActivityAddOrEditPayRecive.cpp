@@ -57,7 +57,8 @@ ActivityAddOrEditPayRecive::ActivityAddOrEditPayRecive(qint64 payerId, qint64 re
     io.edit_mode = true;
     const QString prefix = isDraft ? Pay_Recive_Draft::preImageName : Pay_Recive::preImageName;
     m_img = new MyImageView(G::imgDir() + prefix + QString::number(recordId) + QStringLiteral(".jpg"), io);
-    m_date = new MyDateView(m_form.dateTime, m_form.pay ? QStringLiteral("تاریخ پرداخت") : QStringLiteral("تاریخ دریافت"));
+    m_date =
+        new MyDateView(m_form.dateTime, m_form.pay ? QStringLiteral("تاریخ پرداخت") : QStringLiteral("تاریخ دریافت"));
 
     m_col = new QVBoxLayout(this);
     m_col->setContentsMargins(0, 0, 0, 0);
@@ -75,8 +76,8 @@ QString ActivityAddOrEditPayRecive::personLabel(qint64 id, bool withBalance) con
 {
     if (!withBalance)
         return Person::getName(id);
-    return Person::getName(id) + QStringLiteral(" (مانده: ") + Formater::formater(Person::getDebitOnly(id)) + QLatin1Char(' ')
-        + G::currency() + QLatin1Char(')');
+    return Person::getName(id) + QStringLiteral(" (مانده: ") + Formater::formater(Person::getDebitOnly(id))
+           + QLatin1Char(' ') + G::currency() + QLatin1Char(')');
 }
 
 void ActivityAddOrEditPayRecive::readFields()
@@ -142,7 +143,13 @@ void ActivityAddOrEditPayRecive::build()
     ao.onChanged = [this](const QString &) {
         const bool offered = m_settleBtn != nullptr;
         if (offered != calculateCheckOutBtn())
-            QMetaObject::invokeMethod(this, [this] { readFields(); build(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    readFields();
+                    build();
+                },
+                Qt::QueuedConnection);
     };
     if (calculateCheckOutBtn()) {
         auto *btn = new MyBtn([this] { settle(); }, QStringLiteral("تسویه حساب"), {.type = 3});

@@ -114,8 +114,8 @@ void paintFinancialRowIcon(QPainter *p, MyIcons::Kind kind, const QRect &rect, c
     static QHash<QString, QPixmap> drawn;
     const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
     const QString key = QString::number(int(kind)) + QLatin1Char(' ') + QString::number(color.rgba()) + QLatin1Char(' ')
-                        + QString::number(rect.width()) + QLatin1Char('x') + QString::number(rect.height()) + QLatin1Char(' ')
-                        + QString::number(dpr);
+                        + QString::number(rect.width()) + QLatin1Char('x') + QString::number(rect.height())
+                        + QLatin1Char(' ') + QString::number(dpr);
     auto it = drawn.find(key);
     if (it == drawn.end()) {
         QPixmap pm(QSize(qCeil(rect.width() * dpr), qCeil(rect.height() * dpr)));
@@ -133,7 +133,10 @@ void paintFinancialRowIcon(QPainter *p, MyIcons::Kind kind, const QRect &rect, c
 
 // --- rows ----------------------------------------------------------------------------------
 
-int FinancialRowModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_state->shownCount(); }
+int FinancialRowModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_state->shownCount();
+}
 
 QVariant FinancialRowModel::data(const QModelIndex &index, int role) const
 {
@@ -179,7 +182,8 @@ void FinancialRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
         p->fillRect(bar, r.cheque().payer_id == -1 ? MyColors::pay_color() : MyColors::recive_color());
     }
     const QRect pic(card.right() - 12 - 48, card.center().y() - 24, 48, 48);
-    const QString file = G::imgDir() + MState::tableOf(tab) + QLatin1Char('_') + QString::number(r.id) + QStringLiteral(".jpg");
+    const QString file =
+        G::imgDir() + MState::tableOf(tab) + QLatin1Char('_') + QString::number(r.id) + QStringLiteral(".jpg");
     if (!RowPicture::paint(p, pic, file, 8)) {
         p->setPen(Qt::NoPen);
         p->setBrush(MyColors::bg_gray());
@@ -208,7 +212,9 @@ void FinancialRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     }
     if (tab == ChequeTab) {
         const qint64 st = r.cheque().IS_PASSED;
-        const QColor c = st == Cheque::PASSED ? MyColors::recive_color() : st == Cheque::NOT_PASSED ? MyColors::red() : MyColors::text_gray();
+        const QColor c = st == Cheque::PASSED       ? MyColors::recive_color()
+                         : st == Cheque::NOT_PASSED ? MyColors::red()
+                                                    : MyColors::text_gray();
         paintFinancialRowIcon(p, stateIcon(st), stateRect(option.rect), c);
     }
     paintFinancialRowIcon(p, MyIcons::Kind::More, moreRect(option.rect).adjusted(4, 4, -4, -4), MyColors::text_gray());
@@ -219,9 +225,10 @@ bool FinancialRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
                                      const QModelIndex &index)
 {
     const auto *model = static_cast<const FinancialRowModel *>(index.model());
-    if (event->type() == QEvent::ToolTip && model && model->state()->tab() == ChequeTab && index.row() < model->state()->shownCount()
-        && stateRect(option.rect).contains(event->pos())) {
-        QToolTip::showText(event->globalPos(), Cheque::stateName(int(model->state()->shownAt(index.row()).cheque().IS_PASSED)), view);
+    if (event->type() == QEvent::ToolTip && model && model->state()->tab() == ChequeTab
+        && index.row() < model->state()->shownCount() && stateRect(option.rect).contains(event->pos())) {
+        QToolTip::showText(event->globalPos(),
+                           Cheque::stateName(int(model->state()->shownAt(index.row()).cheque().IS_PASSED)), view);
         return true;
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
@@ -229,7 +236,8 @@ bool FinancialRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
 
 // --- screen --------------------------------------------------------------------------------
 
-ActivityFinancial::ActivityFinancial(std::function<void()> refresh, bool dueSoon, OpenDrawerWith openDrawerWith, QWidget *parent)
+ActivityFinancial::ActivityFinancial(std::function<void()> refresh, bool dueSoon, OpenDrawerWith openDrawerWith,
+                                     QWidget *parent)
     : QWidget(parent), m_refresh(std::move(refresh)), m_openDrawerWith(std::move(openDrawerWith)), m_state(dueSoon)
 {
     setObjectName(QStringLiteral("ActivityFinancial"));
@@ -246,8 +254,9 @@ ActivityFinancial::ActivityFinancial(std::function<void()> refresh, bool dueSoon
     m_refreshBar = PullToRefresh::indicator();
     m_col->addWidget(m_refreshBar);
 
-    m_tabs = new SegmentedControl({QStringLiteral("هزینه"), QStringLiteral("چک"), QStringLiteral("صندوق"), QStringLiteral("حساب بانکی")},
-                                  QStringLiteral("financialTab"), [] { return MyColors::color_primary(); });
+    m_tabs = new SegmentedControl(
+        {QStringLiteral("هزینه"), QStringLiteral("چک"), QStringLiteral("صندوق"), QStringLiteral("حساب بانکی")},
+        QStringLiteral("financialTab"), [] { return MyColors::color_primary(); });
     m_tabs->setChosen(m_state.tab());
     connect(m_tabs, &SegmentedControl::clicked, this, [this](int i) { chooseTab(i); });
     auto *tabsRow = new QHBoxLayout;
@@ -262,7 +271,8 @@ ActivityFinancial::ActivityFinancial(std::function<void()> refresh, bool dueSoon
     m_chips = new QWidget;
     m_chips->setObjectName(QStringLiteral("financialChips"));
     m_chips->setAttribute(Qt::WA_StyledBackground);
-    m_chips->setStyleSheet(QStringLiteral("#financialChips{background:%1;border-radius:8px;}").arg(MyColors::bg_gray().name()));
+    m_chips->setStyleSheet(
+        QStringLiteral("#financialChips{background:%1;border-radius:8px;}").arg(MyColors::bg_gray().name()));
     auto *flowLayout = new FlowLayout(m_chips, 6, 4);
     flowLayout->setContentsMargins(8, 4, 8, 4);
     auto *chipsRow = new QHBoxLayout;
@@ -272,8 +282,9 @@ ActivityFinancial::ActivityFinancial(std::function<void()> refresh, bool dueSoon
     m_summaryButton = new QPushButton(QStringLiteral("مشاهده مجموع"));
     m_summaryButton->setObjectName(QStringLiteral("chequeSummaryButton"));
     m_summaryButton->setIcon(MyIcons::icon(MyIcons::Kind::SumSign, MyColors::text_black(), 18));
-    m_summaryButton->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border:none;border-radius:8px;padding:6px 14px;}")
-                                       .arg(MyColors::text_black().name(), MyColors::bg_white().name()));
+    m_summaryButton->setStyleSheet(
+        QStringLiteral("QPushButton{color:%1;background:%2;border:none;border-radius:8px;padding:6px 14px;}")
+            .arg(MyColors::text_black().name(), MyColors::bg_white().name()));
     connect(m_summaryButton, &QPushButton::clicked, this, [this] { viewChequeSummury(); });
     auto *summaryRow = new QHBoxLayout;
     summaryRow->setContentsMargins(10, 2, 10, 2);
@@ -316,9 +327,10 @@ ActivityFinancial::ActivityFinancial(std::function<void()> refresh, bool dueSoon
     m_add->setObjectName(QStringLiteral("financialAddButton"));
     const QColor addText = MyColors::textOn(MyColors::color_attention());
     m_add->setIcon(MyIcons::icon(MyIcons::Kind::Add, addText, 20));
-    m_add->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:22px;padding:10px 18px;"
-                                        "font-weight:bold;}")
-                             .arg(MyColors::color_attention().name(), addText.name()));
+    m_add->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:22px;padding:10px 18px;"
+                       "font-weight:bold;}")
+            .arg(MyColors::color_attention().name(), addText.name()));
     connect(m_add, &QPushButton::clicked, this, [this] { addRecord(); });
 
     m_state.onRedraw = [this] { redraw(); };
@@ -379,26 +391,33 @@ void ActivityFinancial::rebuildBar()
                 });
         };
     const auto sortButton = [this] {
-        return financialBarButton(MyIcons::Kind::Sort91, QStringLiteral("مرتب‌سازی"), [this] { openSortDialog(); });
+        return financialBarButton(MyIcons::Kind::Sort91, QStringLiteral("مرتب‌سازی"),
+                                  [this] { openSortDialog(); });
     };
     switch (m_state.tab()) {
     case CostTab:
-        o.btns << financialBarButton(MyIcons::Kind::Filter, QStringLiteral("گروه هزینه‌ها"), [this] { openCostGroupPicker(); });
+        o.btns << financialBarButton(MyIcons::Kind::Filter, QStringLiteral("گروه هزینه‌ها"),
+                                     [this] { openCostGroupPicker(); });
         break;
     case ChequeTab:
         if (due > 0) {
-            auto *b = financialBarButton(MyIcons::Kind::Warning, MState::dueSoonTooltip(), [this] { m_state.applyDueSoonChequeFilter(); });
+            auto *b = financialBarButton(MyIcons::Kind::Warning, MState::dueSoonTooltip(),
+                                         [this] { m_state.applyDueSoonChequeFilter(); });
             b->setObjectName(QStringLiteral("dueSoonButton"));
             const QColor onRed = MyColors::textOn(MyColors::red());
             b->setIcon(MyIcons::icon(MyIcons::Kind::Warning, onRed, 20));
             b->setText(QString::number(due));
             b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            b->setStyleSheet(QStringLiteral("QToolButton{color:%2;background:%1;border-radius:9px;font-weight:bold;padding:0 4px;}")
-                                 .arg(MyColors::red().name(), onRed.name()));
+            b->setStyleSheet(
+                QStringLiteral("QToolButton{color:%2;background:%1;border-radius:9px;font-weight:bold;padding:0 4px;}")
+                    .arg(MyColors::red().name(), onRed.name()));
             o.btns << b;
         }
-        o.btns << financialBarButton(MyIcons::Kind::Filter, QStringLiteral("فیلتر چک‌ها"), [this] { openChequeFilter(); });
-        o.btns << financialBarButton(MyIcons::Kind::Download, QStringLiteral("خروجی اکسل یا پی‌دی‌اف"), [this] { exportFilteredCheques(); });
+        o.btns << financialBarButton(MyIcons::Kind::Filter, QStringLiteral("فیلتر چک‌ها"),
+                                     [this] { openChequeFilter(); });
+        o.btns << financialBarButton(MyIcons::Kind::Download,
+                                     QStringLiteral("خروجی اکسل یا پی‌دی‌اف"),
+                                     [this] { exportFilteredCheques(); });
         break;
     default:
         break;
@@ -512,10 +531,7 @@ void ActivityFinancial::rebuildChips()
 
 void ActivityFinancial::reload() { m_state.getArray(); }
 
-void ActivityFinancial::chooseTab(int tab)
-{
-    m_state.setTab(tab);
-}
+void ActivityFinancial::chooseTab(int tab) { m_state.setTab(tab); }
 
 void ActivityFinancial::openRecord(int shownIndex)
 {
@@ -536,15 +552,16 @@ void ActivityFinancial::openSheet(int shownIndex)
     const int tab = m_state.tab();
     QPointer<ActivityFinancial> self(this);
     // The sheet answers "deleted" after a removal and anything else after a change.
-    ScreenHooks::open(viewNames[tab] + QStringLiteral(".openBottomSheet"),
-                      ScreenHooks::withResult({{idColumn(tab), m_state.shownAt(shownIndex).id}}, [self](const QVariant &answer) {
-                          if (!self)
-                              return;
-                          if (answer.toString() != QLatin1String("deleted") && self->m_refresh)
-                              self->m_refresh();
-                          if (self)
-                              self->reload();
-                      }));
+    ScreenHooks::open(
+        viewNames[tab] + QStringLiteral(".openBottomSheet"),
+        ScreenHooks::withResult({{idColumn(tab), m_state.shownAt(shownIndex).id}}, [self](const QVariant &answer) {
+            if (!self)
+                return;
+            if (answer.toString() != QLatin1String("deleted") && self->m_refresh)
+                self->m_refresh();
+            if (self)
+                self->reload();
+        }));
 }
 
 void ActivityFinancial::addRecord()
@@ -575,17 +592,21 @@ void ActivityFinancial::addRecord()
         s.onClick = [reloadAfter, payer, receiver] {
             MyPopup::closeTopmost();
             ScreenHooks::open(QStringLiteral("ActivityAddOrEditCheque"),
-                              {{Cheque::ID, qint64(0)}, {Cheque::BUY_SELL_ID, qint64(0)}, {Cheque::PAYER_ID, payer},
-                               {Cheque::RECEIVER_ID, receiver}, {QStringLiteral("is_draft"), false}},
+                              {{Cheque::ID, qint64(0)},
+                               {Cheque::BUY_SELL_ID, qint64(0)},
+                               {Cheque::PAYER_ID, payer},
+                               {Cheque::RECEIVER_ID, receiver},
+                               {QStringLiteral("is_draft"), false}},
                               reloadAfter);
         };
         return s;
     };
     MyPopup::ListOptions o;
     o.title = QStringLiteral("چک جدید");
-    MyPopup::listAlert(QList<BottomSheetStruct>{chequeEntry(QStringLiteral("چک دریافتی"), MyColors::recive_color(), 0, -1),
-                                                chequeEntry(QStringLiteral("چک پرداختی"), MyColors::pay_color(), -1, 0)},
-                       o);
+    MyPopup::listAlert(
+        QList<BottomSheetStruct>{chequeEntry(QStringLiteral("چک دریافتی"), MyColors::recive_color(), 0, -1),
+                                 chequeEntry(QStringLiteral("چک پرداختی"), MyColors::pay_color(), -1, 0)},
+        o);
 }
 
 void ActivityFinancial::openSortDialog()
@@ -631,12 +652,13 @@ void ActivityFinancial::openChequeFilter()
 {
     QPointer<ActivityFinancial> self(this);
     // The filter screen edits a copy and answers with the filter to apply, or nothing.
-    ScreenHooks::open(QStringLiteral("ActivityChequeFilter"),
-                      ScreenHooks::withResult({{QStringLiteral("filter"), QVariant::fromValue(m_state.chequeFilter().copy())}},
-                                              [self](const QVariant &answer) {
-                                                  if (self && answer.canConvert<ChequeFilter>())
-                                                      self->m_state.applyChequeFilter(answer.value<ChequeFilter>());
-                                              }));
+    ScreenHooks::open(
+        QStringLiteral("ActivityChequeFilter"),
+        ScreenHooks::withResult({{QStringLiteral("filter"), QVariant::fromValue(m_state.chequeFilter().copy())}},
+                                [self](const QVariant &answer) {
+                                    if (self && answer.canConvert<ChequeFilter>())
+                                        self->m_state.applyChequeFilter(answer.value<ChequeFilter>());
+                                }));
 }
 
 void ActivityFinancial::viewChequeSummury()

@@ -95,10 +95,15 @@ class FinancialRowModel : public QAbstractListModel
     Q_OBJECT
 public:
     explicit FinancialRowModel(const Treasury::MState *state, QObject *parent = nullptr)
-        : QAbstractListModel(parent), m_state(state) {}
+        : QAbstractListModel(parent), m_state(state)
+    { }
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    void reset() { beginResetModel(); endResetModel(); }
+    void reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
     const Treasury::MState *state() const { return m_state; }
 
 private:

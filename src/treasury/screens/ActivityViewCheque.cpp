@@ -163,9 +163,8 @@ void ActivityViewCheque::build()
                       Test::bold(r.due_date) + QLatin1Char(' ') + Test::small(daysLeftText(r.due_date)));
     rows << chequeRow(QStringLiteral("شماره چک"), Test::bold(r.cheque_number));
     rows << chequeRow(QStringLiteral("بانک صادر کننده"), Test::bold(r.bank_name));
-    rows << chequeRow(
-        received ? QStringLiteral("تاریخ دریافت") : QStringLiteral("تاریخ پرداخت"),
-        Common::dateWithAge(r.DATE_TIME));
+    rows << chequeRow(received ? QStringLiteral("تاریخ دریافت") : QStringLiteral("تاریخ پرداخت"),
+                      Common::dateWithAge(r.DATE_TIME));
     rows << chequeRow(QStringLiteral("اطلاعات بیشتر"), Test::bold(r.INFO));
     auto *info = new MyExpandLayout({MyTableRow::myTable(rows)}, QStringLiteral("اطلاعات چک"));
     info->setObjectName(QStringLiteral("chequeInfo"));

@@ -87,8 +87,9 @@ void ActivityViewFund::build()
         TreasuryPage::row(QStringLiteral("مجموع برداشت"), Formater::formaterBold(r.withdrawal) + currency),
         TreasuryPage::row(QStringLiteral("موجودی"), Formater::formaterBold(r.BALANCE) + currency)};
     const qint64 id = m_id;
-    auto *report = new MyBtn([id] { openReport(id); },
-                             QStringLiteral("برای مشاهده لیست واریزی و برداشت روی این قسمت کلیک کنید."), {.text_size = 13, .type = 3, .wrap = true});
+    auto *report =
+        new MyBtn([id] { openReport(id); }, QStringLiteral("برای مشاهده لیست واریزی و برداشت روی این قسمت کلیک کنید."),
+                  {.text_size = 13, .type = 3, .wrap = true});
     report->setObjectName(QStringLiteral("reportButton"));
     auto *totalsSection = new MyExpandLayout({MyTableRow::myTable(totals)}, QStringLiteral("موجودی"));
     totalsSection->setObjectName(QStringLiteral("holderTotals"));

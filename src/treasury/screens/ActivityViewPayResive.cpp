@@ -99,15 +99,16 @@ void ActivityViewPayResive::build()
     rows << payViewRow(QStringLiteral("مبلغ") + QStringLiteral(" (") + G::currency() + QStringLiteral(") "),
                        Formater::formaterBold(r.amount));
     if (r.fund_acc_id >= 1)
-        rows << payViewRow(pay ? QStringLiteral("برداشت از") : QStringLiteral("واریز به"), Test::bold(FundAcc::getName(r.fund_acc_id)),
-                           [id = r.fund_acc_id] { FundAcc::view(id); });
+        rows << payViewRow(pay ? QStringLiteral("برداشت از") : QStringLiteral("واریز به"),
+                           Test::bold(FundAcc::getName(r.fund_acc_id)), [id = r.fund_acc_id] { FundAcc::view(id); });
     rows << payViewRow(pay ? QStringLiteral("روش پرداخت") : QStringLiteral("روش دریافت"), r.method);
     rows << payViewRow(pay ? QStringLiteral("تاریخ و زمان پرداخت") : QStringLiteral("تاریخ و زمان دریافت"),
                        Common::dateWithAge(r.date_time));
     if (r.buy_sell_id > 0)
-        rows << payViewRow(QStringLiteral("ضمیمه شده به"), Test::bold(QString::number(r.buy_sell_id)), [id = r.buy_sell_id] {
-            ScreenHooks::open(QStringLiteral("ActivityViewBuySell"), {{Pay_Recive::BUY_SELL_ID, id}});
-        });
+        rows << payViewRow(
+            QStringLiteral("ضمیمه شده به"), Test::bold(QString::number(r.buy_sell_id)), [id = r.buy_sell_id] {
+                ScreenHooks::open(QStringLiteral("ActivityViewBuySell"), {{Pay_Recive::BUY_SELL_ID, id}});
+            });
     rows << payViewRow(QStringLiteral("اطلاعات بیشتر"), r.info);
     auto *section = new MyExpandLayout({MyTableRow::myTable(rows)}, title);
     section->setObjectName(QStringLiteral("payInfo"));
@@ -124,7 +125,16 @@ void ActivityViewPayResive::build()
         if (!self)
             return;
         openBottomSheet(
-            self, [self] { if (self) self->build(); }, r, personOf(r), [self] { if (self) Common::closePage(self); });
+            self,
+            [self] {
+                if (self)
+                    self->build();
+            },
+            r, personOf(r),
+            [self] {
+                if (self)
+                    Common::closePage(self);
+            });
     };
     m_frame = MyScaffold::getViewUi(
         [self, r] {
@@ -144,56 +154,59 @@ void ActivityViewPayResive::openBottomSheet(QWidget *context, std::function<void
     const bool pay = record.payer_id == -1;
     QList<BottomSheetStruct> rows;
     if (record.receiver_id == -1) {
-        rows << BottomSheetStruct{.title = QStringLiteral("ارسال پیامک (سامانه پیامکی)"), .icon = MyIcons::Kind::Sms,
-                                  .onClick = [id] {
-                                      MyBottomSheet::closeShown();
-                                      MyPopup::AlertOptions o;
-                                      o.yes = QStringLiteral("ارسال");
-                                      o.yes_work = [id] {
-                                          ScreenHooks::open(QStringLiteral("SmsPanel.sendReciveSms"), {{Pay_Recive::ID, id}});
-                                      };
-                                      MyPopup::dialogAlert(QStringLiteral("ارسال پیامک دریافت"), o);
-                                  }};
+        rows << BottomSheetStruct{
+            .title = QStringLiteral("ارسال پیامک (سامانه پیامکی)"), .icon = MyIcons::Kind::Sms, .onClick = [id] {
+                MyBottomSheet::closeShown();
+                MyPopup::AlertOptions o;
+                o.yes = QStringLiteral("ارسال");
+                o.yes_work = [id] {
+                    ScreenHooks::open(QStringLiteral("SmsPanel.sendReciveSms"), {{Pay_Recive::ID, id}});
+                };
+                MyPopup::dialogAlert(QStringLiteral("ارسال پیامک دریافت"), o);
+            }};
     }
-    rows << BottomSheetStruct{.title = QStringLiteral("ارسال پیام"), .icon = MyIcons::Kind::Share, .onClick = [id, personId] {
-                                  MyBottomSheet::closeShown();
-                                  ScreenHooks::open(QStringLiteral("SendTextPopup.payReciveSendText"),
-                                                    {{Pay_Recive::ID, id}, {QStringLiteral("person_id"), personId}});
-                              }};
-    rows << BottomSheetStruct{.title = QStringLiteral("چاپ رسید"), .icon = MyIcons::Kind::Print, .onClick = [id, personId] {
-                                  MyBottomSheet::closeShown();
-                                  ScreenHooks::open(QStringLiteral("ActivityChapResid"),
-                                                    {{Pay_Recive::ID, id},
-                                                     {QStringLiteral("person_id"), personId},
-                                                     {QStringLiteral("cheque_id"), qint64(0)}});
-                              }};
-    rows << BottomSheetStruct{.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Edit, .onClick = [record, refresh] {
-                                  MyBottomSheet::closeShown();
-                                  ScreenHooks::open(QStringLiteral("ActivityAddOrEditPayRecive"), payEditorArgs(record), refresh);
-                              }};
+    rows << BottomSheetStruct{
+        .title = QStringLiteral("ارسال پیام"), .icon = MyIcons::Kind::Share, .onClick = [id, personId] {
+            MyBottomSheet::closeShown();
+            ScreenHooks::open(QStringLiteral("SendTextPopup.payReciveSendText"),
+                              {{Pay_Recive::ID, id}, {QStringLiteral("person_id"), personId}});
+        }};
+    rows << BottomSheetStruct{
+        .title = QStringLiteral("چاپ رسید"), .icon = MyIcons::Kind::Print, .onClick = [id, personId] {
+            MyBottomSheet::closeShown();
+            ScreenHooks::open(QStringLiteral("ActivityChapResid"), {{Pay_Recive::ID, id},
+                                                                    {QStringLiteral("person_id"), personId},
+                                                                    {QStringLiteral("cheque_id"), qint64(0)}});
+        }};
+    rows << BottomSheetStruct{
+        .title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Edit, .onClick = [record, refresh] {
+            MyBottomSheet::closeShown();
+            ScreenHooks::open(QStringLiteral("ActivityAddOrEditPayRecive"), payEditorArgs(record), refresh);
+        }};
     const QString removeTitle = pay ? QStringLiteral("حذف پرداختی") : QStringLiteral("حذف دریافتی");
-    rows << BottomSheetStruct{.title = removeTitle, .icon = MyIcons::Kind::Delete, .onClick = [id, pay, removeTitle, afterDelete] {
-                                  if (Access::isDeny(pay ? QStringLiteral("edit_pay") : QStringLiteral("edit_recive"), id)) {
-                                      Access::noPermissionPopup();
-                                      return;
-                                  }
-                                  MyBottomSheet::closeShown();
-                                  MyPopup::AlertOptions o;
-                                  o.desc = QStringLiteral("آیا برای حذف مطمئن هستید؟");
-                                  o.title_icon = MyIcons::Kind::Delete;
-                                  o.yes_work = [id, afterDelete] {
-                                      try {
-                                          Pay_Recive::remove(id);
-                                      } catch (const std::exception &e) {
-                                          MyPopup::MessageOptions m;
-                                          m.desc = QStringLiteral("حذف انجام نشد: ") + QString::fromUtf8(e.what());
-                                          MyPopup::message(QStringLiteral("خطا"), m);
-                                          return;
-                                      }
-                                      if (afterDelete)
-                                          afterDelete();
-                                  };
-                                  MyPopup::dialogAlert(removeTitle, o);
-                              }};
+    rows << BottomSheetStruct{
+        .title = removeTitle, .icon = MyIcons::Kind::Delete, .onClick = [id, pay, removeTitle, afterDelete] {
+            if (Access::isDeny(pay ? QStringLiteral("edit_pay") : QStringLiteral("edit_recive"), id)) {
+                Access::noPermissionPopup();
+                return;
+            }
+            MyBottomSheet::closeShown();
+            MyPopup::AlertOptions o;
+            o.desc = QStringLiteral("آیا برای حذف مطمئن هستید؟");
+            o.title_icon = MyIcons::Kind::Delete;
+            o.yes_work = [id, afterDelete] {
+                try {
+                    Pay_Recive::remove(id);
+                } catch (const std::exception &e) {
+                    MyPopup::MessageOptions m;
+                    m.desc = QStringLiteral("حذف انجام نشد: ") + QString::fromUtf8(e.what());
+                    MyPopup::message(QStringLiteral("خطا"), m);
+                    return;
+                }
+                if (afterDelete)
+                    afterDelete();
+            };
+            MyPopup::dialogAlert(removeTitle, o);
+        }};
     MyBottomSheet(context, rows).show();
 }

@@ -249,19 +249,23 @@ private slots:
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("closes");
-        QTest::addColumn<QString>("shown");     // the message on top afterwards, if any
+        QTest::addColumn<QString>("shown"); // the message on top afterwards, if any
         QTest::addColumn<QString>("countdown"); // empty: no countdown
         QTest::addColumn<bool>("resend");
         QTest::addColumn<bool>("retry");
         QTest::newRow("confirmed") << QByteArray(R"({"mobile":"09121112222","mobile_valid":1})") << true
-                                   << "شماره موبایل تایید شده است." << "" << false << false;
+                                   << "شماره موبایل تایید شده است."
+                                   << "" << false << false;
         QTest::newRow("ten digits") << QByteArray(R"({"mobile":"9121112222","mobile_valid":0})") << true
-                                    << "شماره موبایل وارد شده معتبر نیست.\nفرمت صحیح: 09123456789" << "" << false << false;
-        QTest::newRow("no wait") << QByteArray(R"({"mobile":"09121112222","remaining":0})") << false << "" << "" << true
-                                 << false;
-        QTest::newRow("an hour and more") << QByteArray(R"({"mobile":"09121112222","remaining":3725,"message":"m"})")
-                                          << false << "m" << "05 : 00" << false << false;
-        QTest::newRow("error") << QByteArray("error") << false << "" << "" << false << true;
+                                    << "شماره موبایل وارد شده معتبر نیست.\nفرمت صحیح: 09123456789"
+                                    << "" << false << false;
+        QTest::newRow("no wait") << QByteArray(R"({"mobile":"09121112222","remaining":0})") << false << ""
+                                 << "" << true << false;
+        QTest::newRow("an hour and more")
+            << QByteArray(R"({"mobile":"09121112222","remaining":3725,"message":"m"})") << false << "m"
+            << "05 : 00" << false << false;
+        QTest::newRow("error") << QByteArray("error") << false << ""
+                               << "" << false << true;
     }
     void verificationAnswers()
     {
@@ -275,7 +279,8 @@ private slots:
         server().script(Role::Account, QStringLiteral("getMobileNumAddCode"), 0, Reply::json(reply));
         QPointer<ActivityVerify> screen = new ActivityVerify;
         Common::openActivity(screen);
-        QTRY_VERIFY_WITH_TIMEOUT(!server().requests(Role::Account, QStringLiteral("getMobileNumAddCode")).isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!server().requests(Role::Account, QStringLiteral("getMobileNumAddCode")).isEmpty(),
+                                 5000);
         QTest::qWait(150);
         drive::settle();
         QCOMPARE(!screen, closes);
@@ -305,8 +310,9 @@ private slots:
         // A wrong code, typed in Persian digits: the cells empty for the next try.
         typeCode(screen->codeField(), QStringLiteral("۱۲۳۴۵۰"));
         QTRY_COMPARE_WITH_TIMEOUT(drive::dialogText(), QStringLiteral("کد وارد شده صحیح نیست."), 5000);
-        QCOMPARE(server().requests(Role::Account, QStringLiteral("checkCode")).last().http.field(QStringLiteral("code")),
-                 QStringLiteral("123450"));
+        QCOMPARE(
+            server().requests(Role::Account, QStringLiteral("checkCode")).last().http.field(QStringLiteral("code")),
+            QStringLiteral("123450"));
         QCOMPARE(screen->codeField()->text(), QString());
         QVERIFY(drive::answer(QStringLiteral("باشه")));
 
@@ -320,17 +326,20 @@ private slots:
     void signUpAnswers_data()
     {
         QTest::addColumn<QByteArray>("reply"); // empty: the stand-in's own
-        QTest::addColumn<QString>("before");   // what is current: "", "Quest", "other", "ten"
+        QTest::addColumn<QString>("before"); // what is current: "", "Quest", "other", "ten"
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<bool>("signedUp");
         const QString done = QStringLiteral("حساب کاربری با موفقیت ثبت شد.");
         QTest::newRow("fresh machine") << QByteArray() << "" << QStringList{done} << true;
-        QTest::newRow("with a notice") << QByteArray(R"({"massage":"signInSuccessful","shop_code":"9","token":"t9","server":null,"massage_to_show":"خوش آمدید"})")
+        QTest::newRow("with a notice") << QByteArray(
+            R"({"massage":"signInSuccessful","shop_code":"9","token":"t9","server":null,"massage_to_show":"خوش آمدید"})")
                                        << "" << QStringList{done, QStringLiteral("خوش آمدید")} << true;
-        QTest::newRow("name taken, no notice") << QByteArray(R"({"massage":"userNameExist","massage_to_show":"x"})") << ""
-                                               << QStringList{QStringLiteral("نام کاربری قبلاً انتخاب شده است.")} << false;
+        QTest::newRow("name taken, no notice")
+            << QByteArray(R"({"massage":"userNameExist","massage_to_show":"x"})") << ""
+            << QStringList{QStringLiteral("نام کاربری قبلاً انتخاب شده است.")} << false;
         QTest::newRow("other refusal") << QByteArray(R"({"massage":"no","massage_to_show":"n"})") << ""
-                                       << QStringList{QStringLiteral("خطا. لطفا دقایقی بعد دوباره تلاش کنید."), QStringLiteral("n")}
+                                       << QStringList{QStringLiteral("خطا. لطفا دقایقی بعد دوباره تلاش کنید."),
+                                                      QStringLiteral("n")}
                                        << false;
         QTest::newRow("guest leaves") << QByteArray() << "Quest" << QStringList{done} << true;
         QTest::newRow("another account stays") << QByteArray() << "other" << QStringList{done} << true;
@@ -506,7 +515,10 @@ private slots:
         QCOMPARE(server().account(QStringLiteral("demo"))->storeName, QStringLiteral("نام نو"));
         QCOMPARE(server().account(QStringLiteral("demo"))->mobile, QStringLiteral("09121230000"));
         // No new picture, no picture field.
-        QVERIFY(!server().requests(Role::Account, QStringLiteral("edit")).last().http.hasField(QStringLiteral("base64string")));
+        QVERIFY(!server()
+                     .requests(Role::Account, QStringLiteral("edit"))
+                     .last()
+                     .http.hasField(QStringLiteral("base64string")));
         QCOMPARE(Login::getLoginStoreName(), QStringLiteral("نام نو"));
         QCOMPARE(Login::getAccountsArray().first().storeName, QStringLiteral("نام نو"));
         server().account(QStringLiteral("demo"))->storeName = QStringLiteral("فروشگاه نمونه");
@@ -557,11 +569,13 @@ private slots:
 
         // The owner's sheet: sessions and the sales cooperation (opened by its name).
         QString opened;
-        ScreenHooks::set(QStringLiteral("ActivitySalesCooperation"),
-                         [&](const ScreenHooks::Args &, std::function<void()>) { opened = QStringLiteral("cooperation"); });
+        ScreenHooks::set(
+            QStringLiteral("ActivitySalesCooperation"),
+            [&](const ScreenHooks::Args &, std::function<void()>) { opened = QStringLiteral("cooperation"); });
         view->openBottomSheet();
         drive::settle();
-        QCOMPARE(sheetRows(), (QStringList{QStringLiteral("ویرایش اطلاعات حساب کاربری"), QStringLiteral("نشست‌های فعال"),
+        QCOMPARE(sheetRows(), (QStringList{QStringLiteral("ویرایش اطلاعات حساب کاربری"),
+                                           QStringLiteral("نشست‌های فعال"),
                                            QStringLiteral("همکاری در فروش"), QStringLiteral("خروج از حساب کاربری")}));
         QVERIFY(tapSheetRow(QStringLiteral("همکاری در فروش")));
         QCOMPARE(opened, QStringLiteral("cooperation"));
@@ -584,7 +598,8 @@ private slots:
 
         // The account's server is no longer the installation's default one.
         const QString ini = qEnvironmentVariable("KESTROVA_SETTINGS");
-        QSettings(ini, QSettings::IniFormat).setValue(QStringLiteral("account/default_server"), QStringLiteral("elsewhere.example"));
+        QSettings(ini, QSettings::IniFormat)
+            .setValue(QStringLiteral("account/default_server"), QStringLiteral("elsewhere.example"));
         QSettings(ini, QSettings::IniFormat).sync();
         InstallSettings::reload();
         auto *other = new ActivityViewAccount;
@@ -615,7 +630,8 @@ private slots:
         QTRY_VERIFY(host->top<ActivityAddOrEditAccount>());
         QTRY_VERIFY_WITH_TIMEOUT(host->top<ActivityAddOrEditAccount>()->isLoaded(), 5000);
         Common::closePage(top());
-        QTRY_COMPARE_WITH_TIMEOUT(server().requests(Role::Account, QStringLiteral("readMyAccount")).size(), reads + 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server().requests(Role::Account, QStringLiteral("readMyAccount")).size(), reads + 2,
+                                  5000);
         QVERIFY(host->top<ActivityViewAccount>());
 
         // A number that cannot take a code gets the incorrect-number message, not the question.

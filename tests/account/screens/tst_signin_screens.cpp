@@ -43,7 +43,11 @@ class TestSignInScreens : public QObject
     int mainAsked = 0;
 
     QWidget *top() const { return nav->top(); }
-    template <class T> T *topAs() const { return qobject_cast<T *>(nav->top()); }
+    template <class T>
+    T *topAs() const
+    {
+        return qobject_cast<T *>(nav->top());
+    }
     static QStringList dialogTexts()
     {
         QStringList out;
@@ -55,8 +59,7 @@ class TestSignInScreens : public QObject
     }
     static void closeDialogs()
     {
-        while (MyPopup::closeTopmost()) {
-        }
+        while (MyPopup::closeTopmost()) { }
         QTest::qWait(20);
     }
 
@@ -195,7 +198,8 @@ private slots:
         login->edtUserName()->setText(QStringLiteral("demo"));
         login->edtPassword()->setText(QStringLiteral("demo1234"));
         auto retryText = [login] {
-            auto *t = login->retryView() ? login->retryView()->findChild<MyText *>(QStringLiteral("retryText")) : nullptr;
+            auto *t =
+                login->retryView() ? login->retryView()->findChild<MyText *>(QStringLiteral("retryText")) : nullptr;
             return t ? t->sourceText() : QString();
         };
 
@@ -229,14 +233,17 @@ private slots:
 
     void tooManyDevicesDialog()
     {
-        server().script(Role::SignInPrimary, QStringLiteral("signIn"), 0,
-                        Reply::json(R"({"massage":"login_to_many","activeSessions":[{"token":"a","platform":"android","device_model":"Phone","last_seen":""},{"token":null,"platform":"","device_model":""}]})"));
+        server().script(
+            Role::SignInPrimary, QStringLiteral("signIn"), 0,
+            Reply::json(
+                R"({"massage":"login_to_many","activeSessions":[{"token":"a","platform":"android","device_model":"Phone","last_seen":""},{"token":null,"platform":"","device_model":""}]})"));
         auto *login = new ActivityLogin;
         Common::openActivity(login);
         login->edtUserName()->setText(QStringLiteral("demo"));
         login->edtPassword()->setText(QStringLiteral("demo1234"));
         login->login();
-        QTRY_VERIFY_WITH_TIMEOUT(MyPopup::topmost() && MyPopup::topmost()->objectName() == QLatin1String("tooManyDevices"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            MyPopup::topmost() && MyPopup::topmost()->objectName() == QLatin1String("tooManyDevices"), 5000);
         MyPopupDialog *dialog = MyPopup::topmost();
         const auto buttons = dialog->findChildren<QPushButton *>(QStringLiteral("removeSessionButton"));
         QCOMPARE(buttons.size(), 2);
@@ -260,8 +267,10 @@ private slots:
         QVERIFY(yes);
         yes->click();
         QTRY_VERIFY_WITH_TIMEOUT(dialogTexts().contains(QStringLiteral("خطا در سرور. دوباره تلاش کنید")), 5000);
-        QCOMPARE(server().requests(Role::SignInPrimary, QStringLiteral("removeSessionsForLogin")).last().http.field(
-                     QStringLiteral("token_for_remove")),
+        QCOMPARE(server()
+                     .requests(Role::SignInPrimary, QStringLiteral("removeSessionsForLogin"))
+                     .last()
+                     .http.field(QStringLiteral("token_for_remove")),
                  QStringLiteral("a"));
         QCOMPARE(MyPopup::openDialogs().size(), 1); // "ab" is too short to be shown
     }
@@ -272,8 +281,9 @@ private slots:
         Common::openActivity(login);
         login->edtUserName()->setText(QStringLiteral("demo"));
         login->edtPassword()->setText(QStringLiteral("demo1234"));
-        server().addSession({QStringLiteral("demo"), QStringLiteral("tab"), QStringLiteral("ios"), QStringLiteral("Tablet"),
-                             QStringLiteral("10.1.1.1"), QStringLiteral("2025-03-01 08:00:00")});
+        server().addSession({QStringLiteral("demo"), QStringLiteral("tab"), QStringLiteral("ios"),
+                             QStringLiteral("Tablet"), QStringLiteral("10.1.1.1"),
+                             QStringLiteral("2025-03-01 08:00:00")});
         login->login();
         QTRY_VERIFY_WITH_TIMEOUT(mainAsked == 1, 5000);
         auto *screen = new ActivitySessions;
@@ -346,7 +356,8 @@ private slots:
     void noAccessDialogAndView()
     {
         Access::noPermissionPopup();
-        QTRY_VERIFY(dialogTexts().contains(QStringLiteral("دسترسی به این بخش محدود می‌باشد.")));
+        QTRY_VERIFY(
+            dialogTexts().contains(QStringLiteral("دسترسی به این بخش محدود می‌باشد.")));
         std::unique_ptr<QWidget> view(Access::noPermissionUiSmall());
         QCOMPARE(view->layoutDirection(), Qt::RightToLeft);
         const auto texts = view->findChildren<MyText *>();
@@ -369,7 +380,8 @@ private slots:
     void pageEntranceRisesAndFadesOnce()
     {
         auto *content = new QLabel(QStringLiteral("x"));
-        auto page = std::make_unique<AuthPageLayout>(QStringLiteral("t"), QString(), content, std::function<void()>{}, false);
+        auto page =
+            std::make_unique<AuthPageLayout>(QStringLiteral("t"), QString(), content, std::function<void()>{}, false);
         const int restTop = page->content()->layout()->contentsMargins().top();
         page->show();
         // Shown: starts lower and see-through.

@@ -115,7 +115,10 @@ class TestStaffScreens : public QObject
     StandInServer &server() { return net->server(); }
 
     template <typename T>
-    T *top() const { return host->top<T>(); }
+    T *top() const
+    {
+        return host->top<T>();
+    }
 
     void type(MyEditText *field, const QString &text) { field->setText(text); }
 
@@ -123,7 +126,10 @@ class TestStaffScreens : public QObject
     {
         ScreenHooks::open(QStringLiteral("ActivityMarketerList"));
         auto *list = top<ActivityMarketerList>();
-        [&] { QVERIFY(list); QTRY_VERIFY_WITH_TIMEOUT(list->isLoaded() || list->retryShown(), 8000); }();
+        [&] {
+            QVERIFY(list);
+            QTRY_VERIFY_WITH_TIMEOUT(list->isLoaded() || list->retryShown(), 8000);
+        }();
         settle();
         return list;
     }
@@ -152,7 +158,8 @@ class TestStaffScreens : public QObject
     void saveAndWait(ActivityAddOrEditMarketer *e, int requestsBefore)
     {
         click(e->findChild<QPushButton *>(QStringLiteral("saveButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(server().requests(Role::Account, QStringLiteral("updateMarketer")).size() > requestsBefore, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            server().requests(Role::Account, QStringLiteral("updateMarketer")).size() > requestsBefore, 8000);
         QTRY_VERIFY_WITH_TIMEOUT(!MyPopup::openDialogs().isEmpty(), 8000);
         settle();
     }
@@ -183,14 +190,16 @@ private slots:
         StaffScreens::install();
         opened.clear();
         for (const char *name : {"ActivityReport", "ActivityLastChanges"})
-            ScreenHooks::set(QString::fromLatin1(name), [this, name](const ScreenHooks::Args &args, std::function<void()>) {
+            ScreenHooks::set(QString::fromLatin1(name), [this, name](const ScreenHooks::Args &args,
+                                                                     std::function<void()>) {
                 opened << QString::fromLatin1(name) + u':' + args.value(QStringLiteral("insert_by_user")).toString();
             });
         server().clearScripts();
         server().clearLog();
-        staffId = server().addEmployee(QStringLiteral("demo"), QStringLiteral("staff_%1").arg(serial), QStringLiteral("pass12345"),
-                                       QStringLiteral(R"({"admin":0,"view_sell":2,"add_sell":2})"),
-                                       {0, QStringLiteral("کارمند %1").arg(serial), QStringLiteral("0912"), QStringLiteral("یادداشت")});
+        staffId = server().addEmployee(
+            QStringLiteral("demo"), QStringLiteral("staff_%1").arg(serial), QStringLiteral("pass12345"),
+            QStringLiteral(R"({"admin":0,"view_sell":2,"add_sell":2})"),
+            {0, QStringLiteral("کارمند %1").arg(serial), QStringLiteral("0912"), QStringLiteral("یادداشت")});
     }
     void cleanup()
     {
@@ -210,16 +219,20 @@ private slots:
 
     void listKeepsServerOrderAndReadsOddValues()
     {
-        server().script(Role::Account, QStringLiteral("readMyMarketer"), 0,
-                        Reply::json(R"({"array":[{"id":"5","name":"دوم","marketer_username":"zz_user","last_seen":"2026-12-15 08:05:09"},)"
-                                    R"({"id":"abc","name":"اول","marketer_username":"aa_user","last_seen":"0050-01-01 00:00:00"}]})"));
+        server().script(
+            Role::Account, QStringLiteral("readMyMarketer"), 0,
+            Reply::json(
+                R"({"array":[{"id":"5","name":"دوم","marketer_username":"zz_user","last_seen":"2026-12-15 08:05:09"},)"
+                R"({"id":"abc","name":"اول","marketer_username":"aa_user","last_seen":"0050-01-01 00:00:00"}]})"));
         auto *list = openList();
         QVERIFY(list->isLoaded());
         QCOMPARE(list->entries().size(), 2);
         QCOMPARE(list->entries()[1].id, 0);
-        QCOMPARE(texts(list, QStringLiteral("marketerName")), (QStringList{QStringLiteral("دوم"), QStringLiteral("اول")}));
-        QCOMPARE(texts(list, QStringLiteral("marketerLastSeen")),
-                 (QStringList{QStringLiteral("آخرین بازدید: 1405/09/24 08:05:09"), QStringLiteral("آخرین بازدید:  - ")}));
+        QCOMPARE(texts(list, QStringLiteral("marketerName")),
+                 (QStringList{QStringLiteral("دوم"), QStringLiteral("اول")}));
+        QCOMPARE(
+            texts(list, QStringLiteral("marketerLastSeen")),
+            (QStringList{QStringLiteral("آخرین بازدید: 1405/09/24 08:05:09"), QStringLiteral("آخرین بازدید:  - ")}));
         const auto asked = server().requests(Role::Account, QStringLiteral("readMyMarketer"));
         QCOMPARE(asked.first().http.field(QStringLiteral("userName")), QStringLiteral("demo"));
         QCOMPARE(asked.first().http.field(QStringLiteral("password")), QStringLiteral("demo1234"));
@@ -238,7 +251,8 @@ private slots:
         auto *list = openList();
         QVERIFY(list->isLoaded());
         QVERIFY(list->findChildren<QWidget *>(QStringLiteral("marketerRow")).isEmpty());
-        QVERIFY(list->findChild<QWidget *>(QStringLiteral("emptyUi")) || !texts(list, QString()).filter(QStringLiteral("موردی یافت نشد")).isEmpty());
+        QVERIFY(list->findChild<QWidget *>(QStringLiteral("emptyUi"))
+                || !texts(list, QString()).filter(QStringLiteral("موردی یافت نشد")).isEmpty());
     }
 
     void listFailuresEndInTheRetryView_data()
@@ -246,8 +260,10 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("dialog");
-        QTest::newRow("time-out") << 0 << "پاسخی دریافت نشد. دوباره تلاش کنید." << "";
-        QTest::newRow("500") << 500 << "خطا. لطفا دقایقی بعد دوباره تلاش کنید." << "خطا";
+        QTest::newRow("time-out") << 0 << "پاسخی دریافت نشد. دوباره تلاش کنید."
+                                  << "";
+        QTest::newRow("500") << 500 << "خطا. لطفا دقایقی بعد دوباره تلاش کنید."
+                             << "خطا";
     }
     void listFailuresEndInTheRetryView()
     {
@@ -280,7 +296,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(editor->isLoaded(), 8000);
         Common::closePage(editor);
         settle();
-        QTRY_COMPARE_WITH_TIMEOUT(server().requests(Role::Account, QStringLiteral("readMyMarketer")).size(), before + 1, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(server().requests(Role::Account, QStringLiteral("readMyMarketer")).size(), before + 1,
+                                  8000);
         QTRY_VERIFY_WITH_TIMEOUT(list->isLoaded(), 8000);
 
         click(list->findChildren<QWidget *>(QStringLiteral("marketerMore")).last());
@@ -298,7 +315,8 @@ private slots:
         click(list->findChildren<QWidget *>(QStringLiteral("marketerMore")).last());
         QVERIFY(tapSheet(QStringLiteral("نمایش فعالیت کارمند")));
         const QString user = QStringLiteral("staff_%1").arg(serial);
-        QCOMPARE(opened, (QStringList{QStringLiteral("ActivityReport:") + user, QStringLiteral("ActivityLastChanges:") + user}));
+        QCOMPARE(opened, (QStringList{QStringLiteral("ActivityReport:") + user,
+                                      QStringLiteral("ActivityLastChanges:") + user}));
     }
 
     // ---- editor ----
@@ -330,7 +348,8 @@ private slots:
         QTest::newRow("user name taken") << 200 << QByteArray("userNameExist")
                                          << "توجه|نام کاربری قبلاً استفاده شده است. لطفا نام کاربری دیگری وارد کنید.";
         QTest::newRow("time-out") << 0 << QByteArray() << "خطا|خطا. لطفا دقایقی بعد دوباره تلاش کنید.";
-        QTest::newRow("server error") << 502 << QByteArray("bad gateway") << "خطا|خطا. لطفا دقایقی بعد دوباره تلاش کنید. .Code: 502";
+        QTest::newRow("server error") << 502 << QByteArray("bad gateway")
+                                      << "خطا|خطا. لطفا دقایقی بعد دوباره تلاش کنید. .Code: 502";
     }
     void saveRepliesKeepTheForm()
     {
@@ -411,7 +430,8 @@ private slots:
         QCOMPARE(e->findChild<QWidget *>(QStringLiteral("permissionTable")) != nullptr, wide);
         QCOMPARE(e->findChild<QWidget *>(QStringLiteral("permissionSections")) != nullptr, !wide);
         // The rebuilt block shows what the form holds.
-        QCOMPARE(e->findChild<QWidget *>(QStringLiteral("option_view_cost"))->findChild<SegmentedControl *>()->chosen(), 1);
+        QCOMPARE(e->findChild<QWidget *>(QStringLiteral("option_view_cost"))->findChild<SegmentedControl *>()->chosen(),
+                 1);
     }
 
     void removalReplies_data()
@@ -422,10 +442,11 @@ private slots:
                                         << QStringList{QStringLiteral("حذف کارمند|حذف کارمند با موفقیت انجام شد.")};
         QTest::newRow("ok with a message: both, success on top")
             << QByteArray(R"({"result":"ok","message":"فاکتورهای کارمند باقی می‌ماند."})")
-            << QStringList{QStringLiteral("<red>خطا<//red>|فاکتورهای کارمند باقی می‌ماند."),
-                           QStringLiteral("حذف کارمند|حذف کارمند با موفقیت انجام شد.")};
-        QTest::newRow("no result") << QByteArray("{}")
-                                   << QStringList{QStringLiteral("خطا|در فرایند حذف کارمند خطایی رخ داده است. لطفا مجدد تلاش کنید.")};
+            << QStringList{
+                   QStringLiteral("<red>خطا<//red>|فاکتورهای کارمند باقی می‌ماند."),
+                   QStringLiteral("حذف کارمند|حذف کارمند با موفقیت انجام شد.")};
+        QTest::newRow("no result") << QByteArray(
+            "{}") << QStringList{QStringLiteral("خطا|در فرایند حذف کارمند خطایی رخ داده است. لطفا مجدد تلاش کنید.")};
     }
     void removalReplies()
     {
@@ -442,7 +463,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!top<ActivityAddOrEditMarketer>(), 8000);
         settle();
         QCOMPARE(dialogs(), shown);
-        QCOMPARE(server().requests(Role::Account, QStringLiteral("removeMarketer")).first().http.field(QStringLiteral("marketer_id")),
+        QCOMPARE(server()
+                     .requests(Role::Account, QStringLiteral("removeMarketer"))
+                     .first()
+                     .http.field(QStringLiteral("marketer_id")),
                  QString::number(staffId));
     }
 
@@ -481,9 +505,13 @@ private slots:
         auto *text = screen->findChildren<QLabel *>(QStringLiteral("messageText")).last();
         // Shown literally, with the line break and the address as a link.
         QVERIFY(text->text().startsWith(QStringLiteral("&lt;b&gt;مهم&lt;/b&gt;<br>راهنما: <a ")));
-        QVERIFY(text->text().endsWith(QStringLiteral(" href=\"https://example.com/help\">https://example.com/help</a>")));
+        QVERIFY(
+            text->text().endsWith(QStringLiteral(" href=\"https://example.com/help\">https://example.com/help</a>")));
         QUrl openedUrl;
-        Common::setUrlOpener([&](const QUrl &u) { openedUrl = u; return true; });
+        Common::setUrlOpener([&](const QUrl &u) {
+            openedUrl = u;
+            return true;
+        });
         emit text->linkActivated(QStringLiteral("https://example.com/help"));
         settle();
         Common::setUrlOpener({});
@@ -525,19 +553,25 @@ private slots:
     {
         ScreenHooks::open(QStringLiteral("ActivitySalesCooperation"));
         auto *s = top<ActivitySalesCooperation>();
-        [&] { QVERIFY(s); QTRY_VERIFY_WITH_TIMEOUT(s->isLoaded(), 8000); }();
+        [&] {
+            QVERIFY(s);
+            QTRY_VERIFY_WITH_TIMEOUT(s->isLoaded(), 8000);
+        }();
         settle();
         return s;
     }
 
     void referralWithoutEntriesOrCard()
     {
-        server().script(Role::Account, QStringLiteral("readTransactions"), 0,
-                        Reply::json("{\"allCash\":1000,\"min_withdraw_money\":0,\"inventCode\":\"x.example/r/1\",\"subUsers\":\"2\"}"));
+        server().script(
+            Role::Account, QStringLiteral("readTransactions"), 0,
+            Reply::json(
+                "{\"allCash\":1000,\"min_withdraw_money\":0,\"inventCode\":\"x.example/r/1\",\"subUsers\":\"2\"}"));
         auto *s = openReferral();
         QVERIFY(s->info().entries.isEmpty());
         QCOMPARE(s->info().cardState, 0);
-        QVERIFY(s->findChild<QWidget *>(QStringLiteral("emptyUi")) || !texts(s, QString()).filter(QStringLiteral("موردی یافت نشد")).isEmpty());
+        QVERIFY(s->findChild<QWidget *>(QStringLiteral("emptyUi"))
+                || !texts(s, QString()).filter(QStringLiteral("موردی یافت نشد")).isEmpty());
         // A minimum of 0: the payout entry does nothing at all.
         s->requestPayout();
         QCOMPARE(snackText(), QString());
@@ -551,7 +585,9 @@ private slots:
         r.allCash = 150000;
         r.minWithdraw = 100000;
         r.inventCode = QStringLiteral("https://x.example/r/demo");
-        r.transactions = QJsonDocument::fromJson(R"([{"id":"1","amount":"150000","is_payout":0,"date":"2026-12-01 10:00:00"}])").array();
+        r.transactions =
+            QJsonDocument::fromJson(R"([{"id":"1","amount":"150000","is_payout":0,"date":"2026-12-01 10:00:00"}])")
+                .array();
         server().setReferral(QStringLiteral("demo"), r);
         auto *s = openReferral();
         QCOMPARE(s->findChildren<QWidget *>(QStringLiteral("commissionEntry")).size(), 1);
@@ -620,10 +656,13 @@ private slots:
         QCOMPARE(sent.field(QStringLiteral("amount")), QStringLiteral("120000"));
         QCOMPARE(sent.field(QStringLiteral("userName")), QStringLiteral("demo"));
         if (success) {
-            QTRY_COMPARE_WITH_TIMEOUT(dialogs(), QStringList{QStringLiteral("ثبت درخواست برداشت|درخواست شما برای تسویه حساب با موفقیت ثبت شد.")}, 8000);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                dialogs(),
+                QStringList{QStringLiteral("ثبت درخواست برداشت|درخواست شما برای تسویه حساب با موفقیت ثبت شد.")}, 8000);
             QCOMPARE(server().referral(QStringLiteral("demo")).payouts, QList<qint64>{120000});
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(snackText(), QStringLiteral("ثبت درخواست برداشت با خطا مواجه شد. لطفا دوباره تلاش کنید."), 8000);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                snackText(), QStringLiteral("ثبت درخواست برداشت با خطا مواجه شد. لطفا دوباره تلاش کنید."), 8000);
             QVERIFY(MyPopup::openDialogs().isEmpty());
         }
         QTest::qWait(100);
@@ -680,9 +719,11 @@ private slots:
         r.minWithdraw = 100000;
         r.inventCode = QStringLiteral("https://example.com/r/demo");
         r.subUsers = 3;
-        r.transactions = QJsonDocument::fromJson(R"([{"id":"1","amount":"150000","is_payout":0,"date":"2026-11-20 12:00:00"},)"
-                                                 R"({"id":"2","amount":"50000","is_payout":1,"tracking_code":"TR-4411","date":"2026-12-02 09:15:00"}])")
-                             .array();
+        r.transactions =
+            QJsonDocument::fromJson(
+                R"([{"id":"1","amount":"150000","is_payout":0,"date":"2026-11-20 12:00:00"},)"
+                R"({"id":"2","amount":"50000","is_payout":1,"tracking_code":"TR-4411","date":"2026-12-02 09:15:00"}])")
+                .array();
         server().setReferral(QStringLiteral("demo"), r);
         auto *referral = openReferral();
         QVERIFY(drive::keepShot(host->window(), "referral", theme));

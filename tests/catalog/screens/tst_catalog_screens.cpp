@@ -129,7 +129,8 @@ class tst_CatalogScreens : public QObject
     {
         for (const QString &name : {QStringLiteral("ActivityViewProduct_normal"), QStringLiteral("ActivityViewSKU")})
             ScreenHooks::set(name, [this, name](const ScreenHooks::Args &args, std::function<void()>) {
-                opened << name + u' ' + QString::number(args.value(name.endsWith(u'U') ? "sku_id" : "product_id").toLongLong());
+                opened << name + u' '
+                              + QString::number(args.value(name.endsWith(u'U') ? "sku_id" : "product_id").toLongLong());
             });
     }
 
@@ -218,16 +219,19 @@ private slots:
         product(12, QStringLiteral("سیب"));
         product(13, QStringLiteral("انار"));
         DB::insert(QStringLiteral("sku"), {{"sku_id", qint64(4)}, {"name", QStringLiteral("بلوز آبی")}}, false, false);
-        catalogue(50, QStringLiteral("بهار"), {{"content", "product12#sku4#product12#product13#"}, {"is_online", 1},
-                                               {"inventory_unlimit", "1"}, {"info", "i"}});
+        catalogue(50, QStringLiteral("بهار"),
+                  {{"content", "product12#sku4#product12#product13#"},
+                   {"is_online", 1},
+                   {"inventory_unlimit", "1"},
+                   {"info", "i"}});
         auto *ed = new ActivityAddOrEditCatalog(50);
         Common::openActivity(ed);
         settle();
         QVERIFY(ed->editing());
         QCOMPARE(ed->titleText()->text(), QStringLiteral("بهار"));
         QVERIFY(ed->unlimited());
-        QCOMPARE(itemNames(ed->itemModel()),
-                 (QStringList{QStringLiteral("سیب"), QStringLiteral("بلوز آبی"), QStringLiteral("سیب"), QStringLiteral("انار")}));
+        QCOMPARE(itemNames(ed->itemModel()), (QStringList{QStringLiteral("سیب"), QStringLiteral("بلوز آبی"),
+                                                          QStringLiteral("سیب"), QStringLiteral("انار")}));
         QVERIFY(keepShot(host->window(), QStringLiteral("catalog_editor_edit"), 0));
         QListView *v = ed->itemList()->view();
 
@@ -300,7 +304,8 @@ private slots:
     void listShowsOwnRowsAndSearches()
     {
         const QString other = QStringLiteral("someone");
-        catalogue(1, QStringLiteral("abc"), {{"insert_by_user", acc->user}, {"content", "product1#sku2#"}, {"is_online", 1}});
+        catalogue(1, QStringLiteral("abc"),
+                  {{"insert_by_user", acc->user}, {"content", "product1#sku2#"}, {"is_online", 1}});
         catalogue(2, QStringLiteral("xAb"), {{"insert_by_user", acc->user}});
         catalogue(3, QStringLiteral("bar"), {{"insert_by_user", other}});
         catalogue(4, QStringLiteral("Cat"), {{"insert_by_user", acc->user}, {"date_time", "1405/02/03"}});
@@ -317,9 +322,12 @@ private slots:
             return out;
         };
         QCOMPARE(shownIds(), (QList<qint64>{4, 2, 1}));
-        QCOMPARE(CatalogListModel::titleLine(list->arrayToShow().at(2)), QStringLiteral("abc<small> (2 کالا)<//small>"));
-        QVERIFY(CatalogListModel::stateLine(list->arrayToShow().at(2)).startsWith(QStringLiteral("<green>کاتالوگ آنلاین فعال")));
-        QVERIFY(CatalogListModel::stateLine(list->arrayToShow().at(1)).startsWith(QStringLiteral("کاتالوگ آنلاین غیرفعال<small> (")));
+        QCOMPARE(CatalogListModel::titleLine(list->arrayToShow().at(2)),
+                 QStringLiteral("abc<small> (2 کالا)<//small>"));
+        QVERIFY(CatalogListModel::stateLine(list->arrayToShow().at(2))
+                    .startsWith(QStringLiteral("<green>کاتالوگ آنلاین فعال")));
+        QVERIFY(CatalogListModel::stateLine(list->arrayToShow().at(1))
+                    .startsWith(QStringLiteral("کاتالوگ آنلاین غیرفعال<small> (")));
         QVERIFY(keepShot(host->window(), QStringLiteral("catalog_list"), 0));
 
         list->appBar()->toggleSearch();
@@ -357,7 +365,8 @@ private slots:
         QTest::addColumn<qint64>("after");
         QTest::newRow("online goes offline") << qint64(1) << QStringLiteral("غیرفعال کردن لینک آنلاین") << qint64(0);
         QTest::newRow("offline goes online") << qint64(0) << QStringLiteral("فعال کردن لینک آنلاین") << qint64(1);
-        QTest::newRow("any other value goes online") << qint64(2) << QStringLiteral("فعال کردن لینک آنلاین") << qint64(1);
+        QTest::newRow("any other value goes online")
+            << qint64(2) << QStringLiteral("فعال کردن لینک آنلاین") << qint64(1);
     }
     void sheetSwitchesOnline()
     {
@@ -365,7 +374,8 @@ private slots:
         QFETCH(QString, label);
         catalogue(9, QStringLiteral("t"), {{"is_online", stored}});
         int refreshes = 0;
-        ActivityViewCatalog::openBottomSheet(Catalog::getInstance(9), host->window(), [&refreshes] { ++refreshes; }, {});
+        ActivityViewCatalog::openBottomSheet(Catalog::getInstance(9), host->window(), [&refreshes] { ++refreshes; },
+                                             {});
         settle();
         QCOMPARE(sheetTitles(), (QStringList{QStringLiteral("لینک آنلاین کاتالوگ"), label, QStringLiteral("نمایش"),
                                              QStringLiteral("ویرایش"), QStringLiteral("حذف")}));
@@ -424,7 +434,8 @@ private slots:
         settle();
         QCOMPARE(view->shownTitle(), QStringLiteral("زمستان"));
         QCOMPARE(view->shownPrice(), QStringLiteral("قیمت فروش دوم"));
-        QCOMPARE(itemNames(view->itemModel()), (QStringList{QStringLiteral("سیب"), QString(), QStringLiteral("بلوز آبی")}));
+        QCOMPARE(itemNames(view->itemModel()),
+                 (QStringList{QStringLiteral("سیب"), QString(), QStringLiteral("بلوز آبی")}));
         QVERIFY(keepShot(host->window(), QStringLiteral("catalog_view"), 0));
         auto *v = view->findChild<MyList *>()->view();
         clickRow(v, 1);
@@ -468,7 +479,8 @@ private slots:
         const QString action = QStringLiteral("add_catalog_online");
         static QStringList logged;
         logged.clear();
-        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { logged << m; });
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { logged << m; });
         const auto ask = [this](qint64 id) {
             ActivityViewCatalog::openBottomSheet(Catalog::getInstance(id), host->window(), {}, {});
             settle();
@@ -519,7 +531,8 @@ private slots:
             ask(70);
             QTRY_VERIFY_WITH_TIMEOUT(MyPopup::topmost(), 10000);
             QCOMPARE(dialogText(), QStringLiteral("لینک : \n") + QString::fromUtf8(body));
-            QCOMPARE(decodeQr(MyPopup::topmost()->findChild<QLabel *>(QStringLiteral("linkQr"))->pixmap()), QString::fromUtf8(body));
+            QCOMPARE(decodeQr(MyPopup::topmost()->findChild<QLabel *>(QStringLiteral("linkQr"))->pixmap()),
+                     QString::fromUtf8(body));
             QVERIFY(answer(QStringLiteral("مشاهده")));
             QTest::qWait(20);
             QCOMPARE(urls.size(), 1);

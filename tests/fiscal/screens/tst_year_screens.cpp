@@ -64,9 +64,15 @@ class TestYearScreens : public QObject
     int backups = 0;
 
     template <typename T>
-    T *top() const { return host->top<T>(); }
+    T *top() const
+    {
+        return host->top<T>();
+    }
     template <typename T>
-    T *find(const char *name) const { return host->top() ? host->top()->findChild<T *>(QString::fromLatin1(name)) : nullptr; }
+    T *find(const char *name) const
+    {
+        return host->top() ? host->top()->findChild<T *>(QString::fromLatin1(name)) : nullptr;
+    }
 
     void click(const char *name)
     {
@@ -183,7 +189,8 @@ private slots:
         QCOMPARE(screen->otherYears().first().id, qint64(1));
         click("closeYear");
         QCOMPARE(drive::dialogTitle(), S::error());
-        QCOMPARE(drive::dialogText(), QStringLiteral("ابتدا دوره مالی فعلی را به آخرین دوره تغییر دهید، سپس اقدام کنید."));
+        QCOMPARE(drive::dialogText(),
+                 QStringLiteral("ابتدا دوره مالی فعلی را به آخرین دوره تغییر دهید، سپس اقدام کنید."));
         QVERIFY(drive::answer(S::ok()));
         QVERIFY(top<ActivityYear>());
 
@@ -232,7 +239,8 @@ private slots:
         form->edtName()->setText(QStringLiteral("   "));
         click("startClosing");
         QVERIFY(drive::answer(S::yes()));
-        QTRY_COMPARE(drive::dialogText(), QStringLiteral("دوره مالی ایجاد نشد. هیچ انتقالی ثبت نشده است. لطفاً دوباره تلاش کنید."));
+        QTRY_COMPARE(drive::dialogText(),
+                     QStringLiteral("دوره مالی ایجاد نشد. هیچ انتقالی ثبت نشده است. لطفاً دوباره تلاش کنید."));
         QVERIFY(!Waiting::_shared().isShown());
         QCOMPARE(count("year"), 1);
     }
@@ -312,8 +320,11 @@ private slots:
         QVERIFY(screen); // the form closed, the list was rebuilt
         QCOMPARE(G::year(), 1);
         QCOMPARE(Year::getCurrentYearName(), QStringLiteral("دوره دوم"));
-        QCOMPARE(tableValues(screen->findChild<QWidget *>("currentYear")).value(0), Test::bold(QStringLiteral("دوره دوم")));
-        QCOMPARE(count("pay_recive", QStringLiteral("year = 1 AND receiver_id = %1 AND amount = '1000.0'").arg(customer)), 1);
+        QCOMPARE(tableValues(screen->findChild<QWidget *>("currentYear")).value(0),
+                 Test::bold(QStringLiteral("دوره دوم")));
+        QCOMPARE(
+            count("pay_recive", QStringLiteral("year = 1 AND receiver_id = %1 AND amount = '1000.0'").arg(customer)),
+            1);
         QVERIFY(fix->account.syncStarts() >= 1);
 
         // Back to the closed year and forward again.

@@ -112,9 +112,11 @@ private slots:
         linetest::catalogue(acc.user);
         ScreenHost host({900, 700});
         LineItemsHost *page = open({.mode = 2, .buyer_id = 3, .seller_id = -1});
-        ScreenHooks::set(QStringLiteral("ActivitySelectProduct"), [](const ScreenHooks::Args &args, std::function<void()>) {
-            ScreenHooks::giveResult(args, QStringList{QStringLiteral("product1"), QStringLiteral("product2"), QStringLiteral("sku41")});
-        });
+        ScreenHooks::set(
+            QStringLiteral("ActivitySelectProduct"), [](const ScreenHooks::Args &args, std::function<void()>) {
+                ScreenHooks::giveResult(
+                    args, QStringList{QStringLiteral("product1"), QStringLiteral("product2"), QStringLiteral("sku41")});
+            });
         for (MyBtn *b : page->view()->buttons())
             if (b->text() == QStringLiteral("انتخاب کالا"))
                 b->click();
@@ -135,7 +137,8 @@ private slots:
         QCOMPARE(page->maker().lines.size(), qsizetype(3));
         QCOMPARE(page->maker().lines.at(2)->count, 2.0);
         QVERIFY(page->rootRefreshes() > before);
-        QCOMPARE(page->totalText()->sourceText(), QStringLiteral("جمع فاکتور: ") + Formater::formater(2 * 100 + 2 * 200 + 2 * 41));
+        QCOMPARE(page->totalText()->sourceText(),
+                 QStringLiteral("جمع فاکتور: ") + Formater::formater(2 * 100 + 2 * 200 + 2 * 41));
 
         // An existing line: "ذخیره" and "حذف ردیف"; deleting keeps it, marked.
         page->maker().state().loadProductInPopup(QString(), page->maker().lines.at(0));
@@ -185,7 +188,8 @@ private slots:
 
         // A negative sum is refused under "توجه" and nothing is added.
         type(p, "off", QStringLiteral("1000"));
-        QCOMPARE(p->findChild<MyText *>(QStringLiteral("rowSum"))->sourceText(), QStringLiteral("جمع ردیف نمی‌تواند منفی باشد"));
+        QCOMPARE(p->findChild<MyText *>(QStringLiteral("rowSum"))->sourceText(),
+                 QStringLiteral("جمع ردیف نمی‌تواند منفی باشد"));
         QVERIFY(press(p, QStringLiteral("افزودن کالا به لیست")));
         QCOMPARE(drive::dialogText(), QStringLiteral("جمع ردیف نمی‌تواند منفی باشد"));
         QVERIFY(page->maker().lines.isEmpty());
@@ -200,10 +204,11 @@ private slots:
         auto line = page->maker().state().loadProductToListFast(QStringLiteral("product1"));
         line->productionFormula = QStringLiteral("[]x");
         ScreenHooks::Args asked;
-        ScreenHooks::set(QStringLiteral("ActivityProduction"), [&asked](const ScreenHooks::Args &args, std::function<void()>) {
-            asked = args;
-            ScreenHooks::giveResult(args, QStringLiteral("[{\"product_id\":2}]"));
-        });
+        ScreenHooks::set(QStringLiteral("ActivityProduction"),
+                         [&asked](const ScreenHooks::Args &args, std::function<void()>) {
+                             asked = args;
+                             ScreenHooks::giveResult(args, QStringLiteral("[{\"product_id\":2}]"));
+                         });
         page->maker().state().loadProductInPopup(QString(), line);
         drive::settle();
         ProductLinePopup *p = shown<ProductLinePopup>();
@@ -239,7 +244,8 @@ private slots:
         drive::settle();
         ReturnLinePopup *p = shown<ReturnLinePopup>();
         QVERIFY(p);
-        QVERIFY(p->findChild<MyEditText *>(QStringLiteral("fee"))->labelText().startsWith(QStringLiteral("قیمت برگشت")));
+        QVERIFY(
+            p->findChild<MyEditText *>(QStringLiteral("fee"))->labelText().startsWith(QStringLiteral("قیمت برگشت")));
         QCOMPARE(p->findChild<MyEditText *>(QStringLiteral("fee"))->text(), Formater::formater(95));
         QCOMPARE(waiting(p), QStringLiteral("3"));
         QVERIFY(!p->findChild<MyEditText *>(QStringLiteral("off")));
@@ -256,9 +262,9 @@ private slots:
         ScreenHost host({900, 700});
         LineItemsHost *page = open({.mode = 2, .buyer_id = 3, .seller_id = -1});
         qint64 picked = 81;
-        ScreenHooks::set(QStringLiteral("ActivitySelect"), [&picked](const ScreenHooks::Args &args, std::function<void()>) {
-            ScreenHooks::giveResult(args, picked);
-        });
+        ScreenHooks::set(
+            QStringLiteral("ActivitySelect"),
+            [&picked](const ScreenHooks::Args &args, std::function<void()>) { ScreenHooks::giveResult(args, picked); });
         const auto tap = [page](const QString &text) {
             for (MyBtn *b : page->view()->buttons())
                 if (b->text() == text)
@@ -297,12 +303,18 @@ private slots:
         QTest::addColumn<QString>("typed"); // "-" leaves the field untouched
         QTest::addColumn<QString>("button");
         QTest::addColumn<double>("value");
-        QTest::newRow("fee grouped") << true << "12,500" << "ذخیره" << 12500.0;
-        QTest::newRow("fee emptied") << true << "" << "ذخیره" << 0.0;
-        QTest::newRow("fee untouched") << true << "-" << "ذخیره" << 12345.678;
-        QTest::newRow("fee cancelled") << true << "9" << "لغو" << 12345.678;
-        QTest::newRow("count") << false << "4" << "ذخیره" << 4.0;
-        QTest::newRow("count untouched") << false << "-" << "ذخیره" << 0.125;
+        QTest::newRow("fee grouped") << true << "12,500"
+                                     << "ذخیره" << 12500.0;
+        QTest::newRow("fee emptied") << true << ""
+                                     << "ذخیره" << 0.0;
+        QTest::newRow("fee untouched") << true << "-"
+                                       << "ذخیره" << 12345.678;
+        QTest::newRow("fee cancelled") << true << "9"
+                                       << "لغو" << 12345.678;
+        QTest::newRow("count") << false << "4"
+                               << "ذخیره" << 4.0;
+        QTest::newRow("count untouched") << false << "-"
+                                         << "ذخیره" << 0.125;
     }
     void quickEdits()
     {
@@ -317,7 +329,8 @@ private slots:
         QFETCH(bool, fee);
         QFETCH(QString, typed);
         QFETCH(QString, button);
-        MyPopupDialog *d = fee ? LineQuickEdits::updateFeePopup(page->maker(), line) : LineQuickEdits::updateCountPopup(page->maker(), line);
+        MyPopupDialog *d = fee ? LineQuickEdits::updateFeePopup(page->maker(), line)
+                               : LineQuickEdits::updateCountPopup(page->maker(), line);
         drive::settle();
         QVERIFY(d);
         auto *prompt = d->findChild<MyText *>(QStringLiteral("prompt"));
@@ -356,7 +369,10 @@ private slots:
         LineQuickEdits::sortByPrice(page->maker());
         drive::settle();
         QCOMPARE(drive::dialogTitle(), QStringLiteral("مرتب‌سازی"));
-        QCOMPARE(drive::dialogText(), QStringLiteral("آیا برای مرتب‌سازی کالاها بر اساس فی اطمینان دارید؟"));
+        QCOMPARE(
+            drive::dialogText(),
+            QStringLiteral(
+                "آیا برای مرتب‌سازی کالاها بر اساس فی اطمینان دارید؟"));
         QVERIFY(drive::answer(QStringLiteral("خیر")));
         QCOMPARE(fees(), (QList<double>{100, 1800, 200}));
         LineQuickEdits::sortByPrice(page->maker());
@@ -365,7 +381,10 @@ private slots:
         QCOMPARE(fees(), (QList<double>{1800, 200, 100}));
         LineQuickEdits::sortByName(page->maker());
         drive::settle();
-        QCOMPARE(drive::dialogText(), QStringLiteral("آیا برای مرتب‌سازی کالاها بر اساس حروف الفبا اطمینان دارید؟"));
+        QCOMPARE(
+            drive::dialogText(),
+            QStringLiteral(
+                "آیا برای مرتب‌سازی کالاها بر اساس حروف الفبا اطمینان دارید؟"));
         QVERIFY(drive::answer(QStringLiteral("بله")));
         QCOMPARE(page->maker().lines.first()->name, QStringLiteral("سیب"));
     }

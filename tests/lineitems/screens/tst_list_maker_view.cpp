@@ -157,7 +157,8 @@ private slots:
         QCOMPARE(o->fallbacks, QStringList{"loadInvoiceCostInPopup 91"});
 
         // A new product: the candidates are read again and its popup opens.
-        linetest::put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(700)}, {QStringLiteral("name"), QStringLiteral("تازه")}});
+        linetest::put(QStringLiteral("product"),
+                      {{QStringLiteral("product_id"), qint64(700)}, {QStringLiteral("name"), QStringLiteral("تازه")}});
         o = watchScreens(qint64(700));
         button(view, QStringLiteral("کالای جدید"))->click();
         drive::settle();
@@ -269,7 +270,8 @@ private slots:
         QVERIFY(!MyPopup::topmost());
         auto *snack = qobject_cast<QWidget *>(Common::currentSnackBar());
         QVERIFY(snack);
-        QVERIFY(snack->findChild<MyText *>() && snack->findChild<MyText *>()->sourceText() == QStringLiteral("لیست خالی می‌باشد."));
+        QVERIFY(snack->findChild<MyText *>()
+                && snack->findChild<MyText *>()->sourceText() == QStringLiteral("لیست خالی می‌باشد."));
 
         maker.state().loadProductToListFast(QStringLiteral("product1"), 0, 3);
         maker.lines.last()->tax = 9;

@@ -130,8 +130,10 @@ private slots:
         QVERIFY(table());
         // No line at all: the guidance, no table; the entry row's search has the focus.
         QVERIFY(table()->guidance()->isVisible());
-        QVERIFY(table()->guidance()->sourceText().contains(QStringLiteral("<bold>") + bold + QStringLiteral("<//bold>")));
-        QVERIFY(table()->guidance()->sourceText().endsWith(QStringLiteral("برای ادامه یکی از گزینه‌های زیر را انتخاب کنید.")));
+        QVERIFY(
+            table()->guidance()->sourceText().contains(QStringLiteral("<bold>") + bold + QStringLiteral("<//bold>")));
+        QVERIFY(table()->guidance()->sourceText().endsWith(
+            QStringLiteral("برای ادامه یکی از گزینه‌های زیر را انتخاب کنید.")));
         QVERIFY(!table()->tableView()->isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), table()->searchField()->editor());
         // Only removed lines: the header and zero totals.
@@ -159,8 +161,10 @@ private slots:
         drive::settle();
         LineTableModel *m = table()->model();
         QCOMPARE(m->index(0, m->columnOf(LineTableModel::Off)).data().toString(), Formater::formater(500));
-        QCOMPARE(m->index(m->totalsRow(), m->columnOf(LineTableModel::Off)).data().toString(), Formater::formater(1500));
-        QCOMPARE(m->index(m->totalsRow(), m->columnOf(LineTableModel::Sum)).data().toString(), Formater::formater(13500));
+        QCOMPARE(m->index(m->totalsRow(), m->columnOf(LineTableModel::Off)).data().toString(),
+                 Formater::formater(1500));
+        QCOMPARE(m->index(m->totalsRow(), m->columnOf(LineTableModel::Sum)).data().toString(),
+                 Formater::formater(13500));
     }
 
     void keyboardAddsOneLine()
@@ -248,10 +252,12 @@ private slots:
         open(2);
         // 299 names starting with the word, then the name that is the word itself.
         for (int i = 1; i <= 299; ++i)
-            linetest::put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(1000 + i)},
-                                                      {QStringLiteral("name"), QStringLiteral("پیچ ") + QString::number(i)},
-                                                      {QStringLiteral("insert_by_user"), acc->user}});
-        linetest::put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(1300)}, {QStringLiteral("name"), QStringLiteral("پیچ")},
+            linetest::put(QStringLiteral("product"),
+                          {{QStringLiteral("product_id"), qint64(1000 + i)},
+                           {QStringLiteral("name"), QStringLiteral("پیچ ") + QString::number(i)},
+                           {QStringLiteral("insert_by_user"), acc->user}});
+        linetest::put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(1300)},
+                                                  {QStringLiteral("name"), QStringLiteral("پیچ")},
                                                   {QStringLiteral("insert_by_user"), acc->user}});
         state().loadArray();
         typeText(line(table()->searchField()), QStringLiteral("پیچ"));
@@ -284,7 +290,8 @@ private slots:
         using P = ListMakerState::Popup;
         for (P kind : {P::Product, P::Service, P::InvoiceCost})
             ListMakerState::setPopup(kind, [&opened, kind](const ListMakerState::PopupRequest &r) {
-                opened << ListMakerState::popupName(kind) + QLatin1Char(' ') + (r.key.isEmpty() ? QString::number(r.id) : r.key)
+                opened << ListMakerState::popupName(kind) + QLatin1Char(' ')
+                              + (r.key.isEmpty() ? QString::number(r.id) : r.key)
                               + (r.line ? QStringLiteral(" line") : QString());
             });
         const QRect second = drop->visualRect(drop->model()->index(1, 0));
@@ -368,7 +375,9 @@ private slots:
         QStringList opened;
         using P = ListMakerState::Popup;
         for (P kind : {P::Product, P::ReturnProduct, P::Service})
-            ListMakerState::setPopup(kind, [&opened, kind](const ListMakerState::PopupRequest &) { opened << ListMakerState::popupName(kind); });
+            ListMakerState::setPopup(kind, [&opened, kind](const ListMakerState::PopupRequest &) {
+                opened << ListMakerState::popupName(kind);
+            });
         LineEntry::chooseCandidate(state(), candidate(1));
         LineEntry::chooseCandidate(state(), candidate(3));
         LineEntry::chooseCandidate(state(), candidate(81, QStringLiteral("service")));
@@ -387,8 +396,9 @@ private slots:
         drive::closeDialogs();
         QHeaderView *header = table()->tableView()->horizontalHeader();
         const int fee = table()->model()->columnOf(LineTableModel::Fee);
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(fee) + header->sectionSize(fee) / 2, header->height() / 2));
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(fee) + header->sectionSize(fee) / 2, header->height() / 2));
         drive::settle();
         QVERIFY(MyPopup::topmost());
         drive::closeDialogs();

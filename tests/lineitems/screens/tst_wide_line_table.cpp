@@ -167,7 +167,8 @@ private slots:
         QTest::keyClick(search(), Qt::Key_Return);
         drive::settle();
         QCOMPARE(maker().lines.first()->count, 2.0);
-        QCOMPARE(snackText(), QStringLiteral("کالای سیب به ") + Formater::formater(2) + QStringLiteral(" افزایش یافت."));
+        QCOMPARE(snackText(),
+                 QStringLiteral("کالای سیب به ") + Formater::formater(2) + QStringLiteral(" افزایش یافت."));
         typeText(search(), QStringLiteral("۴۱۴۱"));
         QTest::keyClick(search(), Qt::Key_Return);
         drive::settle();
@@ -198,7 +199,8 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(search()));
         QCOMPARE(service->count, 3.0);
         QCOMPARE(service->fee, 250.0);
-        QCOMPARE(page->totalText()->sourceText(), QStringLiteral("جمع فاکتور: ") + Formater::formater(2 * 100 + 41 + 750));
+        QCOMPARE(page->totalText()->sourceText(),
+                 QStringLiteral("جمع فاکتور: ") + Formater::formater(2 * 100 + 41 + 750));
     }
 
     void returnFeeEnterReachesSearch_data()
@@ -411,7 +413,8 @@ private slots:
         QCOMPARE(m->lineCount(), 2);
         QCOMPARE(m->index(0, 0).data().toString(), Formater::formater_int(1));
         QCOMPARE(maker().lines.at(1)->invoice_row_id, qint64(1));
-        QCOMPARE(m->index(m->totalsRow(), m->columnOf(LineTableModel::Sum)).data().toString(), Formater::formater(200 + 1800));
+        QCOMPARE(m->index(m->totalsRow(), m->columnOf(LineTableModel::Sum)).data().toString(),
+                 Formater::formater(200 + 1800));
         QCOMPARE(page->totalText()->sourceText(), QStringLiteral("جمع فاکتور: ") + Formater::formater(2000));
     }
 
@@ -487,7 +490,8 @@ private slots:
         tap(0, LineTableModel::Name);
         tap(2, LineTableModel::Name);
         tap(3, LineTableModel::Name);
-        QCOMPARE(log->opened, (QStringList{"loadProductInPopup product10 line", "loadServiceInPopup 81 line", "loadYehoiInPopup 0 line"}));
+        QCOMPARE(log->opened, (QStringList{"loadProductInPopup product10 line", "loadServiceInPopup 81 line",
+                                           "loadYehoiInPopup 0 line"}));
         // The row menu: the view entry off for a free row.
         const QRect r = cellRect(3, LineTableModel::Name);
         tap(3, LineTableModel::Name, QPoint(r.left() + 6, r.center().y()));
@@ -497,7 +501,9 @@ private slots:
         QVERIFY(drive::tapRow(QStringLiteral("حذف")));
         QCOMPARE(drive::dialogText(), QStringLiteral("آیا برای حذف ردیف مطمئن هستید؟"));
         drive::closeDialogs();
-        tap(0, LineTableModel::Name, QPoint(cellRect(0, LineTableModel::Name).left() + 6, r.center().y() - r.top() + cellRect(0, LineTableModel::Name).top()));
+        tap(0, LineTableModel::Name,
+            QPoint(cellRect(0, LineTableModel::Name).left() + 6,
+                   r.center().y() - r.top() + cellRect(0, LineTableModel::Name).top()));
         QVERIFY(menuEntry(MyPopup::topmost(), 2)->isEnabled());
         drive::closeDialogs();
         // Unit taps: nothing on a service or a product without a factor; the factor switches.
@@ -507,12 +513,14 @@ private slots:
         tap(1, LineTableModel::Unit);
         QVERIFY(maker().lines.at(1)->isSub);
         QCOMPARE(maker().lines.at(1)->fee, 160.0);
-        QCOMPARE(table()->model()->index(1, table()->model()->columnOf(LineTableModel::Unit)).data().toString(), QStringLiteral("عدد"));
+        QCOMPARE(table()->model()->index(1, table()->model()->columnOf(LineTableModel::Unit)).data().toString(),
+                 QStringLiteral("عدد"));
         // The fee header asks before sorting.
         QHeaderView *header = grid()->horizontalHeader();
         const int fee = table()->model()->columnOf(LineTableModel::Fee);
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(fee) + header->sectionSize(fee) / 2, header->height() / 2));
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(fee) + header->sectionSize(fee) / 2, header->height() / 2));
         drive::settle();
         QVERIFY(MyPopup::topmost());
         QVERIFY(drive::answer(QStringLiteral("بله")));
@@ -570,7 +578,9 @@ private slots:
             spy.clear();
             return rows;
         };
-        const auto shown = [&](int row, LineTableModel::Column kind) { return m->index(row, m->columnOf(kind)).data().toString(); };
+        const auto shown = [&](int row, LineTableModel::Column kind) {
+            return m->index(row, m->columnOf(kind)).data().toString();
+        };
 
         // A count changed as a popup saves it.
         maker().lines.at(1)->count = 4;

@@ -29,8 +29,14 @@ using drive::settle;
 qint64 sale(qint64 id, qint64 buyer, const QString &amount, int status, const QString &date, const QString &pay = {})
 {
     return DB::insert(QStringLiteral("buy_sell"),
-                      {{"buy_sell_id", id}, {"seller_id", -1}, {"buyer_id", buyer}, {"amount", amount},
-                       {"pay", pay}, {"send_status", status}, {"date_time", date}, {"insert_by_user", "boss"}},
+                      {{"buy_sell_id", id},
+                       {"seller_id", -1},
+                       {"buyer_id", buyer},
+                       {"amount", amount},
+                       {"pay", pay},
+                       {"send_status", status},
+                       {"date_time", date},
+                       {"insert_by_user", "boss"}},
                       false, false);
 }
 
@@ -178,10 +184,11 @@ private slots:
     {
         QList<std::function<void()>> closers;
         QList<QVariantMap> opened;
-        ScreenHooks::set(QStringLiteral("ActivityViewBuySell"), [&](const ScreenHooks::Args &a, std::function<void()> c) {
-            opened << a;
-            closers << c;
-        });
+        ScreenHooks::set(QStringLiteral("ActivityViewBuySell"),
+                         [&](const ScreenHooks::Args &a, std::function<void()> c) {
+                             opened << a;
+                             closers << c;
+                         });
         ActivityLists screen(QStringLiteral("sells"));
         screen.show();
         screen.tapRow(0);
@@ -201,7 +208,10 @@ private slots:
     {
         const qint64 ali = testdb::column(QStringLiteral("SELECT person_id FROM person")).value(0).toLongLong();
         DB::insert(QStringLiteral("pay_recive"),
-                   {{"pay_recive_id", 31}, {"payer_id", -1}, {"receiver_id", ali}, {"amount", "700"},
+                   {{"pay_recive_id", 31},
+                    {"payer_id", -1},
+                    {"receiver_id", ali},
+                    {"amount", "700"},
                     {"date_time", "1404/01/02 - 10:00:00"}},
                    false, false);
         QVariantMap got;
@@ -243,8 +253,12 @@ private slots:
         QFETCH(int, width);
         G::selected_theme_id = theme;
         DB::insert(QStringLiteral("buy_sell"),
-                   {{"buy_sell_id", 14}, {"seller_id", -1}, {"buyer_id", 0}, {"amount", "75000"},
-                    {"invoice_number", 1042}, {"date_time", "1404/01/02 - 10:00:00"}},
+                   {{"buy_sell_id", 14},
+                    {"seller_id", -1},
+                    {"buyer_id", 0},
+                    {"amount", "75000"},
+                    {"invoice_number", 1042},
+                    {"date_time", "1404/01/02 - 10:00:00"}},
                    false, false);
         ActivityLists screen(QStringLiteral("sells"));
         screen.resize(width, 600);

@@ -89,9 +89,17 @@ class TestSelectKinds : public QObject
         const QString me = acc->user;
         const auto by = [](const QString &u) { return KeyValue(QStringLiteral("insert_by_user"), u); };
         const auto gone = KeyValue(QStringLiteral("remove"), 1);
-        put("fund_acc", {{"fund_acc_id", 101}, {"name", "صندوق"}, {"type", 1},
-                         {"deposit", KeyValue::doubleText(0.1 + 0.2)}, {"withdrawal", "0.3"}, by(me)});
-        put("fund_acc", {{"fund_acc_id", 102}, {"name", "بانک ملت"}, {"type", 2}, {"deposit", "100"}, {"withdrawal", "250"},
+        put("fund_acc", {{"fund_acc_id", 101},
+                         {"name", "صندوق"},
+                         {"type", 1},
+                         {"deposit", KeyValue::doubleText(0.1 + 0.2)},
+                         {"withdrawal", "0.3"},
+                         by(me)});
+        put("fund_acc", {{"fund_acc_id", 102},
+                         {"name", "بانک ملت"},
+                         {"type", 2},
+                         {"deposit", "100"},
+                         {"withdrawal", "250"},
                          by(other)});
         put("fund_acc", {{"fund_acc_id", 103}, {"name", "حذف شده"}, {"type", 2}, by(me), gone});
         put("cost_group", {{"cost_group_id", 201}, {"name", "اجاره"}, by(me)});
@@ -107,21 +115,33 @@ class TestSelectKinds : public QObject
         put("sku", {{"sku_id", 503}, {"product_id", 60}, {"name", "سبز"}, by(me)});
         put("store", {{"store_id", 601}, {"name", "انبار من"}, by(me)});
         put("store", {{"store_id", 602}, {"name", "انبار دیگری"}, by(other)});
-        put("setting", {{"setting_id", 701}, {"setting_key", "paper_preset_1"},
-                        {"setting_value", R"([{"name":"برچسب ۴۰×۲۵"}])"}, by(me)});
-        put("setting", {{"setting_id", 702}, {"setting_key", "paper_preset_2"},
-                        {"setting_value", R"([{"name":"آزاد","custom_layout":{"elements":[{"type":"text"}]}}])"}, by(other)});
+        put("setting", {{"setting_id", 701},
+                        {"setting_key", "paper_preset_1"},
+                        {"setting_value", R"([{"name":"برچسب ۴۰×۲۵"}])"},
+                        by(me)});
+        put("setting", {{"setting_id", 702},
+                        {"setting_key", "paper_preset_2"},
+                        {"setting_value", R"([{"name":"آزاد","custom_layout":{"elements":[{"type":"text"}]}}])"},
+                        by(other)});
         // LIKE would take the underscores as wildcards and list this one.
-        put("setting", {{"setting_id", 703}, {"setting_key", "paperXpresetX3"}, {"setting_value", R"([{"name":"no"}])"}});
+        put("setting",
+            {{"setting_id", 703}, {"setting_key", "paperXpresetX3"}, {"setting_value", R"([{"name":"no"}])"}});
         put("setting", {{"setting_id", 704}, {"setting_key", "paper_preset_bad"}, {"setting_value", "{broken"}});
-        put("setting", {{"setting_id", 705}, {"setting_key", "paper_preset_5"}, {"setting_value", R"([{"name":"x"}])"}, gone});
+        put("setting",
+            {{"setting_id", 705}, {"setting_key", "paper_preset_5"}, {"setting_value", R"([{"name":"x"}])"}, gone});
 
         put("person", {{"person_id", 21}, {"name", "علی رضایی"}});
         put("person", {{"person_id", 22}, {"name", "رضا کریمی"}});
-        const auto sale = [&](qint64 id, qint64 buyer, int status, int daysBack, const QString &user, KeyValues extra = {}) {
-            KeyValues v{{"buy_sell_id", id}, {"seller_id", -1}, {"buyer_id", buyer}, {"amount", "1500000"},
-                        {"send_status", status}, {"insert_time_milli", TestAccount::clock},
-                        {"date_time", MyDate::dateAddDay(today, -daysBack) + QStringLiteral(" - 10:00:00")}, by(user)};
+        const auto sale = [&](qint64 id, qint64 buyer, int status, int daysBack, const QString &user,
+                              KeyValues extra = {}) {
+            KeyValues v{{"buy_sell_id", id},
+                        {"seller_id", -1},
+                        {"buyer_id", buyer},
+                        {"amount", "1500000"},
+                        {"send_status", status},
+                        {"insert_time_milli", TestAccount::clock},
+                        {"date_time", MyDate::dateAddDay(today, -daysBack) + QStringLiteral(" - 10:00:00")},
+                        by(user)};
             v.append(extra);
             put("buy_sell", v);
         };
@@ -130,7 +150,10 @@ class TestSelectKinds : public QObject
         sale(803, 21, 7, 10, me);
         sale(804, 21, 7, 0, me, {{"year", 7}});
         sale(805, 21, 0, 0, me, {gone});
-        put("buy_sell", {{"buy_sell_id", 806}, {"seller_id", 21}, {"buyer_id", -1}, {"amount", "5"},
+        put("buy_sell", {{"buy_sell_id", 806},
+                         {"seller_id", 21},
+                         {"buyer_id", -1},
+                         {"amount", "5"},
                          {"date_time", today + QStringLiteral(" - 10:00:00")}});
         sale(807, 22, 7, 40, other);
         put("catalog", {{"catalog_id", 901}, {"title", "بهار"}, by(me)});
@@ -202,49 +225,71 @@ private slots:
         QTest::addColumn<QString>("title");
         using L = QList<qint64>;
         const QString funds = QStringLiteral("لیست صندوق و حساب");
-        QTest::newRow("fund_acc owner") << "fund_acc" << "" << -1 << L{} << qint64(0) << L{101, 102} << false << funds;
-        QTest::newRow("fund_acc own rows") << "fund_acc" << "view_fund" << 1 << L{} << qint64(0) << L{101} << false << funds;
-        QTest::newRow("fund_acc hidden") << "fund_acc" << "view_fund" << 2 << L{102} << qint64(0) << L{101} << false << funds;
-        QTest::newRow("fund_acc denied") << "fund_acc" << "view_fund" << 0 << L{} << qint64(0) << L{} << true << funds;
-        QTest::newRow("acc banks only") << "acc" << "view_fund" << 2 << L{} << qint64(0) << L{102} << false
+        QTest::newRow("fund_acc owner") << "fund_acc"
+                                        << "" << -1 << L{} << qint64(0) << L{101, 102} << false << funds;
+        QTest::newRow("fund_acc own rows") << "fund_acc"
+                                           << "view_fund" << 1 << L{} << qint64(0) << L{101} << false << funds;
+        QTest::newRow("fund_acc hidden") << "fund_acc"
+                                         << "view_fund" << 2 << L{102} << qint64(0) << L{101} << false << funds;
+        QTest::newRow("fund_acc denied") << "fund_acc"
+                                         << "view_fund" << 0 << L{} << qint64(0) << L{} << true << funds;
+        QTest::newRow("acc banks only") << "acc"
+                                        << "view_fund" << 2 << L{} << qint64(0) << L{102} << false
                                         << QStringLiteral("لیست حساب‌ها");
-        QTest::newRow("cost_group ignores hidden") << "cost_group" << "view_fund" << 0 << L{201} << qint64(0)
-                                                   << L{201, 202} << false << QStringLiteral("لیست گروه هزینه");
-        QTest::newRow("service own rows") << "service" << "view_service" << 1 << L{} << qint64(0) << L{301} << false
-                                          << QStringLiteral("لیست خدمات");
-        QTest::newRow("service hidden") << "service" << "view_service" << 2 << L{301} << qint64(0) << L{302} << false
+        QTest::newRow("cost_group ignores hidden")
+            << "cost_group"
+            << "view_fund" << 0 << L{201} << qint64(0) << L{201, 202} << false << QStringLiteral("لیست گروه هزینه");
+        QTest::newRow("service own rows")
+            << "service"
+            << "view_service" << 1 << L{} << qint64(0) << L{301} << false << QStringLiteral("لیست خدمات");
+        QTest::newRow("service hidden") << "service"
+                                        << "view_service" << 2 << L{301} << qint64(0) << L{302} << false
                                         << QStringLiteral("لیست خدمات");
-        QTest::newRow("invoice_cost all") << "invoice_cost" << "view_service" << 2 << L{} << qint64(0) << L{401, 402}
-                                          << false << QStringLiteral("لیست هزینه فاکتور");
-        QTest::newRow("invoice_cost denied") << "invoice_cost" << "view_service" << 0 << L{} << qint64(0) << L{} << true
-                                             << QStringLiteral("لیست هزینه فاکتور");
-        QTest::newRow("sku ignores hidden") << "sku" << "view_product" << 2 << L{501} << qint64(50) << L{501, 502}
-                                            << false << QStringLiteral("لیست تنوع‌ها");
-        QTest::newRow("sku own rows") << "sku" << "view_product" << 1 << L{} << qint64(50) << L{501} << false
+        QTest::newRow("invoice_cost all")
+            << "invoice_cost"
+            << "view_service" << 2 << L{} << qint64(0) << L{401, 402} << false << QStringLiteral("لیست هزینه فاکتور");
+        QTest::newRow("invoice_cost denied")
+            << "invoice_cost"
+            << "view_service" << 0 << L{} << qint64(0) << L{} << true << QStringLiteral("لیست هزینه فاکتور");
+        QTest::newRow("sku ignores hidden") << "sku"
+                                            << "view_product" << 2 << L{501} << qint64(50) << L{501, 502} << false
+                                            << QStringLiteral("لیست تنوع‌ها");
+        QTest::newRow("sku own rows") << "sku"
+                                      << "view_product" << 1 << L{} << qint64(50) << L{501} << false
                                       << QStringLiteral("لیست تنوع‌ها");
-        QTest::newRow("sku without product") << "sku" << "view_product" << 2 << L{} << qint64(0) << L{} << false
-                                             << QStringLiteral("لیست تنوع‌ها");
-        QTest::newRow("store hidden") << "store" << "view_store" << 2 << L{602} << qint64(0) << L{601} << false
+        QTest::newRow("sku without product")
+            << "sku"
+            << "view_product" << 2 << L{} << qint64(0) << L{} << false << QStringLiteral("لیست تنوع‌ها");
+        QTest::newRow("store hidden") << "store"
+                                      << "view_store" << 2 << L{602} << qint64(0) << L{601} << false
                                       << QStringLiteral("لیست انبارها");
         QTest::newRow("lable_settings for everybody")
-            << "lable_settings" << "view_fund" << 0 << L{} << qint64(0) << L{701, 702, 704} << false
-            << QStringLiteral("لیست قالب لیبل");
-        QTest::newRow("lable_settings hidden") << "lable_settings" << "" << -1 << L{704} << qint64(0) << L{701, 702}
-                                               << false << QStringLiteral("لیست قالب لیبل");
+            << "lable_settings"
+            << "view_fund" << 0 << L{} << qint64(0) << L{701, 702, 704} << false << QStringLiteral("لیست قالب لیبل");
+        QTest::newRow("lable_settings hidden")
+            << "lable_settings"
+            << "" << -1 << L{704} << qint64(0) << L{701, 702} << false << QStringLiteral("لیست قالب لیبل");
         const QString sales = QStringLiteral("لیست فروش‌ها");
-        QTest::newRow("sells of the year") << "sells" << "view_sell" << 2 << L{} << qint64(0) << L{801, 802, 803, 807}
-                                           << false << sales;
-        QTest::newRow("sells own rows") << "sells" << "view_sell" << 1 << L{} << qint64(0) << L{801, 803} << false << sales;
-        QTest::newRow("sells hidden") << "sells" << "view_sell" << 2 << L{802} << qint64(0) << L{801, 803, 807} << false
-                                      << sales;
-        QTest::newRow("sells denied") << "sells" << "view_sell" << 0 << L{} << qint64(0) << L{} << true << sales;
-        QTest::newRow("catalog level 1 lists all") << "catalog" << "catalog" << 1 << L{} << qint64(0) << L{901, 902}
-                                                   << false << QStringLiteral("لیست کاتالوگ");
-        QTest::newRow("catalog hidden") << "catalog" << "catalog" << 2 << L{901} << qint64(0) << L{902} << false
+        QTest::newRow("sells of the year")
+            << "sells"
+            << "view_sell" << 2 << L{} << qint64(0) << L{801, 802, 803, 807} << false << sales;
+        QTest::newRow("sells own rows") << "sells"
+                                        << "view_sell" << 1 << L{} << qint64(0) << L{801, 803} << false << sales;
+        QTest::newRow("sells hidden") << "sells"
+                                      << "view_sell" << 2 << L{802} << qint64(0) << L{801, 803, 807} << false << sales;
+        QTest::newRow("sells denied") << "sells"
+                                      << "view_sell" << 0 << L{} << qint64(0) << L{} << true << sales;
+        QTest::newRow("catalog level 1 lists all")
+            << "catalog"
+            << "catalog" << 1 << L{} << qint64(0) << L{901, 902} << false << QStringLiteral("لیست کاتالوگ");
+        QTest::newRow("catalog hidden") << "catalog"
+                                        << "catalog" << 2 << L{901} << qint64(0) << L{902} << false
                                         << QStringLiteral("لیست کاتالوگ");
-        QTest::newRow("catalog denied") << "catalog" << "catalog" << 0 << L{} << qint64(0) << L{} << true
+        QTest::newRow("catalog denied") << "catalog"
+                                        << "catalog" << 0 << L{} << qint64(0) << L{} << true
                                         << QStringLiteral("لیست کاتالوگ");
-        QTest::newRow("cheque_groups") << "cheque_groups" << "" << -1 << L{2} << qint64(0) << L{1, 2, 3, 4, 5} << false
+        QTest::newRow("cheque_groups") << "cheque_groups"
+                                       << "" << -1 << L{2} << qint64(0) << L{1, 2, 3, 4, 5} << false
                                        << QStringLiteral("لیست گروه چک");
     }
     void kindsAsOneTable()
@@ -299,7 +344,8 @@ private slots:
         const auto pick = [&](const QString &name) {
             auto *picker = open(QStringLiteral("cheque_groups"), [&](qint64 id) { picked = id; });
             const auto &rows = picker->shownRows();
-            const auto it = std::find_if(rows.begin(), rows.end(), [&](const SelectKinds::Row &r) { return r.name == name; });
+            const auto it =
+                std::find_if(rows.begin(), rows.end(), [&](const SelectKinds::Row &r) { return r.name == name; });
             picker->tapRow(int(it - rows.begin()));
             settle();
             return picked.value_or(-1);
@@ -350,15 +396,18 @@ private slots:
     {
         MyDate::setClock([] { return QDateTime(QDate(2026, 12, 16), QTime(12, 0)); }); // 1405/09/25
         const RecordSelectKinds::SaleTexts texts;
-        const QList<std::pair<QString, QString>> ages{{QStringLiteral("1405/09/23 - 11:00:00"), QStringLiteral("2 روز پیش")},
-                                                      {QStringLiteral("1405/09/25 - 09:00:00"), QStringLiteral("3 ساعت پیش")},
-                                                      {QStringLiteral("1405/09/23 - 12:00:00"), QStringLiteral("2 روز پیش")},
-                                                      {QStringLiteral("1405/09/25 - 12:00:00"), QStringLiteral("چند لحظه پیش")},
-                                                      {QStringLiteral("1405/09/24"), QString()},
-                                                      {QString(), QString()}};
+        const QList<std::pair<QString, QString>> ages{
+            {QStringLiteral("1405/09/23 - 11:00:00"), QStringLiteral("2 روز پیش")},
+            {QStringLiteral("1405/09/25 - 09:00:00"), QStringLiteral("3 ساعت پیش")},
+            {QStringLiteral("1405/09/23 - 12:00:00"), QStringLiteral("2 روز پیش")},
+            {QStringLiteral("1405/09/25 - 12:00:00"), QStringLiteral("چند لحظه پیش")},
+            {QStringLiteral("1405/09/24"), QString()},
+            {QString(), QString()}};
         for (const auto &[date, text] : ages) {
             const SelectKinds::Row row = RecordSelectKinds::saleRow(1, 2, QStringLiteral("مریم"), 5, date, 0, texts);
-            QCOMPARE(row.subtitle, text.isEmpty() ? date : date + QStringLiteral(" <small>  (") + text + QStringLiteral(")<//small>"));
+            QCOMPARE(row.subtitle, text.isEmpty()
+                                       ? date
+                                       : date + QStringLiteral(" <small>  (") + text + QStringLiteral(")<//small>"));
         }
         MyDate::setClock({});
     }
@@ -427,8 +476,8 @@ private slots:
     {
         record(QStringLiteral("ActivityLabelDesigner"));
         record(QStringLiteral("ActivityLableSetting"), [] {
-            put("setting", {{"setting_id", 710}, {"setting_key", "paper_preset_10"},
-                            {"setting_value", R"([{"name":"تازه"}])"}});
+            put("setting",
+                {{"setting_id", 710}, {"setting_key", "paper_preset_10"}, {"setting_value", R"([{"name":"تازه"}])"}});
         });
         auto *picker = open(QStringLiteral("lable_settings"));
         for (qint64 id : {702, 701, 704}) {
@@ -467,7 +516,8 @@ private slots:
         QTest::addColumn<qint64>("row");
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("key");
-        QTest::newRow("acc add") << "acc" << false << qint64(0) << "ActivityAddOrEditAcc" << "fund_acc_id";
+        QTest::newRow("acc add") << "acc" << false << qint64(0) << "ActivityAddOrEditAcc"
+                                 << "fund_acc_id";
         QTest::newRow("cost_group add") << "cost_group" << false << qint64(0) << "ActivityAddOrEditCostGroup"
                                         << "cost_group_id";
         QTest::newRow("cost_group edit") << "cost_group" << true << qint64(202) << "ActivityAddOrEditCostGroup"

@@ -46,14 +46,15 @@ void product(qint64 id, const QString &name, KeyValues extra = {})
 
 void stock(qint64 productId, double in)
 {
-    DB::insert(QStringLiteral("inventory"), {{"product_id", productId}, {"sku_id", 0}, {"store_id", 1}, {"input", in}, {"output", 0.0}},
-               false, false);
+    DB::insert(QStringLiteral("inventory"),
+               {{"product_id", productId}, {"sku_id", 0}, {"store_id", 1}, {"input", in}, {"output", 0.0}}, false,
+               false);
 }
 
 void group(qint64 id, const QString &name, int type, qint64 parent = 0)
 {
-    DB::insert(QStringLiteral("product_category"), {{"product_category_id", id}, {"name", name}, {"type", type}, {"parent", parent}},
-               false, false);
+    DB::insert(QStringLiteral("product_category"),
+               {{"product_category_id", id}, {"name", name}, {"type", type}, {"parent", parent}}, false, false);
 }
 
 // Two groups with products (one with two sub-groups), a group whose only product is archived,
@@ -65,7 +66,8 @@ void shop()
     group(12, QStringLiteral("زمستانی"), 2, 10);
     group(20, QStringLiteral("لبنیات"), 1);
     group(30, QStringLiteral("بایگانی‌ها"), 1);
-    product(1, QStringLiteral("سیب"), {{"main_group", 10}, {"sub_group", 11}, {"product_code", "A-1"}, {"bar_code", "626001"}});
+    product(1, QStringLiteral("سیب"),
+            {{"main_group", 10}, {"sub_group", 11}, {"product_code", "A-1"}, {"bar_code", "626001"}});
     product(2, QStringLiteral("انار"), {{"main_group", 10}, {"sub_group", 12}});
     product(3, QStringLiteral("شیر"), {{"main_group", 20}});
     product(4, QStringLiteral("Bread"));
@@ -83,7 +85,8 @@ qint64 catalogue(const QString &content, KeyValues extra = {})
     return next;
 }
 
-ActivityCatalogProductsList *openScreen(qint64 catalogId = 0, bool lock = false, bool showInventory = true, qint64 orderId = 0)
+ActivityCatalogProductsList *openScreen(qint64 catalogId = 0, bool lock = false, bool showInventory = true,
+                                        qint64 orderId = 0)
 {
     auto *s = new ActivityCatalogProductsList(orderId, 0, {}, true, showInventory, QStringLiteral("سفارش"),
                                               QStringLiteral("1405/09/26 - 10:00:00"), QString(), lock, catalogId);
@@ -119,7 +122,10 @@ void tapCard(ActivityCatalogProductsList *s, qint64 productId, Part part)
     settle();
     const bool counted = s->catalog().products().at(product).line.count > 0;
     const CatalogCardGeometry g = CatalogCardGeometry::of(v->visualRect(idx), false, counted);
-    const QRect target = part == Part::Single ? g.single : part == Part::Plus ? g.plus : part == Part::Minus ? g.minus : g.info;
+    const QRect target = part == Part::Single  ? g.single
+                         : part == Part::Plus  ? g.plus
+                         : part == Part::Minus ? g.minus
+                                               : g.info;
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, target.center());
     settle();
 }
@@ -157,9 +163,8 @@ private slots:
         host = std::make_unique<ScreenHost>(QSize(1000, 800));
         shop();
         lockOpened = 0;
-        ScreenHooks::set(QStringLiteral("ActivityPassword.lock"), [this](const ScreenHooks::Args &, std::function<void()>) {
-            ++lockOpened;
-        });
+        ScreenHooks::set(QStringLiteral("ActivityPassword.lock"),
+                         [this](const ScreenHooks::Args &, std::function<void()>) { ++lockOpened; });
     }
     void cleanup()
     {
@@ -309,8 +314,10 @@ private slots:
         tapCard(s, 2, Part::Plus);
         QCOMPARE(countOf(s, 2), 3.0); // not cut at 2.5 by the step
         QCOMPARE(s->summaryLabel()->text().section(u'\n', 0, 0),
-                 QStringLiteral("کالاهای انتخابی: ") + Formater::formater_int(2) + QStringLiteral("  •  تعداد: ") + Formater::formater(8));
-        QCOMPARE(s->summaryLabel()->text().section(u'\n', 1), QStringLiteral("مجموع: ") + Formater::formater(8000) + u' ' + G::currency());
+                 QStringLiteral("کالاهای انتخابی: ") + Formater::formater_int(2) + QStringLiteral("  •  تعداد: ")
+                     + Formater::formater(8));
+        QCOMPARE(s->summaryLabel()->text().section(u'\n', 1),
+                 QStringLiteral("مجموع: ") + Formater::formater(8000) + u' ' + G::currency());
         // Minus at 1 brings the card back to its add button.
         tapCard(s, 2, Part::Minus);
         tapCard(s, 2, Part::Minus);
@@ -351,7 +358,8 @@ private slots:
         // Typed past the stock of 5: the pager's rule brings it to 5 and the bar hears it.
         QCOMPARE(countOf(s, 1), 5.0);
         QCOMPARE(pager->countField()->text(), QStringLiteral("5"));
-        QVERIFY(s->summaryLabel()->text().startsWith(QStringLiteral("کالاهای انتخابی: ") + Formater::formater_int(1) + u' '));
+        QVERIFY(s->summaryLabel()->text().startsWith(QStringLiteral("کالاهای انتخابی: ") + Formater::formater_int(1)
+                                                     + u' '));
         QTest::keyClick(pager, Qt::Key_Escape);
         QCOMPARE(dialogTitle(), QStringLiteral("خروج"));
         QVERIFY(answer(QStringLiteral("خروج")));
@@ -510,7 +518,8 @@ private slots:
         OrderCatalogScreens::install();
         QWidget *before = host->top();
         bool closed = false;
-        ScreenHooks::open(QStringLiteral("ActivityCatalogProductsList"), {{"order_id", qint64(55)}}, [&closed] { closed = true; });
+        ScreenHooks::open(QStringLiteral("ActivityCatalogProductsList"), {{"order_id", qint64(55)}},
+                          [&closed] { closed = true; });
         settle();
         QCOMPARE(host->top(), before);
         QVERIFY(closed);

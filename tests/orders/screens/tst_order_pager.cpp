@@ -30,8 +30,9 @@ void product(qint64 id, const QString &name, KeyValues extra = {})
 
 void stock(qint64 productId, double in)
 {
-    DB::insert(QStringLiteral("inventory"), {{"product_id", productId}, {"sku_id", 0}, {"store_id", 1}, {"input", in}, {"output", 0.0}},
-               false, false);
+    DB::insert(QStringLiteral("inventory"),
+               {{"product_id", productId}, {"sku_id", 0}, {"store_id", 1}, {"input", in}, {"output", 0.0}}, false,
+               false);
 }
 
 } // namespace
@@ -59,7 +60,8 @@ class tst_OrderPager : public QObject
         QList<ListStruct *> lines;
         for (ListStruct &l : store)
             lines.append(&l);
-        auto *p = ActivityCatalog::details(orderUnavailable, position, unlimited, [this] { ++changes; }, lines, true, true);
+        auto *p = ActivityCatalog::details(
+            orderUnavailable, position, unlimited, [this] { ++changes; }, lines, true, true);
         Common::openActivity(p);
         settle();
         return p;

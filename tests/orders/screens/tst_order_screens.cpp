@@ -48,7 +48,9 @@ qint64 order(qint64 id, const QString &title, KeyValues extra = {})
 {
     // The fixture's own values first: the first of two equal keys is the one written.
     KeyValues v = extra;
-    v.append({{Order::ID, id}, {Order::TITLE, title}, {Order::DATE_TIME, QStringLiteral("1403/08/03 - 10:00:00")},
+    v.append({{Order::ID, id},
+              {Order::TITLE, title},
+              {Order::DATE_TIME, QStringLiteral("1403/08/03 - 10:00:00")},
               {QStringLiteral("insert_by_user"), Login::getLoginUserName()}});
     DB::insert(Order::TABLE, v, false, false);
     return id;
@@ -129,8 +131,8 @@ private slots:
         acc = std::make_unique<TestAccount>(QStringLiteral("order_screens_%1").arg(++round));
         host = std::make_unique<ScreenHost>(QSize(800, 700));
         OrderScreens::install();
-        for (const char *name : {"ActivityCatalogProductsList", "ActivitySelect", "ActivitySelectProduct", "ActivityViewProduct_normal",
-                                 "ActivityAddOrEditBuySell"})
+        for (const char *name : {"ActivityCatalogProductsList", "ActivitySelect", "ActivitySelectProduct",
+                                 "ActivityViewProduct_normal", "ActivityAddOrEditBuySell"})
             record(QString::fromLatin1(name));
         opened.clear();
         catalogueClosed = {};
@@ -296,9 +298,14 @@ private slots:
         settle();
         // The synchronisation stands in: its run brings an order from the server.
         Sync::setStartReportingHandler([](std::function<void(bool)> finish) {
-            DB::insert(Order::TABLE, {{Order::ID, qint64(9)}, {Order::TITLE, QStringLiteral("از سرور")}, {"send_to_server", 1},
-                                      {Order::MOBILE, "09120000000"}, {Order::NOTE, QStringLiteral("یادداشت")},
-                                      {Order::ADDRESS, QStringLiteral("تهران")}, {"insert_by_user", "server"}},
+            DB::insert(Order::TABLE,
+                       {{Order::ID, qint64(9)},
+                        {Order::TITLE, QStringLiteral("از سرور")},
+                        {"send_to_server", 1},
+                        {Order::MOBILE, "09120000000"},
+                        {Order::NOTE, QStringLiteral("یادداشت")},
+                        {Order::ADDRESS, QStringLiteral("تهران")},
+                        {"insert_by_user", "server"}},
                        false, false);
             finish(true);
         });
@@ -362,11 +369,13 @@ private slots:
     void viewContactAddressAndRemove()
     {
         order(1, QStringLiteral("محلی"));
-        order(2, QStringLiteral("آنلاین"), {{Order::MOBILE, "0912 345;x=y"}, {Order::ADDRESS, QStringLiteral("خیابان آزادی")}});
+        order(2, QStringLiteral("آنلاین"),
+              {{Order::MOBILE, "0912 345;x=y"}, {Order::ADDRESS, QStringLiteral("خیابان آزادی")}});
         auto *local = new ActivityViewOrder(1);
         Common::openActivity(local);
         settle();
-        QCOMPARE(tableTitles(local), (QStringList{"عنوان سفارش", "خریدار", "آدرس", "یادداشت", "اطلاعات بیشتر", "زمان"}));
+        QCOMPARE(tableTitles(local),
+                 (QStringList{"عنوان سفارش", "خریدار", "آدرس", "یادداشت", "اطلاعات بیشتر", "زمان"}));
         // An empty address copies nothing.
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         click(tableLine(local, QStringLiteral("آدرس")));
@@ -430,8 +439,11 @@ private slots:
     {
         SalesScreens::install();
         const qint64 buyer = DB::insert(QStringLiteral("person"), {{"name", QStringLiteral("خریدار")}}, true);
-        const qint64 tea = DB::insert(QStringLiteral("product"), {{"name", QStringLiteral("چای")}, {"sell_price", 1000.0}, {"sell_price2", 1200.0}}, true);
-        DB::insert(QStringLiteral("in_out"), {{"product_id", tea}, {"store_id", qint64(1)}, {"input", 100.0}, {"price", 800.0}}, true);
+        const qint64 tea =
+            DB::insert(QStringLiteral("product"),
+                       {{"name", QStringLiteral("چای")}, {"sell_price", 1000.0}, {"sell_price2", 1200.0}}, true);
+        DB::insert(QStringLiteral("in_out"),
+                   {{"product_id", tea}, {"store_id", qint64(1)}, {"input", 100.0}, {"price", 800.0}}, true);
         Inventory::updateNormalProduct(tea);
         ListStruct line;
         line.product_id = tea;
@@ -441,7 +453,8 @@ private slots:
         line.store_id = 1;
         const QString content = ListStruct::encode(QList<ListStruct>{line});
         order(5, QStringLiteral("چای"), {{Order::PERSON_ID, QString::number(buyer)}, {Order::CONTENT, content}});
-        DB::update(QStringLiteral("product"), {{"sell_price", 5000.0}, {"sell_price2", 6000.0}}, {{"product_id", tea}}, true);
+        DB::update(QStringLiteral("product"), {{"sell_price", 5000.0}, {"sell_price2", 6000.0}}, {{"product_id", tea}},
+                   true);
 
         for (int round = 1; round <= 2; ++round) {
             auto *view = new ActivityViewOrder(5);

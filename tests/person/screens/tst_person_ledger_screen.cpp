@@ -103,8 +103,11 @@ private slots:
         saleId = invoice(ali, -1, "500", at("1403/06/28 - 10:00:00", {{"invoice_number", "41"}}));
         paymentId = payment(ali, -1, "300", at("1403/07/01 - 11:00:00", {{"info", "نقد"}}));
         chequeId = DB::insert(QStringLiteral("cheque"),
-                              at("1403/07/03 - 08:00:00", {{"payer_id", ali}, {"receiver_id", -1}, {"amount", "200"},
-                                                           {"is_passed", 1}, {"cheque_number", "A-7788"}}),
+                              at("1403/07/03 - 08:00:00", {{"payer_id", ali},
+                                                           {"receiver_id", -1},
+                                                           {"amount", "200"},
+                                                           {"is_passed", 1},
+                                                           {"cheque_number", "A-7788"}}),
                               false);
         returnId = giveBack(ali, -1, "50", at("1403/07/05 - 08:00:00"));
 
@@ -175,10 +178,13 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no start") << QString() << "1403/07/03" << "ابتدا تاریخ شروع و پایان را انتخاب کنید.";
+        QTest::newRow("no start") << QString() << "1403/07/03"
+                                  << "ابتدا تاریخ شروع و پایان را انتخاب کنید.";
         QTest::newRow("no end") << "1403/07/01" << QString() << "ابتدا تاریخ شروع و پایان را انتخاب کنید.";
-        QTest::newRow("end first") << "1403/07/03" << "1403/07/01"
-                                   << "تاریخ شروع نمی‌تواند از تاریخ پایان بزرگتر باشد.";
+        QTest::newRow("end first")
+            << "1403/07/03"
+            << "1403/07/01"
+            << "تاریخ شروع نمی‌تواند از تاریخ پایان بزرگتر باشد.";
     }
     void customPeriodRefusalsChangeNothing()
     {
@@ -277,13 +283,13 @@ private slots:
         QList<ExcelRow> got;
         QString fileName, title;
         ExportHelper::SummaryRows summary;
-        ExportHelper::setDialog([&](const QList<ExcelRow> &r, const QString &f, const QString &t,
-                                    const ExportHelper::SummaryRows &s) {
-            got = r;
-            fileName = f;
-            title = t;
-            summary = s;
-        });
+        ExportHelper::setDialog(
+            [&](const QList<ExcelRow> &r, const QString &f, const QString &t, const ExportHelper::SummaryRows &s) {
+                got = r;
+                fileName = f;
+                title = t;
+                summary = s;
+            });
         ActivityPersonLedgerReport *s = open(ali);
         s->segment(period)->click();
         // A search typed just now counts although its timer has not fired.
@@ -296,8 +302,8 @@ private slots:
         QCOMPARE(got.first().imageTable, QString());
         const ExcelRow &first = got.at(period ? 2 : 1);
         if (period) {
-            QCOMPARE(got.at(1).texts(), (QStringList{"تا: 1403/06/28", "مانده اول دوره", "", "", "", "",
-                                                      f(1000), "بدهکار"}));
+            QCOMPARE(got.at(1).texts(),
+                     (QStringList{"تا: 1403/06/28", "مانده اول دوره", "", "", "", "", f(1000), "بدهکار"}));
             QCOMPARE(first.imageTable, QStringLiteral("buy_sell"));
             QCOMPARE(first.imageId, saleId);
         }
@@ -322,10 +328,14 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("key");
-        QTest::newRow("sale") << 1 << "ActivityViewBuySell" << "buy_sell_id";
-        QTest::newRow("payment") << 2 << "ActivityViewPayResive" << "pay_recive_id";
-        QTest::newRow("cheque") << 3 << "ActivityViewCheque" << "cheque_id";
-        QTest::newRow("return") << 4 << "ActivityViewBackFromBuySell" << "back_buy_sell_id";
+        QTest::newRow("sale") << 1 << "ActivityViewBuySell"
+                              << "buy_sell_id";
+        QTest::newRow("payment") << 2 << "ActivityViewPayResive"
+                                 << "pay_recive_id";
+        QTest::newRow("cheque") << 3 << "ActivityViewCheque"
+                                << "cheque_id";
+        QTest::newRow("return") << 4 << "ActivityViewBackFromBuySell"
+                                << "back_buy_sell_id";
     }
     void linesOpenTheirDocument()
     {
@@ -335,13 +345,14 @@ private slots:
         QString opened;
         ScreenHooks::Args args;
         bool closedCallback = false;
-        for (const char *name : {"ActivityViewBuySell", "ActivityViewPayResive", "ActivityViewCheque",
-                                 "ActivityViewBackFromBuySell"})
-            ScreenHooks::set(QString::fromLatin1(name), [&, name](const ScreenHooks::Args &a, std::function<void()> onClose) {
-                opened = QString::fromLatin1(name);
-                args = a;
-                closedCallback = bool(onClose);
-            });
+        for (const char *name :
+             {"ActivityViewBuySell", "ActivityViewPayResive", "ActivityViewCheque", "ActivityViewBackFromBuySell"})
+            ScreenHooks::set(QString::fromLatin1(name),
+                             [&, name](const ScreenHooks::Args &a, std::function<void()> onClose) {
+                                 opened = QString::fromLatin1(name);
+                                 args = a;
+                                 closedCallback = bool(onClose);
+                             });
         ActivityPersonLedgerReport *s = open(ali);
         QTableView *t = s->table();
         const QRect cell = t->visualRect(s->model()->index(row, PersonLedgerModel::Description));
@@ -459,8 +470,11 @@ private slots:
             QCOMPARE(s->typeBox(kind)->label()->palette().color(QPalette::WindowText), MyColors::text_black());
         const QString shots = qEnvironmentVariable("KESTROVA_SHOT_DIR");
         if (!shots.isEmpty())
-            img.save(shots + QStringLiteral("/person_ledger_%1x%2%3").arg(size.width()).arg(size.height())
-                                 .arg(empty ? QStringLiteral("_empty") : QString())
+            img.save(shots
+                     + QStringLiteral("/person_ledger_%1x%2%3")
+                           .arg(size.width())
+                           .arg(size.height())
+                           .arg(empty ? QStringLiteral("_empty") : QString())
                      + (theme ? "_dark.png" : "_light.png"));
     }
 };

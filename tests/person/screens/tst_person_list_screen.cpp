@@ -152,10 +152,11 @@ private slots:
         ActivityListPerson *tab = openTab();
         QCOMPARE(tab->shown().size(), 2);
         QVERIFY(tab->balanceLine(tab->shown().last()).startsWith(QStringLiteral("بدهی شخص: ")));
-        ScreenHooks::set("ActivityViewPerson.openBottomSheet", [](const ScreenHooks::Args &args, std::function<void()>) {
-            Person::remove(args.value("person_id").toLongLong());
-            ScreenHooks::giveResult(args, QStringLiteral("deleted"));
-        });
+        ScreenHooks::set("ActivityViewPerson.openBottomSheet",
+                         [](const ScreenHooks::Args &args, std::function<void()>) {
+                             Person::remove(args.value("person_id").toLongLong());
+                             ScreenHooks::giveResult(args, QStringLiteral("deleted"));
+                         });
         tab->openBottomSheet(1);
         QCOMPARE(tab->shown().size(), 1);
         QVERIFY(tab->summaryText().contains(QStringLiteral("۱")) || tab->summaryText().contains(QStringLiteral("1")));
@@ -318,13 +319,16 @@ private slots:
     void panelRightClickOpensTheDocumentSheets()
     {
         const qint64 buyer = addPerson("خریدار"), payer = addPerson("پرداخت‌کننده");
-        const qint64 saleId = DB::insert("buy_sell", {{"buyer_id", buyer}, {"seller_id", qint64(-1)}, {"amount", "500"}}, true);
-        const qint64 receiptId = DB::insert("pay_recive", {{"payer_id", payer}, {"receiver_id", qint64(-1)}, {"amount", "70"}}, true);
+        const qint64 saleId =
+            DB::insert("buy_sell", {{"buyer_id", buyer}, {"seller_id", qint64(-1)}, {"amount", "500"}}, true);
+        const qint64 receiptId =
+            DB::insert("pay_recive", {{"payer_id", payer}, {"receiver_id", qint64(-1)}, {"amount", "70"}}, true);
         QList<std::pair<QString, ScreenHooks::Args>> opened;
         for (const char *name : {"ActivityViewBuySell.openBottomSheet", "ActivityViewPayResive.openBottomSheet"})
-            ScreenHooks::set(QString::fromUtf8(name), [&opened, name](const ScreenHooks::Args &args, std::function<void()>) {
-                opened.append({QString::fromUtf8(name), args});
-            });
+            ScreenHooks::set(QString::fromUtf8(name),
+                             [&opened, name](const ScreenHooks::Args &args, std::function<void()>) {
+                                 opened.append({QString::fromUtf8(name), args});
+                             });
         ActivityListPerson *tab = openTab(1000);
         QWidget *panel = tab->findChild<QWidget *>("sidePanel");
         QVERIFY(panel);
@@ -361,7 +365,9 @@ private slots:
     {
         const qint64 a = addPerson("الف"), b = addPerson("ب");
         ActivityListPerson *tab = openTab();
-        const auto fade = [&] { return tab->selectionToolbar()->findChild<QPropertyAnimation *>("selectionCountFade"); };
+        const auto fade = [&] {
+            return tab->selectionToolbar()->findChild<QPropertyAnimation *>("selectionCountFade");
+        };
         tab->togglePersonSelection(a);
         QVERIFY(fade());
         QCOMPARE(fade()->duration(), 200);

@@ -38,8 +38,8 @@ namespace {
 
 using drive::settle;
 
-using drive::dialogText;
 using drive::answer;
+using drive::dialogText;
 
 } // namespace
 
@@ -54,7 +54,10 @@ class TestPersonScreens : public QObject
     std::unique_ptr<StackedPageNavigator> nav;
 
     template <typename T>
-    T *top() const { return qobject_cast<T *>(nav->top()); }
+    T *top() const
+    {
+        return qobject_cast<T *>(nav->top());
+    }
 
     qint64 addPerson(const QString &name, const QString &phone = {})
     {
@@ -101,7 +104,9 @@ private slots:
     {
         addPerson(QStringLiteral("علی"), QStringLiteral("0912"));
         qint64 answered = 0;
-        ScreenHooks::open("ActivityAddOrEditPerson", ScreenHooks::withResult({{"person_id", 0}}, [&](const QVariant &v) { answered = v.toLongLong(); }));
+        ScreenHooks::open(
+            "ActivityAddOrEditPerson",
+            ScreenHooks::withResult({{"person_id", 0}}, [&](const QVariant &v) { answered = v.toLongLong(); }));
         settle();
         auto *editor = top<ActivityAddOrEditPerson>();
         QVERIFY(editor);
@@ -140,8 +145,10 @@ private slots:
         editor->save();
         settle();
         QVERIFY(!MyPopup::topmost());
-        QCOMPARE(row("person", QStringLiteral("person_id = %1").arg(id)).value("info").toString(), QStringLiteral("یادداشت"));
-        QCOMPARE(row("person", QStringLiteral("person_id = %1").arg(id)).value("person_group").toString(), QStringLiteral("1#2#"));
+        QCOMPARE(row("person", QStringLiteral("person_id = %1").arg(id)).value("info").toString(),
+                 QStringLiteral("یادداشت"));
+        QCOMPARE(row("person", QStringLiteral("person_id = %1").arg(id)).value("person_group").toString(),
+                 QStringLiteral("1#2#"));
         QCOMPARE(count("pay_recive"), qint64(0));
     }
 
@@ -440,7 +447,8 @@ private slots:
         QCOMPARE(shown.shownRows().first().balance, 250.0);
         // The balance line is made when the row is painted, not when the list loads.
         QCOMPARE(SelectKinds::detailText(*SelectKinds::find("person"), shown.shownRows().first()),
-                 QStringLiteral("مانده: ") + Test::bold(Formater::formater(250)) + QLatin1Char(' ') + Test::small(G::currency()));
+                 QStringLiteral("مانده: ") + Test::bold(Formater::formater(250)) + QLatin1Char(' ')
+                     + Test::small(G::currency()));
     }
 
     void groupPickerOpensTheGroupEditor()

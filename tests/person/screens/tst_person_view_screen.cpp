@@ -173,7 +173,8 @@ class TestPersonViewScreen : public QObject
     {
         Person_i p = Person::getInstance(id);
         p.person_id = id;
-        ActivityViewPerson::openBottomSheet(host->window(), [this] { ++refreshes; }, p, [this] { ++deletes; });
+        ActivityViewPerson::openBottomSheet(
+            host->window(), [this] { ++refreshes; }, p, [this] { ++deletes; });
         ++sheetOpens;
         settle();
     }
@@ -213,16 +214,19 @@ private slots:
 
     void figures_data()
     {
-        QTest::addColumn<QString>("pay");     // the shop paid the person
+        QTest::addColumn<QString>("pay"); // the shop paid the person
         QTest::addColumn<QString>("receive"); // the person paid the shop
         QTest::addColumn<bool>("endorsed");
         QTest::addColumn<QString>("balanceTitle");
         QTest::addColumn<bool>("red");
         QTest::addColumn<QString>("paidValue");
-        QTest::newRow("balance 0") << "100" << "100" << false << "بدهی شخص " << false << "<bold>0<//bold> تومان";
-        QTest::newRow("credit of 150") << "0" << "150" << false << "طلب شخص " << true << "<bold>0<//bold> تومان";
-        QTest::newRow("endorsed cheque raises the balance") << "0" << "0" << true << "بدهی شخص " << false
-                                                           << "<bold>70<//bold> تومان";
+        QTest::newRow("balance 0") << "100"
+                                   << "100" << false << "بدهی شخص " << false << "<bold>0<//bold> تومان";
+        QTest::newRow("credit of 150") << "0"
+                                       << "150" << false << "طلب شخص " << true << "<bold>0<//bold> تومان";
+        QTest::newRow("endorsed cheque raises the balance")
+            << "0"
+            << "0" << true << "بدهی شخص " << false << "<bold>70<//bold> تومان";
     }
     void figures()
     {
@@ -320,9 +324,8 @@ private slots:
     void contactsAndLocation()
     {
         fake({"LocationDisplay"});
-        const qint64 id = person(QStringLiteral("P"), {{"phone", "0912 123 4567"},
-                                                        {"location", "35.7, 51.4"},
-                                                        {"link", "shop.example/p"}});
+        const qint64 id = person(QStringLiteral("P"),
+                                 {{"phone", "0912 123 4567"}, {"location", "35.7, 51.4"}, {"link", "shop.example/p"}});
         const qint64 noComma = person(QStringLiteral("Q"), {{"location", "تهران"}});
         ActivityViewPerson view(id);
         auto *phone = view.findChild<MyText *>(QStringLiteral("headerPhone"));
@@ -428,23 +431,51 @@ private slots:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("screen");
-        QTest::addColumn<QString>("key");    // an argument that must be the person
+        QTest::addColumn<QString>("key"); // an argument that must be the person
         QTest::addColumn<bool>("sheetStays");
         QTest::addColumn<bool>("refreshOnClose");
-        QTest::newRow("purchase") << "خرید جدید" << "ActivityAddOrEditBuySell" << "seller_id" << false << true;
-        QTest::newRow("receipt") << "دریافتی جدید" << "ActivityAddOrEditPayRecive" << "payer_id" << false << true;
-        QTest::newRow("payment") << "پرداختی جدید" << "ActivityAddOrEditPayRecive" << "receiver_id" << false << true;
-        QTest::newRow("transactions") << "لیست معاملات" << "ActivityReport" << "person_id" << true << true;
-        QTest::newRow("ledger") << "گزارش معین" << "ActivityPersonLedgerReport" << "person_id" << true << true;
-        QTest::newRow("message") << "ارسال پیام" << "SendTextPopup.debtSendText" << "person_id" << false << false;
-        QTest::newRow("edit") << "ویرایش" << "ActivityAddOrEditPerson" << "person_id" << false << true;
-        QTest::newRow("received cheque") << "چک جدید>چک دریافتی" << "ActivityAddOrEditCheque" << "payer_id" << true << false;
-        QTest::newRow("paid cheque") << "چک جدید>چک پرداختی" << "ActivityAddOrEditCheque" << "receiver_id" << true << false;
-        QTest::newRow("sale return") << "برگشت کالا>برگشت از فروش" << "ActivityAddOrEditProductBack" << "buyer_id" << true << false;
-        QTest::newRow("purchase return") << "برگشت کالا>برگشت از خرید" << "ActivityAddOrEditProductBack" << "seller_id" << true << false;
-        QTest::newRow("new pre-invoice") << "پیش‌فاکتور>پیش‌فاکتور جدید" << "ActivityAddOrEditPreInvoice" << "person_id" << true << true;
-        QTest::newRow("pre-invoice list") << "پیش‌فاکتور>لیست پیش‌فاکتورهای ثبت شده" << "ActivityPreInvoiceList" << "person_id" << true << true;
-        QTest::newRow("sms balance") << "ارسال مانده حساب (با سامانه پیامک)>ارسال" << "SmsPanel.sendDebtSms" << "person_id" << true << false;
+        QTest::newRow("purchase") << "خرید جدید"
+                                  << "ActivityAddOrEditBuySell"
+                                  << "seller_id" << false << true;
+        QTest::newRow("receipt") << "دریافتی جدید"
+                                 << "ActivityAddOrEditPayRecive"
+                                 << "payer_id" << false << true;
+        QTest::newRow("payment") << "پرداختی جدید"
+                                 << "ActivityAddOrEditPayRecive"
+                                 << "receiver_id" << false << true;
+        QTest::newRow("transactions") << "لیست معاملات"
+                                      << "ActivityReport"
+                                      << "person_id" << true << true;
+        QTest::newRow("ledger") << "گزارش معین"
+                                << "ActivityPersonLedgerReport"
+                                << "person_id" << true << true;
+        QTest::newRow("message") << "ارسال پیام"
+                                 << "SendTextPopup.debtSendText"
+                                 << "person_id" << false << false;
+        QTest::newRow("edit") << "ویرایش"
+                              << "ActivityAddOrEditPerson"
+                              << "person_id" << false << true;
+        QTest::newRow("received cheque") << "چک جدید>چک دریافتی"
+                                         << "ActivityAddOrEditCheque"
+                                         << "payer_id" << true << false;
+        QTest::newRow("paid cheque") << "چک جدید>چک پرداختی"
+                                     << "ActivityAddOrEditCheque"
+                                     << "receiver_id" << true << false;
+        QTest::newRow("sale return") << "برگشت کالا>برگشت از فروش"
+                                     << "ActivityAddOrEditProductBack"
+                                     << "buyer_id" << true << false;
+        QTest::newRow("purchase return") << "برگشت کالا>برگشت از خرید"
+                                         << "ActivityAddOrEditProductBack"
+                                         << "seller_id" << true << false;
+        QTest::newRow("new pre-invoice") << "پیش‌فاکتور>پیش‌فاکتور جدید"
+                                         << "ActivityAddOrEditPreInvoice"
+                                         << "person_id" << true << true;
+        QTest::newRow("pre-invoice list") << "پیش‌فاکتور>لیست پیش‌فاکتورهای ثبت شده"
+                                          << "ActivityPreInvoiceList"
+                                          << "person_id" << true << true;
+        QTest::newRow("sms balance") << "ارسال مانده حساب (با سامانه پیامک)>ارسال"
+                                     << "SmsPanel.sendDebtSms"
+                                     << "person_id" << true << false;
     }
     void rowsOpenTheirScreens()
     {
@@ -548,7 +579,8 @@ private slots:
     {
         const qint64 id = person(QStringLiteral("رضا"));
         const qint64 inv = invoice(id, -1, "100");
-        DB::db().exec("CREATE TRIGGER refuse BEFORE UPDATE OF remove ON buy_sell BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        DB::db().exec(
+            "CREATE TRIGGER refuse BEFORE UPDATE OF remove ON buy_sell BEGIN SELECT RAISE(ABORT, 'refused'); END");
         openSheet(id);
         QVERIFY(tap(MyBottomSheet::shown(), QStringLiteral("حذف (حذف شخص یا تاریخچه ...)")));
         QVERIFY(tap(MyPopup::topmost(), QStringLiteral("حذف شخص و تمامی معاملات مربوطه")));
@@ -599,9 +631,9 @@ private slots:
     {
         const qint64 id = person(QStringLiteral("رضا"));
         QStringList answers;
-        ScreenHooks::open(QStringLiteral("ActivityViewPerson.openBottomSheet"),
-                          ScreenHooks::withResult({{Person::ID, id}},
-                                                  [&answers](const QVariant &v) { answers << v.toString(); }));
+        ScreenHooks::open(
+            QStringLiteral("ActivityViewPerson.openBottomSheet"),
+            ScreenHooks::withResult({{Person::ID, id}}, [&answers](const QVariant &v) { answers << v.toString(); }));
         settle();
         fake({"ActivityReport"});
         QVERIFY(tap(MyBottomSheet::shown(), QStringLiteral("لیست معاملات")));
@@ -636,7 +668,8 @@ private slots:
         QVERIFY(tap(MyBottomSheet::shown(), QStringLiteral("لینک آنلاین معاملات")));
         QTRY_VERIFY_WITH_TIMEOUT(MyPopup::topmost(), 10000);
         QVERIFY(!MyBottomSheet::shown());
-        const QString link = QStringLiteral("https://%1/t/%2/%3").arg(net.server().host(Role::Account), acc->user).arg(id);
+        const QString link =
+            QStringLiteral("https://%1/t/%2/%3").arg(net.server().host(Role::Account), acc->user).arg(id);
         QCOMPARE(topDesc(), QStringLiteral("لینک : \n") + link);
         auto *qr = MyPopup::topmost()->findChild<QLabel *>(QStringLiteral("linkQr"));
         QVERIFY(qr && qr->size() == QSize(120, 120));
@@ -682,10 +715,13 @@ private slots:
     void rendersInBothThemes()
     {
         const qint64 g = DB::insert("person_group", {{"name", QStringLiteral("مشتری ویژه")}}, true);
-        const qint64 id = person(QStringLiteral("مریم احمدی"),
-                                 {{"phone", "09121234567"}, {"address", "تهران، خیابان آزادی"},
-                                  {"sell", "1250000"}, {"receive", "400000"}, {"info", "مشتری قدیمی"},
-                                  {"location", "35.7, 51.4"}, {"person_group", QStringLiteral("%1#").arg(g)}});
+        const qint64 id = person(QStringLiteral("مریم احمدی"), {{"phone", "09121234567"},
+                                                                {"address", "تهران، خیابان آزادی"},
+                                                                {"sell", "1250000"},
+                                                                {"receive", "400000"},
+                                                                {"info", "مشتری قدیمی"},
+                                                                {"location", "35.7, 51.4"},
+                                                                {"person_group", QStringLiteral("%1#").arg(g)}});
         invoice(id, -1, "1250000", {{"date_time", "1402/08/20 - 10:00:00"}});
         PersonView::setProfitProvider({});
         const QString dir = qEnvironmentVariable("KESTROVA_SHOTS");

@@ -152,7 +152,8 @@ private slots:
         QCOMPARE(shownChild<QWidget>(page, "printBtn") != nullptr, saved);
         auto *appBar = page->findChild<MyAppBar *>();
         QVERIFY(appBar);
-        QCOMPARE(page->state().title(), saved ? QStringLiteral("مشاهده - ویرایش پیش‌فاکتور") : QStringLiteral("پیش‌فاکتور جدید"));
+        QCOMPARE(page->state().title(), saved ? QStringLiteral("مشاهده - ویرایش پیش‌فاکتور")
+                                              : QStringLiteral("پیش‌فاکتور جدید"));
         if (saved)
             QCOMPARE(page->totalView()->sourceText(), QStringLiteral("مجموع: ") + page->state().totalText);
     }
@@ -354,7 +355,8 @@ private slots:
         ScreenHooks::open(QStringLiteral("ActivityPreInvoiceList"), {{"person_id", qint64(0)}});
         settle();
         QVERIFY(host->top<ActivityPreInvoiceList>());
-        ScreenHooks::open(QStringLiteral("ActivityAddOrEditPreInvoice"), {{"pre_invoice_id", qint64(0)}, {"person_id", qint64(0)}});
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditPreInvoice"),
+                          {{"pre_invoice_id", qint64(0)}, {"person_id", qint64(0)}});
         settle();
         QVERIFY(host->top<ActivityAddOrEditPreInvoice>());
     }

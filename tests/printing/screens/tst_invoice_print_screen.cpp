@@ -222,7 +222,8 @@ private slots:
         emit child<QComboBox>(s, "template")->activated(2);
         ScreenHost::settle();
         PrefStore &p = MyPreferences::getPrefrences();
-        QCOMPARE(p.getString(user + QStringLiteral("__selectedPaperSize")), std::optional<QString>(QStringLiteral("A5")));
+        QCOMPARE(p.getString(user + QStringLiteral("__selectedPaperSize")),
+                 std::optional<QString>(QStringLiteral("A5")));
         QCOMPARE(p.getDouble(user + QStringLiteral("__margin")), std::optional<double>(3));
         QCOMPARE(p.getInt(user + QStringLiteral("__selectedPaperOriation")), std::optional<int>(2));
         QCOMPARE(p.getInt(user + QStringLiteral("__selectedTheme")), std::optional<int>(2));
@@ -264,9 +265,12 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("title");
-        QTest::newRow("sale") << "buy_sell_id" << "چاپ فاکتور";
-        QTest::newRow("return") << "back_buy_sell_id" << "چاپ فاکتور";
-        QTest::newRow("pre-invoice") << "pre_invoice_id" << "چاپ پیش‌فاکتور";
+        QTest::newRow("sale") << "buy_sell_id"
+                              << "چاپ فاکتور";
+        QTest::newRow("return") << "back_buy_sell_id"
+                                << "چاپ فاکتور";
+        QTest::newRow("pre-invoice") << "pre_invoice_id"
+                                     << "چاپ پیش‌فاکتور";
     }
     void titles()
     {
@@ -274,7 +278,7 @@ private slots:
         QFETCH(QString, title);
         const qint64 id = kind == QLatin1String("buy_sell_id")        ? f.sale
                           : kind == QLatin1String("back_buy_sell_id") ? f.returnFromCustomer
-                                                                       : f.walkInPreInvoice;
+                                                                      : f.walkInPreInvoice;
         ActivityInvoiceA4 *s = open({{kind, id}});
         QVERIFY(s);
         QCOMPARE(s->title(), title);
@@ -397,7 +401,8 @@ private slots:
         QCOMPARE(QFileInfo(shared[0].files[1]).fileName(), QStringLiteral("Invoice_") + id + QStringLiteral("_2.jpg"));
         QVERIFY(!shared[0].files[0].contains(u'\\'));
         QVERIFY(QFileInfo(shared[0].files[0]).absolutePath() != QDir::tempPath());
-        QCOMPARE(QFileInfo(shared[0].files[0]).absolutePath(), QFileInfo(ActivityInvoiceA4::shareFolder()).absoluteFilePath());
+        QCOMPARE(QFileInfo(shared[0].files[0]).absolutePath(),
+                 QFileInfo(ActivityInvoiceA4::shareFolder()).absoluteFilePath());
         QVERIFY(QFile::exists(shared[0].files[1]));
         QVERIFY(!MyPopup::topmost() || MyPopup::topmost()->isDismissed());
 
@@ -475,8 +480,10 @@ private slots:
         owner.password = QStringLiteral("secret");
         net.server().addAccount(owner);
         net.server().addEmployee(acc->user, QString::fromLatin1(InvoiceFixture::staffUser), QStringLiteral("staff1234"),
-                                 QStringLiteral("{}"), {0, QStringLiteral("سارا محمدی"), QStringLiteral("09121234567"), {}});
-        StandInServer::Reply late = StandInServer::Reply::json(R"({"marketer_name":"سارا محمدی","marketer_phone":"0912"})");
+                                 QStringLiteral("{}"),
+                                 {0, QStringLiteral("سارا محمدی"), QStringLiteral("09121234567"), {}});
+        StandInServer::Reply late =
+            StandInServer::Reply::json(R"({"marketer_name":"سارا محمدی","marketer_phone":"0912"})");
         late.delayMs = 300;
         net.server().script(StandInServer::Role::Account, QStringLiteral("getMarketerName"), 0, late);
         Login::setServer(net.server().host(StandInServer::Role::Account));
@@ -516,9 +523,12 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("printed");
-        QTest::newRow("product code") << "show_product_code" << "P-100";
-        QTest::newRow("payments") << "show_invoice_payment_details" << "جزییات پرداخت";
-        QTest::newRow("carton") << "show_quantity_per_carton" << "تعداد در کارتن";
+        QTest::newRow("product code") << "show_product_code"
+                                      << "P-100";
+        QTest::newRow("payments") << "show_invoice_payment_details"
+                                  << "جزییات پرداخت";
+        QTest::newRow("carton") << "show_quantity_per_carton"
+                                << "تعداد در کارتن";
     }
     void options()
     {

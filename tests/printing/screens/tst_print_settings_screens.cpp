@@ -92,14 +92,17 @@ QString snackText()
 
 qint64 sale(const QString &dateTime, qint64 number)
 {
-    return DB::insert(QStringLiteral("buy_sell"),
-                      {{"buyer_id", qint64(5)}, {"seller_id", qint64(-1)}, {"date_time", dateTime}, {"invoice_number", number}},
-                      false);
+    return DB::insert(
+        QStringLiteral("buy_sell"),
+        {{"buyer_id", qint64(5)}, {"seller_id", qint64(-1)}, {"date_time", dateTime}, {"invoice_number", number}},
+        false);
 }
 
 qint64 numberOf(qint64 id)
 {
-    return testdb::row(QStringLiteral("buy_sell"), QStringLiteral("buy_sell_id = %1").arg(id)).value("invoice_number").toLongLong();
+    return testdb::row(QStringLiteral("buy_sell"), QStringLiteral("buy_sell_id = %1").arg(id))
+        .value("invoice_number")
+        .toLongLong();
 }
 
 } // namespace
@@ -113,7 +116,11 @@ class tst_PrintSettingsScreens : public QObject
     QStringList answers; // the save dialog's answers, in turn; none left is a cancel
     int asked = 0;
 
-    void freshAccount(const char *stem) { acc.reset(); acc = std::make_unique<TestAccount>(ScreenHost::freshUser(stem)); }
+    void freshAccount(const char *stem)
+    {
+        acc.reset();
+        acc = std::make_unique<TestAccount>(ScreenHost::freshUser(stem));
+    }
 
     ActivityInvoiceSettings *openSettings()
     {
@@ -130,7 +137,8 @@ class tst_PrintSettingsScreens : public QObject
     ActivityShippingLable *openLabels(const QVariantList &ids)
     {
         // As the invoice view's sheet opens it.
-        ScreenHooks::open(QStringLiteral("ActivityShippingLable"), {{QStringLiteral("ids"), ids}, {QStringLiteral("flag"), false}});
+        ScreenHooks::open(QStringLiteral("ActivityShippingLable"),
+                          {{QStringLiteral("ids"), ids}, {QStringLiteral("flag"), false}});
         ScreenHost::settle();
         return host->top<ActivityShippingLable>();
     }
@@ -197,12 +205,27 @@ private slots:
                                                {"pre_invoice_title", "پیش‌فاکتور"},
                                                {"back_product_invoice_title", "فاکتور برگشت از فروش"}};
         int fields = 0;
-        for (const QString key : {"seller_name", "seller_phone", "seller_address", "seller_postal_code", "seller_code_melli",
-                                   "seller_shomare_eghtesadi", "invoice_title", "invoice_number", "invoice_info",
-                                   "invoice_watermark", "buy_invoice_title", "buy_invoice_info", "buy_invoice_watermark",
-                                   "buy_invoice_number", "__havaleTitle", "__havaleInfo", "__havaleWatermark",
-                                   "pre_invoice_title", "pre_invoice_info", "back_product_invoice_title",
-                                   "back_product_invoice_info"}) {
+        for (const QString key : {"seller_name",
+                                  "seller_phone",
+                                  "seller_address",
+                                  "seller_postal_code",
+                                  "seller_code_melli",
+                                  "seller_shomare_eghtesadi",
+                                  "invoice_title",
+                                  "invoice_number",
+                                  "invoice_info",
+                                  "invoice_watermark",
+                                  "buy_invoice_title",
+                                  "buy_invoice_info",
+                                  "buy_invoice_watermark",
+                                  "buy_invoice_number",
+                                  "__havaleTitle",
+                                  "__havaleInfo",
+                                  "__havaleWatermark",
+                                  "pre_invoice_title",
+                                  "pre_invoice_info",
+                                  "back_product_invoice_title",
+                                  "back_product_invoice_info"}) {
             QVERIFY2(s->field(key), qPrintable(key));
             QCOMPARE(s->field(key)->text(), defaults.value(key));
             ++fields;
@@ -257,7 +280,9 @@ private slots:
         setText(s, "invoice_title", QString());
         s->save();
         drive::closeDialogs();
-        QCOMPARE(testdb::row(QStringLiteral("setting"), QStringLiteral("setting_key = 'invoice_title'")).value("setting_value").toString(),
+        QCOMPARE(testdb::row(QStringLiteral("setting"), QStringLiteral("setting_key = 'invoice_title'"))
+                     .value("setting_value")
+                     .toString(),
                  QString());
         Common::closePage(s);
         ScreenHost::settle();
@@ -311,7 +336,8 @@ private slots:
             return;
         }
         QCOMPARE(drive::dialogTitle(), QStringLiteral("هشدار"));
-        QCOMPARE(drive::dialogText(), QStringLiteral("تمامی شماره فاکتورهای فروش ثبت شده صفر خواهد شد. آیا برای ادامه مطمئن هستید؟"));
+        QCOMPARE(drive::dialogText(),
+                 QStringLiteral("تمامی شماره فاکتورهای فروش ثبت شده صفر خواهد شد. آیا برای ادامه مطمئن هستید؟"));
         QVERIFY(drive::answer(QStringLiteral("لغو")));
         QCOMPARE(numberOf(id), qint64(8));
         child<MyBtn>(s, "zero")->click();
@@ -331,8 +357,9 @@ private slots:
         setText(s, "invoice_number", "500");
         child<MyBtn>(s, "renumber")->click();
         ScreenHost::settle();
-        QCOMPARE(drive::dialogText(), QStringLiteral("تمامی شماره فاکتورهای فروش ثبت شده، ویرایش خواهد شد.\nشروع شماره فاکتور از 20\n"
-                                                     "آیا برای ادامه مطمئن هستید؟"));
+        QCOMPARE(drive::dialogText(),
+                 QStringLiteral("تمامی شماره فاکتورهای فروش ثبت شده، ویرایش خواهد شد.\nشروع شماره فاکتور از 20\n"
+                                "آیا برای ادامه مطمئن هستید؟"));
         QVERIFY(drive::answer(QStringLiteral("اعمال")));
         QCOMPARE(numberOf(earlier), qint64(20));
         QCOMPARE(numberOf(later), qint64(21));
@@ -468,7 +495,8 @@ private slots:
         QCOMPARE(host->top<ActivityInvoiceSignature>(), pad);
         mouse(pad->area(), QEvent::MouseButtonPress, QPointF(20, 20), Qt::LeftButton, Qt::LeftButton);
         mouse(pad->area(), QEvent::MouseButtonRelease, QPointF(20, 20), Qt::LeftButton, Qt::NoButton);
-        ActivityInvoiceSignature::setEncoder([](const SignatureDrawing &, const QSizeF &, double) { return std::nullopt; });
+        ActivityInvoiceSignature::setEncoder(
+            [](const SignatureDrawing &, const QSizeF &, double) { return std::nullopt; });
         child<MyBtn>(pad, "saveSignature")->click();
         ScreenHost::settle();
         QCOMPARE(drive::dialogTitle(), QStringLiteral("خطا"));

@@ -27,10 +27,7 @@ namespace {
 // An adapter address that no machine has: Bluetooth is unavailable whatever the machine holds.
 const QString absentAdapter = QStringLiteral("02:00:00:00:00:01");
 
-QString dialogTitleAndText()
-{
-    return drive::dialogTitle() + u'|' + drive::dialogText();
-}
+QString dialogTitleAndText() { return drive::dialogTitle() + u'|' + drive::dialogText(); }
 
 } // namespace
 
@@ -47,8 +44,10 @@ class tst_ThermalPrint : public QObject
     ActivityInvoiceA4 *open(const QString &paper)
     {
         MyPreferences::getPrefrences().setString(InvoicePrefKeys::selectedPaperSize(), paper);
-        ScreenHooks::open(QStringLiteral("ActivityInvoiceA4"), {{"buy_sell_id", f.sale}, {"back_buy_sell_id", qint64(0)},
-                                                                {"pre_invoice_id", qint64(0)}, {"print_at_once", false},
+        ScreenHooks::open(QStringLiteral("ActivityInvoiceA4"), {{"buy_sell_id", f.sale},
+                                                                {"back_buy_sell_id", qint64(0)},
+                                                                {"pre_invoice_id", qint64(0)},
+                                                                {"print_at_once", false},
                                                                 {"delivery_note", false}});
         auto *s = qobject_cast<ActivityInvoiceA4 *>(host->top());
         if (s)
@@ -59,7 +58,12 @@ class tst_ThermalPrint : public QObject
     // Waits for the message that ends a print and gives its title and text.
     QString outcome(int waitMs = 10000)
     {
-        (void)QTest::qWaitFor([] { return !drive::dialogTitle().isEmpty() && !drive::dialogTitle().contains(QStringLiteral("انتخاب چاپگر")); }, waitMs);
+        (void)QTest::qWaitFor(
+            [] {
+                return !drive::dialogTitle().isEmpty()
+                       && !drive::dialogTitle().contains(QStringLiteral("انتخاب چاپگر"));
+            },
+            waitMs);
         const QString seen = dialogTitleAndText();
         ScreenHost::closeDialogs();
         ScreenHost::settle();
@@ -77,7 +81,8 @@ private slots:
         QVERIFY(printer.listen());
         printer.setFolder(QStringLiteral(QT_TESTCASE_BUILDDIR "/../test-output/printing/thermal"));
         MState::lastDeviceScanMs = MState::deviceListScanMs = 400;
-        MState::_escManager().transport<EscPos::NetworkTransport>()->setProbeHosts({QStringLiteral("127.0.0.1:%1").arg(printer.port())});
+        MState::_escManager().transport<EscPos::NetworkTransport>()->setProbeHosts(
+            {QStringLiteral("127.0.0.1:%1").arg(printer.port())});
         MState::_escManager().transport<EscPos::UsbTransport>()->setDeviceFolder(usbFolder.path());
     }
     void cleanup()
@@ -95,11 +100,16 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("label");
-        QTest::newRow("network") << int(EscPos::Kind::Network) << "net::P" << "P  (Network)";
-        QTest::newRow("usb") << int(EscPos::Kind::Usb) << "usb::P" << "P  (USB)";
-        QTest::newRow("bluetooth") << int(EscPos::Kind::Bluetooth) << "bt::P" << "P  (Bluetooth)";
-        QTest::newRow("low energy") << int(EscPos::Kind::BluetoothLe) << "ble::P" << "P  (Bluetooth BLE)";
-        QTest::newRow("other") << int(EscPos::Kind::Other) << "other::P" << "P  (نامشخص)";
+        QTest::newRow("network") << int(EscPos::Kind::Network) << "net::P"
+                                 << "P  (Network)";
+        QTest::newRow("usb") << int(EscPos::Kind::Usb) << "usb::P"
+                             << "P  (USB)";
+        QTest::newRow("bluetooth") << int(EscPos::Kind::Bluetooth) << "bt::P"
+                                   << "P  (Bluetooth)";
+        QTest::newRow("low energy") << int(EscPos::Kind::BluetoothLe) << "ble::P"
+                                    << "P  (Bluetooth BLE)";
+        QTest::newRow("other") << int(EscPos::Kind::Other) << "other::P"
+                               << "P  (نامشخص)";
     }
     void deviceKeys()
     {
@@ -182,10 +192,16 @@ private slots:
         MState::lastEscDevice().reset();
         MyPreferences::getPrefrences().remove(MState::_escPrefKey());
         ThermalPrint::_printWithLastDevice(s, 80);
-        QCOMPARE(outcome(), QStringLiteral("دستگاهی ذخیره نشده|ابتدا از «لیست دستگاه‌ها» یک چاپگر انتخاب کنید."));
+        QCOMPARE(
+            outcome(),
+            QStringLiteral(
+                "دستگاهی ذخیره نشده|ابتدا از «لیست دستگاه‌ها» یک چاپگر انتخاب کنید."));
         MyPreferences::getPrefrences().setString(MState::_escPrefKey(), QString());
         ThermalPrint::_printWithLastDevice(s, 80);
-        QCOMPARE(outcome(), QStringLiteral("دستگاهی ذخیره نشده|ابتدا از «لیست دستگاه‌ها» یک چاپگر انتخاب کنید."));
+        QCOMPARE(
+            outcome(),
+            QStringLiteral(
+                "دستگاهی ذخیره نشده|ابتدا از «لیست دستگاه‌ها» یک چاپگر انتخاب کنید."));
 
         // The stored printer switched off: not found, the key stays.
         const QString key = net();
@@ -196,11 +212,13 @@ private slots:
         QCOMPARE(outcome(), QStringLiteral("دستگاه یافت نشد|آخرین چاپگر در دسترس نیست. لطفاً از لیست انتخاب کنید."));
         QCOMPARE(MyPreferences::getPrefrences().getString(MState::_escPrefKey()), std::optional<QString>(key));
         // Printing to it anyway fails with the connection's own message, nothing stored.
-        ThermalPrint::_connectAndPrint(s, {EscPos::Kind::Network, QStringLiteral("127.0.0.1:1"), QStringLiteral("127.0.0.1"), 1}, 80);
+        ThermalPrint::_connectAndPrint(
+            s, {EscPos::Kind::Network, QStringLiteral("127.0.0.1:1"), QStringLiteral("127.0.0.1"), 1}, 80);
         QVERIFY(outcome().startsWith(QStringLiteral("خطای چاپ|")));
         QCOMPARE(MyPreferences::getPrefrences().getString(MState::_escPrefKey()), std::optional<QString>(key));
         QVERIFY(printer.listen(port) || printer.listen());
-        MState::_escManager().transport<EscPos::NetworkTransport>()->setProbeHosts({QStringLiteral("127.0.0.1:%1").arg(printer.port())});
+        MState::_escManager().transport<EscPos::NetworkTransport>()->setProbeHosts(
+            {QStringLiteral("127.0.0.1:%1").arg(printer.port())});
     }
 
     // "5cm" prints 384 dots; another paper type prints 80 mm as "8cm" and is itself again after,
@@ -223,17 +241,20 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         ActivityInvoiceA4 *s = open(paper);
-        ThermalPrint::_connectAndPrint(s, {EscPos::Kind::Usb, QStringLiteral("lp0"), device, 0}, s->state()->_escPaperSize());
+        ThermalPrint::_connectAndPrint(s, {EscPos::Kind::Usb, QStringLiteral("lp0"), device, 0},
+                                       s->state()->_escPaperSize());
         QCOMPARE(outcome(), QStringLiteral("چاپ حرارتی|سند با موفقیت برای چاپ ارسال شد."));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const DecodedTicket t = DecodedTicket::decode(file.readAll());
         QCOMPARE(t.widthDots, dots);
         QCOMPARE(t.cuts, 1);
         QCOMPARE(s->state()->paper.paperType, paper);
-        QCOMPARE(MyPreferences::getPrefrences().getString(MState::_escPrefKey()), std::optional<QString>(QStringLiteral("usb::lp0")));
+        QCOMPARE(MyPreferences::getPrefrences().getString(MState::_escPrefKey()),
+                 std::optional<QString>(QStringLiteral("usb::lp0")));
         // A device that went away: the failure keeps the paper type and the stored printer.
         QFile::remove(device);
-        ThermalPrint::_connectAndPrint(s, {EscPos::Kind::Usb, QStringLiteral("lp0"), device, 0}, s->state()->_escPaperSize());
+        ThermalPrint::_connectAndPrint(s, {EscPos::Kind::Usb, QStringLiteral("lp0"), device, 0},
+                                       s->state()->_escPaperSize());
         QVERIFY(outcome().startsWith(QStringLiteral("خطای چاپ|")));
         QCOMPARE(s->state()->paper.paperType, paper);
     }
@@ -255,7 +276,7 @@ private slots:
             void scan(int, Found found) override { found(false, {}, QStringLiteral("no adapter")); }
             void connectTo(const EscPos::Device &, Done done) override { done(false, {}); }
             void send(const QByteArray &, Done done) override { done(false, {}); }
-            void disconnectFrom() override {}
+            void disconnectFrom() override { }
         };
         const auto addFailing = [realBluetooth](EscPos::Manager &m) {
             if (!realBluetooth) {
@@ -341,15 +362,18 @@ private slots:
         QVERIFY(s);
         MState::_escManager().transport<EscPos::BleTransport>()->setAdapter(absentAdapter);
         MyPreferences::getPrefrences().setString(MState::_escPrefKey(), net());
-        const EscPos::Device device{EscPos::Kind(kind), QStringLiteral("RPP02N"), QStringLiteral("66:22:A1:0B:3C:4D"), 0};
+        const EscPos::Device device{EscPos::Kind(kind), QStringLiteral("RPP02N"), QStringLiteral("66:22:A1:0B:3C:4D"),
+                                    0};
         ThermalPrint::_connectAndPrint(s, device, 80);
         // A classic link tries the machine's own adapter, which may take a page timeout.
         const QString seen = outcome(30000);
         MState::_escManager().transport<EscPos::BleTransport>()->setAdapter(QString());
-        QVERIFY2(seen.startsWith(QStringLiteral("خطای چاپ|")) && seen.size() > QStringLiteral("خطای چاپ|").size(), qPrintable(seen));
+        QVERIFY2(seen.startsWith(QStringLiteral("خطای چاپ|")) && seen.size() > QStringLiteral("خطای چاپ|").size(),
+                 qPrintable(seen));
         QCOMPARE(MyPreferences::getPrefrences().getString(MState::_escPrefKey()), std::optional<QString>(net()));
         // The network printer still prints right after.
-        ThermalPrint::_connectAndPrint(s, {EscPos::Kind::Network, net().mid(5), QStringLiteral("127.0.0.1"), printer.port()}, 80);
+        ThermalPrint::_connectAndPrint(
+            s, {EscPos::Kind::Network, net().mid(5), QStringLiteral("127.0.0.1"), printer.port()}, 80);
         QCOMPARE(outcome(), QStringLiteral("چاپ حرارتی|سند با موفقیت برای چاپ ارسال شد."));
     }
 };

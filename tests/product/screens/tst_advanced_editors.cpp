@@ -89,14 +89,30 @@ class tst_AdvancedEditors : public QObject
         put("sku_value", {{"sku_value_id", 31}, {"sku_attribute_id", 3}, {"name", "40"}});
         put("sku_value", {{"sku_value_id", 32}, {"sku_attribute_id", 3}, {"name", "41"}});
         put("sku_value", {{"sku_value_id", 33}, {"sku_attribute_id", 3}, {"name", "42"}, {"remove", 1}});
-        put("product", {{"product_id", 7001}, {"name", "بلوز"}, {"is_advanced_product", "1"}, {"variables", "#1#3"},
-                        {"product_code", "BL"}, {"unit", "دست"}, {"tax", "9"}, {"tags", ""}});
-        put("sku", {{"sku_id", 8001}, {"product_id", 7001}, {"name", "بلوز آبی 40"}, {"sku_code", "B40"},
-                    {"bar_code", "111"}, {"attributes", "[{\"a\":1,\"b\":14},{\"a\":3,\"b\":31}]"},
-                    {"buy_price", "500"}, {"sell_price", "1000"}, {"online_off", "10"},
+        put("product", {{"product_id", 7001},
+                        {"name", "بلوز"},
+                        {"is_advanced_product", "1"},
+                        {"variables", "#1#3"},
+                        {"product_code", "BL"},
+                        {"unit", "دست"},
+                        {"tax", "9"},
+                        {"tags", ""}});
+        put("sku", {{"sku_id", 8001},
+                    {"product_id", 7001},
+                    {"name", "بلوز آبی 40"},
+                    {"sku_code", "B40"},
+                    {"bar_code", "111"},
+                    {"attributes", "[{\"a\":1,\"b\":14},{\"a\":3,\"b\":31}]"},
+                    {"buy_price", "500"},
+                    {"sell_price", "1000"},
+                    {"online_off", "10"},
                     {"online_key_value", "[{\"جنس\":\"نخ\"}]"}});
-        put("sku", {{"sku_id", 8002}, {"product_id", 7001}, {"name", "بلوز سفید 41"}, {"sku_code", "B41"},
-                    {"bar_code", "222"}, {"attributes", "[{\"a\":1,\"b\":11},{\"a\":3,\"b\":32}]"}});
+        put("sku", {{"sku_id", 8002},
+                    {"product_id", 7001},
+                    {"name", "بلوز سفید 41"},
+                    {"sku_code", "B41"},
+                    {"bar_code", "222"},
+                    {"attributes", "[{\"a\":1,\"b\":11},{\"a\":3,\"b\":32}]"}});
         put("product", {{"product_id", 7002}, {"name", "قلم"}, {"is_advanced_product", "0"}, {"product_code", "P1"}});
     }
 
@@ -142,8 +158,9 @@ private slots:
         ProductScreens::install();
         QWidget *opener = host.navigator()->top();
         qint64 answer = -1;
-        ScreenHooks::open(QStringLiteral("ActivityAddOrEditProduct_advanced"),
-                          ScreenHooks::withResult({{Product::ID, 0}}, [&](const QVariant &v) { answer = v.toLongLong(); }));
+        ScreenHooks::open(
+            QStringLiteral("ActivityAddOrEditProduct_advanced"),
+            ScreenHooks::withResult({{Product::ID, 0}}, [&](const QVariant &v) { answer = v.toLongLong(); }));
         ScreenHost::settle();
         QPointer<Advanced> e = top<Advanced>();
         QVERIFY(e && !e->editMode());
@@ -329,8 +346,8 @@ private slots:
         QCOMPARE(m.value("product_id").toLongLong(), 7001);
         QCOMPARE(m.value("store_id").toString(), store);
         QCOMPARE(m.value("info").toString(), QStringLiteral("موجودی اولیه"));
-        const QStringList cached =
-            column(QStringLiteral("SELECT input FROM inventory WHERE sku_id = %1 AND store_id = %2").arg(saved).arg(store));
+        const QStringList cached = column(
+            QStringLiteral("SELECT input FROM inventory WHERE sku_id = %1 AND store_id = %2").arg(saved).arg(store));
         QCOMPARE(cached.size(), 1);
         QCOMPARE(cached[0].toDouble(), 4.0);
         // The other variants' cache rows were made with the product's recomputation.
@@ -359,7 +376,8 @@ private slots:
         QVERIFY(!MyPopup::topmost());
         QVERIFY(saved > 0);
         QCOMPARE(count("in_out"), 0);
-        QCOMPARE(count("inventory", QStringLiteral("sku_id = %1").arg(saved)), count("store", QStringLiteral("remove = 0")));
+        QCOMPARE(count("inventory", QStringLiteral("sku_id = %1").arg(saved)),
+                 count("store", QStringLiteral("remove = 0")));
     }
 
     void codeWarningIsAskedOnce()
@@ -494,7 +512,8 @@ private slots:
         put("sku", {{"sku_id", 8009}, {"product_id", 7001}, {"name", "خراب"}, {"attributes", "[{\"a\":1,\"b\":"}});
         QPointer<Sku> e = openSku(0, 8009);
         QVERIFY(e && e->attributesNotice());
-        QVERIFY(e->attributesNotice()->sourceText().contains(QStringLiteral("مقادیر ویژگی‌های این تنوع قابل خواندن نیست.")));
+        QVERIFY(e->attributesNotice()->sourceText().contains(
+            QStringLiteral("مقادیر ویژگی‌های این تنوع قابل خواندن نیست.")));
         QCOMPARE(e->attributeFields()[0]->text(), QString());
         e->chooseValue(1, 31);
         e->save();
@@ -509,8 +528,9 @@ private slots:
     {
         TestAccount account(nextUser());
         catalogue();
-        DB::db().prepare(QStringLiteral("CREATE TRIGGER no_moves BEFORE INSERT ON in_out BEGIN "
-                                        "SELECT RAISE(ABORT, 'disk full'); END"))
+        DB::db()
+            .prepare(QStringLiteral("CREATE TRIGGER no_moves BEFORE INSERT ON in_out BEGIN "
+                                    "SELECT RAISE(ABORT, 'disk full'); END"))
             .exec();
         const qint64 cacheRows = count("inventory");
         QPointer<Sku> e = openSku(7001, 0);
@@ -546,7 +566,8 @@ private slots:
         QCOMPARE(host.navigator()->top(), tab);
         QCOMPARE(dialogTitle(), QStringLiteral("کالای پیشرفته ثبت شد"));
         press("popupNo");
-        const qint64 id = column(QStringLiteral("SELECT product_id FROM product WHERE name = 'پیراهن'")).value(0).toLongLong();
+        const qint64 id =
+            column(QStringLiteral("SELECT product_id FROM product WHERE name = 'پیراهن'")).value(0).toLongLong();
         QVERIFY(id > 0);
 
         // The product's sheet: "ثبت تنوع جدید" adds a variant with opening stock, and the tab

@@ -55,18 +55,27 @@ void shop(const QString &user)
         more.append({{Product::ID, id}, {Product::NAME, name}, {QStringLiteral("insert_by_user"), user}});
         catalogtest::put(Product::TABLE, more);
     };
-    product(1, QStringLiteral("Bag"), {{Product::IS_ADVANCED_PRODUCT, QStringLiteral("1")}, {Product::ARCHIVE, QStringLiteral("1")}});
-    product(2, QStringLiteral("Apple"), {{Product::SELL_PRICE, QStringLiteral("300")}, {Product::ARCHIVE, QStringLiteral("1")}});
-    product(3, QStringLiteral("Pear"), {{Product::SELL_PRICE, QStringLiteral("1250")}, {Product::SELL_PRICE_SUB, QStringLiteral("100")},
-                                        {Product::ZARIB, QStringLiteral("12")}});
-    catalogtest::put(SKU::TABLE, {{SKU::ID, qint64(11)}, {SKU::PRODUCT_ID, qint64(1)}, {SKU::NAME, QStringLiteral("Bag red")},
-                                  {SKU::SELL_PRICE, QStringLiteral("40")}, {SKU::ARCHIVE, QStringLiteral("1")},
+    product(1, QStringLiteral("Bag"),
+            {{Product::IS_ADVANCED_PRODUCT, QStringLiteral("1")}, {Product::ARCHIVE, QStringLiteral("1")}});
+    product(2, QStringLiteral("Apple"),
+            {{Product::SELL_PRICE, QStringLiteral("300")}, {Product::ARCHIVE, QStringLiteral("1")}});
+    product(3, QStringLiteral("Pear"),
+            {{Product::SELL_PRICE, QStringLiteral("1250")},
+             {Product::SELL_PRICE_SUB, QStringLiteral("100")},
+             {Product::ZARIB, QStringLiteral("12")}});
+    catalogtest::put(SKU::TABLE, {{SKU::ID, qint64(11)},
+                                  {SKU::PRODUCT_ID, qint64(1)},
+                                  {SKU::NAME, QStringLiteral("Bag red")},
+                                  {SKU::SELL_PRICE, QStringLiteral("40")},
+                                  {SKU::ARCHIVE, QStringLiteral("1")},
                                   {QStringLiteral("insert_by_user"), user}});
 }
 
 QString flag(const QString &table, qint64 id)
 {
-    return testdb::row(table, table + QStringLiteral("_id = ") + QString::number(id)).value(Product::ARCHIVE).toString();
+    return testdb::row(table, table + QStringLiteral("_id = ") + QString::number(id))
+        .value(Product::ARCHIVE)
+        .toString();
 }
 
 QString stored(const QString &table, const QString &column, qint64 id)
@@ -86,12 +95,13 @@ void clickAt(QListView *view, int row, const std::function<QPoint(const QRect &)
 QVariantMap g_pickerArgs;
 void pickerAnswers(const QStringList &keys)
 {
-    ScreenHooks::set(QStringLiteral("ActivitySelectProduct"), [keys](const ScreenHooks::Args &args, std::function<void()> onClose) {
-        g_pickerArgs = args;
-        ScreenHooks::giveResult(args, keys);
-        if (onClose)
-            onClose();
-    });
+    ScreenHooks::set(QStringLiteral("ActivitySelectProduct"),
+                     [keys](const ScreenHooks::Args &args, std::function<void()> onClose) {
+                         g_pickerArgs = args;
+                         ScreenHooks::giveResult(args, keys);
+                         if (onClose)
+                             onClose();
+                     });
 }
 
 } // namespace
@@ -192,10 +202,11 @@ private slots:
         // A variant's row opens the variant's view; the list is read again when it closes.
         std::function<void()> closeView;
         QVariantMap opened;
-        ScreenHooks::set(QStringLiteral("ActivityViewSKU"), [&](const ScreenHooks::Args &args, std::function<void()> onClose) {
-            opened = args;
-            closeView = onClose;
-        });
+        ScreenHooks::set(QStringLiteral("ActivityViewSKU"),
+                         [&](const ScreenHooks::Args &args, std::function<void()> onClose) {
+                             opened = args;
+                             closeView = onClose;
+                         });
         page->appBar()->setText(QStringLiteral("red"));
         ScreenHost::settle();
         clickAt(page->view(), 0, [](const QRect &r) { return QPoint(r.center().x() + 60, r.center().y()); });
@@ -208,7 +219,8 @@ private slots:
 
         // Pulling the list down synchronises and reads the list again when the run ends.
         page->appBar()->setText(QString());
-        DB::update(Product::TABLE, {KeyValue(Product::ARCHIVE, QStringLiteral("1"))}, {KeyValue(Product::ID, qint64(3))}, false);
+        DB::update(Product::TABLE, {KeyValue(Product::ARCHIVE, QStringLiteral("1"))},
+                   {KeyValue(Product::ID, qint64(3))}, false);
         ScreenHost::settle();
         QCOMPARE(page->data().fullList().size(), 1);
         page->pullToRefresh();
@@ -234,11 +246,13 @@ private slots:
         const int bag = rowOf(1);
         QVERIFY(bag >= 0);
         clickAt(page->view(), bag, [](const QRect &r) { return QPoint(r.center().x() + 60, r.center().y()); });
-        QPointer<ActivityViewProduct_advanced> view = qobject_cast<ActivityViewProduct_advanced *>(host.navigator()->top());
+        QPointer<ActivityViewProduct_advanced> view =
+            qobject_cast<ActivityViewProduct_advanced *>(host.navigator()->top());
         QVERIFY(view);
         QCOMPARE(view->productId(), qint64(1));
         QVERIFY(QTest::qWaitFor([&] { return !view->profitWorkerRunning(); }, 10000));
-        DB::update(Product::TABLE, {KeyValue(Product::ARCHIVE, QStringLiteral("0"))}, {KeyValue(Product::ID, qint64(1))}, false);
+        DB::update(Product::TABLE, {KeyValue(Product::ARCHIVE, QStringLiteral("0"))},
+                   {KeyValue(Product::ID, qint64(1))}, false);
         QCOMPARE(rowOf(1), bag);
         Common::closePage(view);
         ScreenHost::settle();
@@ -261,7 +275,8 @@ private slots:
         QFETCH(bool, refused);
         TestAccount account(ScreenHost::freshUser("scr_more"));
         shop(account.user);
-        catalogtest::put(Product::TABLE, {{Product::ID, qint64(4)}, {Product::NAME, QStringLiteral("Plum")},
+        catalogtest::put(Product::TABLE, {{Product::ID, qint64(4)},
+                                          {Product::NAME, QStringLiteral("Plum")},
                                           {QStringLiteral("insert_by_user"), QStringLiteral("other")}});
         if (refused) {
             Login::setLogAsMarketer(true);
@@ -277,7 +292,8 @@ private slots:
         QCOMPARE(flag(Product::TABLE, 3), refused ? QStringLiteral("0") : QStringLiteral("1"));
         QCOMPARE(flag(Product::TABLE, 4), refused ? QStringLiteral("0") : QStringLiteral("1"));
         QCOMPARE(page->data().fullList().size(), refused ? 3 : 5);
-        QCOMPARE(drive::dialogText(), refused ? QStringLiteral("دسترسی به این بخش محدود می‌باشد.") : QString());
+        QCOMPARE(drive::dialogText(),
+                 refused ? QStringLiteral("دسترسی به این بخش محدود می‌باشد.") : QString());
     }
 
     // +10 % previews and saves 1,375 through the confirmation; the report counts the rows.
@@ -377,11 +393,14 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("limit");
         QTest::addColumn<QString>("keptDigits");
-        QTest::newRow("percentage") << int(ProductPriceChange::Percent) << "edtDarsad" << "1234567" << 5 << "1234";
-        QTest::newRow("percentage with decimals") << int(ProductPriceChange::Percent) << "edtDarsad" << "12.5678" << 5 << "12.56";
-        QTest::newRow("amount") << int(ProductPriceChange::FixedAmount) << "edtMablaghSabet" << "1234567890123456789012" << 20
-                                << "123456789012345";
-        QTest::newRow("rounding") << int(ProductPriceChange::FixedAmount) << "edtRound" << "35" << 1 << "3";
+        QTest::newRow("percentage") << int(ProductPriceChange::Percent) << "edtDarsad"
+                                    << "1234567" << 5 << "1234";
+        QTest::newRow("percentage with decimals") << int(ProductPriceChange::Percent) << "edtDarsad"
+                                                  << "12.5678" << 5 << "12.56";
+        QTest::newRow("amount") << int(ProductPriceChange::FixedAmount) << "edtMablaghSabet"
+                                << "1234567890123456789012" << 20 << "123456789012345";
+        QTest::newRow("rounding") << int(ProductPriceChange::FixedAmount) << "edtRound"
+                                  << "35" << 1 << "3";
     }
     void inputLimits()
     {
@@ -416,7 +435,8 @@ private slots:
         QVERIFY(!page->directionBlock()->isVisibleTo(page));
         QVERIFY(!page->roundField()->isVisibleTo(page));
         QVERIFY(page->rowEditors().isEmpty());
-        clickAt(page->view(), 1, [](const QRect &r) { return PriceRowDelegate::inputsRect(r).topRight() + QPoint(-20, 20); });
+        clickAt(page->view(), 1,
+                [](const QRect &r) { return PriceRowDelegate::inputsRect(r).topRight() + QPoint(-20, 20); });
         QCOMPARE(page->rowEditors().size(), 2);
         type(page->rowEditors().first(), QStringLiteral("1500"));
         QCOMPARE(page->logic().rows().at(1).newPrice, std::optional<double>(1500));
@@ -462,7 +482,8 @@ private slots:
         drive::closeDialogs();
         page->setAllProducts(false);
         QVERIFY(drive::answer(QStringLiteral("باشه")));
-        QCOMPARE(g_pickerArgs.value(QStringLiteral("selected_ids")).toStringList(), QStringList{QStringLiteral("product3")});
+        QCOMPARE(g_pickerArgs.value(QStringLiteral("selected_ids")).toStringList(),
+                 QStringList{QStringLiteral("product3")});
     }
 };
 

@@ -36,9 +36,12 @@ namespace {
 
 void attribute(qint64 id, const QString &name, qint64 type, const QList<std::pair<qint64, QString>> &values = {})
 {
-    catalogtest::put(SKU_Attribute::TABLE, {{SKU_Attribute::ID, id}, {SKU_Attribute::NAME, name}, {SKU_Attribute::TYPE, type}});
+    catalogtest::put(SKU_Attribute::TABLE,
+                     {{SKU_Attribute::ID, id}, {SKU_Attribute::NAME, name}, {SKU_Attribute::TYPE, type}});
     for (const auto &[vid, vname] : values)
-        catalogtest::put(SKU_Value::TABLE, {{SKU_Value::ID, vid}, {SKU_Value::ATTRIBUTE_ID, id}, {SKU_Value::NAME, vname},
+        catalogtest::put(SKU_Value::TABLE, {{SKU_Value::ID, vid},
+                                            {SKU_Value::ATTRIBUTE_ID, id},
+                                            {SKU_Value::NAME, vname},
                                             {SKU_Value::COLOR_CODE, QStringLiteral("ff0000")}});
 }
 
@@ -47,7 +50,8 @@ void fixture()
 {
     DB::db().exec(QStringLiteral("DELETE FROM sku_attribute"));
     DB::db().exec(QStringLiteral("DELETE FROM sku_value"));
-    attribute(5, QStringLiteral("Size"), 0, {{51, QStringLiteral("S")}, {52, QStringLiteral("M")}, {53, QStringLiteral("L")}});
+    attribute(5, QStringLiteral("Size"), 0,
+              {{51, QStringLiteral("S")}, {52, QStringLiteral("M")}, {53, QStringLiteral("L")}});
     DB::update(SKU_Value::TABLE, {{QStringLiteral("remove"), 1}}, {{SKU_Value::ID, qint64(53)}}, false);
     attribute(6, QStringLiteral("Colour"), 1, {{61, QStringLiteral("Red")}});
     attribute(7, QStringLiteral("material"), 0);
@@ -265,7 +269,8 @@ private slots:
         e->save();
         ScreenHost::settle();
         QVERIFY(!onStack(e));
-        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT sku_attribute_id, type FROM sku_attribute WHERE name = 'Trim'"));
+        SqlStatement st =
+            DB::db().prepare(QStringLiteral("SELECT sku_attribute_id, type FROM sku_attribute WHERE name = 'Trim'"));
         QVERIFY(st.step());
         QCOMPARE(st.text(1), QStringLiteral("1"));
         QCOMPARE(values(st.text(0).toLongLong()), (QStringList{"Gold=ff0000", "Navy=ff1234ab"}));

@@ -52,10 +52,7 @@ qint64 put(qint64 id, qint64 type, const QString &name, qint64 parent = 0, const
     return catalogtest::put(PC::TABLE, v);
 }
 
-void removeRow(qint64 id)
-{
-    DB::update(PC::TABLE, {{QStringLiteral("remove"), 1}}, {{PC::ID, id}}, false);
-}
+void removeRow(qint64 id) { DB::update(PC::TABLE, {{QStringLiteral("remove"), 1}}, {{PC::ID, id}}, false); }
 
 qint64 intOf(const QString &sql, qint64 id)
 {
@@ -102,12 +99,14 @@ class tst_CategoryScreens : public QObject
     QList<int> m_tabsOpened;
     QList<QList<qint64>> m_filtersSeen; // main, sub, then the tags, at each opening
 
-
     ActivitySelectProductCategory *openPicker(std::optional<Answer> *answer, qint64 main, qint64 sub,
                                               const ActivitySelectProductCategory::Options &o = {})
     {
         auto *p = new ActivitySelectProductCategory(
-            [answer](qint64 m, qint64 s, const QList<qint64> &t) { *answer = Answer{m, s, t}; }, main, sub, o);
+            [answer](qint64 m, qint64 s, const QList<qint64> &t) {
+                *answer = Answer{m, s, t};
+            },
+            main, sub, o);
         Common::openActivity(p);
         ScreenHost::settle();
         return p;
@@ -199,7 +198,8 @@ private slots:
         signIn(QStringLiteral("c_pill"));
         fixture();
         Fl::selected_tags = {32};
-        std::unique_ptr<QWidget> pill(CatalogChips::getGroupWidget(10, 11, {.group_clickable = true, .productName = QStringLiteral("Gala")}));
+        std::unique_ptr<QWidget> pill(
+            CatalogChips::getGroupWidget(10, 11, {.group_clickable = true, .productName = QStringLiteral("Gala")}));
         QCOMPARE(pill->findChild<QToolButton *>(QStringLiteral("groupMainName"))->text(), QStringLiteral("Fruit"));
         QCOMPARE(pill->findChild<QToolButton *>(QStringLiteral("groupSubName"))->text(), QStringLiteral("Apple"));
         QCOMPARE(pill->findChild<QLabel *>(QStringLiteral("groupProductName"))->text(), QStringLiteral("Gala"));
@@ -230,15 +230,22 @@ private slots:
     void attributeChipsFollowThePairs()
     {
         signIn(QStringLiteral("c_attr"));
-        catalogtest::put(Product::TABLE, {{Product::ID, qint64(5)}, {Product::NAME, QStringLiteral("Shirt")},
+        catalogtest::put(Product::TABLE, {{Product::ID, qint64(5)},
+                                          {Product::NAME, QStringLiteral("Shirt")},
                                           {QStringLiteral("variables"), QStringLiteral("#1#3")}});
-        for (const auto &[id, name, color] : {std::tuple{qint64(31), "Large", "ff0000"}, std::tuple{qint64(112), "Blue", "ff0000ff"},
-                                              std::tuple{qint64(50), "Cotton", ""}})
-            catalogtest::put(SKU_Value::TABLE, {{SKU_Value::ID, id}, {SKU_Value::NAME, QString::fromUtf8(name)},
+        for (const auto &[id, name, color] :
+             {std::tuple{qint64(31), "Large", "ff0000"}, std::tuple{qint64(112), "Blue", "ff0000ff"},
+              std::tuple{qint64(50), "Cotton", ""}})
+            catalogtest::put(SKU_Value::TABLE, {{SKU_Value::ID, id},
+                                                {SKU_Value::NAME, QString::fromUtf8(name)},
                                                 {SKU_Value::COLOR_CODE, QString::fromLatin1(color)}});
-        catalogtest::put(SKU::TABLE, {{SKU::ID, qint64(7)}, {SKU::PRODUCT_ID, qint64(5)},
-                                      {QStringLiteral("attributes"), QStringLiteral(R"([{"a":3,"b":31},{"a":1,"b":112},{"a":5,"b":50}])")}});
-        catalogtest::put(SKU::TABLE, {{SKU::ID, qint64(8)}, {SKU::PRODUCT_ID, qint64(5)}, {QStringLiteral("attributes"), QStringLiteral("x")}});
+        catalogtest::put(SKU::TABLE, {{SKU::ID, qint64(7)},
+                                      {SKU::PRODUCT_ID, qint64(5)},
+                                      {QStringLiteral("attributes"),
+                                       QStringLiteral(R"([{"a":3,"b":31},{"a":1,"b":112},{"a":5,"b":50}])")}});
+        catalogtest::put(
+            SKU::TABLE,
+            {{SKU::ID, qint64(8)}, {SKU::PRODUCT_ID, qint64(5)}, {QStringLiteral("attributes"), QStringLiteral("x")}});
         std::unique_ptr<QWidget> row(CatalogChips::getAttributesAsWidget(7));
         const auto chips = row->findChildren<MyTag *>();
         QCOMPARE(chips.size(), 2);
@@ -312,7 +319,8 @@ private slots:
         QTest::newRow("sub name: only those") << " apple " << QStringList{"10:11", "20:21"} << QStringList{};
         QTest::newRow("juice") << "juice" << QStringList{"20:21"} << QStringList{};
         QTest::newRow("tags by name") << "swe" << QStringList{} << QStringList{"Sweet"};
-        QTest::newRow("blanks are no query") << "   " << QStringList{"10:11,12", "20:21"} << QStringList{"Red", "Sweet"};
+        QTest::newRow("blanks are no query")
+            << "   " << QStringList{"10:11,12", "20:21"} << QStringList{"Red", "Sweet"};
         QTest::newRow("nothing") << "zzz" << QStringList{} << QStringList{};
     }
     void pickerSearch()
@@ -468,24 +476,30 @@ private slots:
         e->findChildren<QToolButton *>(QStringLiteral("deleteRowButton")).at(1)->click();
         ScreenHost::settle();
         ScreenHost::pressYes();
-        QCOMPARE(intOf(QStringLiteral("SELECT remove FROM product_category WHERE product_category_id = ?"), 12), qint64(1));
+        QCOMPARE(intOf(QStringLiteral("SELECT remove FROM product_category WHERE product_category_id = ?"), 12),
+                 qint64(1));
         QCOMPARE(e->rows().size(), 1);
         e->rows().at(0).text->setText(QString());
         e->addRow();
         e->rows().at(1).text->setText(QStringLiteral("Quince"));
         e->save();
         ScreenHost::settle();
-        QCOMPARE(textOf(QStringLiteral("SELECT name FROM product_category WHERE product_category_id = ?"), 11), QString());
-        QCOMPARE(textOf(QStringLiteral("SELECT group_concat(name) FROM product_category WHERE parent = ? AND remove = 0"), 10),
-                 QStringLiteral(",Quince"));
+        QCOMPARE(textOf(QStringLiteral("SELECT name FROM product_category WHERE product_category_id = ?"), 11),
+                 QString());
+        QCOMPARE(
+            textOf(QStringLiteral("SELECT group_concat(name) FROM product_category WHERE parent = ? AND remove = 0"),
+                   10),
+            QStringLiteral(",Quince"));
     }
 
     void groupEditorRemovesTheGroupWithItsSubs()
     {
         signIn(QStringLiteral("g_remove"));
         fixture();
-        catalogtest::put(Product::TABLE, {{Product::ID, qint64(5)}, {Product::NAME, QStringLiteral("Gala")},
-                                          {QStringLiteral("main_group"), QStringLiteral("10")}, {QStringLiteral("sub_group"), QStringLiteral("11")}});
+        catalogtest::put(Product::TABLE, {{Product::ID, qint64(5)},
+                                          {Product::NAME, QStringLiteral("Gala")},
+                                          {QStringLiteral("main_group"), QStringLiteral("10")},
+                                          {QStringLiteral("sub_group"), QStringLiteral("11")}});
         auto *e = new ActivityAddOrEditCategory(10);
         Common::openActivity(e);
         ScreenHost::settle();
@@ -493,9 +507,16 @@ private slots:
         ScreenHost::settle();
         ScreenHost::pressYes();
         QVERIFY(!onStack(e));
-        QCOMPARE(intOf(QStringLiteral("SELECT COUNT(*) FROM product_category WHERE remove = 1 AND (product_category_id = ? OR parent = 10)"), 10),
-                 qint64(3));
-        QCOMPARE(intOf(QStringLiteral("SELECT COUNT(*) FROM product_category WHERE remove = 0 AND product_category_id = ?"), 20), qint64(1));
+        QCOMPARE(
+            intOf(
+                QStringLiteral(
+                    "SELECT COUNT(*) FROM product_category WHERE remove = 1 AND (product_category_id = ? OR parent = 10)"),
+                10),
+            qint64(3));
+        QCOMPARE(
+            intOf(QStringLiteral("SELECT COUNT(*) FROM product_category WHERE remove = 0 AND product_category_id = ?"),
+                  20),
+            qint64(1));
         const Product_i p = Product::getInstance(5);
         QCOMPARE(p.MAIN_GROUP, qint64(10));
         QCOMPARE(p.SUB_GROUP, qint64(11));
@@ -518,8 +539,10 @@ private slots:
         ScreenHost::settle();
         QVERIFY(onStack(e));
         QVERIFY(MyPopup::topmost());
-        QCOMPARE(textOf(QStringLiteral("SELECT name FROM product_category WHERE product_category_id = ?"), 10), QStringLiteral("Fruit"));
-        QCOMPARE(textOf(QStringLiteral("SELECT name FROM product_category WHERE product_category_id = ?"), 11), QStringLiteral("Apple"));
+        QCOMPARE(textOf(QStringLiteral("SELECT name FROM product_category WHERE product_category_id = ?"), 10),
+                 QStringLiteral("Fruit"));
+        QCOMPARE(textOf(QStringLiteral("SELECT name FROM product_category WHERE product_category_id = ?"), 11),
+                 QStringLiteral("Apple"));
         QCOMPARE(e->mainName()->text(), QStringLiteral("Fruits"));
     }
 
@@ -530,10 +553,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("emoji");
         QTest::addColumn<bool>("saved");
-        QTest::newRow("emoji alone") << "" << "🍋" << true;
-        QTest::newRow("name alone") << "Local" << "" << true;
-        QTest::newRow("neither") << "" << "" << false;
-        QTest::newRow("a blank is a name") << " " << "" << true;
+        QTest::newRow("emoji alone") << ""
+                                     << "🍋" << true;
+        QTest::newRow("name alone") << "Local"
+                                    << "" << true;
+        QTest::newRow("neither") << ""
+                                 << "" << false;
+        QTest::newRow("a blank is a name") << " "
+                                           << "" << true;
     }
     void tagEditorSave()
     {
@@ -551,7 +578,8 @@ private slots:
         ScreenHost::settle();
         QCOMPARE(onStack(e), !saved);
         QCOMPARE(ScreenHost::dialogText(), saved ? QString() : QStringLiteral("نام تگ وارد نشده است."));
-        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT name, emoji, type, parent IS NULL FROM product_category"));
+        SqlStatement st =
+            DB::db().prepare(QStringLiteral("SELECT name, emoji, type, parent IS NULL FROM product_category"));
         QCOMPARE(st.step(), saved);
         if (saved) {
             QCOMPARE(st.text(0), name);
@@ -581,7 +609,8 @@ private slots:
         ScreenHost::settle();
         ScreenHost::pressYes();
         QVERIFY(!onStack(again));
-        QCOMPARE(intOf(QStringLiteral("SELECT remove FROM product_category WHERE product_category_id = ?"), 31), qint64(1));
+        QCOMPARE(intOf(QStringLiteral("SELECT remove FROM product_category WHERE product_category_id = ?"), 31),
+                 qint64(1));
     }
 
     void rendersInBothThemes()
@@ -609,7 +638,9 @@ private slots:
             host.navigator()->close(t);
             auto *chips = new QWidget;
             auto *l = new QVBoxLayout(chips);
-            l->addWidget(CatalogChips::getGroupWidget(10, 11, {.group_clickable = true, .icon = MyIcons::Kind::Close, .productName = QStringLiteral("Gala")}));
+            l->addWidget(CatalogChips::getGroupWidget(
+                10, 11,
+                {.group_clickable = true, .icon = MyIcons::Kind::Close, .productName = QStringLiteral("Gala")}));
             l->addWidget(CatalogChips::getGroupTagsWidget(20, 21, {31, 32}));
             l->addStretch();
             PageLook::prepare(chips, QStringLiteral("chips"));

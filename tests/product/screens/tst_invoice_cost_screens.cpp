@@ -127,11 +127,12 @@ private slots:
         QStringList opened;
         int added = 10;
         for (const char *name : {"ActivityViewInvoiceCost", "ActivityAddOrEditInvoiceCost"})
-            ScreenHooks::set(QString::fromLatin1(name), [&, name](const ScreenHooks::Args &args, std::function<void()> onClose) {
-                opened << QString::fromLatin1(name) + u':' + args.value(InvoiceCost::ID).toString();
-                cost(++added, QStringLiteral("تازه"), account.user);
-                onClose();
-            });
+            ScreenHooks::set(QString::fromLatin1(name),
+                             [&, name](const ScreenHooks::Args &args, std::function<void()> onClose) {
+                                 opened << QString::fromLatin1(name) + u':' + args.value(InvoiceCost::ID).toString();
+                                 cost(++added, QStringLiteral("تازه"), account.user);
+                                 onClose();
+                             });
         auto *list = new ActivityListInvoiceCost;
         Common::openActivity(list);
         ScreenHost::settle();
@@ -162,7 +163,8 @@ private slots:
         TestAccount account(QStringLiteral("ic_delete"));
         cost(1, QStringLiteral("ارسال"), account.user);
         cost(2, QStringLiteral("بسته بندی"), account.user);
-        put(QStringLiteral("in_out"), {{QStringLiteral("invoice_cost_id"), qint64(1)}, {QStringLiteral("output"), 1.0}});
+        put(QStringLiteral("in_out"),
+            {{QStringLiteral("invoice_cost_id"), qint64(1)}, {QStringLiteral("output"), 1.0}});
         Login::setLogAsMarketer(true);
         Access::setValue(QStringLiteral("admin"), 0);
         auto *list = new ActivityListInvoiceCost;
@@ -171,7 +173,8 @@ private slots:
         list->openSheet(0);
         ScreenHost::settle();
         ScreenHost::clickSheetRow(1);
-        QCOMPARE(ScreenHost::dialogText(), QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
+        QCOMPARE(ScreenHost::dialogText(),
+                 QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
         ScreenHost::closeDialogs();
         QCOMPARE(testdb::count(InvoiceCost::TABLE, QStringLiteral("remove = 1")), qint64(0));
 
@@ -182,13 +185,17 @@ private slots:
         QCOMPARE(ScreenHost::dialogText(), QStringLiteral("آیا برای حذف مطمئن هستید؟"));
         ScreenHost::pressYes();
         QCOMPARE(names(list->shown()), QStringList{QStringLiteral("بسته بندی")});
-        QCOMPARE(testdb::count(QStringLiteral("in_out"), QStringLiteral("invoice_cost_id = 1 AND remove = 0")), qint64(1));
+        QCOMPARE(testdb::count(QStringLiteral("in_out"), QStringLiteral("invoice_cost_id = 1 AND remove = 0")),
+                 qint64(1));
 
         // From the view: the view closes.
         QPointer<ActivityViewInvoiceCost> view = new ActivityViewInvoiceCost(2);
         Common::openActivity(view);
         ScreenHost::settle();
-        ActivityViewInvoiceCost::openBottomSheet(view, InvoiceCost::getInstance(2), {}, [view] { if (view) Common::closePage(view); });
+        ActivityViewInvoiceCost::openBottomSheet(view, InvoiceCost::getInstance(2), {}, [view] {
+            if (view)
+                Common::closePage(view);
+        });
         ScreenHost::settle();
         ScreenHost::clickSheetRow(1);
         ScreenHost::pressYes();
@@ -203,10 +210,18 @@ private slots:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("no name") << "" << "10" << QStringLiteral("عنوان هزینه وارد نشده است.") << "";
-        QTest::newRow("no price") << "ارسال" << "" << QStringLiteral("قیمت هزینه وارد نشده است.") << "";
-        QTest::newRow("grouped") << "ارسال" << "1,500" << "" << "1500.0";
-        QTest::newRow("persian digits") << "ارسال" << "۲۵۰" << "" << "250.0";
+        QTest::newRow("no name") << ""
+                                 << "10" << QStringLiteral("عنوان هزینه وارد نشده است.") << "";
+        QTest::newRow("no price") << "ارسال"
+                                  << "" << QStringLiteral("قیمت هزینه وارد نشده است.") << "";
+        QTest::newRow("grouped") << "ارسال"
+                                 << "1,500"
+                                 << ""
+                                 << "1500.0";
+        QTest::newRow("persian digits") << "ارسال"
+                                        << "۲۵۰"
+                                        << ""
+                                        << "250.0";
     }
     void editorSave()
     {
@@ -245,7 +260,8 @@ private slots:
     {
         TestAccount account(QStringLiteral("ic_round"));
         cost(7, QStringLiteral("ارسال"), account.user,
-             {{InvoiceCost::PRICE, QStringLiteral("1250.375")}, {InvoiceCost::UNIT, QStringLiteral("بسته")},
+             {{InvoiceCost::PRICE, QStringLiteral("1250.375")},
+              {InvoiceCost::UNIT, QStringLiteral("بسته")},
               {InvoiceCost::INFO, QStringLiteral("فقط تهران")}});
         QPointer<ActivityAddOrEditInvoiceCost> e = new ActivityAddOrEditInvoiceCost(7);
         Common::openActivity(e);
@@ -268,7 +284,8 @@ private slots:
         TestAccount account(QStringLiteral("ic_view"));
         CatalogItemScreens::install();
         cost(8, QStringLiteral("ارسال"), QStringLiteral("other"),
-             {{InvoiceCost::PRICE, QStringLiteral("50000")}, {InvoiceCost::UNIT, QStringLiteral("بسته")},
+             {{InvoiceCost::PRICE, QStringLiteral("50000")},
+              {InvoiceCost::UNIT, QStringLiteral("بسته")},
               {InvoiceCost::INVOICE_INFO, QStringLiteral("پست")}});
         Login::setLogAsMarketer(true); // no right is asked
         InvoiceCost::view(8);
@@ -278,7 +295,8 @@ private slots:
         QStringList values;
         for (MyTableLine *line : view->findChildren<MyTableLine *>())
             values << line->row().title + u'=' + line->row().value.value_or(QString());
-        QVERIFY2(values.contains(QStringLiteral("قیمت (هر بسته)=") + Formater::formaterBold(50000) + u' ' + G::currency() + u' '),
+        QVERIFY2(values.contains(QStringLiteral("قیمت (هر بسته)=") + Formater::formaterBold(50000) + u' '
+                                 + G::currency() + u' '),
                  qPrintable(values.join(u'|')));
         QVERIFY(values.contains(QStringLiteral("عنوان هزینه=ارسال")));
         QVERIFY(values.contains(QStringLiteral("شرح در فاکتور=پست")));

@@ -52,7 +52,6 @@ class tst_ProductEditor : public QObject
     TempEnv env;
     ScreenHost host;
 
-
     QPointer<Editor> open(qint64 id, bool copy = false)
     {
         auto *e = new Editor(id, copy);
@@ -154,14 +153,16 @@ private slots:
         QCOMPARE(p.value(QStringLiteral("zarib")).toString(), QStringLiteral("12.0"));
         QCOMPARE(p.value(QStringLiteral("is_advanced_product")).toString(), QStringLiteral("0"));
         QCOMPARE(testdb::count(QStringLiteral("in_out"), QStringLiteral("product_id = %1").arg(saved)), qint64(2));
-        const QVariantMap main = testdb::row(QStringLiteral("in_out"), QStringLiteral("product_id = %1 AND is_sub = '0'").arg(saved));
+        const QVariantMap main =
+            testdb::row(QStringLiteral("in_out"), QStringLiteral("product_id = %1 AND is_sub = '0'").arg(saved));
         QCOMPARE(main.value(QStringLiteral("input")).toString(), QStringLiteral("5.0"));
         QCOMPARE(main.value(QStringLiteral("price")).toString(), QStringLiteral("120000.0"));
         QCOMPARE(main.value(QStringLiteral("fee")).toString(), QStringLiteral("120000.0"));
         QCOMPARE(main.value(QStringLiteral("info")).toString(), QStringLiteral("موجودی اولیه"));
         QCOMPARE(main.value(QStringLiteral("store_id")).toLongLong(), qint64(1));
         QVERIFY(!main.value(QStringLiteral("date_time")).toString().isEmpty());
-        const QVariantMap sub = testdb::row(QStringLiteral("in_out"), QStringLiteral("product_id = %1 AND is_sub = '1'").arg(saved));
+        const QVariantMap sub =
+            testdb::row(QStringLiteral("in_out"), QStringLiteral("product_id = %1 AND is_sub = '1'").arg(saved));
         QCOMPARE(sub.value(QStringLiteral("input")).toString(), QStringLiteral("24.0"));
         QCOMPARE(sub.value(QStringLiteral("fee")).toString(), QStringLiteral("10000.0"));
         const inventory_i stock = Inventory::getProductInventorySlow(saved, 1);
@@ -181,7 +182,9 @@ private slots:
         ScreenHost::settle();
         QVERIFY(saved > 0);
         QCOMPARE(testdb::count(QStringLiteral("in_out")), qint64(0));
-        QCOMPARE(testdb::row(Product::TABLE, QStringLiteral("product_id = %1").arg(saved)).value(QStringLiteral("details")).toString(),
+        QCOMPARE(testdb::row(Product::TABLE, QStringLiteral("product_id = %1").arg(saved))
+                     .value(QStringLiteral("details"))
+                     .toString(),
                  QStringLiteral("{\"qty\":0.0}"));
         // The cache has the product's row in the default store, at 0.
         QCOMPARE(testdb::count(QStringLiteral("inventory"), QStringLiteral("product_id = %1").arg(saved)), qint64(1));
@@ -246,8 +249,9 @@ private slots:
     void failedWriteLeavesNothing()
     {
         TestAccount account(QStringLiteral("e_fail"));
-        DB::db().prepare(QStringLiteral("CREATE TRIGGER no_moves BEFORE INSERT ON in_out BEGIN "
-                                        "SELECT RAISE(ABORT, 'disk full'); END"))
+        DB::db()
+            .prepare(QStringLiteral("CREATE TRIGGER no_moves BEFORE INSERT ON in_out BEGIN "
+                                    "SELECT RAISE(ABORT, 'disk full'); END"))
             .exec();
         QPointer<Editor> e = open(0);
         type(e, F::Name, QStringLiteral("نوشابه"));
@@ -267,9 +271,12 @@ private slots:
     {
         TestAccount account(QStringLiteral("e_edit"));
         putProduct(5001, QStringLiteral("قلم"),
-                   {{Product::BUY_PRICE, QStringLiteral("500")}, {Product::SELL_PRICE, QStringLiteral("1250.375")},
-                    {Product::ZARIB, QStringLiteral("0.125")}, {Product::UNIT, QStringLiteral("بسته")},
-                    {Product::UNIT_SUB, QStringLiteral("عدد")}, {Product::TAGS, QStringLiteral("3#7#")}});
+                   {{Product::BUY_PRICE, QStringLiteral("500")},
+                    {Product::SELL_PRICE, QStringLiteral("1250.375")},
+                    {Product::ZARIB, QStringLiteral("0.125")},
+                    {Product::UNIT, QStringLiteral("بسته")},
+                    {Product::UNIT_SUB, QStringLiteral("عدد")},
+                    {Product::TAGS, QStringLiteral("3#7#")}});
         putProduct(5002, QStringLiteral("دفتر"), {{Product::ZARIB, QStringLiteral("0")}});
         Login::setLogAsMarketer(true);
         Access::setValue(QStringLiteral("edit_product"), 2);
@@ -304,8 +311,9 @@ private slots:
     void copyStartsFromTheProduct()
     {
         TestAccount account(QStringLiteral("e_copy"));
-        putProduct(5001, QStringLiteral("قلم"), {{Product::SELL_PRICE, QStringLiteral("900")},
-                                                 {Product::ONLINE_KEY_VALUE, QStringLiteral("[{\"رنگ\":\"آبی\"}]")}});
+        putProduct(5001, QStringLiteral("قلم"),
+                   {{Product::SELL_PRICE, QStringLiteral("900")},
+                    {Product::ONLINE_KEY_VALUE, QStringLiteral("[{\"رنگ\":\"آبی\"}]")}});
         QFile pic(G::imgDir() + QStringLiteral("product_5001.jpg"));
         QVERIFY(pic.open(QIODevice::WriteOnly));
         pic.write("jpg");
@@ -357,7 +365,8 @@ private slots:
             ScreenHost::settle();
         }
         QTest::mouseClick(s->showBox(), Qt::LeftButton);
-        QVERIFY2(s->showBox()->value(), qPrintable(QStringLiteral("%1x%2").arg(s->showBox()->width()).arg(s->showBox()->height())));
+        QVERIFY2(s->showBox()->value(),
+                 qPrintable(QStringLiteral("%1x%2").arg(s->showBox()->width()).arg(s->showBox()->height())));
         e->save();
         ScreenHost::settle();
         const QVariantMap p = testdb::row(Product::TABLE, QStringLiteral("product_id = 5001"));
@@ -370,7 +379,9 @@ private slots:
         QVERIFY(broken->online()->notice());
         broken->save();
         ScreenHost::settle();
-        QCOMPARE(testdb::row(Product::TABLE, QStringLiteral("product_id = 5002")).value(QStringLiteral("online_key_value")).toString(),
+        QCOMPARE(testdb::row(Product::TABLE, QStringLiteral("product_id = 5002"))
+                     .value(QStringLiteral("online_key_value"))
+                     .toString(),
                  QStringLiteral("oops"));
     }
 
@@ -426,8 +437,10 @@ private slots:
             QSKIP("set KESTROVA_SHOTS to a folder to render the screens");
         TestAccount account(QStringLiteral("e_shots"));
         putProduct(5001, QStringLiteral("قلم"),
-                   {{Product::SELL_PRICE, QStringLiteral("1000")}, {Product::ZARIB, QStringLiteral("12")},
-                    {Product::UNIT, QStringLiteral("کارتن")}, {Product::UNIT_SUB, QStringLiteral("عدد")},
+                   {{Product::SELL_PRICE, QStringLiteral("1000")},
+                    {Product::ZARIB, QStringLiteral("12")},
+                    {Product::UNIT, QStringLiteral("کارتن")},
+                    {Product::UNIT_SUB, QStringLiteral("عدد")},
                     {Product::ONLINE_OFF, QStringLiteral("10")},
                     {Product::ONLINE_KEY_VALUE, QStringLiteral("[{\"جنس\":\"پلاستیک\"},{\"وزن\":800}]")}});
         for (int theme : {0, 1}) {

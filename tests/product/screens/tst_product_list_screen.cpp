@@ -50,12 +50,17 @@ class tst_ProductListScreen : public QObject
     static void fixture()
     {
         catalogtest::put(Store::TABLE, {{Store::ID, qint64(2)}, {Store::NAME, QStringLiteral("انبار دوم")}});
-        catalogtest::put(Product::TABLE, {{Product::ID, qint64(1)}, {Product::NAME, QStringLiteral("سیب")},
-                                          {Product::SELL_PRICE, QStringLiteral("1500")}, {Product::UNIT, QStringLiteral("کیلو")}});
-        catalogtest::put(Product::TABLE, {{Product::ID, qint64(2)}, {Product::NAME, QStringLiteral("انار")},
-                                          {Product::ZARIB, QStringLiteral("12")}, {Product::UNIT, QStringLiteral("کارتن")},
+        catalogtest::put(Product::TABLE, {{Product::ID, qint64(1)},
+                                          {Product::NAME, QStringLiteral("سیب")},
+                                          {Product::SELL_PRICE, QStringLiteral("1500")},
+                                          {Product::UNIT, QStringLiteral("کیلو")}});
+        catalogtest::put(Product::TABLE, {{Product::ID, qint64(2)},
+                                          {Product::NAME, QStringLiteral("انار")},
+                                          {Product::ZARIB, QStringLiteral("12")},
+                                          {Product::UNIT, QStringLiteral("کارتن")},
                                           {Product::UNIT_SUB, QStringLiteral("عدد")}});
-        catalogtest::put(QStringLiteral("in_out"), {{QStringLiteral("product_id"), qint64(1)}, {QStringLiteral("store_id"), qint64(1)},
+        catalogtest::put(QStringLiteral("in_out"), {{QStringLiteral("product_id"), qint64(1)},
+                                                    {QStringLiteral("store_id"), qint64(1)},
                                                     {QStringLiteral("output"), QStringLiteral("3")}});
         Inventory::updateNormalProduct(1);
         Inventory::updateNormalProduct(2);
@@ -96,10 +101,7 @@ class tst_ProductListScreen : public QObject
     }
 
 private slots:
-    void init()
-    {
-        QVERIFY(host.open(800, 700));
-    }
+    void init() { QVERIFY(host.open(800, 700)); }
     void cleanup()
     {
         while (MyPopup::closeTopmost())
@@ -156,25 +158,34 @@ private slots:
     {
         TestAccount account(QStringLiteral("s_items"));
         fixture();
-        catalogtest::put(Product::TABLE, {{Product::ID, qint64(3)}, {Product::NAME, QStringLiteral("کیف")},
+        catalogtest::put(Product::TABLE, {{Product::ID, qint64(3)},
+                                          {Product::NAME, QStringLiteral("کیف")},
                                           {Product::IS_ADVANCED_PRODUCT, QStringLiteral("1")}});
-        for (const auto &[sku, price] : QList<QPair<qint64, QString>>{{31, QStringLiteral("5")}, {32, QStringLiteral("8")}})
+        for (const auto &[sku, price] :
+             QList<QPair<qint64, QString>>{{31, QStringLiteral("5")}, {32, QStringLiteral("8")}})
             catalogtest::put(SKU::TABLE, {{SKU::ID, sku}, {SKU::PRODUCT_ID, qint64(3)}, {SKU::SELL_PRICE, price}});
-        catalogtest::put(Product::TABLE, {{Product::ID, qint64(4)}, {Product::NAME, QStringLiteral("کلاه")},
+        catalogtest::put(Product::TABLE, {{Product::ID, qint64(4)},
+                                          {Product::NAME, QStringLiteral("کلاه")},
                                           {Product::IS_ADVANCED_PRODUCT, QStringLiteral("1")}});
-        catalogtest::put(SKU::TABLE, {{SKU::ID, qint64(41)}, {SKU::PRODUCT_ID, qint64(4)}, {SKU::SELL_PRICE, QStringLiteral("0")}});
-        catalogtest::put(QStringLiteral("in_out"), {{QStringLiteral("product_id"), qint64(2)}, {QStringLiteral("store_id"), qint64(1)},
+        catalogtest::put(SKU::TABLE,
+                         {{SKU::ID, qint64(41)}, {SKU::PRODUCT_ID, qint64(4)}, {SKU::SELL_PRICE, QStringLiteral("0")}});
+        catalogtest::put(QStringLiteral("in_out"), {{QStringLiteral("product_id"), qint64(2)},
+                                                    {QStringLiteral("store_id"), qint64(1)},
                                                     {QStringLiteral("output"), QStringLiteral("5")},
                                                     {QStringLiteral("is_sub"), QStringLiteral("1")}});
         Inventory::updateNormalProduct(2);
         ActivityListProduct *tab = openTab(800);
         const QString cur = u' ' + G::currency();
-        QCOMPARE(linesOf(tab, 1).value(QStringLiteral("itemStock")), QStringLiteral("<red>کسری: <//red><red><bold>3<//bold> کیلو<//red>"));
-        QCOMPARE(linesOf(tab, 2).value(QStringLiteral("itemStock")), QStringLiteral("<red>کسری: <//red><red><bold>5<//bold> عدد<//red>"));
+        QCOMPARE(linesOf(tab, 1).value(QStringLiteral("itemStock")),
+                 QStringLiteral("<red>کسری: <//red><red><bold>3<//bold> کیلو<//red>"));
+        QCOMPARE(linesOf(tab, 2).value(QStringLiteral("itemStock")),
+                 QStringLiteral("<red>کسری: <//red><red><bold>5<//bold> عدد<//red>"));
         QCOMPARE(linesOf(tab, 3).value(QStringLiteral("itemSellPrice")),
                  QStringLiteral("قیمت فروش: از <bold>5<//bold> تا <bold>8<//bold>") + cur);
-        QCOMPARE(linesOf(tab, 4).value(QStringLiteral("itemSellPrice")), QStringLiteral("قیمت فروش: <bold>0<//bold>") + cur);
-        QCOMPARE(linesOf(tab, 1).value(QStringLiteral("itemSellPrice")), QStringLiteral("قیمت فروش: <bold>1,500<//bold>") + cur);
+        QCOMPARE(linesOf(tab, 4).value(QStringLiteral("itemSellPrice")),
+                 QStringLiteral("قیمت فروش: <bold>0<//bold>") + cur);
+        QCOMPARE(linesOf(tab, 1).value(QStringLiteral("itemSellPrice")),
+                 QStringLiteral("قیمت فروش: <bold>1,500<//bold>") + cur);
         // An employee at "own records" for buy prices sees them only on the products the user
         // inserted, and no stock line for products whose stock is hidden.
         Login::setLogAsMarketer(true);
@@ -218,7 +229,9 @@ private slots:
         ScreenHost::settle();
         const QStringList rows = dialogRows();
         QVERIFY(rows.contains(QStringLiteral("انبار")));
-        QTest::mouseClick(MyPopup::topmost()->findChildren<QWidget *>(QStringLiteral("sheetRow")).at(rows.indexOf(QStringLiteral("انبار"))),
+        QTest::mouseClick(MyPopup::topmost()
+                              ->findChildren<QWidget *>(QStringLiteral("sheetRow"))
+                              .at(rows.indexOf(QStringLiteral("انبار"))),
                           Qt::LeftButton);
         ScreenHost::settle();
         // The picker of stores; the chosen store narrows the list to what it holds and shows its chip.
@@ -268,23 +281,25 @@ private slots:
         fixture();
         QList<qint64> opened;
         int sheets = 0;
-        ScreenHooks::set(QStringLiteral("ActivityViewProduct_normal"), [&opened](const ScreenHooks::Args &a, std::function<void()> onClose) {
+        ScreenHooks::set(QStringLiteral("ActivityViewProduct_normal"), [&opened](const ScreenHooks::Args &a,
+                                                                                 std::function<void()> onClose) {
             opened.append(a.value(Product::ID).toLongLong());
             // The view changes the product's name before it closes: the tab reads it again.
             DB::update(Product::TABLE, {{Product::NAME, QStringLiteral("سیب سرخ")}}, {{Product::ID, qint64(1)}}, false);
             onClose();
         });
         int refreshed = 0;
-        ScreenHooks::set(QStringLiteral("ActivityViewProduct_normal.openBottomSheet"),
-                         [&sheets](const ScreenHooks::Args &a, std::function<void()>) {
-                             // The first sheet deletes its product, the second changes it.
-                             if (sheets++ == 0) {
-                                 DB::update(Product::TABLE, {{QStringLiteral("remove"), qint64(1)}}, {{Product::ID, qint64(2)}}, false);
-                                 ScreenHooks::giveResult(a, QStringLiteral("deleted"));
-                             } else {
-                                 ScreenHooks::giveResult(a, QStringLiteral("refresh"));
-                             }
-                         });
+        ScreenHooks::set(QStringLiteral("ActivityViewProduct_normal.openBottomSheet"), [&sheets](
+                                                                                           const ScreenHooks::Args &a,
+                                                                                           std::function<void()>) {
+            // The first sheet deletes its product, the second changes it.
+            if (sheets++ == 0) {
+                DB::update(Product::TABLE, {{QStringLiteral("remove"), qint64(1)}}, {{Product::ID, qint64(2)}}, false);
+                ScreenHooks::giveResult(a, QStringLiteral("deleted"));
+            } else {
+                ScreenHooks::giveResult(a, QStringLiteral("refresh"));
+            }
+        });
         ActivityListProduct *tab = new ActivityListProduct([&refreshed] { ++refreshed; });
         host.navigator()->push(tab);
         ScreenHost::settle();
@@ -340,13 +355,18 @@ private slots:
         tab->togglePinnedSelected();
         QCOMPARE(tab->data().pinnedIds().size(), 10);
         QVERIFY(!tab->isSelectionMode());
-        const QStringList stored = MyPreferences::getPrefrences().getStringList(ProductListData::pinnedItemsPreferenceKey()).value_or(QStringList());
+        const QStringList stored = MyPreferences::getPrefrences()
+                                       .getStringList(ProductListData::pinnedItemsPreferenceKey())
+                                       .value_or(QStringList());
         QCOMPARE(stored.size(), 10);
         // The eleventh is refused: a notice, nothing saved, the selection kept.
         tab->toggleSelection(1);
         tab->togglePinnedSelected();
         QTRY_VERIFY(Common::currentSnackBar());
-        QCOMPARE(MyPreferences::getPrefrences().getStringList(ProductListData::pinnedItemsPreferenceKey()).value_or(QStringList()), stored);
+        QCOMPARE(MyPreferences::getPrefrences()
+                     .getStringList(ProductListData::pinnedItemsPreferenceKey())
+                     .value_or(QStringList()),
+                 stored);
         QCOMPARE(tab->selected(), QList<qint64>{1});
         // The pinned come first; unpinning an all-pinned selection always works.
         QCOMPARE(tab->data().shownIds().mid(0, 10).size(), 10);
@@ -369,7 +389,8 @@ private slots:
         ActivityListProduct *tab = openTab(800);
         const int row = tab->data().shownList().at(0).ID == 2 ? 0 : 1;
         const Product_i p = tab->data().shownList().at(row);
-        const QList<ProductRowDelegate::Chip> chips = ProductRowDelegate::chips(tab, p, cellOf(tab, row), tab->view()->font());
+        const QList<ProductRowDelegate::Chip> chips =
+            ProductRowDelegate::chips(tab, p, cellOf(tab, row), tab->view()->font());
         QCOMPARE(chips.size(), 1);
         QCOMPARE(chips.first().text, QStringLiteral("میوه"));
         QTest::mouseClick(tab->view()->viewport(), Qt::LeftButton, {}, chips.first().rect.center());
@@ -384,25 +405,30 @@ private slots:
         TestAccount account(QStringLiteral("s_tools"));
         fixture();
         std::function<void()> closePrice;
-        ScreenHooks::set(QStringLiteral("ActivityChangeProductPrice"),
-                         [&closePrice](const ScreenHooks::Args &, std::function<void()> onClose) { closePrice = onClose; });
+        ScreenHooks::set(
+            QStringLiteral("ActivityChangeProductPrice"),
+            [&closePrice](const ScreenHooks::Args &, std::function<void()> onClose) { closePrice = onClose; });
         QStringList bulkKeys;
-        ScreenHooks::set(QStringLiteral("ActivitySelectProduct"), [](const ScreenHooks::Args &a, std::function<void()>) {
-            QVERIFY(a.value(QStringLiteral("multi")).toBool());
-            ScreenHooks::giveResult(a, QStringList{QStringLiteral("product1"), QStringLiteral("product2")});
-        });
-        ScreenHooks::set(QStringLiteral("ActivityBulkEdit.open"), [&bulkKeys](const ScreenHooks::Args &a, std::function<void()> onClose) {
-            bulkKeys = a.value(QStringLiteral("keys")).toStringList();
-            DB::update(Product::TABLE, {{Product::SELL_PRICE, QStringLiteral("900")}}, {{Product::ID, qint64(1)}}, false);
-            onClose();
-        });
+        ScreenHooks::set(
+            QStringLiteral("ActivitySelectProduct"), [](const ScreenHooks::Args &a, std::function<void()>) {
+                QVERIFY(a.value(QStringLiteral("multi")).toBool());
+                ScreenHooks::giveResult(a, QStringList{QStringLiteral("product1"), QStringLiteral("product2")});
+            });
+        ScreenHooks::set(QStringLiteral("ActivityBulkEdit.open"),
+                         [&bulkKeys](const ScreenHooks::Args &a, std::function<void()> onClose) {
+                             bulkKeys = a.value(QStringLiteral("keys")).toStringList();
+                             DB::update(Product::TABLE, {{Product::SELL_PRICE, QStringLiteral("900")}},
+                                        {{Product::ID, qint64(1)}}, false);
+                             onClose();
+                         });
         ActivityListProduct *tab = openTab(800);
         tab->toolsMenu();
         ScreenHost::settle();
-        QCOMPARE(dialogRows().mid(0, 8), (QStringList{QStringLiteral("افزودن گروهی کالا"), QStringLiteral("ویرایش گروهی کالاها"),
-                                                     QStringLiteral("ویرایش گروهی قیمت کالاها"), QStringLiteral("انبارها"),
-                                                     QStringLiteral("خدمات"), QStringLiteral("هزینه‌های فاکتور"),
-                                                     QStringLiteral("آرشیو کالا"), QStringLiteral("تنظیمات نمایش")}));
+        QCOMPARE(dialogRows().mid(0, 8),
+                 (QStringList{QStringLiteral("افزودن گروهی کالا"), QStringLiteral("ویرایش گروهی کالاها"),
+                              QStringLiteral("ویرایش گروهی قیمت کالاها"), QStringLiteral("انبارها"),
+                              QStringLiteral("خدمات"), QStringLiteral("هزینه‌های فاکتور"),
+                              QStringLiteral("آرشیو کالا"), QStringLiteral("تنظیمات نمایش")}));
         MyPopupDialog *menu = MyPopup::topmost();
         QTest::mouseClick(menu->findChildren<QWidget *>(QStringLiteral("sheetRow")).at(2), Qt::LeftButton);
         ScreenHost::settle();
@@ -436,9 +462,11 @@ private slots:
         ActivityListProduct *tab = openTab(800);
         tab->toolsMenu();
         ScreenHost::settle();
-        QTest::mouseClick(MyPopup::topmost()->findChildren<QWidget *>(QStringLiteral("sheetRow")).at(1), Qt::LeftButton);
+        QTest::mouseClick(MyPopup::topmost()->findChildren<QWidget *>(QStringLiteral("sheetRow")).at(1),
+                          Qt::LeftButton);
         ScreenHost::settle();
-        QCOMPARE(ScreenHost::dialogText(), QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
+        QCOMPARE(ScreenHost::dialogText(),
+                 QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
         QVERIFY(!picked);
         ScreenHooks::reset();
     }
@@ -458,7 +486,8 @@ private slots:
         tab->pullToRefresh();
         QVERIFY(tab->refreshing());
         QVERIFY(tab->refreshBar()->isVisibleTo(tab));
-        catalogtest::put(Product::TABLE, {{Product::ID, qint64(10)}, {Product::NAME, QStringLiteral("تازه‌تر")}});
+        catalogtest::put(Product::TABLE,
+                         {{Product::ID, qint64(10)}, {Product::NAME, QStringLiteral("تازه‌تر")}});
         std::exchange(finish, {})(false); // reloads whatever the run brought
         QVERIFY(!tab->refreshing());
         QCOMPARE(tab->itemCount(), 4);
@@ -480,11 +509,14 @@ private slots:
                                                               {QStringLiteral("name"), QStringLiteral("تازه")},
                                                               {QStringLiteral("emoji"), QStringLiteral("🍎")},
                                                               {QStringLiteral("type"), qint64(3)}});
-        DB::update(Product::TABLE, {{Product::MAIN_GROUP, QStringLiteral("70")}, {Product::TAGS, QStringLiteral("71#")}},
+        DB::update(Product::TABLE,
+                   {{Product::MAIN_GROUP, QStringLiteral("70")}, {Product::TAGS, QStringLiteral("71#")}},
                    {{Product::ID, qint64(1)}}, false);
-        catalogtest::put(Product::TABLE, {{Product::ID, qint64(3)}, {Product::NAME, QStringLiteral("کیف چرمی")},
+        catalogtest::put(Product::TABLE, {{Product::ID, qint64(3)},
+                                          {Product::NAME, QStringLiteral("کیف چرمی")},
                                           {Product::IS_ADVANCED_PRODUCT, QStringLiteral("1")}});
-        for (const auto &[sku, price] : QList<QPair<qint64, QString>>{{31, QStringLiteral("5000")}, {32, QStringLiteral("8000")}})
+        for (const auto &[sku, price] :
+             QList<QPair<qint64, QString>>{{31, QStringLiteral("5000")}, {32, QStringLiteral("8000")}})
             catalogtest::put(SKU::TABLE, {{SKU::ID, sku}, {SKU::PRODUCT_ID, qint64(3)}, {SKU::SELL_PRICE, price}});
         ProductListFilters::only_available = false;
         for (int theme : {0, 1}) {
@@ -496,13 +528,15 @@ private slots:
                     QVERIFY(tab->data().togglePinned({2}));
                 tab->filter();
                 ScreenHost::settle();
-                host.window()->grab().save(dir + QStringLiteral("/products_list_%1_%2.png").arg(width).arg(theme ? "dark" : "light"));
+                host.window()->grab().save(
+                    dir + QStringLiteral("/products_list_%1_%2.png").arg(width).arg(theme ? "dark" : "light"));
                 if (width == 800) {
                     ProductListFilters::selected_tags = {71};
                     tab->toggleSelection(1);
                     tab->filter();
                     ScreenHost::settle();
-                    host.window()->grab().save(dir + QStringLiteral("/products_list_selected_%1.png").arg(theme ? "dark" : "light"));
+                    host.window()->grab().save(
+                        dir + QStringLiteral("/products_list_selected_%1.png").arg(theme ? "dark" : "light"));
                     ProductListFilters::clear();
                 }
                 host.navigator()->close(tab);

@@ -45,7 +45,9 @@ class tst_ProductListSelection : public QObject
 
     static qint64 product(qint64 id, KeyValues extra = {})
     {
-        KeyValues v{{Product::ID, id}, {Product::NAME, QStringLiteral("کالا %1").arg(id)}, {Product::UNIT, QStringLiteral("عدد")}};
+        KeyValues v{{Product::ID, id},
+                    {Product::NAME, QStringLiteral("کالا %1").arg(id)},
+                    {Product::UNIT, QStringLiteral("عدد")}};
         for (const KeyValue &kv : extra) {
             v.removeIf([&](const KeyValue &old) { return old.name == kv.name; });
             v.append(kv);
@@ -54,12 +56,17 @@ class tst_ProductListSelection : public QObject
     }
     static qint64 movement(qint64 productId, double in, double out, KeyValues extra = {})
     {
-        KeyValues v{{QStringLiteral("product_id"), productId}, {QStringLiteral("store_id"), qint64(1)},
-                    {QStringLiteral("input"), in}, {QStringLiteral("output"), out}};
+        KeyValues v{{QStringLiteral("product_id"), productId},
+                    {QStringLiteral("store_id"), qint64(1)},
+                    {QStringLiteral("input"), in},
+                    {QStringLiteral("output"), out}};
         v += extra;
         return catalogtest::put(QStringLiteral("in_out"), v);
     }
-    static qint64 removed(qint64 id) { return testdb::count(Product::TABLE, QStringLiteral("product_id = %1 AND remove = 1").arg(id)); }
+    static qint64 removed(qint64 id)
+    {
+        return testdb::count(Product::TABLE, QStringLiteral("product_id = %1 AND remove = 1").arg(id));
+    }
     ActivityListProduct *openTab(int width)
     {
         host.window()->resize(width, 700);
@@ -114,15 +121,18 @@ private slots:
         TestAccount account(ScreenHost::freshUser("sel_denied"));
         product(1);
         product(2);
-        DB::db().exec(QStringLiteral("UPDATE product SET insert_by_user = '%1' WHERE product_id = 1").arg(account.user));
+        DB::db().exec(
+            QStringLiteral("UPDATE product SET insert_by_user = '%1' WHERE product_id = 1").arg(account.user));
         DB::db().exec(QStringLiteral("UPDATE product SET insert_by_user = 'someone_else' WHERE product_id = 2"));
         employee(false);
         ActivityListProduct *tab = openTab(800);
         tab->toggleSelection(1);
         tab->toggleSelection(2);
-        QTest::mouseClick(tab->selectionToolbar()->findChild<QToolButton *>(QStringLiteral("selectionDelete")), Qt::LeftButton);
+        QTest::mouseClick(tab->selectionToolbar()->findChild<QToolButton *>(QStringLiteral("selectionDelete")),
+                          Qt::LeftButton);
         ScreenHost::settle();
-        QCOMPARE(ScreenHost::dialogText(), QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
+        QCOMPARE(ScreenHost::dialogText(),
+                 QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
         QCOMPARE(removed(1) + removed(2), qint64(0));
         QCOMPARE(tab->selected(), (QList<qint64>{1, 2}));
     }
@@ -132,8 +142,9 @@ private slots:
         TestAccount account(ScreenHost::freshUser("sel_fail"));
         for (qint64 id : {1, 2, 3})
             product(id);
-        DB::db().exec(QStringLiteral("CREATE TRIGGER refuse_second BEFORE UPDATE OF remove ON product "
-                                     "WHEN NEW.product_id = 2 AND NEW.remove = 1 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        DB::db().exec(
+            QStringLiteral("CREATE TRIGGER refuse_second BEFORE UPDATE OF remove ON product "
+                           "WHEN NEW.product_id = 2 AND NEW.remove = 1 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         ActivityListProduct *tab = openTab(800);
         for (qint64 id : {1, 2, 3})
             tab->toggleSelection(id);
@@ -202,16 +213,19 @@ private slots:
         QVERIFY(!tab->selectionToolbarHost()->isVisible());
         tab->toggleSelection(1);
         QVERIFY(tab->selectionToolbarHost()->isVisible());
-        QCOMPARE(tab->selectionCountText()->sourceText(), QStringLiteral("<bold>1 کالا انتخاب‌شده<//bold>"));
+        QCOMPARE(tab->selectionCountText()->sourceText(),
+                 QStringLiteral("<bold>1 کالا انتخاب‌شده<//bold>"));
         tab->toggleSelection(2);
-        QCOMPARE(tab->selectionCountText()->sourceText(), QStringLiteral("<bold>2 کالا انتخاب‌شده<//bold>"));
+        QCOMPARE(tab->selectionCountText()->sourceText(),
+                 QStringLiteral("<bold>2 کالا انتخاب‌شده<//bold>"));
         tab->toggleSelection(2);
         tab->toggleSelection(1);
         QVERIFY(!tab->selectionToolbarHost()->isVisible());
         QVERIFY(!tab->isSelectionMode()); // the items draw their pin marks again
         // The close button ends a selection too.
         tab->toggleSelection(2);
-        QTest::mouseClick(tab->selectionToolbar()->findChild<QToolButton *>(QStringLiteral("selectionClose")), Qt::LeftButton);
+        QTest::mouseClick(tab->selectionToolbar()->findChild<QToolButton *>(QStringLiteral("selectionClose")),
+                          Qt::LeftButton);
         ScreenHost::settle();
         QVERIFY(!tab->isSelectionMode());
         QVERIFY(!tab->selectionToolbarHost()->isVisible());
@@ -227,9 +241,10 @@ private slots:
         movement(1, 2, 0);
         Inventory::updateAllInventory();
         QList<qint64> viewed;
-        ScreenHooks::set(QStringLiteral("ActivityViewProduct_normal"), [&viewed](const ScreenHooks::Args &args, std::function<void()>) {
-            viewed << args.value(Product::ID).toLongLong();
-        });
+        ScreenHooks::set(QStringLiteral("ActivityViewProduct_normal"),
+                         [&viewed](const ScreenHooks::Args &args, std::function<void()>) {
+                             viewed << args.value(Product::ID).toLongLong();
+                         });
         // Product 1 has a picture; product 2 shows the cart.
         QImage red(60, 60, QImage::Format_RGB32);
         red.fill(Qt::red);
@@ -314,9 +329,10 @@ private slots:
         if (who > 0)
             employee(who == 1);
         QList<qint64> viewed;
-        ScreenHooks::set(QStringLiteral("ActivityViewInOut"), [&viewed](const ScreenHooks::Args &args, std::function<void()>) {
-            viewed << args.value(QStringLiteral("in_out_id")).toLongLong();
-        });
+        ScreenHooks::set(QStringLiteral("ActivityViewInOut"),
+                         [&viewed](const ScreenHooks::Args &args, std::function<void()>) {
+                             viewed << args.value(QStringLiteral("in_out_id")).toLongLong();
+                         });
         ActivityListProduct *tab = openTab(width);
         QCOMPARE(tab->sidePanelHost()->isVisible(), shown);
         if (!shown)
@@ -356,7 +372,11 @@ private slots:
         ReportsScreens::install();
         product(1, {{Product::MIN_INVENTORY, QStringLiteral("5")}, {Product::NAME, QStringLiteral("سیب قرمز")}});
         product(2, {{Product::MIN_INVENTORY, QStringLiteral("3")}, {Product::NAME, QStringLiteral("انار")}});
-        product(3, {{Product::NAME, QStringLiteral("شیر"), }, {Product::MIN_EXPIRE, QStringLiteral("3")}});
+        product(3, {{
+                        Product::NAME,
+                        QStringLiteral("شیر"),
+                    },
+                    {Product::MIN_EXPIRE, QStringLiteral("3")}});
         movement(1, 2, 0);
         movement(3, 6, 0, {{QStringLiteral("expiry_date"), QStringLiteral("1405/09/20")}});
         movement(2, 0, 1, {{QStringLiteral("buy_sell_id"), qint64(7)}});

@@ -72,7 +72,11 @@ class tst_ProductPickerScreen : public QObject
     {
         for (int i = 0; i < page->lines().size(); ++i) {
             const ProductPickerRow &r = page->state().row(page->lines().at(i).row);
-            if (r.key() == key || (r.isHeader() && key == QStringLiteral("g") + QString::number(r.kind == PickerRowKind::MainGroup ? r.mainGroup : r.subGroup)))
+            if (r.key() == key
+                || (r.isHeader()
+                    && key
+                           == QStringLiteral("g")
+                                  + QString::number(r.kind == PickerRowKind::MainGroup ? r.mainGroup : r.subGroup)))
                 return i;
         }
         return -1;
@@ -82,7 +86,8 @@ class tst_ProductPickerScreen : public QObject
         QListView *view = page->list()->view();
         view->scrollTo(view->model()->index(line, 0));
         ScreenHost::settle();
-        const QPoint at = onTick ? page->tickRect(line).center() : view->visualRect(view->model()->index(line, 0)).center();
+        const QPoint at =
+            onTick ? page->tickRect(line).center() : view->visualRect(view->model()->index(line, 0)).center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
         ScreenHost::settle();
     }
@@ -138,7 +143,8 @@ private slots:
         QCOMPARE(host.navigator()->top(), page);
         auto *snack = qobject_cast<QWidget *>(Common::currentSnackBar());
         QVERIFY(snack);
-        QVERIFY(snack->findChild<MyText *>() && snack->findChild<MyText *>()->text().contains(QStringLiteral("موردی انتخاب نشده است.")));
+        QVERIFY(snack->findChild<MyText *>()
+                && snack->findChild<MyText *>()->text().contains(QStringLiteral("موردی انتخاب نشده است.")));
 
         // An advanced product opens to its variants; a tap toggles a key, the box too.
         const int bag = lineOf(page, QStringLiteral("product4"));
@@ -285,7 +291,8 @@ private slots:
     {
         QFETCH(bool, advanced);
         QFETCH(qint64, answer);
-        TestAccount account(QStringLiteral("ps_chooser_") + QString::number(qHash(QString::fromUtf8(QTest::currentDataTag()))));
+        TestAccount account(QStringLiteral("ps_chooser_")
+                            + QString::number(qHash(QString::fromUtf8(QTest::currentDataTag()))));
         fixture(account.user);
         installScreens();
         if (answer != 0) {
@@ -296,9 +303,12 @@ private slots:
                                  Common::openActivity(page, std::move(onClose));
                                  ScreenHooks::giveResult(args, answer);
                                  static qint64 next = 9000;
-                                 catalogtest::put(Product::TABLE, {{Product::ID, ++next}, {Product::NAME, QStringLiteral("ساعت")},
-                                                                   {Product::IS_ADVANCED_PRODUCT, QStringLiteral("1")}});
-                                 QMetaObject::invokeMethod(page, [page] { Common::closePage(page); }, Qt::QueuedConnection);
+                                 catalogtest::put(Product::TABLE,
+                                                  {{Product::ID, ++next},
+                                                   {Product::NAME, QStringLiteral("ساعت")},
+                                                   {Product::IS_ADVANCED_PRODUCT, QStringLiteral("1")}});
+                                 QMetaObject::invokeMethod(
+                                     page, [page] { Common::closePage(page); }, Qt::QueuedConnection);
                              });
         }
         QStringList keys;
@@ -355,7 +365,8 @@ private slots:
                 Settings::setBoolean(ProductPicker::groupKey, grouped);
                 ProductPicker::selected_tags = grouped ? QList<qint64>{} : QList<qint64>{31, 30};
                 QStringList answer;
-                ActivitySelectProduct *page = open(true, {QStringLiteral("sku41"), QStringLiteral("product2")}, &answer);
+                ActivitySelectProduct *page =
+                    open(true, {QStringLiteral("sku41"), QStringLiteral("product2")}, &answer);
                 if (grouped) {
                     click(page, lineOf(page, QStringLiteral("g20")));
                     click(page, lineOf(page, QStringLiteral("product4")));

@@ -46,16 +46,17 @@ using namespace stocktest;
 
 namespace {
 
-constexpr qint64 kFull = 600;  // every column filled
-constexpr qint64 kBare = 500;  // only a name
+constexpr qint64 kFull = 600; // every column filled
+constexpr qint64 kBare = 500; // only a name
 constexpr qint64 kNameless = 700;
 
-const QStringList kAllKeys{ShareChoices::CODE, ShareChoices::BARCODE, ShareChoices::INFO, ShareChoices::DESC,
-                           ShareChoices::PRICE, ShareChoices::PRICE2, ShareChoices::IMAGE};
+const QStringList kAllKeys{ShareChoices::CODE,  ShareChoices::BARCODE, ShareChoices::INFO, ShareChoices::DESC,
+                           ShareChoices::PRICE, ShareChoices::PRICE2,  ShareChoices::IMAGE};
 
 void shop()
 {
-    put(QStringLiteral("product"), {{QStringLiteral("product_id"), kFull}, {QStringLiteral("name"), QStringLiteral("نوشابه")},
+    put(QStringLiteral("product"), {{QStringLiteral("product_id"), kFull},
+                                    {QStringLiteral("name"), QStringLiteral("نوشابه")},
                                     {QStringLiteral("product_code"), QStringLiteral("P-600")},
                                     {QStringLiteral("bar_code"), QStringLiteral("6260000000017")},
                                     {QStringLiteral("info"), QStringLiteral("گازدار، بطری شیشه‌ای")},
@@ -63,9 +64,11 @@ void shop()
                                     {QStringLiteral("sell_price"), QStringLiteral("150000")},
                                     {QStringLiteral("sell_price2"), QStringLiteral("140000")},
                                     {QStringLiteral("is_advanced_product"), qint64(0)}});
-    put(QStringLiteral("product"), {{QStringLiteral("product_id"), kBare}, {QStringLiteral("name"), QStringLiteral("قند")},
+    put(QStringLiteral("product"), {{QStringLiteral("product_id"), kBare},
+                                    {QStringLiteral("name"), QStringLiteral("قند")},
                                     {QStringLiteral("is_advanced_product"), qint64(0)}});
-    put(QStringLiteral("product"), {{QStringLiteral("product_id"), kNameless}, {QStringLiteral("name"), QString()},
+    put(QStringLiteral("product"), {{QStringLiteral("product_id"), kNameless},
+                                    {QStringLiteral("name"), QString()},
                                     {QStringLiteral("is_advanced_product"), qint64(0)}});
 }
 
@@ -129,7 +132,6 @@ class tst_ProductShare : public QObject
     int serial = 0;
     QList<ShareSheet::Shared> shared;
 
-
     void open(int form, qint64 productId)
     {
         ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal.shareProduct"),
@@ -138,12 +140,16 @@ class tst_ProductShare : public QObject
     }
     // A share made from the field dialog: the text form's is handed over on the next turn of
     // the event loop, the picture's after its capture.
-    bool waitShares(int count) { return QTest::qWaitFor([&] { return shared.size() >= count; }, 5000); }
+    bool waitShares(int count)
+    {
+        return QTest::qWaitFor([&] { return shared.size() >= count; }, 5000);
+    }
 
 private slots:
     void init()
     {
-        acc = std::make_unique<TestAccount>(QStringLiteral("product_share_%1").arg(++serial), TestAccount::Create::Schema, 1);
+        acc = std::make_unique<TestAccount>(QStringLiteral("product_share_%1").arg(++serial),
+                                            TestAccount::Create::Schema, 1);
         QVERIFY(host.open(900, 800));
         host.paintThemeBackground();
         host.navigator()->push(new QWidget);
@@ -228,9 +234,12 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("every field, in the fixed order")
             << kFull
-            << QStringList{ShareChoices::DESC, ShareChoices::INFO, ShareChoices::BARCODE, ShareChoices::PRICE, ShareChoices::CODE}
-            << QStringLiteral("نوشابه\nکد کالا: P-600\nقیمت: 150,000 تومان\nبارکد: 6260000000017\nگازدار، بطری شیشه‌ای\nکارتن ۱۲ عددی");
-        QTest::newRow("second price") << kFull << QStringList{ShareChoices::PRICE2} << QStringLiteral("نوشابه\nقیمت: 140,000 تومان");
+            << QStringList{ShareChoices::DESC, ShareChoices::INFO, ShareChoices::BARCODE, ShareChoices::PRICE,
+                           ShareChoices::CODE}
+            << QStringLiteral(
+                   "نوشابه\nکد کالا: P-600\nقیمت: 150,000 تومان\nبارکد: 6260000000017\nگازدار، بطری شیشه‌ای\nکارتن ۱۲ عددی");
+        QTest::newRow("second price") << kFull << QStringList{ShareChoices::PRICE2}
+                                      << QStringLiteral("نوشابه\nقیمت: 140,000 تومان");
         // Both stored as ticked (written by an older version): both lines, the first price first.
         QTest::newRow("both prices stored") << kFull << QStringList{ShareChoices::PRICE2, ShareChoices::PRICE}
                                             << QStringLiteral("نوشابه\nقیمت: 150,000 تومان\nقیمت: 140,000 تومان");
@@ -274,7 +283,8 @@ private slots:
         pressShare();
         QVERIFY(waitShares(1));
         QCOMPARE(shared.first().text, QStringLiteral("نوشابه\nکد کالا: P-600"));
-        const QString expected = ticked && present ? QDir::toNativeSeparators(ProductShareText::picturePath(kFull)) : QString();
+        const QString expected =
+            ticked && present ? QDir::toNativeSeparators(ProductShareText::picturePath(kFull)) : QString();
         QCOMPARE(shared.first().file, expected);
     }
 
@@ -369,8 +379,8 @@ private slots:
         QCOMPARE(shared.first().subject, QStringLiteral(" "));
 
         const auto logicalSize = [] {
-            std::unique_ptr<QWidget> frame(ProductShare::cardFrame(
-                ProductModel::from(Product::getInstance(kFull), ShareChoices::read())));
+            std::unique_ptr<QWidget> frame(
+                ProductShare::cardFrame(ProductModel::from(Product::getInstance(kFull), ShareChoices::read())));
             return frame->size();
         };
         const QSize first = logicalSize();
@@ -396,7 +406,8 @@ private slots:
         QVERIFY(waitShares(2));
         QCOMPARE(shared.at(1).file, shared.at(0).file);
         QCOMPARE(QImageReader(path).size(), second * 2);
-        QCOMPARE(QDir(G::imgDir()).entryList({QStringLiteral("share*")}, QDir::Files), QStringList{QStringLiteral("share.jpg")});
+        QCOMPARE(QDir(G::imgDir()).entryList({QStringLiteral("share*")}, QDir::Files),
+                 QStringList{QStringLiteral("share.jpg")});
         if (const QString dir = qEnvironmentVariable("KESTROVA_SHOTS"); !dir.isEmpty()) {
             QFile::remove(dir + QStringLiteral("/share.jpg"));
             QFile::copy(path, dir + QStringLiteral("/share.jpg"));
@@ -423,14 +434,18 @@ private slots:
         QTest::addColumn<bool>("divider");
         QTest::addColumn<QStringList>("texts");
         QTest::newRow("nothing ticked") << QStringList{} << QString() << 0 << false << QStringList{};
-        QTest::newRow("both prices: the first")
-            << QStringList{ShareChoices::PRICE, ShareChoices::PRICE2} << QStringLiteral("150,000") << 0 << false << QStringList{};
-        QTest::newRow("second price") << QStringList{ShareChoices::PRICE2} << QStringLiteral("140,000") << 0 << false << QStringList{};
-        QTest::newRow("barcode and code") << QStringList{ShareChoices::BARCODE, ShareChoices::CODE} << QString() << 2 << true
-                                          << QStringList{QStringLiteral("6260000000017"), QStringLiteral("P-600")};
-        QTest::newRow("code alone") << QStringList{ShareChoices::CODE} << QString() << 1 << false << QStringList{QStringLiteral("P-600")};
+        QTest::newRow("both prices: the first") << QStringList{ShareChoices::PRICE, ShareChoices::PRICE2}
+                                                << QStringLiteral("150,000") << 0 << false << QStringList{};
+        QTest::newRow("second price") << QStringList{ShareChoices::PRICE2} << QStringLiteral("140,000") << 0 << false
+                                      << QStringList{};
+        QTest::newRow("barcode and code")
+            << QStringList{ShareChoices::BARCODE, ShareChoices::CODE} << QString() << 2 << true
+            << QStringList{QStringLiteral("6260000000017"), QStringLiteral("P-600")};
+        QTest::newRow("code alone") << QStringList{ShareChoices::CODE} << QString() << 1 << false
+                                    << QStringList{QStringLiteral("P-600")};
         QTest::newRow("free texts") << QStringList{ShareChoices::INFO, ShareChoices::DESC} << QString() << 0 << false
-                                    << QStringList{QStringLiteral("گازدار، بطری شیشه‌ای"), QStringLiteral("کارتن ۱۲ عددی")};
+                                    << QStringList{QStringLiteral("گازدار، بطری شیشه‌ای"),
+                                                   QStringLiteral("کارتن ۱۲ عددی")};
     }
     void card()
     {
@@ -453,7 +468,8 @@ private slots:
         QCOMPARE(page.findChild<QWidget *>(QStringLiteral("shareDivider")) != nullptr, divider);
         QStringList shown;
         for (MyText *t : page.findChildren<MyText *>())
-            if (t->objectName() == QLatin1String("shareCodeValue") || t->parentWidget()->objectName().startsWith(QLatin1String("shareInf"))
+            if (t->objectName() == QLatin1String("shareCodeValue")
+                || t->parentWidget()->objectName().startsWith(QLatin1String("shareInf"))
                 || t->parentWidget()->objectName().startsWith(QLatin1String("shareDesc")))
                 shown << t->sourceText();
         QCOMPARE(shown, texts);
@@ -543,7 +559,8 @@ private slots:
             QVERIFY(dialogNamed(QStringLiteral("shareFormChooser")));
             host.shot(QStringLiteral("share_chooser") + suffix);
             ScreenHost::closeDialogs();
-            std::unique_ptr<QWidget> frame(ProductShare::cardFrame(ProductModel::from(Product::getInstance(kFull), ShareChoices::read())));
+            std::unique_ptr<QWidget> frame(
+                ProductShare::cardFrame(ProductModel::from(Product::getInstance(kFull), ShareChoices::read())));
             const QImage card = ProductShare::capture(frame.get());
             QCOMPARE(card.size(), frame->size() * 2);
             if (!dir.isEmpty())

@@ -53,7 +53,7 @@ using Role = StandInServer::Role;
 
 namespace {
 
-constexpr qint64 kKilo = 500;   // "قند", by the kilo, no sub unit, the signed-in user's
+constexpr qint64 kKilo = 500; // "قند", by the kilo, no sub unit, the signed-in user's
 constexpr qint64 kCarton = 600; // "نوشابه", cartons of 12 bottles, another user's
 const QString kOther = QStringLiteral("someone_else");
 
@@ -70,24 +70,32 @@ void shop(bool twoStores = true)
 {
     if (twoStores)
         store(2, QStringLiteral("انبار مرکزی"));
-    put(QStringLiteral("product"), {{QStringLiteral("product_id"), kKilo}, {QStringLiteral("name"), QStringLiteral("قند")},
-                                    {QStringLiteral("unit"), QStringLiteral("کیلو")}, {QStringLiteral("zarib"), 0.0},
+    put(QStringLiteral("product"), {{QStringLiteral("product_id"), kKilo},
+                                    {QStringLiteral("name"), QStringLiteral("قند")},
+                                    {QStringLiteral("unit"), QStringLiteral("کیلو")},
+                                    {QStringLiteral("zarib"), 0.0},
                                     {QStringLiteral("buy_price"), QStringLiteral("1000")},
                                     {QStringLiteral("sell_price"), QStringLiteral("1200")},
                                     {QStringLiteral("details"), QStringLiteral("{\"qty\":6}")},
                                     {QStringLiteral("is_advanced_product"), qint64(0)}});
-    put(QStringLiteral("product"), {{QStringLiteral("product_id"), kCarton}, {QStringLiteral("name"), QStringLiteral("نوشابه")},
-                                    {QStringLiteral("product_code"), QStringLiteral("P-600")},
-                                    {QStringLiteral("bar_code"), QStringLiteral("6260000000017")},
-                                    {QStringLiteral("unit"), QStringLiteral("کارتن")}, {QStringLiteral("unit_sub"), QStringLiteral("بطری")},
-                                    {QStringLiteral("zarib"), 12.0}, {QStringLiteral("buy_price"), QStringLiteral("120000")},
-                                    {QStringLiteral("sell_price"), QStringLiteral("150000")},
-                                    {QStringLiteral("buy_price_sub"), QStringLiteral("10000")},
-                                    {QStringLiteral("sell_price_sub"), QStringLiteral("13000")},
-                                    {QStringLiteral("is_online"), qint64(1)}, {QStringLiteral("online_off"), QStringLiteral("5")},
-                                    {QStringLiteral("online_key_value"), QStringLiteral("[{\"حجم\":\"300\"},{\"طعم\":\"لیمو\"}]")},
-                                    {QStringLiteral("is_advanced_product"), qint64(0)}});
-    sql(QStringLiteral("UPDATE product SET insert_by_user = ? WHERE product_id = ?"), {Login::getLoginUserName(), kKilo});
+    put(QStringLiteral("product"),
+        {{QStringLiteral("product_id"), kCarton},
+         {QStringLiteral("name"), QStringLiteral("نوشابه")},
+         {QStringLiteral("product_code"), QStringLiteral("P-600")},
+         {QStringLiteral("bar_code"), QStringLiteral("6260000000017")},
+         {QStringLiteral("unit"), QStringLiteral("کارتن")},
+         {QStringLiteral("unit_sub"), QStringLiteral("بطری")},
+         {QStringLiteral("zarib"), 12.0},
+         {QStringLiteral("buy_price"), QStringLiteral("120000")},
+         {QStringLiteral("sell_price"), QStringLiteral("150000")},
+         {QStringLiteral("buy_price_sub"), QStringLiteral("10000")},
+         {QStringLiteral("sell_price_sub"), QStringLiteral("13000")},
+         {QStringLiteral("is_online"), qint64(1)},
+         {QStringLiteral("online_off"), QStringLiteral("5")},
+         {QStringLiteral("online_key_value"), QStringLiteral("[{\"حجم\":\"300\"},{\"طعم\":\"لیمو\"}]")},
+         {QStringLiteral("is_advanced_product"), qint64(0)}});
+    sql(QStringLiteral("UPDATE product SET insert_by_user = ? WHERE product_id = ?"),
+        {Login::getLoginUserName(), kKilo});
     sql(QStringLiteral("UPDATE product SET insert_by_user = ? WHERE product_id = ?"), {kOther, kCarton});
 }
 
@@ -159,7 +167,6 @@ class tst_ProductView : public QObject
     QList<Opened> opened;
     QList<QUrl> urls;
 
-
     // Every screen the view and its menu open is recorded here instead.
     void fake(const QStringList &names)
     {
@@ -215,7 +222,8 @@ class tst_ProductView : public QObject
 private slots:
     void init()
     {
-        acc = std::make_unique<TestAccount>(QStringLiteral("product_view_%1").arg(++serial), TestAccount::Create::Schema, 1);
+        acc = std::make_unique<TestAccount>(QStringLiteral("product_view_%1").arg(++serial),
+                                            TestAccount::Create::Schema, 1);
         QVERIFY(host.open(900, 1000));
         host.paintThemeBackground();
         host.navigator()->push(new QWidget);
@@ -253,17 +261,20 @@ private slots:
         const QString kBuy = QStringLiteral("قیمت خرید هر "), kSell = QStringLiteral("قیمت فروش هر "),
                       kSell2 = QStringLiteral("قیمت فروش دوم هر ");
         const QString kilo = QStringLiteral("کیلو"), carton = QStringLiteral("کارتن"), bottle = QStringLiteral("بطری");
-        QTest::newRow("zarib 0") << kKilo << -1 << QStringList{kBuy + kilo, kSell + kilo, kSell2 + kilo} << true << false;
-        QTest::newRow("zarib 12")
-            << kCarton << -1
-            << QStringList{kBuy + carton, kSell + carton, kSell2 + carton, kBuy + bottle, kSell + bottle, kSell2 + bottle} << false
-            << true;
+        QTest::newRow("zarib 0") << kKilo << -1 << QStringList{kBuy + kilo, kSell + kilo, kSell2 + kilo} << true
+                                 << false;
+        QTest::newRow("zarib 12") << kCarton << -1 << QStringList{kBuy + carton, kSell + carton, kSell2 + carton,
+                                                                  kBuy + bottle, kSell + bottle, kSell2 + bottle}
+                                  << false << true;
         QTest::newRow("zarib 12, no buy price right")
-            << kCarton << 0 << QStringList{kSell + carton, kSell2 + carton, kSell + bottle, kSell2 + bottle} << false << true;
+            << kCarton << 0 << QStringList{kSell + carton, kSell2 + carton, kSell + bottle, kSell2 + bottle} << false
+            << true;
         // "view_buy_price" 1: buy prices of the employee's own products only.
-        QTest::newRow("own products: own") << kKilo << 1 << QStringList{kBuy + kilo, kSell + kilo, kSell2 + kilo} << true << false;
+        QTest::newRow("own products: own")
+            << kKilo << 1 << QStringList{kBuy + kilo, kSell + kilo, kSell2 + kilo} << true << false;
         QTest::newRow("own products: another's")
-            << kCarton << 1 << QStringList{kSell + carton, kSell2 + carton, kSell + bottle, kSell2 + bottle} << false << true;
+            << kCarton << 1 << QStringList{kSell + carton, kSell2 + carton, kSell + bottle, kSell2 + bottle} << false
+            << true;
     }
     void information()
     {
@@ -288,9 +299,13 @@ private slots:
         if (piecesRow)
             QCOMPARE(plain(valueOf(v, pieces)), QStringLiteral("6 عدد "));
         // The fixed rows follow, in order, empty ones included; the tags close the table.
-        const QStringList tail{QStringLiteral("حداقل روز برای هشدار تاریخ انقضا"), QStringLiteral("حداقل موجودی"),
-                               QStringLiteral("درصد مالیات بر ارزش افزوده"), QStringLiteral("شرح در فاکتور"),
-                               QStringLiteral("اطلاعات بیشتر"), QStringLiteral("وزن"), QStringLiteral("طول - عرض - ارتفاع"),
+        const QStringList tail{QStringLiteral("حداقل روز برای هشدار تاریخ انقضا"),
+                               QStringLiteral("حداقل موجودی"),
+                               QStringLiteral("درصد مالیات بر ارزش افزوده"),
+                               QStringLiteral("شرح در فاکتور"),
+                               QStringLiteral("اطلاعات بیشتر"),
+                               QStringLiteral("وزن"),
+                               QStringLiteral("طول - عرض - ارتفاع"),
                                QStringLiteral("تگ‌ها")};
         QCOMPARE(all.mid(all.size() - tail.size()), tail);
         auto *line = v->frame()->findChild<MyText *>(QStringLiteral("equivalenceLine"));
@@ -307,17 +322,18 @@ private slots:
         QTest::addColumn<qint64>("product");
         QTest::addColumn<QList<QList<double>>>("rows"); // store, in, out, is_sub
         QTest::addColumn<QStringList>("titles");
-        QTest::addColumn<QString>("total");  // plain text of the last line's value
+        QTest::addColumn<QString>("total"); // plain text of the last line's value
         QTest::addColumn<bool>("red");
-        const QString in = QStringLiteral("ورودی کل"), out = QStringLiteral("خروجی کل"), all = QStringLiteral("موجودی کل"),
-                      shortage = QStringLiteral("کسری"), second = QStringLiteral("انبار مرکزی"),
-                      first = QStringLiteral("انبار اولیه");
+        const QString in = QStringLiteral("ورودی کل"), out = QStringLiteral("خروجی کل"),
+                      all = QStringLiteral("موجودی کل"), shortage = QStringLiteral("کسری"),
+                      second = QStringLiteral("انبار مرکزی"), first = QStringLiteral("انبار اولیه");
         QTest::newRow("one store") << false << kKilo << QList<QList<double>>{{1, 5, 2, 0}} << QStringList{in, out, all}
                                    << QStringLiteral("3 کیلو") << false;
         QTest::newRow("two stores") << true << kKilo << QList<QList<double>>{{1, 5, 2, 0}, {2, 4, 0, 0}}
-                                    << QStringList{in, out, QString(), first, second, all} << QStringLiteral("7 کیلو") << false;
-        QTest::newRow("-13 sub units") << false << kCarton << QList<QList<double>>{{1, 0, 13, 1}} << QStringList{in, out, shortage}
-                                       << QStringLiteral("1 کارتن و 1 بطری") << true;
+                                    << QStringList{in, out, QString(), first, second, all} << QStringLiteral("7 کیلو")
+                                    << false;
+        QTest::newRow("-13 sub units") << false << kCarton << QList<QList<double>>{{1, 0, 13, 1}}
+                                       << QStringList{in, out, shortage} << QStringLiteral("1 کارتن و 1 بطری") << true;
         QTest::newRow("zero") << false << kCarton << QList<QList<double>>{{1, 2, 2, 0}} << QStringList{in, out, all}
                               << QStringLiteral("0 کارتن") << false;
     }
@@ -425,9 +441,9 @@ private slots:
         const qint64 removed = row(kKilo, 1, 1, 0, dated(QStringLiteral("1405/10/02"), 0));
         sql(QStringLiteral("UPDATE in_out SET remove = 1 WHERE in_out_id = ?"), {removed});
         row(kKilo, 1, 1, 0, dated(QStringLiteral("1405/11/01"), 0), true); // last year's row
-        row(kKilo, 1, 1, 0, dated(QStringLiteral("2026/12/20"), 1));       // Gregorian
-        row(kKilo, 1, 1, 0);                                               // no date
-        row(kKilo, 1, 1, 0, dated(QStringLiteral("13x5/1"), 0));           // unreadable
+        row(kKilo, 1, 1, 0, dated(QStringLiteral("2026/12/20"), 1)); // Gregorian
+        row(kKilo, 1, 1, 0); // no date
+        row(kKilo, 1, 1, 0, dated(QStringLiteral("13x5/1"), 0)); // unreadable
         // The Gregorian display changes nothing: each date counts in its own calendar.
         MyPreferences::setString(QStringLiteral("selected_lang"), QStringLiteral("1"));
         QPointer<View> v = open(kKilo);
@@ -498,8 +514,10 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("colour");
-        QTest::newRow("profit") << 150.0 << QStringLiteral("سود کل از فروش کالا") << QStringLiteral("100") << QStringLiteral("<green>");
-        QTest::newRow("loss") << 50.0 << QStringLiteral("ضرر کل از فروش کالا") << QStringLiteral("100") << QStringLiteral("<red>");
+        QTest::newRow("profit") << 150.0 << QStringLiteral("سود کل از فروش کالا") << QStringLiteral("100")
+                                << QStringLiteral("<green>");
+        QTest::newRow("loss") << 50.0 << QStringLiteral("ضرر کل از فروش کالا") << QStringLiteral("100")
+                              << QStringLiteral("<red>");
     }
     void statistics()
     {
@@ -547,7 +565,9 @@ private slots:
     void statisticsOnlyForAdministrators()
     {
         shop();
-        employee({{QStringLiteral("view_product"), 2}, {QStringLiteral("view_inventory"), 2}, {QStringLiteral("view_report_part"), 2}});
+        employee({{QStringLiteral("view_product"), 2},
+                  {QStringLiteral("view_inventory"), 2},
+                  {QStringLiteral("view_report_part"), 2}});
         QPointer<View> v = open(kKilo);
         QVERIFY(v);
         QVERIFY(v->frame()->findChild<QWidget *>(QStringLiteral("stockSection")));
@@ -587,7 +607,8 @@ private slots:
                  (QStringList{QStringLiteral("وضعیت نمایش در آنلاین شاپ"), QStringLiteral("تخفیف آنلاین شاپ"),
                               QStringLiteral("معرفی کالا"), QStringLiteral("ویژگی‌های کالا")}));
         QCOMPARE(plain(valueOf(v, QStringLiteral("وضعیت نمایش در آنلاین شاپ"))), QStringLiteral("فعال"));
-        QCOMPARE(plain(valueOf(v, QStringLiteral("ویژگی‌های کالا"))), QStringLiteral("\nحجم : 300\nطعم : لیمو"));
+        QCOMPARE(plain(valueOf(v, QStringLiteral("ویژگی‌های کالا"))),
+                 QStringLiteral("\nحجم : 300\nطعم : لیمو"));
         // The plain product has no code or barcode box.
         QPointer<View> k = open(kKilo);
         QVERIFY(k && !k->frame()->findChild<QWidget *>(QStringLiteral("codeBox")));
@@ -599,20 +620,24 @@ private slots:
     void menuEntries()
     {
         shop();
-        const QStringList screens{QStringLiteral("ActivityAddOrEditInputOutput"), QStringLiteral("ActivityTransferList"),
-                                  QStringLiteral("ActivityAddOrEditProductTransfer"), QStringLiteral("ActivityReport"),
+        const QStringList screens{QStringLiteral("ActivityAddOrEditInputOutput"),
+                                  QStringLiteral("ActivityTransferList"),
+                                  QStringLiteral("ActivityAddOrEditProductTransfer"),
+                                  QStringLiteral("ActivityReport"),
                                   QStringLiteral("ActivityAddOrEditProduct_normal"),
                                   QStringLiteral("ActivityViewProduct_normal.shareProduct")};
         fake(screens);
         int refreshes = 0;
         const auto openMenu = [&] {
-            View::openBottomSheet(host.window(), [&refreshes] { ++refreshes; }, Product::getInstance(kKilo), [] {});
+            View::openBottomSheet(
+                host.window(), [&refreshes] { ++refreshes; }, Product::getInstance(kKilo), [] {});
             ScreenHost::settle();
         };
         openMenu();
         QCOMPARE(sheetTitles(), (QStringList{QStringLiteral("ثبت ورودی جدید"), QStringLiteral("ثبت خروجی جدید"),
-                                             QStringLiteral("انتقال کالا به انبار دیگر"), QStringLiteral("لیست ورودی و خروجی کالا"),
-                                             QStringLiteral("ویرایش"), QStringLiteral("کپی کالا"), QStringLiteral("اشتراک‌گذاری"),
+                                             QStringLiteral("انتقال کالا به انبار دیگر"),
+                                             QStringLiteral("لیست ورودی و خروجی کالا"), QStringLiteral("ویرایش"),
+                                             QStringLiteral("کپی کالا"), QStringLiteral("اشتراک‌گذاری"),
                                              QStringLiteral("لینک آنلاین کالا"), QStringLiteral("حذف کالا")}));
         struct Case
         {
@@ -624,12 +649,18 @@ private slots:
         const QList<Case> cases{
             {{QStringLiteral("ثبت ورودی جدید")}, screens[0], {{pid, kKilo}, {QStringLiteral("input"), true}}},
             {{QStringLiteral("ثبت خروجی جدید")}, screens[0], {{pid, kKilo}, {QStringLiteral("input"), false}}},
-            {{QStringLiteral("انتقال کالا به انبار دیگر"), QStringLiteral("لیست انتقالات کالا")}, screens[1], {{pid, kKilo}}},
-            {{QStringLiteral("انتقال کالا به انبار دیگر"), QStringLiteral("انتقال جدید کالا")}, screens[2], {{pid, kKilo}}},
+            {{QStringLiteral("انتقال کالا به انبار دیگر"), QStringLiteral("لیست انتقالات کالا")},
+             screens[1],
+             {{pid, kKilo}}},
+            {{QStringLiteral("انتقال کالا به انبار دیگر"), QStringLiteral("انتقال جدید کالا")},
+             screens[2],
+             {{pid, kKilo}}},
             {{QStringLiteral("لیست ورودی و خروجی کالا")}, screens[3], {{pid, kKilo}}},
             {{QStringLiteral("ویرایش")}, screens[4], {{pid, kKilo}}},
             {{QStringLiteral("کپی کالا")}, screens[4], {{pid, kKilo}, {QStringLiteral("copy"), true}}},
-            {{QStringLiteral("اشتراک‌گذاری")}, screens[5], {{pid, kKilo}, {QStringLiteral("form"), qint64(-1)}}},
+            {{QStringLiteral("اشتراک‌گذاری")},
+             screens[5],
+             {{pid, kKilo}, {QStringLiteral("form"), qint64(-1)}}},
         };
         for (const Case &c : cases) {
             opened.clear();
@@ -654,13 +685,16 @@ private slots:
         shop();
         employee({{QStringLiteral("view_product"), 2}});
         int deletes = 0;
-        View::openBottomSheet(host.window(), [] {}, Product::getInstance(kKilo), [&deletes] { ++deletes; });
+        View::openBottomSheet(
+            host.window(), [] {}, Product::getInstance(kKilo), [&deletes] { ++deletes; });
         ScreenHost::settle();
         QVERIFY(tap(QStringLiteral("حذف کالا")));
         QCOMPARE(topDesc(), QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
         QVERIFY(MyBottomSheet::shown());
         QCOMPARE(deletes, 0);
-        QCOMPARE(testdb::row(QStringLiteral("product"), QStringLiteral("product_id = 500")).value("remove").toLongLong(), qint64(0));
+        QCOMPARE(
+            testdb::row(QStringLiteral("product"), QStringLiteral("product_id = 500")).value("remove").toLongLong(),
+            qint64(0));
     }
 
     void deleteClosesTheView()
@@ -677,7 +711,9 @@ private slots:
         QVERIFY(answer(QStringLiteral("بله")));
         QTest::qWait(20);
         ScreenHost::settle();
-        QCOMPARE(testdb::row(QStringLiteral("product"), QStringLiteral("product_id = 500")).value("remove").toLongLong(), qint64(1));
+        QCOMPARE(
+            testdb::row(QStringLiteral("product"), QStringLiteral("product_id = 500")).value("remove").toLongLong(),
+            qint64(1));
         QVERIFY(!v || host.navigator()->top() != v.data());
     }
 
@@ -685,13 +721,13 @@ private slots:
     {
         shop();
         // The editor saves a new price and a new name, then closes.
-        ScreenHooks::set(QStringLiteral("ActivityAddOrEditProduct_normal"),
-                         [this](const ScreenHooks::Args &args, std::function<void()> onClose) {
-                             opened.append({QStringLiteral("editor"), args, {}});
-                             sql(QStringLiteral("UPDATE product SET sell_price = '1500', name = ? WHERE product_id = ?"),
-                                 {QStringLiteral("قند سفید"), args.value(QStringLiteral("product_id")).toLongLong()});
-                             onClose();
-                         });
+        ScreenHooks::set(QStringLiteral("ActivityAddOrEditProduct_normal"), [this](const ScreenHooks::Args &args,
+                                                                                   std::function<void()> onClose) {
+            opened.append({QStringLiteral("editor"), args, {}});
+            sql(QStringLiteral("UPDATE product SET sell_price = '1500', name = ? WHERE product_id = ?"),
+                {QStringLiteral("قند سفید"), args.value(QStringLiteral("product_id")).toLongLong()});
+            onClose();
+        });
         QPointer<View> v = open(kKilo);
         QVERIFY(v);
         auto *edit = v->frame()->findChild<QToolButton *>(QStringLiteral("editButton"));
@@ -701,7 +737,8 @@ private slots:
         QCOMPARE(opened.size(), 1);
         QVERIFY(!opened[0].args.value(QStringLiteral("copy")).toBool());
         QCOMPARE(v->product().NAME, QStringLiteral("قند سفید"));
-        QCOMPARE(plain(valueOf(v, QStringLiteral("قیمت فروش هر کیلو"))), QStringLiteral("1,500 ") + G::currency() + QLatin1Char(' '));
+        QCOMPARE(plain(valueOf(v, QStringLiteral("قیمت فروش هر کیلو"))),
+                 QStringLiteral("1,500 ") + G::currency() + QLatin1Char(' '));
         auto *name = v->frame()->findChild<MyText *>(QStringLiteral("productName"));
         QVERIFY(name && name->sourceText() == QStringLiteral("قند سفید"));
     }
@@ -744,7 +781,8 @@ private slots:
 
         // The stand-in's link: stored and shown with its code; "مشاهده" opens it.
         QVERIFY(ask(kKilo));
-        const QString link = QStringLiteral("https://%1/p/%2/%3").arg(net.server().host(Role::Account), acc->user).arg(kKilo);
+        const QString link =
+            QStringLiteral("https://%1/p/%2/%3").arg(net.server().host(Role::Account), acc->user).arg(kKilo);
         QCOMPARE(topDesc(), QStringLiteral("لینک : \n") + link);
         QCOMPARE(stored(kKilo), link);
         auto *qr = MyPopup::topmost()->findChild<QLabel *>(QStringLiteral("linkQr"));
@@ -835,8 +873,10 @@ private slots:
     void rendersInBothThemes()
     {
         shop();
-        row(kCarton, 1, 20, 0, {{QStringLiteral("price"), 120000.0}, {QStringLiteral("expiry_date"), QStringLiteral("1405/09/14")}});
-        row(kCarton, 2, 3, 0, {{QStringLiteral("price"), 120000.0}, {QStringLiteral("expiry_date"), QStringLiteral("1406/01/10")}});
+        row(kCarton, 1, 20, 0,
+            {{QStringLiteral("price"), 120000.0}, {QStringLiteral("expiry_date"), QStringLiteral("1405/09/14")}});
+        row(kCarton, 2, 3, 0,
+            {{QStringLiteral("price"), 120000.0}, {QStringLiteral("expiry_date"), QStringLiteral("1406/01/10")}});
         row(kCarton, 1, 0, 4, {{QStringLiteral("price"), 150000.0}});
         for (int theme : {0, 1}) {
             G::selected_theme_id = theme;
@@ -849,7 +889,9 @@ private slots:
             const QImage whole = column->parentWidget()->grab().toImage();
             QVERIFY(!whole.isNull());
             if (const QString dir = qEnvironmentVariable("KESTROVA_SHOTS"); !dir.isEmpty())
-                whole.save(dir + (theme == 0 ? QStringLiteral("/product_view_whole_light.png") : QStringLiteral("/product_view_whole_dark.png")));
+                whole.save(dir
+                           + (theme == 0 ? QStringLiteral("/product_view_whole_light.png")
+                                         : QStringLiteral("/product_view_whole_dark.png")));
             v->frame()->findChild<QToolButton *>(QStringLiteral("moreButton"))->click();
             ScreenHost::settle();
             shoot(theme == 0 ? QStringLiteral("product_menu_light") : QStringLiteral("product_menu_dark"));

@@ -48,7 +48,7 @@ using View = ActivityViewProduct_advanced;
 namespace {
 
 constexpr qint64 kShirt = 700; // "پیراهن", by the piece ("دست"), the signed-in user's
-constexpr qint64 kBare = 800;  // "کلاه", no variants, another user's
+constexpr qint64 kBare = 800; // "کلاه", no variants, another user's
 const QString kOther = QStringLiteral("someone_else");
 const QString kAbsent = QStringLiteral("<absent>");
 
@@ -64,8 +64,10 @@ void sql(const QString &text, const QVariantList &values = {})
 void attributes()
 {
     sql(QStringLiteral("DELETE FROM sku_attribute WHERE sku_attribute_id IN (1, 3)"));
-    put(QStringLiteral("sku_attribute"), {{QStringLiteral("sku_attribute_id"), qint64(1)}, {QStringLiteral("name"), QStringLiteral("A")}});
-    put(QStringLiteral("sku_attribute"), {{QStringLiteral("sku_attribute_id"), qint64(3)}, {QStringLiteral("name"), QStringLiteral("B")}});
+    put(QStringLiteral("sku_attribute"),
+        {{QStringLiteral("sku_attribute_id"), qint64(1)}, {QStringLiteral("name"), QStringLiteral("A")}});
+    put(QStringLiteral("sku_attribute"),
+        {{QStringLiteral("sku_attribute_id"), qint64(3)}, {QStringLiteral("name"), QStringLiteral("B")}});
 }
 
 // The two products and the second store; `variants` variants of the shirt, ids 701 … in the
@@ -74,16 +76,22 @@ void shop(int variants)
 {
     attributes();
     store(2, QStringLiteral("انبار مرکزی"));
-    put(QStringLiteral("product"), {{QStringLiteral("product_id"), kShirt}, {QStringLiteral("name"), QStringLiteral("پیراهن")},
-                                    {QStringLiteral("unit"), QStringLiteral("دست")}, {QStringLiteral("tax"), QStringLiteral("9")},
+    put(QStringLiteral("product"), {{QStringLiteral("product_id"), kShirt},
+                                    {QStringLiteral("name"), QStringLiteral("پیراهن")},
+                                    {QStringLiteral("unit"), QStringLiteral("دست")},
+                                    {QStringLiteral("tax"), QStringLiteral("9")},
                                     {QStringLiteral("variables"), QStringLiteral("#1#3")},
                                     {QStringLiteral("is_advanced_product"), qint64(1)}});
-    put(QStringLiteral("product"), {{QStringLiteral("product_id"), kBare}, {QStringLiteral("name"), QStringLiteral("کلاه")},
-                                    {QStringLiteral("unit"), QStringLiteral("عدد")}, {QStringLiteral("is_advanced_product"), qint64(1)}});
+    put(QStringLiteral("product"), {{QStringLiteral("product_id"), kBare},
+                                    {QStringLiteral("name"), QStringLiteral("کلاه")},
+                                    {QStringLiteral("unit"), QStringLiteral("عدد")},
+                                    {QStringLiteral("is_advanced_product"), qint64(1)}});
     for (int i = 1; i <= variants; ++i)
-        put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), kShirt + i}, {QStringLiteral("product_id"), kShirt},
+        put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), kShirt + i},
+                                    {QStringLiteral("product_id"), kShirt},
                                     {QStringLiteral("name"), QStringLiteral("سایز %1").arg(i)}});
-    sql(QStringLiteral("UPDATE product SET insert_by_user = ? WHERE product_id = ?"), {Login::getLoginUserName(), kShirt});
+    sql(QStringLiteral("UPDATE product SET insert_by_user = ? WHERE product_id = ?"),
+        {Login::getLoginUserName(), kShirt});
     sql(QStringLiteral("UPDATE product SET insert_by_user = ? WHERE product_id = ?"), {kOther, kBare});
 }
 
@@ -117,7 +125,6 @@ class tst_ProductViewAdvanced : public QObject
     std::unique_ptr<TestAccount> acc;
     int serial = 0;
     QList<Opened> opened;
-
 
     // Every screen named is recorded here instead of opened.
     void fake(const QStringList &names)
@@ -195,7 +202,8 @@ private slots:
         // worker does not load them again under the screen.
         if (!MyPreferences::isLoaded())
             MyPreferences::loadPref(false);
-        acc = std::make_unique<TestAccount>(QStringLiteral("adv_view_%1").arg(++serial), TestAccount::Create::Schema, 1);
+        acc =
+            std::make_unique<TestAccount>(QStringLiteral("adv_view_%1").arg(++serial), TestAccount::Create::Schema, 1);
         QVERIFY(host.open(1200, 1000));
         host.paintThemeBackground();
         host.navigator()->push(new QWidget);
@@ -246,18 +254,22 @@ private slots:
         // The cache is stale until the view rebuilds it when it opens.
         QPointer<View> v = open(kShirt);
         QVERIFY(v && !v->showsNoAccess());
-        QCOMPARE(v->frame()->findChild<QLabel *>(QStringLiteral("viewTitle"))->text(), QStringLiteral("اطلاعات کالا - پیراهن"));
-        QCOMPARE(v->frame()->findChild<MyText *>(QStringLiteral("productName"))->sourceText(), QStringLiteral("پیراهن"));
+        QCOMPARE(v->frame()->findChild<QLabel *>(QStringLiteral("viewTitle"))->text(),
+                 QStringLiteral("اطلاعات کالا - پیراهن"));
+        QCOMPARE(v->frame()->findChild<MyText *>(QStringLiteral("productName"))->sourceText(),
+                 QStringLiteral("پیراهن"));
         QCOMPARE(titles(v, QStringLiteral("informationTable")),
-                 (QStringList{QStringLiteral("خصوصیات کالا"), QStringLiteral("واحد شمارش"), QStringLiteral("درصد مالیات بر ارزش افزوده"),
-                              QStringLiteral("تگ‌ها"), QStringLiteral("سود کل از فروش کالا")}));
+                 (QStringList{QStringLiteral("خصوصیات کالا"), QStringLiteral("واحد شمارش"),
+                              QStringLiteral("درصد مالیات بر ارزش افزوده"), QStringLiteral("تگ‌ها"),
+                              QStringLiteral("سود کل از فروش کالا")}));
         QCOMPARE(valueOf(v, QStringLiteral("خصوصیات کالا")), QStringLiteral("A - B"));
         QCOMPARE(valueOf(v, QStringLiteral("واحد شمارش")), QStringLiteral("دست"));
         QCOMPARE(plain(valueOf(v, QStringLiteral("درصد مالیات بر ارزش افزوده"))), QStringLiteral("9 %"));
         // Main units only; a separator, then every store in ascending id.
-        QCOMPARE(titles(v, QStringLiteral("stockTable")),
-                 (QStringList{QStringLiteral("ورودی کل"), QStringLiteral("خروجی کل"), QString(), QStringLiteral("انبار اولیه"),
-                              QStringLiteral("انبار مرکزی"), QStringLiteral("موجودی کل")}));
+        QCOMPARE(
+            titles(v, QStringLiteral("stockTable")),
+            (QStringList{QStringLiteral("ورودی کل"), QStringLiteral("خروجی کل"), QString(),
+                         QStringLiteral("انبار اولیه"), QStringLiteral("انبار مرکزی"), QStringLiteral("موجودی کل")}));
         QCOMPARE(plain(valueOf(v, QStringLiteral("ورودی کل"))), QStringLiteral("14 دست"));
         QCOMPARE(plain(valueOf(v, QStringLiteral("خروجی کل"))), QStringLiteral("3 دست"));
         QCOMPARE(plain(valueOf(v, QStringLiteral("انبار اولیه"))), QStringLiteral("7 دست"));
@@ -277,7 +289,8 @@ private slots:
         QVERIFY(v);
         const QString total = valueOf(v, QStringLiteral("موجودی کل"));
         QCOMPARE(plain(total), QStringLiteral("-3 دست"));
-        QVERIFY2(!total.contains(QStringLiteral("<red>")) && !total.contains(QStringLiteral("<blue>")), qPrintable(total));
+        QVERIFY2(!total.contains(QStringLiteral("<red>")) && !total.contains(QStringLiteral("<blue>")),
+                 qPrintable(total));
         QVERIFY(valueOf(v, QStringLiteral("کسری")) == kAbsent);
     }
 
@@ -307,7 +320,8 @@ private slots:
         };
         const QStringList first = figures();
         const QString c = QLatin1Char(' ') + G::currency();
-        QCOMPARE(first, (QStringList{QStringLiteral("10") + c, QStringLiteral("9") + c, QStringLiteral("10") + c, QStringLiteral("9") + c}));
+        QCOMPARE(first, (QStringList{QStringLiteral("10") + c, QStringLiteral("9") + c, QStringLiteral("10") + c,
+                                     QStringLiteral("9") + c}));
         QVERIFY(QTest::qWaitFor([&] { return v && v->profit().has_value(); }, 10000));
         QCOMPARE(*v->profit(), -1.0);
         QTest::qWait(80);
@@ -319,8 +333,10 @@ private slots:
         QCOMPARE(plain(valueOf(v, loss)), QStringLiteral("-1 ") + G::currency());
         QCOMPARE(titles(v, QStringLiteral("summaryTable")).mid(0, 4),
                  (QStringList{QStringLiteral("میانگین قیمت خرید"), QStringLiteral("میانگین قیمت فروش"),
-                              QStringLiteral("کل مبلغ پرداختی در ازای خرید کالا"), QStringLiteral("کل مبلغ دریافتی در ازای فروش کالا")}));
-        QCOMPARE(plain(valueOf(v, QStringLiteral("کل مبلغ دریافتی در ازای فروش کالا"))), QStringLiteral("9 ") + G::currency());
+                              QStringLiteral("کل مبلغ پرداختی در ازای خرید کالا"),
+                              QStringLiteral("کل مبلغ دریافتی در ازای فروش کالا")}));
+        QCOMPARE(plain(valueOf(v, QStringLiteral("کل مبلغ دریافتی در ازای فروش کالا"))),
+                 QStringLiteral("9 ") + G::currency());
         QVERIFY(v->builds() >= 2);
         QCOMPARE(figures(), first);
     }
@@ -347,18 +363,22 @@ private slots:
         QFETCH(bool, summary);
         QFETCH(bool, stock);
         shop(2);
-        put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), qint64(801)}, {QStringLiteral("product_id"), kBare},
+        put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), qint64(801)},
+                                    {QStringLiteral("product_id"), kBare},
                                     {QStringLiteral("name"), QStringLiteral("آبی")}});
         skuMove(701, 1, 5, 0);
         if (!rights.isEmpty())
-            employee({{QStringLiteral("view_product"), 2}, {QStringLiteral("admin"), rights[0]},
-                      {QStringLiteral("view_inventory"), rights[1]}, {QStringLiteral("view_report_part"), rights[2]}});
+            employee({{QStringLiteral("view_product"), 2},
+                      {QStringLiteral("admin"), rights[0]},
+                      {QStringLiteral("view_inventory"), rights[1]},
+                      {QStringLiteral("view_report_part"), rights[2]}});
         QPointer<View> v = open(product);
         QVERIFY(v && !v->showsNoAccess());
         const bool profitShown = valueOf(v, QStringLiteral("سود کل از فروش کالا")) != kAbsent
                                  || valueOf(v, QStringLiteral("ضرر کل از فروش کالا")) != kAbsent;
         QCOMPARE(profitShown, profitRows);
-        QCOMPARE(titles(v, QStringLiteral("informationTable")).contains(QStringLiteral("سود کل از فروش کالا")), profitRows);
+        QCOMPARE(titles(v, QStringLiteral("informationTable")).contains(QStringLiteral("سود کل از فروش کالا")),
+                 profitRows);
         QCOMPARE(has(v, QStringLiteral("summarySection")), summary);
         QCOMPARE(has(v, QStringLiteral("stockSection")), stock);
         const qint64 sku = product == kShirt ? 701 : 801;
@@ -369,13 +389,15 @@ private slots:
     {
         shop(1);
         employee({{QStringLiteral("view_product"), 0}});
-        const qint64 views = testdb::row(QStringLiteral("product"), QStringLiteral("product_id = 700")).value("view").toLongLong();
+        const qint64 views =
+            testdb::row(QStringLiteral("product"), QStringLiteral("product_id = 700")).value("view").toLongLong();
         QPointer<View> v = open(kShirt, false);
         QVERIFY(v && v->showsNoAccess());
         // The profit is computed all the same; the account stays open until it is.
         QVERIFY(QTest::qWaitFor([&] { return !v->profitWorkerRunning(); }, 10000));
         // The opening counts before the right is tested.
-        QCOMPARE(testdb::row(QStringLiteral("product"), QStringLiteral("product_id = 700")).value("view").toLongLong(), views + 1);
+        QCOMPARE(testdb::row(QStringLiteral("product"), QStringLiteral("product_id = 700")).value("view").toLongLong(),
+                 views + 1);
     }
 
     // --- variants ------------------------------------------------------------------------------
@@ -399,7 +421,8 @@ private slots:
         v->loadData();
         ScreenHost::settle();
         QCOMPARE(shownVariants(v), (QList<qint64>{704, 703, 702, 701}));
-        QCOMPARE(v->frame()->findChild<MyBtn *>(QStringLiteral("showAllVariants"))->text(), QStringLiteral("نمایش همه 4 تنوع"));
+        QCOMPARE(v->frame()->findChild<MyBtn *>(QStringLiteral("showAllVariants"))->text(),
+                 QStringLiteral("نمایش همه 4 تنوع"));
     }
 
     void noVariantsShowTheEmptyView()
@@ -419,11 +442,13 @@ private slots:
     void variantScreensReadTheVariantsAgain()
     {
         shop(2);
-        fake({QStringLiteral("ActivitySKUList"), QStringLiteral("ActivityAddOrEditSKU"), QStringLiteral("ActivityViewSKU")});
+        fake({QStringLiteral("ActivitySKUList"), QStringLiteral("ActivityAddOrEditSKU"),
+              QStringLiteral("ActivityViewSKU")});
         QPointer<View> v = open(kShirt);
         QVERIFY(v);
         const auto addVariant = [](qint64 id) {
-            put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), id}, {QStringLiteral("product_id"), kShirt},
+            put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), id},
+                                        {QStringLiteral("product_id"), kShirt},
                                         {QStringLiteral("name"), QStringLiteral("تازه")}});
         };
 
@@ -439,7 +464,13 @@ private slots:
         QCOMPARE(shownVariants(v).first(), qint64(710));
 
         opened.clear();
-        View::openBottomSheet(host.window(), [v] { if (v) v->loadData(); }, v->product(), [] {});
+        View::openBottomSheet(
+            host.window(),
+            [v] {
+                if (v)
+                    v->loadData();
+            },
+            v->product(), [] {});
         ScreenHost::settle();
         QVERIFY(tap(QStringLiteral("لیست تنوع‌های کالا")));
         QVERIFY(MyBottomSheet::shown()); // the menu stays open underneath
@@ -494,8 +525,11 @@ private slots:
         QVERIFY(answer(QStringLiteral("بله")));
         QTest::qWait(20);
         ScreenHost::settle();
-        QCOMPARE(testdb::row(QStringLiteral("sku"), QStringLiteral("sku_id = 702")).value("remove").toLongLong(), qint64(1));
-        QCOMPARE(testdb::row(QStringLiteral("product"), QStringLiteral("product_id = 700")).value("remove").toLongLong(), qint64(0));
+        QCOMPARE(testdb::row(QStringLiteral("sku"), QStringLiteral("sku_id = 702")).value("remove").toLongLong(),
+                 qint64(1));
+        QCOMPARE(
+            testdb::row(QStringLiteral("product"), QStringLiteral("product_id = 700")).value("remove").toLongLong(),
+            qint64(0));
         QVERIFY(!v || host.navigator()->top() != v.data());
     }
 
@@ -504,23 +538,29 @@ private slots:
     void menuEntries()
     {
         shop(1);
-        const QStringList screens{QStringLiteral("ActivityAddOrEditInputOutput"), QStringLiteral("ActivityTransferList"),
-                                  QStringLiteral("ActivityAddOrEditProductTransfer"), QStringLiteral("ActivityReport"),
-                                  QStringLiteral("ActivityAddOrEditSKU"), QStringLiteral("ActivityBulkEdit.openForProductSkus"),
-                                  QStringLiteral("ActivitySKUList"), QStringLiteral("ActivityAddOrEditProduct_advanced")};
+        const QStringList screens{QStringLiteral("ActivityAddOrEditInputOutput"),
+                                  QStringLiteral("ActivityTransferList"),
+                                  QStringLiteral("ActivityAddOrEditProductTransfer"),
+                                  QStringLiteral("ActivityReport"),
+                                  QStringLiteral("ActivityAddOrEditSKU"),
+                                  QStringLiteral("ActivityBulkEdit.openForProductSkus"),
+                                  QStringLiteral("ActivitySKUList"),
+                                  QStringLiteral("ActivityAddOrEditProduct_advanced")};
         fake(screens);
         int refreshes = 0;
         const auto openMenu = [&] {
-            View::openBottomSheet(host.window(), [&refreshes] { ++refreshes; }, Product::getInstance(kShirt), [] {});
+            View::openBottomSheet(
+                host.window(), [&refreshes] { ++refreshes; }, Product::getInstance(kShirt), [] {});
             ScreenHost::settle();
         };
         openMenu();
-        QCOMPARE(sheetTitles(),
-                 (QStringList{QStringLiteral("ثبت ورودی جدید"), QStringLiteral("ثبت خروجی جدید"), QStringLiteral("انتقال کالا به انبار دیگر"),
-                              QStringLiteral("لیست ورودی و خروجی کالا"), QStringLiteral("ثبت تنوع جدید"),
-                              QStringLiteral("مدیریت گروهی تنوع‌ها"), QStringLiteral("لیست تنوع‌های کالا"),
-                              QStringLiteral("لینک آنلاین کالا"), QStringLiteral("ویرایش"), QStringLiteral("فرمول ساخت"),
-                              QStringLiteral("حذف کالا")}));
+        QCOMPARE(
+            sheetTitles(),
+            (QStringList{QStringLiteral("ثبت ورودی جدید"), QStringLiteral("ثبت خروجی جدید"),
+                         QStringLiteral("انتقال کالا به انبار دیگر"), QStringLiteral("لیست ورودی و خروجی کالا"),
+                         QStringLiteral("ثبت تنوع جدید"), QStringLiteral("مدیریت گروهی تنوع‌ها"),
+                         QStringLiteral("لیست تنوع‌های کالا"), QStringLiteral("لینک آنلاین کالا"),
+                         QStringLiteral("ویرایش"), QStringLiteral("فرمول ساخت"), QStringLiteral("حذف کالا")}));
         struct Case
         {
             QStringList taps;
@@ -531,12 +571,32 @@ private slots:
         };
         const QString pid = QStringLiteral("product_id");
         const QList<Case> cases{
-            {{QStringLiteral("ثبت ورودی جدید")}, screens[0], {{pid, kShirt}, {QStringLiteral("sku_id"), 0}, {QStringLiteral("input"), true}}, false, true},
-            {{QStringLiteral("ثبت خروجی جدید")}, screens[0], {{pid, kShirt}, {QStringLiteral("sku_id"), 0}, {QStringLiteral("input"), false}}, false, true},
-            {{QStringLiteral("انتقال کالا به انبار دیگر"), QStringLiteral("لیست انتقالات کالا")}, screens[1], {{pid, kShirt}}, false, true},
-            {{QStringLiteral("انتقال کالا به انبار دیگر"), QStringLiteral("انتقال جدید کالا")}, screens[2], {{pid, kShirt}}, false, true},
+            {{QStringLiteral("ثبت ورودی جدید")},
+             screens[0],
+             {{pid, kShirt}, {QStringLiteral("sku_id"), 0}, {QStringLiteral("input"), true}},
+             false,
+             true},
+            {{QStringLiteral("ثبت خروجی جدید")},
+             screens[0],
+             {{pid, kShirt}, {QStringLiteral("sku_id"), 0}, {QStringLiteral("input"), false}},
+             false,
+             true},
+            {{QStringLiteral("انتقال کالا به انبار دیگر"), QStringLiteral("لیست انتقالات کالا")},
+             screens[1],
+             {{pid, kShirt}},
+             false,
+             true},
+            {{QStringLiteral("انتقال کالا به انبار دیگر"), QStringLiteral("انتقال جدید کالا")},
+             screens[2],
+             {{pid, kShirt}},
+             false,
+             true},
             {{QStringLiteral("لیست ورودی و خروجی کالا")}, screens[3], {{pid, kShirt}}, false, true},
-            {{QStringLiteral("ثبت تنوع جدید")}, screens[4], {{pid, kShirt}, {QStringLiteral("sku_id"), 0}, {QStringLiteral("copy"), false}}, true, true},
+            {{QStringLiteral("ثبت تنوع جدید")},
+             screens[4],
+             {{pid, kShirt}, {QStringLiteral("sku_id"), 0}, {QStringLiteral("copy"), false}},
+             true,
+             true},
             {{QStringLiteral("مدیریت گروهی تنوع‌ها")}, screens[5], {{pid, kShirt}}, false, true},
             {{QStringLiteral("لیست تنوع‌های کالا")}, screens[6], {{pid, kShirt}}, true, false},
             {{QStringLiteral("ویرایش")}, screens[7], {{pid, kShirt}}, false, true},
@@ -566,13 +626,16 @@ private slots:
         shop(1);
         employee({{QStringLiteral("view_product"), 2}});
         int deletes = 0;
-        View::openBottomSheet(host.window(), [] {}, Product::getInstance(kShirt), [&deletes] { ++deletes; });
+        View::openBottomSheet(
+            host.window(), [] {}, Product::getInstance(kShirt), [&deletes] { ++deletes; });
         ScreenHost::settle();
         QVERIFY(tap(QStringLiteral("حذف کالا")));
         QCOMPARE(topDesc(), QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
         QVERIFY(MyBottomSheet::shown());
         QCOMPARE(deletes, 0);
-        QCOMPARE(testdb::row(QStringLiteral("product"), QStringLiteral("product_id = 700")).value("remove").toLongLong(), qint64(0));
+        QCOMPARE(
+            testdb::row(QStringLiteral("product"), QStringLiteral("product_id = 700")).value("remove").toLongLong(),
+            qint64(0));
     }
 
     // Deleting the product from the view's menu removes it with its variants and closes the view.
@@ -590,7 +653,9 @@ private slots:
         QVERIFY(answer(QStringLiteral("بله")));
         QTest::qWait(20);
         ScreenHost::settle();
-        QCOMPARE(testdb::row(QStringLiteral("product"), QStringLiteral("product_id = 700")).value("remove").toLongLong(), qint64(1));
+        QCOMPARE(
+            testdb::row(QStringLiteral("product"), QStringLiteral("product_id = 700")).value("remove").toLongLong(),
+            qint64(1));
         QCOMPARE(testdb::count(QStringLiteral("sku"), QStringLiteral("product_id = 700 AND remove = 0")), qint64(0));
         QVERIFY(!v || host.navigator()->top() != v.data());
     }
@@ -598,14 +663,14 @@ private slots:
     void editShowsTheNewValues()
     {
         shop(1);
-        ScreenHooks::set(QStringLiteral("ActivityAddOrEditProduct_advanced"),
-                         [this](const ScreenHooks::Args &args, std::function<void()> onClose) {
-                             opened.append({QStringLiteral("editor"), args, {}});
-                             sql(QStringLiteral("UPDATE product SET name = ?, unit = ?, variables = ? WHERE product_id = ?"),
-                                 {QStringLiteral("پیراهن مردانه"), QStringLiteral("عدد"), QStringLiteral("#3"),
-                                  args.value(QStringLiteral("product_id")).toLongLong()});
-                             onClose();
-                         });
+        ScreenHooks::set(QStringLiteral("ActivityAddOrEditProduct_advanced"), [this](const ScreenHooks::Args &args,
+                                                                                     std::function<void()> onClose) {
+            opened.append({QStringLiteral("editor"), args, {}});
+            sql(QStringLiteral("UPDATE product SET name = ?, unit = ?, variables = ? WHERE product_id = ?"),
+                {QStringLiteral("پیراهن مردانه"), QStringLiteral("عدد"), QStringLiteral("#3"),
+                 args.value(QStringLiteral("product_id")).toLongLong()});
+            onClose();
+        });
         QPointer<View> v = open(kShirt);
         QVERIFY(v);
         auto *edit = v->frame()->findChild<QToolButton *>(QStringLiteral("editButton"));
@@ -616,7 +681,8 @@ private slots:
         QCOMPARE(v->product().NAME, QStringLiteral("پیراهن مردانه"));
         QCOMPARE(valueOf(v, QStringLiteral("خصوصیات کالا")), QStringLiteral("B"));
         QCOMPARE(valueOf(v, QStringLiteral("واحد شمارش")), QStringLiteral("عدد"));
-        QCOMPARE(v->frame()->findChild<QLabel *>(QStringLiteral("viewTitle"))->text(), QStringLiteral("اطلاعات کالا - پیراهن مردانه"));
+        QCOMPARE(v->frame()->findChild<QLabel *>(QStringLiteral("viewTitle"))->text(),
+                 QStringLiteral("اطلاعات کالا - پیراهن مردانه"));
     }
 
     // Product::view and the products tab reach this view and its menu for an advanced product;
@@ -642,7 +708,8 @@ private slots:
         QCOMPARE(sheetTitles().size(), 11);
         QVERIFY(tap(QStringLiteral("ویرایش")));
         QCOMPARE(opened.size(), 1);
-        sql(QStringLiteral("UPDATE product SET name = ? WHERE product_id = ?"), {QStringLiteral("پیراهن تازه"), kShirt});
+        sql(QStringLiteral("UPDATE product SET name = ? WHERE product_id = ?"),
+            {QStringLiteral("پیراهن تازه"), kShirt});
         opened[0].onClose();
         ScreenHost::settle();
         QCOMPARE(mainRefreshes, 1);
@@ -661,7 +728,8 @@ private slots:
         QCOMPARE(mainRefreshes, 1);
 
         // A normal product's menu answers the tab the same way.
-        put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(900)}, {QStringLiteral("name"), QStringLiteral("قند")},
+        put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(900)},
+                                        {QStringLiteral("name"), QStringLiteral("قند")},
                                         {QStringLiteral("is_advanced_product"), qint64(0)}});
         tab->loadData();
         ScreenHost::settle();

@@ -47,25 +47,34 @@ const QString kBroken = QStringLiteral("[{\"product_id\":");
 // advanced product 11 with variant 12 (sells at 250), service 4 (price 300).
 void catalogue()
 {
-    put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(7)}, {QStringLiteral("name"), QStringLiteral("آرد")},
-                                    {QStringLiteral("unit"), QStringLiteral("کیلو")}, {QStringLiteral("sell_price"), 1000.0},
-                                    {QStringLiteral("formula"), QStringLiteral("[{\"service_id\":4,\"fee\":-1.0,\"count\":2.0}]")}});
-    put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(8)}, {QStringLiteral("name"), QStringLiteral("شکر")},
+    put(QStringLiteral("product"),
+        {{QStringLiteral("product_id"), qint64(7)},
+         {QStringLiteral("name"), QStringLiteral("آرد")},
+         {QStringLiteral("unit"), QStringLiteral("کیلو")},
+         {QStringLiteral("sell_price"), 1000.0},
+         {QStringLiteral("formula"), QStringLiteral("[{\"service_id\":4,\"fee\":-1.0,\"count\":2.0}]")}});
+    put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(8)},
+                                    {QStringLiteral("name"), QStringLiteral("شکر")},
                                     {QStringLiteral("formula"), kBroken}});
-    put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(11)}, {QStringLiteral("name"), QStringLiteral("پارچه")},
-                                    {QStringLiteral("unit"), QStringLiteral("متر")}, {QStringLiteral("is_advanced_product"), qint64(1)}});
-    put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), qint64(12)}, {QStringLiteral("product_id"), qint64(11)},
-                                {QStringLiteral("name"), QStringLiteral("قرمز")}, {QStringLiteral("sell_price"), 250.0}});
-    put(QStringLiteral("service"), {{QStringLiteral("service_id"), qint64(4)}, {QStringLiteral("name"), QStringLiteral("بسته‌بندی")},
+    put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(11)},
+                                    {QStringLiteral("name"), QStringLiteral("پارچه")},
+                                    {QStringLiteral("unit"), QStringLiteral("متر")},
+                                    {QStringLiteral("is_advanced_product"), qint64(1)}});
+    put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), qint64(12)},
+                                {QStringLiteral("product_id"), qint64(11)},
+                                {QStringLiteral("name"), QStringLiteral("قرمز")},
+                                {QStringLiteral("sell_price"), 250.0}});
+    put(QStringLiteral("service"), {{QStringLiteral("service_id"), qint64(4)},
+                                    {QStringLiteral("name"), QStringLiteral("بسته‌بندی")},
                                     {QStringLiteral("price"), 300.0}});
 }
 
 // The product picker answers these keys.
 void pickerAnswers(const QStringList &keys)
 {
-    ScreenHooks::set(QStringLiteral("ActivitySelectProduct"), [keys](const ScreenHooks::Args &args, std::function<void()>) {
-        ScreenHooks::giveResult(args, keys);
-    });
+    ScreenHooks::set(
+        QStringLiteral("ActivitySelectProduct"),
+        [keys](const ScreenHooks::Args &args, std::function<void()>) { ScreenHooks::giveResult(args, keys); });
 }
 
 } // namespace
@@ -98,10 +107,7 @@ class tst_ProductionScreen : public QObject
         static int n = 0;
         return stem + QString::number(++n);
     }
-    static QString totalOf(ActivityProduction *p)
-    {
-        return p->totalText();
-    }
+    static QString totalOf(ActivityProduction *p) { return p->totalText(); }
 
 private slots:
     void init()
@@ -171,7 +177,7 @@ private slots:
         QCOMPARE(o.page->title(), QStringLiteral("تغییر فرمول ساخت"));
         QVERIFY(!o.page->totalShown());
         QCOMPARE(o.page->buttonTexts(), (QStringList{QStringLiteral("انتخاب مواد اولیه"), QStringLiteral("انتخاب خدمت"),
-                                                      QStringLiteral("ادامه"), QStringLiteral("ذخیره و ادامه")}));
+                                                     QStringLiteral("ادامه"), QStringLiteral("ذخیره و ادامه")}));
         Opened bare = open({}, {});
         QCOMPARE(bare.page->buttonTexts().first(), QStringLiteral("کپی فرمول از محصول ثبت شده"));
         QVERIFY(!bare.page->buttonTexts().contains(QStringLiteral("ذخیره و ادامه")));
@@ -261,10 +267,11 @@ private slots:
         QVERIFY(!o.page); // closed before answering
         QCOMPARE(o.answers->size(), 1);
         QCOMPARE(o.answers->at(0).size(), 2); // the row without an item is left out
-        const QString stored = QStringLiteral("[{\"product_id\":7,\"sku_id\":0,\"service_id\":0,\"inout_id\":0,\"fee\":-1.0,"
-                                              "\"count\":2.0,\"isSub\":false,\"service_fix_price\":0.0,\"store_id\":1},"
-                                              "{\"product_id\":0,\"sku_id\":0,\"service_id\":4,\"inout_id\":0,\"fee\":3.0,"
-                                              "\"count\":1.0,\"isSub\":false,\"service_fix_price\":0.0,\"store_id\":1}]");
+        const QString stored =
+            QStringLiteral("[{\"product_id\":7,\"sku_id\":0,\"service_id\":0,\"inout_id\":0,\"fee\":-1.0,"
+                           "\"count\":2.0,\"isSub\":false,\"service_fix_price\":0.0,\"store_id\":1},"
+                           "{\"product_id\":0,\"sku_id\":0,\"service_id\":4,\"inout_id\":0,\"fee\":3.0,"
+                           "\"count\":1.0,\"isSub\":false,\"service_fix_price\":0.0,\"store_id\":1}]");
         QCOMPARE(formulaOf(QStringLiteral("sku"), 12), key == QLatin1String("sku12") ? stored : QString());
         QCOMPARE(formulaOf(QStringLiteral("product"), 7), key == QLatin1String("product7") ? stored : product7);
     }

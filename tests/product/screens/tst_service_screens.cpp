@@ -66,11 +66,14 @@ void movement(qint64 serviceId, double in, double out, qint64 year, bool removed
 // Three services of the signed-in user and one of another, in creation order.
 void fixture(const QString &user)
 {
-    service(11, QStringLiteral("نصب کولر"), user, {{Service::UNIT, QStringLiteral("ساعت")}, {Service::PRICE, QStringLiteral("1500.0")}});
+    service(11, QStringLiteral("نصب کولر"), user,
+            {{Service::UNIT, QStringLiteral("ساعت")}, {Service::PRICE, QStringLiteral("1500.0")}});
     service(12, QStringLiteral("حمل بار"), other);
     service(13, QStringLiteral("کولر"), user);
     service(14, QStringLiteral("تعمیر یخچال"), user);
-    put(Service::TABLE, {{Service::ID, qint64(15)}, {Service::NAME, QStringLiteral("کولر قدیمی")}, {QStringLiteral("remove"), qint64(1)}});
+    put(Service::TABLE, {{Service::ID, qint64(15)},
+                         {Service::NAME, QStringLiteral("کولر قدیمی")},
+                         {QStringLiteral("remove"), qint64(1)}});
 }
 
 QList<qint64> ids(const QList<Service_i> &list)
@@ -166,11 +169,12 @@ private slots:
         int added = 30;
         QStringList opened;
         for (const char *name : {"ActivityViewService", "ActivityAddOrEditService", "ActivityReport"})
-            ScreenHooks::set(QString::fromLatin1(name), [&, name](const ScreenHooks::Args &args, std::function<void()> onClose) {
-                opened << QString::fromLatin1(name) + u':' + args.value(Service::ID).toString();
-                service(++added, QStringLiteral("تازه"), account.user);
-                onClose();
-            });
+            ScreenHooks::set(QString::fromLatin1(name),
+                             [&, name](const ScreenHooks::Args &args, std::function<void()> onClose) {
+                                 opened << QString::fromLatin1(name) + u':' + args.value(Service::ID).toString();
+                                 service(++added, QStringLiteral("تازه"), account.user);
+                                 onClose();
+                             });
         auto *list = new ActivityListService;
         Common::openActivity(list);
         ScreenHost::settle();
@@ -201,8 +205,8 @@ private slots:
 
         // The pull-down: the wheel turned up at the top of the list.
         service(++added, QStringLiteral("از سرور"), account.user);
-        QWheelEvent wheel(QPointF(20, 20), view->viewport()->mapToGlobal(QPointF(20, 20)), {}, QPoint(0, 120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(20, 20), view->viewport()->mapToGlobal(QPointF(20, 20)), {}, QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(view->viewport(), &wheel);
         ScreenHost::settle();
         QCOMPARE(list->shown().size(), 9);
@@ -215,11 +219,22 @@ private slots:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("message"); // empty: saved
         QTest::addColumn<QString>("storedPrice");
-        QTest::newRow("no name") << "" << "100" << QStringLiteral("عنوان خدمت وارد نشده است.") << "";
-        QTest::newRow("no price") << "نصب" << "" << QStringLiteral("قیمت خدمت وارد نشده است.") << "";
-        QTest::newRow("grouped") << "نصب" << "1,500" << "" << "1500.0";
-        QTest::newRow("blank name") << "   " << "20" << "" << "20.0";
-        QTest::newRow("unreadable price") << "نصب" << "abc" << "" << "0.0";
+        QTest::newRow("no name") << ""
+                                 << "100" << QStringLiteral("عنوان خدمت وارد نشده است.") << "";
+        QTest::newRow("no price") << "نصب"
+                                  << "" << QStringLiteral("قیمت خدمت وارد نشده است.") << "";
+        QTest::newRow("grouped") << "نصب"
+                                 << "1,500"
+                                 << ""
+                                 << "1500.0";
+        QTest::newRow("blank name") << "   "
+                                    << "20"
+                                    << ""
+                                    << "20.0";
+        QTest::newRow("unreadable price") << "نصب"
+                                          << "abc"
+                                          << ""
+                                          << "0.0";
     }
     void editorSave()
     {
@@ -262,8 +277,10 @@ private slots:
     {
         TestAccount account(QStringLiteral("sv_round"));
         service(21, QStringLiteral("نصب"), account.user,
-                {{Service::PRICE, QStringLiteral("1250.375")}, {Service::FIX_PRICE, QStringLiteral("800.125")},
-                 {Service::TAX, QStringLiteral("9")}, {Service::INFO, QStringLiteral("یادداشت")}});
+                {{Service::PRICE, QStringLiteral("1250.375")},
+                 {Service::FIX_PRICE, QStringLiteral("800.125")},
+                 {Service::TAX, QStringLiteral("9")},
+                 {Service::INFO, QStringLiteral("یادداشت")}});
         MyPreferences::setString(QStringLiteral("showFaNum"), QStringLiteral("1"));
         QPointer<ActivityAddOrEditService> e = new ActivityAddOrEditService(21);
         Common::openActivity(e);
@@ -332,8 +349,10 @@ private slots:
     {
         TestAccount account(QStringLiteral("sv_view"), TestAccount::Create::Schema, 7);
         service(41, QStringLiteral("نصب کولر"), account.user,
-                {{Service::UNIT, QStringLiteral("ساعت")}, {Service::PRICE, QStringLiteral("1500")},
-                 {Service::FIX_PRICE, QStringLiteral("900")}, {Service::TAX, QStringLiteral("9")},
+                {{Service::UNIT, QStringLiteral("ساعت")},
+                 {Service::PRICE, QStringLiteral("1500")},
+                 {Service::FIX_PRICE, QStringLiteral("900")},
+                 {Service::TAX, QStringLiteral("9")},
                  {Service::INVOICE_INFO, QStringLiteral("با ضمانت")}});
         movement(41, 0, 2, 7);
         movement(41, 3, 0, 7);
@@ -346,13 +365,15 @@ private slots:
         QVERIFY(!view->showsNoAccess());
         QCOMPARE(view->unit(), QStringLiteral("ساعت"));
         const QStringList info = tableValues(view, "serviceTable");
-        QVERIFY2(info.contains(QStringLiteral("قیمت (هر ساعت)=") + Formater::formaterBold(1500) + u' ' + G::currency() + u' '),
+        QVERIFY2(info.contains(QStringLiteral("قیمت (هر ساعت)=") + Formater::formaterBold(1500) + u' ' + G::currency()
+                               + u' '),
                  qPrintable(info.join(u'|')));
         QVERIFY(info.contains(QStringLiteral("شرح در فاکتور=با ضمانت")));
         QVERIFY(info.contains(QStringLiteral("درصد مالیات بر ارزش افزوده=") + Formater::formaterBold(9)));
-        QCOMPARE(tableValues(view, "serviceSummary"),
-                 (QStringList{QStringLiteral("خدمت دریافت شده=") + Formater::formaterBold(3) + QStringLiteral(" ساعت"),
-                              QStringLiteral("خدمت ارايه شده=") + Formater::formaterBold(7) + QStringLiteral(" ساعت")}));
+        QCOMPARE(
+            tableValues(view, "serviceSummary"),
+            (QStringList{QStringLiteral("خدمت دریافت شده=") + Formater::formaterBold(3) + QStringLiteral(" ساعت"),
+                         QStringLiteral("خدمت ارايه شده=") + Formater::formaterBold(7) + QStringLiteral(" ساعت")}));
         host.shotThemes(QStringLiteral("service_view"), [] { return new ActivityViewService(41); });
 
         QString report;
@@ -392,7 +413,13 @@ private slots:
         QPointer<ActivityViewService> view = new ActivityViewService(11);
         Common::openActivity(view);
         ScreenHost::settle();
-        ActivityViewService::openBottomSheet(view, {}, [view] { if (view) Common::closePage(view); }, Service::getInstance(11));
+        ActivityViewService::openBottomSheet(
+            view, {},
+            [view] {
+                if (view)
+                    Common::closePage(view);
+            },
+            Service::getInstance(11));
         ScreenHost::settle();
         ScreenHost::clickSheetRow(2);
         QVERIFY(MyPopup::topmost());
@@ -425,7 +452,8 @@ private slots:
         list->openSheet(0); // the other user's
         ScreenHost::settle();
         ScreenHost::clickSheetRow(2);
-        QCOMPARE(ScreenHost::dialogText(), QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
+        QCOMPARE(ScreenHost::dialogText(),
+                 QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
         ScreenHost::closeDialogs();
         QCOMPARE(ids(list->shown()), (QList<qint64>{12, 14}));
         list->openSheet(1); // own

@@ -52,26 +52,41 @@ QString day(int d) { return QStringLiteral("1404/01/%1 - 08:00:00").arg(d, 2, 10
 void shop(const QString &user)
 {
     store(2, QStringLiteral("انبار مرکزی"));
-    put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(300)}, {QStringLiteral("name"), QStringLiteral("پیراهن")},
-                                    {QStringLiteral("unit"), QStringLiteral("دست")}, {QStringLiteral("is_advanced_product"), qint64(1)},
+    put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(300)},
+                                    {QStringLiteral("name"), QStringLiteral("پیراهن")},
+                                    {QStringLiteral("unit"), QStringLiteral("دست")},
+                                    {QStringLiteral("is_advanced_product"), qint64(1)},
                                     {QStringLiteral("insert_by_user"), user}});
-    put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(400)}, {QStringLiteral("name"), QStringLiteral("شلوار")},
+    put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(400)},
+                                    {QStringLiteral("name"), QStringLiteral("شلوار")},
                                     {QStringLiteral("is_advanced_product"), qint64(1)},
                                     {QStringLiteral("insert_by_user"), QStringLiteral("other")}});
     const auto variant = [](qint64 id, qint64 product, const QString &name, KeyValues extra = {}) {
-        extra.append({{QStringLiteral("sku_id"), id}, {QStringLiteral("product_id"), product}, {QStringLiteral("name"), name}});
+        extra.append(
+            {{QStringLiteral("sku_id"), id}, {QStringLiteral("product_id"), product}, {QStringLiteral("name"), name}});
         put(QStringLiteral("sku"), extra);
     };
     variant(303, 300, QStringLiteral("زرد"));
     variant(301, 300, QStringLiteral("الف"),
-            {{QStringLiteral("buy_price"), 100.0}, {QStringLiteral("sell_price"), 150.0}, {QStringLiteral("sku_code"), QStringLiteral("A-1")},
+            {{QStringLiteral("buy_price"), 100.0},
+             {QStringLiteral("sell_price"), 150.0},
+             {QStringLiteral("sku_code"), QStringLiteral("A-1")},
              {QStringLiteral("online_key_value"), QStringLiteral("[{\"جنس\":\"نخ\"},{\"یقه\":\"گرد\"}]")}});
     variant(302, 300, QStringLiteral("ب"), {{QStringLiteral("online_key_value"), QStringLiteral("{not a list")}});
     variant(401, 400, QStringLiteral("آبی"));
     const KeyValues sku301{{QStringLiteral("sku_id"), qint64(301)}};
-    move(300, 1, 10, 0, {{QStringLiteral("sku_id"), qint64(301)}, {QStringLiteral("price"), 100.0}, {QStringLiteral("date_time"), day(1)}});
-    move(300, 2, 3, 0, {{QStringLiteral("sku_id"), qint64(301)}, {QStringLiteral("price"), 100.0}, {QStringLiteral("date_time"), day(1)}});
-    move(300, 1, 0, 4, {{QStringLiteral("sku_id"), qint64(301)}, {QStringLiteral("price"), 150.0}, {QStringLiteral("date_time"), day(2)}});
+    move(300, 1, 10, 0,
+         {{QStringLiteral("sku_id"), qint64(301)},
+          {QStringLiteral("price"), 100.0},
+          {QStringLiteral("date_time"), day(1)}});
+    move(300, 2, 3, 0,
+         {{QStringLiteral("sku_id"), qint64(301)},
+          {QStringLiteral("price"), 100.0},
+          {QStringLiteral("date_time"), day(1)}});
+    move(300, 1, 0, 4,
+         {{QStringLiteral("sku_id"), qint64(301)},
+          {QStringLiteral("price"), 150.0},
+          {QStringLiteral("date_time"), day(2)}});
 }
 
 } // namespace
@@ -187,8 +202,10 @@ private slots:
         QTest::addColumn<bool>("figures");
         QTest::newRow("own product at 1") << qint64(301) << 1 << 1 << 1 << 1 << true << true << true << true;
         QTest::newRow("another's product at 1") << qint64(401) << 1 << 2 << 2 << 1 << false << false << false << false;
-        QTest::newRow("another's product at 2, others at 1") << qint64(401) << 2 << 1 << 1 << 1 << true << false << false << true;
-        QTest::newRow("no buy price, no stock, no figures") << qint64(301) << 2 << 0 << 0 << 0 << true << false << false << false;
+        QTest::newRow("another's product at 2, others at 1")
+            << qint64(401) << 2 << 1 << 1 << 1 << true << false << false << true;
+        QTest::newRow("no buy price, no stock, no figures")
+            << qint64(301) << 2 << 0 << 0 << 0 << true << false << false << false;
         QTest::newRow("no view right") << qint64(301) << 0 << 2 << 2 << 2 << false << false << false << false;
     }
     void viewByRights()
@@ -202,8 +219,10 @@ private slots:
         const WorkersDone workers{host};
         wire();
         shop(acc.user);
-        employee({{QStringLiteral("view_product"), viewProduct}, {QStringLiteral("view_buy_price"), viewBuyPrice},
-                  {QStringLiteral("view_inventory"), viewInventory}, {QStringLiteral("view_report_part"), viewReportPart}});
+        employee({{QStringLiteral("view_product"), viewProduct},
+                  {QStringLiteral("view_buy_price"), viewBuyPrice},
+                  {QStringLiteral("view_inventory"), viewInventory},
+                  {QStringLiteral("view_report_part"), viewReportPart}});
         QPointer<ActivityViewSKU> v = view(sku);
         QFETCH(bool, shown);
         QCOMPARE(!v->showsNoAccess(), shown);
@@ -212,7 +231,8 @@ private slots:
         QFETCH(bool, buyRow);
         QFETCH(bool, stock);
         QFETCH(bool, figures);
-        QCOMPARE(valueOf(v, QStringLiteral("قیمت خرید هر  (دست)")) != kAbsent || valueOf(v, QStringLiteral("قیمت خرید هر  (عدد)")) != kAbsent,
+        QCOMPARE(valueOf(v, QStringLiteral("قیمت خرید هر  (دست)")) != kAbsent
+                     || valueOf(v, QStringLiteral("قیمت خرید هر  (عدد)")) != kAbsent,
                  buyRow);
         QCOMPARE(v->groupTitles().contains(QStringLiteral("موجودی")), stock);
         QCOMPARE(v->groupTitles().contains(QStringLiteral("آمار کالا")), figures);
@@ -235,7 +255,8 @@ private slots:
         ScreenHost::settle();
         QCOMPARE(v->productId(), qint64(300));
         // The cache was recomputed at opening: two store rows adding up to the total.
-        QVERIFY2(valueOf(v, QStringLiteral("ورودی کل")).contains(QStringLiteral(">13<")), qPrintable(valueOf(v, QStringLiteral("ورودی کل"))));
+        QVERIFY2(valueOf(v, QStringLiteral("ورودی کل")).contains(QStringLiteral(">13<")),
+                 qPrintable(valueOf(v, QStringLiteral("ورودی کل"))));
         QVERIFY(valueOf(v, QStringLiteral("خروجی کل")).contains(QStringLiteral(">4<")));
         QVERIFY(valueOf(v, QStringLiteral("انبار اولیه")).contains(QStringLiteral(">6<")));
         QVERIFY(valueOf(v, QStringLiteral("انبار مرکزی")).contains(QStringLiteral(">3<")));
@@ -252,7 +273,12 @@ private slots:
 
         // A new input from the sheet: the redraw shows the new totals.
         ActivityViewSKU::openBottomSheet(
-            v, [v] { if (v) v->refresh(); }, {}, v->sku());
+            v,
+            [v] {
+                if (v)
+                    v->refresh();
+            },
+            {}, v->sku());
         ScreenHost::settle();
         ScreenHost::clickSheetRow(0);
         auto *editor = qobject_cast<ActivityAddOrEditInputOutput *>(host.navigator()->top());
@@ -266,7 +292,8 @@ private slots:
         QCOMPARE(host.navigator()->top(), v.data());
         QVERIFY(valueOf(v, QStringLiteral("ورودی کل")).contains(QStringLiteral(">18<")));
         QVERIFY(valueOf(v, QStringLiteral("موجودی کل")).contains(QStringLiteral(">14<")));
-        QVERIFY(valueOf(v, QStringLiteral("سود کل از فروش کالا")).contains(QStringLiteral(">200<"))); // kept from the opening
+        QVERIFY(valueOf(v, QStringLiteral("سود کل از فروش کالا"))
+                    .contains(QStringLiteral(">200<"))); // kept from the opening
     }
 
     void unreadableFeaturesAndMissingVariant()
@@ -291,8 +318,10 @@ private slots:
         wire();
         shop(acc.user);
         QStringList opened;
-        for (const char *name : {"ActivityReport", "ActivityAddOrEditSKU", "ActivityTransferList", "ActivityAddOrEditProductTransfer"})
-            ScreenHooks::set(QString::fromLatin1(name), [&opened, name](const ScreenHooks::Args &args, std::function<void()>) {
+        for (const char *name :
+             {"ActivityReport", "ActivityAddOrEditSKU", "ActivityTransferList", "ActivityAddOrEditProductTransfer"})
+            ScreenHooks::set(QString::fromLatin1(name), [&opened, name](const ScreenHooks::Args &args,
+                                                                        std::function<void()>) {
                 opened << QString::fromLatin1(name) + QLatin1Char(':') + args.value(QStringLiteral("sku_id")).toString()
                               + (args.value(QStringLiteral("copy")).toBool() ? QStringLiteral(":copy") : QString());
             });
@@ -300,9 +329,10 @@ private slots:
         QVERIFY(v->findChild<QWidget *>(QStringLiteral("skuReport")));
         ActivityViewSKU::openBottomSheet(v, {}, {}, v->sku());
         ScreenHost::settle();
-        QCOMPARE(sheetTitles(), (QStringList{QStringLiteral("ثبت ورودی جدید"), QStringLiteral("ثبت خروجی جدید"),
-                                              QStringLiteral("انتقال کالا به انبار دیگر"), QStringLiteral("لیست ورودی و خروجی کالا"),
-                                              QStringLiteral("ویرایش"), QStringLiteral("کپی تنوع"), QStringLiteral("حذف تنوع کالا")}));
+        QCOMPARE(sheetTitles(),
+                 (QStringList{QStringLiteral("ثبت ورودی جدید"), QStringLiteral("ثبت خروجی جدید"),
+                              QStringLiteral("انتقال کالا به انبار دیگر"), QStringLiteral("لیست ورودی و خروجی کالا"),
+                              QStringLiteral("ویرایش"), QStringLiteral("کپی تنوع"), QStringLiteral("حذف تنوع کالا")}));
         for (int row : {3, 4, 5}) {
             ActivityViewSKU::openBottomSheet(v, {}, {}, v->sku());
             ScreenHost::settle();
@@ -311,36 +341,56 @@ private slots:
         ActivityViewSKU::openBottomSheet(v, {}, {}, v->sku());
         ScreenHost::settle();
         ScreenHost::clickSheetRow(2);
-        QCOMPARE(sheetTitles(), (QStringList{QStringLiteral("لیست انتقالات کالا"), QStringLiteral("انتقال جدید کالا")}));
+        QCOMPARE(sheetTitles(),
+                 (QStringList{QStringLiteral("لیست انتقالات کالا"), QStringLiteral("انتقال جدید کالا")}));
         ScreenHost::clickSheetRow(0);
         ActivityViewSKU::openBottomSheet(v, {}, {}, v->sku());
         ScreenHost::settle();
         ScreenHost::clickSheetRow(2);
         ScreenHost::clickSheetRow(1);
         QCOMPARE(opened, (QStringList{QStringLiteral("ActivityReport:301"), QStringLiteral("ActivityAddOrEditSKU:301"),
-                                      QStringLiteral("ActivityAddOrEditSKU:301:copy"), QStringLiteral("ActivityTransferList:301"),
+                                      QStringLiteral("ActivityAddOrEditSKU:301:copy"),
+                                      QStringLiteral("ActivityTransferList:301"),
                                       QStringLiteral("ActivityAddOrEditProductTransfer:301")}));
 
         // Without "edit_product" the sheet says so and the variant stays.
         employee({{QStringLiteral("view_product"), 2}});
-        ActivityViewSKU::openBottomSheet(v, {}, [v] { if (v) Common::closePage(v); }, v->sku());
+        ActivityViewSKU::openBottomSheet(
+            v, {},
+            [v] {
+                if (v)
+                    Common::closePage(v);
+            },
+            v->sku());
         ScreenHost::settle();
         ScreenHost::clickSheetRow(6);
         QVERIFY(MyPopup::topmost());
         QVERIFY(MyBottomSheet::shown());
         ScreenHost::closeDialogs();
-        QCOMPARE(testdb::row(QStringLiteral("sku"), QStringLiteral("sku_id = 301")).value(QStringLiteral("remove")).toLongLong(), qint64(0));
+        QCOMPARE(testdb::row(QStringLiteral("sku"), QStringLiteral("sku_id = 301"))
+                     .value(QStringLiteral("remove"))
+                     .toLongLong(),
+                 qint64(0));
 
         // With it, a confirmation, then the view closes itself.
         Access::setValue(QStringLiteral("edit_product"), 1);
-        ActivityViewSKU::openBottomSheet(v, {}, [v] { if (v) Common::closePage(v); }, v->sku());
+        ActivityViewSKU::openBottomSheet(
+            v, {},
+            [v] {
+                if (v)
+                    Common::closePage(v);
+            },
+            v->sku());
         ScreenHost::settle();
         ScreenHost::clickSheetRow(6);
         QVERIFY(!MyBottomSheet::shown());
         ScreenHost::pressYes();
         ScreenHost::settle();
         QVERIFY(!v);
-        QCOMPARE(testdb::row(QStringLiteral("sku"), QStringLiteral("sku_id = 301")).value(QStringLiteral("remove")).toLongLong(), qint64(1));
+        QCOMPARE(testdb::row(QStringLiteral("sku"), QStringLiteral("sku_id = 301"))
+                     .value(QStringLiteral("remove"))
+                     .toLongLong(),
+                 qint64(1));
     }
 
     void listOrderPlaceholderAndDelete()
@@ -356,7 +406,8 @@ private slots:
         for (const SKU_i &s : l->rows())
             ids << s.ID;
         QCOMPARE(ids, (QList<qint64>{303, 301, 302})); // stored order, not by name
-        QVERIFY2(l->stockLine(301).contains(QStringLiteral(">9<")) && l->stockLine(301).endsWith(QStringLiteral(" دست")),
+        QVERIFY2(l->stockLine(301).contains(QStringLiteral(">9<"))
+                     && l->stockLine(301).endsWith(QStringLiteral(" دست")),
                  qPrintable(l->stockLine(301)));
 
         // Deleting from a row's sheet takes the row away at once.
@@ -381,12 +432,14 @@ private slots:
         const WorkersDone workers{host};
         wire();
         shop(acc.user);
-        put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), qint64(402)}, {QStringLiteral("product_id"), qint64(400)},
+        put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), qint64(402)},
+                                    {QStringLiteral("product_id"), qint64(400)},
                                     {QStringLiteral("name"), QStringLiteral("سبز")}});
         Inventory::updateSKUInventory(400, 401);
         QPointer<ActivitySKUList> l = list(400);
         // No unit: the number and a blank.
-        QVERIFY2(l->stockLine(401).startsWith(QStringLiteral("موجودی ")) && l->stockLine(401).endsWith(QStringLiteral("> ")),
+        QVERIFY2(l->stockLine(401).startsWith(QStringLiteral("موجودی "))
+                     && l->stockLine(401).endsWith(QStringLiteral("> ")),
                  qPrintable(l->stockLine(401)));
         employee({{QStringLiteral("view_product"), 2}, {QStringLiteral("view_inventory"), 1}});
         l->loadData();
@@ -420,7 +473,8 @@ private slots:
         Common::closePage(host.navigator()->top());
         ScreenHost::settle();
         // A normal product has no variants entry.
-        put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(500)}, {QStringLiteral("name"), QStringLiteral("قند")}});
+        put(QStringLiteral("product"),
+            {{QStringLiteral("product_id"), qint64(500)}, {QStringLiteral("name"), QStringLiteral("قند")}});
         products->openBottomSheet(500);
         ScreenHost::settle();
         QVERIFY(!sheetTitles().contains(QStringLiteral("لیست تنوع‌های کالا")));

@@ -41,7 +41,9 @@ QString at(const QString &date) { return date + QStringLiteral(" - 10:00:00"); }
 
 void deposit(qint64 id, const QString &date, double price, const QString &table = QStringLiteral("deposit"))
 {
-    put(table, {{table + QStringLiteral("_id"), id}, {QStringLiteral("fund_acc_id"), qint64(2)}, {QStringLiteral("price"), price},
+    put(table, {{table + QStringLiteral("_id"), id},
+                {QStringLiteral("fund_acc_id"), qint64(2)},
+                {QStringLiteral("price"), price},
                 {QStringLiteral("date_time"), at(date)}});
 }
 
@@ -49,10 +51,16 @@ void deposit(qint64 id, const QString &date, double price, const QString &table 
 // again) leaves it as it is.
 void document(const QString &table, qint64 id, qint64 buyer, qint64 seller, double amount, const QString &date)
 {
-    put(table, {{table + QStringLiteral("_id"), id}, {QStringLiteral("buyer_id"), buyer}, {QStringLiteral("seller_id"), seller},
-                {QStringLiteral("amount"), amount}, {QStringLiteral("date_time"), at(date)}});
-    put(QStringLiteral("in_out"), {{table + QStringLiteral("_id"), id}, {QStringLiteral("output"), 1.0}, {QStringLiteral("price"), amount},
-                                   {QStringLiteral("fee"), amount}, {QStringLiteral("date_time"), at(date)}});
+    put(table, {{table + QStringLiteral("_id"), id},
+                {QStringLiteral("buyer_id"), buyer},
+                {QStringLiteral("seller_id"), seller},
+                {QStringLiteral("amount"), amount},
+                {QStringLiteral("date_time"), at(date)}});
+    put(QStringLiteral("in_out"), {{table + QStringLiteral("_id"), id},
+                                   {QStringLiteral("output"), 1.0},
+                                   {QStringLiteral("price"), amount},
+                                   {QStringLiteral("fee"), amount},
+                                   {QStringLiteral("date_time"), at(date)}});
 }
 
 MyCheckBox *box(ActivityReport *s, const QString &label)
@@ -92,7 +100,9 @@ class tst_ActivityReport : public QObject
     }
     void fake(const QString &name)
     {
-        ScreenHooks::set(name, [this, name](const ScreenHooks::Args &args, std::function<void()>) { opened.append({name, args}); });
+        ScreenHooks::set(name, [this, name](const ScreenHooks::Args &args, std::function<void()>) {
+            opened.append({name, args});
+        });
     }
 
 private slots:
@@ -165,7 +175,9 @@ private slots:
         s->computeButton()->click();
         drive::settle();
         QCOMPARE(drive::dialogTitle(), QStringLiteral("توجه"));
-        QCOMPARE(drive::dialogText(), QStringLiteral("تاریخ شروع نمی‌تواند از تاریخ پایان بزرگتر باشد."));
+        QCOMPARE(drive::dialogText(),
+                 QStringLiteral(
+                     "تاریخ شروع نمی‌تواند از تاریخ پایان بزرگتر باشد."));
         drive::closeDialogs();
         QCOMPARE(s->gatherings(), before);
         s->fromField()->setText(QStringLiteral("1403/01/03"));
@@ -186,15 +198,23 @@ private slots:
     void personCellsAndBoxes()
     {
         MyPreferences::getPrefrences().setBool(QLatin1String(mergePreference), true);
-        put(QStringLiteral("person"), {{QStringLiteral("person_id"), qint64(5)}, {QStringLiteral("name"), QStringLiteral("رضا")}});
+        put(QStringLiteral("person"),
+            {{QStringLiteral("person_id"), qint64(5)}, {QStringLiteral("name"), QStringLiteral("رضا")}});
         document(QStringLiteral("buy_sell"), 11, -1, 5, 500, QStringLiteral("1403/01/02"));
-        put(QStringLiteral("pay_recive"), {{QStringLiteral("pay_recive_id"), qint64(21)}, {QStringLiteral("payer_id"), qint64(-1)},
-                                           {QStringLiteral("receiver_id"), qint64(5)}, {QStringLiteral("amount"), 200.0},
-                                           {QStringLiteral("buy_sell_id"), qint64(11)}, {QStringLiteral("date_time"), at(QStringLiteral("1403/01/03"))}});
-        put(QStringLiteral("cheque"), {{QStringLiteral("cheque_id"), qint64(31)}, {QStringLiteral("payer_id"), qint64(8)},
-                                       {QStringLiteral("receiver_id"), qint64(-1)}, {QStringLiteral("transfer_to_id"), qint64(5)},
-                                       {QStringLiteral("amount"), 70.0}, {QStringLiteral("is_passed"), qint64(0)},
-                                       {QStringLiteral("due_date"), QStringLiteral("1403/02/01")}, {QStringLiteral("cheque_number"), QStringLiteral("9")},
+        put(QStringLiteral("pay_recive"), {{QStringLiteral("pay_recive_id"), qint64(21)},
+                                           {QStringLiteral("payer_id"), qint64(-1)},
+                                           {QStringLiteral("receiver_id"), qint64(5)},
+                                           {QStringLiteral("amount"), 200.0},
+                                           {QStringLiteral("buy_sell_id"), qint64(11)},
+                                           {QStringLiteral("date_time"), at(QStringLiteral("1403/01/03"))}});
+        put(QStringLiteral("cheque"), {{QStringLiteral("cheque_id"), qint64(31)},
+                                       {QStringLiteral("payer_id"), qint64(8)},
+                                       {QStringLiteral("receiver_id"), qint64(-1)},
+                                       {QStringLiteral("transfer_to_id"), qint64(5)},
+                                       {QStringLiteral("amount"), 70.0},
+                                       {QStringLiteral("is_passed"), qint64(0)},
+                                       {QStringLiteral("due_date"), QStringLiteral("1403/02/01")},
+                                       {QStringLiteral("cheque_number"), QStringLiteral("9")},
                                        {QStringLiteral("date_time"), at(QStringLiteral("1403/01/04"))}});
         ActivityReport *s = open({{QStringLiteral("person_id"), qint64(5)}});
         QCOMPARE(s->getTitle(), QStringLiteral("معاملات رضا"));
@@ -246,11 +266,15 @@ private slots:
     void productSummary()
     {
         put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(1)}, {QStringLiteral("zarib"), 12.0}});
-        put(QStringLiteral("in_out"), {{QStringLiteral("in_out_id"), qint64(7)}, {QStringLiteral("product_id"), qint64(1)},
-                                       {QStringLiteral("output"), 6.0}, {QStringLiteral("is_sub"), qint64(1)},
+        put(QStringLiteral("in_out"), {{QStringLiteral("in_out_id"), qint64(7)},
+                                       {QStringLiteral("product_id"), qint64(1)},
+                                       {QStringLiteral("output"), 6.0},
+                                       {QStringLiteral("is_sub"), qint64(1)},
                                        {QStringLiteral("date_time"), at(QStringLiteral("1403/01/09"))}});
-        put(QStringLiteral("in_out"), {{QStringLiteral("in_out_id"), qint64(8)}, {QStringLiteral("product_id"), qint64(1)},
-                                       {QStringLiteral("input"), 2.0}, {QStringLiteral("date_time"), at(QStringLiteral("1403/01/10"))}});
+        put(QStringLiteral("in_out"), {{QStringLiteral("in_out_id"), qint64(8)},
+                                       {QStringLiteral("product_id"), qint64(1)},
+                                       {QStringLiteral("input"), 2.0},
+                                       {QStringLiteral("date_time"), at(QStringLiteral("1403/01/10"))}});
         ActivityReport *p = open({{QStringLiteral("product_id"), qint64(1)}});
         p->segments()->button(2)->click();
         waitFor(p);
@@ -282,7 +306,8 @@ private slots:
         QFETCH(QVariant, value);
         QFETCH(int, entity);
         QString fallback;
-        ScreenHooks::setFallback([&](const QString &name, const ScreenHooks::Args &, std::function<void()>) { fallback = name; });
+        ScreenHooks::setFallback(
+            [&](const QString &name, const ScreenHooks::Args &, std::function<void()>) { fallback = name; });
         ScreenHooks::Args args{{key, value}};
         if (key != QLatin1String("service_id"))
             args.insert(QStringLiteral("service_id"), qint64(0)); // as the variant's view passes it
@@ -369,12 +394,13 @@ private slots:
         QString title;
         ExportHelper::SummaryRows summary;
         int dialogs = 0;
-        ExportHelper::setDialog([&](const QList<ExcelRow> &r, const QString &, const QString &t, const ExportHelper::SummaryRows &sum) {
-            ++dialogs;
-            rows = r;
-            title = t;
-            summary = sum;
-        });
+        ExportHelper::setDialog(
+            [&](const QList<ExcelRow> &r, const QString &, const QString &t, const ExportHelper::SummaryRows &sum) {
+                ++dialogs;
+                rows = r;
+                title = t;
+                summary = sum;
+            });
         QTest::mouseClick(s->exportButton(), Qt::LeftButton);
         QTRY_COMPARE(dialogs, 1);
         QCOMPARE(title, s->getTitle());
@@ -413,8 +439,12 @@ private slots:
         const QRect onScreen(list->viewport()->mapTo(s, inView.topLeft()), inView.size());
         const QRect button = s->exportButton()->geometry();
         QVERIFY2(!onScreen.intersects(button), qPrintable(QStringLiteral("row %1,%2 %3x%4 under the button at %5,%6")
-                                                              .arg(onScreen.x()).arg(onScreen.y()).arg(onScreen.width())
-                                                              .arg(onScreen.height()).arg(button.x()).arg(button.y())));
+                                                              .arg(onScreen.x())
+                                                              .arg(onScreen.y())
+                                                              .arg(onScreen.width())
+                                                              .arg(onScreen.height())
+                                                              .arg(button.x())
+                                                              .arg(button.y())));
         // A short list keeps its place: nothing to scroll.
         DB::db().exec(QStringLiteral("DELETE FROM deposit WHERE deposit_id > 2"));
         s->readReport();

@@ -43,7 +43,10 @@ namespace {
 
 using drive::settle;
 
-bool waitIdle(ReportCentre *c) { return QTest::qWaitFor([c] { return !c->busy(); }, 20000); }
+bool waitIdle(ReportCentre *c)
+{
+    return QTest::qWaitFor([c] { return !c->busy(); }, 20000);
+}
 
 QStringList labels(const ReportCentre *c)
 {
@@ -136,7 +139,8 @@ private slots:
         QVERIFY(c->busy());
         QWidget *overlay = Waiting::_shared().overlay();
         QVERIFY(overlay);
-        QCOMPARE(overlay->findChild<MyText *>(QStringLiteral("waitText"))->sourceText(), QStringLiteral("درحال پردازش اطلاعات..."));
+        QCOMPARE(overlay->findChild<MyText *>(QStringLiteral("waitText"))->sourceText(),
+                 QStringLiteral("درحال پردازش اطلاعات..."));
         QVERIFY(!overlay->findChild<QWidget *>(QStringLiteral("waitSpinner")));
         QVERIFY(overlay->findChild<QProgressBar *>(QStringLiteral("waitProgress")));
         QCOMPARE(overlay->findChild<QPushButton *>(QStringLiteral("waitCancel"))->text(), QStringLiteral("انصراف"));
@@ -146,9 +150,11 @@ private slots:
         QVERIFY(c->findChild<QWidget *>(QStringLiteral("personsPanel")));
         // All time, all persons: the count, the four sums, the balance, debtors and creditors,
         // and the largest figures above 0 (nothing was paid to anyone).
-        QCOMPARE(labels(c), (QStringList{"تعداد اشخاص", "مجموع خرید", "مجموع فروش", "مجموع پرداخت", "مجموع دریافت",
-                                         "جمع مانده حساب‌ها (با احتساب بدهی‌های شما)", "تعداد اشخاص بدهکار",
-                                         "تعداد اشخاص طلبکار", "بیشترین خرید", "بیشترین فروش", "بیشترین دریافت"}));
+        QCOMPARE(labels(c),
+                 (QStringList{"تعداد اشخاص", "مجموع خرید", "مجموع فروش", "مجموع پرداخت", "مجموع دریافت",
+                              "جمع مانده حساب‌ها (با احتساب بدهی‌های شما)",
+                              "تعداد اشخاص بدهکار", "تعداد اشخاص طلبکار", "بیشترین خرید", "بیشترین فروش",
+                              "بیشترین دریافت"}));
         QCOMPARE(Report::sellTotal.toString(), QStringLiteral("1000"));
         QCOMPARE(Report::balanceTotal.toString(), QStringLiteral("300")); // 700 owed, 400 owing
         // The creditor line shows the amount without its sign.
@@ -197,13 +203,15 @@ private slots:
         QTest::mouseClick(c->findChild<MyCheckBox *>(QStringLiteral("allPersons")), Qt::LeftButton);
         settle();
         QVERIFY(!Report::allPersons);
-        QCOMPARE(c->findChild<QPushButton *>(QStringLiteral("pickPersons"))->text(), QStringLiteral("انتخاب اشخاص (0)"));
+        QCOMPARE(c->findChild<QPushButton *>(QStringLiteral("pickPersons"))->text(),
+                 QStringLiteral("انتخاب اشخاص (0)"));
         Report::selectedPersons = {ali};
         c->calculate();
         QVERIFY(waitIdle(c));
         // No count, debtor or ranking lines for a choice of persons; the balance stays.
-        QCOMPARE(labels(c), (QStringList{"مجموع خرید", "مجموع فروش", "مجموع پرداخت", "مجموع دریافت",
-                                         "جمع مانده حساب‌ها (با احتساب بدهی‌های شما)"}));
+        QCOMPARE(labels(c),
+                 (QStringList{"مجموع خرید", "مجموع فروش", "مجموع پرداخت", "مجموع دریافت",
+                              "جمع مانده حساب‌ها (با احتساب بدهی‌های شما)"}));
         QCOMPARE(Report::buyTotal.toString(), QStringLiteral("0"));
     }
 
@@ -256,7 +264,8 @@ private slots:
         settle();
         QCOMPARE(Report::selectedPersons.size(), 2);
         QVERIFY(Report::selectedPersons.contains(ali));
-        QCOMPARE(c->findChild<QPushButton *>(QStringLiteral("pickPersons"))->text(), QStringLiteral("انتخاب اشخاص (2)"));
+        QCOMPARE(c->findChild<QPushButton *>(QStringLiteral("pickPersons"))->text(),
+                 QStringLiteral("انتخاب اشخاص (2)"));
     }
 
     void stoppedOrFailedRunChangesNothing()
@@ -310,15 +319,17 @@ private slots:
         settle();
         QList<ExcelRow> rows;
         QString fileName, title;
-        ExportHelper::setDialog([&](const QList<ExcelRow> &r, const QString &f, const QString &t, const ExportHelper::SummaryRows &) {
-            rows = r;
-            fileName = f;
-            title = t;
-        });
+        ExportHelper::setDialog(
+            [&](const QList<ExcelRow> &r, const QString &f, const QString &t, const ExportHelper::SummaryRows &) {
+                rows = r;
+                fileName = f;
+                title = t;
+            });
         c->execute(QStringLiteral("recive"), true);
         QVERIFY(waitIdle(c));
         QCOMPARE(title, QStringLiteral("دریافت"));
-        QCOMPARE(fileName, ExportHelper::exportFileName(QStringLiteral("دریافت_") + MyDate::currentDateTimeForExport()));
+        QCOMPARE(fileName,
+                 ExportHelper::exportFileName(QStringLiteral("دریافت_") + MyDate::currentDateTimeForExport()));
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(1).imageTable, QStringLiteral("pay_recive"));
 
@@ -350,14 +361,19 @@ private slots:
     // and a list of its own.
     void productsPanel()
     {
-        DB::insert(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(7)}, {QStringLiteral("name"), QStringLiteral("چای")},
-                                                {QStringLiteral("unit"), QStringLiteral("بسته")},
-                                                {QStringLiteral("min_inventory"), QStringLiteral("5")}},
+        DB::insert(QStringLiteral("product"),
+                   {{QStringLiteral("product_id"), qint64(7)},
+                    {QStringLiteral("name"), QStringLiteral("چای")},
+                    {QStringLiteral("unit"), QStringLiteral("بسته")},
+                    {QStringLiteral("min_inventory"), QStringLiteral("5")}},
                    false, false);
-        DB::insert(QStringLiteral("in_out"), {{QStringLiteral("product_id"), qint64(7)}, {QStringLiteral("store_id"), qint64(1)},
-                                               {QStringLiteral("input"), 3.0}, {QStringLiteral("output"), 0.0},
-                                               {QStringLiteral("price"), 20.0},
-                                               {QStringLiteral("date_time"), QStringLiteral("1403/02/01 - 09:00:00")}},
+        DB::insert(QStringLiteral("in_out"),
+                   {{QStringLiteral("product_id"), qint64(7)},
+                    {QStringLiteral("store_id"), qint64(1)},
+                    {QStringLiteral("input"), 3.0},
+                    {QStringLiteral("output"), 0.0},
+                    {QStringLiteral("price"), 20.0},
+                    {QStringLiteral("date_time"), QStringLiteral("1403/02/01 - 09:00:00")}},
                    false, false);
         Inventory::updateAllInventory();
         ReportCentre *c = open();
@@ -365,15 +381,24 @@ private slots:
         c->calculate();
         QVERIFY(waitIdle(c));
         QVERIFY(c->findChild<QWidget *>(QStringLiteral("productsPanel")));
-        QCOMPARE(labels(c), (QStringList{"نوع کالا", "تعداد ورودی", "تعداد خروجی", "مجموع موجودی کل کالاها (بدون احتساب کسری‌ها)",
-                                         "تعداد کالاهایی که موجودی دارند", "تعداد کالاهایی که موجودی ندارند",
-                                         "کل مبلغ پرداختی در ازای خرید کالاها (بدون احتساب تخفیف‌ها)",
-                                         "کل مبلغ دریافتی در ازای فروش کالاها (بدون احتساب تخفیف‌ها)", "بیشترین ورودی",
-                                         "کالاهای با تاریخ انقضای کمتر از حد مجاز", "کالاهای با موجودی کمتر از حد مجاز"}));
+        QCOMPARE(
+            labels(c),
+            (QStringList{
+                "نوع کالا", "تعداد ورودی", "تعداد خروجی",
+                "مجموع موجودی کل کالاها (بدون احتساب کسری‌ها)",
+                "تعداد کالاهایی که موجودی دارند", "تعداد کالاهایی که موجودی ندارند",
+                "کل مبلغ پرداختی در ازای خرید کالاها (بدون احتساب تخفیف‌ها)",
+                "کل مبلغ دریافتی در ازای فروش کالاها (بدون احتساب تخفیف‌ها)",
+                "بیشترین ورودی", "کالاهای با تاریخ انقضای کمتر از حد مجاز", "کالاهای با موجودی کمتر از حد مجاز"}));
         QCOMPARE(lineOf(c, "نوع کالا")->value, Formater::formaterBold(1) + QStringLiteral(" واحد "));
         QCOMPARE(lineOf(c, "بیشترین ورودی")->value, Formater::formaterBold(3) + QStringLiteral(" بسته\nبرای: چای"));
-        QCOMPARE(lineOf(c, "کالاهای با موجودی کمتر از حد مجاز")->value, Formater::formaterBold(1) + QStringLiteral(" کالا"));
-        QVERIFY(lineOf(c, "کل مبلغ پرداختی در ازای خرید کالاها (بدون احتساب تخفیف‌ها)")->value.startsWith(Formater::formaterBold(60)));
+        QCOMPARE(lineOf(c, "کالاهای با موجودی کمتر از حد مجاز")->value,
+                 Formater::formaterBold(1) + QStringLiteral(" کالا"));
+        QVERIFY(
+            lineOf(
+                c,
+                "کل مبلغ پرداختی در ازای خرید کالاها (بدون احتساب تخفیف‌ها)")
+                ->value.startsWith(Formater::formaterBold(60)));
 
         lineOf(c, "تعداد ورودی")->row->findChild<QToolButton *>(QStringLiteral("listButton"))->click();
         QVERIFY(waitIdle(c));
@@ -387,9 +412,12 @@ private slots:
         c->setPeriod(Report::Today);
         c->calculate();
         QVERIFY(waitIdle(c));
-        QCOMPARE(labels(c), (QStringList{"کالای جدید", "تعداد ورودی", "تعداد خروجی",
-                                         "کل مبلغ پرداختی در ازای خرید کالاها (بدون احتساب تخفیف‌ها)",
-                                         "کل مبلغ دریافتی در ازای فروش کالاها (بدون احتساب تخفیف‌ها)"}));
+        QCOMPARE(
+            labels(c),
+            (QStringList{
+                "کالای جدید", "تعداد ورودی", "تعداد خروجی",
+                "کل مبلغ پرداختی در ازای خرید کالاها (بدون احتساب تخفیف‌ها)",
+                "کل مبلغ دریافتی در ازای فروش کالاها (بدون احتساب تخفیف‌ها)"}));
         QCOMPARE(Report::lowInventoryCount, 1); // kept from the pass without a period
 
         c->setSection(Report::All);
@@ -430,8 +458,10 @@ private slots:
         c->calculate();
         QVERIFY(waitIdle(c));
         QVERIFY(c->findChild<QWidget *>(QStringLiteral("profitPanel")));
-        QCOMPARE(labels(c), (QStringList{"سود فروش", "تخفیف کل", "هزینه‌ها", "هزینه‌های فاکتور", "سود با کسر هزینه‌ها و تخفیف‌ها",
-                                         "سرمایه انبار بر اساس قیمت خرید", "سرمایه انبار بر اساس قیمت فروش"}));
+        QCOMPARE(labels(c),
+                 (QStringList{"سود فروش", "تخفیف کل", "هزینه‌ها", "هزینه‌های فاکتور",
+                              "سود با کسر هزینه‌ها و تخفیف‌ها",
+                              "سرمایه انبار بر اساس قیمت خرید", "سرمایه انبار بر اساس قیمت فروش"}));
         c->setPeriod(Report::Today);
         c->calculate();
         QVERIFY(waitIdle(c));

@@ -36,7 +36,9 @@ class TestReturnEditor : public QObject
         r.seller = seller;
         r.dateTime = "1405/09/01 - 10:00:00";
         const qint64 id = ReturnSave::write(r);
-        DB::db().exec(QStringLiteral("UPDATE back_buy_sell SET insert_by_user = '%1' WHERE back_buy_sell_id = %2").arg(by).arg(id));
+        DB::db().exec(QStringLiteral("UPDATE back_buy_sell SET insert_by_user = '%1' WHERE back_buy_sell_id = %2")
+                          .arg(by)
+                          .arg(id));
         return id;
     }
     ActivityAddOrEditProductBack *openEditor(qint64 buyer, qint64 seller, qint64 id)

@@ -45,7 +45,9 @@ class TestReturnPickerScreen : public QObject
     qint64 sale(const QStringList &products)
     {
         const qint64 id = DB::insert(QStringLiteral("buy_sell"),
-                                     {{"buyer_id", customer}, {"seller_id", qint64(-1)}, {"amount", "1000"},
+                                     {{"buyer_id", customer},
+                                      {"seller_id", qint64(-1)},
+                                      {"amount", "1000"},
                                       {"date_time", "1405/09/24 - 10:30:00"}},
                                      true);
         QList<qint64> lines;
@@ -59,10 +61,10 @@ class TestReturnPickerScreen : public QObject
     }
     ActivitySelectProductFromTransactions *open(qint64 person, bool sale = true)
     {
-        ScreenHooks::open(QStringLiteral("ActivitySelectProductFromTransactions"),
-                          ScreenHooks::withResult({{QStringLiteral("isBackFromSell"), sale},
-                                                   {QStringLiteral("person_id"), person}},
-                                                  [this](const QVariant &v) { answers << v; }));
+        ScreenHooks::open(
+            QStringLiteral("ActivitySelectProductFromTransactions"),
+            ScreenHooks::withResult({{QStringLiteral("isBackFromSell"), sale}, {QStringLiteral("person_id"), person}},
+                                    [this](const QVariant &v) { answers << v; }));
         settle();
         return host->top<ActivitySelectProductFromTransactions>();
     }

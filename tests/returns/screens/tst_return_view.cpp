@@ -71,7 +71,8 @@ class TestReturnView : public QObject
     QList<ScreenHooks::Args> personViews, editors;
     std::function<void()> editorWork;
 
-    qint64 giveBack(bool ofSale, KeyValues extra = {}, const QList<std::pair<QString, QString>> &lines = {{"2", "1500"}, {"1", "2000"}})
+    qint64 giveBack(bool ofSale, KeyValues extra = {},
+                    const QList<std::pair<QString, QString>> &lines = {{"2", "1500"}, {"1", "2000"}})
     {
         KeyValues v{{"buyer_id", ofSale ? customer : qint64(-1)},
                     {"seller_id", ofSale ? qint64(-1) : supplier},
@@ -149,7 +150,8 @@ private slots:
         ActivityViewBackFromBuySell *view = open(id);
         QVERIFY(view && !view->isDenied());
         // The stale amount is rewritten from the lines before the page is read.
-        QCOMPARE(row(BackBuySell::TABLE, QStringLiteral("back_buy_sell_id = %1").arg(id)).value("must_update").toInt(), 0);
+        QCOMPARE(row(BackBuySell::TABLE, QStringLiteral("back_buy_sell_id = %1").arg(id)).value("must_update").toInt(),
+                 0);
         QCOMPARE(view->state().record.amount, 5000.0);
         QVERIFY(shown(view, QStringLiteral("خریدار")).contains(QStringLiteral("مشتری برگشتی")));
         QCOMPARE(shown(view, QStringLiteral("فروشنده")).trimmed(), QStringLiteral("فروشگاه نمونه"));
@@ -173,9 +175,12 @@ private slots:
         const qint64 id = giveBack(true);
         ActivityViewBackFromBuySell *view = open(id);
         editorWork = [id] {
-            DB::update(BackBuySell::TABLE, {{"date_time", "1405/09/22 - 18:00:00"}, {"invoice_info", "تعویض"}, {"info", "بدون جعبه"}},
+            DB::update(BackBuySell::TABLE,
+                       {{"date_time", "1405/09/22 - 18:00:00"}, {"invoice_info", "تعویض"}, {"info", "بدون جعبه"}},
                        {{"back_buy_sell_id", id}}, true);
-            DB::db().exec(QStringLiteral("UPDATE in_out SET remove = 1 WHERE back_buy_sell_id = %1 AND invoice_row_id = 2").arg(id));
+            DB::db().exec(
+                QStringLiteral("UPDATE in_out SET remove = 1 WHERE back_buy_sell_id = %1 AND invoice_row_id = 2")
+                    .arg(id));
         };
         openMenu(view);
         QCOMPARE(ScreenHost::sheetTitles(), (QStringList{"ویرایش", "حذف برگشت کالا"}));
@@ -240,8 +245,9 @@ private slots:
         // Without the edit right of its kind: the message, and nothing removed.
         Access::setValue(editRight, 0);
         QStringList results;
-        ScreenHooks::open(QStringLiteral("ActivityViewBackFromBuySell.openBottomSheet"),
-                          ScreenHooks::withResult({{BackBuySell::ID, id}}, [&](const QVariant &r) { results << r.toString(); }));
+        ScreenHooks::open(
+            QStringLiteral("ActivityViewBackFromBuySell.openBottomSheet"),
+            ScreenHooks::withResult({{BackBuySell::ID, id}}, [&](const QVariant &r) { results << r.toString(); }));
         settle();
         QVERIFY(ScreenHost::tapSheetRow(QStringLiteral("حذف برگشت کالا")));
         QCOMPARE(dialogText(), QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
@@ -251,8 +257,9 @@ private slots:
         QCOMPARE(count(BackBuySell::TABLE, QStringLiteral("back_buy_sell_id = %1 AND remove = 0").arg(id)), 1);
         // With it, the sheet removes and answers the list.
         Access::setValue(editRight, 2);
-        ScreenHooks::open(QStringLiteral("ActivityViewBackFromBuySell.openBottomSheet"),
-                          ScreenHooks::withResult({{BackBuySell::ID, id}}, [&](const QVariant &r) { results << r.toString(); }));
+        ScreenHooks::open(
+            QStringLiteral("ActivityViewBackFromBuySell.openBottomSheet"),
+            ScreenHooks::withResult({{BackBuySell::ID, id}}, [&](const QVariant &r) { results << r.toString(); }));
         settle();
         QVERIFY(ScreenHost::tapSheetRow(QStringLiteral("حذف برگشت کالا")));
         QVERIFY(answer(QStringLiteral("بله")));
@@ -273,7 +280,8 @@ private slots:
         QCOMPARE(view->state().record.back_buy_sell_id, 0);
         QCOMPARE(shown(view, QStringLiteral("شرح فاکتور")), QString());
         QVERIFY(!shown(view, QStringLiteral("خریدار")).contains(QStringLiteral("مشتری برگشتی")));
-        QVERIFY(view->findChild<QWidget *>(QStringLiteral("returnLines"))->findChild<QWidget *>(QStringLiteral("buyListEmpty")));
+        QVERIFY(view->findChild<QWidget *>(QStringLiteral("returnLines"))
+                    ->findChild<QWidget *>(QStringLiteral("buyListEmpty")));
     }
 };
 

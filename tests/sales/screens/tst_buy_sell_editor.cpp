@@ -334,8 +334,13 @@ private slots:
         const qint64 buyer = person("علی");
         auto p = page({.buyer_id = buyer, .seller_id = -1}, 800);
         ActivityAddOrEditBuySellState &s = p->state();
-        const qint64 cheque = DB::insert("cheque_draft", {{"buy_sell_id", s.invoiceId()}, {"amount", 5000.0}, {"is_passed", "1"},
-                                                          {"payer_id", buyer}, {"receiver_id", qint64(-1)}}, false);
+        const qint64 cheque = DB::insert("cheque_draft",
+                                         {{"buy_sell_id", s.invoiceId()},
+                                          {"amount", 5000.0},
+                                          {"is_passed", "1"},
+                                          {"payer_id", buyer},
+                                          {"receiver_id", qint64(-1)}},
+                                         false);
         s.calculateSum();
         drive::settle();
         const QString name = QStringLiteral("cheque_%1").arg(cheque);
@@ -399,7 +404,8 @@ private slots:
             for (QLabel *l : bar->findChildren<QLabel *>())
                 said << drive::labelText(l);
         if (blocked) {
-            QVERIFY2(said.join(' ').contains("فاکتور ذخیره شد، اما ذخیرهٔ یکی از تصاویر انجام نشد."), qPrintable(said.join(' ')));
+            QVERIFY2(said.join(' ').contains("فاکتور ذخیره شد، اما ذخیرهٔ یکی از تصاویر انجام نشد."),
+                     qPrintable(said.join(' ')));
             QVERIFY(QFile::exists(taken));
         } else {
             QVERIFY2(!said.join(' ').contains("تصاویر"), qPrintable(said.join(' ')));
@@ -589,14 +595,16 @@ private slots:
         const qint64 id = p->state().invoiceId();
         named<QAbstractButton>(p, "saveDraftBtn")->click();
         drive::settle();
-        QCOMPARE(drive::dialogText(), QStringLiteral("آیا برای ذخیره پیش‌نویس مطمئن هستید؟"));
+        QCOMPARE(drive::dialogText(),
+                 QStringLiteral("آیا برای ذخیره پیش‌نویس مطمئن هستید؟"));
         QVERIFY(drive::answer(QStringLiteral("ذخیره و خروج")));
         drive::settle();
         QVERIFY(!host.top<ActivityAddOrEditBuySell>());
         QCOMPARE(MyPreferences::getString(ActivityAddOrEditBuySellState::recoverableDraftIndexKey(false)),
                  QStringLiteral("[%1]").arg(id));
         // A saved invoice's editor has none.
-        auto edit = page({.buy_sell_id = DB::insert("buy_sell", {{"buyer_id", buyer}, {"seller_id", qint64(-1)}}, true)}, 800);
+        auto edit =
+            page({.buy_sell_id = DB::insert("buy_sell", {{"buyer_id", buyer}, {"seller_id", qint64(-1)}}, true)}, 800);
         QVERIFY(!shown(edit.get(), "saveDraftBtn"));
         drive::closeDialogs();
     }
@@ -611,13 +619,15 @@ private slots:
         Settings::setString("speed_panel_products", QStringLiteral("#%1#sku%2").arg(p12).arg(variant), false);
         MyPreferences::setString(Login::getLoginUserName() + "showSpeedPanell", "1");
         ScreenHooks::Args given;
-        ScreenHooks::set("ActivitySelectProduct", [&given](const ScreenHooks::Args &args, std::function<void()>) { given = args; });
+        ScreenHooks::set("ActivitySelectProduct",
+                         [&given](const ScreenHooks::Args &args, std::function<void()>) { given = args; });
         auto p = page({.buyer_id = person("علی"), .seller_id = -1}, 1280);
         named<QAbstractButton>(p.get(), "speedPanelEdit")->click();
         QCOMPARE(given.value("multi").toBool(), true);
         QCOMPARE(given.value("selected_ids").toStringList(),
                  (QStringList{QStringLiteral("product%1").arg(p12), QStringLiteral("sku%1").arg(variant)}));
-        ScreenHooks::giveResult(given, QStringList{QStringLiteral("sku%1").arg(variant), QStringLiteral("product%1").arg(p12)});
+        ScreenHooks::giveResult(
+            given, QStringList{QStringLiteral("sku%1").arg(variant), QStringLiteral("product%1").arg(p12)});
         QCOMPARE(Settings::getString("speed_panel_products"), QStringLiteral("#sku%1#%2").arg(variant).arg(p12));
         MyPreferences::setString(Login::getLoginUserName() + "showSpeedPanell", "0");
     }

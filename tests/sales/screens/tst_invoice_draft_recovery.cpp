@@ -27,7 +27,8 @@ using drive::settle;
 namespace {
 
 const QString kUser = QStringLiteral("draft_recovery");
-const QString offer = QStringLiteral("کاربر گرامی، مایلید پیش‌نویس قبلی بارگذاری شود؟");
+const QString offer =
+    QStringLiteral("کاربر گرامی، مایلید پیش‌نویس قبلی بارگذاری شود؟");
 
 // The first working row of the invoice, column by column (the working tables have no `id`).
 QVariantMap draftRow(const QString &table, qint64 invoiceId)
@@ -40,7 +41,6 @@ QVariantMap draftRow(const QString &table, qint64 invoiceId)
             out.insert(st.columnName(i), st.value(i));
     return out;
 }
-
 
 void seed()
 {
@@ -86,8 +86,13 @@ int runTyping()
     s.setPayAmount(s.quickPayDraftId, "1500");
     // The cheque editor in draft mode writes the invoice's cheque row.
     DB::insert("cheque_draft",
-               {{"buy_sell_id", s.invoiceId()}, {"payer_id", s.widget.buyer_id}, {"receiver_id", qint64(-1)},
-                {"amount", 500.0}, {"cheque_number", "4471"}, {"is_passed", qint64(0)}, {"due_date", "1405/10/01"}},
+               {{"buy_sell_id", s.invoiceId()},
+                {"payer_id", s.widget.buyer_id},
+                {"receiver_id", qint64(-1)},
+                {"amount", 500.0},
+                {"cheque_number", "4471"},
+                {"is_passed", qint64(0)},
+                {"due_date", "1405/10/01"}},
                false);
     s.edtOff->setText("1,000");
     s.invoice_number->setText("345");
@@ -178,7 +183,9 @@ private slots:
         settle();
         DbWorker::waitForAll();
         QCOMPARE(count("buy_sell"), qint64(1));
-        QCOMPARE(count("buy_sell", QStringLiteral("buy_sell_id = %1 AND CAST(invoice_number AS INTEGER) = 345").arg(id)), qint64(1));
+        QCOMPARE(
+            count("buy_sell", QStringLiteral("buy_sell_id = %1 AND CAST(invoice_number AS INTEGER) = 345").arg(id)),
+            qint64(1));
         QCOMPARE(count("in_out", QStringLiteral("buy_sell_id = %1 AND remove = 0").arg(id)), qint64(3));
         QCOMPARE(count("pay_recive", QStringLiteral("buy_sell_id = %1").arg(id)), qint64(1));
         QCOMPARE(count("cheque", QStringLiteral("buy_sell_id = %1").arg(id)), qint64(1));

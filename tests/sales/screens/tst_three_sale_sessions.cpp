@@ -62,7 +62,10 @@ class TestThreeSaleSessions : public QObject
         settle();
         closeDialogs(); // the post-save dialog
     }
-    static QStringList numbers() { return column("SELECT invoice_number FROM buy_sell ORDER BY CAST(invoice_number AS INTEGER)"); }
+    static QStringList numbers()
+    {
+        return column("SELECT invoice_number FROM buy_sell ORDER BY CAST(invoice_number AS INTEGER)");
+    }
 
 private slots:
     void init()
@@ -136,7 +139,10 @@ private slots:
         addLine(sale(1), 100);
         sale(1).save();
         settle();
-        QCOMPARE(dialogText(), QStringLiteral("این شماره فاکتور در یکی از فروش‌های باز استفاده شده است."));
+        QCOMPARE(
+            dialogText(),
+            QStringLiteral(
+                "این شماره فاکتور در یکی از فروش‌های باز استفاده شده است."));
         QCOMPARE(count("buy_sell"), qint64(0));
     }
 
@@ -166,7 +172,10 @@ private slots:
         // Two open: closing says only this sale closes, and the other is shown.
         const qint64 closedId = sale(0).invoiceId();
         QTest::keyClick(screen()->editor(0), Qt::Key_Escape);
-        QCOMPARE(dialogText(), QStringLiteral("فقط همین فروش بسته می‌شود و فروش‌های دیگر باز می‌مانند. ادامه می‌دهید؟"));
+        QCOMPARE(
+            dialogText(),
+            QStringLiteral(
+                "فقط همین فروش بسته می‌شود و فروش‌های دیگر باز می‌مانند. ادامه می‌دهید؟"));
         QVERIFY(answer(QStringLiteral("بستن همین فروش")));
         settle();
         QVERIFY(!screen()->editor(0));

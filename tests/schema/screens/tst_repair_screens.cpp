@@ -219,8 +219,9 @@ private slots:
     void statistics()
     {
         TestAccount account(QStringLiteral("stats"));
-        DB::db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1234) "
-                                     "INSERT INTO person (person_id, name, send_to_server) SELECT 100000 + i, 'شخص', 1 FROM n"));
+        DB::db().exec(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1234) "
+                           "INSERT INTO person (person_id, name, send_to_server) SELECT 100000 + i, 'شخص', 1 FROM n"));
         ScreenHost host(QSize(800, 600));
         SchemaScreens::install();
         // As the dashboard's tools menu opens it.
@@ -231,8 +232,10 @@ private slots:
         QVERIFY(screen);
         const QList<QWidget *> rows = screen->findChildren<QWidget *>(QStringLiteral("countRow"));
         QCOMPARE(rows.size(), 22);
-        QCOMPARE(rows[0]->findChild<MyText *>(QStringLiteral("countLabel"))->sourceText(), QStringLiteral("تعداد اشخاص"));
-        QCOMPARE(rows[0]->findChild<MyText *>(QStringLiteral("countValue"))->sourceText(), QStringLiteral("<bold>1,234<//bold>"));
+        QCOMPARE(rows[0]->findChild<MyText *>(QStringLiteral("countLabel"))->sourceText(),
+                 QStringLiteral("تعداد اشخاص"));
+        QCOMPARE(rows[0]->findChild<MyText *>(QStringLiteral("countValue"))->sourceText(),
+                 QStringLiteral("<bold>1,234<//bold>"));
         QVERIFY(rows[0]->testAttribute(Qt::WA_StyledBackground));
         QVERIFY(!rows[1]->testAttribute(Qt::WA_StyledBackground));
 

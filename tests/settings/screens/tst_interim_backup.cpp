@@ -116,7 +116,10 @@ private slots:
         QTest::newRow("employee") << "employee" << QStringLiteral("این قسمت نیاز به دسترسی ادمین دارد.");
         QTest::newRow("synchronising") << "sync" << S::system_doing_sync_prosecc();
         QTest::newRow("cancelled") << "cancel" << QString();
-        QTest::newRow("folder cannot be made") << "bad folder" << QStringLiteral("پشتیبان‌گیری انجام نشد. پوشه دیگری را انتخاب کنید.");
+        QTest::newRow("folder cannot be made")
+            << "bad folder"
+            << QStringLiteral(
+                   "پشتیبان‌گیری انجام نشد. پوشه دیگری را انتخاب کنید.");
     }
     void refusalsAndCancelling()
     {
@@ -144,7 +147,10 @@ private slots:
         QVERIFY(DB::isOpen() || situation == "employee" || situation == "sync" || situation == "cancel");
         QCOMPARE(count("person"), 1);
         // Nothing is left behind in the chosen folder.
-        QCOMPARE(QDir(target.path() + QStringLiteral("/run_%1").arg(serial)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 0);
+        QCOMPARE(QDir(target.path() + QStringLiteral("/run_%1").arg(serial))
+                     .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                     .size(),
+                 0);
     }
 
     // An automatic backup by an employee is not refused.

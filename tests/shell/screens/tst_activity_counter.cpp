@@ -44,13 +44,23 @@ struct Opened
 using drive::settle;
 
 const QStringList kRecorded = {
-    QStringLiteral("ActivityThreeSaleSessions"), QStringLiteral("ActivityAddOrEditBuySell"),
-    QStringLiteral("ActivityAddOrEditPayRecive"), QStringLiteral("ActivityAddOrEditCheque"),
-    QStringLiteral("ActivityAddOrEditProductBack"), QStringLiteral("ActivityAddOrEditPreInvoice"),
-    QStringLiteral("ActivityLists"), QStringLiteral("ActivityPreInvoiceList"), QStringLiteral("ActivityLastChanges"),
-    QStringLiteral("ActivityListService"), QStringLiteral("ActivityListInvoiceCost"), QStringLiteral("ActivityYear"),
-    QStringLiteral("ActivityDigitToWord"), QStringLiteral("ActivitySumCalculator"),
-    QStringLiteral("ActivityTops.tajmiSells"), QStringLiteral("ActivitySmsList"), QStringLiteral("ActivityMarketerList"),
+    QStringLiteral("ActivityThreeSaleSessions"),
+    QStringLiteral("ActivityAddOrEditBuySell"),
+    QStringLiteral("ActivityAddOrEditPayRecive"),
+    QStringLiteral("ActivityAddOrEditCheque"),
+    QStringLiteral("ActivityAddOrEditProductBack"),
+    QStringLiteral("ActivityAddOrEditPreInvoice"),
+    QStringLiteral("ActivityLists"),
+    QStringLiteral("ActivityPreInvoiceList"),
+    QStringLiteral("ActivityLastChanges"),
+    QStringLiteral("ActivityListService"),
+    QStringLiteral("ActivityListInvoiceCost"),
+    QStringLiteral("ActivityYear"),
+    QStringLiteral("ActivityDigitToWord"),
+    QStringLiteral("ActivitySumCalculator"),
+    QStringLiteral("ActivityTops.tajmiSells"),
+    QStringLiteral("ActivitySmsList"),
+    QStringLiteral("ActivityMarketerList"),
 };
 
 } // namespace
@@ -109,9 +119,8 @@ class TestActivityCounter : public QObject
             ScreenHooks::set(name, [this, name](const ScreenHooks::Args &args, std::function<void()>) {
                 opened << Opened{name, args};
             });
-        ScreenHooks::setFallback([this](const QString &name, const ScreenHooks::Args &, std::function<void()>) {
-            fallbacks << name;
-        });
+        ScreenHooks::setFallback(
+            [this](const QString &name, const ScreenHooks::Args &, std::function<void()>) { fallbacks << name; });
     }
 
     QStringList openedNames() const
@@ -132,10 +141,7 @@ class TestActivityCounter : public QObject
     }
 
     // Waits for the run the dashboard asks for at its start, after the account's status.
-    void awaitSyncRequest(int count = 1)
-    {
-        QTRY_COMPARE_WITH_TIMEOUT(syncFinishes.size(), count, 5000);
-    }
+    void awaitSyncRequest(int count = 1) { QTRY_COMPARE_WITH_TIMEOUT(syncFinishes.size(), count, 5000); }
 
     static void pressKey(QWidget *w, int key, bool autoRepeat = false)
     {
@@ -198,7 +204,8 @@ private slots:
                          [&](const ScreenHooks::Args &, std::function<void()>) { ++messageChecks; });
         ScreenHooks::set(QStringLiteral("Updater.checkUpdate"),
                          [&](const ScreenHooks::Args &, std::function<void()>) { ++updateChecks; });
-        ActivityMain::setTabFactory(ActivityMain::Counter, [](const MainTabContext &ctx) { return new ActivityCounter(ctx); });
+        ActivityMain::setTabFactory(ActivityMain::Counter,
+                                    [](const MainTabContext &ctx) { return new ActivityCounter(ctx); });
         ActivityMain main;
         main.resize(900, 700);
         main.show();
@@ -208,7 +215,8 @@ private slots:
         QCOMPARE(statusRequestsAtSync, QList<int>{1});
         QCOMPARE(messageChecks, 1);
         QCOMPARE(updateChecks, 1);
-        const QString picture = QStringLiteral("/app/zolvani/login/userImages/") + user("boss") + QStringLiteral(".jpg");
+        const QString picture =
+            QStringLiteral("/app/zolvani/login/userImages/") + user("boss") + QStringLiteral(".jpg");
         QTRY_COMPARE(server().requests(Role::Account, picture).size(), 1);
 
         // Another tab and back: all of it again, in the same order.
@@ -322,7 +330,10 @@ private slots:
         QVERIFY(Waiting::_shared().isShown());
         QTRY_VERIFY_WITH_TIMEOUT(!Waiting::_shared().isShown(), 5000);
         QCOMPARE(server().requests(Role::Account, QStringLiteral("getAccountStatus")).size(), 1);
-        QCOMPARE(server().requests(Role::Account, QStringLiteral("getAccountStatus")).first().http.field(QStringLiteral("userName")),
+        QCOMPARE(server()
+                     .requests(Role::Account, QStringLiteral("getAccountStatus"))
+                     .first()
+                     .http.field(QStringLiteral("userName")),
                  user("other"));
         QCOMPARE(DB::openedForUserName(), user("other"));
         QCOMPARE(Tables::getIntValue(QStringLiteral("person"), QStringLiteral("must_update"), person), qint64(0));
@@ -348,17 +359,28 @@ private slots:
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QVariantMap>("args");
         const QVariantMap single{{"buyer_id", 0}, {"seller_id", -1}};
-        QTest::newRow("F3 three sales by default") << int(Qt::Key_F3) << "-" << "ActivityThreeSaleSessions"
-                                                   << QVariantMap{{"buyer_id", 0}};
-        QTest::newRow("F3 true") << int(Qt::Key_F3) << "true" << "ActivityThreeSaleSessions" << QVariantMap{{"buyer_id", 0}};
-        QTest::newRow("F3 false") << int(Qt::Key_F3) << "false" << "ActivityAddOrEditBuySell" << single;
-        QTest::newRow("F3 other text") << int(Qt::Key_F3) << "x" << "ActivityAddOrEditBuySell" << single;
-        QTest::newRow("F5 receipt") << int(Qt::Key_F5) << "-" << "ActivityAddOrEditPayRecive"
-                                    << QVariantMap{{"payer_id", 0}, {"receiver_id", -1}, {"pay_recive_id", 0},
-                                                   {"buy_sell_id", 0}, {"is_draft", false}};
-        QTest::newRow("F6 payment") << int(Qt::Key_F6) << "-" << "ActivityAddOrEditPayRecive"
-                                    << QVariantMap{{"payer_id", -1}, {"receiver_id", 0}, {"pay_recive_id", 0},
-                                                   {"buy_sell_id", 0}, {"is_draft", false}};
+        QTest::newRow("F3 three sales by default") << int(Qt::Key_F3) << "-"
+                                                   << "ActivityThreeSaleSessions" << QVariantMap{{"buyer_id", 0}};
+        QTest::newRow("F3 true") << int(Qt::Key_F3) << "true"
+                                 << "ActivityThreeSaleSessions" << QVariantMap{{"buyer_id", 0}};
+        QTest::newRow("F3 false") << int(Qt::Key_F3) << "false"
+                                  << "ActivityAddOrEditBuySell" << single;
+        QTest::newRow("F3 other text") << int(Qt::Key_F3) << "x"
+                                       << "ActivityAddOrEditBuySell" << single;
+        QTest::newRow("F5 receipt") << int(Qt::Key_F5) << "-"
+                                    << "ActivityAddOrEditPayRecive"
+                                    << QVariantMap{{"payer_id", 0},
+                                                   {"receiver_id", -1},
+                                                   {"pay_recive_id", 0},
+                                                   {"buy_sell_id", 0},
+                                                   {"is_draft", false}};
+        QTest::newRow("F6 payment") << int(Qt::Key_F6) << "-"
+                                    << "ActivityAddOrEditPayRecive"
+                                    << QVariantMap{{"payer_id", -1},
+                                                   {"receiver_id", 0},
+                                                   {"pay_recive_id", 0},
+                                                   {"buy_sell_id", 0},
+                                                   {"is_draft", false}};
     }
     void functionKeys()
     {
@@ -388,23 +410,45 @@ private slots:
         QTest::addColumn<QString>("tile");
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("args");
-        QTest::newRow("received cheque") << "quickAction_cheqeu_recive" << "ActivityAddOrEditCheque"
+        QTest::newRow("received cheque") << "quickAction_cheqeu_recive"
+                                         << "ActivityAddOrEditCheque"
                                          << "buy_sell_id=0,cheque_id=0,is_draft=false,payer_id=0,receiver_id=-1";
-        QTest::newRow("paid cheque") << "quickAction_cheqeu_pay" << "ActivityAddOrEditCheque"
+        QTest::newRow("paid cheque") << "quickAction_cheqeu_pay"
+                                     << "ActivityAddOrEditCheque"
                                      << "buy_sell_id=0,cheque_id=0,is_draft=false,payer_id=-1,receiver_id=0";
-        QTest::newRow("return from sale") << "quickAction_back_sell" << "ActivityAddOrEditProductBack"
+        QTest::newRow("return from sale") << "quickAction_back_sell"
+                                          << "ActivityAddOrEditProductBack"
                                           << "back_buy_sell_id=0,buyer_id=0,seller_id=-1";
-        QTest::newRow("return to supplier") << "quickAction_back_buy" << "ActivityAddOrEditProductBack"
+        QTest::newRow("return to supplier") << "quickAction_back_buy"
+                                            << "ActivityAddOrEditProductBack"
                                             << "back_buy_sell_id=0,buyer_id=-1,seller_id=0";
-        QTest::newRow("pre-invoice") << "quickAction_invoice" << "ActivityAddOrEditPreInvoice" << "person_id=0,pre_invoice_id=0";
-        QTest::newRow("sales") << "لیست فروش‌ها" << "ActivityLists" << "kind=sells";
-        QTest::newRow("purchases") << "لیست خریدها" << "ActivityLists" << "kind=buyes";
-        QTest::newRow("receipts") << "لیست دریافت‌ها" << "ActivityLists" << "kind=recives";
-        QTest::newRow("payments") << "لیست پرداخت‌ها" << "ActivityLists" << "kind=payes";
-        QTest::newRow("returns from sales") << "لیست برگشت از فروش" << "ActivityLists" << "kind=back_sell";
-        QTest::newRow("returns to suppliers") << "لیست برگشت از خرید" << "ActivityLists" << "kind=back_buy";
-        QTest::newRow("pre-invoices") << "لیست پیش‌فاکتورها" << "ActivityPreInvoiceList" << "person_id=0";
-        QTest::newRow("recent changes") << "لیست آخرین تغییرات" << "ActivityLastChanges" << "";
+        QTest::newRow("pre-invoice") << "quickAction_invoice"
+                                     << "ActivityAddOrEditPreInvoice"
+                                     << "person_id=0,pre_invoice_id=0";
+        QTest::newRow("sales") << "لیست فروش‌ها"
+                               << "ActivityLists"
+                               << "kind=sells";
+        QTest::newRow("purchases") << "لیست خریدها"
+                                   << "ActivityLists"
+                                   << "kind=buyes";
+        QTest::newRow("receipts") << "لیست دریافت‌ها"
+                                  << "ActivityLists"
+                                  << "kind=recives";
+        QTest::newRow("payments") << "لیست پرداخت‌ها"
+                                  << "ActivityLists"
+                                  << "kind=payes";
+        QTest::newRow("returns from sales") << "لیست برگشت از فروش"
+                                            << "ActivityLists"
+                                            << "kind=back_sell";
+        QTest::newRow("returns to suppliers") << "لیست برگشت از خرید"
+                                              << "ActivityLists"
+                                              << "kind=back_buy";
+        QTest::newRow("pre-invoices") << "لیست پیش‌فاکتورها"
+                                      << "ActivityPreInvoiceList"
+                                      << "person_id=0";
+        QTest::newRow("recent changes") << "لیست آخرین تغییرات"
+                                        << "ActivityLastChanges"
+                                        << "";
     }
     void tilesOpenTheirScreens()
     {
@@ -445,7 +489,9 @@ private slots:
         auto d = dashboard();
         auto *year = d->findChild<QPushButton *>(QStringLiteral("fiscalYearButton"));
         QVERIFY(year);
-        QVERIFY(d->findChild<MyText *>(QStringLiteral("fiscalYearText"))->sourceText().startsWith(QStringLiteral("دوره مالی: ")));
+        QVERIFY(d->findChild<MyText *>(QStringLiteral("fiscalYearText"))
+                    ->sourceText()
+                    .startsWith(QStringLiteral("دوره مالی: ")));
         QTest::mouseClick(year, Qt::LeftButton);
         QCOMPARE(openedNames(), QStringList{QStringLiteral("ActivityYear")});
     }
@@ -479,9 +525,10 @@ private slots:
         d->build();
         QVERIFY(d->bell()->badgeText().isEmpty());
         MyPreferences::getPrefrences().setInt(DashboardPrefs::unreadMessagesKey(), 3);
-        ScreenHooks::set(QStringLiteral("ActivityMessage"), [](const ScreenHooks::Args &, std::function<void()> onClose) {
-            onClose(); // the screen closed at once
-        });
+        ScreenHooks::set(QStringLiteral("ActivityMessage"),
+                         [](const ScreenHooks::Args &, std::function<void()> onClose) {
+                             onClose(); // the screen closed at once
+                         });
         QTest::mouseClick(d->bell(), Qt::LeftButton);
         QVERIFY(d->bell()->badgeText() == QStringLiteral("3") || d->bell()->badgeText() == QStringLiteral("۳"));
     }
@@ -515,7 +562,8 @@ private slots:
         if (tileColumns == 2)
             QCOMPARE(d->quickActionsGrid()->width(), 350);
         // Narrow: the list tiles two to a row.
-        auto *tiles = qobject_cast<QGridLayout *>(d->listsMenu()->findChild<QWidget *>(QStringLiteral("listTiles"))->layout());
+        auto *tiles =
+            qobject_cast<QGridLayout *>(d->listsMenu()->findChild<QWidget *>(QStringLiteral("listTiles"))->layout());
         QCOMPARE(tiles->columnCount(), side ? 1 : 2);
         QCOMPARE(d->findChildren<DashboardListTile *>().size(), 9);
     }

@@ -77,8 +77,12 @@ class TestDashboardCards : public QObject
 
     void sale(const QString &dateTime, const QString &amount)
     {
-        DB::insert(QStringLiteral("buy_sell"), {{"seller_id", -1}, {"buyer_id", 7}, {"amount", amount},
-                                                {"date_time", dateTime}, {"year", DB::currentYear()}},
+        DB::insert(QStringLiteral("buy_sell"),
+                   {{"seller_id", -1},
+                    {"buyer_id", 7},
+                    {"amount", amount},
+                    {"date_time", dateTime},
+                    {"year", DB::currentYear()}},
                    false, false);
     }
 
@@ -251,12 +255,16 @@ private slots:
         QFETCH(int, perLine);
         QList<ProductAlertHooks::List> lists;
         int recounts = 0;
-        ProductAlertHooks::install([&recounts] { ++recounts; }, [] { return ProductAlertHooks::Counts{2, 3}; },
+        ProductAlertHooks::install([&recounts] { ++recounts; },
+                                   [] {
+                                       return ProductAlertHooks::Counts{2, 3};
+                                   },
                                    [&lists](ProductAlertHooks::List l) { lists << l; });
         const QString today = QStringLiteral("1404/01/05");
-        DB::insert(QStringLiteral("cheque"), {{"payer_id", 7}, {"receiver_id", -1}, {"is_passed", 1},
-                                              {"due_date", today}, {"year", DB::currentYear()}},
-                   false, false);
+        DB::insert(
+            QStringLiteral("cheque"),
+            {{"payer_id", 7}, {"receiver_id", -1}, {"is_passed", 1}, {"due_date", today}, {"year", DB::currentYear()}},
+            false, false);
         DB::insert(QStringLiteral("person"), {{"name", "علی"}, {"birthday", "1370/01/06"}}, false, false);
         int cheques = 0, birthdays = 0;
         MainTabContext host;
@@ -282,7 +290,7 @@ private slots:
         for (DashboardTapTile *r : rows)
             r->tap();
         QCOMPARE(lists, (QList<ProductAlertHooks::List>{ProductAlertHooks::List::ExpireSoon,
-                                                         ProductAlertHooks::List::LowInventory}));
+                                                        ProductAlertHooks::List::LowInventory}));
         QCOMPARE(cheques, 1);
         QCOMPARE(birthdays, 1);
     }

@@ -110,7 +110,8 @@ void tst_MainWindow::opensAtItsSize()
     QCOMPARE(m_window->size(), QSize(800, 600));
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Kestrova"));
     const QPoint offCentre = m_window->geometry().center() - m_window->screen()->availableGeometry().center();
-    QVERIFY2(offCentre.manhattanLength() <= 4, qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
+    QVERIFY2(offCentre.manhattanLength() <= 4,
+             qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
     m_window->resize(120, 80);
     QCOMPARE(m_window->size(), QSize(300, 300));
     m_window->resize(400, 350);

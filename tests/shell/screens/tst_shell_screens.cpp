@@ -449,7 +449,8 @@ void tst_ShellScreens::themeRevealCoversThenUncovers()
     // Without a window there is nothing to cover: the theme switches at once.
     int switched = 0;
     bool done = false;
-    ThemeCircularReveal::play(QPoint(), nullptr, [&] { ++switched; }, [&] { done = true; });
+    ThemeCircularReveal::play(
+        QPoint(), nullptr, [&] { ++switched; }, [&] { done = true; });
     QCOMPARE(switched, 1);
     QVERIFY(done);
 

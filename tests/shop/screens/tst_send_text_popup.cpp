@@ -92,7 +92,8 @@ private slots:
     void invoiceDialogRebuildsOnAttach()
     {
         const qint64 sale = invoice(ali, -1, QStringLiteral("1000"));
-        line(QStringLiteral("buy_sell_id"), sale, "0", "2", "500", {{"name", QStringLiteral("قند")}, {"invoice_row_id", 1}});
+        line(QStringLiteral("buy_sell_id"), sale, "0", "2", "500",
+             {{"name", QStringLiteral("قند")}, {"invoice_row_id", 1}});
         const SendTextComposer::InvoiceText expected(sale);
         SendTextPopup::buySellSendText(host->window(), sale);
         drive::settle();
@@ -154,7 +155,8 @@ private slots:
         QCOMPARE(urls.size(), 1);
         QCOMPARE(urls.first().scheme(), QStringLiteral("mailto"));
         const QUrlQuery mail(urls.first());
-        QCOMPARE(mail.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), QStringLiteral("سطر اول\nسطر دوم & +"));
+        QCOMPARE(mail.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
+                 QStringLiteral("سطر اول\nسطر دوم & +"));
         QCOMPARE(mail.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("سطر اول"));
     }
 
@@ -197,12 +199,18 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("phone");
-        QTest::newRow("plain") << "09123456789" << "09123456789";
-        QTest::newRow("Persian digits") << "۰۹۱۲ ۳۴۵ ۶۷۸۹" << "09123456789";
-        QTest::newRow("international") << "+98 912 345 6789" << "+989123456789";
-        QTest::newRow("a body in the phone") << "0912?body=x&y" << "0912";
-        QTest::newRow("letters") << "abc" << "";
-        QTest::newRow("none") << "" << "";
+        QTest::newRow("plain") << "09123456789"
+                               << "09123456789";
+        QTest::newRow("Persian digits") << "۰۹۱۲ ۳۴۵ ۶۷۸۹"
+                                        << "09123456789";
+        QTest::newRow("international") << "+98 912 345 6789"
+                                       << "+989123456789";
+        QTest::newRow("a body in the phone") << "0912?body=x&y"
+                                             << "0912";
+        QTest::newRow("letters") << "abc"
+                                 << "";
+        QTest::newRow("none") << ""
+                              << "";
     }
     void sending()
     {
@@ -237,20 +245,22 @@ private slots:
 
     void openedByName()
     {
-        ScreenHooks::open(QStringLiteral("SendTextPopup.sendTextBySMS_Share"),
-                          {{QStringLiteral("text"), QStringLiteral("سلام")}, {QStringLiteral("phone"), QStringLiteral("0912")}});
+        ScreenHooks::open(
+            QStringLiteral("SendTextPopup.sendTextBySMS_Share"),
+            {{QStringLiteral("text"), QStringLiteral("سلام")}, {QStringLiteral("phone"), QStringLiteral("0912")}});
         drive::settle();
         QCOMPARE(drive::dialogTitle(), QStringLiteral("ارسال پیام بصورت: "));
         drive::closeDialogs();
         int closed = 0;
-        ScreenHooks::open(QStringLiteral("SendTextPopup.debtSendText"), {{QStringLiteral("person_id"), ali}}, [&] { ++closed; });
+        ScreenHooks::open(QStringLiteral("SendTextPopup.debtSendText"), {{QStringLiteral("person_id"), ali}},
+                          [&] { ++closed; });
         drive::settle();
         QCOMPARE(field()->text(), SendTextComposer::debtText(ali).text);
         QCOMPARE(closed, 0);
         drive::closeDialogs();
         QCOMPARE(closed, 1);
-        ScreenHooks::open(QStringLiteral("SendTextPopup.sendTextBySMS_Share"), {{QStringLiteral("text"), QStringLiteral("سلام")}},
-                          [&] { ++closed; });
+        ScreenHooks::open(QStringLiteral("SendTextPopup.sendTextBySMS_Share"),
+                          {{QStringLiteral("text"), QStringLiteral("سلام")}}, [&] { ++closed; });
         drive::settle();
         QVERIFY(shareShown());
         QCOMPARE(closed, 2);

@@ -55,39 +55,75 @@ const QString kIn = QStringLiteral("in_out");
 // of no item and no name.
 void shop()
 {
-    put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(100)}, {QStringLiteral("name"), QStringLiteral("قند")},
-                                    {QStringLiteral("unit"), QStringLiteral("کیلو")}, {QStringLiteral("buy_price"), 1000.0},
-                                    {QStringLiteral("sell_price"), 1500.0}, {QStringLiteral("is_advanced_product"), qint64(0)}});
-    put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(200)}, {QStringLiteral("name"), QStringLiteral("نوشابه")},
-                                    {QStringLiteral("unit"), QStringLiteral("کارتن")}, {QStringLiteral("unit_sub"), QStringLiteral("عدد")},
-                                    {QStringLiteral("zarib"), 12.0}, {QStringLiteral("buy_price"), 120000.0},
-                                    {QStringLiteral("sell_price"), 150000.0}, {QStringLiteral("buy_price_sub"), 10000.0},
-                                    {QStringLiteral("sell_price_sub"), 13000.0}, {QStringLiteral("is_advanced_product"), qint64(0)}});
-    put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(300)}, {QStringLiteral("name"), QStringLiteral("پیراهن")},
+    put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(100)},
+                                    {QStringLiteral("name"), QStringLiteral("قند")},
+                                    {QStringLiteral("unit"), QStringLiteral("کیلو")},
+                                    {QStringLiteral("buy_price"), 1000.0},
+                                    {QStringLiteral("sell_price"), 1500.0},
+                                    {QStringLiteral("is_advanced_product"), qint64(0)}});
+    put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(200)},
+                                    {QStringLiteral("name"), QStringLiteral("نوشابه")},
+                                    {QStringLiteral("unit"), QStringLiteral("کارتن")},
+                                    {QStringLiteral("unit_sub"), QStringLiteral("عدد")},
+                                    {QStringLiteral("zarib"), 12.0},
+                                    {QStringLiteral("buy_price"), 120000.0},
+                                    {QStringLiteral("sell_price"), 150000.0},
+                                    {QStringLiteral("buy_price_sub"), 10000.0},
+                                    {QStringLiteral("sell_price_sub"), 13000.0},
+                                    {QStringLiteral("is_advanced_product"), qint64(0)}});
+    put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(300)},
+                                    {QStringLiteral("name"), QStringLiteral("پیراهن")},
                                     {QStringLiteral("is_advanced_product"), qint64(1)}});
-    put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), qint64(301)}, {QStringLiteral("product_id"), qint64(300)},
-                                {QStringLiteral("name"), QStringLiteral("قرمز")}, {QStringLiteral("buy_price"), 5000.0},
+    put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), qint64(301)},
+                                {QStringLiteral("product_id"), qint64(300)},
+                                {QStringLiteral("name"), QStringLiteral("قرمز")},
+                                {QStringLiteral("buy_price"), 5000.0},
                                 {QStringLiteral("sell_price"), 8000.0}});
-    put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), qint64(302)}, {QStringLiteral("product_id"), qint64(300)},
+    put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), qint64(302)},
+                                {QStringLiteral("product_id"), qint64(300)},
                                 {QStringLiteral("name"), QStringLiteral("آبی")}});
-    put(QStringLiteral("person"), {{QStringLiteral("person_id"), qint64(400)}, {QStringLiteral("name"), QStringLiteral("علی")}});
-    put(QStringLiteral("person"), {{QStringLiteral("person_id"), qint64(401)}, {QStringLiteral("name"), QStringLiteral("رضا")}});
-    put(QStringLiteral("buy_sell"), {{QStringLiteral("buy_sell_id"), qint64(600)}, {QStringLiteral("buyer_id"), qint64(-1)},
+    put(QStringLiteral("person"),
+        {{QStringLiteral("person_id"), qint64(400)}, {QStringLiteral("name"), QStringLiteral("علی")}});
+    put(QStringLiteral("person"),
+        {{QStringLiteral("person_id"), qint64(401)}, {QStringLiteral("name"), QStringLiteral("رضا")}});
+    put(QStringLiteral("buy_sell"), {{QStringLiteral("buy_sell_id"), qint64(600)},
+                                     {QStringLiteral("buyer_id"), qint64(-1)},
                                      {QStringLiteral("seller_id"), qint64(401)}});
-    put(QStringLiteral("buy_sell"), {{QStringLiteral("buy_sell_id"), qint64(500)}, {QStringLiteral("buyer_id"), qint64(400)},
-                                     {QStringLiteral("seller_id"), qint64(-1)}, {QStringLiteral("have_tax"), qint64(1)}});
-    move(100, 1, 10, 0, {{QStringLiteral("in_out_id"), qint64(610)}, {QStringLiteral("buy_sell_id"), qint64(600)},
-                         {QStringLiteral("person_id"), qint64(401)}, {QStringLiteral("fee"), 1000.0}, {QStringLiteral("price"), 1000.0},
-                         {QStringLiteral("expiry_date"), MyDate::dateAddDay(MyDate::currentDate(), -3)}});
-    move(100, 1, 0, 2, {{QStringLiteral("in_out_id"), qint64(510)}, {QStringLiteral("buy_sell_id"), qint64(500)},
-                        {QStringLiteral("person_id"), qint64(400)}, {QStringLiteral("fee"), 1500.0}, {QStringLiteral("price"), 1635.0},
-                        {QStringLiteral("tax"), 9.0}, {QStringLiteral("date_time"), QStringLiteral("1404/02/01 10:00:00")}});
-    move(100, 1, 1, 0, {{QStringLiteral("in_out_id"), qint64(710)}, {QStringLiteral("back_buy_sell_id"), qint64(700)},
-                        {QStringLiteral("person_id"), qint64(400)}, {QStringLiteral("fee"), 1500.0}, {QStringLiteral("price"), 1500.0}});
-    move(200, 1, 24, 0, {{QStringLiteral("in_out_id"), qint64(810)}, {QStringLiteral("is_sub"), qint64(1)},
-                         {QStringLiteral("fee"), 10000.0}, {QStringLiteral("price"), 10000.0}});
-    move(200, 1, 0, 1, {{QStringLiteral("in_out_id"), qint64(820)}, {QStringLiteral("fee"), 150000.0},
-                        {QStringLiteral("price"), 150000.0}, {QStringLiteral("name"), QStringLiteral("نام ردیف")}});
+    put(QStringLiteral("buy_sell"), {{QStringLiteral("buy_sell_id"), qint64(500)},
+                                     {QStringLiteral("buyer_id"), qint64(400)},
+                                     {QStringLiteral("seller_id"), qint64(-1)},
+                                     {QStringLiteral("have_tax"), qint64(1)}});
+    move(100, 1, 10, 0,
+         {{QStringLiteral("in_out_id"), qint64(610)},
+          {QStringLiteral("buy_sell_id"), qint64(600)},
+          {QStringLiteral("person_id"), qint64(401)},
+          {QStringLiteral("fee"), 1000.0},
+          {QStringLiteral("price"), 1000.0},
+          {QStringLiteral("expiry_date"), MyDate::dateAddDay(MyDate::currentDate(), -3)}});
+    move(100, 1, 0, 2,
+         {{QStringLiteral("in_out_id"), qint64(510)},
+          {QStringLiteral("buy_sell_id"), qint64(500)},
+          {QStringLiteral("person_id"), qint64(400)},
+          {QStringLiteral("fee"), 1500.0},
+          {QStringLiteral("price"), 1635.0},
+          {QStringLiteral("tax"), 9.0},
+          {QStringLiteral("date_time"), QStringLiteral("1404/02/01 10:00:00")}});
+    move(100, 1, 1, 0,
+         {{QStringLiteral("in_out_id"), qint64(710)},
+          {QStringLiteral("back_buy_sell_id"), qint64(700)},
+          {QStringLiteral("person_id"), qint64(400)},
+          {QStringLiteral("fee"), 1500.0},
+          {QStringLiteral("price"), 1500.0}});
+    move(200, 1, 24, 0,
+         {{QStringLiteral("in_out_id"), qint64(810)},
+          {QStringLiteral("is_sub"), qint64(1)},
+          {QStringLiteral("fee"), 10000.0},
+          {QStringLiteral("price"), 10000.0}});
+    move(200, 1, 0, 1,
+         {{QStringLiteral("in_out_id"), qint64(820)},
+          {QStringLiteral("fee"), 150000.0},
+          {QStringLiteral("price"), 150000.0},
+          {QStringLiteral("name"), QStringLiteral("نام ردیف")}});
     move(0, 1, 2, 0, {{QStringLiteral("in_out_id"), qint64(930)}});
     Inventory::updateNormalProduct(100);
     Inventory::updateNormalProduct(200);
@@ -166,22 +202,40 @@ private slots:
         QTest::addColumn<QString>("percent");
         QTest::addColumn<QString>("refusal"); // empty: saved
         const QString noCount = QStringLiteral("مقدار وارد نشده است.");
-        QTest::newRow("zero") << qint64(0) << qint64(100) << "0" << "" << "" << noCount;
-        QTest::newRow("empty") << qint64(0) << qint64(100) << "" << "" << "" << noCount;
-        QTest::newRow("text") << qint64(0) << qint64(100) << "abc" << "" << "" << noCount;
-        QTest::newRow("negative") << qint64(0) << qint64(100) << "-5" << "" << ""
-                                  << QStringLiteral("مقدار نمی‌تواند منفی باشد.");
-        QTest::newRow("negative edit") << qint64(610) << qint64(0) << "-5" << "" << ""
-                                       << QStringLiteral("مقدار نمی‌تواند منفی باشد.");
-        QTest::newRow("nameless edit") << qint64(930) << qint64(0) << "1" << "" << ""
-                                       << QStringLiteral("نام کالا وارد نشده است.");
-        QTest::newRow("advanced new") << qint64(0) << qint64(300) << "2" << "" << ""
-                                      << QStringLiteral("تنوع کالا انتخاب نشده است.");
-        QTest::newRow("percent 100") << qint64(0) << qint64(100) << "2" << "" << "100" << QString();
-        QTest::newRow("percent 100.01") << qint64(0) << qint64(100) << "2" << "" << "100.01"
-                                        << QStringLiteral("درصد تخفیف نمی‌تواند بالای ۱۰۰ باشد.");
-        QTest::newRow("both discounts") << qint64(0) << qint64(100) << "2" << "5" << "10"
-                                        << QStringLiteral("\nلطفا یکی از موارد را حذف نمایید. تخفیف درصدی و تخفیف مبلغی همزمان قابل اعمال نیست.");
+        QTest::newRow("zero") << qint64(0) << qint64(100) << "0"
+                              << ""
+                              << "" << noCount;
+        QTest::newRow("empty") << qint64(0) << qint64(100) << ""
+                               << ""
+                               << "" << noCount;
+        QTest::newRow("text") << qint64(0) << qint64(100) << "abc"
+                              << ""
+                              << "" << noCount;
+        QTest::newRow("negative") << qint64(0) << qint64(100) << "-5"
+                                  << ""
+                                  << "" << QStringLiteral("مقدار نمی‌تواند منفی باشد.");
+        QTest::newRow("negative edit") << qint64(610) << qint64(0) << "-5"
+                                       << ""
+                                       << "" << QStringLiteral("مقدار نمی‌تواند منفی باشد.");
+        QTest::newRow("nameless edit") << qint64(930) << qint64(0) << "1"
+                                       << ""
+                                       << "" << QStringLiteral("نام کالا وارد نشده است.");
+        QTest::newRow("advanced new") << qint64(0) << qint64(300) << "2"
+                                      << ""
+                                      << "" << QStringLiteral("تنوع کالا انتخاب نشده است.");
+        QTest::newRow("percent 100") << qint64(0) << qint64(100) << "2"
+                                     << ""
+                                     << "100" << QString();
+        QTest::newRow("percent 100.01") << qint64(0) << qint64(100) << "2"
+                                        << ""
+                                        << "100.01"
+                                        << QStringLiteral(
+                                               "درصد تخفیف نمی‌تواند بالای ۱۰۰ باشد.");
+        QTest::newRow("both discounts")
+            << qint64(0) << qint64(100) << "2"
+            << "5"
+            << "10"
+            << QStringLiteral("\nلطفا یکی از موارد را حذف نمایید. تخفیف درصدی و تخفیف مبلغی همزمان قابل اعمال نیست.");
     }
     void saveChecks()
     {
@@ -244,8 +298,9 @@ private slots:
         wire();
         shop();
         // An amount discount comes off the fee; a percent one as a share of it, with off 0.
-        for (const auto &[off, percent, price] : {std::tuple{QStringLiteral("5"), QString(), QStringLiteral("995.0")},
-                                                  std::tuple{QString(), QStringLiteral("10"), QStringLiteral("900.0")}}) {
+        for (const auto &[off, percent, price] :
+             {std::tuple{QStringLiteral("5"), QString(), QStringLiteral("995.0")},
+              std::tuple{QString(), QStringLiteral("10"), QStringLiteral("900.0")}}) {
             QPointer<Editor> e = open({.productId = 100, .input = true});
             QCOMPARE(e->feeField()->text(), QStringLiteral("1,000"));
             e->countField()->setText(QStringLiteral("3"));
@@ -256,7 +311,8 @@ private slots:
             QVERIFY(!e);
             const QVariantMap row = testdb::row(kIn, QStringLiteral("id = (SELECT MAX(id) FROM in_out)"));
             QCOMPARE(row.value(QStringLiteral("price")).toString(), price);
-            QCOMPARE(row.value(QStringLiteral("off")).toString(), percent.isEmpty() ? QStringLiteral("5.0") : QStringLiteral("0.0"));
+            QCOMPARE(row.value(QStringLiteral("off")).toString(),
+                     percent.isEmpty() ? QStringLiteral("5.0") : QStringLiteral("0.0"));
             QCOMPARE(row.value(QStringLiteral("input")).toString(), QStringLiteral("3.0"));
             QCOMPARE(row.value(QStringLiteral("output")).toString(), QStringLiteral("0.0"));
             QCOMPARE(row.value(QStringLiteral("name")).toString(), QStringLiteral("قند"));
@@ -280,7 +336,9 @@ private slots:
         QCOMPARE(line.value(QStringLiteral("fee")).toString(), QStringLiteral("2000.0"));
         const QVariantMap invoice = testdb::row(QStringLiteral("buy_sell"), QStringLiteral("buy_sell_id = 500"));
         QCOMPARE(invoice.value(QStringLiteral("amount")).toDouble(), 4360.0);
-        QCOMPARE(testdb::row(QStringLiteral("person"), QStringLiteral("person_id = 400")).value(QStringLiteral("must_update")).toLongLong(),
+        QCOMPARE(testdb::row(QStringLiteral("person"), QStringLiteral("person_id = 400"))
+                     .value(QStringLiteral("must_update"))
+                     .toLongLong(),
                  qint64(1));
     }
 
@@ -289,8 +347,10 @@ private slots:
         TestAccount account(QStringLiteral("io_keep"));
         wire();
         shop();
-        DB::update(kIn, {{QStringLiteral("fee"), 1234.5678}, {QStringLiteral("input"), 2.125},
-                         {QStringLiteral("date_time"), QStringLiteral("1404/01/01 - 10:00:00")}},
+        DB::update(kIn,
+                   {{QStringLiteral("fee"), 1234.5678},
+                    {QStringLiteral("input"), 2.125},
+                    {QStringLiteral("date_time"), QStringLiteral("1404/01/01 - 10:00:00")}},
                    {{QStringLiteral("in_out_id"), qint64(610)}}, false);
         QPointer<Editor> e = open({.movementId = 610});
         QCOMPARE(e->feeField()->text(), QStringLiteral("1,234.57")); // rounded for display only
@@ -330,7 +390,8 @@ private slots:
         QCOMPARE(inOut(710).value(QStringLiteral("input")).toString(), QStringLiteral("4.0"));
         QCOMPARE(inOut(710).value(QStringLiteral("output")).toString(), QStringLiteral("0.0"));
         // The name of a row without an item is the row's own.
-        move(0, 1, 1, 0, {{QStringLiteral("in_out_id"), qint64(910)}, {QStringLiteral("name"), QStringLiteral("متفرقه")}});
+        move(0, 1, 1, 0,
+             {{QStringLiteral("in_out_id"), qint64(910)}, {QStringLiteral("name"), QStringLiteral("متفرقه")}});
         QPointer<Editor> plain = open({.movementId = 910});
         QCOMPARE(plain->nameField()->text(), QStringLiteral("متفرقه"));
         Common::closePage(plain);
@@ -396,7 +457,8 @@ private slots:
         ActivityViewInOut::openBottomSheet(v, v->data().row, {}, {});
         ScreenHost::settle();
         ScreenHost::clickSheetRow(1); // "حذف"
-        QCOMPARE(ScreenHost::dialogText(), QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
+        QCOMPARE(ScreenHost::dialogText(),
+                 QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
         QCOMPARE(inOut(510).value(QStringLiteral("remove")).toLongLong(), qint64(0));
     }
 
@@ -414,11 +476,15 @@ private slots:
         e->feeField()->setText(QStringLiteral("1,100"));
         QTest::mouseClick(e->priceButton(), Qt::LeftButton);
         QVERIFY(!e->priceButton()->isVisibleTo(e));
-        QCOMPARE(testdb::row(QStringLiteral("product"), QStringLiteral("product_id = 100")).value(QStringLiteral("buy_price")).toString(),
+        QCOMPARE(testdb::row(QStringLiteral("product"), QStringLiteral("product_id = 100"))
+                     .value(QStringLiteral("buy_price"))
+                     .toString(),
                  QStringLiteral("1100.0"));
         // Never for an invoice-cost row.
-        move(0, 1, 0, 1, {{QStringLiteral("in_out_id"), qint64(920)}, {QStringLiteral("invoice_cost_id"), qint64(77)},
-                          {QStringLiteral("fee"), 300.0}});
+        move(0, 1, 0, 1,
+             {{QStringLiteral("in_out_id"), qint64(920)},
+              {QStringLiteral("invoice_cost_id"), qint64(77)},
+              {QStringLiteral("fee"), 300.0}});
         QPointer<Editor> cost = open({.movementId = 920});
         QCOMPARE(cost->title(), QStringLiteral("ویرایش هزینه"));
         cost->feeField()->setText(QStringLiteral("500"));
@@ -436,7 +502,8 @@ private slots:
                  QStringLiteral("خرید از <bold>رضا<//bold>. برای مشاهده سند مربوطه کلیک کنید."));
         const QString past = MyDate::dateAddDay(MyDate::currentDate(), -3);
         QCOMPARE(valueOf(purchase, QStringLiteral("تاریخ انقضا")),
-                 QStringLiteral("<bold>") + past + QStringLiteral(" <small><red>(روز گذشته 3)<//red><//small><//bold>"));
+                 QStringLiteral("<bold>") + past
+                     + QStringLiteral(" <small><red>(روز گذشته 3)<//red><//small><//bold>"));
         QCOMPARE(valueOf(purchase, QStringLiteral("سود")), QStringLiteral("<absent>"));
         for (int theme : {0, 1}) {
             G::selected_theme_id = theme;
@@ -454,7 +521,8 @@ private slots:
         purchase->refresh();
         QCOMPARE(valueOf(purchase, QStringLiteral("تاریخ انقضا")),
                  QStringLiteral("<bold>") + ahead + QStringLiteral(" <small>(روز بعد 5)<//small><//bold>"));
-        DB::update(kIn, {{QStringLiteral("expiry_date"), QStringLiteral("12")}}, {{QStringLiteral("in_out_id"), qint64(610)}}, false);
+        DB::update(kIn, {{QStringLiteral("expiry_date"), QStringLiteral("12")}},
+                   {{QStringLiteral("in_out_id"), qint64(610)}}, false);
         purchase->refresh();
         QCOMPARE(valueOf(purchase, QStringLiteral("تاریخ انقضا")), QStringLiteral("<bold>12<//bold>"));
 
@@ -464,9 +532,13 @@ private slots:
                  QStringLiteral("فروش به <bold>علی<//bold>. برای مشاهده سند مربوطه کلیک کنید."));
         QCOMPARE(valueOf(sale, QStringLiteral("سود")), QStringLiteral("<bold>1,270<//bold> ") + G::currency());
         // An invoice with no person on either side: only the hint.
-        put(QStringLiteral("buy_sell"), {{QStringLiteral("buy_sell_id"), qint64(650)}, {QStringLiteral("buyer_id"), qint64(0)},
+        put(QStringLiteral("buy_sell"), {{QStringLiteral("buy_sell_id"), qint64(650)},
+                                         {QStringLiteral("buyer_id"), qint64(0)},
                                          {QStringLiteral("seller_id"), qint64(0)}});
-        DB::update(kIn, {{QStringLiteral("buy_sell_id"), qint64(650)}, {QStringLiteral("off_percent"), 12.5}, {QStringLiteral("off"), 50.0}},
+        DB::update(kIn,
+                   {{QStringLiteral("buy_sell_id"), qint64(650)},
+                    {QStringLiteral("off_percent"), 12.5},
+                    {QStringLiteral("off"), 50.0}},
                    {{QStringLiteral("in_out_id"), qint64(510)}}, false);
         sale->refresh();
         QCOMPARE(valueOf(sale, QStringLiteral("سند متصل به")), QStringLiteral(". برای مشاهده سند مربوطه کلیک کنید."));
@@ -493,10 +565,14 @@ private slots:
         shop();
         employee({QStringLiteral("view_input"), QStringLiteral("view_output")});
         QPointer<ActivityViewInOut> v = view(820);
-        ActivityViewInOut::openBottomSheet(v, v->data().row, {}, [v] { if (v) Common::closePage(v); });
+        ActivityViewInOut::openBottomSheet(v, v->data().row, {}, [v] {
+            if (v)
+                Common::closePage(v);
+        });
         ScreenHost::settle();
         ScreenHost::clickSheetRow(1);
-        QCOMPARE(ScreenHost::dialogText(), QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
+        QCOMPARE(ScreenHost::dialogText(),
+                 QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
         ScreenHost::closeDialogs();
         Access::setValue(QStringLiteral("edit_output"), 2);
         QVERIFY(v);
@@ -527,14 +603,20 @@ private slots:
         QCOMPARE(stockOf(tab, 100), 9.0);
         // The purchase's view, opened over the tab by a screen the tab did not open, removes it.
         QPointer<ActivityViewInOut> v = view(610);
-        ActivityViewInOut::openBottomSheet(v, v->data().row, {}, [v] { if (v) Common::closePage(v); });
+        ActivityViewInOut::openBottomSheet(v, v->data().row, {}, [v] {
+            if (v)
+                Common::closePage(v);
+        });
         ScreenHost::settle();
         ScreenHost::clickSheetRow(1);
         ScreenHost::pressYes();
         QVERIFY(!v);
         QCOMPARE(top(), tab.data());
         QCOMPARE(stockOf(tab, 100), -1.0);
-        QCOMPARE(testdb::row(QStringLiteral("buy_sell"), QStringLiteral("buy_sell_id = 600")).value(QStringLiteral("amount")).toDouble(), 0.0);
+        QCOMPARE(testdb::row(QStringLiteral("buy_sell"), QStringLiteral("buy_sell_id = 600"))
+                     .value(QStringLiteral("amount"))
+                     .toDouble(),
+                 0.0);
     }
 
     void newInputToViewUsedUpAndDelete()

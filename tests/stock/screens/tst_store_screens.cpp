@@ -49,7 +49,8 @@ class tst_StoreScreens : public QObject
 
     static qint64 ownStore(qint64 id, const QString &name, const QString &by)
     {
-        return put(QStringLiteral("store"), {{Store::ID, id}, {Store::NAME, name}, {QStringLiteral("insert_by_user"), by}});
+        return put(QStringLiteral("store"),
+                   {{Store::ID, id}, {Store::NAME, name}, {QStringLiteral("insert_by_user"), by}});
     }
     QWidget *top() const { return host.navigator()->top(); }
 
@@ -130,7 +131,9 @@ private slots:
         QCOMPARE(list->rowText(1), QStringLiteral("انبار اولیه"));
         // The setting goes to the server as the user's change.
         QCOMPARE(testdb::row(QStringLiteral("setting"), QStringLiteral("setting_key = 'def_store_id'"))
-                     .value(QStringLiteral("send_to_server")).toLongLong(), qint64(0));
+                     .value(QStringLiteral("send_to_server"))
+                     .toLongLong(),
+                 qint64(0));
     }
 
     void editorRefusesAnEmptyTitleOnly()
@@ -203,8 +206,10 @@ private slots:
     {
         TestAccount account(QStringLiteral("s_view"));
         wire();
-        put(QStringLiteral("store"), {{Store::ID, qint64(50)}, {Store::NAME, QStringLiteral("انبار قدیم")},
-                                      {Store::ADDRESS, QStringLiteral("خیابان یک")}, {QStringLiteral("remove"), qint64(1)}});
+        put(QStringLiteral("store"), {{Store::ID, qint64(50)},
+                                      {Store::NAME, QStringLiteral("انبار قدیم")},
+                                      {Store::ADDRESS, QStringLiteral("خیابان یک")},
+                                      {QStringLiteral("remove"), qint64(1)}});
         auto *view = new ActivityViewStore(50);
         Common::openActivity(view);
         ScreenHost::settle();
@@ -248,7 +253,8 @@ private slots:
         QTest::newRow("store") << "store" << QStringLiteral("انبار با موفقیت ثبت شد.") << "ActivityViewStore";
         QTest::newRow("input") << "in_out" << QStringLiteral("ورودی با موفقیت ثبت شد.") << "ActivityViewInOut";
         QTest::newRow("output") << "in_out" << QStringLiteral("خروجی با موفقیت ثبت شد.") << "ActivityViewInOut";
-        QTest::newRow("transfer") << "in_out" << QStringLiteral("انتقال کالا با موفقیت ثبت شد.") << "ActivityViewTransfer";
+        QTest::newRow("transfer") << "in_out" << QStringLiteral("انتقال کالا با موفقیت ثبت شد.")
+                                  << "ActivityViewTransfer";
         QTest::newRow("service") << "service" << QString() << QString();
     }
     void postSaveDialog()
@@ -262,16 +268,21 @@ private slots:
         move(5, 1, 0, 4, {{QStringLiteral("in_out_id"), qint64(92)}});
         move(5, 90, 4, 0, {{QStringLiteral("in_out_id"), qint64(93)}, {QStringLiteral("from_store_id"), qint64(1)}});
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        const qint64 id = table == QLatin1String("store") ? 90 : tag == QLatin1String("input") ? 91 : tag == QLatin1String("output") ? 92 : 93;
+        const qint64 id = table == QLatin1String("store")  ? 90
+                          : tag == QLatin1String("input")  ? 91
+                          : tag == QLatin1String("output") ? 92
+                                                           : 93;
         QString opened;
         qint64 openedId = 0;
         for (const char *name : {"ActivityViewStore", "ActivityViewInOut", "ActivityViewTransfer"})
-            ScreenHooks::set(QString::fromLatin1(name), [&opened, &openedId, name](const ScreenHooks::Args &args, std::function<void()>) {
-                opened = QString::fromLatin1(name);
-                openedId = args.value(QString::fromLatin1(name) == QLatin1String("ActivityViewStore") ? Store::ID
-                                                                                                        : QStringLiteral("in_out_id"))
-                               .toLongLong();
-            });
+            ScreenHooks::set(QString::fromLatin1(name),
+                             [&opened, &openedId, name](const ScreenHooks::Args &args, std::function<void()>) {
+                                 opened = QString::fromLatin1(name);
+                                 openedId = args.value(QString::fromLatin1(name) == QLatin1String("ActivityViewStore")
+                                                           ? Store::ID
+                                                           : QStringLiteral("in_out_id"))
+                                                .toLongLong();
+                             });
         MyPopupDialog *d = TablesUi::showChangePopup(table, id);
         ScreenHost::settle();
         if (sentence.isEmpty()) {
@@ -309,17 +320,23 @@ private slots:
         ProductSelectKinds::install();
         ownStore(60, QStringLiteral("مال من"), account.user);
         ownStore(61, QStringLiteral("مال دیگری"), QStringLiteral("other"));
-        put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(70)}, {QStringLiteral("is_advanced_product"), qint64(1)},
+        put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(70)},
+                                        {QStringLiteral("is_advanced_product"), qint64(1)},
                                         {QStringLiteral("variables"), QStringLiteral("#1#3")}});
-        put(QStringLiteral("sku_attribute"), {{QStringLiteral("sku_attribute_id"), qint64(3)}, {QStringLiteral("name"), QStringLiteral("سایز")}});
-        put(QStringLiteral("sku_value"), {{QStringLiteral("sku_value_id"), qint64(31)}, {QStringLiteral("sku_attribute_id"), qint64(3)},
+        put(QStringLiteral("sku_attribute"),
+            {{QStringLiteral("sku_attribute_id"), qint64(3)}, {QStringLiteral("name"), QStringLiteral("سایز")}});
+        put(QStringLiteral("sku_value"), {{QStringLiteral("sku_value_id"), qint64(31)},
+                                          {QStringLiteral("sku_attribute_id"), qint64(3)},
                                           {QStringLiteral("name"), QStringLiteral("L")}});
-        put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), qint64(71)}, {QStringLiteral("product_id"), qint64(70)},
-                                    {QStringLiteral("name"), QStringLiteral("قرمز بزرگ")},
-                                    {QStringLiteral("attributes"), QStringLiteral("[{\"a\":1,\"b\":12},{\"a\":3,\"b\":31}]")}});
+        put(QStringLiteral("sku"),
+            {{QStringLiteral("sku_id"), qint64(71)},
+             {QStringLiteral("product_id"), qint64(70)},
+             {QStringLiteral("name"), QStringLiteral("قرمز بزرگ")},
+             {QStringLiteral("attributes"), QStringLiteral("[{\"a\":1,\"b\":12},{\"a\":3,\"b\":31}]")}});
         sku(72, 70);
         sku(73, 99);
-        put(QStringLiteral("service"), {{QStringLiteral("service_id"), qint64(80)}, {QStringLiteral("name"), QStringLiteral("نصب")}});
+        put(QStringLiteral("service"),
+            {{QStringLiteral("service_id"), qint64(80)}, {QStringLiteral("name"), QStringLiteral("نصب")}});
         const auto ids = [](const SelectKinds::Loaded &l) {
             QList<qint64> out;
             for (const auto &r : l.rows)

@@ -48,7 +48,8 @@ using Editor = ActivityAddOrEditProductTransfer;
 namespace {
 
 const QString kIn = QStringLiteral("in_out");
-const QString kMore = QStringLiteral("تعداد وارد شده از موجودی انبار بیشتر می‌باشد.");
+const QString kMore =
+    QStringLiteral("تعداد وارد شده از موجودی انبار بیشتر می‌باشد.");
 // The refusal names the stock the source store holds.
 const QString kMoreThanFive = kMore + QStringLiteral(" موجودی انبار مبدأ: 5 کیلو");
 
@@ -58,16 +59,24 @@ void shop()
 {
     store(2, QStringLiteral("انبار مرکزی"));
     store(3, QStringLiteral("انبار شعبه"));
-    put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(100)}, {QStringLiteral("name"), QStringLiteral("قند")},
-                                    {QStringLiteral("unit"), QStringLiteral("کیلو")}, {QStringLiteral("is_advanced_product"), qint64(0)}});
-    put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(200)}, {QStringLiteral("name"), QStringLiteral("نوشابه")},
-                                    {QStringLiteral("unit"), QStringLiteral("کارتن")}, {QStringLiteral("unit_sub"), QStringLiteral("بطری")},
-                                    {QStringLiteral("zarib"), 12.0}, {QStringLiteral("is_advanced_product"), qint64(0)}});
-    put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(300)}, {QStringLiteral("name"), QStringLiteral("پیراهن")},
+    put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(100)},
+                                    {QStringLiteral("name"), QStringLiteral("قند")},
+                                    {QStringLiteral("unit"), QStringLiteral("کیلو")},
+                                    {QStringLiteral("is_advanced_product"), qint64(0)}});
+    put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(200)},
+                                    {QStringLiteral("name"), QStringLiteral("نوشابه")},
+                                    {QStringLiteral("unit"), QStringLiteral("کارتن")},
+                                    {QStringLiteral("unit_sub"), QStringLiteral("بطری")},
+                                    {QStringLiteral("zarib"), 12.0},
+                                    {QStringLiteral("is_advanced_product"), qint64(0)}});
+    put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(300)},
+                                    {QStringLiteral("name"), QStringLiteral("پیراهن")},
                                     {QStringLiteral("is_advanced_product"), qint64(1)}});
-    put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), qint64(301)}, {QStringLiteral("product_id"), qint64(300)},
+    put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), qint64(301)},
+                                {QStringLiteral("product_id"), qint64(300)},
                                 {QStringLiteral("name"), QStringLiteral("قرمز")}});
-    put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), qint64(302)}, {QStringLiteral("product_id"), qint64(300)},
+    put(QStringLiteral("sku"), {{QStringLiteral("sku_id"), qint64(302)},
+                                {QStringLiteral("product_id"), qint64(300)},
                                 {QStringLiteral("name"), QStringLiteral("آبی")}});
 }
 
@@ -214,9 +223,10 @@ private slots:
         QTest::newRow("no destination") << qint64(100) << "1" << qint64(1) << qint64(0)
                                         << QStringLiteral("انبار مقصد انتخاب نشده است.");
         QTest::newRow("same store") << qint64(300) << "1" << qint64(2) << qint64(2)
-                                    << QStringLiteral("انبار مبدأ و مقصد نمی‌تواند یکسان باشد.");
-        QTest::newRow("advanced without variant") << qint64(300) << "1" << qint64(1) << qint64(2)
-                                                  << QStringLiteral("تنوع کالا انتخاب نشده است.");
+                                    << QStringLiteral(
+                                           "انبار مبدأ و مقصد نمی‌تواند یکسان باشد.");
+        QTest::newRow("advanced without variant")
+            << qint64(300) << "1" << qint64(1) << qint64(2) << QStringLiteral("تنوع کالا انتخاب نشده است.");
         QTest::newRow("more than held") << qint64(100) << "5.5" << qint64(1) << qint64(2) << kMoreThanFive;
     }
     void refusalsInOrder()
@@ -511,7 +521,8 @@ private slots:
         transfer(13, 300, 2, 3, 3, {{QStringLiteral("sku_id"), qint64(301)}, {QStringLiteral("year"), qint64(1)}});
         transfer(14, 300, 1, 2, 4, {{QStringLiteral("sku_id"), qint64(301)}, {QStringLiteral("remove"), qint64(1)}});
         move(300, 1, 5, 0, {{QStringLiteral("sku_id"), qint64(301)}}); // not a transfer
-        transfer(15, 200, 1, 3, 6, {{QStringLiteral("is_sub"), qint64(1)}, {QStringLiteral("insert_by_user"), QStringLiteral("other")}});
+        transfer(15, 200, 1, 3, 6,
+                 {{QStringLiteral("is_sub"), qint64(1)}, {QStringLiteral("insert_by_user"), QStringLiteral("other")}});
         transfer(16, 200, 3, 2, 7, {{QStringLiteral("insert_by_user"), account.user}});
 
         QCOMPARE(idsOf(list(300, 301)), (QList<qint64>{13, 11})); // newest first, an earlier year too
@@ -576,10 +587,16 @@ private slots:
         employee({QStringLiteral("view_input")});
         for (qint64 id : {21, 22}) {
             QPointer<ActivityViewTransfer> v = view(id);
-            ActivityViewTransfer::openBottomSheet(v, v->row(), [v] { if (v) Common::closePage(v); }, {});
+            ActivityViewTransfer::openBottomSheet(v, v->row(),
+                                                  [v] {
+                                                      if (v)
+                                                          Common::closePage(v);
+                                                  },
+                                                  {});
             ScreenHost::settle();
             ScreenHost::clickSheetRow(1);
-            QCOMPARE(ScreenHost::dialogText(), QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
+            QCOMPARE(ScreenHost::dialogText(),
+                     QStringLiteral("دسترسی به این بخش محدود می‌باشد."));
             ScreenHost::closeDialogs();
             QCOMPARE(inOut(id).value(QStringLiteral("remove")).toLongLong(), qint64(0));
             QVERIFY(v);

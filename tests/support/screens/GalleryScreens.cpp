@@ -124,17 +124,18 @@ ActivityMain *openMain(int tab)
 
 QList<SessionRecord> sampleSessions()
 {
-    return {{QStringLiteral("t1"), QStringLiteral("windows"), QStringLiteral("DESKTOP-7K2Q"), QStringLiteral("5.160.12.4"),
-             QStringLiteral("2026-12-11 10:12:00")},
-            {QStringLiteral("t2"), QStringLiteral("android"), QStringLiteral("Galaxy A52"), QStringLiteral("5.160.12.9"),
-             QStringLiteral("2026-12-14 18:40:00")}};
+    return {{QStringLiteral("t1"), QStringLiteral("windows"), QStringLiteral("DESKTOP-7K2Q"),
+             QStringLiteral("5.160.12.4"), QStringLiteral("2026-12-11 10:12:00")},
+            {QStringLiteral("t2"), QStringLiteral("android"), QStringLiteral("Galaxy A52"),
+             QStringLiteral("5.160.12.9"), QStringLiteral("2026-12-14 18:40:00")}};
 }
 
 // The business id of the first row of the fixture's table (that matches `where`).
 qint64 firstId(const QString &table, const QString &where = QStringLiteral("1"))
 {
-    SqlStatement st = DB::db().prepareOnce(QStringLiteral("SELECT ") + table + QStringLiteral("_id FROM ") + table
-                                           + QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY id LIMIT 1"));
+    SqlStatement st =
+        DB::db().prepareOnce(QStringLiteral("SELECT ") + table + QStringLiteral("_id FROM ") + table
+                             + QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY id LIMIT 1"));
     return st.step() ? st.int64(0) : 0;
 }
 
@@ -160,13 +161,28 @@ qint64 saleWithLines()
 {
     static const qint64 sale = [] {
         const qint64 customer = firstId(QStringLiteral("person"));
-        const qint64 id = DB::insert(QStringLiteral("buy_sell"), {{"buyer_id", customer}, {"seller_id", qint64(-1)},
-                                                                  {"amount", "1548000"}, {"pay", "1000000"},
-                                                                  {"date_time", QStringLiteral("1405/09/24 10:30")}}, true);
-        DB::insert(QStringLiteral("in_out"), {{"buy_sell_id", id}, {"product_id", firstId(QStringLiteral("product"))},
-                                              {"output", "12"}, {"price", "4000"}, {"invoice_row_id", 1}}, true);
-        DB::insert(QStringLiteral("in_out"), {{"buy_sell_id", id}, {"name", QStringLiteral("هزینه ارسال")}, {"unit", QStringLiteral("سرویس")},
-                                              {"output", "1"}, {"price", "1500000"}, {"invoice_row_id", 2}}, true);
+        const qint64 id = DB::insert(QStringLiteral("buy_sell"),
+                                     {{"buyer_id", customer},
+                                      {"seller_id", qint64(-1)},
+                                      {"amount", "1548000"},
+                                      {"pay", "1000000"},
+                                      {"date_time", QStringLiteral("1405/09/24 10:30")}},
+                                     true);
+        DB::insert(QStringLiteral("in_out"),
+                   {{"buy_sell_id", id},
+                    {"product_id", firstId(QStringLiteral("product"))},
+                    {"output", "12"},
+                    {"price", "4000"},
+                    {"invoice_row_id", 1}},
+                   true);
+        DB::insert(QStringLiteral("in_out"),
+                   {{"buy_sell_id", id},
+                    {"name", QStringLiteral("هزینه ارسال")},
+                    {"unit", QStringLiteral("سرویس")},
+                    {"output", "1"},
+                    {"price", "1500000"},
+                    {"invoice_row_id", 2}},
+                   true);
         return id;
     }();
     return sale;
@@ -191,9 +207,14 @@ qint64 sampleTransfer()
     static const qint64 id = [] {
         const qint64 product = firstId(QStringLiteral("product"));
         const qint64 branch = DB::insert(QStringLiteral("store"), {{"name", QStringLiteral("انبار شعبه")}}, true);
-        const qint64 transfer = DB::insert(QStringLiteral("in_out"), {{"product_id", product}, {"store_id", branch}, {"from_store_id", qint64(1)},
-                                                                      {"input", "3"}, {"date_time", QStringLiteral("1405/09/24 - 10:30:00")},
-                                                                      {"info", QStringLiteral("برای فروش شعبه")}}, true);
+        const qint64 transfer = DB::insert(QStringLiteral("in_out"),
+                                           {{"product_id", product},
+                                            {"store_id", branch},
+                                            {"from_store_id", qint64(1)},
+                                            {"input", "3"},
+                                            {"date_time", QStringLiteral("1405/09/24 - 10:30:00")},
+                                            {"info", QStringLiteral("برای فروش شعبه")}},
+                                           true);
         Inventory::updateNormalProduct(product);
         return transfer;
     }();
@@ -205,19 +226,45 @@ qint64 sampleTransfer()
 QPair<qint64, qint64> sampleVariant()
 {
     static const QPair<qint64, qint64> ids = [] {
-        const qint64 shirt = DB::insert(QStringLiteral("product"), {{"name", QStringLiteral("پیراهن")}, {"unit", QStringLiteral("دست")},
-                                                                    {"is_advanced_product", qint64(1)}}, true);
-        const qint64 red = DB::insert(QStringLiteral("sku"), {{"product_id", shirt}, {"name", QStringLiteral("قرمز سایز L")}, {"sku_code", "SH-1"},
-                                                              {"buy_price", "120000"}, {"sell_price", "185000"}, {"is_online", qint64(1)},
-                                                              {"online_key_value", QStringLiteral("[{\"جنس\":\"نخ\"}]")}}, true);
+        const qint64 shirt = DB::insert(
+            QStringLiteral("product"),
+            {{"name", QStringLiteral("پیراهن")}, {"unit", QStringLiteral("دست")}, {"is_advanced_product", qint64(1)}},
+            true);
+        const qint64 red = DB::insert(QStringLiteral("sku"),
+                                      {{"product_id", shirt},
+                                       {"name", QStringLiteral("قرمز سایز L")},
+                                       {"sku_code", "SH-1"},
+                                       {"buy_price", "120000"},
+                                       {"sell_price", "185000"},
+                                       {"is_online", qint64(1)},
+                                       {"online_key_value", QStringLiteral("[{\"جنس\":\"نخ\"}]")}},
+                                      true);
         DB::insert(QStringLiteral("sku"), {{"product_id", shirt}, {"name", QStringLiteral("آبی سایز M")}}, true);
         const qint64 branch = DB::insert(QStringLiteral("store"), {{"name", QStringLiteral("انبار فروشگاه")}}, true);
-        DB::insert(QStringLiteral("in_out"), {{"product_id", shirt}, {"sku_id", red}, {"store_id", qint64(1)}, {"input", "12"},
-                                              {"price", "120000"}, {"date_time", QStringLiteral("1405/09/20 - 10:00:00")}}, true);
-        DB::insert(QStringLiteral("in_out"), {{"product_id", shirt}, {"sku_id", red}, {"store_id", branch}, {"input", "4"},
-                                              {"price", "120000"}, {"date_time", QStringLiteral("1405/09/21 - 10:00:00")}}, true);
-        DB::insert(QStringLiteral("in_out"), {{"product_id", shirt}, {"sku_id", red}, {"store_id", qint64(1)}, {"output", "3"},
-                                              {"price", "185000"}, {"date_time", QStringLiteral("1405/09/22 - 10:00:00")}}, true);
+        DB::insert(QStringLiteral("in_out"),
+                   {{"product_id", shirt},
+                    {"sku_id", red},
+                    {"store_id", qint64(1)},
+                    {"input", "12"},
+                    {"price", "120000"},
+                    {"date_time", QStringLiteral("1405/09/20 - 10:00:00")}},
+                   true);
+        DB::insert(QStringLiteral("in_out"),
+                   {{"product_id", shirt},
+                    {"sku_id", red},
+                    {"store_id", branch},
+                    {"input", "4"},
+                    {"price", "120000"},
+                    {"date_time", QStringLiteral("1405/09/21 - 10:00:00")}},
+                   true);
+        DB::insert(QStringLiteral("in_out"),
+                   {{"product_id", shirt},
+                    {"sku_id", red},
+                    {"store_id", qint64(1)},
+                    {"output", "3"},
+                    {"price", "185000"},
+                    {"date_time", QStringLiteral("1405/09/22 - 10:00:00")}},
+                   true);
         Inventory::updateSKUInventory(shirt, red);
         return QPair<qint64, qint64>{shirt, red};
     }();
@@ -236,8 +283,8 @@ LineItemsHost *lineItemsPage(int mode, bool wide)
                                     .haveTax = mode == 1 || mode == 2,
                                     .forceWide = wide});
     ListMakerState &state = host->maker().state();
-    SqlStatement st = DB::db().prepareOnce(
-        QStringLiteral("SELECT product_id FROM product WHERE remove = 0 AND is_advanced_product = 0 ORDER BY id LIMIT 2"));
+    SqlStatement st = DB::db().prepareOnce(QStringLiteral(
+        "SELECT product_id FROM product WHERE remove = 0 AND is_advanced_product = 0 ORDER BY id LIMIT 2"));
     double count = 2;
     while (st.step())
         state.loadProductToListFast(QStringLiteral("product") + QString::number(st.int64(0)), 0, count++);
@@ -261,13 +308,14 @@ void addProgramScreens()
     // circles under the marker.
     add(QStringLiteral("LocationPickerWidget"), [] {
         ScriptedGeolocation::install();
-        ScreenHooks::open(QStringLiteral("LocationPickerWidget"), {{QStringLiteral("confirm_text"), QStringLiteral("تایید موقعیت")}});
+        ScreenHooks::open(QStringLiteral("LocationPickerWidget"),
+                          {{QStringLiteral("confirm_text"), QStringLiteral("تایید موقعیت")}});
     });
     add(QStringLiteral("LocationDisplay"), [] {
         ScreenHooks::open(QStringLiteral("LocationDisplay"), {{QStringLiteral("latitude"), 35.6892},
-                                                             {QStringLiteral("longitude"), 51.389},
-                                                             {QStringLiteral("label"), QStringLiteral("علی رضایی")},
-                                                             {QStringLiteral("zoom"), 15}});
+                                                              {QStringLiteral("longitude"), 51.389},
+                                                              {QStringLiteral("label"), QStringLiteral("علی رضایی")},
+                                                              {QStringLiteral("zoom"), 15}});
     });
     addPage(QStringLiteral("Splash"), [] { return new Splash; });
     addPage(QStringLiteral("ActivityMustLogin"), [] { return new ActivityMustLogin; });
@@ -297,8 +345,10 @@ void addProgramScreens()
         if (auto *tab = openMain(ActivityMain::Products)->findChild<ActivityListProduct *>())
             tab->openAlertsDialog();
     });
-    add(QStringLiteral("ReportDetails_lowInventory"), [] { ReportsScreens::openAlertList(ProductAlertHooks::List::LowInventory); });
-    add(QStringLiteral("ReportDetails_expireSoon"), [] { ReportsScreens::openAlertList(ProductAlertHooks::List::ExpireSoon); });
+    add(QStringLiteral("ReportDetails_lowInventory"),
+        [] { ReportsScreens::openAlertList(ProductAlertHooks::List::LowInventory); });
+    add(QStringLiteral("ReportDetails_expireSoon"),
+        [] { ReportsScreens::openAlertList(ProductAlertHooks::List::ExpireSoon); });
     add(QStringLiteral("ActivityMain_reports"), [] { openMain(ActivityMain::Reports); });
     add(QStringLiteral("Report_persons"), [] {
         auto *centre = new ReportCentre;
@@ -371,7 +421,9 @@ void addProgramScreens()
     addPage(QStringLiteral("KitDemoPage"), [] { return new KitDemoPage; });
     for (const int mode : {1, 2, 4, 5}) {
         for (const bool wide : {true, false}) {
-            addPage(QStringLiteral("LineItemsHost_mode%1_%2").arg(mode).arg(wide ? QStringLiteral("wide") : QStringLiteral("narrow")),
+            addPage(QStringLiteral("LineItemsHost_mode%1_%2")
+                        .arg(mode)
+                        .arg(wide ? QStringLiteral("wide") : QStringLiteral("narrow")),
                     [mode, wide] { return lineItemsPage(mode, wide); });
         }
     }
@@ -443,7 +495,8 @@ void addProgramScreens()
     add(QStringLiteral("ReturnLinePopup"), [] {
         auto *host = lineItemsPage(5, false);
         Common::openActivity(host);
-        SqlStatement st = DB::db().prepareOnce(QStringLiteral("SELECT in_out_id FROM in_out WHERE remove = 0 ORDER BY id LIMIT 1"));
+        SqlStatement st =
+            DB::db().prepareOnce(QStringLiteral("SELECT in_out_id FROM in_out WHERE remove = 0 ORDER BY id LIMIT 1"));
         host->maker().state().loadProductInPopup_only_back_product(QString(), st.step() ? st.int64(0) : 0);
     });
     addPage(QStringLiteral("MyCrop"), [] { return new MyCrop({.imageBytes = editorPicture()}); });
@@ -471,8 +524,10 @@ void addProgramScreens()
         if (auto *screen = qobject_cast<ActivityInvoiceA4 *>(Common::navigator()->top()))
             screen->morePopup();
     });
-    add(QStringLiteral("ActivityInvoiceSettings"), [] { ScreenHooks::open(QStringLiteral("ActivityInvoiceSettings")); });
-    for (const auto &[name, tab] : {std::pair{"ActivityInvoiceSettings_more", 6}, std::pair{"ActivityInvoiceSettings_pictures", 7}})
+    add(QStringLiteral("ActivityInvoiceSettings"),
+        [] { ScreenHooks::open(QStringLiteral("ActivityInvoiceSettings")); });
+    for (const auto &[name, tab] :
+         {std::pair{"ActivityInvoiceSettings_more", 6}, std::pair{"ActivityInvoiceSettings_pictures", 7}})
         add(QString::fromLatin1(name), [tab] {
             ScreenHooks::open(QStringLiteral("ActivityInvoiceSettings"));
             if (auto *screen = qobject_cast<ActivityInvoiceSettings *>(Common::navigator()->top()))
@@ -493,22 +548,27 @@ void addProgramScreens()
     });
     add(QStringLiteral("ActivityShippingLable"), [] {
         QVariantList ids;
-        for (const QString &id : DB::db().queryColumn(QStringLiteral("SELECT buy_sell_id FROM buy_sell WHERE remove = 0 ORDER BY id LIMIT 3")))
+        for (const QString &id : DB::db().queryColumn(
+                 QStringLiteral("SELECT buy_sell_id FROM buy_sell WHERE remove = 0 ORDER BY id LIMIT 3")))
             ids << id.toLongLong();
-        ScreenHooks::open(QStringLiteral("ActivityShippingLable"), {{QStringLiteral("ids"), ids}, {QStringLiteral("flag"), false}});
+        ScreenHooks::open(QStringLiteral("ActivityShippingLable"),
+                          {{QStringLiteral("ids"), ids}, {QStringLiteral("flag"), false}});
     });
-    add(QStringLiteral("SendTextPopup.payReciveSendText"), [] { SendTextPopup::payReciveSendText(Common::hostWindow(), firstId(QStringLiteral("pay_recive")), 0); });
+    add(QStringLiteral("SendTextPopup.payReciveSendText"),
+        [] { SendTextPopup::payReciveSendText(Common::hostWindow(), firstId(QStringLiteral("pay_recive")), 0); });
     const auto payArgs = [](const QString &where) {
         return ScreenHooks::Args{{QStringLiteral("pay_recive_id"), firstId(QStringLiteral("pay_recive"), where)}};
     };
     add(QStringLiteral("ActivityViewPayResive_receipt"), [payArgs] {
-        ScreenHooks::open(QStringLiteral("ActivityViewPayResive"), payArgs(QStringLiteral("receiver_id = -1 AND fund_acc_id = 1")));
+        ScreenHooks::open(QStringLiteral("ActivityViewPayResive"),
+                          payArgs(QStringLiteral("receiver_id = -1 AND fund_acc_id = 1")));
     });
     add(QStringLiteral("ActivityViewPayResive_payment"), [payArgs] {
         ScreenHooks::open(QStringLiteral("ActivityViewPayResive"), payArgs(QStringLiteral("payer_id = -1")));
     });
     add(QStringLiteral("ActivityViewPayResive.openBottomSheet_receipt"), [payArgs] {
-        ScreenHooks::open(QStringLiteral("ActivityViewPayResive.openBottomSheet"), payArgs(QStringLiteral("receiver_id = -1 AND fund_acc_id = 1")));
+        ScreenHooks::open(QStringLiteral("ActivityViewPayResive.openBottomSheet"),
+                          payArgs(QStringLiteral("receiver_id = -1 AND fund_acc_id = 1")));
     });
     // A sale of its own, made once: lines of a product, a variant and a free row, a percentage
     // discount, a receipt and a cheque, a tracking code.
@@ -602,18 +662,21 @@ void addProgramScreens()
         ScreenHooks::open(QStringLiteral("ActivityViewBuySell.openBottomSheet"), {{"buy_sell_id", viewedSale()}});
     });
     add(QStringLiteral("ActivityAddOrEditPayRecive_new_receipt"), [] {
-        ScreenHooks::open(QStringLiteral("ActivityAddOrEditPayRecive"), {{QStringLiteral("payer_id"), firstId(QStringLiteral("person"))},
-                                                                         {QStringLiteral("receiver_id"), qint64(-1)}});
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditPayRecive"),
+                          {{QStringLiteral("payer_id"), firstId(QStringLiteral("person"))},
+                           {QStringLiteral("receiver_id"), qint64(-1)}});
     });
     add(QStringLiteral("ActivityAddOrEditPayRecive_edit_payment"), [] {
         const qint64 id = firstId(QStringLiteral("pay_recive"), QStringLiteral("payer_id = -1"));
-        ScreenHooks::open(QStringLiteral("ActivityAddOrEditPayRecive"), {{QStringLiteral("payer_id"), qint64(-1)}, {QStringLiteral("pay_recive_id"), id}});
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditPayRecive"),
+                          {{QStringLiteral("payer_id"), qint64(-1)}, {QStringLiteral("pay_recive_id"), id}});
     });
     // A bank account with its details, a transfer into it from the first cash box and a paid
     // cost with its group, made once.
     const auto holderRecords = [] {
         static qint64 bank = 0;
-        if (bank > 0 && DB::isOpen() && Tables::getIntValue(QStringLiteral("fund_acc"), QStringLiteral("type"), bank) == 2)
+        if (bank > 0 && DB::isOpen()
+            && Tables::getIntValue(QStringLiteral("fund_acc"), QStringLiteral("type"), bank) == 2)
             return bank;
         HolderEditing::Form h = HolderEditing::open(2, 0);
         h.name = QStringLiteral("بانک ملت");
@@ -640,82 +703,110 @@ void addProgramScreens()
         CostEditing::save(c);
         return bank;
     };
-    add(QStringLiteral("ActivityAddOrEditFund_new"), [] { ScreenHooks::open(QStringLiteral("ActivityAddOrEditFund"), {{QStringLiteral("fund_acc_id"), qint64(0)}}); });
+    add(QStringLiteral("ActivityAddOrEditFund_new"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditFund"), {{QStringLiteral("fund_acc_id"), qint64(0)}});
+    });
     add(QStringLiteral("ActivityAddOrEditAcc_edit"), [holderRecords] {
         ScreenHooks::open(QStringLiteral("ActivityAddOrEditAcc"), {{QStringLiteral("fund_acc_id"), holderRecords()}});
     });
-    add(QStringLiteral("ActivityAddOrEditAcc_new"), [] { ScreenHooks::open(QStringLiteral("ActivityAddOrEditAcc"), {{QStringLiteral("fund_acc_id"), qint64(0)}}); });
-    add(QStringLiteral("ActivityViewFund"), [] { ScreenHooks::open(QStringLiteral("ActivityViewFund"), {{QStringLiteral("fund_acc_id"), qint64(1)}}); });
+    add(QStringLiteral("ActivityAddOrEditAcc_new"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditAcc"), {{QStringLiteral("fund_acc_id"), qint64(0)}});
+    });
+    add(QStringLiteral("ActivityViewFund"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityViewFund"), {{QStringLiteral("fund_acc_id"), qint64(1)}});
+    });
     add(QStringLiteral("ActivityViewAcc"), [holderRecords] {
         ScreenHooks::open(QStringLiteral("ActivityViewAcc"), {{QStringLiteral("fund_acc_id"), holderRecords()}});
     });
     add(QStringLiteral("ActivityViewFund.openBottomSheet"), [holderRecords] {
         // The default cash box's sheet: five entries.
         holderRecords();
-        ScreenHooks::open(QStringLiteral("ActivityViewFund.openBottomSheet"), {{QStringLiteral("fund_acc_id"), qint64(1)}});
+        ScreenHooks::open(QStringLiteral("ActivityViewFund.openBottomSheet"),
+                          {{QStringLiteral("fund_acc_id"), qint64(1)}});
     });
     add(QStringLiteral("ActivityViewAcc.openBottomSheet"), [holderRecords] {
-        ScreenHooks::open(QStringLiteral("ActivityViewAcc.openBottomSheet"), {{QStringLiteral("fund_acc_id"), holderRecords()}});
+        ScreenHooks::open(QStringLiteral("ActivityViewAcc.openBottomSheet"),
+                          {{QStringLiteral("fund_acc_id"), holderRecords()}});
     });
     add(QStringLiteral("ActivityAddOrEditDeposit_transfer"), [holderRecords] {
         const qint64 bank = holderRecords();
         ScreenHooks::open(QStringLiteral("ActivityAddOrEditDeposit"),
-                          {{QStringLiteral("deposit_id"), firstId(QStringLiteral("deposit"), QStringLiteral("withdrawal_id > 0 AND fund_acc_id = ") + QString::number(bank))}});
+                          {{QStringLiteral("deposit_id"),
+                            firstId(QStringLiteral("deposit"),
+                                    QStringLiteral("withdrawal_id > 0 AND fund_acc_id = ") + QString::number(bank))}});
     });
     add(QStringLiteral("ActivityAddOrEditWithdrawal_new"), [] {
-        ScreenHooks::open(QStringLiteral("ActivityAddOrEditWithdrawal"), {{QStringLiteral("withdrawal_id"), qint64(0)}, {QStringLiteral("fund_acc_id"), qint64(1)}});
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditWithdrawal"),
+                          {{QStringLiteral("withdrawal_id"), qint64(0)}, {QStringLiteral("fund_acc_id"), qint64(1)}});
     });
     add(QStringLiteral("ActivityViewDeposit_transfer"), [holderRecords] {
         holderRecords();
-        ScreenHooks::open(QStringLiteral("ActivityViewDeposit"), {{QStringLiteral("deposit_id"), firstId(QStringLiteral("deposit"), QStringLiteral("withdrawal_id > 0"))}});
+        ScreenHooks::open(
+            QStringLiteral("ActivityViewDeposit"),
+            {{QStringLiteral("deposit_id"), firstId(QStringLiteral("deposit"), QStringLiteral("withdrawal_id > 0"))}});
     });
     add(QStringLiteral("ActivityViewWithdrawal_cost"), [holderRecords] {
         holderRecords();
-        ScreenHooks::open(QStringLiteral("ActivityViewWithdrawal"), {{QStringLiteral("withdrawal_id"), firstId(QStringLiteral("withdrawal"), QStringLiteral("cost_id > 0"))}});
+        ScreenHooks::open(
+            QStringLiteral("ActivityViewWithdrawal"),
+            {{QStringLiteral("withdrawal_id"), firstId(QStringLiteral("withdrawal"), QStringLiteral("cost_id > 0"))}});
     });
     add(QStringLiteral("ActivityViewDeposit.openBottomSheet"), [holderRecords] {
         holderRecords();
-        ScreenHooks::open(QStringLiteral("ActivityViewDeposit.openBottomSheet"), {{QStringLiteral("deposit_id"), firstId(QStringLiteral("deposit"), QStringLiteral("withdrawal_id > 0"))}});
+        ScreenHooks::open(
+            QStringLiteral("ActivityViewDeposit.openBottomSheet"),
+            {{QStringLiteral("deposit_id"), firstId(QStringLiteral("deposit"), QStringLiteral("withdrawal_id > 0"))}});
     });
     add(QStringLiteral("ActivityViewWithdrawal.openBottomSheet"), [holderRecords] {
         holderRecords();
-        ScreenHooks::open(QStringLiteral("ActivityViewWithdrawal.openBottomSheet"), {{QStringLiteral("withdrawal_id"), firstId(QStringLiteral("withdrawal"), QStringLiteral("cost_id > 0"))}});
+        ScreenHooks::open(
+            QStringLiteral("ActivityViewWithdrawal.openBottomSheet"),
+            {{QStringLiteral("withdrawal_id"), firstId(QStringLiteral("withdrawal"), QStringLiteral("cost_id > 0"))}});
     });
     add(QStringLiteral("ActivityAddOrEditCost_edit"), [holderRecords] {
         holderRecords();
-        ScreenHooks::open(QStringLiteral("ActivityAddOrEditCost"), {{QStringLiteral("cost_id"), firstId(QStringLiteral("cost"))}});
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditCost"),
+                          {{QStringLiteral("cost_id"), firstId(QStringLiteral("cost"))}});
     });
-    add(QStringLiteral("ActivityAddOrEditCost_new"), [] { ScreenHooks::open(QStringLiteral("ActivityAddOrEditCost"), {{QStringLiteral("cost_id"), qint64(0)}}); });
+    add(QStringLiteral("ActivityAddOrEditCost_new"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditCost"), {{QStringLiteral("cost_id"), qint64(0)}});
+    });
     add(QStringLiteral("ActivityViewCost"), [holderRecords] {
         holderRecords();
-        ScreenHooks::open(QStringLiteral("ActivityViewCost"), {{QStringLiteral("cost_id"), firstId(QStringLiteral("cost"))}});
+        ScreenHooks::open(QStringLiteral("ActivityViewCost"),
+                          {{QStringLiteral("cost_id"), firstId(QStringLiteral("cost"))}});
     });
     add(QStringLiteral("ActivityViewCost.openBottomSheet"), [holderRecords] {
         holderRecords();
-        ScreenHooks::open(QStringLiteral("ActivityViewCost.openBottomSheet"), {{QStringLiteral("cost_id"), firstId(QStringLiteral("cost"))}});
+        ScreenHooks::open(QStringLiteral("ActivityViewCost.openBottomSheet"),
+                          {{QStringLiteral("cost_id"), firstId(QStringLiteral("cost"))}});
     });
     add(QStringLiteral("ActivityAddOrEditCostGroup_edit"), [holderRecords] {
         holderRecords();
-        ScreenHooks::open(QStringLiteral("ActivityAddOrEditCostGroup"), {{QStringLiteral("cost_group_id"), firstId(QStringLiteral("cost_group"))}});
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditCostGroup"),
+                          {{QStringLiteral("cost_group_id"), firstId(QStringLiteral("cost_group"))}});
     });
     // The quick product panel shows only in its own entry.
     const auto speedPanel = [](bool on) {
-        MyPreferences::setString(Login::getLoginUserName() + QStringLiteral("showSpeedPanell"), on ? QStringLiteral("1") : QStringLiteral("0"));
+        MyPreferences::setString(Login::getLoginUserName() + QStringLiteral("showSpeedPanell"),
+                                 on ? QStringLiteral("1") : QStringLiteral("0"));
     };
     add(QStringLiteral("ActivityAddOrEditBuySell_new_sale"), [speedPanel] {
         speedPanel(false);
-        ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"), {{QStringLiteral("buyer_id"), firstId(QStringLiteral("person"))},
-                                                                       {QStringLiteral("seller_id"), qint64(-1)}});
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"),
+                          {{QStringLiteral("buyer_id"), firstId(QStringLiteral("person"))},
+                           {QStringLiteral("seller_id"), qint64(-1)}});
     });
     add(QStringLiteral("ActivityAddOrEditBuySell_new_purchase"), [speedPanel] {
         speedPanel(false);
-        ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"), {{QStringLiteral("buyer_id"), qint64(-1)},
-                                                                       {QStringLiteral("seller_id"), qint64(0)}});
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"),
+                          {{QStringLiteral("buyer_id"), qint64(-1)}, {QStringLiteral("seller_id"), qint64(0)}});
     });
     add(QStringLiteral("ActivityAddOrEditBuySell_edit_sale"), [speedPanel] {
         speedPanel(false);
-        ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"),
-                          {{QStringLiteral("buy_sell_id"), firstId(QStringLiteral("buy_sell"), QStringLiteral("seller_id = -1"))}});
+        ScreenHooks::open(
+            QStringLiteral("ActivityAddOrEditBuySell"),
+            {{QStringLiteral("buy_sell_id"), firstId(QStringLiteral("buy_sell"), QStringLiteral("seller_id = -1"))}});
     });
     add(QStringLiteral("ActivityAddOrEditBuySell_speed_panel"), [speedPanel] {
         speedPanel(true);
@@ -725,12 +816,14 @@ void addProgramScreens()
         while (st.step())
             items += QLatin1Char('#') + QString::number(st.int64(0));
         Settings::setString(QStringLiteral("speed_panel_products"), items, false);
-        ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"), {{QStringLiteral("buyer_id"), firstId(QStringLiteral("person"))},
-                                                                       {QStringLiteral("seller_id"), qint64(-1)}});
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"),
+                          {{QStringLiteral("buyer_id"), firstId(QStringLiteral("person"))},
+                           {QStringLiteral("seller_id"), qint64(-1)}});
     });
     add(QStringLiteral("ActivityAddOrEditProductBack_sale_return"), [] {
-        ScreenHooks::open(QStringLiteral("ActivityAddOrEditProductBack"), {{QStringLiteral("buyer_id"), firstId(QStringLiteral("person"))},
-                                                                           {QStringLiteral("seller_id"), qint64(-1)}});
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditProductBack"),
+                          {{QStringLiteral("buyer_id"), firstId(QStringLiteral("person"))},
+                           {QStringLiteral("seller_id"), qint64(-1)}});
     });
     // A return of two of that sale's product line and one unlinked line, made once.
     add(QStringLiteral("ActivityAddOrEditProductBack_edit"), [] {
@@ -743,7 +836,8 @@ void addProgramScreens()
             ListStruct linked;
             linked.product_id = firstId(QStringLiteral("product"));
             linked.name = Tables::getStringValue(QStringLiteral("product"), QStringLiteral("name"), linked.product_id);
-            linked.back_attach_id = firstId(QStringLiteral("in_out"), QStringLiteral("buy_sell_id = %1 AND product_id > 0").arg(saleWithLines()));
+            linked.back_attach_id = firstId(QStringLiteral("in_out"),
+                                            QStringLiteral("buy_sell_id = %1 AND product_id > 0").arg(saleWithLines()));
             linked.fee = 4000;
             linked.count = 2;
             ListStruct loose = linked;
@@ -776,9 +870,11 @@ void addProgramScreens()
     });
     add(QStringLiteral("ActivityThreeSaleSessions_second"), [speedPanel] {
         speedPanel(false);
-        ScreenHooks::open(QStringLiteral("ActivityThreeSaleSessions"), {{QStringLiteral("buyer_id"), firstId(QStringLiteral("person"))}});
+        ScreenHooks::open(QStringLiteral("ActivityThreeSaleSessions"),
+                          {{QStringLiteral("buyer_id"), firstId(QStringLiteral("person"))}});
         QCoreApplication::processEvents();
-        if (auto *screen = qobject_cast<ActivityThreeSaleSessions *>(Common::navigator() ? Common::navigator()->top() : nullptr))
+        if (auto *screen =
+                qobject_cast<ActivityThreeSaleSessions *>(Common::navigator() ? Common::navigator()->top() : nullptr))
             screen->_selectSale(1);
     });
     // Three cheques made once: a received one due in ten days, endorsed; a paid one passed from a
@@ -789,22 +885,43 @@ void addProgramScreens()
             const qint64 other = firstId(QStringLiteral("person"), QStringLiteral("person_id <> %1").arg(customer));
             const qint64 bank = firstId(QStringLiteral("fund_acc"), QStringLiteral("type = 2"));
             const auto put = [](KeyValues values) { DB::insert(QStringLiteral("cheque"), values, true); };
-            put({{"payer_id", customer}, {"receiver_id", qint64(-1)}, {"name", Person::getName(customer)}, {"amount", "12500000"},
-                 {"is_passed", qint64(1)}, {"due_date", MyDate::dateAddDay(MyDate::currentDate(), 10)}, {"cheque_number", "4471203"},
-                 {"bank_name", QStringLiteral("ملت")}, {"transfer_to_id", other}, {"transfer_date_time", MyDate::currentDateTime()},
-                 {"date_time", MyDate::currentDateTime()}, {"info", QStringLiteral("بابت فاکتور آذر")}});
-            put({{"payer_id", qint64(-1)}, {"receiver_id", other}, {"name", Person::getName(other)}, {"amount", "3200000"},
-                 {"fund_acc_id", bank}, {"is_passed", qint64(2)}, {"due_date", MyDate::currentDate()}, {"cheque_number", "900112"},
-                 {"bank_name", QStringLiteral("صادرات")}, {"date_time", MyDate::currentDateTime()}});
-            put({{"payer_id", customer}, {"receiver_id", qint64(-1)}, {"name", Person::getName(customer)}, {"amount", "800000"},
-                 {"is_passed", qint64(3)}, {"due_date", MyDate::currentDate()}, {"date_time", MyDate::currentDateTime()}});
+            put({{"payer_id", customer},
+                 {"receiver_id", qint64(-1)},
+                 {"name", Person::getName(customer)},
+                 {"amount", "12500000"},
+                 {"is_passed", qint64(1)},
+                 {"due_date", MyDate::dateAddDay(MyDate::currentDate(), 10)},
+                 {"cheque_number", "4471203"},
+                 {"bank_name", QStringLiteral("ملت")},
+                 {"transfer_to_id", other},
+                 {"transfer_date_time", MyDate::currentDateTime()},
+                 {"date_time", MyDate::currentDateTime()},
+                 {"info", QStringLiteral("بابت فاکتور آذر")}});
+            put({{"payer_id", qint64(-1)},
+                 {"receiver_id", other},
+                 {"name", Person::getName(other)},
+                 {"amount", "3200000"},
+                 {"fund_acc_id", bank},
+                 {"is_passed", qint64(2)},
+                 {"due_date", MyDate::currentDate()},
+                 {"cheque_number", "900112"},
+                 {"bank_name", QStringLiteral("صادرات")},
+                 {"date_time", MyDate::currentDateTime()}});
+            put({{"payer_id", customer},
+                 {"receiver_id", qint64(-1)},
+                 {"name", Person::getName(customer)},
+                 {"amount", "800000"},
+                 {"is_passed", qint64(3)},
+                 {"due_date", MyDate::currentDate()},
+                 {"date_time", MyDate::currentDateTime()}});
             return true;
         }();
         Q_UNUSED(seeded);
         return ScreenHooks::Args{{QStringLiteral("cheque_id"), firstId(QStringLiteral("cheque"), where)}};
     };
     add(QStringLiteral("ActivityViewCheque_received"), [chequeArgs] {
-        ScreenHooks::open(QStringLiteral("ActivityViewCheque"), chequeArgs(QStringLiteral("receiver_id = -1 AND is_passed = 1")));
+        ScreenHooks::open(QStringLiteral("ActivityViewCheque"),
+                          chequeArgs(QStringLiteral("receiver_id = -1 AND is_passed = 1")));
     });
     add(QStringLiteral("ActivityViewCheque_passed"), [chequeArgs] {
         ScreenHooks::open(QStringLiteral("ActivityViewCheque"), chequeArgs(QStringLiteral("is_passed = 2")));
@@ -813,21 +930,26 @@ void addProgramScreens()
         ScreenHooks::open(QStringLiteral("ActivityViewCheque.openBottomSheet"), chequeArgs(QStringLiteral("1")));
     });
     add(QStringLiteral("ActivityAddOrEditCheque_new_received"), [] {
-        ScreenHooks::open(QStringLiteral("ActivityAddOrEditCheque"), {{QStringLiteral("payer_id"), firstId(QStringLiteral("person"))},
-                                                                      {QStringLiteral("receiver_id"), qint64(-1)}});
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditCheque"),
+                          {{QStringLiteral("payer_id"), firstId(QStringLiteral("person"))},
+                           {QStringLiteral("receiver_id"), qint64(-1)}});
     });
     add(QStringLiteral("ActivityAddOrEditCheque_edit_paid"), [chequeArgs] {
         const qint64 id = chequeArgs(QStringLiteral("payer_id = -1")).value(QStringLiteral("cheque_id")).toLongLong();
-        ScreenHooks::open(QStringLiteral("ActivityAddOrEditCheque"), {{QStringLiteral("cheque_id"), id}, {QStringLiteral("payer_id"), qint64(-1)},
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditCheque"), {{QStringLiteral("cheque_id"), id},
+                                                                      {QStringLiteral("payer_id"), qint64(-1)},
                                                                       {QStringLiteral("receiver_id"), qint64(-1)}});
     });
     add(QStringLiteral("ActivityChequeFilter"), [] {
-        ScreenHooks::open(QStringLiteral("ActivityChequeFilter"),
-                          {{QStringLiteral("filter"), QVariant::fromValue(ChequeFilter{.groupIds = {1, 4}, .dueFrom = QStringLiteral("1405/09/01"),
-                                                                                       .dueTo = QStringLiteral("1405/09/30")})}});
+        ScreenHooks::open(
+            QStringLiteral("ActivityChequeFilter"),
+            {{QStringLiteral("filter"), QVariant::fromValue(ChequeFilter{.groupIds = {1, 4},
+                                                                         .dueFrom = QStringLiteral("1405/09/01"),
+                                                                         .dueTo = QStringLiteral("1405/09/30")})}});
     });
     add(QStringLiteral("SendTextPopup.sendTextBySMS_Share"), [] {
-        SendTextPopup::sendTextBySMS_Share(Common::hostWindow(), QStringLiteral("با تشکر از خرید شما"), QStringLiteral("09121234567"));
+        SendTextPopup::sendTextBySMS_Share(Common::hostWindow(), QStringLiteral("با تشکر از خرید شما"),
+                                           QStringLiteral("09121234567"));
     });
     addPage(QStringLiteral("ActivityLists_sells"), [] { return new ActivityLists(QStringLiteral("sells")); });
     addPage(QStringLiteral("ActivityLists_recives"), [] { return new ActivityLists(QStringLiteral("recives")); });
@@ -836,31 +958,38 @@ void addProgramScreens()
         o.kind = QStringLiteral("person");
         return new ActivitySelect(o);
     });
-    addPage(QStringLiteral("ActivitySelectProduct_multi"), [] {
-        return new ActivitySelectProduct({}, std::make_shared<QStringList>(), true);
-    });
-    add(QStringLiteral("ActivityListProduct.startCreateNewPoroduct"), [] { ActivityListProduct::startCreateNewPoroduct({}); });
+    addPage(QStringLiteral("ActivitySelectProduct_multi"),
+            [] { return new ActivitySelectProduct({}, std::make_shared<QStringList>(), true); });
+    add(QStringLiteral("ActivityListProduct.startCreateNewPoroduct"),
+        [] { ActivityListProduct::startCreateNewPoroduct({}); });
     add(QStringLiteral("Calculator"), [] {
         static TextController holder;
         MyPopup::panel(QString(), new Calculator(&holder, [] {}), 320, true);
     });
     add(QStringLiteral("ActivityTransferList_product"), [] {
         sampleTransfer();
-        ScreenHooks::open(QStringLiteral("ActivityTransferList"), {{QStringLiteral("product_id"), firstId(QStringLiteral("product"))}});
+        ScreenHooks::open(QStringLiteral("ActivityTransferList"),
+                          {{QStringLiteral("product_id"), firstId(QStringLiteral("product"))}});
     });
-    add(QStringLiteral("ActivityViewTransfer_row"), [] { ScreenHooks::open(QStringLiteral("ActivityViewTransfer"), {{QStringLiteral("in_out_id"), sampleTransfer()}}); });
+    add(QStringLiteral("ActivityViewTransfer_row"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityViewTransfer"), {{QStringLiteral("in_out_id"), sampleTransfer()}});
+    });
     add(QStringLiteral("ActivityAddOrEditProductTransfer_edit"), [] {
-        ScreenHooks::open(QStringLiteral("ActivityAddOrEditProductTransfer"), {{QStringLiteral("in_out_id"), sampleTransfer()}});
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditProductTransfer"),
+                          {{QStringLiteral("in_out_id"), sampleTransfer()}});
     });
     add(QStringLiteral("ActivityAddOrEditProductTransfer_new"), [] {
-        ScreenHooks::open(QStringLiteral("ActivityAddOrEditProductTransfer"), {{QStringLiteral("product_id"), firstId(QStringLiteral("product"))}});
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditProductTransfer"),
+                          {{QStringLiteral("product_id"), firstId(QStringLiteral("product"))}});
     });
     add(QStringLiteral("ActivityViewTransfer.openBottomSheet_row"), [] {
-        ScreenHooks::open(QStringLiteral("ActivityViewTransfer.openBottomSheet"), {{QStringLiteral("in_out_id"), sampleTransfer()}});
+        ScreenHooks::open(QStringLiteral("ActivityViewTransfer.openBottomSheet"),
+                          {{QStringLiteral("in_out_id"), sampleTransfer()}});
     });
     add(QStringLiteral("ActivityViewProduct_normal"), [] {
         sampleTransfer();
-        ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal"), {{QStringLiteral("product_id"), firstId(QStringLiteral("product"))}});
+        ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal"),
+                          {{QStringLiteral("product_id"), firstId(QStringLiteral("product"))}});
     });
     add(QStringLiteral("ActivityViewProduct_normal.openBottomSheet"), [] {
         ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal.openBottomSheet"),
@@ -868,12 +997,14 @@ void addProgramScreens()
     });
     // Sharing a product: the field dialog of the text form, and the picture card as it is shared.
     add(QStringLiteral("ActivityViewProduct_normal.shareProduct"), [] {
-        ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal.shareProduct"),
-                          {{QStringLiteral("form"), 1}, {QStringLiteral("product_id"), firstId(QStringLiteral("product"))}});
+        ScreenHooks::open(
+            QStringLiteral("ActivityViewProduct_normal.shareProduct"),
+            {{QStringLiteral("form"), 1}, {QStringLiteral("product_id"), firstId(QStringLiteral("product"))}});
     });
     add(QStringLiteral("ActivityViewProduct_normal.shareProduct_chooser"), [] {
-        ScreenHooks::open(QStringLiteral("ActivityViewProduct_normal.shareProduct"),
-                          {{QStringLiteral("form"), -1}, {QStringLiteral("product_id"), firstId(QStringLiteral("product"))}});
+        ScreenHooks::open(
+            QStringLiteral("ActivityViewProduct_normal.shareProduct"),
+            {{QStringLiteral("form"), -1}, {QStringLiteral("product_id"), firstId(QStringLiteral("product"))}});
     });
     addPage(QStringLiteral("ShareProductPage"), [] {
         ProductModel model;
@@ -895,16 +1026,19 @@ void addProgramScreens()
     });
     addPage(QStringLiteral("emptyUi"), [] { return Common::emptyUi(); });
     addPage(QStringLiteral("noPermissionUi"), [] { return Common::noPermissionUi(); });
-    addPage(QStringLiteral("tryAgain"), [] { return Common::tryAgain(QStringLiteral("اتصال به سرور برقرار نشد."), [] {}); });
+    addPage(QStringLiteral("tryAgain"),
+            [] { return Common::tryAgain(QStringLiteral("اتصال به سرور برقرار نشد."), [] {}); });
     add(QStringLiteral("ActivityViewCatalog"), [] {
         ScreenHooks::open(QStringLiteral("ActivityViewCatalog"), {{"catalog_id", firstId(QStringLiteral("catalog"))}});
     });
     add(QStringLiteral("ActivityAddOrEditCatalog_edit"), [] {
-        ScreenHooks::open(QStringLiteral("ActivityAddOrEditCatalog"), {{"catalog_id", firstId(QStringLiteral("catalog"))}});
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditCatalog"),
+                          {{"catalog_id", firstId(QStringLiteral("catalog"))}});
     });
     add(QStringLiteral("ActivityViewCatalog.openBottomSheet"), [] {
         ScreenHooks::open(QStringLiteral("ActivitycatalogList"));
-        ScreenHooks::open(QStringLiteral("ActivityViewCatalog.openBottomSheet"), {{"catalog_id", firstId(QStringLiteral("catalog"))}});
+        ScreenHooks::open(QStringLiteral("ActivityViewCatalog.openBottomSheet"),
+                          {{"catalog_id", firstId(QStringLiteral("catalog"))}});
     });
     add(QStringLiteral("ActivityViewCatalog.showLink"), [] {
         ScreenHooks::open(QStringLiteral("ActivitycatalogList"));
@@ -914,42 +1048,58 @@ void addProgramScreens()
         ScreenHooks::open(QStringLiteral("ActivityViewService"), {{"service_id", firstId(QStringLiteral("service"))}});
     });
     add(QStringLiteral("ActivityAddOrEditService_edit"), [] {
-        ScreenHooks::open(QStringLiteral("ActivityAddOrEditService"), {{"service_id", firstId(QStringLiteral("service"))}});
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditService"),
+                          {{"service_id", firstId(QStringLiteral("service"))}});
     });
     add(QStringLiteral("ActivityViewInvoiceCost"), [] {
-        ScreenHooks::open(QStringLiteral("ActivityViewInvoiceCost"), {{"invoice_cost_id", firstId(QStringLiteral("invoice_cost"))}});
+        ScreenHooks::open(QStringLiteral("ActivityViewInvoiceCost"),
+                          {{"invoice_cost_id", firstId(QStringLiteral("invoice_cost"))}});
     });
     // The transaction report of each kind of record, once its gathering has ended.
     const auto openReport = [](const ScreenHooks::Args &args) {
         ScreenHooks::open(QStringLiteral("ActivityReport"), args);
-        const bool ended = QTest::qWaitFor([] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                for (ActivityReport *r : w->findChildren<ActivityReport *>())
-                    if (r->busy())
-                        return false;
-            return true;
-        }, 5000);
+        const bool ended = QTest::qWaitFor(
+            [] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    for (ActivityReport *r : w->findChildren<ActivityReport *>())
+                        if (r->busy())
+                            return false;
+                return true;
+            },
+            5000);
         Q_UNUSED(ended);
     };
-    add(QStringLiteral("ActivityReport"), [openReport] { openReport({{"service_id", firstId(QStringLiteral("service"))}}); });
+    add(QStringLiteral("ActivityReport"), [openReport] {
+        openReport({{"service_id", firstId(QStringLiteral("service"))}});
+    });
     add(QStringLiteral("ActivityReport_product"), [openReport] {
-        openReport({{"product_id", firstId(QStringLiteral("product"), QStringLiteral("product_id IN (SELECT product_id FROM in_out)"))}});
+        openReport({{"product_id", firstId(QStringLiteral("product"),
+                                           QStringLiteral("product_id IN (SELECT product_id FROM in_out)"))}});
     });
     add(QStringLiteral("ActivityReport_person"), [openReport] {
-        openReport({{"person_id", firstId(QStringLiteral("person"), QStringLiteral("person_id IN (SELECT buyer_id FROM buy_sell)"))}});
+        openReport({{"person_id", firstId(QStringLiteral("person"),
+                                          QStringLiteral("person_id IN (SELECT buyer_id FROM buy_sell)"))}});
     });
-    add(QStringLiteral("ActivityReport_employee"), [openReport] { openReport({{"insert_by_user", Login::getLoginUserName()}}); });
+    add(QStringLiteral("ActivityReport_employee"), [openReport] {
+        openReport({{"insert_by_user", Login::getLoginUserName()}});
+    });
     add(QStringLiteral("ActivityReport_account"), [openReport] { openReport({{"fund_acc_id", qint64(1)}}); });
-    add(QStringLiteral("ActivityReport_store"), [openReport] { openReport({{"store_id", firstId(QStringLiteral("store"))}}); });
-    add(QStringLiteral("ActivityViewSKU"), [] { ScreenHooks::open(QStringLiteral("ActivityViewSKU"), {{QStringLiteral("sku_id"), sampleVariant().second}}); });
+    add(QStringLiteral("ActivityReport_store"), [openReport] {
+        openReport({{"store_id", firstId(QStringLiteral("store"))}});
+    });
+    add(QStringLiteral("ActivityViewSKU"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityViewSKU"), {{QStringLiteral("sku_id"), sampleVariant().second}});
+    });
     add(QStringLiteral("ActivityViewSKU.openBottomSheet"), [] {
-        ScreenHooks::open(QStringLiteral("ActivityViewSKU.openBottomSheet"), {{QStringLiteral("sku_id"), sampleVariant().second}});
+        ScreenHooks::open(QStringLiteral("ActivityViewSKU.openBottomSheet"),
+                          {{QStringLiteral("sku_id"), sampleVariant().second}});
     });
     add(QStringLiteral("ActivitySKUList"), [] {
         ScreenHooks::open(QStringLiteral("ActivitySKUList"), {{QStringLiteral("product_id"), sampleVariant().first}});
     });
     add(QStringLiteral("ActivityViewProduct_advanced"), [] {
-        ScreenHooks::open(QStringLiteral("ActivityViewProduct_advanced"), {{QStringLiteral("product_id"), sampleVariant().first}});
+        ScreenHooks::open(QStringLiteral("ActivityViewProduct_advanced"),
+                          {{QStringLiteral("product_id"), sampleVariant().first}});
     });
     add(QStringLiteral("ActivityViewProduct_advanced.openBottomSheet"), [] {
         ScreenHooks::open(QStringLiteral("ActivityViewProduct_advanced.openBottomSheet"),
@@ -971,15 +1121,21 @@ void addProgramScreens()
         return page;
     });
     add(QStringLiteral("ActivityProduction"), [] {
-        const QString formula = QStringLiteral("[{\"product_id\":%1,\"fee\":-1.0,\"count\":2.0},{\"product_id\":%2,\"sku_id\":%3,\"fee\":150000.0,\"count\":1.5}]")
-                                    .arg(firstId(QStringLiteral("product"))).arg(sampleVariant().first).arg(sampleVariant().second);
-        ScreenHooks::open(QStringLiteral("ActivityProduction"), {{QStringLiteral("key"), QStringLiteral("product%1").arg(firstId(QStringLiteral("product")))},
-                                                                 {QStringLiteral("formula"), formula}});
+        const QString formula =
+            QStringLiteral(
+                "[{\"product_id\":%1,\"fee\":-1.0,\"count\":2.0},{\"product_id\":%2,\"sku_id\":%3,\"fee\":150000.0,\"count\":1.5}]")
+                .arg(firstId(QStringLiteral("product")))
+                .arg(sampleVariant().first)
+                .arg(sampleVariant().second);
+        ScreenHooks::open(QStringLiteral("ActivityProduction"),
+                          {{QStringLiteral("key"), QStringLiteral("product%1").arg(firstId(QStringLiteral("product")))},
+                           {QStringLiteral("formula"), formula}});
     });
     add(QStringLiteral("ScreenFallback"), [] { ScreenHooks::open(QStringLiteral("ActivityReport")); });
     add(QStringLiteral("dialogAlert"), [] {
-        MyPopup::dialogAlert(QStringLiteral("حذف شود؟"),
-                             {.desc = QStringLiteral("این کار برگشت‌پذیر نیست."), .no_work = [] {}});
+        MyPopup::dialogAlert(
+            QStringLiteral("حذف شود؟"),
+            {.desc = QStringLiteral("این کار برگشت‌پذیر نیست."), .no_work = [] {}});
     });
     add(QStringLiteral("message_alreadyRunning"), [] {
         MyPopup::MessageOptions o;
@@ -989,30 +1145,37 @@ void addProgramScreens()
     });
     add(QStringLiteral("message"), [] { MyPopup::message(QStringLiteral("خطا"), {.desc = QStringLiteral("کد ۵۰۰")}); });
     add(QStringLiteral("ChangePopup_sale"), [] {
-        TablesUi::showChangePopup(QStringLiteral("buy_sell"), firstId(QStringLiteral("buy_sell"), QStringLiteral("seller_id = -1")));
+        TablesUi::showChangePopup(QStringLiteral("buy_sell"),
+                                  firstId(QStringLiteral("buy_sell"), QStringLiteral("seller_id = -1")));
     });
     add(QStringLiteral("ChangePopup_receipt"), [] {
-        TablesUi::showChangePopup(QStringLiteral("pay_recive"), firstId(QStringLiteral("pay_recive"), QStringLiteral("receiver_id = -1")));
+        TablesUi::showChangePopup(QStringLiteral("pay_recive"),
+                                  firstId(QStringLiteral("pay_recive"), QStringLiteral("receiver_id = -1")));
     });
     add(QStringLiteral("ChangePopup_preInvoice"), [] { TablesUi::showChangePopup(QStringLiteral("pre_invoice"), 1); });
     addPage(QStringLiteral("DocInformation_sale"), [] {
-        return docInformationPage(QStringLiteral("buy_sell"), firstId(QStringLiteral("buy_sell"), QStringLiteral("seller_id = -1")));
+        return docInformationPage(QStringLiteral("buy_sell"),
+                                  firstId(QStringLiteral("buy_sell"), QStringLiteral("seller_id = -1")));
     });
     addPage(QStringLiteral("DocInformation_removed"), [] {
-        return docInformationPage(QStringLiteral("product"), firstId(QStringLiteral("product"), QStringLiteral("remove = 1")));
+        return docInformationPage(QStringLiteral("product"),
+                                  firstId(QStringLiteral("product"), QStringLiteral("remove = 1")));
     });
     // The advanced product of the fixture and its variant.
     const auto advanced = [] { return firstId(QStringLiteral("product"), QStringLiteral("is_advanced_product = 1")); };
     add(QStringLiteral("ActivityAddOrEditProduct_advanced_edit"), [advanced] {
-        ScreenHooks::open(QStringLiteral("ActivityAddOrEditProduct_advanced"), {{QStringLiteral("product_id"), advanced()}});
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditProduct_advanced"),
+                          {{QStringLiteral("product_id"), advanced()}});
     });
     add(QStringLiteral("ActivityAddOrEditProduct_advanced_saved"),
         [advanced] { ActivityAddOrEditProduct_advanced::showSavedDialog(advanced(), QStringLiteral("بلوز")); });
     add(QStringLiteral("ActivityAddOrEditSKU_edit"), [] {
-        ScreenHooks::open(QStringLiteral("ActivityAddOrEditSKU"), {{QStringLiteral("sku_id"), firstId(QStringLiteral("sku"))}});
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditSKU"),
+                          {{QStringLiteral("sku_id"), firstId(QStringLiteral("sku"))}});
     });
     add(QStringLiteral("ActivityBulkEdit.openForProductSkus"), [advanced] {
-        ScreenHooks::open(QStringLiteral("ActivityBulkEdit.openForProductSkus"), {{QStringLiteral("product_id"), advanced()}});
+        ScreenHooks::open(QStringLiteral("ActivityBulkEdit.openForProductSkus"),
+                          {{QStringLiteral("product_id"), advanced()}});
     });
     addPage(QStringLiteral("ActivityErrorHandelling_damaged"), [] {
         // With the line of what the check found.
@@ -1055,22 +1218,42 @@ void addProgramScreens()
             const qint64 product = firstId(QStringLiteral("product"));
             const qint64 sku = firstId(QStringLiteral("sku"));
             const qint64 older = DB::insert(QStringLiteral("buy_sell"),
-                                            {{"buyer_id", customer}, {"seller_id", qint64(-1)}, {"amount", "36000"},
+                                            {{"buyer_id", customer},
+                                             {"seller_id", qint64(-1)},
+                                             {"amount", "36000"},
                                              {"date_time", QStringLiteral("1405/09/18 - 17:40:00")}},
                                             true);
-            DB::insert(QStringLiteral("in_out"), {{"buy_sell_id", older}, {"product_id", product}, {"output", "24"},
-                                                  {"fee", "1500"}, {"price", "1500"}, {"invoice_row_id", 1}},
+            DB::insert(QStringLiteral("in_out"),
+                       {{"buy_sell_id", older},
+                        {"product_id", product},
+                        {"output", "24"},
+                        {"fee", "1500"},
+                        {"price", "1500"},
+                        {"invoice_row_id", 1}},
                        true);
             const qint64 newer = DB::insert(QStringLiteral("buy_sell"),
-                                            {{"buyer_id", customer}, {"seller_id", qint64(-1)}, {"amount", "1250000"},
+                                            {{"buyer_id", customer},
+                                             {"seller_id", qint64(-1)},
+                                             {"amount", "1250000"},
                                              {"date_time", QStringLiteral("1405/09/23 - 11:05:00")}},
                                             true);
             DB::insert(QStringLiteral("in_out"),
-                       {{"buy_sell_id", newer}, {"product_id", SKU::getProuctId(sku)}, {"sku_id", sku}, {"output", "2"},
-                        {"fee", "560000"}, {"price", "560000"}, {"invoice_row_id", 1}},
+                       {{"buy_sell_id", newer},
+                        {"product_id", SKU::getProuctId(sku)},
+                        {"sku_id", sku},
+                        {"output", "2"},
+                        {"fee", "560000"},
+                        {"price", "560000"},
+                        {"invoice_row_id", 1}},
                        true);
-            DB::insert(QStringLiteral("in_out"), {{"buy_sell_id", newer}, {"product_id", product}, {"output", "3"},
-                                                  {"is_sub", 1}, {"fee", "43000"}, {"price", "43000"}, {"invoice_row_id", 2}},
+            DB::insert(QStringLiteral("in_out"),
+                       {{"buy_sell_id", newer},
+                        {"product_id", product},
+                        {"output", "3"},
+                        {"is_sub", 1},
+                        {"fee", "43000"},
+                        {"price", "43000"},
+                        {"invoice_row_id", 2}},
                        true);
             return customer;
         }();
@@ -1089,17 +1272,28 @@ void addProgramScreens()
         static const qint64 back = [returnSales] {
             const qint64 customer = returnSales();
             const qint64 id = DB::insert(QStringLiteral("back_buy_sell"),
-                                         {{"buyer_id", customer}, {"seller_id", qint64(-1)},
+                                         {{"buyer_id", customer},
+                                          {"seller_id", qint64(-1)},
                                           {"date_time", QStringLiteral("1405/09/24 - 09:20:00")},
                                           {"invoice_info", QStringLiteral("کالای معیوب")},
                                           {"info", QStringLiteral("با جعبه و فاکتور")}},
                                          true);
-            DB::insert(QStringLiteral("in_out"), {{"back_buy_sell_id", id}, {"product_id", firstId(QStringLiteral("product"))},
-                                                  {"input", "2"}, {"fee", "1500"}, {"price", "1500"}, {"invoice_row_id", 1}},
+            DB::insert(QStringLiteral("in_out"),
+                       {{"back_buy_sell_id", id},
+                        {"product_id", firstId(QStringLiteral("product"))},
+                        {"input", "2"},
+                        {"fee", "1500"},
+                        {"price", "1500"},
+                        {"invoice_row_id", 1}},
                        true);
-            DB::insert(QStringLiteral("in_out"), {{"back_buy_sell_id", id}, {"name", QStringLiteral("کیسه خرید")},
-                                                  {"unit", QStringLiteral("عدد")}, {"input", "1"}, {"fee", "5000"},
-                                                  {"price", "5000"}, {"invoice_row_id", 2}},
+            DB::insert(QStringLiteral("in_out"),
+                       {{"back_buy_sell_id", id},
+                        {"name", QStringLiteral("کیسه خرید")},
+                        {"unit", QStringLiteral("عدد")},
+                        {"input", "1"},
+                        {"fee", "5000"},
+                        {"price", "5000"},
+                        {"invoice_row_id", 2}},
                        true);
             return id;
         }();
@@ -1109,22 +1303,26 @@ void addProgramScreens()
         ScreenHooks::open(QStringLiteral("ActivityViewBackFromBuySell"), {{"back_buy_sell_id", viewedReturn()}});
     });
     add(QStringLiteral("ActivityViewBackFromBuySell.openBottomSheet_sale"), [viewedReturn] {
-        ScreenHooks::open(QStringLiteral("ActivityViewBackFromBuySell.openBottomSheet"), {{"back_buy_sell_id", viewedReturn()}});
+        ScreenHooks::open(QStringLiteral("ActivityViewBackFromBuySell.openBottomSheet"),
+                          {{"back_buy_sell_id", viewedReturn()}});
     });
     add(QStringLiteral("ActivityViewOrder"), [] {
-        ScreenHooks::open(QStringLiteral("ActivityViewOrder"), {{"orderr_id", firstId(QStringLiteral("orderr"), QStringLiteral("mobile != ''"))}});
+        ScreenHooks::open(QStringLiteral("ActivityViewOrder"),
+                          {{"orderr_id", firstId(QStringLiteral("orderr"), QStringLiteral("mobile != ''"))}});
     });
     add(QStringLiteral("ActivityAddOrEditOrder_edit"), [] {
         ScreenHooks::open(QStringLiteral("ActivityAddOrEditOrder"), {{"orderr_id", firstId(QStringLiteral("orderr"))}});
     });
     add(QStringLiteral("ActivityViewOrder.openBottomSheet"), [] {
         ScreenHooks::open(QStringLiteral("ActivityOrderList"));
-        ScreenHooks::open(QStringLiteral("ActivityViewOrder.openBottomSheet"), {{"orderr_id", firstId(QStringLiteral("orderr"))}});
+        ScreenHooks::open(QStringLiteral("ActivityViewOrder.openBottomSheet"),
+                          {{"orderr_id", firstId(QStringLiteral("orderr"))}});
     });
     add(QStringLiteral("MyBottomSheet"), [] {
-        MyBottomSheet(Common::hostWindow(), {{.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Copy},
-                                             {.title = QStringLiteral("اشتراک‌گذاری"), .icon = MyIcons::Kind::Share},
-                                             {.title = QStringLiteral("حذف"), .icon = MyIcons::Kind::Close}})
+        MyBottomSheet(Common::hostWindow(),
+                      {{.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Copy},
+                       {.title = QStringLiteral("اشتراک‌گذاری"), .icon = MyIcons::Kind::Share},
+                       {.title = QStringLiteral("حذف"), .icon = MyIcons::Kind::Close}})
             .show();
     });
     // Pre-invoices, made once: a person's with line discounts, tax and an invoice discount, and
@@ -1133,8 +1331,9 @@ void addProgramScreens()
         if (!firstId(QStringLiteral("pre_invoice")))
             for (int i = 0; i < 2; ++i) {
                 QList<std::shared_ptr<ListStruct>> lines;
-                for (const auto &[name, fee, count, percent] : {std::tuple{QStringLiteral("سیب"), 1500.0, 12.0, 10.0},
-                                                               std::tuple{QStringLiteral("انار"), 98000.0, 2.0, 0.0}}) {
+                for (const auto &[name, fee, count, percent] :
+                     {std::tuple{QStringLiteral("سیب"), 1500.0, 12.0, 10.0},
+                      std::tuple{QStringLiteral("انار"), 98000.0, 2.0, 0.0}}) {
                     auto l = std::make_shared<ListStruct>();
                     l->name = name;
                     l->fee = fee;
@@ -1145,11 +1344,14 @@ void addProgramScreens()
                     lines << l;
                 }
                 DB::insert(QStringLiteral("pre_invoice"),
-                           {{"pre_invoice_id", qint64(7001 + i)}, {"person_id", i == 0 ? firstId(QStringLiteral("person")) : qint64(0)},
+                           {{"pre_invoice_id", qint64(7001 + i)},
+                            {"person_id", i == 0 ? firstId(QStringLiteral("person")) : qint64(0)},
                             {"name", i == 0 ? QString() : QStringLiteral("مشتری حضوری")},
                             {"phone", i == 0 ? QString() : QStringLiteral("09351234567")},
-                            {"content", ListStruct::encode(lines)}, {"sum", i == 0 ? "226298.0" : "212200.0"},
-                            {"have_tax", i == 0 ? "1" : "0"}, {"date_time", MyDate::currentDateTime()},
+                            {"content", ListStruct::encode(lines)},
+                            {"sum", i == 0 ? "226298.0" : "212200.0"},
+                            {"have_tax", i == 0 ? "1" : "0"},
+                            {"date_time", MyDate::currentDateTime()},
                             {"details", i == 0 ? R"({"off":5000.0,"off_percent":0,"invoice_info":"تحویل تا آخر هفته"})"
                                                : R"({"off":0,"off_percent":0,"invoice_info":""})"}},
                            true);
@@ -1157,10 +1359,12 @@ void addProgramScreens()
         return walkIn ? qint64(7002) : qint64(7001);
     };
     add(QStringLiteral("ActivityAddOrEditPreInvoice_edit"), [preInvoice] {
-        ScreenHooks::open(QStringLiteral("ActivityAddOrEditPreInvoice"), {{"pre_invoice_id", preInvoice(false)}, {"person_id", qint64(0)}});
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditPreInvoice"),
+                          {{"pre_invoice_id", preInvoice(false)}, {"person_id", qint64(0)}});
     });
     add(QStringLiteral("ActivityAddOrEditPreInvoice_walk_in"), [preInvoice] {
-        ScreenHooks::open(QStringLiteral("ActivityAddOrEditPreInvoice"), {{"pre_invoice_id", preInvoice(true)}, {"person_id", qint64(0)}});
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditPreInvoice"),
+                          {{"pre_invoice_id", preInvoice(true)}, {"person_id", qint64(0)}});
     });
     add(QStringLiteral("ActivityPreInvoiceList_rows"), [preInvoice] {
         preInvoice(false);
@@ -1169,12 +1373,14 @@ void addProgramScreens()
     add(QStringLiteral("ActivityPreInvoiceList.openBottomSheet"), [preInvoice] {
         preInvoice(false);
         ScreenHooks::open(QStringLiteral("ActivityPreInvoiceList"), {{"person_id", qint64(0)}});
-        if (auto *list = qobject_cast<ActivityPreInvoiceList *>(Common::hostWindow()->findChild<ActivityPreInvoiceList *>()))
+        if (auto *list =
+                qobject_cast<ActivityPreInvoiceList *>(Common::hostWindow()->findChild<ActivityPreInvoiceList *>()))
             list->openBottomSheet(0);
     });
     // The order-taking catalogue in its grid, its group filter and its product pager.
     const auto orderCatalog = [] {
-        ScreenHooks::open(QStringLiteral("ActivityCatalogProductsList"), {{"show_inventory", true}, {"show_buy_price", true}});
+        ScreenHooks::open(QStringLiteral("ActivityCatalogProductsList"),
+                          {{"show_inventory", true}, {"show_buy_price", true}});
         return qobject_cast<ActivityCatalogProductsList *>(Common::navigator()->top());
     };
     add(QStringLiteral("ActivityCatalogProductsList_grid"), [orderCatalog] {

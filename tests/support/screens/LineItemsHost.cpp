@@ -16,12 +16,12 @@ LineItemsHost::LineItemsHost(const Options &options, QWidget *parent) : QWidget(
     setLayoutDirection(Qt::RightToLeft);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#LineItemsHost{background:%1;}").arg(MyColors::bg_white().name()));
-    m_maker = std::make_unique<ListMaker>(options.mode, ListMaker::Options{.buyer_id = options.buyer_id,
-                                                                           .seller_id = options.seller_id,
-                                                                           .rootRefresh = [this] {
-                                                                               ++m_refreshes;
-                                                                               showTotal();
-                                                                           }});
+    m_maker = std::make_unique<ListMaker>(
+        options.mode,
+        ListMaker::Options{.buyer_id = options.buyer_id, .seller_id = options.seller_id, .rootRefresh = [this] {
+                               ++m_refreshes;
+                               showTotal();
+                           }});
     m_maker->haveTax = options.haveTax;
 
     auto *outer = new QVBoxLayout(this);
@@ -63,11 +63,16 @@ LineItemsHost::~LineItemsHost()
 QString LineItemsHost::modeTitle(int mode)
 {
     switch (mode) {
-    case 1: return QStringLiteral("خرید");
-    case 2: return QStringLiteral("فروش");
-    case 4: return QStringLiteral("برگشت به تأمین‌کننده");
-    case 5: return QStringLiteral("برگشت از مشتری");
-    default: return QString();
+    case 1:
+        return QStringLiteral("خرید");
+    case 2:
+        return QStringLiteral("فروش");
+    case 4:
+        return QStringLiteral("برگشت به تأمین‌کننده");
+    case 5:
+        return QStringLiteral("برگشت از مشتری");
+    default:
+        return QString();
     }
 }
 

@@ -22,8 +22,7 @@
 #include <QToolButton>
 #include <QtTest>
 
-namespace {
-} // namespace
+namespace { } // namespace
 
 class TestCalculatorScreen : public QObject
 {
@@ -74,8 +73,7 @@ private slots:
     }
     void cleanup()
     {
-        while (MyPopup::closeTopmost()) {
-        }
+        while (MyPopup::closeTopmost()) { }
         MyEditText::setCalculatorFactory({});
         Common::setHost(nullptr, nullptr);
         window.reset();
@@ -88,9 +86,12 @@ private slots:
     {
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("written");
-        QTest::newRow("1234.5") << "1234.5" << "1,234.5";
-        QTest::newRow("12") << "12" << "12";
-        QTest::newRow("20 digits") << "12,345,678,901,234,567,890" << "12,345,678,901,234,567,890";
+        QTest::newRow("1234.5") << "1234.5"
+                                << "1,234.5";
+        QTest::newRow("12") << "12"
+                            << "12";
+        QTest::newRow("20 digits") << "12,345,678,901,234,567,890"
+                                   << "12,345,678,901,234,567,890";
     }
     void submitWritesTheStartingValueBack()
     {
@@ -113,7 +114,9 @@ private slots:
         int after = 0;
         QStringList changes;
         TextController holder;
-        auto *f = new MyEditText({.controller = &holder, .isPrice = true, .afterCalculate = [&] { ++after; },
+        auto *f = new MyEditText({.controller = &holder,
+                                  .isPrice = true,
+                                  .afterCalculate = [&] { ++after; },
                                   .onChanged = [&](const QString &t) { changes << t; }});
         nav->push(f);
         Calculator *calc = openCalculator(f);
@@ -202,7 +205,8 @@ private slots:
             auto *page = new QWidget;
             page->setAutoFillBackground(true);
             auto *col = new QVBoxLayout(page);
-            col->addWidget(new MyEditText({.controller = &holder, .labelText = QStringLiteral("مبلغ"), .isPrice = true}));
+            col->addWidget(
+                new MyEditText({.controller = &holder, .labelText = QStringLiteral("مبلغ"), .isPrice = true}));
             col->addStretch();
             nav->push(page);
             auto *f = page->findChild<MyEditText *>();
@@ -212,8 +216,7 @@ private slots:
             drive::settle(3);
             QTest::qWait(50);
             QVERIFY(window->grab().save(dir + QStringLiteral("/calculator_theme%1.png").arg(theme)));
-            while (MyPopup::closeTopmost()) {
-            }
+            while (MyPopup::closeTopmost()) { }
             drive::settle(3);
         }
     }

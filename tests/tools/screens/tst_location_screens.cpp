@@ -44,7 +44,8 @@ bool near(const GeoPoint &a, const GeoPoint &b, double eps = 1e-9)
 
 void mouse(QWidget *w, QEvent::Type type, QPointF pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods = {})
 {
-    QMouseEvent e(type, pos, w->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, mods);
+    QMouseEvent e(type, pos, w->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                  mods);
     QCoreApplication::sendEvent(w, &e);
 }
 
@@ -90,20 +91,22 @@ class TestLocationScreens : public QObject
             args.insert(QStringLiteral("longitude"), initial->longitude);
         }
         ScreenHooks::open(QStringLiteral("LocationPickerWidget"),
-                          ScreenHooks::withResult(args, [this](const QVariant &v) { answers << v; }), [this] { ++closes; });
+                          ScreenHooks::withResult(args, [this](const QVariant &v) { answers << v; }),
+                          [this] { ++closes; });
         settle();
         auto *picker = host->top<LocationPickerWidget>();
         if (picker && waitReady)
-            if (!QTest::qWaitFor([&] { return picker->map() && picker->map()->isReady() && picker->currentCenter(); }, 5000))
+            if (!QTest::qWaitFor([&] { return picker->map() && picker->map()->isReady() && picker->currentCenter(); },
+                                 5000))
                 qWarning("the picker did not get ready");
         return picker;
     }
     LocationDisplay *openDisplay(const GeoPoint &p, const QString &title = QStringLiteral("علی"))
     {
         ScreenHooks::open(QStringLiteral("LocationDisplay"), {{QStringLiteral("latitude"), p.latitude},
-                                                             {QStringLiteral("longitude"), p.longitude},
-                                                             {QStringLiteral("label"), title},
-                                                             {QStringLiteral("zoom"), 15}});
+                                                              {QStringLiteral("longitude"), p.longitude},
+                                                              {QStringLiteral("label"), title},
+                                                              {QStringLiteral("zoom"), 15}});
         settle();
         auto *d = host->top<LocationDisplay>();
         if (d)
@@ -187,7 +190,8 @@ private slots:
         auto *picker = openPicker(std::nullopt);
         QVERIFY(picker && picker->map());
         QCOMPARE(drive::dialogTitle(), QStringLiteral("خطا"));
-        QCOMPARE(drive::dialogText(), QStringLiteral("خطا در دریافت موقعیت: Exception: مجوز دسترسی به موقعیت مکانی رد شد"));
+        QCOMPARE(drive::dialogText(),
+                 QStringLiteral("خطا در دریافت موقعیت: Exception: مجوز دسترسی به موقعیت مکانی رد شد"));
         QVERIFY(drive::answer(QStringLiteral("باشه")));
         QCOMPARE(picker->map()->camera().zoom, 13.0);
         QVERIFY(near(picker->map()->camera().center, {35.6892, 51.389}));
@@ -238,7 +242,10 @@ private slots:
         const GeoPoint before = map->camera().center;
         geo->enabled = false;
         picker->currentLocationButton()->click();
-        QTRY_COMPARE(drive::dialogText(), QStringLiteral("خطا در دریافت موقعیت: Exception: سرویس موقعیت‌یابی دستگاه غیرفعال است"));
+        QTRY_COMPARE(
+            drive::dialogText(),
+            QStringLiteral(
+                "خطا در دریافت موقعیت: Exception: سرویس موقعیت‌یابی دستگاه غیرفعال است"));
         QVERIFY(near(map->camera().center, before));
         // The earlier position still counts as the point.
         QVERIFY(near(*picker->currentCenter(), {35.75, 51.42}));
@@ -372,10 +379,11 @@ private slots:
         QVERIFY(gestures > during);
         // It slows down and comes to rest.
         QTRY_VERIFY_WITH_TIMEOUT(([&] {
-            const double a = map.camera().center.longitude;
-            QTest::qWait(60);
-            return a == map.camera().center.longitude;
-        }()), 5000);
+                                     const double a = map.camera().center.longitude;
+                                     QTest::qWait(60);
+                                     return a == map.camera().center.longitude;
+                                 }()),
+                                 5000);
 
         // With dragging off the map stays where it is.
         MapView::Options still = o;
@@ -438,8 +446,8 @@ private slots:
         QTRY_VERIFY(!store.cached(parent).isNull());
         for (int x : {21060, 21061})
             for (int y : {12902, 12903})
-                net->server().script(StandInServer::Role::Account, QStringLiteral("/tiles/15/%1/%2.png").arg(x).arg(y), 0,
-                                     StandInServer::Reply::stall(1500));
+                net->server().script(StandInServer::Role::Account, QStringLiteral("/tiles/15/%1/%2.png").arg(x).arg(y),
+                                     0, StandInServer::Reply::stall(1500));
         MapView::Options o;
         // The corner the four children of the parent share, in a view that shows only them.
         o.initialCenter = MapProjection::unproject(QPointF(21061.0 * 256, 12903.0 * 256), 15);
@@ -504,7 +512,9 @@ private slots:
         // The field's point, at zoom 15, on the stand-in's tiles around it.
         QVERIFY(near(picker->map()->camera().center, {35.6892, 51.389}));
         QTRY_VERIFY_WITH_TIMEOUT((picker->map()->repaint(), picker->map()->drawnTiles() > 0), 10000);
-        QVERIFY(!net->server().requests(StandInServer::Role::Account, QStringLiteral("/tiles/15/21061/12902.png")).isEmpty());
+        QVERIFY(!net->server()
+                     .requests(StandInServer::Role::Account, QStringLiteral("/tiles/15/21061/12902.png"))
+                     .isEmpty());
         drive::keepShot(host->window(), QStringLiteral("location_picker_tiles"), 0);
         drag(picker->map(), QPointF(400, 300), QPointF(420, 330));
         const GeoPoint picked = *picker->currentCenter();

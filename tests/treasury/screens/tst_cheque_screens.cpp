@@ -505,8 +505,10 @@ private slots:
         screen->_apply();
         settle();
         QCOMPARE(dialogTitle(), QStringLiteral("هشدار"));
-        QCOMPARE(dialogText(), QStringLiteral("تاریخ شروع سررسید نمی‌تواند از تاریخ پایان بزرگتر "
-                                              "باشد."));
+        QCOMPARE(dialogText(),
+                 QStringLiteral(
+                     "تاریخ شروع سررسید نمی‌تواند از تاریخ پایان بزرگتر "
+                     "باشد."));
         drive::closeDialogs();
         QCOMPARE(host->top<ActivityChequeFilter>(), screen);
         QVERIFY(!answered);

@@ -41,8 +41,12 @@ class TestFinancialScreen : public QObject
 
     static qint64 cheque(qint64 payer, qint64 receiver, int dueIn)
     {
-        return DB::insert("cheque", {{"payer_id", payer}, {"receiver_id", receiver}, {"amount", "1000"}, {"is_passed", 1},
-                                     {"due_date", MyDate::dateAddDay(MyDate::currentDate(), dueIn)}},
+        return DB::insert("cheque",
+                          {{"payer_id", payer},
+                           {"receiver_id", receiver},
+                           {"amount", "1000"},
+                           {"is_passed", 1},
+                           {"due_date", MyDate::dateAddDay(MyDate::currentDate(), dueIn)}},
                           true);
     }
     static QString chipText(ActivityFinancial *tab)
@@ -145,7 +149,8 @@ private slots:
         QFETCH(qint64, payer);
         QFETCH(qint64, receiver);
         ScreenHooks::Args opened;
-        ScreenHooks::set("ActivityAddOrEditCheque", [&opened](const ScreenHooks::Args &args, std::function<void()>) { opened = args; });
+        ScreenHooks::set("ActivityAddOrEditCheque",
+                         [&opened](const ScreenHooks::Args &args, std::function<void()>) { opened = args; });
         ActivityFinancial tab({}, false);
         tab.chooseTab(Treasury::ChequeTab);
         QCOMPARE(tab.addButton()->text(), QStringLiteral("چک جدید"));

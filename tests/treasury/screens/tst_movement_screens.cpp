@@ -305,23 +305,29 @@ private slots:
     {
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("yesterday") << "1405/09/24 - 10:30:00" << "\u202A1405/09/24 - 10:30:00\u202C<//bold><small> (دیروز)<//small>";
-        QTest::newRow("today") << "1405/09/25 - 11:00:00" << "\u202A1405/09/25 - 11:00:00\u202C<//bold><small> (1 ساعت پیش)<//small>";
-        QTest::newRow("years ago") << "1401/02/03 - 10:00:00" << "\u202A1401/02/03 - 10:00:00\u202C<//bold><small> (4 سال پیش)<//small>";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("yesterday") << "1405/09/24 - 10:30:00"
+                                   << "\u202A1405/09/24 - 10:30:00\u202C<//bold><small> (دیروز)<//small>";
+        QTest::newRow("today") << "1405/09/25 - 11:00:00"
+                               << "\u202A1405/09/25 - 11:00:00\u202C<//bold><small> (1 ساعت پیش)<//small>";
+        QTest::newRow("years ago") << "1401/02/03 - 10:00:00"
+                                   << "\u202A1401/02/03 - 10:00:00\u202C<//bold><small> (4 سال پیش)<//small>";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void aViewShowsTheAgeOfItsOwnDate()
     {
         QFETCH(QString, date);
         QFETCH(QString, shown);
         MyDate::setClock([] { return QDateTime(QDate(2026, 12, 16), QTime(12, 0)); }); // 1405/09/25
-        const qint64 id = DB::insert("cost", {{"name", QStringLiteral("اجاره")}, {"price", "50.0"}, {"date_time", date}}, true);
+        const qint64 id =
+            DB::insert("cost", {{"name", QStringLiteral("اجاره")}, {"price", "50.0"}, {"date_time", date}}, true);
         ScreenHooks::open("ActivityViewCost", {{"cost_id", id}});
         settle();
         auto *view = host->top<ActivityViewCost>();
         MyDate::setClock({});
         QVERIFY(view && tableLine(view, "تاریخ ثبت"));
-        QCOMPARE(*tableLine(view, "تاریخ ثبت")->row().value, shown.isEmpty() ? QString() : QStringLiteral("<bold>") + shown);
+        QCOMPARE(*tableLine(view, "تاریخ ثبت")->row().value,
+                 shown.isEmpty() ? QString() : QStringLiteral("<bold>") + shown);
     }
 
     void deletingACostFromItsView()

@@ -222,8 +222,9 @@ private slots:
         QVERIFY(!open(0, -1)->isDenied());
         QVERIFY(open(-1, 0)->isDenied());
         const qint64 p = person("رضا");
-        const qint64 theirs = DB::insert("pay_recive", {{"payer_id", p}, {"receiver_id", qint64(-1)}, {"amount", "5"},
-                                                        {"insert_by_user", "other"}}, false);
+        const qint64 theirs = DB::insert(
+            "pay_recive", {{"payer_id", p}, {"receiver_id", qint64(-1)}, {"amount", "5"}, {"insert_by_user", "other"}},
+            false);
         QVERIFY(open(0, 0, theirs)->isDenied());
     }
 
@@ -247,8 +248,13 @@ private slots:
         const qint64 p = person("رضا"), q = person("علی");
         const qint64 invoice = DB::insert("buy_sell", {{"buyer_id", p}, {"seller_id", qint64(-1)}}, true);
         const auto payment = [](qint64 payer, qint64 receiver, qint64 fund, qint64 buySell) {
-            return DB::insert("pay_recive", {{"payer_id", payer}, {"receiver_id", receiver}, {"fund_acc_id", fund},
-                                             {"amount", "100"}, {"buy_sell_id", buySell}}, true);
+            return DB::insert("pay_recive",
+                              {{"payer_id", payer},
+                               {"receiver_id", receiver},
+                               {"fund_acc_id", fund},
+                               {"amount", "100"},
+                               {"buy_sell_id", buySell}},
+                              true);
         };
         QStringList opened;
         ScreenHooks::set("ActivityViewBuySell", [&](const ScreenHooks::Args &args, std::function<void()>) {
@@ -272,9 +278,12 @@ private slots:
     {
         const qint64 p = person("رضا"), q = person("علی");
         QList<ScreenHooks::Args> prints;
-        ScreenHooks::set("ActivityChapResid", [&](const ScreenHooks::Args &args, std::function<void()>) { prints << args; });
-        const qint64 receipt = DB::insert("pay_recive", {{"payer_id", p}, {"receiver_id", qint64(-1)}, {"amount", "5"}}, true);
-        const qint64 payment = DB::insert("pay_recive", {{"payer_id", qint64(-1)}, {"receiver_id", p}, {"amount", "5"}}, true);
+        ScreenHooks::set("ActivityChapResid",
+                         [&](const ScreenHooks::Args &args, std::function<void()>) { prints << args; });
+        const qint64 receipt =
+            DB::insert("pay_recive", {{"payer_id", p}, {"receiver_id", qint64(-1)}, {"amount", "5"}}, true);
+        const qint64 payment =
+            DB::insert("pay_recive", {{"payer_id", qint64(-1)}, {"receiver_id", p}, {"amount", "5"}}, true);
         const qint64 between = DB::insert("pay_recive", {{"payer_id", p}, {"receiver_id", q}, {"amount", "5"}}, true);
         for (qint64 id : {receipt, payment, between}) {
             ActivityViewPayResive view(id);
@@ -283,7 +292,8 @@ private slots:
             more->click();
             settle();
             const QStringList titles = sheetTitles();
-            QCOMPARE(titles.value(0), id == receipt ? QStringLiteral("ارسال پیامک (سامانه پیامکی)") : QStringLiteral("ارسال پیام"));
+            QCOMPARE(titles.value(0),
+                     id == receipt ? QStringLiteral("ارسال پیامک (سامانه پیامکی)") : QStringLiteral("ارسال پیام"));
             QCOMPARE(titles.last(), id == payment ? QStringLiteral("حذف پرداختی") : QStringLiteral("حذف دریافتی"));
             QVERIFY(tapSheetRow(QStringLiteral("چاپ رسید")));
         }

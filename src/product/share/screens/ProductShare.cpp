@@ -90,7 +90,9 @@ void sharePicture(const QPointer<QWidget> &context, qint64 productId, const Shar
 
 MyCheckBox *tickBox(const QString &label, const QString &key, const std::shared_ptr<ShareChoices> &choices)
 {
-    auto *box = new MyCheckBox({.text = label, .value = choices->value(key), .color = MyColors::text_always_white(),
+    auto *box = new MyCheckBox({.text = label,
+                                .value = choices->value(key),
+                                .color = MyColors::text_always_white(),
                                 .checkColor = MyColors::color_primary_dark()});
     box->setObjectName(key);
     return box;
@@ -104,8 +106,10 @@ void showFields(int form, qint64 productId, QWidget *context, std::function<void
     auto *l = new QVBoxLayout(body);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(4);
-    l->addWidget(new MyText(QStringLiteral("در قسمت زیر اطلاعاتی که می‌خواهید به اشتراک بگذارید را انتخاب کنید."),
-                            {.color = MyColors::text_always_white()}));
+    l->addWidget(new MyText(
+        QStringLiteral(
+            "در قسمت زیر اطلاعاتی که می‌خواهید به اشتراک بگذارید را انتخاب کنید."),
+        {.color = MyColors::text_always_white()}));
     l->addSpacing(6);
 
     QList<QPair<QString, QString>> rows = {
@@ -173,8 +177,8 @@ void openShare(int form, qint64 productId, QWidget *context, std::function<void(
     auto *pictureIcon = new QLabel;
     pictureIcon->setPixmap(ShareGlyphs::pixmap(ShareGlyphs::Kind::Picture, 18, Qt::white));
     rows.append({.title = QStringLiteral("تصویر"), .iconWidget = pictureIcon, .onClick = choose(2)});
-    MyPopupDialog *chooser =
-        MyPopup::listAlert(rows, {.title = QStringLiteral("اشتراک‌گذاری بصورت: "), .title_icon = MyIcons::Kind::Share});
+    MyPopupDialog *chooser = MyPopup::listAlert(
+        rows, {.title = QStringLiteral("اشتراک‌گذاری بصورت: "), .title_icon = MyIcons::Kind::Share});
     chooser->setObjectName(QStringLiteral("shareFormChooser"));
     chooser->setOnDismiss([next] {
         if (*next)
@@ -205,8 +209,7 @@ QWidget *cardFrame(const ProductModel &model)
     mark2x.setDevicePixelRatio(kPixelRatio);
     logo->setPixmap(mark2x);
     row->addWidget(logo);
-    row->addWidget(new MyText(QStringLiteral("اپلیکیشن Kestrova"),
-                              {.color = MyColors::text_black(), .size = 8}));
+    row->addWidget(new MyText(QStringLiteral("اپلیکیشن Kestrova"), {.color = MyColors::text_black(), .size = 8}));
     row->addStretch();
     column->addWidget(mark);
 
@@ -240,7 +243,7 @@ void install()
     ScreenHooks::set(QStringLiteral("ActivityViewProduct_normal.shareProduct"),
                      [](const ScreenHooks::Args &args, std::function<void()> onClose) {
                          openShare(args.value(QStringLiteral("form"), -1).toInt(), args.value(Product::ID).toLongLong(),
-                              Common::hostWindow(), std::move(onClose));
+                                   Common::hostWindow(), std::move(onClose));
                      });
 }
 

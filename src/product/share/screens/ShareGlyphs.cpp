@@ -43,13 +43,16 @@ void barcode(QPainter &painter, const QRectF &rect, const QColor &colour)
 {
     onGrid(painter, rect, colour, [colour](QPainter &p) {
         // Bars of several widths between four corner brackets.
-        const QPointF corners[4][3] = {{{3, 8}, {3, 4}, {7, 4}}, {{17, 4}, {21, 4}, {21, 8}},
-                                       {{21, 16}, {21, 20}, {17, 20}}, {{7, 20}, {3, 20}, {3, 16}}};
+        const QPointF corners[4][3] = {{{3, 8}, {3, 4}, {7, 4}},
+                                       {{17, 4}, {21, 4}, {21, 8}},
+                                       {{21, 16}, {21, 20}, {17, 20}},
+                                       {{7, 20}, {3, 20}, {3, 16}}};
         for (const auto &c : corners)
             p.drawPolyline(c, 3);
         p.setPen(Qt::NoPen);
         p.setBrush(colour);
-        for (const QRectF &bar : {QRectF(6.5, 7.5, 1.5, 9), QRectF(9.5, 7.5, 3, 9), QRectF(14, 7.5, 1.5, 9), QRectF(16.5, 7.5, 1, 9)})
+        for (const QRectF &bar :
+             {QRectF(6.5, 7.5, 1.5, 9), QRectF(9.5, 7.5, 3, 9), QRectF(14, 7.5, 1.5, 9), QRectF(16.5, 7.5, 1, 9)})
             p.drawRect(bar);
     });
 }

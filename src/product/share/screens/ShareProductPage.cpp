@@ -36,7 +36,7 @@ QColor alpha(QColor c, double a)
 class CardBox : public QWidget
 {
 public:
-    explicit CardBox(qreal radius, QWidget *parent = nullptr) : QWidget(parent), m_radius(radius) {}
+    explicit CardBox(qreal radius, QWidget *parent = nullptr) : QWidget(parent), m_radius(radius) { }
 
     void setInner(QLayout *layout)
     {
@@ -125,8 +125,7 @@ MyText *text(const QString &value, double size, const QColor &color, bool bold, 
 
 } // namespace
 
-ShareProductPage::ShareProductPage(const ProductModel &model, QWidget *parent)
-    : QWidget(parent), m_model(model)
+ShareProductPage::ShareProductPage(const ProductModel &model, QWidget *parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("shareProductPage"));
     setLayoutDirection(Qt::RightToLeft);
@@ -250,13 +249,15 @@ QWidget *ShareProductPage::_codeCard()
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
     if (m_model.barcode)
-        row->addWidget(_codeItem(ShareGlyphs::pixmap(ShareGlyphs::Kind::Barcode, 40, kOrange, kCardRatio), QStringLiteral("بارکد"),
-                                 *m_model.barcode), 1);
+        row->addWidget(_codeItem(ShareGlyphs::pixmap(ShareGlyphs::Kind::Barcode, 40, kOrange, kCardRatio),
+                                 QStringLiteral("بارکد"), *m_model.barcode),
+                       1);
     if (m_model.barcode && m_model.productCode)
         row->addWidget(_divider(), 0, Qt::AlignVCenter);
     if (m_model.productCode)
-        row->addWidget(_codeItem(ShareGlyphs::pixmap(MyIcons::Kind::Box, 40, kOrange, kCardRatio), QStringLiteral("کد کالا"),
-                                 *m_model.productCode), 1);
+        row->addWidget(_codeItem(ShareGlyphs::pixmap(MyIcons::Kind::Box, 40, kOrange, kCardRatio),
+                                 QStringLiteral("کد کالا"), *m_model.productCode),
+                       1);
     card->setInner(row);
     return card;
 }
