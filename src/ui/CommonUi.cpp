@@ -340,7 +340,7 @@ QWidget *tryAgain(const QString &text, std::function<void()> retry, std::optiona
     ic->setFixedSize(76, 76);
     ic->setAlignment(Qt::AlignCenter);
     ic->setStyleSheet(QStringLiteral("background:#1Ae53935;border-radius:38px;"));
-    ic->setPixmap(MyIcons::icon(icon.value_or(MyIcons::Kind::WifiOff), QColor(0xFF, 0x52, 0x52), 44).pixmap(44, 44));
+    ic->setPixmap(MyIcons::icon(icon.value_or(MyIcons::Kind::WifiOff), MyColors::red(), 44).pixmap(44, 44));
     col->addWidget(ic, 0, Qt::AlignHCenter);
     MyText::Options o;
     o.size = 13;

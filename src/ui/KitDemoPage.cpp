@@ -217,7 +217,7 @@ KitDemoPage::KitDemoPage(QWidget *parent) : QWidget(parent)
     auto *rows = new QVBoxLayout(sheet);
     rows->setSpacing(0);
     rows->addWidget(MyBottomSheet::createRow(
-        {.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Check, .barColor = MyColors::green()}));
+        {.title = QStringLiteral("ویرایش"), .icon = MyIcons::Kind::Edit, .barColor = MyColors::green()}));
     rows->addWidget(MyBottomSheet::createRow({.title = QStringLiteral("مرتب‌سازی بر اساس نام"),
                                               .icon = MyIcons::Kind::Star,
                                               .selected = true}));
@@ -275,7 +275,7 @@ KitDemoPage::KitDemoPage(QWidget *parent) : QWidget(parent)
                             QStringLiteral("buy"), QStringLiteral("F4"), MyColors::buy_color(), [] {}));
     auto *picture = new QLabel;
     picture->setFixedSize(56, 56);
-    picture->setPixmap(MyIcons::icon(MyIcons::Kind::Star, MyColors::color_attention(), 40).pixmap(40, 40));
+    picture->setPixmap(MyIcons::icon(MyIcons::Kind::Star, MyColors::color_attention_text(), 40).pixmap(40, 40));
     picture->setAlignment(Qt::AlignCenter);
     auto *productTexts = new QWidget;
     auto *productCol = new QVBoxLayout(productTexts);

@@ -127,19 +127,39 @@ QSize MyBtn::minimumSizeHint() const
 
 void MyBtn::paintEvent(QPaintEvent *event)
 {
-    if (!m_opt.wrap) {
+    if (!m_opt.wrap && icon().isNull()) {
         QPushButton::paintEvent(event);
         return;
     }
-    // The frame and background as the style sheet draws them, then the caption wrapped in them.
+    // The frame and background as the style sheet draws them, then the caption in them.
     QStylePainter p(this);
     QStyleOptionButton opt;
     initStyleOption(&opt);
     opt.text.clear();
+    if (!m_opt.wrap)
+        opt.icon = QIcon();
     p.drawControl(QStyle::CE_PushButton, opt);
     p.setPen(m_textColor);
     p.setFont(font());
-    p.drawText(captionRect(rect()), kWrapFlags, text());
+    if (m_opt.wrap) {
+        p.drawText(captionRect(rect()), kWrapFlags, text());
+        return;
+    }
+    // The icon before the caption, side by side in the middle of the button however wide it
+    // is: on the right of the caption in a right-to-left button. (The style would centre the
+    // icon alone and push a right-to-left caption to the far left of a wide button.)
+    const QRect inside = captionRect(rect());
+    const QSize glyph = iconSize();
+    const QFontMetrics fm(font());
+    const int room = std::max(0, inside.width() - glyph.width());
+    const QString caption = fm.elidedText(text(), Qt::ElideRight, room, Qt::TextShowMnemonic);
+    const int captionWidth = std::min(room, fm.horizontalAdvance(caption));
+    const int start = inside.left() + std::max(0, (inside.width() - glyph.width() - captionWidth) / 2);
+    const bool rtl = isRightToLeft();
+    const QPoint glyphAt(rtl ? start + captionWidth : start, rect().top() + (height() - glyph.height()) / 2);
+    const QRect captionAt(rtl ? start : start + glyph.width(), inside.top(), captionWidth, inside.height());
+    p.drawPixmap(glyphAt, icon().pixmap(glyph, devicePixelRatioF(), isEnabled() ? QIcon::Normal : QIcon::Disabled));
+    p.drawText(captionAt, Qt::AlignCenter | Qt::TextShowMnemonic, caption);
 }
 
 MyIconButtonSmall::MyIconButtonSmall(std::function<void()> action, const QIcon &icon, QWidget *parent)

@@ -327,6 +327,13 @@ QIcon TitleIcon::resolve(Glyph fallback) const
     return MyIcons::icon(m_glyph.value_or(fallback), Qt::black, 15);
 }
 
+Glyph TitleIcon::forTitle(const QString &title, Glyph otherwise)
+{
+    const bool notice =
+        title == QStringLiteral("توجه") || title == QStringLiteral("هشدار") || title == QStringLiteral("خطا");
+    return notice ? Glyph::Warning : otherwise;
+}
+
 MyPopupDialog *dialogAlert(const QString &title, AlertOptions options)
 {
     auto *dialog = new MyPopupDialog(dialogHost());
@@ -377,11 +384,9 @@ MyPopupDialog *dialogAlert(const QString &title, AlertOptions options)
 
     // Without an icon of its own a notice carries the warning sign and a question the question
     // mark: a check mark would say that something went well.
-    const bool notice =
-        title == QStringLiteral("توجه") || title == QStringLiteral("هشدار") || title == QStringLiteral("خطا");
     dialog->setContent(
-        makeTitle(title, options.title_icon.resolve(notice ? MyIcons::Kind::Warning : MyIcons::Kind::Help), 12, 16),
-        body, 280, 420);
+        makeTitle(title, options.title_icon.resolve(TitleIcon::forTitle(title, MyIcons::Kind::Help)), 12, 16), body,
+        280, 420);
     dialog->setOutsideClickCloses(options.canselable);
     dialog->setEnterHandler(
         [self, cancelable = options.canselable, closeAfter, work = options.yes_work, async = options.yes_work_async] {
@@ -402,7 +407,9 @@ MyPopupDialog *message(const QString &title, MessageOptions options)
     return dialogAlert(title, {.desc = options.desc,
                                .yes = options.yes.isEmpty() ? S::ok() : options.yes,
                                .yes_work = std::move(options.onClick),
-                               .title_icon = options.title_icon,
+                               .title_icon = options.title_icon.given()
+                                                 ? options.title_icon
+                                                 : TitleIcon(TitleIcon::forTitle(title, MyIcons::Kind::Info)),
                                .canselable = options.canselable,
                                .onDismiss = std::move(options.onDismiss)});
 }
@@ -443,8 +450,10 @@ MyPopupDialog *listAlert(const QList<QWidget *> &rows, ListOptions options)
             column->addWidget(row);
     }
     column->addSpacing(10);
-    dialog->setContent(makeTitle(options.title, options.title_icon.resolve(MyIcons::Kind::ListLines), 10, 17), body,
-                       280, 500);
+    dialog->setContent(
+        makeTitle(options.title,
+                  options.title_icon.resolve(TitleIcon::forTitle(options.title, MyIcons::Kind::ListLines)), 10, 17),
+        body, 280, 500);
     dialog->setOutsideClickCloses(true);
     dialog->open();
     return dialog;

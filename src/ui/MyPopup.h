@@ -89,6 +89,11 @@ public:
     TitleIcon(const QIcon &icon) : m_icon(icon) { }
 
     QIcon resolve(Glyph fallback) const;
+    // Whether the caller chose the icon, or its absence.
+    bool given() const { return m_none || m_glyph || m_icon; }
+    // The glyph a dialog of this title carries when it is given none: the warning sign for a
+    // notice ("توجه", "هشدار", "خطا"), else `otherwise`.
+    static Glyph forTitle(const QString &title, Glyph otherwise);
 
 private:
     bool m_none = false;
@@ -124,7 +129,7 @@ struct MessageOptions
     QString yes{}; // empty: "باشه"
     std::function<void()> onClick{};
     std::function<void()> onDismiss{};
-    TitleIcon title_icon = std::nullopt;
+    TitleIcon title_icon{}; // default: the warning sign for a notice, else the information sign
     bool canselable = true;
 };
 
@@ -137,7 +142,7 @@ struct ListOptions
 {
     QString title{};
     QString desc{};
-    TitleIcon title_icon = std::nullopt;
+    TitleIcon title_icon{}; // default: the warning sign for a notice, else the list's lines
 };
 
 // The rows are ready-made controls (each runs its own action when tapped; an action that

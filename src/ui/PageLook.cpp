@@ -71,7 +71,7 @@ QPushButton *addButton(QWidget *page, const QString &tooltip, const QString &obj
     auto *b = new QPushButton(page);
     b->setObjectName(objectName);
     b->setToolTip(tooltip);
-    b->setIcon(MyIcons::icon(MyIcons::Kind::Add, MyColors::text_always_white(), 24));
+    b->setIcon(MyIcons::icon(MyIcons::Kind::Add, MyColors::textOn(MyColors::color_attention()), 24));
     b->setIconSize({24, 24});
     b->setFixedSize(56, 56);
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:28px;}")

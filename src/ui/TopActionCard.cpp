@@ -26,9 +26,13 @@ TopActionCard::TopActionCard(const QString &title, const QString &subtitle, MyIc
     auto *tile = new QLabel;
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(MyIcons::icon(icon, accent, 32).pixmap(32, 32));
     QColor tint = accent;
     tint.setAlphaF(0.12f);
+    // The glyph takes the shade of the accent that stands out from the tint on the card.
+    const QColor card = MyColors::bg_white();
+    const QColor under((accent.red() * 12 + card.red() * 88) / 100, (accent.green() * 12 + card.green() * 88) / 100,
+                       (accent.blue() * 12 + card.blue() * 88) / 100);
+    tile->setPixmap(MyIcons::icon(icon, MyColors::legibleOn(accent, under), 32).pixmap(32, 32));
     tile->setStyleSheet(QStringLiteral("background:%1;border-radius:7px;").arg(tint.name(QColor::HexArgb)));
     row->addWidget(tile);
 
@@ -50,7 +54,7 @@ TopActionCard::TopActionCard(const QString &title, const QString &subtitle, MyIc
     row->addLayout(texts, 1);
 
     auto *arrow = new QLabel;
-    arrow->setPixmap(MyIcons::icon(MyIcons::Kind::ArrowForward, QColor(0xBD, 0xBD, 0xBD), 18).pixmap(18, 18));
+    arrow->setPixmap(MyIcons::icon(MyIcons::Kind::ArrowForward, MyColors::hint(), 18).pixmap(18, 18));
     row->addWidget(arrow);
 
     m_anim = new QPropertyAnimation(this, "lift", this);

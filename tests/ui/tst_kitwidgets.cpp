@@ -576,6 +576,53 @@ private slots:
                 }
         QVERIFY(inkedRows > oneLine);
     }
+    // A button's icon stands beside its caption, the two together in the middle however wide
+    // the button is.
+    void iconStandsBesideTheCaption_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("width");
+        QTest::newRow("accent, wide") << 3 << 600;
+        QTest::newRow("grey, wide") << 1 << 600;
+        QTest::newRow("outlined, narrow") << 4 << 220;
+        QTest::newRow("right to left style") << 5 << 600;
+    }
+    void iconStandsBesideTheCaption()
+    {
+        QFETCH(int, type);
+        QFETCH(int, width);
+        const QString caption = QStringLiteral("افزودن تنوع");
+        auto *page = new QWidget;
+        auto *col = new QVBoxLayout(page);
+        auto *b = new MyBtn({}, caption, {.icon = MyIcons::Kind::Add, .type = type});
+        b->setFixedWidth(width);
+        col->addWidget(b);
+        col->addStretch();
+        nav->push(page);
+        QTest::qWait(20);
+        QVERIFY(b->isRightToLeft());
+        // The columns the button's ink takes: icon and caption, the frame's edges aside.
+        const auto inkColumns = [b] {
+            const QImage img = b->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            const QRgb bg = img.pixel(img.width() / 2, 2);
+            int left = img.width(), right = -1;
+            for (int y = 6; y < img.height() - 6; ++y)
+                for (int x = 12; x < img.width() - 12; ++x)
+                    if (std::abs(qAlpha(img.pixel(x, y)) - qAlpha(bg)) + std::abs(qGray(img.pixel(x, y)) - qGray(bg))
+                        > 60) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            return std::pair{left, right};
+        };
+        const auto [left, right] = inkColumns();
+        QVERIFY(right > left);
+        const int advance = b->fontMetrics().horizontalAdvance(caption);
+        QVERIFY2(right - left <= advance + b->iconSize().width() + 4,
+                 qPrintable(QStringLiteral("ink from %1 to %2 for a caption of %3").arg(left).arg(right).arg(advance)));
+        QVERIFY2(std::abs(left - (b->width() - 1 - right)) <= 6,
+                 qPrintable(QStringLiteral("ink from %1 to %2 in %3").arg(left).arg(right).arg(b->width())));
+    }
     void checkBoxAndButtons()
     {
         int changes = 0;

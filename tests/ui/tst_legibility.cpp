@@ -259,34 +259,9 @@ int cutRows(QLabel *label, const TextSwap &swap, int pad)
 
 // Screens with texts still too faint, as "<screen> <theme>"; each goes when it is mended.
 const QSet<QString> kKnownFaults = {};
-// Screens with icons still too faint (white on the yellow or teal accent, coloured glyphs on
-// white), and with letters still cut, the same way.
-const QSet<QString> kKnownFaintIcons = {QStringLiteral("ActivityAddOrEditAccount_signup dark"),
-                                        QStringLiteral("ActivityAddOrEditSKU_edit dark"),
-                                        QStringLiteral("ActivityAddOrEditSKU_edit light"),
-                                        QStringLiteral("ActivityLogin dark"),
-                                        QStringLiteral("ActivityMain dark"),
-                                        QStringLiteral("ActivityMain light"),
-                                        QStringLiteral("ActivityMarketerList light"),
-                                        QStringLiteral("ActivityMessage light"),
-                                        QStringLiteral("ActivityMustLogin dark"),
-                                        QStringLiteral("ActivityMustLogin light"),
-                                        QStringLiteral("ActivitySKUList dark"),
-                                        QStringLiteral("ActivitySKUList light"),
-                                        QStringLiteral("ActivityStoreList dark"),
-                                        QStringLiteral("ActivityStoreList light"),
-                                        QStringLiteral("ActivityTransferList dark"),
-                                        QStringLiteral("ActivityTransferList light"),
-                                        QStringLiteral("ActivityTransferList_product dark"),
-                                        QStringLiteral("ActivityTransferList_product light"),
-                                        QStringLiteral("AppDrawer light"),
-                                        QStringLiteral("KitDemoPage light"),
-                                        QStringLiteral("LocationDisplay dark"),
-                                        QStringLiteral("LocationDisplay light"),
-                                        QStringLiteral("tryAgain light")};
-const QSet<QString> kKnownCutLetters = {QStringLiteral("ActivityMain_persons dark"),
-                                        QStringLiteral("ActivityMain_persons light"), QStringLiteral("AppDrawer dark"),
-                                        QStringLiteral("AppDrawer light")};
+// Screens with icons still too faint, and with letters still cut, the same way.
+const QSet<QString> kKnownFaintIcons = {};
+const QSet<QString> kKnownCutLetters = {};
 
 // A widget's visible part as shown and without its text (or icon), when it has one to take
 // away and is on show, enabled, at least 2 × 2 pixels and not covered. `shown` is the window
@@ -351,6 +326,9 @@ QStringList faintIcons(QWidget *window, QWidget *front, const QImage &shown)
     for (QWidget *w : front->findChildren<QWidget *>()) {
         const std::optional<Seen> seen = seenWithAndWithout(window, w, shown, iconSwapFor);
         if (!seen)
+            continue;
+        // An icon cut by the edge of its scroll area shows only a sliver of its edge pixels.
+        if (!seen->whole)
             continue;
         const Measure m = measure(seen->with, seen->without);
         if (m.changed == 0 || !oneColour(seen->with, seen->without))

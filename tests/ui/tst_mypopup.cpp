@@ -12,7 +12,11 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+
+using Opener = std::function<void(const MyPopup::TitleIcon &)>;
+Q_DECLARE_METATYPE(Opener)
 
 // A window with a root navigator, as the program has, for the dialogs to open on.
 class tst_MyPopup : public QObject
@@ -39,6 +43,8 @@ private slots:
     void programMarkupIsStyled();
     void listAlertFromRows();
     void connectionErrorMessage();
+    void titleIconCarriesItsGlyph_data();
+    void titleIconCarriesItsGlyph();
 
 private:
     MyPopupDialog *only();
@@ -389,6 +395,78 @@ void tst_MyPopup::connectionErrorMessage()
     QTest::keyClick(d, Qt::Key_Return);
     QVERIFY(MyPopup::openDialogs().isEmpty());
     Common::setMessagePresenter({});
+}
+
+namespace {
+// The title's disc of the one open dialog, opened by `open` with the icon given, then closed.
+QImage titleDisc(const Opener &open, const MyPopup::TitleIcon &icon)
+{
+    open(icon);
+    const auto dialogs = MyPopup::openDialogs();
+    if (dialogs.size() != 1)
+        return {};
+    auto *disc = dialogs.first()->findChild<QLabel *>(QStringLiteral("popupTitleIcon"));
+    const QImage image = disc ? disc->pixmap().toImage().convertToFormat(QImage::Format_ARGB32) : QImage();
+    MyPopup::closeTopmost();
+    return image;
+}
+
+// Pixels of the glyph: the dark ink on the accent disc.
+int ink(const QImage &disc)
+{
+    int n = 0;
+    for (int y = 0; y < disc.height(); ++y)
+        for (int x = 0; x < disc.width(); ++x)
+            if (qAlpha(disc.pixel(x, y)) == 255 && qGray(disc.pixel(x, y)) < 120)
+                ++n;
+    return n;
+}
+} // namespace
+
+void tst_MyPopup::titleIconCarriesItsGlyph_data()
+{
+    QTest::addColumn<Opener>("open");
+    QTest::addColumn<int>("glyph");
+    const auto message = [](const QString &title) {
+        return Opener([title](const MyPopup::TitleIcon &icon) { MyPopup::message(title, {.title_icon = icon}); });
+    };
+    const auto list = [](const QString &title) {
+        return Opener([title](const MyPopup::TitleIcon &icon) {
+            MyPopup::listAlert(QList<BottomSheetStruct>{{.title = QStringLiteral("یک")}},
+                               {.title = title, .title_icon = icon});
+        });
+    };
+    const auto alert = [](const QString &title) {
+        return Opener([title](const MyPopup::TitleIcon &icon) {
+            MyPopup::dialogAlert(title, {.no_work = [] {}, .title_icon = icon});
+        });
+    };
+    using K = MyIcons::Kind;
+    // A notice warns, a plain message informs, a question asks and a list shows its lines.
+    QTest::newRow("message notice") << message(QStringLiteral("خطا")) << int(K::Warning);
+    QTest::newRow("message attention") << message(QStringLiteral("توجه")) << int(K::Warning);
+    QTest::newRow("message plain") << message(QStringLiteral("پیام")) << int(K::Info);
+    QTest::newRow("question") << alert(QStringLiteral("حذف شود؟")) << int(K::Help);
+    QTest::newRow("alert warning") << alert(QStringLiteral("هشدار")) << int(K::Warning);
+    QTest::newRow("list") << list(QStringLiteral("مقادیر")) << int(K::ListLines);
+    QTest::newRow("list warning") << list(QStringLiteral("هشدار")) << int(K::Warning);
+}
+
+// A dialog given no icon shows the glyph that fits its title, drawn as a given one is; an icon
+// left out on purpose leaves the disc empty.
+void tst_MyPopup::titleIconCarriesItsGlyph()
+{
+    QFETCH(Opener, open);
+    QFETCH(int, glyph);
+    const QImage shown = titleDisc(open, MyPopup::TitleIcon());
+    const QImage given = titleDisc(open, MyPopup::TitleIcon(MyIcons::Kind(glyph)));
+    const QImage check = titleDisc(open, MyPopup::TitleIcon(MyIcons::Kind::Check));
+    const QImage none = titleDisc(open, MyPopup::TitleIcon(std::nullopt));
+    QVERIFY(!shown.isNull());
+    QVERIFY2(ink(shown) > 20, "the disc is empty");
+    QCOMPARE(shown, given);
+    QVERIFY(shown != check);
+    QCOMPARE(ink(none), 0);
 }
 
 QTEST_MAIN(tst_MyPopup)

@@ -39,7 +39,8 @@ AuthPageLayout::AuthPageLayout(const QString &title, const QString &subtitle, QW
     if (showBack) {
         m_back = new QToolButton;
         m_back->setObjectName(QStringLiteral("authBack"));
-        m_back->setIcon(authIcon(AuthIcon::Back, MyColors::color_primary(), 20));
+        m_back->setIcon(
+            authIcon(AuthIcon::Back, MyColors::legibleOn(MyColors::color_primary(), MyColors::bg_white()), 20));
         m_back->setFixedSize(40, 40);
         m_back->setStyleSheet(
             QStringLiteral("QToolButton{background:%1;border-radius:10px;}").arg(MyColors::css(MyColors::bg_white())));

@@ -24,7 +24,8 @@ DashboardListTile::DashboardListTile(const QString &title, MyIcons::Kind icon, c
     disc->setAlignment(Qt::AlignCenter);
     disc->setStyleSheet(
         QStringLiteral("QLabel { background: %1; border-radius: 16px; }").arg(MyColors::text_always_white().name()));
-    disc->setPixmap(MyIcons::icon(icon, color, 18).pixmap(18, 18));
+    // The glyph on the white disc takes the tile's darkened colour, which holds against white.
+    disc->setPixmap(MyIcons::icon(icon, m_color, 18).pixmap(18, 18));
     h->addWidget(disc);
     auto *t = new QLabel(title, this);
     t->setTextFormat(Qt::PlainText);

@@ -46,6 +46,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -557,7 +558,10 @@ QWidget *ActivityListPerson::panelSection(const QString &title, const QColor &he
         v->addWidget(new MyText(Test::bold(Person::getName(person)) + Common::ageNoteOfMilli(st.text(3).toLongLong())));
         v->addWidget(
             new MyText(Formater::formaterBold(Test::tDouble(st.text(2))) + Test::small(G::currencyParantez())));
-        entry->setMinimumHeight(48);
+        // The button's own size hint knows nothing of the lines laid in it: it takes their
+        // full height, so that no letter of theirs is cut.
+        v->setSpacing(0);
+        entry->setMinimumHeight(std::max(48, v->sizeHint().height()));
         QPointer<ActivityListPerson> self(this);
         connect(entry, &QPushButton::clicked, this, [self, id, invoice] {
             if (invoice)

@@ -711,7 +711,8 @@ void ActivityListProduct::sortMenu()
                          },
                      .selected = c == m_data.getLastSort()});
     }
-    MyPopup::listAlert(rows, {.title = QStringLiteral("مرتب‌سازی بر اساس: ")});
+    MyPopup::listAlert(rows, {.title = QStringLiteral("مرتب‌سازی بر اساس: "),
+                              .title_icon = MyIcons::Kind::SortArrows});
 }
 
 void ActivityListProduct::filterMenu()
@@ -752,7 +753,7 @@ void ActivityListProduct::filterMenu()
                                 }});
     box->setObjectName(QStringLiteral("onlyAvailable"));
     rows.append({.title = QStringLiteral("فقط کالاهای موجود"), .checkBox = box});
-    MyPopup::listAlert(rows, {.title = QStringLiteral("فیلتر بر اساس")});
+    MyPopup::listAlert(rows, {.title = QStringLiteral("فیلتر بر اساس"), .title_icon = MyIcons::Kind::Filter});
 }
 
 void ActivityListProduct::toolsMenu()
@@ -810,7 +811,7 @@ void ActivityListProduct::toolsMenu()
                      if (self)
                          self->viewSettingPopup();
                  }});
-    MyPopup::listAlert(rows, {.title = QStringLiteral("بیشتر")});
+    MyPopup::listAlert(rows, {.title = QStringLiteral("بیشتر"), .title_icon = MyIcons::Kind::More});
 }
 
 void ActivityListProduct::viewSettingPopup()

@@ -396,7 +396,10 @@ QWidget *ActivityCounter::buildProfileAvatar()
         picture->setAttribute(Qt::WA_TransparentForMouseEvents);
         l->addWidget(picture, 0, Qt::AlignCenter);
     } else {
-        auto *icon = whiteIcon(MyIcons::Kind::Person, 26, disc);
+        // On the accent disc the glyph takes the accent's own text colour.
+        auto *icon = new QLabel(disc);
+        icon->setPixmap(
+            MyIcons::icon(MyIcons::Kind::Person, MyColors::textOn(MyColors::color_attention()), 26).pixmap(26, 26));
         icon->setObjectName(QStringLiteral("profileIcon"));
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         l->addWidget(icon, 0, Qt::AlignCenter);

@@ -42,13 +42,17 @@ QLabel *plainLabel(const QString &text, qreal size, bool bold, const QColor &col
     return l;
 }
 
-// An icon in a small rounded square tinted with its colour.
+// An icon in a small rounded square tinted with its colour; the glyph takes the shade of its
+// colour that stands out from the tint on the card.
 QLabel *iconSquare(MyIcons::Kind kind, const QColor &color, int side, int iconSize, QWidget *parent)
 {
     auto *l = new QLabel(parent);
     l->setFixedSize(side, side);
     l->setAlignment(Qt::AlignCenter);
-    l->setPixmap(MyIcons::icon(kind, color, iconSize).pixmap(iconSize, iconSize));
+    const QColor card = MyColors::bg_white();
+    const QColor tint((color.red() * 15 + card.red() * 85) / 100, (color.green() * 15 + card.green() * 85) / 100,
+                      (color.blue() * 15 + card.blue() * 85) / 100);
+    l->setPixmap(MyIcons::icon(kind, MyColors::legibleOn(color, tint), iconSize).pixmap(iconSize, iconSize));
     l->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; }")
                          .arg(MyColors::withAlpha(color, 0.15).name(QColor::HexArgb)));
     return l;
@@ -90,7 +94,7 @@ QWidget *buildMetricTile(const QColor &color, MyIcons::Kind icon, const QString 
     auto *head = new QHBoxLayout;
     head->setSpacing(6);
     auto *i = new QLabel(tile);
-    i->setPixmap(MyIcons::icon(icon, color, 16).pixmap(16, 16));
+    i->setPixmap(MyIcons::icon(icon, MyColors::legibleOn(color, tileTint(color)), 16).pixmap(16, 16));
     head->addWidget(i);
     head->addWidget(plainLabel(label, 9, false, MyColors::text_gray(), tile), 1);
     v->addLayout(head);
@@ -351,7 +355,8 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(MyColors::withAlpha(attention, 0.18));
         p.drawRoundedRect(square, 8, 8);
-        MyIcons::paint(m_kind, p, QRectF(7, 7, 18, 18), attention);
+        // The glyph takes the accent's readable shade: the accent itself fades into its tint.
+        MyIcons::paint(m_kind, p, QRectF(7, 7, 18, 18), MyColors::color_attention_text());
         const QRectF disc(37 - 18, 37 - 18, 18, 18);
         p.setBrush(MyColors::red());
         p.drawEllipse(disc);

@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 struct ExtraEntry
@@ -200,7 +202,10 @@ void AppDrawer::rebuild()
     cr->addWidget(whiteLabel(QStringLiteral("طراحی شده با"), 12, false, credit));
     auto *heart = new QLabel(credit);
     heart->setObjectName(QStringLiteral("creditHeart"));
-    heart->setPixmap(MyIcons::icon(MyIcons::Kind::Heart, MyColors::red(), 16).pixmap(16, 16));
+    // The drawer's panel is dark in both themes: the red takes the shade that stands out on it.
+    heart->setPixmap(
+        MyIcons::icon(MyIcons::Kind::Heart, MyColors::legibleOn(MyColors::red(), MyColors::color_primary_dark()), 16)
+            .pixmap(16, 16));
     heart->setFixedSize(35, 35);
     heart->setAlignment(Qt::AlignCenter);
     cr->addWidget(heart);
@@ -210,7 +215,7 @@ void AppDrawer::rebuild()
     auto *site = whiteLabel(kMakerAddress, 11, false, credit);
     site->setAlignment(Qt::AlignCenter);
     cv->addWidget(site);
-    credit->setMinimumHeight(70);
+    credit->setMinimumHeight(std::max(70, cv->minimumSize().height()));
     connect(credit, &QPushButton::clicked, this, [] { Common::openUrl(kMakerAddress); });
     v->addWidget(credit);
 
@@ -229,7 +234,11 @@ void AppDrawer::rebuild()
     auto *vp = whiteLabel(QStringLiteral(" (") + Platform::shownName() + QStringLiteral(")"), 9, false, version);
     vp->setAlignment(Qt::AlignCenter);
     vl->addWidget(vp);
-    version->setMinimumHeight(48);
+    // A button's own size hint knows nothing of the labels laid in it: its height is the
+    // labels' full lines, so that no letter of theirs is cut.
+    vl->setContentsMargins(0, 4, 0, 4);
+    vl->setSpacing(0);
+    version->setMinimumHeight(std::max(48, vl->minimumSize().height()));
     connect(version, &QPushButton::clicked, this, [this] {
         emit closeRequested();
         if (auto make = pageFactories().value(QStringLiteral("version_changes")))
@@ -308,7 +317,7 @@ QWidget *AppDrawer::buildHeader(QWidget *parent)
     toggle->setArrowType(m_listOpen ? Qt::UpArrow : Qt::DownArrow);
     connect(toggle, &QToolButton::clicked, this, [this] { setAccountListOpen(!m_listOpen); });
     ar->addWidget(toggle);
-    accountRow->setMinimumHeight(50);
+    accountRow->setMinimumHeight(std::max(50, ar->minimumSize().height()));
     connect(accountRow, &QPushButton::clicked, this,
             [this] { openPage(QStringLiteral("account"), QStringLiteral("حساب کاربری"), false); });
     v->addWidget(accountRow);

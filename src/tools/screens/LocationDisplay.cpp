@@ -42,13 +42,13 @@ LocationDisplay::LocationDisplay(const GeoPoint &location, const QString &title,
     m_map->setObjectName(QStringLiteral("displayMap"));
     m_map->setCircles(MapMarks::positionCircles(m_location));
 
-    const QColor accent = MyColors::color_attention(), white = MyColors::text_always_white();
-    m_share = MapMarks::floatingButton(MyIcons::Kind::Share, accent, white, QStringLiteral("اشتراک‌گذاری"),
-                                       m_body);
+    const QColor accent = MyColors::color_attention(), onAccent = MyColors::textOn(accent);
+    m_share = MapMarks::floatingButton(MyIcons::Kind::Share, accent, onAccent,
+                                       QStringLiteral("اشتراک‌گذاری"), m_body);
     m_share->setObjectName(QStringLiteral("shareLocation"));
     connect(m_share, &QToolButton::clicked, this, [this] { openMap(); });
     m_centre =
-        MapMarks::floatingButton(MyIcons::Kind::CenterFocus, accent, white, QStringLiteral("برگشت به مرکز"), m_body);
+        MapMarks::floatingButton(MyIcons::Kind::CenterFocus, accent, onAccent, QStringLiteral("برگشت به مرکز"), m_body);
     m_centre->setObjectName(QStringLiteral("backToCentre"));
     connect(m_centre, &QToolButton::clicked, this, [this] { backToCentre(); });
     placeButtons();
