@@ -1,8 +1,53 @@
 #include "db/SearchEngin.h"
 
 #include "core/Common.h"
+#include "db/SearchOrder.h"
 
 #include <algorithm>
+#include <bit>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+// The first place of `part` in `text` from `from` on, or -1 (an empty part is found at `from`):
+// a plain scan, eight places at a time for the first letter where the processor can, quicker
+// than the library's search on texts as short as names, which prepares its search anew at
+// every call.
+qsizetype findIn(const QString &text, const QString &part, qsizetype from = 0)
+{
+    const qsizetype n = part.size();
+    if (n == 0)
+        return from <= text.size() ? from : -1;
+    const qsizetype last = text.size() - n; // the last place the part can start at
+    const auto *t = reinterpret_cast<const char16_t *>(text.constData());
+    const auto *w = reinterpret_cast<const char16_t *>(part.constData());
+    const char16_t first = w[0];
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(short(first));
+    for (; i + 7 <= last; i += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i));
+        auto found = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(eight, wanted)));
+        while (found) {
+            const int bit = std::countr_zero(found);
+            const qsizetype at = i + bit / 2;
+            if (std::equal(w + 1, w + n, t + at + 1))
+                return at;
+            found &= ~(3u << bit);
+        }
+    }
+#endif
+    for (; i <= last; ++i)
+        if (t[i] == first && std::equal(w + 1, w + n, t + i + 1))
+            return i;
+    return -1;
+}
+
+bool holds(const QString &text, const QString &part) { return findIn(text, part) >= 0; }
+} // namespace
 
 SearchEngin::CharMask SearchEngin::charMask(const QString &text)
 {
@@ -72,7 +117,10 @@ int SearchEngin::scoreItem(const Item &item, const Query &q)
         score += 1100;
     if (item.convBarcode == q.norm)
         score += 1100;
-    if (mayContain(item.normMask, q.normMask) && item.normName.contains(q.norm))
+    // The first place of the whole text in the name; a one-word text's word starts its places
+    // there.
+    const qsizetype wholeAt = mayContain(item.normMask, q.normMask) ? findIn(item.normName, q.norm) : -1;
+    if (wholeAt >= 0)
         score += 100;
     if (score > 4000)
         return score;
@@ -85,7 +133,9 @@ int SearchEngin::scoreItem(const Item &item, const Query &q)
         if (mayContain(item.normMask, w.textMask)) {
             const qsizetype len = w.text.size();
             bool spaced = false, trailing = false, leading = false;
-            for (qsizetype p = name.indexOf(w.text); p >= 0; p = name.indexOf(w.text, p + 1)) {
+            // A word as long as the whole text is the whole text.
+            const bool whole = len == q.norm.size();
+            for (qsizetype p = whole ? wholeAt : findIn(name, w.text); p >= 0; p = findIn(name, w.text, p + 1)) {
                 if (!inName && p == 0)
                     score += 100;
                 inName = true;
@@ -100,13 +150,13 @@ int SearchEngin::scoreItem(const Item &item, const Query &q)
             score += (spaced ? 40 : 0) + (trailing ? 40 : 0) + (leading ? 40 : 0) + (inName ? 30 : 0);
         }
         if (item.lowerSame && w.lowerSame ? inName
-                                          : mayContain(item.lowerMask, w.lowerMask) && item.lowerName.contains(w.lower))
+                                          : mayContain(item.lowerMask, w.lowerMask) && holds(item.lowerName, w.lower))
             score += 30;
-        if (item.faSame && w.faSame ? inName : mayContain(item.faMask, w.faMask) && item.faName.contains(w.fa))
+        if (item.faSame && w.faSame ? inName : mayContain(item.faMask, w.faMask) && holds(item.faName, w.fa))
             score += 30;
-        if (!item.convBarcode.isEmpty() && mayContain(item.barcodeMask, w.faMask) && item.convBarcode.contains(w.fa))
+        if (!item.convBarcode.isEmpty() && mayContain(item.barcodeMask, w.faMask) && holds(item.convBarcode, w.fa))
             score += 20;
-        if (!item.extra.isEmpty() && mayContain(item.extraMask, w.textMask) && item.extra.contains(w.text))
+        if (!item.extra.isEmpty() && mayContain(item.extraMask, w.textMask) && holds(item.extra, w.text))
             score += 20;
     }
     return score;
@@ -252,4 +302,38 @@ QList<SearchEngin::Hit> SearchEngin::Index::search(const QString &text)
     m_lastHits = hits;
     m_haveLast = true;
     return hits;
+}
+
+QList<SearchEngin::Hit> SearchOrder::bestFirst(const QList<SearchEngin::Hit> &hits)
+{
+    using Hit = SearchEngin::Hit;
+    const auto better = [](const Hit &a, const Hit &b) { return a.score > b.score; };
+    if (hits.size() < 64) {
+        QList<Hit> out = hits;
+        std::stable_sort(out.begin(), out.end(), better);
+        return out;
+    }
+    int low = hits.first().score, high = low;
+    for (const Hit &h : hits) {
+        low = std::min(low, h.score);
+        high = std::max(high, h.score);
+    }
+    const qint64 range = qint64(high) - low + 1;
+    if (range > (qint64(1) << 16)) {
+        QList<Hit> out = hits;
+        std::stable_sort(out.begin(), out.end(), better);
+        return out;
+    }
+    // Counted by score: where each score's hits start, the highest score first; each hit then
+    // goes to its score's next place, so equal scores keep their order.
+    std::vector<qsizetype> start(std::size_t(range) + 1, 0);
+    for (const Hit &h : hits)
+        ++start[std::size_t(high - h.score) + 1];
+    for (std::size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
+    QList<Hit> out(hits.size());
+    Hit *place = out.data();
+    for (const Hit &h : hits)
+        place[start[std::size_t(high - h.score)]++] = h;
+    return out;
 }

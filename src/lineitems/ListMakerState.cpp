@@ -10,6 +10,7 @@
 #include "core/Test.h"
 #include "core/TextController.h"
 #include "db/DB.h"
+#include "db/SearchOrder.h"
 #include "db/Tables.h"
 #include "lineitems/LineEntry.h"
 #include "lineitems/ListMaker.h"
@@ -232,11 +233,8 @@ QList<AllStruct> SuggestionList::toList() const
 SuggestionList ListMakerState::getSuggestions(const QString &search)
 {
     prepareSearch();
-    QList<SearchEngin::Hit> hits = m_index.search(search);
     // Hits come in list order; equal scores keep it.
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const SearchEngin::Hit &a, const SearchEngin::Hit &b) { return a.score > b.score; });
-    return SuggestionList(product_service_cost_array, std::move(hits));
+    return SuggestionList(product_service_cost_array, SearchOrder::bestFirst(m_index.search(search)));
 }
 
 QString ListMakerState::sellPriceColumName(bool isSub)

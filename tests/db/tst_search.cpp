@@ -5,6 +5,7 @@
 #include "core/Login.h"
 
 #include "db/SearchEngin.h"
+#include "db/SearchOrder.h"
 #include "db/SearchTable.h"
 
 #include <QRandomGenerator>
@@ -190,6 +191,82 @@ private slots:
                 QCOMPARE(index.search(text), expected);
             }
         }
+    }
+
+    // The word tests are plain substring tests: long names (past the sixteen letters read at a
+    // time), words at the very end, first letters that start no match before the place that
+    // does, against the library's own search.
+    void scoreItemIsPlainSubstringTests()
+    {
+        const auto plain = [](const QString &extra, const QString &name, const QString &search,
+                              const QString &barcode) {
+            const SearchEngin::Item it = SearchEngin::prepareItem(extra, name, barcode);
+            const SearchEngin::Query q = SearchEngin::prepareQuery(search);
+            if (q.blank || it.blank)
+                return 0;
+            int score = (it.name == q.raw ? 3000 : 0) + (it.barcode == q.raw ? 3000 : 0)
+                        + (it.normName == q.norm ? 1100 : 0) + (it.convBarcode == q.norm ? 1100 : 0)
+                        + (it.normName.contains(q.norm) ? 100 : 0);
+            if (score > 4000)
+                return score;
+            for (const SearchEngin::Word &w : q.words) {
+                const QString &n = it.normName;
+                score += (n.startsWith(w.text) ? 100 : 0) + (n.contains(w.spaced) ? 40 : 0)
+                         + (n.contains(w.trailing) ? 40 : 0) + (n.contains(w.leading) ? 40 : 0)
+                         + (n.contains(w.text) ? 30 : 0) + (it.lowerName.contains(w.lower) ? 30 : 0)
+                         + (it.faName.contains(w.fa) ? 30 : 0)
+                         + (!it.convBarcode.isEmpty() && it.convBarcode.contains(w.fa) ? 20 : 0)
+                         + (!it.extra.isEmpty() && it.extra.contains(w.text) ? 20 : 0);
+            }
+            return score;
+        };
+        const QString alphabet = QStringLiteral("ابيیكک۱1Aa ");
+        QRandomGenerator rng(23);
+        auto randomText = [&](int minLen, int maxLen) {
+            QString t;
+            const int len = minLen + int(rng.bounded(maxLen - minLen + 1));
+            for (int i = 0; i < len; ++i)
+                t += alphabet.at(int(rng.bounded(alphabet.size())));
+            return t;
+        };
+        for (int i = 0; i < 3000; ++i) {
+            const QString name = randomText(0, 40);
+            const QString extra = rng.bounded(3) == 0 ? randomText(0, 24) : QString();
+            const QString barcode = rng.bounded(3) == 0 ? randomText(0, 24) : QString();
+            // Half the texts are taken from the name itself, often from its end.
+            QString search = randomText(1, 6);
+            if (rng.bounded(2) == 0 && name.size() > 1) {
+                const int from = int(rng.bounded(name.size()));
+                search = name.mid(from, 1 + int(rng.bounded(6)));
+            }
+            QCOMPARE(SearchEngin::scoreItem(extra, name, search, barcode), plain(extra, name, search, barcode));
+        }
+    }
+
+    // Best first, equal scores in the order given: few hits, many with scores close together,
+    // many with scores far apart.
+    void bestFirst_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("spread");
+        QTest::newRow("none") << 0 << 10;
+        QTest::newRow("a few") << 40 << 300;
+        QTest::newRow("many, close scores") << 20000 << 500;
+        QTest::newRow("many, one score") << 5000 << 1;
+        QTest::newRow("many, far apart") << 5000 << 10000000;
+    }
+    void bestFirst()
+    {
+        QFETCH(int, count);
+        QFETCH(int, spread);
+        QRandomGenerator rng(5);
+        QList<SearchEngin::Hit> hits;
+        for (int i = 0; i < count; ++i)
+            hits << SearchEngin::Hit{i, 1 + int(rng.bounded(spread))};
+        QList<SearchEngin::Hit> expected = hits;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const SearchEngin::Hit &a, const SearchEngin::Hit &b) { return a.score > b.score; });
+        QCOMPARE(SearchOrder::bestFirst(hits), expected);
     }
 
     void keywords()
