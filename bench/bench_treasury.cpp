@@ -183,9 +183,9 @@ int main(int argc, char **argv)
                                                     .dueTo = MyDate::dateAddDay(today, 90)});
         std::vector<QString> texts;
         tab->state().buildSearchTexts();
-        for (const Treasury::FinancialRecord &r : tab->state().arrayAll())
-            texts.push_back(r.haystack);
-        const QString name = tab->state().arrayAll().at(tab->state().arrayAll().size() / 2).name;
+        for (int i = 0; i < tab->state().recordCount(); ++i)
+            texts.push_back(tab->state().recordAt(i).haystack);
+        const QString name = tab->state().recordAt(tab->state().recordCount() / 2).name;
         // Each of ours and of the bare scans alternates between two and three letters.
         int round = 0, bareRound = 0;
         const int keyAt = int(app.arguments().indexOf(QStringLiteral("--profile-keystroke")));
