@@ -2,7 +2,8 @@
 // groups and 5 bank accounts:
 //   (a) a switch to the cheque tab to its first painted frame vs bare SQLite reading the year's
 //       cheques with the person names by a LEFT JOIN and sorting them by due date;
-//   (b) the tab's open on its cost list vs bare reading the year's costs;
+//   (b) the tab's open on its cost list vs bare reading the year's costs as the list shows them
+//       (id, name and price) and ordering them newest first by date;
 //   (c) one keystroke in the search field on the cheque tab with a cheque filter active (two
 //       groups and a due range), from the text change to the painted list, vs a bare substring
 //       scan of the same texts;
@@ -66,18 +67,28 @@ size_t bareCheques(BareDb &b, qint64 year)
     return out.size();
 }
 
+struct BareCost
+{
+    qint64 id = 0;
+    std::string name, date;
+    double price = 0;
+};
+
+// What the cost list shows of each cost (its id for the picture, its name and price) and their
+// total, in the list's order: newest date first, costs of one date as read.
 size_t bareCosts(BareDb &b, qint64 year)
 {
-    sqlite3_stmt *s = b.st("SELECT cost_id, name, price, cost_group_id, date_time, info FROM cost "
+    sqlite3_stmt *s = b.st("SELECT cost_id, name, price, date_time FROM cost "
                            "WHERE remove = 0 AND year = ? ORDER BY id DESC");
     sqlite3_bind_int64(s, 1, year);
-    size_t n = 0;
-    double sum = 0;
+    std::vector<BareCost> out;
+    double sum = 0; // the list's total line
     while (sqlite3_step(s) == SQLITE_ROW) {
-        sum += bareNumber(s, 2);
-        n += column(s, 1).size() > 0;
+        out.push_back({sqlite3_column_int64(s, 0), column(s, 1), column(s, 3), bareNumber(s, 2)});
+        sum += out.back().price;
     }
-    return n + (sum > 0);
+    std::stable_sort(out.begin(), out.end(), [](const BareCost &a, const BareCost &b) { return a.date > b.date; });
+    return out.size() + (sum > 0);
 }
 
 } // namespace
@@ -172,9 +183,9 @@ int main(int argc, char **argv)
                                                     .dueTo = MyDate::dateAddDay(today, 90)});
         std::vector<QString> texts;
         tab->state().buildSearchTexts();
-        for (const Treasury::FinancialRecord &r : tab->state().arrayAll())
-            texts.push_back(r.haystack);
-        const QString name = tab->state().arrayAll().at(tab->state().arrayAll().size() / 2).name;
+        for (int i = 0; i < tab->state().recordCount(); ++i)
+            texts.push_back(tab->state().recordAt(i).haystack);
+        const QString name = tab->state().recordAt(tab->state().recordCount() / 2).name;
         // Each of ours and of the bare scans alternates between two and three letters.
         int round = 0, bareRound = 0;
         const int keyAt = int(app.arguments().indexOf(QStringLiteral("--profile-keystroke")));

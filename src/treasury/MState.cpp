@@ -8,6 +8,7 @@
 #include "core/Login.h"
 #include "core/MyDate.h"
 #include "core/Test.h"
+#include "core/WellFormedText.h"
 #include "db/DB.h"
 #include "db/KeyValue.h"
 #include "db/Settings.h"
@@ -74,16 +75,22 @@ std::vector<int> orderOfKeys(std::vector<Key> keys, bool descending)
     return order;
 }
 
-// A cost as its row gives it, before its record is built in the list's order.
-struct TreasuryCostRead
+// A stored date's sort key (MyDate::convertDateToLongDate) from its UTF-8 bytes: a date of
+// ASCII digits and separators is read as it is stored, any other through its text.
+qint64 dateKeyOf(QByteArrayView utf8)
 {
-    qint64 id = 0;
-    QString name;
-    double price = 0;
-    qint64 group = 0;
-    QString date;
-    QString info;
-};
+    qint64 v = 0;
+    int digits = 0;
+    for (char c : utf8) {
+        if (c == '/' || c == '-' || c == ':' || c == ' ')
+            continue;
+        if (c < '0' || c > '9' || digits == 18)
+            return MyDate::convertDateToLongDate(WellFormedText::fromUtf8(utf8));
+        v = v * 10 + (c - '0');
+        ++digits;
+    }
+    return digits > 0 ? v : MyDate::convertDateToLongDate(WellFormedText::fromUtf8(utf8));
+}
 
 QString textOf(const SqlStatement &st, int column) { return st.isNull(column) ? QString() : st.text(column); }
 // Numbers as the tolerant parsers read them, without building a text for a plain stored number.
@@ -181,7 +188,7 @@ QList<qint64> MState::shownIds() const
     QList<qint64> ids;
     ids.reserve(m_shown.size());
     for (int i : m_shown)
-        ids << m_all.at(i).id;
+        ids << idAt(i);
     return ids;
 }
 
@@ -196,6 +203,11 @@ void MState::redraw()
 void MState::getArray()
 {
     m_all.clear();
+    m_lazyCosts = false;
+    m_costs.clear();
+    m_costText.clear();
+    m_costRecords.clear();
+    m_costSearch.clear();
     m_searchTextsBuilt = false;
     m_chequePassValid = false;
     m_shown.clear();
@@ -220,7 +232,7 @@ void MState::getArray()
     }
     if (m_tab != CostTab)
         sortAll();
-    m_shown.resize(m_all.size());
+    m_shown.resize(recordCount());
     std::iota(m_shown.begin(), m_shown.end(), 0);
     filtter();
 }
@@ -313,9 +325,9 @@ void MState::readRows()
     m_searchTextsBuilt = true;
 }
 
-// The costs are read into a small row each, ordered, then built once in their place: a record
-// holds room for every kind, and moving ten thousand of them through the list's growth and
-// the sort cost more than their reading.
+// The costs are read into a small row each, with their stored texts kept as bytes, and ordered
+// by their keys: a record is built only for a row that is shown or asked for, and a text is
+// decoded only then or for the search.
 void MState::readCosts(const SortPlan &plan)
 {
     const bool ownOnly = currentRight() == 1;
@@ -328,43 +340,86 @@ void MState::readCosts(const SortPlan &plan)
     st.bind(1, qint64(G::year()));
     if (ownOnly)
         st.bind(2, m_userName);
-    std::vector<TreasuryCostRead> rows;
-    while (st.step())
-        rows.push_back({st.int64(0), textOf(st, 1), doubleOf(st, 2), intOf(st, 3), textOf(st, 4), textOf(st, 5)});
+    const auto keep = [this](const SqlStatement &st, int column) {
+        CostText t;
+        if (st.isNull(column))
+            return t;
+        const QByteArrayView bytes = st.utf8(column);
+        t.at = quint32(m_costText.size());
+        t.size = qint32(bytes.size());
+        m_costText.append(bytes);
+        return t;
+    };
+    std::vector<CostRow> rows;
+    std::vector<qint64> dates;
+    const bool byDate = plan.key == SortPlan::Date;
+    while (st.step()) {
+        CostRow &row = rows.emplace_back();
+        row.id = st.int64(0);
+        row.name = keep(st, 1);
+        row.price = doubleOf(st, 2);
+        row.group = intOf(st, 3);
+        row.date = keep(st, 4);
+        row.info = keep(st, 5);
+        if (byDate)
+            dates.push_back(st.isNull(4) ? 0 : dateKeyOf(st.utf8(4)));
+    }
 
     std::vector<int> order;
-    if (plan.key == SortPlan::Date) {
-        std::vector<qint64> keys;
-        keys.reserve(rows.size());
-        for (const TreasuryCostRead &row : rows)
-            keys.push_back(MyDate::convertDateToLongDate(row.date));
-        order = orderOfKeys(std::move(keys), plan.descending);
+    if (byDate) {
+        order = orderOfKeys(std::move(dates), plan.descending);
     } else if (plan.key == SortPlan::Amount) {
         std::vector<double> keys;
         keys.reserve(rows.size());
-        for (const TreasuryCostRead &row : rows)
+        for (const CostRow &row : rows)
             keys.push_back(row.price);
         order = orderOfKeys(std::move(keys), plan.descending);
-    } else {
-        order.resize(rows.size());
-        std::iota(order.begin(), order.end(), 0);
     }
+    if (order.empty()) {
+        m_costs = std::move(rows);
+    } else {
+        m_costs.reserve(rows.size());
+        for (int at : order)
+            m_costs.push_back(rows[size_t(at)]);
+    }
+    m_costRecords.resize(m_costs.size());
+    m_lazyCosts = true;
+}
 
-    m_all.reserve(qsizetype(rows.size()));
-    for (int at : order) {
-        TreasuryCostRead &row = rows[size_t(at)];
-        FinancialRecord &r = m_all.emplaceBack();
+QString MState::costText(const CostText &t) const
+{
+    if (t.size < 0)
+        return QString();
+    return WellFormedText::fromUtf8(QByteArrayView(m_costText.constData() + t.at, t.size));
+}
+
+const FinancialRecord &MState::recordAt(int i) const
+{
+    if (!m_lazyCosts)
+        return m_all.at(i);
+    std::unique_ptr<FinancialRecord> &slot = m_costRecords.at(size_t(i));
+    if (!slot) {
+        const CostRow &row = m_costs[size_t(i)];
+        slot = std::make_unique<FinancialRecord>();
+        FinancialRecord &r = *slot;
         r.id = row.id;
         Cost_i &c = r.record.emplace<Cost_i>();
         c.cost_id = row.id;
-        c.name = std::move(row.name);
+        c.name = costText(row.name);
         c.price = row.price;
         c.cost_group_id = row.group;
-        c.date_time = std::move(row.date);
-        r.note = std::move(row.info);
+        c.date_time = costText(row.date);
+        appendSearchNumber(c.info, c.price);
+        c.info += QLatin1Char(' ');
+        c.info += c.date_time;
+        c.info += QLatin1Char(' ');
+        c.info += costText(row.info);
         r.name = c.name;
         r.amount = c.price;
+        r.info = c.info;
+        r.haystack = m_searchTextsBuilt ? m_costSearch[size_t(i)] : (r.name + QLatin1Char(' ') + r.info).toLower();
     }
+    return *slot;
 }
 
 void MState::buildSearchTexts()
@@ -372,23 +427,21 @@ void MState::buildSearchTexts()
     if (m_searchTextsBuilt)
         return;
     m_searchTextsBuilt = true;
-    if (m_tab == CostTab) {
-        for (FinancialRecord &r : m_all) {
-            Cost_i &c = std::get<Cost_i>(r.record);
-            c.info.reserve(24 + c.date_time.size() + r.note.size());
-            appendSearchNumber(c.info, c.price);
-            c.info += QLatin1Char(' ');
-            c.info += c.date_time;
-            c.info += QLatin1Char(' ');
-            c.info += r.note;
-            r.note.clear();
-            r.info = c.info;
+    if (m_lazyCosts) {
+        // The name, a blank and the record's search text (the price, the date and the note).
+        m_costSearch.reserve(m_costs.size());
+        for (const CostRow &row : m_costs) {
+            const QString name = costText(row.name), date = costText(row.date), note = costText(row.info);
             QString haystack;
-            haystack.reserve(r.name.size() + 1 + r.info.size());
-            haystack += r.name;
+            haystack.reserve(name.size() + 27 + date.size() + note.size());
+            haystack += name;
             haystack += QLatin1Char(' ');
-            haystack += r.info;
-            r.haystack = std::move(haystack).toLower();
+            appendSearchNumber(haystack, row.price);
+            haystack += QLatin1Char(' ');
+            haystack += date;
+            haystack += QLatin1Char(' ');
+            haystack += note;
+            m_costSearch.push_back(std::move(haystack).toLower());
         }
     } else if (m_tab == ChequeTab) {
         for (FinancialRecord &r : m_all) {
@@ -476,7 +529,7 @@ void MState::sortAll()
         std::vector<qint64> keys;
         keys.reserve(size_t(m_all.size()));
         for (const FinancialRecord &r : std::as_const(m_all))
-            keys.push_back(MyDate::convertDateToLongDate(m_tab == CostTab ? r.cost().date_time : r.cheque().due_date));
+            keys.push_back(MyDate::convertDateToLongDate(r.cheque().due_date));
         order = orderOfKeys(std::move(keys), plan.descending);
     } else {
         std::vector<double> keys;
@@ -510,10 +563,10 @@ void MState::filtter()
     const auto passes = [&](int i) {
         if (chequePass)
             return (*chequePass)[size_t(i)] != 0;
-        return groups.isEmpty() || groups.contains(m_all.at(i).cost().cost_group_id);
+        return groups.isEmpty() || groups.contains(m_costs[size_t(i)].group);
     };
     if (m_search.isEmpty()) {
-        m_shown.resize(m_all.size());
+        m_shown.resize(recordCount());
         std::iota(m_shown.begin(), m_shown.end(), 0);
         if (chequePass || !groups.isEmpty())
             m_shown.removeIf([&](int i) { return !passes(i); });
@@ -523,15 +576,16 @@ void MState::filtter()
         buildSearchTexts();
         const QString needle = m_search.toLower();
         QList<int> next;
-        next.reserve(m_all.size());
-        std::vector<char> kept(size_t(m_all.size()), 0);
+        const int count = recordCount();
+        next.reserve(count);
+        std::vector<char> kept(size_t(count), 0);
         for (int i : std::as_const(m_shown))
-            if (passes(i) && m_all.at(i).haystack.contains(needle)) {
+            if (passes(i) && searchTextAt(i).contains(needle)) {
                 next << i;
                 kept[size_t(i)] = 1;
             }
-        for (int i = 0; i < m_all.size(); ++i)
-            if (!kept[size_t(i)] && passes(i) && m_all.at(i).haystack.contains(needle))
+        for (int i = 0; i < count; ++i)
+            if (!kept[size_t(i)] && passes(i) && searchTextAt(i).contains(needle))
                 next << i;
         m_shown = std::move(next);
     }
@@ -541,7 +595,7 @@ void MState::filtter()
         QList<double> amounts;
         amounts.reserve(m_shown.size());
         for (int i : std::as_const(m_shown))
-            amounts << m_all.at(i).amount;
+            amounts << amountAt(i);
         const double sum = Common::sum(amounts);
         if (sum > 0) {
             if (m_tab == CostTab)

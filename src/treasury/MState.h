@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -22,7 +23,8 @@ namespace Treasury {
 enum FinancialTab { CostTab = 0, ChequeTab = 1, FundTab = 2, AccTab = 3 };
 
 // One row of a treasury list: the record of its kind, filled from the list's own reading, with
-// what the list sorts, searches and shows of it prepared once per load.
+// what the list sorts, searches and shows of it prepared once per load. A cost's record is
+// built from its row when the row is first shown or asked for.
 struct FinancialRecord
 {
     qint64 id = 0;
@@ -33,14 +35,13 @@ struct FinancialRecord
     const FundAcc_i &holder() const { return std::get<FundAcc_i>(record); }
     QString name; // the cost's or holder's name; for a cheque the other party's name
     double amount = 0; // price, cheque amount or balance
-    QString info; // the record's search text (costs and bank accounts); a cost's is made at the first search
-    QString note; // a cost's stored info, until its search text is made
+    QString info; // the record's search text (costs and bank accounts)
     // Cheques: the names of the three sides, read once per load.
     QString payerName;
     QString receiverName;
     QString transferName;
-    // The lower-cased text the search looks in; costs and cheques get it at the first search
-    // after their load (MState::buildSearchTexts).
+    // The lower-cased text the search looks in; cheques get it at the first search after their
+    // load (MState::buildSearchTexts), costs with their record.
     QString haystack;
 };
 
@@ -102,11 +103,14 @@ public:
     int right(int tab) const { return m_rights.at(size_t(tab)); }
     int currentRight() const { return right(m_tab); }
 
-    const QList<FinancialRecord> &arrayAll() const { return m_all; }
-    // The shown records, as places in arrayAll.
+    // Every loaded record of the tab, in the list's order (its arrayAll).
+    int recordCount() const { return m_lazyCosts ? int(m_costs.size()) : int(m_all.size()); }
+    // The record at a place of the loaded list; a cost's is built from its row when first asked.
+    const FinancialRecord &recordAt(int i) const;
+    // The shown records, as places in the loaded list.
     const QList<int> &arrayToShow() const { return m_shown; }
     int shownCount() const { return int(m_shown.size()); }
-    const FinancialRecord &shownAt(int i) const { return m_all.at(m_shown.at(i)); }
+    const FinancialRecord &shownAt(int i) const { return recordAt(m_shown.at(i)); }
     QList<qint64> shownIds() const;
 
     // Cost groups.
@@ -166,6 +170,25 @@ private:
     SortPlan sortPlan() const;
     void readRows();
     void readCosts(const SortPlan &plan);
+    // A stored text of a cost row, kept as its UTF-8 bytes in m_costText until it is needed.
+    struct CostText
+    {
+        quint32 at = 0;
+        qint32 size = -1; // -1: NULL
+    };
+    // A cost as its row gives it: what the list sorts, filters and totals, and its stored texts
+    // decoded only when its row is shown or searched.
+    struct CostRow
+    {
+        qint64 id = 0;
+        double price = 0;
+        qint64 group = 0;
+        CostText name, date, info;
+    };
+    QString costText(const CostText &t) const;
+    qint64 idAt(int i) const { return m_lazyCosts ? m_costs[size_t(i)].id : m_all.at(i).id; }
+    double amountAt(int i) const { return m_lazyCosts ? m_costs[size_t(i)].price : m_all.at(i).amount; }
+    const QString &searchTextAt(int i) const { return m_lazyCosts ? m_costSearch[size_t(i)] : m_all.at(i).haystack; }
     // For each record of the cheque list, whether the cheque filter lets it through; made once
     // per load and filter, since every keystroke of a search asks again.
     const std::vector<char> &chequePasses();
@@ -175,6 +198,13 @@ private:
     int m_tab = CostTab;
     QString m_search;
     QList<FinancialRecord> m_all;
+    // The cost tab's rows, in the list's order, in place of m_all; their records are built on
+    // demand into m_costRecords.
+    bool m_lazyCosts = false;
+    std::vector<CostRow> m_costs;
+    QByteArray m_costText;
+    mutable std::vector<std::unique_ptr<FinancialRecord>> m_costRecords;
+    std::vector<QString> m_costSearch;
     bool m_searchTextsBuilt = false;
     QList<int> m_shown;
     QList<qint64> m_costGroups;

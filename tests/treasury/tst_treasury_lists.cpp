@@ -168,8 +168,8 @@ private slots:
     }
 
     // A cost's search texts as its stored values give them: the price in the stored numbers'
-    // own plain form, the date and the note; the search looks in their lower-cased join. They
-    // are made by the first search.
+    // own plain form, the date and the note; the search looks in their lower-cased join. A
+    // record asked for before the first search carries the same as one asked for after it.
     void costTexts_data()
     {
         QTest::addColumn<QString>("name");
@@ -200,6 +200,8 @@ private slots:
                                   << "-1500.25"
                                   << ""
                                   << "یادداشت";
+        QTest::newRow("a leading U+FEFF is kept") << QStringLiteral("\uFEFFقبض") << "10"
+                                                  << "1405/09/07" << QStringLiteral("\uFEFFیادداشت");
         QTest::newRow("no price") << "x"
                                   << ""
                                   << "1405/09/06 - 01:02:03"
@@ -214,22 +216,30 @@ private slots:
         const qint64 id = DB::insert(
             "cost", {{"name", name}, {"price", price}, {"cost_group_id", power}, {"date_time", date}, {"info", info}},
             true);
-        MState s;
-        s.setSearchText(name.toUpper());
-        const Treasury::FinancialRecord *found = nullptr;
-        for (const Treasury::FinancialRecord &r : s.arrayAll())
-            if (r.id == id)
-                found = &r;
-        QVERIFY(found);
-        QVERIFY(s.shownIds().contains(id));
-        const double amount = Test::tDouble(price);
-        QCOMPARE(found->amount, amount);
-        QCOMPARE(found->cost().cost_group_id, power);
-        QCOMPARE(found->cost().date_time, date);
-        const QString expected = KeyValue::doubleText(amount) + QLatin1Char(' ') + date + QLatin1Char(' ') + info;
-        QCOMPARE(found->info, expected);
-        QCOMPARE(found->cost().info, expected);
-        QCOMPARE(found->haystack, (name + QLatin1Char(' ') + expected).toLower());
+        // Its record asked for after the first search, and before it.
+        for (const bool searchedFirst : {true, false}) {
+            MState s;
+            if (searchedFirst)
+                s.setSearchText(name.toUpper());
+            const Treasury::FinancialRecord *found = nullptr;
+            for (int i = 0; i < s.recordCount(); ++i)
+                if (s.recordAt(i).id == id)
+                    found = &s.recordAt(i);
+            QVERIFY(found);
+            const double amount = Test::tDouble(price);
+            QCOMPARE(found->name, name);
+            QCOMPARE(found->cost().name, name);
+            QCOMPARE(found->amount, amount);
+            QCOMPARE(found->cost().cost_group_id, power);
+            QCOMPARE(found->cost().date_time, date);
+            const QString expected = KeyValue::doubleText(amount) + QLatin1Char(' ') + date + QLatin1Char(' ') + info;
+            QCOMPARE(found->info, expected);
+            QCOMPARE(found->cost().info, expected);
+            QCOMPARE(found->haystack, (name + QLatin1Char(' ') + expected).toLower());
+            if (!searchedFirst)
+                s.setSearchText(name.toUpper());
+            QVERIFY(s.shownIds().contains(id));
+        }
     }
 
     // Costs of one date keep the order they are read in (the newest entry first), whichever
@@ -254,6 +264,55 @@ private slots:
         if (!sort.isEmpty())
             s.setSort(sort);
         QCOMPARE(keys(s), expected);
+    }
+
+    // Costs are ordered by their stored dates' digits whatever their form: Persian digits, other
+    // separators, no date, a NULL, letters or more digits than a number holds are ordered as
+    // MyDate::convertDateToLongDate reads their texts.
+    void costDatesOfEveryForm_data()
+    {
+        QTest::addColumn<QString>("sort");
+        QTest::newRow("newest first") << "";
+        QTest::newRow("oldest first") << "old_to_new";
+    }
+    void costDatesOfEveryForm()
+    {
+        QFETCH(QString, sort);
+        const QStringList dates{"1405/09/05 - 12:00:00",
+                                QStringLiteral("۱۴۰۵/۰۹/۰۶ - ۱۲:۰۰:۰۰"),
+                                "",
+                                "1405-09-07 08:00",
+                                "14050908123456789012345",
+                                "x1405/09/09",
+                                "1405/09/04 - 23:59:59",
+                                "- : /"};
+        QList<QPair<qint64, QString>> expected; // the key and the name, in the order of the reading
+        for (int i = int(dates.size()) - 1; i >= 0; --i)
+            expected.append({MyDate::convertDateToLongDate(dates.at(i)), QStringLiteral("d%1").arg(i)});
+        for (int i = 0; i < dates.size(); ++i)
+            cost(QStringLiteral("d%1").arg(i), "10", rent, dates.at(i));
+        const qint64 unset = DB::insert("cost", {{"name", "no date"}, {"price", "10"}}, true);
+        DB::db().exec(QStringLiteral("UPDATE cost SET date_time = NULL WHERE cost_id = %1").arg(unset));
+        expected.prepend({0, QStringLiteral("no date")});
+        // The fixture's costs were read after these.
+        expected << QPair<qint64, QString>{MyDate::convertDateToLongDate("1405/08/01 - 08:00:00"), "قبض آبی"}
+                 << QPair<qint64, QString>{MyDate::convertDateToLongDate("1405/09/10 - 09:00:00"), "Electricity Bill"}
+                 << QPair<qint64, QString>{MyDate::convertDateToLongDate("1405/09/01 - 10:00:00"), "اجاره مغازه"};
+        const bool newestFirst = sort.isEmpty();
+        std::stable_sort(expected.begin(), expected.end(), [newestFirst](const auto &a, const auto &b) {
+            return newestFirst ? b.first < a.first : a.first < b.first;
+        });
+        QStringList names;
+        for (const auto &e : expected)
+            names << e.second;
+        MState s;
+        if (!sort.isEmpty())
+            s.setSort(sort);
+        QCOMPARE(keys(s), names);
+        // The records built for the rows carry their dates as stored.
+        for (int i = 0; i < s.shownCount(); ++i)
+            if (s.shownAt(i).name.startsWith(u'd'))
+                QCOMPARE(s.shownAt(i).cost().date_time, dates.at(s.shownAt(i).name.mid(1).toInt()));
     }
 
     // Names come by a list of ids for a few persons and by one pass over the table for many.
@@ -298,7 +357,7 @@ private slots:
         Access::setValue("view_cheque", 0);
         s.setTab(Treasury::ChequeTab);
         QCOMPARE(s.currentRight(), 0);
-        QVERIFY(s.arrayAll().isEmpty());
+        QCOMPARE(s.recordCount(), 0);
         QCOMPARE(s.dueSoonCount(), 0);
     }
 
