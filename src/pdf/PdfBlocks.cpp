@@ -10,11 +10,11 @@
 
 namespace pdf {
 
-QFont Context::sized(const QFont &font, double points) const
+qsizetype Context::sizedIndex(const QFont &font, double points) const
 {
-    for (const SizedFont &known : std::as_const(m_sized))
-        if (known.points == points && known.from == font)
-            return known.sized;
+    for (qsizetype i = 0; i < m_sized.size(); ++i)
+        if (m_sized[i].points == points && m_sized[i].from == font)
+            return i;
     // Layout measures against the device; lengths stay points whatever its resolution.
     const double dpi = device ? device->logicalDpiY() : 72.0;
     QFont sized = font;
@@ -25,7 +25,38 @@ QFont Context::sized(const QFont &font, double points) const
     if (device)
         sized = QFont(sized, device);
     m_sized.append(SizedFont{font, points, sized});
-    return sized;
+    return m_sized.size() - 1;
+}
+
+QFont Context::sized(const QFont &font, double points) const { return m_sized[sizedIndex(font, points)].sized; }
+
+std::shared_ptr<QTextLayout> Context::laidOut(const QString &text, const QFont &font, double points, double width,
+                                              Qt::Alignment align, bool wordsOnly) const
+{
+    const qsizetype index = sizedIndex(font, points);
+    LayoutKey key{text, index, width, int(align) | (wordsOnly ? 1 << 30 : 0)};
+    if (const auto known = m_layouts.constFind(key); known != m_layouts.constEnd())
+        return *known;
+    auto layout = std::make_shared<QTextLayout>(text, m_sized[index].sized, device);
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    option.setAlignment(align | Qt::AlignAbsolute);
+    option.setWrapMode(wordsOnly ? QTextOption::WordWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    double y = 0;
+    layout->beginLayout();
+    for (;;) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(std::max(1.0, width));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout->endLayout();
+    m_layouts.insert(std::move(key), layout);
+    return layout;
 }
 
 QList<Slice> Block::slices()
@@ -56,25 +87,10 @@ double Text::naturalWidth(const Context &c) const
 double Text::layout(const Context &c, double width)
 {
     m_width = width;
-    m_layout = std::make_shared<QTextLayout>(m_text, c.sized(m_font, m_points), c.device);
-    QTextOption option;
-    option.setTextDirection(Qt::RightToLeft);
-    option.setAlignment(m_align | Qt::AlignAbsolute);
-    option.setWrapMode(m_wordsOnly ? QTextOption::WordWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    m_layout->setTextOption(option);
-    m_layout->setCacheEnabled(true);
-    double y = 0;
-    m_layout->beginLayout();
-    for (;;) {
-        QTextLine line = m_layout->createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(std::max(1.0, width));
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-    }
-    m_layout->endLayout();
-    m_height = y;
+    m_layout = c.laidOut(m_text, m_font, m_points, width, m_align, m_wordsOnly);
+    m_height = 0;
+    for (int i = 0; i < m_layout->lineCount(); ++i)
+        m_height += m_layout->lineAt(i).height();
     return m_height;
 }
 

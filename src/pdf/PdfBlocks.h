@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QMarginsF>
@@ -33,6 +34,12 @@ struct Context
     // back as one shared font, so the cells of a table find its glyphs once, not each its own.
     QFont sized(const QFont &font, double points) const;
 
+    // The text laid out in that font at `width` with the options. A text met again with the
+    // same font, width and options (a unit, a count or a zero down a table's column) comes back
+    // as the layout made the first time, not shaped again.
+    std::shared_ptr<QTextLayout> laidOut(const QString &text, const QFont &font, double points, double width,
+                                         Qt::Alignment align, bool wordsOnly) const;
+
 private:
     struct SizedFont
     {
@@ -40,7 +47,21 @@ private:
         double points;
         QFont sized;
     };
+    struct LayoutKey
+    {
+        QString text;
+        qsizetype font;
+        double width;
+        int options;
+        bool operator==(const LayoutKey &) const = default;
+        friend size_t qHash(const LayoutKey &k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.text, k.font, k.width, k.options);
+        }
+    };
+    qsizetype sizedIndex(const QFont &font, double points) const;
     mutable QList<SizedFont> m_sized;
+    mutable QHash<LayoutKey, std::shared_ptr<QTextLayout>> m_layouts;
 };
 
 class Block;

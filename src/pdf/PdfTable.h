@@ -27,7 +27,14 @@ public:
     const QList<double> &columnWidths() const { return m_widths; }
 
 private:
+    struct PaintedRow
+    {
+        int row;
+        QPointF at;
+    };
+    // A row's background and cells; its grid lines come with those of the rows around it.
     void paintRow(QPainter &p, int row, const QPointF &topLeft) const;
+    void paintGrid(QPainter &p, const QList<PaintedRow> &painted) const;
 
     QList<ColumnWidth> m_columns;
     QList<QList<BlockPtr>> m_rows;
