@@ -41,40 +41,13 @@ qint64 defaultYear()
     return st.step() ? st.int64(0) : 0;
 }
 
-// Binds a value the way its text form would be stored: integers as integers (the column's
-// affinity turns the text form into the same stored value), decimal numbers as their text form.
-// False for an absent value, which the caller binds as the column's default (never the text
-// "null").
-bool bindPresent(SqlStatement &st, int index, const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return false;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        st.bind(index, value.toLongLong());
-        break;
-    case QMetaType::ULongLong:
-        st.bind(index, qint64(value.toULongLong()));
-        break;
-    case QMetaType::QString:
-        st.bind(index, value.toString());
-        break;
-    default:
-        st.bind(index, KeyValue::textOf(value));
-        break;
-    }
-    return true;
-}
+bool isAbsent(const QVariant &value) { return !value.isValid() || value.isNull(); }
 
+// A value in its text form; an absent one as the column's default (never the text "null").
 void bindPair(SqlStatement &st, int index, const QVariant &value, const TableRegistry::Table &table,
               const QString &column)
 {
-    if (!bindPresent(st, index, value))
-        st.bindValue(index, table.defaultValue(column));
+    st.bindValue(index, isAbsent(value) ? table.defaultValue(column) : value, SqlStatement::Form::RowText);
 }
 
 void appendWhere(QString &sql, const KeyValues &conditions)
@@ -341,14 +314,13 @@ void RowUpdate::run(qint64 id, std::initializer_list<QVariant> values)
         throw DbError(DbError::UnknownName, QStringLiteral("more values than columns: ") + m_table);
     int n = 1;
     for (const QVariant &v : values) {
-        if (!bindPresent(m_st, n, v))
-            m_st.bindValue(n, m_defaults.at(n - 1));
+        m_st.bindValue(n, isAbsent(v) ? m_defaults.at(n - 1) : v, SqlStatement::Form::RowText);
         ++n;
     }
     for (; n <= m_defaults.size(); ++n)
-        m_st.bindValue(n, m_defaults.at(n - 1));
+        m_st.bindValue(n, m_defaults.at(n - 1), SqlStatement::Form::RowText);
     for (const QVariant &v : std::as_const(m_stamps))
-        bindPresent(m_st, n++, v);
+        m_st.bindValue(n++, v, SqlStatement::Form::RowText);
     m_st.bind(n, id);
     m_st.exec();
     m_st.reset();

@@ -34,7 +34,7 @@ Outcome ensureSingleLiveRow(const QString &table, const QString &idColumn, qint6
         st.bind(1, id);
         int n = 2;
         for (const KeyValue &kv : extra)
-            st.bindValue(n++, QVariant(kv.text()));
+            st.bind(n++, kv.text());
         while (st.step())
             rows.append(st.int64(0));
     }

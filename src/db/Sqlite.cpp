@@ -1,6 +1,7 @@
 #include "Sqlite.h"
 
 #include "core/WellFormedText.h"
+#include "db/KeyValue.h"
 
 #include <sqlite3.h>
 
@@ -124,7 +125,7 @@ SqlStatement &SqlStatement::bindNull(int index)
     return *this;
 }
 
-SqlStatement &SqlStatement::bindValue(int index, const QVariant &value)
+SqlStatement &SqlStatement::bindValue(int index, const QVariant &value, Form form)
 {
     if (!value.isValid() || value.isNull())
         return bindNull(index);
@@ -134,10 +135,19 @@ SqlStatement &SqlStatement::bindValue(int index, const QVariant &value)
     case QMetaType::UInt:
     case QMetaType::Short:
     case QMetaType::UShort:
-    case QMetaType::Bool:
         return bind(index, value.toLongLong());
     case QMetaType::ULongLong:
         return bind(index, qint64(value.toULongLong()));
+    case QMetaType::QString:
+        return bind(index, value.toString());
+    default:
+        break;
+    }
+    if (form == Form::RowText)
+        return bind(index, KeyValue::textOf(value));
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return bind(index, qint64(value.toBool()));
     case QMetaType::Double:
     case QMetaType::Float:
         return bind(index, value.toDouble());

@@ -39,8 +39,20 @@ public:
     SqlStatement &bind(int index, double value);
     SqlStatement &bindBlob(int index, const QByteArray &blob);
     SqlStatement &bindNull(int index);
-    // Null, text, integers, doubles and byte arrays; anything else as its text.
-    SqlStatement &bindValue(int index, const QVariant &value);
+    // How bindValue binds a value, a double above all. An invalid or null value is NULL in both.
+    enum class Form {
+        // SQLite's own types: integers and booleans as INTEGER, doubles as REAL (not a number
+        // as NULL), byte arrays as BLOB, anything else as its text. For query parameters, which
+        // compare as numbers whatever the expression.
+        Sql,
+        // The text form that every row write of DB stores and compares (KeyValue::textOf):
+        // integers as INTEGER, text unchanged, anything else as its text — a double as 1000.0 or
+        // 0.30000000000000004, never an exponent (not finite throws DbError NotFinite), a
+        // boolean as true or false. An INTEGER column turns a number's text back into the same
+        // number; a TEXT column keeps the text, the form its readers and the server expect.
+        RowText,
+    };
+    SqlStatement &bindValue(int index, const QVariant &value, Form form);
     int parameterCount() const;
 
     // Runs to the next row: true while a row is available, false when done.

@@ -81,7 +81,7 @@ QString personColumnOfTag(const QString &tag)
 void bindAll(SqlStatement &st, const QVariantList &args)
 {
     for (int i = 0; i < args.size(); ++i)
-        st.bindValue(i + 1, args.at(i));
+        st.bindValue(i + 1, args.at(i), SqlStatement::Form::Sql);
 }
 
 // Integer columns come back as integers; anything else is read as the stored text.

@@ -141,7 +141,7 @@ Loaded loadRows(const RowQuery &query, const Request &request)
     }
     SqlStatement st = DB::db().prepare(query.sql);
     for (int i = 0; i < query.binds.size(); ++i)
-        st.bindValue(i + 1, query.binds.at(i));
+        st.bindValue(i + 1, query.binds.at(i), SqlStatement::Form::Sql);
     while (st.step()) {
         const qint64 id = st.int64(1);
         if ((query.honoursHidden && request.hideIds.contains(id)) || (value < 2 && st.text(3) != request.userName))

@@ -227,8 +227,9 @@ void Buy_Sell::checkPayes(qint64 id)
     Decimal pay;
     while (read.step())
         pay += Test::tDecimal(read.text(0));
+    // In update's form: the same sum stores the same text whichever of the two wrote it.
     SqlStatement write = c.prepare(QStringLiteral("UPDATE buy_sell SET pay = ? WHERE buy_sell_id = ?"));
-    write.bind(1, pay.toString());
+    write.bind(1, KeyValue::doubleText(pay.toDouble()));
     write.bind(2, id);
     write.exec();
 }

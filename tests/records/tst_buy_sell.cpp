@@ -155,6 +155,36 @@ private slots:
         QCOMPARE(Buy_Sell::getPayes(id), 300.1);
     }
 
+    // Both writers of the stored payment sum leave the same text for the same payments.
+    void paymentSumForms_data()
+    {
+        QTest::addColumn<QString>("amounts");
+        QTest::addColumn<QString>("pay");
+        QTest::newRow("whole") << "300 200"
+                               << "500.0";
+        QTest::newRow("fraction") << "300.1 0.2"
+                                  << "300.3";
+        QTest::newRow("persian digits") << "۱۲۰۰۰"
+                                        << "12000.0";
+        QTest::newRow("none") << ""
+                              << "0.0";
+    }
+    void paymentSumForms()
+    {
+        QFETCH(QString, amounts);
+        QFETCH(QString, pay);
+        TestAccount a(nextUser());
+        const qint64 customer = DB::insert("person", {{"name", "مشتری"}}, true);
+        const qint64 id = invoice(customer, -1);
+        for (const QString &amount : amounts.split(u' ', Qt::SkipEmptyParts))
+            payment(id, customer, -1, amount);
+        Buy_Sell::update(id);
+        QCOMPARE(stored(id, "pay"), pay);
+        raw(QStringLiteral("UPDATE buy_sell SET pay = '' WHERE buy_sell_id = %1").arg(id));
+        Buy_Sell::checkPayes(id);
+        QCOMPARE(stored(id, "pay"), pay);
+    }
+
     void nextNumber_data()
     {
         QTest::addColumn<QString>("start"); // the start setting; "none" leaves it unset

@@ -245,12 +245,12 @@ private slots:
         const qint64 out = move(1, 1, 0, 0, {{"price", 10.0}});
         DB::db()
             .prepare(QStringLiteral("UPDATE in_out SET input = ? WHERE in_out_id = ?"))
-            .bindValue(1, stored)
+            .bindValue(1, stored, SqlStatement::Form::Sql)
             .bind(2, in)
             .exec();
         DB::db()
             .prepare(QStringLiteral("UPDATE in_out SET output = ? WHERE in_out_id = ?"))
-            .bindValue(1, stored)
+            .bindValue(1, stored, SqlStatement::Form::Sql)
             .bind(2, out)
             .exec();
         for (const auto &[key, id] :

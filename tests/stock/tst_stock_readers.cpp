@@ -89,7 +89,7 @@ private slots:
         QFETCH(QString, exact);
         TestAccount acc(QStringLiteral("whole"), TestAccount::Create::Schema, 3);
         SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ?"));
-        st.bindValue(1, stored);
+        st.bindValue(1, stored, SqlStatement::Form::Sql);
         QVERIFY(st.step());
         const std::optional<qint64> w = stocknum::whole(st, 0);
         QCOMPARE(w ? QString::number(*w) : QString(), whole);

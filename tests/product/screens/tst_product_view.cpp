@@ -61,7 +61,7 @@ void sql(const QString &text, const QVariantList &values)
 {
     SqlStatement st = DB::db().prepare(text);
     for (int i = 0; i < values.size(); ++i)
-        st.bindValue(i + 1, values.at(i));
+        st.bindValue(i + 1, values.at(i), SqlStatement::Form::Sql);
     st.exec();
 }
 
