@@ -1367,12 +1367,13 @@ bool WideLineTable::eventFilter(QObject *watched, QEvent *event)
     }
     // Taps, double taps and drags on the table.
     if (watched == m_table->viewport()) {
-        auto *m = static_cast<QMouseEvent *>(event);
+        // Only mouse events are read as such: the viewport sees every other kind as well.
         if (type == QEvent::MouseMove)
-            return m_drag->move(m->position().toPoint());
+            return m_drag->move(static_cast<QMouseEvent *>(event)->position().toPoint());
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease
             && type != QEvent::MouseButtonDblClick)
             return false;
+        auto *m = static_cast<QMouseEvent *>(event);
         const QPoint pos = m->position().toPoint();
         const QModelIndex index = m_table->indexAt(pos);
         const LineTableModel::Column kind = m_model->columnKind(index.column());
