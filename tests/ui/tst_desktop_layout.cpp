@@ -2,9 +2,12 @@
 // one readable column, and nothing is drawn over anything else.
 #include "screens/Gallery.h"
 
+#include "core/MyColors.h"
 #include "core/SectionLayout.h"
 #include "ui/MyEditText.h"
-#include "core/MyColors.h"
+#include "person/screens/ActivityListPerson.h"
+#include "product/screens/ProductRowDelegate.h"
+#include "ui/MyAppBar.h"
 #include "ui/MyGrid.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
@@ -13,9 +16,11 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -401,6 +406,79 @@ private slots:
                  QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
         // The ring goes round the button: a line at least as long as its height.
         QVERIFY2(ringPixels() >= back->height(), qPrintable(QString::number(ringPixels())));
+    }
+
+    // The persons and products tabs: one plain bar whose start button opens the side menu,
+    // its buttons together at the bar's end, the new-record button at the same corner, and
+    // each row's «⋮» within a readable width of its name's edge.
+    void personsAndProductsTabsShareOneLayout_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280") << QSize(1280, 900);
+        QTest::newRow("800") << QSize(800, 600);
+    }
+    void personsAndProductsTabsShareOneLayout()
+    {
+        QFETCH(QSize, size);
+        QList<QRect> fabs;
+        for (const auto &[screen, fabName] :
+             {std::pair{"ActivityMain_persons", "newPersonButton"}, std::pair{"ActivityMain_products", "newProduct"}}) {
+            const QString what = QString::fromLatin1(screen);
+            QVERIFY(show(what, size));
+            QWidget *window = host->window();
+            MyAppBar *bar = nullptr;
+            for (MyAppBar *b : visibleChildren<MyAppBar>(window))
+                if (!bar || rectIn(b, window).top() < rectIn(bar, window).top())
+                    bar = b;
+            QVERIFY(bar);
+            QVERIFY2(!bar->autoFillBackground(), qPrintable(what));
+            QList<QToolButton *> buttons;
+            QToolButton *start = nullptr;
+            for (QToolButton *b : visibleChildren<QToolButton>(bar)) {
+                if (b->parentWidget() != bar && b->parentWidget()->parentWidget() != bar)
+                    continue;
+                if (!start || rectIn(b, bar).right() > rectIn(start, bar).right())
+                    start = b;
+                buttons.append(b);
+            }
+            QVERIFY(start);
+            QCOMPARE(start->toolTip(), QStringLiteral("منو"));
+            buttons.removeAll(start);
+            QVERIFY(buttons.size() >= 3);
+            std::sort(buttons.begin(), buttons.end(),
+                      [&](QToolButton *a, QToolButton *b) { return rectIn(a, bar).left() < rectIn(b, bar).left(); });
+            for (int i = 1; i < buttons.size(); ++i)
+                QVERIFY2(rectIn(buttons[i], bar).left() - rectIn(buttons[i - 1], bar).right() <= 8,
+                         qPrintable(QStringLiteral("%1: a gap of %2 between the bar's buttons")
+                                        .arg(what)
+                                        .arg(rectIn(buttons[i], bar).left() - rectIn(buttons[i - 1], bar).right())));
+            QVERIFY2(rectIn(buttons.first(), bar).left() <= 16, qPrintable(what));
+
+            auto *fab = window->findChild<QWidget *>(QString::fromLatin1(fabName));
+            QVERIFY(fab && fab->isVisible());
+            fabs.append(rectIn(fab, window));
+
+            auto *view = window->findChild<QListView *>();
+            QVERIFY(view && view->isVisible() && view->model()->rowCount() > 0);
+            const QRect row = view->visualRect(view->model()->index(0, 0));
+            const QRect more = screen == QLatin1String("ActivityMain_persons") ? PersonRowDelegate::moreRect(row)
+                                                                               : ProductRowDelegate::more(row);
+            // A row wider than the column keeps its card centred in it.
+            const int side = std::max(0, (row.width() - SectionLayout::formMaxWidth) / 2);
+            QVERIFY2(more.left() >= row.left() + side
+                         && row.right() - side - more.left() <= SectionLayout::formMaxWidth,
+                     qPrintable(QStringLiteral("%1: «⋮» at %2 in a row %3..%4")
+                                    .arg(what)
+                                    .arg(more.left())
+                                    .arg(row.left())
+                                    .arg(row.right())));
+        }
+        QVERIFY2(fabs[0].left() == 16 && fabs[1].left() == 16 && std::abs(fabs[0].bottom() - fabs[1].bottom()) <= 1,
+                 qPrintable(QStringLiteral("new-record buttons at %1,%2 and %3,%4")
+                                .arg(fabs[0].left())
+                                .arg(fabs[0].bottom())
+                                .arg(fabs[1].left())
+                                .arg(fabs[1].bottom())));
     }
 
     // The fiscal-year screen: its cards hold their rows, and the button below them covers none.
