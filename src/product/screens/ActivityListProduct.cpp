@@ -92,7 +92,7 @@ QIcon alertIcon(int sum)
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    MyIcons::paint(MyIcons::Kind::Warning, p, QRectF(2, 6, 22, 22), MyColors::text_always_white());
+    MyIcons::paint(MyIcons::Kind::Warning, p, QRectF(2, 6, 22, 22), MyColors::text_black());
     const QString text = Formater::formater(sum);
     QFont f = p.font();
     f.setPixelSize(9);
