@@ -13,6 +13,7 @@
 #include "orders/screens/OrderCatalogScreens.h"
 #include "orders/screens/OrderScreens.h"
 #include "person/Person.h"
+#include "person/screens/ActivityListPerson.h"
 #include "person/screens/PersonScreens.h"
 #include "preinvoice/screens/PreInvoiceScreens.h"
 #include "printing/screens/ActivityInvoiceA4.h"
@@ -81,7 +82,10 @@ void install(MainWindow *window)
         return ActivityListProduct::mainTab(ctx.refresh, ctx.openDrawerWith);
     });
     ActivityMain::setTabFactory(ActivityMain::Persons, [](const MainTabContext &ctx) {
-        return PersonScreens::personsTab(ctx.refresh, ctx.birthdays);
+        QWidget *tab = PersonScreens::personsTab(ctx.refresh, ctx.birthdays);
+        if (auto *persons = qobject_cast<ActivityListPerson *>(tab); persons && ctx.openDrawerWith)
+            persons->setSideMenu(ctx.openDrawerWith);
+        return tab;
     });
     ActivityMain::setTabFactory(ActivityMain::Financial, [](const MainTabContext &ctx) -> QWidget * {
         return new ActivityFinancial(ctx.refresh, ctx.dueSoonCheques, ctx.openDrawerWith);

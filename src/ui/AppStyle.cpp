@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -140,4 +141,24 @@ void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
     painter->setBrush(handle);
     painter->drawRoundedRect(h, radius, radius);
     painter->restore();
+}
+
+void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                             const QWidget *widget) const
+{
+    if (element == PE_FrameFocusRect && qobject_cast<const QToolButton *>(widget)) {
+        // Around the whole button: the style hands in its rectangle drawn 3 pixels in.
+        const QRectF r =
+            QRectF(widget->rect())
+                .adjusted(focusRingWidth / 2, focusRingWidth / 2, -focusRingWidth / 2, -focusRingWidth / 2);
+        const qreal radius = std::min(r.width(), r.height()) / 2;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(MyColors::color_attention(), focusRingWidth));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(r, radius, radius);
+        painter->restore();
+        return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
 }

@@ -26,4 +26,9 @@ public:
                                      const QWidget *widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                             const QWidget *widget = nullptr) const override;
+    // A focused icon button (a bar's back or menu button) shows the kit's focus ring: a round
+    // line in the attention colour, as a focused field's border, in place of Qt's frame.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override;
+    static constexpr qreal focusRingWidth = 2;
 };

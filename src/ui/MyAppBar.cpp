@@ -99,6 +99,10 @@ MyAppBar::MyAppBar(const Options &options, QWidget *parent)
             m_field->setText(QString()); // the edit handler below reports the change
         });
         fieldRow->addWidget(m_clear);
+        // While the field and its button are hidden the row would be an empty layout, which
+        // caps the title column's width at its least: the bar's buttons would then be spread
+        // over the bar instead of standing together at its end.
+        fieldRow->addStretch(0);
         titleArea->addLayout(fieldRow, 1);
         m_status = new QLabel(this);
         QFont sf = m_status->font();

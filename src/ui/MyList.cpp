@@ -7,6 +7,7 @@
 #include <QAbstractItemModel>
 #include <QBoxLayout>
 #include <QGraphicsOpacityEffect>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
@@ -22,6 +23,11 @@ MyList::MyList(QAbstractItemModel *model, QAbstractItemDelegate *delegate, const
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
+    // The row counter keeps a band of its own above the rows, 2 pixels from the list's top
+    // and left edges: no row or card passes under it, however wide the window.
+    auto *band = new QWidget(this);
+    band->setObjectName(QStringLiteral("rowCounterBand"));
+    col->addWidget(band);
     if (m_opt.header)
         col->addWidget(m_opt.header);
 
@@ -63,6 +69,8 @@ MyList::MyList(QAbstractItemModel *model, QAbstractItemDelegate *delegate, const
     m_counter->setStyleSheet(
         QStringLiteral("QLabel{background:%1;border:1px solid %2;border-radius:5px;padding:1px 4px;}")
             .arg(MyColors::bg_white().name(), MyColors::bg_gray().name()));
+    // The counter: a line of text, 1 pixel of padding and 1 of border above and below.
+    band->setFixedHeight(QFontMetrics(cf).height() + 4 + 4);
 
     m_toTop = new QToolButton(this);
     m_toTop->setObjectName(QStringLiteral("goTopBtn"));

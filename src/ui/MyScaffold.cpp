@@ -91,6 +91,20 @@ ScaffoldFrame::ScaffoldFrame(Kind kind, QWidget *parent) : QWidget(parent), m_ki
 {
     setLayoutDirection(Qt::RightToLeft);
     setFocusPolicy(Qt::StrongFocus);
+    // The page follows the focus, however it moved (Tab, a click, a field focused in code):
+    // once the field has settled into its focused height it is brought whole into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!m_scroll || !now || !m_scroll->widget() || !m_scroll->widget()->isAncestorOf(now))
+            return;
+        QTimer::singleShot(0, this, [this, field = QPointer<QWidget>(now)] {
+            if (!field || !m_scroll || !field->hasFocus() || !m_scroll->widget()->isAncestorOf(field))
+                return;
+            // The whole field, not only its cursor (ensureWidgetVisible shows a text box's
+            // cursor line and leaves the rest of the box under the edge).
+            const QRect r(field->mapTo(m_scroll->widget(), QPoint(0, 0)), field->size());
+            m_scroll->ensureVisible(r.center().x(), r.center().y(), 0, r.height() / 2 + 24);
+        });
+    });
 }
 
 bool ScaffoldFrame::event(QEvent *event)
@@ -346,6 +360,8 @@ QWidget *MyScaffold::getViewUi(std::function<void()> edit, const QList<QWidget *
         p.setColor(QPalette::Window, MyColors::bg_white());
         bottom->setPalette(p);
         auto *bb = new QHBoxLayout(bottom);
+        // The 56-pixel edit button docks in the 60-pixel bar: whole, clear of the window's edge.
+        bb->setContentsMargins(8, 2, 8, 2);
         auto *more = new QToolButton(bottom);
         more->setIcon(MyIcons::icon(MyIcons::Kind::More, MyColors::text_black(), 22));
         more->setToolTip(QStringLiteral("بیشتر"));

@@ -1,12 +1,16 @@
 // Renders every screen of the gallery in both themes at each size into PNG files:
-//   kestrova-gallery [output folder] [part of a screen name …]
+//   kestrova-gallery [--screen] [output folder] [part of a screen name …]
 // Pictures go to <folder>/<light|dark>-<width>x<height>/<screen>.png; with names, only the
-// screens whose name holds one of them are rendered.
+// screens whose name holds one of them are rendered. With --screen (under a window system,
+// e.g. QT_QPA_PLATFORM=xcb in xvfb-run) each picture is what the screen shows of the window,
+// native child windows and their stacking included, instead of the widgets painted anew.
 #include "screens/Gallery.h"
 
 #include "ui/MyApplication.h"
 
 #include <QDir>
+#include <QScreen>
+#include <QWidget>
 #include <algorithm>
 #include <QTextStream>
 
@@ -16,6 +20,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     MyApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    const bool fromScreen = args.removeAll(QStringLiteral("--screen")) > 0;
     const QString out = args.isEmpty() ? QStringLiteral("gallery") : args.takeFirst();
     QTextStream err(stderr);
 
@@ -40,7 +45,14 @@ int main(int argc, char *argv[])
                     ++failures;
                     continue;
                 }
-                if (!host.grab().save(folder + QLatin1Char('/') + e.name + QStringLiteral(".png")))
+                if (fromScreen) {
+                    host.window()->raise();
+                    host.window()->activateWindow();
+                    GalleryHost::settle(400);
+                }
+                const QImage picture =
+                    fromScreen ? host.window()->screen()->grabWindow(host.window()->winId()).toImage() : host.grab();
+                if (!picture.save(folder + QLatin1Char('/') + e.name + QStringLiteral(".png")))
                     ++failures;
                 else
                     ++written;

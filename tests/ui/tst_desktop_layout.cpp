@@ -2,17 +2,25 @@
 // one readable column, and nothing is drawn over anything else.
 #include "screens/Gallery.h"
 
+#include "core/MyColors.h"
 #include "core/SectionLayout.h"
 #include "ui/MyEditText.h"
+#include "person/screens/ActivityListPerson.h"
+#include "product/screens/ProductRowDelegate.h"
+#include "ui/MyAppBar.h"
 #include "ui/MyGrid.h"
+#include "ui/MyPopup.h"
 #include "ui/MyText.h"
 #include "ui/MyExpandLayout.h"
 #include "ui/MyScaffold.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -30,6 +38,12 @@ QList<T *> visibleChildren(QWidget *root)
 }
 
 QRect rectIn(QWidget *w, QWidget *ref) { return QRect(w->mapTo(ref, QPoint(0, 0)), w->size()); }
+
+// The widget's place in another widget of the same window, neither inside the other.
+QRect rectAcross(QWidget *w, QWidget *ref)
+{
+    return QRect(ref->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->size());
+}
 
 } // namespace
 
@@ -176,6 +190,295 @@ private slots:
                                     .arg(a.x())
                                     .arg(a.y())));
         }
+    }
+
+    // The variant form, new and edited: its last field comes into view when the page is
+    // scrolled to its end and when Tab reaches it, clear of the save button.
+    void lastFieldOfTheVariantFormIsReachable_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QSize>("size");
+        for (const char *name : {"ActivityAddOrEditSKU", "ActivityAddOrEditSKU_edit"}) {
+            QTest::addRow("%s 1280", name) << QString::fromLatin1(name) << QSize(1280, 900);
+            QTest::addRow("%s 800", name) << QString::fromLatin1(name) << QSize(800, 600);
+        }
+    }
+    void lastFieldOfTheVariantFormIsReachable()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QSize, size);
+        QVERIFY(show(screen, size));
+        ScaffoldFrame *frame = nullptr;
+        for (ScaffoldFrame *f : visibleChildren<ScaffoldFrame>(host->window()))
+            if (f->kind() == ScaffoldFrame::Kind::AddEdit)
+                frame = f;
+        QVERIFY(frame);
+        QScrollArea *scroll = frame->scrollArea();
+        QWidget *viewport = scroll->viewport();
+        QWidget *column = frame->findChild<QWidget *>(QStringLiteral("formColumn"));
+        QVERIFY(column);
+        QList<MyEditText *> fields = visibleChildren<MyEditText>(column);
+        QVERIFY(!fields.isEmpty());
+        MyEditText *last = fields.first();
+        for (MyEditText *f : fields)
+            if (rectIn(f, column).bottom() > rectIn(last, column).bottom())
+                last = f;
+        auto *save = frame->findChild<QWidget *>(QStringLiteral("saveButton"));
+        QVERIFY(save);
+        const auto inView = [&](QWidget *w) {
+            const QRect r = rectAcross(w, viewport);
+            const QRect button = rectAcross(save, viewport);
+            return viewport->rect().contains(r) && !r.intersects(button);
+        };
+        const QString what = last->objectName();
+
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        GalleryHost::settle();
+        QVERIFY2(inView(last), qPrintable(QStringLiteral("%1 at %2..%3 in a view %4 high")
+                                              .arg(what)
+                                              .arg(rectIn(last, viewport).top())
+                                              .arg(rectIn(last, viewport).bottom())
+                                              .arg(viewport->height())));
+
+        // From the top, Tab walks through every field to the last one, and the page follows
+        // the focus: each field is in view when it has it.
+        scroll->verticalScrollBar()->setValue(0);
+        GalleryHost::settle();
+        QList<QWidget *> entries;
+        for (MyEditText *f : fields)
+            for (QWidget *w : f->findChildren<QWidget *>())
+                if ((qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)) && w->isVisible()
+                    && w->focusPolicy() & Qt::TabFocus)
+                    entries.append(w);
+        QVERIFY(entries.size() >= fields.size());
+        entries.first()->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> reached;
+        for (int i = 0; i < 4 * entries.size() && reached.size() < entries.size(); ++i) {
+            QWidget *now = QApplication::focusWidget();
+            if (entries.contains(now) && !reached.contains(now)) {
+                reached.append(now);
+                QVERIFY2(inView(now), qPrintable(QStringLiteral("%1 (%2) at %3..%4 when focused, view %5 high at %6")
+                                                     .arg(now->parentWidget()->objectName())
+                                                     .arg(reached.size())
+                                                     .arg(rectAcross(now, viewport).top())
+                                                     .arg(rectAcross(now, viewport).bottom())
+                                                     .arg(viewport->height())
+                                                     .arg(scroll->verticalScrollBar()->value())));
+            }
+            QTest::keyClick(now, Qt::Key_Tab);
+            GalleryHost::settle();
+        }
+        QCOMPARE(reached.size(), entries.size());
+    }
+
+    // A dialog over a whole tab: its dim layer lies above every other widget of the window
+    // (no widget raised after it, no native child window, which a real window system would
+    // show above it), and the bars, tiles and floating button come out dimmed in a grab.
+    void theDialogsDimLayerCoversTheWholeWindow_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("products") << QStringLiteral("ActivityMain_products")
+                                  << QStringLiteral("ActivityMain_products.newProduct");
+        QTest::newRow("dashboard") << QStringLiteral("ActivityMain") << QStringLiteral("ActivityMain.dialog");
+    }
+    void theDialogsDimLayerCoversTheWholeWindow()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, dialog);
+        QVERIFY(show(screen));
+        QWidget *window = host->window();
+        const QImage bright = host->grab();
+        QVERIFY(show(dialog));
+        // The window may be resized and the tab may lay itself out again under the dialog.
+        window->resize(1281, 900);
+        GalleryHost::settle();
+        window->resize(1280, 900);
+        GalleryHost::settle();
+        MyPopupDialog *open = MyPopup::topmost();
+        QVERIFY(open);
+        QCOMPARE(open->parentWidget(), window);
+        QCOMPARE(open->geometry(), window->rect());
+        QList<QWidget *> shown;
+        for (QObject *o : window->children())
+            if (auto *w = qobject_cast<QWidget *>(o); w && w->isVisible() && !w->isWindow())
+                shown.append(w);
+        QCOMPARE(shown.last(), open);
+        for (QWidget *w : window->findChildren<QWidget *>())
+            QVERIFY2(!w->testAttribute(Qt::WA_NativeWindow), qPrintable(w->metaObject()->className()));
+
+        const QImage dim = host->grab();
+        const QRect panel = rectIn(open->panel(), window);
+        QList<QWidget *> bright_parts;
+        if (auto *add = window->findChild<QWidget *>(QStringLiteral("newProduct")))
+            bright_parts.append(add);
+        for (MyGrid *tile : window->findChildren<MyGrid *>())
+            bright_parts.append(tile);
+        QVERIFY(!bright_parts.isEmpty());
+        int checked = 0;
+        for (QWidget *w : bright_parts) {
+            if (!w->isVisible())
+                continue;
+            const QRect r = rectIn(w, window).intersected(window->rect());
+            const QPoint at = r.center();
+            if (r.isEmpty() || panel.contains(at))
+                continue;
+            const QColor was = bright.pixelColor(at * bright.devicePixelRatio());
+            const QColor now = dim.pixelColor(at * dim.devicePixelRatio());
+            // Black at 138 of 255 over the colour that was there.
+            const auto dimmed = [](int c) { return c * (255 - 138) / 255; };
+            QVERIFY2(std::abs(now.red() - dimmed(was.red())) <= 3 && std::abs(now.green() - dimmed(was.green())) <= 3,
+                     qPrintable(QStringLiteral("%1 at %2,%3: %4 under the dialog, %5 without")
+                                    .arg(w->objectName())
+                                    .arg(at.x())
+                                    .arg(at.y())
+                                    .arg(now.name(), was.name())));
+            ++checked;
+        }
+        QVERIFY(checked > 0);
+    }
+
+    // A record view's edit button lies whole inside the window, at both sizes.
+    void recordViewsEditButtonIsWhole_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QSize>("size");
+        for (const Gallery::Entry &e : Gallery::entries()) {
+            if (!e.name.startsWith(QLatin1String("ActivityView")) || e.name.contains(QLatin1Char('.')))
+                continue;
+            QTest::addRow("%s 1280", qPrintable(e.name)) << e.name << QSize(1280, 900);
+            QTest::addRow("%s 800", qPrintable(e.name)) << e.name << QSize(800, 600);
+        }
+    }
+    void recordViewsEditButtonIsWhole()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QSize, size);
+        QVERIFY(show(screen, size));
+        QWidget *window = host->window();
+        for (QWidget *edit : visibleChildren<QWidget>(window)) {
+            if (edit->objectName() != QLatin1String("editButton"))
+                continue;
+            const QRect r = rectIn(edit, window);
+            QVERIFY2(window->rect().contains(r), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                                                .arg(r.x())
+                                                                .arg(r.y())
+                                                                .arg(r.width())
+                                                                .arg(r.height())
+                                                                .arg(window->width())
+                                                                .arg(window->height())));
+            // Nothing else covers it: what is painted at its centre is the button.
+            QCOMPARE(window->childAt(window->mapFromGlobal(edit->mapToGlobal(edit->rect().center()))), edit);
+        }
+    }
+
+    // A bar's back button focused from the keyboard shows the kit's ring in the attention
+    // colour; without the focus there is none.
+    void aFocusedBackButtonShowsTheKitsRing()
+    {
+        QVERIFY(show(QStringLiteral("ActivityAddOrEditPerson"), QSize(800, 600)));
+        QWidget *back = nullptr;
+        for (QWidget *w : visibleChildren<QWidget>(host->window()))
+            if (w->objectName() == QLatin1String("closeArrow"))
+                back = w;
+        QVERIFY(back);
+        const QColor ring = MyColors::color_attention();
+        const auto ringPixels = [&] {
+            const QImage image = back->grab().toImage();
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    n += std::abs(c.red() - ring.red()) + std::abs(c.green() - ring.green())
+                             + std::abs(c.blue() - ring.blue())
+                         < 40;
+                }
+            return n;
+        };
+        back->clearFocus();
+        GalleryHost::settle();
+        QCOMPARE(ringPixels(), 0);
+        host->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(host->window()));
+        back->setFocus(Qt::TabFocusReason);
+        GalleryHost::settle();
+        QVERIFY2(back->hasFocus(),
+                 QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+        // The ring goes round the button: a line at least as long as its height.
+        QVERIFY2(ringPixels() >= back->height(), qPrintable(QString::number(ringPixels())));
+    }
+
+    // The persons and products tabs: one plain bar whose start button opens the side menu,
+    // its buttons together at the bar's end, the new-record button at the same corner, and
+    // each row's «⋮» within a readable width of its name's edge.
+    void personsAndProductsTabsShareOneLayout_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280") << QSize(1280, 900);
+        QTest::newRow("800") << QSize(800, 600);
+    }
+    void personsAndProductsTabsShareOneLayout()
+    {
+        QFETCH(QSize, size);
+        QList<QRect> fabs;
+        for (const auto &[screen, fabName] :
+             {std::pair{"ActivityMain_persons", "newPersonButton"}, std::pair{"ActivityMain_products", "newProduct"}}) {
+            const QString what = QString::fromLatin1(screen);
+            QVERIFY(show(what, size));
+            QWidget *window = host->window();
+            MyAppBar *bar = nullptr;
+            for (MyAppBar *b : visibleChildren<MyAppBar>(window))
+                if (!bar || rectIn(b, window).top() < rectIn(bar, window).top())
+                    bar = b;
+            QVERIFY(bar);
+            QVERIFY2(!bar->autoFillBackground(), qPrintable(what));
+            QList<QToolButton *> buttons;
+            QToolButton *start = nullptr;
+            for (QToolButton *b : visibleChildren<QToolButton>(bar)) {
+                if (b->parentWidget() != bar && b->parentWidget()->parentWidget() != bar)
+                    continue;
+                if (!start || rectIn(b, bar).right() > rectIn(start, bar).right())
+                    start = b;
+                buttons.append(b);
+            }
+            QVERIFY(start);
+            QCOMPARE(start->toolTip(), QStringLiteral("منو"));
+            buttons.removeAll(start);
+            QVERIFY(buttons.size() >= 3);
+            std::sort(buttons.begin(), buttons.end(),
+                      [&](QToolButton *a, QToolButton *b) { return rectIn(a, bar).left() < rectIn(b, bar).left(); });
+            for (int i = 1; i < buttons.size(); ++i)
+                QVERIFY2(rectIn(buttons[i], bar).left() - rectIn(buttons[i - 1], bar).right() <= 8,
+                         qPrintable(QStringLiteral("%1: a gap of %2 between the bar's buttons")
+                                        .arg(what)
+                                        .arg(rectIn(buttons[i], bar).left() - rectIn(buttons[i - 1], bar).right())));
+            QVERIFY2(rectIn(buttons.first(), bar).left() <= 16, qPrintable(what));
+
+            auto *fab = window->findChild<QWidget *>(QString::fromLatin1(fabName));
+            QVERIFY(fab && fab->isVisible());
+            fabs.append(rectIn(fab, window));
+
+            auto *view = window->findChild<QListView *>();
+            QVERIFY(view && view->isVisible() && view->model()->rowCount() > 0);
+            const QRect row = view->visualRect(view->model()->index(0, 0));
+            const QRect more = screen == QLatin1String("ActivityMain_persons") ? PersonRowDelegate::moreRect(row)
+                                                                               : ProductRowDelegate::more(row);
+            // A row wider than the column keeps its card centred in it.
+            const int side = std::max(0, (row.width() - SectionLayout::formMaxWidth) / 2);
+            QVERIFY2(more.left() >= row.left() + side
+                         && row.right() - side - more.left() <= SectionLayout::formMaxWidth,
+                     qPrintable(QStringLiteral("%1: «⋮» at %2 in a row %3..%4")
+                                    .arg(what)
+                                    .arg(more.left())
+                                    .arg(row.left())
+                                    .arg(row.right())));
+        }
+        QVERIFY2(fabs[0].left() == 16 && fabs[1].left() == 16 && std::abs(fabs[0].bottom() - fabs[1].bottom()) <= 1,
+                 qPrintable(QStringLiteral("new-record buttons at %1,%2 and %3,%4")
+                                .arg(fabs[0].left())
+                                .arg(fabs[0].bottom())
+                                .arg(fabs[1].left())
+                                .arg(fabs[1].bottom())));
     }
 
     // The fiscal-year screen: its cards hold their rows, and the button below them covers none.

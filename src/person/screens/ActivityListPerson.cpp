@@ -8,6 +8,7 @@
 #include "core/MyDate.h"
 #include "core/S.h"
 #include "core/ScreenHooks.h"
+#include "core/SectionLayout.h"
 #include "core/SyncHooks.h"
 #include "core/Test.h"
 #include "core/TimeAgo.h"
@@ -29,6 +30,7 @@
 #include "ui/MyText.h"
 #include "ui/PullToRefresh.h"
 
+#include <QContextMenuEvent>
 #include <QFutureWatcher>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -97,10 +99,29 @@ QSize PersonRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
     return {option.rect.width(), rowHeight};
 }
 
-QRect PersonRowDelegate::moreRect(const QRect &row) { return QRect(row.left() + 8, row.center().y() - 14, 28, 28); }
+namespace {
 
-QList<std::pair<QRect, qint64>> PersonRowDelegate::tagRects(const QRect &row, const Person_i &p, const QFont &font)
+// The part of a row the card takes: on a wide window no wider than the forms' readable column,
+// centred, so the name and its «⋮» stay together.
+QRect personCardRow(const QRect &row)
 {
+    if (row.width() <= SectionLayout::formMaxWidth)
+        return row;
+    return QRect(row.left() + (row.width() - SectionLayout::formMaxWidth) / 2, row.top(), SectionLayout::formMaxWidth,
+                 row.height());
+}
+
+} // namespace
+
+QRect PersonRowDelegate::moreRect(const QRect &rowRect)
+{
+    const QRect row = personCardRow(rowRect);
+    return QRect(row.left() + 8, row.center().y() - 14, 28, 28);
+}
+
+QList<std::pair<QRect, qint64>> PersonRowDelegate::tagRects(const QRect &rowRect, const Person_i &p, const QFont &font)
+{
+    const QRect row = personCardRow(rowRect);
     QList<std::pair<QRect, qint64>> out;
     QFont f = font;
     f.setPointSizeF(8);
@@ -125,7 +146,7 @@ void PersonRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
         return;
     const Person_i &person = screen->shown().at(index.row());
     const bool selected = screen->selected().contains(person.person_id);
-    const QRect card = option.rect.adjusted(4, 2, -4, -2);
+    const QRect card = personCardRow(option.rect).adjusted(4, 2, -4, -2);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
@@ -205,6 +226,32 @@ void PersonRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     p->restore();
 }
 
+namespace {
+
+// Runs an action for a context menu asked from the keyboard (the menu key) on the watched view.
+class PersonListKeyboardMenu : public QObject
+{
+public:
+    PersonListKeyboardMenu(QObject *parent, std::function<void()> action) : QObject(parent), m_action(std::move(action))
+    { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ContextMenu
+            && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
+            m_action();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+} // namespace
+
 // --- screen --------------------------------------------------------------------------------
 
 ActivityListPerson::ActivityListPerson(std::function<void()> refresh, bool birthdayAlerts, QWidget *parent)
@@ -267,6 +314,17 @@ ActivityListPerson::ActivityListPerson(std::function<void()> refresh, bool birth
         if (i.isValid())
             openBottomSheet(i.row());
     });
+    // The menu key does to the current row what a long press does (selects it); a right
+    // click keeps opening the row's action sheet, as its «⋮» does.
+    view->installEventFilter(new PersonListKeyboardMenu(view, [this, view] {
+        const QModelIndex i = view->currentIndex();
+        if (!i.isValid() || i.row() >= m_shown.size())
+            return;
+        const int row = i.row();
+        togglePersonSelection(m_shown.at(row).person_id);
+        // The rows were built again: the keyboard stays on the same row.
+        view->setCurrentIndex(view->model()->index(row, 0));
+    }));
     auto *longPress = new QTimer(this);
     longPress->setSingleShot(true);
     longPress->setInterval(600);
@@ -341,10 +399,24 @@ ActivityListPerson::ActivityListPerson(std::function<void()> refresh, bool birth
     });
 }
 
+void ActivityListPerson::setSideMenu(OpenSideMenu open)
+{
+    m_openSideMenu = std::move(open);
+    if (m_appBar)
+        buildAppBar();
+}
+
 void ActivityListPerson::buildAppBar()
 {
     MyAppBar::Options o;
     o.title = QStringLiteral("لیست اشخاص");
+    if (m_openSideMenu)
+        o.openSideMenu = [this] {
+            m_openSideMenu([self = QPointer<ActivityListPerson>(this)] {
+                if (self)
+                    self->loadData();
+            });
+        };
     o.hintText = S::search_in_persons();
     o.className = QStringLiteral("ActivityListPerson");
     o.initialText = m_appBar ? m_appBar->text() : QString();

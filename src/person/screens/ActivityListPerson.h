@@ -26,6 +26,11 @@ class ActivityListPerson : public QWidget
 public:
     ActivityListPerson(std::function<void()> refresh, bool birthdayAlerts, QWidget *parent = nullptr);
 
+    // The main screen's way to its side menu: the bar's start button opens it (the menu
+    // reports a change, and the tab loads again) instead of closing the page.
+    using OpenSideMenu = std::function<void(std::function<void()> onChange)>;
+    void setSideMenu(OpenSideMenu open);
+
     void loadData();
     void filter();
     void setLastSort(int code);
@@ -81,6 +86,7 @@ private:
                           bool invoice);
 
     std::function<void()> m_refresh;
+    OpenSideMenu m_openSideMenu;
     bool m_noAccess = false;
     QList<Person_i> m_all;
     SearchEngin::Index m_search; // over m_all; cleared whenever m_all changes

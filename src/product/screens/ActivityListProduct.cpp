@@ -40,6 +40,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QContextMenuEvent>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -69,7 +70,7 @@ const QList<QPair<int, QString>> kOrders = {
 QToolButton *barButton(MyIcons::Kind kind, const QString &tip, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
-    b->setIcon(MyIcons::icon(kind, MyColors::text_always_white(), 20));
+    b->setIcon(MyIcons::icon(kind, MyColors::text_black(), 20));
     b->setIconSize({20, 20});
     b->setToolTip(tip);
     b->setAutoRaise(true);
@@ -91,7 +92,7 @@ QIcon alertIcon(int sum)
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    MyIcons::paint(MyIcons::Kind::Warning, p, QRectF(2, 6, 22, 22), MyColors::text_always_white());
+    MyIcons::paint(MyIcons::Kind::Warning, p, QRectF(2, 6, 22, 22), MyColors::text_black());
     const QString text = Formater::formater(sum);
     QFont f = p.font();
     f.setPixelSize(9);
@@ -204,15 +205,8 @@ void ActivityListProduct::build(std::function<void()> openSideMenu)
     more->setObjectName(QStringLiteral("moreButton"));
     connect(more, &QToolButton::clicked, this, [this] { toolsMenu(); });
     bar.btns = {alertSlot, sort, funnel, more};
+    // The bar lies on the page's background, as the persons' and the treasury's tabs' bars.
     m_bar = new MyAppBar(bar, this);
-    // The tab's bar is painted in the primary colour with white text, as the other tabs'.
-    m_bar->setAutoFillBackground(true);
-    QPalette pal = m_bar->palette();
-    pal.setColor(QPalette::Window, MyColors::color_primary());
-    pal.setColor(QPalette::WindowText, MyColors::text_always_white());
-    pal.setColor(QPalette::Text, MyColors::text_always_white());
-    pal.setColor(QPalette::PlaceholderText, MyColors::text_always_white());
-    m_bar->setPalette(pal);
     col->addWidget(m_bar);
 
     m_search.setSingleShot(true);
@@ -314,6 +308,7 @@ void ActivityListProduct::build(std::function<void()> openSideMenu)
         longPressAt(m_pressAt);
     });
     list->viewport()->installEventFilter(this);
+    list->installEventFilter(this);
     m_stack = new QStackedLayout;
     m_stack->addWidget(m_list);
     m_empty = Common::emptyUi();
@@ -349,11 +344,9 @@ void ActivityListProduct::build(std::function<void()> openSideMenu)
         QStringLiteral("کالای جدید"), {.icon = MyIcons::Kind::Add, .type = 1}, this);
     add->setObjectName(QStringLiteral("newProduct"));
     add->setToolTip(QStringLiteral("کالای جدید"));
-    auto *fab = new QHBoxLayout;
-    fab->setContentsMargins(16, 8, 16, 16);
-    fab->addWidget(add);
-    fab->addStretch();
-    col->addLayout(fab);
+    // Floating over the list, 16 pixels from the bottom and left edges: the place of the
+    // persons' and the treasury's new-record buttons (resizeEvent keeps it there).
+    add->adjustSize();
 
     loadData();
     _checkProductAlerts();
@@ -416,6 +409,10 @@ void ActivityListProduct::onSideMenuChanged()
 void ActivityListProduct::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (auto *add = findChild<MyBtn *>(QStringLiteral("newProduct"), Qt::FindDirectChildrenOnly)) {
+        add->move(16, height() - add->height() - 16);
+        add->raise();
+    }
     const int w = width();
     const int cols = (w > kWide && ProductListData::displayMode() == QLatin1String("1")) ? std::max(2, w / 600) : 0;
     if (cols != m_columns)
@@ -537,6 +534,20 @@ QList<ProductItemLine> ActivityListProduct::itemLines(const Product_i &p) const
 
 bool ActivityListProduct::eventFilter(QObject *watched, QEvent *event)
 {
+    // The menu key (a context menu asked from the keyboard) does to the current row what a
+    // long press does; a right click keeps opening the row's action sheet.
+    if (m_list && watched == m_list->view() && event->type() == QEvent::ContextMenu
+        && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
+        QListView *view = m_list->view();
+        const QModelIndex current = view->currentIndex();
+        if (current.isValid()) {
+            const int row = current.row();
+            longPressAt(view->visualRect(current).center());
+            // The rows were built again: the keyboard stays on the same row.
+            view->setCurrentIndex(m_model->index(row));
+        }
+        return true;
+    }
     if (!m_list || watched != m_list->view()->viewport())
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::Resize) {

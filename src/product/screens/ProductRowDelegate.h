@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SectionLayout.h"
+
 #include <QAbstractListModel>
 #include <QRect>
 #include <QStyledItemDelegate>
@@ -47,7 +49,17 @@ public:
     };
     static QList<Chip> chips(const ActivityListProduct *screen, const Product_i &p, const QRect &cell,
                              const QFont &font);
-    static QRect card(const QRect &cell) { return cell.adjusted(4, 3, -4, -3); }
+    // The card in its cell; a row of the list wider than the forms' readable column keeps the
+    // card that wide, centred, so the name and its «⋮» stay together on a wide window.
+    static QRect card(const QRect &cell)
+    {
+        QRect c = cell.adjusted(4, 3, -4, -3);
+        if (c.width() > SectionLayout::formMaxWidth) {
+            c.setWidth(SectionLayout::formMaxWidth);
+            c.moveLeft(cell.left() + (cell.width() - c.width()) / 2);
+        }
+        return c;
+    }
     static QRect picture(const QRect &cell);
     // The selection marker or the pin, on the picture's lower corner.
     static QRect marker(const QRect &cell);

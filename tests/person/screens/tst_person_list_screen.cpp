@@ -163,6 +163,36 @@ private slots:
         Q_UNUSED(a);
     }
 
+    // A right click opens the row's action sheet; the menu key selects the current row, as
+    // a long press does, and again leaves the selection.
+    void menuKeySelectsTheCurrentRowAndRightClickOpensItsSheet()
+    {
+        addPerson("اول");
+        addPerson("دوم");
+        ActivityListPerson *tab = openTab();
+        auto *view = tab->findChild<QListView *>();
+        QVERIFY(view);
+        QList<qint64> sheets;
+        ScreenHooks::set("ActivityViewPerson.openBottomSheet",
+                         [&](const ScreenHooks::Args &args, std::function<void()>) {
+                             sheets.append(args.value("person_id").toLongLong());
+                         });
+        const QModelIndex second = view->model()->index(1, 0);
+        const QPoint at = view->visualRect(second).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &click);
+        QCOMPARE(sheets, QList<qint64>{tab->shown().at(1).person_id});
+        QVERIFY(tab->selected().isEmpty());
+
+        view->setCurrentIndex(second);
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(4, 4), view->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(view, &key);
+        QCOMPARE(tab->selected(), QList<qint64>{tab->shown().at(1).person_id});
+        QCOMPARE(sheets.size(), 1);
+        QApplication::sendEvent(view, &key);
+        QVERIFY(tab->selected().isEmpty());
+    }
+
     void groupTagAddsToTheFilterAndNewPersonOpensTheEditor()
     {
         DB::insert("person", {{"name", "گروه‌دار"}, {"person_group", "1#"}}, true);

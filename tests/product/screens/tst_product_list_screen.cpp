@@ -37,6 +37,7 @@
 #include <QListView>
 #include <QProgressBar>
 #include <QToolButton>
+#include <QContextMenuEvent>
 #include <QtTest>
 
 #include <memory>
@@ -337,6 +338,23 @@ private slots:
         tab->toggleSelection(firstId);
         tab->toggleSelection(secondId);
         QVERIFY(!tab->isSelectionMode());
+
+        // The menu key does the long press to the current row; a right click still opens the
+        // row's sheet and selects nothing.
+        v->setCurrentIndex(v->model()->index(1, 0));
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(4, 4), v->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(v, &key);
+        QCOMPARE(tab->selected(), QList<qint64>{secondId});
+        QCOMPARE(sheets, 2);
+        QApplication::sendEvent(v, &key);
+        QVERIFY(!tab->isSelectionMode());
+        const QPoint at = cellOf(tab, 0).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, v->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(v->viewport(), &click);
+        QCOMPARE(sheets, 3);
+        QVERIFY(!tab->isSelectionMode());
+        ScreenHost::settle();
+
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, cellOf(tab, 0).center());
         ScreenHost::settle();
         QCOMPARE(opened.size(), 2);

@@ -77,6 +77,7 @@
 #include "ui/MyTagSelector.h"
 #include "ui/TablesUi.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QKeyEvent>
@@ -339,6 +340,15 @@ void addProgramScreens()
     add(QStringLiteral("ActivityMain_products_selection"), [] {
         if (auto *tab = openMain(ActivityMain::Products)->findChild<ActivityListProduct *>())
             tab->toggleSelection(tab->data().shownIds().value(0));
+    });
+    // A dialog over a whole tab: its dim layer covers the bars, tiles and floating button.
+    add(QStringLiteral("ActivityMain.dialog"), [] {
+        openMain(ActivityMain::Counter);
+        MyPopup::message(QStringLiteral("توجه"), {.desc = QStringLiteral("اطلاعات با موفقیت ذخیره شد")});
+    });
+    add(QStringLiteral("ActivityMain_products.newProduct"), [] {
+        if (auto *button = openMain(ActivityMain::Products)->findChild<QAbstractButton *>(QStringLiteral("newProduct")))
+            button->click();
     });
     add(QStringLiteral("ActivityListProduct.openAlertsDialog"), [] {
         ProductAlertHooks::refreshForced();
