@@ -179,6 +179,49 @@ QList<StoredRow> liveRows(const QString &column, qint64 value)
     return rows;
 }
 
+// The products among `ids` whose stock is not flagged stale before the save. The save flags
+// every product it writes a movement of, then recomputes the stock of each of them in the same
+// unit: a product that was clear before is clear again afterwards, so the next stock check does
+// not recompute it once more. One flagged already (by a write outside this save) stays flagged.
+QSet<qint64> unflaggedProducts(const QList<qint64> &ids)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT must_update FROM product WHERE product_id = ?"));
+    QSet<qint64> clear;
+    for (qint64 id : ids) {
+        if (id <= 0 || clear.contains(id))
+            continue;
+        st.bind(1, id);
+        bool flagged = false;
+        bool found = false;
+        while (st.step()) {
+            found = true;
+            flagged = flagged || st.int64(0) != 0;
+        }
+        st.reset();
+        if (found && !flagged)
+            clear.insert(id);
+    }
+    return clear;
+}
+
+// Refreshes the stock of the items, then clears the flag the save set on each product of
+// `clear` whose stock it has just recomputed.
+void refreshStockAndFlags(const QList<StockItem> &items, const QSet<qint64> &clear)
+{
+    refreshStock(items);
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("UPDATE product SET must_update = 0 WHERE product_id = ? AND must_update != 0"));
+    QSet<qint64> done;
+    for (const StockItem &item : items) {
+        if (!clear.contains(item.productId) || done.contains(item.productId))
+            continue;
+        done.insert(item.productId);
+        st.bind(1, item.productId);
+        st.exec();
+        st.reset();
+    }
+}
+
 void writePrices(const QList<PriceChange> &prices)
 {
     for (const PriceChange &p : prices)
@@ -208,6 +251,10 @@ Result writeNew(const Request &r)
     liveInvoiceYear(r.id, &exists);
     if (r.id <= 0 || exists)
         throw std::runtime_error("an invoice with this id exists already");
+    QList<qint64> products;
+    for (const ListStruct &line : r.lines)
+        products.append(line.product_id);
+    const QSet<qint64> clear = unflaggedProducts(products);
     Result result;
     result.number = settleNumber(r);
     KeyValues values = invoiceValues(r, result.number);
@@ -224,7 +271,7 @@ Result writeNew(const Request &r)
     QList<StockItem> items;
     for (const ListStruct &line : r.lines)
         items.append({line.product_id, line.sku_id});
-    refreshStock(items);
+    refreshStockAndFlags(items, clear);
     writePrices(r.prices);
     Buy_Sell::update(r.id);
     return result;
@@ -252,6 +299,12 @@ Result writeEdit(const Request &r)
         if (!kept.contains(row.id))
             gone.append(row);
     }
+    QList<qint64> products;
+    for (const ListStruct &line : r.lines)
+        products.append(line.product_id);
+    for (const StockItem &item : previous)
+        products.append(item.productId);
+    const QSet<qint64> clear = unflaggedProducts(products);
     auto rememberMaterials = [&previous](qint64 producedId) {
         for (const StoredRow &m : liveRows(InOut::PRODUCTION_INOUT_ID, producedId))
             previous.append({m.productId, m.skuId});
@@ -299,7 +352,7 @@ Result writeEdit(const Request &r)
     for (const ListStruct &line : r.lines)
         items.append({line.product_id, line.sku_id});
     items.append(previous);
-    refreshStock(items);
+    refreshStockAndFlags(items, clear);
     writePrices(r.prices);
     Buy_Sell::update(r.id);
     return result;
@@ -314,10 +367,40 @@ double lastPrice(const ListStruct &line, bool linesHaveTax)
     return InvoiceAmount::line(line.fee, line.off, line.off_percent, line.tax, linesHaveTax, 1).unit.toDouble();
 }
 
+// Deletes the invoice's working copies of payments and cheques; returns their pictures' names.
+static QStringList dropDraftRows(qint64 invoiceId)
+{
+    QStringList pictures;
+    SqlConnection &c = DB::db();
+    const struct
+    {
+        QString table, idColumn, picture;
+    } kinds[] = {{Pay_Recive_Draft::TABLE, Pay_Recive_Draft::ID, Pay_Recive_Draft::preImageName},
+                 {Cheque_Draft::TABLE, Cheque_Draft::ID, Cheque_Draft::preImageName}};
+    for (const auto &k : kinds) {
+        {
+            SqlStatement st =
+                c.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE buy_sell_id = ?").arg(k.idColumn, k.table));
+            st.bind(1, invoiceId);
+            while (st.step()) {
+                const qint64 id = Test::tInt(st.text(0));
+                if (id > 0)
+                    pictures.append(k.picture + QString::number(id));
+            }
+        }
+        SqlStatement del = c.prepare(QStringLiteral("DELETE FROM %1 WHERE buy_sell_id = ?").arg(k.table));
+        del.bind(1, invoiceId);
+        del.exec();
+    }
+    return pictures;
+}
+
 Result write(const Request &request)
 {
     Transaction unit;
     Result result = request.isEdit ? writeEdit(request) : writeNew(request);
+    if (request.dropDrafts)
+        result.draftPictures = dropDraftRows(request.id);
     unit.commit();
     return result;
 }

@@ -63,12 +63,18 @@ struct Request
     QList<ListStruct> lines;
     bool linesHaveTax = false; // the line editor's tax flag: whether line taxes count
     QList<PriceChange> prices;
+    // The invoice's payment and cheque working copies are deleted in the same unit, once
+    // written back: the save then commits once.
+    bool dropDrafts = false;
 };
 
 struct Result
 {
     qint64 number = 0;
     QList<ImageTransfer> transfers;
+    // With `dropDrafts`: the pictures of the deleted working copies (names without folder and
+    // extension), to delete after the commit and after the transfers.
+    QStringList draftPictures;
 };
 
 // A save stopped inside the unit for a reason the user can act on (the number taken); nothing

@@ -31,6 +31,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHash>
 #include <QPointer>
@@ -1035,6 +1036,7 @@ bool ActivityAddOrEditBuySellState::_save(bool saveAndNew, bool tasviyeAndSave)
         r.lines.append(*line);
     r.linesHaveTax = listMaker->haveTax;
     r.prices = updatePrice();
+    r.dropDrafts = bool(removeDrafts);
     const qint64 oldPerson = isEdit ? std::max(Buy_Sell::get_buyer_id(r.id), Buy_Sell::get_seller_id(r.id)) : 0;
 
     const InvoiceSave::Result result = InvoiceSave::write(r);
@@ -1044,6 +1046,13 @@ bool ActivityAddOrEditBuySellState::_save(bool saveAndNew, bool tasviyeAndSave)
     // failed save (a retry would find the invoice's id taken) and the page still closes.
     try {
         _saveCommittedInvoiceImages(result.transfers);
+        // The working rows went with the commit; what is left of them is their pictures.
+        const QString dir = G::imgDir() + QLatin1Char('/');
+        for (const QString &name : result.draftPictures) {
+            const QString path = dir + name + QStringLiteral(".jpg");
+            if (QFileInfo::exists(path) && !QFile::remove(path))
+                qDebug().noquote() << QStringLiteral("Unable to delete a working picture: ") + path;
+        }
         if (removeDrafts)
             removeDrafts(r.id, false);
         if (!isEdit)

@@ -314,7 +314,8 @@ void DBHelper::removeDrafts(qint64 invoiceId, bool removeUnsavedInvoiceImage)
         c, QStringLiteral("SELECT pay_recive_draft_id FROM pay_recive_draft WHERE buy_sell_id = ?"), invoiceId);
     const QList<qint64> chequeIds =
         draftIds(c, QStringLiteral("SELECT cheque_draft_id FROM cheque_draft WHERE buy_sell_id = ?"), invoiceId);
-    {
+    // None left (a save deletes them in its own unit): no write, so no commit.
+    if (!payIds.isEmpty() || !chequeIds.isEmpty()) {
         Transaction unit;
         SqlStatement a = c.prepare(QStringLiteral("DELETE FROM pay_recive_draft WHERE buy_sell_id = ?"));
         a.bind(1, invoiceId);

@@ -19,6 +19,8 @@
 #include "db/DbWorker.h"
 #include <QtTest>
 
+#include <sqlite3.h>
+
 #include <stdexcept>
 
 using namespace testdb;
@@ -300,6 +302,7 @@ private slots:
         QTest::newRow("stock row") << "BEFORE UPDATE ON inventory";
         QTest::newRow("totals") << "BEFORE UPDATE OF amount ON buy_sell";
         QTest::newRow("person flag") << "BEFORE UPDATE OF must_update ON person";
+        QTest::newRow("working copies' removal") << "BEFORE DELETE ON pay_recive_draft";
     }
     void oneUnitOfWork()
     {
@@ -352,6 +355,102 @@ private slots:
         QCOMPARE(count("in_out", QStringLiteral("buy_sell_id = %1").arg(savedInvoice(*f))), 2);
         QCOMPARE(count("pay_recive", QStringLiteral("buy_sell_id = %1").arg(savedInvoice(*f))), 1);
         QCOMPARE(stock(p), 8.0);
+    }
+
+    // A save of products whose stock it recomputes leaves them unflagged, so the next sale of
+    // them neither recomputes their stock in its check nor commits more than once (its working
+    // copies go in the same unit). A product flagged before the save stays flagged; the cache
+    // equals a full rebuild.
+    void oneCommitAndStockFlags()
+    {
+        TestAccount acc(nextUser());
+        Answers a;
+        const qint64 supplier = person("تامین"), buyer = person("علی");
+        const qint64 p = product("پیچ", 1000), q = product("مهره", 500), r = product("واشر", 200);
+        buy(a, supplier, p, 10);
+        buy(a, supplier, q, 10);
+        buy(a, supplier, r, 10);
+        auto sell = [&](int *commits) {
+            auto f = open(a, sale(buyer));
+            addLine(*f, p, 1000, 1);
+            addLine(*f, q, 500, 2);
+            f->calculateSum();
+            f->setPayAmount(f->quickPayDraftId, "500");
+            if (commits)
+                sqlite3_commit_hook(
+                    DB::db().handle(),
+                    [](void *n) {
+                        ++*static_cast<int *>(n);
+                        return 0;
+                    },
+                    commits);
+            save(*f);
+            sqlite3_commit_hook(DB::db().handle(), nullptr, nullptr);
+            QVERIFY2(a.messages.isEmpty() && a.questions.isEmpty(), qPrintable((a.messages + a.questions).join('|')));
+            QVERIFY(f->closed);
+            QCOMPARE(count("pay_recive_draft", QStringLiteral("buy_sell_id = %1").arg(savedInvoice(*f))), 0);
+        };
+        sell(nullptr);
+        QCOMPARE(Tables::getIntValue("product", "must_update", p), qint64(0));
+        QCOMPARE(Tables::getIntValue("product", "must_update", q), qint64(0));
+        int commits = 0;
+        sell(&commits);
+        QCOMPARE(commits, 1);
+
+        // Flagged by a write outside the save (a movement row written behind the cache's back):
+        // the save recomputes it but leaves the flag for the cache's own recomputation.
+        const qint64 store =
+            column(QStringLiteral("SELECT store_id FROM in_out WHERE product_id = %1").arg(r)).value(0).toLongLong();
+        DB::insert("in_out", {{"product_id", r}, {"input", 5.0}, {"output", 0.0}, {"store_id", store}}, true);
+        Tables::mustUpdate("product", r);
+        auto f = open(a, sale(buyer));
+        addLine(*f, r, 200, 1);
+        save(*f);
+        QVERIFY(f->closed);
+        QCOMPARE(Tables::getIntValue("product", "must_update", r), qint64(1));
+        QCOMPARE(stock(p), 8.0);
+        QCOMPARE(stock(q), 6.0);
+        QCOMPARE(stock(r), 14.0);
+        const QStringList cache = column("SELECT product_id || ':' || store_id || ':' || input || ':' || output FROM "
+                                         "inventory ORDER BY product_id, store_id");
+        Inventory::updateAllInventory();
+        QCOMPARE(column("SELECT product_id || ':' || store_id || ':' || input || ':' || output FROM inventory ORDER BY "
+                        "product_id, store_id"),
+                 cache);
+    }
+
+    // The working copies' pictures go once their rows have gone with the commit: a dropped
+    // receipt's picture is deleted, a saved one's is moved to its row.
+    void workingPicturesAfterTheCommit()
+    {
+        TestAccount acc(nextUser());
+        Answers a;
+        auto f = open(a, sale(person("علی")));
+        f->checkStock = false;
+        addLine(*f, product("پیچ", 1000), 1000, 1);
+        f->calculateSum();
+        f->setPayAmount(f->quickPayDraftId, "300");
+        const qint64 kept = f->quickPayDraftId;
+        const qint64 dropped = f->addPayAsDraft(200);
+        DB::update("pay_recive_draft", {{"remove", qint64(1)}}, {{"pay_recive_draft_id", dropped}}, false);
+        const QString dir = G::imgDir() + QLatin1Char('/');
+        QVERIFY(QDir().mkpath(dir));
+        for (qint64 id : {kept, dropped}) {
+            QFile picture(dir + QStringLiteral("pay_recive_draft_%1.jpg").arg(id));
+            QVERIFY(picture.open(QIODevice::WriteOnly));
+            picture.write("jpeg");
+        }
+        save(*f);
+        QVERIFY2(a.messages.isEmpty() && a.snacks.isEmpty(), qPrintable((a.messages + a.snacks).join('|')));
+        const qint64 paid =
+            column(QStringLiteral("SELECT pay_recive_id FROM pay_recive WHERE buy_sell_id = %1").arg(savedInvoice(*f)))
+                .value(0)
+                .toLongLong();
+        QVERIFY(paid > 0);
+        QVERIFY(QFileInfo::exists(dir + QStringLiteral("pay_recive_%1.jpg").arg(paid)));
+        QVERIFY(!QFileInfo::exists(dir + QStringLiteral("pay_recive_draft_%1.jpg").arg(kept)));
+        QVERIFY(!QFileInfo::exists(dir + QStringLiteral("pay_recive_draft_%1.jpg").arg(dropped)));
+        QCOMPARE(count("pay_recive_draft"), 0);
     }
 
     void numbers()
