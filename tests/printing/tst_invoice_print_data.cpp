@@ -428,7 +428,7 @@ void TestInvoicePrintData::loadingRewritesOnlyThePayment()
         expected.filter(QStringLiteral("buy_sell_id=%1,").arg(f.sale)).filter(QStringLiteral("buy_sell:")).value(0);
     QVERIFY(staleRow.contains(QStringLiteral(",pay=0,")));
     expected.replace(expected.indexOf(staleRow),
-                     QString(staleRow).replace(QStringLiteral(",pay=0,"), QStringLiteral(",pay=1500,")));
+                     QString(staleRow).replace(QStringLiteral(",pay=0,"), QStringLiteral(",pay=1500.0,")));
 
     MState s;
     s.buySellId = f.sale;
