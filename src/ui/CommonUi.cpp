@@ -9,6 +9,7 @@
 #include "core/UrlCheck.h"
 #include "ui/AssetPicture.h"
 #include "ui/MyNavi.h"
+#include "ui/MyBottomSheet.h"
 #include "ui/MyBtn.h"
 #include "ui/MyNaviPages.h"
 #include "ui/MyPopup.h"
@@ -143,6 +144,73 @@ void dismissWait() { Waiting::_shared().hide(); }
 
 QWidget *currentSnackBar() { return g_snack; }
 
+namespace {
+
+// The layer a notice belongs to: the topmost open dialog or action sheet over the window, or
+// the window itself. A notice shown while a dialog is open stays readable above the dialog's
+// dim layer and is part of the dialog's layer, so that the dim layer still covers everything
+// below the dialog.
+QWidget *snackLayer(QWidget *window, const QWidget *closing)
+{
+    const QObjectList &children = window->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        auto *w = qobject_cast<QWidget *>(*it);
+        if (!w || w == closing || w->isWindow() || w->isHidden())
+            continue;
+        auto *dialog = qobject_cast<MyPopupDialog *>(w);
+        if ((dialog && !dialog->isDismissed()) || (w == MyBottomSheet::shown() && w->geometry() == window->rect()))
+            return w;
+    }
+    return window;
+}
+
+// Puts the notice into its layer, at the bottom of the window, and moves it to the layer below
+// when that layer closes (a notice outlives the dialog it was shown from).
+class SnackHome : public QObject
+{
+public:
+    SnackHome(QWidget *bar, QWidget *window) : QObject(bar), m_bar(bar), m_window(window) { rehome(nullptr); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Moved at once: the closing layer is deleted soon after it is hidden. (Hidden with
+        // the window, the layer stays open.)
+        if (watched == m_layer && event->type() == QEvent::Hide && m_layer->isHidden())
+            rehome(m_layer);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void rehome(const QWidget *closing)
+    {
+        // A notice closed on purpose stays closed.
+        if (!m_window || !m_bar || (closing && m_bar->isHidden()))
+            return;
+        if (m_layer)
+            m_layer->removeEventFilter(this);
+        QWidget *layer = snackLayer(m_window, closing);
+        m_layer = layer == m_window.data() ? nullptr : layer;
+        if (m_layer)
+            m_layer->installEventFilter(this);
+        if (m_bar->parentWidget() != layer)
+            m_bar->setParent(layer);
+        const QPoint origin = layer == m_window.data() ? QPoint() : layer->mapTo(m_window, QPoint(0, 0));
+        m_bar->move((m_window->width() - m_bar->width()) / 2 - origin.x(),
+                    m_window->height() - m_bar->height() - 16 - origin.y());
+        m_bar->show();
+        m_bar->raise();
+        if (QWidget *wait = Waiting::_shared().overlay())
+            wait->raise();
+    }
+
+    QPointer<QWidget> m_bar;
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_layer;
+};
+
+} // namespace
+
 void showSnackBar(const QString &text, MyIcons::Kind icon)
 {
     QPointer<QWidget> window = hostWindow();
@@ -183,11 +251,9 @@ void showSnackBar(const QString &text, MyIcons::Kind icon)
         const int w = std::min(500, window->width() - 16);
         bar->setFixedWidth(std::max(120, w));
         bar->adjustSize();
-        bar->move((window->width() - bar->width()) / 2, window->height() - bar->height() - 16);
-        bar->show();
-        bar->raise();
-        if (QWidget *wait = Waiting::_shared().overlay())
-            wait->raise();
+        // A click on the notice stays with it (a dialog would take it for a click outside).
+        bar->setAttribute(Qt::WA_NoMousePropagation);
+        new SnackHome(bar, window);
         g_snack = bar;
         QTimer::singleShot(4000, bar, [bar] { bar->deleteLater(); });
     });

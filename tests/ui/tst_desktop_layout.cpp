@@ -7,6 +7,7 @@
 #include "ui/MyEditText.h"
 #include "person/screens/ActivityListPerson.h"
 #include "product/screens/ProductRowDelegate.h"
+#include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyGrid.h"
 #include "ui/MyPopup.h"
@@ -479,6 +480,47 @@ private slots:
                                 .arg(fabs[0].bottom())
                                 .arg(fabs[1].left())
                                 .arg(fabs[1].bottom())));
+    }
+
+    // A notice shown while a dialog is open joins the dialog's layer: the dim layer stays the
+    // window's top child and covers everything below the dialog, the notice is painted
+    // undimmed above it, and it stays in the window when the dialog closes.
+    void aNoticeOverADialogJoinsTheDialogsLayer()
+    {
+        QVERIFY(show(QStringLiteral("ActivityMain.dialog")));
+        QWidget *window = host->window();
+        MyPopupDialog *open = MyPopup::topmost();
+        QVERIFY(open);
+        Common::showSnackBar(QStringLiteral("متن مورد نظر کپی شد."), MyIcons::Kind::Copy);
+        GalleryHost::settle();
+        QWidget *snack = Common::currentSnackBar();
+        QVERIFY(snack && snack->isVisible());
+        QList<QWidget *> shown;
+        for (QObject *o : window->children())
+            if (auto *w = qobject_cast<QWidget *>(o); w && w->isVisible() && !w->isWindow())
+                shown.append(w);
+        QCOMPARE(shown.last(), open);
+        QVERIFY(open->isAncestorOf(snack));
+        const QRect at = rectIn(snack, window);
+        QVERIFY(window->rect().contains(at));
+        QVERIFY2(std::abs(at.bottom() - (window->height() - 17)) <= 1, qPrintable(QString::number(at.bottom())));
+        // Its own colour, not darkened by the dim layer; and it is what is there to click.
+        const QImage image = host->grab();
+        const QPoint inside(at.left() + 4, at.center().y());
+        QCOMPARE(image.pixelColor(inside * image.devicePixelRatio()).name(), MyColors::color_primary().name());
+        QCOMPARE(window->childAt(inside), snack);
+
+        // A click on the notice leaves the dialog open.
+        QTest::mouseClick(snack, Qt::LeftButton, {}, QPoint(4, snack->height() / 2));
+        GalleryHost::settle();
+        QCOMPARE(MyPopup::topmost(), open);
+
+        MyPopup::closeTopmost();
+        GalleryHost::settle();
+        QVERIFY(snack && Common::currentSnackBar() == snack);
+        QVERIFY(snack->isVisible());
+        QCOMPARE(snack->parentWidget(), window);
+        QCOMPARE(rectIn(snack, window), at);
     }
 
     // The fiscal-year screen: its cards hold their rows, and the button below them covers none.

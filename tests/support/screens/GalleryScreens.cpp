@@ -346,6 +346,12 @@ void addProgramScreens()
         openMain(ActivityMain::Counter);
         MyPopup::message(QStringLiteral("توجه"), {.desc = QStringLiteral("اطلاعات با موفقیت ذخیره شد")});
     });
+    // A notice shown while a dialog is open: part of the dialog's layer, above its dim layer.
+    add(QStringLiteral("ActivityMain.dialog.notice"), [] {
+        openMain(ActivityMain::Counter);
+        MyPopup::message(QStringLiteral("توجه"), {.desc = QStringLiteral("اطلاعات با موفقیت ذخیره شد")});
+        Common::showSnackBar(QStringLiteral("متن مورد نظر کپی شد."), MyIcons::Kind::Copy);
+    });
     add(QStringLiteral("ActivityMain_products.newProduct"), [] {
         if (auto *button = openMain(ActivityMain::Products)->findChild<QAbstractButton *>(QStringLiteral("newProduct")))
             button->click();
