@@ -3,19 +3,127 @@
 #include "core/KitRules.h"
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
+#include "core/SectionLayout.h"
 
 #include <QAbstractItemModel>
 #include <QBoxLayout>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
+
+namespace {
+
+// A list view whose content may run on past its last row by a given room.
+class MyListView : public QListView
+{
+public:
+    using QListView::QListView;
+    void setRoomBelow(int pixels)
+    {
+        m_room = std::max(0, pixels);
+        updateGeometries();
+    }
+
+protected:
+    void updateGeometries() override
+    {
+        QScrollBar *bar = verticalScrollBar();
+        // The view's own range ends where the last row does and pulls a list scrolled into
+        // the room back: the place is kept.
+        const int before = bar->value();
+        QListView::updateGeometries();
+        if (m_room <= 0 || m_updating || model() == nullptr || model()->rowCount(rootIndex()) == 0)
+            return;
+        // Reading a row's place may lay the rows out, which comes back here.
+        m_updating = true;
+        const QRect last = visualRect(model()->index(model()->rowCount(rootIndex()) - 1, 0, rootIndex()));
+        const int end = last.bottom() + 1 + bar->value() + m_room;
+        bar->setRange(0, std::max(bar->maximum(), end - viewport()->height()));
+        if (before > bar->value())
+            bar->setValue(std::min(before, bar->maximum()));
+        m_updating = false;
+    }
+
+private:
+    int m_room = 0;
+    bool m_updating = false;
+};
+
+// Follows the list (or what is shown in its place) and the button, and keeps the button at
+// the list's corner.
+class FloatingButtonKeeper : public QObject
+{
+public:
+    FloatingButtonKeeper(MyList *list, QWidget *button, const QList<QWidget *> &inPlaceOf)
+        : QObject(button), m_list(list), m_button(button)
+    {
+        m_areas.append(list);
+        for (QWidget *w : inPlaceOf)
+            m_areas.append(w);
+        for (const QPointer<QWidget> &w : m_areas)
+            w->installEventFilter(this);
+        button->installEventFilter(this);
+        place();
+    }
+
+    void place()
+    {
+        QWidget *parent = m_button ? m_button->parentWidget() : nullptr;
+        if (!parent)
+            return;
+        if (m_list)
+            m_list->setRoomBelowRows(m_button->height() + kEdge + 8);
+        for (const QPointer<QWidget> &area : m_areas) {
+            if (!area || area->isHidden() || !parent->isAncestorOf(area))
+                continue;
+            const QPoint at = area->mapTo(parent, QPoint(0, 0));
+            m_button->move(at.x() + kEdge, at.y() + area->height() - m_button->height() - kEdge);
+            m_button->raise();
+            return;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+            if (watched != m_button || event->type() == QEvent::Resize)
+                place();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr int kEdge = 16;
+    QPointer<MyList> m_list;
+    QPointer<QWidget> m_button;
+    QList<QPointer<QWidget>> m_areas;
+};
+
+} // namespace
+
+QRect MyList::cardColumn(const QRect &row)
+{
+    if (row.width() <= SectionLayout::formMaxWidth)
+        return row;
+    return QRect(row.left() + (row.width() - SectionLayout::formMaxWidth) / 2, row.top(), SectionLayout::formMaxWidth,
+                 row.height());
+}
 
 MyList::MyList(QAbstractItemModel *model, QAbstractItemDelegate *delegate, const Options &options, QWidget *parent)
     : QWidget(parent), m_model(model), m_opt(options)
@@ -31,7 +139,7 @@ MyList::MyList(QAbstractItemModel *model, QAbstractItemDelegate *delegate, const
     if (m_opt.header)
         col->addWidget(m_opt.header);
 
-    m_view = new QListView(this);
+    m_view = new MyListView(this);
     // One row height for all rows: the view then lays out and scrolls in constant time. The
     // scroll mode is set before the model: setting it lays the rows out.
     m_view->setUniformItemSizes(true);
@@ -135,6 +243,13 @@ void MyList::scrollToTop()
     m_scrollAnim->setStartValue(m_view->verticalScrollBar()->value());
     m_scrollAnim->setEndValue(0);
     m_scrollAnim->start();
+}
+
+void MyList::setRoomBelowRows(int pixels) { static_cast<MyListView *>(m_view)->setRoomBelow(pixels); }
+
+void MyList::holdFloatingButton(QWidget *button, const QList<QWidget *> &inPlaceOf)
+{
+    new FloatingButtonKeeper(this, button, inPlaceOf);
 }
 
 void MyList::resizeEvent(QResizeEvent *event)

@@ -39,6 +39,19 @@ public:
     QToolButton *toTopButton() const { return m_toTop; }
     bool toTopShown() const { return m_toTopShown; }
     void scrollToTop();
+    // Room the view leaves below its last row, so that a button floating over the list's
+    // bottom covers no row once the list is scrolled to its end.
+    void setRoomBelowRows(int pixels);
+    // Keeps a new-record button floating over the list's own area, 16 pixels from its bottom
+    // and left edges, wherever the list lies in the button's parent (beside a side panel, say,
+    // never over it), and leaves room below the last row for it. inPlaceOf: widgets shown
+    // in the list's place instead of it (the empty view), over which the button stays too.
+    void holdFloatingButton(QWidget *button, const QList<QWidget *> &inPlaceOf = {});
+
+    // The part of a row its card takes: a row wider than the forms' readable column keeps
+    // its card that wide and centred, so that a card's name and its buttons stay together on
+    // a wide window. Every card list and picker of the program lays its cards in it.
+    static QRect cardColumn(const QRect &row);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

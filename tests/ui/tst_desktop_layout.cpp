@@ -9,6 +9,7 @@
 #include "product/screens/ProductRowDelegate.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
+#include "ui/MyList.h"
 #include "ui/MyGrid.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
@@ -44,6 +45,27 @@ QRect rectIn(QWidget *w, QWidget *ref) { return QRect(w->mapTo(ref, QPoint(0, 0)
 QRect rectAcross(QWidget *w, QWidget *ref)
 {
     return QRect(ref->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->size());
+}
+
+// How far a list row's painting reaches along its middle line: the first and last pixel, in
+// the view's viewport, that differ from what lies at the row's own edge.
+std::pair<int, int> paintedSpan(QListView *view, const QRect &row)
+{
+    const QImage image = view->viewport()->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const int y = row.center().y();
+    const QColor edge = image.pixelColor(QPoint(row.left() + 1, y) * ratio);
+    int first = -1, last = -1;
+    for (int x = row.left() + 1; x <= std::min(row.right(), view->viewport()->width() - 1); ++x) {
+        const QColor c = image.pixelColor(QPoint(x, y) * ratio);
+        if (std::abs(c.red() - edge.red()) + std::abs(c.green() - edge.green()) + std::abs(c.blue() - edge.blue())
+            > 12) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    }
+    return {first, last};
 }
 
 } // namespace
@@ -410,7 +432,8 @@ private slots:
     }
 
     // The persons and products tabs: one plain bar whose start button opens the side menu,
-    // its buttons together at the bar's end, the new-record button at the same corner, and
+    // its buttons together at the bar's end, the new-record button at the same corner of
+    // the list, and
     // each row's «⋮» within a readable width of its name's edge.
     void personsAndProductsTabsShareOneLayout_data()
     {
@@ -421,7 +444,7 @@ private slots:
     void personsAndProductsTabsShareOneLayout()
     {
         QFETCH(QSize, size);
-        QList<QRect> fabs;
+        QList<QPoint> fabs; // from the list's left and bottom edges
         for (const auto &[screen, fabName] :
              {std::pair{"ActivityMain_persons", "newPersonButton"}, std::pair{"ActivityMain_products", "newProduct"}}) {
             const QString what = QString::fromLatin1(screen);
@@ -455,12 +478,13 @@ private slots:
                                         .arg(rectIn(buttons[i], bar).left() - rectIn(buttons[i - 1], bar).right())));
             QVERIFY2(rectIn(buttons.first(), bar).left() <= 16, qPrintable(what));
 
-            auto *fab = window->findChild<QWidget *>(QString::fromLatin1(fabName));
-            QVERIFY(fab && fab->isVisible());
-            fabs.append(rectIn(fab, window));
-
             auto *view = window->findChild<QListView *>();
             QVERIFY(view && view->isVisible() && view->model()->rowCount() > 0);
+            auto *fab = window->findChild<QWidget *>(QString::fromLatin1(fabName));
+            QVERIFY(fab && fab->isVisible());
+            // Its place at the list's corner (the list lies beside a side panel).
+            const QRect inList = rectAcross(fab, view->parentWidget());
+            fabs.append({inList.left(), view->parentWidget()->height() - 1 - inList.bottom()});
             const QRect row = view->visualRect(view->model()->index(0, 0));
             const QRect more = screen == QLatin1String("ActivityMain_persons") ? PersonRowDelegate::moreRect(row)
                                                                                : ProductRowDelegate::more(row);
@@ -474,12 +498,110 @@ private slots:
                                     .arg(row.left())
                                     .arg(row.right())));
         }
-        QVERIFY2(fabs[0].left() == 16 && fabs[1].left() == 16 && std::abs(fabs[0].bottom() - fabs[1].bottom()) <= 1,
-                 qPrintable(QStringLiteral("new-record buttons at %1,%2 and %3,%4")
-                                .arg(fabs[0].left())
-                                .arg(fabs[0].bottom())
-                                .arg(fabs[1].left())
-                                .arg(fabs[1].bottom())));
+        QVERIFY2(fabs[0] == QPoint(16, 16) && fabs[1] == QPoint(16, 16),
+                 qPrintable(QStringLiteral("new-record buttons at %1,%2 and %3,%4 from the list's corner")
+                                .arg(fabs[0].x())
+                                .arg(fabs[0].y())
+                                .arg(fabs[1].x())
+                                .arg(fabs[1].y())));
+    }
+
+    // The pickers lay their cards in the same readable column as the persons and products
+    // tabs: on a wide window a row's card (its picture, texts and buttons) keeps within 720
+    // pixels, centred.
+    void cardListsKeepTheReadableColumn_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QSize>("size");
+        for (const char *name : {"ActivitySelect_person", "ActivitySelectProduct_multi",
+                                 "ActivitySelectProductFromTransactions_sale", "ActivityMain_persons"}) {
+            QTest::addRow("%s 1280", name) << QString::fromLatin1(name) << QSize(1280, 900);
+            QTest::addRow("%s 800", name) << QString::fromLatin1(name) << QSize(800, 600);
+        }
+    }
+    void cardListsKeepTheReadableColumn()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QSize, size);
+        QVERIFY2(show(screen, size), qPrintable(screen));
+        QListView *view = nullptr;
+        for (QListView *v : visibleChildren<QListView>(host->window()))
+            if (v->model() && v->model()->rowCount() > 0)
+                view = v;
+        QVERIFY2(view, "no list with rows");
+        const QRect row = view->visualRect(view->model()->index(0, 0));
+        QVERIFY(row.width() > 0);
+        const auto [first, last] = paintedSpan(view, row);
+        QVERIFY2(first >= 0, "nothing painted in the row");
+        const int side = std::max(0, (row.width() - SectionLayout::formMaxWidth) / 2);
+        QVERIFY2(first >= row.left() + side && last <= row.right() - side,
+                 qPrintable(QStringLiteral("painted %1..%2 in a row %3..%4 (column %5..%6)")
+                                .arg(first)
+                                .arg(last)
+                                .arg(row.left())
+                                .arg(row.right())
+                                .arg(row.left() + side)
+                                .arg(row.right() - side)));
+    }
+
+    // The new-record button of the persons and products tabs floats over the list's own
+    // corner, 16 pixels from its bottom and left edges, never over the side panel beside it;
+    // scrolled to its end, the list shows its last row's «⋮» clear of the button.
+    void theNewRecordButtonFloatsOverItsList_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QSize>("size");
+        for (const char *name : {"ActivityMain_persons", "ActivityMain_products"}) {
+            QTest::addRow("%s 1280", name) << QString::fromLatin1(name) << QSize(1280, 900);
+            QTest::addRow("%s 800", name) << QString::fromLatin1(name) << QSize(800, 600);
+            QTest::addRow("%s 800 low", name) << QString::fromLatin1(name) << QSize(800, 330);
+        }
+    }
+    void theNewRecordButtonFloatsOverItsList()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QSize, size);
+        QVERIFY(show(screen, size));
+        QWidget *window = host->window();
+        const bool persons = screen == QLatin1String("ActivityMain_persons");
+        auto *fab =
+            window->findChild<QWidget *>(persons ? QStringLiteral("newPersonButton") : QStringLiteral("newProduct"));
+        QVERIFY(fab && fab->isVisible());
+        auto *view = window->findChild<QListView *>();
+        QVERIFY(view && view->isVisible() && view->model()->rowCount() > 0);
+        MyList *list = qobject_cast<MyList *>(view->parentWidget());
+        QVERIFY(list);
+        const QRect button = rectIn(fab, window), area = rectIn(list, window);
+        QCOMPARE(button.left(), area.left() + 16);
+        QCOMPARE(button.bottom(), area.bottom() - 16);
+
+        // The side panel shows at these widths (the fixture's user is an admin) and lies
+        // beside the list, clear of the button.
+        QWidget *panel =
+            window->findChild<QWidget *>(persons ? QStringLiteral("sidePanel") : QStringLiteral("sidePanelHost"));
+        QVERIFY(panel && panel->isVisible());
+        QVERIFY2(!rectIn(panel, window).intersects(button), qPrintable(QStringLiteral("button %1..%2, panel %3..%4")
+                                                                           .arg(button.left())
+                                                                           .arg(button.right())
+                                                                           .arg(rectIn(panel, window).left())
+                                                                           .arg(rectIn(panel, window).right())));
+
+        view->scrollToBottom();
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        GalleryHost::settle();
+        const QModelIndex lastIndex = view->model()->index(view->model()->rowCount() - 1, 0);
+        const QRect row = view->visualRect(lastIndex);
+        const QRect more = persons ? PersonRowDelegate::moreRect(row) : ProductRowDelegate::more(row);
+        const QRect moreIn(view->viewport()->mapTo(window, more.topLeft()), more.size());
+        QVERIFY2(!moreIn.intersects(button),
+                 qPrintable(QStringLiteral("«⋮» at %1,%2, button from %3,%4 max %5 vp %6 row %7")
+                                .arg(moreIn.left())
+                                .arg(moreIn.bottom())
+                                .arg(button.left())
+                                .arg(button.top())
+                                .arg(view->verticalScrollBar()->maximum())
+                                .arg(view->viewport()->height())
+                                .arg(row.bottom())));
     }
 
     // A notice shown while a dialog is open joins the dialog's layer: the dim layer stays the

@@ -102,8 +102,9 @@ QSize SelectRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
     return {option.rect.width(), rowHeight};
 }
 
-QRect SelectRowDelegate::editRect(const QRect &row) const
+QRect SelectRowDelegate::editRect(const QRect &rowRect) const
 {
+    const QRect row = MyList::cardColumn(rowRect);
     // Rows run right to left: the end of a row is its left side.
     const int x = row.left() + 8 + (m_multi ? 30 : 0);
     return QRect(x, row.center().y() - 14, 28, 28);
@@ -115,7 +116,7 @@ void SelectRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     if (!row)
         return;
     const bool selected = m_model->isSelected(row->id);
-    const QRect card = option.rect.adjusted(4, 2, -4, -2);
+    const QRect card = MyList::cardColumn(option.rect).adjusted(4, 2, -4, -2);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     QPainterPath path;

@@ -8,7 +8,6 @@
 #include "core/MyDate.h"
 #include "core/S.h"
 #include "core/ScreenHooks.h"
-#include "core/SectionLayout.h"
 #include "core/SyncHooks.h"
 #include "core/Test.h"
 #include "core/TimeAgo.h"
@@ -99,29 +98,15 @@ QSize PersonRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
     return {option.rect.width(), rowHeight};
 }
 
-namespace {
-
-// The part of a row the card takes: on a wide window no wider than the forms' readable column,
-// centred, so the name and its «⋮» stay together.
-QRect personCardRow(const QRect &row)
-{
-    if (row.width() <= SectionLayout::formMaxWidth)
-        return row;
-    return QRect(row.left() + (row.width() - SectionLayout::formMaxWidth) / 2, row.top(), SectionLayout::formMaxWidth,
-                 row.height());
-}
-
-} // namespace
-
 QRect PersonRowDelegate::moreRect(const QRect &rowRect)
 {
-    const QRect row = personCardRow(rowRect);
+    const QRect row = MyList::cardColumn(rowRect);
     return QRect(row.left() + 8, row.center().y() - 14, 28, 28);
 }
 
 QList<std::pair<QRect, qint64>> PersonRowDelegate::tagRects(const QRect &rowRect, const Person_i &p, const QFont &font)
 {
-    const QRect row = personCardRow(rowRect);
+    const QRect row = MyList::cardColumn(rowRect);
     QList<std::pair<QRect, qint64>> out;
     QFont f = font;
     f.setPointSizeF(8);
@@ -146,7 +131,7 @@ void PersonRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
         return;
     const Person_i &person = screen->shown().at(index.row());
     const bool selected = screen->selected().contains(person.person_id);
-    const QRect card = personCardRow(option.rect).adjusted(4, 2, -4, -2);
+    const QRect card = MyList::cardColumn(option.rect).adjusted(4, 2, -4, -2);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
@@ -389,6 +374,8 @@ ActivityListPerson::ActivityListPerson(std::function<void()> refresh, bool birth
             .arg(MyColors::color_attention().name(), fabText.name()));
     connect(fab, &QPushButton::clicked, this, [this] { addPerson(); });
     fab->adjustSize();
+    // Over the list's corner, clear of the side panel.
+    m_list->holdFloatingButton(fab, {m_empty});
 
     loadData();
     // The persons may have changed on the server: one run at start, and a new load after it.
@@ -604,10 +591,6 @@ void ActivityListPerson::rebuild()
     if (side != (m_side != nullptr) || (side && m_panelStale))
         buildSidePanel();
     m_panelStale = false;
-    if (auto *fab = findChild<QPushButton *>(QStringLiteral("newPersonButton"))) {
-        fab->move(16, height() - fab->height() - 16);
-        fab->raise();
-    }
 }
 
 bool ActivityListPerson::showsSidePanel() const { return Access::isAdmin() && width() >= 700; }

@@ -344,9 +344,10 @@ void ActivityListProduct::build(std::function<void()> openSideMenu)
         QStringLiteral("کالای جدید"), {.icon = MyIcons::Kind::Add, .type = 1}, this);
     add->setObjectName(QStringLiteral("newProduct"));
     add->setToolTip(QStringLiteral("کالای جدید"));
-    // Floating over the list, 16 pixels from the bottom and left edges: the place of the
-    // persons' and the treasury's new-record buttons (resizeEvent keeps it there).
+    // Floating over the list's corner, clear of the side panel: the place of the persons'
+    // new-record button.
     add->adjustSize();
+    m_list->holdFloatingButton(add, {m_empty});
 
     loadData();
     _checkProductAlerts();
@@ -409,10 +410,6 @@ void ActivityListProduct::onSideMenuChanged()
 void ActivityListProduct::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (auto *add = findChild<MyBtn *>(QStringLiteral("newProduct"), Qt::FindDirectChildrenOnly)) {
-        add->move(16, height() - add->height() - 16);
-        add->raise();
-    }
     const int w = width();
     const int cols = (w > kWide && ProductListData::displayMode() == QLatin1String("1")) ? std::max(2, w / 600) : 0;
     if (cols != m_columns)

@@ -128,7 +128,7 @@ QRect ProductPickerDelegate::tickRect(const QRect &line, const ProductPickerRow 
 {
     // Lines run right to left: the end of a line is its left side. Headers keep their arrow
     // there and the "همه" box beside it.
-    const QRect card = line.adjusted(4, 2, -4, -2);
+    const QRect card = MyList::cardColumn(line).adjusted(4, 2, -4, -2);
     if (row.isHeader())
         return QRect(card.left() + 40, card.center().y() - 9, 18, 18);
     if (row.kind == PickerRowKind::AdvancedProduct || !m_screen->multi())
@@ -144,7 +144,7 @@ void ProductPickerDelegate::paint(QPainter *p, const QStyleOptionViewItem &optio
     const ActivitySelectProduct::Line line = lines.at(index.row());
     const ProductPickerRow &r = m_screen->state().row(line.row);
     const ProductPicker &st = m_screen->state();
-    const QRect card = option.rect.adjusted(4, 2, -4 - line.depth * kIndent, -2);
+    const QRect card = MyList::cardColumn(option.rect).adjusted(4, 2, -4 - line.depth * kIndent, -2);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SectionLayout.h"
+#include "ui/MyList.h"
 
 #include <QAbstractListModel>
 #include <QRect>
@@ -49,17 +49,8 @@ public:
     };
     static QList<Chip> chips(const ActivityListProduct *screen, const Product_i &p, const QRect &cell,
                              const QFont &font);
-    // The card in its cell; a row of the list wider than the forms' readable column keeps the
-    // card that wide, centred, so the name and its «⋮» stay together on a wide window.
-    static QRect card(const QRect &cell)
-    {
-        QRect c = cell.adjusted(4, 3, -4, -3);
-        if (c.width() > SectionLayout::formMaxWidth) {
-            c.setWidth(SectionLayout::formMaxWidth);
-            c.moveLeft(cell.left() + (cell.width() - c.width()) / 2);
-        }
-        return c;
-    }
+    // The card in its cell; a row of the list keeps its card in the kit's card column.
+    static QRect card(const QRect &cell) { return MyList::cardColumn(cell).adjusted(4, 3, -4, -3); }
     static QRect picture(const QRect &cell);
     // The selection marker or the pin, on the picture's lower corner.
     static QRect marker(const QRect &cell);

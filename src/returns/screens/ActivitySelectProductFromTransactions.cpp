@@ -74,9 +74,10 @@ void ReturnPickerDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     p->setRenderHint(QPainter::Antialiasing);
     Markup::Style base;
     base.size = 14;
+    const QRect row = MyList::cardColumn(option.rect);
     if (r.line < 0) {
         // The invoice's tile: its title and the arrow that opens or closes it, at the end.
-        const QRect card = option.rect.adjusted(6, 3, -6, -3);
+        const QRect card = row.adjusted(6, 3, -6, -3);
         QPainterPath path;
         path.addRoundedRect(card, 8, 8);
         p->fillPath(path, MyColors::bg_white());
@@ -92,7 +93,7 @@ void ReturnPickerDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
         // A line under its open tile: the product icon, its title and the tick box.
         const Struct_InOut &line = invoice.lines->at(r.line);
         const bool picked = s.isSelected(line.in_out_id);
-        const QRect card = option.rect.adjusted(18, 1, -18, -1);
+        const QRect card = row.adjusted(18, 1, -18, -1);
         p->fillRect(card, picked ? MyColors::bg_gray() : MyColors::bg_light());
         const QColor ink = picked ? pickedRed() : MyColors::text_black();
         const QRect pic(card.right() - 8 - 50, card.center().y() - 25, 50, 50);
