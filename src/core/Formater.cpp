@@ -132,6 +132,19 @@ QString Formater::format(const Decimal &x, const Style &style)
     return render(roundedDigits(x, style.decimals), style.persianDigits ? kPersian : kLatin);
 }
 
+QString Formater::format(double x, const QString &longText, const Style &style)
+{
+    if (!longText.isEmpty()) {
+        if (const std::optional<Decimal> exact = Decimal::fromText(QStringView(longText)))
+            return format(*exact, style);
+    }
+    return format(x, style);
+}
+
+QString Formater::amount(double x, const QString &longText) { return format(x, longText, currentStyle()); }
+
+QString Formater::amountBold(double x, const QString &longText) { return Test::bold(amount(x, longText)); }
+
 QString Formater::formater(double x, bool alwaysEn, std::optional<int> decimal_count)
 {
     const int n = decimal_count ? *decimal_count : G::minDecimal();

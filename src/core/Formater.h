@@ -24,6 +24,11 @@ public:
     // The exact value rounded half up to the style's decimals: every digit of a long amount
     // is written as it is, where a double would change those past the 15th or 16th.
     static QString format(const Decimal &x, const Style &style);
+    // A stored amount read as x, with its long text where its record keeps one
+    // (Test::longAmountText): every digit of that text is written, else x as format writes it.
+    static QString format(double x, const QString &longText, const Style &style);
+    static QString amount(double x, const QString &longText);
+    static QString amountBold(double x, const QString &longText);
 
     static QString formater(double x, bool alwaysEn = false, std::optional<int> decimal_count = std::nullopt);
     static QString formaterBold(double x, std::optional<int> decimal_count = std::nullopt);

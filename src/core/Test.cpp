@@ -128,7 +128,62 @@ bool plainNumber(QByteArrayView t)
     return digits;
 }
 
+// Digits from the first non-zero one to the last non-zero one, the point left out; an
+// exponent's digits are not counted.
+int significantDigits(std::string_view t)
+{
+    int first = -1, last = -1, at = 0;
+    for (const char c : t) {
+        if (c == 'e' || c == 'E')
+            break;
+        if (c < '0' || c > '9')
+            continue;
+        if (c != '0') {
+            if (first < 0)
+                first = at;
+            last = at;
+        }
+        ++at;
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// The most significant digits whose every decimal text a double gives back.
+constexpr int kDoubleDigits = 15;
+
 } // namespace
+
+QString longAmountTextUtf8(QByteArrayView utf8)
+{
+    // Sixteen digits take sixteen characters at least.
+    if (utf8.size() <= kDoubleDigits)
+        return {};
+    const std::string_view view(utf8.data(), size_t(utf8.size()));
+    bool plain = true;
+    for (const char c : view)
+        plain = plain && ((c >= '0' && c <= '9') || c == '.' || c == '-');
+    if (plain) {
+        if (significantDigits(view) <= kDoubleDigits || !Decimal::fromText(view))
+            return {};
+        return QString::fromLatin1(utf8);
+    }
+    return longAmountText(QString::fromUtf8(utf8));
+}
+
+QString longAmountText(const QString &t)
+{
+    if (t.size() <= kDoubleDigits)
+        return {};
+    bool empty = false;
+    const std::optional<std::string> ascii = normalisedAscii(t, empty);
+    if (!ascii || significantDigits(*ascii) <= kDoubleDigits)
+        return {};
+    const std::optional<Decimal> value = Decimal::fromText(std::string_view(*ascii));
+    if (!value)
+        return {};
+    // A text of the parsers' own syntax is kept as it stands; any other is written as stored.
+    return t == QLatin1StringView(ascii->data(), qsizetype(ascii->size())) ? t : value->toAmountText();
+}
 
 double tDoubleUtf8(QByteArrayView utf8)
 {

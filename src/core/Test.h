@@ -26,6 +26,13 @@ qint64 tInt(const QString &t);
 // is read as it stands, without building a text; anything else goes the tolerant way.
 double tDoubleUtf8(QByteArrayView utf8);
 qint64 tIntUtf8(QByteArrayView utf8);
+// The stored text of an amount whose digits a double cannot all hold (more than 15 significant
+// ones: "99999999999999999999999.0", "12345678901234567.25"), as it is stored; a text in
+// another form (Persian digits, separators) in the stored form (Decimal::toAmountText). Empty
+// for any other text: a double gives back every digit of those.
+QString longAmountText(const QString &t);
+// The same of stored UTF-8 (a database column); a short one is passed over at once.
+QString longAmountTextUtf8(QByteArrayView utf8);
 // True when the text, without any digit conversion, is a number (not "null", not empty).
 bool isDouble(const QString &t);
 // True when every character is a Latin digit (an empty text too).

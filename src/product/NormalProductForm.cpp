@@ -24,25 +24,27 @@ NormalProductForm NormalProductForm::load(qint64 productId, bool hideBuyPrices)
     f.m_text[Info] = p.INFO;
     f.m_text[InvoiceInfo] = p.INVOICE_INFO;
     f.m_text[OnlineInfo] = p.ONLINE_INFO;
-    const auto shown = [&f](Field field, double stored) { f.m_text[field] = f.m_shown.show(field, stored); };
+    const auto shown = [&f, &p](Field field, double stored, const QString &column = {}) {
+        f.m_text[field] = f.m_shown.show(field, stored, p.LONG_AMOUNTS.text(column));
+    };
     if (!hideBuyPrices) {
-        shown(BuyPrice, p.BUY_PRICE);
-        shown(BuyPriceSub, p.BUY_PRICE_SUB);
+        shown(BuyPrice, p.BUY_PRICE, Product::BUY_PRICE);
+        shown(BuyPriceSub, p.BUY_PRICE_SUB, Product::BUY_PRICE_SUB);
     }
-    shown(SellPrice, p.SELL_PRICE);
-    shown(SellPriceSub, p.SELL_PRICE_SUB);
-    shown(SellPrice2, p.SELL_PRICE2);
-    shown(SellPriceSub2, p.SELL_PRICE_SUB2);
-    shown(Zarib, p.ZARIB);
-    shown(Tax, p.TAX);
-    shown(MinExpire, p.MIN_EXPIRE);
-    shown(MinInventory, p.MIN_INVENTORY);
+    shown(SellPrice, p.SELL_PRICE, Product::SELL_PRICE);
+    shown(SellPriceSub, p.SELL_PRICE_SUB, Product::SELL_PRICE_SUB);
+    shown(SellPrice2, p.SELL_PRICE2, Product::SELL_PRICE2);
+    shown(SellPriceSub2, p.SELL_PRICE_SUB2, Product::SELL_PRICE_SUB2);
+    shown(Zarib, p.ZARIB, Product::ZARIB);
+    shown(Tax, p.TAX, Product::TAX);
+    shown(MinExpire, p.MIN_EXPIRE, Product::MIN_EXPIRE);
+    shown(MinInventory, p.MIN_INVENTORY, Product::MIN_INVENTORY);
     shown(CartonQty, p.CARTON_QTY);
-    shown(Weight, p.WEIGHT);
-    shown(Width, p.WIDTH);
-    shown(Height, p.HEIGHT);
-    shown(Length, p.LENGTH);
-    shown(OnlineOff, p.ONLINE_OFF);
+    shown(Weight, p.WEIGHT, Product::WEIGHT);
+    shown(Width, p.WIDTH, Product::WIDTH);
+    shown(Height, p.HEIGHT, Product::HEIGHT);
+    shown(Length, p.LENGTH, Product::LENGTH);
+    shown(OnlineOff, p.ONLINE_OFF, Product::ONLINE_OFF);
     f.mainGroup = p.MAIN_GROUP;
     f.subGroup = p.SUB_GROUP;
     f.tags = p.TAGS;

@@ -132,7 +132,12 @@ Product_i Product::getInstance(qint64 id)
     const auto row = StoredRow::read(TABLE, id);
     if (!row)
         return p;
-    const auto num = [&](const QString &c) { return Test::tDouble(row->text(c)); };
+    // Each amount as a double, and in its stored text too where a double cannot hold it whole.
+    const auto num = [&](const QString &c) {
+        const QString t = row->text(c);
+        p.LONG_AMOUNTS.read(c, t);
+        return Test::tDouble(t);
+    };
     p.ID = Test::tInt(row->text(ID));
     p.PRODUCT_CODE = row->text(PRODUCT_CODE);
     p.BAR_CODE = row->text(BAR_CODE);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LongAmounts.h"
 #include "db/KeyValue.h"
 #include "db/Tables.h"
 #include "records/InOut.h"
@@ -61,6 +62,9 @@ struct Product_i
     qint64 UPDATE_TIME_MILLI = 0;
     QString INSERT_BY_USER;
     qint64 REMOVE = 0;
+    // The stored texts of the amounts above that their doubles cannot hold whole, by column
+    // (getInstance keeps those of every amount column, the product list those of its prices).
+    LongAmounts LONG_AMOUNTS;
 };
 
 struct inventory_i;

@@ -133,10 +133,17 @@ void ProductListData::loadData()
             v.second += u' ' + st.text(2) + u' ' + st.text(6);
             PriceRange &r = m_ranges[pid];
             for (int i = 0; i < 3; ++i) {
-                const double x = Test::tDouble(st.text(3 + i));
-                if (x > 0 && (r.min[i] == 0 || x < r.min[i]))
+                const QString text = st.text(3 + i);
+                const double x = Test::tDouble(text);
+                const QString longText = Test::longAmountText(text);
+                if (x > 0 && (r.min[i] == 0 || LongAmounts::less(x, longText, r.min[i], r.minText[i]))) {
                     r.min[i] = x;
-                r.max[i] = std::max(r.max[i], x);
+                    r.minText[i] = longText;
+                }
+                if (LongAmounts::less(r.max[i], r.maxText[i], x, longText)) {
+                    r.max[i] = x;
+                    r.maxText[i] = longText;
+                }
             }
         }
     }
@@ -185,6 +192,9 @@ void ProductListData::loadData()
         p.BUY_PRICE = Test::tDoubleUtf8(st.utf8(9));
         p.SELL_PRICE = Test::tDoubleUtf8(st.utf8(10));
         p.SELL_PRICE2 = Test::tDoubleUtf8(st.utf8(11));
+        p.LONG_AMOUNTS.read(Product::BUY_PRICE, st.utf8(9));
+        p.LONG_AMOUNTS.read(Product::SELL_PRICE, st.utf8(10));
+        p.LONG_AMOUNTS.read(Product::SELL_PRICE2, st.utf8(11));
         p.BAR_CODE = st.text(12);
         p.PRODUCT_CODE = st.text(13);
         p.UPDATE_TIME_MILLI = Test::tIntUtf8(st.utf8(14));
@@ -451,12 +461,12 @@ QString stock(const Product_i &p)
            + Test::red(inventoryAsString(p.UNIT, p.UNIT_SUB, -p.STOCK, -p.SUB_STOCK, p.ZARIB));
 }
 
-QString price(const QString &label, double min, double max)
+QString price(const QString &label, double min, double max, const QString &minText, const QString &maxText)
 {
-    if (min > 0 && min != max)
-        return label + QStringLiteral("از ") + Formater::formaterBold(min) + QStringLiteral(" تا ")
-               + Formater::formaterBold(max) + u' ' + G::currency();
-    return label + Formater::formaterBold(min) + u' ' + G::currency();
+    if (min > 0 && (min != max || minText != maxText))
+        return label + QStringLiteral("از ") + Formater::amountBold(min, minText) + QStringLiteral(" تا ")
+               + Formater::amountBold(max, maxText) + u' ' + G::currency();
+    return label + Formater::amountBold(min, minText) + u' ' + G::currency();
 }
 
 QString highlighted(const QString &name, const QString &search)

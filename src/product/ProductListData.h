@@ -46,6 +46,8 @@ public:
     {
         double min[3] = {0, 0, 0};
         double max[3] = {0, 0, 0};
+        // Their stored texts where a double cannot hold them whole (Test::longAmountText).
+        QString minText[3], maxText[3];
     };
     PriceRange priceRange(qint64 productId) const { return m_ranges.value(productId); }
 
@@ -112,7 +114,7 @@ QString stock(const Product_i &p);
 // Whole units "و" the rest in sub-units, numbers in bold; the figures are not negative.
 QString inventoryAsString(const QString &unit, const QString &subUnit, double main, double sub, double zarib);
 // "قیمت فروش: " and the price; an advanced product's range over its variants ("از … تا …").
-QString price(const QString &label, double min, double max);
+QString price(const QString &label, double min, double max, const QString &minText = {}, const QString &maxText = {});
 // The name with every occurrence of the search text in red.
 QString highlighted(const QString &name, const QString &search);
 

@@ -70,9 +70,16 @@ double numberAt(const SqlStatement &st, int column)
     return type == 1 || type == 2 /*SQLITE_FLOAT*/ ? st.real(column) : Test::tDoubleUtf8(st.utf8(column));
 }
 
-QString priceLine(const QString &label, double price, bool bold, const QString &currency, const Formater::Style &style)
+// A stored text a double cannot hold whole; stored numbers (not texts) fit a double.
+QString longAt(const SqlStatement &st, int column)
 {
-    const QString n = Formater::format(price, style);
+    return st.columnType(column) == 3 /*SQLITE_TEXT*/ ? Test::longAmountTextUtf8(st.utf8(column)) : QString();
+}
+
+QString priceLine(const QString &label, double price, const QString &longText, bool bold, const QString &currency,
+                  const Formater::Style &style)
+{
+    const QString n = Formater::format(price, longText, style);
     return QStringLiteral("\n") + label + (bold ? Test::bold(n) : n) + u' ' + currency;
 }
 
@@ -144,6 +151,8 @@ void ProductPicker::loadProduct()
             r.unitSub = unitSub;
             r.sellPrice = numberAt(st, 12);
             r.buyPrice = numberAt(st, 13);
+            r.sellText = longAt(st, 12);
+            r.buyText = longAt(st, 13);
             r.buyLine = m_showBuyPrice && buy;
             productRow.insert(r.productId, int(m_rows.size()));
             m_rows.append(std::move(r));
@@ -181,6 +190,8 @@ void ProductPicker::loadProduct()
             }
             v.sellPrice = numberAt(st, 3);
             v.buyPrice = numberAt(st, 4);
+            v.sellText = longAt(st, 3);
+            v.buyText = longAt(st, 4);
             v.buyLine = buyVisible.value(pid);
             variants[pid].append(std::move(v));
         }
@@ -267,9 +278,9 @@ const QString &ProductPicker::info(int index) const
                                                                        true, m_style)
                           : QString(Test::bold(Formater::format(std::abs(r.stock), m_style)) + u' ' + r.unit);
     }
-    r.info += priceLine(QStringLiteral("قیمت فروش: "), r.sellPrice, product, m_currency, m_style);
+    r.info += priceLine(QStringLiteral("قیمت فروش: "), r.sellPrice, r.sellText, product, m_currency, m_style);
     if (r.buyLine)
-        r.info += priceLine(QStringLiteral("قیمت خرید: "), r.buyPrice, product, m_currency, m_style);
+        r.info += priceLine(QStringLiteral("قیمت خرید: "), r.buyPrice, r.buyText, product, m_currency, m_style);
     return r.info;
 }
 

@@ -47,6 +47,8 @@ struct ProductPickerRow
     // What the info text is made of.
     QString unitSub;
     double mainQty = 0, subQty = 0, sellPrice = 0, buyPrice = 0;
+    // The prices' stored texts where a double cannot hold them whole (Test::longAmountText).
+    QString sellText, buyText;
     bool stockLine = false, buyLine = false;
     int infoLines() const { return isHeader() ? 0 : int(stockLine) + 1 + int(buyLine); }
 

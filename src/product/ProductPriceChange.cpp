@@ -40,8 +40,14 @@ double readPrice(const SqlStatement &st, int column) { return Test::tDoubleUtf8(
 
 } // namespace
 
+QString ProductPriceChange::Struct::longPrice(int priceField, bool sub) const
+{
+    return longPrices.text(sub ? subColumn(priceField) : mainColumn(priceField));
+}
+
 void ProductPriceChange::Struct::setPrice(int priceField, bool sub, double value)
 {
+    longPrices.forget(sub ? subColumn(priceField) : mainColumn(priceField));
     switch (priceField) {
     case BuyPrice:
         (sub ? buyPriceSub : buyPrice) = value;
@@ -155,6 +161,9 @@ QList<ProductPriceChange::Struct> ProductPriceChange::readRows(const std::option
             r.buyPriceSub = readPrice(st, 5);
             r.sellPriceSub = readPrice(st, 6);
             r.sellPriceSub2 = readPrice(st, 7);
+            int column = 2;
+            for (const QString &c : Product::priceColumns())
+                r.longPrices.read(c, st.utf8(column++));
             r.hasSubUnit = Test::tIntUtf8(st.utf8(8)) != 0;
             r.unit = unit.isEmpty() ? QStringLiteral("عدد") : unit;
             r.unitSub = st.text(10);
@@ -174,6 +183,9 @@ QList<ProductPriceChange::Struct> ProductPriceChange::readRows(const std::option
         r.buyPrice = readPrice(st, 3);
         r.sellPrice = readPrice(st, 4);
         r.sellPrice2 = readPrice(st, 5);
+        r.longPrices.read(SKU::BUY_PRICE, st.utf8(3));
+        r.longPrices.read(SKU::SELL_PRICE, st.utf8(4));
+        r.longPrices.read(SKU::SELL_PRICE2, st.utf8(5));
         const auto unit = units.constFind(r.productId);
         r.unit = unit != units.constEnd() ? *unit : Product::getUnit(r.productId, QString());
         rows.append(std::move(r));
@@ -194,7 +206,9 @@ double ProductPriceChange::calculatePrice(const Struct &row, bool sub) const
 {
     if (controls.changeType == Typed)
         return (sub ? row.newPriceSub : row.newPrice).value_or(0);
-    const Decimal current = exact(row.price(controls.priceField, sub));
+    const QString longText = row.longPrice(controls.priceField, sub);
+    const Decimal current = longText.isEmpty() ? exact(row.price(controls.priceField, sub))
+                                               : Decimal::fromText(QStringView(longText)).value_or(Decimal());
     // The typed value is read once for all the rows it applies to.
     const QString &typed = controls.changeType == Percent ? controls.percent : controls.amount;
     if (!m_parsed || m_parsed->text != typed || m_parsed->percent != (controls.changeType == Percent)) {

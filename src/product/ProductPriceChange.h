@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "core/LongAmounts.h"
 
 #include <QList>
 #include <QString>
@@ -28,8 +29,13 @@ public:
         QString unit;
         QString unitSub;
 
+        // The stored texts of the prices above that their doubles cannot hold whole.
+        LongAmounts longPrices;
+
         bool isVariant() const { return skuId > 0; }
         double price(int priceField, bool sub) const;
+        // The price's long stored text, or an empty one.
+        QString longPrice(int priceField, bool sub) const;
         void setPrice(int priceField, bool sub, double value);
     };
 

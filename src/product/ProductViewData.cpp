@@ -26,7 +26,10 @@ namespace {
 Line line(const QString &title, const QString &value) { return Line{.title = title, .value = value}; }
 
 // A money value in the information table: one more blank after the currency.
-QString money(double x) { return Formater::formaterBold(x) + QLatin1Char(' ') + G::currency() + QLatin1Char(' '); }
+QString money(double x, const QString &longText = {})
+{
+    return Formater::amountBold(x, longText) + QLatin1Char(' ') + G::currency() + QLatin1Char(' ');
+}
 QString moneyPlain(double x) { return Formater::formaterBold(x) + QLatin1Char(' ') + G::currency(); }
 
 QString stockText(const Product_i &p, double main, double sub)
@@ -42,28 +45,40 @@ QList<Line> informationLines(const Product_i &p)
     const bool sub = p.ZARIB > 0;
     QList<Line> out;
     if (buyPrice)
-        out << line(QStringLiteral("قیمت خرید هر ") + p.UNIT, money(p.BUY_PRICE));
-    out << line(QStringLiteral("قیمت فروش هر ") + p.UNIT, money(p.SELL_PRICE));
-    out << line(QStringLiteral("قیمت فروش دوم هر ") + p.UNIT, money(p.SELL_PRICE2));
+        out << line(QStringLiteral("قیمت خرید هر ") + p.UNIT,
+                    money(p.BUY_PRICE, p.LONG_AMOUNTS.text(Product::BUY_PRICE)));
+    out << line(QStringLiteral("قیمت فروش هر ") + p.UNIT,
+                money(p.SELL_PRICE, p.LONG_AMOUNTS.text(Product::SELL_PRICE)));
+    out << line(QStringLiteral("قیمت فروش دوم هر ") + p.UNIT,
+                money(p.SELL_PRICE2, p.LONG_AMOUNTS.text(Product::SELL_PRICE2)));
     if (sub) {
         if (buyPrice)
-            out << line(QStringLiteral("قیمت خرید هر ") + p.UNIT_SUB, money(p.BUY_PRICE_SUB));
-        out << line(QStringLiteral("قیمت فروش هر ") + p.UNIT_SUB, money(p.SELL_PRICE_SUB));
-        out << line(QStringLiteral("قیمت فروش دوم هر ") + p.UNIT_SUB, money(p.SELL_PRICE_SUB2));
+            out << line(QStringLiteral("قیمت خرید هر ") + p.UNIT_SUB,
+                        money(p.BUY_PRICE_SUB, p.LONG_AMOUNTS.text(Product::BUY_PRICE_SUB)));
+        out << line(QStringLiteral("قیمت فروش هر ") + p.UNIT_SUB,
+                    money(p.SELL_PRICE_SUB, p.LONG_AMOUNTS.text(Product::SELL_PRICE_SUB)));
+        out << line(QStringLiteral("قیمت فروش دوم هر ") + p.UNIT_SUB,
+                    money(p.SELL_PRICE_SUB2, p.LONG_AMOUNTS.text(Product::SELL_PRICE_SUB2)));
     }
     // Only a product packed in counted packs says how many there are in one.
     if (p.ZARIB == 0 && p.CARTON_QTY > 0)
         out << line(QStringLiteral("تعداد در ") + p.UNIT,
                     Formater::formaterBold(p.CARTON_QTY) + QStringLiteral(" عدد "));
-    out << line(QStringLiteral("حداقل روز برای هشدار تاریخ انقضا"), Formater::formaterBold(p.MIN_EXPIRE));
-    out << line(QStringLiteral("حداقل موجودی"), Formater::formaterBold(p.MIN_INVENTORY));
-    out << line(QStringLiteral("درصد مالیات بر ارزش افزوده"), Formater::formaterBold(p.TAX));
+    out << line(QStringLiteral("حداقل روز برای هشدار تاریخ انقضا"),
+                Formater::amountBold(p.MIN_EXPIRE, p.LONG_AMOUNTS.text(Product::MIN_EXPIRE)));
+    out << line(QStringLiteral("حداقل موجودی"),
+                Formater::amountBold(p.MIN_INVENTORY, p.LONG_AMOUNTS.text(Product::MIN_INVENTORY)));
+    out << line(QStringLiteral("درصد مالیات بر ارزش افزوده"),
+                Formater::amountBold(p.TAX, p.LONG_AMOUNTS.text(Product::TAX)));
     out << line(QStringLiteral("شرح در فاکتور"), p.INVOICE_INFO);
     out << line(QStringLiteral("اطلاعات بیشتر"), p.INFO);
-    out << line(QStringLiteral("وزن"), Formater::formaterBold(p.WEIGHT) + QStringLiteral(" گرم "));
+    out << line(QStringLiteral("وزن"),
+                Formater::amountBold(p.WEIGHT, p.LONG_AMOUNTS.text(Product::WEIGHT)) + QStringLiteral(" گرم "));
     out << line(QStringLiteral("طول - عرض - ارتفاع"),
-                Formater::formaterBold(p.LENGTH) + QStringLiteral(" - ") + Formater::formaterBold(p.WIDTH)
-                    + QStringLiteral(" - ") + Formater::formaterBold(p.HEIGHT) + QStringLiteral(" میلی‌متر "));
+                Formater::amountBold(p.LENGTH, p.LONG_AMOUNTS.text(Product::LENGTH)) + QStringLiteral(" - ")
+                    + Formater::amountBold(p.WIDTH, p.LONG_AMOUNTS.text(Product::WIDTH)) + QStringLiteral(" - ")
+                    + Formater::amountBold(p.HEIGHT, p.LONG_AMOUNTS.text(Product::HEIGHT))
+                    + QStringLiteral(" میلی‌متر "));
     return out;
 }
 

@@ -59,7 +59,12 @@ SKU_i SKU::getInstance(qint64 id)
     const auto row = StoredRow::read(TABLE, id);
     if (!row)
         return s;
-    const auto num = [&](const QString &c) { return Test::tDouble(row->text(c)); };
+    // Each amount as a double, and in its stored text too where a double cannot hold it whole.
+    const auto num = [&](const QString &c) {
+        const QString t = row->text(c);
+        s.LONG_AMOUNTS.read(c, t);
+        return Test::tDouble(t);
+    };
     s.ID = Test::tInt(row->text(ID));
     s.PRODUCT_ID = Test::tInt(row->text(PRODUCT_ID));
     s.NAME = row->text(NAME);

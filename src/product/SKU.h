@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LongAmounts.h"
 #include "db/Tables.h"
 
 #include <QColor>
@@ -39,6 +40,8 @@ struct SKU_i
     QString INFO;
     qint64 UPDATE_TIME_MILLI = 0;
     qint64 REMOVE = 0;
+    // The stored texts of the amounts above that their doubles cannot hold whole, by column.
+    LongAmounts LONG_AMOUNTS;
 };
 
 // One chip naming a variant's attribute value; the colour attribute's values carry their colour.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QPair>
 #include <QString>
 
 // The number fields of an editor opened on a stored row. A field still showing the text it
@@ -11,8 +10,9 @@
 class ShownNumbers
 {
 public:
-    // Remembers the stored value of a field and returns the text the field shows for it.
-    QString show(int field, double stored);
+    // Remembers the stored value of a field and returns the text the field shows for it. A long
+    // stored text (Test::longAmountText) is shown with every digit and written back as it is.
+    QString show(int field, double stored, const QString &longText = {});
     // The value the field writes, and its decimal text (a typed one keeps all its digits).
     double value(int field, const QString &text) const;
     QString number(int field, const QString &text) const;
@@ -20,5 +20,11 @@ public:
     bool isShown(int field, const QString &text) const;
 
 private:
-    QHash<int, QPair<QString, double>> m_shown; // field -> (text shown at opening, stored value)
+    struct Shown
+    {
+        QString text; // shown at opening
+        double stored = 0;
+        QString longText; // the stored text, where the double does not hold it whole
+    };
+    QHash<int, Shown> m_shown;
 };

@@ -26,18 +26,20 @@ SkuForm SkuForm::open(qint64 productId, qint64 skuId, bool copy, bool hideBuyPri
         f.m_text[InvoiceInfo] = s.INVOICE_INFO;
         f.m_text[Barcode] = s.BAR_CODE;
         f.m_text[OnlineInfo] = s.ONLINE_INFO;
-        const auto shown = [&f](Field field, double stored) { f.m_text[field] = f.m_shown.show(field, stored); };
+        const auto shown = [&f, &s](Field field, double stored, const QString &column) {
+            f.m_text[field] = f.m_shown.show(field, stored, s.LONG_AMOUNTS.text(column));
+        };
         if (!hideBuyPrice)
-            shown(BuyPrice, s.BUY_PRICE);
-        shown(SellPrice, s.SELL_PRICE);
-        shown(SellPrice2, s.SELL_PRICE2);
-        shown(MinExpire, s.MIN_EXPIRE);
-        shown(MinInventory, s.MIN_INVENTORY);
-        shown(OnlineOff, s.ONLINE_OFF);
-        shown(Weight, s.WEIGHT);
-        shown(Length, s.LENGTH);
-        shown(Width, s.WIDTH);
-        shown(Height, s.HEIGHT);
+            shown(BuyPrice, s.BUY_PRICE, SKU::BUY_PRICE);
+        shown(SellPrice, s.SELL_PRICE, SKU::SELL_PRICE);
+        shown(SellPrice2, s.SELL_PRICE2, SKU::SELL_PRICE2);
+        shown(MinExpire, s.MIN_EXPIRE, SKU::MIN_EXPIRE);
+        shown(MinInventory, s.MIN_INVENTORY, SKU::MIN_INVENTORY);
+        shown(OnlineOff, s.ONLINE_OFF, SKU::ONLINE_OFF);
+        shown(Weight, s.WEIGHT, SKU::WEIGHT);
+        shown(Length, s.LENGTH, SKU::LENGTH);
+        shown(Width, s.WIDTH, SKU::WIDTH);
+        shown(Height, s.HEIGHT, SKU::HEIGHT);
         f.isOnline = s.IS_ONLINE;
         f.m_storedFeatures = s.ONLINE_KEY_VALUE;
         try {

@@ -25,6 +25,7 @@ private slots:
     void formaterInt_data();
     void formaterInt();
     void notFinite();
+    void longAmounts();
 
 private:
     static void setFa(bool on) { MyPreferences::setString(QStringLiteral("showFaNum"), on ? "1" : "0"); }
@@ -193,6 +194,24 @@ void TestFormater::notFinite()
 {
     QCOMPARE(Formater::formater(std::numeric_limits<double>::infinity()), QStringLiteral("0"));
     QCOMPARE(Formater::formater(std::nan("")), QStringLiteral("0"));
+}
+
+void TestFormater::longAmounts()
+{
+    // A record's long text is written whole; without one, the double as ever.
+    const Formater::Style latin{2, false};
+    QCOMPARE(Formater::format(1e23, QStringLiteral("99999999999999999999999.0"), latin),
+             QStringLiteral("99,999,999,999,999,999,999,999"));
+    QCOMPARE(Formater::format(1e23, QString(), latin), QStringLiteral("100,000,000,000,000,000,000,000"));
+    QCOMPARE(Formater::format(1.2345678901234568e16, QStringLiteral("12345678901234567.255"), latin),
+             QStringLiteral("12,345,678,901,234,567.26"));
+    QCOMPARE(Formater::format(1e23, QStringLiteral("99999999999999999999999.0"), Formater::Style{2, true}),
+             persian(QStringLiteral("99,999,999,999,999,999,999,999")));
+    // A text that is no number leaves the double.
+    QCOMPARE(Formater::format(1500, QStringLiteral("x"), latin), QStringLiteral("1,500"));
+    setFa(false);
+    QCOMPARE(Formater::amountBold(1e23, QStringLiteral("99999999999999999999999.0")),
+             QStringLiteral("<bold>99,999,999,999,999,999,999,999<//bold>"));
 }
 
 QTEST_GUILESS_MAIN(TestFormater)

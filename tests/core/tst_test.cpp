@@ -44,6 +44,8 @@ private slots:
     void tDouble();
     void tInt_data();
     void tInt();
+    void longAmountText_data();
+    void longAmountText();
     void isDouble_data();
     void isDouble();
     void isNumber();
@@ -122,6 +124,50 @@ void TestTest::tInt()
     QFETCH(qint64, expected);
     QCOMPARE(Test::tInt(text), expected);
     QCOMPARE(Test::tIntUtf8(text.toUtf8()), expected);
+}
+
+void TestTest::longAmountText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    // More than 15 significant digits: kept as stored.
+    QTest::newRow("23 nines") << "99999999999999999999999.0"
+                              << "99999999999999999999999.0";
+    QTest::newRow("16 digits") << "1234567890123456"
+                               << "1234567890123456";
+    QTest::newRow("17 with decimals") << "123456789012345.67"
+                                      << "123456789012345.67";
+    QTest::newRow("negative") << "-12345678901234567.0"
+                              << "-12345678901234567.0";
+    // Any other form of a long amount is kept in the stored form.
+    QTest::newRow("persian digits") << u16(u"۱۲۳۴۵۶۷۸۹۰۱۲۳۴۵۶۷") << "12345678901234567.0";
+    QTest::newRow("grouped") << "12,345,678,901,234,567"
+                             << "12345678901234567.0";
+    // A double gives these back whole.
+    QTest::newRow("15 digits") << "999999999999999.0"
+                               << "";
+    QTest::newRow("long zeros") << "100000000000000000000000.0"
+                                << "";
+    QTest::newRow("leading zeros") << "0000000000000000001.5"
+                                   << "";
+    QTest::newRow("exponent") << "1e+23"
+                              << "";
+    QTest::newRow("1500") << "1500.0"
+                          << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("not a number") << "abcdefghijklmnopqrstu"
+                                  << "";
+    QTest::newRow("two points") << "1234567890.1234567.89"
+                                << "";
+}
+
+void TestTest::longAmountText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    QCOMPARE(Test::longAmountText(text), kept);
+    QCOMPARE(Test::longAmountTextUtf8(text.toUtf8()), kept);
 }
 
 void TestTest::isDouble_data()

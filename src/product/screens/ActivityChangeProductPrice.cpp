@@ -45,17 +45,18 @@ using Change = ProductPriceChange;
 namespace {
 
 // A price with its currency and unit: "<bold>1,375<//bold> (تومان هر عدد) ".
-QString priceWithUnit(double price, const QString &unit)
+QString priceWithUnit(double price, const QString &unit, const QString &longText = {})
 {
-    return Formater::formaterBold(price, 9)
+    return Test::bold(Formater::format(price, longText, Formater::Style{9, Formater::showFaNum()}))
            + Test::small(QStringLiteral(" (") + G::currency() + QStringLiteral(" هر ") + unit + QStringLiteral(") "));
 }
 
-QString pricesLine(const QString &title, const Change::Struct &r, double main, double sub)
+QString pricesLine(const QString &title, const Change::Struct &r, double main, double sub, const QString &mainText = {},
+                   const QString &subText = {})
 {
-    QString line = title + priceWithUnit(main, r.unit);
+    QString line = title + priceWithUnit(main, r.unit, mainText);
     if (r.hasSubUnit)
-        line += QStringLiteral("  و  ") + priceWithUnit(sub, r.unitSub);
+        line += QStringLiteral("  و  ") + priceWithUnit(sub, r.unitSub, subText);
     return line;
 }
 
@@ -121,7 +122,8 @@ QVariant PriceRowModel::data(const QModelIndex &index, int role) const
     case ProductId:
         return r.productId;
     case CurrentLine:
-        return pricesLine(QStringLiteral("قیمت فعلی: "), r, r.price(field, false), r.price(field, true));
+        return pricesLine(QStringLiteral("قیمت فعلی: "), r, r.price(field, false), r.price(field, true),
+                          r.longPrice(field, false), r.longPrice(field, true));
     case NewLine:
         if (c.controls.changeType == Change::Typed)
             return {};

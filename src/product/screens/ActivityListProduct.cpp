@@ -511,19 +511,22 @@ QList<ProductItemLine> ActivityListProduct::itemLines(const Product_i &p) const
     if (m_look.inventory && m_data.maySeeStock(p))
         lines.append({QStringLiteral("itemStock"), ProductListTexts::stock(p)});
     const ProductListData::PriceRange r = m_data.priceRange(p.ID);
-    const auto price = [&](int i, double normal, const QString &label) {
-        return p.IS_ADVANCED_PRODUCT ? ProductListTexts::price(label, r.min[i], r.max[i])
-                                     : label + Formater::formaterBold(normal) + m_currency;
+    const auto price = [&](int i, double normal, const QString &column, const QString &label) {
+        return p.IS_ADVANCED_PRODUCT ? ProductListTexts::price(label, r.min[i], r.max[i], r.minText[i], r.maxText[i])
+                                     : label + Formater::amountBold(normal, p.LONG_AMOUNTS.text(column)) + m_currency;
     };
     // The buy price at "own records" only for the products the user inserted.
     const bool buyDenied = Login::isLogAsMarketer()
                            && (m_buyRight == 0 || (m_buyRight == 1 && p.INSERT_BY_USER != Login::getLoginUserName()));
     if (m_look.buy && !buyDenied)
-        lines.append({QStringLiteral("itemBuyPrice"), price(0, p.BUY_PRICE, QStringLiteral("قیمت خرید: "))});
+        lines.append(
+            {QStringLiteral("itemBuyPrice"), price(0, p.BUY_PRICE, Product::BUY_PRICE, QStringLiteral("قیمت خرید: "))});
     if (m_look.sell)
-        lines.append({QStringLiteral("itemSellPrice"), price(1, p.SELL_PRICE, QStringLiteral("قیمت فروش: "))});
+        lines.append({QStringLiteral("itemSellPrice"),
+                      price(1, p.SELL_PRICE, Product::SELL_PRICE, QStringLiteral("قیمت فروش: "))});
     if (m_look.sell2)
-        lines.append({QStringLiteral("itemSellPrice2"), price(2, p.SELL_PRICE2, QStringLiteral("قیمت فروش دوم: "))});
+        lines.append({QStringLiteral("itemSellPrice2"),
+                      price(2, p.SELL_PRICE2, Product::SELL_PRICE2, QStringLiteral("قیمت فروش دوم: "))});
     if (m_data.order() == 5 && !p.EXPIRE_TEXT.isEmpty())
         lines.append({QStringLiteral("itemExpiry"), p.EXPIRE_TEXT});
     return lines;

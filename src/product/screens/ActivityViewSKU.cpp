@@ -168,19 +168,26 @@ void ActivityViewSKU::refresh()
     rows << values;
     line(QStringLiteral("کد کالا"), s.SKU_CODE);
     if (!Access::isDeny(QStringLiteral("view_buy_price"), m_productId))
-        line(QStringLiteral("قیمت خرید هر ") + m_unit, Formater::formaterBold(s.BUY_PRICE) + currency);
-    line(QStringLiteral("قیمت فروش هر ") + m_unit, Formater::formaterBold(s.SELL_PRICE) + currency);
-    line(QStringLiteral("قیمت فروش دوم هر ") + m_unit, Formater::formaterBold(s.SELL_PRICE2) + currency);
+        line(QStringLiteral("قیمت خرید هر ") + m_unit,
+             Formater::amountBold(s.BUY_PRICE, s.LONG_AMOUNTS.text(SKU::BUY_PRICE)) + currency);
+    line(QStringLiteral("قیمت فروش هر ") + m_unit,
+         Formater::amountBold(s.SELL_PRICE, s.LONG_AMOUNTS.text(SKU::SELL_PRICE)) + currency);
+    line(QStringLiteral("قیمت فروش دوم هر ") + m_unit,
+         Formater::amountBold(s.SELL_PRICE2, s.LONG_AMOUNTS.text(SKU::SELL_PRICE2)) + currency);
     line(QStringLiteral("بارکد"), s.BAR_CODE);
-    line(QStringLiteral("حداقل روز برای هشدار تاریخ انقضا"), Formater::formaterBold(s.MIN_EXPIRE));
-    line(QStringLiteral("حداقل موجودی"), Formater::formaterBold(s.MIN_INVENTORY));
+    line(QStringLiteral("حداقل روز برای هشدار تاریخ انقضا"),
+         Formater::amountBold(s.MIN_EXPIRE, s.LONG_AMOUNTS.text(SKU::MIN_EXPIRE)));
+    line(QStringLiteral("حداقل موجودی"),
+         Formater::amountBold(s.MIN_INVENTORY, s.LONG_AMOUNTS.text(SKU::MIN_INVENTORY)));
     line(QStringLiteral("شرح در فاکتور"), s.INVOICE_INFO);
     line(QStringLiteral("اطلاعات بیشتر"), s.INFO);
-    line(QStringLiteral("وزن"), Test::bold(Formater::formater(s.WEIGHT)) + QStringLiteral(" گرم "));
-    line(QStringLiteral("طول - عرض - ارتفاع"), Test::bold(Formater::formater(s.LENGTH)) + QStringLiteral(" - ")
-                                                   + Test::bold(Formater::formater(s.WIDTH)) + QStringLiteral(" - ")
-                                                   + Test::bold(Formater::formater(s.HEIGHT))
-                                                   + QStringLiteral(" میلی‌متر "));
+    line(QStringLiteral("وزن"),
+         Formater::amountBold(s.WEIGHT, s.LONG_AMOUNTS.text(SKU::WEIGHT)) + QStringLiteral(" گرم "));
+    line(QStringLiteral("طول - عرض - ارتفاع"),
+         Formater::amountBold(s.LENGTH, s.LONG_AMOUNTS.text(SKU::LENGTH)) + QStringLiteral(" - ")
+             + Formater::amountBold(s.WIDTH, s.LONG_AMOUNTS.text(SKU::WIDTH)) + QStringLiteral(" - ")
+             + Formater::amountBold(s.HEIGHT, s.LONG_AMOUNTS.text(SKU::HEIGHT))
+             + QStringLiteral(" میلی‌متر "));
 
     QList<QWidget *> children{header, group(rows, QStringLiteral("اطلاعات تکمیلی"))};
     if (QWidget *stock = loadInventory())

@@ -1,5 +1,6 @@
 #include "product/share/ProductModel.h"
 
+#include "core/Formater.h"
 #include "core/G.h"
 #include "db/ImageCrop.h"
 
@@ -19,11 +20,24 @@ ProductModel ProductModel::from(const Product_i &product, const ShareChoices &c)
         m.information = product.INFO;
     if (c.desc)
         m.description = product.INVOICE_INFO;
-    if (c.price)
+    if (c.price) {
         m.sellPrice = product.SELL_PRICE;
-    if (c.price2)
+        m.longSellPrice = product.LONG_AMOUNTS.text(Product::SELL_PRICE);
+    }
+    if (c.price2) {
         m.secondSellPrice = product.SELL_PRICE2;
+        m.longSecondSellPrice = product.LONG_AMOUNTS.text(Product::SELL_PRICE2);
+    }
     return m;
+}
+
+QString ProductModel::shownPriceText() const
+{
+    if (sellPrice)
+        return Formater::amount(*sellPrice, longSellPrice);
+    if (secondSellPrice)
+        return Formater::amount(*secondSellPrice, longSecondSellPrice);
+    return {};
 }
 
 namespace ShareImageFile {

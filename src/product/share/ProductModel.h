@@ -19,11 +19,15 @@ struct ProductModel
     std::optional<QString> description;
     std::optional<double> sellPrice;
     std::optional<double> secondSellPrice;
+    // Their stored texts where a double cannot hold them whole (Test::longAmountText).
+    QString longSellPrice, longSecondSellPrice;
 
     static ProductModel from(const Product_i &product, const ShareChoices &choices);
 
     // The one price the card shows: the sell price when both are there.
     std::optional<double> shownPrice() const { return sellPrice ? sellPrice : secondSellPrice; }
+    // That price as the card writes it, every stored digit kept; empty when none is shown.
+    QString shownPriceText() const;
 };
 
 namespace ShareImageFile {

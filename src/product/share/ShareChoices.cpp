@@ -74,16 +74,17 @@ namespace ProductShareText {
 
 QString build(const Product_i &product, const ShareChoices &c)
 {
-    const auto price = [](double value) -> QString {
-        return QStringLiteral("قیمت: ") + Formater::formater(value) + u' ' + G::currency();
+    const auto price = [&product](double value, const QString &column) -> QString {
+        return QStringLiteral("قیمت: ") + Formater::amount(value, product.LONG_AMOUNTS.text(column)) + u' '
+               + G::currency();
     };
     QString text = product.NAME;
     if (c.code)
         text += QStringLiteral("\nکد کالا: ") + product.PRODUCT_CODE;
     if (c.price)
-        text += u'\n' + price(product.SELL_PRICE);
+        text += u'\n' + price(product.SELL_PRICE, Product::SELL_PRICE);
     if (c.price2)
-        text += u'\n' + price(product.SELL_PRICE2);
+        text += u'\n' + price(product.SELL_PRICE2, Product::SELL_PRICE2);
     if (c.barcode)
         text += QStringLiteral("\nبارکد: ") + product.BAR_CODE;
     if (c.info)

@@ -135,8 +135,8 @@ ShareProductPage::ShareProductPage(const ProductModel &model, QWidget *parent) :
     column->addWidget(_imageCard());
     column->addWidget(_title());
     column->addSpacing(10);
-    if (const std::optional<double> price = m_model.shownPrice()) {
-        auto *card = new PriceCard(Formater::formater(*price), G::currency(), MyIcons::Kind::Tag);
+    if (m_model.shownPrice()) {
+        auto *card = new PriceCard(m_model.shownPriceText(), G::currency(), MyIcons::Kind::Tag);
         column->addWidget(card);
     }
     column->addWidget(_codeCard());
