@@ -747,7 +747,7 @@ std::unique_ptr<pdf::Document> MState::miniDocument()
         return box;
     };
     const auto rule = [this](double h) { return std::make_shared<pdf::Spacer>(0, h, textColor); };
-    const auto divider = [this](double h, QColor color) {
+    const auto divider = [](double h, QColor color) {
         return std::make_shared<pdf::Column>(
             QList<BlockPtr>{gap(0, (h - 1) / 2), std::make_shared<pdf::Spacer>(0, 1, color), gap(0, (h - 1) / 2)});
     };

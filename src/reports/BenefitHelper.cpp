@@ -347,7 +347,7 @@ ReportDetailStruct &getSarmayeCusrorForListArray(QList<ReportDetailStruct> &rows
         r.name = Product::getName(v.PRODUCT_ID) + QStringLiteral(" — ") + v.NAME;
         r.desc = QStringLiteral("کالای پیشرفته | سرمایه: ") + money(value.abs());
         r.imagePrefix = SKU::preImageName;
-        r.activity = [id](std::function<void()> onClose) { SKU::view(id, std::move(onClose)); };
+        r.activity = [id = id](std::function<void()> onClose) { SKU::view(id, std::move(onClose)); };
     } else {
         r.name = Product::getName(id);
         r.desc = QStringLiteral("سرمایه: ") + money(value.abs());

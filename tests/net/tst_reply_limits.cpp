@@ -136,13 +136,13 @@ private slots:
         script(QStringLiteral("probe"), Reply::endless(endless, announced));
         // Two seconds of other work once the server has the request, within deadlines three times
         // as long; the server meanwhile could send hundreds of megabytes.
-        const int busyMs = 2000;
+        constexpr int busyMs = 2000;
         const double scale = NetTimeouts::scale();
         const auto restoreScale = qScopeGuard([scale] { NetTimeouts::setScale(scale); });
         if (busy) {
             NetTimeouts::setScale(qMax(scale, 3.0 * busyMs / MyPost::phaseLimitMs()));
             connect(
-                &net->server(), &StandInServer::requestReceived, this, [busyMs] { QThread::msleep(busyMs); },
+                &net->server(), &StandInServer::requestReceived, this, [] { QThread::msleep(busyMs); },
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
         }
         if (multipart) {

@@ -15,6 +15,9 @@
 
 #include <QtTest>
 
+// declared before the data tables that use it
+Q_DECLARE_METATYPE(ReportQuery)
+
 namespace {
 
 using stocktest::move;
@@ -208,6 +211,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(ReportQuery)
 QTEST_GUILESS_MAIN(tst_ProfitReports)
 #include "tst_profit_reports.moc"

@@ -66,11 +66,15 @@ int runWriter(int count)
     return 0;
 }
 
+// The stock cache's rows that hold stock: a row of nothing in and nothing out is the same stock
+// as no row (a full rebuild writes one for every product; a writer killed before its first
+// sale leaves none).
 QString stockCache()
 {
     return column(
                "SELECT group_concat(product_id || ':' || sku_id || ':' || store_id || ':' || input || ':' || output, ' ') "
-               "FROM (SELECT * FROM inventory ORDER BY product_id, sku_id, store_id)")
+               "FROM (SELECT * FROM inventory WHERE CAST(input AS REAL) != 0 OR CAST(output AS REAL) != 0 "
+               "ORDER BY product_id, sku_id, store_id)")
         .value(0);
 }
 

@@ -3,6 +3,9 @@
 
 #include <QtTest>
 
+// declared before the data tables that use it
+Q_DECLARE_METATYPE(Cheque_i)
+
 // The cheque list's criteria, decided in memory for one cheque at a time.
 class TestChequeFilter : public QObject
 {
@@ -94,8 +97,6 @@ private slots:
         QCOMPARE(original.groupIds, QList<int>({1, 3}));
     }
 };
-
-Q_DECLARE_METATYPE(Cheque_i)
 
 QTEST_GUILESS_MAIN(TestChequeFilter)
 #include "tst_cheque_filter.moc"

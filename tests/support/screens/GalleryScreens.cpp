@@ -544,7 +544,7 @@ void addProgramScreens()
         [] { ScreenHooks::open(QStringLiteral("ActivityInvoiceSettings")); });
     for (const auto &[name, tab] :
          {std::pair{"ActivityInvoiceSettings_more", 6}, std::pair{"ActivityInvoiceSettings_pictures", 7}})
-        add(QString::fromLatin1(name), [tab] {
+        add(QString::fromLatin1(name), [tab = tab] {
             ScreenHooks::open(QStringLiteral("ActivityInvoiceSettings"));
             if (auto *screen = qobject_cast<ActivityInvoiceSettings *>(Common::navigator()->top()))
                 screen->tabs()->setCurrentIndex(tab);
