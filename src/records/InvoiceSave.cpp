@@ -5,6 +5,7 @@
 #include "core/Common.h"
 #include "core/Test.h"
 #include "db/DB.h"
+#include "db/DbNumbers.h"
 #include "records/Buy_Sell.h"
 #include "records/Cheque.h"
 #include "records/Cheque_Draft.h"
@@ -158,6 +159,16 @@ void rewriteLine(const Request &r, const ListStruct &line, qint64 rowNumber)
         Tables::mustUpdate(productTable, line.product_id);
 }
 
+// The product and variant of every line, removed lines included (their stock changes too).
+QList<StockItem> stockItemsOf(const QList<ListStruct> &lines)
+{
+    QList<StockItem> items;
+    items.reserve(lines.size());
+    for (const ListStruct &line : lines)
+        items.append({line.product_id, line.sku_id});
+    return items;
+}
+
 struct StoredRow
 {
     qint64 id = 0;
@@ -179,15 +190,16 @@ QList<StoredRow> liveRows(const QString &column, qint64 value)
     return rows;
 }
 
-// The products among `ids` whose stock is not flagged stale before the save. The save flags
+// The products of `items` whose stock is not flagged stale before the save. The save flags
 // every product it writes a movement of, then recomputes the stock of each of them in the same
 // unit: a product that was clear before is clear again afterwards, so the next stock check does
 // not recompute it once more. One flagged already (by a write outside this save) stays flagged.
-QSet<qint64> unflaggedProducts(const QList<qint64> &ids)
+QSet<qint64> unflaggedProducts(const QList<StockItem> &items)
 {
     SqlStatement st = DB::db().prepare(QStringLiteral("SELECT must_update FROM product WHERE product_id = ?"));
     QSet<qint64> clear;
-    for (qint64 id : ids) {
+    for (const StockItem &item : items) {
+        const qint64 id = item.productId;
         if (id <= 0 || clear.contains(id))
             continue;
         st.bind(1, id);
@@ -251,10 +263,8 @@ Result writeNew(const Request &r)
     liveInvoiceYear(r.id, &exists);
     if (r.id <= 0 || exists)
         throw std::runtime_error("an invoice with this id exists already");
-    QList<qint64> products;
-    for (const ListStruct &line : r.lines)
-        products.append(line.product_id);
-    const QSet<qint64> clear = unflaggedProducts(products);
+    const QList<StockItem> items = stockItemsOf(r.lines);
+    const QSet<qint64> clear = unflaggedProducts(items);
     Result result;
     result.number = settleNumber(r);
     KeyValues values = invoiceValues(r, result.number);
@@ -268,9 +278,6 @@ Result writeNew(const Request &r)
             insertLine(r, line, ++row, -1);
     }
     result.transfers = activePayesAndCheques(r.id, r.buyer, r.seller, r.dateTime);
-    QList<StockItem> items;
-    for (const ListStruct &line : r.lines)
-        items.append({line.product_id, line.sku_id});
     refreshStockAndFlags(items, clear);
     writePrices(r.prices);
     Buy_Sell::update(r.id);
@@ -299,12 +306,8 @@ Result writeEdit(const Request &r)
         if (!kept.contains(row.id))
             gone.append(row);
     }
-    QList<qint64> products;
-    for (const ListStruct &line : r.lines)
-        products.append(line.product_id);
-    for (const StockItem &item : previous)
-        products.append(item.productId);
-    const QSet<qint64> clear = unflaggedProducts(products);
+    QList<StockItem> items = stockItemsOf(r.lines);
+    const QSet<qint64> clear = unflaggedProducts(items + previous);
     auto rememberMaterials = [&previous](qint64 producedId) {
         for (const StoredRow &m : liveRows(InOut::PRODUCTION_INOUT_ID, producedId))
             previous.append({m.productId, m.skuId});
@@ -348,9 +351,6 @@ Result writeEdit(const Request &r)
             insertLine(r, line, liveNumber, year);
         }
     }
-    QList<StockItem> items;
-    for (const ListStruct &line : r.lines)
-        items.append({line.product_id, line.sku_id});
     items.append(previous);
     refreshStockAndFlags(items, clear);
     writePrices(r.prices);
@@ -367,31 +367,38 @@ double lastPrice(const ListStruct &line, bool linesHaveTax)
     return InvoiceAmount::line(line.fee, line.off, line.off_percent, line.tax, linesHaveTax, 1).unit.toDouble();
 }
 
-// Deletes the invoice's working copies of payments and cheques; returns their pictures' names.
-static QStringList dropDraftRows(qint64 invoiceId)
+QStringList deleteDrafts(qint64 invoiceId)
 {
     QStringList pictures;
+    if (invoiceId <= 0)
+        return pictures;
     SqlConnection &c = DB::db();
     const struct
     {
         QString table, idColumn, picture;
     } kinds[] = {{Pay_Recive_Draft::TABLE, Pay_Recive_Draft::ID, Pay_Recive_Draft::preImageName},
                  {Cheque_Draft::TABLE, Cheque_Draft::ID, Cheque_Draft::preImageName}};
+    bool any = false;
     for (const auto &k : kinds) {
-        {
-            SqlStatement st =
-                c.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE buy_sell_id = ?").arg(k.idColumn, k.table));
-            st.bind(1, invoiceId);
-            while (st.step()) {
-                const qint64 id = Test::tInt(st.text(0));
-                if (id > 0)
-                    pictures.append(k.picture + QString::number(id));
-            }
+        SqlStatement st = c.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE buy_sell_id = ?").arg(k.idColumn, k.table));
+        st.bind(1, invoiceId);
+        while (st.step()) {
+            any = true;
+            const qint64 id = DbNumbers::toInt(st.text(0));
+            if (id > 0)
+                pictures.append(k.picture + QString::number(id));
         }
+    }
+    // None left: no write, so no commit of a unit of its own.
+    if (!any)
+        return pictures;
+    Transaction unit;
+    for (const auto &k : kinds) {
         SqlStatement del = c.prepare(QStringLiteral("DELETE FROM %1 WHERE buy_sell_id = ?").arg(k.table));
         del.bind(1, invoiceId);
         del.exec();
     }
+    unit.commit();
     return pictures;
 }
 
@@ -400,7 +407,7 @@ Result write(const Request &request)
     Transaction unit;
     Result result = request.isEdit ? writeEdit(request) : writeNew(request);
     if (request.dropDrafts)
-        result.draftPictures = dropDraftRows(request.id);
+        result.draftPictures = deleteDrafts(request.id);
     unit.commit();
     return result;
 }

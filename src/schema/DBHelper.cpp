@@ -32,6 +32,7 @@
 #include "records/InOut.h"
 #include "records/Inventory.h"
 #include "records/InvoiceCost.h"
+#include "records/InvoiceSave.h"
 #include "records/Order.h"
 #include "records/Pay_Recive.h"
 #include "records/Pay_Recive_Draft.h"
@@ -284,19 +285,6 @@ void DBHelper::createFoldersAndDB()
 
 namespace {
 
-QList<qint64> draftIds(SqlConnection &c, const QString &sql, qint64 invoiceId)
-{
-    QList<qint64> ids;
-    SqlStatement st = c.prepare(sql);
-    st.bind(1, invoiceId);
-    while (st.step()) {
-        const qint64 id = DbNumbers::toInt(st.text(0));
-        if (id > 0)
-            ids.append(id);
-    }
-    return ids;
-}
-
 void removeFile(const QString &path)
 {
     if (QFileInfo::exists(path) && !QFile::remove(path))
@@ -309,31 +297,13 @@ void DBHelper::removeDrafts(qint64 invoiceId, bool removeUnsavedInvoiceImage)
 {
     if (invoiceId <= 0)
         return;
-    SqlConnection &c = DB::db();
-    const QList<qint64> payIds = draftIds(
-        c, QStringLiteral("SELECT pay_recive_draft_id FROM pay_recive_draft WHERE buy_sell_id = ?"), invoiceId);
-    const QList<qint64> chequeIds =
-        draftIds(c, QStringLiteral("SELECT cheque_draft_id FROM cheque_draft WHERE buy_sell_id = ?"), invoiceId);
-    // None left (a save deletes them in its own unit): no write, so no commit.
-    if (!payIds.isEmpty() || !chequeIds.isEmpty()) {
-        Transaction unit;
-        SqlStatement a = c.prepare(QStringLiteral("DELETE FROM pay_recive_draft WHERE buy_sell_id = ?"));
-        a.bind(1, invoiceId);
-        a.exec();
-        SqlStatement b = c.prepare(QStringLiteral("DELETE FROM cheque_draft WHERE buy_sell_id = ?"));
-        b.bind(1, invoiceId);
-        b.exec();
-        unit.commit();
-    }
     const QString img = imgDir() + QLatin1Char('/');
-    for (qint64 id : payIds)
-        removeFile(img + Pay_Recive_Draft::preImageName + QString::number(id) + QStringLiteral(".jpg"));
-    for (qint64 id : chequeIds)
-        removeFile(img + Cheque_Draft::preImageName + QString::number(id) + QStringLiteral(".jpg"));
+    for (const QString &picture : InvoiceSave::deleteDrafts(invoiceId))
+        removeFile(img + picture + QStringLiteral(".jpg"));
 
     if (removeUnsavedInvoiceImage) {
         SqlStatement st =
-            c.prepare(QStringLiteral("SELECT 1 FROM buy_sell WHERE buy_sell_id = ? AND remove = 0 LIMIT 1"));
+            DB::db().prepare(QStringLiteral("SELECT 1 FROM buy_sell WHERE buy_sell_id = ? AND remove = 0 LIMIT 1"));
         st.bind(1, invoiceId);
         if (!st.step())
             removeFile(img + Buy_Sell::preImageName + QString::number(invoiceId) + QStringLiteral(".jpg"));
