@@ -147,11 +147,9 @@ QList<DBHelper::Index> DBHelper::indices()
         i("must_update_f", "pay_recive", {"must_update"}),
         i("product_id", "product", {"product_id"}),
         i("in_out_id", "in_out", {"in_out_id"}),
-        i("buy_sell_id_a", "in_out", {"buy_sell_id"}),
         i("product_id_a", "in_out", {"product_id"}),
         i("sku_id_a", "in_out", {"sku_id"}),
         i("idx_in_out_buy_sell_remove", "in_out", {"buy_sell_id", "remove"}),
-        i("back_attach_id_a", "in_out", {"back_attach_id"}),
         i("send_to_server_d", "in_out", {"send_to_server"}),
         i("remove_a", "in_out", {"remove"}),
         i("year_a", "in_out", {"year"}),
@@ -175,8 +173,14 @@ QList<DBHelper::Index> DBHelper::indices()
         i("buy_sell_id_c", "cheque", {"buy_sell_id"}),
         i("class_name", "search", {"class_name"}),
         i("name_g", "img", {"name"}),
-        i("idx_product_year_remove", "in_out", {"product_id", "year", "remove"}),
-        i("idx_inout_sku_year_remove", "in_out", {"sku_id", "year", "remove"}),
+        // The stock of a product or variant sums its year's live rows per store: with every column
+        // the sums read in the index, they are read from it alone, without a lookup of each row.
+        i("idx_inout_product_stock", "in_out",
+          {"product_id", "year", "remove", "production_inout_id", "store_id", "from_store_id", "is_sub", "input",
+           "output", "sku_id"}),
+        i("idx_inout_sku_stock", "in_out",
+          {"sku_id", "year", "remove", "production_inout_id", "store_id", "from_store_id", "is_sub", "input",
+           "output"}),
         i("idx_inout_back_attach_remove", "in_out", {"back_attach_id", "remove"}),
         i("idx_inventory_product_sku_store", "inventory", {"product_id", "sku_id", "store_id"}),
         i("idx_inventory_sku_store", "inventory", {"sku_id", "store_id"}),
@@ -220,6 +224,19 @@ QList<DBHelper::Index> DBHelper::indices()
     for (const PersonLedger::Index &ix : PersonLedger::indexes())
         list.append(Index{ix.name, ix.table, ix.columns});
     return list;
+}
+
+QStringList DBHelper::retiredIndices()
+{
+    return {
+        // A leading part of idx_in_out_buy_sell_remove and idx_inout_back_attach_remove: every
+        // look-up they served those serve, and each movement written updated one index more.
+        QStringLiteral("buy_sell_id_a"),
+        QStringLiteral("back_attach_id_a"),
+        // Narrower forms of idx_inout_product_stock and idx_inout_sku_stock.
+        QStringLiteral("idx_product_year_remove"),
+        QStringLiteral("idx_inout_sku_year_remove"),
+    };
 }
 
 QStringList DBHelper::tabels()
@@ -269,6 +286,8 @@ void DBHelper::createFoldersAndDB()
     }
 
     SqlConnection &c = DB::db();
+    for (const QString &name : retiredIndices())
+        c.exec(QStringLiteral("DROP INDEX IF EXISTS ") + name);
     for (const Index &ix : indices()) {
         c.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + ix.name + QStringLiteral(" ON ") + ix.table
                + QStringLiteral(" (") + ix.columns.join(QStringLiteral(", ")) + QStringLiteral(")")
