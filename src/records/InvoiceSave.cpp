@@ -5,6 +5,7 @@
 #include "core/Common.h"
 #include "core/Test.h"
 #include "db/DB.h"
+#include "db/DbNumbers.h"
 #include "records/Buy_Sell.h"
 #include "records/Cheque.h"
 #include "records/Cheque_Draft.h"
@@ -98,10 +99,19 @@ KeyValues invoiceValues(const Request &r, qint64 number)
     return v;
 }
 
-void insertLine(const Request &r, const ListStruct &line, qint64 rowNumber, qint64 year)
+// Flags the product's stock stale, unless it is one of `recomputed`: the products whose stock
+// this unit recomputes before its commit and that were clear before it. Their flag would be
+// cleared again in the same unit; not setting it spares a write of the product row and of its
+// flag's index.
+void flagProduct(qint64 id, const QSet<qint64> &recomputed)
 {
-    if (line.product_id != 0)
-        Tables::mustUpdate(productTable, line.product_id);
+    if (id != 0 && !recomputed.contains(id))
+        Tables::mustUpdate(productTable, id);
+}
+
+void insertLine(const Request &r, const ListStruct &line, qint64 rowNumber, qint64 year, const QSet<qint64> &recomputed)
+{
+    flagProduct(line.product_id, recomputed);
     KeyValues v{{InOut::NAME, line.name},
                 {InOut::INVOICE_ROW_ID, rowNumber},
                 {InOut::PRODUCT_ID, line.product_id},
@@ -129,7 +139,44 @@ void insertLine(const Request &r, const ListStruct &line, qint64 rowNumber, qint
     stampYear(InOut::TABLE, InOut::ID, id, year);
 }
 
-void rewriteLine(const Request &r, const ListStruct &line, qint64 rowNumber)
+// Leaves out of `v` each indexed column of the movement row whose stored value is the one `v`
+// would write (compared by SQLite, as it would store the value): a line kept as it was then
+// rewrites none of the indices on its product, variant, store and quantities. With no such row,
+// or more than one, every column stays.
+void dropUnchangedIndexed(KeyValues &v, qint64 inOutId)
+{
+    static const QStringList indexed{InOut::PRODUCT_ID,          InOut::SKU_ID, InOut::STORE_ID, InOut::IS_SUB,
+                                     InOut::PRODUCTION_INOUT_ID, InOut::INPUT,  InOut::OUTPUT,   InOut::EXPIRY_DATE,
+                                     InOut::EXPIRY_DATE_TYPE};
+    QList<qsizetype> at;
+    QString sql = QStringLiteral("SELECT ");
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        if (!indexed.contains(v.at(i).name))
+            continue;
+        if (!at.isEmpty())
+            sql += QStringLiteral(", ");
+        sql += v.at(i).name + QStringLiteral(" IS ?");
+        at.append(i);
+    }
+    if (at.isEmpty())
+        return;
+    SqlStatement st = DB::db().prepare(sql + QStringLiteral(" FROM in_out WHERE in_out_id = ?"));
+    for (qsizetype k = 0; k < at.size(); ++k)
+        st.bindValue(int(k + 1), v.at(at.at(k)).value, SqlStatement::Form::RowText);
+    st.bind(int(at.size() + 1), inOutId);
+    if (!st.step())
+        return;
+    QList<bool> same;
+    for (qsizetype k = 0; k < at.size(); ++k)
+        same.append(st.int64(int(k)) == 1);
+    if (st.step())
+        return;
+    for (qsizetype k = at.size() - 1; k >= 0; --k)
+        if (same.at(k))
+            v.removeAt(at.at(k));
+}
+
+void rewriteLine(const Request &r, const ListStruct &line, qint64 rowNumber, const QSet<qint64> &recomputed)
 {
     KeyValues v{{InOut::NAME, line.name},
                 {InOut::PRODUCT_ID, line.product_id},
@@ -153,9 +200,20 @@ void rewriteLine(const Request &r, const ListStruct &line, qint64 rowNumber)
                 {InOut::PRODUCTION_INOUT_ID, qint64(0)},
                 {InOut::DATE_TIME, r.dateTime},
                 {r.isBuy ? InOut::INPUT : InOut::OUTPUT, line.count}};
+    dropUnchangedIndexed(v, line.inout_id);
     DB::update(InOut::TABLE, v, {{InOut::ID, line.inout_id}}, true);
     if (line.product_id > 0)
-        Tables::mustUpdate(productTable, line.product_id);
+        flagProduct(line.product_id, recomputed);
+}
+
+// The product and variant of every line, removed lines included (their stock changes too).
+QList<StockItem> stockItemsOf(const QList<ListStruct> &lines)
+{
+    QList<StockItem> items;
+    items.reserve(lines.size());
+    for (const ListStruct &line : lines)
+        items.append({line.product_id, line.sku_id});
+    return items;
 }
 
 struct StoredRow
@@ -179,15 +237,17 @@ QList<StoredRow> liveRows(const QString &column, qint64 value)
     return rows;
 }
 
-// The products among `ids` whose stock is not flagged stale before the save. The save flags
-// every product it writes a movement of, then recomputes the stock of each of them in the same
-// unit: a product that was clear before is clear again afterwards, so the next stock check does
-// not recompute it once more. One flagged already (by a write outside this save) stays flagged.
-QSet<qint64> unflaggedProducts(const QList<qint64> &ids)
+// The products of `items` whose stock is not flagged stale before the save. The save recomputes
+// the stock of each of them in the same unit, so they stay clear: the lines written leave them
+// unflagged, and a flag a removed row set is cleared at the end. The next stock check then does
+// not recompute them once more. One flagged already (by a write outside this save) stays
+// flagged.
+QSet<qint64> unflaggedProducts(const QList<StockItem> &items)
 {
     SqlStatement st = DB::db().prepare(QStringLiteral("SELECT must_update FROM product WHERE product_id = ?"));
     QSet<qint64> clear;
-    for (qint64 id : ids) {
+    for (const StockItem &item : items) {
+        const qint64 id = item.productId;
         if (id <= 0 || clear.contains(id))
             continue;
         st.bind(1, id);
@@ -204,8 +264,8 @@ QSet<qint64> unflaggedProducts(const QList<qint64> &ids)
     return clear;
 }
 
-// Refreshes the stock of the items, then clears the flag the save set on each product of
-// `clear` whose stock it has just recomputed.
+// Refreshes the stock of the items, then clears the flag a removal in the save set on a product
+// of `clear` whose stock it has just recomputed (a product that holds no flag is not written).
 void refreshStockAndFlags(const QList<StockItem> &items, const QSet<qint64> &clear)
 {
     refreshStock(items);
@@ -251,10 +311,8 @@ Result writeNew(const Request &r)
     liveInvoiceYear(r.id, &exists);
     if (r.id <= 0 || exists)
         throw std::runtime_error("an invoice with this id exists already");
-    QList<qint64> products;
-    for (const ListStruct &line : r.lines)
-        products.append(line.product_id);
-    const QSet<qint64> clear = unflaggedProducts(products);
+    const QList<StockItem> items = stockItemsOf(r.lines);
+    const QSet<qint64> clear = unflaggedProducts(items);
     Result result;
     result.number = settleNumber(r);
     KeyValues values = invoiceValues(r, result.number);
@@ -265,12 +323,9 @@ Result writeNew(const Request &r)
     qint64 row = 0;
     for (const ListStruct &line : r.lines) {
         if (!line.is_remove)
-            insertLine(r, line, ++row, -1);
+            insertLine(r, line, ++row, -1, clear);
     }
     result.transfers = activePayesAndCheques(r.id, r.buyer, r.seller, r.dateTime);
-    QList<StockItem> items;
-    for (const ListStruct &line : r.lines)
-        items.append({line.product_id, line.sku_id});
     refreshStockAndFlags(items, clear);
     writePrices(r.prices);
     Buy_Sell::update(r.id);
@@ -299,12 +354,8 @@ Result writeEdit(const Request &r)
         if (!kept.contains(row.id))
             gone.append(row);
     }
-    QList<qint64> products;
-    for (const ListStruct &line : r.lines)
-        products.append(line.product_id);
-    for (const StockItem &item : previous)
-        products.append(item.productId);
-    const QSet<qint64> clear = unflaggedProducts(products);
+    QList<StockItem> items = stockItemsOf(r.lines);
+    const QSet<qint64> clear = unflaggedProducts(items + previous);
     auto rememberMaterials = [&previous](qint64 producedId) {
         for (const StoredRow &m : liveRows(InOut::PRODUCTION_INOUT_ID, producedId))
             previous.append({m.productId, m.skuId});
@@ -335,7 +386,7 @@ Result writeEdit(const Request &r)
         }
         ++liveNumber;
         if (line.inout_id > 0 && stored.contains(line.inout_id)) {
-            rewriteLine(r, line, liveNumber);
+            rewriteLine(r, line, liveNumber, clear);
             if (stored.value(line.inout_id).productionId == -1) {
                 // A produced line kept in an edit becomes an ordinary line: its materials go.
                 for (const StoredRow &m : liveRows(InOut::PRODUCTION_INOUT_ID, line.inout_id)) {
@@ -345,12 +396,9 @@ Result writeEdit(const Request &r)
             }
         } else {
             // A line whose row is gone meanwhile (or never existed) is written afresh.
-            insertLine(r, line, liveNumber, year);
+            insertLine(r, line, liveNumber, year, clear);
         }
     }
-    QList<StockItem> items;
-    for (const ListStruct &line : r.lines)
-        items.append({line.product_id, line.sku_id});
     items.append(previous);
     refreshStockAndFlags(items, clear);
     writePrices(r.prices);
@@ -367,31 +415,38 @@ double lastPrice(const ListStruct &line, bool linesHaveTax)
     return InvoiceAmount::line(line.fee, line.off, line.off_percent, line.tax, linesHaveTax, 1).unit.toDouble();
 }
 
-// Deletes the invoice's working copies of payments and cheques; returns their pictures' names.
-static QStringList dropDraftRows(qint64 invoiceId)
+QStringList deleteDrafts(qint64 invoiceId)
 {
     QStringList pictures;
+    if (invoiceId <= 0)
+        return pictures;
     SqlConnection &c = DB::db();
     const struct
     {
         QString table, idColumn, picture;
     } kinds[] = {{Pay_Recive_Draft::TABLE, Pay_Recive_Draft::ID, Pay_Recive_Draft::preImageName},
                  {Cheque_Draft::TABLE, Cheque_Draft::ID, Cheque_Draft::preImageName}};
+    bool any = false;
     for (const auto &k : kinds) {
-        {
-            SqlStatement st =
-                c.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE buy_sell_id = ?").arg(k.idColumn, k.table));
-            st.bind(1, invoiceId);
-            while (st.step()) {
-                const qint64 id = Test::tInt(st.text(0));
-                if (id > 0)
-                    pictures.append(k.picture + QString::number(id));
-            }
+        SqlStatement st = c.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE buy_sell_id = ?").arg(k.idColumn, k.table));
+        st.bind(1, invoiceId);
+        while (st.step()) {
+            any = true;
+            const qint64 id = DbNumbers::toInt(st.text(0));
+            if (id > 0)
+                pictures.append(k.picture + QString::number(id));
         }
+    }
+    // None left: no write, so no commit of a unit of its own.
+    if (!any)
+        return pictures;
+    Transaction unit;
+    for (const auto &k : kinds) {
         SqlStatement del = c.prepare(QStringLiteral("DELETE FROM %1 WHERE buy_sell_id = ?").arg(k.table));
         del.bind(1, invoiceId);
         del.exec();
     }
+    unit.commit();
     return pictures;
 }
 
@@ -400,7 +455,7 @@ Result write(const Request &request)
     Transaction unit;
     Result result = request.isEdit ? writeEdit(request) : writeNew(request);
     if (request.dropDrafts)
-        result.draftPictures = dropDraftRows(request.id);
+        result.draftPictures = deleteDrafts(request.id);
     unit.commit();
     return result;
 }

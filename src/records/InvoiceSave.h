@@ -105,6 +105,11 @@ double lastPrice(const ListStruct &line, bool linesHaveTax);
 QList<ImageTransfer> activePayesAndCheques(qint64 invoiceId, qint64 buyer, qint64 seller, const QString &invoiceDate,
                                            qint64 year = -1);
 
+// Deletes the invoice's payment and cheque working copies (in a unit of work of its own, or
+// the caller's); returns their pictures' names without folder and extension, the payments'
+// first, for the caller to delete once the rows are gone. Writes nothing when there are none.
+QStringList deleteDrafts(qint64 invoiceId);
+
 // Recomputes the stock cache of every product (without variant) and variant of the items once.
 struct StockItem
 {

@@ -32,6 +32,7 @@
 #include "records/InOut.h"
 #include "records/Inventory.h"
 #include "records/InvoiceCost.h"
+#include "records/InvoiceSave.h"
 #include "records/Order.h"
 #include "records/Pay_Recive.h"
 #include "records/Pay_Recive_Draft.h"
@@ -146,11 +147,9 @@ QList<DBHelper::Index> DBHelper::indices()
         i("must_update_f", "pay_recive", {"must_update"}),
         i("product_id", "product", {"product_id"}),
         i("in_out_id", "in_out", {"in_out_id"}),
-        i("buy_sell_id_a", "in_out", {"buy_sell_id"}),
         i("product_id_a", "in_out", {"product_id"}),
         i("sku_id_a", "in_out", {"sku_id"}),
         i("idx_in_out_buy_sell_remove", "in_out", {"buy_sell_id", "remove"}),
-        i("back_attach_id_a", "in_out", {"back_attach_id"}),
         i("send_to_server_d", "in_out", {"send_to_server"}),
         i("remove_a", "in_out", {"remove"}),
         i("year_a", "in_out", {"year"}),
@@ -174,8 +173,14 @@ QList<DBHelper::Index> DBHelper::indices()
         i("buy_sell_id_c", "cheque", {"buy_sell_id"}),
         i("class_name", "search", {"class_name"}),
         i("name_g", "img", {"name"}),
-        i("idx_product_year_remove", "in_out", {"product_id", "year", "remove"}),
-        i("idx_inout_sku_year_remove", "in_out", {"sku_id", "year", "remove"}),
+        // The stock of a product or variant sums its year's live rows per store: with every column
+        // the sums read in the index, they are read from it alone, without a lookup of each row.
+        i("idx_inout_product_stock", "in_out",
+          {"product_id", "year", "remove", "production_inout_id", "store_id", "from_store_id", "is_sub", "input",
+           "output", "sku_id"}),
+        i("idx_inout_sku_stock", "in_out",
+          {"sku_id", "year", "remove", "production_inout_id", "store_id", "from_store_id", "is_sub", "input",
+           "output"}),
         i("idx_inout_back_attach_remove", "in_out", {"back_attach_id", "remove"}),
         i("idx_inventory_product_sku_store", "inventory", {"product_id", "sku_id", "store_id"}),
         i("idx_inventory_sku_store", "inventory", {"sku_id", "store_id"}),
@@ -219,6 +224,19 @@ QList<DBHelper::Index> DBHelper::indices()
     for (const PersonLedger::Index &ix : PersonLedger::indexes())
         list.append(Index{ix.name, ix.table, ix.columns});
     return list;
+}
+
+QStringList DBHelper::retiredIndices()
+{
+    return {
+        // A leading part of idx_in_out_buy_sell_remove and idx_inout_back_attach_remove: every
+        // look-up they served those serve, and each movement written updated one index more.
+        QStringLiteral("buy_sell_id_a"),
+        QStringLiteral("back_attach_id_a"),
+        // Narrower forms of idx_inout_product_stock and idx_inout_sku_stock.
+        QStringLiteral("idx_product_year_remove"),
+        QStringLiteral("idx_inout_sku_year_remove"),
+    };
 }
 
 QStringList DBHelper::tabels()
@@ -268,6 +286,8 @@ void DBHelper::createFoldersAndDB()
     }
 
     SqlConnection &c = DB::db();
+    for (const QString &name : retiredIndices())
+        c.exec(QStringLiteral("DROP INDEX IF EXISTS ") + name);
     for (const Index &ix : indices()) {
         c.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + ix.name + QStringLiteral(" ON ") + ix.table
                + QStringLiteral(" (") + ix.columns.join(QStringLiteral(", ")) + QStringLiteral(")")
@@ -284,19 +304,6 @@ void DBHelper::createFoldersAndDB()
 
 namespace {
 
-QList<qint64> draftIds(SqlConnection &c, const QString &sql, qint64 invoiceId)
-{
-    QList<qint64> ids;
-    SqlStatement st = c.prepare(sql);
-    st.bind(1, invoiceId);
-    while (st.step()) {
-        const qint64 id = DbNumbers::toInt(st.text(0));
-        if (id > 0)
-            ids.append(id);
-    }
-    return ids;
-}
-
 void removeFile(const QString &path)
 {
     if (QFileInfo::exists(path) && !QFile::remove(path))
@@ -309,31 +316,13 @@ void DBHelper::removeDrafts(qint64 invoiceId, bool removeUnsavedInvoiceImage)
 {
     if (invoiceId <= 0)
         return;
-    SqlConnection &c = DB::db();
-    const QList<qint64> payIds = draftIds(
-        c, QStringLiteral("SELECT pay_recive_draft_id FROM pay_recive_draft WHERE buy_sell_id = ?"), invoiceId);
-    const QList<qint64> chequeIds =
-        draftIds(c, QStringLiteral("SELECT cheque_draft_id FROM cheque_draft WHERE buy_sell_id = ?"), invoiceId);
-    // None left (a save deletes them in its own unit): no write, so no commit.
-    if (!payIds.isEmpty() || !chequeIds.isEmpty()) {
-        Transaction unit;
-        SqlStatement a = c.prepare(QStringLiteral("DELETE FROM pay_recive_draft WHERE buy_sell_id = ?"));
-        a.bind(1, invoiceId);
-        a.exec();
-        SqlStatement b = c.prepare(QStringLiteral("DELETE FROM cheque_draft WHERE buy_sell_id = ?"));
-        b.bind(1, invoiceId);
-        b.exec();
-        unit.commit();
-    }
     const QString img = imgDir() + QLatin1Char('/');
-    for (qint64 id : payIds)
-        removeFile(img + Pay_Recive_Draft::preImageName + QString::number(id) + QStringLiteral(".jpg"));
-    for (qint64 id : chequeIds)
-        removeFile(img + Cheque_Draft::preImageName + QString::number(id) + QStringLiteral(".jpg"));
+    for (const QString &picture : InvoiceSave::deleteDrafts(invoiceId))
+        removeFile(img + picture + QStringLiteral(".jpg"));
 
     if (removeUnsavedInvoiceImage) {
         SqlStatement st =
-            c.prepare(QStringLiteral("SELECT 1 FROM buy_sell WHERE buy_sell_id = ? AND remove = 0 LIMIT 1"));
+            DB::db().prepare(QStringLiteral("SELECT 1 FROM buy_sell WHERE buy_sell_id = ? AND remove = 0 LIMIT 1"));
         st.bind(1, invoiceId);
         if (!st.step())
             removeFile(img + Buy_Sell::preImageName + QString::number(invoiceId) + QStringLiteral(".jpg"));

@@ -44,6 +44,9 @@ public:
     static void registerTables();
     // The indices in the order they are created.
     static QList<Index> indices();
+    // The indices an older database may hold that are no longer kept (replaced by a wider one,
+    // or a leading part of another): dropped at every opening, before the indices are created.
+    static QStringList retiredIndices();
     // The 25 synchronised tables, in the order synchronisation sends them (from the registry).
     static QStringList tabels();
 

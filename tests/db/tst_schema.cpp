@@ -40,6 +40,16 @@ QString snapshot()
     return out;
 }
 
+// The steps SQLite's plan for the statement names, one text.
+QString planOf(const QString &sql)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+    QStringList steps;
+    while (st.step())
+        steps << st.text(3);
+    return steps.join(u'/');
+}
+
 // What PRAGMA table_info reports for a declared type text.
 QString storedForm(const Colume &c)
 {
@@ -435,6 +445,66 @@ private slots:
         QVERIFY(dropped.contains(QStringLiteral("idx_inout_expiry")));
         for (const QString &name : dropped)
             QCOMPARE(count("sqlite_master", "type = 'index' AND name = '" + name + "'"), 1);
+    }
+
+    void olderMovementIndicesAreReplaced()
+    {
+        // An account made when the movements had the narrow stock indices and the single-column
+        // ones on the invoice and the returned line: at the next opening those go, the wide
+        // stock indices come, the rows stay, and a further opening changes nothing.
+        const QString user = nextUser();
+        const QStringList retired = DBHelper::retiredIndices();
+        QString rowsBefore;
+        {
+            TestAccount old(user);
+            SqlConnection &c = DB::db();
+            c.exec("DROP INDEX idx_inout_product_stock");
+            c.exec("DROP INDEX idx_inout_sku_stock");
+            c.exec("CREATE INDEX buy_sell_id_a ON in_out (buy_sell_id)");
+            c.exec("CREATE INDEX back_attach_id_a ON in_out (back_attach_id)");
+            c.exec("CREATE INDEX idx_product_year_remove ON in_out (product_id, year, remove)");
+            c.exec("CREATE INDEX idx_inout_sku_year_remove ON in_out (sku_id, year, remove)");
+            for (int i = 0; i < 3; ++i)
+                DB::insert("in_out",
+                           {{"product_id", qint64(40 + i)},
+                            {"sku_id", qint64(i == 2 ? 7 : 0)},
+                            {"buy_sell_id", qint64(900)},
+                            {"store_id", qint64(1)},
+                            {"input", "2.5"},
+                            {"output", "0"},
+                            {"is_sub", qint64(i == 1 ? 1 : 0)}},
+                           false);
+            rowsBefore = column("SELECT in_out_id || '|' || product_id || '|' || sku_id || '|' || input FROM in_out "
+                                "ORDER BY id")
+                             .join(u';');
+        }
+        TestAccount a(user);
+        for (const QString &name : retired)
+            QCOMPARE(count("sqlite_master", "type = 'index' AND name = '" + name + "'"), 0);
+        QCOMPARE(column("SELECT name FROM pragma_index_info('idx_inout_product_stock') ORDER BY seqno"),
+                 (QStringList{"product_id", "year", "remove", "production_inout_id", "store_id", "from_store_id",
+                              "is_sub", "input", "output", "sku_id"}));
+        QCOMPARE(column("SELECT name FROM pragma_index_info('idx_inout_sku_stock') ORDER BY seqno"),
+                 (QStringList{"sku_id", "year", "remove", "production_inout_id", "store_id", "from_store_id", "is_sub",
+                              "input", "output"}));
+        QCOMPARE(column("SELECT in_out_id || '|' || product_id || '|' || sku_id || '|' || input FROM in_out "
+                        "ORDER BY id")
+                     .join(u';'),
+                 rowsBefore);
+        // The stock sums of a product and of a variant are read from the index alone.
+        const QString plan =
+            planOf("SELECT COALESCE(store_id, 0), COALESCE(from_store_id, 0), input, output, "
+                   "COALESCE(is_sub, 0) FROM in_out WHERE product_id = 41 AND remove = 0 AND year = 0 AND "
+                   "COALESCE(production_inout_id, 0) != -1");
+        QVERIFY2(plan.contains(QStringLiteral("COVERING INDEX idx_inout_product_stock")), qPrintable(plan));
+        const QString variantPlan =
+            planOf("SELECT COALESCE(store_id, 0), COALESCE(from_store_id, 0), input, output, "
+                   "COALESCE(is_sub, 0) FROM in_out WHERE sku_id = 7 AND remove = 0 AND year = 0 AND "
+                   "COALESCE(production_inout_id, 0) != -1");
+        QVERIFY2(variantPlan.contains(QStringLiteral("COVERING INDEX idx_inout_sku_stock")), qPrintable(variantPlan));
+        const QString after = snapshot();
+        DBHelper::createFoldersAndDB();
+        QCOMPARE(snapshot(), after);
     }
 
     void nothingWithoutSignedInAccount()

@@ -394,8 +394,14 @@ private slots:
         QCOMPARE(Tables::getIntValue("product", "must_update", p), qint64(0));
         QCOMPARE(Tables::getIntValue("product", "must_update", q), qint64(0));
         int commits = 0;
+        // The products it recomputes were clear: their rows are not written at all.
+        DB::db().exec("CREATE TEMP TABLE product_writes (product INTEGER)");
+        DB::db().exec("CREATE TEMP TRIGGER product_written AFTER UPDATE ON product BEGIN "
+                      "INSERT INTO product_writes VALUES (NEW.product_id); END");
         sell(&commits);
         QCOMPARE(commits, 1);
+        QCOMPARE(count("product_writes"), 0);
+        DB::db().exec("DROP TRIGGER product_written");
 
         // Flagged by a write outside the save (a movement row written behind the cache's back):
         // the save recomputes it but leaves the flag for the cache's own recomputation.
@@ -679,6 +685,13 @@ private slots:
 
         auto e = open(a, edit(id));
         e->afterFirstFrame();
+        // Which kept rows the edit writes a product or a quantity into: a column whose value
+        // stays is left out, so the indices on it are not rewritten.
+        DB::db().exec("CREATE TEMP TABLE written (row INTEGER, what TEXT)");
+        DB::db().exec("CREATE TEMP TRIGGER product_written AFTER UPDATE OF product_id ON in_out BEGIN "
+                      "INSERT INTO written VALUES (NEW.in_out_id, 'product'); END");
+        DB::db().exec("CREATE TEMP TRIGGER quantity_written AFTER UPDATE OF output ON in_out BEGIN "
+                      "INSERT INTO written VALUES (NEW.in_out_id, 'quantity'); END");
         auto &lines = e->listMaker->lines;
         int liveLines = 2;
         if (change == "quantity")
@@ -719,6 +732,15 @@ private slots:
             QCOMPARE(count("in_out", live + " AND date_time = '1402/02/02 - 10:00:00'"), 2);
         if (change == "number0")
             QCOMPARE(Tables::getIntValue("buy_sell", "invoice_number", id), qint64(2));
+        QStringList written;
+        if (change == "quantity")
+            written << keptIds.value(0) + ":quantity";
+        else if (change == "replace")
+            written << keptIds.value(1) + ":product";
+        QCOMPARE(column(QStringLiteral("SELECT w.row || ':' || w.what FROM written w JOIN in_out m ON m.in_out_id = "
+                                       "w.row WHERE m.%1 ORDER BY w.row, w.what")
+                            .arg(live)),
+                 written);
         QCOMPARE(Tables::getDoubleValue("buy_sell", "amount", id), e->total);
         // The stock cache equals a full rebuild.
         const QStringList cache = column(
