@@ -12,41 +12,170 @@
 #endif
 
 namespace {
+// Whether the `n` letters at `a` and `b` are the same: a plain loop, since the parts compared
+// are a word's few letters and a call of the library's compare costs more than they do.
+inline bool sameLetters(const char16_t *a, const char16_t *b, qsizetype n)
+{
+    for (qsizetype k = 0; k < n; ++k)
+        if (a[k] != b[k])
+            return false;
+    return true;
+}
+
 // The first place of `part` in `text` from `from` on, or -1 (an empty part is found at `from`):
-// a plain scan, eight places at a time for the first letter where the processor can, quicker
-// than the library's search on texts as short as names, which prepares its search anew at
-// every call.
-qsizetype findIn(const QString &text, const QString &part, qsizetype from = 0)
+// a plain scan, eight places at a time where the processor can, quicker than the library's
+// search on texts as short as names, which prepares its search anew at every call. A part of
+// two letters or more is looked for by its first two letters at once, so a digit that starts
+// most places of a bar code is compared further only where the next digit follows it.
+qsizetype findIn(QStringView text, QStringView part, qsizetype from = 0)
 {
     const qsizetype n = part.size();
     if (n == 0)
         return from <= text.size() ? from : -1;
     const qsizetype last = text.size() - n; // the last place the part can start at
-    const auto *t = reinterpret_cast<const char16_t *>(text.constData());
-    const auto *w = reinterpret_cast<const char16_t *>(part.constData());
+    if (from > last)
+        return -1;
+    const char16_t *t = text.utf16();
+    const char16_t *w = part.utf16();
     const char16_t first = w[0];
     qsizetype i = from;
 #if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi16(short(first));
-    for (; i + 7 <= last; i += 8) {
-        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i));
-        auto found = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(eight, wanted)));
-        while (found) {
-            const int bit = std::countr_zero(found);
-            const qsizetype at = i + bit / 2;
-            if (std::equal(w + 1, w + n, t + at + 1))
-                return at;
-            found &= ~(3u << bit);
+    if (last - i >= 7) {
+        const __m128i wantFirst = _mm_set1_epi16(short(first));
+        // The eight places from `at` on where the part may start (two bits per place).
+        const auto places = [&](qsizetype at) {
+            __m128i eq = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(t + at)), wantFirst);
+            if (n >= 2) // the text holds a letter after each of these places
+                eq = _mm_and_si128(eq, _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(t + at + 1)),
+                                                       _mm_set1_epi16(short(w[1]))));
+            return unsigned(_mm_movemask_epi8(eq));
+        };
+        const qsizetype skip = std::min<qsizetype>(n, 2);
+        for (;; i += 8) {
+            // The last eight places overlap the ones already read: those are masked out.
+            const bool end = i + 7 >= last;
+            const qsizetype at = end ? last - 7 : i;
+            unsigned found = places(at) & (end ? ~0u << (2 * (i - at)) : ~0u);
+            while (found) {
+                const int bit = std::countr_zero(found);
+                const qsizetype p = at + bit / 2;
+                if (sameLetters(w + skip, t + p + skip, n - skip))
+                    return p;
+                found &= ~(3u << bit);
+            }
+            if (end)
+                return -1;
         }
     }
 #endif
     for (; i <= last; ++i)
-        if (t[i] == first && std::equal(w + 1, w + n, t + i + 1))
+        if (t[i] == first && sameLetters(w + 1, t + i + 1, n - 1))
             return i;
     return -1;
 }
 
-bool holds(const QString &text, const QString &part) { return findIn(text, part) >= 0; }
+bool holds(QStringView text, QStringView part) { return findIn(text, part) >= 0; }
+
+// What the score reads of an item, wherever its texts are kept: the item's own strings, or an
+// index's one block of letters.
+struct ItemView
+{
+    QStringView norm, lower, fa, barcode, extra;
+    SearchEngin::CharMask normMask, lowerMask, faMask, barcodeMask, extraMask;
+    bool lowerSame, faSame;
+};
+
+ItemView viewOf(const SearchEngin::Item &it)
+{
+    return {it.normName,  it.lowerName, it.faName,      it.convBarcode, it.extra,     it.normMask,
+            it.lowerMask, it.faMask,    it.barcodeMask, it.extraMask,   it.lowerSame, it.faSame};
+}
+
+// The score of a non-blank item for a non-blank query, `equal` being what the item's stored
+// name and bar code add by equalling the typed text (3000 each). Every substring test is
+// guarded by its character masks: a test the masks rule out is false anyway, so the score is
+// the same, only most of the reading is saved.
+int scoreView(const ItemView &item, const SearchEngin::Query &q, int equal)
+{
+    using E = SearchEngin;
+    int score = equal;
+    if (item.norm == q.norm)
+        score += 1100;
+    if (item.barcode == q.norm)
+        score += 1100;
+    // The first place of the whole text in the name; a one-word text's word starts its places
+    // there.
+    const qsizetype wholeAt = E::mayContain(item.normMask, q.normMask) ? findIn(item.norm, q.norm) : -1;
+    if (wholeAt >= 0)
+        score += 100;
+    if (score > 4000)
+        return score;
+
+    const QStringView name = item.norm;
+    for (const E::Word &w : q.words) {
+        // One pass over the word's places in the name answers the start, blank-around,
+        // blank-after and blank-before tests that the score adds up.
+        bool inName = false;
+        if (E::mayContain(item.normMask, w.textMask)) {
+            const qsizetype len = w.text.size();
+            bool spaced = false, trailing = false, leading = false;
+            // A word as long as the whole text is the whole text.
+            const bool whole = len == q.norm.size();
+            for (qsizetype p = whole ? wholeAt : findIn(name, w.text); p >= 0; p = findIn(name, w.text, p + 1)) {
+                if (!inName && p == 0)
+                    score += 100;
+                inName = true;
+                const bool before = p > 0 && name[p - 1] == u' ';
+                const bool after = p + len < name.size() && name[p + len] == u' ';
+                spaced = spaced || (before && after);
+                trailing = trailing || after;
+                leading = leading || before;
+                if (spaced && trailing && leading)
+                    break;
+            }
+            score += (spaced ? 40 : 0) + (trailing ? 40 : 0) + (leading ? 40 : 0) + (inName ? 30 : 0);
+        }
+        if (item.lowerSame && w.lowerSame ? inName
+                                          : E::mayContain(item.lowerMask, w.lowerMask) && holds(item.lower, w.lower))
+            score += 30;
+        if (item.faSame && w.faSame ? inName : E::mayContain(item.faMask, w.faMask) && holds(item.fa, w.fa))
+            score += 30;
+        if (!item.barcode.isEmpty() && E::mayContain(item.barcodeMask, w.faMask) && holds(item.barcode, w.fa))
+            score += 20;
+        if (!item.extra.isEmpty() && E::mayContain(item.extraMask, w.textMask) && holds(item.extra, w.text))
+            score += 20;
+    }
+    return score;
+}
+
+// False when no word test of `w` can pass for the item.
+bool wordMayPass(const ItemView &item, const SearchEngin::Word &w)
+{
+    using E = SearchEngin;
+    return E::mayContain(item.normMask, w.textMask) || E::mayContain(item.lowerMask, w.lowerMask)
+           || E::mayContain(item.faMask, w.faMask)
+           || (!item.barcode.isEmpty() && E::mayContain(item.barcodeMask, w.faMask))
+           || (!item.extra.isEmpty() && E::mayContain(item.extraMask, w.textMask));
+}
+
+// False only when the non-blank item surely scores 0 for the non-blank query; `equal` as for
+// scoreView.
+bool mayScoreView(const ItemView &item, const SearchEngin::Query &q, int equal)
+{
+    // A text of blanks between its letters only: nothing to rule out with.
+    if (q.words.isEmpty())
+        return true;
+    if (equal > 0 || item.barcode == q.norm)
+        return true;
+    // The name equal to or holding the whole text holds its first word as well.
+    return std::any_of(q.words.cbegin(), q.words.cend(),
+                       [&item](const SearchEngin::Word &w) { return wordMayPass(item, w); });
+}
+
+int equalScore(const SearchEngin::Item &item, const SearchEngin::Query &q)
+{
+    return (item.name == q.raw ? 3000 : 0) + (item.barcode == q.raw ? 3000 : 0);
+}
 } // namespace
 
 SearchEngin::CharMask SearchEngin::charMask(const QString &text)
@@ -102,64 +231,11 @@ SearchEngin::Query SearchEngin::prepareQuery(const QString &search)
     return q;
 }
 
-// Every substring test below is guarded by its character masks: a test the masks rule out is
-// false anyway, so the score is the same, only most of the reading is saved.
 int SearchEngin::scoreItem(const Item &item, const Query &q)
 {
     if (q.blank || item.blank)
         return 0;
-    int score = 0;
-    if (item.name == q.raw)
-        score += 3000;
-    if (item.barcode == q.raw)
-        score += 3000;
-    if (item.normName == q.norm)
-        score += 1100;
-    if (item.convBarcode == q.norm)
-        score += 1100;
-    // The first place of the whole text in the name; a one-word text's word starts its places
-    // there.
-    const qsizetype wholeAt = mayContain(item.normMask, q.normMask) ? findIn(item.normName, q.norm) : -1;
-    if (wholeAt >= 0)
-        score += 100;
-    if (score > 4000)
-        return score;
-
-    const QString &name = item.normName;
-    for (const Word &w : q.words) {
-        // One pass over the word's places in the name answers the start, blank-around,
-        // blank-after and blank-before tests that the score adds up.
-        bool inName = false;
-        if (mayContain(item.normMask, w.textMask)) {
-            const qsizetype len = w.text.size();
-            bool spaced = false, trailing = false, leading = false;
-            // A word as long as the whole text is the whole text.
-            const bool whole = len == q.norm.size();
-            for (qsizetype p = whole ? wholeAt : findIn(name, w.text); p >= 0; p = findIn(name, w.text, p + 1)) {
-                if (!inName && p == 0)
-                    score += 100;
-                inName = true;
-                const bool before = p > 0 && name.at(p - 1) == QLatin1Char(' ');
-                const bool after = p + len < name.size() && name.at(p + len) == QLatin1Char(' ');
-                spaced = spaced || (before && after);
-                trailing = trailing || after;
-                leading = leading || before;
-                if (spaced && trailing && leading)
-                    break;
-            }
-            score += (spaced ? 40 : 0) + (trailing ? 40 : 0) + (leading ? 40 : 0) + (inName ? 30 : 0);
-        }
-        if (item.lowerSame && w.lowerSame ? inName
-                                          : mayContain(item.lowerMask, w.lowerMask) && holds(item.lowerName, w.lower))
-            score += 30;
-        if (item.faSame && w.faSame ? inName : mayContain(item.faMask, w.faMask) && holds(item.faName, w.fa))
-            score += 30;
-        if (!item.convBarcode.isEmpty() && mayContain(item.barcodeMask, w.faMask) && holds(item.convBarcode, w.fa))
-            score += 20;
-        if (!item.extra.isEmpty() && mayContain(item.extraMask, w.textMask) && holds(item.extra, w.text))
-            score += 20;
-    }
-    return score;
+    return scoreView(viewOf(item), q, equalScore(item, q));
 }
 
 int SearchEngin::scoreItem(const QString &extra, const QString &name, const QString &search, const QString &barcode)
@@ -177,28 +253,13 @@ bool holdsAWordOf(const SearchEngin::Word &w, const SearchEngin::Query &previous
     });
 }
 
-// False when no word test of `w` can pass for the item.
-bool wordMayPass(const SearchEngin::Item &item, const SearchEngin::Word &w)
-{
-    using E = SearchEngin;
-    return E::mayContain(item.normMask, w.textMask) || E::mayContain(item.lowerMask, w.lowerMask)
-           || E::mayContain(item.faMask, w.faMask)
-           || (!item.convBarcode.isEmpty() && E::mayContain(item.barcodeMask, w.faMask))
-           || (!item.extra.isEmpty() && E::mayContain(item.extraMask, w.textMask));
-}
 } // namespace
 
 bool SearchEngin::mayScore(const Item &item, const Query &q)
 {
     if (q.blank || item.blank)
         return false;
-    // A text of blanks between its letters only: nothing to rule out with.
-    if (q.words.isEmpty())
-        return true;
-    if (item.name == q.raw || item.barcode == q.raw || item.convBarcode == q.norm)
-        return true;
-    // The name equal to or holding the whole text holds its first word as well.
-    return std::any_of(q.words.cbegin(), q.words.cend(), [&item](const Word &w) { return wordMayPass(item, w); });
+    return mayScoreView(viewOf(item), q, equalScore(item, q));
 }
 
 bool SearchEngin::narrows(const Query &query, const Query &previous)
@@ -211,12 +272,43 @@ bool SearchEngin::narrows(const Query &query, const Query &previous)
 
 void SearchEngin::Index::setItems(QList<Item> items)
 {
-    m_items = std::move(items);
+    m_stored.clear();
+    m_letters.clear();
     m_byName.clear();
     m_byBarcode.clear();
     m_byConvBarcode.clear();
-    for (int i = 0; i < m_items.size(); ++i) {
-        const Item &it = m_items.at(i);
+    qsizetype letters = 0;
+    for (const Item &it : std::as_const(items))
+        letters += it.normName.size() + (it.lowerSame ? 0 : it.lowerName.size()) + (it.faSame ? 0 : it.faName.size())
+                   + it.convBarcode.size() + it.extra.size();
+    m_letters.reserve(std::size_t(letters));
+    m_stored.reserve(std::size_t(items.size()));
+    const auto put = [this](const QString &text) {
+        m_letters.insert(m_letters.end(), text.utf16(), text.utf16() + text.size());
+        return quint32(text.size());
+    };
+    for (int i = 0; i < items.size(); ++i) {
+        const Item &it = items.at(i);
+        Stored st{it.normMask,
+                  it.lowerMask,
+                  it.faMask,
+                  it.barcodeMask,
+                  it.extraMask,
+                  qsizetype(m_letters.size()),
+                  0,
+                  0,
+                  0,
+                  0,
+                  0,
+                  it.blank,
+                  it.lowerSame,
+                  it.faSame};
+        st.normLen = put(it.normName);
+        st.lowerLen = it.lowerSame ? st.normLen : put(it.lowerName);
+        st.faLen = it.faSame ? st.normLen : put(it.faName);
+        st.barcodeLen = put(it.convBarcode);
+        st.extraLen = put(it.extra);
+        m_stored.push_back(st);
         if (it.blank)
             continue;
         if (!it.name.isEmpty())
@@ -239,28 +331,69 @@ QList<SearchEngin::Hit> SearchEngin::Index::search(const QString &text)
         m_lastHits.clear();
         return hits;
     }
-    auto consider = [&](int i) {
-        const Item &it = m_items.at(i);
-        if (!mayScore(it, q))
+    const auto view = [this](const Stored &st) {
+        const char16_t *t = m_letters.data() + st.at;
+        const QStringView norm(t, st.normLen);
+        t += st.normLen;
+        QStringView lower = norm, fa = norm;
+        if (!st.lowerSame) {
+            lower = QStringView(t, st.lowerLen);
+            t += st.lowerLen;
+        }
+        if (!st.faSame) {
+            fa = QStringView(t, st.faLen);
+            t += st.faLen;
+        }
+        const QStringView barcode(t, st.barcodeLen);
+        const QStringView extra(t + st.barcodeLen, st.extraLen);
+        return ItemView{norm,      lower,          fa,           barcode,      extra,    st.normMask, st.lowerMask,
+                        st.faMask, st.barcodeMask, st.extraMask, st.lowerSame, st.faSame};
+    };
+    // What the stored name and bar code add by equalling the text, by item, in item order; the
+    // items are visited in item order, so one cursor walks it.
+    std::vector<std::pair<int, int>> equal;
+    for (const auto *map : {&m_byName, &m_byBarcode})
+        if (const auto found = map->constFind(q.raw); found != map->cend())
+            for (const int i : *found)
+                equal.emplace_back(i, 3000);
+    std::sort(equal.begin(), equal.end());
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < equal.size(); ++k) {
+        if (kept > 0 && equal[kept - 1].first == equal[k].first)
+            equal[kept - 1].second += equal[k].second; // both the name and the bar code
+        else
+            equal[kept++] = equal[k];
+    }
+    equal.resize(kept);
+    auto nextEqual = equal.cbegin();
+    const auto equalAt = [&](int i) {
+        while (nextEqual != equal.cend() && nextEqual->first < i)
+            ++nextEqual;
+        return nextEqual != equal.cend() && nextEqual->first == i ? nextEqual->second : 0;
+    };
+    const auto consider = [&](int i) {
+        const Stored &st = m_stored[std::size_t(i)];
+        if (st.blank)
             return;
-        const int score = scoreItem(it, q);
+        const ItemView v = view(st);
+        const int e = equalAt(i);
+        if (!mayScoreView(v, q, e))
+            return;
+        const int score = scoreView(v, q, e);
         if (score > 0)
             hits.append(Hit{i, score});
     };
+    const int count = int(m_stored.size());
     if (m_haveLast && narrows(q, m_last)) {
         // An item the text equals scores without any word test: it may be new among the hits.
-        QList<int> exact;
-        auto addExact = [&exact](const QHash<QString, QList<int>> &map, const QString &key) {
-            const auto found = map.constFind(key);
-            if (found != map.cend())
-                exact += *found;
-        };
-        addExact(m_byName, q.raw);
-        addExact(m_byBarcode, q.raw);
-        addExact(m_byConvBarcode, q.norm);
+        std::vector<int> exact;
+        for (const auto &e : equal)
+            exact.push_back(e.first);
+        if (const auto found = m_byConvBarcode.constFind(q.norm); found != m_byConvBarcode.cend())
+            exact.insert(exact.end(), found->cbegin(), found->cend());
         std::sort(exact.begin(), exact.end());
         exact.erase(std::unique(exact.begin(), exact.end()), exact.end());
-        hits.reserve(m_lastHits.size() + exact.size());
+        hits.reserve(m_lastHits.size() + qsizetype(exact.size()));
         auto e = exact.cbegin();
         for (const Hit &h : std::as_const(m_lastHits)) {
             for (; e != exact.cend() && *e < h.index; ++e)
@@ -279,23 +412,26 @@ QList<SearchEngin::Hit> SearchEngin::Index::search(const QString &text)
             if (!holdsAWordOf(w, m_last))
                 added << w;
         auto h = m_lastHits.cbegin();
-        for (int i = 0; i < m_items.size(); ++i) {
-            const Item &it = m_items.at(i);
+        for (int i = 0; i < count; ++i) {
+            const Stored &st = m_stored[std::size_t(i)];
             bool candidate = h != m_lastHits.cend() && h->index == i;
             if (candidate)
                 ++h;
-            else
-                candidate =
-                    std::any_of(added.cbegin(), added.cend(), [&it](const Word &w) { return wordMayPass(it, w); })
-                    || it.name == q.raw || it.barcode == q.raw || it.convBarcode == q.norm;
-            if (candidate && !it.blank) {
-                const int score = scoreItem(it, q);
+            if (st.blank)
+                continue;
+            const ItemView v = view(st);
+            const int e = equalAt(i);
+            if (!candidate)
+                candidate = std::any_of(added.cbegin(), added.cend(), [&v](const Word &w) { return wordMayPass(v, w); })
+                            || e > 0 || v.barcode == q.norm;
+            if (candidate) {
+                const int score = scoreView(v, q, e);
                 if (score > 0)
                     hits.append(Hit{i, score});
             }
         }
     } else {
-        for (int i = 0; i < m_items.size(); ++i)
+        for (int i = 0; i < count; ++i)
             consider(i);
     }
     m_last = q;

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 // The relevance of an item (person, product, variant, service …) for a search text; 0 is no
 // match. Lists that score many items per keystroke prepare each item once (prepareItem) and
 // the search text once per keystroke (prepareQuery), so no name is normalised again; a list
@@ -81,20 +83,33 @@ public:
 
     // The items of a list, prepared once, searched keystroke by keystroke. search() gives the
     // same scores as scoreItem for every item; when the text only narrows the previous one it
-    // looks only at the previous hits and at the items that the text equals exactly.
+    // looks only at the previous hits and at the items that the text equals exactly. The texts
+    // the scores read are kept in one block of letters, item after item, beside a small record
+    // of each item's masks: a search over a large list reads its memory once, front to back.
     class Index
     {
     public:
         Index() = default;
         explicit Index(QList<Item> items) { setItems(std::move(items)); }
         void setItems(QList<Item> items);
-        const QList<Item> &items() const { return m_items; }
+        qsizetype size() const { return qsizetype(m_stored.size()); }
 
         // The items that score above 0, in item order.
         QList<Hit> search(const QString &text);
 
     private:
-        QList<Item> m_items;
+        // One item as the search reads it. Its texts follow each other in m_letters from `at`
+        // on: the normalised name, its lower-case and Latin-digit forms where they differ from
+        // it, the bar code with Latin digits, the extra text.
+        struct Stored
+        {
+            CharMask normMask, lowerMask, faMask, barcodeMask, extraMask;
+            qsizetype at;
+            quint32 normLen, lowerLen, faLen, barcodeLen, extraLen;
+            bool blank, lowerSame, faSame;
+        };
+        std::vector<Stored> m_stored;
+        std::vector<char16_t> m_letters;
         // Exact matches, which score without any word test passing.
         QHash<QString, QList<int>> m_byName, m_byBarcode, m_byConvBarcode;
         Query m_last;

@@ -225,7 +225,7 @@ QList<Person_i> filter(QList<Person_i> &all, const QString &text, bool birthdayM
         if (search)
             search->search(text); // a blank text forgets the previous hits
     } else if (search) {
-        if (search->items().size() != all.size()) {
+        if (search->size() != all.size()) {
             QList<SearchEngin::Item> items;
             items.reserve(all.size());
             for (Person_i &p : all)
