@@ -50,6 +50,16 @@ void appendSearchNumber(QString &out, double d)
     if (!digits.contains(QLatin1Char('.')))
         out += QLatin1String(".0");
 }
+// A cost's search text (its record's info): the price as above, a blank, the date, a blank and
+// the note.
+void appendCostInfo(QString &out, double price, const QString &date, const QString &note)
+{
+    appendSearchNumber(out, price);
+    out += QLatin1Char(' ');
+    out += date;
+    out += QLatin1Char(' ');
+    out += note;
+}
 QString searchNumber(double d)
 {
     QString s;
@@ -426,11 +436,7 @@ const FinancialRecord &MState::recordAt(int i) const
         c.price = row.price;
         c.cost_group_id = row.group;
         c.date_time = costText(row.date);
-        appendSearchNumber(c.info, c.price);
-        c.info += QLatin1Char(' ');
-        c.info += c.date_time;
-        c.info += QLatin1Char(' ');
-        c.info += costText(row.info);
+        appendCostInfo(c.info, c.price, c.date_time, costText(row.info));
         r.name = c.name;
         r.amount = c.price;
         r.info = c.info;
@@ -445,7 +451,7 @@ void MState::buildSearchTexts()
         return;
     m_searchTextsBuilt = true;
     if (m_lazyCosts) {
-        // The name, a blank and the record's search text (the price, the date and the note).
+        // The name, a blank and the record's search text, as recordAt joins them.
         m_costSearch.reserve(m_costs.size());
         for (const CostRow &row : m_costs) {
             const QString name = costText(row.name), date = costText(row.date), note = costText(row.info);
@@ -453,11 +459,7 @@ void MState::buildSearchTexts()
             haystack.reserve(name.size() + 27 + date.size() + note.size());
             haystack += name;
             haystack += QLatin1Char(' ');
-            appendSearchNumber(haystack, row.price);
-            haystack += QLatin1Char(' ');
-            haystack += date;
-            haystack += QLatin1Char(' ');
-            haystack += note;
+            appendCostInfo(haystack, row.price, date, note);
             m_costSearch.push_back(std::move(haystack).toLower());
         }
     } else if (m_tab == ChequeTab) {
