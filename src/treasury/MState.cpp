@@ -50,6 +50,16 @@ void appendSearchNumber(QString &out, double d)
     if (!digits.contains(QLatin1Char('.')))
         out += QLatin1String(".0");
 }
+// A cost's search text (its record's info): the price as above, a blank, the date, a blank and
+// the note.
+void appendCostInfo(QString &out, double price, const QString &date, const QString &note)
+{
+    appendSearchNumber(out, price);
+    out += QLatin1Char(' ');
+    out += date;
+    out += QLatin1Char(' ');
+    out += note;
+}
 QString searchNumber(double d)
 {
     QString s;
@@ -92,30 +102,46 @@ qint64 dateKeyOf(QByteArrayView utf8)
     return digits > 0 ? v : MyDate::convertDateToLongDate(WellFormedText::fromUtf8(utf8));
 }
 
-QString textOf(const SqlStatement &st, int column) { return st.isNull(column) ? QString() : st.text(column); }
+// The cells are read through the row's value itself (SqlStatement::cell): one call per cell in
+// place of a type, a text and a length asked each on its own. A stored type other than an
+// integer, a text or NULL is read as its text, as SQLite gives it.
+QString textOf(const SqlStatement &st, int column)
+{
+    const SqlStatement::Cell c = st.cell(column);
+    if (c.type == SQLITE_TEXT)
+        return WellFormedText::fromUtf8(c.text);
+    return c.type == SQLITE_NULL ? QString() : st.text(column);
+}
+// The stored UTF-8 bytes of a cell; false for NULL.
+bool bytesOf(const SqlStatement &st, int column, QByteArrayView &bytes)
+{
+    const SqlStatement::Cell c = st.cell(column);
+    if (c.type == SQLITE_NULL)
+        return false;
+    bytes = c.type == SQLITE_TEXT ? c.text : st.utf8(column);
+    return true;
+}
 // Numbers as the tolerant parsers read them, without building a text for a plain stored number.
 // A stored integer short enough for the parsers' own plain path is taken as it is: reading it
 // as text would give the same number after a conversion per cell.
-bool plainInteger(const SqlStatement &st, int column, qint64 &value)
-{
-    if (st.columnType(column) != SQLITE_INTEGER)
-        return false;
-    value = st.int64(column);
-    return value > -100000000000000 && value < 1000000000000000;
-}
+bool plainInteger(qint64 value) { return value > -100000000000000 && value < 1000000000000000; }
 qint64 intOf(const SqlStatement &st, int column)
 {
-    qint64 v = 0;
-    if (plainInteger(st, column, v))
-        return v;
-    return st.isNull(column) ? 0 : Test::tIntUtf8(st.utf8(column));
+    const SqlStatement::Cell c = st.cell(column);
+    if (c.type == SQLITE_INTEGER && plainInteger(c.integer))
+        return c.integer;
+    if (c.type == SQLITE_TEXT)
+        return Test::tIntUtf8(c.text);
+    return c.type == SQLITE_NULL ? 0 : Test::tIntUtf8(st.utf8(column));
 }
 double doubleOf(const SqlStatement &st, int column)
 {
-    qint64 v = 0;
-    if (plainInteger(st, column, v))
-        return double(v);
-    return st.isNull(column) ? 0 : Test::tDoubleUtf8(st.utf8(column));
+    const SqlStatement::Cell c = st.cell(column);
+    if (c.type == SQLITE_INTEGER && plainInteger(c.integer))
+        return double(c.integer);
+    if (c.type == SQLITE_TEXT)
+        return Test::tDoubleUtf8(c.text);
+    return c.type == SQLITE_NULL ? 0 : Test::tDoubleUtf8(st.utf8(column));
 }
 
 // The names of the given persons in one reading; -1 and 0 as Person::getName gives them.
@@ -206,6 +232,7 @@ void MState::getArray()
     m_lazyCosts = false;
     m_costs.clear();
     m_costText.clear();
+    m_costText.shrink_to_fit();
     m_costRecords.clear();
     m_costSearch.clear();
     m_searchTextsBuilt = false;
@@ -340,14 +367,14 @@ void MState::readCosts(const SortPlan &plan)
     st.bind(1, qint64(G::year()));
     if (ownOnly)
         st.bind(2, m_userName);
-    const auto keep = [this](const SqlStatement &st, int column) {
+    QByteArrayView bytes;
+    const auto keep = [this, &bytes](const SqlStatement &st, int column) {
         CostText t;
-        if (st.isNull(column))
+        if (!bytesOf(st, column, bytes))
             return t;
-        const QByteArrayView bytes = st.utf8(column);
         t.at = quint32(m_costText.size());
         t.size = qint32(bytes.size());
-        m_costText.append(bytes);
+        m_costText.append(bytes.data(), size_t(bytes.size()));
         return t;
     };
     std::vector<CostRow> rows;
@@ -360,9 +387,9 @@ void MState::readCosts(const SortPlan &plan)
         row.price = doubleOf(st, 2);
         row.group = intOf(st, 3);
         row.date = keep(st, 4);
-        row.info = keep(st, 5);
         if (byDate)
-            dates.push_back(st.isNull(4) ? 0 : dateKeyOf(st.utf8(4)));
+            dates.push_back(row.date.size < 0 ? 0 : dateKeyOf(bytes));
+        row.info = keep(st, 5);
     }
 
     std::vector<int> order;
@@ -390,7 +417,7 @@ QString MState::costText(const CostText &t) const
 {
     if (t.size < 0)
         return QString();
-    return WellFormedText::fromUtf8(QByteArrayView(m_costText.constData() + t.at, t.size));
+    return WellFormedText::fromUtf8(QByteArrayView(m_costText.data() + t.at, t.size));
 }
 
 const FinancialRecord &MState::recordAt(int i) const
@@ -409,11 +436,7 @@ const FinancialRecord &MState::recordAt(int i) const
         c.price = row.price;
         c.cost_group_id = row.group;
         c.date_time = costText(row.date);
-        appendSearchNumber(c.info, c.price);
-        c.info += QLatin1Char(' ');
-        c.info += c.date_time;
-        c.info += QLatin1Char(' ');
-        c.info += costText(row.info);
+        appendCostInfo(c.info, c.price, c.date_time, costText(row.info));
         r.name = c.name;
         r.amount = c.price;
         r.info = c.info;
@@ -428,7 +451,7 @@ void MState::buildSearchTexts()
         return;
     m_searchTextsBuilt = true;
     if (m_lazyCosts) {
-        // The name, a blank and the record's search text (the price, the date and the note).
+        // The name, a blank and the record's search text, as recordAt joins them.
         m_costSearch.reserve(m_costs.size());
         for (const CostRow &row : m_costs) {
             const QString name = costText(row.name), date = costText(row.date), note = costText(row.info);
@@ -436,11 +459,7 @@ void MState::buildSearchTexts()
             haystack.reserve(name.size() + 27 + date.size() + note.size());
             haystack += name;
             haystack += QLatin1Char(' ');
-            appendSearchNumber(haystack, row.price);
-            haystack += QLatin1Char(' ');
-            haystack += date;
-            haystack += QLatin1Char(' ');
-            haystack += note;
+            appendCostInfo(haystack, row.price, date, note);
             m_costSearch.push_back(std::move(haystack).toLower());
         }
     } else if (m_tab == ChequeTab) {

@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -202,7 +203,7 @@ private:
     // demand into m_costRecords.
     bool m_lazyCosts = false;
     std::vector<CostRow> m_costs;
-    QByteArray m_costText;
+    std::string m_costText;
     mutable std::vector<std::unique_ptr<FinancialRecord>> m_costRecords;
     std::vector<QString> m_costSearch;
     bool m_searchTextsBuilt = false;

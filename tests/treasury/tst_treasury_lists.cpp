@@ -315,6 +315,35 @@ private slots:
                 QCOMPARE(s.shownAt(i).cost().date_time, dates.at(s.shownAt(i).name.mid(1).toInt()));
     }
 
+    // A cost whose cells are stored as blobs reads their bytes as their texts; a group stored as
+    // text and NULL name and note read as the stored texts read.
+    void costCellsOfOtherStoredTypes()
+    {
+        const qint64 id = DB::insert("cost", {{"name", "x"}, {"price", "1"}}, true);
+        DB::db().exec(QStringLiteral("UPDATE cost SET name = NULL, info = NULL, price = CAST('12.5' AS BLOB), "
+                                     "date_time = CAST('1405/12/31 - 23:59:59' AS BLOB), "
+                                     "cost_group_id = '%1' WHERE cost_id = %2")
+                          .arg(power)
+                          .arg(id));
+        MState s;
+        s.setSelectedCostGroup({power});
+        QVERIFY(s.shownIds().contains(id));
+        const Treasury::FinancialRecord *found = nullptr;
+        for (int i = 0; i < s.shownCount(); ++i)
+            if (s.shownAt(i).id == id)
+                found = &s.shownAt(i);
+        QVERIFY(found);
+        QCOMPARE(found->name, QString());
+        QCOMPARE(found->amount, 12.5);
+        QCOMPARE(found->cost().cost_group_id, power);
+        QCOMPARE(found->cost().date_time, QStringLiteral("1405/12/31 - 23:59:59"));
+        QCOMPARE(found->info, QStringLiteral("12.5 1405/12/31 - 23:59:59 "));
+        // Newest first: its date's digits are the largest of the list.
+        QCOMPARE(s.shownAt(0).id, id);
+        s.setSearchText("12.5 1405/12/31");
+        QCOMPARE(s.shownIds(), QList<qint64>{id});
+    }
+
     // Names come by a list of ids for a few persons and by one pass over the table for many.
     void chequeNamesFewAndMany_data()
     {
