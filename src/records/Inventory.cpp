@@ -7,6 +7,7 @@
 #include "db/DbWorker.h"
 #include "db/Recompute.h"
 #include "db/RecordKind.h"
+#include "db/Tables.h"
 #include "records/StockNumbers.h"
 #include "records/Store.h"
 
@@ -288,6 +289,22 @@ void Inventory::update(qint64 productId, qint64 year)
         updateAdvancedProduct(productId, year);
     else
         updateNormalProduct(productId, year);
+}
+
+bool Inventory::updateIfFlagged(qint64 productId)
+{
+    if (Tables::getIntValue(QStringLiteral("product"), QStringLiteral("must_update"), productId) != 1)
+        return false;
+    // The recomputation reads every movement under the write lock, so a flag set by any write
+    // committed before it is answered by it and may go.
+    Transaction unit;
+    update(productId);
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("UPDATE product SET must_update = 0 WHERE product_id = ? AND must_update != 0"));
+    st.bind(1, productId);
+    st.exec();
+    unit.commit();
+    return true;
 }
 
 bool Inventory::updateNormalProduct(qint64 productId) { return updateNormalProduct(productId, DB::currentYear()); }

@@ -51,6 +51,9 @@ public:
     // --- recomputation ---
     static void update(qint64 productId);
     static void update(qint64 productId, qint64 year);
+    // update, in the current year, of a product flagged stale (`must_update`), and its flag
+    // cleared in the same unit of work; false, and nothing written, for one not flagged.
+    static bool updateIfFlagged(qint64 productId);
     // True when a cache row of the product was created or changed.
     static bool updateNormalProduct(qint64 productId);
     static bool updateNormalProduct(qint64 productId, qint64 year);

@@ -808,10 +808,10 @@ bool ActivityAddOrEditBuySellState::checkInventorys()
     const bool otherYear = year != DB::currentYear();
     QString names;
     for (const Need &n : needs) {
-        // A product flagged stale is recomputed first, so the check reads true figures.
-        if (!otherYear
-            && Tables::getIntValue(QStringLiteral("product"), QStringLiteral("must_update"), n.productId) == 1)
-            Inventory::update(n.productId);
+        // A product flagged stale is recomputed first, so the check reads true figures; its flag
+        // goes with it, and the next save does not recompute it again.
+        if (!otherYear)
+            Inventory::updateIfFlagged(n.productId);
         Decimal available = n.already;
         if (n.skuId >= 1) {
             available += InvoiceAmount::exact(otherYear ? Inventory::getYearStock(n.productId, n.skuId, year).INVENTORY

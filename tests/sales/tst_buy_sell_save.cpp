@@ -404,16 +404,30 @@ private slots:
         DB::db().exec("DROP TRIGGER product_written");
 
         // Flagged by a write outside the save (a movement row written behind the cache's back):
-        // the save recomputes it but leaves the flag for the cache's own recomputation.
+        // a purchase, which checks no stock, recomputes the product's stock but leaves the flag
+        // for the cache's own recomputation; a sale's stock check recomputes the whole product
+        // and clears it, so the sale after it recomputes nothing in its check.
         const qint64 store =
             column(QStringLiteral("SELECT store_id FROM in_out WHERE product_id = %1").arg(r)).value(0).toLongLong();
         DB::insert("in_out", {{"product_id", r}, {"input", 5.0}, {"output", 0.0}, {"store_id", store}}, true);
         Tables::mustUpdate("product", r);
+        buy(a, supplier, r, 1);
+        QCOMPARE(Tables::getIntValue("product", "must_update", r), qint64(1));
+        QCOMPARE(stock(r), 16.0);
         auto f = open(a, sale(buyer));
         addLine(*f, r, 200, 1);
         save(*f);
         QVERIFY(f->closed);
-        QCOMPARE(Tables::getIntValue("product", "must_update", r), qint64(1));
+        QCOMPARE(Tables::getIntValue("product", "must_update", r), qint64(0));
+        DB::db().exec("CREATE TEMP TRIGGER product_written AFTER UPDATE ON product BEGIN "
+                      "INSERT INTO product_writes VALUES (NEW.product_id); END");
+        DB::db().exec("DELETE FROM product_writes");
+        auto again = open(a, sale(buyer));
+        addLine(*again, r, 200, 1);
+        save(*again);
+        QVERIFY(again->closed);
+        QCOMPARE(count("product_writes"), 0);
+        DB::db().exec("DROP TRIGGER product_written");
         QCOMPARE(stock(p), 8.0);
         QCOMPARE(stock(q), 6.0);
         QCOMPARE(stock(r), 14.0);
