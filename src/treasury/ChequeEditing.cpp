@@ -1,5 +1,6 @@
 #include "treasury/ChequeEditing.h"
 
+#include "core/Decimal.h"
 #include "core/Formater.h"
 #include "core/Login.h"
 #include "core/MyDate.h"
@@ -135,8 +136,9 @@ Check check(Form &form)
         return {QStringLiteral("شخص واگذار شده نمی‌تواند خود شخص باشد.")};
     if (form.askPayer && form.payer == 0)
         return {{}, true};
-    // Whole units count; below one, or below 0, is no amount.
-    if (Test::tInt(storedAmount(form)) <= 0)
+    // Whole units count; below one, or below 0, is no amount. Compared exactly: an amount past
+    // the 64-bit range is an amount too.
+    if (Test::tDecimal(storedAmount(form)) < Decimal::fromInt(1))
         return {QStringLiteral("مبلغ چک وارد نشده است.")};
     return {};
 }
