@@ -91,7 +91,7 @@ Form open(qint64 recordId, qint64 buySellId, qint64 payer, qint64 receiver, bool
     const Cheque_i c = draft ? Cheque_Draft::getInstance(f.recordId) : Cheque::getInstance(f.recordId);
     f.payer = c.payer_id;
     f.receiver = c.RECEIVER_ID;
-    f.amount = f.openedAmount = Formater::formater(c.AMOUNT);
+    f.amount = f.openedAmount = Formater::amount(c.AMOUNT, c.LONG_AMOUNTS.text(Cheque::AMOUNT));
     f.fundAccId = c.fund_acc_id;
     f.transferToId = c.TRANSFER_TO_ID;
     f.transferDate = c.transfer_date_time;
