@@ -164,17 +164,19 @@ double doubleOf(const SqlStatement &st, int column)
         return Test::tDoubleUtf8(c.text);
     return c.type == SQLITE_NULL ? 0 : Test::tDoubleUtf8(st.utf8(column));
 }
-// The stored text of an amount cell where its double cannot hold it whole (Test::longAmountText),
-// else an empty one; a short cell is passed over at once.
-QString longAmountOf(const SqlStatement &st, int column)
+// doubleOf, and in `longText` the cell's stored text where its double cannot hold it whole
+// (Test::longAmountText; left as it is for any other cell), from one reading of the cell.
+double amountOf(const SqlStatement &st, int column, QString &longText)
 {
     const SqlStatement::Cell c = st.cell(column);
-    if (c.type == SQLITE_TEXT)
-        return Test::longAmountTextUtf8(c.text);
-    // A real is a double already; an integer of up to 15 digits is held whole.
-    if (c.type == SQLITE_NULL || c.type == SQLITE_FLOAT || (c.type == SQLITE_INTEGER && plainInteger(c.integer)))
-        return QString();
-    return Test::longAmountTextUtf8(st.utf8(column));
+    if (c.type == SQLITE_INTEGER && plainInteger(c.integer))
+        return double(c.integer);
+    // A real is a double already.
+    if (c.type == SQLITE_NULL || c.type == SQLITE_FLOAT)
+        return c.type == SQLITE_NULL ? 0 : Test::tDoubleUtf8(st.utf8(column));
+    const QByteArrayView text = c.type == SQLITE_TEXT ? c.text : st.utf8(column);
+    longText = Test::longAmountTextUtf8(text);
+    return Test::tDoubleUtf8(text);
 }
 
 // The names of the given persons in one reading; -1 and 0 as Person::getName gives them.
@@ -327,8 +329,9 @@ void MState::readRows()
             if (c.IS_PASSED == 0)
                 c.IS_PASSED = Cheque::PENDING;
             c.TRANSFER_TO_ID = intOf(st, 4);
-            c.AMOUNT = doubleOf(st, 5);
-            if (QString exact = longAmountOf(st, 5); !exact.isEmpty())
+            QString exact;
+            c.AMOUNT = amountOf(st, 5, exact);
+            if (!exact.isEmpty())
                 c.LONG_AMOUNTS.read(Cheque::AMOUNT, exact);
             c.due_date = textOf(st, 6);
             c.DATE_TIME = textOf(st, 7);
@@ -419,8 +422,9 @@ void MState::readCosts(const SortPlan &plan)
         CostRow &row = rows.emplace_back();
         row.id = st.int64(0);
         row.name = keep(st, 1);
-        row.price = doubleOf(st, 2);
-        if (const QString exact = longAmountOf(st, 2); !exact.isEmpty()) {
+        QString exact;
+        row.price = amountOf(st, 2, exact);
+        if (!exact.isEmpty()) {
             const QByteArray utf8 = exact.toUtf8();
             row.longPrice = {quint32(m_costText.size()), qint32(utf8.size())};
             m_costText.append(utf8.constData(), size_t(utf8.size()));
