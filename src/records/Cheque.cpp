@@ -75,7 +75,9 @@ Cheque_i Cheque::readRow(const QString &table, const QString &keyColumn, qint64 
     c.payer_id = Test::tInt(st.text(6));
     c.RECEIVER_ID = Test::tInt(st.text(7));
     c.TRANSFER_TO_ID = Test::tInt(st.text(8));
-    c.AMOUNT = Test::tDouble(st.text(9));
+    const QString amount = st.text(9);
+    c.AMOUNT = Test::tDouble(amount);
+    c.LONG_AMOUNTS.read(AMOUNT, amount);
     c.transfer_date_time = st.text(10);
     c.due_date = st.text(11);
     c.IS_PASSED = Test::tInt(st.text(12));

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "core/LongAmounts.h"
 #include "db/Tables.h"
 
 struct RecordKind;
@@ -29,6 +30,8 @@ struct Cheque_i
     QString INFO;
     QString DATE_TIME;
     qint64 insert_time_milli = 0;
+    // The amount's stored text where its double cannot hold it whole (readRow, the cheque list).
+    LongAmounts LONG_AMOUNTS;
 };
 
 class Cheque : public Tables

@@ -36,7 +36,9 @@ Cost_i Cost::getInstance(qint64 id)
     c.cost_id = Test::tInt(st.text(0));
     c.name = st.text(1);
     c.cost_group_id = Test::tInt(st.text(2));
-    c.price = Test::tDouble(st.text(3));
+    const QString price = st.text(3);
+    c.price = Test::tDouble(price);
+    c.LONG_AMOUNTS.read(PRICE, price);
     c.from_date = st.text(4);
     c.to_date = st.text(5);
     c.pay_from_id = Test::tInt(st.text(6));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LongAmounts.h"
 #include "db/Tables.h"
 
 struct RecordKind;
@@ -17,6 +18,8 @@ struct Cost_i
     QString info;
     QString date_time;
     qint64 insert_time_milli = 0;
+    // The price's stored text where its double cannot hold it whole (getInstance, the cost list).
+    LongAmounts LONG_AMOUNTS;
 };
 
 class Cost : public Tables

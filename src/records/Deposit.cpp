@@ -34,7 +34,8 @@ QList<Colume> Deposit::first_columes() const
 Deposit_i Deposit::getInstance(qint64 id)
 {
     const FundMovement::Row r = FundMovement::read(TABLE, WITHDRAWAL_ID, id);
-    return {r.id, r.fund_acc_id, r.price, r.person_id, r.pair_id, r.info, r.date_time, r.insert_time_milli};
+    return {r.id,        r.fund_acc_id,       r.price,       r.person_id, r.pair_id, r.info,
+            r.date_time, r.insert_time_milli, r.LONG_AMOUNTS};
 }
 
 qint64 Deposit::getFundAccId(qint64 id) { return Tables::getIntValue(TABLE, FUND_ACC_ID, id); }

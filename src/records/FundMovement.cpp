@@ -19,7 +19,9 @@ Row read(const QString &table, const QString &pairColumn, qint64 id)
         return r;
     r.id = Test::tInt(st.text(0));
     r.fund_acc_id = Test::tInt(st.text(1));
-    r.price = Test::tDouble(st.text(2));
+    const QString price = st.text(2);
+    r.price = Test::tDouble(price);
+    r.LONG_AMOUNTS.read(QStringLiteral("price"), price);
     r.person_id = Test::tInt(st.text(3));
     r.pair_id = Test::tInt(st.text(4));
     r.info = st.text(5);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/LongAmounts.h"
+
 #include <QList>
 #include <QString>
 
@@ -20,6 +22,8 @@ struct Row
     QString info;
     QString date_time;
     qint64 insert_time_milli = 0;
+    // The price's stored text (column "price") where its double cannot hold it whole.
+    LongAmounts LONG_AMOUNTS;
 };
 
 // The first row with the business id, removed or not; the empty row when there is none.

@@ -51,7 +51,9 @@ Pay_Recive_i Pay_Recive::readRow(const QString &table, const QString &keyColumn,
     p.fund_acc_id = Test::tInt(st.text(2));
     p.payer_id = Test::tInt(st.text(3));
     p.receiver_id = Test::tInt(st.text(4));
-    p.amount = Test::tDouble(st.text(5));
+    const QString amount = st.text(5);
+    p.amount = Test::tDouble(amount);
+    p.LONG_AMOUNTS.read(AMOUNT, amount);
     p.method = st.text(6);
     p.info = st.text(7);
     p.date_time = st.text(8);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LongAmounts.h"
 #include "db/Tables.h"
 
 struct RecordKind;
@@ -20,6 +21,8 @@ struct Pay_Recive_i
     QString info;
     qint64 update_time_milli = 0;
     qint64 insert_time_milli = 0;
+    // The amount's stored text where its double cannot hold it whole (readRow).
+    LongAmounts LONG_AMOUNTS;
 };
 
 class Pay_Recive : public Tables

@@ -42,9 +42,15 @@ Service_i Service::getInstance(qint64 id)
         return s;
     s.ID = Test::tInt(row->text(ID));
     s.NAME = row->text(NAME);
-    s.FIX_PRICE = Test::tDouble(row->text(FIX_PRICE));
-    s.PRICE = Test::tDouble(row->text(PRICE));
-    s.TAX = Test::tDouble(row->text(TAX));
+    // Each amount as a double, and in its stored text too where a double cannot hold it whole.
+    const auto num = [&](const QString &c) {
+        const QString t = row->text(c);
+        s.LONG_AMOUNTS.read(c, t);
+        return Test::tDouble(t);
+    };
+    s.FIX_PRICE = num(FIX_PRICE);
+    s.PRICE = num(PRICE);
+    s.TAX = num(TAX);
     s.UNIT = row->text(UNIT);
     s.INVOICE_INFO = row->text(INVOICE_INFO);
     s.INFO = row->text(INFO);
@@ -89,8 +95,11 @@ QList<Service_i> Service::listServices(int right, const QString &userName)
         s.ID = st.int64(0);
         s.NAME = st.text(1);
         s.UNIT = st.text(2);
-        s.PRICE = Test::tDouble(st.text(3));
-        s.FIX_PRICE = Test::tDouble(st.text(4));
+        const QString price = st.text(3), fixPrice = st.text(4);
+        s.PRICE = Test::tDouble(price);
+        s.FIX_PRICE = Test::tDouble(fixPrice);
+        s.LONG_AMOUNTS.read(PRICE, price);
+        s.LONG_AMOUNTS.read(FIX_PRICE, fixPrice);
         out.append(s);
     }
     return out;
@@ -127,12 +136,17 @@ QPair<double, double> Service::receivedAndProvided(qint64 id)
 
 void Service::save(qint64 id, bool isNew, const Service_i &values)
 {
+    // An amount the record keeps a long text of is written as that text, every digit of it.
+    const auto amount = [&values](const QString &column, double value) {
+        const QString text = values.LONG_AMOUNTS.text(column);
+        return text.isEmpty() ? KeyValue(column, value) : KeyValue(column, text);
+    };
     KeyValues row{{NAME, values.NAME},
                   {UNIT, values.UNIT},
-                  {PRICE, values.PRICE},
-                  {FIX_PRICE, values.FIX_PRICE},
+                  amount(PRICE, values.PRICE),
+                  amount(FIX_PRICE, values.FIX_PRICE),
                   {INVOICE_INFO, values.INVOICE_INFO},
-                  {TAX, values.TAX},
+                  amount(TAX, values.TAX),
                   {INFO, values.INFO}};
     if (isNew) {
         row.prepend({ID, id});

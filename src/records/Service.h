@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LongAmounts.h"
 #include "db/Tables.h"
 
 #include <QList>
@@ -21,6 +22,10 @@ struct Service_i
     QString INVOICE_INFO;
     QString INFO;
     qint64 SEARCH_SCORE = 0; // set by the service list's search
+    // The stored texts of the prices and tax that their doubles cannot hold whole, by column
+    // (getInstance keeps those of the three, the list those of its prices). A save writes such
+    // a text in place of its double.
+    LongAmounts LONG_AMOUNTS;
 };
 
 class Service : public Tables

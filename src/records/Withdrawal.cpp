@@ -35,7 +35,8 @@ QList<Colume> Withdrawal::first_columes() const
 Withdrawal_i Withdrawal::getInstance(qint64 id)
 {
     const FundMovement::Row r = FundMovement::read(TABLE, DEPOSIT_ID, id);
-    return {r.id, r.fund_acc_id, r.price, r.person_id, r.pair_id, r.info, r.date_time, r.insert_time_milli};
+    return {r.id,        r.fund_acc_id,       r.price,       r.person_id, r.pair_id, r.info,
+            r.date_time, r.insert_time_milli, r.LONG_AMOUNTS};
 }
 
 qint64 Withdrawal::getFundAccId(qint64 id) { return Tables::getIntValue(TABLE, FUND_ACC_ID, id); }

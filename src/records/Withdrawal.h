@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LongAmounts.h"
 #include "db/Tables.h"
 
 struct RecordKind;
@@ -15,6 +16,8 @@ struct Withdrawal_i
     QString info;
     QString date_time;
     qint64 insert_time_milli = 0;
+    // The price's stored text where its double cannot hold it whole.
+    LongAmounts LONG_AMOUNTS;
 };
 
 class Withdrawal : public Tables

@@ -1,5 +1,6 @@
 #include "treasury/ChequeEditing.h"
 
+#include "core/Decimal.h"
 #include "core/Formater.h"
 #include "core/Login.h"
 #include "core/MyDate.h"
@@ -90,7 +91,7 @@ Form open(qint64 recordId, qint64 buySellId, qint64 payer, qint64 receiver, bool
     const Cheque_i c = draft ? Cheque_Draft::getInstance(f.recordId) : Cheque::getInstance(f.recordId);
     f.payer = c.payer_id;
     f.receiver = c.RECEIVER_ID;
-    f.amount = f.openedAmount = Formater::formater(c.AMOUNT);
+    f.amount = f.openedAmount = Formater::amount(c.AMOUNT, c.LONG_AMOUNTS.text(Cheque::AMOUNT));
     f.fundAccId = c.fund_acc_id;
     f.transferToId = c.TRANSFER_TO_ID;
     f.transferDate = c.transfer_date_time;
@@ -135,8 +136,9 @@ Check check(Form &form)
         return {QStringLiteral("شخص واگذار شده نمی‌تواند خود شخص باشد.")};
     if (form.askPayer && form.payer == 0)
         return {{}, true};
-    // Whole units count; below one, or below 0, is no amount.
-    if (Test::tInt(storedAmount(form)) <= 0)
+    // Whole units count; below one, or below 0, is no amount. Compared exactly: an amount past
+    // the 64-bit range is an amount too.
+    if (Test::tDecimal(storedAmount(form)) < Decimal::fromInt(1))
         return {QStringLiteral("مبلغ چک وارد نشده است.")};
     return {};
 }

@@ -31,7 +31,7 @@ struct Form
 };
 
 // The values an editor opened with these arguments shows: a new cheque registered now, an
-// existing one's stored values and sides (its amount through Formater::formater).
+// existing one's stored values and sides (its amount through Formater::amount, a long one whole).
 Form open(qint64 recordId, qint64 buySellId, qint64 payer, qint64 receiver, bool draft);
 
 bool isNew(const Form &form);

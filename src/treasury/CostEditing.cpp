@@ -44,7 +44,7 @@ Form open(qint64 id)
     const Cost_i c = Cost::getInstance(f.id);
     f.name = c.name;
     f.groupId = c.cost_group_id;
-    f.amount = f.openedAmount = Formater::formater(c.price);
+    f.amount = f.openedAmount = Formater::amount(c.price, c.LONG_AMOUNTS.text(Cost::PRICE));
     f.holder = c.pay_from_id;
     f.fromDate = c.from_date;
     f.toDate = c.to_date;

@@ -23,7 +23,7 @@ struct Form
 };
 
 // A new cost's registration time and default holder, or an existing cost's stored values (its
-// amount through Formater::formater).
+// amount through Formater::amount, a long one whole).
 Form open(qint64 id);
 bool isNew(const Form &form);
 

@@ -6,6 +6,7 @@
 #include "core/Formater.h"
 #include "core/G.h"
 #include "core/Login.h"
+#include "core/LongAmounts.h"
 #include "core/MyDate.h"
 #include "core/Test.h"
 #include "core/WellFormedText.h"
@@ -50,11 +51,19 @@ void appendSearchNumber(QString &out, double d)
     if (!digits.contains(QLatin1Char('.')))
         out += QLatin1String(".0");
 }
+// An amount as the search texts write it: its long stored text where it has one, else as above.
+void appendSearchAmount(QString &out, double d, const QString &longText)
+{
+    if (longText.isEmpty())
+        appendSearchNumber(out, d);
+    else
+        out += longText;
+}
 // A cost's search text (its record's info): the price as above, a blank, the date, a blank and
 // the note.
-void appendCostInfo(QString &out, double price, const QString &date, const QString &note)
+void appendCostInfo(QString &out, double price, const QString &longPrice, const QString &date, const QString &note)
 {
-    appendSearchNumber(out, price);
+    appendSearchAmount(out, price, longPrice);
     out += QLatin1Char(' ');
     out += date;
     out += QLatin1Char(' ');
@@ -84,6 +93,18 @@ std::vector<int> orderOfKeys(std::vector<Key> keys, bool descending)
         order.push_back(k.second);
     return order;
 }
+
+// An amount's sort key where a long stored text is among the amounts: two long amounts can
+// share one double, and their texts order them then.
+struct AmountKey
+{
+    double value = 0;
+    QString longText;
+    friend bool operator<(const AmountKey &a, const AmountKey &b)
+    {
+        return LongAmounts::less(a.value, a.longText, b.value, b.longText);
+    }
+};
 
 // A stored date's sort key (MyDate::convertDateToLongDate) from its UTF-8 bytes: a date of
 // ASCII digits and separators is read as it is stored, any other through its text.
@@ -142,6 +163,20 @@ double doubleOf(const SqlStatement &st, int column)
     if (c.type == SQLITE_TEXT)
         return Test::tDoubleUtf8(c.text);
     return c.type == SQLITE_NULL ? 0 : Test::tDoubleUtf8(st.utf8(column));
+}
+// doubleOf, and in `longText` the cell's stored text where its double cannot hold it whole
+// (Test::longAmountText; left as it is for any other cell), from one reading of the cell.
+double amountOf(const SqlStatement &st, int column, QString &longText)
+{
+    const SqlStatement::Cell c = st.cell(column);
+    if (c.type == SQLITE_INTEGER && plainInteger(c.integer))
+        return double(c.integer);
+    // A real is a double already.
+    if (c.type == SQLITE_NULL || c.type == SQLITE_FLOAT)
+        return c.type == SQLITE_NULL ? 0 : Test::tDoubleUtf8(st.utf8(column));
+    const QByteArrayView text = c.type == SQLITE_TEXT ? c.text : st.utf8(column);
+    longText = Test::longAmountTextUtf8(text);
+    return Test::tDoubleUtf8(text);
 }
 
 // The names of the given persons in one reading; -1 and 0 as Person::getName gives them.
@@ -294,7 +329,10 @@ void MState::readRows()
             if (c.IS_PASSED == 0)
                 c.IS_PASSED = Cheque::PENDING;
             c.TRANSFER_TO_ID = intOf(st, 4);
-            c.AMOUNT = doubleOf(st, 5);
+            QString exact;
+            c.AMOUNT = amountOf(st, 5, exact);
+            if (!exact.isEmpty())
+                c.LONG_AMOUNTS.read(Cheque::AMOUNT, exact);
             c.due_date = textOf(st, 6);
             c.DATE_TIME = textOf(st, 7);
             c.cheque_number = textOf(st, 8);
@@ -384,7 +422,13 @@ void MState::readCosts(const SortPlan &plan)
         CostRow &row = rows.emplace_back();
         row.id = st.int64(0);
         row.name = keep(st, 1);
-        row.price = doubleOf(st, 2);
+        QString exact;
+        row.price = amountOf(st, 2, exact);
+        if (!exact.isEmpty()) {
+            const QByteArray utf8 = exact.toUtf8();
+            row.longPrice = {quint32(m_costText.size()), qint32(utf8.size())};
+            m_costText.append(utf8.constData(), size_t(utf8.size()));
+        }
         row.group = intOf(st, 3);
         row.date = keep(st, 4);
         if (byDate)
@@ -396,11 +440,19 @@ void MState::readCosts(const SortPlan &plan)
     if (byDate) {
         order = orderOfKeys(std::move(dates), plan.descending);
     } else if (plan.key == SortPlan::Amount) {
-        std::vector<double> keys;
-        keys.reserve(rows.size());
-        for (const CostRow &row : rows)
-            keys.push_back(row.price);
-        order = orderOfKeys(std::move(keys), plan.descending);
+        if (std::any_of(rows.begin(), rows.end(), [](const CostRow &row) { return row.longPrice.size >= 0; })) {
+            std::vector<AmountKey> keys;
+            keys.reserve(rows.size());
+            for (const CostRow &row : rows)
+                keys.push_back({row.price, costText(row.longPrice)});
+            order = orderOfKeys(std::move(keys), plan.descending);
+        } else {
+            std::vector<double> keys;
+            keys.reserve(rows.size());
+            for (const CostRow &row : rows)
+                keys.push_back(row.price);
+            order = orderOfKeys(std::move(keys), plan.descending);
+        }
     }
     if (order.empty()) {
         m_costs = std::move(rows);
@@ -434,9 +486,11 @@ const FinancialRecord &MState::recordAt(int i) const
         c.cost_id = row.id;
         c.name = costText(row.name);
         c.price = row.price;
+        if (row.longPrice.size >= 0)
+            c.LONG_AMOUNTS.read(Cost::PRICE, costText(row.longPrice));
         c.cost_group_id = row.group;
         c.date_time = costText(row.date);
-        appendCostInfo(c.info, c.price, c.date_time, costText(row.info));
+        appendCostInfo(c.info, c.price, c.LONG_AMOUNTS.text(Cost::PRICE), c.date_time, costText(row.info));
         r.name = c.name;
         r.amount = c.price;
         r.info = c.info;
@@ -459,14 +513,16 @@ void MState::buildSearchTexts()
             haystack.reserve(name.size() + 27 + date.size() + note.size());
             haystack += name;
             haystack += QLatin1Char(' ');
-            appendCostInfo(haystack, row.price, date, note);
+            appendCostInfo(haystack, row.price, costText(row.longPrice), date, note);
             m_costSearch.push_back(std::move(haystack).toLower());
         }
     } else if (m_tab == ChequeTab) {
         for (FinancialRecord &r : m_all) {
             const Cheque_i &c = r.cheque();
+            QString amount;
+            appendSearchAmount(amount, c.AMOUNT, c.LONG_AMOUNTS.text(Cheque::AMOUNT));
             r.haystack = (r.name + QLatin1Char(' ') + r.info + QLatin1Char(' ') + c.cheque_number + QLatin1Char(' ')
-                          + c.bank_name + QLatin1Char(' ') + c.due_date + QLatin1Char(' ') + searchNumber(c.AMOUNT))
+                          + c.bank_name + QLatin1Char(' ') + c.due_date + QLatin1Char(' ') + amount)
                              .toLower();
         }
     }
@@ -549,6 +605,14 @@ void MState::sortAll()
         keys.reserve(size_t(m_all.size()));
         for (const FinancialRecord &r : std::as_const(m_all))
             keys.push_back(MyDate::convertDateToLongDate(r.cheque().due_date));
+        order = orderOfKeys(std::move(keys), plan.descending);
+    } else if (m_tab == ChequeTab && std::any_of(m_all.cbegin(), m_all.cend(), [](const FinancialRecord &r) {
+                   return !r.cheque().LONG_AMOUNTS.isEmpty();
+               })) {
+        std::vector<AmountKey> keys;
+        keys.reserve(size_t(m_all.size()));
+        for (const FinancialRecord &r : std::as_const(m_all))
+            keys.push_back({r.amount, r.cheque().LONG_AMOUNTS.text(Cheque::AMOUNT)});
         order = orderOfKeys(std::move(keys), plan.descending);
     } else {
         std::vector<double> keys;
@@ -735,9 +799,12 @@ QString MState::rowSubtitle(const FinancialRecord &r) const
 {
     switch (m_tab) {
     case CostTab:
-        return QStringLiteral("مبلغ هزینه: ") + Formater::formaterBold(r.amount) + QLatin1Char(' ') + m_currency;
+        return QStringLiteral("مبلغ هزینه: ") + Formater::amountBold(r.amount, r.cost().LONG_AMOUNTS.text(Cost::PRICE))
+               + QLatin1Char(' ') + m_currency;
     case ChequeTab: {
-        QString s = QStringLiteral("مبلغ چک: ") + Formater::formaterBold(r.amount) + QLatin1Char(' ') + m_currency;
+        QString s = QStringLiteral("مبلغ چک: ")
+                    + Formater::amountBold(r.amount, r.cheque().LONG_AMOUNTS.text(Cheque::AMOUNT)) + QLatin1Char(' ')
+                    + m_currency;
         if (!r.cheque().due_date.isEmpty())
             s += QStringLiteral("\n") + QStringLiteral("تاریخ سررسید: ") + r.cheque().due_date;
         if (r.cheque().TRANSFER_TO_ID > 0)
@@ -818,7 +885,7 @@ ChequeExport MState::exportFilteredCheques() const
         row.add(isReceived ? QStringLiteral("دریافتی") : QStringLiteral("پرداختی"));
         row.add(r.payerName);
         row.add(r.receiverName);
-        row.add(Formater::formater(c.AMOUNT));
+        row.add(Formater::amount(c.AMOUNT, c.LONG_AMOUNTS.text(Cheque::AMOUNT)));
         row.add(Cheque::stateName(int(c.IS_PASSED)));
         row.add(c.DATE_TIME);
         row.add(c.due_date);

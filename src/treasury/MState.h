@@ -185,6 +185,7 @@ private:
         double price = 0;
         qint64 group = 0;
         CostText name, date, info;
+        CostText longPrice; // the price's stored text where its double cannot hold it whole
     };
     QString costText(const CostText &t) const;
     qint64 idAt(int i) const { return m_lazyCosts ? m_costs[size_t(i)].id : m_all.at(i).id; }

@@ -124,12 +124,12 @@ Form open(Side side, qint64 id, qint64 holder)
     f.other = pair > 0 ? holderOf(otherSide(side), pair) : 0;
     if (side == Side::Deposit) {
         const Deposit_i d = Deposit::getInstance(f.id);
-        f.amount = Formater::formater(d.price);
+        f.amount = Formater::amount(d.price, d.LONG_AMOUNTS.text(Deposit::PRICE));
         f.dateTime = d.date_time;
         f.info = d.info;
     } else {
         const Withdrawal_i w = Withdrawal::getInstance(f.id);
-        f.amount = Formater::formater(w.price);
+        f.amount = Formater::amount(w.price, w.LONG_AMOUNTS.text(Withdrawal::PRICE));
         f.dateTime = w.date_time;
         f.info = w.info;
     }

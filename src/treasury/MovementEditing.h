@@ -29,7 +29,8 @@ const QString &table(Side side);
 const QString &pairTable(Side side);
 
 // The values an editor opened with these arguments shows: a new movement's holder and the
-// current time, an existing one's stored values (its amount through Formater::formater).
+// current time, an existing one's stored values (its amount through Formater::amount, a long one
+// whole).
 Form open(Side side, qint64 id, qint64 holder);
 bool isNew(const Form &form);
 

@@ -115,7 +115,7 @@ Form open(qint64 payer, qint64 receiver, qint64 recordId, qint64 buySellId, bool
     f.payer = p.payer_id;
     f.receiver = p.receiver_id;
     f.pay = p.payer_id == -1;
-    f.amount = f.openedAmount = Formater::formater(p.amount);
+    f.amount = f.openedAmount = Formater::amount(p.amount, p.LONG_AMOUNTS.text(Pay_Recive::AMOUNT));
     f.fundAccId = p.fund_acc_id;
     f.method = p.method;
     f.info = p.info;

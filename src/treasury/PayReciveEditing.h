@@ -26,7 +26,7 @@ struct Form
 };
 
 // The values an editor opened with these arguments shows: a new record's default holder, an
-// existing record's stored values (its amount through Formater::formater).
+// existing record's stored values (its amount through Formater::amount, a long one whole).
 Form open(qint64 payer, qint64 receiver, qint64 recordId, qint64 buySellId, bool draft);
 
 bool isNew(const Form &form);

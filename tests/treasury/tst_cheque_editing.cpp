@@ -74,6 +74,8 @@ private slots:
         QTest::newRow("text") << qint64(1) << qint64(-1) << qint64(0) << "abc" << noAmount << false;
         QTest::newRow("one and a half") << qint64(1) << qint64(-1) << qint64(2) << "1.5"
                                         << "" << false;
+        QTest::newRow("past the 64-bit range") << qint64(1) << qint64(-1) << qint64(0) << "99999999999999999999999"
+                                               << "" << false;
     }
     void checks()
     {

@@ -33,11 +33,11 @@ ActivityAddOrEditService::ActivityAddOrEditService(qint64 serviceId, QWidget *pa
         const Service_i s = Service::getInstance(m_id);
         m_name->setText(s.NAME);
         m_info->setText(s.INFO);
-        m_price->setText(m_numbers.show(Price, s.PRICE));
-        m_fixPrice->setText(m_numbers.show(FixPrice, s.FIX_PRICE));
+        m_price->setText(m_numbers.show(Price, s.PRICE, s.LONG_AMOUNTS.text(Service::PRICE)));
+        m_fixPrice->setText(m_numbers.show(FixPrice, s.FIX_PRICE, s.LONG_AMOUNTS.text(Service::FIX_PRICE)));
         m_unit->setText(s.UNIT);
         m_invoiceInfo->setText(s.INVOICE_INFO);
-        m_tax->setText(m_numbers.show(Tax, s.TAX));
+        m_tax->setText(m_numbers.show(Tax, s.TAX, s.LONG_AMOUNTS.text(Service::TAX)));
     }
     using CatalogEditor::field;
     MyScaffold::AddEditOptions withPicture;
@@ -68,12 +68,18 @@ void ActivityAddOrEditService::save()
         return;
     }
     Service_i values;
+    // A field left as it opened writes the stored value back, a long one its stored text; a
+    // typed amount longer than a double holds is written with every digit it was typed with.
+    const auto amount = [this, &values](Number field, const QString &column, const TextController *edit) {
+        values.LONG_AMOUNTS.read(column, m_numbers.number(field, edit->text()));
+        return m_numbers.value(field, edit->text());
+    };
     values.NAME = m_name->text();
     values.UNIT = m_unit->text();
-    values.PRICE = m_numbers.value(Price, m_price->text());
-    values.FIX_PRICE = m_numbers.value(FixPrice, m_fixPrice->text());
+    values.PRICE = amount(Price, Service::PRICE, m_price);
+    values.FIX_PRICE = amount(FixPrice, Service::FIX_PRICE, m_fixPrice);
     values.INVOICE_INFO = m_invoiceInfo->text();
-    values.TAX = m_numbers.value(Tax, m_tax->text());
+    values.TAX = amount(Tax, Service::TAX, m_tax);
     values.INFO = m_info->text();
     const bool isNew = !m_edit;
     if (!CatalogEditor::write(m_img, Service::TABLE, Service::preImageName, isNew, m_id,

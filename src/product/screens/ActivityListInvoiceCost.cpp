@@ -42,7 +42,7 @@ void ActivityListInvoiceCost::search()
     InvoiceCost::search(m_loaded, m_shown, appBar()->text());
     QList<CatalogRow> rows;
     for (const InvoiceCost_i &c : std::as_const(m_shown))
-        rows.append({c.ID, c.NAME, c.PRICE});
+        rows.append({c.ID, c.NAME, c.PRICE, {}});
     // The currency is read at each redraw.
     showRows(rows, G::currency());
 }

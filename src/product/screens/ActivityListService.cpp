@@ -48,7 +48,7 @@ void ActivityListService::search()
     m_shown = Service::search(m_loaded, appBar()->text());
     QList<CatalogRow> rows;
     for (const Service_i &s : std::as_const(m_shown))
-        rows.append({s.ID, s.NAME, s.PRICE});
+        rows.append({s.ID, s.NAME, s.PRICE, s.LONG_AMOUNTS.text(Service::PRICE)});
     showRows(rows, m_currency);
 }
 

@@ -32,7 +32,10 @@ void openServiceEditor(qint64 serviceId, std::function<void()> onClose)
 
 QString perUnit(const QString &label, const QString &unit) { return label + QStringLiteral(" (هر ") + unit + u')'; }
 
-QString amount(double value) { return Formater::formaterBold(value) + u' ' + G::currency() + u' '; }
+QString amount(double value, const QString &longText)
+{
+    return Formater::amountBold(value, longText) + u' ' + G::currency() + u' ';
+}
 
 } // namespace
 
@@ -56,10 +59,12 @@ void ActivityViewService::refresh()
     const auto line = [](const QString &title, const QString &value) { return PageLook::tableLine(title, value); };
     QWidget *info = MyTableRow::myTable(
         {line(QStringLiteral("عنوان خدمت"), s.NAME), line(QStringLiteral("واحد شمارش"), s.UNIT),
-         line(perUnit(QStringLiteral("هزینه تمام شده"), s.UNIT), amount(s.FIX_PRICE)),
-         line(perUnit(QStringLiteral("قیمت"), s.UNIT), amount(s.PRICE)), line(QStringLiteral("اطلاعات بیشتر"), s.INFO),
-         line(QStringLiteral("شرح در فاکتور"), s.INVOICE_INFO),
-         line(QStringLiteral("درصد مالیات بر ارزش افزوده"), Formater::formaterBold(s.TAX))});
+         line(perUnit(QStringLiteral("هزینه تمام شده"), s.UNIT),
+              amount(s.FIX_PRICE, s.LONG_AMOUNTS.text(Service::FIX_PRICE))),
+         line(perUnit(QStringLiteral("قیمت"), s.UNIT), amount(s.PRICE, s.LONG_AMOUNTS.text(Service::PRICE))),
+         line(QStringLiteral("اطلاعات بیشتر"), s.INFO), line(QStringLiteral("شرح در فاکتور"), s.INVOICE_INFO),
+         line(QStringLiteral("درصد مالیات بر ارزش افزوده"),
+              Formater::amountBold(s.TAX, s.LONG_AMOUNTS.text(Service::TAX)))});
     info->setObjectName(QStringLiteral("serviceTable"));
 
     const auto [received, provided] = Service::receivedAndProvided(m_id);

@@ -23,7 +23,7 @@ void CatalogRowModel::setRows(QList<CatalogRow> rows, const QString &currency)
 
 QString CatalogRowModel::priceLine(const CatalogRow &row) const
 {
-    return QStringLiteral("قیمت: ") + Formater::formaterBold(row.price) + u' ' + m_currency;
+    return QStringLiteral("قیمت: ") + Formater::amountBold(row.price, row.longPrice) + u' ' + m_currency;
 }
 
 int CatalogRowModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }

@@ -17,6 +17,7 @@ struct CatalogRow
     qint64 id = 0;
     QString name;
     double price = 0;
+    QString longPrice; // the stored price's text where a double cannot hold it whole, else empty
 };
 
 class CatalogRowModel : public QAbstractListModel

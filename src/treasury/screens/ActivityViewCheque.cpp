@@ -158,7 +158,8 @@ void ActivityViewCheque::build()
                       [id = r.payer_id] { Person::view(id); });
     rows << chequeRow(QStringLiteral("دریافت کننده"), TablesUi::getCircleImageByName(r.RECEIVER_ID),
                       [id = r.RECEIVER_ID] { Person::view(id); });
-    rows << chequeRow(QStringLiteral("مبلغ چک"), Formater::formaterBold(r.AMOUNT) + QLatin1Char(' ') + G::currency());
+    rows << chequeRow(QStringLiteral("مبلغ چک"), Formater::amountBold(r.AMOUNT, r.LONG_AMOUNTS.text(Cheque::AMOUNT))
+                                                     + QLatin1Char(' ') + G::currency());
     rows << chequeRow(QStringLiteral("تاریخ سررسید"),
                       Test::bold(r.due_date) + QLatin1Char(' ') + Test::small(daysLeftText(r.due_date)));
     rows << chequeRow(QStringLiteral("شماره چک"), Test::bold(r.cheque_number));

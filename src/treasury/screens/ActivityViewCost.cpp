@@ -45,8 +45,8 @@ void ActivityViewCost::build()
     r.cost_id = m_id;
     const QList<MyTableRow::Ptr> rows{
         TreasuryPage::row(QStringLiteral("عنوان هزینه"), r.name),
-        TreasuryPage::row(QStringLiteral("مبلغ هزینه"),
-                          Formater::formaterBold(r.price) + QLatin1Char(' ') + G::currency()),
+        TreasuryPage::row(QStringLiteral("مبلغ هزینه"), Formater::amountBold(r.price, r.LONG_AMOUNTS.text(Cost::PRICE))
+                                                            + QLatin1Char(' ') + G::currency()),
         TreasuryPage::row(QStringLiteral("گروه هزینه"), Cost_Group::getName(r.cost_group_id)),
         TreasuryPage::row(QStringLiteral("از تاریخ"), r.from_date),
         TreasuryPage::row(QStringLiteral("تا تاریخ"), r.to_date),

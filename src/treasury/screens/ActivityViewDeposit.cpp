@@ -31,16 +31,17 @@ struct Shown
     QString dateTime;
     QString info;
     qint64 insertTimeMilli = 0;
+    QString longPrice; // the price's stored text where its double cannot hold it whole
 };
 
 Shown shownOf(Side side, qint64 id)
 {
     if (side == Side::Deposit) {
         const Deposit_i d = Deposit::getInstance(id);
-        return {d.fund_acc_id, d.price, d.date_time, d.info, d.insert_time_milli};
+        return {d.fund_acc_id, d.price, d.date_time, d.info, d.insert_time_milli, d.LONG_AMOUNTS.text(Deposit::PRICE)};
     }
     const Withdrawal_i w = Withdrawal::getInstance(id);
-    return {w.fund_acc_id, w.price, w.date_time, w.info, w.insert_time_milli};
+    return {w.fund_acc_id, w.price, w.date_time, w.info, w.insert_time_milli, w.LONG_AMOUNTS.text(Withdrawal::PRICE)};
 }
 
 QString movementEditorOf(Side side)
@@ -88,7 +89,7 @@ void ActivityViewDeposit::build()
         TreasuryPage::row(deposit ? QStringLiteral("واریز به") : QStringLiteral("برداشت از"),
                           FundAcc::getName(r.holder), [holder = r.holder] { FundAcc::view(holder); }),
         TreasuryPage::row(deposit ? QStringLiteral("مبلغ واریزی") : QStringLiteral("مبلغ برداشت"),
-                          Formater::formaterBold(r.price) + QLatin1Char(' ') + G::currency()),
+                          Formater::amountBold(r.price, r.longPrice) + QLatin1Char(' ') + G::currency()),
         TreasuryPage::row(deposit ? QStringLiteral("تاریخ واریز") : QStringLiteral("تاریخ برداشت"),
                           Common::dateWithAge(r.dateTime)),
         TreasuryPage::row(deposit ? QStringLiteral("علت واریزی") : QStringLiteral("علت برداشت"), Test::bold(reason),
@@ -109,9 +110,9 @@ void ActivityViewDeposit::build()
     o.id = m_id;
     // The pull-down reads the movement again after its synchronisation run.
     o.onRefresh = rebuild;
-    o.right_fun = [self, rebuild, price = r.price] {
+    o.right_fun = [self, rebuild, price = r.price, longPrice = r.longPrice] {
         if (self)
-            movementSheet(self, self->m_side, self->m_id, price, rebuild, [self] {
+            movementSheet(self, self->m_side, self->m_id, price, longPrice, rebuild, [self] {
                 if (self)
                     Common::closePage(self);
             });
@@ -143,10 +144,11 @@ void ActivityViewDeposit::openReason()
 void ActivityViewDeposit::openBottomSheet(QWidget *context, const Deposit_i &record, std::function<void()> reload,
                                           std::function<void()> removeItem)
 {
-    movementSheet(context, Side::Deposit, record.deposit_id, record.price, std::move(reload), std::move(removeItem));
+    movementSheet(context, Side::Deposit, record.deposit_id, record.price, record.LONG_AMOUNTS.text(Deposit::PRICE),
+                  std::move(reload), std::move(removeItem));
 }
 
-void ActivityViewDeposit::movementSheet(QWidget *context, Side side, qint64 id, double price,
+void ActivityViewDeposit::movementSheet(QWidget *context, Side side, qint64 id, double price, const QString &longPrice,
                                         std::function<void()> afterChange, std::function<void()> afterRemove)
 {
     const bool deposit = side == Side::Deposit;
@@ -158,7 +160,9 @@ void ActivityViewDeposit::movementSheet(QWidget *context, Side side, qint64 id, 
         }};
     const QString removeTitle = deposit ? QStringLiteral("حذف واریزی") : QStringLiteral("حذف برداشت");
     rows << BottomSheetStruct{
-        .title = removeTitle, .icon = MyIcons::Kind::Delete, .onClick = [side, id, price, removeTitle, afterRemove] {
+        .title = removeTitle,
+        .icon = MyIcons::Kind::Delete,
+        .onClick = [side, id, price, longPrice, removeTitle, afterRemove] {
             const bool deposit = side == Side::Deposit;
             if (Access::isDeny(deposit ? QStringLiteral("edit_deposit") : QStringLiteral("edit_withdrawal"), id)) {
                 Access::noPermissionPopup();
@@ -185,7 +189,7 @@ void ActivityViewDeposit::movementSheet(QWidget *context, Side side, qint64 id, 
                 if (afterRemove)
                     afterRemove();
             };
-            MyPopup::dialogAlert(removeTitle + QLatin1Char(' ') + Formater::formaterBold(price), o);
+            MyPopup::dialogAlert(removeTitle + QLatin1Char(' ') + Formater::amountBold(price, longPrice), o);
         }};
     MyBottomSheet(context, rows).show();
 }

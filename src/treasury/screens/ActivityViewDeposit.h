@@ -31,9 +31,10 @@ public:
 
 protected:
     ActivityViewDeposit(MovementEditing::Side side, qint64 id, QWidget *parent);
-    // The sheet of either kind of movement.
+    // The sheet of either kind of movement; its price with its long stored text (or an empty one).
     static void movementSheet(QWidget *context, MovementEditing::Side side, qint64 id, double price,
-                              std::function<void()> afterChange, std::function<void()> afterRemove);
+                              const QString &longPrice, std::function<void()> afterChange,
+                              std::function<void()> afterRemove);
 
 private:
     MovementEditing::Side m_side;

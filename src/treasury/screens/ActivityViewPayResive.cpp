@@ -97,7 +97,7 @@ void ActivityViewPayResive::build()
     rows << payViewRow(QStringLiteral("دریافت کننده"), TablesUi::getCircleImageByName(r.receiver_id),
                        [id = r.receiver_id] { Person::view(id); });
     rows << payViewRow(QStringLiteral("مبلغ") + QStringLiteral(" (") + G::currency() + QStringLiteral(") "),
-                       Formater::formaterBold(r.amount));
+                       Formater::amountBold(r.amount, r.LONG_AMOUNTS.text(Pay_Recive::AMOUNT)));
     if (r.fund_acc_id >= 1)
         rows << payViewRow(pay ? QStringLiteral("برداشت از") : QStringLiteral("واریز به"),
                            Test::bold(FundAcc::getName(r.fund_acc_id)), [id = r.fund_acc_id] { FundAcc::view(id); });

@@ -17,6 +17,6 @@ public:
                                 const Withdrawal_i &record)
     {
         movementSheet(context, MovementEditing::Side::Withdrawal, record.withdrawal_id, record.price,
-                      std::move(refresh), std::move(removeItem));
+                      record.LONG_AMOUNTS.text(Withdrawal::PRICE), std::move(refresh), std::move(removeItem));
     }
 };

@@ -1,7 +1,7 @@
 // Prices stored with more digits than a double holds (as the server or an earlier version may
-// have written them) are shown whole wherever a product or a variant shows them: its view, its
-// editor, the products tab's cards and the product picker's rows; and an editor saved unchanged
-// stores the very text it read.
+// have written them) are shown whole wherever a product, a variant or a service shows them: its
+// view, its editor, the products tab's cards, the product picker's rows and the service list's
+// rows; and an editor saved unchanged stores the very text it read.
 #include "../CatalogFixture.h"
 #include "screens/ScreenHost.h"
 #include "TempEnv.h"
@@ -15,15 +15,23 @@
 #include "product/SKU.h"
 #include "product/screens/ActivityAddOrEditProduct_normal.h"
 #include "product/screens/ActivityAddOrEditSKU.h"
+#include "product/screens/ActivityAddOrEditService.h"
 #include "product/screens/ActivityListProduct.h"
+#include "product/screens/ActivityListService.h"
 #include "product/screens/ActivityViewProduct_normal.h"
 #include "product/screens/ActivityViewSKU.h"
+#include "product/screens/ActivityViewService.h"
+#include "product/screens/CatalogRows.h"
 #include "product/screens/ProductScreens.h"
+#include "records/Service.h"
+#include "core/TextController.h"
 #include "ui/CommonUi.h"
 #include "ui/MyEditText.h"
 #include "ui/MyPopup.h"
+#include "ui/MyTableRow.h"
 #include "ui/PageNavigator.h"
 
+#include <QListView>
 #include <QPointer>
 #include <QtTest>
 
@@ -32,6 +40,7 @@ namespace {
 constexpr qint64 kProduct = 7001;
 constexpr qint64 kAdvanced = 7002;
 constexpr qint64 kVariant = 7101;
+constexpr qint64 kService = 7201;
 
 QString plain(const QString &marked) { return Markup::stripTags(marked); }
 
@@ -212,6 +221,62 @@ private slots:
         ScreenHost::settle();
         QVERIFY(!variantEditor);
         checkStored(SKU::TABLE, QStringLiteral("sku_id = %1").arg(kVariant), text);
+    }
+
+    void serviceShownWholeAndKeptOnSave_data() { shownWholeAndKeptOnSave_data(); }
+    void serviceShownWholeAndKeptOnSave()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        TestAccount account(QStringLiteral("long_services_%1").arg(QTest::currentDataTag()).replace(u' ', u'_'));
+        catalogtest::put(Service::TABLE, {{Service::ID, kService},
+                                          {Service::NAME, QStringLiteral("نصب")},
+                                          {Service::UNIT, QStringLiteral("ساعت")},
+                                          {Service::PRICE, text},
+                                          {Service::FIX_PRICE, text},
+                                          {Service::TAX, text},
+                                          {QStringLiteral("insert_by_user"), account.user}});
+        const QString money = shown + u' ' + G::currency();
+
+        // The service's view: its cost price, price and tax.
+        QPointer<ActivityViewService> view = new ActivityViewService(kService);
+        Common::openActivity(view);
+        ScreenHost::settle();
+        QMap<QString, QString> lines;
+        for (MyTableLine *line : view->findChildren<MyTableLine *>())
+            lines.insert(line->row().title, plain(line->row().value.value_or(QString())).trimmed());
+        QCOMPARE(lines.value(QStringLiteral("هزینه تمام شده (هر ساعت)")), money);
+        QCOMPARE(lines.value(QStringLiteral("قیمت (هر ساعت)")), money);
+        QCOMPARE(lines.value(QStringLiteral("درصد مالیات بر ارزش افزوده")), shown);
+        host.navigator()->pop();
+        ScreenHost::settle();
+
+        // The service list's row.
+        auto *list = new ActivityListService;
+        host.navigator()->push(list);
+        ScreenHost::settle();
+        const auto *model = qobject_cast<const CatalogRowModel *>(list->view()->model());
+        QVERIFY(model && model->rowAt(0));
+        QCOMPARE(model->rowAt(0)->id, kService);
+        QCOMPARE(plain(model->priceLine(*model->rowAt(0))), QStringLiteral("قیمت: ") + money);
+        host.navigator()->pop();
+        ScreenHost::settle();
+
+        // The editor shows every digit, and saved unchanged stores the texts it read.
+        QPointer<ActivityAddOrEditService> editor = new ActivityAddOrEditService(kService);
+        Common::openActivity(editor);
+        ScreenHost::settle();
+        QVERIFY(editor->isEdit());
+        QCOMPARE(editor->edtPrice()->text(), shown);
+        QCOMPARE(editor->edtFixPrice()->text(), shown);
+        QCOMPARE(editor->edtTax()->text(), shown);
+        editor->save();
+        ScreenHost::settle();
+        QVERIFY(!editor);
+        const QVariantMap row = stored(Service::TABLE, QStringLiteral("service_id = %1").arg(kService));
+        QCOMPARE(row.value(Service::PRICE).toString(), text);
+        QCOMPARE(row.value(Service::FIX_PRICE).toString(), text);
+        QCOMPARE(row.value(Service::TAX).toString(), text);
     }
 };
 

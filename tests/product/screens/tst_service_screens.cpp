@@ -235,6 +235,10 @@ private slots:
                                           << "abc"
                                           << ""
                                           << "0.0";
+        QTest::newRow("more digits than a double holds") << "نصب"
+                                                         << "99,999,999,999,999,999,999,999"
+                                                         << ""
+                                                         << "99999999999999999999999.0";
     }
     void editorSave()
     {
