@@ -174,8 +174,11 @@ QString Buy_Sell::getBuyListAsText(qint64 id)
     const bool purchase = buySellIsPurchase(id);
     QString text;
     for (const BuySellLine &l : buySellLines(id, 0))
-        text += l.name + u' ' + Formater::formater(purchase ? l.input : l.output) + u' ' + l.unit
-                + QStringLiteral(" فی ") + Formater::formater(l.price) + u'\n';
+        text += l.name + u' '
+                + (purchase ? Formater::amount(l.input, l.longAmounts.text(InOut::INPUT))
+                            : Formater::amount(l.output, l.longAmounts.text(InOut::OUTPUT)))
+                + u' ' + l.unit + QStringLiteral(" فی ") + Formater::amount(l.price, l.longAmounts.text(InOut::PRICE))
+                + u'\n';
     return text;
 }
 
@@ -185,7 +188,9 @@ QList<QStringList> Buy_Sell::getBuyListAsArray(qint64 id, qint64 back_buy_sell_i
     QList<QStringList> out;
     for (const BuySellLine &l : buySellLines(id, back_buy_sell_id)) {
         const double quantity = back_buy_sell_id > 0 ? std::max(l.input, l.output) : purchase ? l.input : l.output;
-        out.append({Formater::formater(l.fee), l.unit, Formater::formater(quantity), l.name});
+        const QString quantityText = l.longAmounts.text(quantity == l.input ? InOut::INPUT : InOut::OUTPUT);
+        out.append({Formater::amount(l.fee, l.longAmounts.text(InOut::FEE)), l.unit,
+                    Formater::amount(quantity, quantityText), l.name});
     }
     return out;
 }
