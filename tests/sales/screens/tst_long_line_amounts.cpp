@@ -1,7 +1,7 @@
 // A product whose stored price has more digits than a double holds, put on a sale line: the
 // line's fee, its sum and the invoice's total are shown with every digit and stored as exact
-// texts; the invoice opened again and saved unchanged writes the same texts, and its view shows
-// them whole.
+// texts; the invoice opened again and saved unchanged writes the same texts, its view shows
+// them whole, and a return of the line stores them whole too.
 #include "TestAccount.h"
 #include "screens/ScreenDriver.h"
 #include "screens/ScreenHost.h"
@@ -14,8 +14,11 @@
 #include "lineitems/ListMaker.h"
 #include "lineitems/ListMakerState.h"
 #include "lineitems/screens/WideLineTable.h"
+#include "core/Test.h"
+#include "records/BackBuySell.h"
 #include "records/Buy_Sell.h"
 #include "records/ListStruct.h"
+#include "returns/ReturnSave.h"
 #include "sales/ActivityAddOrEditBuySellState.h"
 #include "sales/screens/ActivityViewBuySell.h"
 #include "schema/DBHelper.h"
@@ -221,6 +224,31 @@ private slots:
         QCOMPARE(cellText(&view, 3, 5),
                  Formater::format(*Decimal::fromText(QStringView(invoiceTotal)), Formater::currentStyle()));
         DbWorker::waitForAll();
+
+        // One of the two returned: the return line takes the sold price whole, and the return's
+        // stored amount, recomputed from its lines, is exact too.
+        const qint64 soldRow = Test::tInt(
+            column(QStringLiteral("SELECT in_out_id FROM in_out WHERE buy_sell_id = %1 AND invoice_row_id = 1").arg(id))
+                .value(0));
+        ListMaker returns(5, {.buyer_id = customer, .seller_id = -1});
+        const auto back = returns.state().loadProductToListFast(QString(), soldRow, 1);
+        QCOMPARE(back->feeText->text(), shownFee);
+        ReturnSave::Request r;
+        r.buyer = customer;
+        r.seller = -1;
+        r.dateTime = QStringLiteral("1405/09/25 - 10:00:00");
+        for (const auto &l : returns.lines)
+            r.lines.append(*l);
+        const qint64 returnId = ReturnSave::write(r);
+        BackBuySell::update(returnId);
+        const QVariantMap returned =
+            row(QStringLiteral("in_out"), QStringLiteral("back_buy_sell_id = %1 AND remove = 0").arg(returnId));
+        QCOMPARE(returned.value("fee").toString(), price);
+        QCOMPARE(returned.value("price").toString(), price);
+        QCOMPARE(row(QStringLiteral("back_buy_sell"), QStringLiteral("back_buy_sell_id = %1").arg(returnId))
+                     .value("amount")
+                     .toString(),
+                 price);
     }
 };
 
