@@ -233,6 +233,14 @@ QVariant LineTableModel::data(const QModelIndex &index, int role) const
             return text(*line, kind);
         return {};
     }
+    if (role == Qt::ToolTipRole && (kind == Count || kind == Fee || kind == Off || kind == Sum)) {
+        // An amount of more digits than its column may show (a long stored price and its sums)
+        // is told whole.
+        const auto line = lineAt(row);
+        const QString t = row == totalsRow() ? totalsText(kind) : line ? text(*line, kind) : QString();
+        const auto digits = std::count_if(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
+        return digits > 15 ? QVariant(t) : QVariant();
+    }
     if (role == Qt::ToolTipRole && row < lineCount()) {
         switch (kind) {
         case Plus:

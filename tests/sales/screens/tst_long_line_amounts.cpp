@@ -181,6 +181,9 @@ private slots:
             };
             QCOMPARE(cell(0, LineTableModel::Fee), shownFee);
             QCOMPARE(cell(0, LineTableModel::Sum), shownSum);
+            // A sum longer than its column shows is told whole in the cell's tip.
+            const QVariant tip = model.data(model.index(0, model.columnOf(LineTableModel::Sum)), Qt::ToolTipRole);
+            QCOMPARE(tip.toString(), price.size() > 15 ? shownSum : QString());
             const QString shownTotal =
                 Formater::format(*Decimal::fromText(QStringView(invoiceTotal)), Formater::currentStyle());
             QCOMPARE(cell(model.totalsRow(), LineTableModel::Sum), shownTotal);
