@@ -19,6 +19,12 @@ public:
     bool isEmpty() const { return m_texts.isEmpty(); }
     // The column now holds a value its double holds whole.
     void forget(const QString &column) { m_texts.remove(column); }
+    // The column now holds the value of this text (stored or typed, in any form
+    // Test::longAmountText reads): its long text is kept, a short one forgets the column's.
+    void set(const QString &column, const QString &text);
+    // The kept text of the column when it still reads as `value` (a double set since, without
+    // the text, leaves a text that no longer names it); else an empty one.
+    QString textOf(const QString &column, double value) const;
 
     // Whether amount a is below amount b, each given as its double and its long text (or an
     // empty one): the doubles decide, unless they are equal and a long text is given, when the

@@ -11,10 +11,10 @@ FreeRowForm::FreeRowForm(ListMakerState &state, std::shared_ptr<ListStruct> line
         return;
     const ListStruct &l = *m_line;
     title.show(l.name);
-    count.show(Formater::formater(l.count));
+    count.show(Formater::amount(l.count, l.longText(ListStruct::COUNT)));
     unit.show(l.unit);
-    fee.show(Formater::formater(l.fee));
-    off.show(Formater::formater(l.off));
+    fee.show(Formater::amount(l.fee, l.longText(ListStruct::FEE)));
+    off.show(Formater::amount(l.off, l.longText(ListStruct::OFF)));
     remark.show(l.invoice_info);
 }
 
@@ -26,11 +26,11 @@ void FreeRowForm::calculateRowSum()
     if (unit.edited)
         l.unit = unit.text;
     if (fee.edited)
-        l.fee = Test::tDouble(fee.text);
+        l.setAmountText(ListStruct::FEE, fee.text);
     if (count.edited)
-        l.count = Test::tDouble(count.text);
+        l.setAmountText(ListStruct::COUNT, count.text);
     if (off.edited)
-        l.off = Test::tDouble(off.text);
+        l.setAmountText(ListStruct::OFF, off.text);
     if (remark.edited)
         l.invoice_info = remark.text;
     showRowSum(true, true, false);

@@ -19,9 +19,9 @@ InvoiceCostLineForm::InvoiceCostLineForm(ListMakerState &state, qint64 invoiceCo
         l.invoice_info = c.INVOICE_INFO;
         l.count = 1;
     }
-    count.show(Formater::formater(l.count));
-    fee.show(Formater::formater(l.fee));
-    off.show(Formater::formater(l.off));
+    count.show(Formater::amount(l.count, l.longText(ListStruct::COUNT)));
+    fee.show(Formater::amount(l.fee, l.longText(ListStruct::FEE)));
+    off.show(Formater::amount(l.off, l.longText(ListStruct::OFF)));
     remark.show(l.invoice_info);
     calculateRowSum();
 }
@@ -30,11 +30,11 @@ void InvoiceCostLineForm::calculateRowSum()
 {
     ListStruct &l = *m_line;
     if (fee.edited)
-        l.fee = Test::tDouble(fee.text);
+        l.setAmountText(ListStruct::FEE, fee.text);
     if (count.edited)
-        l.count = Test::tDouble(count.text);
+        l.setAmountText(ListStruct::COUNT, count.text);
     if (off.edited)
-        l.off = Test::tDouble(off.text);
+        l.setAmountText(ListStruct::OFF, off.text);
     if (remark.edited)
         l.invoice_info = remark.text;
     showRowSum(true, true);

@@ -146,7 +146,12 @@ std::shared_ptr<ListStruct> chooseCandidate(ListMakerState &state, const AllStru
         line->product_id = sku.PRODUCT_ID;
         line->name = sku.NAME;
         line->selectedPriceColumName = state.priceColumnFor(*line);
-        line->fee = state.isBuyPrice ? sku.BUY_PRICE : SKU::getPrice(candidate.id, line->selectedPriceColumName);
+        if (state.isBuyPrice) {
+            line->fee = sku.BUY_PRICE;
+            line->longAmounts.set(ListStruct::FEE, sku.LONG_AMOUNTS.text(SKU::BUY_PRICE));
+        } else {
+            ListMakerState::setCatalogueFee(*line, line->selectedPriceColumName);
+        }
         line->unit = Product::getUnit(sku.PRODUCT_ID, QString());
         line->invoice_info = sku.INVOICE_INFO;
         line->tax = Product::getTax(sku.PRODUCT_ID);
@@ -207,14 +212,14 @@ void typed(ListStruct &line, Cell cell, const QString &text)
 {
     switch (cell) {
     case Cell::Count:
-        line.count = Test::tDouble(text);
+        line.setAmountText(ListStruct::COUNT, text);
         break;
     case Cell::Fee:
-        line.fee = Test::tDouble(text);
+        line.setAmountText(ListStruct::FEE, text);
         break;
     case Cell::Off:
         // A typed amount replaces a percent discount.
-        line.off = Test::tDouble(text);
+        line.setAmountText(ListStruct::OFF, text);
         line.off_percent = 0;
         break;
     case Cell::Info:
@@ -235,7 +240,7 @@ bool switchUnit(ListMakerState &state, ListStruct &line)
     line.lastSaleToPersonPrice.reset();
     state.loadHistoryPrice(line);
     line.selectedPriceColumName = state.priceColumnName(line.isSub);
-    line.fee = Product::getPrice(line.product_id, line.selectedPriceColumName);
+    ListMakerState::setCatalogueFee(line, line.selectedPriceColumName);
     // A buy price the employee may not see is never put into the line.
     if (state.isBuyPrice && ListMakerState::buyPriceHidden(line.product_id))
         line.fee = 0;
@@ -308,11 +313,17 @@ void chooseMobile(ListMakerState &state, const AllStruct &candidate)
     if (candidate.type == QLatin1String("sku")) {
         const qint64 product = SKU::getInstance(candidate.id).PRODUCT_ID;
         state.mobile_price_hidden = state.isBuyPrice && ListMakerState::buyPriceHidden(product);
-        fee = Formater::formater(SKU::getPrice(candidate.id, column));
+        ListStruct priced;
+        priced.sku_id = candidate.id;
+        ListMakerState::setCatalogueFee(priced, column);
+        fee = Formater::amount(priced.fee, priced.longText(ListStruct::FEE));
     } else if (candidate.type == QLatin1String("product")) {
         state.mobile_price_hidden = state.isBuyPrice && ListMakerState::buyPriceHidden(candidate.id);
-        state.mobile_item_price = Product::getPrice(candidate.id, column);
-        fee = Formater::formater(state.mobile_item_price);
+        ListStruct priced;
+        priced.product_id = candidate.id;
+        ListMakerState::setCatalogueFee(priced, column);
+        state.mobile_item_price = priced.fee;
+        fee = Formater::amount(priced.fee, priced.longText(ListStruct::FEE));
     } else if (candidate.type == QLatin1String("service")) {
         fee = Formater::formater(Service::getInstance(candidate.id).PRICE);
     } else if (candidate.type == QLatin1String("invoice_cost")) {
@@ -337,8 +348,8 @@ std::shared_ptr<ListStruct> finalizeAddToList(ListMakerState &state)
     std::shared_ptr<ListStruct> line;
     if (state.mobile_selected_item) {
         const AllStruct c = *state.mobile_selected_item;
-        const double fee = Test::tDouble(state.mobile_fee_controller->text());
-        const double count = Test::tDouble(state.mobile_count_controller->text());
+        const QString fee = state.mobile_fee_controller->text();
+        const QString count = state.mobile_count_controller->text();
         line = std::make_shared<ListStruct>();
         _resetItemTypeFields(*line);
         line->is_edited = false;
@@ -373,8 +384,8 @@ std::shared_ptr<ListStruct> finalizeAddToList(ListMakerState &state)
             line->unit = ic.UNIT;
             line->invoice_info = ic.INVOICE_INFO;
         }
-        line->fee = fee;
-        line->count = count;
+        line->setAmountText(ListStruct::FEE, fee);
+        line->setAmountText(ListStruct::COUNT, count);
         if (state.isBuyPrice && line->product_id > 0 && ListMakerState::buyPriceHidden(line->product_id))
             line->fee = 0;
         ListMaker::loadControllers(*line);

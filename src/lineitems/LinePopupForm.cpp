@@ -27,9 +27,10 @@ void LinePopupForm::showRowSum(bool plainSum, bool emptyAtZero, bool notify)
     else if (emptyAtZero && sum.sign() == 0)
         m_rowSumText.clear();
     else if (plainSum)
-        m_rowSumText = QStringLiteral("جمع ردیف: ") + Formater::formater(sum.toDouble());
+        m_rowSumText = QStringLiteral("جمع ردیف: ") + Formater::amount(sum.toDouble(), m_state.rowSumText(*m_line));
     else
-        m_rowSumText = QStringLiteral("جمع ردیف: ") + Test::bold(Formater::formater(sum.toDouble())) + u' '
+        m_rowSumText = QStringLiteral("جمع ردیف: ")
+                       + Test::bold(Formater::amount(sum.toDouble(), m_state.rowSumText(*m_line))) + u' '
                        + Test::small(G::currency());
     if (notify)
         m_state._refreshParentTotals();

@@ -3,6 +3,7 @@
 #include "core/Decimal.h"
 #include "core/FarsiUtils.h"
 #include "core/Formater.h"
+#include "core/Test.h"
 #include "core/TextController.h"
 #include "db/Settings.h"
 #include "lineitems/ListMakerState.h"
@@ -27,9 +28,9 @@ std::shared_ptr<ListMakerState> ListMaker::createState()
 void ListMaker::loadControllers(ListStruct &line)
 {
     line._ensureControllers();
-    line.feeText->setText(Formater::formater(line.fee));
-    line.countText->setText(Formater::formater(line.count));
-    line.offText->setText(Formater::formater(line.off));
+    line.feeText->setText(Formater::amount(line.fee, line.longText(ListStruct::FEE)));
+    line.countText->setText(Formater::amount(line.count, line.longText(ListStruct::COUNT)));
+    line.offText->setText(Formater::amount(line.off, line.longText(ListStruct::OFF)));
     line.infoText->setText(line.invoice_info);
 }
 
@@ -38,17 +39,45 @@ ListMaker::Totals ListMaker::totals()
     std::vector<double> counts, sums;
     counts.reserve(lines.size());
     sums.reserve(lines.size());
+    // The lines with a long amount are summed apart, exactly.
+    Decimal longCounts, longSums;
+    bool anyLong = false;
     for (const auto &line : std::as_const(lines)) {
         if (line->is_remove)
             continue;
+        if (!line->longAmounts.isEmpty()) {
+            anyLong = true;
+            longCounts += line->exact(ListStruct::COUNT);
+            longSums += listMakerState->rowSumDecimal(*line);
+            continue;
+        }
         counts.push_back(line->count);
         sums.push_back(listMakerState->rowSum(*line));
     }
     Totals t;
-    t.count = Decimal::sumOfDoubles(counts).toDouble();
-    t.sum = Decimal::sumOfDoubles(sums).toDouble();
+    if (anyLong) {
+        const Decimal count = Decimal::sumOfDoubles(counts) + longCounts;
+        const Decimal sum = Decimal::sumOfDoubles(sums) + longSums;
+        t.count = count.toDouble();
+        t.sum = sum.toDouble();
+        t.countText = Test::longAmountText(count.toAmountText());
+        t.sumText = Test::longAmountText(sum.toAmountText());
+    } else {
+        t.count = Decimal::sumOfDoubles(counts).toDouble();
+        t.sum = Decimal::sumOfDoubles(sums).toDouble();
+    }
     total = t.sum;
+    totalText = t.sumText;
     return t;
+}
+
+Decimal ListMaker::Totals::exactSum() const
+{
+    if (!sumText.isEmpty()) {
+        if (const std::optional<Decimal> d = Decimal::fromText(QStringView(sumText)))
+            return *d;
+    }
+    return Decimal::fromDouble(sum).value_or(Decimal());
 }
 
 int ListMaker::firstNegativeLine() const
@@ -112,7 +141,9 @@ void ListMaker::emptyList()
 void ListMaker::sortLines(SortBy by)
 {
     if (by == SortBy::Price)
-        std::stable_sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) { return a->fee > b->fee; });
+        std::stable_sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) {
+            return LongAmounts::less(b->fee, b->longText(ListStruct::FEE), a->fee, a->longText(ListStruct::FEE));
+        });
     else
         std::stable_sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) {
             return FarsiUtils::comparePersianSmart(a->name, b->name) < 0;

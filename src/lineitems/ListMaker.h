@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Decimal.h"
 #include "records/ListStruct.h"
 
 #include <QList>
@@ -61,8 +62,10 @@ public:
     // Every line in display order, removed lines included. Shared, so that a popup's line
     // survives a sort.
     QList<std::shared_ptr<ListStruct>> lines;
-    // The sum of the lines that are not removed, as the totals routine last computed it.
+    // The sum of the lines that are not removed, as the totals routine last computed it, and
+    // its text when a line's long amount makes it one a double cannot hold whole.
     double total = 0;
+    QString totalText;
     std::shared_ptr<ListMakerState> listMakerState;
 
     std::shared_ptr<ListMakerState> createState();
@@ -72,10 +75,15 @@ public:
 
     // The one totals routine of both tables: exact sums of the lines that are not removed.
     // Sets `total`.
+    // A line's long amount (ListStruct::longAmounts) makes the sums exact Decimal sums, and
+    // the texts hold those a double cannot hold whole (else they are empty).
     struct Totals
     {
         double count = 0;
         double sum = 0;
+        QString countText, sumText;
+        // The exact sum.
+        Decimal exactSum() const;
     };
     Totals totals();
 

@@ -57,14 +57,22 @@ const std::array<QString, 6> kLineProductPrices = {QStringLiteral("buy_price"), 
 const std::array<QString, 3> kLineVariantPrices = {QStringLiteral("buy_price"), QStringLiteral("sell_price"),
                                                    QStringLiteral("sell_price2")};
 
+// Sets the line's fee from the chosen column, every digit of a long stored price kept.
 template <std::size_t N>
-double linePriceIn(const SqlStatement &st, int firstColumn, const std::array<QString, N> &columns,
-                   const QString &column)
+void linePriceIn(ListStruct &line, const SqlStatement &st, int firstColumn, const std::array<QString, N> &columns,
+                 const QString &column)
 {
-    for (std::size_t i = 0; i < N; ++i)
-        if (columns[i] == column)
-            return lineNumberAt(st, firstColumn + int(i));
-    return 0;
+    line.fee = 0;
+    line.longAmounts.forget(ListStruct::FEE);
+    for (std::size_t i = 0; i < N; ++i) {
+        if (columns[i] != column)
+            continue;
+        const int at = firstColumn + int(i);
+        line.fee = lineNumberAt(st, at);
+        if (st.columnType(at) == 3 /*SQLITE_TEXT*/)
+            line.longAmounts.read(ListStruct::FEE, st.utf8(at));
+        return;
+    }
 }
 
 QHash<int, ListMakerState::PopupOpener> &linePopups()
@@ -275,6 +283,21 @@ double ListMakerState::catalogueFee(const ListStruct &line, const QString &colum
     return 0;
 }
 
+void ListMakerState::setCatalogueFee(ListStruct &line, const QString &column)
+{
+    line.longAmounts.forget(ListStruct::FEE);
+    const bool variant = line.sku_id >= 1;
+    if (!variant && line.product_id < 1) {
+        line.fee = 0;
+        return;
+    }
+    const QStringList allowed = variant ? SKU::priceColumns() : Product::priceColumns();
+    line.fee = variant ? SKU::getPrice(line.sku_id, column) : Product::getPrice(line.product_id, column);
+    if (allowed.contains(column))
+        line.longAmounts.read(ListStruct::FEE, Tables::getStringValue(variant ? SKU::TABLE : Product::TABLE, column,
+                                                                      variant ? line.sku_id : line.product_id));
+}
+
 bool ListMakerState::readItem(ListStruct &line, const QString &key, const QString &variantEmptyUnit,
                               const QString &productEmptyUnit) const
 {
@@ -293,7 +316,7 @@ bool ListMakerState::readItem(ListStruct &line, const QString &key, const QStrin
                     + st.text(1);
         const QString unit = Tables::getStringValue(QStringLiteral("product"), QStringLiteral("unit"), line.product_id);
         line.unit = unit.isEmpty() ? variantEmptyUnit : unit;
-        line.fee = linePriceIn(st, 3, kLineVariantPrices, line.selectedPriceColumName);
+        linePriceIn(line, st, 3, kLineVariantPrices, line.selectedPriceColumName);
         line.invoice_info = st.text(2);
         return true;
     }
@@ -308,7 +331,7 @@ bool ListMakerState::readItem(ListStruct &line, const QString &key, const QStrin
         return false;
     line.name = st.text(0);
     line.selectedPriceColumName = priceColumnFor(line);
-    line.fee = linePriceIn(st, 5, kLineProductPrices, line.selectedPriceColumName);
+    linePriceIn(line, st, 5, kLineProductPrices, line.selectedPriceColumName);
     line.unit = st.text(1).isEmpty() ? productEmptyUnit : st.text(1);
     line.sub_unit = st.text(2);
     line.invoice_info = st.text(4);
@@ -344,6 +367,7 @@ std::shared_ptr<ListStruct> ListMakerState::loadProductToListFast(const QString 
 
     if (isBack && rowFound) {
         line->fee = row.PRICE;
+        line->longAmounts.set(ListStruct::FEE, Tables::getStringValue(InOut::TABLE, InOut::PRICE, inoutId));
         line->back_attach_id = inoutId;
     }
 
@@ -439,7 +463,19 @@ void ListMakerState::checkRowIds(bool refreshParent)
 
 Decimal ListMakerState::rowSumDecimal(const ListStruct &line, bool haveTax)
 {
+    if (!line.longAmounts.isEmpty())
+        return InvoiceAmount::line(line.exact(ListStruct::FEE), line.exact(ListStruct::OFF),
+                                   line.exact(ListStruct::OFF_PERCENT), line.exact(ListStruct::TAX), haveTax,
+                                   line.exact(ListStruct::COUNT))
+            .total;
     return InvoiceAmount::line(line.fee, line.off, line.off_percent, line.tax, haveTax, line.count).total;
+}
+
+QString ListMakerState::rowSumText(const ListStruct &line) const
+{
+    if (line.longAmounts.isEmpty())
+        return {};
+    return Test::longAmountText(rowSumDecimal(line).toAmountText());
 }
 
 Decimal ListMakerState::rowSumDecimal(const ListStruct &line) const { return rowSumDecimal(line, m_maker.haveTax); }
@@ -449,6 +485,8 @@ double ListMakerState::rowSum(const ListStruct &line) const
     // The sum follows from these values alone; a line at a reused address with other values
     // is summed anew.
     const bool tax = m_maker.haveTax;
+    if (!line.longAmounts.isEmpty())
+        return rowSumDecimal(line).toDouble();
     auto it = m_rowSums.find(&line);
     if (it != m_rowSums.end() && it->fee == line.fee && it->off == line.off && it->offPercent == line.off_percent
         && it->tax == line.tax && it->count == line.count && it->haveTax == tax)

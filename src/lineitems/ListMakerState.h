@@ -118,6 +118,9 @@ public:
     // A line's sum, exactly: (fee − discount per unit) with tax when the document has it,
     // times count. A percent discount above 0 replaces the amount.
     double rowSum(const ListStruct &line) const;
+    // The line's sum in its stored text when a long amount of the line makes it one a double
+    // cannot hold whole (Test::longAmountText); else an empty one.
+    QString rowSumText(const ListStruct &line) const;
     Decimal rowSumDecimal(const ListStruct &line) const;
     static Decimal rowSumDecimal(const ListStruct &line, bool haveTax);
 
@@ -179,6 +182,8 @@ public:
     QString priceColumnFor(const ListStruct &line) const;
     // The line's catalogue value in a price column (its variant's or its product's).
     static double catalogueFee(const ListStruct &line, const QString &column);
+    // Sets the line's fee to that value, every digit of a long stored price kept.
+    static void setCatalogueFee(ListStruct &line, const QString &column);
 
 private:
     void openPopup(Popup kind, PopupRequest request);

@@ -26,11 +26,11 @@ ProductLineForm::ProductLineForm(ListMakerState &state, const QString &key, std:
             l.fee = 0;
     }
     loadInventory();
-    count.show(Formater::formater(l.count));
-    fee.show(Formater::formater(l.fee));
+    count.show(Formater::amount(l.count, l.longText(ListStruct::COUNT)));
+    fee.show(Formater::amount(l.fee, l.longText(ListStruct::FEE)));
     remark.show(l.invoice_info);
-    off.show(Formater::formater(l.off));
-    offPercent.show(Formater::formater(l.off_percent));
+    off.show(Formater::amount(l.off, l.longText(ListStruct::OFF)));
+    offPercent.show(Formater::amount(l.off_percent, l.longText(ListStruct::OFF_PERCENT)));
     showStore();
     calculateRowSum();
     loadProductProfileBuyPrice();
@@ -54,13 +54,13 @@ void ProductLineForm::calculateRowSum()
 {
     ListStruct &l = *m_line;
     if (fee.edited)
-        l.fee = Test::tDouble(fee.text);
+        l.setAmountText(ListStruct::FEE, fee.text);
     if (count.edited)
-        l.count = Test::tDouble(count.text);
+        l.setAmountText(ListStruct::COUNT, count.text);
     if (off.edited)
-        l.off = Test::tDouble(off.text);
+        l.setAmountText(ListStruct::OFF, off.text);
     if (offPercent.edited)
-        l.off_percent = Test::tDouble(offPercent.text);
+        l.setAmountText(ListStruct::OFF_PERCENT, offPercent.text);
     if (remark.edited)
         l.invoice_info = remark.text;
     showRowSum(false, false);
@@ -123,7 +123,7 @@ void ProductLineForm::showStore() { store.show(Store::getName(m_line->store_id) 
 
 void ProductLineForm::showFee()
 {
-    fee.show(Formater::formater(m_line->fee));
+    fee.show(Formater::amount(m_line->fee, m_line->longText(ListStruct::FEE)));
     m_line->_ensureControllers();
     m_line->feeText->setText(fee.text);
 }
@@ -167,10 +167,11 @@ void ProductLineForm::switchUnit()
     l.isSub = !l.isSub;
     l.selectedPriceColumName = m_state.priceColumnFor(l);
     // The new unit's catalogue price, as at opening: none for a hidden buy price.
-    l.fee = isBuyPrice() && ListMakerState::buyPriceHidden(l.product_id)
-                ? 0
-                : Product::getPrice(l.product_id, l.selectedPriceColumName);
-    fee.show(Formater::formater(l.fee));
+    if (isBuyPrice() && ListMakerState::buyPriceHidden(l.product_id))
+        l.fee = 0;
+    else
+        ListMakerState::setCatalogueFee(l, l.selectedPriceColumName);
+    fee.show(Formater::amount(l.fee, l.longText(ListStruct::FEE)));
     loadProductProfileBuyPrice();
     m_state.loadHistoryPrice(l);
     calculateRowSum();
@@ -186,7 +187,7 @@ void ProductLineForm::takeReference(Reference which)
         const bool sub = l.sku_id < 1 && l.isSub;
         l.selectedPriceColumName = sub ? (second ? QStringLiteral("sell_price_sub2") : QStringLiteral("sell_price_sub"))
                                        : (second ? QStringLiteral("sell_price2") : QStringLiteral("sell_price"));
-        l.fee = ListMakerState::catalogueFee(l, l.selectedPriceColumName);
+        ListMakerState::setCatalogueFee(l, l.selectedPriceColumName);
         break;
     }
     case Reference::LastSale:

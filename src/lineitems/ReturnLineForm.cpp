@@ -23,37 +23,45 @@ ReturnLineForm::ReturnLineForm(ListMakerState &state, const QString &key, qint64
                 // A row counted in the sub-unit is returned in it, at its price per sub-unit.
                 l.isSub = row.SKU_ID < 1 && row.IS_SUB == 1;
                 l.fee = row.PRICE;
+                l.longAmounts.set(ListStruct::FEE, Tables::getStringValue(InOut::TABLE, InOut::PRICE, inoutId));
                 l.back_attach_id = inoutId;
             }
         }
         const double rowPrice = l.fee;
+        const QString rowPriceText = l.longText(ListStruct::FEE);
         const bool isSub = l.isSub;
         // A variant is priced from its own first sale column whatever the preference.
         if (state.readItem(l, m_key, QStringLiteral("تعداد"), QStringLiteral("تعداد"))) {
             if (l.sku_id >= 1 && !isBuyPrice())
                 l.selectedPriceColumName = QStringLiteral("sell_price");
-            l.fee = rowPrice != 0 ? rowPrice : ListMakerState::catalogueFee(l, l.selectedPriceColumName);
+            if (rowPrice != 0) {
+                l.fee = rowPrice;
+                l.longAmounts.set(ListStruct::FEE, rowPriceText);
+            } else {
+                ListMakerState::setCatalogueFee(l, l.selectedPriceColumName);
+            }
             if (isBuyPrice() && ListMakerState::buyPriceHidden(l.product_id))
                 l.fee = 0;
         } else {
             l.fee = fromRow ? rowPrice : 0;
+            l.longAmounts.set(ListStruct::FEE, fromRow ? rowPriceText : QString());
             l.isSub = isSub && l.haveSubProduct;
         }
         l.count = 1;
         l.store_id = Store::defStore();
     }
-    count.show(Formater::formater(l.count));
+    count.show(Formater::amount(l.count, l.longText(ListStruct::COUNT)));
     store.show(Store::getName(l.store_id));
-    fee.show(Formater::formater(l.fee));
+    fee.show(Formater::amount(l.fee, l.longText(ListStruct::FEE)));
     calculateRowSum();
 }
 
 void ReturnLineForm::calculateRowSum()
 {
     if (fee.edited)
-        m_line->fee = Test::tDouble(fee.text);
+        m_line->setAmountText(ListStruct::FEE, fee.text);
     if (count.edited)
-        m_line->count = Test::tDouble(count.text);
+        m_line->setAmountText(ListStruct::COUNT, count.text);
     showRowSum(true, true);
 }
 
@@ -76,11 +84,12 @@ void ReturnLineForm::switchUnit()
     ListStruct &l = *m_line;
     l.isSub = !l.isSub;
     l.selectedPriceColumName = m_state.priceColumnFor(l);
-    l.fee = isBuyPrice() && ListMakerState::buyPriceHidden(l.product_id)
-                ? 0
-                : Product::getPrice(l.product_id, l.selectedPriceColumName);
+    if (isBuyPrice() && ListMakerState::buyPriceHidden(l.product_id))
+        l.fee = 0;
+    else
+        ListMakerState::setCatalogueFee(l, l.selectedPriceColumName);
     m_state.loadHistoryPrice(l);
-    fee.show(Formater::formater(l.fee));
+    fee.show(Formater::amount(l.fee, l.longText(ListStruct::FEE)));
     calculateRowSum();
 }
 

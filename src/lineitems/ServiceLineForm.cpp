@@ -25,10 +25,10 @@ ServiceLineForm::ServiceLineForm(ListMakerState &state, qint64 serviceId, std::s
     } else {
         m_serviceTaxed = Service::getTax(l.service_id) > 0;
     }
-    count.show(Formater::formater(l.count));
-    fee.show(Formater::formater(l.fee));
+    count.show(Formater::amount(l.count, l.longText(ListStruct::COUNT)));
+    fee.show(Formater::amount(l.fee, l.longText(ListStruct::FEE)));
     cost.show(Formater::formater(l.service_fix_price));
-    off.show(Formater::formater(l.off));
+    off.show(Formater::amount(l.off, l.longText(ListStruct::OFF)));
     remark.show(l.invoice_info);
     calculateRowSum();
 }
@@ -49,13 +49,13 @@ void ServiceLineForm::calculateRowSum()
 {
     ListStruct &l = *m_line;
     if (fee.edited)
-        l.fee = Test::tDouble(fee.text);
+        l.setAmountText(ListStruct::FEE, fee.text);
     if (cost.edited)
         l.service_fix_price = Test::tDouble(cost.text);
     if (count.edited)
-        l.count = Test::tDouble(count.text);
+        l.setAmountText(ListStruct::COUNT, count.text);
     if (off.edited)
-        l.off = Test::tDouble(off.text);
+        l.setAmountText(ListStruct::OFF, off.text);
     if (remark.edited)
         l.invoice_info = remark.text;
     showRowSum(true, true);

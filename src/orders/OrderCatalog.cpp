@@ -131,7 +131,7 @@ bool OrderCatalog::load(QString *error)
         p.line.haveSubProduct = Test::tDouble(st.text(5)) != 0;
         p.line.tax = Test::tDouble(st.text(6));
         p.line.selectedPriceColumName = priceColumn;
-        p.line.fee = Test::tDouble(st.text(7));
+        p.line.setAmountText(ListStruct::FEE, st.text(7)); // every digit of a long price kept
         p.line.count = stored.value(id, 0);
         p.inventory = inventory;
         p.mainGroup = Test::tInt(st.text(8));
@@ -208,7 +208,8 @@ void OrderCatalog::addToTotals(const CatalogProduct &p, int sign)
     if (p.line.count <= 0)
         return;
     const Decimal count = orderCatalogExact(p.line.count);
-    const Decimal amount = count * orderCatalogExact(p.line.fee);
+    const Decimal amount =
+        count * (p.line.longAmounts.isEmpty() ? orderCatalogExact(p.line.fee) : p.line.exact(ListStruct::FEE));
     m_totals.products += sign;
     if (sign > 0) {
         m_totals.count += count;

@@ -86,20 +86,26 @@ QString ActivityAddOrEditPreInvoiceState::title() const
                   : QStringLiteral("پیش‌فاکتور جدید");
 }
 
-double ActivityAddOrEditPreInvoiceState::totalOf(ListMaker &lines, int offType, const QString &offText)
+double ActivityAddOrEditPreInvoiceState::totalOf(ListMaker &lines, int offType, const QString &offText,
+                                                 QString *longText)
 {
     // As the sale editor does: the line editor's totals routine, then the invoice discount.
-    const Decimal lineSum = InvoiceAmount::exact(lines.totals().sum);
+    const ListMaker::Totals sums = lines.totals();
+    const Decimal lineSum = sums.exactSum();
     const Decimal off = InvoiceAmount::exact(Test::tDouble(offText));
-    return InvoiceAmount::amount(lineSum, offType == 1 ? Decimal() : off, offType == 1 ? off : Decimal()).toDouble();
+    const Decimal exact =
+        InvoiceAmount::amount(lineSum, offType == 1 ? Decimal() : off, offType == 1 ? off : Decimal());
+    if (longText)
+        *longText = sums.sumText.isEmpty() ? QString() : Test::longAmountText(exact.toAmountText());
+    return exact.toDouble();
 }
 
 void ActivityAddOrEditPreInvoiceState::calculateSum()
 {
     if (!listMaker)
         return;
-    total = totalOf(*listMaker, offType, edtOff->text());
-    const QString text = Formater::formaterBold(total) + QLatin1Char(' ') + G::currency();
+    total = totalOf(*listMaker, offType, edtOff->text(), &totalLong);
+    const QString text = Formater::amountBold(total, totalLong) + QLatin1Char(' ') + G::currency();
     if (text != totalText) {
         totalText = text;
         emit totalTextChanged(totalText);
@@ -167,7 +173,7 @@ KeyValues ActivityAddOrEditPreInvoiceState::values() const
     const bool walkIn = rahgozar;
     const double off = Test::tDouble(edtOff->text());
     return {{PreInvoice::CONTENT, ListStruct::encode(listMaker->lines)},
-            {PreInvoice::SUM, KeyValue::doubleText(total)},
+            {PreInvoice::SUM, totalLong.isEmpty() ? KeyValue::doubleText(total) : totalLong},
             {PreInvoice::HAVE_TAX, haveTax == 1 ? QStringLiteral("1") : QStringLiteral("0")},
             {PreInvoice::DATE_TIME, edtDate->text()},
             {PreInvoice::INFO, edtInfo->text()},

@@ -36,6 +36,9 @@ public:
     bool rahgozar = false; // a walk-in buyer
     int offType = 0; // 0 an amount, 1 a percentage
     double total = 0;
+    // The total's text when a line's long amount makes it one a double cannot hold whole; else
+    // empty.
+    QString totalLong;
     QString totalText;
     bool closed = false;
 
@@ -48,7 +51,8 @@ public:
     // invoice discount typed in edtOff. Sets total and totalText and asks for a redraw.
     void calculateSum();
     // The same for any lines: what the sale editor computes for them.
-    static double totalOf(ListMaker &lines, int offType, const QString &offText);
+    // The total's long text goes to `longText` when given (see totalLong).
+    static double totalOf(ListMaker &lines, int offType, const QString &offText, QString *longText = nullptr);
 
     void setPerson(qint64 personId);
     void setRahgozar(bool on);

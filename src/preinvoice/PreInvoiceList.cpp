@@ -39,14 +39,16 @@ QList<Row> load(qint64 personId, qint64 nowMilli)
         r.phone = st.text(3);
         r.address = st.text(4);
         r.info = st.text(5);
-        r.sum = Test::tDouble(st.text(6));
+        const QString sum = st.text(6);
+        r.sum = Test::tDouble(sum);
+        r.sumText = Test::longAmountText(sum);
         r.dateTime = st.text(7);
         const qint64 milli = MyDate::convertDateTimeToMilli(r.dateTime);
         if (milli > 0)
             r.age = Common::timeDifferent(milli, nowMilli);
         const QChar sep(u'\n');
-        QString hay = r.name + sep + r.address + sep + r.info + sep + r.phone + sep + KeyValue::doubleText(r.sum) + sep
-                      + r.dateTime;
+        QString hay = r.name + sep + r.address + sep + r.info + sep + r.phone + sep
+                      + (r.sumText.isEmpty() ? KeyValue::doubleText(r.sum) : r.sumText) + sep + r.dateTime;
         if (!r.age.isEmpty())
             hay += QStringLiteral("  (") + r.age + QLatin1Char(')');
         r.haystack = hay.toLower();
@@ -69,7 +71,7 @@ QList<Row> filter(const QList<Row> &all, const QString &text)
 
 QString titleLine(const Row &row, const QString &currency)
 {
-    return row.name + QStringLiteral(" | ") + Formater::formaterBold(row.sum) + QLatin1Char(' ') + currency;
+    return row.name + QStringLiteral(" | ") + Formater::amountBold(row.sum, row.sumText) + QLatin1Char(' ') + currency;
 }
 
 QString dateLine(const Row &row)

@@ -13,6 +13,7 @@ struct Row
     QString name; // the person's name, or the walk-in buyer's
     QString phone, address, info;
     double sum = 0;
+    QString sumText; // the stored sum's text when a double cannot hold it whole; else empty
     QString dateTime; // as stored
     QString age; // how long ago, in words; empty for a date that does not read
     // What the search looks in, lower-cased: name, address, info, phone, the sum as its number

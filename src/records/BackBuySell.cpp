@@ -130,17 +130,26 @@ double BackBuySell::update(qint64 id)
     static const QString writeSql =
         QStringLiteral("UPDATE back_buy_sell SET amount = ?, must_update = 0 WHERE back_buy_sell_id = ?");
     QList<double> lines;
+    // A line stored with an amount a double cannot hold whole makes the amount the exact sum,
+    // written as its text; otherwise it is summed and written as it has always been.
+    bool longLine = false;
+    Decimal exact;
     {
         SqlStatement st = c.prepare(linesSql);
         st.bind(1, id);
         while (st.step()) {
-            const double quantity = std::max(Test::tDouble(st.text(0)), Test::tDouble(st.text(1)));
-            lines << Common::multiply(quantity, Test::tDouble(st.text(2)));
+            const QString input = st.text(0), output = st.text(1), fee = st.text(2);
+            longLine = longLine || !Test::longAmountText(input).isEmpty() || !Test::longAmountText(output).isEmpty()
+                       || !Test::longAmountText(fee).isEmpty();
+            const double quantity = std::max(Test::tDouble(input), Test::tDouble(output));
+            lines << Common::multiply(quantity, Test::tDouble(fee));
+            exact += std::max(Test::tDecimal(input), Test::tDecimal(output)) * Test::tDecimal(fee);
         }
     }
-    const double amount = Common::sum(lines);
+    const QString exactText = longLine ? Test::longAmountText(exact.toAmountText()) : QString();
+    const double amount = exactText.isEmpty() ? Common::sum(lines) : exact.toDouble();
     SqlStatement st = c.prepare(writeSql);
-    st.bind(1, KeyValue::doubleText(amount));
+    st.bind(1, exactText.isEmpty() ? KeyValue::doubleText(amount) : exactText);
     st.bind(2, id);
     st.exec();
     return amount;

@@ -3,6 +3,7 @@
 #include "core/Common.h"
 #include "core/Formater.h"
 #include "core/G.h"
+#include "core/LongAmounts.h"
 #include "core/MyColors.h"
 #include "core/ScreenHooks.h"
 #include "core/Test.h"
@@ -56,7 +57,9 @@ Buy_Sell_i Buy_Sell::getInstance(qint64 id)
     b.buy_sell_id = Test::tInt(st.text(0));
     b.buyer_id = Test::tInt(st.text(1));
     b.seller_id = Test::tInt(st.text(2));
-    b.amount = Test::tDouble(st.text(3));
+    const QString amount = st.text(3);
+    b.amount = Test::tDouble(amount);
+    b.amountText = Test::longAmountText(amount);
     b.pay = Test::tDouble(st.text(4));
     b.off = Test::tDouble(st.text(5));
     b.off_percent = Test::tDouble(st.text(6));
@@ -91,6 +94,8 @@ struct BuySellLine
     double offPercent = 0;
     double tax = 0;
     QString info;
+    // The stored texts of the amounts above a double cannot hold whole, by column.
+    LongAmounts longAmounts;
 };
 
 // The live lines of an invoice (or, with a return id, of that return) in their order, with the
@@ -141,13 +146,18 @@ QList<BuySellLine> buySellLines(qint64 id, qint64 backBuySellId)
             l.name = l.rowName;
             l.unit = sub ? QString() : st.text(5);
         }
-        l.input = Test::tDouble(st.text(6));
-        l.output = Test::tDouble(st.text(7));
-        l.price = Test::tDouble(st.text(9));
-        l.fee = Test::tDouble(st.text(10));
-        l.off = Test::tDouble(st.text(11));
-        l.offPercent = Test::tDouble(st.text(12));
-        l.tax = Test::tDouble(st.text(13));
+        const auto amount = [&](int column, const QString &name) {
+            const QString t = st.text(column);
+            l.longAmounts.read(name, t);
+            return Test::tDouble(t);
+        };
+        l.input = amount(6, InOut::INPUT);
+        l.output = amount(7, InOut::OUTPUT);
+        l.price = amount(9, InOut::PRICE);
+        l.fee = amount(10, InOut::FEE);
+        l.off = amount(11, InOut::OFF);
+        l.offPercent = amount(12, InOut::OFF_PERCENT);
+        l.tax = amount(13, InOut::TAX);
         l.info = st.text(14);
         lines.append(l);
     }
@@ -164,8 +174,11 @@ QString Buy_Sell::getBuyListAsText(qint64 id)
     const bool purchase = buySellIsPurchase(id);
     QString text;
     for (const BuySellLine &l : buySellLines(id, 0))
-        text += l.name + u' ' + Formater::formater(purchase ? l.input : l.output) + u' ' + l.unit
-                + QStringLiteral(" فی ") + Formater::formater(l.price) + u'\n';
+        text += l.name + u' '
+                + (purchase ? Formater::amount(l.input, l.longAmounts.text(InOut::INPUT))
+                            : Formater::amount(l.output, l.longAmounts.text(InOut::OUTPUT)))
+                + u' ' + l.unit + QStringLiteral(" فی ") + Formater::amount(l.price, l.longAmounts.text(InOut::PRICE))
+                + u'\n';
     return text;
 }
 
@@ -175,7 +188,9 @@ QList<QStringList> Buy_Sell::getBuyListAsArray(qint64 id, qint64 back_buy_sell_i
     QList<QStringList> out;
     for (const BuySellLine &l : buySellLines(id, back_buy_sell_id)) {
         const double quantity = back_buy_sell_id > 0 ? std::max(l.input, l.output) : purchase ? l.input : l.output;
-        out.append({Formater::formater(l.fee), l.unit, Formater::formater(quantity), l.name});
+        const QString quantityText = l.longAmounts.text(quantity == l.input ? InOut::INPUT : InOut::OUTPUT);
+        out.append({Formater::amount(l.fee, l.longAmounts.text(InOut::FEE)), l.unit,
+                    Formater::amount(quantity, quantityText), l.name});
     }
     return out;
 }
@@ -198,13 +213,33 @@ BuyListTable Buy_Sell::getBuyListAsTable(qint64 id, qint64 back_buy_sell_id)
         r.quantity = std::max(l.input, l.output);
         r.fee = l.fee;
         r.offPercent = l.offPercent;
-        const InvoiceAmount::Line a = InvoiceAmount::line(l.fee, l.off, l.offPercent, l.tax, table.haveTax, r.quantity);
+        InvoiceAmount::Line a;
+        Decimal quantity;
+        if (l.longAmounts.isEmpty()) {
+            a = InvoiceAmount::line(l.fee, l.off, l.offPercent, l.tax, table.haveTax, r.quantity);
+            quantity = InvoiceAmount::exact(r.quantity);
+        } else {
+            // Every digit of the long texts counts.
+            const auto exact = [&l](const QString &column, double value) {
+                const QString t = l.longAmounts.text(column);
+                return t.isEmpty() ? InvoiceAmount::exact(value)
+                                   : Decimal::fromText(QStringView(t)).value_or(InvoiceAmount::exact(value));
+            };
+            quantity = std::max(exact(InOut::INPUT, l.input), exact(InOut::OUTPUT, l.output));
+            a = InvoiceAmount::line(exact(InOut::FEE, l.fee), exact(InOut::OFF, l.off),
+                                    exact(InOut::OFF_PERCENT, l.offPercent), exact(InOut::TAX, l.tax), table.haveTax,
+                                    quantity);
+            r.exact = table.exact = true;
+            r.feeText = l.longAmounts.text(InOut::FEE);
+            r.quantityText = Test::longAmountText(quantity.toAmountText());
+        }
         r.discount = a.discount;
         r.tax = a.tax;
         r.total = a.total;
         r.info = l.info;
         table.quantity += r.quantity;
-        table.discount += a.discount * InvoiceAmount::exact(r.quantity);
+        table.exactQuantity += quantity;
+        table.discount += a.discount * quantity;
         table.sum += a.total;
         table.rows.append(r);
     }
@@ -253,11 +288,18 @@ double Buy_Sell::update(qint64 id)
         QStringLiteral("UPDATE buy_sell SET amount = ?, pay = ?, must_update = 0 WHERE buy_sell_id = ?");
 
     Decimal lineSum;
+    // A line stored with an amount a double cannot hold whole makes the stored amount the exact
+    // text (as its lines' sum is); otherwise it is written as the double it has always been.
+    bool longLine = false;
     {
         SqlStatement st = c.prepare(linesSql);
         st.bind(1, id);
-        while (st.step())
-            lineSum += std::max(Test::tDecimal(st.text(0)), Test::tDecimal(st.text(1))) * Test::tDecimal(st.text(2));
+        while (st.step()) {
+            const QString input = st.text(0), output = st.text(1), price = st.text(2);
+            longLine = longLine || !Test::longAmountText(input).isEmpty() || !Test::longAmountText(output).isEmpty()
+                       || !Test::longAmountText(price).isEmpty();
+            lineSum += std::max(Test::tDecimal(input), Test::tDecimal(output)) * Test::tDecimal(price);
+        }
     }
 
     Decimal pay;
@@ -277,10 +319,12 @@ double Buy_Sell::update(qint64 id)
             offPercent = Test::tDecimal(st.text(1));
         }
     }
-    const double amount = InvoiceAmount::amount(lineSum, off, offPercent).toDouble();
+    const Decimal exactAmount = InvoiceAmount::amount(lineSum, off, offPercent);
+    const double amount = exactAmount.toDouble();
+    const QString amountText = longLine ? Test::longAmountText(exactAmount.toAmountText()) : QString();
 
     SqlStatement st = c.prepare(writeSql);
-    st.bind(1, KeyValue::doubleText(amount));
+    st.bind(1, amountText.isEmpty() ? KeyValue::doubleText(amount) : amountText);
     st.bind(2, KeyValue::doubleText(pay.toDouble()));
     st.bind(3, id);
     st.exec();

@@ -25,6 +25,9 @@ struct Buy_Sell_i
     QString date_time;
     qint64 longDate = 0; // date_time as one number (MyDate::convertDateToLongDate)
     double amount = 0;
+    // The stored amount's text when a double cannot hold it whole (Test::longAmountText); else
+    // empty.
+    QString amountText;
     double pay = 0;
     double off = 0;
     double off_percent = 0;
@@ -50,6 +53,10 @@ struct BuyListRow
     QString unit; // the sub-unit for a line in sub-units
     double quantity = 0; // the larger of input and output
     double fee = 0;
+    // A line stored with an amount a double cannot hold whole is worked out from its texts: the
+    // texts of its quantity and fee when long (else empty), and `exact` set.
+    QString quantityText, feeText;
+    bool exact = false;
     double offPercent = 0; // above 0: the discount was a percentage of the fee
     Decimal discount; // per unit
     Decimal tax; // per unit; 0 without the invoice's tax
@@ -65,6 +72,9 @@ struct BuyListTable
     double quantity = 0;
     Decimal discount; // Σ discount × quantity
     Decimal sum;
+    bool exact = false; // a row is
+    // The exact Σ quantity (of the exact rows' texts and the others' doubles).
+    Decimal exactQuantity;
 };
 
 class Buy_Sell : public Tables

@@ -29,6 +29,19 @@ Line line(double fee, double off, double offPercent, double taxPercent, bool hav
     return l;
 }
 
+Line line(const Decimal &fee, const Decimal &off, const Decimal &offPercent, const Decimal &taxPercent, bool haveTax,
+          const Decimal &count)
+{
+    static const Decimal hundred = Decimal::fromInt(100);
+    Line l;
+    l.discount = offPercent.sign() > 0 ? fee * offPercent / hundred : off;
+    if (haveTax && taxPercent.sign() > 0)
+        l.tax = (fee - l.discount) * taxPercent / hundred;
+    l.unit = fee - l.discount + l.tax;
+    l.total = l.unit * count;
+    return l;
+}
+
 double discount(double lineSum, double off, double offPercent)
 {
     return discount(exact(lineSum), exact(off), exact(offPercent)).toDouble();

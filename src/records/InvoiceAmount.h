@@ -34,6 +34,8 @@ struct Line
     Decimal total;
 };
 Line line(double fee, double off, double offPercent, double taxPercent, bool haveTax, double count);
+Line line(const Decimal &fee, const Decimal &off, const Decimal &offPercent, const Decimal &taxPercent, bool haveTax,
+          const Decimal &count);
 
 // The exact value of a double, 0 for NaN and infinities.
 Decimal exact(double value);

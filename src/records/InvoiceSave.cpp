@@ -77,12 +77,36 @@ bool isLiveRow(const QString &table, const QString &idColumn, qint64 id)
     return st.step();
 }
 
+// An amount of a line as it is written: the text of a long one (every digit), else the double.
+QVariant lineAmount(const ListStruct &line, const QString &amount, double value)
+{
+    const QString t = line.longText(amount);
+    return t.isEmpty() ? QVariant(value) : QVariant(t);
+}
+
+// The unit price a movement row stores: exact, in its text, when a long amount makes it one a
+// double cannot hold whole.
+QVariant lastPriceValue(const ListStruct &line, bool linesHaveTax)
+{
+    if (!line.longAmounts.isEmpty()) {
+        const Decimal unit = InvoiceAmount::line(line.exact(ListStruct::FEE), line.exact(ListStruct::OFF),
+                                                 line.exact(ListStruct::OFF_PERCENT), line.exact(ListStruct::TAX),
+                                                 linesHaveTax, Decimal::fromInt(1))
+                                 .unit;
+        const QString t = Test::longAmountText(unit.toAmountText());
+        if (!t.isEmpty())
+            return t;
+        return unit.toDouble();
+    }
+    return lastPrice(line, linesHaveTax);
+}
+
 KeyValues invoiceValues(const Request &r, qint64 number)
 {
     KeyValues v{{Buy_Sell::NAME, r.personName},
                 {Buy_Sell::BUYER_ID, r.buyer},
                 {Buy_Sell::SELLER_ID, r.seller},
-                {Buy_Sell::AMOUNT, r.amount},
+                {Buy_Sell::AMOUNT, r.amountText.isEmpty() ? QVariant(r.amount) : QVariant(r.amountText)},
                 {Buy_Sell::PAY, r.pay}};
     if (r.isEdit) {
         v.append({Buy_Sell::OFF_PERCENT, r.offIsPercent ? r.off : 0.0});
@@ -123,18 +147,18 @@ void insertLine(const Request &r, const ListStruct &line, qint64 rowNumber, qint
                 {InOut::PERSON_ID, invoicePerson(r)},
                 {InOut::IS_SUB, line.isSub ? QStringLiteral("1") : QStringLiteral("0")},
                 {InOut::BUY_SELL_ID, r.id},
-                {InOut::FEE, line.fee},
-                {InOut::PRICE, lastPrice(line, r.linesHaveTax)},
-                {InOut::OFF, line.off},
-                {InOut::OFF_PERCENT, line.off_percent},
+                {InOut::FEE, lineAmount(line, ListStruct::FEE, line.fee)},
+                {InOut::PRICE, lastPriceValue(line, r.linesHaveTax)},
+                {InOut::OFF, lineAmount(line, ListStruct::OFF, line.off)},
+                {InOut::OFF_PERCENT, lineAmount(line, ListStruct::OFF_PERCENT, line.off_percent)},
                 {InOut::EXPIRY_DATE, line.expire_date},
                 {InOut::EXPIRY_DATE_TYPE, line.expire_date_type},
                 {InOut::UNIT, line.unit},
                 {InOut::INVOICE_INFO, line.invoice_info},
                 {InOut::DATE_TIME, r.dateTime},
-                {InOut::INPUT, r.isBuy ? line.count : 0.0},
-                {InOut::OUTPUT, r.isBuy ? 0.0 : line.count},
-                {InOut::TAX, line.tax}};
+                {InOut::INPUT, r.isBuy ? lineAmount(line, ListStruct::COUNT, line.count) : QVariant(0.0)},
+                {InOut::OUTPUT, r.isBuy ? QVariant(0.0) : lineAmount(line, ListStruct::COUNT, line.count)},
+                {InOut::TAX, lineAmount(line, ListStruct::TAX, line.tax)}};
     const qint64 id = DB::insert(InOut::TABLE, v, true);
     stampYear(InOut::TABLE, InOut::ID, id, year);
 }
@@ -185,13 +209,13 @@ void rewriteLine(const Request &r, const ListStruct &line, qint64 rowNumber, con
                 {InOut::INVOICE_COST_ID, line.invoice_cost_id},
                 {InOut::STORE_ID, line.store_id},
                 {InOut::INVOICE_ROW_ID, rowNumber},
-                {InOut::PRICE, lastPrice(line, r.linesHaveTax)},
+                {InOut::PRICE, lastPriceValue(line, r.linesHaveTax)},
                 {InOut::IS_SUB, line.isSub ? QStringLiteral("1") : QStringLiteral("0")},
-                {InOut::FEE, line.fee},
-                {InOut::OFF, line.off},
-                {InOut::OFF_PERCENT, line.off_percent},
+                {InOut::FEE, lineAmount(line, ListStruct::FEE, line.fee)},
+                {InOut::OFF, lineAmount(line, ListStruct::OFF, line.off)},
+                {InOut::OFF_PERCENT, lineAmount(line, ListStruct::OFF_PERCENT, line.off_percent)},
                 {InOut::INVOICE_INFO, line.invoice_info},
-                {InOut::TAX, line.tax},
+                {InOut::TAX, lineAmount(line, ListStruct::TAX, line.tax)},
                 {InOut::PERSON_ID, invoicePerson(r)},
                 {InOut::SERVICE_FIX_PRICE, line.service_fix_price},
                 {InOut::UNIT, line.unit},
@@ -199,7 +223,7 @@ void rewriteLine(const Request &r, const ListStruct &line, qint64 rowNumber, con
                 {InOut::EXPIRY_DATE_TYPE, line.expire_date_type},
                 {InOut::PRODUCTION_INOUT_ID, qint64(0)},
                 {InOut::DATE_TIME, r.dateTime},
-                {r.isBuy ? InOut::INPUT : InOut::OUTPUT, line.count}};
+                {r.isBuy ? InOut::INPUT : InOut::OUTPUT, lineAmount(line, ListStruct::COUNT, line.count)}};
     dropUnchangedIndexed(v, line.inout_id);
     DB::update(InOut::TABLE, v, {{InOut::ID, line.inout_id}}, true);
     if (line.product_id > 0)

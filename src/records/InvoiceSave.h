@@ -47,6 +47,9 @@ struct Request
     QString personName; // the name stored in the invoice row
     QString dateTime;
     double amount = 0;
+    // The amount's text when a line's long amount makes it one a double cannot hold whole;
+    // else empty (the double is written).
+    QString amountText;
     double pay = 0;
     bool offIsPercent = false;
     double off = 0; // the typed discount, an amount or a percentage

@@ -1,5 +1,6 @@
 #include "records/ListStruct.h"
 
+#include "core/Decimal.h"
 #include "core/Formater.h"
 #include "core/JsonText.h"
 #include "core/Test.h"
@@ -85,10 +86,16 @@ public:
             return fail(name, "an integer");
         return v->toInt();
     }
-    double amount(const QString &name)
+    // An amount; its long text is kept in `longAmounts` when given.
+    double amount(const QString &name, LongAmounts *longAmounts = nullptr)
     {
         const JsonValue *v = present(name);
-        return v ? Test::tDouble(lineMemberText(*v)) : 0;
+        if (!v)
+            return 0;
+        const QString t = lineMemberText(*v);
+        if (longAmounts)
+            longAmounts->read(name, t);
+        return Test::tDouble(t);
     }
     QString text(const QString &name)
     {
@@ -156,7 +163,14 @@ std::optional<QList<ListStruct>> readLineArray(const QString &text, QString *err
     return lines;
 }
 
-QString lineFieldText(double value) { return Formater::formater(value); }
+QString lineFieldText(double value, const QString &longText = {}) { return Formater::amount(value, longText); }
+
+// An amount of the line JSON: a long one in its text, every digit kept.
+JsonValue lineAmount(const ListStruct &line, const QString &name, double value)
+{
+    const QString t = line.longText(name);
+    return t.isEmpty() ? JsonValue(value) : JsonValue::number(value, t);
+}
 
 } // namespace
 
@@ -169,6 +183,55 @@ void ListStruct::_ensureControllers()
     for (std::shared_ptr<TextController> *field : {&feeText, &countText, &offText, &infoText})
         if (!*field)
             *field = std::make_shared<TextController>();
+}
+
+namespace {
+
+double ListStruct::*amountMember(const QString &amount)
+{
+    if (amount == ListStruct::FEE)
+        return &ListStruct::fee;
+    if (amount == ListStruct::COUNT)
+        return &ListStruct::count;
+    if (amount == ListStruct::OFF)
+        return &ListStruct::off;
+    if (amount == ListStruct::OFF_PERCENT)
+        return &ListStruct::off_percent;
+    if (amount == ListStruct::TAX)
+        return &ListStruct::tax;
+    return nullptr;
+}
+
+} // namespace
+
+QString ListStruct::longText(const QString &amount) const
+{
+    if (longAmounts.isEmpty())
+        return {};
+    double ListStruct::*member = amountMember(amount);
+    return member ? longAmounts.textOf(amount, this->*member) : QString();
+}
+
+Decimal ListStruct::exact(const QString &amount) const
+{
+    double ListStruct::*member = amountMember(amount);
+    if (!member)
+        return {};
+    const QString t = longText(amount);
+    if (!t.isEmpty()) {
+        if (const std::optional<Decimal> d = Decimal::fromText(QStringView(t)))
+            return *d;
+    }
+    return Decimal::fromDouble(this->*member).value_or(Decimal());
+}
+
+void ListStruct::setAmountText(const QString &amount, const QString &text)
+{
+    double ListStruct::*member = amountMember(amount);
+    if (!member)
+        return;
+    this->*member = Test::tDouble(text);
+    longAmounts.set(amount, text);
 }
 
 QString ListStruct::getFixString(const QString &text)
@@ -187,10 +250,10 @@ JsonValue ListStruct::toJson() const
 {
     return JsonValue::object({
         {QStringLiteral("back_attach_id"), back_attach_id},
-        {QStringLiteral("count"), count},
+        {QStringLiteral("count"), lineAmount(*this, COUNT, count)},
         {QStringLiteral("expire_date"), expire_date},
         {QStringLiteral("expire_date_type"), expire_date_type},
-        {QStringLiteral("fee"), fee},
+        {QStringLiteral("fee"), lineAmount(*this, FEE, fee)},
         {QStringLiteral("haveSubProduct"), haveSubProduct},
         {QStringLiteral("inout_id"), inout_id},
         {QStringLiteral("invoice_cost_id"), invoice_cost_id},
@@ -200,8 +263,8 @@ JsonValue ListStruct::toJson() const
         {QStringLiteral("is_edited"), is_edited},
         {QStringLiteral("is_remove"), is_remove},
         {QStringLiteral("name"), getFixString(name)},
-        {QStringLiteral("off"), off},
-        {QStringLiteral("off_percent"), off_percent},
+        {QStringLiteral("off"), lineAmount(*this, OFF, off)},
+        {QStringLiteral("off_percent"), lineAmount(*this, OFF_PERCENT, off_percent)},
         {QStringLiteral("product_id"), product_id},
         {QStringLiteral("selectedPriceColumName"), selectedPriceColumName},
         {QStringLiteral("service_fix_price"), service_fix_price},
@@ -209,7 +272,7 @@ JsonValue ListStruct::toJson() const
         {QStringLiteral("sku_id"), sku_id},
         {QStringLiteral("store_id"), store_id},
         {QStringLiteral("sub_unit"), sub_unit},
-        {QStringLiteral("tax"), tax},
+        {QStringLiteral("tax"), lineAmount(*this, TAX, tax)},
         {QStringLiteral("unit"), unit},
     });
 }
@@ -234,10 +297,10 @@ std::optional<ListStruct> ListStruct::fromJson(const JsonValue &object, QString 
     ListStruct l{NoFields{}};
     LineMemberReader r(object, error);
     l.back_attach_id = r.integer(QStringLiteral("back_attach_id"));
-    l.count = r.amount(QStringLiteral("count"));
+    l.count = r.amount(QStringLiteral("count"), &l.longAmounts);
     l.expire_date = r.text(QStringLiteral("expire_date"));
     l.expire_date_type = r.integer(QStringLiteral("expire_date_type"));
-    l.fee = r.amount(QStringLiteral("fee"));
+    l.fee = r.amount(QStringLiteral("fee"), &l.longAmounts);
     l.haveSubProduct = r.flag(QStringLiteral("haveSubProduct"));
     l.inout_id = r.integer(QStringLiteral("inout_id"));
     l.invoice_cost_id = r.integer(QStringLiteral("invoice_cost_id"));
@@ -247,8 +310,8 @@ std::optional<ListStruct> ListStruct::fromJson(const JsonValue &object, QString 
     l.is_edited = r.flag(QStringLiteral("is_edited"));
     l.is_remove = r.flag(QStringLiteral("is_remove"));
     l.name = getForViewString(r.text(QStringLiteral("name")));
-    l.off = r.amount(QStringLiteral("off"));
-    l.off_percent = r.amount(QStringLiteral("off_percent"));
+    l.off = r.amount(QStringLiteral("off"), &l.longAmounts);
+    l.off_percent = r.amount(QStringLiteral("off_percent"), &l.longAmounts);
     l.product_id = r.integer(QStringLiteral("product_id"));
     l.selectedPriceColumName = r.text(QStringLiteral("selectedPriceColumName"));
     l.service_fix_price = r.amount(QStringLiteral("service_fix_price"));
@@ -256,13 +319,13 @@ std::optional<ListStruct> ListStruct::fromJson(const JsonValue &object, QString 
     l.sku_id = r.integer(QStringLiteral("sku_id"));
     l.store_id = r.integer(QStringLiteral("store_id"));
     l.sub_unit = r.text(QStringLiteral("sub_unit"));
-    l.tax = r.amount(QStringLiteral("tax"));
+    l.tax = r.amount(QStringLiteral("tax"), &l.longAmounts);
     l.unit = r.text(QStringLiteral("unit"));
     if (!r.ok())
         return std::nullopt;
-    l.feeText = std::make_shared<TextController>(lineFieldText(l.fee));
-    l.countText = std::make_shared<TextController>(lineFieldText(l.count));
-    l.offText = std::make_shared<TextController>(lineFieldText(l.off));
+    l.feeText = std::make_shared<TextController>(lineFieldText(l.fee, l.longText(FEE)));
+    l.countText = std::make_shared<TextController>(lineFieldText(l.count, l.longText(COUNT)));
+    l.offText = std::make_shared<TextController>(lineFieldText(l.off, l.longText(OFF)));
     l.infoText = std::make_shared<TextController>(l.invoice_info);
     return l;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/LongAmounts.h"
+
 #include <QList>
 #include <QString>
 
 #include <memory>
 #include <optional>
 
+class Decimal;
 class JsonValue;
 class TextController;
 
@@ -56,6 +59,25 @@ struct ListStruct
 
     // The item's price history, absent until loaded; each reads 0 while absent.
     std::optional<double> firstPrice, secondPrice, lastSalePrice, lastSaleToPersonPrice;
+
+    // The amounts by the names of their JSON keys.
+    static inline const QString FEE = QStringLiteral("fee");
+    static inline const QString COUNT = QStringLiteral("count");
+    static inline const QString OFF = QStringLiteral("off");
+    static inline const QString OFF_PERCENT = QStringLiteral("off_percent");
+    static inline const QString TAX = QStringLiteral("tax");
+    // The texts of the amounts whose digits their doubles cannot all hold (a long catalogue
+    // price, a long stored movement row or line JSON), by name. Such an amount is shown,
+    // summed and written from its text; a double set since without the text (another price,
+    // a typed one) makes it count no more. Empty on nearly every line.
+    LongAmounts longAmounts;
+    // The amount's long text while the amount still holds it; else an empty one.
+    QString longText(const QString &amount) const;
+    // The amount's exact value: its long text, else its double.
+    Decimal exact(const QString &amount) const;
+    // Sets the amount to the value of a text (stored, typed or shown; 0 when not a number)
+    // and keeps every digit of a long one.
+    void setAmountText(const QString &amount, const QString &text);
 
     // A new line: everything zero or empty, in the default store, with four empty text fields.
     ListStruct();

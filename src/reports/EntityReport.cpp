@@ -322,6 +322,7 @@ struct ProductRead
     DateText dateTime;
     QString info, name;
     double price = 0, quantity = 0, subQuantity = 0;
+    QString priceText; // the stored price's text when a double cannot hold it whole
 };
 
 // The order of a gathering's rows as they were read (small records: a row is built once, in
@@ -520,6 +521,8 @@ void MState::startProductReport()
         r.partyId = st.int64(3);
         when.push_back(readDate(st, 4, r.dateTime));
         r.price = num(st, 5);
+        if (st.columnType(5) == SQLITE_TEXT)
+            r.priceText = Test::longAmountTextUtf8(st.utf8(5));
         r.info = st.text(6);
         r.returned = st.int64(11) > 0;
         read.append(std::move(r));
@@ -564,6 +567,7 @@ void MState::startProductReport()
         r.kind = from.kind;
         r.partyId = from.partyId;
         r.price = from.price;
+        r.priceText = std::move(from.priceText);
         r.isSub = from.isSub;
         Goods &g = r.editGoods();
         std::tie(g.stockMain, g.stockSub) = stock[i];

@@ -108,6 +108,8 @@ struct Struct
     // The other side: the person of a movement, or of a document in an employee's report.
     qint64 partyId = 0;
     double price = 0;
+    // A movement's stored price as its text when a double cannot hold it whole; else empty.
+    QString priceText;
     double fundBalance = 0;
 
     const Goods &goods() const { return m_goods ? m_goods->goods : noGoods(); }

@@ -99,7 +99,8 @@ Lines readLines(const MState &s)
             unit = sub ? QString() : st.text(7);
         }
         const double in = Test::tDouble(st.text(8)), outQ = Test::tDouble(st.text(9));
-        const QString fee = f(Test::tDouble(st.text(11)));
+        const QString feeStored = st.text(11);
+        const QString fee = Formater::amount(Test::tDouble(feeStored), Test::longAmountText(feeStored));
         if (back > 0 && returnSet.contains(back))
             out.ofReturn[back].append({fee, unit, f(std::max(in, outQ)), name});
         if (invoice > 0 && purchase.contains(invoice))
@@ -259,7 +260,7 @@ void productTable(const MState &s, QList<ExcelRow> &rows)
         row.add(f(r.isSub ? g.subQuantity : g.quantity));
         row.add(r.isSub ? g.subUnit : g.unit);
         row.add(f(0));
-        row.add(f(r.price));
+        row.add(Formater::amount(r.price, r.priceText));
         row.add(names.of(r.partyId));
         row.add(f(g.stockMain));
         if (subColumn)

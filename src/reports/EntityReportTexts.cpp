@@ -83,7 +83,7 @@ QStringList stockRow(const MState &s, const Struct &r)
         second = prefix + u' '
                  + (r.isSub && s.entity == Entity::Product ? b(g.subQuantity) + u' ' + g.subUnit
                                                            : b(g.quantity) + u' ' + g.unit);
-        third = b(r.price);
+        third = Formater::amountBold(r.price, r.priceText);
     } else {
         second = prefix;
     }

@@ -93,13 +93,14 @@ void ActivityAddOrEditProductBackState::loadLines()
         line->sku_id = integer("sku_id");
         line->service_id = integer("service_id");
         line->invoice_cost_id = integer("invoice_cost_id");
-        line->fee = number("fee");
-        line->off = number("off");
-        line->off_percent = number("off_percent");
+        // Each amount from its stored text, every digit of a long one kept.
+        line->setAmountText(ListStruct::FEE, text("fee"));
+        line->setAmountText(ListStruct::OFF, text("off"));
+        line->setAmountText(ListStruct::OFF_PERCENT, text("off_percent"));
         line->service_fix_price = number("service_fix_price");
         line->invoice_info = text("invoice_info");
         line->isSub = integer("is_sub") == 1;
-        line->count = number(isBackFromSell ? "input" : "output");
+        line->setAmountText(ListStruct::COUNT, text(isBackFromSell ? "input" : "output"));
         if (line->product_id > 0) {
             const Product_i p = Product::getInstance(line->product_id);
             line->haveSubProduct = p.ZARIB != 0;

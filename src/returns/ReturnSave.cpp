@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <stdexcept>
 
 // Named, not anonymous: the files of a library are compiled together.
@@ -75,9 +76,26 @@ void flagPerson(qint64 id)
         Tables::mustUpdate(personTable, id);
 }
 
+// An amount of a line as it is written: the text of a long one (every digit), else the double.
+QVariant lineAmount(const ListStruct &line, const QString &amount, double value)
+{
+    const QString t = line.longText(amount);
+    return t.isEmpty() ? QVariant(value) : QVariant(t);
+}
+
+// The return's amount: its exact text when a line's long amount makes it one a double cannot
+// hold whole, else the double as always.
+QVariant amountValue(const Decimal &amount, const QList<ListStruct> &lines)
+{
+    const bool anyLong =
+        std::any_of(lines.begin(), lines.end(), [](const ListStruct &l) { return !l.longAmounts.isEmpty(); });
+    const QString t = anyLong ? Test::longAmountText(amount.toAmountText()) : QString();
+    return t.isEmpty() ? QVariant(amount.toDouble()) : QVariant(t);
+}
+
 KeyValue quantityValue(const ReturnSave::Request &r, const ListStruct &line)
 {
-    return {r.isBackFromSell() ? InOut::INPUT : InOut::OUTPUT, line.count};
+    return {r.isBackFromSell() ? InOut::INPUT : InOut::OUTPUT, lineAmount(line, ListStruct::COUNT, line.count)};
 }
 
 void insertInOut(const ReturnSave::Request &r, qint64 id, const ListStruct &line, qint64 rowNumber)
@@ -86,8 +104,8 @@ void insertInOut(const ReturnSave::Request &r, qint64 id, const ListStruct &line
                {{InOut::NAME, line.name},
                 {InOut::BACK_ATTACH_ID, line.back_attach_id},
                 {InOut::INVOICE_ROW_ID, rowNumber},
-                {InOut::FEE, line.fee},
-                {InOut::PRICE, line.fee},
+                {InOut::FEE, lineAmount(line, ListStruct::FEE, line.fee)},
+                {InOut::PRICE, lineAmount(line, ListStruct::FEE, line.fee)},
                 {InOut::PRODUCT_ID, line.product_id},
                 {InOut::SKU_ID, line.sku_id},
                 {InOut::STORE_ID, line.store_id},
@@ -108,8 +126,8 @@ void rewriteInOut(const ReturnSave::Request &r, const ListStruct &line, qint64 r
     DB::update(InOut::TABLE,
                {{InOut::NAME, line.name},
                 {InOut::INVOICE_ROW_ID, rowNumber},
-                {InOut::FEE, line.fee},
-                {InOut::PRICE, line.fee},
+                {InOut::FEE, lineAmount(line, ListStruct::FEE, line.fee)},
+                {InOut::PRICE, lineAmount(line, ListStruct::FEE, line.fee)},
                 {InOut::IS_SUB, line.isSub ? QStringLiteral("1") : QStringLiteral("0")},
                 {InOut::STORE_ID, line.store_id},
                 {InOut::PERSON_ID, r.person()},
@@ -124,7 +142,7 @@ KeyValues headerValues(const ReturnSave::Request &r)
 {
     return {{BackBuySell::BUYER_ID, r.buyer},
             {BackBuySell::SELLER_ID, r.seller},
-            {BackBuySell::AMOUNT, ReturnSave::getAllPrice(r.lines).toDouble()},
+            {BackBuySell::AMOUNT, ReturnSaveParts::amountValue(ReturnSave::getAllPrice(r.lines), r.lines)},
             {BackBuySell::DATE_TIME, r.dateTime},
             {BackBuySell::INFO, r.info},
             {BackBuySell::INVOICE_INFO, r.invoiceInfo}};
@@ -296,6 +314,7 @@ Decimal ReturnSave::getAllPrice(const QList<ListStruct> &lines)
     Decimal sum;
     for (const ListStruct &line : lines)
         if (!line.is_remove)
-            sum += ReturnSaveParts::exact(line.fee) * ReturnSaveParts::exact(line.count);
+            sum += line.longAmounts.isEmpty() ? ReturnSaveParts::exact(line.fee) * ReturnSaveParts::exact(line.count)
+                                              : line.exact(ListStruct::FEE) * line.exact(ListStruct::COUNT);
     return sum;
 }

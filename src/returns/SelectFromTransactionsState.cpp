@@ -100,7 +100,8 @@ void SelectFromTransactionsState::loadBuySellList()
                 continue;
             Struct_BuySell e;
             e.buy_sell_id = Test::tInt(st.text(2));
-            const QString amount = Formater::format(Test::tDouble(st.text(4)), style);
+            const QString stored = st.text(4);
+            const QString amount = Formater::format(Test::tDouble(stored), Test::longAmountText(stored), style);
             e.title = st.text(3) + QStringLiteral(" (") + Test::bold(amount) + u' ' + currency + u')';
             e.plain = st.text(3) + QStringLiteral(" (") + amount + u' ' + currency + u')';
             e.lines = QList<Struct_InOut>();

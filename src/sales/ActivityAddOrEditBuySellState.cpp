@@ -63,16 +63,17 @@ std::shared_ptr<ListStruct> lineOfRow(const SqlStatement &st, const QHash<QStrin
     line->sku_id = integer("sku_id");
     line->service_id = integer("service_id");
     line->invoice_cost_id = integer("invoice_cost_id");
-    line->fee = number("fee");
-    line->off = number("off");
-    line->tax = number("tax");
-    line->off_percent = number("off_percent");
+    // Each amount from its stored text, every digit of a long one kept.
+    line->setAmountText(ListStruct::FEE, text("fee"));
+    line->setAmountText(ListStruct::OFF, text("off"));
+    line->setAmountText(ListStruct::TAX, text("tax"));
+    line->setAmountText(ListStruct::OFF_PERCENT, text("off_percent"));
     line->service_fix_price = number("service_fix_price");
     line->invoice_info = text("invoice_info");
     line->expire_date = text("expiry_date");
     line->expire_date_type = integer("expiry_date_type");
     line->isSub = integer("is_sub") == 1;
-    line->count = number(isBuy ? "input" : "output");
+    line->setAmountText(ListStruct::COUNT, text(isBuy ? "input" : "output"));
     if (line->product_id >= 1) {
         line->haveSubProduct =
             Tables::getDoubleValue(QStringLiteral("product"), QStringLiteral("zarib"), line->product_id) != 0;
@@ -448,7 +449,9 @@ void ActivityAddOrEditBuySellState::calculateSum()
     if (!listMaker)
         return;
     // The line editor's own totals routine, so its total and ours never differ.
-    const Decimal lines = InvoiceAmount::exact(listMaker->totals().sum);
+    const ListMaker::Totals sums = listMaker->totals();
+    // Exact when a line holds a long amount; else the sum as the doubles give it.
+    const Decimal lines = sums.sumText.isEmpty() ? InvoiceAmount::exact(sums.sum) : sums.exactSum();
     Decimal discount;
     for (const auto &line : listMaker->lines) {
         if (line->is_remove)
@@ -457,9 +460,10 @@ void ActivityAddOrEditBuySellState::calculateSum()
         discount += InvoiceAmount::exact(Common::multiply(d, line->count));
     }
     const double off = Test::tDouble(edtOff ? edtOff->text() : QString());
-    total = InvoiceAmount::amount(lines, offType == 1 ? Decimal() : InvoiceAmount::exact(off),
-                                  offType == 1 ? InvoiceAmount::exact(off) : Decimal())
-                .toDouble();
+    const Decimal exactTotal = InvoiceAmount::amount(lines, offType == 1 ? Decimal() : InvoiceAmount::exact(off),
+                                                     offType == 1 ? InvoiceAmount::exact(off) : Decimal());
+    total = exactTotal.toDouble();
+    totalText = sums.sumText.isEmpty() ? QString() : Test::longAmountText(exactTotal.toAmountText());
     linesDiscount = discount.toDouble();
     updatePayField();
     updateChequeField();
@@ -470,9 +474,19 @@ void ActivityAddOrEditBuySellState::calculateSum()
 
 double ActivityAddOrEditBuySellState::remaining() const { return Common::sum({total, -paySum, -chequeSum}); }
 
+QString ActivityAddOrEditBuySellState::remainingText() const
+{
+    if (totalText.isEmpty())
+        return {};
+    const Decimal rest = Decimal::fromText(QStringView(totalText)).value_or(Decimal()) - InvoiceAmount::exact(paySum)
+                         - InvoiceAmount::exact(chequeSum);
+    return Test::longAmountText(rest.toAmountText());
+}
+
 void ActivityAddOrEditBuySellState::updateBottomString()
 {
     const double rest = remaining();
+    const QString restText = remainingText();
     const QString currency = QLatin1Char(' ') + G::currency();
     QString prefix;
     if (!payRows.isEmpty() || !chequeRows.isEmpty())
@@ -481,12 +495,13 @@ void ActivityAddOrEditBuySellState::updateBottomString()
                  + Formater::formaterBold(Common::sum2(paySum, chequeSum)) + currency;
     QString text = prefix + QLatin1Char('\n');
     if (rest < 0) {
-        text += Test::red(Test::bold(QStringLiteral("طلب شخص: "))) + Formater::formaterBold(-rest) + currency;
+        text += Test::red(Test::bold(QStringLiteral("طلب شخص: ")))
+                + Formater::amountBold(-rest, restText.startsWith(u'-') ? restText.mid(1) : QString()) + currency;
     } else {
         text += isBuy ? QStringLiteral("مانده از خرید: ") : QStringLiteral("مانده از فروش: ");
         const bool hasLines = listMaker && !listMaker->lines.isEmpty();
         if (!hasLines || rest != 0)
-            text += Formater::formaterBold(rest) + currency;
+            text += Formater::amountBold(rest, restText) + currency;
         else
             text += Test::green(Test::bold(QStringLiteral("تسویه شد")));
     }
@@ -1022,6 +1037,7 @@ bool ActivityAddOrEditBuySellState::_save(bool saveAndNew, bool tasviyeAndSave)
     r.personName = Person::getName(personId());
     r.dateTime = edtDate->text();
     r.amount = total;
+    r.amountText = totalText;
     r.pay = paySum;
     r.offIsPercent = offType == 1;
     r.off = off;

@@ -101,6 +101,9 @@ public:
     qint64 quickPayDraftId = 0;
     QString bottomText;
     double total = 0;
+    // The total's text when a line's long amount makes it one a double cannot hold whole
+    // (Test::longAmountText); else empty.
+    QString totalText;
     double linesDiscount = 0;
     double paySum = 0;
     double chequeSum = 0;
@@ -158,6 +161,8 @@ public:
     // Totals: the lines, the invoice discount, the payments and cheques, the bottom text.
     void calculateSum();
     double remaining() const;
+    // The remainder's text when the total has one (totalText); else empty.
+    QString remainingText() const;
     void updateBottomString();
     bool calculateCheckOutBtn() const;
 

@@ -208,6 +208,13 @@ private slots:
             R"("is_remove":false,"name":"ردیف \\\\ آزاد","off":0.0,"off_percent":0.0,"product_id":0,)"
             R"("selectedPriceColumName":"","service_fix_price":0.0,"service_id":0,"sku_id":0,"store_id":1,"sub_unit":"",)"
             R"("tax":0.0,"unit":"بسته"}])");
+        // Amounts with more digits than a double holds keep every digit (not "1e+23").
+        QTest::newRow("long amounts") << QStringLiteral(
+            R"([{"back_attach_id":0,"count":12345678901234567.5,"expire_date":"","expire_date_type":0,)"
+            R"("fee":99999999999999999999999.0,"haveSubProduct":false,"inout_id":0,"invoice_cost_id":0,)"
+            R"("invoice_info":"","invoice_row_id":1,"isSub":false,"is_edited":false,"is_remove":false,"name":"ساعت",)"
+            R"("off":9999999999999999.99,"off_percent":0.0,"product_id":7,"selectedPriceColumName":"sell_price",)"
+            R"("service_fix_price":0.0,"service_id":0,"sku_id":0,"store_id":1,"sub_unit":"","tax":0.0,"unit":"عدد"}])");
     }
     void storedTextsRoundTrip()
     {

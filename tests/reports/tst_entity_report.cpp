@@ -8,6 +8,7 @@
 #include "core/MyDate.h"
 #include "db/DB.h"
 #include "reports/EntityReport.h"
+#include "core/Markup.h"
 #include "reports/EntityReportTexts.h"
 
 #include <QtTest>
@@ -532,6 +533,36 @@ private slots:
 
     // A row's goods and a time text of another form are kept apart from the row: a copy of a row
     // edited keeps the original as it was, and rows (and times) are equal by what they hold.
+    // A movement's stored price with more digits than a double holds shows whole in its row.
+    void longStoredPrice_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("23 nines") << "99999999999999999999999.0"
+                                  << "99,999,999,999,999,999,999,999";
+        QTest::newRow("18 digits with decimals") << "9999999999999999.99"
+                                                 << "9,999,999,999,999,999.99";
+        QTest::newRow("1500") << "1500.0"
+                              << "1,500";
+    }
+    void longStoredPrice()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, shown);
+        TestAccount acc(user());
+        put(QStringLiteral("product"), {{QStringLiteral("product_id"), qint64(1)},
+                                        {QStringLiteral("name"), QStringLiteral("ساعت")},
+                                        {QStringLiteral("unit"), QStringLiteral("عدد")}});
+        move(1, 1,
+             {{QStringLiteral("product_id"), qint64(1)},
+              {QStringLiteral("store_id"), qint64(1)},
+              {QStringLiteral("output"), 1.0},
+              {QStringLiteral("price"), price}});
+        const MState s = gathered(Input{.productId = 1});
+        QCOMPARE(s.allRows.size(), 1);
+        QCOMPARE(Markup::stripTags(getRow(s, s.allRows.at(0)).at(2)), shown);
+    }
+
     void rowParts()
     {
         Struct a;

@@ -35,7 +35,8 @@ MyPopupDialog *lineNumberPopup(ListMaker &maker, const std::shared_ptr<ListStruc
                                                    + QStringLiteral(")"));
     v->addWidget(LinePopupFrame::text(prompt, QStringLiteral("prompt")));
     auto field = std::make_shared<LinePopupField>();
-    field->show(Formater::formater(fee ? line->fee : line->count));
+    field->show(fee ? Formater::amount(line->fee, line->longText(ListStruct::FEE))
+                    : Formater::amount(line->count, line->longText(ListStruct::COUNT)));
     auto dialog = std::make_shared<QPointer<MyPopupDialog>>();
     const std::weak_ptr<ListMakerState> state = maker.listMakerState;
     const auto submit = [dialog, field, line, fee, state] {
@@ -43,7 +44,7 @@ MyPopupDialog *lineNumberPopup(ListMaker &maker, const std::shared_ptr<ListStruc
             (*dialog)->dismiss();
         if (!field->edited)
             return;
-        (fee ? line->fee : line->count) = Test::tDouble(field->text);
+        line->setAmountText(fee ? ListStruct::FEE : ListStruct::COUNT, field->text);
         if (const auto s = state.lock()) {
             s->checkRowIds();
             ListMaker::loadControllers(*line);

@@ -142,7 +142,7 @@ QString LineTableModel::text(const ListStruct &line, Column kind) const
     case Unit:
         return line.isSub ? line.sub_unit : line.unit;
     case Sum:
-        return Formater::formater(m_maker.state().rowSum(line));
+        return Formater::amount(m_maker.state().rowSum(line), m_maker.state().rowSumText(line));
     case Count:
     case Fee:
     case Off:
@@ -150,9 +150,9 @@ QString LineTableModel::text(const ListStruct &line, Column kind) const
         if (m_narrow) {
             switch (kind) {
             case Count:
-                return Formater::formater(line.count);
+                return Formater::amount(line.count, line.longText(ListStruct::COUNT));
             case Fee:
-                return Formater::formater(line.fee);
+                return Formater::amount(line.fee, line.longText(ListStruct::FEE));
             case Off:
                 return Formater::formater(line.off_percent > 0 ? line.off_percent / 100 * line.fee : line.off);
             default:
@@ -162,10 +162,10 @@ QString LineTableModel::text(const ListStruct &line, Column kind) const
         const auto c = line.countText ? wideController(const_cast<ListStruct &>(line), kind) : nullptr;
         if (c)
             return c->text();
-        return kind == Info ? line.invoice_info
-                            : Formater::formater(kind == Count ? line.count
-                                                 : kind == Fee ? line.fee
-                                                               : line.off);
+        if (kind == Info)
+            return line.invoice_info;
+        const QString &amount = kind == Count ? ListStruct::COUNT : kind == Fee ? ListStruct::FEE : ListStruct::OFF;
+        return Formater::amount(kind == Count ? line.count : kind == Fee ? line.fee : line.off, line.longText(amount));
     }
     default:
         return {};
@@ -179,14 +179,25 @@ void LineTableModel::computeTotals() const
     const auto exact = [](double v) { return Decimal::fromDouble(v).value_or(Decimal()); };
     static const Decimal hundred = Decimal::fromInt(100);
     Decimal off;
+    bool anyLong = false;
     for (const auto &line : m_shown) {
         if (line->off == 0 && line->off_percent <= 0)
             continue;
+        if (!line->longAmounts.isEmpty()) {
+            anyLong = true;
+            const Decimal perUnit = line->off_percent > 0
+                                        ? line->exact(ListStruct::OFF_PERCENT) / hundred * line->exact(ListStruct::FEE)
+                                        : line->exact(ListStruct::OFF);
+            off += perUnit * line->exact(ListStruct::COUNT);
+            continue;
+        }
         const Decimal perUnit =
             line->off_percent > 0 ? exact(line->off_percent) / hundred * exact(line->fee) : exact(line->off);
         off += perUnit * exact(line->count);
     }
-    m_totals = {Formater::formater(t.count), Formater::formater(off.toDouble()), Formater::formater(t.sum)};
+    const QString offText = anyLong ? Test::longAmountText(off.toAmountText()) : QString();
+    m_totals = {Formater::amount(t.count, t.countText), Formater::amount(off.toDouble(), offText),
+                Formater::amount(t.sum, t.sumText)};
 }
 
 QString LineTableModel::totalsText(Column kind) const
@@ -221,6 +232,14 @@ QVariant LineTableModel::data(const QModelIndex &index, int role) const
         if (const auto line = lineAt(row))
             return text(*line, kind);
         return {};
+    }
+    if (role == Qt::ToolTipRole && (kind == Count || kind == Fee || kind == Off || kind == Sum)) {
+        // An amount of more digits than its column may show (a long stored price and its sums)
+        // is told whole.
+        const auto line = lineAt(row);
+        const QString t = row == totalsRow() ? totalsText(kind) : line ? text(*line, kind) : QString();
+        const auto digits = std::count_if(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
+        return digits > 15 ? QVariant(t) : QVariant();
     }
     if (role == Qt::ToolTipRole && row < lineCount()) {
         switch (kind) {

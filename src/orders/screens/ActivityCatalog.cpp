@@ -366,7 +366,7 @@ QWidget *ActivityCatalog::getPage(int index)
             QStringLiteral("background: %1; color: %2; padding: 6px 10px; font-size: 14px;")
                 .arg(MyColors::color_attention().name(), MyColors::textOn(MyColors::color_attention()).name()));
         h->addWidget(label);
-        auto *value = new QLabel(Formater::formater(line.fee) + u' ' + G::currency());
+        auto *value = new QLabel(Formater::amount(line.fee, line.longText(ListStruct::FEE)) + u' ' + G::currency());
         value->setStyleSheet(
             QStringLiteral(
                 "background: rgba(255,255,255,0.12); color: %1; padding: 6px 12px; font-size: 16px; font-weight: bold;")

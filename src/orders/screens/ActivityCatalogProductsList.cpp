@@ -6,6 +6,7 @@
 #include "core/MyIcons.h"
 #include "core/MyPreferences.h"
 #include "core/ScreenHooks.h"
+#include "core/Test.h"
 #include "orders/screens/ActivityCatalog.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
@@ -442,7 +443,8 @@ void CatalogCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
                 piece = nfm.elidedText(piece.simplified(), Qt::ElideRight, g.info.width());
             t->name.append(Kept::line(piece, k.nameFont));
         }
-        t->price = Kept::line(Formater::formater(cp.line.fee) + u' ' + G::currency(), k.priceFont);
+        t->price = Kept::line(Formater::amount(cp.line.fee, cp.line.longText(ListStruct::FEE)) + u' ' + G::currency(),
+                              k.priceFont);
         if (showStock) {
             const QString unit = cp.line.unit.isEmpty() ? QStringLiteral("عدد") : cp.line.unit;
             t->stock =
@@ -1010,9 +1012,10 @@ void ActivityCatalogProductsList::refreshCounts()
 void ActivityCatalogProductsList::refreshSummary()
 {
     const OrderCatalog::Totals &t = m_state.catalog.totals();
-    m_summary->setText(QStringLiteral("کالاهای انتخابی: ") + Formater::formater_int(t.products)
-                       + QStringLiteral("  •  تعداد: ") + Formater::formater(t.count.toDouble()) + u'\n'
-                       + QStringLiteral("مجموع: ") + Formater::formater(t.amount.toDouble()) + u' ' + G::currency());
+    m_summary->setText(
+        QStringLiteral("کالاهای انتخابی: ") + Formater::formater_int(t.products) + QStringLiteral("  •  تعداد: ")
+        + Formater::formater(t.count.toDouble()) + u'\n' + QStringLiteral("مجموع: ")
+        + Formater::amount(t.amount.toDouble(), Test::longAmountText(t.amount.toAmountText())) + u' ' + G::currency());
 }
 
 int ActivityCatalogProductsList::gridColumnsFor(int width)

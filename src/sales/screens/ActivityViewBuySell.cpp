@@ -65,7 +65,10 @@ MyTableRow::Ptr invoiceRow(const QString &title, QWidget *value, std::function<v
     return r;
 }
 
-QString money(double amount) { return Formater::formaterBold(amount) + u' ' + G::currency(); }
+QString money(double amount, const QString &longText = {})
+{
+    return Formater::amountBold(amount, longText) + u' ' + G::currency();
+}
 
 // A failed write is told, never thrown past the screen.
 bool runOrTell(const std::function<void()> &work)
@@ -126,12 +129,18 @@ void ActivityViewBuySell::load()
     s.isBuy = s.buy_sell.buyer_id == -1;
     s.sendStatus = s.buy_sell.send_status;
     s.chequeSum = Cheque::getPassedChequeSumForBuySell(m_id);
-    s.remaining = (InvoiceAmount::exact(s.buy_sell.amount) - InvoiceAmount::exact(s.buy_sell.pay)
-                   - InvoiceAmount::exact(s.chequeSum))
-                      .toDouble();
+    // A long stored amount counts with every digit.
+    const Decimal amount =
+        s.buy_sell.amountText.isEmpty()
+            ? InvoiceAmount::exact(s.buy_sell.amount)
+            : Decimal::fromText(QStringView(s.buy_sell.amountText)).value_or(InvoiceAmount::exact(s.buy_sell.amount));
+    const Decimal remaining = amount - InvoiceAmount::exact(s.buy_sell.pay) - InvoiceAmount::exact(s.chequeSum);
+    s.remaining = remaining.toDouble();
+    const QString remainingLong =
+        s.buy_sell.amountText.isEmpty() ? QString() : Test::longAmountText(remaining.toAmountText());
     if (s.remaining != 0)
         s.remainingText = (s.isBuy ? QStringLiteral("مانده از این خرید: ") : QStringLiteral("مانده از این فروش: "))
-                          + Formater::formaterBold(s.remaining) + u' ' + G::currency();
+                          + money(s.remaining, remainingLong);
     else
         s.remainingText = Test::green(QStringLiteral("تسویه شده"));
     s.profit.reset();
@@ -219,7 +228,7 @@ void ActivityViewBuySell::build()
                        [id = r.buyer_id] { Person::view(id); });
     rows << invoiceRow(QStringLiteral("فروشنده"), TablesUi::getCircleImageByName(r.seller_id),
                        [id = r.seller_id] { Person::view(id); });
-    rows << invoiceRow(QStringLiteral("مبلغ فروش"), money(r.amount));
+    rows << invoiceRow(QStringLiteral("مبلغ فروش"), money(r.amount, r.amountText));
     const qint64 id = m_id;
     rows << invoiceRow(buy ? QStringLiteral("جمع پرداختی‌ها")
                            : QStringLiteral("جمع دریافتی‌ها"),

@@ -83,7 +83,12 @@ std::function<void()> openerOf(const BuyListRow &r)
     return {};
 }
 
-QString boldAmount(const Decimal &d) { return Formater::formaterBold(d.toDouble()); }
+// A sum of a row or a table worked out from long texts is shown with every digit.
+QString boldAmount(const Decimal &d, bool exact = false)
+{
+    return exact ? Formater::amountBold(d.toDouble(), Test::longAmountText(d.toAmountText()))
+                 : Formater::formaterBold(d.toDouble());
+}
 
 } // namespace
 
@@ -136,33 +141,36 @@ QWidget *getBuyListAsView(qint64 buySellId, qint64 backBuySellId, QWidget *conte
     addRow(header);
 
     for (const BuyListRow &r : t.rows) {
-        QList<QPair<QString, Qt::Alignment>> cells{{QString::number(r.number), centre},
-                                                   {r.name, leading},
-                                                   {Formater::formaterBold(r.quantity) + u' ' + r.unit, leading},
-                                                   {Formater::formaterBold(r.fee), trailing}};
+        QList<QPair<QString, Qt::Alignment>> cells{
+            {QString::number(r.number), centre},
+            {r.name, leading},
+            {Formater::amountBold(r.quantity, r.quantityText) + u' ' + r.unit, leading},
+            {Formater::amountBold(r.fee, r.feeText), trailing}};
         if (t.invoice) {
-            const QString d = boldAmount(r.discount);
+            const QString d = boldAmount(r.discount, r.exact);
             cells.append({r.offPercent > 0
                               ? QStringLiteral("(") + Formater::formaterBold(r.offPercent) + QStringLiteral("%)  ") + d
                               : d,
                           trailing});
         }
         if (t.haveTax)
-            cells.append({boldAmount(r.tax), trailing});
-        cells.append({boldAmount(r.total), trailing});
+            cells.append({boldAmount(r.tax, r.exact), trailing});
+        cells.append({boldAmount(r.total, r.exact), trailing});
         cells.append({r.info, leading});
         addRow(cells, openerOf(r));
     }
 
-    QList<QPair<QString, Qt::Alignment>> totals{{QStringLiteral("*"), centre},
-                                                {Test::bold(QStringLiteral("مجموع")), leading},
-                                                {Formater::formaterBold(t.quantity) + QStringLiteral(" مورد"), leading},
-                                                {QString(), trailing}};
+    QList<QPair<QString, Qt::Alignment>> totals{
+        {QStringLiteral("*"), centre},
+        {Test::bold(QStringLiteral("مجموع")), leading},
+        {(t.exact ? boldAmount(t.exactQuantity, true) : Formater::formaterBold(t.quantity)) + QStringLiteral(" مورد"),
+         leading},
+        {QString(), trailing}};
     if (t.invoice)
-        totals.append({boldAmount(t.discount), trailing});
+        totals.append({boldAmount(t.discount, t.exact), trailing});
     if (t.haveTax)
         totals.append({QString(), trailing});
-    totals.append({boldAmount(t.sum), trailing});
+    totals.append({boldAmount(t.sum, t.exact), trailing});
     totals.append({QString(), leading});
     addRow(totals);
     for (int c = 0; c < g->columnCount(); ++c)

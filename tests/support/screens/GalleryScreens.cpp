@@ -674,6 +674,43 @@ void addProgramScreens()
         }();
         ScreenHooks::open(QStringLiteral("ActivityViewBuySell"), {{"buy_sell_id", purchase}});
     });
+    // A sale whose first line's price has more digits than a double holds (as the server may
+    // store it), beside an ordinary line: every digit shows in the view and in the editor.
+    const auto longSale = [] {
+        static const qint64 sale = [] {
+            const qint64 id = DB::insert(QStringLiteral("buy_sell"),
+                                         {{"buyer_id", firstId(QStringLiteral("person"))},
+                                          {"seller_id", qint64(-1)},
+                                          {"invoice_number", qint64(1077)},
+                                          {"date_time", QStringLiteral("1405/09/25 - 09:15:00")}},
+                                         true);
+            DB::insert(QStringLiteral("in_out"),
+                       {{"buy_sell_id", id},
+                        {"product_id", firstId(QStringLiteral("product"))},
+                        {"output", "2.0"},
+                        {"fee", "99999999999999999999999.0"},
+                        {"price", "99999999999999999999999.0"},
+                        {"invoice_row_id", 1}},
+                       true);
+            DB::insert(QStringLiteral("in_out"),
+                       {{"buy_sell_id", id},
+                        {"name", QStringLiteral("هزینه ارسال")},
+                        {"unit", QStringLiteral("سرویس")},
+                        {"output", "1.0"},
+                        {"fee", "150000.0"},
+                        {"price", "150000.0"},
+                        {"invoice_row_id", 2}},
+                       true);
+            return id;
+        }();
+        return sale;
+    };
+    add(QStringLiteral("ActivityViewBuySell_long_amounts"), [longSale] {
+        ScreenHooks::open(QStringLiteral("ActivityViewBuySell"), {{"buy_sell_id", longSale()}});
+    });
+    add(QStringLiteral("ActivityAddOrEditBuySell_long_amounts"), [longSale] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"), {{QStringLiteral("buy_sell_id"), longSale()}});
+    });
     add(QStringLiteral("ActivityViewBuySell.openBottomSheet_sale"), [viewedSale] {
         ScreenHooks::open(QStringLiteral("ActivityViewBuySell.openBottomSheet"), {{"buy_sell_id", viewedSale()}});
     });
