@@ -4,6 +4,7 @@
 #include "core/MyColors.h"
 #include "ui/CommonUi.h"
 #include "ui/LabelHeights.h"
+#include "ui/MyText.h"
 #include "ui/ScreenClose.h"
 
 #include <QBoxLayout>
@@ -113,6 +114,18 @@ QLabel *cell(const QString &text, const QColor &color, QWidget *parent)
     return l;
 }
 
+// A long amount in a value shown by a text control breaks between its digit groups, and the
+// line grows to hold its lines, rather than running past the edge of its column.
+void breaksDigitGroups(QWidget *w)
+{
+    auto *text = qobject_cast<MyText *>(w);
+    if (!text || text->options().breakDigitGroups)
+        return;
+    MyText::Options o = text->options();
+    o.breakDigitGroups = true;
+    text->setOptions(o);
+}
+
 } // namespace
 
 QWidget *MyTableRow::myTable(const QList<Ptr> &rows, QWidget *parent)
@@ -165,6 +178,7 @@ MyTableLine::MyTableLine(MyTableRow::Ptr row, const QColor &background, QWidget 
         value->setParent(this);
     else
         value = cell(m_row->value.value_or(QString()), m_row->color, this);
+    breaksDigitGroups(value);
     value->setObjectName(QStringLiteral("value"));
     value->setToolTip(m_row->tooltip);
     hl->addWidget(value, 1);
@@ -174,6 +188,7 @@ MyTableLine::MyTableLine(MyTableRow::Ptr row, const QColor &background, QWidget 
             extra->setParent(this);
         else
             extra = cell(*m_row->extra, m_row->color, this);
+        breaksDigitGroups(extra);
         extra->setObjectName(QStringLiteral("extra"));
         hl->addWidget(extra, 1);
     }

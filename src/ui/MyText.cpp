@@ -167,6 +167,39 @@ qreal MyText::lineHeightFor(const QFont &f) const
 
 qreal MyText::lineHeight() const { return lineHeightFor(font()); }
 
+namespace {
+
+bool isGroupSeparator(QChar c) { return c == u',' || c == QChar(0x066C); }
+
+// Where a grouped number may break: just after a group separator that has a digit on both sides.
+bool breaksBefore(const QString &text, int i)
+{
+    return i >= 2 && i < text.size() && isGroupSeparator(text.at(i - 1)) && text.at(i - 2).isDigit()
+           && text.at(i).isDigit();
+}
+
+// Lets a grouped number break after its group separators: a zero-width space after each,
+// which shows nothing and moves the styled ranges along with the characters.
+void addGroupBreaks(QString &text, QList<QTextLayout::FormatRange> &formats)
+{
+    QList<int> at; // the positions the spaces go in, in the text as it was
+    for (int i = 0; i < text.size(); ++i)
+        if (breaksBefore(text, i))
+            at << i;
+    if (at.isEmpty())
+        return;
+    const auto moved = [&](int pos) { return pos + int(std::lower_bound(at.begin(), at.end(), pos) - at.begin()); };
+    for (QTextLayout::FormatRange &r : formats) {
+        const int end = moved(r.start + r.length);
+        r.start = moved(r.start);
+        r.length = end - r.start;
+    }
+    for (qsizetype k = at.size() - 1; k >= 0; --k)
+        text.insert(at[k], QChar(0x200B));
+}
+
+} // namespace
+
 qreal MyText::layOutLines(qreal width, QPainter *painter, const QRectF &box, qreal *widest, bool wrap,
                           qreal *widestWord) const
 {
@@ -178,9 +211,12 @@ qreal MyText::layOutLines(qreal width, QPainter *painter, const QRectF &box, qre
     if (t.isEmpty())
         return painter ? 0 : lineHeight(); // an empty text still takes one line
     t.replace(u'\n', QChar::LineSeparator);
+    QList<QTextLayout::FormatRange> formats = m_formats;
+    if (m_opt.breakDigitGroups && wrap)
+        addGroupBreaks(t, formats);
     QTextLayout layout(t, font());
-    if (!m_formats.isEmpty())
-        layout.setFormats(m_formats);
+    if (!formats.isEmpty())
+        layout.setFormats(formats);
     QTextOption option;
     option.setTextDirection(layoutDirection());
     option.setAlignment(QStyle::visualAlignment(layoutDirection(), alignment() & Qt::AlignHorizontal_Mask));
@@ -206,11 +242,11 @@ qreal MyText::layOutLines(qreal width, QPainter *painter, const QRectF &box, qre
         line.setLineWidth(std::max<qreal>(1, width));
         qreal lineH = plainLine;
         AppFonts::Ink ink = plainInk;
-        if (!m_formats.isEmpty()) {
+        if (!formats.isEmpty()) {
             // As tall as the largest piece on it, `height` times its size, and as its ink.
             int largest = 0;
             const int from = line.textStart(), to = from + std::max(1, line.textLength());
-            for (const QTextLayout::FormatRange &r : std::as_const(m_formats))
+            for (const QTextLayout::FormatRange &r : std::as_const(formats))
                 if (r.start < to && r.start + std::max(1, r.length) > from && r.format.font().pixelSize() > largest) {
                     largest = r.format.font().pixelSize();
                     lineH = lineHeightFor(r.format.font());
@@ -242,7 +278,7 @@ qreal MyText::layOutLines(qreal width, QPainter *painter, const QRectF &box, qre
     painter->setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
     for (int i = 0; i < lines; ++i) {
         const QTextLine line = layout.lineAt(i);
-        if (i == lines - 1 && cut && m_opt.overflow != Qt::ElideNone && m_formats.isEmpty()) {
+        if (i == lines - 1 && cut && m_opt.overflow != Qt::ElideNone && formats.isEmpty()) {
             // The last shown line ends with the mark that more text follows.
             const QString rest =
                 fm.elidedText(t.mid(line.textStart()).replace(QChar::LineSeparator, u' '), m_opt.overflow, width);

@@ -24,6 +24,9 @@ struct MyTextOptions
     bool selectable = false;
     bool showOnlyEng = false;
     Qt::LayoutDirection textDirection = Qt::RightToLeft;
+    // A grouped number too wide for its line breaks after one of its group separators (the
+    // rest goes on the next line) instead of running past the edge.
+    bool breakDigitGroups = false;
 };
 
 // The program's one control for showing text. Texts with the program's markup tags are shown

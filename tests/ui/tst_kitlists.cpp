@@ -11,9 +11,11 @@
 #include "ui/MyTag.h"
 #include "ui/MyTagSelector.h"
 #include "ui/MyText.h"
+#include "ui/PageLook.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -21,6 +23,46 @@
 #include <QStringListModel>
 #include <QToolButton>
 #include <QtTest>
+
+namespace {
+
+// A line of a two-column table, as a view's half of an 800 px window gives it: the table
+// laid into that width as the view's column does, whatever the line would rather take.
+struct Laid
+{
+    std::unique_ptr<QWidget> holder;
+    QWidget *value = nullptr;
+};
+Laid layInto(int width, const QString &value)
+{
+    Laid l{std::make_unique<QWidget>()};
+    QWidget *table =
+        MyTableRow::myTable({PageLook::tableLine(QStringLiteral("قیمت (هر ساعت)"), value)}, l.holder.get());
+    l.holder->resize(width, 300);
+    l.holder->show();
+    table->setGeometry(0, 0, width, table->heightForWidth(width));
+    QCoreApplication::processEvents();
+    l.value = table->findChild<QWidget *>(QStringLiteral("value"));
+    return l;
+}
+
+// The columns of a widget's own painting that hold ink (drawn without any background).
+QList<int> inkColumns(QWidget *w)
+{
+    QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    QList<int> columns;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qAlpha(image.pixel(x, y)) > 0) {
+                columns << x;
+                break;
+            }
+    return columns;
+}
+
+} // namespace
 
 // The paged list, table rows, the draggable table and the tags.
 class TestKitLists : public QObject
@@ -149,6 +191,60 @@ private slots:
         QTest::mouseDClick(t2->findChild<MyTableLine *>(), Qt::LeftButton);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
         delete t2;
+    }
+
+    void longAmountShownWhole_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("23 digits") << QStringLiteral("99,999,999,999,999,999,999,999");
+        QTest::newRow("18 digits") << QStringLiteral("999,999,999,999,999,999");
+        QTest::newRow("Persian digits") << QStringLiteral("۹۹٬۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹");
+    }
+    void longAmountShownWhole()
+    {
+        QFETCH(QString, amount);
+        const QString shown = QStringLiteral("<bold>") + amount + QStringLiteral("<//bold> تومان ");
+        const Laid l = layInto(384, shown);
+        QVERIFY(l.value);
+        auto *text = qobject_cast<MyText *>(l.value);
+        QVERIFY(text);
+        // The lines it needs fit in the height the line gave it.
+        QVERIFY2(text->heightForWidth(text->width()) <= text->height(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(text->heightForWidth(text->width())).arg(text->height())));
+        // Every glyph inside its margins: nothing runs past either edge.
+        const QList<int> ink = inkColumns(text);
+        QVERIFY(!ink.isEmpty());
+        const QMargins m = text->contentsMargins();
+        QVERIFY2(
+            ink.first() >= m.left() - 1 && ink.last() <= text->width() - m.right(),
+            qPrintable(QStringLiteral("ink from %1 to %2 in %3").arg(ink.first()).arg(ink.last()).arg(text->width())));
+        // It broke after a group separator, into more lines than the amount and its unit take.
+        const Laid wide = layInto(1400, shown);
+        QVERIFY(text->height() > wide.value->height());
+
+        // Given room, the amount stays on one line with its unit, as any short value does.
+        auto *alone = new MyText(shown, MyText::Options{});
+        alone->setWordWrap(true);
+        alone->setContentsMargins(8, 2, 8, 2);
+        QCOMPARE(wide.value->height(), alone->heightForWidth(wide.value->width()));
+        delete alone;
+    }
+
+    void shortAmountKeepsItsLine()
+    {
+        const QString shown = QStringLiteral("<bold>1,200<//bold> تومان ");
+        const Laid l = layInto(384, shown);
+        auto *plain = new MyText(shown, MyText::Options{});
+        plain->setWordWrap(true);
+        plain->setContentsMargins(8, 2, 8, 2);
+        QCOMPARE(l.value->height(), plain->heightForWidth(l.value->width()));
+        QCOMPARE(l.value->sizeHint(), plain->sizeHint());
+        QCOMPARE(l.value->minimumSizeHint(), plain->minimumSizeHint());
+        QCOMPARE(inkColumns(l.value), [&] {
+            plain->resize(l.value->size());
+            return inkColumns(plain);
+        }());
+        delete plain;
     }
 
     void titleWidth()
