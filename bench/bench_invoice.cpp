@@ -18,9 +18,9 @@
 //     a cheque, from the form's save to the working rows' removal (the checks with the stock
 //     check, the number, the invoice row, the lines, the receipt and its deposit, the cheque,
 //     the stock of each product and variant, the totals and the person flag), against bare
-//     SQLite (on the program's own connection) deciding the number and writing the same rows in
-//     one BEGIN IMMEDIATE ... COMMIT (per product and variant the stock GROUP BY over its year's rows and the upserts
-//     into the cache, the totals read and written, the flag), then deleting the working rows;
+//     SQLite deciding the number and writing the same rows in one BEGIN IMMEDIATE ... COMMIT
+//     (per product and variant the stock GROUP BY over its year's rows and the upserts into the
+//     cache, the totals read and written, the flag), then deleting the working rows;
 //   invoice_edit: that sale opened again, five quantities changed, one product replaced, two
 //     lines deleted and two added and a new customer, against its bare statements (the invoice
 //     row, the receipt, its deposit and the cheque rewritten, the lines removed, rewritten and
@@ -553,12 +553,8 @@ int main(int argc, char **argv)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
 
-        // The save of a new sale and the edit of a saved one. Their bare statements run on the
-        // program's own connection: a write on the second one would empty the program's page
-        // cache before each of its saves (and the bare's before each of its own), a cold start
-        // the program, alone on its file, never has.
+        // The save of a new sale and the edit of a saved one.
         {
-            bench::BareDb own(bench::BareDb::Borrowed{DB::db().handle()});
             SilentPrompts silent;
             QList<Good> normal, variants;
             {
@@ -641,18 +637,18 @@ int main(int argc, char **argv)
                 [&] {
                     const qint64 id = DB::generateRandomNumber(QStringLiteral("buy_sell"));
                     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-                    own.exec("BEGIN IMMEDIATE");
+                    bare.exec("BEGIN IMMEDIATE");
                     sqlite3_stmt *s =
-                        own.st("SELECT CAST(invoice_number AS INTEGER) FROM buy_sell WHERE seller_id = -1 AND "
-                               "year = 0 AND remove = 0 ORDER BY CAST(invoice_number AS INTEGER) DESC LIMIT 1");
+                        bare.st("SELECT CAST(invoice_number AS INTEGER) FROM buy_sell WHERE seller_id = -1 AND "
+                                "year = 0 AND remove = 0 ORDER BY CAST(invoice_number AS INTEGER) DESC LIMIT 1");
                     const qint64 number = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) + 1 : 1;
                     sqlite3_reset(s);
-                    s = own.st("SELECT 1 FROM buy_sell WHERE seller_id = -1 AND year = 0 AND remove = 0 AND "
-                               "CAST(invoice_number AS INTEGER) = ? AND buy_sell_id != ? LIMIT 1");
+                    s = bare.st("SELECT 1 FROM buy_sell WHERE seller_id = -1 AND year = 0 AND remove = 0 AND "
+                                "CAST(invoice_number AS INTEGER) = ? AND buy_sell_id != ? LIMIT 1");
                     sqlite3_bind_int64(s, 1, number);
                     sqlite3_bind_int64(s, 2, id);
                     step(s);
-                    s = own.st(
+                    s = bare.st(
                         "INSERT INTO buy_sell (buy_sell_id, name, buyer_id, seller_id, amount, pay, off, tracking_code, "
                         "have_tax, invoice_number, info, invoice_info, date_time, year, update_time_milli, "
                         "insert_time_milli, insert_by_user, update_by_user, send_to_server) VALUES (?, 'مشتری', ?, -1, "
@@ -665,9 +661,9 @@ int main(int argc, char **argv)
                     sqlite3_bind_int64(s, 5, now);
                     step(s);
                     for (int i = 0; i < 20; ++i)
-                        bareInsertLine(own, id, customer, saleGoods[i], i + 1, 1 + i % 3, now);
+                        bareInsertLine(bare, id, customer, saleGoods[i], i + 1, 1 + i % 3, now);
                     const qint64 pay = DB::generateRandomNumber(QStringLiteral("pay_recive"));
-                    s = own.st(
+                    s = bare.st(
                         "INSERT INTO pay_recive (pay_recive_id, payer_id, receiver_id, fund_acc_id, amount, off, method, "
                         "is_marketer, info, date_time, buy_sell_id, must_update, year, update_time_milli, "
                         "insert_time_milli, insert_by_user, update_by_user, send_to_server) VALUES (?, ?, -1, 1, "
@@ -678,7 +674,7 @@ int main(int argc, char **argv)
                     sqlite3_bind_int64(s, 4, now);
                     sqlite3_bind_int64(s, 5, now);
                     step(s);
-                    s = own.st(
+                    s = bare.st(
                         "INSERT INTO deposit (deposit_id, fund_acc_id, price, person_id, pay_recive_id, date_time, year, "
                         "update_time_milli, insert_time_milli, insert_by_user, update_by_user, send_to_server) VALUES "
                         "(?, 1, '5000.0', ?, ?, '1402/05/01 - 10:00:00', 0, ?, ?, 'invoice', 'invoice', 0)");
@@ -688,7 +684,7 @@ int main(int argc, char **argv)
                     sqlite3_bind_int64(s, 4, now);
                     sqlite3_bind_int64(s, 5, now);
                     step(s);
-                    s = own.st(
+                    s = bare.st(
                         "INSERT INTO cheque (cheque_id, payer_id, receiver_id, amount, name, cheque_number, due_date, "
                         "fund_acc_id, bank_name, transfer_to_id, transfer_date_time, is_passed, pay_for, info, date_time, "
                         "buy_sell_id, year, update_time_milli, insert_time_milli, insert_by_user, update_by_user, "
@@ -701,11 +697,11 @@ int main(int argc, char **argv)
                     sqlite3_bind_int64(s, 5, now);
                     step(s);
                     for (const Good &g : saleGoods)
-                        bareStock(own, g);
-                    bareTotals(own, id);
-                    bareFlagPerson(own, customer);
-                    own.exec("COMMIT");
-                    bareRemoveDrafts(own, id);
+                        bareStock(bare, g);
+                    bareTotals(bare, id);
+                    bareFlagPerson(bare, customer);
+                    bare.exec("COMMIT");
+                    bareRemoveDrafts(bare, id);
                 });
             form.reset();
             DbWorker::waitForAll();
@@ -764,14 +760,14 @@ int main(int argc, char **argv)
                 },
                 [&] {
                     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-                    own.exec("BEGIN IMMEDIATE");
+                    bare.exec("BEGIN IMMEDIATE");
                     sqlite3_stmt *s =
-                        own.st("SELECT 1 FROM buy_sell WHERE seller_id = -1 AND year = 0 AND remove = 0 AND "
-                               "CAST(invoice_number AS INTEGER) = ? AND buy_sell_id != ? LIMIT 1");
+                        bare.st("SELECT 1 FROM buy_sell WHERE seller_id = -1 AND year = 0 AND remove = 0 AND "
+                                "CAST(invoice_number AS INTEGER) = ? AND buy_sell_id != ? LIMIT 1");
                     sqlite3_bind_int64(s, 1, 1);
                     sqlite3_bind_int64(s, 2, editedId);
                     step(s);
-                    s = own.st(
+                    s = bare.st(
                         "UPDATE buy_sell SET name = 'مشتری دوم', buyer_id = ?, seller_id = -1, amount = '41000.0', "
                         "pay = '5000.0', off_percent = '0.0', off = '0.0', tracking_code = '', have_tax = 0, "
                         "invoice_info = '', info = '', date_time = '1402/05/01 - 10:00:00', send_to_server = 0, "
@@ -780,21 +776,21 @@ int main(int argc, char **argv)
                     sqlite3_bind_int64(s, 2, now);
                     sqlite3_bind_int64(s, 3, editedId);
                     step(s);
-                    s = own.st(
+                    s = bare.st(
                         "UPDATE cheque SET payer_id = ?, receiver_id = -1, amount = '3000.0', "
                         "date_time = '1402/05/01 - 10:00:00', send_to_server = 0, update_time_milli = ? WHERE cheque_id = ?");
                     sqlite3_bind_int64(s, 1, other);
                     sqlite3_bind_int64(s, 2, now);
                     sqlite3_bind_int64(s, 3, chequeId);
                     step(s);
-                    s = own.st(
+                    s = bare.st(
                         "UPDATE pay_recive SET payer_id = ?, receiver_id = -1, amount = '5000.0', fund_acc_id = 1, "
                         "date_time = '1402/05/01 - 10:00:00', send_to_server = 0, update_time_milli = ? WHERE pay_recive_id = ?");
                     sqlite3_bind_int64(s, 1, other);
                     sqlite3_bind_int64(s, 2, now);
                     sqlite3_bind_int64(s, 3, payId);
                     step(s);
-                    s = own.st(
+                    s = bare.st(
                         "UPDATE deposit SET person_id = ?, price = '5000.0', fund_acc_id = 1, send_to_server = 0, "
                         "update_time_milli = ? WHERE deposit_id = ?");
                     sqlite3_bind_int64(s, 1, other);
@@ -804,7 +800,7 @@ int main(int argc, char **argv)
                     int live = 0;
                     for (size_t i = 0; i < rows.size(); ++i) {
                         if (i == 6 || i == 7) {
-                            s = own.st(
+                            s = bare.st(
                                 "UPDATE in_out SET remove = 1, send_to_server = 0, update_time_milli = ? WHERE in_out_id = ?");
                             sqlite3_bind_int64(s, 1, now);
                             sqlite3_bind_int64(s, 2, rows[i]);
@@ -812,17 +808,18 @@ int main(int argc, char **argv)
                             continue;
                         }
                         const double count = 1 + int(i) % 3 + (i < 5 ? 1 : 0);
-                        bareRewriteLine(own, rows[i], other, i == 5 ? extra[0] : saleGoods[int(i)], ++live, count, now);
+                        bareRewriteLine(bare, rows[i], other, i == 5 ? extra[0] : saleGoods[int(i)], ++live, count,
+                                        now);
                     }
-                    bareInsertLine(own, editedId, other, extra[1], ++live, 1, now);
-                    bareInsertLine(own, editedId, other, extra[2], ++live, 2, now);
+                    bareInsertLine(bare, editedId, other, extra[1], ++live, 1, now);
+                    bareInsertLine(bare, editedId, other, extra[2], ++live, 2, now);
                     for (const Good &g : saleGoods + extra)
-                        bareStock(own, g);
-                    bareTotals(own, editedId);
-                    bareFlagPerson(own, customer);
-                    bareFlagPerson(own, other);
-                    own.exec("COMMIT");
-                    bareRemoveDrafts(own, editedId);
+                        bareStock(bare, g);
+                    bareTotals(bare, editedId);
+                    bareFlagPerson(bare, customer);
+                    bareFlagPerson(bare, other);
+                    bare.exec("COMMIT");
+                    bareRemoveDrafts(bare, editedId);
                 });
             edit.reset();
             DbWorker::waitForAll();

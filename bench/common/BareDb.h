@@ -1,10 +1,10 @@
 #pragma once
 
-// The baseline side of a benchmark: a second, plain connection to the account's file (or the
-// program's own connection, borrowed), with prepared statements cached by their text. Every statement is reset before a
-// transaction starts or ends: one left mid-step holds an old snapshot, and then BEGIN IMMEDIATE fails at once and the
-// rounds after the first read stale rows. A failing prepare or transaction stops the benchmark instead of timing
-// nothing.
+// The baseline side of a benchmark: a second, plain connection to the account's file, with
+// prepared statements cached by their text. Every statement is reset before a transaction
+// starts or ends: one left mid-step holds an old snapshot, and then BEGIN IMMEDIATE fails at
+// once and the rounds after the first read stale rows. A failing prepare or transaction stops
+// the benchmark instead of timing nothing.
 
 #include <QString>
 
@@ -28,20 +28,11 @@ public:
             fail("open");
         sqlite3_busy_timeout(m_db, 20000);
     }
-    // Borrows an open connection (the program's own): a write on a second connection empties
-    // every other connection's page cache at its next transaction, which the program, alone on
-    // its file, never sees; both sides of a write benchmark on one connection start as warm.
-    struct Borrowed
-    {
-        sqlite3 *db;
-    };
-    explicit BareDb(Borrowed borrowed) : m_db(borrowed.db), m_owned(false) { }
     ~BareDb()
     {
         for (auto &[sql, st] : m_cache)
             sqlite3_finalize(st);
-        if (m_owned)
-            sqlite3_close(m_db);
+        sqlite3_close(m_db);
     }
     BareDb(const BareDb &) = delete;
     BareDb &operator=(const BareDb &) = delete;
@@ -78,7 +69,6 @@ private:
     }
 
     sqlite3 *m_db = nullptr;
-    bool m_owned = true;
     std::map<std::string, sqlite3_stmt *> m_cache;
 };
 
