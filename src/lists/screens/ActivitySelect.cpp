@@ -286,13 +286,16 @@ ActivitySelect::ActivitySelect(Options options, QWidget *parent) : QWidget(paren
     m_stack->addWidget(m_emptyHost);
 
     if (m_opt.is_multi_select) {
+        // The text and the tick in the colour that reads on the button's (white on the light
+        // theme's amber is hardly legible).
+        const QColor bg = MyColors::color_attention(), fg = MyColors::textOn(bg);
         m_apply = new QPushButton(this);
         m_apply->setObjectName(QStringLiteral("applyButton"));
-        m_apply->setIcon(MyIcons::icon(MyIcons::Kind::Check, MyColors::text_always_white(), 20));
+        m_apply->setIcon(MyIcons::icon(MyIcons::Kind::Check, fg, 20));
         m_apply->setCursor(Qt::PointingHandCursor);
-        m_apply->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:22px;"
+        m_apply->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:22px;"
                                               "padding:10px 18px;font-weight:bold;}")
-                                   .arg(MyColors::color_attention().name()));
+                                   .arg(bg.name(), fg.name()));
         connect(m_apply, &QPushButton::clicked, this, [this] { apply(); });
         // The list leaves room under its last row: scrolled to the end, the last row's tick is
         // clear of the button.
@@ -361,7 +364,8 @@ void ActivitySelect::loadData()
     bar->setObjectName(QStringLiteral("selectAppBar"));
     connect(bar->searchField(), &QLineEdit::textChanged, this, [this] { filter(); });
     if (m_appBar) {
-        m_body->replaceWidget(m_appBar, bar);
+        // The layout hands back the old widget's item, which is ours to delete.
+        delete m_body->replaceWidget(m_appBar, bar);
         m_appBar->deleteLater();
     } else {
         m_body->addWidget(bar);
