@@ -248,6 +248,8 @@ void MyDateView::buildPickerBody(QWidget *body)
         line->setFrameShape(QFrame::HLine);
         col->addWidget(line);
         col->addLayout(timeRow);
+    } else {
+        delete timeRow; // no time columns: the row is never laid out
     }
     m_invalid = new QLabel(QStringLiteral("تاریخ وارد شده صحیح نمی‌باشد."), body);
     m_invalid->setAlignment(Qt::AlignCenter);

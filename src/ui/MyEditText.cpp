@@ -310,6 +310,12 @@ void MyEditText::buildFrame()
     col->addWidget(m_label);
     col->addWidget(m_opt.widget);
     row->addLayout(col, 1);
+    // The caller's action icons at the frame's left end, as on a text field (they were never
+    // laid out here, nor deleted).
+    for (QWidget *w : std::as_const(m_opt.left_icons)) {
+        w->setFocusPolicy(Qt::NoFocus);
+        row->addWidget(w);
+    }
     m_frame->setStyleSheet(
         QStringLiteral("#fieldFrame{background:transparent;border:1.1px solid %1;border-radius:%2px;}")
             .arg(m_opt.border_color_unfoucse.value_or(MyColors::hint()).name())

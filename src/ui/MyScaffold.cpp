@@ -93,7 +93,7 @@ ScaffoldFrame::ScaffoldFrame(Kind kind, QWidget *parent) : QWidget(parent), m_ki
     setFocusPolicy(Qt::StrongFocus);
     // The page follows the focus, however it moved (Tab, a click, a field focused in code):
     // once the field has settled into its focused height it is brought whole into view.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    m_followFocus = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (!m_scroll || !now || !m_scroll->widget() || !m_scroll->widget()->isAncestorOf(now))
             return;
         QTimer::singleShot(0, this, [this, field = QPointer<QWidget>(now)] {
@@ -105,6 +105,13 @@ ScaffoldFrame::ScaffoldFrame(Kind kind, QWidget *parent) : QWidget(parent), m_ki
             m_scroll->ensureVisible(r.center().x(), r.center().y(), 0, r.height() / 2 + 24);
         });
     });
+}
+
+ScaffoldFrame::~ScaffoldFrame()
+{
+    // The focus leaves a field as the field is destroyed with the frame, after this destructor
+    // and with the scroll area half gone: the frame stops following it first.
+    disconnect(m_followFocus);
 }
 
 bool ScaffoldFrame::event(QEvent *event)

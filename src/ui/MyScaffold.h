@@ -56,6 +56,7 @@ class ScaffoldFrame : public QWidget
 public:
     enum class Kind { AddEdit, View, Simple };
     ScaffoldFrame(Kind kind, QWidget *parent = nullptr);
+    ~ScaffoldFrame() override;
 
     Kind kind() const { return m_kind; }
     QScrollArea *scrollArea() const { return m_scroll; }
@@ -71,6 +72,7 @@ private:
     friend class MyScaffold;
     Kind m_kind;
     QScrollArea *m_scroll = nullptr;
+    QMetaObject::Connection m_followFocus;
     QList<QWidget *> m_sections; // every placed section
     QList<QWidget *> m_unbounded; // single_view_in_row sections
     QWidget *m_form = nullptr; // an editor's column of fields and sections

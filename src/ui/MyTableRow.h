@@ -21,6 +21,14 @@ struct MyTableRow
     std::optional<double> titleWidth;
     std::function<void()> onClick;
     QWidget *valueWidget = nullptr;
+    // Puts a widget in the value's place. The row owns its value widget until a table shows it:
+    // the one there before (the text a line was made with) is deleted.
+    void setValueWidget(QWidget *widget)
+    {
+        if (widget != valueWidget)
+            delete valueWidget;
+        valueWidget = widget;
+    }
     QWidget *extraRow = nullptr;
     bool isDivider = false;
     QString tooltip;

@@ -4,9 +4,12 @@
 
 #include "core/MyColors.h"
 #include "core/SectionLayout.h"
+#include "db/DB.h"
 #include "ui/MyEditText.h"
 #include "person/screens/ActivityListPerson.h"
+#include "product/Product.h"
 #include "product/screens/ProductRowDelegate.h"
+#include "returns/screens/ActivitySelectProductFromTransactions.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyList.h"
@@ -20,6 +23,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -711,6 +715,103 @@ private slots:
             QVERIFY2(d.bottom() < tile->height(), qPrintable(what));
         }
         QVERIFY(sawBackFromSell);
+    }
+
+    // A multi-select picker's apply button floats over its list's corner, 16 pixels from its
+    // bottom and left edges, and the list leaves room under its last row: on a short window,
+    // scrolled to its end, the last row and its tick lie clear of the button. Over the empty
+    // view the button keeps the page's corner, also when the window is resized.
+    void aPickersApplyButtonLeavesTheLastRowClear_data()
+    {
+        QTest::addColumn<QString>("screen");
+        for (const char *name : {"ActivitySelect_person_multi", "ActivitySelectProduct_multi",
+                                 "ActivitySelectProductFromTransactions_sale"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void aPickersApplyButtonLeavesTheLastRowClear()
+    {
+        QFETCH(QString, screen);
+        // More rows than a short window's list holds, removed again afterwards.
+        QList<std::pair<QString, qint64>> added;
+        const auto removeAdded = qScopeGuard([&] {
+            for (const auto &[table, id] : added)
+                DB::softDelete(table, {{table + QStringLiteral("_id"), id}}, true);
+        });
+        if (screen == QLatin1String("ActivitySelect_person_multi")) {
+            for (int i = 1; i <= 8; ++i)
+                added.append(
+                    {QStringLiteral("person"),
+                     DB::insert(QStringLiteral("person"), {{"name", QStringLiteral("مشتری %1").arg(i)}}, true)});
+        } else if (screen == QLatin1String("ActivitySelectProduct_multi")) {
+            for (int i = 1; i <= 8; ++i)
+                added.append({Product::TABLE, DB::insert(Product::TABLE,
+                                                         {{Product::NAME, QStringLiteral("کالای %1").arg(i)},
+                                                          {Product::SELL_PRICE, QStringLiteral("1000")}},
+                                                         true)});
+        } else {
+            // The picker opens the newest sale: more lines on it.
+            QVERIFY(show(screen, QSize(800, 600)));
+            auto *page = host->window()->findChild<ActivitySelectProductFromTransactions *>();
+            QVERIFY(page && !page->state().rows().isEmpty());
+            const SelectFromTransactionsState::Row first = page->state().rows().first();
+            const qint64 sale = page->state().allInvoices.at(first.invoice).buy_sell_id;
+            const qint64 product = DB::insert(
+                Product::TABLE,
+                {{Product::NAME, QStringLiteral("دستکش")}, {Product::SELL_PRICE, QStringLiteral("1000")}}, true);
+            added.append({Product::TABLE, product});
+            for (int i = 1; i <= 8; ++i)
+                added.append({QStringLiteral("in_out"), DB::insert(QStringLiteral("in_out"),
+                                                                   {{"buy_sell_id", sale},
+                                                                    {"product_id", product},
+                                                                    {"output", "1"},
+                                                                    {"fee", "1000"},
+                                                                    {"price", "1000"},
+                                                                    {"invoice_row_id", 10 + i}},
+                                                                   true)});
+        }
+        QVERIFY(show(screen, QSize(800, 600)));
+        QWidget *window = host->window();
+        auto *button = window->findChild<QWidget *>(QStringLiteral("applyButton"));
+        QVERIFY(button && button->isVisible());
+        QListView *view = nullptr;
+        for (QListView *v : visibleChildren<QListView>(window))
+            if (v->model() && v->model()->rowCount() > 0)
+                view = v;
+        QVERIFY2(view, "no list with rows");
+        MyList *list = qobject_cast<MyList *>(view->parentWidget());
+        QVERIFY(list);
+        const auto atCorner = [&](QWidget *area) {
+            const QRect b = rectIn(button, window), a = rectIn(area, window);
+            return b.left() == a.left() + 16 && b.bottom() == a.bottom() - 16;
+        };
+        QVERIFY(atCorner(list));
+
+        QScrollBar *bar = view->verticalScrollBar();
+        QVERIFY2(bar->maximum() > 0, "the rows fit the window");
+        bar->setValue(bar->maximum());
+        GalleryHost::settle();
+        const QRect last = view->visualRect(view->model()->index(view->model()->rowCount() - 1, 0));
+        const QRect lastIn(view->viewport()->mapTo(window, last.topLeft()), last.size());
+        const QRect b = rectIn(button, window);
+        QVERIFY2(
+            lastIn.bottom() < b.top(),
+            qPrintable(
+                QStringLiteral("last row %1..%2, button from %3").arg(lastIn.top()).arg(lastIn.bottom()).arg(b.top())));
+
+        // Nothing found: the empty view in the list's place, the button at its corner.
+        QWidget *page = list->parentWidget();
+        auto *appBar = page->findChild<MyAppBar *>();
+        QVERIFY(appBar);
+        appBar->setText(QStringLiteral("ژژژژ"));
+        GalleryHost::settle();
+        QVERIFY(!list->isVisible());
+        QVERIFY(button->isVisible());
+        QVERIFY(atCorner(page));
+        host->setSize(QSize(800, 420));
+        GalleryHost::settle();
+        QVERIFY(atCorner(page));
+        appBar->setText(QString());
+        host->setSize(QSize(800, 600));
     }
 };
 

@@ -102,7 +102,8 @@ private slots:
         if (total >= 0)
             o.totalCount = total;
         o.onLoadMore = [&] { ++asked; };
-        MyList list(&model, new MyListTextDelegate(56), o);
+        MyListTextDelegate delegate(56);
+        MyList list(&model, &delegate, o);
         list.resize(400, 600);
         list.show();
         QCOMPARE(list.counter()->text(), counter);
@@ -132,7 +133,8 @@ private slots:
         QVERIFY(!KitRules::showToTop(100));
         QVERIFY(KitRules::showToTop(100.5));
         QStringListModel model(rows(500));
-        MyList list(&model, new MyListTextDelegate(56), {});
+        MyListTextDelegate delegate(56);
+        MyList list(&model, &delegate, {});
         list.resize(400, 600);
         list.show();
         QScrollBar *bar = list.view()->verticalScrollBar();

@@ -43,6 +43,7 @@ public:
         auto *l = new QHBoxLayout(this);
         l->setContentsMargins(6, 6, 6, 6);
         l->addWidget(picture);
+        picture->show();
         setFixedSize(picture->width() + 12, picture->height() + 12);
     }
 
@@ -84,8 +85,11 @@ ActivityAddOrEditAccount::ActivityAddOrEditAccount(bool isEdit, QWidget *parent)
     io.circle_mode = true;
     io.edit_mode = true;
     io.icon = MyIcons::Kind::Person;
-    m_img = new MyImageView(isEdit ? G::PROFILE() : QStringLiteral("f"), io);
+    // The page keeps the picture until a form's ring takes it: a page that never shows its form
+    // (no permission) still deletes it.
+    m_img = new MyImageView(isEdit ? G::PROFILE() : QStringLiteral("f"), io, this);
     m_img->setObjectName(QStringLiteral("accountPicture"));
+    m_img->hide();
     SignInFlow::Ui ui;
     ui.message = [](const QString &title, const QString &text) { MyPopup::message(title, {.desc = text}); };
     ui.showMain = [] { Common::closeAllOpenMainPage(); };

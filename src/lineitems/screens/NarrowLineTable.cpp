@@ -485,9 +485,15 @@ void NarrowLineTable::tapCell(int row, int column)
 
 bool NarrowLineTable::eventFilter(QObject *watched, QEvent *event)
 {
+    // Only keys and the mouse are handled. A drop-down being destroyed still sends its last
+    // events here (its viewport's Destroy, from inside the view's destructor), when the guarded
+    // pointer to it is not yet cleared but no longer points to a list view: it is not read then.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease
+        && type != QEvent::MouseMove)
+        return QWidget::eventFilter(watched, event);
     if (!m_drop || !m_feeDrop || !m_table || !m_fee)
         return QWidget::eventFilter(watched, event);
-    const QEvent::Type type = event->type();
     if (type == QEvent::KeyPress
         && (watched == m_search->editor() || watched == m_count->editor() || watched == m_fee->editor())) {
         auto *k = static_cast<QKeyEvent *>(event);

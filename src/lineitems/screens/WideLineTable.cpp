@@ -1307,9 +1307,15 @@ void WideLineTable::resizeEvent(QResizeEvent *event)
 
 bool WideLineTable::eventFilter(QObject *watched, QEvent *event)
 {
+    // Only keys and the mouse are handled. A drop-down being destroyed still sends its last
+    // events here (its viewport's Destroy, from inside the view's destructor), when the guarded
+    // pointer to it is not yet cleared but no longer points to a list view: it is not read then.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::MouseButtonPress
+        && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove)
+        return QWidget::eventFilter(watched, event);
     if (!m_drop || !m_feeDrop || !m_table)
         return QWidget::eventFilter(watched, event);
-    const QEvent::Type type = event->type();
     // The search field's keys.
     if (m_search && watched == m_search->editor() && type == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);

@@ -278,16 +278,28 @@ ActivitySelect::ActivitySelect(Options options, QWidget *parent) : QWidget(paren
     m_stack = new QStackedLayout;
     m_listPage = m_list;
     m_stack->addWidget(m_list);
+    // The view shown in the list's place is made anew with each reload; it lies in a page of
+    // its own that stays, over which the apply button floats as over the list.
+    m_emptyHost = new QWidget;
+    auto *emptyCol = new QVBoxLayout(m_emptyHost);
+    emptyCol->setContentsMargins(0, 0, 0, 0);
+    m_stack->addWidget(m_emptyHost);
 
     if (m_opt.is_multi_select) {
+        // The text and the tick in the colour that reads on the button's (white on the light
+        // theme's amber is hardly legible).
+        const QColor bg = MyColors::color_attention(), fg = MyColors::textOn(bg);
         m_apply = new QPushButton(this);
         m_apply->setObjectName(QStringLiteral("applyButton"));
-        m_apply->setIcon(MyIcons::icon(MyIcons::Kind::Check, MyColors::text_always_white(), 20));
+        m_apply->setIcon(MyIcons::icon(MyIcons::Kind::Check, fg, 20));
         m_apply->setCursor(Qt::PointingHandCursor);
-        m_apply->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:22px;"
+        m_apply->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:22px;"
                                               "padding:10px 18px;font-weight:bold;}")
-                                   .arg(MyColors::color_attention().name()));
+                                   .arg(bg.name(), fg.name()));
         connect(m_apply, &QPushButton::clicked, this, [this] { apply(); });
+        // The list leaves room under its last row: scrolled to the end, the last row's tick is
+        // clear of the button.
+        m_list->holdFloatingButton(m_apply, {m_emptyHost});
     }
     loadData();
 }
@@ -352,7 +364,8 @@ void ActivitySelect::loadData()
     bar->setObjectName(QStringLiteral("selectAppBar"));
     connect(bar->searchField(), &QLineEdit::textChanged, this, [this] { filter(); });
     if (m_appBar) {
-        m_body->replaceWidget(m_appBar, bar);
+        // The layout hands back the old widget's item, which is ours to delete.
+        delete m_body->replaceWidget(m_appBar, bar);
         m_appBar->deleteLater();
     } else {
         m_body->addWidget(bar);
@@ -365,7 +378,8 @@ void ActivitySelect::loadData()
     // The view in place of an empty list: the empty view with the kind's add button, or the
     // no-permission view.
     if (m_emptyPage) {
-        m_stack->removeWidget(m_emptyPage);
+        m_emptyHost->layout()->removeWidget(m_emptyPage);
+        m_emptyPage->hide();
         m_emptyPage->deleteLater();
     }
     if (m_noAccess) {
@@ -379,7 +393,7 @@ void ActivitySelect::loadData()
     } else {
         m_emptyPage = Common::emptyUi();
     }
-    m_stack->addWidget(m_emptyPage);
+    m_emptyHost->layout()->addWidget(m_emptyPage);
     // The rows read anew, narrowed again by what the search field and the boxes still show.
     filter();
 }
@@ -396,21 +410,13 @@ void ActivitySelect::filter()
 void ActivitySelect::rebuildBody()
 {
     m_model->setRows(&m_shown, m_opt.selected_ids.get());
-    m_stack->setCurrentWidget(m_shown.isEmpty() ? m_emptyPage : m_listPage);
+    m_stack->setCurrentWidget(m_shown.isEmpty() ? m_emptyHost : m_listPage);
     if (m_apply) {
         m_apply->setText(applyLabel());
         m_apply->adjustSize();
-        m_apply->move(16, height() - m_apply->height() - 16);
         m_apply->raise();
         m_apply->show();
     }
-}
-
-void ActivitySelect::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (m_apply)
-        m_apply->move(16, height() - m_apply->height() - 16);
 }
 
 void ActivitySelect::tapRow(int shownIndex)

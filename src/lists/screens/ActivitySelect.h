@@ -68,9 +68,6 @@ public:
     ShippingBoxes *shippingBoxes() const { return m_shipping; }
     QString applyLabel() const;
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void rebuildBody();
     void close();
@@ -92,6 +89,7 @@ private:
     QVBoxLayout *m_body = nullptr;
     QStackedLayout *m_stack = nullptr;
     QWidget *m_listPage = nullptr;
+    QWidget *m_emptyHost = nullptr;
     QWidget *m_emptyPage = nullptr;
     MyList *m_list = nullptr;
     MyCheckBox *m_selectAll = nullptr;

@@ -487,7 +487,8 @@ void ActivityCatalog::rebuildPage()
         });
     }
     if (m_page) {
-        m_column->replaceWidget(m_page, next);
+        // The layout hands back the old widget's item, which is ours to delete.
+        delete m_column->replaceWidget(m_page, next);
         m_page->hide();
         m_page->deleteLater();
     } else {

@@ -427,7 +427,8 @@ void ActivityListPerson::buildAppBar()
     auto *bar = new MyAppBar(o);
     connect(bar->searchField(), &QLineEdit::textChanged, this, [this] { filter(); });
     if (m_appBar) {
-        m_col->replaceWidget(m_appBar, bar);
+        // The layout hands back the old widget's item, which is ours to delete.
+        delete m_col->replaceWidget(m_appBar, bar);
         m_appBar->deleteLater();
     } else {
         m_col->insertWidget(0, bar);

@@ -809,7 +809,7 @@ void ActivityListProduct::toolsMenu()
     for (const auto &[title, screen] :
          {std::pair{QStringLiteral("خدمات"), QStringLiteral("ActivityListService")},
           std::pair{QStringLiteral("هزینه‌های فاکتور"), QStringLiteral("ActivityListInvoiceCost")}})
-        rows.append({.title = title, .onClick = [screen] {
+        rows.append({.title = title, .onClick = [screen = screen] {
                          MyPopup::closeTopmost();
                          ScreenHooks::open(screen);
                      }});

@@ -353,6 +353,9 @@ ActivitySelectProduct::ActivitySelectProduct(Callback onSelected, std::shared_pt
         f.setBold(true);
         m_apply->setFont(f);
         m_apply->setFocusPolicy(Qt::NoFocus);
+        // It floats over the list's corner (or the empty view's), and the list leaves room under
+        // its last row: scrolled to the end, the last line's tick is clear of it.
+        m_list->holdFloatingButton(m_apply, {m_empty});
     }
     loadProduct();
 }
@@ -435,7 +438,6 @@ void ActivitySelectProduct::placeApply()
         return;
     m_apply->setText(applyLabel());
     m_apply->adjustSize();
-    m_apply->move(16, height() - m_apply->height() - 16);
     m_apply->raise();
     m_apply->show();
 }
@@ -638,12 +640,6 @@ void ActivitySelectProduct::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_bar->isSearchOpen())
         setFocus(Qt::OtherFocusReason);
-    placeApply();
-}
-
-void ActivitySelectProduct::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
     placeApply();
 }
 

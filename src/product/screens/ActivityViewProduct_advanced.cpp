@@ -62,7 +62,7 @@ MyTableRow::Ptr profitRow(std::optional<double> profit)
 {
     MyTableRow::Ptr r = tableRow(AdvancedViewData::profitLine(profit));
     if (!profit)
-        r->valueWidget = progressCircle(QStringLiteral("profitProgress"));
+        r->setValueWidget(progressCircle(QStringLiteral("profitProgress")));
     return r;
 }
 
@@ -221,7 +221,7 @@ QWidget *ActivityViewProduct_advanced::information()
         rows << tableRow(l);
     MyTableRow::Ptr tags = tableRow(Line{.title = QStringLiteral("تگ‌ها"), .value = {}});
     if (QWidget *chips = CatalogChips::getTagsWidget(m_product.TAGS, {.clickable = true}))
-        tags->valueWidget = chips;
+        tags->setValueWidget(chips);
     rows << tags;
     if (Access::isAdmin())
         rows << profitRow(m_profit);

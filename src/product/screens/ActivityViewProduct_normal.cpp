@@ -194,7 +194,8 @@ void ActivityViewProduct_normal::replaceSection(QPointer<QWidget> &slot, QWidget
         return;
     }
     QWidget *old = slot;
-    column->replaceWidget(old, fresh);
+    // The layout hands back the old widget's item, which is ours to delete.
+    delete column->replaceWidget(old, fresh);
     old->hide();
     old->setParent(nullptr);
     old->deleteLater();
@@ -432,7 +433,7 @@ QWidget *ActivityViewProduct_normal::summarySection(bool open)
     const Line profit = ProductViewData::profitLine(m_profit);
     MyTableRow::Ptr last = tableRow(profit);
     if (!m_profit)
-        last->valueWidget = progressCircle(QStringLiteral("profitProgress"));
+        last->setValueWidget(progressCircle(QStringLiteral("profitProgress")));
     rows << last;
     return section({table(rows, QStringLiteral("summaryTable"))}, QStringLiteral("آمار کالا"),
                    QStringLiteral("summarySection"), open);

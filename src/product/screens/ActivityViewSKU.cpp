@@ -164,7 +164,7 @@ void ActivityViewSKU::refresh()
     };
     MyTableRow::Ptr values = PageLook::tableLine(QStringLiteral("ویژگی‌ها"), QString());
     values->value.reset();
-    values->valueWidget = CatalogChips::getAttributesAsWidget(m_id);
+    values->setValueWidget(CatalogChips::getAttributesAsWidget(m_id));
     rows << values;
     line(QStringLiteral("کد کالا"), s.SKU_CODE);
     if (!Access::isDeny(QStringLiteral("view_buy_price"), m_productId))

@@ -172,6 +172,9 @@ ActivitySelectProductFromTransactions::ActivitySelectProductFromTransactions(boo
     m_applyLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     bl->addWidget(m_applyLabel);
     connect(m_apply, &QPushButton::clicked, this, [this] { apply(); });
+    // It floats over the list's corner (or the empty view's), and the list leaves room under
+    // its last row: scrolled to the end, the last line is clear of it.
+    m_list->holdFloatingButton(m_apply, {m_empty});
     refreshBody();
 }
 
@@ -225,12 +228,5 @@ void ActivitySelectProductFromTransactions::placeApply()
 {
     // The button's own size hint knows nothing of the label laid into it.
     m_apply->resize(m_apply->layout()->sizeHint());
-    m_apply->move(16, height() - m_apply->height() - 16);
     m_apply->raise();
-}
-
-void ActivitySelectProductFromTransactions::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeApply();
 }

@@ -72,9 +72,6 @@ public:
     QString applyText() const;
     bool showsEmptyView() const;
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void refreshBody();
     void placeApply();

@@ -130,10 +130,15 @@ void openSettings(const QString &title, const QString &name,
     col->setSpacing(8);
     QPointer<QWidget> guard(body);
     auto redraw = std::make_shared<std::function<void()>>();
-    *redraw = [guard, col, fill, redraw] {
+    // The function reaches itself through a weak pointer and the body holds it: it goes with
+    // the dialog (holding itself, it kept itself and the options' values for ever).
+    const std::weak_ptr<std::function<void()>> self = redraw;
+    QObject::connect(body, &QObject::destroyed, [redraw] {});
+    *redraw = [guard, col, fill, self] {
         // After the tap that asked for it: the tapped control is among those replaced.
-        QTimer::singleShot(0, guard, [guard, col, fill, redraw] {
-            if (!guard)
+        QTimer::singleShot(0, guard, [guard, col, fill, self] {
+            const std::shared_ptr<std::function<void()>> redraw = self.lock();
+            if (!guard || !redraw)
                 return;
             clearLayout(col);
             fill(col, *redraw);

@@ -426,7 +426,8 @@ void ActivityFinancial::rebuildBar()
     auto *bar = new MyAppBar(o);
     connect(bar->searchField(), &QLineEdit::textChanged, this, [this](const QString &t) { m_state.setSearchText(t); });
     if (m_appBar) {
-        m_col->replaceWidget(m_appBar, bar);
+        // The layout hands back the old widget's item, which is ours to delete.
+        delete m_col->replaceWidget(m_appBar, bar);
         m_appBar->deleteLater();
     } else {
         m_col->insertWidget(0, bar);

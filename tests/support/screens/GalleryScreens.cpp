@@ -1011,6 +1011,12 @@ void addProgramScreens()
         o.kind = QStringLiteral("person");
         return new ActivitySelect(o);
     });
+    addPage(QStringLiteral("ActivitySelect_person_multi"), [] {
+        ActivitySelect::Options o;
+        o.kind = QStringLiteral("person");
+        o.is_multi_select = true;
+        return new ActivitySelect(o);
+    });
     addPage(QStringLiteral("ActivitySelectProduct_multi"),
             [] { return new ActivitySelectProduct({}, std::make_shared<QStringList>(), true); });
     add(QStringLiteral("ActivityListProduct.startCreateNewPoroduct"),
