@@ -60,7 +60,9 @@ Buy_Sell_i Buy_Sell::getInstance(qint64 id)
     const QString amount = st.text(3);
     b.amount = Test::tDouble(amount);
     b.amountText = Test::longAmountText(amount);
-    b.pay = Test::tDouble(st.text(4));
+    const QString pay = st.text(4);
+    b.pay = Test::tDouble(pay);
+    b.payText = Test::longAmountText(pay);
     b.off = Test::tDouble(st.text(5));
     b.off_percent = Test::tDouble(st.text(6));
     b.have_tax = Test::tInt(st.text(7));
@@ -252,6 +254,29 @@ qint64 Buy_Sell::get_buyer_id(qint64 id) { return Tables::getIntValue(TABLE, BUY
 
 qint64 Buy_Sell::get_seller_id(qint64 id) { return Tables::getIntValue(TABLE, SELLER_ID, id); }
 
+namespace {
+
+// The exact sum of an invoice's payments as `pay` stores it: the double's text, as it has always
+// been, unless a payment's stored amount is one a double cannot hold whole; then the exact sum's
+// text, so a settled long invoice keeps no remainder in its last digits.
+struct PaySum
+{
+    Decimal sum;
+    bool longAmount = false;
+    void add(const QString &stored)
+    {
+        sum += Test::tDecimal(stored);
+        longAmount = longAmount || !Test::longAmountText(stored).isEmpty();
+    }
+    QString storedText() const
+    {
+        const QString exact = longAmount ? Test::longAmountText(sum.toAmountText()) : QString();
+        return exact.isEmpty() ? KeyValue::doubleText(sum.toDouble()) : exact;
+    }
+};
+
+} // namespace
+
 void Buy_Sell::checkPayes(qint64 id)
 {
     SqlConnection &c = DB::db();
@@ -259,12 +284,12 @@ void Buy_Sell::checkPayes(qint64 id)
                                   + G::yearQueryBound());
     read.bind(1, id);
     read.bind(2, DB::currentYear());
-    Decimal pay;
+    PaySum pay;
     while (read.step())
-        pay += Test::tDecimal(read.text(0));
+        pay.add(read.text(0));
     // In update's form: the same sum stores the same text whichever of the two wrote it.
     SqlStatement write = c.prepare(QStringLiteral("UPDATE buy_sell SET pay = ? WHERE buy_sell_id = ?"));
-    write.bind(1, KeyValue::doubleText(pay.toDouble()));
+    write.bind(1, pay.storedText());
     write.bind(2, id);
     write.exec();
 }
@@ -302,12 +327,12 @@ double Buy_Sell::update(qint64 id)
         }
     }
 
-    Decimal pay;
+    PaySum pay;
     {
         SqlStatement st = c.prepare(paysSql);
         st.bind(1, id);
         while (st.step())
-            pay += Test::tDecimal(st.text(0));
+            pay.add(st.text(0));
     }
 
     Decimal off, offPercent;
@@ -325,7 +350,7 @@ double Buy_Sell::update(qint64 id)
 
     SqlStatement st = c.prepare(writeSql);
     st.bind(1, amountText.isEmpty() ? KeyValue::doubleText(amount) : amountText);
-    st.bind(2, KeyValue::doubleText(pay.toDouble()));
+    st.bind(2, pay.storedText());
     st.bind(3, id);
     st.exec();
     return amount;

@@ -24,6 +24,14 @@ namespace {
 const QString personTable = QStringLiteral("person");
 const QString productTable = QStringLiteral("product");
 
+// A working copy's amount as the real row stores it: a long stored text with every digit, any
+// other as its double, as it has always been written.
+QVariant storedAmount(double amount, const QString &stored)
+{
+    const QString longText = Test::longAmountText(stored);
+    return longText.isEmpty() ? QVariant(amount) : QVariant(longText);
+}
+
 bool numberTaken(bool isBuy, qint64 number, qint64 id)
 {
     return isBuy ? Buy_Sell::isBuyInvoiceNumberExist(number, id) : Buy_Sell::isSellInvoiceNumberExist(number, id);
@@ -508,10 +516,11 @@ QList<ImageTransfer> activePayesAndCheques(qint64 invoiceId, qint64 buyer, qint6
             "ORDER BY cheque_draft_id"));
         st.bind(1, invoiceId);
         while (st.step()) {
-            const double amount = Test::tDouble(st.text(2));
+            const QString stored = st.text(2);
+            const double amount = Test::tDouble(stored);
             KeyValues v{{Cheque::PAYER_ID, buyer},
                         {Cheque::RECEIVER_ID, seller},
-                        {Cheque::AMOUNT, amount},
+                        {Cheque::AMOUNT, storedAmount(amount, stored)},
                         {Cheque::NAME, st.text(4)},
                         {Cheque::CHEQUE_NUMBER, st.text(5)},
                         {Cheque::DUE_DATE, st.text(6)},
@@ -562,8 +571,9 @@ QList<ImageTransfer> activePayesAndCheques(qint64 invoiceId, qint64 buyer, qint6
                                      "ORDER BY pay_recive_draft_id"));
         st.bind(1, invoiceId);
         while (st.step()) {
-            const double amount = Test::tDouble(st.text(2));
-            KeyValues v{{Pay_Recive::AMOUNT, amount},
+            const QString stored = st.text(2);
+            const double amount = Test::tDouble(stored);
+            KeyValues v{{Pay_Recive::AMOUNT, storedAmount(amount, stored)},
                         {Pay_Recive::OFF, st.text(4)},
                         {Pay_Recive::PAYER_ID, buyer},
                         {Pay_Recive::RECEIVER_ID, seller},

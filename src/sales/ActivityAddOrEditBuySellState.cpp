@@ -472,15 +472,31 @@ void ActivityAddOrEditBuySellState::calculateSum()
         rebuild();
 }
 
-double ActivityAddOrEditBuySellState::remaining() const { return Common::sum({total, -paySum, -chequeSum}); }
+bool ActivityAddOrEditBuySellState::hasLongAmount() const
+{
+    return !totalText.isEmpty()
+           || std::any_of(payRows.cbegin(), payRows.cend(), [](const PayRow &p) { return !p.amountText.isEmpty(); });
+}
+
+double ActivityAddOrEditBuySellState::remaining() const
+{
+    // With a long amount the doubles would miss what a long total less a long payment leaves.
+    return hasLongAmount() ? exactRemaining().toDouble() : Common::sum({total, -paySum, -chequeSum});
+}
+
+Decimal ActivityAddOrEditBuySellState::exactRemaining() const
+{
+    const Decimal exactTotal = totalText.isEmpty()
+                                   ? InvoiceAmount::exact(total)
+                                   : Decimal::fromText(QStringView(totalText)).value_or(InvoiceAmount::exact(total));
+    return exactTotal - payExact - InvoiceAmount::exact(chequeSum);
+}
 
 QString ActivityAddOrEditBuySellState::remainingText() const
 {
-    if (totalText.isEmpty())
+    if (!hasLongAmount())
         return {};
-    const Decimal rest = Decimal::fromText(QStringView(totalText)).value_or(Decimal()) - InvoiceAmount::exact(paySum)
-                         - InvoiceAmount::exact(chequeSum);
-    return Test::longAmountText(rest.toAmountText());
+    return Test::longAmountText(exactRemaining().toAmountText());
 }
 
 void ActivityAddOrEditBuySellState::updateBottomString()
@@ -489,10 +505,13 @@ void ActivityAddOrEditBuySellState::updateBottomString()
     const QString restText = remainingText();
     const QString currency = QLatin1Char(' ') + G::currency();
     QString prefix;
-    if (!payRows.isEmpty() || !chequeRows.isEmpty())
+    if (!payRows.isEmpty() || !chequeRows.isEmpty()) {
+        const double paid = Common::sum2(paySum, chequeSum);
+        const QString paidText = Test::longAmountText((payExact + InvoiceAmount::exact(chequeSum)).toAmountText());
         prefix = (isBuy ? QStringLiteral("مجموع پرداختی‌ها: ")
                         : QStringLiteral("مجموع دریافتی‌ها: "))
-                 + Formater::formaterBold(Common::sum2(paySum, chequeSum)) + currency;
+                 + Formater::amountBold(paid, paidText) + currency;
+    }
     QString text = prefix + QLatin1Char('\n');
     if (rest < 0) {
         text += Test::red(Test::bold(QStringLiteral("طلب شخص: ")))
@@ -579,12 +598,12 @@ void ActivityAddOrEditBuySellState::flipOffType()
     calculateSum();
 }
 
-qint64 ActivityAddOrEditBuySellState::addPayAsDraft(double amount)
+qint64 ActivityAddOrEditBuySellState::addPayAsDraft(double amount, const QString &longText)
 {
     KeyValues values{{Pay_Recive_Draft::PAYER_ID, widget.buyer_id},
                      {Pay_Recive_Draft::RECEIVER_ID, widget.seller_id},
                      {Pay_Recive_Draft::BUY_SELL_ID, widget.buy_sell_id},
-                     {Pay_Recive_Draft::AMOUNT, amount},
+                     {Pay_Recive_Draft::AMOUNT, longText.isEmpty() ? QVariant(amount) : QVariant(longText)},
                      {Pay_Recive_Draft::FUND_ACC_ID, FundAcc::getDefId()}};
     quickPayDraftId = DB::insert(Pay_Recive_Draft::TABLE, values, false);
     updatePayField();
@@ -594,6 +613,7 @@ qint64 ActivityAddOrEditBuySellState::addPayAsDraft(double amount)
 void ActivityAddOrEditBuySellState::updatePayField()
 {
     paySum = 0;
+    payExact = Decimal();
     payRows.clear();
     if (widget.buy_sell_id == 0)
         return;
@@ -604,15 +624,17 @@ void ActivityAddOrEditBuySellState::updatePayField()
     QList<double> amounts;
     QSet<qint64> listed;
     while (st.step()) {
-        const PayRow row{st.int64(0), Test::tInt(st.text(1)), Test::tDouble(st.text(2))};
+        const QString stored = st.text(2);
+        const PayRow row{st.int64(0), Test::tInt(st.text(1)), Test::tDouble(stored), Test::longAmountText(stored)};
         amounts.append(row.amount);
+        payExact += row.amountText.isEmpty() ? InvoiceAmount::exact(row.amount) : Test::tDecimal(row.amountText);
         payRows.append(row);
         listed.insert(row.id);
     }
     paySum = Common::sum(amounts);
     for (const PayRow &row : std::as_const(payRows)) {
         TextController *amount = payAmountController(row.id);
-        const QString text = row.amount == 0 ? QString() : Formater::formater(row.amount);
+        const QString text = row.amount == 0 ? QString() : Formater::amount(row.amount, row.amountText);
         if (amount->text() != text && !(payAmountHasFocus && payAmountHasFocus(row.id)))
             amount->setText(text);
         if (!m_fundShown.contains(row.id) || m_fundShown.value(row.id) != row.fundAccId) {
@@ -690,7 +712,10 @@ void ActivityAddOrEditBuySellState::updateChequeField()
 
 void ActivityAddOrEditBuySellState::setPayAmount(qint64 draftId, const QString &text)
 {
-    DB::update(Pay_Recive_Draft::TABLE, {{Pay_Recive_Draft::AMOUNT, Test::tDouble(text)}},
+    // A typed amount a double cannot hold is kept with every digit.
+    const QString longText = Test::longAmountText(text);
+    DB::update(Pay_Recive_Draft::TABLE,
+               {{Pay_Recive_Draft::AMOUNT, longText.isEmpty() ? QVariant(Test::tDouble(text)) : QVariant(longText)}},
                {{Pay_Recive_Draft::ID, draftId}}, false);
     updatePayField();
     updateBottomString();
@@ -728,10 +753,13 @@ void ActivityAddOrEditBuySellState::tasviye()
     const double rest = remaining();
     if (rest <= 0)
         return;
+    // A long remainder is paid as its text, never as its double.
+    const QString restText = remainingText();
     if (quickPayDraftId < 1 || Pay_Recive_Draft::getAmount(quickPayDraftId) > 0)
-        addPayAsDraft(rest);
+        addPayAsDraft(rest, restText);
     else
-        DB::update(Pay_Recive_Draft::TABLE, {{Pay_Recive_Draft::AMOUNT, rest}},
+        DB::update(Pay_Recive_Draft::TABLE,
+                   {{Pay_Recive_Draft::AMOUNT, restText.isEmpty() ? QVariant(rest) : QVariant(restText)}},
                    {{Pay_Recive_Draft::ID, quickPayDraftId}}, false);
     updatePayField();
     calculateSum();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Decimal.h"
 #include "records/InvoiceSave.h"
 #include "sales/ThreeSaleSessionController.h"
 
@@ -106,6 +107,8 @@ public:
     QString totalText;
     double linesDiscount = 0;
     double paySum = 0;
+    // The payments' exact sum: a working row's long stored amount counts with every digit.
+    Decimal payExact;
     double chequeSum = 0;
     bool warnOverpayment = true;
     bool saving = false;
@@ -115,6 +118,8 @@ public:
         qint64 id = 0;
         qint64 fundAccId = 0;
         double amount = 0;
+        // The stored amount's text when a double cannot hold it whole; else empty.
+        QString amountText;
     };
     struct ChequeRow
     {
@@ -160,9 +165,14 @@ public:
 
     // Totals: the lines, the invoice discount, the payments and cheques, the bottom text.
     void calculateSum();
+    // Whether the total or a payment holds an amount a double cannot hold whole: the remainder
+    // is then computed exactly.
+    bool hasLongAmount() const;
     double remaining() const;
-    // The remainder's text when the total has one (totalText); else empty.
+    // The remainder's text when it is long; else empty.
     QString remainingText() const;
+    // The remainder exactly: the total less the payments and the counted cheques.
+    Decimal exactRemaining() const;
     void updateBottomString();
     bool calculateCheckOutBtn() const;
 
@@ -174,7 +184,8 @@ public:
     void flipOffType();
 
     // Payments and cheques (working copies).
-    qint64 addPayAsDraft(double amount);
+    // A long amount's text (Test::longAmountText) is stored in place of the double.
+    qint64 addPayAsDraft(double amount, const QString &longText = {});
     void updatePayField();
     void updateChequeField();
     void setPayAmount(qint64 draftId, const QString &text);

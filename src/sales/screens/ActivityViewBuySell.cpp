@@ -134,10 +134,15 @@ void ActivityViewBuySell::load()
         s.buy_sell.amountText.isEmpty()
             ? InvoiceAmount::exact(s.buy_sell.amount)
             : Decimal::fromText(QStringView(s.buy_sell.amountText)).value_or(InvoiceAmount::exact(s.buy_sell.amount));
-    const Decimal remaining = amount - InvoiceAmount::exact(s.buy_sell.pay) - InvoiceAmount::exact(s.chequeSum);
+    const Decimal pay =
+        s.buy_sell.payText.isEmpty()
+            ? InvoiceAmount::exact(s.buy_sell.pay)
+            : Decimal::fromText(QStringView(s.buy_sell.payText)).value_or(InvoiceAmount::exact(s.buy_sell.pay));
+    const Decimal remaining = amount - pay - InvoiceAmount::exact(s.chequeSum);
     s.remaining = remaining.toDouble();
-    const QString remainingLong =
-        s.buy_sell.amountText.isEmpty() ? QString() : Test::longAmountText(remaining.toAmountText());
+    const QString remainingLong = s.buy_sell.amountText.isEmpty() && s.buy_sell.payText.isEmpty()
+                                      ? QString()
+                                      : Test::longAmountText(remaining.toAmountText());
     if (s.remaining != 0)
         s.remainingText = (s.isBuy ? QStringLiteral("مانده از این خرید: ") : QStringLiteral("مانده از این فروش: "))
                           + money(s.remaining, remainingLong);
@@ -232,7 +237,7 @@ void ActivityViewBuySell::build()
     const qint64 id = m_id;
     rows << invoiceRow(buy ? QStringLiteral("جمع پرداختی‌ها")
                            : QStringLiteral("جمع دریافتی‌ها"),
-                       money(r.pay), [id] { showPaymentDetails(id); });
+                       money(r.pay, r.payText), [id] { showPaymentDetails(id); });
     rows << invoiceRow(QStringLiteral("جمع چک‌ها"), money(s.chequeSum), [id] { showPaymentDetails(id); });
     if (r.off_percent > 0) {
         // The amount in parentheses is what the percentage takes off the lines.
@@ -400,22 +405,23 @@ MyPopupDialog *ActivityViewBuySell::showPaymentDetails(qint64 buySellId)
             out << Test::tInt(st.text(0));
         return out;
     };
-    const auto text = [](double amount, const QString &dateTime) -> QString {
+    const auto text = [](double amount, const QString &longText, const QString &dateTime) -> QString {
         QString date = dateTime;
         if (!date.isEmpty() && !date.contains(QLatin1String("<small>")))
             date = Test::small(date);
-        return Formater::formater(amount) + u' ' + Test::small(G::currencyParantez()) + u'\n' + date;
+        return Formater::amount(amount, longText) + u' ' + Test::small(G::currencyParantez()) + u'\n' + date;
     };
     QList<BottomSheetStruct> rows;
     for (qint64 p : ids(Pay_Recive::TABLE, Pay_Recive::ID)) {
         const Pay_Recive_i pay = Pay_Recive::getInstance(p);
-        rows << BottomSheetStruct{.title = text(pay.amount, pay.date_time),
+        rows << BottomSheetStruct{.title = text(pay.amount, pay.LONG_AMOUNTS.text(Pay_Recive::AMOUNT), pay.date_time),
                                   .icon = MyIcons::Kind::CreditCard,
                                   .onClick = [p] { Pay_Recive::view(p); }};
     }
     for (qint64 c : ids(Cheque::TABLE, Cheque::ID)) {
         const Cheque_i cheque = Cheque::getInstance(c);
-        rows << BottomSheetStruct{.title = text(cheque.AMOUNT, cheque.DATE_TIME),
+        rows << BottomSheetStruct{.title =
+                                      text(cheque.AMOUNT, cheque.LONG_AMOUNTS.text(Cheque::AMOUNT), cheque.DATE_TIME),
                                   .icon = MyIcons::Kind::LongReceipt,
                                   .onClick = [c] { Cheque::view(c); }};
     }

@@ -253,6 +253,86 @@ private slots:
                      .toString(),
                  price);
     }
+
+    // The settle-and-save button pays the remainder of a sale whose line is long: the payment
+    // stores the remainder exactly, the invoice's stored payments are exact, and nothing remains,
+    // in the editor, in the editor opened again and in the view. A short sale is settled as before.
+    void settleLongRemainder_data()
+    {
+        QTest::addColumn<QString>("price"); // as stored in the catalogue; the sale is of one
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("23 nines") << "99999999999999999999999.0"
+                                  << "99,999,999,999,999,999,999,999";
+        QTest::newRow("18 digits with decimals") << "9999999999999999.99"
+                                                 << "9,999,999,999,999,999.99";
+        QTest::newRow("1500") << "1500.0"
+                              << "1,500";
+    }
+    void settleLongRemainder()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, shown);
+        TestAccount account(QStringLiteral("long_settle_%1").arg(++serial));
+        const qint64 customer = DB::insert("person", {{"name", QStringLiteral("مشتری")}}, true);
+        const qint64 watch = DB::insert("product", {{"name", QStringLiteral("ساعت")}, {"sell_price", price}}, true);
+        const QString money = shown + u' ' + G::currency();
+        const auto settled = [](const Form &f) {
+            return plain(f.bottomText).contains(QStringLiteral("تسویه شد")) && !f.calculateCheckOutBtn();
+        };
+
+        Answers answers;
+        qint64 id = 0;
+        {
+            auto f = open(answers, {.buy_sell_id = 0, .buyer_id = customer, .seller_id = -1});
+            f->listMaker->state().loadProductToListFast(QStringLiteral("product") + QString::number(watch));
+            QVERIFY(f->calculateCheckOutBtn());
+            // The settle button: the quick payment row takes the whole remainder.
+            f->tasviye();
+            QCOMPARE(f->payRows.size(), 1);
+            QCOMPARE(f->payAmountController(f->payRows.first().id)->text(), shown);
+            QVERIFY2(settled(*f), qPrintable(f->bottomText));
+            QVERIFY2(plain(f->bottomText).contains(money), qPrintable(f->bottomText)); // the payments' sum
+            // Settle-and-save settles nothing more.
+            QTRY_VERIFY_WITH_TIMEOUT(f->attachmentsReady, 10000);
+            f->save(false, true);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            DbWorker::waitForAll();
+            QVERIFY2(answers.messages.isEmpty(), qPrintable(answers.messages.join(u'\n')));
+            id = f->widget.buy_sell_id;
+        }
+        QVERIFY(id > 0);
+        const QStringList payments =
+            column(QStringLiteral("SELECT amount FROM pay_recive WHERE remove = 0 AND buy_sell_id = %1").arg(id));
+        QCOMPARE(payments, QStringList{price});
+        const QVariantMap invoice = row(QStringLiteral("buy_sell"), QStringLiteral("buy_sell_id = %1").arg(id));
+        QCOMPARE(invoice.value("amount").toString(), price);
+        QCOMPARE(invoice.value("pay").toString(), price);
+        // The deposit the payment made into the cash box is whole too.
+        QCOMPARE(column(QStringLiteral("SELECT price FROM deposit WHERE remove = 0")), QStringList{price});
+
+        {
+            auto f = open(answers, {.buy_sell_id = id});
+            QTRY_VERIFY_WITH_TIMEOUT(f->attachmentsReady, 10000);
+            f->calculateSum();
+            QCOMPARE(f->payRows.size(), 1);
+            QCOMPARE(f->payAmountController(f->payRows.first().id)->text(), shown);
+            QVERIFY2(settled(*f), qPrintable(f->bottomText));
+            save(*f);
+            QVERIFY2(answers.messages.isEmpty(), qPrintable(answers.messages.join(u'\n')));
+        }
+        QCOMPARE(column(QStringLiteral("SELECT amount FROM pay_recive WHERE remove = 0 AND buy_sell_id = %1").arg(id)),
+                 QStringList{price});
+
+        ActivityViewBuySell view(id);
+        drive::settle();
+        QCOMPARE(tableValue(&view, QStringLiteral("جمع دریافتی‌ها")), money);
+        bool settledShown = false;
+        for (MyText *t : view.findChildren<MyText *>())
+            settledShown = settledShown || plain(t->sourceText()) == QStringLiteral("تسویه شده");
+        QVERIFY(settledShown);
+        DbWorker::waitForAll();
+    }
 };
 
 QTEST_MAIN(TestLongLineAmounts)
