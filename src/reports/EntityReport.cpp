@@ -148,6 +148,13 @@ double num(const SqlStatement &st, int column)
     return Test::tDoubleUtf8(st.utf8(column));
 }
 
+// The stored amount's text when a double cannot hold it whole; else empty. Numbers stored as
+// such are always short.
+QString longText(const SqlStatement &st, int column)
+{
+    return st.columnType(column) == SQLITE_TEXT ? Test::longAmountTextUtf8(st.utf8(column)) : QString();
+}
+
 // Exact addition: whole amounts within 2^53 add exactly as doubles; any other goes through the
 // exact decimal sum.
 double add(double a, double b)
@@ -301,6 +308,7 @@ struct AccountTexts
     qint64 id = 0;
     DateText dateTime;
     QString info;
+    QString priceText; // the stored price's text when a double cannot hold it whole
 };
 
 // What the order and the running balance of a deposit or withdrawal need, in one small record:
@@ -640,6 +648,7 @@ void MState::startPersonReport()
                 r.debit = num(st, 3);
                 r.partyId = buyer;
             }
+            r.priceText = longText(st, 3);
             stamp(r, st, 4);
             r.info = st.text(5);
             // An invoice's own net, whether or not anything joins it.
@@ -679,6 +688,7 @@ void MState::startPersonReport()
                 r.paid = amount;
                 r.partyId = receiver;
             }
+            r.priceText = longText(st, 3);
             stamp(r, st, 4);
             r.info = st.text(5);
             rows.append(std::move(r));
@@ -728,6 +738,7 @@ void MState::startPersonReport()
                 r.received = amount;
                 r.partyId = payer;
             }
+            r.priceText = longText(st, 3);
             const QString number = st.text(8);
             if (!number.isEmpty())
                 r.info += QStringLiteral("\nشماره چک: ") + number;
@@ -754,6 +765,7 @@ void MState::startPersonReport()
                 r.credit = num(st, 3);
                 r.partyId = buyer;
             }
+            r.priceText = longText(st, 3);
             stamp(r, st, 4);
             r.info = st.text(5);
             rows.append(std::move(r));
@@ -814,6 +826,7 @@ void MState::startFundAccReport()
             t.info = st.text(3);
             t.id = st.int64(0);
             s.price = num(st, 2);
+            t.priceText = longText(st, 2);
             s.kind = kind;
             s.read = int(steps.size()) - 1;
         }
@@ -872,6 +885,7 @@ void MState::startFundAccReport()
         r.dateTimeLong = s.when;
         r.dateLong = s.day;
         r.price = s.price;
+        r.priceText = std::move(t.priceText);
         r.fundBalance = running[i];
     }
     allRows = std::move(rows);

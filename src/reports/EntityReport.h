@@ -108,7 +108,9 @@ struct Struct
     // The other side: the person of a movement, or of a document in an employee's report.
     qint64 partyId = 0;
     double price = 0;
-    // A movement's stored price as its text when a double cannot hold it whole; else empty.
+    // The stored amount of the row's own document as its text when a double cannot hold it
+    // whole (a movement's or a deposit's or withdrawal's price, a payment's or cheque's amount);
+    // else empty.
     QString priceText;
     double fundBalance = 0;
 

@@ -27,6 +27,8 @@ namespace EntityReport {
 namespace {
 
 QString f(double x) { return Formater::formater(x); }
+// The row's own amount: every digit of a long stored one.
+QString ownAmount(double x, const Struct &r) { return Formater::amount(x, r.priceText); }
 
 // The ids as a JSON array, bound to one statement parameter and read with json_each.
 QString idList(const QList<qint64> &ids)
@@ -166,32 +168,32 @@ void personTable(const MState &s, QList<ExcelRow> &rows)
         QString kind = QStringLiteral("-"), amount, attached = QStringLiteral("0"), table;
         switch (r.kind) {
         case kindBuy:
-            table = QStringLiteral("buy_sell"), kind = QStringLiteral("خرید"), amount = f(r.credit);
+            table = QStringLiteral("buy_sell"), kind = QStringLiteral("خرید"), amount = ownAmount(r.credit, r);
             attached = f(r.paid) + (r.paid > 0 ? QStringLiteral(" پرداخت شده") : QString());
             break;
         case kindSell:
-            table = QStringLiteral("buy_sell"), kind = QStringLiteral("فروش"), amount = f(r.debit);
+            table = QStringLiteral("buy_sell"), kind = QStringLiteral("فروش"), amount = ownAmount(r.debit, r);
             attached = f(r.received) + (r.received > 0 ? QStringLiteral(" دریافت شده") : QString());
             break;
         case kindPay:
-            table = QStringLiteral("pay_recive"), kind = QStringLiteral("پرداخت"), amount = f(r.paid);
+            table = QStringLiteral("pay_recive"), kind = QStringLiteral("پرداخت"), amount = ownAmount(r.paid, r);
             break;
         case kindRecive:
-            table = QStringLiteral("pay_recive"), kind = QStringLiteral("دریافت"), amount = f(r.received);
+            table = QStringLiteral("pay_recive"), kind = QStringLiteral("دریافت"), amount = ownAmount(r.received, r);
             break;
         case kindChequePay:
-            table = QStringLiteral("cheque"), kind = QStringLiteral("چک پرداختی"), amount = f(r.paid);
+            table = QStringLiteral("cheque"), kind = QStringLiteral("چک پرداختی"), amount = ownAmount(r.paid, r);
             break;
         case kindChequeRecive:
-            table = QStringLiteral("cheque"), kind = QStringLiteral("چک دریافتی"), amount = f(r.received);
+            table = QStringLiteral("cheque"), kind = QStringLiteral("چک دریافتی"), amount = ownAmount(r.received, r);
             break;
         case kindBackFromBuy:
-            table = QStringLiteral("back_buy_sell"), kind = QStringLiteral("برگشت از خرید"), amount = f(r.debit),
-            attached.clear();
+            table = QStringLiteral("back_buy_sell"), kind = QStringLiteral("برگشت از خرید"),
+            amount = ownAmount(r.debit, r), attached.clear();
             break;
         case kindBackFromSell:
-            table = QStringLiteral("back_buy_sell"), kind = QStringLiteral("برگشت از فروش"), amount = f(r.credit),
-            attached.clear();
+            table = QStringLiteral("back_buy_sell"), kind = QStringLiteral("برگشت از فروش"),
+            amount = ownAmount(r.credit, r), attached.clear();
             break;
         case kindPersonOpening:
             kind = QStringLiteral("مانده");
@@ -321,7 +323,7 @@ void accountTable(const MState &s, QList<ExcelRow> &rows)
             row.add(QString());
         }
         row.add(r.dateTime.text());
-        row.add(f(r.price));
+        row.add(ownAmount(r.price, r));
         row.add(f(r.fundBalance));
         row.add(reason);
         row.add(r.info);

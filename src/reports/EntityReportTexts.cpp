@@ -71,6 +71,8 @@ QString timeCell(const QString &dateTime)
 namespace {
 
 QString b(double x) { return Formater::formaterBold(x); }
+// The row's own amount: every digit of a long stored one.
+QString ownBold(double x, const Struct &r) { return Formater::amountBold(x, r.priceText); }
 
 QStringList stockRow(const MState &s, const Struct &r)
 {
@@ -102,10 +104,10 @@ QStringList accountRow(const Struct &r)
     QString label, second;
     if (r.kind == kindDeposit) {
         label = QStringLiteral("واریزی");
-        second = b(r.price);
+        second = ownBold(r.price, r);
     } else if (r.kind == kindWithdrawal) {
         label = QStringLiteral("برداشت");
-        second = b(r.price) + u' ';
+        second = ownBold(r.price, r) + u' ';
     }
     return {label, second, b(r.fundBalance), timeCell(r.dateTime.text())};
 }
@@ -116,41 +118,41 @@ QStringList personRow(const Struct &r)
     switch (r.kind) {
     case kindBuy:
         label = QStringLiteral("خرید");
-        second = u' ' + b(r.credit);
+        second = u' ' + ownBold(r.credit, r);
         if (r.paid > 0)
             fifth = QStringLiteral("پرداخت:\n") + b(r.paid);
         break;
     case kindSell:
         label = QStringLiteral("فروش");
-        second = b(r.debit);
+        second = ownBold(r.debit, r);
         if (r.received > 0)
             fifth = QStringLiteral("دریافت:\n") + b(r.received);
         break;
     case kindPay:
         label = QStringLiteral("پرداخت");
-        second = b(r.paid);
+        second = ownBold(r.paid, r);
         break;
     case kindRecive:
         label = QStringLiteral("دریافت");
-        second = b(r.received);
+        second = ownBold(r.received, r);
         break;
     case kindChequePay:
         label = QStringLiteral("چک پرداختی");
-        second = b(r.paid);
+        second = ownBold(r.paid, r);
         fifth = r.info;
         break;
     case kindChequeRecive:
         label = QStringLiteral("چک دریافتی");
-        second = b(r.received);
+        second = ownBold(r.received, r);
         fifth = r.info;
         break;
     case kindBackFromBuy:
         label = QStringLiteral("برگشت کالا");
-        second = b(r.debit);
+        second = ownBold(r.debit, r);
         break;
     case kindBackFromSell:
         label = QStringLiteral("برگشت کالا");
-        second = b(r.credit);
+        second = ownBold(r.credit, r);
         break;
     default:
         second = u' ' + b(std::fabs(r.docRemaining));

@@ -44,13 +44,17 @@ struct Money
     QString currency = G::currency();
     QString operator()(double value) const { return Formater::format(value, style) + u' ' + currency; }
     QString plain(double value) const { return Formater::format(value, style); }
-    // A label and the amount with the currency, built as one text.
-    QString line(const QString &label, double value) const
+    // A label and the amount with the currency, built as one text; a long stored amount's text
+    // (`longText`) is written with every digit.
+    QString line(const QString &label, double value, const QString &longText = {}) const
     {
         QString out;
         out.reserve(label.size() + 32 + currency.size());
         out += label;
-        FormaterAppend::appendFormat(out, value, style);
+        if (longText.isEmpty())
+            FormaterAppend::appendFormat(out, value, style);
+        else
+            out += Formater::format(value, longText, style);
         out += u' ';
         out += currency;
         return out;
@@ -128,6 +132,12 @@ QHash<qint64, Holder> liveHolders()
         if (!holders.contains(st.int64(0)))
             holders.insert(st.int64(0), {Test::tIntUtf8(st.utf8(1)), st.text(2)});
     return holders;
+}
+
+// The stored amount's text when a double cannot hold it whole; else empty.
+QString longText(const SqlStatement &st, int column)
+{
+    return st.columnType(column) == SQLITE_TEXT ? Test::longAmountTextUtf8(st.utf8(column)) : QString();
 }
 
 bool inPeriod(const ReportQuery &q, qint64 longDate) { return q.fromLongDate <= longDate && longDate <= q.toLongDate; }
@@ -228,6 +238,7 @@ void movements(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool de
             continue;
         }
         const double price = reportcell::doubleOf(st, 2);
+        const QString priceText = longText(st, 2);
         auto name = rowNames.constFind(holderId);
         if (name == rowNames.constEnd())
             name = rowNames.insert(holderId, (deposits ? QStringLiteral("واریز به: ") : QStringLiteral("برداشت از: "))
@@ -236,13 +247,13 @@ void movements(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool de
         r.id = id;
         r.name = *name;
         if (deposits) {
-            r.desc = money.line(QStringLiteral("مبلغ واریزی: "), price);
+            r.desc = money.line(QStringLiteral("مبلغ واریزی: "), price, priceText);
             r.desc2 = labelled(u"زمان واریزی: ", st.utf8(3));
             r.imagePrefix = Deposit::preImageName;
             open(r, View::Deposit, id);
             r.icon = MyIcons::Kind::ArrowDown;
         } else {
-            r.desc = money.line(QStringLiteral("مبلغ: "), price);
+            r.desc = money.line(QStringLiteral("مبلغ: "), price, priceText);
             r.desc2 = labelled(u"زمان: ", st.utf8(3));
             r.imagePrefix = Withdrawal::preImageName;
             open(r, View::Withdrawal, id);
@@ -260,6 +271,7 @@ struct ChequeRow
     qint64 id = 0, payer = 0, receiver = 0;
     double amount = 0;
     QByteArrayView dateTime; // the stored text, valid while its row is read
+    QString amountText{}; // the stored amount's text when a double cannot hold it whole
 };
 
 // Every person's name once (the shop's as Person::getName gives it), for a list of cheques.
@@ -304,7 +316,7 @@ void addCheque(ReportMode mode, ReportOutput &out, const ChequeRow &c, const Mon
         r.name = people->rowName(true, std::max(c.payer, c.receiver));
     else if (c.payer == -1)
         r.name = people->rowName(false, std::max(c.payer, c.receiver));
-    r.desc = money.line(QStringLiteral("مبلغ چک: "), c.amount);
+    r.desc = money.line(QStringLiteral("مبلغ چک: "), c.amount, c.amountText);
     r.desc2 = labelled(u"زمان: ", c.dateTime);
     r.imagePrefix = Cheque::preImageName;
     open(r, View::Cheque, c.id);
@@ -400,8 +412,10 @@ void chequeList(const ReportQuery &q, ReportMode mode, ReportOutput &out)
                 continue;
             if (transferOnly && !(Test::tDoubleUtf8(st.utf8(5)) > 0))
                 continue;
-            addCheque(mode, out, {reportcell::intOf(st, 0), payer, receiver, reportcell::doubleOf(st, 3), st.utf8(4)},
-                      money, labelled, people);
+            addCheque(
+                mode, out,
+                {reportcell::intOf(st, 0), payer, receiver, reportcell::doubleOf(st, 3), st.utf8(4), longText(st, 3)},
+                money, labelled, people);
             continue;
         }
         const qint64 payer = reportcell::intOf(st, 1), receiver = reportcell::intOf(st, 2);
@@ -441,8 +455,12 @@ void chequeListForDueDate(const ReportQuery &q, ReportMode mode, ReportOutput &o
         const qint64 due = MyDate::convertDateToLongDate(st.text(5));
         if (due == 0 || (period && !inPeriod(q, due)))
             continue;
-        ChequeRow c{reportcell::intOf(st, 0), reportcell::intOf(st, 1), reportcell::intOf(st, 2),
-                    reportcell::doubleOf(st, 3), st.utf8(4)};
+        ChequeRow c{reportcell::intOf(st, 0),
+                    reportcell::intOf(st, 1),
+                    reportcell::intOf(st, 2),
+                    reportcell::doubleOf(st, 3),
+                    st.utf8(4),
+                    longText(st, 3)};
         if (mode == ReportMode::Totals) {
             if (c.payer == -1)
                 ++out.financial.dueOutChequeCount;
@@ -642,7 +660,7 @@ ExcelRow getDepositCusrorForExcel(qint64 id)
     ExcelRow row;
     row.add(QString::number(id));
     row.add(FundAcc::getName(d.fund_acc_id));
-    row.add(Formater::formater(d.price));
+    row.add(Formater::amount(d.price, d.LONG_AMOUNTS.text(Deposit::PRICE)));
     row.add(d.date_time);
     row.add(d.info);
     row.add(Deposit::getResion(id));
@@ -657,7 +675,7 @@ ExcelRow getWithdrawalCusrorForExcel(qint64 id)
     ExcelRow row;
     row.add(QString::number(id));
     row.add(FundAcc::getName(w.fund_acc_id));
-    row.add(Formater::formater(w.price));
+    row.add(Formater::amount(w.price, w.LONG_AMOUNTS.text(Withdrawal::PRICE)));
     row.add(w.date_time);
     row.add(Withdrawal::getResion(id));
     row.add(w.info);
@@ -674,7 +692,7 @@ ExcelRow getChequeForExcel(qint64 id)
     row.add(QString::number(id));
     row.add(Person::getName(c.payer_id));
     row.add(Person::getName(c.RECEIVER_ID));
-    row.add(Formater::formater(c.AMOUNT));
+    row.add(Formater::amount(c.AMOUNT, c.LONG_AMOUNTS.text(Cheque::AMOUNT)));
     row.add(chequeState(c.IS_PASSED));
     row.add(c.DATE_TIME);
     row.add(c.due_date);

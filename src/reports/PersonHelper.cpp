@@ -83,9 +83,10 @@ struct PersonBook
     }
 };
 
-QString money(double amount, const RowTexts &texts)
+// A long stored amount's text (`longText`) is written with every digit.
+QString money(double amount, const RowTexts &texts, const QString &longText = {})
 {
-    return Formater::format(amount, texts.style) + u' ' + texts.currency;
+    return Formater::format(amount, longText, texts.style) + u' ' + texts.currency;
 }
 
 QString withCurrency(const QString &header) { return header + QStringLiteral(" (") + G::currency() + u')'; }
@@ -123,6 +124,10 @@ void readDocuments(const ReportQuery &q, const QString &sql, Keep keep, Fn fn)
         r.amount = reportcell::doubleOf(st, 3);
         if (!keep(r))
             continue;
+        if constexpr (std::is_same_v<Row, PaymentRow>) {
+            if (st.columnType(3) == SQLITE_TEXT)
+                r.amountText = Test::longAmountTextUtf8(st.utf8(3));
+        }
         r.dateTime = st.text(4);
         fn(r);
     }
@@ -151,13 +156,17 @@ void readPayments(const ReportQuery &q, Fn fn, Keep keep = everyRow)
 
 Decimal exact(double value) { return Decimal::fromDouble(value).value_or(Decimal()); }
 
-// A label and an amount with the currency, built as one text.
-QString moneyLine(QStringView label, double amount, const RowTexts &texts)
+// A label and an amount with the currency, built as one text; a long stored amount's text
+// (`longText`) is written with every digit.
+QString moneyLine(QStringView label, double amount, const RowTexts &texts, const QString &longText = {})
 {
     QString out;
     out.reserve(label.size() + 32 + texts.currency.size());
     out += label;
-    FormaterAppend::appendFormat(out, amount, texts.style);
+    if (longText.isEmpty())
+        FormaterAppend::appendFormat(out, amount, texts.style);
+    else
+        out += Formater::format(amount, longText, texts.style);
     out += u' ';
     out += texts.currency;
     return out;
@@ -208,7 +217,7 @@ ReportDetailStruct &addPaymentRow(QList<ReportDetailStruct> &rows, const Payment
     ReportDetailStruct &r = rows.emplaceBack();
     r.id = row.id;
     r.name = rowName;
-    r.desc = moneyLine(u"مبلغ پرداختی: ", row.amount, texts);
+    r.desc = moneyLine(u"مبلغ پرداختی: ", row.amount, texts, row.amountText);
     r.desc2 = QStringView(u"تاریخ پرداخت: ") + row.dateTime;
     r.date = MyDate::convertDateToLongDate(row.dateTime);
     r.imagePrefix = Pay_Recive::preImageName;
@@ -337,7 +346,7 @@ ExcelRow getPayReciveForExcel(qint64 payReciveId, bool is_pay)
     const Pay_Recive_i p = Pay_Recive::getInstance(payReciveId);
     row.add(QString::number(p.pay_recive_id));
     row.add(Person::getName(is_pay ? p.receiver_id : p.payer_id));
-    row.add(money(p.amount, RowTexts{}));
+    row.add(money(p.amount, RowTexts{}, p.LONG_AMOUNTS.text(Pay_Recive::AMOUNT)));
     row.add(p.method);
     row.add(p.date_time);
     row.add(p.info);

@@ -47,6 +47,8 @@ struct PaymentRow
     qint64 payer = 0;
     qint64 receiver = 0;
     double amount = 0;
+    // The stored amount's text when a double cannot hold it whole; else empty.
+    QString amountText;
     QString dateTime;
 };
 struct InvoiceRow

@@ -9,6 +9,7 @@
 #include "db/DB.h"
 #include "reports/EntityReport.h"
 #include "core/Markup.h"
+#include "reports/EntityReportExport.h"
 #include "reports/EntityReportTexts.h"
 
 #include <QtTest>
@@ -561,6 +562,65 @@ private slots:
         const MState s = gathered(Input{.productId = 1});
         QCOMPARE(s.allRows.size(), 1);
         QCOMPARE(Markup::stripTags(getRow(s, s.allRows.at(0)).at(2)), shown);
+    }
+
+    // A payment's, receipt's, cheque's, invoice's or return's stored amount with more digits than
+    // a double holds shows whole in its row of the person's report and of its export; so does a
+    // deposit's or withdrawal's price in the holder's report. A short one is shown as before.
+    void longStoredPaymentAmounts_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("23 nines") << "99999999999999999999999.0"
+                                  << "99,999,999,999,999,999,999,999";
+        QTest::newRow("18 digits with decimals") << "9999999999999999.99"
+                                                 << "9,999,999,999,999,999.99";
+        QTest::newRow("1500") << "1500.0"
+                              << "1,500";
+    }
+    void longStoredPaymentAmounts()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, shown);
+        TestAccount acc(user());
+        const auto withAmount = [&](const QString &table, qint64 id, int d, KeyValues v) {
+            v.append({table + QStringLiteral("_id"), id});
+            v.append({table == QLatin1String("deposit") || table == QLatin1String("withdrawal")
+                          ? QStringLiteral("price")
+                          : QStringLiteral("amount"),
+                      amount});
+            v.append({QStringLiteral("date_time"), day(d)});
+            put(table, v);
+        };
+        withAmount(QStringLiteral("buy_sell"), 11, 1, {{"buyer_id", qint64(5)}, {"seller_id", qint64(-1)}});
+        withAmount(QStringLiteral("back_buy_sell"), 12, 5, {{"buyer_id", qint64(5)}, {"seller_id", qint64(-1)}});
+        withAmount(QStringLiteral("pay_recive"), 21, 1, {{"payer_id", qint64(5)}, {"receiver_id", qint64(-1)}});
+        withAmount(QStringLiteral("pay_recive"), 22, 2, {{"payer_id", qint64(-1)}, {"receiver_id", qint64(5)}});
+        withAmount(QStringLiteral("cheque"), 31, 3, {{"payer_id", qint64(5)}, {"receiver_id", qint64(-1)}});
+        withAmount(QStringLiteral("cheque"), 32, 4, {{"payer_id", qint64(-1)}, {"receiver_id", qint64(5)}});
+        withAmount(QStringLiteral("deposit"), 41, 1, {{"fund_acc_id", qint64(2)}});
+        withAmount(QStringLiteral("withdrawal"), 42, 2, {{"fund_acc_id", qint64(2)}});
+
+        const MState person = gathered(Input{.personId = 5});
+        QList<int> personKinds = kinds(person.allRows);
+        std::sort(personKinds.begin(), personKinds.end());
+        QCOMPARE(personKinds,
+                 (QList<int>{kindSell, kindPay, kindRecive, kindChequePay, kindChequeRecive, kindBackFromSell}));
+        const ExportTable personExport = generateArray(person);
+        QCOMPARE(personExport.rows.size(), 7);
+        for (int i = 0; i < person.allRows.size(); ++i) {
+            QCOMPARE(Markup::stripTags(getRow(person, person.allRows.at(i)).at(1)).trimmed(), shown);
+            QCOMPARE(personExport.rows.at(i + 1).cells.at(2).text, shown); // time, kind, amount
+        }
+
+        const MState account = gathered(Input{.fundAccId = 2});
+        QCOMPARE(account.allRows.size(), 2);
+        const ExportTable accountExport = generateArray(account);
+        QCOMPARE(accountExport.rows.size(), 3);
+        for (int i = 0; i < account.allRows.size(); ++i) {
+            QCOMPARE(Markup::stripTags(getRow(account, account.allRows.at(i)).at(1)).trimmed(), shown);
+            QCOMPARE(accountExport.rows.at(i + 1).cells.at(2).text, shown); // kind, time, amount
+        }
     }
 
     void rowParts()

@@ -340,6 +340,54 @@ private slots:
         MyPreferences::setString(QStringLiteral("showFaNum"), QStringLiteral("0"));
     }
 
+    // A deposit's, withdrawal's or cheque's stored amount with more digits than a double holds
+    // shows whole in its list row and its export row; a short one as before.
+    void longAmountRows_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("23 nines") << "99999999999999999999999.0"
+                                  << "99,999,999,999,999,999,999,999";
+        QTest::newRow("18 digits with decimals") << "9999999999999999.99"
+                                                 << "9,999,999,999,999,999.99";
+        QTest::newRow("1500") << "1500.0"
+                              << "1,500";
+    }
+    void longAmountRows()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, shown);
+        TestAccount account(freshUser());
+        holder(41, 1, QStringLiteral("صندوق"));
+        const QString when = QStringLiteral("1403/05/02 - 10:00:00");
+        put(QStringLiteral("deposit"),
+            {{"deposit_id", qint64(11)}, {"fund_acc_id", qint64(41)}, {"price", amount}, {"date_time", when}});
+        put(QStringLiteral("withdrawal"),
+            {{"withdrawal_id", qint64(21)}, {"fund_acc_id", qint64(41)}, {"price", amount}, {"date_time", when}});
+        cheque(1, -1, 5, qPrintable(amount));
+        const QString money = shown + u' ' + G::currency();
+        const struct
+        {
+            void (*routine)(const ReportQuery &, ReportMode, ReportOutput &);
+            QString key, label;
+            int excelColumn;
+        } lists[] = {
+            {FinancialHelper::allDepositToFundAcc, QStringLiteral("deposit_to_fund"), QStringLiteral("مبلغ واریزی: "),
+             2},
+            {FinancialHelper::allWithdrawalToFundAcc, QStringLiteral("withdrawal_from_fund"), QStringLiteral("مبلغ: "),
+             2},
+            {FinancialHelper::chequeList, QStringLiteral("payed_cheque"), QStringLiteral("مبلغ چک: "), 3},
+        };
+        for (const auto &l : lists) {
+            const ReportOutput out = run({}, l.routine, ReportMode::List, l.key);
+            QCOMPARE(out.rows.size(), 1);
+            QCOMPARE(out.rows.at(0).desc, l.label + money);
+            const ReportOutput sheet = run({}, l.routine, ReportMode::Excel, l.key);
+            QCOMPARE(sheet.excel.size(), 2);
+            QCOMPARE(sheet.excel.at(1).cells.at(l.excelColumn).text, shown);
+        }
+    }
+
     void invoiceCosts()
     {
         TestAccount account(freshUser());

@@ -413,6 +413,41 @@ private slots:
         QCOMPARE(persons.at(1).cells.at(1).text, QStringLiteral("علی"));
     }
 
+    // A payment's or receipt's stored amount with more digits than a double holds shows whole
+    // in its list row and its export row; a short one as before.
+    void longPaymentRows_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("23 nines") << "99999999999999999999999.0"
+                                  << "99,999,999,999,999,999,999,999";
+        QTest::newRow("18 digits with decimals") << "9999999999999999.99"
+                                                 << "9,999,999,999,999,999.99";
+        QTest::newRow("1500") << "1500.0"
+                              << "1,500";
+    }
+    void longPaymentRows()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, shown);
+        TestAccount account(freshUser());
+        person(QStringLiteral("علی"), {{"person_id", qint64(11)}});
+        const KeyValues on{{"date_time", QStringLiteral("1403/05/02 - 10:00:00")}};
+        const qint64 received = payment(11, -1, amount, on), paid = payment(-1, 11, amount, on);
+        const QString money = shown + u' ' + G::currency();
+        for (const auto &[key, id] :
+             {std::pair{QStringLiteral("recive"), received}, std::pair{QStringLiteral("pay"), paid}}) {
+            ReportQuery q;
+            q.reportKey = key;
+            const QList<ReportDetailStruct> rows = ReportRuns::detail(q, false).rows;
+            QCOMPARE(ids(rows), QList<qint64>{id});
+            QCOMPARE(rows.first().desc, QStringLiteral("مبلغ پرداختی: ") + money);
+            const QList<ExcelRow> sheet = ReportRuns::detail(q, true).excel;
+            QCOMPARE(sheet.size(), 2);
+            QCOMPARE(sheet.at(1).cells.at(2).text, money);
+        }
+    }
+
     void plainNumbers()
     {
         QCOMPARE(PersonHelper::plainNumberText(1500), QStringLiteral("1500.0"));
