@@ -168,11 +168,12 @@ void paint(QPainter *p, const QRect &rect, const QString &text, const Markup::St
     p->restore();
 }
 
-void paintLine(QPainter *p, const QRect &rect, const QString &text, const QFont &font, const Markup::Style &base,
-               Qt::Alignment align)
+namespace {
+// The text as paintLine shows it, with the format of each piece.
+QString shownLine(const QString &text, const QFont &font, const Markup::Style &base,
+                  QList<QTextLayout::FormatRange> &formats)
 {
     QString shown;
-    QList<QTextLayout::FormatRange> formats;
     for (const Markup::Struct &piece : Markup::split_text(text)) {
         const Markup::Style s = Markup::styleFor(base, piece.tags);
         QString t = TextDisplay::faEn(piece.text, false);
@@ -183,6 +184,26 @@ void paintLine(QPainter *p, const QRect &rect, const QString &text, const QFont 
         formats.append({int(shown.size()), int(t.size()), f});
         shown += t;
     }
+    return shown;
+}
+} // namespace
+
+int lineWidth(const QString &text, const QFont &font, const Markup::Style &base)
+{
+    QList<QTextLayout::FormatRange> formats;
+    const QString shown = shownLine(text, font, base, formats);
+    if (shown.isEmpty())
+        return 0;
+    QTextLayout layout(shown, styled(font, base));
+    const QTextLine line = layOutLine(layout, formats, Qt::AlignLeading, 1 << 20);
+    return line.isValid() ? int(std::ceil(line.naturalTextWidth())) : 0;
+}
+
+void paintLine(QPainter *p, const QRect &rect, const QString &text, const QFont &font, const Markup::Style &base,
+               Qt::Alignment align)
+{
+    QList<QTextLayout::FormatRange> formats;
+    const QString shown = shownLine(text, font, base, formats);
     if (shown.isEmpty())
         return;
     QTextLayout layout(shown, styled(font, base));

@@ -22,5 +22,7 @@ int lineHeight(const Markup::Style &base);
 // take `font`'s family. For many lines drawn by one widget.
 void paintLine(QPainter *painter, const QRect &rect, const QString &text, const QFont &font, const Markup::Style &base,
                Qt::Alignment align);
+// The width paintLine's text takes on its one line.
+int lineWidth(const QString &text, const QFont &font, const Markup::Style &base);
 
 } // namespace MarkupPainter

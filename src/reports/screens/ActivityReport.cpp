@@ -50,6 +50,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 using namespace EntityReport;
 
@@ -101,10 +102,57 @@ QList<QRect> cellRects(const QRect &r, int cells)
 
 QRect moreRect(const QRect &r) { return QRect(r.left(), r.top(), ActivityReport::moreButtonWidth, r.height()); }
 
+// A line wider than its cell: a grouped number in it breaks after the group separator nearest
+// its middle, each half keeping its markup, so a long amount shows whole on two lines.
+QStringList fittedLines(const QString &line, int width, const QFont &font, const Markup::Style &style)
+{
+    if (MarkupPainter::lineWidth(line, font, style) <= width)
+        return {line};
+    const QList<Markup::Struct> pieces = Markup::split_text(line);
+    qsizetype piece = -1, at = -1, distance = std::numeric_limits<qsizetype>::max();
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QString &t = pieces.at(i).text;
+        for (qsizetype k = 1; k + 1 < t.size(); ++k) {
+            const bool separator = t.at(k) == u',' || t.at(k) == QChar(0x066C);
+            if (separator && t.at(k - 1).isDigit() && t.at(k + 1).isDigit()
+                && std::abs(2 * (k + 1) - t.size()) < distance) {
+                distance = std::abs(2 * (k + 1) - t.size());
+                piece = i;
+                at = k + 1;
+            }
+        }
+    }
+    if (piece < 0)
+        return {line};
+    const auto marked = [](const QString &text, const QStringList &tags) {
+        QString out = tags.join(QString()) + text;
+        for (auto tag = tags.crbegin(); tag != tags.crend(); ++tag)
+            out += Markup::getEndTag(*tag);
+        return out;
+    };
+    QString first, second;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const Markup::Struct &p = pieces.at(i);
+        if (i < piece) {
+            first += marked(p.text, p.tags);
+        } else if (i > piece) {
+            second += marked(p.text, p.tags);
+        } else {
+            // Each half left to right, so the separator ending the first stays at its right end.
+            const QChar ltr(0x202D), pop(0x202C);
+            first += marked(ltr + p.text.left(at) + pop, p.tags);
+            second += marked(ltr + p.text.mid(at) + pop, p.tags);
+        }
+    }
+    return {first, second};
+}
+
 // Lines of a cell, each with its markup, centred as one block.
 void paintCell(QPainter *p, const QRect &rect, const QString &text, const QFont &font, const Markup::Style &style)
 {
-    QStringList lines = text.split(u'\n');
+    QStringList lines;
+    for (const QString &line : text.split(u'\n'))
+        lines << fittedLines(line, rect.width() - 4, font, style);
     // The narrow kind column shows a label of two words on two lines ("چک" / "پرداختی").
     if (rect.width() <= ActivityReport::kindColumnWidth && lines.size() == 1 && text.contains(u' ')
         && !text.contains(u'<'))

@@ -31,7 +31,9 @@
 #include "lineitems/screens/NarrowLineTable.h"
 #include "lineitems/screens/WideLineTable.h"
 #include "ui/MyEditText.h"
+#include "records/Buy_Sell.h"
 #include "records/Inventory.h"
+#include "records/Pay_Recive.h"
 #include "treasury/CostEditing.h"
 #include "treasury/HolderEditing.h"
 #include "treasury/MovementEditing.h"
@@ -711,6 +713,58 @@ void addProgramScreens()
     add(QStringLiteral("ActivityAddOrEditBuySell_long_amounts"), [longSale] {
         ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"), {{QStringLiteral("buy_sell_id"), longSale()}});
     });
+    // A customer's sale of one line priced 23 nines, settled by one receipt of the whole amount
+    // into the first cash box, and a received cheque of 18 digits: every digit shows in the
+    // sale's view and editor, the person's report and the cash box's report.
+    const auto longSettledSale = [] {
+        static const qint64 sale = [] {
+            const QString amount = QStringLiteral("99999999999999999999999.0");
+            const qint64 customer =
+                DB::insert(QStringLiteral("person"), {{"name", QStringLiteral("پخش عمده البرز")}}, true);
+            const qint64 id = DB::insert(QStringLiteral("buy_sell"),
+                                         {{"buyer_id", customer},
+                                          {"seller_id", qint64(-1)},
+                                          {"invoice_number", qint64(1078)},
+                                          {"date_time", QStringLiteral("1405/09/25 - 10:30:00")}},
+                                         true);
+            DB::insert(QStringLiteral("in_out"),
+                       {{"buy_sell_id", id},
+                        {"product_id", firstId(QStringLiteral("product"))},
+                        {"output", "1.0"},
+                        {"fee", amount},
+                        {"price", amount},
+                        {"invoice_row_id", 1}},
+                       true);
+            const qint64 receipt = DB::insert(QStringLiteral("pay_recive"),
+                                              {{"buy_sell_id", id},
+                                               {"payer_id", customer},
+                                               {"receiver_id", qint64(-1)},
+                                               {"fund_acc_id", qint64(1)},
+                                               {"amount", amount},
+                                               {"date_time", QStringLiteral("1405/09/25 - 10:31:00")}},
+                                              true);
+            DB::insert(QStringLiteral("cheque"),
+                       {{"payer_id", customer},
+                        {"receiver_id", qint64(-1)},
+                        {"amount", QStringLiteral("9999999999999999.99")},
+                        {"is_passed", qint64(1)},
+                        {"cheque_number", QStringLiteral("552301")},
+                        {"due_date", QStringLiteral("1405/10/30")},
+                        {"date_time", QStringLiteral("1405/09/26 - 09:00:00")}},
+                       true);
+            Pay_Recive::update(receipt);
+            Buy_Sell::update(id);
+            return id;
+        }();
+        return sale;
+    };
+    add(QStringLiteral("ActivityViewBuySell_long_settled"), [longSettledSale] {
+        ScreenHooks::open(QStringLiteral("ActivityViewBuySell"), {{"buy_sell_id", longSettledSale()}});
+    });
+    add(QStringLiteral("ActivityAddOrEditBuySell_long_settled"), [longSettledSale] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"),
+                          {{QStringLiteral("buy_sell_id"), longSettledSale()}});
+    });
     add(QStringLiteral("ActivityViewBuySell.openBottomSheet_sale"), [viewedSale] {
         ScreenHooks::open(QStringLiteral("ActivityViewBuySell.openBottomSheet"), {{"buy_sell_id", viewedSale()}});
     });
@@ -1143,6 +1197,13 @@ void addProgramScreens()
         openReport({{"insert_by_user", Login::getLoginUserName()}});
     });
     add(QStringLiteral("ActivityReport_account"), [openReport] { openReport({{"fund_acc_id", qint64(1)}}); });
+    add(QStringLiteral("ActivityReport_person_long_amounts"), [openReport, longSettledSale] {
+        openReport({{"person_id", Buy_Sell::get_buyer_id(longSettledSale())}});
+    });
+    add(QStringLiteral("ActivityReport_account_long_amounts"), [openReport, longSettledSale] {
+        longSettledSale();
+        openReport({{"fund_acc_id", qint64(1)}});
+    });
     add(QStringLiteral("ActivityReport_store"), [openReport] {
         openReport({{"store_id", firstId(QStringLiteral("store"))}});
     });
