@@ -124,10 +124,8 @@ void readDocuments(const ReportQuery &q, const QString &sql, Keep keep, Fn fn)
         r.amount = reportcell::doubleOf(st, 3);
         if (!keep(r))
             continue;
-        if constexpr (std::is_same_v<Row, PaymentRow>) {
-            if (st.columnType(3) == SQLITE_TEXT)
-                r.amountText = Test::longAmountTextUtf8(st.utf8(3));
-        }
+        if (st.columnType(3) == SQLITE_TEXT)
+            r.amountText = Test::longAmountTextUtf8(st.utf8(3));
         r.dateTime = st.text(4);
         fn(r);
     }
@@ -198,7 +196,7 @@ ReportDetailStruct &addInvoiceRow(QList<ReportDetailStruct> &rows, const Invoice
     ReportDetailStruct &r = rows.emplaceBack();
     r.id = row.id;
     r.name = rowName;
-    r.desc = moneyLine(u"مبلغ خرید: ", row.amount, texts);
+    r.desc = moneyLine(u"مبلغ خرید: ", row.amount, texts, row.amountText);
     r.desc2 = QStringView(u"زمان: ") + row.dateTime;
     r.date = longDate;
     r.imagePrefix = Buy_Sell::preImageName;
@@ -372,8 +370,8 @@ ExcelRow getBuySellForExcel(qint64 buySellId, const QString &reportKey)
     row.add(QString::number(b.buy_sell_id));
     row.add(Person::getName(person));
     row.add(QString::number(person));
-    row.add(Formater::formater(b.amount));
-    row.add(Formater::formater(b.pay));
+    row.add(Formater::amount(b.amount, b.amountText));
+    row.add(Formater::amount(b.pay, b.payText));
     row.add(plainNumberText(Cheque::getPassedChequeSumForBuySell(buySellId)));
     row.add(QString(), Buy_Sell::getBuyListAsArray(buySellId));
     row.add(b.date_time);

@@ -57,6 +57,8 @@ struct InvoiceRow
     qint64 buyer = 0;
     qint64 seller = 0;
     double amount = 0;
+    // The stored amount's text when a double cannot hold it whole; else empty.
+    QString amountText;
     QString dateTime;
 };
 // How a list writes its amounts, read once per list: the number style and the currency.

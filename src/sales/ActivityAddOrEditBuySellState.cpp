@@ -475,7 +475,9 @@ void ActivityAddOrEditBuySellState::calculateSum()
 bool ActivityAddOrEditBuySellState::hasLongAmount() const
 {
     return !totalText.isEmpty()
-           || std::any_of(payRows.cbegin(), payRows.cend(), [](const PayRow &p) { return !p.amountText.isEmpty(); });
+           || std::any_of(payRows.cbegin(), payRows.cend(), [](const PayRow &p) { return !p.amountText.isEmpty(); })
+           || std::any_of(chequeRows.cbegin(), chequeRows.cend(),
+                          [](const ChequeRow &c) { return !c.amountText.isEmpty(); });
 }
 
 double ActivityAddOrEditBuySellState::remaining() const
@@ -489,7 +491,7 @@ Decimal ActivityAddOrEditBuySellState::exactRemaining() const
     const Decimal exactTotal = totalText.isEmpty()
                                    ? InvoiceAmount::exact(total)
                                    : Decimal::fromText(QStringView(totalText)).value_or(InvoiceAmount::exact(total));
-    return exactTotal - payExact - InvoiceAmount::exact(chequeSum);
+    return exactTotal - payExact - chequeExact;
 }
 
 QString ActivityAddOrEditBuySellState::remainingText() const
@@ -507,7 +509,7 @@ void ActivityAddOrEditBuySellState::updateBottomString()
     QString prefix;
     if (!payRows.isEmpty() || !chequeRows.isEmpty()) {
         const double paid = Common::sum2(paySum, chequeSum);
-        const QString paidText = Test::longAmountText((payExact + InvoiceAmount::exact(chequeSum)).toAmountText());
+        const QString paidText = Test::longAmountText((payExact + chequeExact).toAmountText());
         prefix = (isBuy ? QStringLiteral("مجموع پرداختی‌ها: ")
                         : QStringLiteral("مجموع دریافتی‌ها: "))
                  + Formater::amountBold(paid, paidText) + currency;
@@ -691,6 +693,7 @@ void ActivityAddOrEditBuySellState::_disposePayRowResources(std::optional<QSet<q
 void ActivityAddOrEditBuySellState::updateChequeField()
 {
     chequeSum = 0;
+    chequeExact = Decimal();
     chequeRows.clear();
     if (edtCheque)
         edtCheque->clear();
@@ -702,9 +705,13 @@ void ActivityAddOrEditBuySellState::updateChequeField()
     st.bind(1, widget.buy_sell_id);
     QList<double> amounts;
     while (st.step()) {
-        const ChequeRow row{st.int64(0), int(Test::tInt(st.text(1))), Test::tDouble(st.text(2))};
-        if (row.isPassed != 3)
+        const QString stored = st.text(2);
+        const ChequeRow row{st.int64(0), int(Test::tInt(st.text(1))), Test::tDouble(stored),
+                            Test::longAmountText(stored)};
+        if (row.isPassed != 3) {
             amounts.append(row.amount);
+            chequeExact += row.amountText.isEmpty() ? InvoiceAmount::exact(row.amount) : Test::tDecimal(row.amountText);
+        }
         chequeRows.append(row);
     }
     chequeSum = Common::sum(amounts);

@@ -110,6 +110,8 @@ public:
     // The payments' exact sum: a working row's long stored amount counts with every digit.
     Decimal payExact;
     double chequeSum = 0;
+    // The counted cheques' exact sum, as payExact.
+    Decimal chequeExact;
     bool warnOverpayment = true;
     bool saving = false;
     // The live payment and cheque working rows as last listed.
@@ -126,6 +128,8 @@ public:
         qint64 id = 0;
         int isPassed = 0;
         double amount = 0;
+        // The stored amount's text when a double cannot hold it whole; else empty.
+        QString amountText;
     };
     QList<PayRow> payRows;
     QList<ChequeRow> chequeRows;
@@ -165,8 +169,8 @@ public:
 
     // Totals: the lines, the invoice discount, the payments and cheques, the bottom text.
     void calculateSum();
-    // Whether the total or a payment holds an amount a double cannot hold whole: the remainder
-    // is then computed exactly.
+    // Whether the total, a payment or a cheque holds an amount a double cannot hold whole: the
+    // remainder is then computed exactly.
     bool hasLongAmount() const;
     double remaining() const;
     // The remainder's text when it is long; else empty.

@@ -413,8 +413,8 @@ private slots:
         QCOMPARE(persons.at(1).cells.at(1).text, QStringLiteral("علی"));
     }
 
-    // A payment's or receipt's stored amount with more digits than a double holds shows whole
-    // in its list row and its export row; a short one as before.
+    // A payment's, receipt's or sale's stored amount with more digits than a double holds shows
+    // whole in its list row and its export row; a short one as before.
     void longPaymentRows_data()
     {
         QTest::addColumn<QString>("amount");
@@ -434,6 +434,9 @@ private slots:
         person(QStringLiteral("علی"), {{"person_id", qint64(11)}});
         const KeyValues on{{"date_time", QStringLiteral("1403/05/02 - 10:00:00")}};
         const qint64 received = payment(11, -1, amount, on), paid = payment(-1, 11, amount, on);
+        KeyValues settled = on;
+        settled << KeyValue("pay", amount);
+        const qint64 sale = invoice(11, -1, amount, settled);
         const QString money = shown + u' ' + G::currency();
         for (const auto &[key, id] :
              {std::pair{QStringLiteral("recive"), received}, std::pair{QStringLiteral("pay"), paid}}) {
@@ -446,6 +449,16 @@ private slots:
             QCOMPARE(sheet.size(), 2);
             QCOMPARE(sheet.at(1).cells.at(2).text, money);
         }
+        // The sale's row, and its amount and payments in its export row.
+        ReportQuery q;
+        q.reportKey = QStringLiteral("sell");
+        const QList<ReportDetailStruct> rows = ReportRuns::detail(q, false).rows;
+        QCOMPARE(ids(rows), QList<qint64>{sale});
+        QCOMPARE(rows.first().desc, QStringLiteral("مبلغ خرید: ") + money);
+        const QList<ExcelRow> sheet = ReportRuns::detail(q, true).excel;
+        QCOMPARE(sheet.size(), 2);
+        QCOMPARE(sheet.at(1).cells.at(3).text, shown);
+        QCOMPARE(sheet.at(1).cells.at(4).text, shown);
     }
 
     void plainNumbers()

@@ -263,7 +263,10 @@ QString ActivityAddOrEditBuySell::signature() const
     for (const auto &p : s.payRows)
         parts << QStringLiteral("p%1:%2").arg(p.id).arg(p.fundAccId);
     for (const auto &c : s.chequeRows)
-        parts << QStringLiteral("c%1:%2:%3").arg(c.id).arg(c.isPassed).arg(KeyValue::doubleText(c.amount));
+        parts << QStringLiteral("c%1:%2:%3")
+                     .arg(c.id)
+                     .arg(c.isPassed)
+                     .arg(c.amountText.isEmpty() ? KeyValue::doubleText(c.amount) : c.amountText);
     return parts.join(QLatin1Char(','));
 }
 
@@ -701,7 +704,7 @@ QWidget *ActivityAddOrEditBuySell::payPanel()
             ao.no_work = [] {};
             MyPopup::dialogAlert(QStringLiteral("توجه"), ao);
         };
-        auto *tag = new MyTag(Test::bold(Formater::formater(c.amount)) + QLatin1Char(' ') + G::currency(), to);
+        auto *tag = new MyTag(Formater::amountBold(c.amount, c.amountText) + QLatin1Char(' ') + G::currency(), to);
         tag->setObjectName(QStringLiteral("cheque_") + QString::number(id));
         flow->addWidget(tag);
     }

@@ -333,6 +333,39 @@ private slots:
         QVERIFY(settledShown);
         DbWorker::waitForAll();
     }
+
+    // A long cheque attached to a long sale: the settle button pays exactly what the cheque
+    // leaves, and the save stores the cheque whole beside the payment.
+    void settleBesideLongCheque()
+    {
+        TestAccount account(QStringLiteral("long_settle_%1").arg(++serial));
+        const qint64 customer = DB::insert("person", {{"name", QStringLiteral("مشتری")}}, true);
+        const qint64 watch = DB::insert(
+            "product", {{"name", QStringLiteral("ساعت")}, {"sell_price", QStringLiteral("99999999999999999999999.0")}},
+            true);
+        Answers answers;
+        auto f = open(answers, {.buy_sell_id = 0, .buyer_id = customer, .seller_id = -1});
+        f->listMaker->state().loadProductToListFast(QStringLiteral("product") + QString::number(watch));
+        DB::insert("cheque_draft",
+                   {{"buy_sell_id", f->widget.buy_sell_id},
+                    {"payer_id", customer},
+                    {"receiver_id", qint64(-1)},
+                    {"is_passed", qint64(1)},
+                    {"amount", QStringLiteral("9999999999999999.99")}},
+                   false);
+        f->calculateSum();
+        QVERIFY2(plain(f->bottomText).contains(QStringLiteral("99,999,989,999,999,999,999,999.01")),
+                 qPrintable(f->bottomText));
+        f->tasviye();
+        QVERIFY2(plain(f->bottomText).contains(QStringLiteral("تسویه شد")), qPrintable(f->bottomText));
+        save(*f);
+        QVERIFY2(answers.messages.isEmpty(), qPrintable(answers.messages.join(u'\n')));
+        const qint64 id = f->widget.buy_sell_id;
+        QCOMPARE(column(QStringLiteral("SELECT amount FROM pay_recive WHERE remove = 0 AND buy_sell_id = %1").arg(id)),
+                 QStringList{QStringLiteral("99999989999999999999999.01")});
+        QCOMPARE(column(QStringLiteral("SELECT amount FROM cheque WHERE remove = 0 AND buy_sell_id = %1").arg(id)),
+                 QStringList{QStringLiteral("9999999999999999.99")});
+    }
 };
 
 QTEST_MAIN(TestLongLineAmounts)
