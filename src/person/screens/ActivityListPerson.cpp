@@ -294,22 +294,20 @@ ActivityListPerson::ActivityListPerson(std::function<void()> refresh, bool birth
     QListView *view = m_list->view();
     view->setStyleSheet(QStringLiteral("QListView{background:%1;border:none;}").arg(MyColors::bg_light().name()));
     view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(view, &QListView::customContextMenuRequested, this, [this, view](const QPoint &at) {
-        const QModelIndex i = view->indexAt(at);
-        if (i.isValid())
-            openBottomSheet(i.row());
-    });
-    // The menu key does to the current row what a long press does (selects it); a right
-    // click keeps opening the row's action sheet, as its «⋮» does.
-    view->installEventFilter(new PersonListKeyboardMenu(view, [this, view] {
-        const QModelIndex i = view->currentIndex();
+    // The context menu — a right click on a row, or the menu key on the current row — does
+    // what a long press does (selects the row, or leaves it); the row's «⋮» opens its sheet.
+    const auto longPressRow = [this, view](const QModelIndex &i) {
         if (!i.isValid() || i.row() >= m_shown.size())
             return;
         const int row = i.row();
         togglePersonSelection(m_shown.at(row).person_id);
         // The rows were built again: the keyboard stays on the same row.
         view->setCurrentIndex(view->model()->index(row, 0));
-    }));
+    };
+    connect(view, &QListView::customContextMenuRequested, this,
+            [view, longPressRow](const QPoint &at) { longPressRow(view->indexAt(at)); });
+    view->installEventFilter(
+        new PersonListKeyboardMenu(view, [view, longPressRow] { longPressRow(view->currentIndex()); }));
     auto *longPress = new QTimer(this);
     longPress->setSingleShot(true);
     longPress->setInterval(600);

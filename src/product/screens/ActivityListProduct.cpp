@@ -300,7 +300,7 @@ void ActivityListProduct::build(std::function<void()> openSideMenu)
     list->setStyleSheet(QStringLiteral("QListView{background:%1;border:none;}").arg(MyColors::bg_light().name()));
     list->setSpacing(0);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(list, &QListView::customContextMenuRequested, this, [this](const QPoint &at) { menuAt(at); });
+    connect(list, &QListView::customContextMenuRequested, this, [this](const QPoint &at) { longPressAt(at); });
     m_longPress.setSingleShot(true);
     m_longPress.setInterval(500);
     connect(&m_longPress, &QTimer::timeout, this, [this] {
@@ -534,8 +534,9 @@ QList<ProductItemLine> ActivityListProduct::itemLines(const Product_i &p) const
 
 bool ActivityListProduct::eventFilter(QObject *watched, QEvent *event)
 {
-    // The menu key (a context menu asked from the keyboard) does to the current row what a
-    // long press does; a right click keeps opening the row's action sheet.
+    // The context menu does what a long press does: the menu key to the current row (a right
+    // click to the row under it, through the view's context-menu signal); the row's «⋮» opens
+    // its sheet.
     if (m_list && watched == m_list->view() && event->type() == QEvent::ContextMenu
         && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
         QListView *view = m_list->view();
@@ -632,13 +633,6 @@ void ActivityListProduct::longPressAt(const QPoint &viewportPos)
     const int row = rowAt(viewportPos);
     if (row >= 0)
         toggleSelection(m_data.shownList().at(row).ID);
-}
-
-void ActivityListProduct::menuAt(const QPoint &viewportPos)
-{
-    const int row = rowAt(viewportPos);
-    if (row >= 0)
-        openBottomSheet(m_data.shownList().at(row).ID);
 }
 
 void ActivityListProduct::rebuildFilterBar()

@@ -85,10 +85,9 @@ public:
     void openProduct(qint64 productId);
     void openBottomSheet(qint64 productId);
     // A tap on the item at a place of the view (its marker, its chips, its "more" button or the
-    // rest of it), a long press and a secondary click.
+    // rest of it), and a long press (or the context menu: a right click, the menu key).
     void tapAt(const QPoint &viewportPos);
     void longPressAt(const QPoint &viewportPos);
-    void menuAt(const QPoint &viewportPos);
     bool isSelectionMode() const { return !m_selected.isEmpty(); }
     void toggleSelection(qint64 productId);
     // The selection's pin action.

@@ -37,6 +37,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -415,6 +416,7 @@ void ActivityReport::build()
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_table->viewport()->installEventFilter(this);
+    m_table->installEventFilter(this);
     ta->addWidget(m_table, 1);
     scroll->setWidget(m_tableArea);
     m_stack->addWidget(scroll);
@@ -547,6 +549,12 @@ void ActivityReport::placeExportButton()
 
 bool ActivityReport::eventFilter(QObject *watched, QEvent *event)
 {
+    // The menu key does to the current row what a long press (or a right click) does.
+    if (m_table && watched == m_table && event->type() == QEvent::ContextMenu
+        && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
+        openSheet(m_table->currentIndex().row());
+        return true;
+    }
     if (m_table && watched == m_table->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
             auto *e = static_cast<QMouseEvent *>(event);

@@ -163,9 +163,9 @@ private slots:
         Q_UNUSED(a);
     }
 
-    // A right click opens the row's action sheet; the menu key selects the current row, as
-    // a long press does, and again leaves the selection.
-    void menuKeySelectsTheCurrentRowAndRightClickOpensItsSheet()
+    // The context menu does what a long press does: a right click selects the row under it,
+    // the menu key the current row, and each again leaves the selection; neither opens the sheet.
+    void contextMenuSelectsAsALongPressDoes()
     {
         addPerson("اول");
         addPerson("دوم");
@@ -181,16 +181,17 @@ private slots:
         const QPoint at = view->visualRect(second).center();
         QContextMenuEvent click(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
         QApplication::sendEvent(view->viewport(), &click);
-        QCOMPARE(sheets, QList<qint64>{tab->shown().at(1).person_id});
+        QCOMPARE(tab->selected(), QList<qint64>{tab->shown().at(1).person_id});
+        QApplication::sendEvent(view->viewport(), &click);
         QVERIFY(tab->selected().isEmpty());
 
-        view->setCurrentIndex(second);
+        view->setCurrentIndex(view->model()->index(0, 0));
         QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(4, 4), view->mapToGlobal(QPoint(4, 4)));
         QApplication::sendEvent(view, &key);
-        QCOMPARE(tab->selected(), QList<qint64>{tab->shown().at(1).person_id});
-        QCOMPARE(sheets.size(), 1);
+        QCOMPARE(tab->selected(), QList<qint64>{tab->shown().at(0).person_id});
         QApplication::sendEvent(view, &key);
         QVERIFY(tab->selected().isEmpty());
+        QVERIFY(sheets.isEmpty());
     }
 
     void groupTagAddsToTheFilterAndNewPersonOpensTheEditor()

@@ -317,7 +317,8 @@ private slots:
         QCOMPARE(opened.size(), 1);
         QCOMPARE(tab->data().shownIds(), QList<qint64>{1}); // the deleted product is gone
         QCOMPARE(refreshed, 0);
-        tab->menuAt(cellOf(tab, 0).center()); // the secondary click
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, ProductRowDelegate::more(cellOf(tab, 0)).center());
+        ScreenHost::settle();
         QCOMPARE(sheets, 2);
         QCOMPARE(refreshed, 1);
         catalogtest::put(Product::TABLE, {{Product::ID, qint64(5)}, {Product::NAME, QStringLiteral("گلابی")}});
@@ -339,8 +340,8 @@ private slots:
         tab->toggleSelection(secondId);
         QVERIFY(!tab->isSelectionMode());
 
-        // The menu key does the long press to the current row; a right click still opens the
-        // row's sheet and selects nothing.
+        // The context menu does the long press: the menu key to the current row, a right click
+        // to the row under it; neither opens the sheet.
         v->setCurrentIndex(v->model()->index(1, 0));
         QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(4, 4), v->mapToGlobal(QPoint(4, 4)));
         QApplication::sendEvent(v, &key);
@@ -351,7 +352,9 @@ private slots:
         const QPoint at = cellOf(tab, 0).center();
         QContextMenuEvent click(QContextMenuEvent::Mouse, at, v->viewport()->mapToGlobal(at));
         QApplication::sendEvent(v->viewport(), &click);
-        QCOMPARE(sheets, 3);
+        QCOMPARE(tab->selected(), QList<qint64>{firstId});
+        QCOMPARE(sheets, 2);
+        QApplication::sendEvent(v->viewport(), &click);
         QVERIFY(!tab->isSelectionMode());
         ScreenHost::settle();
 

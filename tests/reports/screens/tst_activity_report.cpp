@@ -29,6 +29,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QContextMenuEvent>
 #include <QtTest>
 
 using namespace EntityReport;
@@ -322,7 +323,7 @@ private slots:
         QCOMPARE(isEmployee(s->state().input), key == QLatin1String("insert_by_user"));
     }
 
-    // A tap opens the document, the more button and a secondary click its sheet, whose answer
+    // A tap opens the document, the more button, a secondary click and the menu key its sheet, whose answer
     // gathers again; the opening row opens nothing. The header's time column flips the order.
     void documentsAndOrder()
     {
@@ -351,6 +352,13 @@ private slots:
         QCOMPARE(opened[1].first, QStringLiteral("ActivityViewBuySell.openBottomSheet"));
         QCOMPARE(opened[2].first, QStringLiteral("ActivityViewBackFromBuySell.openBottomSheet"));
         QCOMPARE(opened[2].second.value(QStringLiteral("back_buy_sell_id")).toLongLong(), qint64(12));
+        // The menu key opens the current row's sheet, as a long press or a right click does.
+        table->setCurrentIndex(table->model()->index(1, 0));
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(4, 4), table->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(table, &key);
+        QCOMPARE(opened.size(), 4);
+        QCOMPARE(opened[3].first, QStringLiteral("ActivityViewBuySell.openBottomSheet"));
+        opened.removeLast();
         const int before = s->gatherings();
         ScreenHooks::giveResult(opened[2].second, QStringLiteral("deleted"));
         waitFor(s);
