@@ -60,7 +60,9 @@ Buy_Sell_i Buy_Sell::getInstance(qint64 id)
     const QString amount = st.text(3);
     b.amount = Test::tDouble(amount);
     b.amountText = Test::longAmountText(amount);
-    b.pay = Test::tDouble(st.text(4));
+    const QString pay = st.text(4);
+    b.pay = Test::tDouble(pay);
+    b.payText = Test::longAmountText(pay);
     b.off = Test::tDouble(st.text(5));
     b.off_percent = Test::tDouble(st.text(6));
     b.have_tax = Test::tInt(st.text(7));
@@ -252,6 +254,28 @@ qint64 Buy_Sell::get_buyer_id(qint64 id) { return Tables::getIntValue(TABLE, BUY
 
 qint64 Buy_Sell::get_seller_id(qint64 id) { return Tables::getIntValue(TABLE, SELLER_ID, id); }
 
+namespace {
+
+// An invoice's payment sum as it is stored: the double it has always been written as, or, when a
+// payment is stored with more digits than a double holds, the exact sum's text (as the amount).
+struct PaymentSum
+{
+    Decimal sum;
+    bool longPayment = false;
+    void add(const QString &stored)
+    {
+        longPayment = longPayment || !Test::longAmountText(stored).isEmpty();
+        sum += Test::tDecimal(stored);
+    }
+    QString stored() const
+    {
+        const QString exact = longPayment ? Test::longAmountText(sum.toAmountText()) : QString();
+        return exact.isEmpty() ? KeyValue::doubleText(sum.toDouble()) : exact;
+    }
+};
+
+} // namespace
+
 void Buy_Sell::checkPayes(qint64 id)
 {
     SqlConnection &c = DB::db();
@@ -259,12 +283,12 @@ void Buy_Sell::checkPayes(qint64 id)
                                   + G::yearQueryBound());
     read.bind(1, id);
     read.bind(2, DB::currentYear());
-    Decimal pay;
+    PaymentSum pay;
     while (read.step())
-        pay += Test::tDecimal(read.text(0));
+        pay.add(read.text(0));
     // In update's form: the same sum stores the same text whichever of the two wrote it.
     SqlStatement write = c.prepare(QStringLiteral("UPDATE buy_sell SET pay = ? WHERE buy_sell_id = ?"));
-    write.bind(1, KeyValue::doubleText(pay.toDouble()));
+    write.bind(1, pay.stored());
     write.bind(2, id);
     write.exec();
 }
@@ -302,12 +326,12 @@ double Buy_Sell::update(qint64 id)
         }
     }
 
-    Decimal pay;
+    PaymentSum pay;
     {
         SqlStatement st = c.prepare(paysSql);
         st.bind(1, id);
         while (st.step())
-            pay += Test::tDecimal(st.text(0));
+            pay.add(st.text(0));
     }
 
     Decimal off, offPercent;
@@ -325,7 +349,7 @@ double Buy_Sell::update(qint64 id)
 
     SqlStatement st = c.prepare(writeSql);
     st.bind(1, amountText.isEmpty() ? KeyValue::doubleText(amount) : amountText);
-    st.bind(2, KeyValue::doubleText(pay.toDouble()));
+    st.bind(2, pay.stored());
     st.bind(3, id);
     st.exec();
     return amount;

@@ -29,6 +29,8 @@ struct Buy_Sell_i
     // empty.
     QString amountText;
     double pay = 0;
+    // The same of the stored payment sum (a long payment is in it).
+    QString payText;
     double off = 0;
     double off_percent = 0;
     qint64 have_tax = 0;
