@@ -47,6 +47,7 @@ struct PaymentRow
     qint64 payer = 0;
     qint64 receiver = 0;
     double amount = 0;
+    QString longAmount; // the stored amount where a double cannot hold it whole (LongAmounts)
     QString dateTime;
 };
 struct InvoiceRow
@@ -55,6 +56,7 @@ struct InvoiceRow
     qint64 buyer = 0;
     qint64 seller = 0;
     double amount = 0;
+    QString longAmount; // the stored amount where a double cannot hold it whole (LongAmounts)
     QString dateTime;
 };
 // How a list writes its amounts, read once per list: the number style and the currency.
