@@ -1,5 +1,6 @@
 #include "core/LongAmounts.h"
 
+#include "core/Common.h"
 #include "core/Decimal.h"
 #include "core/Test.h"
 
@@ -50,3 +51,65 @@ bool LongAmounts::less(double a, const QString &aText, double b, const QString &
     };
     return exact(a, aText) < exact(b, bText);
 }
+
+void AmountTotal::add(double value, const QString &longText)
+{
+    if (!longText.isEmpty()) {
+        if (const std::optional<Decimal> exact = Decimal::fromText(QStringView(longText))) {
+            m_long += *exact;
+            m_anyLong = true;
+            return;
+        }
+    }
+    m_doubles << value;
+}
+
+void AmountTotal::subtract(double value, const QString &longText)
+{
+    if (!longText.isEmpty()) {
+        if (const std::optional<Decimal> exact = Decimal::fromText(QStringView(longText))) {
+            m_long -= *exact;
+            m_anyLong = true;
+            return;
+        }
+    }
+    m_doubles << -value;
+}
+
+void AmountTotal::addStored(QByteArrayView utf8)
+{
+    const QString text = Test::longAmountTextUtf8(utf8);
+    add(text.isEmpty() ? Test::tDoubleUtf8(utf8) : 0.0, text);
+}
+
+void AmountTotal::subtractStored(QByteArrayView utf8)
+{
+    const QString text = Test::longAmountTextUtf8(utf8);
+    subtract(text.isEmpty() ? Test::tDoubleUtf8(utf8) : 0.0, text);
+}
+
+void AmountTotal::add(const AmountTotal &other)
+{
+    m_doubles << other.m_doubles;
+    m_long += other.m_long;
+    m_anyLong = m_anyLong || other.m_anyLong;
+}
+
+void AmountTotal::subtract(const AmountTotal &other)
+{
+    for (const double v : other.m_doubles)
+        m_doubles << -v;
+    m_long -= other.m_long;
+    m_anyLong = m_anyLong || other.m_anyLong;
+}
+
+Decimal AmountTotal::exact() const
+{
+    const Decimal shorts =
+        Decimal::sumOfDoubles(std::span<const double>(m_doubles.constData(), size_t(m_doubles.size())));
+    return m_anyLong ? shorts + m_long : shorts;
+}
+
+double AmountTotal::value() const { return m_anyLong ? exact().toDouble() : Common::sum(m_doubles); }
+
+QString AmountTotal::longText() const { return m_anyLong ? Test::longAmountText(exact().toAmountText()) : QString(); }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/Decimal.h"
+
 #include <QByteArrayView>
 #include <QHash>
+#include <QList>
 #include <QString>
 
 // The stored texts of a record's amounts that a double cannot hold whole (Test::longAmountText),
@@ -33,4 +36,35 @@ public:
 
 private:
     QHash<QString, QString> m_texts;
+};
+
+// A total of many stored amounts, each given as its double with its long text (LongAmounts) or
+// as its stored cell. Amounts without a long text are kept as doubles and summed as
+// Common::sum sums them; a long one counts with every digit of its text. While no long amount
+// has come, value() is the very double Common::sum gives and longText() is empty, so a list of
+// ordinary amounts is totalled and shown exactly as before at the cost of a push per amount.
+class AmountTotal
+{
+public:
+    void add(double value, const QString &longText = {});
+    void subtract(double value, const QString &longText = {});
+    // A stored amount cell (UTF-8): its long text where it has one, else its double.
+    void addStored(QByteArrayView utf8);
+    void subtractStored(QByteArrayView utf8);
+    void add(const AmountTotal &other);
+    void subtract(const AmountTotal &other);
+
+    // The exact total.
+    Decimal exact() const;
+    // The total as a double (the nearest to the exact total once a long amount is in it).
+    double value() const;
+    // The total's stored text when a long amount is in it and the total's digits do not fit a
+    // double; else an empty one. Formater::amount(value(), longText()) shows the total.
+    QString longText() const;
+    bool hasLong() const { return m_anyLong; }
+
+private:
+    QList<double> m_doubles;
+    Decimal m_long;
+    bool m_anyLong = false;
 };

@@ -331,7 +331,7 @@ QString ActivityListsState::_personName(const ListRows &rows, int row)
     return v.isNull() ? QString() : v.toString();
 }
 
-QHash<qint64, double> ActivityListsState::_chequeSumsFor(const ListRows &rows)
+QHash<qint64, AmountTotal> ActivityListsState::_chequeSumsFor(const ListRows &rows)
 {
     QList<qint64> ids;
     QSet<qint64> seen;
@@ -345,7 +345,7 @@ QHash<qint64, double> ActivityListsState::_chequeSumsFor(const ListRows &rows)
             ids << id;
         }
     }
-    QHash<qint64, QList<double>> parts;
+    QHash<qint64, AmountTotal> sums;
     for (qsizetype from = 0; from < ids.size(); from += chequeSlice) {
         const QList<qint64> slice = ids.mid(from, chequeSlice);
         QStringList marks(slice.size(), QStringLiteral("?"));
@@ -360,12 +360,9 @@ QHash<qint64, double> ActivityListsState::_chequeSumsFor(const ListRows &rows)
         while (st.step()) {
             if (Test::tInt(st.text(1)) == 3)
                 continue;
-            parts[Test::tInt(st.text(0))] << Test::tDouble(st.text(2));
+            sums[Test::tInt(st.text(0))].addStored(st.utf8(2));
         }
     }
-    QHash<qint64, double> sums;
-    for (auto it = parts.constBegin(); it != parts.constEnd(); ++it)
-        sums.insert(it.key(), Common::sum(it.value()));
     return sums;
 }
 
@@ -375,7 +372,7 @@ QList<DocumentListEntry> ActivityListsState::_mapRows(const QString &rowTag, con
     out.reserve(rows.count());
     const bool invoice = rowTag == QLatin1String("sell") || rowTag == QLatin1String("buy");
     const bool payment = rowTag == QLatin1String("recive") || rowTag == QLatin1String("pay");
-    const QHash<qint64, double> cheques = invoice ? _chequeSumsFor(rows) : QHash<qint64, double>();
+    const QHash<qint64, AmountTotal> cheques = invoice ? _chequeSumsFor(rows) : QHash<qint64, AmountTotal>();
     const QString personColumn = personColumnOfTag(rowTag);
     const QString idColumn = invoice   ? QStringLiteral("buy_sell_id")
                              : payment ? QStringLiteral("pay_recive_id")
@@ -397,8 +394,12 @@ QList<DocumentListEntry> ActivityListsState::_mapRows(const QString &rowTag, con
         e.id = integer(r, cId);
         e.personId = integer(r, cPerson);
         e.dateTime = at(r, cDate);
-        const double amount = Test::tDouble(at(r, cAmount));
-        e.title = _personName(rows, r) + QStringLiteral("  |  ") + Formater::formaterBold(amount, decimals)
+        const QString stored = at(r, cAmount);
+        const double amount = Test::tDouble(stored);
+        const QString longAmount = Test::longAmountText(stored);
+        e.title = _personName(rows, r) + QStringLiteral("  |  ")
+                  + (longAmount.isEmpty() ? Formater::formaterBold(amount, decimals)
+                                          : Formater::amountBold(amount, longAmount))
                   + QLatin1Char(' ') + currency;
         if (invoice) {
             e.shippingState = integer(r, cStatus);
@@ -406,7 +407,14 @@ QList<DocumentListEntry> ActivityListsState::_mapRows(const QString &rowTag, con
             if (number > 0)
                 e.title += QLatin1Char('\n') + Test::small(QStringLiteral("شماره فاکتور:"))
                            + Test::small(QString::number(number));
-            e.remaining = Common::sum({amount, -Test::tDouble(at(r, cPay)), -cheques.value(e.id, 0.0)});
+            const QString pay = at(r, cPay);
+            AmountTotal remaining;
+            remaining.add(amount, longAmount);
+            remaining.subtract(Test::tDouble(pay), Test::longAmountText(pay));
+            if (const auto it = cheques.constFind(e.id); it != cheques.constEnd())
+                remaining.subtract(*it);
+            e.remaining = remaining.value();
+            e.remainingLong = remaining.longText();
         }
         out << e;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LongAmounts.h"
 #include "core/MyIcons.h"
 #include "core/TimeRange.h"
 
@@ -33,6 +34,8 @@ struct DocumentListEntry
     QString title; // inline markup
     QString dateTime;
     double remaining = 0; // invoices: amount − paid − counting cheques; 0 for other kinds
+    // The remaining sum's text where a long amount, payment sum or cheque is in it (LongAmounts).
+    QString remainingLong;
     qint64 personId = 0;
     qint64 shippingState = 0;
 };
@@ -106,7 +109,7 @@ public:
     qint64 _countRows(const ActivityListRequest &request);
     void _loadNextBatch(std::optional<ActivityListRequest> request = std::nullopt);
     QList<DocumentListEntry> _mapRows(const QString &rowTag, const ListRows &rows);
-    QHash<qint64, double> _chequeSumsFor(const ListRows &rows);
+    QHash<qint64, AmountTotal> _chequeSumsFor(const ListRows &rows);
     static QString _personName(const ListRows &rows, int row);
     static void _appendSearchFilter(const QString &text, QStringList &conditions, QVariantList &arguments,
                                     const QStringList &searchColumns);

@@ -49,14 +49,15 @@ QList<Line> lines(const QString &date)
         SqlStatement st = DB::db().prepare(sql);
         st.bind(1, pattern);
         st.bind(2, DB::currentYear());
-        std::vector<double> amounts;
+        AmountTotal amounts;
         while (st.step()) {
             ++line.count;
             if (k.cheque && Test::tInt(st.text(1)) == 3)
                 continue;
-            amounts.push_back(Test::tDouble(st.text(0)));
+            amounts.addStored(st.utf8(0));
         }
-        line.total = Decimal::sumOfDoubles(amounts);
+        line.total = amounts.exact();
+        line.longTotal = amounts.longText();
         out << line;
     }
     return out;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "core/LongAmounts.h"
 #include "lists/SalesChart.h"
 
 #include <QList>
@@ -14,6 +15,8 @@ struct Line
 {
     QString label; // "فروش: " …
     Decimal total;
+    // The total's text where an amount stored with more digits than a double holds is in it.
+    QString longTotal;
     qint64 count = 0;
     bool shaded = false;
 };

@@ -3,6 +3,7 @@
 #include "core/Common.h"
 #include "core/Formater.h"
 #include "core/G.h"
+#include "core/LongAmounts.h"
 #include "core/MyDate.h"
 #include "core/Test.h"
 #include "core/TimeAgo.h"
@@ -31,17 +32,20 @@ SelectKinds::Loaded loadFundRows(const SelectKinds::Request &request, bool banks
     }
     q.right = QStringLiteral("view_fund");
     q.fill = [](SelectKinds::Row &row, const SqlStatement &st) {
-        row.subtitle = fundBalanceText(Common::sum({Test::tDouble(st.text(4)), -Test::tDouble(st.text(5))}));
+        AmountTotal balance;
+        balance.addStored(st.utf8(4));
+        balance.subtractStored(st.utf8(5));
+        row.subtitle = fundBalanceText(balance.value(), balance.longText());
     };
     return SelectKinds::loadRows(q, request);
 }
 
 } // namespace
 
-QString fundBalanceText(double balance)
+QString fundBalanceText(double balance, const QString &longText)
 {
     return (balance >= 0 ? QStringLiteral("موجودی: ") : QStringLiteral("کسری: ")) + QLatin1Char(' ')
-           + Formater::formater(balance) + QLatin1Char(' ') + G::currency();
+           + Formater::amount(balance, longText) + QLatin1Char(' ') + G::currency();
 }
 
 SaleTexts::SaleTexts()

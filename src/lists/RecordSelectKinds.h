@@ -13,8 +13,8 @@ namespace RecordSelectKinds {
 void install();
 
 // The balance line of a cash box or account: "موجودی: " or, below 0, "کسری: ", the balance and
-// the currency.
-QString fundBalanceText(double balance);
+// the currency; a long balance (AmountTotal::longText) with every digit.
+QString fundBalanceText(double balance, const QString &longText = {});
 
 // What a sale row's texts read from the preferences and the clock, read once for a whole list.
 struct SaleTexts

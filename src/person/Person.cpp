@@ -2,6 +2,7 @@
 #include "records/PersonLink.h"
 #include "records/Inventory.h"
 
+#include "core/LongAmounts.h"
 #include "core/Common.h"
 #include "core/Formater.h"
 #include "core/G.h"
@@ -66,12 +67,17 @@ Person_i Person::getInstance(qint64 personId)
         return p;
     p.person_id = st.int64(0);
     p.name = st.text(1);
-    p.sell = Test::tDouble(st.text(2));
-    p.buy = Test::tDouble(st.text(3));
-    p.pay = Test::tDouble(st.text(4));
-    p.receive = Test::tDouble(st.text(5));
-    p.back_from_sell = Test::tDouble(st.text(6));
-    p.back_from_buy = Test::tDouble(st.text(7));
+    const auto sum = [&](int column, const QString &name) {
+        const QString stored = st.text(column);
+        p.LONG_AMOUNTS.read(name, stored);
+        return Test::tDouble(stored);
+    };
+    p.sell = sum(2, SELL);
+    p.buy = sum(3, BUY);
+    p.pay = sum(4, PAY);
+    p.receive = sum(5, RECEIVE);
+    p.back_from_sell = sum(6, BACK_FROM_SELL);
+    p.back_from_buy = sum(7, BACK_FROM_BUY);
     p.phone = st.text(8);
     p.address = st.text(9);
     p.postal_code = st.text(10);
@@ -225,23 +231,18 @@ namespace {
 
 struct Sums
 {
-    QList<double> sell, buy, pay, receive, backFromSell, backFromBuy;
+    AmountTotal sell, buy, pay, receive, backFromSell, backFromBuy;
 };
 
 // The documents of one table naming the person on either side, each amount added to the
-// first side's list when the person stands there, else to the second's. With `recompute`,
-// the document's own total is recomputed first and used.
-void collect(const QString &sql, qint64 personId, qint64 year, QList<double> &asFirst, QList<double> &asSecond,
+// first side's total when the person stands there, else to the second's; an amount stored with
+// more digits than a double holds counts with every digit. With `recompute`, the documents' own
+// totals are recomputed first and then read.
+void collect(const QString &sql, qint64 personId, qint64 year, AmountTotal &asFirst, AmountTotal &asSecond,
              double (*recompute)(qint64))
 {
-    struct Doc
-    {
-        qint64 id;
-        double amount;
-        bool first;
-    };
-    QList<Doc> docs;
-    {
+    const auto read = [&](bool add) {
+        QList<qint64> ids;
         SqlStatement st = DB::db().prepare(sql);
         st.bind(1, personId);
         st.bind(2, year);
@@ -249,15 +250,28 @@ void collect(const QString &sql, qint64 personId, qint64 year, QList<double> &as
             const bool first = st.int64(2) == personId;
             if (!first && st.int64(3) != personId)
                 continue;
-            docs.append(Doc{st.int64(0), recompute ? 0.0 : Test::tDouble(st.text(1)), first});
+            if (add)
+                (first ? asFirst : asSecond).addStored(st.utf8(1));
+            else
+                ids << st.int64(0);
         }
+        return ids;
+    };
+    if (recompute) {
+        // The selection is read to its end before the documents are rewritten; the totals they
+        // then store (every digit of a long one) are read back in one more pass.
+        for (qint64 id : read(false))
+            recompute(id);
     }
-    // The selection is read to its end before the documents are rewritten.
-    for (Doc &d : docs) {
-        if (recompute)
-            d.amount = recompute(d.id);
-        (d.first ? asFirst : asSecond) << d.amount;
-    }
+    read(true);
+}
+
+// A cached sum as it is stored: the double it has always been written as, or the exact text
+// where a long amount is in it.
+QString storedSum(const AmountTotal &sum)
+{
+    const QString exact = sum.longText();
+    return exact.isEmpty() ? KeyValue::doubleText(sum.value()) : exact;
 }
 
 bool differs(double a, double b) { return std::isnan(a) || std::isnan(b) || a != b; }
@@ -299,27 +313,33 @@ bool Person::update(qint64 personId, bool deep_update, qint64 year)
     collect(paymentsSql, personId, year, s.receive, s.pay, nullptr);
     collect(returnsSql, personId, year, s.backFromSell, s.backFromBuy, deep_update ? &BackBuySell::update : nullptr);
 
-    const double sell = Common::sum(s.sell);
-    const double buy = Common::sum(s.buy);
-    const double pay = Common::sum(s.pay);
-    const double receive = Common::sum(s.receive);
-    const double backFromSell = Common::sum(s.backFromSell);
-    const double backFromBuy = Common::sum(s.backFromBuy);
+    const double sell = s.sell.value();
+    const double buy = s.buy.value();
+    const double pay = s.pay.value();
+    const double receive = s.receive.value();
+    const double backFromSell = s.backFromSell.value();
+    const double backFromBuy = s.backFromBuy.value();
 
     const Person_i old = getInstance(personId);
     SqlStatement st = DB::db().prepare(writeSql);
-    st.bind(1, KeyValue::doubleText(sell));
-    st.bind(2, KeyValue::doubleText(buy));
-    st.bind(3, KeyValue::doubleText(pay));
-    st.bind(4, KeyValue::doubleText(receive));
-    st.bind(5, KeyValue::doubleText(backFromSell));
-    st.bind(6, KeyValue::doubleText(backFromBuy));
+    st.bind(1, storedSum(s.sell));
+    st.bind(2, storedSum(s.buy));
+    st.bind(3, storedSum(s.pay));
+    st.bind(4, storedSum(s.receive));
+    st.bind(5, storedSum(s.backFromSell));
+    st.bind(6, storedSum(s.backFromBuy));
     st.bind(7, personId);
     st.exec();
     unit.commit();
 
+    const auto longDiffers = [&](const AmountTotal &now, const QString &column) {
+        return now.longText() != old.LONG_AMOUNTS.text(column);
+    };
     return differs(sell, old.sell) || differs(buy, old.buy) || differs(pay, old.pay) || differs(receive, old.receive)
-           || differs(backFromSell, old.back_from_sell) || differs(backFromBuy, old.back_from_buy);
+           || differs(backFromSell, old.back_from_sell) || differs(backFromBuy, old.back_from_buy)
+           || longDiffers(s.sell, SELL) || longDiffers(s.buy, BUY) || longDiffers(s.pay, PAY)
+           || longDiffers(s.receive, RECEIVE) || longDiffers(s.backFromSell, BACK_FROM_SELL)
+           || longDiffers(s.backFromBuy, BACK_FROM_BUY);
 }
 
 QFuture<bool> Person::update_by_thread(qint64 personId, bool deep_update)

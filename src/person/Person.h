@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LongAmounts.h"
 #include "db/SearchEngin.h"
 #include "db/Tables.h"
 
@@ -27,6 +28,10 @@ struct Person_i
     double receive = 0;
     double back_from_sell = 0;
     double back_from_buy = 0;
+    // The stored texts of the six sums above where a double cannot hold them whole, by column
+    // (Person::SELL …); the person list keeps the balance's there too (Person_i::BALANCE_TEXT).
+    LongAmounts LONG_AMOUNTS;
+    static inline const QString BALANCE_TEXT = QStringLiteral("balance");
     QString phone;
     QString address;
     QString postal_code;

@@ -74,6 +74,10 @@ QHash<qint64, Latest> latestBy(const QList<Doc> &docs, Side side)
     return latest;
 }
 
+// The six sums as the list reads them, from column 11 on: added, subtracted, added …
+const QString *const personSumColumns[] = {&Person::SELL,    &Person::BUY,           &Person::PAY,
+                                           &Person::RECEIVE, &Person::BACK_FROM_BUY, &Person::BACK_FROM_SELL};
+
 QString sql(int code)
 {
     const QString base = QStringLiteral(
@@ -99,7 +103,9 @@ Loaded load(int code, bool startRecompute)
     // The cheque term of every person in one pass over the year's cheques, not one query each;
     // it counts only for the persons the cheques list.
     QSet<qint64> chequePersons;
-    const QHash<qint64, double> chequeSums = Cheque::passedChequeSums(DB::currentYear(), &chequePersons);
+    QHash<qint64, QString> longChequeSums;
+    const QHash<qint64, double> chequeSums =
+        Cheque::passedChequeSums(DB::currentYear(), &chequePersons, &longChequeSums);
     // Read once for the list, not once for each person with a birthday.
     const int alertDays = Settings::birthdayAlertDays();
     const int right = Access::getValue(QStringLiteral("view_person"));
@@ -143,12 +149,33 @@ Loaded load(int code, bool startRecompute)
             ++out.birthdayAlertCount;
         if (!p.person_group.isEmpty())
             p.groupIds = Person::groupIdsOf(p.person_group);
-        terms.clear();
-        terms << Test::tDouble(st.text(11)) << -Test::tDouble(st.text(12)) << Test::tDouble(st.text(13))
-              << -Test::tDouble(st.text(14)) << Test::tDouble(st.text(15)) << -Test::tDouble(st.text(16));
-        if (chequePersons.contains(p.person_id))
-            terms << chequeSums.value(p.person_id);
-        p.balance = Common::sum(terms);
+        // A sum stored with more digits than a double holds (rare) takes the exact way.
+        bool longSum = !longChequeSums.isEmpty() && longChequeSums.contains(p.person_id);
+        for (int c = 11; c <= 16 && !longSum; ++c)
+            longSum = !Test::longAmountTextUtf8(st.utf8(c)).isEmpty();
+        if (longSum) {
+            AmountTotal balance;
+            for (int c = 11; c <= 16; ++c) {
+                const QString stored = st.text(c);
+                const QString longText = Test::longAmountText(stored);
+                p.LONG_AMOUNTS.read(*personSumColumns[c - 11], stored);
+                if (c % 2 == 1)
+                    balance.add(Test::tDouble(stored), longText);
+                else
+                    balance.subtract(Test::tDouble(stored), longText);
+            }
+            if (chequePersons.contains(p.person_id))
+                balance.add(chequeSums.value(p.person_id), longChequeSums.value(p.person_id));
+            p.balance = balance.value();
+            p.LONG_AMOUNTS.set(Person_i::BALANCE_TEXT, balance.longText());
+        } else {
+            terms.clear();
+            terms << Test::tDouble(st.text(11)) << -Test::tDouble(st.text(12)) << Test::tDouble(st.text(13))
+                  << -Test::tDouble(st.text(14)) << Test::tDouble(st.text(15)) << -Test::tDouble(st.text(16));
+            if (chequePersons.contains(p.person_id))
+                terms << chequeSums.value(p.person_id);
+            p.balance = Common::sum(terms);
+        }
         if (!notePrefix.isEmpty()) {
             if (const auto it = latest.constFind(p.person_id); it != latest.constEnd() && it->longDate > 0) {
                 p.sortKey = it->longDate;
@@ -277,13 +304,14 @@ QList<Person_i> filter(QList<Person_i> &all, const QString &text, bool birthdayM
     return pinned + others;
 }
 
-double total(const QList<Person_i> &shown)
+double total(const QList<Person_i> &shown) { return exactTotal(shown).value(); }
+
+AmountTotal exactTotal(const QList<Person_i> &shown)
 {
-    QList<double> values;
-    values.reserve(shown.size());
+    AmountTotal t;
     for (const Person_i &p : shown)
-        values << p.balance;
-    return Common::sum(values);
+        t.add(p.balance, p.LONG_AMOUNTS.text(Person_i::BALANCE_TEXT));
+    return t;
 }
 
 QString pinnedItemsPreferenceKey() { return Login::getLoginUserName() + QStringLiteral("_person_list_pinned_items"); }

@@ -42,6 +42,8 @@ QList<Person_i> filter(QList<Person_i> &all, const QString &text, bool birthdayM
 
 // The balance total of the shown persons, added exactly.
 double total(const QList<Person_i> &shown);
+// The same, with every digit of a long balance (its longText).
+AmountTotal exactTotal(const QList<Person_i> &shown);
 
 // The pins of the signed-in user: at most 10 ids of live persons, in pinning order; texts
 // that are not numbers and repeats are skipped.

@@ -135,33 +135,43 @@ ChequeTotals chequeTotals(qint64 personId)
     st.bind(3, personId);
     st.bind(4, personId);
     ChequeTotals t;
-    QList<double> paid, received;
     while (st.step()) {
         if (Test::tInt(st.text(4)) == 3)
             continue;
         const qint64 payer = Test::tInt(st.text(0));
         const qint64 receiver = Test::tInt(st.text(1));
         const qint64 transferTo = Test::tInt(st.text(2));
-        const double amount = Test::tDouble(st.text(3));
         if (transferTo == personId) {
-            paid << amount;
+            t.paidTotal.addStored(st.utf8(3));
         } else if (payer == -1) {
-            paid << amount;
+            t.paidTotal.addStored(st.utf8(3));
             ++t.paidCount;
         } else if (receiver == -1) {
-            received << amount;
+            t.receivedTotal.addStored(st.utf8(3));
             ++t.receivedCount;
         }
     }
-    t.paid = Common::sum(paid);
-    t.received = Common::sum(received);
+    t.paid = t.paidTotal.value();
+    t.received = t.receivedTotal.value();
     return t;
 }
 
-double balance(const Person_i &p, const ChequeTotals &c)
+AmountTotal balanceTotal(const Person_i &p, const ChequeTotals &c)
 {
-    return Common::sum({p.sell, -p.buy, p.pay, -p.receive, p.back_from_buy, -p.back_from_sell, c.paid, -c.received});
+    const LongAmounts &l = p.LONG_AMOUNTS;
+    AmountTotal t;
+    t.add(p.sell, l.text(Person::SELL));
+    t.subtract(p.buy, l.text(Person::BUY));
+    t.add(p.pay, l.text(Person::PAY));
+    t.subtract(p.receive, l.text(Person::RECEIVE));
+    t.add(p.back_from_buy, l.text(Person::BACK_FROM_BUY));
+    t.subtract(p.back_from_sell, l.text(Person::BACK_FROM_SELL));
+    t.add(c.paid, c.paidTotal.longText());
+    t.subtract(c.received, c.receivedTotal.longText());
+    return t;
 }
+
+double balance(const Person_i &p, const ChequeTotals &c) { return balanceTotal(p, c).value(); }
 
 QString countSuffix(int count)
 {

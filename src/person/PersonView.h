@@ -43,6 +43,8 @@ struct ChequeTotals
     double received = 0;
     int paidCount = 0; // cheques the shop gave the person (endorsed ones are not counted)
     int receivedCount = 0; // cheques the person gave the shop
+    // The two totals with every digit of a long cheque amount.
+    AmountTotal paidTotal, receivedTotal;
 };
 // Live cheques of the fiscal year naming the person, state 3 (not passed) left out.
 ChequeTotals chequeTotals(qint64 personId);
@@ -50,6 +52,8 @@ ChequeTotals chequeTotals(qint64 personId);
 // sell − buy + pay − receive + back_from_buy − back_from_sell + paid − received, exactly;
 // 0 or more is the person's debt, below 0 the person's credit.
 double balance(const Person_i &person, const ChequeTotals &cheques);
+// The same sum, with every digit of a long stored sum or cheque (its longText).
+AmountTotal balanceTotal(const Person_i &person, const ChequeTotals &cheques);
 
 // "  (n)" for a count of 1 or more, nothing for 0.
 QString countSuffix(int count);

@@ -768,6 +768,11 @@ double Benefit::getPersonBuyBenefit(qint64 buySellId)
 
 double Benefit::getPersonBuyBenefit(qint64 buySellId, Benefit &benefit)
 {
+    return getPersonBuyBenefitExact(buySellId, benefit).toDouble();
+}
+
+Decimal Benefit::getPersonBuyBenefitExact(qint64 buySellId, Benefit &benefit)
+{
     SqlStatement st = DB::db().prepare(
         QStringLiteral("SELECT ") + lineColumns
         + QStringLiteral(" FROM in_out WHERE buy_sell_id = ? AND remove = 0 AND year = ? ORDER BY product_id, id"));
@@ -785,7 +790,7 @@ double Benefit::getPersonBuyBenefit(qint64 buySellId, Benefit &benefit)
         }
     }
     const Decimal discount = percent.sign() > 0 ? linesAmount(buySellId) * (percent / hundred) : off;
-    return (total - discount).toDouble();
+    return total - discount;
 }
 
 QFuture<double> Benefit::getPersonBuyBenefitByThread(const QList<qint64> &buySellIds)
@@ -797,6 +802,18 @@ QFuture<double> Benefit::getPersonBuyBenefitByThread(const QList<qint64> &buySel
         for (qint64 id : buySellIds)
             total += exact(getPersonBuyBenefit(id, b));
         return total.toDouble();
+    });
+}
+
+QFuture<Decimal> Benefit::getPersonBuyBenefitExactByThread(const QList<qint64> &buySellIds)
+{
+    const qint64 year = DB::currentYear();
+    return DbWorker::run(Login::getLoginUserName(), [buySellIds, year] {
+        Benefit b(year);
+        Decimal total;
+        for (qint64 id : buySellIds)
+            total += getPersonBuyBenefitExact(id, b);
+        return total;
     });
 }
 

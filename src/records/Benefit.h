@@ -80,6 +80,9 @@ public:
     static double getPersonBuyBenefit(qint64 buySellId);
     static double getPersonBuyBenefit(qint64 buySellId, Benefit &benefit);
     static QFuture<double> getPersonBuyBenefitByThread(const QList<qint64> &buySellIds);
+    // The same, exact: a long stored price or quantity counts with every digit.
+    static Decimal getPersonBuyBenefitExact(qint64 buySellId, Benefit &benefit);
+    static QFuture<Decimal> getPersonBuyBenefitExactByThread(const QList<qint64> &buySellIds);
     // Σ profit of the lines of a product (kind "product", an advanced one with its variants)
     // or of a variant (kind "sku") in the year.
     static double getProductBenefit(qint64 id, const QString &kind);

@@ -157,10 +157,15 @@ QHash<qint64, double> Cheque::passedChequeSums(qint64 year) { return passedChequ
 
 QHash<qint64, double> Cheque::passedChequeSums(qint64 year, QSet<qint64> *named)
 {
+    return passedChequeSums(year, named, nullptr);
+}
+
+QHash<qint64, double> Cheque::passedChequeSums(qint64 year, QSet<qint64> *named, QHash<qint64, QString> *longTexts)
+{
     SqlStatement st = DB::db().prepare(QStringLiteral(
         "SELECT payer_id, receiver_id, transfer_to_id, is_passed, amount FROM cheque WHERE remove = 0 AND year = ?"));
     st.bind(1, year);
-    QHash<qint64, QList<double>> terms;
+    QHash<qint64, AmountTotal> terms;
     while (st.step()) {
         const qint64 payer = st.int64(0), receiver = st.int64(1), target = st.int64(2);
         if (named) {
@@ -170,7 +175,9 @@ QHash<qint64, double> Cheque::passedChequeSums(qint64 year, QSet<qint64> *named)
         }
         if (Test::tInt(st.text(3)) == 3)
             continue;
-        const double amount = Test::tDouble(st.text(4));
+        const QByteArrayView stored = st.utf8(4);
+        const QString longAmount = Test::longAmountTextUtf8(stored);
+        const double amount = longAmount.isEmpty() ? Test::tDoubleUtf8(stored) : 0.0;
         // The same terms getPassedChequeSum gives each person the cheque names.
         qint64 persons[3];
         int count = 0;
@@ -179,34 +186,40 @@ QHash<qint64, double> Cheque::passedChequeSums(qint64 year, QSet<qint64> *named)
                 persons[count++] = p;
         for (int i = 0; i < count; ++i) {
             const qint64 p = persons[i];
-            QList<double> &list = terms[p];
+            AmountTotal &list = terms[p];
             if (target == p) {
-                list << amount;
+                list.add(amount, longAmount);
                 continue;
             }
             if (payer > 0)
-                list << -amount;
+                list.subtract(amount, longAmount);
             if (receiver > 0)
-                list << amount;
+                list.add(amount, longAmount);
         }
     }
     QHash<qint64, double> sums;
-    for (auto it = terms.cbegin(); it != terms.cend(); ++it)
-        sums.insert(it.key(), Common::sum(it.value()));
+    for (auto it = terms.cbegin(); it != terms.cend(); ++it) {
+        sums.insert(it.key(), it->value());
+        if (longTexts && it->hasLong())
+            if (const QString text = it->longText(); !text.isEmpty())
+                longTexts->insert(it.key(), text);
+    }
     return sums;
 }
 
-double Cheque::getPassedChequeSumForBuySell(qint64 buySellId)
+double Cheque::getPassedChequeSumForBuySell(qint64 buySellId) { return passedChequeTotalForBuySell(buySellId).value(); }
+
+AmountTotal Cheque::passedChequeTotalForBuySell(qint64 buySellId)
 {
     SqlStatement st = DB::db().prepare(
         QStringLiteral("SELECT is_passed, amount FROM cheque WHERE buy_sell_id = ?1 AND remove = 0 "
                        "AND year = (SELECT year FROM buy_sell WHERE buy_sell_id = ?1 ORDER BY id LIMIT 1)"));
     st.bind(1, buySellId);
-    QList<double> amounts;
+    AmountTotal amounts;
     while (st.step())
         if (Test::tInt(st.text(0)) != 3)
-            amounts << Test::tDouble(st.text(1));
-    return Common::sum(amounts);
+            amounts.addStored(st.utf8(1));
+    return amounts;
 }
 
 QList<qint64> Cheque::personByCheques()

@@ -94,10 +94,15 @@ public:
     static QHash<qint64, double> passedChequeSums(qint64 year);
     // The same, and in the same pass the persons of personByCheques (of that year) into `named`.
     static QHash<qint64, double> passedChequeSums(qint64 year, QSet<qint64> *named);
+    // The same, and into `longTexts` the sum's text (AmountTotal::longText) of each person whose
+    // sum a long cheque amount is in.
+    static QHash<qint64, double> passedChequeSums(qint64 year, QSet<qint64> *named, QHash<qint64, QString> *longTexts);
     // The live cheques of the invoice that are not in state 3, summed exactly. Only the cheques
     // of the invoice's own fiscal year count: a closing copies a pending cheque into the new
     // year with its invoice link, and the copy must not count a second time.
     static double getPassedChequeSumForBuySell(qint64 buySellId);
+    // The same total with every digit of a long cheque amount (AmountTotal::longText).
+    static AmountTotal passedChequeTotalForBuySell(qint64 buySellId);
     // For every live cheque of the year: the larger of payer and receiver, then the endorsee
     // when there is one. Repeats kept.
     static QList<qint64> personByCheques();

@@ -1,6 +1,7 @@
 #include "records/FundAcc.h"
 
 #include "core/Common.h"
+#include "core/LongAmounts.h"
 #include "core/ScreenHooks.h"
 #include "core/Test.h"
 #include "db/DB.h"
@@ -72,10 +73,10 @@ Decimal fundMovementSum(const QString &movementTable, qint64 holder, qint64 year
                                        + QStringLiteral(" WHERE fund_acc_id = ? AND remove = 0 AND year = ?"));
     st.bind(1, holder);
     st.bind(2, year);
-    std::vector<double> prices;
+    AmountTotal prices;
     while (st.step())
-        prices.push_back(Test::tDoubleUtf8(st.utf8(0)));
-    return Decimal::sumOfDoubles(prices);
+        prices.addStored(st.utf8(0));
+    return prices.exact();
 }
 
 void writeFundTotals(qint64 holder, qint64 year, bool clearFlag)
@@ -185,7 +186,9 @@ FundAcc::Share FundAcc::shareOf(const QString &movementTable, qint64 movementId)
     if (!st.step())
         return share;
     share.holder = st.int64(0);
-    share.amount = Decimal::fromDouble(Test::tDoubleUtf8(st.utf8(1))).value_or(Decimal());
+    AmountTotal amount;
+    amount.addStored(st.utf8(1));
+    share.amount = amount.exact();
     return share;
 }
 
@@ -217,6 +220,22 @@ qint64 FundAcc::writeMovement(const QString &movementTable, qint64 movementId, K
 
 // --- readers ---------------------------------------------------------------------------------
 
+void FundAcc_i::readTotals(QByteArrayView deposits, QByteArrayView withdrawals)
+{
+    AmountTotal in, out;
+    in.addStored(deposits);
+    out.addStored(withdrawals);
+    deposit = in.value();
+    withdrawal = out.value();
+    LONG_AMOUNTS = LongAmounts();
+    LONG_AMOUNTS.set(FundAcc::DEPOSIT, in.longText());
+    LONG_AMOUNTS.set(FundAcc::WITHDRAWAL, out.longText());
+    AmountTotal balance = in;
+    balance.subtract(out);
+    BALANCE = balance.value();
+    LONG_AMOUNTS.set(FundAcc_i::BALANCE_TEXT, balance.longText());
+}
+
 double FundAcc::getCurrentBalance(qint64 id)
 {
     SqlStatement st = DB::db().prepare(
@@ -224,7 +243,10 @@ double FundAcc::getCurrentBalance(qint64 id)
     st.bind(1, id);
     if (!st.step())
         return 0;
-    return Common::sum({Test::tDouble(st.text(0)), -Test::tDouble(st.text(1))});
+    AmountTotal balance;
+    balance.addStored(st.utf8(0));
+    balance.subtractStored(st.utf8(1));
+    return balance.value();
 }
 
 FundAcc_i FundAcc::getInstance(qint64 id)
@@ -244,9 +266,7 @@ FundAcc_i FundAcc::getInstance(qint64 id)
     f.card_number = st.text(5);
     f.shaba_number = st.text(6);
     f.bank_branch = st.text(7);
-    f.deposit = Test::tDouble(st.text(8));
-    f.withdrawal = Test::tDouble(st.text(9));
-    f.BALANCE = Common::sum({f.deposit, -f.withdrawal});
+    f.readTotals(st.utf8(8), st.utf8(9));
     f.info = st.text(10);
     return f;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "core/LongAmounts.h"
 #include "db/KeyValue.h"
 #include "db/Tables.h"
 
@@ -21,6 +22,13 @@ struct FundAcc_i
     double withdrawal = 0;
     double BALANCE = 0; // deposit - withdrawal, exact
     QString info;
+    // The texts of the totals a double cannot hold whole (a long movement is in them), by
+    // column: FundAcc::DEPOSIT, FundAcc::WITHDRAWAL and BALANCE_TEXT.
+    LongAmounts LONG_AMOUNTS;
+    static inline const QString BALANCE_TEXT = QStringLiteral("balance");
+    QString balanceText() const { return LONG_AMOUNTS.text(BALANCE_TEXT); }
+    // The cached totals from their stored cells, with the balance and the long texts.
+    void readTotals(QByteArrayView deposits, QByteArrayView withdrawals);
 };
 
 class FundAcc : public Tables

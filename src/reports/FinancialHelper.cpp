@@ -624,9 +624,9 @@ ExcelRow getFundForExcel(qint64 id)
     ExcelRow row;
     row.add(QString::number(id));
     row.add(f.name);
-    row.add(Formater::formater(f.deposit));
-    row.add(Formater::formater(f.withdrawal));
-    row.add(Formater::formater(f.BALANCE));
+    row.add(Formater::amount(f.deposit, f.LONG_AMOUNTS.text(FundAcc::DEPOSIT)));
+    row.add(Formater::amount(f.withdrawal, f.LONG_AMOUNTS.text(FundAcc::WITHDRAWAL)));
+    row.add(Formater::amount(f.BALANCE, f.balanceText()));
     row.add(f.info);
     return row;
 }
@@ -641,9 +641,9 @@ ExcelRow getAccForExcel(qint64 id)
     row.add(QString::number(id));
     row.add(f.name);
     row.add(f.owner_name);
-    row.add(Formater::formater(f.deposit));
-    row.add(Formater::formater(f.withdrawal));
-    row.add(Formater::formater(f.BALANCE));
+    row.add(Formater::amount(f.deposit, f.LONG_AMOUNTS.text(FundAcc::DEPOSIT)));
+    row.add(Formater::amount(f.withdrawal, f.LONG_AMOUNTS.text(FundAcc::WITHDRAWAL)));
+    row.add(Formater::amount(f.BALANCE, f.balanceText()));
     row.add(f.card_number);
     row.add(f.account_number);
     row.add(f.shaba_number);

@@ -4,6 +4,7 @@
 #include "core/Formater.h"
 #include "core/FormaterAppend.h"
 #include "core/G.h"
+#include "core/LongAmounts.h"
 #include "core/MyDate.h"
 #include "core/ScreenHooks.h"
 #include "core/Test.h"
@@ -34,6 +35,8 @@ struct PersonBook
         bool live = false;
         qint64 insertMilli = 0;
         double sell = 0, buy = 0, pay = 0, receive = 0, backFromSell = 0, backFromBuy = 0;
+        // The stored texts of those sums a double cannot hold whole, by column (rare).
+        LongAmounts longSums;
     };
     QList<Entry> rows; // in the table's order
     QHash<qint64, int> byId;
@@ -52,12 +55,17 @@ struct PersonBook
             e.name = st.text(1);
             e.live = st.int64(2) == 0;
             e.insertMilli = reportcell::intOf(st, 3);
-            e.sell = Test::tDoubleUtf8(st.utf8(4));
-            e.buy = Test::tDoubleUtf8(st.utf8(5));
-            e.pay = Test::tDoubleUtf8(st.utf8(6));
-            e.receive = Test::tDoubleUtf8(st.utf8(7));
-            e.backFromSell = Test::tDoubleUtf8(st.utf8(8));
-            e.backFromBuy = Test::tDoubleUtf8(st.utf8(9));
+            const auto sum = [&](int column, const QString &name) {
+                const QByteArrayView stored = st.utf8(column);
+                e.longSums.read(name, stored);
+                return Test::tDoubleUtf8(stored);
+            };
+            e.sell = sum(4, Person::SELL);
+            e.buy = sum(5, Person::BUY);
+            e.pay = sum(6, Person::PAY);
+            e.receive = sum(7, Person::RECEIVE);
+            e.backFromSell = sum(8, Person::BACK_FROM_SELL);
+            e.backFromBuy = sum(9, Person::BACK_FROM_BUY);
             // The first row of an id is the one the look-ups read.
             if (!b.byId.contains(e.id)) {
                 b.byId.insert(e.id, int(b.rows.size()));
@@ -85,6 +93,10 @@ struct PersonBook
 
 // A long stored amount's text (`longText`) is written with every digit.
 QString money(double amount, const RowTexts &texts, const QString &longText = {})
+{
+    return Formater::format(amount, longText, texts.style) + u' ' + texts.currency;
+}
+QString money(double amount, const QString &longText, const RowTexts &texts)
 {
     return Formater::format(amount, longText, texts.style) + u' ' + texts.currency;
 }
@@ -121,11 +133,15 @@ void readDocuments(const ReportQuery &q, const QString &sql, Keep keep, Fn fn)
             r.buyer = first;
             r.seller = second;
         }
-        r.amount = reportcell::doubleOf(st, 3);
+        if (qint64 whole = 0; reportcell::plainInteger(st, 3, whole)) {
+            r.amount = double(whole);
+        } else {
+            const QByteArrayView stored = st.utf8(3);
+            r.amount = Test::tDoubleUtf8(stored);
+            r.amountText = Test::longAmountTextUtf8(stored);
+        }
         if (!keep(r))
             continue;
-        if (st.columnType(3) == SQLITE_TEXT)
-            r.amountText = Test::longAmountTextUtf8(st.utf8(3));
         r.dateTime = st.text(4);
         fn(r);
     }
@@ -153,6 +169,14 @@ void readPayments(const ReportQuery &q, Fn fn, Keep keep = everyRow)
 }
 
 Decimal exact(double value) { return Decimal::fromDouble(value).value_or(Decimal()); }
+// A row's amount, exactly: its long text where it has one, else its double's shortest text.
+Decimal exact(double value, const QString &longText)
+{
+    if (!longText.isEmpty())
+        if (const std::optional<Decimal> d = Decimal::fromText(QStringView(longText)))
+            return *d;
+    return exact(value);
+}
 
 // A label and an amount with the currency, built as one text; a long stored amount's text
 // (`longText`) is written with every digit.
@@ -420,7 +444,7 @@ void buy_sell(const ReportQuery &q, ReportMode mode, ReportOutput &out)
     const PersonBook book = PersonBook::read();
     const bool buy = q.reportKey == QLatin1String("buy"), sell = q.reportKey == QLatin1String("sell");
     const RowTexts texts;
-    std::vector<double> buys, sells;
+    AmountTotal buys, sells;
     std::vector<std::pair<qint64, InvoiceRow>> listed;
     readInvoices(
         q,
@@ -435,9 +459,9 @@ void buy_sell(const ReportQuery &q, ReportMode mode, ReportOutput &out)
                     return;
                 // An invoice between two persons is no purchase and no sale of the shop.
                 if (r.buyer == -1)
-                    buys.push_back(r.amount);
+                    buys.add(r.amount, r.amountText);
                 else if (r.seller == -1)
-                    sells.push_back(r.amount);
+                    sells.add(r.amount, r.amountText);
                 return;
             }
             if (!((buy && r.buyer == -1) || (sell && r.seller == -1)))
@@ -454,8 +478,8 @@ void buy_sell(const ReportQuery &q, ReportMode mode, ReportOutput &out)
             return mode == ReportMode::Totals || (buy && r.buyer == -1) || (sell && r.seller == -1);
         });
     if (mode == ReportMode::Totals) {
-        out.persons.buyTotal = Decimal::sumOfDoubles(buys);
-        out.persons.sellTotal = Decimal::sumOfDoubles(sells);
+        out.persons.buyTotal = buys.exact();
+        out.persons.sellTotal = sells.exact();
         return;
     }
     // The list runs oldest first; the invoices are sorted before their rows are made.
@@ -473,7 +497,7 @@ void pay_recive(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool i
     const PersonBook book = PersonBook::read();
     const bool pay = q.reportKey == QLatin1String("pay"), recive = q.reportKey == QLatin1String("recive");
     const RowTexts texts;
-    std::vector<double> pays, receives;
+    AmountTotal pays, receives;
     std::vector<PaymentRow> listed;
     QList<ExcelRow> data;
     readPayments(
@@ -489,12 +513,12 @@ void pay_recive(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool i
                 if (q.hasPeriod && !q.inPeriod(longDate()))
                     return;
                 if (r.payer == -1) {
-                    pays.push_back(r.amount);
+                    pays.add(r.amount, r.amountText);
                 } else if (r.receiver == -1) {
-                    receives.push_back(r.amount);
+                    receives.add(r.amount, r.amountText);
                 } else if (between) {
-                    pays.push_back(r.amount);
-                    receives.push_back(r.amount);
+                    pays.add(r.amount, r.amountText);
+                    receives.add(r.amount, r.amountText);
                 }
                 return;
             }
@@ -513,8 +537,8 @@ void pay_recive(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool i
                    || (recive && (r.receiver == -1 || between));
         });
     if (mode == ReportMode::Totals) {
-        out.persons.payTotal = Decimal::sumOfDoubles(pays);
-        out.persons.receiveTotal = Decimal::sumOfDoubles(receives);
+        out.persons.payTotal = pays.exact();
+        out.persons.receiveTotal = receives.exact();
         return;
     }
     out.rows.reserve(out.rows.size() + qsizetype(listed.size()));
@@ -550,7 +574,7 @@ QHash<qint64, Turnover> turnovers(qint64 fromLongDate, qint64 toLongDate)
         if (!turnoverCounts(fromLongDate, toLongDate, r.dateTime))
             return;
         // The invoice counts for each of its two sides, once for a person on both.
-        const Decimal amount = exact(r.amount);
+        const Decimal amount = exact(r.amount, r.amountText);
         Decimal Turnover::*field = r.buyer == -1 ? &Turnover::buy : &Turnover::sell;
         out[r.buyer].*field += amount;
         if (r.seller != r.buyer)
@@ -559,7 +583,7 @@ QHash<qint64, Turnover> turnovers(qint64 fromLongDate, qint64 toLongDate)
     readPayments(q, [&](const PaymentRow &r) {
         if (!turnoverCounts(fromLongDate, toLongDate, r.dateTime))
             return;
-        const Decimal amount = exact(r.amount);
+        const Decimal amount = exact(r.amount, r.amountText);
         out[r.payer].receive += amount;
         if (r.receiver != r.payer)
             out[r.receiver].pay += amount;
@@ -570,7 +594,7 @@ QHash<qint64, Turnover> turnovers(qint64 fromLongDate, qint64 toLongDate)
 Person_i getPersonTransactionInLongDate(qint64 personId, qint64 fromLongDate, qint64 toLongDate)
 {
     Person_i p;
-    std::vector<double> sell, buy, pay, receive;
+    AmountTotal sell, buy, pay, receive;
     SqlStatement inv = DB::db().prepare(QStringLiteral(
         "SELECT amount, date_time, buyer_id, seller_id FROM buy_sell WHERE remove = 0 AND year = ? AND (buyer_id = ? OR seller_id = ?)"));
     inv.bind(1, DB::currentYear());
@@ -579,7 +603,7 @@ Person_i getPersonTransactionInLongDate(qint64 personId, qint64 fromLongDate, qi
     while (inv.step()) {
         if (!turnoverCounts(fromLongDate, toLongDate, inv.text(1)))
             continue;
-        (Test::tIntUtf8(inv.utf8(2)) == -1 ? buy : sell).push_back(Test::tDoubleUtf8(inv.utf8(0)));
+        (Test::tIntUtf8(inv.utf8(2)) == -1 ? buy : sell).addStored(inv.utf8(0));
     }
     SqlStatement pr = DB::db().prepare(QStringLiteral(
         "SELECT amount, date_time, payer_id, receiver_id FROM pay_recive WHERE remove = 0 AND year = ? AND (payer_id = ? OR receiver_id = ?)"));
@@ -589,24 +613,28 @@ Person_i getPersonTransactionInLongDate(qint64 personId, qint64 fromLongDate, qi
     while (pr.step()) {
         if (!turnoverCounts(fromLongDate, toLongDate, pr.text(1)))
             continue;
-        const double amount = Test::tDoubleUtf8(pr.utf8(0));
         if (Test::tIntUtf8(pr.utf8(2)) == personId)
-            receive.push_back(amount);
+            receive.addStored(pr.utf8(0));
         else if (Test::tIntUtf8(pr.utf8(3)) == personId)
-            pay.push_back(amount);
+            pay.addStored(pr.utf8(0));
     }
     p.person_id = personId;
-    p.sell = Decimal::sumOfDoubles(sell).toDouble();
-    p.buy = Decimal::sumOfDoubles(buy).toDouble();
-    p.pay = Decimal::sumOfDoubles(pay).toDouble();
-    p.receive = Decimal::sumOfDoubles(receive).toDouble();
+    const auto put = [&p](double &field, const QString &column, const AmountTotal &total) {
+        field = total.value();
+        p.LONG_AMOUNTS.set(column, total.longText());
+    };
+    put(p.sell, Person::SELL, sell);
+    put(p.buy, Person::BUY, buy);
+    put(p.pay, Person::PAY, pay);
+    put(p.receive, Person::RECEIVE, receive);
     return p;
 }
 
 void personByDebt(const ReportQuery &q, ReportMode mode, ReportOutput &out)
 {
     const PersonBook book = PersonBook::read();
-    const QHash<qint64, double> cheques = Cheque::passedChequeSums(DB::currentYear());
+    QHash<qint64, QString> longCheques;
+    const QHash<qint64, double> cheques = Cheque::passedChequeSums(DB::currentYear(), nullptr, &longCheques);
     const bool debt = q.reportKey == QLatin1String("person_by_debt");
     const bool request = q.reportKey == QLatin1String("person_by_request");
     const RowTexts texts;
@@ -615,7 +643,7 @@ void personByDebt(const ReportQuery &q, ReportMode mode, ReportOutput &out)
     QHash<qint64, Turnover> period;
     if (mode == ReportMode::Totals)
         period = turnovers(q.fromLongDate, q.toLongDate);
-    std::vector<double> debtors, creditors;
+    AmountTotal debtors, creditors;
     PersonTotals &t = out.persons;
     const Turnover none;
     qint64 n = 0;
@@ -623,17 +651,34 @@ void personByDebt(const ReportQuery &q, ReportMode mode, ReportOutput &out)
         checkEvery(q, ++n);
         if (!p.live || !q.personChosen(p.id))
             continue;
-        const double balance =
-            p.id == 0 || p.id == -1
-                ? 0
-                : Common::sum({p.sell, -p.buy, p.pay, -p.receive, p.backFromBuy, -p.backFromSell, cheques.value(p.id)});
+        double balance = 0;
+        QString longBalance; // where a long stored sum or cheque is in it
+        if (p.id != 0 && p.id != -1) {
+            const QString longCheque = longCheques.isEmpty() ? QString() : longCheques.value(p.id);
+            if (p.longSums.isEmpty() && longCheque.isEmpty()) {
+                balance = Common::sum(
+                    {p.sell, -p.buy, p.pay, -p.receive, p.backFromBuy, -p.backFromSell, cheques.value(p.id)});
+            } else {
+                const LongAmounts &l = p.longSums;
+                AmountTotal b;
+                b.add(p.sell, l.text(Person::SELL));
+                b.subtract(p.buy, l.text(Person::BUY));
+                b.add(p.pay, l.text(Person::PAY));
+                b.subtract(p.receive, l.text(Person::RECEIVE));
+                b.add(p.backFromBuy, l.text(Person::BACK_FROM_BUY));
+                b.subtract(p.backFromSell, l.text(Person::BACK_FROM_SELL));
+                b.add(cheques.value(p.id), longCheque);
+                balance = b.value();
+                longBalance = b.longText();
+            }
+        }
         if (mode == ReportMode::Totals) {
             if (balance > 0) {
                 ++t.debtorCount;
-                debtors.push_back(balance);
+                debtors.add(balance, longBalance);
             } else if (balance < 0) {
                 ++t.creditorCount;
-                creditors.push_back(balance);
+                creditors.add(balance, longBalance);
             }
             const auto it = period.constFind(p.id);
             const Turnover &tv = it == period.constEnd() ? none : *it;
@@ -658,13 +703,15 @@ void personByDebt(const ReportQuery &q, ReportMode mode, ReportOutput &out)
         if (q.hasDatePeriod)
             continue;
         if (debt && balance > 0)
-            addPersonRow(q, mode, out, p, groups, QStringLiteral("مانده: ") + money(balance, texts));
+            addPersonRow(q, mode, out, p, groups, QStringLiteral("مانده: ") + money(balance, longBalance, texts));
         else if (request && balance < 0)
-            addPersonRow(q, mode, out, p, groups, QStringLiteral("طلب شخص: ") + money(-balance, texts));
+            addPersonRow(q, mode, out, p, groups,
+                         QStringLiteral("طلب شخص: ")
+                             + money(-balance, longBalance.startsWith(u'-') ? longBalance.mid(1) : longBalance, texts));
     }
     if (mode == ReportMode::Totals) {
-        t.debtorTotal = Decimal::sumOfDoubles(debtors);
-        t.creditorTotal = Decimal::sumOfDoubles(creditors);
+        t.debtorTotal = debtors.exact();
+        t.creditorTotal = creditors.exact();
     }
     if (mode == ReportMode::Excel)
         out.excel.prepend(getPersonForExcel(0));

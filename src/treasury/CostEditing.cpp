@@ -2,6 +2,7 @@
 
 #include "account/Access.h"
 #include "core/Decimal.h"
+#include "core/LongAmounts.h"
 #include "core/Formater.h"
 #include "core/Login.h"
 #include "core/MyDate.h"
@@ -75,9 +76,10 @@ bool exceedsBalance(const Form &form)
     if (!isNew(form) || form.holder < 1)
         return false;
     const FundAcc_i h = FundAcc::getInstance(form.holder);
-    const Decimal balance =
-        Decimal::fromDouble(h.deposit).value_or(Decimal()) - Decimal::fromDouble(h.withdrawal).value_or(Decimal());
-    return balance < Test::tDecimal(storedAmount(form));
+    AmountTotal balance;
+    balance.add(h.deposit, h.LONG_AMOUNTS.text(FundAcc::DEPOSIT));
+    balance.subtract(h.withdrawal, h.LONG_AMOUNTS.text(FundAcc::WITHDRAWAL));
+    return balance.exact() < Test::tDecimal(storedAmount(form));
 }
 
 qint64 write(const Form &form)

@@ -69,12 +69,6 @@ void appendCostInfo(QString &out, double price, const QString &longPrice, const 
     out += QLatin1Char(' ');
     out += note;
 }
-QString searchNumber(double d)
-{
-    QString s;
-    appendSearchNumber(s, d);
-    return s;
-}
 
 // The places 0 … n-1 ordered by their keys, ties in their given order.
 template <typename Key>
@@ -155,16 +149,7 @@ qint64 intOf(const SqlStatement &st, int column)
         return Test::tIntUtf8(c.text);
     return c.type == SQLITE_NULL ? 0 : Test::tIntUtf8(st.utf8(column));
 }
-double doubleOf(const SqlStatement &st, int column)
-{
-    const SqlStatement::Cell c = st.cell(column);
-    if (c.type == SQLITE_INTEGER && plainInteger(c.integer))
-        return double(c.integer);
-    if (c.type == SQLITE_TEXT)
-        return Test::tDoubleUtf8(c.text);
-    return c.type == SQLITE_NULL ? 0 : Test::tDoubleUtf8(st.utf8(column));
-}
-// doubleOf, and in `longText` the cell's stored text where its double cannot hold it whole
+// A stored amount cell as a double, and in `longText` the cell's stored text where its double cannot hold it whole
 // (Test::longAmountText; left as it is for any other cell), from one reading of the cell.
 double amountOf(const SqlStatement &st, int column, QString &longText)
 {
@@ -370,15 +355,15 @@ void MState::readRows()
         h.fund_acc_id = r.id;
         h.type = m_tab == FundTab ? FundAcc::TYPE_CASH : FundAcc::TYPE_BANK;
         h.name = textOf(st, 1);
-        h.deposit = doubleOf(st, 2);
-        h.withdrawal = doubleOf(st, 3);
-        h.BALANCE = Common::sum({h.deposit, -h.withdrawal});
+        h.readTotals(st.utf8(2), st.utf8(3));
         if (m_tab == AccTab) {
             h.account_number = textOf(st, 4);
             h.card_number = textOf(st, 5);
             h.bank_branch = textOf(st, 6);
-            h.info = searchNumber(h.BALANCE) + QLatin1Char(' ') + h.account_number + QLatin1Char(' ') + h.card_number
-                     + QLatin1Char(' ') + h.bank_branch + QLatin1Char(' ') + textOf(st, 7);
+            QString balance;
+            appendSearchAmount(balance, h.BALANCE, h.balanceText());
+            h.info = balance + QLatin1Char(' ') + h.account_number + QLatin1Char(' ') + h.card_number + QLatin1Char(' ')
+                     + h.bank_branch + QLatin1Char(' ') + textOf(st, 7);
         }
         r.name = h.name;
         r.amount = h.BALANCE;
@@ -470,6 +455,23 @@ QString MState::costText(const CostText &t) const
     if (t.size < 0)
         return QString();
     return WellFormedText::fromUtf8(QByteArrayView(m_costText.data() + t.at, t.size));
+}
+
+QString MState::longAmountAt(int i) const
+{
+    if (m_lazyCosts) {
+        const CostRow &row = m_costs[size_t(i)];
+        return row.longPrice.size >= 0 ? costText(row.longPrice) : QString();
+    }
+    const FinancialRecord &r = m_all.at(i);
+    switch (m_tab) {
+    case CostTab:
+        return r.cost().LONG_AMOUNTS.text(Cost::PRICE);
+    case ChequeTab:
+        return r.cheque().LONG_AMOUNTS.text(Cheque::AMOUNT);
+    default:
+        return r.holder().balanceText();
+    }
 }
 
 const FinancialRecord &MState::recordAt(int i) const
@@ -675,19 +677,19 @@ void MState::filtter()
 
     m_summary.clear();
     if (m_tab != ChequeTab) {
-        QList<double> amounts;
-        amounts.reserve(m_shown.size());
+        AmountTotal total;
         for (int i : std::as_const(m_shown))
-            amounts << amountAt(i);
-        const double sum = Common::sum(amounts);
-        if (sum > 0) {
+            total.add(amountAt(i), longAmountAt(i));
+        const double sum = total.value();
+        const bool positive = total.hasLong() ? total.exact().sign() > 0 : sum > 0;
+        if (positive) {
+            const QString shown = Formater::amountBold(sum, total.longText());
             if (m_tab == CostTab)
-                m_summary = QStringLiteral("مجموع هزینه‌ها: ") + Formater::formaterBold(sum)
-                            + QLatin1Char(' ') + m_currency + QStringLiteral("\n") + QStringLiteral("تعداد: ")
+                m_summary = QStringLiteral("مجموع هزینه‌ها: ") + shown + QLatin1Char(' ') + m_currency
+                            + QStringLiteral("\n") + QStringLiteral("تعداد: ")
                             + Test::bold(Formater::formater_int(m_shown.size()));
             else
-                m_summary = QStringLiteral("مجموع موجودی‌ها: ") + Formater::formaterBold(sum)
-                            + QLatin1Char(' ') + m_currency;
+                m_summary = QStringLiteral("مجموع موجودی‌ها: ") + shown + QLatin1Char(' ') + m_currency;
         }
     }
     redraw();
@@ -770,12 +772,14 @@ QString MState::tableOf(int tab)
     }
 }
 
-QString MState::balanceText(double balance) const
+QString MState::balanceText(double balance, const QString &longText) const
 {
     if (balance < 0)
-        return Test::red(QStringLiteral("کسری: ")) + Formater::formaterBold(std::fabs(balance)) + QLatin1Char(' ')
-               + m_currency;
-    return QStringLiteral("موجودی: ") + Formater::formaterBold(balance) + QLatin1Char(' ') + m_currency;
+        return Test::red(QStringLiteral("کسری: "))
+               + Formater::amountBold(std::fabs(balance),
+                                      longText.startsWith(QLatin1Char('-')) ? longText.mid(1) : longText)
+               + QLatin1Char(' ') + m_currency;
+    return QStringLiteral("موجودی: ") + Formater::amountBold(balance, longText) + QLatin1Char(' ') + m_currency;
 }
 
 QString MState::rowTitle(const FinancialRecord &r) const
@@ -812,7 +816,7 @@ QString MState::rowSubtitle(const FinancialRecord &r) const
         return s;
     }
     default:
-        return balanceText(r.amount);
+        return balanceText(r.amount, r.holder().balanceText());
     }
 }
 
@@ -823,12 +827,15 @@ ChequeSummary MState::chequeSummary() const
     ChequeSummary s;
     if (m_tab != ChequeTab)
         return s;
-    const auto add = [](ChequeSummary::Group &g, double amount) {
-        g.amount = Common::sum2(g.amount, amount);
-        ++g.count;
-    };
+    std::array<AmountTotal, 5> received;
+    std::array<AmountTotal, 4> paid;
     for (int i : m_shown) {
         const Cheque_i &c = m_all.at(i).cheque();
+        const QString longAmount = c.LONG_AMOUNTS.text(Cheque::AMOUNT);
+        const auto add = [&](ChequeSummary::Group &g, AmountTotal &total) {
+            total.add(c.AMOUNT, longAmount);
+            ++g.count;
+        };
         const int state = int(c.IS_PASSED);
         const int group = state == Cheque::PENDING      ? 0
                           : state == Cheque::PASSED     ? 1
@@ -836,16 +843,24 @@ ChequeSummary MState::chequeSummary() const
                                                         : -1;
         if (c.RECEIVER_ID == -1) {
             if (group >= 0)
-                add(s.received[size_t(group)], c.AMOUNT);
+                add(s.received[size_t(group)], received[size_t(group)]);
             if (c.TRANSFER_TO_ID > 0)
-                add(s.received[3], c.AMOUNT);
-            add(s.received[4], c.AMOUNT);
+                add(s.received[3], received[3]);
+            add(s.received[4], received[4]);
         } else {
             if (group >= 0)
-                add(s.paid[size_t(group)], c.AMOUNT);
-            add(s.paid[3], c.AMOUNT);
+                add(s.paid[size_t(group)], paid[size_t(group)]);
+            add(s.paid[3], paid[3]);
         }
     }
+    const auto fill = [](ChequeSummary::Group &g, const AmountTotal &total) {
+        g.amount = total.value();
+        g.longAmount = total.longText();
+    };
+    for (size_t i = 0; i < received.size(); ++i)
+        fill(s.received[i], received[i]);
+    for (size_t i = 0; i < paid.size(); ++i)
+        fill(s.paid[i], paid[i]);
     return s;
 }
 
@@ -854,7 +869,7 @@ QList<MState::SummaryRow> MState::chequeSummaryRows(const ChequeSummary &s, bool
     const auto row = [this](const QString &label, const ChequeSummary::Group &g) {
         return SummaryRow{
             label + Test::small(QStringLiteral(" (") + Formater::formater_int(g.count) + QStringLiteral(")")),
-            Formater::formaterBold(g.amount) + QLatin1Char(' ') + Test::small(m_currency)};
+            Formater::amountBold(g.amount, g.longAmount) + QLatin1Char(' ') + Test::small(m_currency)};
     };
     const QString pending = QStringLiteral("در انتظار : "), passed = QStringLiteral("پاس شده: "),
                   notPassed = QStringLiteral("پاس نشده: "), all = QStringLiteral("مجموع: ");
@@ -874,7 +889,8 @@ ChequeExport MState::exportFilteredCheques() const
                               "تاریخ سررسید", "بانک", "شماره چک", "واگذار شده به", "اطلاعات بیشتر"})
         head.add(QString::fromUtf8(title));
     out.rows << head;
-    QList<double> all, received, paid;
+    AmountTotal all, received, paid;
+    int receivedCount = 0, paidCount = 0;
     for (int i : m_shown) {
         const FinancialRecord &r = m_all.at(i);
         const Cheque_i &c = r.cheque();
@@ -894,20 +910,20 @@ ChequeExport MState::exportFilteredCheques() const
         row.add(c.TRANSFER_TO_ID > 0 ? r.transferName : QString());
         row.add(c.INFO);
         out.rows << row;
-        all << c.AMOUNT;
-        (isReceived ? received : paid) << c.AMOUNT;
+        all.add(c.AMOUNT, c.LONG_AMOUNTS.text(Cheque::AMOUNT));
+        (isReceived ? received : paid).add(c.AMOUNT, c.LONG_AMOUNTS.text(Cheque::AMOUNT));
+        (isReceived ? receivedCount : paidCount) += 1;
     }
     out.fileName = QStringLiteral("گزارش_چک_") + MyDate::currentDateTimeForExport();
     out.title = QStringLiteral("گزارش چک‌ها");
-    const auto side = [this](const QList<double> &amounts) -> QString {
-        return QString::number(amounts.size()) + QStringLiteral(" مورد | ") + Formater::formater(Common::sum(amounts))
-               + QLatin1Char(' ') + m_currency;
+    const auto shown = [](const AmountTotal &total) { return Formater::amount(total.value(), total.longText()); };
+    const auto side = [&](const AmountTotal &total, int count) -> QString {
+        return QString::number(count) + QStringLiteral(" مورد | ") + shown(total) + QLatin1Char(' ') + m_currency;
     };
     out.summary << qMakePair(QStringLiteral("تعداد چک‌ها"), Formater::formater_int(m_shown.size()))
-                << qMakePair(QStringLiteral("مبلغ کل"),
-                             Formater::formater(Common::sum(all)) + QLatin1Char(' ') + m_currency)
-                << qMakePair(QStringLiteral("چک‌های دریافتی"), side(received))
-                << qMakePair(QStringLiteral("چک‌های پرداختی"), side(paid));
+                << qMakePair(QStringLiteral("مبلغ کل"), shown(all) + QLatin1Char(' ') + m_currency)
+                << qMakePair(QStringLiteral("چک‌های دریافتی"), side(received, receivedCount))
+                << qMakePair(QStringLiteral("چک‌های پرداختی"), side(paid, paidCount));
     return out;
 }
 

@@ -52,6 +52,7 @@ struct ChequeSummary
     struct Group
     {
         double amount = 0;
+        QString longAmount; // the total's text where a long cheque amount is in it (LongAmounts)
         int count = 0;
     };
     // pending, passed, not passed, transferred, all
@@ -145,7 +146,8 @@ public:
     // Rows.
     QString rowTitle(const FinancialRecord &r) const;
     QString rowSubtitle(const FinancialRecord &r) const;
-    QString balanceText(double balance) const;
+    // A holder's balance, with its long text where it has one (FundAcc_i::balanceText).
+    QString balanceText(double balance, const QString &longText = {}) const;
     static QString addLabel(int tab);
     // The table and picture file name of the tab's records.
     static QString tableOf(int tab);
@@ -190,6 +192,9 @@ private:
     QString costText(const CostText &t) const;
     qint64 idAt(int i) const { return m_lazyCosts ? m_costs[size_t(i)].id : m_all.at(i).id; }
     double amountAt(int i) const { return m_lazyCosts ? m_costs[size_t(i)].price : m_all.at(i).amount; }
+    // The long text of the amount at the place (a cost's price, a cheque's amount, a holder's
+    // balance), or an empty one.
+    QString longAmountAt(int i) const;
     const QString &searchTextAt(int i) const { return m_lazyCosts ? m_costSearch[size_t(i)] : m_all.at(i).haystack; }
     // For each record of the cheque list, whether the cheque filter lets it through; made once
     // per load and filter, since every keystroke of a search asks again.

@@ -1,5 +1,6 @@
 #include "TestAccount.h"
 #include "account/Access.h"
+#include "core/Formater.h"
 #include "core/Login.h"
 #include "core/MyDate.h"
 #include "core/MyPreferences.h"
@@ -27,6 +28,8 @@ private slots:
     void chart();
     void summaryOfEmptyDay();
     void summary();
+    void summaryOfLongAmounts_data();
+    void summaryOfLongAmounts();
     void summaryTitle();
     void cheques_data();
     void cheques();
@@ -218,6 +221,27 @@ void TestDashboardFigures::summary()
         QCOMPARE(lines[i].total.toString(), want[i].first);
         QCOMPARE(lines[i].count, want[i].second);
     }
+}
+
+// Sales stored with more digits than a double holds: the day's sales line keeps every digit.
+void TestDashboardFigures::summaryOfLongAmounts_data()
+{
+    QTest::addColumn<QStringList>("amounts");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("23 nines and 2") << QStringList{"99999999999999999999999.0", "2.0"}
+                                    << "100,000,000,000,000,000,000,001";
+    QTest::newRow("short ones") << QStringList{"1500.0", "0.1", "0.2"} << "1,500.3";
+}
+
+void TestDashboardFigures::summaryOfLongAmounts()
+{
+    QFETCH(QStringList, amounts);
+    QFETCH(QString, shown);
+    for (const QString &a : amounts)
+        add(QStringLiteral("buy_sell"),
+            {{"seller_id", -1}, {"buyer_id", 7}, {"amount", a}, {"date_time", "1404/01/05 - 10:00:00"}});
+    const DaySummary::Line sales = DaySummary::lines(QStringLiteral("1404/01/05")).at(0);
+    QCOMPARE(Formater::amount(sales.total.toDouble(), sales.longTotal), shown);
 }
 
 void TestDashboardFigures::summaryTitle()

@@ -1,8 +1,10 @@
 #include "TestAccount.h"
 #include "account/Access.h"
+#include "core/Formater.h"
 #include "core/Login.h"
 #include "core/MyDate.h"
 #include "core/MyPreferences.h"
+#include "core/Test.h"
 #include "core/TimeRange.h"
 #include "db/DB.h"
 #include "lists/ActivityListsState.h"
@@ -27,6 +29,8 @@ private slots:
     void titles();
     void remaining_data();
     void remaining();
+    void longAmounts_data();
+    void longAmounts();
     void chequeSlices();
     void paging();
     void pagingOverChanges();
@@ -439,6 +443,60 @@ void TestDocumentLists::remaining()
     s.loadData();
     QCOMPARE(s.entries.size(), 1);
     QCOMPARE(s.entries.at(0).remaining, remaining);
+}
+
+// An invoice stored with more digits than a double holds, a payment sum or a cheque of that kind:
+// the row's amount and what remains of it keep every digit.
+void TestDocumentLists::longAmounts_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("pay");
+    QTest::addColumn<QString>("cheque");
+    QTest::addColumn<QString>("shownAmount");
+    QTest::addColumn<QString>("shownRemaining");
+    QTest::newRow("long amount") << "99999999999999999999999.0"
+                                 << "1000.0"
+                                 << ""
+                                 << "99,999,999,999,999,999,999,999"
+                                 << "99,999,999,999,999,999,998,999";
+    QTest::newRow("long cheque") << "99999999999999999999999.0"
+                                 << "0.0"
+                                 << "99999999999999999999998.0"
+                                 << "99,999,999,999,999,999,999,999"
+                                 << "1";
+    QTest::newRow("long payment sum") << "1000.0"
+                                      << "99999999999999999999999.0"
+                                      << ""
+                                      << "1,000"
+                                      << "-99,999,999,999,999,999,998,999";
+    QTest::newRow("short ones") << "1000.0"
+                                << "250.5"
+                                << "40"
+                                << "1,000"
+                                << "709.5";
+}
+
+void TestDocumentLists::longAmounts()
+{
+    QFETCH(QString, amount);
+    QFETCH(QString, pay);
+    QFETCH(QString, cheque);
+    QFETCH(QString, shownAmount);
+    QFETCH(QString, shownRemaining);
+    doc(QStringLiteral("buy_sell"), {{"buy_sell_id", 777},
+                                     {"seller_id", -1},
+                                     {"buyer_id", 0},
+                                     {"amount", amount},
+                                     {"pay", pay},
+                                     {"date_time", "1404/01/01 - 10:00:00"}});
+    if (!cheque.isEmpty())
+        doc(QStringLiteral("cheque"), {{"buy_sell_id", 777}, {"is_passed", 1}, {"amount", cheque}});
+    ActivityListsState s(QStringLiteral("sells"));
+    s.loadData();
+    QCOMPARE(s.entries.size(), 1);
+    const DocumentListEntry &e = s.entries.at(0);
+    QVERIFY2(e.title.contains(Test::bold(shownAmount) + u' '), qPrintable(e.title));
+    QCOMPARE(Formater::amount(e.remaining, e.remainingLong), shownRemaining);
 }
 
 void TestDocumentLists::chequeSlices()

@@ -6,6 +6,8 @@
 #include "core/Test.h"
 #include "db/Recompute.h"
 #include "person/Person.h"
+#include "person/PersonList.h"
+#include "person/PersonView.h"
 #include "records/BackBuySell.h"
 #include "records/Buy_Sell.h"
 #include "records/Cheque.h"
@@ -35,6 +37,8 @@ private slots:
     void invoiceTotal();
     void returnTotal();
     void balanceCountsCheques();
+    void longSums_data();
+    void longSums();
     void nameByDebit();
     void workerRecomputesInvoicesBeforePersons();
     void updateAllOverEveryKindOfDocument();
@@ -255,6 +259,61 @@ void TestPersonSums::balanceCountsCheques()
 
     const QList<qint64> ids = Cheque::personByCheques();
     QCOMPARE(ids, (QList<qint64>{a, a, a, a, b}));
+}
+
+// Documents stored with more digits than a double holds: the cached sums keep every digit, and
+// so do the balance of the person's view and of the persons list, and the list's total.
+void TestPersonSums::longSums_data()
+{
+    QTest::addColumn<QStringList>("sales");
+    QTest::addColumn<QStringList>("receipts");
+    QTest::addColumn<QString>("cheque"); // given by the person to the shop
+    QTest::addColumn<QString>("sell"); // the stored sum
+    QTest::addColumn<QString>("balance"); // as shown
+    QTest::newRow("23 nines and 2") << QStringList{"99999999999999999999999.0", "2.0"} << QStringList{} << ""
+                                    << "100000000000000000000001.0"
+                                    << "100,000,000,000,000,000,000,001";
+    QTest::newRow("a long receipt") << QStringList{"1000.0"} << QStringList{"99999999999999999999999.0"} << ""
+                                    << "1000.0"
+                                    << "-99,999,999,999,999,999,998,999";
+    QTest::newRow("a long cheque") << QStringList{"99999999999999999999999.0"} << QStringList{}
+                                   << "99999999999999999999998.0"
+                                   << "99999999999999999999999.0"
+                                   << "1";
+    QTest::newRow("short ones") << QStringList{"0.1", "0.2"} << QStringList{"12"} << ""
+                                << "0.3"
+                                << "-11.7";
+}
+
+void TestPersonSums::longSums()
+{
+    QFETCH(QStringList, sales);
+    QFETCH(QStringList, receipts);
+    QFETCH(QString, cheque);
+    QFETCH(QString, balance);
+    TestAccount acc(nextUser());
+    const qint64 p = person();
+    for (const QString &a : sales)
+        invoice(p, -1, a);
+    for (const QString &a : receipts)
+        payment(p, -1, a);
+    if (!cheque.isEmpty())
+        persontest::cheque(p, -1, cheque);
+    QVERIFY(Person::update(p, false));
+    QTEST(text("person", "sell", p), "sell");
+
+    const AmountTotal viewed = PersonView::balanceTotal(Person::getInstance(p), PersonView::chequeTotals(p));
+    QCOMPARE(Formater::amount(viewed.value(), viewed.longText()), balance);
+
+    const PersonList::Loaded loaded = PersonList::load(7, false);
+    QList<Person_i> listed;
+    for (const Person_i &one : loaded.all)
+        if (one.person_id == p)
+            listed << one;
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(Formater::amount(listed[0].balance, listed[0].LONG_AMOUNTS.text(Person_i::BALANCE_TEXT)), balance);
+    const AmountTotal total = PersonList::exactTotal(listed);
+    QCOMPARE(Formater::amount(total.value(), total.longText()), balance);
 }
 
 void TestPersonSums::nameByDebit()

@@ -279,6 +279,55 @@ private slots:
         }
     }
 
+    // A person's sale or payment stored with more digits than a double holds: the totals, the
+    // debtors' or creditors' sum and the person's row of the debt list keep every digit.
+    void longAmounts_data()
+    {
+        QTest::addColumn<QStringList>("sales");
+        QTest::addColumn<QStringList>("receipts");
+        QTest::addColumn<QString>("sellTotal");
+        QTest::addColumn<QString>("receiveTotal");
+        QTest::addColumn<QString>("balance");
+        QTest::newRow("23 nines and 2") << QStringList{"99999999999999999999999.0", "2.0"} << QStringList{}
+                                        << "100000000000000000000001"
+                                        << "0"
+                                        << "100000000000000000000001";
+        QTest::newRow("a long receipt") << QStringList{"1000.0"} << QStringList{"99999999999999999999999.0"} << "1000"
+                                        << "99999999999999999999999"
+                                        << "-99999999999999999998999";
+        QTest::newRow("short ones") << QStringList{"0.1", "0.2"} << QStringList{"12"} << "0.3"
+                                    << "12"
+                                    << "-11.7";
+    }
+    void longAmounts()
+    {
+        QFETCH(QStringList, sales);
+        QFETCH(QStringList, receipts);
+        QFETCH(QString, balance);
+        TestAccount account(freshUser());
+        const qint64 p = person(QStringLiteral("علی"), {{"person_id", 11}});
+        for (const QString &a : sales)
+            invoice(p, -1, a);
+        for (const QString &a : receipts)
+            payment(p, -1, a);
+        Person::update(p, false);
+
+        const ReportOutput out = ReportRuns::calculate(Report::Persons, ReportQuery{});
+        QTEST(out.persons.sellTotal.toString(), "sellTotal");
+        QTEST(out.persons.receiveTotal.toString(), "receiveTotal");
+        const bool debt = !balance.startsWith(u'-');
+        QCOMPARE((debt ? out.persons.debtorTotal : out.persons.creditorTotal).toString(), balance);
+
+        ReportQuery q;
+        q.reportKey = debt ? QStringLiteral("person_by_debt") : QStringLiteral("person_by_request");
+        const ReportOutput list = ReportRuns::detail(q, false);
+        QCOMPARE(list.rows.size(), 1);
+        const Decimal whole = *Decimal::fromText(QStringView(balance));
+        QCOMPARE(list.rows.at(0).desc, (debt ? QStringLiteral("مانده: ") : QStringLiteral("طلب شخص: "))
+                                           + Formater::format(whole.abs(), Formater::currentStyle()) + u' '
+                                           + G::currency());
+    }
+
     void oneBoundCountsNoTurnover()
     {
         TestAccount account(freshUser());

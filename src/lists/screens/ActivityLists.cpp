@@ -111,14 +111,16 @@ QString DocumentListDelegate::ageText(const QString &dateTime)
     return age.isEmpty() ? QString() : QStringLiteral("(") + age + QStringLiteral(")");
 }
 
-QString DocumentListDelegate::remainingText(double remaining, const QString &currency)
+QString DocumentListDelegate::remainingText(double remaining, const QString &currency, const QString &longText)
 {
     if (remaining == 0)
         return Test::green(Test::bold(Test::small(QStringLiteral("تسویه شده"))));
     if (remaining > 0)
-        return Test::red(Test::bold(
-            Test::small(QStringLiteral("مانده: ") + Formater::formater(remaining) + QLatin1Char(' ') + currency)));
-    return Test::bold(Test::small(QStringLiteral("طلب: ") + Formater::formater(std::fabs(remaining))));
+        return Test::red(Test::bold(Test::small(QStringLiteral("مانده: ") + Formater::amount(remaining, longText)
+                                                + QLatin1Char(' ') + currency)));
+    return Test::bold(
+        Test::small(QStringLiteral("طلب: ")
+                    + Formater::amount(std::fabs(remaining), longText.startsWith(u'-') ? longText.mid(1) : longText)));
 }
 
 void DocumentListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -209,7 +211,7 @@ void DocumentListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
         else
             MyIcons::paint(MyIcons::Kind::BalanceScale, *p, QRectF(icon),
                            e->remaining > 0 ? MyColors::red() : MyColors::text_black());
-        MarkupPainter::paint(p, line, remainingText(e->remaining, m_state->currency), base);
+        MarkupPainter::paint(p, line, remainingText(e->remaining, m_state->currency, e->remainingLong), base);
     }
     p->restore();
 }

@@ -47,7 +47,8 @@ public:
     static bool isWide(int width) { return width > 700; }
     static QString ageText(const QString &dateTime);
     // The line under the title of an invoice ("تسویه شده", "مانده: " …), markup.
-    static QString remainingText(double remaining, const QString &currency);
+    // With the remaining sum's long text where it has one (DocumentListEntry::remainingLong).
+    static QString remainingText(double remaining, const QString &currency, const QString &longText = {});
 
 private:
     const DocumentListModel *m_model;

@@ -473,10 +473,13 @@ void ActivityListPerson::filter()
 
 QString ActivityListPerson::balanceLine(const Person_i &p) const
 {
+    const QString longText = p.LONG_AMOUNTS.text(Person_i::BALANCE_TEXT);
     if (p.balance >= 0)
-        return QStringLiteral("بدهی شخص: ") + Formater::formaterBold(p.balance) + QLatin1Char(' ') + m_currency;
-    return QStringLiteral("طلب شخص: ") + Test::red(Formater::formaterBold(std::fabs(p.balance))) + QLatin1Char(' ')
-           + m_currency;
+        return QStringLiteral("بدهی شخص: ") + Formater::amountBold(p.balance, longText) + QLatin1Char(' ') + m_currency;
+    return QStringLiteral("طلب شخص: ")
+           + Test::red(
+               Formater::amountBold(std::fabs(p.balance), longText.startsWith(u'-') ? longText.mid(1) : longText))
+           + QLatin1Char(' ') + m_currency;
 }
 
 QString ActivityListPerson::summaryText() const
@@ -490,10 +493,14 @@ void ActivityListPerson::rebuild()
     m_stack->setCurrentWidget(m_shown.isEmpty() ? m_empty : m_list);
     m_summary->setVisible(!m_shown.isEmpty());
     m_summaryCount->setText(QStringLiteral("تعداد اشخاص : %1 نفر").arg(Formater::formater_int(m_shown.size())));
-    const double total = PersonList::total(m_shown);
+    const AmountTotal exact = PersonList::exactTotal(m_shown);
+    const double total = exact.value();
+    const QString longTotal = exact.longText();
     // A negative total shows its absolute value, in red.
-    m_summaryTotal->setText(QStringLiteral("مانده حساب‌ها : %1 ").arg(Formater::formater(std::fabs(total)))
-                            + m_currency);
+    m_summaryTotal->setText(
+        QStringLiteral("مانده حساب‌ها : %1 ")
+            .arg(Formater::amount(std::fabs(total), longTotal.startsWith(u'-') ? longTotal.mid(1) : longTotal))
+        + m_currency);
     m_summaryCount->setStyleSheet(QStringLiteral("color:%1;").arg(MyColors::text_black().name()));
     m_summaryTotal->setStyleSheet(
         QStringLiteral("color:%1;").arg((total < 0 ? MyColors::red() : MyColors::text_black()).name()));

@@ -29,8 +29,19 @@
 
 namespace {
 
-QString amount(double x) { return Test::bold(Formater::formater(x)) + QLatin1Char(' ') + G::currency(); }
-QString signedAmount(double x) { return Test::bold(Formater::redIfMinus(x)) + QLatin1Char(' ') + G::currency(); }
+// A sum with its long text where it has one (LongAmounts): every digit of it is shown.
+QString amount(double x, const QString &longText = {})
+{
+    return Test::bold(Formater::amount(x, longText)) + QLatin1Char(' ') + G::currency();
+}
+// Negative sums without their sign, in red.
+QString signedAmount(double x, const QString &longText = {})
+{
+    if (!(x < 0))
+        return amount(x, longText);
+    return Test::bold(Test::red(Formater::amount(-x, longText.startsWith(u'-') ? longText.mid(1) : longText)))
+           + QLatin1Char(' ') + G::currency();
+}
 
 MyText *text(const QString &t, const MyText::Options &o = {})
 {
@@ -269,7 +280,9 @@ QWidget *ActivityViewPerson::header(const Person_i &p)
 QWidget *ActivityViewPerson::summary(const Person_i &p)
 {
     const PersonView::ChequeTotals cheques = PersonView::chequeTotals(m_id);
-    const double balance = PersonView::balance(p, cheques);
+    const AmountTotal balanceTotal = PersonView::balanceTotal(p, cheques);
+    const double balance = balanceTotal.value();
+    const LongAmounts &sums = p.LONG_AMOUNTS;
     const PersonView::Counts &c = m_counts;
     const auto openView = [](const QString &screen, const QString &key, qint64 id) -> std::function<void()> {
         return [screen, key, id] {
@@ -282,25 +295,32 @@ QWidget *ActivityViewPerson::summary(const Person_i &p)
 
     QList<MyTableRow::Ptr> rows;
     rows << row(boldWord(QStringLiteral("مجموع "), QStringLiteral("خرید"), QStringLiteral(" از شخص")),
-                valueWithNote(amount(p.buy) + PersonView::countSuffix(c.buy), c.lastBuyNote),
+                valueWithNote(amount(p.buy, sums.text(Person::BUY)) + PersonView::countSuffix(c.buy), c.lastBuyNote),
                 openView(buySell, buySellId, c.lastBuyId));
-    rows << row(boldWord(QStringLiteral("مجموع "), QStringLiteral("فروش"), QStringLiteral(" به شخص")),
-                valueWithNote(amount(p.sell) + PersonView::countSuffix(c.sell), c.lastSellNote),
-                openView(buySell, buySellId, c.lastSellId));
+    rows << row(
+        boldWord(QStringLiteral("مجموع "), QStringLiteral("فروش"), QStringLiteral(" به شخص")),
+        valueWithNote(amount(p.sell, sums.text(Person::SELL)) + PersonView::countSuffix(c.sell), c.lastSellNote),
+        openView(buySell, buySellId, c.lastSellId));
     rows << row(boldWord(QStringLiteral("مجموع "), QStringLiteral("پرداخت"), QStringLiteral(" به شخص")),
-                valueWithNote(amount(p.pay) + PersonView::countSuffix(c.pay), c.lastPayNote),
+                valueWithNote(amount(p.pay, sums.text(Person::PAY)) + PersonView::countSuffix(c.pay), c.lastPayNote),
                 openView(payRecive, payReciveId, c.lastPayId));
     rows << row(boldWord(QStringLiteral("مجموع "), QStringLiteral("دریافت"), QStringLiteral(" از شخص")),
-                valueWithNote(amount(p.receive) + PersonView::countSuffix(c.receive), c.lastReceiveNote),
+                valueWithNote(amount(p.receive, sums.text(Person::RECEIVE)) + PersonView::countSuffix(c.receive),
+                              c.lastReceiveNote),
                 openView(payRecive, payReciveId, c.lastReceiveId));
-    rows << row(QStringLiteral("برگشت از خرید"),
-                valueWithNote(amount(p.back_from_buy) + PersonView::countSuffix(c.backFromBuy), {}));
+    rows << row(QStringLiteral("برگشت از خرید"), valueWithNote(amount(p.back_from_buy, sums.text(Person::BACK_FROM_BUY))
+                                                                   + PersonView::countSuffix(c.backFromBuy),
+                                                               {}));
     rows << row(QStringLiteral("برگشت از فروش"),
-                valueWithNote(amount(p.back_from_sell) + PersonView::countSuffix(c.backFromSell), {}));
-    rows << row(QStringLiteral("چک پرداختی"),
-                valueWithNote(amount(cheques.paid) + PersonView::countSuffix(cheques.paidCount), {}));
-    rows << row(QStringLiteral("چک دریافتی"),
-                valueWithNote(amount(cheques.received) + PersonView::countSuffix(cheques.receivedCount), {}));
+                valueWithNote(amount(p.back_from_sell, sums.text(Person::BACK_FROM_SELL))
+                                  + PersonView::countSuffix(c.backFromSell),
+                              {}));
+    rows << row(QStringLiteral("چک پرداختی"), valueWithNote(amount(cheques.paid, cheques.paidTotal.longText())
+                                                                + PersonView::countSuffix(cheques.paidCount),
+                                                            {}));
+    rows << row(QStringLiteral("چک دریافتی"), valueWithNote(amount(cheques.received, cheques.receivedTotal.longText())
+                                                                + PersonView::countSuffix(cheques.receivedCount),
+                                                            {}));
     if (Access::isAdmin() && PersonView::profitProvider()) {
         const bool loss = m_profit && *m_profit < 0;
         QWidget *value = nullptr;
@@ -324,7 +344,7 @@ QWidget *ActivityViewPerson::summary(const Person_i &p)
         rows << r;
     }
     auto last = row(balance >= 0 ? QStringLiteral("بدهی شخص ") : QStringLiteral("طلب شخص "),
-                    valueWithNote(signedAmount(balance), {}));
+                    valueWithNote(signedAmount(balance, balanceTotal.longText()), {}));
     if (balance < 0)
         last->color = MyColors::red();
     rows << last;

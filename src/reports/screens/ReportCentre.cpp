@@ -45,7 +45,11 @@
 
 namespace {
 
-QString centreAmount(const Decimal &value) { return Formater::formaterBold(value.toDouble()) + u' ' + G::currency(); }
+// A total with more digits than a double holds (a long stored amount is in it) is written whole.
+QString centreAmount(const Decimal &value)
+{
+    return Formater::amountBold(value.toDouble(), Test::longAmountText(value.toAmountText())) + u' ' + G::currency();
+}
 
 QString centreCount(qint64 n, const QString &unit) { return Formater::formaterBold(double(n)) + unit; }
 

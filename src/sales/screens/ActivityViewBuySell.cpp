@@ -4,6 +4,7 @@
 #include "core/Common.h"
 #include "core/Formater.h"
 #include "core/G.h"
+#include "core/LongAmounts.h"
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "core/ScreenHooks.h"
@@ -70,6 +71,13 @@ QString money(double amount, const QString &longText = {})
     return Formater::amountBold(amount, longText) + u' ' + G::currency();
 }
 
+// An exact figure worked out from the invoice's rows: a value with more digits than a double
+// holds (a long stored price or amount is in it) is written whole, any other as its double.
+QString longTextOf(const Decimal &x)
+{
+    return Test::longAmountText(x.roundHalfUp(Formater::currentStyle().decimals).toAmountText());
+}
+
 // A failed write is told, never thrown past the screen.
 bool runOrTell(const std::function<void()> &work)
 {
@@ -128,21 +136,16 @@ void ActivityViewBuySell::load()
     s.buy_sell = Buy_Sell::getInstance(m_id);
     s.isBuy = s.buy_sell.buyer_id == -1;
     s.sendStatus = s.buy_sell.send_status;
-    s.chequeSum = Cheque::getPassedChequeSumForBuySell(m_id);
-    // A long stored amount counts with every digit.
-    const Decimal amount =
-        s.buy_sell.amountText.isEmpty()
-            ? InvoiceAmount::exact(s.buy_sell.amount)
-            : Decimal::fromText(QStringView(s.buy_sell.amountText)).value_or(InvoiceAmount::exact(s.buy_sell.amount));
-    const Decimal pay =
-        s.buy_sell.payText.isEmpty()
-            ? InvoiceAmount::exact(s.buy_sell.pay)
-            : Decimal::fromText(QStringView(s.buy_sell.payText)).value_or(InvoiceAmount::exact(s.buy_sell.pay));
-    const Decimal remaining = amount - pay - InvoiceAmount::exact(s.chequeSum);
-    s.remaining = remaining.toDouble();
-    const QString remainingLong = s.buy_sell.amountText.isEmpty() && s.buy_sell.payText.isEmpty()
-                                      ? QString()
-                                      : Test::longAmountText(remaining.toAmountText());
+    const AmountTotal cheques = Cheque::passedChequeTotalForBuySell(m_id);
+    s.chequeSum = cheques.value();
+    s.chequeSumText = cheques.longText();
+    // A long stored amount, payment sum or cheque counts with every digit.
+    AmountTotal remaining;
+    remaining.add(s.buy_sell.amount, s.buy_sell.amountText);
+    remaining.subtract(s.buy_sell.pay, s.buy_sell.payText);
+    remaining.subtract(cheques);
+    s.remaining = remaining.value();
+    const QString remainingLong = remaining.longText();
     if (s.remaining != 0)
         s.remainingText = (s.isBuy ? QStringLiteral("مانده از این خرید: ") : QStringLiteral("مانده از این فروش: "))
                           + money(s.remaining, remainingLong);
@@ -152,9 +155,9 @@ void ActivityViewBuySell::load()
     m_profitPending = false;
     if (m_id != 0 && !s.isBuy && Access::isAdmin()) {
         m_profitPending = true;
-        auto *watcher = new QFutureWatcher<double>(this);
+        auto *watcher = new QFutureWatcher<Decimal>(this);
         QPointer<ActivityViewBuySell> self(this);
-        connect(watcher, &QFutureWatcher<double>::finished, this, [self, watcher, generation] {
+        connect(watcher, &QFutureWatcher<Decimal>::finished, this, [self, watcher, generation] {
             watcher->deleteLater();
             if (!self || generation != self->m_load)
                 return;
@@ -166,7 +169,7 @@ void ActivityViewBuySell::load()
             }
             self->build();
         });
-        watcher->setFuture(Benefit::getPersonBuyBenefitByThread({m_id}));
+        watcher->setFuture(Benefit::getPersonBuyBenefitExactByThread({m_id}));
     }
     build();
 }
@@ -238,7 +241,8 @@ void ActivityViewBuySell::build()
     rows << invoiceRow(buy ? QStringLiteral("جمع پرداختی‌ها")
                            : QStringLiteral("جمع دریافتی‌ها"),
                        money(r.pay, r.payText), [id] { showPaymentDetails(id); });
-    rows << invoiceRow(QStringLiteral("جمع چک‌ها"), money(s.chequeSum), [id] { showPaymentDetails(id); });
+    rows << invoiceRow(QStringLiteral("جمع چک‌ها"), money(s.chequeSum, s.chequeSumText),
+                       [id] { showPaymentDetails(id); });
     if (r.off_percent > 0) {
         // The amount in parentheses is what the percentage takes off the lines.
         const BuyListTable lines = Buy_Sell::getBuyListAsTable(m_id, 0);
@@ -288,11 +292,12 @@ void ActivityViewBuySell::build()
         }
     }
     if (s.profit && !buy) {
-        if (*s.profit >= 0)
-            rows << invoiceRow(QStringLiteral("سود فروش"), money(*s.profit));
+        const Decimal profit = s.profit->abs();
+        const QString shown = Formater::amountBold(profit.toDouble(), longTextOf(profit));
+        if (s.profit->sign() >= 0)
+            rows << invoiceRow(QStringLiteral("سود فروش"), shown + u' ' + G::currency());
         else
-            rows << invoiceRow(Test::red(QStringLiteral("ضرر فروش")),
-                               Test::red(Formater::formaterBold(std::abs(*s.profit))) + u' ' + G::currency());
+            rows << invoiceRow(Test::red(QStringLiteral("ضرر فروش")), Test::red(shown) + u' ' + G::currency());
     }
     QWidget *table = MyTableRow::myTable(rows);
     // Wide enough for the date and its age on one line: a wrapped value would outgrow the section.

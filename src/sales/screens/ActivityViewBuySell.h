@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Decimal.h"
 #include "records/Buy_Sell.h"
 
 #include <QPointer>
@@ -18,7 +19,8 @@ struct _ActivityViewBuySellState
     qint64 sendStatus = 0;
     Buy_Sell_i buy_sell;
     double chequeSum = 0;
-    std::optional<double> profit; // a sale's, for administrators
+    QString chequeSumText; // the cheques' total where a long cheque amount is in it
+    std::optional<Decimal> profit; // a sale's, for administrators, exact
     QString remainingText;
     double remaining = 0;
 };

@@ -169,7 +169,7 @@ MyPopupDialog *ActivityCounter::viewSummury(const SalesData &point)
         auto *label = new MyText(line.label, {.color = white, .size = 12}, row);
         label->setObjectName(QStringLiteral("summaryLabel"));
         auto *value = new MyText(
-            Formater::formaterBold(line.total.toDouble()) + QLatin1Char(' ') + Test::small(G::currency())
+            Formater::amountBold(line.total.toDouble(), line.longTotal) + QLatin1Char(' ') + Test::small(G::currency())
                 + Test::small(QStringLiteral(" (تعداد: ") + QString::number(line.count) + QStringLiteral(") ")),
             {.color = white, .size = 12}, row);
         value->setObjectName(QStringLiteral("summaryValue"));

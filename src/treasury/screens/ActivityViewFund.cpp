@@ -83,9 +83,11 @@ void ActivityViewFund::build()
     infoSection->setObjectName(QStringLiteral("holderInfo"));
 
     const QList<MyTableRow::Ptr> totals{
-        TreasuryPage::row(QStringLiteral("مجموع واریزی"), Formater::formaterBold(r.deposit) + currency),
-        TreasuryPage::row(QStringLiteral("مجموع برداشت"), Formater::formaterBold(r.withdrawal) + currency),
-        TreasuryPage::row(QStringLiteral("موجودی"), Formater::formaterBold(r.BALANCE) + currency)};
+        TreasuryPage::row(QStringLiteral("مجموع واریزی"),
+                          Formater::amountBold(r.deposit, r.LONG_AMOUNTS.text(FundAcc::DEPOSIT)) + currency),
+        TreasuryPage::row(QStringLiteral("مجموع برداشت"),
+                          Formater::amountBold(r.withdrawal, r.LONG_AMOUNTS.text(FundAcc::WITHDRAWAL)) + currency),
+        TreasuryPage::row(QStringLiteral("موجودی"), Formater::amountBold(r.BALANCE, r.balanceText()) + currency)};
     const qint64 id = m_id;
     auto *report =
         new MyBtn([id] { openReport(id); }, QStringLiteral("برای مشاهده لیست واریزی و برداشت روی این قسمت کلیک کنید."),

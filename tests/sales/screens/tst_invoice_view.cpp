@@ -6,8 +6,10 @@
 #include "account/Access.h"
 #include "core/Connectivity.h"
 #include "core/Formater.h"
+#include "core/G.h"
 #include "core/Login.h"
 #include "core/ScreenHooks.h"
+#include "core/Test.h"
 #include "person/Person.h"
 #include "records/Buy_Sell.h"
 #include "records/Cheque.h"
@@ -363,11 +365,90 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!host->top<ActivityViewBuySell>()->profitPending(), 10000);
         settle();
         view = host->top<ActivityViewBuySell>();
-        QCOMPARE(*view->state().profit, -400.0);
+        QCOMPARE(view->state().profit->toDouble(), -400.0);
         const MyTableLine *loss = line(view, QStringLiteral("<red>ضرر فروش<//red>"));
         QVERIFY(loss);
         QCOMPARE(valueOf(loss),
                  QStringLiteral("<red>") + Formater::formaterBold(400) + QStringLiteral("<//red> تومان"));
+    }
+
+    // A sale stored with more digits than a double holds, or paid by such a payment or cheque:
+    // its profit, its payment and cheque sums and what remains keep every digit.
+    void longTotals_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QStringList>("payments");
+        QTest::addColumn<QStringList>("cheques");
+        QTest::addColumn<QString>("profit");
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("chequeSum");
+        QTest::addColumn<QString>("remaining");
+        QTest::newRow("long price") << "99999999999999999999999" << QStringList{"1000"} << QStringList{}
+                                    << "99,999,999,999,999,999,998,999"
+                                    << "1,000"
+                                    << "0"
+                                    << "99,999,999,999,999,999,998,999";
+        QTest::newRow("long payment and cheque") << "1500" << QStringList{"99999999999999999999999", "2"}
+                                                 << QStringList{"99999999999999999999998:1", "5:2"} << "500"
+                                                 << "100,000,000,000,000,000,000,001"
+                                                 << "100,000,000,000,000,000,000,003"
+                                                 << "-199,999,999,999,999,999,998,504";
+        QTest::newRow("short ones") << "1500.5" << QStringList{"250.5"} << QStringList{"100:1"} << "500.5"
+                                    << "250.5"
+                                    << "100"
+                                    << "1,150";
+    }
+    void longTotals()
+    {
+        QFETCH(QString, price);
+        QFETCH(QStringList, payments);
+        QFETCH(QStringList, cheques);
+        const auto money = [](const QString &shown) -> QString { return Test::bold(shown) + u' ' + G::currency(); };
+        // Bought at 1000; sold at the price.
+        const qint64 product = DB::insert("product", {{"name", "کالا"}, {"unit", "عدد"}}, true);
+        DB::insert(
+            "in_out",
+            {{"product_id", product}, {"store_id", qint64(1)}, {"input", "1"}, {"fee", "1000"}, {"price", "1000"}},
+            true);
+        const qint64 id = DB::insert(Buy_Sell::TABLE, {{"buyer_id", customer}, {"seller_id", qint64(-1)}}, true);
+        DB::insert("in_out",
+                   {{"buy_sell_id", id},
+                    {"product_id", product},
+                    {"store_id", qint64(1)},
+                    {"output", "1"},
+                    {"fee", price},
+                    {"price", price},
+                    {"invoice_row_id", qint64(1)}},
+                   true);
+        for (const QString &p : payments)
+            DB::insert("pay_recive",
+                       {{"buy_sell_id", id},
+                        {"payer_id", customer},
+                        {"receiver_id", qint64(-1)},
+                        {"amount", p},
+                        {"fund_acc_id", qint64(1)}},
+                       true);
+        for (const QString &c : cheques)
+            DB::insert("cheque",
+                       {{"buy_sell_id", id},
+                        {"payer_id", customer},
+                        {"receiver_id", qint64(-1)},
+                        {"amount", c.section(u':', 0, 0)},
+                        {"is_passed", c.section(u':', 1, 1).toLongLong()}},
+                       true);
+        ActivityViewBuySell *view = open(id);
+        QVERIFY(view && !view->isDenied());
+        QTRY_VERIFY_WITH_TIMEOUT(!host->top<ActivityViewBuySell>()->profitPending(), 10000);
+        settle();
+        view = host->top<ActivityViewBuySell>();
+        QFETCH(QString, profit);
+        QFETCH(QString, paid);
+        QFETCH(QString, chequeSum);
+        QFETCH(QString, remaining);
+        QCOMPARE(valueOf(line(view, QStringLiteral("سود فروش"))), money(profit));
+        QCOMPARE(valueOf(line(view, QStringLiteral("جمع دریافتی‌ها"))), money(paid));
+        QCOMPARE(valueOf(line(view, QStringLiteral("جمع چک‌ها"))), money(chequeSum));
+        QCOMPARE(remainingShown(view), QStringLiteral("مانده از این فروش: ") + money(remaining));
     }
 
     void removalAndRights()
