@@ -252,7 +252,7 @@ qint64 Buy_Sell::get_buyer_id(qint64 id) { return Tables::getIntValue(TABLE, BUY
 
 qint64 Buy_Sell::get_seller_id(qint64 id) { return Tables::getIntValue(TABLE, SELLER_ID, id); }
 
-void Buy_Sell::checkPayes(qint64 id)
+Decimal Buy_Sell::checkPayes(qint64 id)
 {
     SqlConnection &c = DB::db();
     SqlStatement read = c.prepare(QStringLiteral("SELECT amount FROM pay_recive WHERE remove = 0 AND buy_sell_id = ?")
@@ -267,6 +267,7 @@ void Buy_Sell::checkPayes(qint64 id)
     write.bind(1, KeyValue::doubleText(pay.toDouble()));
     write.bind(2, id);
     write.exec();
+    return pay;
 }
 
 double Buy_Sell::getPayes(qint64 id) { return Tables::getDoubleValue(TABLE, PAY, id); }
