@@ -83,6 +83,15 @@ QList<int> inkColumns(const QImage &image, const QRect &line, const QColor &back
     return columns;
 }
 
+// A widget's own painting, without any background.
+QImage picture(QWidget *w)
+{
+    QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
 // The columns of a widget's own painting that hold ink (drawn without any background).
 QList<int> inkColumns(QWidget *w)
 {
@@ -289,9 +298,10 @@ private slots:
     void longPlainValueShownWhole_data()
     {
         QTest::addColumn<QString>("amount");
-        QTest::newRow("23 digits") << QStringLiteral("99,999,999,999,999,999,999,999 تومان");
-        QTest::newRow("Persian digits") << QStringLiteral("۹۹٬۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹ تومان");
-        QTest::newRow("number alone") << QStringLiteral("99,999,999,999,999,999,999,999");
+        QTest::addColumn<bool>("latin");
+        QTest::newRow("23 digits") << QStringLiteral("99,999,999,999,999,999,999,999 تومان") << true;
+        QTest::newRow("Persian digits") << QStringLiteral("۹۹٬۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹ تومان") << false;
+        QTest::newRow("number alone") << QStringLiteral("99,999,999,999,999,999,999,999") << true;
     }
     // A plain value: its label breaks a long amount between digit groups and grows, as a text
     // control's value does.
@@ -311,6 +321,23 @@ private slots:
                      QStringLiteral("ink from %1 to %2 in %3").arg(ink.first()).arg(ink.last()).arg(l.value->width())));
         const Laid wide = layPlainInto(1400, amount);
         QVERIFY(l.value->height() > wide.value->height());
+        // Drawn as the label draws the text free to break only after its group separators (with
+        // Persian digits such a label wants more lines than that height: only the lines and
+        // the ink above are compared).
+        QFETCH(bool, latin);
+        if (!latin)
+            return;
+        static const QRegularExpression group(QStringLiteral("(\\d[,\\x{066C}])(?=\\d)"));
+        QLabel broken(QString(amount).replace(group, QStringLiteral("\\1\u200B")));
+        broken.setTextFormat(Qt::PlainText);
+        broken.setWordWrap(true);
+        broken.setContentsMargins(8, 2, 8, 2);
+        broken.setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        broken.setLayoutDirection(Qt::RightToLeft);
+        broken.setPalette(l.value->palette());
+        broken.setFont(l.value->font());
+        broken.resize(l.value->size());
+        QCOMPARE(picture(l.value), picture(&broken));
     }
 
     // A short plain value is drawn by the label as before.
