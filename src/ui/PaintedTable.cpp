@@ -1,5 +1,6 @@
 #include "ui/PaintedTable.h"
 
+#include "core/Formater.h"
 #include "core/KitRules.h"
 #include "core/MyColors.h"
 #include "core/TextDisplay.h"
@@ -71,8 +72,13 @@ int PaintedTable::valueLines(int index, int width) const
     if (inner <= 0)
         return 1;
     qreal &natural = m_valueWidths[index];
-    if (natural < 0)
-        natural = MarkupPainter::naturalWidth(r.value.value_or(QString()), font(), valueStyle());
+    if (natural < 0) {
+        // Only a value holding a grouped number grows: any other keeps its one line (cut when
+        // too long), as it always has, and is not measured.
+        const QString value = r.value.value_or(QString());
+        natural =
+            Formater::digitGroupBreaks(value).isEmpty() ? 0 : MarkupPainter::naturalWidth(value, font(), valueStyle());
+    }
     if (natural <= inner)
         return 1;
     return MarkupPainter::lineCount(r.value.value_or(QString()), font(), valueStyle(), inner);

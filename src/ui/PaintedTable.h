@@ -10,8 +10,9 @@
 // group per line (MyTableRow::myTable). It looks like myTable: the same alternating
 // backgrounds, the title in the line's colour on the leading side, the value (with its inline
 // markup) beside it. A line is as high as the first line's value in one line of a MyText; a
-// value too long for its place wraps and its line grows by as many such lines (a grouped number
-// too wide for the place breaking after a group separator), as myTable's line does.
+// value with a grouped number that is too long for its place wraps and its line grows by as
+// many such lines (a number too wide for the place breaking after a group separator), as
+// myTable's line does; any other value too long for its place is cut.
 // A click on a line runs its onClick, a double click copies its value. Of a row it uses the
 // title, value, colour, title width and onClick only: lines with widgets, extras, icons or
 // dividers belong in myTable.
