@@ -174,3 +174,54 @@ QString Formater::formater_int(qint64 n)
     d.intDigits = std::to_string(mag);
     return render(d, showFaNum() ? kPersian : kLatin);
 }
+
+namespace {
+
+bool isGroupSeparator(QChar c) { return c == u',' || c == QChar(0x066C); }
+
+bool isBlank(QChar c) { return c.isSpace(); }
+
+} // namespace
+
+QList<int> Formater::digitGroupBreaks(const QString &text,
+                                      const std::function<bool(qsizetype from, qsizetype to)> &tooWide)
+{
+    QList<int> at;
+    for (qsizetype i = 2; i < text.size(); ++i)
+        if (text.at(i).isDigit() && isGroupSeparator(text.at(i - 1)) && text.at(i - 2).isDigit())
+            at << int(i);
+    if (!tooWide || at.isEmpty())
+        return at;
+    QList<int> kept;
+    for (qsizetype k = 0; k < at.size();) {
+        // The word holding this place, and the places in it.
+        qsizetype from = at[k], to = at[k];
+        while (from > 0 && !isBlank(text.at(from - 1)))
+            --from;
+        while (to < text.size() && !isBlank(text.at(to)))
+            ++to;
+        qsizetype last = k;
+        while (last + 1 < at.size() && at[last + 1] < to)
+            ++last;
+        if (tooWide(from, to))
+            kept.append(at.mid(k, last - k + 1));
+        k = last + 1;
+    }
+    return kept;
+}
+
+QString Formater::withDigitGroupBreaks(const QString &text, const QList<int> &at)
+{
+    if (at.isEmpty())
+        return text;
+    QString out;
+    out.reserve(text.size() + at.size());
+    qsizetype done = 0; // the text before this is in `out`
+    for (const int i : at) {
+        out += QStringView(text).mid(done, i - done);
+        out += QChar(0x200B);
+        done = i;
+    }
+    out += QStringView(text).mid(done);
+    return out;
+}

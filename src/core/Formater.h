@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringView>
 
+#include <functional>
 #include <optional>
 
 class Decimal;
@@ -39,4 +42,14 @@ public:
 
     // "showFaNum" read as an integer is exactly 1.
     static bool showFaNum();
+
+    // Where a grouped number in the text may break: just after each group separator ("," or
+    // "٬") with a digit on both sides, in order; only in the words (runs without blanks, given
+    // as [from, to)) that `tooWide` picks, when it is given.
+    static QList<int> digitGroupBreaks(const QString &text,
+                                       const std::function<bool(qsizetype from, qsizetype to)> &tooWide = {});
+    // The text with a zero-width space, which shows nothing, at each of those places: such a
+    // number may then break after one of its group separators, where a line too narrow for it
+    // would cut it or run it past its edge. Unchanged without such a place.
+    static QString withDigitGroupBreaks(const QString &text, const QList<int> &at);
 };

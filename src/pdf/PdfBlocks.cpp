@@ -1,5 +1,7 @@
 #include "pdf/PdfBlocks.h"
 
+#include "core/Formater.h"
+
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPaintDevice>
@@ -37,7 +39,18 @@ std::shared_ptr<QTextLayout> Context::laidOut(const QString &text, const QFont &
     LayoutKey key{text, index, width, int(align) | (wordsOnly ? 1 << 30 : 0)};
     if (const auto known = m_layouts.constFind(key); known != m_layouts.constEnd())
         return *known;
-    auto layout = std::make_shared<QTextLayout>(text, m_sized[index].sized, device);
+    // A long grouped number (more digits than a double holds) wider than the line breaks after
+    // one of its group separators and goes on on the next line, rather than running far past
+    // the edge over the cells beside it (or breaking amid a group). Any other text is laid out
+    // as it is: a shorter number a little wider than a narrow cell stays whole, as it always has.
+    const QFontMetricsF fm(m_sized[index].sized, device);
+    const QString shown = Formater::withDigitGroupBreaks(
+        text, Formater::digitGroupBreaks(text, [&](qsizetype from, qsizetype to) {
+            const QStringView word = QStringView(text).mid(from, to - from);
+            return std::count_if(word.begin(), word.end(), [](QChar c) { return c.isDigit(); }) > 15
+                   && fm.horizontalAdvance(word.toString()) > std::max(1.0, width);
+        }));
+    auto layout = std::make_shared<QTextLayout>(shown, m_sized[index].sized, device);
     QTextOption option;
     option.setTextDirection(Qt::RightToLeft);
     option.setAlignment(align | Qt::AlignAbsolute);
@@ -109,6 +122,14 @@ QList<QPair<double, double>> Text::lines() const
         for (int i = 0; i < m_layout->lineCount(); ++i)
             out << qMakePair(m_layout->lineAt(i).y(), m_layout->lineAt(i).height());
     return out;
+}
+
+QString Text::lineText(int index) const
+{
+    if (!m_layout || index < 0 || index >= m_layout->lineCount())
+        return {};
+    const QTextLine line = m_layout->lineAt(index);
+    return m_layout->text().mid(line.textStart(), line.textLength()).remove(QChar(0x200B));
 }
 
 void Text::paintLine(QPainter &p, int index, const QPointF &lineTopLeft) const

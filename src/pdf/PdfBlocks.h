@@ -108,11 +108,14 @@ public:
     void paint(QPainter &p, const QPointF &topLeft) const override;
 
     const QString &text() const { return m_text; }
-    // Breaks only between words (a number in a narrow cell stays whole); otherwise a word
-    // longer than the width breaks too.
+    // Breaks only between words (a number in a narrow cell stays whole, unless it is a long
+    // grouped number, of more digits than a double holds, wider than the cell: that breaks
+    // after a group separator); otherwise a word longer than the width breaks too.
     void setWordsOnly(bool on) { m_wordsOnly = on; }
     // The laid-out lines: their top and height.
     QList<QPair<double, double>> lines() const;
+    // The characters of a laid-out line, as given.
+    QString lineText(int line) const;
     void paintLine(QPainter &p, int line, const QPointF &lineTopLeft) const;
 
 private:

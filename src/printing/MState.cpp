@@ -545,9 +545,8 @@ void MState::loadInvoice()
         documentOff = printDecimal(doc.off_percent) * total / Decimal::fromInt(100);
     otherOff = amount(documentOff);
 
-    Buy_Sell::checkPayes(buySellId);
-    const Decimal paidSum =
-        printDecimal(Cheque::getPassedChequeSumForBuySell(buySellId)) + printDecimal(Buy_Sell::getPayes(buySellId));
+    // Every digit of long stored payments and cheques: the stored `pay` holds only their double.
+    const Decimal paidSum = Cheque::passedChequeSumExact(buySellId) + Buy_Sell::checkPayes(buySellId);
     paid = amount(paidSum);
 
     paymentDetails.reset();

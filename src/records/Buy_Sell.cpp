@@ -277,7 +277,7 @@ struct PaySum
 
 } // namespace
 
-void Buy_Sell::checkPayes(qint64 id)
+Decimal Buy_Sell::checkPayes(qint64 id)
 {
     SqlConnection &c = DB::db();
     SqlStatement read = c.prepare(QStringLiteral("SELECT amount FROM pay_recive WHERE remove = 0 AND buy_sell_id = ?")
@@ -292,6 +292,7 @@ void Buy_Sell::checkPayes(qint64 id)
     write.bind(1, pay.storedText());
     write.bind(2, id);
     write.exec();
+    return pay.sum;
 }
 
 double Buy_Sell::getPayes(qint64 id) { return Tables::getDoubleValue(TABLE, PAY, id); }

@@ -207,19 +207,41 @@ QHash<qint64, double> Cheque::passedChequeSums(qint64 year, QSet<qint64> *named,
     return sums;
 }
 
+namespace {
+
+// The live cheques of an invoice's own fiscal year, with their states.
+const QString &invoiceChequesSql()
+{
+    static const QString sql =
+        QStringLiteral("SELECT is_passed, amount FROM cheque WHERE buy_sell_id = ?1 AND remove = 0 "
+                       "AND year = (SELECT year FROM buy_sell WHERE buy_sell_id = ?1 ORDER BY id LIMIT 1)");
+    return sql;
+}
+
+} // namespace
+
 double Cheque::getPassedChequeSumForBuySell(qint64 buySellId) { return passedChequeTotalForBuySell(buySellId).value(); }
 
 AmountTotal Cheque::passedChequeTotalForBuySell(qint64 buySellId)
 {
-    SqlStatement st = DB::db().prepare(
-        QStringLiteral("SELECT is_passed, amount FROM cheque WHERE buy_sell_id = ?1 AND remove = 0 "
-                       "AND year = (SELECT year FROM buy_sell WHERE buy_sell_id = ?1 ORDER BY id LIMIT 1)"));
+    SqlStatement st = DB::db().prepare(invoiceChequesSql());
     st.bind(1, buySellId);
     AmountTotal amounts;
     while (st.step())
         if (Test::tInt(st.text(0)) != 3)
             amounts.addStored(st.utf8(1));
     return amounts;
+}
+
+Decimal Cheque::passedChequeSumExact(qint64 buySellId)
+{
+    SqlStatement st = DB::db().prepare(invoiceChequesSql());
+    st.bind(1, buySellId);
+    Decimal sum;
+    while (st.step())
+        if (Test::tInt(st.text(0)) != 3)
+            sum += Test::tDecimal(st.text(1));
+    return sum;
 }
 
 QList<qint64> Cheque::personByCheques()

@@ -1,11 +1,13 @@
 #include "ui/MarkupPainter.h"
 
+#include "core/Formater.h"
 #include "core/G.h"
 #include "core/TextDisplay.h"
 #include "ui/AppFonts.h"
 
 #include <QApplication>
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 #include <QTextOption>
@@ -169,11 +171,17 @@ void paint(QPainter *p, const QRect &rect, const QString &text, const Markup::St
 }
 
 namespace {
-// The text as paintLine shows it, with the format of each piece.
-QString shownLine(const QString &text, const QFont &font, const Markup::Style &base,
-                  QList<QTextLayout::FormatRange> &formats)
+
+// The text as paintLine shows it: its pieces' characters, each styled by a range.
+struct Shown
 {
-    QString shown;
+    QString text;
+    QList<QTextLayout::FormatRange> formats;
+};
+
+Shown shownLine(const QString &text, const QFont &font, const Markup::Style &base)
+{
+    Shown shown;
     for (const Markup::Struct &piece : Markup::split_text(text)) {
         const Markup::Style s = Markup::styleFor(base, piece.tags);
         QString t = TextDisplay::faEn(piece.text, false);
@@ -181,33 +189,59 @@ QString shownLine(const QString &text, const QFont &font, const Markup::Style &b
         QTextCharFormat f;
         f.setFont(styled(font, s));
         f.setForeground(s.color);
-        formats.append({int(shown.size()), int(t.size()), f});
-        shown += t;
+        shown.formats.append({int(shown.text.size()), int(t.size()), f});
+        shown.text += t;
     }
     return shown;
 }
-} // namespace
 
-int lineWidth(const QString &text, const QFont &font, const Markup::Style &base)
+constexpr int kUnbounded = 1 << 20;
+
+// The text wrapped into `width`, its lines `lineHeight` apart from the top, each centred in
+// its band. Only the grouped numbers wider than the width may break inside.
+std::unique_ptr<QTextLayout> wrapped(const QString &text, const QFont &font, const Markup::Style &base,
+                                     Qt::Alignment align, int width, int lineHeight)
 {
-    QList<QTextLayout::FormatRange> formats;
-    const QString shown = shownLine(text, font, base, formats);
-    if (shown.isEmpty())
-        return 0;
-    QTextLayout layout(shown, styled(font, base));
-    const QTextLine line = layOutLine(layout, formats, Qt::AlignLeading, 1 << 20);
-    return line.isValid() ? int(std::ceil(line.naturalTextWidth())) : 0;
+    Shown shown = shownLine(text, font, base);
+    // A word is measured in the style of the piece it starts in.
+    const auto fontAt = [&](qsizetype i) {
+        for (const QTextLayout::FormatRange &r : std::as_const(shown.formats))
+            if (i >= r.start && i < r.start + r.length)
+                return r.format.font();
+        return styled(font, base);
+    };
+    const QList<int> at = Formater::digitGroupBreaks(shown.text, [&](qsizetype from, qsizetype to) {
+        return QFontMetricsF(fontAt(from)).horizontalAdvance(shown.text.mid(from, to - from)) > width;
+    });
+    addBreaks(shown.text, shown.formats, at);
+    auto layout = std::make_unique<QTextLayout>(shown.text, styled(font, base));
+    layout->setFormats(shown.formats);
+    QTextOption option(align);
+    option.setTextDirection(Qt::RightToLeft);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    for (int top = 0;; top += lineHeight) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(std::max(1, width));
+        line.setPosition(QPointF(0, top + (lineHeight - line.height()) / 2));
+    }
+    layout->endLayout();
+    return layout;
 }
+
+} // namespace
 
 void paintLine(QPainter *p, const QRect &rect, const QString &text, const QFont &font, const Markup::Style &base,
                Qt::Alignment align)
 {
-    QList<QTextLayout::FormatRange> formats;
-    const QString shown = shownLine(text, font, base, formats);
-    if (shown.isEmpty())
+    const Shown shown = shownLine(text, font, base);
+    if (shown.text.isEmpty())
         return;
-    QTextLayout layout(shown, styled(font, base));
-    QTextLine line = layOutLine(layout, formats, align, rect.width());
+    QTextLayout layout(shown.text, styled(font, base));
+    QTextLine line = layOutLine(layout, shown.formats, align, rect.width());
     if (!line.isValid())
         return;
     line.setPosition(QPointF(0, (rect.height() - line.height()) / 2));
@@ -215,6 +249,51 @@ void paintLine(QPainter *p, const QRect &rect, const QString &text, const QFont 
     p->setClipRect(rect);
     layout.draw(p, rect.topLeft());
     p->restore();
+}
+
+qreal naturalWidth(const QString &text, const QFont &font, const Markup::Style &base)
+{
+    const Shown shown = shownLine(text, font, base);
+    if (shown.text.isEmpty())
+        return 0;
+    QTextLayout layout(shown.text, styled(font, base));
+    const QTextLine line = layOutLine(layout, shown.formats, Qt::AlignLeading, kUnbounded);
+    return line.isValid() ? line.naturalTextWidth() : 0;
+}
+
+int lineWidth(const QString &text, const QFont &font, const Markup::Style &base)
+{
+    return int(std::ceil(naturalWidth(text, font, base)));
+}
+
+int lineCount(const QString &text, const QFont &font, const Markup::Style &base, int width)
+{
+    if (naturalWidth(text, font, base) <= width)
+        return 1;
+    return std::max(1, wrapped(text, font, base, Qt::AlignLeading, width, 1)->lineCount());
+}
+
+void paintLines(QPainter *p, const QRect &rect, const QString &text, const QFont &font, const Markup::Style &base,
+                Qt::Alignment align, int lineHeight)
+{
+    const std::unique_ptr<QTextLayout> layout = wrapped(text, font, base, align, rect.width(), lineHeight);
+    p->save();
+    p->setClipRect(rect);
+    layout->draw(p, rect.topLeft());
+    p->restore();
+}
+
+void addBreaks(QString &text, QList<QTextLayout::FormatRange> &formats, const QList<int> &at)
+{
+    if (at.isEmpty())
+        return;
+    const auto moved = [&](int pos) { return pos + int(std::lower_bound(at.begin(), at.end(), pos) - at.begin()); };
+    for (QTextLayout::FormatRange &r : formats) {
+        const int end = moved(r.start + r.length);
+        r.start = moved(r.start);
+        r.length = end - r.start;
+    }
+    text = Formater::withDigitGroupBreaks(text, at);
 }
 
 } // namespace MarkupPainter

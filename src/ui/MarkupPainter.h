@@ -4,7 +4,9 @@
 
 #include <QFont>
 #include <QRect>
+#include <QList>
 #include <QString>
+#include <QTextLayout>
 
 class QPainter;
 
@@ -24,5 +26,19 @@ void paintLine(QPainter *painter, const QRect &rect, const QString &text, const 
                Qt::Alignment align);
 // The width paintLine's text takes on its one line.
 int lineWidth(const QString &text, const QFont &font, const Markup::Style &base);
+
+// The width paintLine's text takes on its one line.
+qreal naturalWidth(const QString &text, const QFont &font, const Markup::Style &base);
+// The lines paintLines lays the text out on in `width`: 1 when it fits on one line.
+int lineCount(const QString &text, const QFont &font, const Markup::Style &base, int width);
+// As paintLine, for a text too wide for one line: wrapped between its words (a grouped number
+// wider than the line breaking after one of its group separators), line under line from the
+// rectangle's top, each centred in a band `lineHeight` high; cut at the rectangle's edges.
+void paintLines(QPainter *painter, const QRect &rect, const QString &text, const QFont &font, const Markup::Style &base,
+                Qt::Alignment align, int lineHeight);
+
+// Puts a zero-width space at each of the places in the text (Formater::digitGroupBreaks) and
+// moves the styled ranges along with the characters.
+void addBreaks(QString &text, QList<QTextLayout::FormatRange> &formats, const QList<int> &at);
 
 } // namespace MarkupPainter

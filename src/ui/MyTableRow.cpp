@@ -1,5 +1,6 @@
 #include "ui/MyTableRow.h"
 
+#include "core/Formater.h"
 #include "core/KitRules.h"
 #include "core/MyColors.h"
 #include "ui/CommonUi.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QTextLayout>
 
 #include <cmath>
@@ -30,6 +32,11 @@ public:
         int height = 0;
         if (const std::optional<LabelHeights::Unwrapped> u = unwrapped(); u && width >= u->width) {
             height = u->height; // it fits on its one line
+        } else if (const QString broken = withBreaks(width); !broken.isEmpty()) {
+            const QMargins m = contentsMargins();
+            const int inner = width - m.left() - m.right() - 2 * margin();
+            height = QFontMetrics(font()).boundingRect(QRect(0, 0, inner, 2000), textFlags(), broken).height() + m.top()
+                     + m.bottom() + 2 * margin();
         } else {
             height = QLabel::heightForWidth(width);
         }
@@ -58,7 +65,44 @@ public:
         return QLabel::minimumSizeHint();
     }
 
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const QString broken = withBreaks(width());
+        if (broken.isEmpty()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        // As the label draws a plain text, with the breaks its numbers need.
+        QPainter p(this);
+        const QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        style()->drawItemText(&p, box, textFlags(), palette(), isEnabled(), broken, foregroundRole());
+    }
+
 private:
+    // The label's own for a plain text: aligned in the text's direction, wrapped.
+    int textFlags() const
+    {
+        const bool rtl = text().isRightToLeft();
+        return int(QStyle::visualAlignment(rtl ? Qt::RightToLeft : Qt::LeftToRight, alignment())) | Qt::TextWordWrap
+               | Qt::TextExpandTabs | (rtl ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+    }
+
+    // A plain text with a grouped number wider than the label's text at `width`: the text with
+    // that number free to break after its group separators; else an empty text.
+    QString withBreaks(int width) const
+    {
+        if (textFormat() != Qt::PlainText || !wordWrap())
+            return {};
+        const QString t = text();
+        const QMargins m = contentsMargins();
+        const int inner = width - m.left() - m.right() - 2 * margin();
+        const QFontMetricsF fm(font());
+        const QList<int> at = Formater::digitGroupBreaks(
+            t, [&](qsizetype from, qsizetype to) { return fm.horizontalAdvance(t.mid(from, to - from)) > inner; });
+        return at.isEmpty() ? QString() : Formater::withDigitGroupBreaks(t, at);
+    }
+
     // A plain text on one line: the width it takes unwrapped (a pixel to spare), its widest
     // word and its height on that line, measured once for its shape.
     std::optional<LabelHeights::Unwrapped> unwrapped() const

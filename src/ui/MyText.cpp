@@ -1,11 +1,13 @@
 #include "ui/MyText.h"
 
 #include "core/Common.h"
+#include "core/Formater.h"
 #include "core/G.h"
 #include "core/MyColors.h"
 #include "core/Test.h"
 #include "core/TextDisplay.h"
 #include "ui/AppFonts.h"
+#include "ui/MarkupPainter.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -167,39 +169,6 @@ qreal MyText::lineHeightFor(const QFont &f) const
 
 qreal MyText::lineHeight() const { return lineHeightFor(font()); }
 
-namespace {
-
-bool isGroupSeparator(QChar c) { return c == u',' || c == QChar(0x066C); }
-
-// Where a grouped number may break: just after a group separator that has a digit on both sides.
-bool breaksBefore(const QString &text, int i)
-{
-    return i >= 2 && i < text.size() && isGroupSeparator(text.at(i - 1)) && text.at(i - 2).isDigit()
-           && text.at(i).isDigit();
-}
-
-// Lets a grouped number break after its group separators: a zero-width space after each,
-// which shows nothing and moves the styled ranges along with the characters.
-void addGroupBreaks(QString &text, QList<QTextLayout::FormatRange> &formats)
-{
-    QList<int> at; // the positions the spaces go in, in the text as it was
-    for (int i = 0; i < text.size(); ++i)
-        if (breaksBefore(text, i))
-            at << i;
-    if (at.isEmpty())
-        return;
-    const auto moved = [&](int pos) { return pos + int(std::lower_bound(at.begin(), at.end(), pos) - at.begin()); };
-    for (QTextLayout::FormatRange &r : formats) {
-        const int end = moved(r.start + r.length);
-        r.start = moved(r.start);
-        r.length = end - r.start;
-    }
-    for (qsizetype k = at.size() - 1; k >= 0; --k)
-        text.insert(at[k], QChar(0x200B));
-}
-
-} // namespace
-
 qreal MyText::layOutLines(qreal width, QPainter *painter, const QRectF &box, qreal *widest, bool wrap,
                           qreal *widestWord) const
 {
@@ -213,7 +182,8 @@ qreal MyText::layOutLines(qreal width, QPainter *painter, const QRectF &box, qre
     t.replace(u'\n', QChar::LineSeparator);
     QList<QTextLayout::FormatRange> formats = m_formats;
     if (m_opt.breakDigitGroups && wrap)
-        addGroupBreaks(t, formats);
+        // A grouped number may break after its group separators.
+        MarkupPainter::addBreaks(t, formats, Formater::digitGroupBreaks(t));
     QTextLayout layout(t, font());
     if (!formats.isEmpty())
         layout.setFormats(formats);

@@ -83,6 +83,8 @@ private slots:
     void tableOverPages();
     void equalTexts_data();
     void equalTexts();
+    void groupedNumbers_data();
+    void groupedNumbers();
 };
 
 void TestPdfBlocks::tableOverPages()
@@ -203,6 +205,52 @@ void TestPdfBlocks::equalTexts()
     QCOMPARE(second.ink, alone.ink);
     // And the same text again in the same way: the same again.
     QCOMPARE(layOut(shared, text, width, Qt::Alignment(align), wordsOnly).ink, alone.ink);
+}
+
+void TestPdfBlocks::groupedNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<bool>("wordsOnly");
+    QTest::addColumn<QStringList>("lines");
+    const QString big = QStringLiteral("99,999,999,999,999,999,999,999");
+    QTest::newRow("cell, 23 digits") << big << 60.0 << true << QStringList{"99,999,999,", "999,999,999,", "999,999"};
+    QTest::newRow("cell, Persian digits")
+        << QStringLiteral("۹۹٬۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹") << 50.0 << true
+        << QStringList{QStringLiteral("۹۹٬۹۹۹٬"), QStringLiteral("۹۹۹٬۹۹۹٬"), QStringLiteral("۹۹۹٬۹۹۹")};
+    QTest::newRow("line of text") << QStringLiteral("Total: ") + big << 80.0 << false
+                                  << QStringList{"Total: 99,999,", "999,999,999,999,", "999,999"};
+    // A number its line holds moves whole to the next line, as a word does; a shorter number
+    // wider than its cell stays whole as it always has.
+    QTest::newRow("short number") << "Total: 1,234,567" << 60.0 << true << QStringList{"Total: ", "1,234,567"};
+    QTest::newRow("shorter number, too wide")
+        << "999,999,999,999,999" << 40.0 << true << QStringList{"999,999,999,999,999"};
+    QTest::newRow("fits") << "1,250" << 60.0 << true << QStringList{"1,250"};
+}
+
+// A grouped number wider than its line breaks after group separators, every line within the
+// width; one that its line holds stays whole.
+void TestPdfBlocks::groupedNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(double, width);
+    QFETCH(bool, wordsOnly);
+    QFETCH(QStringList, lines);
+    QImage device = canvas();
+    const pdf::Context c{&device};
+    pdf::Text t(text, QFont(QStringLiteral("Noto Sans")), 10, Qt::black, Qt::AlignRight);
+    t.setWordsOnly(wordsOnly);
+    t.layout(c, width);
+    QStringList laid;
+    for (int i = 0; i < t.lines().size(); ++i)
+        laid << t.lineText(i);
+    QCOMPARE(laid, lines);
+    QCOMPARE(t.text(), text);
+    if (lines.size() == 1 && t.lines().size() == 1)
+        return; // one line, as before
+    const Laid ink = layOut(c, text, width, Qt::AlignRight, wordsOnly);
+    QVERIFY2(ink.ink.left() >= 10 && ink.ink.right() < 10 + width,
+             qPrintable(QStringLiteral("ink %1 to %2").arg(ink.ink.left()).arg(ink.ink.right())));
 }
 
 QTEST_MAIN(TestPdfBlocks)

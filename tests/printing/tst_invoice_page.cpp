@@ -1,6 +1,7 @@
 #include "InvoiceFixture.h"
 #include "TestAccount.h"
 
+#include "core/Common.h"
 #include "core/G.h"
 #include "core/MyPreferences.h"
 #include "db/DB.h"
@@ -161,6 +162,8 @@ private slots:
     void templates_data();
     void templates();
     void rowPictures();
+    void longAmounts_data();
+    void longAmounts();
 };
 
 void TestInvoicePage::papers_data()
@@ -617,6 +620,56 @@ void TestInvoicePage::rowPictures()
     const QStringList images =
         run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), p.path}).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(images.size() - 2, 2); // two header lines, then one line an image
+}
+
+void TestInvoicePage::longAmounts_data()
+{
+    QTest::addColumn<QString>("paper");
+    QTest::addColumn<int>("theme");
+    QTest::addColumn<bool>("persianDigits");
+    QTest::newRow("A4") << "A4" << 0 << false;
+    QTest::newRow("A5, coloured") << "A5" << 1 << false;
+    QTest::newRow("A4, Persian digits") << "A4" << 2 << true;
+    QTest::newRow("roll 8 cm") << "8cm" << 0 << false;
+    QTest::newRow("roll 5 cm") << "5cm" << 0 << true;
+}
+
+// A sale whose fee, line amount, total, payment and remainder have more digits than a double
+// holds prints every digit of each, none rounded or in exponent form, on every paper. A long
+// figure wider than its cell goes on over lines of the cell: read back without the line
+// breaks, each is whole.
+void TestInvoicePage::longAmounts()
+{
+    QFETCH(QString, paper);
+    QFETCH(int, theme);
+    QFETCH(bool, persianDigits);
+    TestAccount acc(nextUser());
+    const InvoiceFixture f = InvoiceFixture::write();
+    if (persianDigits)
+        set("isFaNum", QStringLiteral("true"));
+    set("show_last_price_as_word", QStringLiteral("true"));
+    MState s;
+    s.buySellId = InvoiceFixture::writeLongSale(f.customer);
+    QVERIFY(load(s));
+    s.paper.paperType = paper;
+    s.selectedTheme = theme;
+    s.loadColors();
+    const Printed p = print(s, QStringLiteral("long_amounts_") + QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(p.pages >= 1);
+    // pdftotext puts a colon or a cell's next line anywhere around a figure: compared without them.
+    static const QRegularExpression gaps(QStringLiteral("[\\s:]"));
+    const QString text = p.text(0, false).remove(gaps);
+    const auto digits = [&](const char *figure) {
+        const QString t = QString::fromLatin1(figure);
+        return persianDigits ? Common::enToFa(t) : t;
+    };
+    for (const char *figure : {"99,999,999,999,999,999,999,999", "100,000,000,000,000,000,001,999",
+                               "50,000,000,000,000,000,000,999", "50,000,000,000,000,000,001,000"})
+        QVERIFY2(text.contains(digits(figure)), figure);
+    for (const char *rounded : {"100,000,000,000,000,000,000,000", "50,000,000,000,000,000,000,000", "e+", "E+"})
+        QVERIFY2(!text.contains(digits(rounded)), rounded);
+    // Too long for words: the converter's own message, not the words of a rounded figure.
+    QVERIFY(text.contains(plain(QStringLiteral("طول عدد باید کمتر از")).remove(gaps)));
 }
 
 QTEST_MAIN(TestInvoicePage)

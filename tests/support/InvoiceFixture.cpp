@@ -270,3 +270,27 @@ qint64 InvoiceFixture::writeLargeSale(int lines, bool pictures)
     Buy_Sell::update(sale);
     return sale;
 }
+
+qint64 InvoiceFixture::writeLongSale(qint64 buyer)
+{
+    const qint64 sale = invoice(buyer, -1, {{"have_tax", qint64(0)}, {"invoice_number", qint64(300)}});
+    const QString longFee = QStringLiteral("99999999999999999999999.0"); // as the invoice editor stores it
+    line("buy_sell_id", sale, false, 1,
+         {0, 0, 0, 0, "1", longFee, {}, {}, {}, QStringLiteral("سکه طلا"), QStringLiteral("عدد")}, longFee);
+    line("buy_sell_id", sale, false, 2,
+         {0, 0, 0, 0, "2", "1000", {}, {}, {}, QStringLiteral("جعبه"), QStringLiteral("عدد")}, "1000");
+    const struct
+    {
+        const char *method, *amount;
+    } payments[] = {{"نقد", "1000"}, {"کارت", "49999999999999999999999.0"}};
+    for (const auto &p : payments)
+        put("pay_recive", {{"buy_sell_id", sale},
+                           {"fund_acc_id", qint64(1)},
+                           {"payer_id", buyer},
+                           {"receiver_id", qint64(-1)},
+                           {"method", QString::fromUtf8(p.method)},
+                           {"date_time", QStringLiteral("1405/09/24 - 10:35:00")},
+                           {"amount", QString::fromLatin1(p.amount)}});
+    Buy_Sell::update(sale);
+    return sale;
+}

@@ -31,4 +31,9 @@ struct InvoiceFixture
     // One sale of `lines` product lines with codes (and a picture file for every tenth product
     // in the image folder when `pictures`); its business id.
     static qint64 writeLargeSale(int lines, bool pictures = true);
+    // A sale whose figures have more digits than a double holds: a line of 1 at a fee of
+    // 99,999,999,999,999,999,999,999 beside 2 × 1,000; paid 1,000 in cash and
+    // 49,999,999,999,999,999,999,999 by card: total 100,000,000,000,000,000,001,999, paid
+    // 50,000,000,000,000,000,000,999, left 50,000,000,000,000,000,001,000. Its business id.
+    static qint64 writeLongSale(qint64 buyer);
 };

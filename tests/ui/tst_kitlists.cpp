@@ -12,6 +12,7 @@
 #include "ui/MyTagSelector.h"
 #include "ui/MyText.h"
 #include "ui/PageLook.h"
+#include "ui/PaintedTable.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -44,6 +45,51 @@ Laid layInto(int width, const QString &value)
     QCoreApplication::processEvents();
     l.value = table->findChild<QWidget *>(QStringLiteral("value"));
     return l;
+}
+
+// A plain line (its value a label of the table's own) laid into that width.
+Laid layPlainInto(int width, const QString &value)
+{
+    Laid l{std::make_unique<QWidget>()};
+    auto row = std::make_shared<MyTableRow>();
+    row->title = QStringLiteral("مبلغ");
+    row->value = value;
+    QWidget *table = MyTableRow::myTable({row}, l.holder.get());
+    l.holder->resize(width, 300);
+    l.holder->show();
+    table->setGeometry(0, 0, width, table->heightForWidth(width));
+    QCoreApplication::processEvents();
+    l.value = table->findChild<QWidget *>(QStringLiteral("value"));
+    return l;
+}
+
+// The painted table's picture, and the columns of line `index` holding anything but its background.
+QImage painted(PaintedTable &t)
+{
+    QImage image(t.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    t.render(&image);
+    return image;
+}
+QList<int> inkColumns(const QImage &image, const QRect &line, const QColor &background)
+{
+    QList<int> columns;
+    for (int x = line.left(); x <= line.right(); ++x)
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            if (image.pixel(x, y) != background.rgb()) {
+                columns << x;
+                break;
+            }
+    return columns;
+}
+
+// A widget's own painting, without any background.
+QImage picture(QWidget *w)
+{
+    QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
 }
 
 // The columns of a widget's own painting that hold ink (drawn without any background).
@@ -247,6 +293,121 @@ private slots:
             return inkColumns(plain);
         }());
         delete plain;
+    }
+
+    void longPlainValueShownWhole_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<bool>("latin");
+        QTest::newRow("23 digits") << QStringLiteral("99,999,999,999,999,999,999,999 تومان") << true;
+        QTest::newRow("Persian digits") << QStringLiteral("۹۹٬۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹ تومان") << false;
+        QTest::newRow("number alone") << QStringLiteral("99,999,999,999,999,999,999,999") << true;
+    }
+    // A plain value: its label breaks a long amount between digit groups and grows, as a text
+    // control's value does.
+    void longPlainValueShownWhole()
+    {
+        QFETCH(QString, amount);
+        const Laid l = layPlainInto(220, amount);
+        QVERIFY(l.value);
+        QVERIFY2(l.value->heightForWidth(l.value->width()) <= l.value->height(),
+                 qPrintable(
+                     QStringLiteral("%1 > %2").arg(l.value->heightForWidth(l.value->width())).arg(l.value->height())));
+        const QList<int> ink = inkColumns(l.value);
+        QVERIFY(!ink.isEmpty());
+        const QMargins m = l.value->contentsMargins();
+        QVERIFY2(ink.first() >= m.left() - 1 && ink.last() <= l.value->width() - m.right(),
+                 qPrintable(
+                     QStringLiteral("ink from %1 to %2 in %3").arg(ink.first()).arg(ink.last()).arg(l.value->width())));
+        const Laid wide = layPlainInto(1400, amount);
+        QVERIFY(l.value->height() > wide.value->height());
+        // Drawn as the label draws the text free to break only after its group separators (with
+        // Persian digits such a label wants more lines than that height: only the lines and
+        // the ink above are compared).
+        QFETCH(bool, latin);
+        if (!latin)
+            return;
+        static const QRegularExpression group(QStringLiteral("(\\d[,\\x{066C}])(?=\\d)"));
+        QLabel broken(QString(amount).replace(group, QStringLiteral("\\1\u200B")));
+        broken.setTextFormat(Qt::PlainText);
+        broken.setWordWrap(true);
+        broken.setContentsMargins(8, 2, 8, 2);
+        broken.setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        broken.setLayoutDirection(Qt::RightToLeft);
+        broken.setPalette(l.value->palette());
+        broken.setFont(l.value->font());
+        broken.resize(l.value->size());
+        QCOMPARE(picture(l.value), picture(&broken));
+    }
+
+    // A short plain value is drawn by the label as before.
+    void shortPlainValueKeepsItsLine()
+    {
+        const QString shown = QStringLiteral("1,200 تومان");
+        const Laid l = layPlainInto(300, shown);
+        QLabel plain(shown);
+        plain.setTextFormat(Qt::PlainText);
+        plain.setWordWrap(true);
+        plain.setContentsMargins(8, 2, 8, 2);
+        plain.setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        plain.setLayoutDirection(Qt::RightToLeft);
+        plain.setPalette(l.value->palette());
+        plain.setFont(l.value->font());
+        plain.resize(l.value->size());
+        QCOMPARE(l.value->height(), plain.heightForWidth(l.value->width()));
+        QCOMPARE(inkColumns(l.value), inkColumns(&plain));
+    }
+
+    void paintedTableLongValue_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("23 digits") << QStringLiteral("<bold>99,999,999,999,999,999,999,999<//bold> تومان");
+        QTest::newRow("Persian digits") << QStringLiteral("<bold>۹۹٬۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹<//bold> ریال");
+    }
+    // A painted line whose value is a long amount grows by the lines it breaks into between
+    // its digit groups, every letter inside the value's place; the short lines around it keep
+    // their one line and their look.
+    void paintedTableLongValue()
+    {
+        QFETCH(QString, amount);
+        const auto row = [](const QString &title, const QString &value) {
+            auto r = std::make_shared<MyTableRow>();
+            r->title = title;
+            r->value = value;
+            return r;
+        };
+        const MyTableRow::Ptr shortRow = row(QStringLiteral("تعداد"), QStringLiteral("<bold>1,200<//bold> عدد"));
+        PaintedTable table({shortRow, row(QStringLiteral("مبلغ"), amount), row(QStringLiteral("تاریخ"), "1405/09/24")});
+        const int width = 260;
+        table.resize(width, table.heightForWidth(width));
+        const int one = table.lineHeight();
+        QCOMPARE(table.lineRect(0), QRect(0, 0, width, one));
+        const QRect tall = table.lineRect(1);
+        QVERIFY2(tall.height() >= 2 * one - 4, qPrintable(QString::number(tall.height())));
+        QCOMPARE(table.lineRect(2), QRect(0, tall.bottom() + 1, width, one));
+        QCOMPARE(table.heightForWidth(width), 2 * one + tall.height());
+        QCOMPARE(table.lineAt(QPoint(10, tall.bottom())), 1);
+        QCOMPARE(table.lineAt(QPoint(10, tall.bottom() + 1)), 2);
+
+        const QImage image = painted(table);
+        // The value's half: every letter between its padding, on its first line and its last.
+        const QRect value(0, tall.top(), width / 2, tall.height());
+        const QList<int> ink = inkColumns(image, value, table.lineBackground(1));
+        QVERIFY(!ink.isEmpty());
+        // Inside its padding and short of it: a line cut at the value's edge would reach it.
+        QVERIFY2(ink.first() > 9 && ink.last() < width / 2 - 8,
+                 qPrintable(QStringLiteral("ink from %1 to %2").arg(ink.first()).arg(ink.last())));
+        QVERIFY(!inkColumns(image, QRect(0, tall.top(), width / 2, one - 2), table.lineBackground(1)).isEmpty());
+        QVERIFY(!inkColumns(image, QRect(0, tall.bottom() - one + 3, width / 2, one - 4), table.lineBackground(1))
+                     .isEmpty());
+        // Wide enough, it is one line again.
+        QCOMPARE(table.heightForWidth(1400), 3 * one);
+
+        // The short line is drawn as in a table of short lines alone.
+        PaintedTable alone({shortRow});
+        alone.resize(width, alone.heightForWidth(width));
+        QCOMPARE(alone.height(), one);
+        QCOMPARE(painted(alone), painted(table).copy(0, 0, width, one));
     }
 
     void titleWidth()
