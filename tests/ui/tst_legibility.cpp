@@ -3,6 +3,7 @@
 // it, the pixels that change are the text, and the strongest of them reaches a contrast of
 // 4.5 : 1 against the pixel behind it; every icon, 3 : 1. No label cuts its letters: each is rendered again with
 // room above and below it, and no ink of its text falls outside its own height.
+#include "TestPart.h"
 #include "screens/Gallery.h"
 
 #include <QAbstractButton>
@@ -396,9 +397,11 @@ private slots:
     {
         QTest::addColumn<int>("entry");
         QTest::addColumn<int>("theme");
+        int row = 0;
         for (int i = 0; i < entries.size(); ++i)
             for (int theme : {0, 1})
-                QTest::addRow("%s %s", qPrintable(entries[i].name), theme == 0 ? "light" : "dark") << i << theme;
+                if (TestPart::mine(row++))
+                    QTest::addRow("%s %s", qPrintable(entries[i].name), theme == 0 ? "light" : "dark") << i << theme;
     }
 
     // Each screen is shown once and looked at three ways: its texts, its icons and its labels'

@@ -623,8 +623,11 @@ private slots:
         QVERIFY(tap(MyBottomSheet::shown(), QStringLiteral("حذف (حذف شخص یا تاریخچه ...)")));
         QVERIFY(tap(MyPopup::topmost(), QStringLiteral("حذف تاریخچه شخص")));
         QVERIFY(answer(QStringLiteral("بله")));
+        // The refresh loads the counts twice, each after a profit computed on a thread; the
+        // first already finds no sale and a rebuild may show it while the second still runs.
+        // The second count load is the refresh's last step: wait for it, then for the rebuild.
+        QVERIFY(settled(id, 4));
         QTRY_VERIFY_WITH_TIMEOUT(noteOf(line(view, sale)).isEmpty() && view->counts().lastSellId == 0, 10000);
-        QVERIFY(Tables::getIntValue("person", "view", id) >= 4);
     }
 
     void personsTabSheetAnswers()

@@ -2,6 +2,7 @@
 #include "screens/Settle.h"
 
 #include "account/Access.h"
+#include "core/CustomHttpClient.h"
 #include "core/G.h"
 #include "core/Hook.h"
 #include "core/Login.h"
@@ -140,8 +141,11 @@ class TestActivityCounter : public QObject
         return d;
     }
 
+    // How long a case waits for the stand-in's answers (and what follows them).
+    static constexpr int kAnswered = 30000;
+
     // Waits for the run the dashboard asks for at its start, after the account's status.
-    void awaitSyncRequest(int count = 1) { QTRY_COMPARE_WITH_TIMEOUT(syncFinishes.size(), count, 5000); }
+    void awaitSyncRequest(int count = 1) { QTRY_COMPARE_WITH_TIMEOUT(syncFinishes.size(), count, kAnswered); }
 
     static void pressKey(QWidget *w, int key, bool autoRepeat = false)
     {
@@ -160,8 +164,24 @@ class TestActivityCounter : public QObject
 private slots:
     void initTestCase()
     {
-        net = std::make_unique<NetTestEnv>(0.25);
+        // No case waits for a time limit to run out, and every case expects its requests to be
+        // answered: the limits are four times the program's own. The stand-in answers on the
+        // test's thread, between the screens' work; shortened to a quarter (the status request
+        // to two and a half seconds) they ran out beside other tests on a busy machine before
+        // the stand-in had read the request, and the run was asked for with no status.
+        net = std::make_unique<NetTestEnv>(4.0);
         QVERIFY2(net->ok(), qPrintable(net->error()));
+        // The process's first request loads the TLS backend and opens the first connection:
+        // seconds of work under the sanitizers on a busy machine, more than the status request's
+        // limit. It is made here and waited for, so that no case's request pays for it.
+        QObject context;
+        bool answered = false;
+        RequestOptions patient;
+        patient.timeoutMs = 30000; // two minutes, with the limits stretched
+        CustomHttpClient::getUrl(
+            QUrl(QStringLiteral("https://%1/").arg(server().host(Role::Account))), &context,
+            [&answered](const HttpReply &) { answered = true; }, patient);
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 120000);
     }
     void cleanupTestCase() { net.reset(); }
 
@@ -217,7 +237,7 @@ private slots:
         QCOMPARE(updateChecks, 1);
         const QString picture =
             QStringLiteral("/app/zolvani/login/userImages/") + user("boss") + QStringLiteral(".jpg");
-        QTRY_COMPARE(server().requests(Role::Account, picture).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(server().requests(Role::Account, picture).size(), 1, kAnswered);
 
         // Another tab and back: all of it again, in the same order.
         main.selectTab(ActivityMain::Persons);
@@ -227,7 +247,7 @@ private slots:
         QCOMPARE(statusRequestsAtSync, (QList<int>{1, 2}));
         QCOMPARE(messageChecks, 2);
         QCOMPARE(updateChecks, 2);
-        QTRY_COMPARE(server().requests(Role::Account, picture).size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(server().requests(Role::Account, picture).size(), 2, kAnswered);
         ActivityMain::clearTabFactories();
     }
 
@@ -328,7 +348,7 @@ private slots:
         d->accountSelector()->choose(user("other"));
         QCOMPARE(Login::getLoginUserName(), user("other"));
         QVERIFY(Waiting::_shared().isShown());
-        QTRY_VERIFY_WITH_TIMEOUT(!Waiting::_shared().isShown(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Waiting::_shared().isShown(), kAnswered);
         QCOMPARE(server().requests(Role::Account, QStringLiteral("getAccountStatus")).size(), 1);
         QCOMPARE(server()
                      .requests(Role::Account, QStringLiteral("getAccountStatus"))
