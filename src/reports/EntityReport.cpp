@@ -6,6 +6,7 @@
 #include "core/Test.h"
 #include "db/DB.h"
 #include "db/KeyValue.h"
+#include "records/InvoiceAmount.h"
 #include "product/Product.h"
 #include "product/SKU.h"
 #include "records/Service.h"
@@ -294,6 +295,37 @@ void sortAscending(QList<Struct> &rows)
 
 // debit − credit + paid − received: what a row adds to the person's debt.
 double contribution(const Struct &r) { return add(add(r.debit, -r.credit), add(r.paid, -r.received)); }
+
+// The field that holds a row's own document amount (the one its `priceText` is the text of).
+double Struct::*ownAmount(int kind)
+{
+    switch (kind) {
+    case kindSell:
+    case kindBackFromBuy:
+        return &Struct::debit;
+    case kindBuy:
+    case kindBackFromSell:
+        return &Struct::credit;
+    case kindPay:
+    case kindChequePay:
+        return &Struct::paid;
+    case kindRecive:
+    case kindChequeRecive:
+        return &Struct::received;
+    default:
+        return nullptr;
+    }
+}
+
+// The same contribution with every digit of a long own amount.
+Decimal exactContribution(const Struct &r)
+{
+    double Struct::*own = r.priceText.isEmpty() ? nullptr : ownAmount(r.kind);
+    const auto part = [&](double Struct::*f) {
+        return f == own ? Test::tDecimal(r.priceText) : InvoiceAmount::exact(r.*f);
+    };
+    return part(&Struct::debit) - part(&Struct::credit) + part(&Struct::paid) - part(&Struct::received);
+}
 
 void openingRow(Struct &first, const QString &startText, int kind)
 {
@@ -773,7 +805,16 @@ void MState::startPersonReport()
     }
     sortAscending(rows);
 
+    const bool anyLong = std::any_of(rows.cbegin(), rows.cend(),
+                                     [](const Struct &r) { return !r.priceText.isEmpty() && ownAmount(r.kind); });
+    QList<Struct> before;
+    if (anyLong && hasPeriod())
+        for (const Struct &r : std::as_const(rows))
+            if (r.dateLong < fromLong)
+                before.append(r);
     runningBalance(rows, kindPersonOpening, &Struct::balance, contribution);
+    if (anyLong)
+        exactRunningBalance(rows, before);
     allRows = std::move(rows);
     finish();
 }
@@ -799,6 +840,21 @@ void MState::runningBalance(QList<Struct> &rows, int openingKind, double Struct:
             continue;
         balance = add(balance, step(r));
         r.*field = balance;
+    }
+}
+
+void MState::exactRunningBalance(QList<Struct> &rows, const QList<Struct> &before)
+{
+    // A long amount is in the walk: the balances are summed again exactly, each shown with every
+    // digit (the doubles become the nearest to the exact sums).
+    Decimal balance;
+    for (const Struct &r : before)
+        balance += exactContribution(r);
+    for (Struct &r : rows) {
+        if (!r.isOpening())
+            balance += exactContribution(r);
+        r.balance = balance.toDouble();
+        r.balanceText = Test::longAmountText(balance.toAmountText());
     }
 }
 

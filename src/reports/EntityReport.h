@@ -103,6 +103,8 @@ struct Struct
     double paid = 0;
     double docRemaining = 0;
     double balance = 0;
+    // The running balance as its text when a long stored amount is in it; else empty.
+    QString balanceText;
     int kind = 0;
     bool isSub = false;
     // The other side: the person of a movement, or of a document in an employee's report.
@@ -239,6 +241,9 @@ private:
     // Keeps the period's rows behind an opening row of `openingKind` holding what came before
     // it, then writes the running balance of `step` into `field` of every later row.
     void runningBalance(QList<Struct> &rows, int openingKind, double Struct::*field, double (*step)(const Struct &));
+    // Where a row holds a long stored amount: the person rows' balances summed again exactly
+    // (`before`: the rows before the period, whose sum the opening row carries).
+    void exactRunningBalance(QList<Struct> &rows, const QList<Struct> &before);
 };
 
 // The summary figures over the shown rows (opening rows not counted), summed exactly.

@@ -158,7 +158,8 @@ QStringList personRow(const Struct &r)
         second = u' ' + b(std::fabs(r.docRemaining));
         break;
     }
-    return {label, second, b(r.balance), timeCell(r.dateTime.text()), fifth};
+    const QString balance = r.balanceText.isEmpty() ? b(r.balance) : Formater::amountBold(r.balance, r.balanceText);
+    return {label, second, balance, timeCell(r.dateTime.text()), fifth};
 }
 
 } // namespace

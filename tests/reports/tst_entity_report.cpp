@@ -623,6 +623,53 @@ private slots:
         }
     }
 
+    // A person's running balance with a long stored amount in it keeps every digit, in the rows
+    // and in a period's opening row; short amounts keep the plain walk.
+    void longRunningBalance_data()
+    {
+        QTest::addColumn<QString>("sale");
+        QTest::addColumn<QString>("afterSale");
+        QTest::addColumn<QString>("afterReceipt");
+        QTest::newRow("23 nines") << "99999999999999999999999.0"
+                                  << "99,999,999,999,999,999,999,999"
+                                  << "99,999,999,999,999,999,999,998";
+        QTest::newRow("18 digits with decimals") << "9999999999999999.99"
+                                                 << "9,999,999,999,999,999.99"
+                                                 << "9,999,999,999,999,998.99";
+        QTest::newRow("1500") << "1500.0"
+                              << "1,500"
+                              << "1,499";
+    }
+    void longRunningBalance()
+    {
+        QFETCH(QString, sale);
+        QFETCH(QString, afterSale);
+        QFETCH(QString, afterReceipt);
+        TestAccount acc(user());
+        put(QStringLiteral("buy_sell"), {{"buy_sell_id", qint64(11)},
+                                         {"buyer_id", qint64(5)},
+                                         {"seller_id", qint64(-1)},
+                                         {"amount", sale},
+                                         {"date_time", day(1)}});
+        put(QStringLiteral("pay_recive"), {{"pay_recive_id", qint64(21)},
+                                           {"payer_id", qint64(5)},
+                                           {"receiver_id", qint64(-1)},
+                                           {"amount", QStringLiteral("1.0")},
+                                           {"date_time", day(2)}});
+        const auto balanceOf = [](const MState &s, int kind) {
+            for (const Struct &r : s.allRows)
+                if (r.kind == kind)
+                    return Markup::stripTags(getRow(s, r).at(2)).trimmed();
+            return QString();
+        };
+        const MState all = gathered(Input{.personId = 5});
+        QCOMPARE(balanceOf(all, kindSell), afterSale);
+        QCOMPARE(balanceOf(all, kindRecive), afterReceipt);
+        const MState period = gathered(Input{.personId = 5}, 14030102, 14030131);
+        QCOMPARE(balanceOf(period, kindPersonOpening), afterSale);
+        QCOMPARE(balanceOf(period, kindRecive), afterReceipt);
+    }
+
     void rowParts()
     {
         Struct a;
