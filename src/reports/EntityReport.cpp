@@ -901,22 +901,44 @@ void MState::startFundAccReport()
     else
         std::sort(steps.begin(), steps.end(), byTime);
     const auto step = [](const AccountStep &s) { return s.kind == kindDeposit ? s.price : -s.price; };
+    // A long stored amount among the movements: the balances are also summed exactly, so each
+    // shows every digit.
+    const bool anyLong =
+        std::any_of(texts.cbegin(), texts.cend(), [](const AccountTexts &t) { return !t.priceText.isEmpty(); });
+    Decimal exact;
+    const auto exactStep = [&](const AccountStep &s) {
+        const QString &text = texts[s.read].priceText;
+        const Decimal price = text.isEmpty() ? InvoiceAmount::exact(s.price) : Test::tDecimal(text);
+        exact = s.kind == kindDeposit ? exact + price : exact - price;
+    };
+    const auto exactText = [&] { return anyLong ? Test::longAmountText(exact.toAmountText()) : QString(); };
     double balance = 0;
     if (hasPeriod()) {
         std::size_t kept = 0;
         for (const AccountStep &s : steps) {
-            if (s.day < fromLong)
+            if (s.day < fromLong) {
                 balance = add(balance, step(s));
-            else if (s.day <= toLong)
+                if (anyLong)
+                    exactStep(s);
+            } else if (s.day <= toLong) {
                 steps[kept++] = s;
+            }
         }
         steps.resize(kept);
         openingRow(firstRow, periodStartText, kindAccountOpening);
-        firstRow.fundBalance = balance;
+        firstRow.fundBalance = anyLong ? exact.toDouble() : balance;
+        firstRow.balanceText = exactText();
     }
     std::vector<double> running(steps.size());
-    for (std::size_t i = 0; i < steps.size(); ++i)
+    std::vector<QString> runningText(anyLong ? steps.size() : 0);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
         running[i] = balance = add(balance, step(steps[i]));
+        if (anyLong) {
+            exactStep(steps[i]);
+            running[i] = exact.toDouble();
+            runningText[i] = exactText();
+        }
+    }
     std::vector<int> kept(steps.size());
     std::iota(kept.begin(), kept.end(), 0);
     const std::vector<int> seq = displayOrder(kept, hasPeriod(), [&](int i) {
@@ -943,6 +965,8 @@ void MState::startFundAccReport()
         r.price = s.price;
         r.priceText = std::move(t.priceText);
         r.fundBalance = running[i];
+        if (anyLong)
+            r.balanceText = std::move(runningText[i]);
     }
     allRows = std::move(rows);
     finish(true);

@@ -103,7 +103,8 @@ struct Struct
     double paid = 0;
     double docRemaining = 0;
     double balance = 0;
-    // The running balance as its text when a long stored amount is in it; else empty.
+    // The running balance the row shows (a person's or an account's) as its text when a long
+    // stored amount is in it; else empty.
     QString balanceText;
     int kind = 0;
     bool isSub = false;

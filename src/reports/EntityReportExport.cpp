@@ -29,6 +29,11 @@ namespace {
 QString f(double x) { return Formater::formater(x); }
 // The row's own amount: every digit of a long stored one.
 QString ownAmount(double x, const Struct &r) { return Formater::amount(x, r.priceText); }
+// The row's running balance, with every digit where a long stored amount is in it.
+QString balanceOf(double x, const Struct &r)
+{
+    return r.balanceText.isEmpty() ? f(x) : Formater::amount(x, r.balanceText);
+}
 
 // The ids as a JSON array, bound to one statement parameter and read with json_each.
 QString idList(const QList<qint64> &ids)
@@ -207,7 +212,7 @@ void personTable(const MState &s, QList<ExcelRow> &rows)
             row.add(attached);
             row.add(f(r.kind == kindBuy || r.kind == kindSell ? r.docRemaining : 0));
         }
-        row.add(f(r.balance));
+        row.add(balanceOf(r.balance, r));
         if (employee)
             row.add(names.of(r.partyId));
         row.add(r.info);
@@ -324,7 +329,7 @@ void accountTable(const MState &s, QList<ExcelRow> &rows)
         }
         row.add(r.dateTime.text());
         row.add(ownAmount(r.price, r));
-        row.add(f(r.fundBalance));
+        row.add(balanceOf(r.fundBalance, r));
         row.add(reason);
         row.add(r.info);
         rows << row;

@@ -109,7 +109,9 @@ QStringList accountRow(const Struct &r)
         label = QStringLiteral("برداشت");
         second = ownBold(r.price, r) + u' ';
     }
-    return {label, second, b(r.fundBalance), timeCell(r.dateTime.text())};
+    const QString balance =
+        r.balanceText.isEmpty() ? b(r.fundBalance) : Formater::amountBold(r.fundBalance, r.balanceText);
+    return {label, second, balance, timeCell(r.dateTime.text())};
 }
 
 QStringList personRow(const Struct &r)

@@ -668,6 +668,33 @@ private slots:
         const MState period = gathered(Input{.personId = 5}, 14030102, 14030131);
         QCOMPARE(balanceOf(period, kindPersonOpening), afterSale);
         QCOMPARE(balanceOf(period, kindRecive), afterReceipt);
+        // The export's balance column (time, kind, amount, balance), one row each.
+        const auto exported = [](const MState &s) {
+            const ExportTable table = generateArray(s);
+            QStringList balances;
+            for (qsizetype i = 1; i < table.rows.size(); ++i)
+                balances << table.rows.at(i).cells.at(3).text;
+            balances.sort();
+            return balances;
+        };
+        QStringList sorted{afterSale, afterReceipt};
+        sorted.sort();
+        QCOMPARE(exported(all), sorted);
+
+        // A cash box: the same amounts deposited and 1 withdrawn.
+        put(QStringLiteral("deposit"),
+            {{"deposit_id", qint64(41)}, {"fund_acc_id", qint64(2)}, {"price", sale}, {"date_time", day(1)}});
+        put(QStringLiteral("withdrawal"), {{"withdrawal_id", qint64(42)},
+                                           {"fund_acc_id", qint64(2)},
+                                           {"price", QStringLiteral("1.0")},
+                                           {"date_time", day(2)}});
+        const MState account = gathered(Input{.fundAccId = 2});
+        QCOMPARE(balanceOf(account, kindDeposit), afterSale);
+        QCOMPARE(balanceOf(account, kindWithdrawal), afterReceipt);
+        const MState accountPeriod = gathered(Input{.fundAccId = 2}, 14030102, 14030131);
+        QCOMPARE(balanceOf(accountPeriod, kindAccountOpening), afterSale);
+        QCOMPARE(balanceOf(accountPeriod, kindWithdrawal), afterReceipt);
+        QCOMPARE(exported(account), sorted);
     }
 
     void rowParts()
