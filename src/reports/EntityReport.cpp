@@ -846,14 +846,13 @@ void MState::runningBalance(QList<Struct> &rows, int openingKind, double Struct:
 void MState::exactRunningBalance(QList<Struct> &rows, const QList<Struct> &before)
 {
     // A long amount is in the walk: the balances are summed again exactly, each shown with every
-    // digit (the doubles become the nearest to the exact sums).
+    // digit (the doubles stay as the walk rounded them).
     Decimal balance;
     for (const Struct &r : before)
         balance += exactContribution(r);
     for (Struct &r : rows) {
         if (!r.isOpening())
             balance += exactContribution(r);
-        r.balance = balance.toDouble();
         r.balanceText = Test::longAmountText(balance.toAmountText());
     }
 }
@@ -926,7 +925,7 @@ void MState::startFundAccReport()
         }
         steps.resize(kept);
         openingRow(firstRow, periodStartText, kindAccountOpening);
-        firstRow.fundBalance = anyLong ? exact.toDouble() : balance;
+        firstRow.fundBalance = balance;
         firstRow.balanceText = exactText();
     }
     std::vector<double> running(steps.size());
@@ -935,7 +934,6 @@ void MState::startFundAccReport()
         running[i] = balance = add(balance, step(steps[i]));
         if (anyLong) {
             exactStep(steps[i]);
-            running[i] = exact.toDouble();
             runningText[i] = exactText();
         }
     }
