@@ -26,6 +26,8 @@ public:
     void signOut();
 
     bool isLoaded() const { return m_loaded; }
+    // A read of the account is on its way (a new read waits for it to end).
+    bool isReading() const { return m_reading; }
     bool mobileValid() const { return m_mobileValid; }
     QString storeName() const { return m_storeName; }
     QString mobile() const { return m_mobile; }

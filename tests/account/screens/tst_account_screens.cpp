@@ -633,6 +633,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(server().requests(Role::Account, QStringLiteral("readMyAccount")).size(), reads + 2,
                                   5000);
         QVERIFY(host->top<ActivityViewAccount>());
+        // That read's answer is in before the next read is asked for (one asked meanwhile is dropped).
+        QTRY_VERIFY_WITH_TIMEOUT(!view->isReading(), 10000);
 
         // A number that cannot take a code gets the incorrect-number message, not the question.
         server().account(QStringLiteral("demo"))->mobile = QStringLiteral("+989121230000");
