@@ -265,17 +265,19 @@ const QSet<QString> kKnownFaintIcons = {};
 const QSet<QString> kKnownCutLetters = {};
 
 // A widget's visible part as shown and without its text (or icon), when it has one to take
-// away and is on show, enabled, at least 2 × 2 pixels and not covered. `shown` is the window
-// as it is; the part without is cut from a grab of the whole window, since a part rendered
-// alone can take other colours.
+// away and is on show, enabled, at least 2 × 2 pixels and not covered. Both are grabs of that
+// part of the whole window, parents, neighbours and layers above included, since a widget
+// rendered alone can take other colours. Only the part is painted (a grab of the whole window
+// for each widget painted every other widget again, half of this test's processor time). The
+// two halves come from the same kind of grab: a gradient behind the text can differ by one level
+// between a grab of a part and the same pixels cut from a grab of the whole.
 struct Seen
 {
     QImage with, without;
     QString text;
     bool whole = false; // the widget is seen whole, not cut by the edge of a scroll area
 };
-std::optional<Seen> seenWithAndWithout(QWidget *window, QWidget *w, const QImage &shown,
-                                       std::optional<TextSwap> (*swapOf)(QWidget *))
+std::optional<Seen> seenWithAndWithout(QWidget *window, QWidget *w, std::optional<TextSwap> (*swapOf)(QWidget *))
 {
     if (!w->isVisible() || !w->isEnabled() || w->visibleRegion().isEmpty())
         return std::nullopt;
@@ -286,24 +288,21 @@ std::optional<Seen> seenWithAndWithout(QWidget *window, QWidget *w, const QImage
     const QRect r = QRect(w->mapTo(window, seen.topLeft()), seen.size()).intersected(window->rect());
     if (r.width() < 2 || r.height() < 2 || covered(window, w, r))
         return std::nullopt;
-    Seen out{shown.copy(r), {}, swap->text, seen.size() == w->size()};
+    Seen out{window->grab(r).toImage(), {}, swap->text, seen.size() == w->size()};
     swap->hide();
-    out.without = window->grab().toImage().copy(r);
+    out.without = window->grab(r).toImage();
     swap->restore();
     return out;
 }
 
-// The texts of the entry in front that do not stand out. `shown` is the window as it is:
-// taking one widget's text away and putting it back leaves the other widgets' pixels as they
-// were (nothing is laid out or painted anew between the grabs), so each widget costs one grab
-// of the whole window, without its text.
-QStringList faintTexts(QWidget *window, QWidget *front, const QImage &shown)
+// The texts of the entry in front that do not stand out.
+QStringList faintTexts(QWidget *window, QWidget *front)
 {
     QList<QWidget *> widgets = front->findChildren<QWidget *>();
     widgets.prepend(front);
     QStringList faults;
     for (QWidget *w : widgets) {
-        const std::optional<Seen> seen = seenWithAndWithout(window, w, shown, swapFor);
+        const std::optional<Seen> seen = seenWithAndWithout(window, w, swapFor);
         if (!seen)
             continue;
         const Measure m = measure(seen->with, seen->without);
@@ -321,11 +320,11 @@ QStringList faintTexts(QWidget *window, QWidget *front, const QImage &shown)
 }
 
 // Icons are read as shapes: their strongest pixel reaches 3 : 1 against what is behind it.
-QStringList faintIcons(QWidget *window, QWidget *front, const QImage &shown)
+QStringList faintIcons(QWidget *window, QWidget *front)
 {
     QStringList faults;
     for (QWidget *w : front->findChildren<QWidget *>()) {
-        const std::optional<Seen> seen = seenWithAndWithout(window, w, shown, iconSwapFor);
+        const std::optional<Seen> seen = seenWithAndWithout(window, w, iconSwapFor);
         if (!seen)
             continue;
         // An icon cut by the edge of its scroll area shows only a sliver of its edge pixels.
@@ -405,8 +404,8 @@ private slots:
     }
 
     // Each screen is shown once and looked at three ways: its texts, its icons and its labels'
-    // letters. Every check starts from a fresh grab of the window, so what one check takes away
-    // and puts back cannot colour the next.
+    // letters. Each widget is grabbed afresh with and without its text, so what one widget's
+    // check takes away and puts back cannot colour the next.
     void everyScreenReads()
     {
         QFETCH(int, entry);
@@ -419,10 +418,8 @@ private slots:
         QWidget *window = host->window();
         QWidget *front = host->front();
         QStringList known, errors;
-        sortFaults(QStringLiteral("texts"), faintTexts(window, front, window->grab().toImage()), kKnownFaults, known,
-                   errors);
-        sortFaults(QStringLiteral("icons"), faintIcons(window, front, window->grab().toImage()), kKnownFaintIcons,
-                   known, errors);
+        sortFaults(QStringLiteral("texts"), faintTexts(window, front), kKnownFaults, known, errors);
+        sortFaults(QStringLiteral("icons"), faintIcons(window, front), kKnownFaintIcons, known, errors);
         sortFaults(QStringLiteral("letters"), cutLetters(window, host->front()), kKnownCutLetters, known, errors);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QStringLiteral("\n    "))));
         if (!known.isEmpty())
