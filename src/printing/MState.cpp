@@ -6,6 +6,7 @@
 #include "core/G.h"
 #include "core/ImageDecode.h"
 #include "core/JsonText.h"
+#include "core/LongAmounts.h"
 #include "core/Login.h"
 #include "core/MyPreferences.h"
 #include "core/RequestParams.h"
@@ -546,7 +547,9 @@ void MState::loadInvoice()
     otherOff = amount(documentOff);
 
     // Every digit of long stored payments and cheques: the stored `pay` holds only their double.
-    const Decimal paidSum = Cheque::passedChequeSumExact(buySellId) + Buy_Sell::checkPayes(buySellId);
+    AmountTotal paidTotal = Cheque::passedChequeTotalForBuySell(buySellId);
+    paidTotal.add(Buy_Sell::checkPayes(buySellId));
+    const Decimal paidSum = paidTotal.exact();
     paid = amount(paidSum);
 
     paymentDetails.reset();

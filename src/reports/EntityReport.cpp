@@ -1,6 +1,7 @@
 #include "reports/EntityReport.h"
 
 #include "core/Common.h"
+#include "core/LongAmounts.h"
 #include "core/MyDate.h"
 #include "core/MyPreferences.h"
 #include "core/Test.h"
@@ -147,13 +148,6 @@ double num(const SqlStatement &st, int column)
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
         return st.real(column);
     return Test::tDoubleUtf8(st.utf8(column));
-}
-
-// The stored amount's text when a double cannot hold it whole; else empty. Numbers stored as
-// such are always short.
-QString longText(const SqlStatement &st, int column)
-{
-    return st.columnType(column) == SQLITE_TEXT ? Test::longAmountTextUtf8(st.utf8(column)) : QString();
 }
 
 // Exact addition: whole amounts within 2^53 add exactly as doubles; any other goes through the
@@ -560,9 +554,7 @@ void MState::startProductReport()
         }
         r.partyId = st.int64(3);
         when.push_back(readDate(st, 4, r.dateTime));
-        r.price = num(st, 5);
-        if (st.columnType(5) == SQLITE_TEXT)
-            r.priceText = Test::longAmountTextUtf8(st.utf8(5));
+        r.price = readAmountCell(st, 5, r.priceText);
         r.info = st.text(6);
         r.returned = st.int64(11) > 0;
         read.append(std::move(r));
@@ -671,16 +663,16 @@ void MState::startPersonReport()
             Struct r;
             r.id = st.int64(0);
             const qint64 buyer = st.int64(1), seller = st.int64(2);
+            const double amount = readAmountCell(st, 3, r.priceText);
             if (buyer == -1) {
                 r.kind = kindBuy;
-                r.credit = num(st, 3);
+                r.credit = amount;
                 r.partyId = seller;
             } else if (seller == -1) {
                 r.kind = kindSell;
-                r.debit = num(st, 3);
+                r.debit = amount;
                 r.partyId = buyer;
             }
-            r.priceText = longText(st, 3);
             stamp(r, st, 4);
             r.info = st.text(5);
             // An invoice's own net, whether or not anything joins it.
@@ -701,7 +693,8 @@ void MState::startPersonReport()
             const qint64 id = st.int64(0);
             if (id == 0)
                 continue;
-            const double amount = num(st, 3);
+            QString amountText;
+            const double amount = readAmountCell(st, 3, amountText);
             const qint64 invoice = st.int64(6);
             const qint64 payer = st.int64(1), receiver = st.int64(2);
             // An employee's documents are read from the shop's side.
@@ -720,7 +713,7 @@ void MState::startPersonReport()
                 r.paid = amount;
                 r.partyId = receiver;
             }
-            r.priceText = longText(st, 3);
+            r.priceText = std::move(amountText);
             stamp(r, st, 4);
             r.info = st.text(5);
             rows.append(std::move(r));
@@ -737,7 +730,8 @@ void MState::startPersonReport()
             const qint64 id = st.int64(0);
             if (id == 0 || st.int64(1) == 3)
                 continue;
-            const double amount = num(st, 3);
+            QString amountText;
+            const double amount = readAmountCell(st, 3, amountText);
             const qint64 invoice = st.int64(2);
             const qint64 transferTo = st.int64(6), payer = st.int64(9), receiver = st.int64(10);
             const bool passedOn = !byUser && transferTo == person;
@@ -770,7 +764,7 @@ void MState::startPersonReport()
                 r.received = amount;
                 r.partyId = payer;
             }
-            r.priceText = longText(st, 3);
+            r.priceText = std::move(amountText);
             const QString number = st.text(8);
             if (!number.isEmpty())
                 r.info += QStringLiteral("\nشماره چک: ") + number;
@@ -788,16 +782,16 @@ void MState::startPersonReport()
             Struct r;
             r.id = st.int64(0);
             const qint64 buyer = st.int64(1), seller = st.int64(2);
+            const double amount = readAmountCell(st, 3, r.priceText);
             if (buyer == -1) {
                 r.kind = kindBackFromBuy;
-                r.debit = num(st, 3);
+                r.debit = amount;
                 r.partyId = seller;
             } else if (seller == -1) {
                 r.kind = kindBackFromSell;
-                r.credit = num(st, 3);
+                r.credit = amount;
                 r.partyId = buyer;
             }
-            r.priceText = longText(st, 3);
             stamp(r, st, 4);
             r.info = st.text(5);
             rows.append(std::move(r));
@@ -880,8 +874,7 @@ void MState::startFundAccReport()
             std::tie(s.when, s.day) = readDate(st, 1, t.dateTime);
             t.info = st.text(3);
             t.id = st.int64(0);
-            s.price = num(st, 2);
-            t.priceText = longText(st, 2);
+            s.price = readAmountCell(st, 2, t.priceText);
             s.kind = kind;
             s.read = int(steps.size()) - 1;
         }
