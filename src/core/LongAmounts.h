@@ -42,6 +42,8 @@ public:
     // with its long text (Test::longAmountTextUtf8) into `longText`, else an empty one.
     static double readStored(QByteArrayView utf8, QString &longText);
 
+    bool operator==(const LongAmounts &other) const = default;
+
 private:
     QHash<QString, QString> m_texts;
 };

@@ -311,14 +311,38 @@ double Struct::*ownAmount(int kind)
     }
 }
 
-// The same contribution with every digit of a long own amount.
+// An amount read as x, with its long text or an empty one, exactly.
+Decimal exactOf(double x, const QString &longText)
+{
+    return longText.isEmpty() ? InvoiceAmount::exact(x) : Test::tDecimal(longText);
+}
+
+// The same contribution with every digit of a long own amount and of long attached totals.
 Decimal exactContribution(const Struct &r)
 {
     double Struct::*own = r.priceText.isEmpty() ? nullptr : ownAmount(r.kind);
-    const auto part = [&](double Struct::*f) {
-        return f == own ? Test::tDecimal(r.priceText) : InvoiceAmount::exact(r.*f);
+    const auto part = [&](double Struct::*f, const QString &attached) {
+        return f == own ? Test::tDecimal(r.priceText) : exactOf(r.*f, r.attachedTexts.text(attached));
     };
-    return part(&Struct::debit) - part(&Struct::credit) + part(&Struct::paid) - part(&Struct::received);
+    return part(&Struct::debit, {}) - part(&Struct::credit, {}) + part(&Struct::paid, Struct::paidField)
+           - part(&Struct::received, Struct::receivedField);
+}
+
+// Whether a long stored amount is in what the row adds to the balance.
+bool hasLongContribution(const Struct &r)
+{
+    return (!r.priceText.isEmpty() && ownAmount(r.kind)) || !r.attachedTexts.isEmpty();
+}
+
+// The text a running balance shows beside the walk's double once a long amount is in the walk:
+// the exact sum's when it is long, or when the walk's double is not the nearest to it (a long
+// amount has come and gone, and the doubles lost what it left); else none, and the double shows.
+QString exactBalanceText(const Decimal &exact, double walked)
+{
+    QString text = exact.toAmountText();
+    if (!Test::longAmountText(text).isEmpty() || exact.toDouble() != walked)
+        return text;
+    return {};
 }
 
 void openingRow(Struct &first, const QString &startText, int kind)
@@ -640,14 +664,21 @@ void MState::startPersonReport()
     // whichever the invoice's kind: joining rows never changes the balance. A document between
     // two others keeps its row.
     QMultiHash<qint64, int> invoiceRows;
-    const auto attach = [&](qint64 invoiceId, double amount, int direction) {
+    // A long amount joins with every digit, into the total's text.
+    const auto attach = [&](qint64 invoiceId, double amount, const QString &amountText, int direction) {
         bool matched = false;
+        const QString &field = direction > 0 ? Struct::receivedField : Struct::paidField;
         for (auto it = invoiceRows.constFind(invoiceId); it != invoiceRows.cend() && it.key() == invoiceId; ++it) {
             Struct &r = rows[it.value()];
-            if (direction > 0)
-                r.received = add(r.received, amount);
-            else
-                r.paid = add(r.paid, amount);
+            double &total = direction > 0 ? r.received : r.paid;
+            const QString totalText = r.attachedTexts.text(field);
+            if (amountText.isEmpty() && totalText.isEmpty()) {
+                total = add(total, amount);
+            } else {
+                const Decimal exact = exactOf(total, totalText) + exactOf(amount, amountText);
+                total = exact.toDouble();
+                r.attachedTexts.set(field, exact.toAmountText());
+            }
             r.docRemaining = contribution(r);
             matched = true;
         }
@@ -700,7 +731,8 @@ void MState::startPersonReport()
             // An employee's documents are read from the shop's side.
             const bool fromPerson = byUser ? receiver == -1 : payer == person;
             const bool toPerson = !fromPerson && (byUser ? payer == -1 : receiver == person);
-            if (merge && invoice > 0 && (fromPerson || toPerson) && attach(invoice, amount, fromPerson ? 1 : -1))
+            if (merge && invoice > 0 && (fromPerson || toPerson)
+                && attach(invoice, amount, amountText, fromPerson ? 1 : -1))
                 continue;
             Struct r;
             r.id = id;
@@ -736,7 +768,7 @@ void MState::startPersonReport()
             const qint64 transferTo = st.int64(6), payer = st.int64(9), receiver = st.int64(10);
             const bool passedOn = !byUser && transferTo == person;
             const int direction = passedOn || payer == -1 ? -1 : receiver == -1 ? 1 : 0;
-            if (merge && invoice > 0 && direction != 0 && attach(invoice, amount, direction))
+            if (merge && invoice > 0 && direction != 0 && attach(invoice, amount, amountText, direction))
                 continue;
             Struct r;
             r.id = id;
@@ -797,10 +829,19 @@ void MState::startPersonReport()
             rows.append(std::move(r));
         }
     }
+    // An invoice's remainder with a long amount in it: its every digit, and its double the nearest
+    // to it (the doubles' own difference may be far off).
+    for (auto it = invoiceRows.cbegin(); it != invoiceRows.cend(); ++it) {
+        Struct &r = rows[it.value()];
+        if (hasLongContribution(r)) {
+            const Decimal exact = exactContribution(r);
+            r.docRemaining = exact.toDouble();
+            r.attachedTexts.set(Struct::remainingField, exact.toAmountText());
+        }
+    }
     sortAscending(rows);
 
-    const bool anyLong = std::any_of(rows.cbegin(), rows.cend(),
-                                     [](const Struct &r) { return !r.priceText.isEmpty() && ownAmount(r.kind); });
+    const bool anyLong = std::any_of(rows.cbegin(), rows.cend(), hasLongContribution);
     QList<Struct> before;
     if (anyLong && hasPeriod())
         for (const Struct &r : std::as_const(rows))
@@ -847,7 +888,7 @@ void MState::exactRunningBalance(QList<Struct> &rows, const QList<Struct> &befor
     for (Struct &r : rows) {
         if (!r.isOpening())
             balance += exactContribution(r);
-        r.balanceText = Test::longAmountText(balance.toAmountText());
+        r.balanceText = exactBalanceText(balance, r.balance);
     }
 }
 
@@ -903,7 +944,7 @@ void MState::startFundAccReport()
         const Decimal price = text.isEmpty() ? InvoiceAmount::exact(s.price) : Test::tDecimal(text);
         exact = s.kind == kindDeposit ? exact + price : exact - price;
     };
-    const auto exactText = [&] { return anyLong ? Test::longAmountText(exact.toAmountText()) : QString(); };
+    const auto exactText = [&](double walked) { return anyLong ? exactBalanceText(exact, walked) : QString(); };
     double balance = 0;
     if (hasPeriod()) {
         std::size_t kept = 0;
@@ -919,7 +960,7 @@ void MState::startFundAccReport()
         steps.resize(kept);
         openingRow(firstRow, periodStartText, kindAccountOpening);
         firstRow.fundBalance = balance;
-        firstRow.balanceText = exactText();
+        firstRow.balanceText = exactText(balance);
     }
     std::vector<double> running(steps.size());
     std::vector<QString> runningText(anyLong ? steps.size() : 0);
@@ -927,7 +968,7 @@ void MState::startFundAccReport()
         running[i] = balance = add(balance, step(steps[i]));
         if (anyLong) {
             exactStep(steps[i]);
-            runningText[i] = exactText();
+            runningText[i] = exactText(balance);
         }
     }
     std::vector<int> kept(steps.size());

@@ -174,11 +174,13 @@ void personTable(const MState &s, QList<ExcelRow> &rows)
         switch (r.kind) {
         case kindBuy:
             table = QStringLiteral("buy_sell"), kind = QStringLiteral("خرید"), amount = ownAmount(r.credit, r);
-            attached = f(r.paid) + (r.paid > 0 ? QStringLiteral(" پرداخت شده") : QString());
+            attached = Formater::amount(r.paid, r.attachedTexts.text(Struct::paidField))
+                       + (r.paid > 0 ? QStringLiteral(" پرداخت شده") : QString());
             break;
         case kindSell:
             table = QStringLiteral("buy_sell"), kind = QStringLiteral("فروش"), amount = ownAmount(r.debit, r);
-            attached = f(r.received) + (r.received > 0 ? QStringLiteral(" دریافت شده") : QString());
+            attached = Formater::amount(r.received, r.attachedTexts.text(Struct::receivedField))
+                       + (r.received > 0 ? QStringLiteral(" دریافت شده") : QString());
             break;
         case kindPay:
             table = QStringLiteral("pay_recive"), kind = QStringLiteral("پرداخت"), amount = ownAmount(r.paid, r);
@@ -210,7 +212,9 @@ void personTable(const MState &s, QList<ExcelRow> &rows)
         row.add(amount);
         if (merge) {
             row.add(attached);
-            row.add(f(r.kind == kindBuy || r.kind == kindSell ? r.docRemaining : 0));
+            row.add(r.kind == kindBuy || r.kind == kindSell
+                        ? Formater::amount(r.docRemaining, r.attachedTexts.text(Struct::remainingField))
+                        : f(0));
         }
         row.add(balanceOf(r.balance, r));
         if (employee)

@@ -122,13 +122,14 @@ QStringList personRow(const Struct &r)
         label = QStringLiteral("خرید");
         second = u' ' + ownBold(r.credit, r);
         if (r.paid > 0)
-            fifth = QStringLiteral("پرداخت:\n") + b(r.paid);
+            fifth = QStringLiteral("پرداخت:\n") + Formater::amountBold(r.paid, r.attachedTexts.text(Struct::paidField));
         break;
     case kindSell:
         label = QStringLiteral("فروش");
         second = ownBold(r.debit, r);
         if (r.received > 0)
-            fifth = QStringLiteral("دریافت:\n") + b(r.received);
+            fifth = QStringLiteral("دریافت:\n")
+                    + Formater::amountBold(r.received, r.attachedTexts.text(Struct::receivedField));
         break;
     case kindPay:
         label = QStringLiteral("پرداخت");

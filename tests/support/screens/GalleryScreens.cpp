@@ -1168,8 +1168,10 @@ void addProgramScreens()
         ScreenHooks::open(QStringLiteral("ActivityViewInvoiceCost"),
                           {{"invoice_cost_id", firstId(QStringLiteral("invoice_cost"))}});
     });
-    // The transaction report of each kind of record, once its gathering has ended.
-    const auto openReport = [](const ScreenHooks::Args &args) {
+    // The transaction report of each kind of record, once its gathering has ended; payments and
+    // cheques join their invoice's row only where asked.
+    const auto openReport = [](const ScreenHooks::Args &args, bool merged = false) {
+        MyPreferences::getPrefrences().setBool(QLatin1String(EntityReport::mergePreference), merged);
         ScreenHooks::open(QStringLiteral("ActivityReport"), args);
         const bool ended = QTest::qWaitFor(
             [] {
@@ -1199,6 +1201,9 @@ void addProgramScreens()
     add(QStringLiteral("ActivityReport_account"), [openReport] { openReport({{"fund_acc_id", qint64(1)}}); });
     add(QStringLiteral("ActivityReport_person_long_amounts"), [openReport, longSettledSale] {
         openReport({{"person_id", Buy_Sell::get_buyer_id(longSettledSale())}});
+    });
+    add(QStringLiteral("ActivityReport_person_long_merged"), [openReport, longSettledSale] {
+        openReport({{"person_id", Buy_Sell::get_buyer_id(longSettledSale())}}, true);
     });
     add(QStringLiteral("ActivityReport_account_long_amounts"), [openReport, longSettledSale] {
         longSettledSale();
