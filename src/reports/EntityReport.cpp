@@ -1174,6 +1174,82 @@ void MState::applyCheckBox()
 
 // --- summary ------------------------------------------------------------------------------
 
+namespace {
+
+// A long stored amount is among the rows: the money sums are added again exactly, and each that
+// a long amount is in keeps its text (its double the nearest to it).
+void exactSummary(const QList<Struct> &rows, Summary &s)
+{
+    struct Sum
+    {
+        const char *name;
+        double Summary::*field;
+        Decimal exact{};
+        bool anyLong = false;
+    };
+    Sum sums[] = {{"buy", &Summary::buy},
+                  {"sell", &Summary::sell},
+                  {"pay", &Summary::pay},
+                  {"receive", &Summary::receive},
+                  {"chequePay", &Summary::chequePay},
+                  {"chequeReceive", &Summary::chequeReceive},
+                  {"backFromBuy", &Summary::backFromBuy},
+                  {"backFromSell", &Summary::backFromSell},
+                  {"deposit", &Summary::deposit},
+                  {"withdrawal", &Summary::withdrawal}};
+    enum { Buy, Sell, Pay, Receive, ChequePay, ChequeReceive, BackFromBuy, BackFromSell, Deposit, Withdrawal };
+    const auto take = [&](int sum, double x, const QString &text) {
+        sums[sum].exact += exactOf(x, text);
+        sums[sum].anyLong = sums[sum].anyLong || !text.isEmpty();
+    };
+    for (const Struct &r : rows) {
+        switch (r.kind) {
+        case kindBuy:
+            take(Buy, r.credit, r.priceText);
+            take(Pay, r.paid, r.attachedTexts.text(Struct::paidField));
+            break;
+        case kindSell:
+            take(Sell, r.debit, r.priceText);
+            take(Receive, r.received, r.attachedTexts.text(Struct::receivedField));
+            break;
+        case kindPay:
+            take(Pay, r.paid, r.priceText);
+            break;
+        case kindRecive:
+            take(Receive, r.received, r.priceText);
+            break;
+        case kindChequePay:
+            take(ChequePay, r.paid, r.priceText);
+            break;
+        case kindChequeRecive:
+            take(ChequeReceive, r.received, r.priceText);
+            break;
+        case kindBackFromBuy:
+            take(BackFromBuy, r.debit, r.priceText);
+            break;
+        case kindBackFromSell:
+            take(BackFromSell, r.credit, r.priceText);
+            break;
+        case kindDeposit:
+            take(Deposit, r.price, r.priceText);
+            break;
+        case kindWithdrawal:
+            take(Withdrawal, r.price, r.priceText);
+            break;
+        default:
+            break;
+        }
+    }
+    for (const Sum &sum : sums) {
+        if (!sum.anyLong)
+            continue;
+        s.*sum.field = sum.exact.toDouble();
+        s.texts.set(QString::fromLatin1(sum.name), sum.exact.toAmountText());
+    }
+}
+
+} // namespace
+
 Summary summaryOf(const MState &state)
 {
     Summary s;
@@ -1227,6 +1303,11 @@ Summary summaryOf(const MState &state)
             break;
         }
     }
+    const bool anyLong = std::any_of(state.shownRows.cbegin(), state.shownRows.cend(), [](const Struct &r) {
+        return !r.priceText.isEmpty() || !r.attachedTexts.isEmpty();
+    });
+    if (anyLong)
+        exactSummary(state.shownRows, s);
     return s;
 }
 

@@ -263,6 +263,9 @@ struct Summary
     double backFromBuy = 0, backFromSell = 0;
     double input = 0, output = 0; // product: in main units; store and service: as listed
     double deposit = 0, withdrawal = 0; // account
+    // The texts of the amounts above whose rows hold a long stored amount, by their names
+    // ("buy", "sell", "pay" …, "deposit", "withdrawal"), with every digit; else none.
+    LongAmounts texts;
 };
 Summary summaryOf(const MState &state);
 

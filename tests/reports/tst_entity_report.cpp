@@ -5,6 +5,7 @@
 #include "TestAccount.h"
 
 #include "core/Common.h"
+#include "core/G.h"
 #include "core/MyDate.h"
 #include "db/DB.h"
 #include "reports/EntityReport.h"
@@ -565,8 +566,9 @@ private slots:
     }
 
     // A payment's, receipt's, cheque's, invoice's or return's stored amount with more digits than
-    // a double holds shows whole in its row of the person's report and of its export; so does a
-    // deposit's or withdrawal's price in the holder's report. A short one is shown as before.
+    // a double holds shows whole in its row of the person's report and of its export, and in the
+    // sums of its kind below them; so does a deposit's or withdrawal's price in the holder's
+    // report. A short one is shown as before.
     void longStoredPaymentAmounts_data()
     {
         QTest::addColumn<QString>("amount");
@@ -612,6 +614,22 @@ private slots:
             QCOMPARE(Markup::stripTags(getRow(person, person.allRows.at(i)).at(1)).trimmed(), shown);
             QCOMPARE(personExport.rows.at(i + 1).cells.at(2).text, shown); // time, kind, amount
         }
+        // One document of each kind but purchases and returns from a purchase.
+        const auto summed = [&](const MState &s, const QStringList &labels) {
+            const QStringList lines = Markup::stripTags(summaryText(s)).split(u'\n');
+            const ExportHelper::SummaryRows rows = getSummaryRowsForExport(s);
+            for (const auto &[label, value] : rows) {
+                const QString figure = labels.contains(label) ? shown : QStringLiteral("0");
+                QCOMPARE(value, figure + u' ' + G::currency());
+                const QString line = label + QStringLiteral(" : ") + figure
+                                     + (s.entity == Entity::Person ? QStringLiteral("  ") + G::currency() : QString());
+                QVERIFY2(lines.contains(line), qPrintable(line));
+            }
+            QCOMPARE(rows.size(), labels.size() + (s.entity == Entity::Person ? 2 : 0));
+        };
+        summed(person,
+               {QStringLiteral("فروش"), QStringLiteral("پرداخت"), QStringLiteral("دریافت"),
+                QStringLiteral("چکهای پرداختی"), QStringLiteral("چکهای دریافتی"), QStringLiteral("برگشت از فروش")});
 
         const MState account = gathered(Input{.fundAccId = 2});
         QCOMPARE(account.allRows.size(), 2);
@@ -621,6 +639,7 @@ private slots:
             QCOMPARE(Markup::stripTags(getRow(account, account.allRows.at(i)).at(1)).trimmed(), shown);
             QCOMPARE(accountExport.rows.at(i + 1).cells.at(2).text, shown); // kind, time, amount
         }
+        summed(account, {QStringLiteral("کل واریز"), QStringLiteral("کل برداشت")});
     }
 
     // A person's running balance with a long stored amount in it keeps every digit, in the rows
