@@ -1209,6 +1209,14 @@ void addProgramScreens()
         longSettledSale();
         openReport({{"fund_acc_id", qint64(1)}});
     });
+    // The summary of those rows, in its message.
+    add(QStringLiteral("ActivityReport_account_long_summary"), [openReport, longSettledSale] {
+        longSettledSale();
+        openReport({{"fund_acc_id", qint64(1)}});
+        for (QWidget *w : QApplication::topLevelWidgets())
+            for (ActivityReport *r : w->findChildren<ActivityReport *>())
+                r->showSummury();
+    });
     add(QStringLiteral("ActivityReport_store"), [openReport] {
         openReport({{"store_id", firstId(QStringLiteral("store"))}});
     });
