@@ -18,6 +18,12 @@ void LongAmounts::read(const QString &column, const QString &stored)
         m_texts.insert(column, std::move(t));
 }
 
+double LongAmounts::readStored(QByteArrayView utf8, QString &longText)
+{
+    longText = Test::longAmountTextUtf8(utf8);
+    return Test::tDoubleUtf8(utf8);
+}
+
 void LongAmounts::set(const QString &column, const QString &text)
 {
     QString t = Test::longAmountText(text);

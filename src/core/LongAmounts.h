@@ -17,6 +17,10 @@ public:
     // Keeps the column's stored text when it is long.
     void read(const QString &column, QByteArrayView utf8);
     void read(const QString &column, const QString &stored);
+    // A stored amount cell of a statement's row (a db SqlStatement, or anything with
+    // utf8(column)): keeps the column's text when it is long and gives the cell's double.
+    template <typename Statement>
+    double read(const QString &column, const Statement &st, int cell);
     // The kept text of the column, or an empty one.
     QString text(const QString &column) const { return m_texts.value(column); }
     bool isEmpty() const { return m_texts.isEmpty(); }
@@ -34,9 +38,32 @@ public:
     // exact values do (two long prices can share one double).
     static bool less(double a, const QString &aText, double b, const QString &bText);
 
+    // A stored amount cell (UTF-8) as the program reads it: its double (Test::tDoubleUtf8),
+    // with its long text (Test::longAmountTextUtf8) into `longText`, else an empty one.
+    static double readStored(QByteArrayView utf8, QString &longText);
+
+    bool operator==(const LongAmounts &other) const = default;
+
 private:
     QHash<QString, QString> m_texts;
 };
+
+// readStored of a statement's cell (a db SqlStatement, or anything with utf8(column)).
+template <typename Statement>
+double readAmountCell(const Statement &st, int cell, QString &longText)
+{
+    return LongAmounts::readStored(st.utf8(cell), longText);
+}
+
+template <typename Statement>
+double LongAmounts::read(const QString &column, const Statement &st, int cell)
+{
+    QString text;
+    const double value = readAmountCell(st, cell, text);
+    if (!text.isEmpty())
+        m_texts.insert(column, std::move(text));
+    return value;
+}
 
 // A total of many stored amounts, each given as its double with its long text (LongAmounts) or
 // as its stored cell. Amounts without a long text are kept as doubles and summed as

@@ -6,6 +6,7 @@
 #include "core/G.h"
 #include "core/ImageDecode.h"
 #include "core/JsonText.h"
+#include "core/LongAmounts.h"
 #include "core/Login.h"
 #include "core/MyPreferences.h"
 #include "core/RequestParams.h"
@@ -40,6 +41,28 @@ namespace {
 const QString kEach = QStringLiteral("عدد");
 
 Decimal printDecimal(double v) { return Decimal::fromDouble(v).value_or(Decimal()); }
+
+// The person's balance as Person::getDebitOnly gives it (the cached sums of the fiscal year and
+// the passed cheques), with every digit of a long cached sum or cheque amount: while none is
+// long, the very double getDebitOnly gives.
+Decimal personBalance(qint64 personId)
+{
+    if (personId == 0 || personId == -1)
+        return {};
+    const Person_i p = Person::getInstance(personId);
+    const LongAmounts &l = p.LONG_AMOUNTS;
+    AmountTotal t;
+    t.add(p.sell, l.text(Person::SELL));
+    t.subtract(p.buy, l.text(Person::BUY));
+    t.add(p.pay, l.text(Person::PAY));
+    t.subtract(p.receive, l.text(Person::RECEIVE));
+    t.add(p.back_from_buy, l.text(Person::BACK_FROM_BUY));
+    t.subtract(p.back_from_sell, l.text(Person::BACK_FROM_SELL));
+    QHash<qint64, QString> longCheques;
+    const double cheques = Cheque::passedChequeSums(DB::currentYear(), nullptr, &longCheques).value(personId);
+    t.add(cheques, longCheques.value(personId));
+    return t.hasLong() ? t.exact() : printDecimal(t.value());
+}
 
 // A picture of a synchronised setting row, handed out only when the safe decoder reads it.
 std::optional<QByteArray> printablePicture(std::optional<QByteArray> (*read)())
@@ -546,7 +569,9 @@ void MState::loadInvoice()
     otherOff = amount(documentOff);
 
     // Every digit of long stored payments and cheques: the stored `pay` holds only their double.
-    const Decimal paidSum = Cheque::passedChequeSumExact(buySellId) + Buy_Sell::checkPayes(buySellId);
+    AmountTotal paidTotal = Cheque::passedChequeTotalForBuySell(buySellId);
+    paidTotal.add(Buy_Sell::checkPayes(buySellId));
+    const Decimal paidSum = paidTotal.exact();
     paid = amount(paidSum);
 
     paymentDetails.reset();
@@ -601,11 +626,11 @@ void MState::loadInvoice()
     Decimal finalAmount = remaining;
     previousDebt.clear();
     if (showPreviosDebt && sellerId == -1) {
-        const Decimal balance = printDecimal(Person::getDebitOnly(std::max(buyerId, sellerId)));
+        const Decimal balance = personBalance(std::max(buyerId, sellerId));
         previousDebt = amount(balance - remaining);
         finalAmount = balance;
     } else if (showPreviosDebt && buyerId == -1) {
-        const Decimal balance = printDecimal(Person::getDebitOnly(sellerId));
+        const Decimal balance = personBalance(sellerId);
         previousDebt = amount(-balance - remaining);
         finalAmount = balance;
     }

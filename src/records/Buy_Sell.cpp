@@ -148,18 +148,13 @@ QList<BuySellLine> buySellLines(qint64 id, qint64 backBuySellId)
             l.name = l.rowName;
             l.unit = sub ? QString() : st.text(5);
         }
-        const auto amount = [&](int column, const QString &name) {
-            const QString t = st.text(column);
-            l.longAmounts.read(name, t);
-            return Test::tDouble(t);
-        };
-        l.input = amount(6, InOut::INPUT);
-        l.output = amount(7, InOut::OUTPUT);
-        l.price = amount(9, InOut::PRICE);
-        l.fee = amount(10, InOut::FEE);
-        l.off = amount(11, InOut::OFF);
-        l.offPercent = amount(12, InOut::OFF_PERCENT);
-        l.tax = amount(13, InOut::TAX);
+        l.input = l.longAmounts.read(InOut::INPUT, st, 6);
+        l.output = l.longAmounts.read(InOut::OUTPUT, st, 7);
+        l.price = l.longAmounts.read(InOut::PRICE, st, 9);
+        l.fee = l.longAmounts.read(InOut::FEE, st, 10);
+        l.off = l.longAmounts.read(InOut::OFF, st, 11);
+        l.offPercent = l.longAmounts.read(InOut::OFF_PERCENT, st, 12);
+        l.tax = l.longAmounts.read(InOut::TAX, st, 13);
         l.info = st.text(14);
         lines.append(l);
     }
@@ -256,43 +251,33 @@ qint64 Buy_Sell::get_seller_id(qint64 id) { return Tables::getIntValue(TABLE, SE
 
 namespace {
 
-// The exact sum of an invoice's payments as `pay` stores it: the double's text, as it has always
-// been, unless a payment's stored amount is one a double cannot hold whole; then the exact sum's
+// An invoice's payments total as `pay` stores it: the double's text, as it has always been,
+// unless a payment's stored amount is one a double cannot hold whole; then the exact sum's
 // text, so a settled long invoice keeps no remainder in its last digits.
-struct PaySum
+QString storedPay(const AmountTotal &pay)
 {
-    Decimal sum;
-    bool longAmount = false;
-    void add(const QString &stored)
-    {
-        sum += Test::tDecimal(stored);
-        longAmount = longAmount || !Test::longAmountText(stored).isEmpty();
-    }
-    QString storedText() const
-    {
-        const QString exact = longAmount ? Test::longAmountText(sum.toAmountText()) : QString();
-        return exact.isEmpty() ? KeyValue::doubleText(sum.toDouble()) : exact;
-    }
-};
+    const QString exact = pay.longText();
+    return exact.isEmpty() ? KeyValue::doubleText(pay.value()) : exact;
+}
 
 } // namespace
 
-Decimal Buy_Sell::checkPayes(qint64 id)
+AmountTotal Buy_Sell::checkPayes(qint64 id)
 {
     SqlConnection &c = DB::db();
     SqlStatement read = c.prepare(QStringLiteral("SELECT amount FROM pay_recive WHERE remove = 0 AND buy_sell_id = ?")
                                   + G::yearQueryBound());
     read.bind(1, id);
     read.bind(2, DB::currentYear());
-    PaySum pay;
+    AmountTotal pay;
     while (read.step())
-        pay.add(read.text(0));
+        pay.addStored(read.utf8(0));
     // In update's form: the same sum stores the same text whichever of the two wrote it.
     SqlStatement write = c.prepare(QStringLiteral("UPDATE buy_sell SET pay = ? WHERE buy_sell_id = ?"));
-    write.bind(1, pay.storedText());
+    write.bind(1, storedPay(pay));
     write.bind(2, id);
     write.exec();
-    return pay.sum;
+    return pay;
 }
 
 double Buy_Sell::getPayes(qint64 id) { return Tables::getDoubleValue(TABLE, PAY, id); }
@@ -328,12 +313,12 @@ double Buy_Sell::update(qint64 id)
         }
     }
 
-    PaySum pay;
+    AmountTotal pay;
     {
         SqlStatement st = c.prepare(paysSql);
         st.bind(1, id);
         while (st.step())
-            pay.add(st.text(0));
+            pay.addStored(st.utf8(0));
     }
 
     Decimal off, offPercent;
@@ -351,7 +336,7 @@ double Buy_Sell::update(qint64 id)
 
     SqlStatement st = c.prepare(writeSql);
     st.bind(1, amountText.isEmpty() ? KeyValue::doubleText(amount) : amountText);
-    st.bind(2, pay.storedText());
+    st.bind(2, storedPay(pay));
     st.bind(3, id);
     st.exec();
     return amount;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "core/LongAmounts.h"
 #include "db/Tables.h"
 
 #include <QColor>
@@ -127,9 +128,9 @@ public:
     static qint64 get_buyer_id(qint64 id);
     static qint64 get_seller_id(qint64 id);
     // Stores in `pay` the exact sum of the invoice's live payments of the fiscal year; a plain
-    // write, neither stamped nor synchronised. Gives that sum with every digit of the stored
-    // amounts (the stored `pay` is its double).
-    static Decimal checkPayes(qint64 id);
+    // write, neither stamped nor synchronised. Gives that total, every digit of a long stored
+    // amount in it (the stored `pay` is its double unless the sum is long).
+    static AmountTotal checkPayes(qint64 id);
     // The stored `pay`; 0 when there is no such invoice.
     static double getPayes(qint64 id);
     static bool haveTax(qint64 id);

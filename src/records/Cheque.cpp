@@ -233,17 +233,6 @@ AmountTotal Cheque::passedChequeTotalForBuySell(qint64 buySellId)
     return amounts;
 }
 
-Decimal Cheque::passedChequeSumExact(qint64 buySellId)
-{
-    SqlStatement st = DB::db().prepare(invoiceChequesSql());
-    st.bind(1, buySellId);
-    Decimal sum;
-    while (st.step())
-        if (Test::tInt(st.text(0)) != 3)
-            sum += Test::tDecimal(st.text(1));
-    return sum;
-}
-
 QList<qint64> Cheque::personByCheques()
 {
     SqlStatement st = DB::db().prepare(

@@ -104,9 +104,6 @@ public:
     static double getPassedChequeSumForBuySell(qint64 buySellId);
     // The same total with every digit of a long cheque amount (AmountTotal::longText).
     static AmountTotal passedChequeTotalForBuySell(qint64 buySellId);
-    // The same sum as the cheques' stored amounts give it: a long one (more digits than a double
-    // holds) keeps every digit.
-    static Decimal passedChequeSumExact(qint64 buySellId);
     // For every live cheque of the year: the larger of payer and receiver, then the endorsee
     // when there is one. Repeats kept.
     static QList<qint64> personByCheques();

@@ -1,6 +1,7 @@
 #include "reports/EntityReport.h"
 
 #include "core/Common.h"
+#include "core/LongAmounts.h"
 #include "core/MyDate.h"
 #include "core/MyPreferences.h"
 #include "core/Test.h"
@@ -147,13 +148,6 @@ double num(const SqlStatement &st, int column)
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
         return st.real(column);
     return Test::tDoubleUtf8(st.utf8(column));
-}
-
-// The stored amount's text when a double cannot hold it whole; else empty. Numbers stored as
-// such are always short.
-QString longText(const SqlStatement &st, int column)
-{
-    return st.columnType(column) == SQLITE_TEXT ? Test::longAmountTextUtf8(st.utf8(column)) : QString();
 }
 
 // Exact addition: whole amounts within 2^53 add exactly as doubles; any other goes through the
@@ -317,14 +311,38 @@ double Struct::*ownAmount(int kind)
     }
 }
 
-// The same contribution with every digit of a long own amount.
+// An amount read as x, with its long text or an empty one, exactly.
+Decimal exactOf(double x, const QString &longText)
+{
+    return longText.isEmpty() ? InvoiceAmount::exact(x) : Test::tDecimal(longText);
+}
+
+// The same contribution with every digit of a long own amount and of long attached totals.
 Decimal exactContribution(const Struct &r)
 {
     double Struct::*own = r.priceText.isEmpty() ? nullptr : ownAmount(r.kind);
-    const auto part = [&](double Struct::*f) {
-        return f == own ? Test::tDecimal(r.priceText) : InvoiceAmount::exact(r.*f);
+    const auto part = [&](double Struct::*f, const QString &attached) {
+        return f == own ? Test::tDecimal(r.priceText) : exactOf(r.*f, r.attachedTexts.text(attached));
     };
-    return part(&Struct::debit) - part(&Struct::credit) + part(&Struct::paid) - part(&Struct::received);
+    return part(&Struct::debit, {}) - part(&Struct::credit, {}) + part(&Struct::paid, Struct::paidField)
+           - part(&Struct::received, Struct::receivedField);
+}
+
+// Whether a long stored amount is in what the row adds to the balance.
+bool hasLongContribution(const Struct &r)
+{
+    return (!r.priceText.isEmpty() && ownAmount(r.kind)) || !r.attachedTexts.isEmpty();
+}
+
+// The text a running balance shows beside the walk's double once a long amount is in the walk:
+// the exact sum's when it is long, or when the walk's double is not the nearest to it (a long
+// amount has come and gone, and the doubles lost what it left); else none, and the double shows.
+QString exactBalanceText(const Decimal &exact, double walked)
+{
+    QString text = exact.toAmountText();
+    if (!Test::longAmountText(text).isEmpty() || exact.toDouble() != walked)
+        return text;
+    return {};
 }
 
 void openingRow(Struct &first, const QString &startText, int kind)
@@ -560,9 +578,7 @@ void MState::startProductReport()
         }
         r.partyId = st.int64(3);
         when.push_back(readDate(st, 4, r.dateTime));
-        r.price = num(st, 5);
-        if (st.columnType(5) == SQLITE_TEXT)
-            r.priceText = Test::longAmountTextUtf8(st.utf8(5));
+        r.price = readAmountCell(st, 5, r.priceText);
         r.info = st.text(6);
         r.returned = st.int64(11) > 0;
         read.append(std::move(r));
@@ -648,14 +664,21 @@ void MState::startPersonReport()
     // whichever the invoice's kind: joining rows never changes the balance. A document between
     // two others keeps its row.
     QMultiHash<qint64, int> invoiceRows;
-    const auto attach = [&](qint64 invoiceId, double amount, int direction) {
+    // A long amount joins with every digit, into the total's text.
+    const auto attach = [&](qint64 invoiceId, double amount, const QString &amountText, int direction) {
         bool matched = false;
+        const QString &field = direction > 0 ? Struct::receivedField : Struct::paidField;
         for (auto it = invoiceRows.constFind(invoiceId); it != invoiceRows.cend() && it.key() == invoiceId; ++it) {
             Struct &r = rows[it.value()];
-            if (direction > 0)
-                r.received = add(r.received, amount);
-            else
-                r.paid = add(r.paid, amount);
+            double &total = direction > 0 ? r.received : r.paid;
+            const QString totalText = r.attachedTexts.text(field);
+            if (amountText.isEmpty() && totalText.isEmpty()) {
+                total = add(total, amount);
+            } else {
+                const Decimal exact = exactOf(total, totalText) + exactOf(amount, amountText);
+                total = exact.toDouble();
+                r.attachedTexts.set(field, exact.toAmountText());
+            }
             r.docRemaining = contribution(r);
             matched = true;
         }
@@ -671,16 +694,16 @@ void MState::startPersonReport()
             Struct r;
             r.id = st.int64(0);
             const qint64 buyer = st.int64(1), seller = st.int64(2);
+            const double amount = readAmountCell(st, 3, r.priceText);
             if (buyer == -1) {
                 r.kind = kindBuy;
-                r.credit = num(st, 3);
+                r.credit = amount;
                 r.partyId = seller;
             } else if (seller == -1) {
                 r.kind = kindSell;
-                r.debit = num(st, 3);
+                r.debit = amount;
                 r.partyId = buyer;
             }
-            r.priceText = longText(st, 3);
             stamp(r, st, 4);
             r.info = st.text(5);
             // An invoice's own net, whether or not anything joins it.
@@ -701,13 +724,15 @@ void MState::startPersonReport()
             const qint64 id = st.int64(0);
             if (id == 0)
                 continue;
-            const double amount = num(st, 3);
+            QString amountText;
+            const double amount = readAmountCell(st, 3, amountText);
             const qint64 invoice = st.int64(6);
             const qint64 payer = st.int64(1), receiver = st.int64(2);
             // An employee's documents are read from the shop's side.
             const bool fromPerson = byUser ? receiver == -1 : payer == person;
             const bool toPerson = !fromPerson && (byUser ? payer == -1 : receiver == person);
-            if (merge && invoice > 0 && (fromPerson || toPerson) && attach(invoice, amount, fromPerson ? 1 : -1))
+            if (merge && invoice > 0 && (fromPerson || toPerson)
+                && attach(invoice, amount, amountText, fromPerson ? 1 : -1))
                 continue;
             Struct r;
             r.id = id;
@@ -720,7 +745,7 @@ void MState::startPersonReport()
                 r.paid = amount;
                 r.partyId = receiver;
             }
-            r.priceText = longText(st, 3);
+            r.priceText = std::move(amountText);
             stamp(r, st, 4);
             r.info = st.text(5);
             rows.append(std::move(r));
@@ -737,12 +762,13 @@ void MState::startPersonReport()
             const qint64 id = st.int64(0);
             if (id == 0 || st.int64(1) == 3)
                 continue;
-            const double amount = num(st, 3);
+            QString amountText;
+            const double amount = readAmountCell(st, 3, amountText);
             const qint64 invoice = st.int64(2);
             const qint64 transferTo = st.int64(6), payer = st.int64(9), receiver = st.int64(10);
             const bool passedOn = !byUser && transferTo == person;
             const int direction = passedOn || payer == -1 ? -1 : receiver == -1 ? 1 : 0;
-            if (merge && invoice > 0 && direction != 0 && attach(invoice, amount, direction))
+            if (merge && invoice > 0 && direction != 0 && attach(invoice, amount, amountText, direction))
                 continue;
             Struct r;
             r.id = id;
@@ -770,7 +796,7 @@ void MState::startPersonReport()
                 r.received = amount;
                 r.partyId = payer;
             }
-            r.priceText = longText(st, 3);
+            r.priceText = std::move(amountText);
             const QString number = st.text(8);
             if (!number.isEmpty())
                 r.info += QStringLiteral("\nشماره چک: ") + number;
@@ -788,25 +814,34 @@ void MState::startPersonReport()
             Struct r;
             r.id = st.int64(0);
             const qint64 buyer = st.int64(1), seller = st.int64(2);
+            const double amount = readAmountCell(st, 3, r.priceText);
             if (buyer == -1) {
                 r.kind = kindBackFromBuy;
-                r.debit = num(st, 3);
+                r.debit = amount;
                 r.partyId = seller;
             } else if (seller == -1) {
                 r.kind = kindBackFromSell;
-                r.credit = num(st, 3);
+                r.credit = amount;
                 r.partyId = buyer;
             }
-            r.priceText = longText(st, 3);
             stamp(r, st, 4);
             r.info = st.text(5);
             rows.append(std::move(r));
         }
     }
+    // An invoice's remainder with a long amount in it: its every digit, and its double the nearest
+    // to it (the doubles' own difference may be far off).
+    for (auto it = invoiceRows.cbegin(); it != invoiceRows.cend(); ++it) {
+        Struct &r = rows[it.value()];
+        if (hasLongContribution(r)) {
+            const Decimal exact = exactContribution(r);
+            r.docRemaining = exact.toDouble();
+            r.attachedTexts.set(Struct::remainingField, exact.toAmountText());
+        }
+    }
     sortAscending(rows);
 
-    const bool anyLong = std::any_of(rows.cbegin(), rows.cend(),
-                                     [](const Struct &r) { return !r.priceText.isEmpty() && ownAmount(r.kind); });
+    const bool anyLong = std::any_of(rows.cbegin(), rows.cend(), hasLongContribution);
     QList<Struct> before;
     if (anyLong && hasPeriod())
         for (const Struct &r : std::as_const(rows))
@@ -853,7 +888,7 @@ void MState::exactRunningBalance(QList<Struct> &rows, const QList<Struct> &befor
     for (Struct &r : rows) {
         if (!r.isOpening())
             balance += exactContribution(r);
-        r.balanceText = Test::longAmountText(balance.toAmountText());
+        r.balanceText = exactBalanceText(balance, r.balance);
     }
 }
 
@@ -880,8 +915,7 @@ void MState::startFundAccReport()
             std::tie(s.when, s.day) = readDate(st, 1, t.dateTime);
             t.info = st.text(3);
             t.id = st.int64(0);
-            s.price = num(st, 2);
-            t.priceText = longText(st, 2);
+            s.price = readAmountCell(st, 2, t.priceText);
             s.kind = kind;
             s.read = int(steps.size()) - 1;
         }
@@ -910,7 +944,7 @@ void MState::startFundAccReport()
         const Decimal price = text.isEmpty() ? InvoiceAmount::exact(s.price) : Test::tDecimal(text);
         exact = s.kind == kindDeposit ? exact + price : exact - price;
     };
-    const auto exactText = [&] { return anyLong ? Test::longAmountText(exact.toAmountText()) : QString(); };
+    const auto exactText = [&](double walked) { return anyLong ? exactBalanceText(exact, walked) : QString(); };
     double balance = 0;
     if (hasPeriod()) {
         std::size_t kept = 0;
@@ -926,7 +960,7 @@ void MState::startFundAccReport()
         steps.resize(kept);
         openingRow(firstRow, periodStartText, kindAccountOpening);
         firstRow.fundBalance = balance;
-        firstRow.balanceText = exactText();
+        firstRow.balanceText = exactText(balance);
     }
     std::vector<double> running(steps.size());
     std::vector<QString> runningText(anyLong ? steps.size() : 0);
@@ -934,7 +968,7 @@ void MState::startFundAccReport()
         running[i] = balance = add(balance, step(steps[i]));
         if (anyLong) {
             exactStep(steps[i]);
-            runningText[i] = exactText();
+            runningText[i] = exactText(balance);
         }
     }
     std::vector<int> kept(steps.size());
@@ -1140,6 +1174,82 @@ void MState::applyCheckBox()
 
 // --- summary ------------------------------------------------------------------------------
 
+namespace {
+
+// A long stored amount is among the rows: the money sums are added again exactly, and each that
+// a long amount is in keeps its text (its double the nearest to it).
+void exactSummary(const QList<Struct> &rows, Summary &s)
+{
+    struct Sum
+    {
+        const char *name;
+        double Summary::*field;
+        Decimal exact{};
+        bool anyLong = false;
+    };
+    Sum sums[] = {{"buy", &Summary::buy},
+                  {"sell", &Summary::sell},
+                  {"pay", &Summary::pay},
+                  {"receive", &Summary::receive},
+                  {"chequePay", &Summary::chequePay},
+                  {"chequeReceive", &Summary::chequeReceive},
+                  {"backFromBuy", &Summary::backFromBuy},
+                  {"backFromSell", &Summary::backFromSell},
+                  {"deposit", &Summary::deposit},
+                  {"withdrawal", &Summary::withdrawal}};
+    enum { Buy, Sell, Pay, Receive, ChequePay, ChequeReceive, BackFromBuy, BackFromSell, Deposit, Withdrawal };
+    const auto take = [&](int sum, double x, const QString &text) {
+        sums[sum].exact += exactOf(x, text);
+        sums[sum].anyLong = sums[sum].anyLong || !text.isEmpty();
+    };
+    for (const Struct &r : rows) {
+        switch (r.kind) {
+        case kindBuy:
+            take(Buy, r.credit, r.priceText);
+            take(Pay, r.paid, r.attachedTexts.text(Struct::paidField));
+            break;
+        case kindSell:
+            take(Sell, r.debit, r.priceText);
+            take(Receive, r.received, r.attachedTexts.text(Struct::receivedField));
+            break;
+        case kindPay:
+            take(Pay, r.paid, r.priceText);
+            break;
+        case kindRecive:
+            take(Receive, r.received, r.priceText);
+            break;
+        case kindChequePay:
+            take(ChequePay, r.paid, r.priceText);
+            break;
+        case kindChequeRecive:
+            take(ChequeReceive, r.received, r.priceText);
+            break;
+        case kindBackFromBuy:
+            take(BackFromBuy, r.debit, r.priceText);
+            break;
+        case kindBackFromSell:
+            take(BackFromSell, r.credit, r.priceText);
+            break;
+        case kindDeposit:
+            take(Deposit, r.price, r.priceText);
+            break;
+        case kindWithdrawal:
+            take(Withdrawal, r.price, r.priceText);
+            break;
+        default:
+            break;
+        }
+    }
+    for (const Sum &sum : sums) {
+        if (!sum.anyLong)
+            continue;
+        s.*sum.field = sum.exact.toDouble();
+        s.texts.set(QString::fromLatin1(sum.name), sum.exact.toAmountText());
+    }
+}
+
+} // namespace
+
 Summary summaryOf(const MState &state)
 {
     Summary s;
@@ -1193,6 +1303,11 @@ Summary summaryOf(const MState &state)
             break;
         }
     }
+    const bool anyLong = std::any_of(state.shownRows.cbegin(), state.shownRows.cend(), [](const Struct &r) {
+        return !r.priceText.isEmpty() || !r.attachedTexts.isEmpty();
+    });
+    if (anyLong)
+        exactSummary(state.shownRows, s);
     return s;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/LongAmounts.h"
+
 #include <QByteArrayView>
 #include <QList>
 #include <QSharedData>
@@ -115,6 +117,13 @@ struct Struct
     // whole (a movement's or a deposit's or withdrawal's price, a payment's or cheque's amount);
     // else empty.
     QString priceText;
+    // On an invoice's row: the totals of the payments and cheques joined to it (received, paid)
+    // and what remains of it (docRemaining) as their texts, under those names, where a long
+    // stored amount is in them; else none.
+    LongAmounts attachedTexts;
+    static inline const QString receivedField = QStringLiteral("received");
+    static inline const QString paidField = QStringLiteral("paid");
+    static inline const QString remainingField = QStringLiteral("docRemaining");
     double fundBalance = 0;
 
     const Goods &goods() const { return m_goods ? m_goods->goods : noGoods(); }
@@ -254,6 +263,9 @@ struct Summary
     double backFromBuy = 0, backFromSell = 0;
     double input = 0, output = 0; // product: in main units; store and service: as listed
     double deposit = 0, withdrawal = 0; // account
+    // The texts of the amounts above whose rows hold a long stored amount, by their names
+    // ("buy", "sell", "pay" …, "deposit", "withdrawal"), with every digit; else none.
+    LongAmounts texts;
 };
 Summary summaryOf(const MState &state);
 

@@ -174,11 +174,13 @@ void personTable(const MState &s, QList<ExcelRow> &rows)
         switch (r.kind) {
         case kindBuy:
             table = QStringLiteral("buy_sell"), kind = QStringLiteral("خرید"), amount = ownAmount(r.credit, r);
-            attached = f(r.paid) + (r.paid > 0 ? QStringLiteral(" پرداخت شده") : QString());
+            attached = Formater::amount(r.paid, r.attachedTexts.text(Struct::paidField))
+                       + (r.paid > 0 ? QStringLiteral(" پرداخت شده") : QString());
             break;
         case kindSell:
             table = QStringLiteral("buy_sell"), kind = QStringLiteral("فروش"), amount = ownAmount(r.debit, r);
-            attached = f(r.received) + (r.received > 0 ? QStringLiteral(" دریافت شده") : QString());
+            attached = Formater::amount(r.received, r.attachedTexts.text(Struct::receivedField))
+                       + (r.received > 0 ? QStringLiteral(" دریافت شده") : QString());
             break;
         case kindPay:
             table = QStringLiteral("pay_recive"), kind = QStringLiteral("پرداخت"), amount = ownAmount(r.paid, r);
@@ -210,7 +212,9 @@ void personTable(const MState &s, QList<ExcelRow> &rows)
         row.add(amount);
         if (merge) {
             row.add(attached);
-            row.add(f(r.kind == kindBuy || r.kind == kindSell ? r.docRemaining : 0));
+            row.add(r.kind == kindBuy || r.kind == kindSell
+                        ? Formater::amount(r.docRemaining, r.attachedTexts.text(Struct::remainingField))
+                        : f(0));
         }
         row.add(balanceOf(r.balance, r));
         if (employee)
@@ -365,21 +369,25 @@ ExportHelper::SummaryRows getSummaryRowsForExport(const MState &state)
 {
     const Summary s = summaryOf(state);
     const QString suffix = u' ' + G::currency();
+    // A sum with a long stored amount in it is written with every digit.
+    const auto money = [&](double x, const char *name) -> QString {
+        return Formater::amount(x, s.texts.text(QString::fromLatin1(name))) + suffix;
+    };
     switch (state.entity) {
     case Entity::Person:
-        return {{QStringLiteral("خرید"), f(s.buy) + suffix},
-                {QStringLiteral("فروش"), f(s.sell) + suffix},
-                {QStringLiteral("پرداخت"), f(s.pay) + suffix},
-                {QStringLiteral("دریافت"), f(s.receive) + suffix},
-                {QStringLiteral("چکهای پرداختی"), f(s.chequePay) + suffix},
-                {QStringLiteral("چکهای دریافتی"), f(s.chequeReceive) + suffix},
-                {QStringLiteral("برگشت از خرید"), f(s.backFromBuy) + suffix},
-                {QStringLiteral("برگشت از فروش"), f(s.backFromSell) + suffix}};
+        return {{QStringLiteral("خرید"), money(s.buy, "buy")},
+                {QStringLiteral("فروش"), money(s.sell, "sell")},
+                {QStringLiteral("پرداخت"), money(s.pay, "pay")},
+                {QStringLiteral("دریافت"), money(s.receive, "receive")},
+                {QStringLiteral("چکهای پرداختی"), money(s.chequePay, "chequePay")},
+                {QStringLiteral("چکهای دریافتی"), money(s.chequeReceive, "chequeReceive")},
+                {QStringLiteral("برگشت از خرید"), money(s.backFromBuy, "backFromBuy")},
+                {QStringLiteral("برگشت از فروش"), money(s.backFromSell, "backFromSell")}};
     case Entity::Product:
         return {{QStringLiteral("کل ورودی"), f(s.input)}, {QStringLiteral("کل خروجی"), f(s.output)}};
     case Entity::Account:
-        return {{QStringLiteral("کل واریز"), f(s.deposit) + suffix},
-                {QStringLiteral("کل برداشت"), f(s.withdrawal) + suffix}};
+        return {{QStringLiteral("کل واریز"), money(s.deposit, "deposit")},
+                {QStringLiteral("کل برداشت"), money(s.withdrawal, "withdrawal")}};
     default:
         return {};
     }

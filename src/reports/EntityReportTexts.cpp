@@ -122,13 +122,14 @@ QStringList personRow(const Struct &r)
         label = QStringLiteral("خرید");
         second = u' ' + ownBold(r.credit, r);
         if (r.paid > 0)
-            fifth = QStringLiteral("پرداخت:\n") + b(r.paid);
+            fifth = QStringLiteral("پرداخت:\n") + Formater::amountBold(r.paid, r.attachedTexts.text(Struct::paidField));
         break;
     case kindSell:
         label = QStringLiteral("فروش");
         second = ownBold(r.debit, r);
         if (r.received > 0)
-            fifth = QStringLiteral("دریافت:\n") + b(r.received);
+            fifth = QStringLiteral("دریافت:\n")
+                    + Formater::amountBold(r.received, r.attachedTexts.text(Struct::receivedField));
         break;
     case kindPay:
         label = QStringLiteral("پرداخت");
@@ -229,18 +230,25 @@ QString summaryText(const MState &state, double profit)
     const Summary s = summaryOf(state);
     const QString suffix = u' ' + G::currency();
     QString t;
-    const auto money = [&](const QString &label, double x) { t += label + b(x) + u' ' + suffix + u'\n'; };
-    const auto plain = [&](const QString &label, double x) { t += label + b(x) + u'\n'; };
+    // A sum with a long stored amount in it shows every digit.
+    const auto money = [&](const QString &label, double x, const char *name = nullptr) {
+        const QString text = name ? s.texts.text(QString::fromLatin1(name)) : QString();
+        t += label + Formater::amountBold(x, text) + u' ' + suffix + u'\n';
+    };
+    const auto plain = [&](const QString &label, double x, const char *name = nullptr) {
+        const QString text = name ? s.texts.text(QString::fromLatin1(name)) : QString();
+        t += label + Formater::amountBold(x, text) + u'\n';
+    };
     switch (state.entity) {
     case Entity::Person:
-        money(QStringLiteral("خرید : "), s.buy);
-        money(QStringLiteral("فروش : "), s.sell);
-        money(QStringLiteral("پرداخت : "), s.pay);
-        money(QStringLiteral("دریافت : "), s.receive);
-        money(QStringLiteral("چکهای پرداختی : "), s.chequePay);
-        money(QStringLiteral("چکهای دریافتی : "), s.chequeReceive);
-        money(QStringLiteral("برگشت از خرید : "), s.backFromBuy);
-        money(QStringLiteral("برگشت از فروش : "), s.backFromSell);
+        money(QStringLiteral("خرید : "), s.buy, "buy");
+        money(QStringLiteral("فروش : "), s.sell, "sell");
+        money(QStringLiteral("پرداخت : "), s.pay, "pay");
+        money(QStringLiteral("دریافت : "), s.receive, "receive");
+        money(QStringLiteral("چکهای پرداختی : "), s.chequePay, "chequePay");
+        money(QStringLiteral("چکهای دریافتی : "), s.chequeReceive, "chequeReceive");
+        money(QStringLiteral("برگشت از خرید : "), s.backFromBuy, "backFromBuy");
+        money(QStringLiteral("برگشت از فروش : "), s.backFromSell, "backFromSell");
         money(QStringLiteral("سود حاصل از فروش : "), profit);
         break;
     case Entity::Product:
@@ -250,8 +258,8 @@ QString summaryText(const MState &state, double profit)
         plain(QStringLiteral("کل خروجی : "), s.output);
         break;
     case Entity::Account:
-        plain(QStringLiteral("کل واریز : "), s.deposit);
-        plain(QStringLiteral("کل برداشت : "), s.withdrawal);
+        plain(QStringLiteral("کل واریز : "), s.deposit, "deposit");
+        plain(QStringLiteral("کل برداشت : "), s.withdrawal, "withdrawal");
         break;
     case Entity::None:
         break;

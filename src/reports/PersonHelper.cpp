@@ -55,17 +55,12 @@ struct PersonBook
             e.name = st.text(1);
             e.live = st.int64(2) == 0;
             e.insertMilli = reportcell::intOf(st, 3);
-            const auto sum = [&](int column, const QString &name) {
-                const QByteArrayView stored = st.utf8(column);
-                e.longSums.read(name, stored);
-                return Test::tDoubleUtf8(stored);
-            };
-            e.sell = sum(4, Person::SELL);
-            e.buy = sum(5, Person::BUY);
-            e.pay = sum(6, Person::PAY);
-            e.receive = sum(7, Person::RECEIVE);
-            e.backFromSell = sum(8, Person::BACK_FROM_SELL);
-            e.backFromBuy = sum(9, Person::BACK_FROM_BUY);
+            e.sell = e.longSums.read(Person::SELL, st, 4);
+            e.buy = e.longSums.read(Person::BUY, st, 5);
+            e.pay = e.longSums.read(Person::PAY, st, 6);
+            e.receive = e.longSums.read(Person::RECEIVE, st, 7);
+            e.backFromSell = e.longSums.read(Person::BACK_FROM_SELL, st, 8);
+            e.backFromBuy = e.longSums.read(Person::BACK_FROM_BUY, st, 9);
             // The first row of an id is the one the look-ups read.
             if (!b.byId.contains(e.id)) {
                 b.byId.insert(e.id, int(b.rows.size()));

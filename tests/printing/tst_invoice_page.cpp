@@ -627,15 +627,17 @@ void TestInvoicePage::longAmounts_data()
     QTest::addColumn<QString>("paper");
     QTest::addColumn<int>("theme");
     QTest::addColumn<bool>("persianDigits");
-    QTest::newRow("A4") << "A4" << 0 << false;
-    QTest::newRow("A5, coloured") << "A5" << 1 << false;
-    QTest::newRow("A4, Persian digits") << "A4" << 2 << true;
-    QTest::newRow("roll 8 cm") << "8cm" << 0 << false;
-    QTest::newRow("roll 5 cm") << "5cm" << 0 << true;
+    QTest::addColumn<bool>("previousBalance");
+    QTest::newRow("A4") << "A4" << 0 << false << false;
+    QTest::newRow("A5, coloured, previous balance") << "A5" << 1 << false << true;
+    QTest::newRow("A4, Persian digits") << "A4" << 2 << true << false;
+    QTest::newRow("roll 8 cm, previous balance") << "8cm" << 0 << false << true;
+    QTest::newRow("roll 5 cm") << "5cm" << 0 << true << false;
 }
 
 // A sale whose fee, line amount, total, payment and remainder have more digits than a double
-// holds prints every digit of each, none rounded or in exponent form, on every paper. A long
+// holds prints every digit of each, none rounded or in exponent form, on every paper; so do the
+// customer's previous balance and the balance to pay, where the invoice shows them. A long
 // figure wider than its cell goes on over lines of the cell: read back without the line
 // breaks, each is whole.
 void TestInvoicePage::longAmounts()
@@ -643,10 +645,13 @@ void TestInvoicePage::longAmounts()
     QFETCH(QString, paper);
     QFETCH(int, theme);
     QFETCH(bool, persianDigits);
+    QFETCH(bool, previousBalance);
     TestAccount acc(nextUser());
     const InvoiceFixture f = InvoiceFixture::write();
     if (persianDigits)
         set("isFaNum", QStringLiteral("true"));
+    if (previousBalance)
+        set("show_previos_debt", QStringLiteral("true"));
     set("show_last_price_as_word", QStringLiteral("true"));
     MState s;
     s.buySellId = InvoiceFixture::writeLongSale(f.customer);
@@ -663,9 +668,16 @@ void TestInvoicePage::longAmounts()
         const QString t = QString::fromLatin1(figure);
         return persianDigits ? Common::enToFa(t) : t;
     };
-    for (const char *figure : {"99,999,999,999,999,999,999,999", "100,000,000,000,000,000,001,999",
-                               "50,000,000,000,000,000,000,999", "50,000,000,000,000,000,001,000"})
+    for (const char *figure :
+         {"99,999,999,999,999,999,999,999", "100,000,000,000,000,000,001,999", "50,000,000,000,000,000,000,999"})
         QVERIFY2(text.contains(digits(figure)), figure);
+    // What is left to pay: this invoice's remainder, or with the customer's previous balance of
+    // 6,681.04 (the fixture's other documents) that balance and the whole.
+    const QStringList toPay =
+        previousBalance ? QStringList{QStringLiteral("6,681.04"), QStringLiteral("50,000,000,000,000,000,007,681.04")}
+                        : QStringList{QStringLiteral("50,000,000,000,000,000,001,000")};
+    for (const QString &figure : toPay)
+        QVERIFY2(text.contains(digits(figure.toLatin1().constData())), qPrintable(figure));
     for (const char *rounded : {"100,000,000,000,000,000,000,000", "50,000,000,000,000,000,000,000", "e+", "E+"})
         QVERIFY2(!text.contains(digits(rounded)), rounded);
     // Too long for words: the converter's own message, not the words of a rounded figure.

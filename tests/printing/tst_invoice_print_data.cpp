@@ -349,26 +349,49 @@ void TestInvoicePrintData::checkTime()
 void TestInvoicePrintData::previousBalance_data()
 {
     QTest::addColumn<QString>("doc");
+    QTest::addColumn<QString>("earlierSale");
+    QTest::addColumn<QString>("purchaseAmount");
     QTest::addColumn<QString>("previousDebt");
     QTest::addColumn<QString>("payable");
     // The customer owes 500 from before and 700 of this sale once the refresh has counted it.
     QTest::newRow("sale") << "sale"
                           << "500"
+                          << "2000"
+                          << "500"
                           << "1,200";
     QTest::newRow("purchase") << "purchase"
+                              << "500"
+                              << "2000"
                               << "0"
                               << "-2,000";
     QTest::newRow("return") << "return"
+                            << "500"
+                            << "2000"
                             << ""
                             << "300";
     QTest::newRow("pre-invoice") << "pre"
+                                 << "500"
+                                 << "2000"
                                  << ""
                                  << "2,100";
+    // A balance with more digits than a double holds: every digit, before and after this invoice.
+    QTest::newRow("sale, long earlier sale") << "sale"
+                                             << "99999999999999999999999.0"
+                                             << "2000"
+                                             << "99,999,999,999,999,999,999,999"
+                                             << "100,000,000,000,000,000,000,699";
+    QTest::newRow("long purchase") << "purchase"
+                                   << "500"
+                                   << "99999999999999999999999.0"
+                                   << "0"
+                                   << "-99,999,999,999,999,999,999,999";
 }
 
 void TestInvoicePrintData::previousBalance()
 {
     QFETCH(QString, doc);
+    QFETCH(QString, earlierSale);
+    QFETCH(QString, purchaseAmount);
     TestAccount acc(nextUser());
     const InvoiceFixture f = prepare();
     set("show_previos_debt", QStringLiteral("true"));
@@ -388,7 +411,7 @@ void TestInvoicePrintData::previousBalance()
                    false);
         return id;
     };
-    invoice(buyer, -1, QStringLiteral("500"), false);
+    invoice(buyer, -1, earlierSale, false);
     const qint64 sale = invoice(buyer, -1, QStringLiteral("1000"), false);
     DB::insert(QStringLiteral("pay_recive"),
                {{"buy_sell_id", sale},
@@ -397,7 +420,7 @@ void TestInvoicePrintData::previousBalance()
                 {"fund_acc_id", qint64(1)},
                 {"amount", QStringLiteral("300")}},
                false);
-    const qint64 purchase = invoice(-1, seller, QStringLiteral("2000"), true);
+    const qint64 purchase = invoice(-1, seller, purchaseAmount, true);
     const qint64 back =
         DB::insert(QStringLiteral("back_buy_sell"), {{"buyer_id", buyer}, {"seller_id", qint64(-1)}}, false);
     DB::insert(QStringLiteral("in_out"),

@@ -5,6 +5,7 @@
 #include "TestAccount.h"
 
 #include "core/Common.h"
+#include "core/G.h"
 #include "core/MyDate.h"
 #include "db/DB.h"
 #include "reports/EntityReport.h"
@@ -565,8 +566,9 @@ private slots:
     }
 
     // A payment's, receipt's, cheque's, invoice's or return's stored amount with more digits than
-    // a double holds shows whole in its row of the person's report and of its export; so does a
-    // deposit's or withdrawal's price in the holder's report. A short one is shown as before.
+    // a double holds shows whole in its row of the person's report and of its export, and in the
+    // sums of its kind below them; so does a deposit's or withdrawal's price in the holder's
+    // report. A short one is shown as before.
     void longStoredPaymentAmounts_data()
     {
         QTest::addColumn<QString>("amount");
@@ -612,6 +614,22 @@ private slots:
             QCOMPARE(Markup::stripTags(getRow(person, person.allRows.at(i)).at(1)).trimmed(), shown);
             QCOMPARE(personExport.rows.at(i + 1).cells.at(2).text, shown); // time, kind, amount
         }
+        // One document of each kind but purchases and returns from a purchase.
+        const auto summed = [&](const MState &s, const QStringList &labels) {
+            const QStringList lines = Markup::stripTags(summaryText(s)).split(u'\n');
+            const ExportHelper::SummaryRows rows = getSummaryRowsForExport(s);
+            for (const auto &[label, value] : rows) {
+                const QString figure = labels.contains(label) ? shown : QStringLiteral("0");
+                QCOMPARE(value, figure + u' ' + G::currency());
+                const QString line = label + QStringLiteral(" : ") + figure
+                                     + (s.entity == Entity::Person ? QStringLiteral("  ") + G::currency() : QString());
+                QVERIFY2(lines.contains(line), qPrintable(line));
+            }
+            QCOMPARE(rows.size(), labels.size() + (s.entity == Entity::Person ? 2 : 0));
+        };
+        summed(person,
+               {QStringLiteral("فروش"), QStringLiteral("پرداخت"), QStringLiteral("دریافت"),
+                QStringLiteral("چکهای پرداختی"), QStringLiteral("چکهای دریافتی"), QStringLiteral("برگشت از فروش")});
 
         const MState account = gathered(Input{.fundAccId = 2});
         QCOMPARE(account.allRows.size(), 2);
@@ -621,28 +639,39 @@ private slots:
             QCOMPARE(Markup::stripTags(getRow(account, account.allRows.at(i)).at(1)).trimmed(), shown);
             QCOMPARE(accountExport.rows.at(i + 1).cells.at(2).text, shown); // kind, time, amount
         }
+        summed(account, {QStringLiteral("کل واریز"), QStringLiteral("کل برداشت")});
     }
 
     // A person's running balance with a long stored amount in it keeps every digit, in the rows
-    // and in a period's opening row; short amounts keep the plain walk.
+    // and in a period's opening row, also once it is short again; short amounts keep the plain
+    // walk.
     void longRunningBalance_data()
     {
         QTest::addColumn<QString>("sale");
+        QTest::addColumn<QString>("receipt");
         QTest::addColumn<QString>("afterSale");
         QTest::addColumn<QString>("afterReceipt");
         QTest::newRow("23 nines") << "99999999999999999999999.0"
+                                  << "1.0"
                                   << "99,999,999,999,999,999,999,999"
                                   << "99,999,999,999,999,999,999,998";
         QTest::newRow("18 digits with decimals") << "9999999999999999.99"
+                                                 << "1.0"
                                                  << "9,999,999,999,999,999.99"
                                                  << "9,999,999,999,999,998.99";
+        QTest::newRow("long, then short again") << "99999999999999999999999.0"
+                                                << "99999999999999999999000.0"
+                                                << "99,999,999,999,999,999,999,999"
+                                                << "999";
         QTest::newRow("1500") << "1500.0"
+                              << "1.0"
                               << "1,500"
                               << "1,499";
     }
     void longRunningBalance()
     {
         QFETCH(QString, sale);
+        QFETCH(QString, receipt);
         QFETCH(QString, afterSale);
         QFETCH(QString, afterReceipt);
         TestAccount acc(user());
@@ -654,7 +683,7 @@ private slots:
         put(QStringLiteral("pay_recive"), {{"pay_recive_id", qint64(21)},
                                            {"payer_id", qint64(5)},
                                            {"receiver_id", qint64(-1)},
-                                           {"amount", QStringLiteral("1.0")},
+                                           {"amount", receipt},
                                            {"date_time", day(2)}});
         const auto balanceOf = [](const MState &s, int kind) {
             for (const Struct &r : s.allRows)
@@ -681,13 +710,11 @@ private slots:
         sorted.sort();
         QCOMPARE(exported(all), sorted);
 
-        // A cash box: the same amounts deposited and 1 withdrawn.
+        // A cash box: the sale's amount deposited and the receipt's withdrawn.
         put(QStringLiteral("deposit"),
             {{"deposit_id", qint64(41)}, {"fund_acc_id", qint64(2)}, {"price", sale}, {"date_time", day(1)}});
-        put(QStringLiteral("withdrawal"), {{"withdrawal_id", qint64(42)},
-                                           {"fund_acc_id", qint64(2)},
-                                           {"price", QStringLiteral("1.0")},
-                                           {"date_time", day(2)}});
+        put(QStringLiteral("withdrawal"),
+            {{"withdrawal_id", qint64(42)}, {"fund_acc_id", qint64(2)}, {"price", receipt}, {"date_time", day(2)}});
         const MState account = gathered(Input{.fundAccId = 2});
         QCOMPARE(balanceOf(account, kindDeposit), afterSale);
         QCOMPARE(balanceOf(account, kindWithdrawal), afterReceipt);
@@ -695,6 +722,78 @@ private slots:
         QCOMPARE(balanceOf(accountPeriod, kindAccountOpening), afterSale);
         QCOMPARE(balanceOf(accountPeriod, kindWithdrawal), afterReceipt);
         QCOMPARE(exported(account), sorted);
+    }
+
+    // Payments and cheques joined to their invoice's row (the merge preference) add up with every
+    // digit of a long stored amount: the attached total in the row and its export, what remains of
+    // the invoice and the running balance (short ones add as before: attachment above).
+    void longAttachedAmounts_data()
+    {
+        QTest::addColumn<bool>("purchase");
+        QTest::addColumn<QString>("invoiceAmount");
+        QTest::addColumn<QString>("payment");
+        QTest::addColumn<QString>("attached");
+        QTest::addColumn<QString>("remaining");
+        QTest::newRow("long sale, long receipt") << false << "99999999999999999999999.0"
+                                                 << "99999999999999999999000.0"
+                                                 << "99,999,999,999,999,999,999,001"
+                                                 << "998";
+        QTest::newRow("long purchase, long payment") << true << "99999999999999999999999.0"
+                                                     << "99999999999999999999000.0"
+                                                     << "99,999,999,999,999,999,999,001"
+                                                     << "-998";
+        QTest::newRow("short sale, long receipt") << false << "1000.0"
+                                                  << "99999999999999999999000.0"
+                                                  << "99,999,999,999,999,999,999,001"
+                                                  << "-99,999,999,999,999,999,998,001";
+        QTest::newRow("long sale, short receipt") << false << "99999999999999999999999.0"
+                                                  << "1000.0"
+                                                  << "1,001"
+                                                  << "99,999,999,999,999,999,998,998";
+    }
+    void longAttachedAmounts()
+    {
+        QFETCH(bool, purchase);
+        QFETCH(QString, invoiceAmount);
+        QFETCH(QString, payment);
+        QFETCH(QString, attached);
+        QFETCH(QString, remaining);
+        TestAccount acc(user());
+        // The person 5 pays a sale or is paid for a purchase: a payment and a cheque of 1.
+        const qint64 from = purchase ? -1 : 5, to = purchase ? 5 : -1;
+        put(QStringLiteral("buy_sell"), {{"buy_sell_id", qint64(11)},
+                                         {"buyer_id", purchase ? qint64(-1) : qint64(5)},
+                                         {"seller_id", purchase ? qint64(5) : qint64(-1)},
+                                         {"amount", invoiceAmount},
+                                         {"date_time", day(1)}});
+        put(QStringLiteral("pay_recive"), {{"pay_recive_id", qint64(21)},
+                                           {"payer_id", from},
+                                           {"receiver_id", to},
+                                           {"buy_sell_id", qint64(11)},
+                                           {"amount", payment},
+                                           {"date_time", day(2)}});
+        cheque(31, 3, from, to, 1, {{QStringLiteral("buy_sell_id"), qint64(11)}});
+
+        const MState s = gathered(Input{.personId = 5}, 0, 0, true);
+        QCOMPARE(s.allRows.size(), 1);
+        const Struct &row = s.allRows.at(0);
+        QCOMPARE(row.kind, purchase ? kindBuy : kindSell);
+        const QStringList cells = getRow(s, row);
+        QCOMPARE(Markup::stripTags(cells.at(4)),
+                 (purchase ? QStringLiteral("پرداخت:\n") : QStringLiteral("دریافت:\n")) + attached);
+        QCOMPARE(Markup::stripTags(cells.at(2)).trimmed(), remaining); // the balance after the invoice
+        // The export: time, kind, amount, attached, what remains of the row, the balance.
+        const ExportTable table = generateArray(s);
+        QCOMPARE(table.rows.size(), 2);
+        const auto &exported = table.rows.at(1).cells;
+        QCOMPARE(exported.at(3).text,
+                 attached + (purchase ? QStringLiteral(" پرداخت شده") : QStringLiteral(" دریافت شده")));
+        QCOMPARE(exported.at(4).text, remaining);
+        QCOMPARE(exported.at(5).text, remaining);
+        // Joined or not, the same balance.
+        const MState apart = gathered(Input{.personId = 5});
+        QCOMPARE(apart.allRows.size(), 3);
+        QCOMPARE(Markup::stripTags(getRow(apart, apart.allRows.last()).at(2)).trimmed(), remaining);
     }
 
     void rowParts()

@@ -1168,8 +1168,10 @@ void addProgramScreens()
         ScreenHooks::open(QStringLiteral("ActivityViewInvoiceCost"),
                           {{"invoice_cost_id", firstId(QStringLiteral("invoice_cost"))}});
     });
-    // The transaction report of each kind of record, once its gathering has ended.
-    const auto openReport = [](const ScreenHooks::Args &args) {
+    // The transaction report of each kind of record, once its gathering has ended; payments and
+    // cheques join their invoice's row only where asked.
+    const auto openReport = [](const ScreenHooks::Args &args, bool merged = false) {
+        MyPreferences::getPrefrences().setBool(QLatin1String(EntityReport::mergePreference), merged);
         ScreenHooks::open(QStringLiteral("ActivityReport"), args);
         const bool ended = QTest::qWaitFor(
             [] {
@@ -1200,9 +1202,20 @@ void addProgramScreens()
     add(QStringLiteral("ActivityReport_person_long_amounts"), [openReport, longSettledSale] {
         openReport({{"person_id", Buy_Sell::get_buyer_id(longSettledSale())}});
     });
+    add(QStringLiteral("ActivityReport_person_long_merged"), [openReport, longSettledSale] {
+        openReport({{"person_id", Buy_Sell::get_buyer_id(longSettledSale())}}, true);
+    });
     add(QStringLiteral("ActivityReport_account_long_amounts"), [openReport, longSettledSale] {
         longSettledSale();
         openReport({{"fund_acc_id", qint64(1)}});
+    });
+    // The summary of those rows, in its message.
+    add(QStringLiteral("ActivityReport_account_long_summary"), [openReport, longSettledSale] {
+        longSettledSale();
+        openReport({{"fund_acc_id", qint64(1)}});
+        for (QWidget *w : QApplication::topLevelWidgets())
+            for (ActivityReport *r : w->findChildren<ActivityReport *>())
+                r->showSummury();
     });
     add(QStringLiteral("ActivityReport_store"), [openReport] {
         openReport({{"store_id", firstId(QStringLiteral("store"))}});
