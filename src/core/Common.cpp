@@ -225,6 +225,11 @@ qint64 getSumIntegerNumbers(qint64 n)
 
 double sum(const QList<double> &values)
 {
+    return sum(std::span<const double>(values.constData(), size_t(values.size())));
+}
+
+double sum(std::span<const double> values)
+{
     double infinities = 0;
     bool anyInfinity = false;
     for (const double v : values) {
@@ -233,8 +238,7 @@ double sum(const QList<double> &values)
             anyInfinity = true;
         }
     }
-    const double exact =
-        Decimal::sumOfDoubles(std::span<const double>(values.constData(), size_t(values.size()))).toDouble();
+    const double exact = Decimal::sumOfDoubles(values).toDouble();
     return anyInfinity ? infinities + exact : exact;
 }
 

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <span>
+
 // Shared routines of the program. This header holds the number and text helpers and the exact
 // arithmetic on amounts; the screen services of the same namespace live with the UI kit.
 // Everything here is pure and safe from any thread.
@@ -53,6 +55,7 @@ qint64 getSumIntegerNumbers(qint64 n);
 // it: 0.1 + 0.2 gives 0.3 and 1.1 × 3 gives 3.3. A NaN operand counts as 0. Infinities are no
 // decimals: where one takes part, the result is that of plain double arithmetic.
 double sum(const QList<double> &values);
+double sum(std::span<const double> values);
 double sum2(double a, double b);
 double multiply(double a, double b);
 // a ÷ b; 0 when b is 0 or NaN.

@@ -3,6 +3,7 @@
 #include "account/Access.h"
 #include "core/FarsiUtils.h"
 #include "core/Hook.h"
+#include "core/LongAmounts.h"
 #include "core/MyPreferences.h"
 #include "db/DB.h"
 #include "db/SearchEngin.h"
@@ -63,7 +64,9 @@ void sortRows(QList<Row> &rows, const QString &value)
     else if (value == QLatin1String("2"))
         by([](const Row &a, const Row &b) { return a.storageOrder < b.storageOrder; });
     else if (value == QLatin1String("4"))
-        by([](const Row &a, const Row &b) { return a.balance > b.balance; });
+        by([](const Row &a, const Row &b) {
+            return LongAmounts::less(b.balance, b.balanceText, a.balance, a.balanceText);
+        });
     else
         by([](const Row &a, const Row &b) { return a.storageOrder > b.storageOrder; });
     if (std::is_sorted(order.begin(), order.end()))

@@ -41,6 +41,7 @@ struct Row
     int shippingState = 0;
     int score = 0;
     double balance = 0;
+    QString balanceText; // the balance's long text, where a double cannot hold it whole
     qint64 storageOrder = 0; // the local row id, for the two storage orders
     // Made at the first search, kept for the next keys; shared by the copies of the row.
     std::shared_ptr<const SearchEngin::Item> prepared;

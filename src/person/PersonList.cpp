@@ -1,7 +1,6 @@
 #include "person/PersonList.h"
 
 #include "account/Access.h"
-#include "core/Common.h"
 #include "core/FarsiUtils.h"
 #include "core/Login.h"
 #include "core/MyDate.h"
@@ -12,6 +11,7 @@
 #include "db/Settings.h"
 #include "db/SyncBatch.h"
 #include "db/Tables.h"
+#include "person/PersonBalance.h"
 #include "records/Buy_Sell.h"
 #include "records/Cheque.h"
 #include "records/Pay_Recive.h"
@@ -126,7 +126,6 @@ Loaded load(int code, bool startRecompute)
     }
 
     SqlStatement st = DB::db().prepare(sql(code));
-    QList<double> terms; // one list for every row's terms
     while (st.step()) {
         if (right == 1 && st.text(10) != user)
             continue;
@@ -149,33 +148,24 @@ Loaded load(int code, bool startRecompute)
             ++out.birthdayAlertCount;
         if (!p.person_group.isEmpty())
             p.groupIds = Person::groupIdsOf(p.person_group);
-        // A sum stored with more digits than a double holds (rare) takes the exact way.
-        bool longSum = !longChequeSums.isEmpty() && longChequeSums.contains(p.person_id);
-        for (int c = 11; c <= 16 && !longSum; ++c)
-            longSum = !Test::longAmountTextUtf8(st.utf8(c)).isEmpty();
-        if (longSum) {
-            AmountTotal balance;
-            for (int c = 11; c <= 16; ++c) {
-                const QString stored = st.text(c);
-                const QString longText = Test::longAmountText(stored);
-                p.LONG_AMOUNTS.read(*personSumColumns[c - 11], stored);
-                if (c % 2 == 1)
-                    balance.add(Test::tDouble(stored), longText);
-                else
-                    balance.subtract(Test::tDouble(stored), longText);
-            }
-            if (chequePersons.contains(p.person_id))
-                balance.add(chequeSums.value(p.person_id), longChequeSums.value(p.person_id));
-            p.balance = balance.value();
-            p.LONG_AMOUNTS.set(Person_i::BALANCE_TEXT, balance.longText());
-        } else {
-            terms.clear();
-            terms << Test::tDouble(st.text(11)) << -Test::tDouble(st.text(12)) << Test::tDouble(st.text(13))
-                  << -Test::tDouble(st.text(14)) << Test::tDouble(st.text(15)) << -Test::tDouble(st.text(16));
-            if (chequePersons.contains(p.person_id))
-                terms << chequeSums.value(p.person_id);
-            p.balance = Common::sum(terms);
+        // The six sums; a sum stored with more digits than a double holds (rare) keeps its text.
+        PersonBalance::Sums sums;
+        double *const values[] = {&sums.sell,    &sums.buy,         &sums.pay,
+                                  &sums.receive, &sums.backFromBuy, &sums.backFromSell};
+        for (int c = 11; c <= 16; ++c) {
+            const QByteArrayView stored = st.utf8(c);
+            p.LONG_AMOUNTS.read(*personSumColumns[c - 11], stored);
+            *values[c - 11] = Test::tDoubleUtf8(stored);
         }
+        sums.longTexts = &p.LONG_AMOUNTS;
+        PersonBalance::Amount cheque;
+        if (chequePersons.contains(p.person_id))
+            cheque = {chequeSums.value(p.person_id),
+                      longChequeSums.isEmpty() ? QString() : longChequeSums.value(p.person_id)};
+        const PersonBalance::Amount balance = PersonBalance::of(sums, cheque);
+        p.balance = balance.value;
+        if (!balance.longText.isEmpty())
+            p.LONG_AMOUNTS.set(Person_i::BALANCE_TEXT, balance.longText);
         if (!notePrefix.isEmpty()) {
             if (const auto it = latest.constFind(p.person_id); it != latest.constEnd() && it->longDate > 0) {
                 p.sortKey = it->longDate;

@@ -1,12 +1,12 @@
 #include "person/PersonSelectKinds.h"
 
 #include "account/Access.h"
-#include "core/Common.h"
 #include "core/Formater.h"
 #include "core/G.h"
 #include "core/Test.h"
 #include "db/DB.h"
 #include "person/Person.h"
+#include "person/PersonBalance.h"
 #include "person/PersonGroup.h"
 #include "records/Cheque.h"
 
@@ -14,11 +14,13 @@
 
 namespace PersonSelectKinds {
 
-QString balanceText(double balance)
+QString balanceText(double balance, const QString &longText)
 {
     QString text = balance >= 0
-                       ? QStringLiteral("مانده: ") + Test::bold(Formater::formater(balance))
-                       : Test::red(QStringLiteral("طلب شخص: ") + Test::bold(Formater::formater(std::fabs(balance))));
+                       ? QStringLiteral("مانده: ") + Test::bold(Formater::amount(balance, longText))
+                       : Test::red(QStringLiteral("طلب شخص: ")
+                                   + Test::bold(Formater::amount(
+                                       std::fabs(balance), longText.startsWith(u'-') ? longText.mid(1) : longText)));
     return text + QLatin1Char(' ') + Test::small(G::currency());
 }
 
@@ -31,11 +33,14 @@ SelectKinds::Loaded loadPersons(const SelectKinds::Request &request)
         return out;
     }
     // The balances in one pass: the cached sums of each row and the cheque sums of the year.
-    const QHash<qint64, double> cheques = Cheque::passedChequeSums(DB::currentYear());
+    QHash<qint64, QString> longCheques;
+    const QHash<qint64, double> cheques = Cheque::passedChequeSums(DB::currentYear(), nullptr, &longCheques);
     SqlStatement st = DB::db().prepare(
         QStringLiteral("SELECT id, person_id, name, phone, address, code_shenase_meli, insert_by_user, "
                        "sell, buy, pay, receive, back_from_buy, back_from_sell FROM person WHERE remove = 0"));
-    QList<double> terms; // one list for every row's terms
+    // The six sums as the statement gives them, from column 7 on.
+    static const QString *const sumColumns[] = {&Person::SELL,    &Person::BUY,           &Person::PAY,
+                                                &Person::RECEIVE, &Person::BACK_FROM_BUY, &Person::BACK_FROM_SELL};
     while (st.step()) {
         const qint64 id = st.int64(1);
         if (request.hideIds.contains(id) || (right < 2 && st.text(6) != request.userName))
@@ -49,11 +54,20 @@ SelectKinds::Loaded loadPersons(const SelectKinds::Request &request)
         const QString phoneShown = phone.contains(QLatin1Char(' ')) ? QString(phone).remove(QLatin1Char(' ')) : phone;
         row.subtitle = address.isEmpty() ? phoneShown : phoneShown + QStringLiteral(" - ") + address;
         row.searchExtra = phone + QLatin1Char(' ') + address + QLatin1Char(' ') + st.text(5) + QLatin1Char(' ');
-        terms.clear();
-        terms << Test::tDouble(st.text(7)) << -Test::tDouble(st.text(8)) << Test::tDouble(st.text(9))
-              << -Test::tDouble(st.text(10)) << Test::tDouble(st.text(11)) << -Test::tDouble(st.text(12))
-              << cheques.value(id, 0.0);
-        row.balance = Common::sum(terms);
+        PersonBalance::Sums sums;
+        double *const values[] = {&sums.sell,    &sums.buy,         &sums.pay,
+                                  &sums.receive, &sums.backFromBuy, &sums.backFromSell};
+        LongAmounts longSums; // a sum stored with more digits than a double holds (rare)
+        for (int c = 7; c <= 12; ++c) {
+            const QByteArrayView stored = st.utf8(c);
+            longSums.read(*sumColumns[c - 7], stored);
+            *values[c - 7] = Test::tDoubleUtf8(stored);
+        }
+        sums.longTexts = &longSums;
+        const PersonBalance::Amount balance = PersonBalance::of(
+            sums, {cheques.value(id, 0.0), longCheques.isEmpty() ? QString() : longCheques.value(id)});
+        row.balance = balance.value;
+        row.balanceText = balance.longText;
         out.rows.append(std::move(row));
     }
     return out;
@@ -89,7 +103,7 @@ void install()
     person.addIdColumn = Person::ID;
     person.addAnswersInSingleMode = true;
     person.load = loadPersons;
-    person.detailOf = [](const SelectKinds::Row &row) { return balanceText(row.balance); };
+    person.detailOf = [](const SelectKinds::Row &row) { return balanceText(row.balance, row.balanceText); };
     SelectKinds::set(QStringLiteral("person"), person);
 
     SelectKinds::Kind group;

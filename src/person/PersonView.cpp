@@ -6,6 +6,7 @@
 #include "core/MyDate.h"
 #include "core/Test.h"
 #include "db/DB.h"
+#include "person/PersonBalance.h"
 #include "person/PersonEditing.h"
 #include "person/PersonList.h"
 
@@ -158,20 +159,16 @@ ChequeTotals chequeTotals(qint64 personId)
 
 AmountTotal balanceTotal(const Person_i &p, const ChequeTotals &c)
 {
-    const LongAmounts &l = p.LONG_AMOUNTS;
-    AmountTotal t;
-    t.add(p.sell, l.text(Person::SELL));
-    t.subtract(p.buy, l.text(Person::BUY));
-    t.add(p.pay, l.text(Person::PAY));
-    t.subtract(p.receive, l.text(Person::RECEIVE));
-    t.add(p.back_from_buy, l.text(Person::BACK_FROM_BUY));
-    t.subtract(p.back_from_sell, l.text(Person::BACK_FROM_SELL));
-    t.add(c.paid, c.paidTotal.longText());
-    t.subtract(c.received, c.receivedTotal.longText());
-    return t;
+    return PersonBalance::totalOf(PersonBalance::Sums::of(p), {c.paid, c.paidTotal.longText()},
+                                  {c.received, c.receivedTotal.longText()});
 }
 
-double balance(const Person_i &p, const ChequeTotals &c) { return balanceTotal(p, c).value(); }
+double balance(const Person_i &p, const ChequeTotals &c)
+{
+    return PersonBalance::of(PersonBalance::Sums::of(p), {c.paid, c.paidTotal.longText()},
+                             {c.received, c.receivedTotal.longText()})
+        .value;
+}
 
 QString countSuffix(int count)
 {

@@ -9,6 +9,7 @@
 #include "core/ScreenHooks.h"
 #include "core/Test.h"
 #include "db/DB.h"
+#include "person/PersonBalance.h"
 #include "records/Buy_Sell.h"
 #include "records/Cheque.h"
 #include "records/Pay_Recive.h"
@@ -649,23 +650,11 @@ void personByDebt(const ReportQuery &q, ReportMode mode, ReportOutput &out)
         double balance = 0;
         QString longBalance; // where a long stored sum or cheque is in it
         if (p.id != 0 && p.id != -1) {
-            const QString longCheque = longCheques.isEmpty() ? QString() : longCheques.value(p.id);
-            if (p.longSums.isEmpty() && longCheque.isEmpty()) {
-                balance = Common::sum(
-                    {p.sell, -p.buy, p.pay, -p.receive, p.backFromBuy, -p.backFromSell, cheques.value(p.id)});
-            } else {
-                const LongAmounts &l = p.longSums;
-                AmountTotal b;
-                b.add(p.sell, l.text(Person::SELL));
-                b.subtract(p.buy, l.text(Person::BUY));
-                b.add(p.pay, l.text(Person::PAY));
-                b.subtract(p.receive, l.text(Person::RECEIVE));
-                b.add(p.backFromBuy, l.text(Person::BACK_FROM_BUY));
-                b.subtract(p.backFromSell, l.text(Person::BACK_FROM_SELL));
-                b.add(cheques.value(p.id), longCheque);
-                balance = b.value();
-                longBalance = b.longText();
-            }
+            const PersonBalance::Amount b =
+                PersonBalance::of({p.sell, p.buy, p.pay, p.receive, p.backFromBuy, p.backFromSell, &p.longSums},
+                                  {cheques.value(p.id), longCheques.isEmpty() ? QString() : longCheques.value(p.id)});
+            balance = b.value;
+            longBalance = b.longText;
         }
         if (mode == ReportMode::Totals) {
             if (balance > 0) {

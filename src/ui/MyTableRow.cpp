@@ -14,9 +14,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -32,7 +35,9 @@ public:
         int height = 0;
         if (const std::optional<LabelHeights::Unwrapped> u = unwrapped(); u && width >= u->width) {
             height = u->height; // it fits on its one line
-        } else if (const QString broken = withBreaks(width); !broken.isEmpty()) {
+        } else if (const QString broken = withBreaks(width); !broken.isEmpty() && textFormat() != Qt::PlainText) {
+            height = richTwin(broken).heightForWidth(width);
+        } else if (!broken.isEmpty()) {
             const QMargins m = contentsMargins();
             const int inner = width - m.left() - m.right() - 2 * margin();
             height = QFontMetrics(font()).boundingRect(QRect(0, 0, inner, 2000), textFlags(), broken).height() + m.top()
@@ -73,6 +78,14 @@ protected:
             QLabel::paintEvent(event);
             return;
         }
+        if (textFormat() != Qt::PlainText) {
+            // Drawn by a label like this one that holds the text with those breaks.
+            QLabel &twin = richTwin(broken);
+            twin.resize(size());
+            QPainter p(this);
+            twin.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+            return;
+        }
         // As the label draws a plain text, with the breaks its numbers need.
         QPainter p(this);
         const QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
@@ -88,19 +101,159 @@ private:
                | Qt::TextExpandTabs | (rtl ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
     }
 
-    // A plain text with a grouped number wider than the label's text at `width`: the text with
-    // that number free to break after its group separators; else an empty text.
+    // A text with a grouped number wider than the label's text at `width`: the text with that
+    // number free to break after its group separators; else an empty text.
     QString withBreaks(int width) const
     {
-        if (textFormat() != Qt::PlainText || !wordWrap())
+        if (!wordWrap())
             return {};
         const QString t = text();
         const QMargins m = contentsMargins();
         const int inner = width - m.left() - m.right() - 2 * margin();
+        if (textFormat() != Qt::PlainText) {
+            QList<int> at;
+            for (const RichNumber &n : richNumbers(inner))
+                if (n.width > inner)
+                    at << n.at;
+            return at.isEmpty() ? QString() : Formater::withDigitGroupBreaks(t, at);
+        }
         const QFontMetricsF fm(font());
         const QList<int> at = Formater::digitGroupBreaks(
             t, [&](qsizetype from, qsizetype to) { return fm.horizontalAdvance(t.mid(from, to - from)) > inner; });
         return at.isEmpty() ? QString() : Formater::withDigitGroupBreaks(t, at);
+    }
+
+    // A grouped number of a marked-up text: the places in the text where it may break (just
+    // after its group separators) and the width it takes on its line as the label shows it.
+    struct RichNumber
+    {
+        QList<int> at;
+        qreal width = 0;
+    };
+
+    // The grouped numbers of the marked-up text, outside its tags and entities. Each is measured
+    // in the font the text's document gives it only once one of them may be wider than `inner`: a
+    // bold letter of the label's font is at least as wide as any the text shows, so numbers
+    // narrower than that in bold are taken as they are.
+    const QList<RichNumber> &richNumbers(int inner) const
+    {
+        const QString t = text();
+        if (m_numbersOf != t || m_numbersFont != font()) {
+            m_numbersOf = t;
+            m_numbersFont = font();
+            m_numbers.clear();
+            m_numbersMeasured = false;
+            // What is markup: the tags and the entities.
+            QList<bool> markup(t.size(), false);
+            for (qsizetype i = 0; i < t.size(); ++i) {
+                if (t.at(i) == u'<' || t.at(i) == u'&') {
+                    const QChar end = t.at(i) == u'<' ? u'>' : u';';
+                    for (; i < t.size(); ++i) {
+                        markup[i] = true;
+                        if (t.at(i) == end || (end == u';' && t.at(i).isSpace()))
+                            break;
+                    }
+                }
+            }
+            QFont bold = font();
+            bold.setBold(true);
+            const QFontMetricsF fm(bold);
+            QList<int> at; // the places of the number being read
+            const QList<int> all = Formater::digitGroupBreaks(t);
+            for (qsizetype k = 0; k < all.size(); ++k) {
+                const int i = all[k];
+                if (markup[i] || markup[i - 1] || markup[i - 2])
+                    continue;
+                at << i;
+                // The number goes on while the next place follows it in the same run of digits.
+                const bool last = k + 1 == all.size() || [&] {
+                    for (int j = i; j < all[k + 1]; ++j)
+                        if (!t.at(j).isDigit() && t.at(j) != u',' && t.at(j) != QChar(0x066C))
+                            return true;
+                    return false;
+                }();
+                if (!last)
+                    continue;
+                qsizetype from = at.first() - 2, to = i;
+                while (from > 0 && !markup[from - 1] && t.at(from - 1).isDigit())
+                    --from;
+                while (to < t.size() && !markup[to] && (t.at(to).isDigit() || t.at(to) == u'.'))
+                    ++to;
+                m_numbers.append({at, fm.horizontalAdvance(t.mid(from, to - from))});
+                at.clear();
+            }
+        }
+        if (m_numbersMeasured)
+            return m_numbers;
+        bool mayNotFit = false;
+        for (const RichNumber &n : std::as_const(m_numbers))
+            mayNotFit = mayNotFit || n.width > inner;
+        if (mayNotFit)
+            measureRichNumbers();
+        return m_numbers;
+    }
+
+    // The widths of the numbers in the fonts the text's document gives them.
+    void measureRichNumbers() const
+    {
+        m_numbersMeasured = true;
+        QTextDocument doc;
+        doc.setDefaultFont(font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        doc.setDefaultTextOption(option);
+        doc.setHtml(m_numbersOf);
+        const QString plain = doc.toPlainText();
+        // The document's own places, word by word; they stand for the text's one for one.
+        QList<std::pair<qsizetype, qsizetype>> words;
+        const QList<int> places = Formater::digitGroupBreaks(plain, [&](qsizetype from, qsizetype to) {
+            words.append({from, to});
+            return true;
+        });
+        qsizetype counted = 0;
+        for (const RichNumber &n : std::as_const(m_numbers))
+            counted += n.at.size();
+        if (counted != places.size()) {
+            m_numbers.clear(); // read otherwise than written: the text is left as it is
+            return;
+        }
+        // A word in the font of its first letter (a number keeps one font).
+        const auto widthOf = [&](qsizetype from, qsizetype to) -> qreal {
+            QTextCursor at(&doc);
+            at.setPosition(int(from) + 1);
+            return QFontMetricsF(at.charFormat().font()).horizontalAdvance(plain.mid(from, to - from));
+        };
+        // Each number is as wide as the widest document word holding one of its places.
+        qsizetype k = 0;
+        for (RichNumber &n : m_numbers) {
+            qreal widest = 0;
+            for (qsizetype j = 0; j < n.at.size(); ++j, ++k)
+                for (const auto &[from, to] : std::as_const(words))
+                    if (places[k] >= from && places[k] < to)
+                        widest = std::max(widest, widthOf(from, to));
+            n.width = widest;
+        }
+    }
+
+    // A label shaped as this one, never shown, holding `text`: it lays out and draws a marked-up
+    // text with the breaks its numbers need as this label would.
+    QLabel &richTwin(const QString &text) const
+    {
+        if (!m_twin)
+            m_twin = std::make_unique<QLabel>();
+        QLabel &l = *m_twin;
+        l.setTextFormat(textFormat());
+        l.setWordWrap(true);
+        l.setFont(font());
+        l.setPalette(palette());
+        l.setAlignment(alignment());
+        l.setMargin(margin());
+        l.setIndent(indent());
+        l.setContentsMargins(contentsMargins());
+        l.setLayoutDirection(layoutDirection());
+        if (l.text() != text)
+            l.setText(text);
+        return l;
     }
 
     // A plain text on one line: the width it takes unwrapped (a pixel to spare), its widest
@@ -137,6 +290,11 @@ private:
     }
 
     LabelHeights m_heights;
+    mutable QString m_numbersOf; // the marked-up text m_numbers were read from
+    mutable QFont m_numbersFont;
+    mutable QList<RichNumber> m_numbers;
+    mutable bool m_numbersMeasured = false;
+    mutable std::unique_ptr<QLabel> m_twin;
 };
 
 QLabel *cell(const QString &text, const QColor &color, QWidget *parent)

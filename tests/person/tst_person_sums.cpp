@@ -4,9 +4,11 @@
 #include "core/G.h"
 #include "core/Login.h"
 #include "core/Test.h"
+#include "lists/SelectKinds.h"
 #include "db/Recompute.h"
 #include "person/Person.h"
 #include "person/PersonList.h"
+#include "person/PersonSelectKinds.h"
 #include "person/PersonView.h"
 #include "records/BackBuySell.h"
 #include "records/Buy_Sell.h"
@@ -262,7 +264,8 @@ void TestPersonSums::balanceCountsCheques()
 }
 
 // Documents stored with more digits than a double holds: the cached sums keep every digit, and
-// so do the balance of the person's view and of the persons list, and the list's total.
+// so do the balance of the person's view and of the persons list, the list's total and the
+// balance line of the person picker.
 void TestPersonSums::longSums_data()
 {
     QTest::addColumn<QStringList>("sales");
@@ -314,6 +317,18 @@ void TestPersonSums::longSums()
     QCOMPARE(Formater::amount(listed[0].balance, listed[0].LONG_AMOUNTS.text(Person_i::BALANCE_TEXT)), balance);
     const AmountTotal total = PersonList::exactTotal(listed);
     QCOMPARE(Formater::amount(total.value(), total.longText()), balance);
+
+    PersonSelectKinds::install();
+    const std::optional<SelectKinds::Kind> kind = SelectKinds::find(QStringLiteral("person"));
+    QVERIFY(kind);
+    QStringList details;
+    for (const SelectKinds::Row &row : PersonSelectKinds::loadPersons({{}, 0, acc.user, {}}).rows)
+        if (row.id == p)
+            details << SelectKinds::detailText(*kind, row);
+    QCOMPARE(details.size(), 1);
+    // A credit is shown without its sign, after its own word.
+    const QString shown = balance.startsWith(u'-') ? balance.mid(1) : balance;
+    QVERIFY2(details[0].contains(Test::bold(shown)), qPrintable(details[0]));
 }
 
 void TestPersonSums::nameByDebit()

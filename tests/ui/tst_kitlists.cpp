@@ -302,9 +302,12 @@ private slots:
         QTest::newRow("23 digits") << QStringLiteral("99,999,999,999,999,999,999,999 تومان") << true;
         QTest::newRow("Persian digits") << QStringLiteral("۹۹٬۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹٬۹۹۹ تومان") << false;
         QTest::newRow("number alone") << QStringLiteral("99,999,999,999,999,999,999,999") << true;
+        QTest::newRow("marked up") << QStringLiteral("<b>99,999,999,999,999,999,999,999</b> تومان") << true;
+        QTest::newRow("marked up, joined to its unit")
+            << QStringLiteral("<font color=\"#c00\">99,999,999,999,999,999,999,999</font>&nbsp;تومان") << true;
     }
-    // A plain value: its label breaks a long amount between digit groups and grows, as a text
-    // control's value does.
+    // A value of the table's own label, plain or marked up: its label breaks a long amount
+    // between digit groups and grows, as a text control's value does.
     void longPlainValueShownWhole()
     {
         QFETCH(QString, amount);
@@ -329,7 +332,7 @@ private slots:
             return;
         static const QRegularExpression group(QStringLiteral("(\\d[,\\x{066C}])(?=\\d)"));
         QLabel broken(QString(amount).replace(group, QStringLiteral("\\1\u200B")));
-        broken.setTextFormat(Qt::PlainText);
+        broken.setTextFormat(amount.contains(u'<') || amount.contains(u'&') ? Qt::RichText : Qt::PlainText);
         broken.setWordWrap(true);
         broken.setContentsMargins(8, 2, 8, 2);
         broken.setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
@@ -340,13 +343,24 @@ private slots:
         QCOMPARE(picture(l.value), picture(&broken));
     }
 
-    // A short plain value is drawn by the label as before.
+    void shortPlainValueKeepsItsLine_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("width");
+        QTest::newRow("plain") << QStringLiteral("1,200 تومان") << 300;
+        QTest::newRow("marked up") << QStringLiteral("<b>1,200</b> تومان") << 300;
+        // A number that fits a line of its own goes to the next line whole.
+        QTest::newRow("marked up, on two lines")
+            << QStringLiteral("<b>مانده حساب این شخص</b> 999,999,999,999 تومان") << 220;
+    }
+    // A short value, plain or marked up, is drawn by the label as before.
     void shortPlainValueKeepsItsLine()
     {
-        const QString shown = QStringLiteral("1,200 تومان");
-        const Laid l = layPlainInto(300, shown);
+        QFETCH(QString, shown);
+        QFETCH(int, width);
+        const Laid l = layPlainInto(width, shown);
         QLabel plain(shown);
-        plain.setTextFormat(Qt::PlainText);
+        plain.setTextFormat(shown.contains(u'<') ? Qt::RichText : Qt::PlainText);
         plain.setWordWrap(true);
         plain.setContentsMargins(8, 2, 8, 2);
         plain.setAlignment(Qt::AlignLeading | Qt::AlignVCenter);

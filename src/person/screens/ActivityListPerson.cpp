@@ -53,6 +53,23 @@
 
 namespace {
 
+// An entry of the side panel: as tall as the lines laid in it take at its width (a long amount
+// may wrap), so that no letter of theirs is cut; the button's own size hint knows nothing of
+// them.
+class PanelEntry : public QPushButton
+{
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QPushButton::resizeEvent(event);
+        if (QLayout *l = layout(); l && l->hasHeightForWidth())
+            if (const int h = l->totalHeightForWidth(width()); h > minimumHeight()) {
+                setMinimumHeight(h);
+                l->invalidate(); // laid out again at the height it now has
+            }
+    }
+};
+
 QToolButton *barButton(MyIcons::Kind kind, const QString &tip, std::function<void()> action, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
@@ -609,7 +626,7 @@ QWidget *ActivityListPerson::panelSection(const QString &title, const QColor &he
     int n = 0;
     while (st.step()) {
         const qint64 person = st.int64(0), id = st.int64(1);
-        auto *entry = new QPushButton;
+        auto *entry = new PanelEntry;
         entry->setFlat(true);
         entry->setCursor(Qt::PointingHandCursor);
         entry->setStyleSheet(QStringLiteral("QPushButton{text-align:right;border:none;padding:4px;background:%1;}")
@@ -617,8 +634,14 @@ QWidget *ActivityListPerson::panelSection(const QString &title, const QColor &he
         auto *v = new QVBoxLayout(entry);
         v->setContentsMargins(4, 2, 4, 2);
         v->addWidget(new MyText(Test::bold(Person::getName(person)) + Common::ageNoteOfMilli(st.text(3).toLongLong())));
-        v->addWidget(
-            new MyText(Formater::formaterBold(Test::tDouble(st.text(2))) + Test::small(G::currencyParantez())));
+        // A stored amount with more digits than a double holds shows every digit, and breaks
+        // after a group separator where the panel is too narrow for it.
+        const QByteArrayView stored = st.utf8(2);
+        MyText::Options amountLine;
+        amountLine.breakDigitGroups = true;
+        v->addWidget(new MyText(Formater::amountBold(Test::tDoubleUtf8(stored), Test::longAmountTextUtf8(stored))
+                                    + Test::small(G::currencyParantez()),
+                                amountLine));
         // The button's own size hint knows nothing of the lines laid in it: it takes their
         // full height, so that no letter of theirs is cut.
         v->setSpacing(0);

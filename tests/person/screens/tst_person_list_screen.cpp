@@ -7,7 +7,9 @@
 #include "core/Login.h"
 #include "core/ScreenHooks.h"
 #include "core/SyncHooks.h"
+#include "core/Test.h"
 #include "core/TextController.h"
+#include "db/DB.h"
 #include "lists/screens/ActivitySelect.h"
 #include "lists/screens/ListsScreens.h"
 #include "person/Person.h"
@@ -390,6 +392,47 @@ private slots:
         panel = tab->findChild<QWidget *>("sidePanel");
         QVERIFY(rightClick(QStringLiteral("تازه"))); // the panel read its documents again
         QCOMPARE(opened.size(), 3);
+    }
+
+    // A last document stored with more digits than a double holds shows every digit in the
+    // side panel, broken after a group separator where the narrow panel needs it, never cut.
+    void panelShowsEveryDigit_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        const QString nines = QStringLiteral("99999999999999999999999.0");
+        const QString grouped = QStringLiteral("99,999,999,999,999,999,999,999");
+        QTest::newRow("a long sale") << "buy_sell" << nines << grouped;
+        QTest::newRow("a long receipt") << "pay_recive" << nines << grouped;
+        QTest::newRow("a short sale") << "buy_sell"
+                                      << "1500.0"
+                                      << "1,500";
+    }
+    void panelShowsEveryDigit()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        const qint64 person = addPerson(QStringLiteral("مشتری"));
+        if (table == QLatin1String("buy_sell"))
+            DB::insert(table, {{"buyer_id", person}, {"seller_id", qint64(-1)}, {"amount", stored}}, true);
+        else
+            DB::insert(table, {{"payer_id", person}, {"receiver_id", qint64(-1)}, {"amount", stored}}, true);
+        ActivityListPerson *tab = openTab(1000);
+        QWidget *panel = tab->findChild<QWidget *>("sidePanel");
+        QVERIFY(panel);
+        MyText *amount = nullptr;
+        for (MyText *t : panel->findChildren<MyText *>())
+            if (t->sourceText().contains(Test::bold(shown)))
+                amount = t;
+        QVERIFY(amount);
+
+        // The lines it needs fit in the height it was given, within the panel's width.
+        QVERIFY2(
+            amount->heightForWidth(amount->width()) <= amount->height(),
+            qPrintable(QStringLiteral("%1 > %2").arg(amount->heightForWidth(amount->width())).arg(amount->height())));
+        QVERIFY(amount->mapTo(panel, QPoint(amount->width(), 0)).x() <= panel->width());
     }
 
     void selectionCountFadesWhenItChanges()

@@ -765,6 +765,24 @@ void addProgramScreens()
         ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"),
                           {{QStringLiteral("buy_sell_id"), longSettledSale()}});
     });
+    // The persons tab and the person picker with that sale in: the side panel's last sale and
+    // receipt, and the customer's balance in the picker, show every digit.
+    const auto longCustomer = [longSettledSale] {
+        longSettledSale();
+        const qint64 customer = firstId(QStringLiteral("person"), QStringLiteral("name = 'پخش عمده البرز'"));
+        Person::update(customer, false);
+        return customer;
+    };
+    add(QStringLiteral("ActivityMain_persons_long_amounts"), [longCustomer] {
+        longCustomer();
+        openMain(ActivityMain::Persons);
+    });
+    addPage(QStringLiteral("ActivitySelect_person_long_balance"), [longCustomer] {
+        longCustomer();
+        ActivitySelect::Options o;
+        o.kind = QStringLiteral("person");
+        return new ActivitySelect(o);
+    });
     add(QStringLiteral("ActivityViewBuySell.openBottomSheet_sale"), [viewedSale] {
         ScreenHooks::open(QStringLiteral("ActivityViewBuySell.openBottomSheet"), {{"buy_sell_id", viewedSale()}});
     });
