@@ -1246,9 +1246,6 @@ void addProgramScreens()
     add(QStringLiteral("ActivitySKUList"), [] {
         ScreenHooks::open(QStringLiteral("ActivitySKUList"), {{QStringLiteral("product_id"), sampleVariant().first}});
     });
-    add(QStringLiteral("ActivitySKUList_colours"), [] {
-        ScreenHooks::open(QStringLiteral("ActivitySKUList"), {{QStringLiteral("product_id"), colourVariants()}});
-    });
     add(QStringLiteral("ActivityViewProduct_advanced"), [] {
         ScreenHooks::open(QStringLiteral("ActivityViewProduct_advanced"),
                           {{QStringLiteral("product_id"), sampleVariant().first}});
@@ -1548,6 +1545,10 @@ void addProgramScreens()
     add(QStringLiteral("ActivityCatalog.details"), [orderCatalog] {
         if (auto *s = orderCatalog())
             s->_openDetails(0);
+    });
+    // Last, so that its product shows on no other screen: the variants of white and black.
+    addLast(QStringLiteral("ActivitySKUList_colours"), [] {
+        ScreenHooks::open(QStringLiteral("ActivitySKUList"), {{QStringLiteral("product_id"), colourVariants()}});
     });
 }
 
