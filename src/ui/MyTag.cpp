@@ -22,6 +22,29 @@ QLabel *iconBox(const QIcon &icon, QWidget *parent, const QColor &)
     l->setPixmap(icon.pixmap(15, 15));
     return l;
 }
+// The outline of a chip tinted with `colour`: the colour itself where it stands out from the
+// cards and pages the chip sits on (3 : 1, as the edge of a control), else the colour taken
+// towards the theme's text until it does, so a white chip on a white card keeps its edge.
+QColor outlineFor(const QColor &colour)
+{
+    const QColor surfaces[] = {MyColors::bg_white(), MyColors::bg_light(), MyColors::bg_gray()};
+    const QColor towards = MyColors::isColorDark(MyColors::bg_white()) ? QColor(Qt::white) : QColor(Qt::black);
+    const auto standsOut = [&](const QColor &c) {
+        for (const QColor &s : surfaces)
+            if (MyColors::contrast(c, s) < 3.0)
+                return false;
+        return true;
+    };
+    QColor c = colour.toRgb();
+    for (int step = 1; step <= 20 && !standsOut(c); ++step) {
+        const double k = step / 20.0;
+        c = QColor::fromRgbF(colour.redF() + (towards.redF() - colour.redF()) * k,
+                             colour.greenF() + (towards.greenF() - colour.greenF()) * k,
+                             colour.blueF() + (towards.blueF() - colour.blueF()) * k);
+    }
+    return c;
+}
+
 } // namespace
 
 QColor MyTag::selectionText()
@@ -40,7 +63,8 @@ MyTag::MyTag(const QString &name, const Options &options, QWidget *parent) : QWi
     auto *row = new QHBoxLayout(this);
     row->setSpacing(4);
     if (m_opt.type == 1) {
-        m_border = selectionBlue();
+        m_fill = selectionBlue();
+        m_border = outlineFor(m_fill);
         m_textColor = selectionText();
         row->setContentsMargins(8, 4, 8, 4);
         setMinimumHeight(30);
@@ -79,6 +103,8 @@ MyTag::MyTag(const QString &name, const Options &options, QWidget *parent) : QWi
                                              m_border.greenF() * a + page.greenF() * (1 - a),
                                              m_border.blueF() * a + page.blueF() * (1 - a));
         m_textColor = MyColors::isColorDark(tint) ? MyColors::text_always_white() : MyColors::text_always_black();
+        m_fill = m_border;
+        m_border = outlineFor(m_border);
         row->setContentsMargins(8, 3, 8, 3);
         setFixedHeight(24);
     }
@@ -115,7 +141,7 @@ void MyTag::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor fillColor = m_border;
+    QColor fillColor = m_fill;
     fillColor.setAlpha(m_pressed ? 35 + 30 : 30);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(m_border, 1));

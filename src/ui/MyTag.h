@@ -51,6 +51,7 @@ protected:
 private:
     Options m_opt;
     QColor m_border;
+    QColor m_fill; // tinted into the chip; the outline may be a stronger shade of it
     QColor m_textColor;
     QToolButton *m_close = nullptr;
     QLabel *m_emoji = nullptr;

@@ -1,12 +1,15 @@
 // Every text of every screen in the gallery, in both themes, stands out from what is painted
 // behind it: each text widget is rendered in the program's window with its text and without
 // it, the pixels that change are the text, and the strongest of them reaches a contrast of
-// 4.5 : 1 against the pixel behind it; every icon, 3 : 1. No label cuts its letters: each is rendered again with
+// 4.5 : 1 against the pixel behind it; every icon, 3 : 1; every chip's outline or fill, 3 : 1
+// against what lies just outside it. No label cuts its letters: each is rendered again with
 // room above and below it, and no ink of its text falls outside its own height.
 #include "TestPart.h"
 #include "screens/Gallery.h"
+#include "ui/MyTag.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
@@ -263,6 +266,7 @@ const QSet<QString> kKnownFaults = {};
 // Screens with icons still too faint, and with letters still cut, the same way.
 const QSet<QString> kKnownFaintIcons = {};
 const QSet<QString> kKnownCutLetters = {};
+const QSet<QString> kKnownFaintChips = {};
 
 // A widget's visible part as shown and without its text (or icon), when it has one to take
 // away and is on show, enabled, at least 2 × 2 pixels and not covered. Both are grabs of that
@@ -341,6 +345,65 @@ QStringList faintIcons(QWidget *window, QWidget *front)
     return faults;
 }
 
+// The colour most pixels of `img` have, within `keep`.
+QRgb commonest(const QImage &img, const std::function<bool(int, int)> &keep)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (keep(x, y))
+                ++counts[img.pixel(x, y) | 0xFF000000u];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    return best;
+}
+
+// A chip is seen as a control: its edge (the outline's pixels where the pill meets its box, in
+// the middle of each side) or its fill (the colour most of its inside has) reaches 3 : 1 against
+// the colour just outside its box. One grab of the window, one pixel wider than the chip.
+QStringList faintChips(QWidget *window, QWidget *front)
+{
+    QStringList faults;
+    for (MyTag *chip : front->findChildren<MyTag *>()) {
+        if (!chip->isVisible() || chip->width() < 8 || chip->height() < 8
+            || chip->visibleRegion() != QRegion(chip->rect()))
+            continue;
+        const QRect r(chip->mapTo(window, QPoint()), chip->size());
+        const QRect around = r.adjusted(-1, -1, 1, 1);
+        if (!window->rect().contains(around) || covered(window, chip, r))
+            continue;
+        const QImage img = window->grab(around).toImage().convertToFormat(QImage::Format_RGB32);
+        if (img.size() != around.size())
+            continue;
+        const int w = img.width(), h = img.height();
+        const QRgb outside =
+            commonest(img, [w, h](int x, int y) { return x == 0 || y == 0 || x == w - 1 || y == h - 1; });
+        const QRgb fill = commonest(img, [w, h](int x, int y) { return x > 3 && y > 3 && x < w - 4 && y < h - 4; });
+        double edge = 1.0;
+        QRgb edgeColour = outside;
+        for (const QPoint p : {QPoint(1, h / 2), QPoint(2, h / 2), QPoint(w - 2, h / 2), QPoint(w - 3, h / 2),
+                               QPoint(w / 2, 1), QPoint(w / 2, 2), QPoint(w / 2, h - 2), QPoint(w / 2, h - 3)})
+            if (const double c = contrast(img.pixel(p), outside); c > edge) {
+                edge = c;
+                edgeColour = img.pixel(p);
+            }
+        const double filled = contrast(fill, outside);
+        if (edge < 3.0 && filled < 3.0)
+            faults << describe(chip, chip->findChild<QLabel *>() ? chip->findChild<QLabel *>()->text() : QString())
+                          + QStringLiteral(": its edge %1 : 1 (%2), its fill %3 : 1 (%4), on %5")
+                                .arg(edge, 0, 'f', 2)
+                                .arg(hex(edgeColour))
+                                .arg(filled, 0, 'f', 2)
+                                .arg(hex(fill), hex(outside));
+    }
+    return faults;
+}
+
 QStringList cutLetters(QWidget *window, QWidget *front)
 {
     QStringList faults;
@@ -403,8 +466,8 @@ private slots:
                     QTest::addRow("%s %s", qPrintable(entries[i].name), theme == 0 ? "light" : "dark") << i << theme;
     }
 
-    // Each screen is shown once and looked at three ways: its texts, its icons and its labels'
-    // letters. Each widget is grabbed afresh with and without its text, so what one widget's
+    // Each screen is shown once and looked at four ways: its texts, its icons, its labels'
+    // letters and its chips. Each widget is grabbed afresh with and without its text, so what one widget's
     // check takes away and puts back cannot colour the next.
     void everyScreenReads()
     {
@@ -421,6 +484,7 @@ private slots:
         sortFaults(QStringLiteral("texts"), faintTexts(window, front), kKnownFaults, known, errors);
         sortFaults(QStringLiteral("icons"), faintIcons(window, front), kKnownFaintIcons, known, errors);
         sortFaults(QStringLiteral("letters"), cutLetters(window, host->front()), kKnownCutLetters, known, errors);
+        sortFaults(QStringLiteral("chips"), faintChips(window, front), kKnownFaintChips, known, errors);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QStringLiteral("\n    "))));
         if (!known.isEmpty())
             QSKIP(qPrintable(QStringLiteral("known faults: ") + known.join(QStringLiteral("\n    "))));

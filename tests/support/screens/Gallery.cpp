@@ -41,9 +41,17 @@ QList<Entry> &listed()
     return list;
 }
 
+QList<Entry> &listedLast()
+{
+    static QList<Entry> list;
+    return list;
+}
+
 } // namespace
 
 void add(const QString &name, Show show) { listed().append({name, std::move(show)}); }
+
+void addLast(const QString &name, Show show) { listedLast().append({name, std::move(show)}); }
 
 void addPage(const QString &name, std::function<QWidget *()> make)
 {
@@ -61,6 +69,7 @@ QList<Entry> entries()
     for (const QString &name : ScreenHooks::names())
         if (!named.contains(name))
             out.append({name, [name] { ScreenHooks::open(name); }});
+    out.append(listedLast());
     return out;
 }
 

@@ -36,9 +36,12 @@ struct Entry
 
 void add(const QString &name, Show show);
 void addPage(const QString &name, std::function<QWidget *()> make);
+// A screen shown after all others, registry names included: for one whose rows would change
+// what the other screens show.
+void addLast(const QString &name, Show show);
 
 // The screens listed in GalleryScreens.cpp, then every name of the screen registry that none
-// of them already shows.
+// of them already shows, then the screens added last.
 QList<Entry> entries();
 
 // The sizes every screen is rendered at.

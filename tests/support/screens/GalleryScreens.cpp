@@ -274,6 +274,35 @@ QPair<qint64, qint64> sampleVariant()
     return ids;
 }
 
+// An advanced product of colours, made once: a white variant and a black one, each with its
+// colour chip (white is the colour of the card the chip sits on).
+qint64 colourVariants()
+{
+    static const qint64 id = [] {
+        const qint64 shirt = DB::insert(QStringLiteral("product"),
+                                        {{"name", QStringLiteral("تی\u200cشرت")},
+                                         {"unit", QStringLiteral("عدد")},
+                                         {"is_advanced_product", qint64(1)},
+                                         {"variables", QStringLiteral("1")}},
+                                        true);
+        // The colour values the program adds: 11 is «سفید», 12 «مشکی».
+        DB::insert(QStringLiteral("sku"),
+                   {{"product_id", shirt},
+                    {"name", QStringLiteral("سفید")},
+                    {"sku_code", "TS-W"},
+                    {"attributes", QStringLiteral("[{\"a\":1,\"b\":11}]")}},
+                   true);
+        DB::insert(QStringLiteral("sku"),
+                   {{"product_id", shirt},
+                    {"name", QStringLiteral("مشکی")},
+                    {"sku_code", "TS-B"},
+                    {"attributes", QStringLiteral("[{\"a\":1,\"b\":12}]")}},
+                   true);
+        return shirt;
+    }();
+    return id;
+}
+
 // The line editor of a document in a mode, with two products, a variant and a free row, its
 // parties the fixture's first person and the shop; wide or narrow whatever the window size.
 LineItemsHost *lineItemsPage(int mode, bool wide)
@@ -1547,6 +1576,10 @@ void addProgramScreens()
     add(QStringLiteral("ActivityCatalog.details"), [orderCatalog] {
         if (auto *s = orderCatalog())
             s->_openDetails(0);
+    });
+    // Last, so that its product shows on no other screen: the variants of white and black.
+    addLast(QStringLiteral("ActivitySKUList_colours"), [] {
+        ScreenHooks::open(QStringLiteral("ActivitySKUList"), {{QStringLiteral("product_id"), colourVariants()}});
     });
 }
 
