@@ -18,7 +18,9 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QToolButton>
@@ -45,6 +47,17 @@ MyEditText::CalculatorFactory &calculatorFactory()
 }
 
 bool isEnter(const QKeyEvent *k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
+
+// The paste entry of a line editor's standard menu: named "edit-paste" by newer Qt versions,
+// found by its own (translated) text on older ones.
+QAction *pasteAction(QMenu *menu)
+{
+    for (QAction *a : menu->actions())
+        if (a->objectName() == QLatin1String("edit-paste")
+            || (!a->isSeparator() && a->text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr("&Paste")))
+            return a;
+    return nullptr;
+}
 } // namespace
 
 class KitLineEdit : public QLineEdit
@@ -61,9 +74,11 @@ protected:
             m_owner->handleEnter();
             return;
         }
-        if (e->matches(QKeySequence::Paste) && !isReadOnly()
-            && m_owner->pasteAmount(QGuiApplication::clipboard()->text())) {
-            e->accept();
+        if (e->matches(QKeySequence::Paste) && !isReadOnly()) {
+            if (m_owner->pasteAmount(QGuiApplication::clipboard()->text()))
+                e->accept();
+            else
+                m_owner->pasteText([this, e] { QLineEdit::keyPressEvent(e); });
             return;
         }
         QLineEdit::keyPressEvent(e);
@@ -73,11 +88,12 @@ protected:
         QMenu *menu = createStandardContextMenu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
         // The menu's paste goes the way Ctrl+V goes.
-        if (QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
-            paste && m_owner->m_opt.isPrice) {
+        if (QAction *paste = pasteAction(menu)) {
             disconnect(paste, &QAction::triggered, nullptr, nullptr);
-            connect(paste, &QAction::triggered, this,
-                    [this] { m_owner->pasteAmount(QGuiApplication::clipboard()->text()); });
+            connect(paste, &QAction::triggered, this, [this] {
+                if (!m_owner->pasteAmount(QGuiApplication::clipboard()->text()))
+                    m_owner->pasteText([this] { QLineEdit::paste(); });
+            });
         }
         menu->popup(e->globalPos());
     }
@@ -89,9 +105,14 @@ private:
 class KitPlainEdit : public QPlainTextEdit
 {
 public:
-    explicit KitPlainEdit(MyEditText *) { }
+    explicit KitPlainEdit(MyEditText *owner) : m_owner(owner) { }
 
 protected:
+    // Ctrl+V, Shift+Insert, the menu's paste and a dropped text all come here.
+    void insertFromMimeData(const QMimeData *source) override
+    {
+        m_owner->pasteText([this, source] { QPlainTextEdit::insertFromMimeData(source); });
+    }
     void keyPressEvent(QKeyEvent *e) override
     {
         // A line break replaces the selection; the focus stays.
@@ -104,6 +125,9 @@ protected:
         }
         QPlainTextEdit::keyPressEvent(e);
     }
+
+private:
+    MyEditText *m_owner;
 };
 
 void MyEditText::setCalculatorFactory(CalculatorFactory factory) { calculatorFactory() = std::move(factory); }
@@ -208,6 +232,7 @@ void MyEditText::buildEntry()
                 return;
             QString t = m_plain->toPlainText();
             if (m_maxLength > 0 && t.size() > m_maxLength) {
+                m_pasteCut = m_pasting;
                 t = t.left(m_maxLength);
                 m_syncing = true;
                 m_plain->setPlainText(t);
@@ -347,6 +372,10 @@ void MyEditText::onLineEdited(const QString &text)
 {
     const EditState after = EditState::at(text, m_line->cursorPosition());
     const EditState shown = InputFilters::apply(kind(), m_before, after, m_maxLength, G::minDecimal());
+    // A paste that lost characters to the length limit, not to the field's filter.
+    if (m_pasting && m_maxLength > 0
+        && shown.text.size() < InputFilters::apply(kind(), m_before, after, 0, G::minDecimal()).text.size())
+        m_pasteCut = true;
     if (!(shown == after)) {
         m_line->setText(shown.text);
         m_line->setCursorPosition(shown.cursor());
@@ -442,6 +471,21 @@ bool MyEditText::pasteAmount(const QString &pasted)
     m_pasteRefusal = AmountField::message(r, label, m_maxLength, decimals);
     Common::showSnackBar(m_pasteRefusal, MyIcons::Kind::Info);
     return true;
+}
+
+void MyEditText::pasteText(const std::function<void()> &paste)
+{
+    m_pasteCut = false;
+    m_pasting = true;
+    paste();
+    m_pasting = false;
+    if (m_pasteCut)
+        Common::showSnackBar(pasteCutNotice(m_maxLength), MyIcons::Kind::Info);
+}
+
+QString MyEditText::pasteCutNotice(int maxLength)
+{
+    return QStringLiteral("متن چسبانده\u200cشده بلندتر از حد این خانه بود و به %1 کاراکتر کوتاه شد.").arg(maxLength);
 }
 
 void MyEditText::calculator()

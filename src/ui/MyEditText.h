@@ -98,6 +98,8 @@ public:
     bool pasteAmount(const QString &pasted);
     // The notice of the last refused paste (for tests); empty after one that was taken.
     QString lastPasteRefusal() const { return m_pasteRefusal; }
+    // The notice shown when a paste into a field of at most `maxLength` characters was cut.
+    static QString pasteCutNotice(int maxLength);
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
@@ -110,6 +112,8 @@ private:
     void buildEntry();
     void buildFrame();
     void onLineEdited(const QString &text);
+    // Runs the editor's own paste; when the length limit cut it, a snack bar says so.
+    void pasteText(const std::function<void()> &paste);
     void onControllerChanged(const QString &text);
     void handleEnter();
     void updateDecorations();
@@ -124,6 +128,8 @@ private:
     bool m_hasFocus = false;
     bool m_showClear = false;
     bool m_syncing = false;
+    bool m_pasting = false;
+    bool m_pasteCut = false;
     bool m_autoFocusDone = false;
     EditState m_before;
     // The colour the prefix icon was last drawn in.

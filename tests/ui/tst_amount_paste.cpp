@@ -9,6 +9,8 @@
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -16,7 +18,8 @@
 
 // What an amount field does with a pasted text and with the keypad calculator's result: a text
 // it can hold as written is taken whole, anything else is refused with a notice saying why and
-// the field keeps what it had.
+// the field keeps what it had. A text field keeps what fits of a paste past its length and says
+// that it cut it.
 class TestAmountPaste : public QObject
 {
     Q_OBJECT
@@ -64,7 +67,57 @@ private slots:
     void pasteIsTakenWholeOrRefused();
     void calculatorResultGoesThroughTheFieldsFilter_data();
     void calculatorResultGoesThroughTheFieldsFilter();
+    void theMenusPasteIsJudgedAsCtrlVIs();
+    void aCutTextPasteSaysSo_data();
+    void aCutTextPasteSaysSo();
+    void typingAtTheLimitIsSilent();
 };
+
+namespace {
+
+QString snackText()
+{
+    QWidget *bar = Common::currentSnackBar();
+    if (!bar)
+        return {};
+    auto *label = bar->findChild<QLabel *>(QStringLiteral("snackText"));
+    return label ? label->text() : QString();
+}
+
+// Opens the editor's context menu and picks its paste entry, whether the menu runs on its own
+// loop or only pops up.
+bool pasteFromMenu(QWidget *editor)
+{
+    bool picked = false;
+    QTimer::singleShot(0, editor, [&picked] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *menu = qobject_cast<QMenu *>(w);
+            if (!menu || !menu->isVisible())
+                continue;
+            // Named on newer Qt versions, known by its text on older ones.
+            for (QAction *paste : menu->actions())
+                if ((paste->objectName() == QLatin1String("edit-paste")
+                     || paste->text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr("&Paste"))
+                    && paste->isEnabled()) {
+                    paste->trigger();
+                    picked = true;
+                    break;
+                }
+            menu->close();
+        }
+    });
+    QWidget *target = editor;
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(editor))
+        target = plain->viewport();
+    const QPoint at = target->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &event);
+    for (int i = 0; i < 100 && !picked; ++i)
+        QTest::qWait(20);
+    return picked;
+}
+
+} // namespace
 
 void TestAmountPaste::pasteIsTakenWholeOrRefused_data()
 {
@@ -175,6 +228,97 @@ void TestAmountPaste::calculatorResultGoesThroughTheFieldsFilter()
     submit->click();
     QCOMPARE(holder.text(), after);
     QCOMPARE(qobject_cast<QLineEdit *>(f->editor())->text(), after);
+}
+
+void TestAmountPaste::theMenusPasteIsJudgedAsCtrlVIs()
+{
+    TextController holder(QStringLiteral("1,234"));
+    MyEditText *f = field(&holder, 14);
+    QGuiApplication::clipboard()->setText(QStringLiteral("1e5"));
+    QVERIFY(pasteFromMenu(f->editor()));
+    QCOMPARE(holder.text(), QStringLiteral("1,234"));
+    QVERIFY2(f->lastPasteRefusal().contains(QStringLiteral("عدد")), qPrintable(f->lastPasteRefusal()));
+    QGuiApplication::clipboard()->setText(QStringLiteral("5678"));
+    QVERIFY(pasteFromMenu(f->editor()));
+    QCOMPARE(holder.text(), QStringLiteral("12,345,678"));
+    QVERIFY(f->lastPasteRefusal().isEmpty());
+}
+
+void TestAmountPaste::aCutTextPasteSaysSo_data()
+{
+    QTest::addColumn<bool>("multiLine");
+    QTest::addColumn<QString>("how"); // key, shift-insert or menu
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("pastedLength");
+    QTest::addColumn<int>("kept"); // the field's length afterwards
+    QTest::addColumn<bool>("cut");
+    const int limit = 100;
+    for (bool multi : {false, true}) {
+        const char *kind = multi ? "multi-line" : "one-line";
+        for (const char *how : {"key", "shift-insert", "menu"}) {
+            QTest::addRow("%s, %s, fits", kind, how) << multi << how << "ab" << 98 << limit << false;
+            QTest::addRow("%s, %s, 5000 cut", kind, how) << multi << how << "ab" << 5000 << limit << true;
+        }
+        QTest::addRow("%s, one over", kind) << multi << "key"
+                                            << "" << limit + 1 << limit << true;
+        QTest::addRow("%s, into a full field", kind)
+            << multi << "key" << QString(limit, QLatin1Char('x')) << 3 << limit << true;
+    }
+}
+
+void TestAmountPaste::aCutTextPasteSaysSo()
+{
+    QFETCH(bool, multiLine);
+    QFETCH(QString, how);
+    QFETCH(QString, before);
+    QFETCH(int, pastedLength);
+    QFETCH(int, kept);
+    QFETCH(bool, cut);
+    TextController holder(before);
+    auto *f = new MyEditText({.controller = &holder, .max_lenght = 100, .max_line = multiLine ? 3 : 1});
+    nav->push(f);
+    QWidget *editor = f->editor();
+    QVERIFY(multiLine ? bool(qobject_cast<QPlainTextEdit *>(editor)) : bool(qobject_cast<QLineEdit *>(editor)));
+    editor->setFocus();
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->end(false);
+    else
+        static_cast<QPlainTextEdit *>(editor)->moveCursor(QTextCursor::End);
+    QVERIFY(snackText().isEmpty());
+
+    const QString pasted(pastedLength, QChar(0x0645));
+    QGuiApplication::clipboard()->setText(pasted);
+    if (how == QLatin1String("key"))
+        QTest::keySequence(editor, QKeySequence::Paste);
+    else if (how == QLatin1String("shift-insert"))
+        QTest::keyClick(editor, Qt::Key_Insert, Qt::ShiftModifier);
+    else
+        QVERIFY(pasteFromMenu(editor));
+    QTest::qWait(20);
+
+    const QString expected = QString(before + pasted).left(kept);
+    QCOMPARE(holder.text(), expected);
+    QCOMPARE(f->text(), expected);
+    if (cut)
+        QCOMPARE(snackText(), MyEditText::pasteCutNotice(100));
+    else
+        QCOMPARE(snackText(), QString());
+}
+
+void TestAmountPaste::typingAtTheLimitIsSilent()
+{
+    for (bool multiLine : {false, true}) {
+        TextController holder(QString(10, QLatin1Char('x')));
+        auto *f = new MyEditText({.controller = &holder, .max_lenght = 10, .max_line = multiLine ? 3 : 1});
+        nav->push(f);
+        f->editor()->setFocus();
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(f->editor()))
+            plain->moveCursor(QTextCursor::End);
+        QTest::keyClicks(f->editor(), QStringLiteral("yz"));
+        QTest::qWait(20);
+        QCOMPARE(holder.text(), QString(10, QLatin1Char('x')));
+        QCOMPARE(snackText(), QString());
+    }
 }
 
 QTEST_MAIN(TestAmountPaste)

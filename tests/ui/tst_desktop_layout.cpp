@@ -3,6 +3,7 @@
 #include "screens/Gallery.h"
 
 #include "core/MyColors.h"
+#include "core/ScreenHooks.h"
 #include "core/SectionLayout.h"
 #include "db/DB.h"
 #include "ui/MyEditText.h"
@@ -221,20 +222,40 @@ private slots:
 
     // The variant form, new and edited: its last field comes into view when the page is
     // scrolled to its end and when Tab reaches it, clear of the save button.
+    // A new variant of a product with the colour attribute ends on that attribute's field.
     void lastFieldOfTheVariantFormIsReachable_data()
     {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QSize>("size");
-        for (const char *name : {"ActivityAddOrEditSKU", "ActivityAddOrEditSKU_edit"}) {
-            QTest::addRow("%s 1280", name) << QString::fromLatin1(name) << QSize(1280, 900);
-            QTest::addRow("%s 800", name) << QString::fromLatin1(name) << QSize(800, 600);
+        QTest::addColumn<bool>("colour"); // the form has the colour attribute's field «رنگ»
+        for (const char *name : {"ActivityAddOrEditSKU", "ActivityAddOrEditSKU_edit", "new variant of a product"}) {
+            const bool colour = qstrcmp(name, "ActivityAddOrEditSKU") != 0;
+            QTest::addRow("%s 1280", name) << QString::fromLatin1(name) << QSize(1280, 900) << colour;
+            QTest::addRow("%s 800", name) << QString::fromLatin1(name) << QSize(800, 600) << colour;
         }
     }
     void lastFieldOfTheVariantFormIsReachable()
     {
         QFETCH(QString, screen);
         QFETCH(QSize, size);
-        QVERIFY(show(screen, size));
+        QFETCH(bool, colour);
+        if (entry(screen)) {
+            QVERIFY(show(screen, size));
+        } else {
+            // The gallery's product with variants in the colour attribute.
+            SqlStatement st = DB::db().prepareOnce(
+                QStringLiteral("SELECT product_id FROM sku WHERE attributes LIKE '%\"a\":1,%' ORDER BY id LIMIT 1"));
+            QVERIFY(st.step());
+            const qint64 product = st.int64(0);
+            QVERIFY(product > 0);
+            host->setTheme(0);
+            host->setSize(size);
+            const QString failed =
+                host->show({screen, [product] {
+                                ScreenHooks::open(QStringLiteral("ActivityAddOrEditSKU"), {{Product::ID, product}});
+                            }});
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        }
         ScaffoldFrame *frame = nullptr;
         for (ScaffoldFrame *f : visibleChildren<ScaffoldFrame>(host->window()))
             if (f->kind() == ScaffoldFrame::Kind::AddEdit)
@@ -278,6 +299,14 @@ private slots:
                     && w->focusPolicy() & Qt::TabFocus)
                     entries.append(w);
         QVERIFY(entries.size() >= fields.size());
+        // The colour attribute's field is one of the fields Tab reaches (and so is checked in
+        // view when it has the focus).
+        QWidget *colourField = nullptr;
+        for (MyEditText *f : fields)
+            if (f->labelText() == QStringLiteral("رنگ"))
+                colourField = f->editor();
+        if (colour)
+            QVERIFY2(colourField && entries.contains(colourField), "no colour field Tab reaches");
         entries.first()->setFocus(Qt::TabFocusReason);
         QList<QWidget *> reached;
         for (int i = 0; i < 4 * entries.size() && reached.size() < entries.size(); ++i) {
@@ -296,6 +325,31 @@ private slots:
             GalleryHost::settle();
         }
         QCOMPARE(reached.size(), entries.size());
+    }
+
+    // A new person and a new normal product show the same two sections as an edited one.
+    void aNewRecordsFormShowsBothSections_data()
+    {
+        QTest::addColumn<QString>("screen");
+        for (const char *name : {"ActivityAddOrEditPerson", "ActivityAddOrEditProduct_normal"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void aNewRecordsFormShowsBothSections()
+    {
+        QFETCH(QString, screen);
+        QVERIFY(show(screen));
+        QWidget *column = nullptr;
+        for (ScaffoldFrame *f : visibleChildren<ScaffoldFrame>(host->window()))
+            if (f->kind() == ScaffoldFrame::Kind::AddEdit)
+                column = f->findChild<QWidget *>(QStringLiteral("formColumn"));
+        QVERIFY(column);
+        QStringList titles;
+        for (MyExpandLayout *section : visibleChildren<MyExpandLayout>(column))
+            for (QLabel *l : section->header()->findChildren<QLabel *>())
+                if (!l->text().isEmpty())
+                    titles.append(l->text());
+        QVERIFY2(titles.contains(QStringLiteral("اطلاعات اولیه")), qPrintable(titles.join(QLatin1Char('|'))));
+        QVERIFY2(titles.contains(QStringLiteral("اطلاعات تکمیلی")), qPrintable(titles.join(QLatin1Char('|'))));
     }
 
     // A dialog over a whole tab: its dim layer lies above every other widget of the window
