@@ -220,6 +220,26 @@ EditState limitLength(const EditState &before, const EditState &after, int max)
     return {text, std::min(after.selectionBase, max), std::min(after.selectionExtent, max)};
 }
 
+// The part the edit put in is what lies between the two texts' common start and common end.
+EditState limitInserted(const EditState &before, const EditState &after, int max)
+{
+    if (max <= 0 || after.text.size() <= max || before.text.size() >= max)
+        return limitLength(before, after, max);
+    const qsizetype shorter = std::min(before.text.size(), after.text.size());
+    qsizetype head = 0;
+    while (head < shorter && before.text[head] == after.text[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head
+           && before.text[before.text.size() - 1 - tail] == after.text[after.text.size() - 1 - tail])
+        ++tail;
+    const qsizetype keep = (after.text.size() - head - tail) - (after.text.size() - max);
+    if (keep < 0)
+        return limitLength(before, after, max);
+    const int cursor = int(head + keep);
+    return {after.text.left(cursor) + after.text.right(tail), cursor, cursor};
+}
+
 EditState fitAmount(const EditState &before, const EditState &after, int max)
 {
     if (max <= 0 || after.text.size() <= max)
@@ -247,7 +267,7 @@ EditState apply(FieldKind kind, const EditState &before, const EditState &after,
     EditState s = after;
     switch (kind) {
     case FieldKind::Text:
-        break;
+        return limitInserted(before, s, maxLength);
     case FieldKind::OnlyNum:
         s = allowOnly(s, isDigit);
         break;

@@ -67,6 +67,9 @@ namespace InputFilters {
 EditState allowOnly(const EditState &after, const std::function<bool(QChar)> &keep);
 // At most max characters: an edit past the limit from a full field is refused, else cut.
 EditState limitLength(const EditState &before, const EditState &after, int max);
+// limitLength for free text: the cut comes off the end of what the edit put in, so the text
+// after a paste into its middle stays, and the cursor stands after what was kept.
+EditState limitInserted(const EditState &before, const EditState &after, int max);
 // limitLength for a grouped amount: digits past the limit are dropped before grouping, so the
 // shown text never ends in a short group.
 EditState fitAmount(const EditState &before, const EditState &after, int max);

@@ -233,10 +233,15 @@ void MyEditText::buildEntry()
             QString t = m_plain->toPlainText();
             if (m_maxLength > 0 && t.size() > m_maxLength) {
                 m_pasteCut = m_pasting;
-                t = t.left(m_maxLength);
+                const EditState kept =
+                    InputFilters::limitInserted(EditState::atEnd(m_controller->text()),
+                                                EditState::at(t, m_plain->textCursor().position()), m_maxLength);
+                t = kept.text;
                 m_syncing = true;
                 m_plain->setPlainText(t);
-                m_plain->moveCursor(QTextCursor::End);
+                QTextCursor c = m_plain->textCursor();
+                c.setPosition(kept.cursor());
+                m_plain->setTextCursor(c);
                 m_syncing = false;
             }
             m_syncing = true;

@@ -117,6 +117,38 @@ private slots:
         QCOMPARE(InputFilters::apply(FieldKind::Price, {}, EditState::atEnd("1234567890123"), 15, 2).text.size(), 15);
         QVERIFY(InputFilters::apply(FieldKind::Price, {}, EditState::atEnd(longAmount), 100, 2).text.size() > 30);
     }
+    // A text edit past the limit loses the end of what it put in, never the text already there.
+    void textLimitCutsWhatWasPutIn_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to"); // the selection the edit replaced
+        QTest::addColumn<QString>("put");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<int>("cursor");
+        QTest::newRow("into the middle") << "abcdef" << 3 << 3 << "WXYZ" << 8 << "abcWXdef" << 5;
+        QTest::newRow("at the end") << "abc" << 3 << 3 << "defgh" << 5 << "abcde" << 5;
+        QTest::newRow("at the start") << "نام" << 0 << 0 << "کالای" << 6 << "کالنام" << 3;
+        QTest::newRow("over a selection") << "abcdef" << 1 << 3 << "VWXYZ" << 7 << "aVWXdef" << 4;
+        QTest::newRow("into a full field") << "abcde" << 2 << 2 << "XY" << 5 << "abcde" << 5;
+        QTest::newRow("fits") << "abc" << 1 << 1 << "XY" << 5 << "aXYbc" << 3;
+    }
+    void textLimitCutsWhatWasPutIn()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, put);
+        QFETCH(int, max);
+        QFETCH(QString, kept);
+        QFETCH(int, cursor);
+        const QString after = before.left(from) + put + before.mid(to);
+        const EditState s = InputFilters::apply(FieldKind::Text, EditState::atEnd(before),
+                                                EditState::at(after, int(from + put.size())), max, 2);
+        QCOMPARE(s.text, kept);
+        QCOMPARE(s.cursor(), cursor);
+    }
     void amountLimitKeepsGroups_data()
     {
         QTest::addColumn<QString>("before");

@@ -249,6 +249,7 @@ void TestAmountPaste::aCutTextPasteSaysSo_data()
     QTest::addColumn<bool>("multiLine");
     QTest::addColumn<QString>("how"); // key, shift-insert or menu
     QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("at"); // where the cursor stands in `before`; -1: at its end
     QTest::addColumn<int>("pastedLength");
     QTest::addColumn<int>("kept"); // the field's length afterwards
     QTest::addColumn<bool>("cut");
@@ -256,13 +257,16 @@ void TestAmountPaste::aCutTextPasteSaysSo_data()
     for (bool multi : {false, true}) {
         const char *kind = multi ? "multi-line" : "one-line";
         for (const char *how : {"key", "shift-insert", "menu"}) {
-            QTest::addRow("%s, %s, fits", kind, how) << multi << how << "ab" << 98 << limit << false;
-            QTest::addRow("%s, %s, 5000 cut", kind, how) << multi << how << "ab" << 5000 << limit << true;
+            QTest::addRow("%s, %s, fits", kind, how) << multi << how << "ab" << -1 << 98 << limit << false;
+            QTest::addRow("%s, %s, 5000 cut", kind, how) << multi << how << "ab" << -1 << 5000 << limit << true;
         }
         QTest::addRow("%s, one over", kind) << multi << "key"
-                                            << "" << limit + 1 << limit << true;
+                                            << "" << -1 << limit + 1 << limit << true;
         QTest::addRow("%s, into a full field", kind)
-            << multi << "key" << QString(limit, QLatin1Char('x')) << 3 << limit << true;
+            << multi << "key" << QString(limit, QLatin1Char('x')) << -1 << 3 << limit << true;
+        // The text after the cursor stays; the paste gives up its end.
+        QTest::addRow("%s, cut in the middle", kind) << multi << "key"
+                                                     << "abcdef" << 3 << 5000 << limit << true;
     }
 }
 
@@ -271,19 +275,26 @@ void TestAmountPaste::aCutTextPasteSaysSo()
     QFETCH(bool, multiLine);
     QFETCH(QString, how);
     QFETCH(QString, before);
+    QFETCH(int, at);
     QFETCH(int, pastedLength);
     QFETCH(int, kept);
     QFETCH(bool, cut);
+    if (at < 0)
+        at = int(before.size());
     TextController holder(before);
     auto *f = new MyEditText({.controller = &holder, .max_lenght = 100, .max_line = multiLine ? 3 : 1});
     nav->push(f);
     QWidget *editor = f->editor();
     QVERIFY(multiLine ? bool(qobject_cast<QPlainTextEdit *>(editor)) : bool(qobject_cast<QLineEdit *>(editor)));
     editor->setFocus();
-    if (auto *line = qobject_cast<QLineEdit *>(editor))
-        line->end(false);
-    else
-        static_cast<QPlainTextEdit *>(editor)->moveCursor(QTextCursor::End);
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        line->setCursorPosition(at);
+    } else {
+        auto *plain = static_cast<QPlainTextEdit *>(editor);
+        QTextCursor c = plain->textCursor();
+        c.setPosition(at);
+        plain->setTextCursor(c);
+    }
     QVERIFY(snackText().isEmpty());
 
     const QString pasted(pastedLength, QChar(0x0645));
@@ -296,7 +307,7 @@ void TestAmountPaste::aCutTextPasteSaysSo()
         QVERIFY(pasteFromMenu(editor));
     QTest::qWait(20);
 
-    const QString expected = QString(before + pasted).left(kept);
+    const QString expected = before.left(at) + pasted.left(kept - before.size()) + before.mid(at);
     QCOMPARE(holder.text(), expected);
     QCOMPARE(f->text(), expected);
     if (cut)
