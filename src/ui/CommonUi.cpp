@@ -34,6 +34,7 @@
 namespace Common {
 
 namespace {
+constexpr char kKeepClear[] = "keepNoticesClear";
 QPointer<QWidget> g_window;
 PageNavigator *g_navigator = nullptr;
 QPointer<QWidget> g_snack;
@@ -144,6 +145,12 @@ void dismissWait() { Waiting::_shared().hide(); }
 
 QWidget *currentSnackBar() { return g_snack; }
 
+void keepNoticesClear(QWidget *widget)
+{
+    if (widget)
+        widget->setProperty(kKeepClear, true);
+}
+
 namespace {
 
 // The layer a notice belongs to: the topmost open dialog or action sheet over the window, or
@@ -196,12 +203,28 @@ private:
         if (m_bar->parentWidget() != layer)
             m_bar->setParent(layer);
         const QPoint origin = layer == m_window.data() ? QPoint() : layer->mapTo(m_window, QPoint(0, 0));
-        m_bar->move((m_window->width() - m_bar->width()) / 2 - origin.x(),
-                    m_window->height() - m_bar->height() - 16 - origin.y());
+        m_bar->move((m_window->width() - m_bar->width()) / 2 - origin.x(), bottom() - m_bar->height() - origin.y());
         m_bar->show();
         m_bar->raise();
         if (QWidget *wait = Waiting::_shared().overlay())
             wait->raise();
+    }
+
+    // The notice's lower edge in the window: 16 px above the window's edge, or above a shown
+    // widget it must leave clear where it would cover that widget there.
+    int bottom() const
+    {
+        int y = m_window->height() - 16;
+        const QRect across((m_window->width() - m_bar->width()) / 2, y - m_bar->height(), m_bar->width(),
+                           m_bar->height());
+        for (QWidget *w : m_window->findChildren<QWidget *>()) {
+            if (w == m_bar || !w->property(kKeepClear).toBool() || !w->isVisibleTo(m_window))
+                continue;
+            const QRect r(w->mapTo(m_window.data(), QPoint(0, 0)), w->size());
+            if (r.intersects(across))
+                y = std::min(y, r.top() - 8);
+        }
+        return y;
     }
 
     QPointer<QWidget> m_bar;

@@ -22,9 +22,12 @@ PageNavigator *navigator();
 void wait(QWidget *context, const QString &text, bool canselable = true, bool showCircleProgress = true);
 void dismissWait();
 
-// A notice at the bottom of the window; it replaces the one shown before, at once.
+// A notice at the bottom of the window; it replaces the one shown before, at once. It sits
+// above every shown widget that carries keepNoticesClear() (set true), such as a bottom tab
+// bar, so that it covers none of their labels.
 void showSnackBar(const QString &text, MyIcons::Kind icon = MyIcons::Kind::Info);
 QWidget *currentSnackBar();
+void keepNoticesClear(QWidget *widget);
 
 // Pushes the page on the root stack; onResume runs once, after the page has closed.
 void openActivity(QWidget *page, std::function<void()> onResume = {});

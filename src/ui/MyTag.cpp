@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -182,4 +183,17 @@ void MyTag::timerEvent(QTimerEvent *event)
     m_long = true;
     if (m_opt.onTagLongPressed)
         m_opt.onTagLongPressed();
+}
+
+void MyTag::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (m_opt.type != 1 || !m_opt.onTagLongPressed)
+        return QWidget::contextMenuEvent(event);
+    event->accept();
+    if (m_longTimer)
+        killTimer(m_longTimer);
+    m_longTimer = 0;
+    // A press still held ends without a tap, as after a long press.
+    m_long = m_pressed;
+    m_opt.onTagLongPressed();
 }

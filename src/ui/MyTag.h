@@ -47,6 +47,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
+    // A right click (or the menu key on a focused chip) does what a long press does.
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     Options m_opt;

@@ -683,7 +683,12 @@ private slots:
         QVERIFY(open->isAncestorOf(snack));
         const QRect at = rectIn(snack, window);
         QVERIFY(window->rect().contains(at));
-        QVERIFY2(std::abs(at.bottom() - (window->height() - 17)) <= 1, qPrintable(QString::number(at.bottom())));
+        // At the bottom, above the main screen's tab bar (dimmed, its labels still there).
+        auto *tabs = window->findChild<QWidget *>(QStringLiteral("mainTabBar"));
+        QVERIFY(tabs);
+        const int tabsTop = rectIn(tabs, window).top();
+        QVERIFY2(std::abs(at.bottom() - (tabsTop - 9)) <= 1,
+                 qPrintable(QStringLiteral("%1, tabs from %2").arg(at.bottom()).arg(tabsTop)));
         // Its own colour, not darkened by the dim layer; and it is what is there to click.
         const QImage image = host->grab();
         const QPoint inside(at.left() + 4, at.center().y());

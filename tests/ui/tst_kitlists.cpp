@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
@@ -608,6 +609,53 @@ private slots:
         searching.show();
         QVERIFY(searching.notFoundLine()->isVisible());
         QVERIFY(!searching.addButton());
+    }
+
+    // The chip's long press (the tag's own menu) is also reached by a right click and by the
+    // menu key; none of them is taken for a tap.
+    void tagMenuWithoutALongPress_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("long press") << QStringLiteral("long press");
+        QTest::newRow("right click") << QStringLiteral("right click");
+        QTest::newRow("menu key") << QStringLiteral("menu key");
+    }
+    void tagMenuWithoutALongPress()
+    {
+        QFETCH(QString, how);
+        int taps = 0, menus = 0;
+        MyTag::Options o;
+        o.showCloseIcon = false;
+        o.onTagPressed = [&taps] { ++taps; };
+        o.onTagLongPressed = [&menus] { ++menus; };
+        QWidget window;
+        window.resize(200, 80);
+        auto *chip = new MyTag(QStringLiteral("برچسب"), o, &window);
+        chip->move(20, 20);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QPoint at = chip->rect().center();
+        if (how == QStringLiteral("long press")) {
+            QTest::mousePress(chip, Qt::LeftButton, {}, at);
+            QTRY_COMPARE(menus, 1);
+            QTest::mouseRelease(chip, Qt::LeftButton, {}, at);
+        } else if (how == QStringLiteral("right click")) {
+            // Through the window, as the system's click comes: Qt makes the context menu event.
+            QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, chip->mapTo(&window, at));
+        } else {
+            chip->setFocus();
+            QContextMenuEvent key(QContextMenuEvent::Keyboard, at, chip->mapToGlobal(at));
+            QApplication::sendEvent(chip, &key);
+            QVERIFY(key.isAccepted());
+        }
+        QCOMPARE(menus, 1);
+        QCOMPARE(taps, 0);
+        // A chip with no menu leaves the event to what holds it.
+        MyTag plain(QStringLiteral("x"), MyTag::Options{.showCloseIcon = false});
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(1, 1), QPoint(1, 1));
+        key.accept();
+        QApplication::sendEvent(&plain, &key);
+        QVERIFY(!key.isAccepted());
     }
 
     void emojiList()

@@ -87,6 +87,7 @@ ActivityMain::ActivityMain(int firstTab, DoubleBack::Clock clock, QWidget *paren
     m_bar = new QWidget(this);
     m_bar->setObjectName(QStringLiteral("mainTabBar"));
     m_bar->setAutoFillBackground(true);
+    Common::keepNoticesClear(m_bar); // the double-back notice sits above the tab labels
     auto *h = new QHBoxLayout(m_bar);
     h->setContentsMargins(4, 2, 4, 2);
     h->setSpacing(0);

@@ -12,6 +12,7 @@
 #include "ui/MyText.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -62,6 +63,13 @@ class tst_AdvancedEditors : public QObject
         MyPopupDialog *d = MyPopup::topmost();
         auto *t = d ? d->findChild<QLabel *>(QStringLiteral("popupTitle")) : nullptr;
         return t ? t->text() : QString();
+    }
+    // The title disc of the topmost dialog, as an image.
+    static QImage titleDisc()
+    {
+        MyPopupDialog *d = MyPopup::topmost();
+        auto *disc = d ? d->findChild<QLabel *>(QStringLiteral("popupTitleIcon")) : nullptr;
+        return disc ? disc->pixmap().toImage().convertToFormat(QImage::Format_ARGB32) : QImage();
     }
     static void press(const char *name)
     {
@@ -411,9 +419,22 @@ private slots:
         TestAccount account(nextUser());
         catalogue();
         QPointer<Sku> e = openSku(7001, 0);
+        // The list's lines in its title disc, as the kit draws them, not an empty disc.
+        MyPopup::listAlert(
+            QList<BottomSheetStruct>{{.title = QStringLiteral("x")}},
+            {.title = QStringLiteral("مقادیر"), .title_icon = MyPopup::TitleIcon(MyIcons::Kind::ListLines)});
+        const QImage lines = titleDisc();
+        MyPopup::closeTopmost();
+        MyPopup::listAlert(QList<BottomSheetStruct>{{.title = QStringLiteral("x")}},
+                           {.title = QStringLiteral("مقادیر"), .title_icon = MyPopup::TitleIcon(std::nullopt)});
+        const QImage empty = titleDisc();
+        MyPopup::closeTopmost();
+        ScreenHost::settle();
+        QVERIFY(!lines.isNull() && lines != empty);
         e->value_popup(0);
         ScreenHost::settle();
         QCOMPARE(dialogTitle(), QStringLiteral("مقادیر"));
+        QCOMPARE(titleDisc(), lines);
         QList<QWidget *> rows = dialogRows();
         QCOMPARE(rows.size(), 12);
         QCOMPARE(rowTitle(rows[1]), QStringLiteral("مشکی"));

@@ -23,6 +23,7 @@
 #include "ui/AnimatedClipRect.h"
 #include "ui/CommonUi.h"
 #include "ui/MyPopup.h"
+#include "ui/MyText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QtTest>
 
@@ -58,6 +60,8 @@ private slots:
     void lockedScreenLeavesThroughPassword();
     void mainScreenTabsAndFlags();
     void twoBackRequestsWithinTwoSecondsLeave();
+    void doubleBackNoticeCoversNoTab_data();
+    void doubleBackNoticeCoversNoTab();
     void drawerRefusesSwitchingWhileSyncing();
     void drawerSwitchesAccounts();
     void drawerAccountListSlidesOpenAndShut();
@@ -398,6 +402,57 @@ void tst_ShellScreens::twoBackRequestsWithinTwoSecondsLeave()
     QVERIFY(screen.requestLeave());
     QCOMPARE(left.count(), 1);
     Common::setHost(nullptr, nullptr);
+}
+
+void tst_ShellScreens::doubleBackNoticeCoversNoTab_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("theme");
+    for (int theme : {0, 1})
+        for (const QSize size : {QSize(800, 600), QSize(1280, 900)})
+            QTest::addRow("%dx%d %s", size.width(), size.height(), theme ? "dark" : "light") << size << theme;
+}
+
+// Esc on the main screen asks for a second one in a notice that leaves every tab label in view.
+void tst_ShellScreens::doubleBackNoticeCoversNoTab()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, theme);
+    G::selected_theme_id = theme;
+    QWidget host;
+    host.resize(size);
+    auto *screen = new ActivityMain(
+        0, [] { return qint64(10000); }, &host);
+    auto *fill = new QVBoxLayout(&host);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(screen);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    Common::setHost(&host, nullptr);
+    QSignalSpy left(screen, &ActivityMain::left);
+    screen->tabButton(0)->setFocus();
+    QTest::keyClick(screen->tabButton(0), Qt::Key_Escape);
+    QTRY_VERIFY(Common::currentSnackBar() && Common::currentSnackBar()->isVisible());
+    QCOMPARE(left.count(), 0);
+    QWidget *notice = Common::currentSnackBar();
+    auto *text = notice->findChild<MyText *>(QStringLiteral("snackText"));
+    QVERIFY(text);
+    QCOMPARE(text->sourceText(), QStringLiteral("برای خروج، دوباره دکمه بازگشت را بزنید."));
+    const QRect shown(notice->mapTo(&host, QPoint(0, 0)), notice->size());
+    QVERIFY2(host.rect().contains(shown), "the notice leaves the window");
+    for (int i = 0; i < ActivityMain::tabLabels().size(); ++i) {
+        QToolButton *tab = screen->tabButton(i);
+        const QRect label(tab->mapTo(&host, QPoint(0, 0)), tab->size());
+        QVERIFY2(!shown.intersects(label), qPrintable(QStringLiteral("the notice covers tab %1").arg(i)));
+    }
+    if (const QString dir = qEnvironmentVariable("KESTROVA_SHOTS"); !dir.isEmpty())
+        host.grab().save(QStringLiteral("%1/double_back_%2x%3_%4.png")
+                             .arg(dir)
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(theme ? QStringLiteral("dark") : QStringLiteral("light")));
+    Common::setHost(nullptr, nullptr);
+    G::selected_theme_id = 0;
 }
 
 void tst_ShellScreens::drawerRefusesSwitchingWhileSyncing()
