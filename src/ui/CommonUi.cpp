@@ -255,6 +255,8 @@ void showSnackBar(const QString &text, MyIcons::Kind icon)
         auto *row = new QHBoxLayout(bar);
         row->setContentsMargins(14, 8, 8, 8);
         auto *ic = new QLabel;
+        ic->setObjectName(QStringLiteral("snackIcon"));
+        ic->setProperty("iconKind", int(icon));
         ic->setPixmap(MyIcons::icon(icon, MyColors::text_always_white(), 20).pixmap(20, 20));
         row->addWidget(ic);
         row->addSpacing(8);

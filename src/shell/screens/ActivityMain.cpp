@@ -257,7 +257,7 @@ bool ActivityMain::requestLeave()
         return false;
     }
     if (!m_back.request()) {
-        Common::showSnackBar(QStringLiteral("برای خروج، دوباره دکمه بازگشت را بزنید."), MyIcons::Kind::Close);
+        Common::showSnackBar(QStringLiteral("برای خروج، دوباره دکمه بازگشت را بزنید."), MyIcons::Kind::Exit);
         return false;
     }
     emit left();

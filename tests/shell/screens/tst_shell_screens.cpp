@@ -438,6 +438,10 @@ void tst_ShellScreens::doubleBackNoticeCoversNoTab()
     auto *text = notice->findChild<MyText *>(QStringLiteral("snackText"));
     QVERIFY(text);
     QCOMPARE(text->sourceText(), QStringLiteral("برای خروج، دوباره دکمه بازگشت را بزنید."));
+    // Its sign is the exit door: the notice's own close button is its only cross.
+    auto *sign = notice->findChild<QLabel *>(QStringLiteral("snackIcon"));
+    QVERIFY(sign);
+    QCOMPARE(sign->property("iconKind").toInt(), int(MyIcons::Kind::Exit));
     const QRect shown(notice->mapTo(&host, QPoint(0, 0)), notice->size());
     QVERIFY2(host.rect().contains(shown), "the notice leaves the window");
     for (int i = 0; i < ActivityMain::tabLabels().size(); ++i) {
