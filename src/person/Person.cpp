@@ -67,11 +67,7 @@ Person_i Person::getInstance(qint64 personId)
         return p;
     p.person_id = st.int64(0);
     p.name = st.text(1);
-    const auto sum = [&](int column, const QString &name) {
-        const QString stored = st.text(column);
-        p.LONG_AMOUNTS.read(name, stored);
-        return Test::tDouble(stored);
-    };
+    const auto sum = [&](int column, const QString &name) { return p.LONG_AMOUNTS.read(name, st, column); };
     p.sell = sum(2, SELL);
     p.buy = sum(3, BUY);
     p.pay = sum(4, PAY);
@@ -390,13 +386,32 @@ void Person::installLinks()
     PersonLink::setName([](qint64 id) { return getName(id); });
 }
 
-double Person::getDebitOnly(qint64 personId)
+namespace {
+
+PersonBalance::Amount chequeAmount(qint64 personId)
+{
+    const AmountTotal cheques = Cheque::passedChequeTotal(personId, DB::currentYear());
+    return {cheques.value(), cheques.longText()};
+}
+
+} // namespace
+
+double Person::getDebitOnly(qint64 personId) { return getDebit(personId).value; }
+
+PersonBalance::Amount Person::getDebit(qint64 personId)
 {
     if (personId == 0 || personId == -1)
-        return 0;
+        return {};
     const Person_i p = getInstance(personId);
-    return Common::sum(
-        {p.sell, -p.buy, p.pay, -p.receive, p.back_from_buy, -p.back_from_sell, Cheque::getPassedChequeSum(personId)});
+    return PersonBalance::of(PersonBalance::Sums::of(p), chequeAmount(personId));
+}
+
+AmountTotal Person::getDebitTotal(qint64 personId)
+{
+    if (personId == 0 || personId == -1)
+        return {};
+    const Person_i p = getInstance(personId);
+    return PersonBalance::totalOf(PersonBalance::Sums::of(p), chequeAmount(personId));
 }
 
 QString Person::getNameByDebit(qint64 personId)
@@ -405,9 +420,11 @@ QString Person::getNameByDebit(qint64 personId)
         return {};
     if (personId == -1)
         return Test::bold(getName(personId));
-    const double balance = getDebitOnly(personId);
-    const QString note = (balance >= 0 ? QStringLiteral(" (مانده: ") : QStringLiteral(" (طلب: "))
-                         + Formater::formater(std::fabs(balance)) + QLatin1Char(' ') + G::currency() + QLatin1Char(')');
+    const PersonBalance::Amount balance = getDebit(personId);
+    const QString &text = balance.longText;
+    const QString note = (balance.value >= 0 ? QStringLiteral(" (مانده: ") : QStringLiteral(" (طلب: "))
+                         + Formater::amount(std::fabs(balance.value), text.startsWith(u'-') ? text.mid(1) : text)
+                         + QLatin1Char(' ') + G::currency() + QLatin1Char(')');
     return Test::bold(getName(personId)) + Test::small(note);
 }
 

@@ -3,6 +3,7 @@
 #include "core/LongAmounts.h"
 #include "db/SearchEngin.h"
 #include "db/Tables.h"
+#include "person/PersonBalance.h"
 
 #include <QFuture>
 #include <QList>
@@ -135,7 +136,12 @@ public:
     // sell − buy + pay − receive + back_from_buy − back_from_sell + the live cheque sum;
     // positive when the person owes the shop.
     static double getDebitOnly(qint64 personId);
-    // The name in bold with a small balance note (inline markup).
+    // The same balance with every digit of a long cached sum or cheque amount (PersonBalance::of);
+    // its value is the very double getDebitOnly gives.
+    static PersonBalance::Amount getDebit(qint64 personId);
+    // The same as a total (PersonBalance::totalOf), for the callers that go on summing.
+    static AmountTotal getDebitTotal(qint64 personId);
+    // The name in bold with a small balance note (inline markup); a long balance shows every digit.
     static QString getNameByDebit(qint64 personId);
 
     // Soft-deletes the person's documents of the current fiscal year (with remove_inout, also

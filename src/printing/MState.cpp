@@ -42,25 +42,11 @@ const QString kEach = QStringLiteral("عدد");
 
 Decimal printDecimal(double v) { return Decimal::fromDouble(v).value_or(Decimal()); }
 
-// The person's balance as Person::getDebitOnly gives it (the cached sums of the fiscal year and
-// the passed cheques), with every digit of a long cached sum or cheque amount: while none is
-// long, the very double getDebitOnly gives.
+// The person's balance (Person::getDebitTotal) with every digit of a long cached sum or cheque
+// amount: while none is long, the very double Person::getDebitOnly gives.
 Decimal personBalance(qint64 personId)
 {
-    if (personId == 0 || personId == -1)
-        return {};
-    const Person_i p = Person::getInstance(personId);
-    const LongAmounts &l = p.LONG_AMOUNTS;
-    AmountTotal t;
-    t.add(p.sell, l.text(Person::SELL));
-    t.subtract(p.buy, l.text(Person::BUY));
-    t.add(p.pay, l.text(Person::PAY));
-    t.subtract(p.receive, l.text(Person::RECEIVE));
-    t.add(p.back_from_buy, l.text(Person::BACK_FROM_BUY));
-    t.subtract(p.back_from_sell, l.text(Person::BACK_FROM_SELL));
-    QHash<qint64, QString> longCheques;
-    const double cheques = Cheque::passedChequeSums(DB::currentYear(), nullptr, &longCheques).value(personId);
-    t.add(cheques, longCheques.value(personId));
+    const AmountTotal t = Person::getDebitTotal(personId);
     return t.hasLong() ? t.exact() : printDecimal(t.value());
 }
 

@@ -128,7 +128,9 @@ void Cheque::view(qint64 id) { ScreenHooks::open(QStringLiteral("ActivityViewChe
 
 double Cheque::getPassedChequeSum(qint64 personId) { return getPassedChequeSum(personId, DB::currentYear()); }
 
-double Cheque::getPassedChequeSum(qint64 personId, qint64 year)
+double Cheque::getPassedChequeSum(qint64 personId, qint64 year) { return passedChequeTotal(personId, year).value(); }
+
+AmountTotal Cheque::passedChequeTotal(qint64 personId, qint64 year)
 {
     static const QString sql =
         QStringLiteral("SELECT payer_id, receiver_id, transfer_to_id, is_passed, amount FROM cheque "
@@ -136,21 +138,22 @@ double Cheque::getPassedChequeSum(qint64 personId, qint64 year)
     SqlStatement st = DB::db().prepare(sql);
     st.bind(1, personId);
     st.bind(2, year);
-    QList<double> terms;
+    AmountTotal terms;
     while (st.step()) {
         if (Test::tInt(st.text(3)) == 3)
             continue;
-        const double amount = Test::tDouble(st.text(4));
+        QString longAmount;
+        const double amount = readAmountCell(st, 4, longAmount);
         if (st.int64(2) == personId) {
-            terms << amount;
+            terms.add(amount, longAmount);
             continue;
         }
         if (st.int64(0) > 0)
-            terms << -amount;
+            terms.subtract(amount, longAmount);
         if (st.int64(1) > 0)
-            terms << amount;
+            terms.add(amount, longAmount);
     }
-    return Common::sum(terms);
+    return terms;
 }
 
 QHash<qint64, double> Cheque::passedChequeSums(qint64 year) { return passedChequeSums(year, nullptr); }

@@ -90,6 +90,9 @@ public:
     // person adds; otherwise a person payer subtracts and a person receiver adds.
     static double getPassedChequeSum(qint64 personId);
     static double getPassedChequeSum(qint64 personId, qint64 year);
+    // The same sum with every digit of a long cheque amount (AmountTotal::longText); without one,
+    // its value is the very double getPassedChequeSum gives.
+    static AmountTotal passedChequeTotal(qint64 personId, qint64 year);
     // getPassedChequeSum of every person named in the year's cheques, in one pass over them
     // (lists that show thousands of balances at once).
     static QHash<qint64, double> passedChequeSums(qint64 year);

@@ -40,6 +40,17 @@ QString balanceLine(double balance)
     return QStringLiteral("طلب شما") + kSep + money(-balance);
 }
 
+QString balanceLine(const PersonBalance::Amount &balance)
+{
+    const std::optional<Decimal> exact =
+        balance.longText.isEmpty() ? std::nullopt : Decimal::fromText(QStringView(balance.longText));
+    if (!exact)
+        return balanceLine(balance.value);
+    if (*exact >= Decimal())
+        return QStringLiteral("بدهی شما") + kSep + money(*exact);
+    return QStringLiteral("طلب شما") + kSep + money(-*exact);
+}
+
 QString digits(const QString &text) { return Formater::showFaNum() ? Common::enToFa(text) : text; }
 
 PayReciveTarget payReciveTarget(qint64 payReciveId, qint64 personId)
@@ -70,14 +81,14 @@ Composed payReciveText(qint64 payReciveId, qint64 personId)
     text += kBreak + QStringLiteral("زمان") + kSep + row.date_time;
     text += kBreak + QStringLiteral("پرداختی") + kSep + money(row.amount);
     if (includeBalance)
-        text += kBreak + balanceLine(Person::getDebitOnly(personId));
+        text += kBreak + balanceLine(Person::getDebit(personId));
     return {digits(text), personId, Person::getDefPhone(personId)};
 }
 
 Composed debtText(qint64 personId)
 {
     const QString text =
-        namePrefix(personId) + DraftMessages::getDebitDraft() + kBreak + balanceLine(Person::getDebitOnly(personId));
+        namePrefix(personId) + DraftMessages::getDebitDraft() + kBreak + balanceLine(Person::getDebit(personId));
     return {digits(text), personId, Person::getDefPhone(personId)};
 }
 
@@ -93,7 +104,7 @@ InvoiceText::InvoiceText(qint64 buySellId)
     const Buy_Sell_i invoice = Buy_Sell::getInstance(buySellId);
     m_person = std::max(invoice.buyer_id, invoice.seller_id);
     m_phone = Person::getDefPhone(m_person);
-    m_balance = Person::getDebitOnly(m_person);
+    m_balance = Person::getDebit(m_person);
     m_buy = Buy_Sell::isBuy(buySellId);
     m_includeBalance = m_buy ? DraftMessages::getIncludeBalanceForBuy() : DraftMessages::getIncludeBalanceForSell();
     m_date = invoice.date_time;

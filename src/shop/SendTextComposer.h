@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "person/PersonBalance.h"
 
 #include <QString>
 
@@ -18,6 +19,9 @@ QString money(const Decimal &value);
 // "بدهی شما : " and the balance for 0 or more (and for a value that is no number), else
 // "طلب شما : " and the negated balance.
 QString balanceLine(double balance);
+// The same for a balance with its long text (PersonBalance::Amount): a long balance keeps
+// every digit.
+QString balanceLine(const PersonBalance::Amount &balance);
 // Every Latin digit Persian when Persian digits are chosen.
 QString digits(const QString &text);
 
@@ -65,7 +69,7 @@ private:
     QString m_phone;
     bool m_buy = false;
     bool m_includeBalance = false;
-    double m_balance = 0;
+    PersonBalance::Amount m_balance;
     QString m_date;
     Decimal m_amount;
     Decimal m_paid;

@@ -329,6 +329,15 @@ void TestPersonSums::longSums()
     // A credit is shown without its sign, after its own word.
     const QString shown = balance.startsWith(u'-') ? balance.mid(1) : balance;
     QVERIFY2(details[0].contains(Test::bold(shown)), qPrintable(details[0]));
+
+    // The balance of the sale form's person box, the messages and the printed invoice.
+    const PersonBalance::Amount debit = Person::getDebit(p);
+    QCOMPARE(Formater::amount(debit.value, debit.longText), balance);
+    QCOMPARE(Person::getDebitOnly(p), debit.value);
+    QCOMPARE(Formater::amount(Person::getDebitTotal(p).value(), Person::getDebitTotal(p).longText()), balance);
+    const QString word = balance.startsWith(u'-') ? QStringLiteral(" (طلب: ") : QStringLiteral(" (مانده: ");
+    QCOMPARE(Person::getNameByDebit(p),
+             Test::bold(Person::getName(p)) + Test::small(word + shown + u' ' + G::currency() + u')'));
 }
 
 void TestPersonSums::nameByDebit()

@@ -18,10 +18,10 @@ using namespace persontest;
 namespace {
 
 // Two persons, payments and invoices with lines and cheques. Ali's balance is 0, Reza's
-// -1,500 (the shop owes him).
+// -1,500 (the shop owes him). Two more hold cached sums longer than a double holds.
 struct Fixture
 {
-    qint64 ali = 0, reza = 0;
+    qint64 ali = 0, reza = 0, longDebtor = 0, longCreditor = 0;
     qint64 between = 0, receipt = 0, shopPays = 0;
     qint64 sale = 0, purchase = 0, walkIn = 0;
 
@@ -30,6 +30,8 @@ struct Fixture
         ali = person(QStringLiteral("علی"), {{"phone", QStringLiteral("09120000001")}});
         reza =
             person(QStringLiteral("رضا"), {{"phone", QStringLiteral("09120000002")}, {"buy", QStringLiteral("1500")}});
+        longDebtor = person(QStringLiteral("دارا"), {{"sell", QStringLiteral("100000000000000000000001.0")}});
+        longCreditor = person(QStringLiteral("سارا"), {{"buy", QStringLiteral("99999999999999999999999.0")}});
         between = payment(ali, reza, QStringLiteral("250000"), {{"date_time", QStringLiteral("1405/09/24 10:30")}});
         receipt = payment(ali, -1, QStringLiteral("1000"), {{"date_time", QStringLiteral("1405/09/20 08:00")}});
         shopPays = payment(-1, reza, QStringLiteral("700"));
@@ -67,9 +69,18 @@ struct Fixture
 
     qint64 id(const QString &name) const
     {
-        const QHash<QString, qint64> ids{
-            {"ali", ali},   {"reza", reza},         {"between", between}, {"receipt", receipt}, {"shopPays", shopPays},
-            {"sale", sale}, {"purchase", purchase}, {"walkIn", walkIn},   {"none", 0},          {"shop", -1}};
+        const QHash<QString, qint64> ids{{"ali", ali},
+                                         {"reza", reza},
+                                         {"between", between},
+                                         {"receipt", receipt},
+                                         {"shopPays", shopPays},
+                                         {"sale", sale},
+                                         {"purchase", purchase},
+                                         {"walkIn", walkIn},
+                                         {"none", 0},
+                                         {"shop", -1},
+                                         {"longDebtor", longDebtor},
+                                         {"longCreditor", longCreditor}};
         return ids.value(name);
     }
 };
@@ -215,6 +226,16 @@ private slots:
                                        << "reza"
                                        << "reza" << none << false << false
                                        << S::draft_debt() + QStringLiteral("\nطلب شما : 1,500 تومان");
+        QTest::newRow("long debt keeps every digit")
+            << "debt"
+            << "longDebtor"
+            << "longDebtor" << none << false << false
+            << S::draft_debt() + QStringLiteral("\nبدهی شما : 100,000,000,000,000,000,000,001 تومان");
+        QTest::newRow("long credit keeps every digit")
+            << "debt"
+            << "longCreditor"
+            << "longCreditor" << none << false << false
+            << S::draft_debt() + QStringLiteral("\nطلب شما : 99,999,999,999,999,999,999,999 تومان");
         QTest::newRow("sale") << "invoice"
                               << "sale"
                               << "ali" << none << false << false << S::draft_sell() + kSaleFigures;
