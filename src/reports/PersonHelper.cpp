@@ -335,11 +335,13 @@ ExcelRow getPersonForExcel(qint64 personId, const QList<PersonGroup_i> &groups)
     row.add(QString::number(p.person_id));
     row.add(p.name);
     row.add(names.join(QStringLiteral(" - ")));
-    row.add(Formater::formater(p.sell));
-    row.add(Formater::formater(p.receive));
-    row.add(Formater::formater(p.buy));
-    row.add(Formater::formater(p.pay));
-    row.add(Formater::formater(Person::getDebitOnly(personId)));
+    // Long stored sums and a long balance keep every digit.
+    row.add(Formater::amount(p.sell, p.LONG_AMOUNTS.text(Person::SELL)));
+    row.add(Formater::amount(p.receive, p.LONG_AMOUNTS.text(Person::RECEIVE)));
+    row.add(Formater::amount(p.buy, p.LONG_AMOUNTS.text(Person::BUY)));
+    row.add(Formater::amount(p.pay, p.LONG_AMOUNTS.text(Person::PAY)));
+    const PersonBalance::Amount balance = Person::getDebit(personId);
+    row.add(Formater::amount(balance.value, balance.longText));
     row.add(p.phone);
     row.add(p.address);
     row.add(p.postal_code);

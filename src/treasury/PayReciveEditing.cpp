@@ -153,12 +153,15 @@ bool offersSettle(const Form &form, double balance)
     return Test::tDecimal(form.amount) != Decimal::fromDouble(std::fabs(balance)).value_or(Decimal());
 }
 
-QString settleText(const Form &form, double balance)
+QString settleText(const Form &form, double balance, const QString &longText)
 {
     // Every digit of the balance: a rounded amount would leave a remainder and keep the button.
-    if (form.pay ? balance < 0 : balance > 0)
-        return Decimal::fromDouble(std::fabs(balance)).value_or(Decimal()).toString();
-    return {};
+    if (!(form.pay ? balance < 0 : balance > 0))
+        return {};
+    if (!longText.isEmpty())
+        if (const std::optional<Decimal> exact = Decimal::fromText(QStringView(longText)))
+            return exact->abs().toString();
+    return Decimal::fromDouble(std::fabs(balance)).value_or(Decimal()).toString();
 }
 
 qint64 write(const Form &form)

@@ -39,9 +39,10 @@ QString refusal(const Form &form);
 
 // Whether the settle button is offered, given the person's balance (positive: owes the shop).
 bool offersSettle(const Form &form, double balance);
-// The amount the settle button writes into the field, every digit of the balance; empty when
+// The amount the settle button writes into the field, every digit of the balance (of
+// `longText`, the balance's exact text, when it has more digits than a double holds); empty when
 // it leaves the field.
-QString settleText(const Form &form, double balance);
+QString settleText(const Form &form, double balance, const QString &longText = {});
 
 // Saves the form: a new record (its id drawn first; its movement when the shop is a side and
 // not in draft mode) or the changes of an existing one, the holders' totals and the invoice in

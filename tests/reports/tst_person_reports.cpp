@@ -303,6 +303,8 @@ private slots:
     {
         QFETCH(QStringList, sales);
         QFETCH(QStringList, receipts);
+        QFETCH(QString, sellTotal);
+        QFETCH(QString, receiveTotal);
         QFETCH(QString, balance);
         TestAccount account(freshUser());
         const qint64 p = person(QStringLiteral("علی"), {{"person_id", 11}});
@@ -313,8 +315,8 @@ private slots:
         Person::update(p, false);
 
         const ReportOutput out = ReportRuns::calculate(Report::Persons, ReportQuery{});
-        QTEST(out.persons.sellTotal.toString(), "sellTotal");
-        QTEST(out.persons.receiveTotal.toString(), "receiveTotal");
+        QCOMPARE(out.persons.sellTotal.toString(), sellTotal);
+        QCOMPARE(out.persons.receiveTotal.toString(), receiveTotal);
         const bool debt = !balance.startsWith(u'-');
         QCOMPARE((debt ? out.persons.debtorTotal : out.persons.creditorTotal).toString(), balance);
 
@@ -326,6 +328,14 @@ private slots:
         QCOMPARE(list.rows.at(0).desc, (debt ? QStringLiteral("مانده: ") : QStringLiteral("طلب شخص: "))
                                            + Formater::format(whole.abs(), Formater::currentStyle()) + u' '
                                            + G::currency());
+
+        // The persons' export: the sums and the balance with every digit.
+        const ExcelRow row = PersonHelper::getPersonForExcel(p);
+        QCOMPARE(row.cells.value(3).text,
+                 Formater::format(*Decimal::fromText(QStringView(sellTotal)), Formater::currentStyle()));
+        QCOMPARE(row.cells.value(4).text,
+                 Formater::format(*Decimal::fromText(QStringView(receiveTotal)), Formater::currentStyle()));
+        QCOMPARE(row.cells.value(7).text, Formater::format(whole, Formater::currentStyle()));
     }
 
     void oneBoundCountsNoTurnover()

@@ -210,6 +210,11 @@ private slots:
         QVERIFY(PayReciveEditing::offersSettle(newForm(-1, p, ""), -500));
         QVERIFY(PayReciveEditing::settleText(newForm(p, -1, ""), -500).isEmpty());
         QVERIFY(!PayReciveEditing::offersSettle(newForm(0, -1, ""), 500));
+        // A balance of more digits than a double holds is settled by its exact text, either way.
+        const QString nines(23, QLatin1Char('9'));
+        QCOMPARE(PayReciveEditing::settleText(newForm(p, -1, ""), 1e23, nines), nines);
+        QCOMPARE(PayReciveEditing::settleText(newForm(-1, p, ""), -1e23, QLatin1Char('-') + nines), nines);
+        QVERIFY(PayReciveEditing::settleText(newForm(-1, p, ""), 1e23, nines).isEmpty());
     }
 
     // A refused movement: no payment row, no moved picture, nothing to send.

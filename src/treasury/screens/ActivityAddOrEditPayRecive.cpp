@@ -7,6 +7,7 @@
 #include "core/TextController.h"
 #include "lists/screens/ActivitySelect.h"
 #include "person/Person.h"
+#include "person/PersonBalance.h"
 #include "records/FundAcc.h"
 #include "records/Pay_Recive.h"
 #include "records/Pay_Recive_Draft.h"
@@ -76,7 +77,8 @@ QString ActivityAddOrEditPayRecive::personLabel(qint64 id, bool withBalance) con
 {
     if (!withBalance)
         return Person::getName(id);
-    return Person::getName(id) + QStringLiteral(" (مانده: ") + Formater::formater(Person::getDebitOnly(id))
+    const PersonBalance::Amount balance = Person::getDebit(id);
+    return Person::getName(id) + QStringLiteral(" (مانده: ") + Formater::amount(balance.value, balance.longText)
            + QLatin1Char(' ') + G::currency() + QLatin1Char(')');
 }
 
@@ -252,7 +254,8 @@ void ActivityAddOrEditPayRecive::settle()
         Common::showSnackBar(QStringLiteral("شخص انتخاب نشده است."));
         return;
     }
-    const QString text = PayReciveEditing::settleText(m_form, Person::getDebitOnly(person));
+    const PersonBalance::Amount balance = Person::getDebit(person);
+    const QString text = PayReciveEditing::settleText(m_form, balance.value, balance.longText);
     if (!text.isEmpty())
         m_fields[kAmount]->setText(text);
     readFields();
