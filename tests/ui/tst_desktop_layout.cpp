@@ -89,6 +89,16 @@ class TestDesktopLayout : public QObject
         return nullptr;
     }
 
+    // The column of fields of the add/edit form on show.
+    QWidget *formColumn() const
+    {
+        QWidget *column = nullptr;
+        for (ScaffoldFrame *f : visibleChildren<ScaffoldFrame>(host->window()))
+            if (f->kind() == ScaffoldFrame::Kind::AddEdit)
+                column = f->findChild<QWidget *>(QStringLiteral("formColumn"));
+        return column;
+    }
+
     bool show(const QString &name, QSize size = QSize(1280, 900))
     {
         const Gallery::Entry *e = entry(name);
@@ -182,10 +192,7 @@ private slots:
     {
         QFETCH(QString, screen);
         QVERIFY(show(screen));
-        QWidget *column = nullptr;
-        for (ScaffoldFrame *f : visibleChildren<ScaffoldFrame>(host->window()))
-            if (f->kind() == ScaffoldFrame::Kind::AddEdit)
-                column = f->findChild<QWidget *>(QStringLiteral("formColumn"));
+        QWidget *column = formColumn();
         QVERIFY(column);
         QList<QWidget *> fields;
         for (QWidget *w : visibleChildren<QWidget>(column))
@@ -338,10 +345,7 @@ private slots:
     {
         QFETCH(QString, screen);
         QVERIFY(show(screen));
-        QWidget *column = nullptr;
-        for (ScaffoldFrame *f : visibleChildren<ScaffoldFrame>(host->window()))
-            if (f->kind() == ScaffoldFrame::Kind::AddEdit)
-                column = f->findChild<QWidget *>(QStringLiteral("formColumn"));
+        QWidget *column = formColumn();
         QVERIFY(column);
         QStringList titles;
         for (MyExpandLayout *section : visibleChildren<MyExpandLayout>(column))
