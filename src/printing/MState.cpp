@@ -549,7 +549,7 @@ void MState::loadInvoice()
     checkTime();
     invoiceNumber = doc.invoice_number;
     invoiceInfo = doc.invoice_info;
-    Decimal documentOff = printDecimal(doc.off);
+    Decimal documentOff = doc.offText.isEmpty() ? printDecimal(doc.off) : Test::tDecimal(doc.offText);
     if (doc.off_percent > 0)
         documentOff = printDecimal(doc.off_percent) * total / Decimal::fromInt(100);
     otherOff = amount(documentOff);

@@ -63,7 +63,9 @@ Buy_Sell_i Buy_Sell::getInstance(qint64 id)
     const QString pay = st.text(4);
     b.pay = Test::tDouble(pay);
     b.payText = Test::longAmountText(pay);
-    b.off = Test::tDouble(st.text(5));
+    const QString off = st.text(5);
+    b.off = Test::tDouble(off);
+    b.offText = Test::longAmountText(off);
     b.off_percent = Test::tDouble(st.text(6));
     b.have_tax = Test::tInt(st.text(7));
     b.invoice_number = Test::tInt(st.text(8));
@@ -326,6 +328,7 @@ double Buy_Sell::update(qint64 id)
         SqlStatement st = c.prepare(offSql);
         st.bind(1, id);
         if (st.step()) {
+            longLine = longLine || !Test::longAmountText(st.text(0)).isEmpty();
             off = Test::tDecimal(st.text(0));
             offPercent = Test::tDecimal(st.text(1));
         }

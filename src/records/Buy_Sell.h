@@ -33,6 +33,8 @@ struct Buy_Sell_i
     // The stored `pay` as its text when a double cannot hold it whole; else empty.
     QString payText;
     double off = 0;
+    // The stored `off` as its text when a double cannot hold it whole; else empty.
+    QString offText;
     double off_percent = 0;
     qint64 have_tax = 0;
     qint64 invoice_number = 0;

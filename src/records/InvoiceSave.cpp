@@ -116,11 +116,12 @@ KeyValues invoiceValues(const Request &r, qint64 number)
                 {Buy_Sell::SELLER_ID, r.seller},
                 {Buy_Sell::AMOUNT, r.amountText.isEmpty() ? QVariant(r.amount) : QVariant(r.amountText)},
                 {Buy_Sell::PAY, r.pay}};
+    const QVariant off = r.offIsPercent || r.offText.isEmpty() ? QVariant(r.off) : QVariant(r.offText);
     if (r.isEdit) {
         v.append({Buy_Sell::OFF_PERCENT, r.offIsPercent ? r.off : 0.0});
-        v.append({Buy_Sell::OFF, r.offIsPercent ? 0.0 : r.off});
+        v.append({Buy_Sell::OFF, r.offIsPercent ? QVariant(0.0) : off});
     } else {
-        v.append({r.offIsPercent ? Buy_Sell::OFF_PERCENT : Buy_Sell::OFF, r.off});
+        v.append({r.offIsPercent ? Buy_Sell::OFF_PERCENT : Buy_Sell::OFF, off});
     }
     v.append({Buy_Sell::TRACKING_CODE, r.trackingCode});
     v.append({Buy_Sell::HAVE_TAX, r.haveTax});

@@ -53,6 +53,9 @@ struct Request
     double pay = 0;
     bool offIsPercent = false;
     double off = 0; // the typed discount, an amount or a percentage
+    // The discount amount's text when a double cannot hold it whole (Test::longAmountText); else
+    // empty (the double is written). A percentage has none.
+    QString offText;
     QString trackingCode;
     qint64 haveTax = 0;
     QString info;

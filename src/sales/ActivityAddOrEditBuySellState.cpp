@@ -215,7 +215,9 @@ void ActivityAddOrEditBuySellState::openSaved()
         edtOff->setText(fullAmountText(b.off_percent));
         offType = 1;
     } else {
-        edtOff->setText(b.off == 0 ? QString() : fullAmountText(b.off));
+        edtOff->setText(b.off == 0            ? QString()
+                        : b.offText.isEmpty() ? fullAmountText(b.off)
+                                              : Formater::amount(b.off, b.offText));
         offType = 0;
     }
     edtInvoiceInfo->setText(b.invoice_info);
@@ -460,16 +462,28 @@ void ActivityAddOrEditBuySellState::calculateSum()
         discount += InvoiceAmount::exact(Common::multiply(d, line->count));
     }
     const double off = Test::tDouble(edtOff ? edtOff->text() : QString());
-    const Decimal exactTotal = InvoiceAmount::amount(lines, offType == 1 ? Decimal() : InvoiceAmount::exact(off),
+    // A long discount amount counts with every digit typed.
+    const QString offLong = offText();
+    const Decimal offAmount = offLong.isEmpty() ? InvoiceAmount::exact(off) : Test::tDecimal(offLong);
+    const Decimal exactTotal = InvoiceAmount::amount(lines, offType == 1 ? Decimal() : offAmount,
                                                      offType == 1 ? InvoiceAmount::exact(off) : Decimal());
     total = exactTotal.toDouble();
-    totalText = sums.sumText.isEmpty() ? QString() : Test::longAmountText(exactTotal.toAmountText());
+    totalText =
+        sums.sumText.isEmpty() && offLong.isEmpty() ? QString() : Test::longAmountText(exactTotal.toAmountText());
     linesDiscount = discount.toDouble();
     updatePayField();
     updateChequeField();
     updateBottomString();
     if (rebuild)
         rebuild();
+}
+
+QString ActivityAddOrEditBuySellState::offText() const
+{
+    if (offType == 1 || !edtOff)
+        return {};
+    // In the stored form, whatever form it was typed in.
+    return Test::longAmountText(Test::amountText(edtOff->text()));
 }
 
 bool ActivityAddOrEditBuySellState::hasLongAmount() const
@@ -1076,6 +1090,7 @@ bool ActivityAddOrEditBuySellState::_save(bool saveAndNew, bool tasviyeAndSave)
     r.pay = paySum;
     r.offIsPercent = offType == 1;
     r.off = off;
+    r.offText = offText();
     r.trackingCode = edtTrakingCode->text();
     r.haveTax = haveTax;
     r.info = edtInfo->text();

@@ -169,6 +169,9 @@ public:
 
     // Totals: the lines, the invoice discount, the payments and cheques, the bottom text.
     void calculateSum();
+    // The typed discount amount's stored text when a double cannot hold it whole; else (a
+    // percentage, a short amount) empty.
+    QString offText() const;
     // Whether the total, a payment or a cheque holds an amount a double cannot hold whole: the
     // remainder is then computed exactly.
     bool hasLongAmount() const;

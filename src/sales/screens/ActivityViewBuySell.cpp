@@ -252,7 +252,7 @@ void ActivityViewBuySell::build()
                                                         + QStringLiteral(" (") + Formater::formater(off) + u' '
                                                         + G::currency() + QStringLiteral(") "));
     } else {
-        rows << invoiceRow(QStringLiteral("تخفیف کلی"), money(r.off));
+        rows << invoiceRow(QStringLiteral("تخفیف کلی"), money(r.off, r.offText));
     }
     rows << invoiceRow(buy ? QStringLiteral("تاریخ و زمان خرید") : QStringLiteral("تاریخ و زمان فروش"),
                        Common::dateWithAge(r.date_time));

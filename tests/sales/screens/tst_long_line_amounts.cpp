@@ -1,7 +1,8 @@
 // A product whose stored price has more digits than a double holds, put on a sale line: the
 // line's fee, its sum and the invoice's total are shown with every digit and stored as exact
 // texts; the invoice opened again and saved unchanged writes the same texts, its view shows
-// them whole, and a return of the line stores them whole too.
+// them whole, and a return of the line stores them whole too. A long document discount is kept
+// whole the same way, in the stored row, the total, the view and the printed invoice.
 #include "TestAccount.h"
 #include "screens/ScreenDriver.h"
 #include "screens/ScreenHost.h"
@@ -14,6 +15,7 @@
 #include "lineitems/ListMaker.h"
 #include "lineitems/ListMakerState.h"
 #include "lineitems/screens/WideLineTable.h"
+#include "printing/MState.h"
 #include "core/Test.h"
 #include "records/BackBuySell.h"
 #include "records/Buy_Sell.h"
@@ -332,6 +334,101 @@ private slots:
             settledShown = settledShown || plain(t->sourceText()) == QStringLiteral("تسویه شده");
         QVERIFY(settledShown);
         DbWorker::waitForAll();
+    }
+
+    // A document discount longer than a double holds: stored as its exact text (a short one as
+    // before), taken off the total with every digit, shown whole when the
+    // sale is opened again, written back unchanged, and shown whole in the view and on the
+    // printed invoice.
+    void longDocumentDiscount_data()
+    {
+        QTest::addColumn<QString>("price"); // as stored in the catalogue; the sale is of one
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("storedOff");
+        QTest::addColumn<QString>("storedAmount");
+        QTest::addColumn<QString>("shownOff");
+        QTest::addColumn<QString>("shownTotal");
+        QTest::newRow("23 nines") << "199999999999999999999998.0"
+                                  << "99999999999999999999999"
+                                  << "99999999999999999999999.0"
+                                  << "99999999999999999999999.0"
+                                  << "99,999,999,999,999,999,999,999"
+                                  << "99,999,999,999,999,999,999,999";
+        QTest::newRow("18 digits with decimals, typed grouped") << "19999999999999999.98"
+                                                                << "9,999,999,999,999,999.99"
+                                                                << "9999999999999999.99"
+                                                                << "9999999999999999.99"
+                                                                << "9,999,999,999,999,999.99"
+                                                                << "9,999,999,999,999,999.99";
+        QTest::newRow("a long discount off a short price") << "10000000000000000000.0"
+                                                           << "12345678901234567.25"
+                                                           << "12345678901234567.25"
+                                                           << "9987654321098765432.75"
+                                                           << "12,345,678,901,234,567.25"
+                                                           << "9,987,654,321,098,765,432.75";
+        QTest::newRow("short") << "1500.0"
+                               << "250"
+                               << "250.0"
+                               << "1250.0"
+                               << "250"
+                               << "1,250";
+    }
+    void longDocumentDiscount()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, typed);
+        QFETCH(QString, storedOff);
+        QFETCH(QString, storedAmount);
+        QFETCH(QString, shownOff);
+        QFETCH(QString, shownTotal);
+        TestAccount account(QStringLiteral("long_off_%1").arg(++serial));
+        const qint64 customer = DB::insert("person", {{"name", QStringLiteral("مشتری")}}, true);
+        const qint64 watch = DB::insert("product", {{"name", QStringLiteral("ساعت")}, {"sell_price", price}}, true);
+        const auto stored = [](qint64 id) {
+            return row(QStringLiteral("buy_sell"), QStringLiteral("buy_sell_id = %1").arg(id));
+        };
+
+        Answers answers;
+        qint64 id = 0;
+        {
+            auto f = open(answers, {.buy_sell_id = 0, .buyer_id = customer, .seller_id = -1});
+            f->listMaker->state().loadProductToListFast(QStringLiteral("product") + QString::number(watch));
+            f->edtOff->setText(typed);
+            f->calculateSum();
+            QVERIFY2(plain(f->bottomText).contains(shownTotal + u' ' + G::currency()), qPrintable(f->bottomText));
+            save(*f);
+            QVERIFY2(answers.messages.isEmpty(), qPrintable(answers.messages.join(u'\n')));
+            id = f->widget.buy_sell_id;
+        }
+        QVERIFY(id > 0);
+        QCOMPARE(stored(id).value("off").toString(), storedOff);
+        QCOMPARE(stored(id).value("amount").toString(), storedAmount);
+
+        // Opened again: the discount whole; saved unchanged: the same stored texts.
+        {
+            auto f = open(answers, {.buy_sell_id = id});
+            QCOMPARE(f->edtOff->text(), shownOff);
+            f->calculateSum();
+            QVERIFY2(plain(f->bottomText).contains(shownTotal + u' ' + G::currency()), qPrintable(f->bottomText));
+            save(*f);
+            QVERIFY2(answers.messages.isEmpty(), qPrintable(answers.messages.join(u'\n')));
+        }
+        QCOMPARE(stored(id).value("off").toString(), storedOff);
+        QCOMPARE(stored(id).value("amount").toString(), storedAmount);
+
+        ActivityViewBuySell view(id);
+        drive::settle();
+        QCOMPARE(tableValue(&view, QStringLiteral("تخفیف کلی")), shownOff + u' ' + G::currency());
+        QCOMPARE(tableValue(&view, QStringLiteral("مبلغ فروش")), shownTotal + u' ' + G::currency());
+        DbWorker::waitForAll();
+
+        MState print;
+        print.buySellId = id;
+        bool loaded = false;
+        print.initState([&loaded] { loaded = true; });
+        QVERIFY(QTest::qWaitFor([&loaded] { return loaded; }, 10000));
+        QCOMPARE(print.otherOff, shownOff);
+        QCOMPARE(print.payable, shownTotal);
     }
 
     // A long cheque attached to a long sale: the settle button pays exactly what the cheque
