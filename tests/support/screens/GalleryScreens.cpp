@@ -1577,6 +1577,47 @@ void addProgramScreens()
         if (auto *s = orderCatalog())
             s->_openDetails(0);
     });
+    // A sale with a document discount longer than a double holds, after every other screen so
+    // that its customer shows on no other one: the view, the editor and the printed invoice show
+    // the discount and what remains whole.
+    const auto longDiscountSale = [] {
+        static const qint64 sale = [] {
+            const qint64 customer =
+                DB::insert(QStringLiteral("person"), {{"name", QStringLiteral("بازرگانی سپهر")}}, true);
+            const qint64 id = DB::insert(QStringLiteral("buy_sell"),
+                                         {{"buyer_id", customer},
+                                          {"seller_id", qint64(-1)},
+                                          {"invoice_number", qint64(1079)},
+                                          {"off", QStringLiteral("99999999999999999999999.0")},
+                                          {"date_time", QStringLiteral("1405/09/25 - 11:00:00")}},
+                                         true);
+            DB::insert(QStringLiteral("in_out"),
+                       {{"buy_sell_id", id},
+                        {"product_id", firstId(QStringLiteral("product"))},
+                        {"output", "1.0"},
+                        {"fee", QStringLiteral("199999999999999999999998.0")},
+                        {"price", QStringLiteral("199999999999999999999998.0")},
+                        {"invoice_row_id", 1}},
+                       true);
+            Buy_Sell::update(id);
+            return id;
+        }();
+        return sale;
+    };
+    addLast(QStringLiteral("ActivityViewBuySell_long_off"), [longDiscountSale] {
+        ScreenHooks::open(QStringLiteral("ActivityViewBuySell"), {{"buy_sell_id", longDiscountSale()}});
+    });
+    addLast(QStringLiteral("ActivityAddOrEditBuySell_long_off"), [longDiscountSale] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditBuySell"),
+                          {{QStringLiteral("buy_sell_id"), longDiscountSale()}});
+    });
+    addLast(QStringLiteral("ActivityInvoiceA4_long_off"), [longDiscountSale] {
+        ScreenHooks::open(QStringLiteral("ActivityInvoiceA4"), {{QStringLiteral("buy_sell_id"), longDiscountSale()},
+                                                                {QStringLiteral("back_buy_sell_id"), qint64(0)},
+                                                                {QStringLiteral("pre_invoice_id"), qint64(0)},
+                                                                {QStringLiteral("print_at_once"), false},
+                                                                {QStringLiteral("delivery_note"), false}});
+    });
     // Last, so that its product shows on no other screen: the variants of white and black.
     addLast(QStringLiteral("ActivitySKUList_colours"), [] {
         ScreenHooks::open(QStringLiteral("ActivitySKUList"), {{QStringLiteral("product_id"), colourVariants()}});
