@@ -20,6 +20,19 @@
 #include <algorithm>
 #include <stdexcept>
 
+namespace {
+
+// A long stored amount as the field shows it: grouped, with every digit and decimal it holds.
+QString shownLongAmount(const QString &stored)
+{
+    Formater::Style style = Formater::currentStyle();
+    const qsizetype dot = stored.indexOf(QLatin1Char('.'));
+    style.decimals = dot < 0 ? 0 : int(stored.size() - dot - 1);
+    return Formater::format(Test::tDecimal(stored), style);
+}
+
+} // namespace
+
 ActivityAddOrEditPreInvoiceState::ActivityAddOrEditPreInvoiceState(qint64 preInvoiceId, qint64 personId,
                                                                    BuySellPrompts *prompts, QObject *parent)
     : QObject(parent), pre_invoice_id(preInvoiceId), person_id(personId), m_prompts(prompts)
@@ -68,7 +81,9 @@ void ActivityAddOrEditPreInvoiceState::openSaved()
         edtOff->setText(ActivityAddOrEditBuySellState::fullAmountText(p.off_percent));
         offType = 1;
     } else {
-        edtOff->setText(p.off == 0 ? QString() : ActivityAddOrEditBuySellState::fullAmountText(p.off));
+        edtOff->setText(p.off == 0            ? QString()
+                        : p.offText.isEmpty() ? ActivityAddOrEditBuySellState::fullAmountText(p.off)
+                                              : shownLongAmount(p.offText));
         offType = 0;
     }
     rahgozar = p.person_id == 0;
@@ -92,11 +107,14 @@ double ActivityAddOrEditPreInvoiceState::totalOf(ListMaker &lines, int offType, 
     // As the sale editor does: the line editor's totals routine, then the invoice discount.
     const ListMaker::Totals sums = lines.totals();
     const Decimal lineSum = sums.exactSum();
-    const Decimal off = InvoiceAmount::exact(Test::tDouble(offText));
+    // A long discount amount counts with every digit typed.
+    const QString offLong = offType == 1 ? QString() : Test::longAmountText(Test::amountText(offText));
+    const Decimal off = offLong.isEmpty() ? InvoiceAmount::exact(Test::tDouble(offText)) : Test::tDecimal(offLong);
     const Decimal exact =
         InvoiceAmount::amount(lineSum, offType == 1 ? Decimal() : off, offType == 1 ? off : Decimal());
     if (longText)
-        *longText = sums.sumText.isEmpty() ? QString() : Test::longAmountText(exact.toAmountText());
+        *longText =
+            sums.sumText.isEmpty() && offLong.isEmpty() ? QString() : Test::longAmountText(exact.toAmountText());
     return exact.toDouble();
 }
 
@@ -159,10 +177,14 @@ QString ActivityAddOrEditPreInvoiceState::refusal() const
     return {};
 }
 
-QString ActivityAddOrEditPreInvoiceState::detailsText(int offType, double off, const QString &invoiceInfo)
+QString ActivityAddOrEditPreInvoiceState::detailsText(int offType, double off, const QString &invoiceInfo,
+                                                      const QString &offLong)
 {
     auto number = [](bool used, double value) { return used ? JsonValue(value) : JsonValue(qint64(0)); };
-    return JsonValue::object({{PreInvoice::OFF, number(offType != 1, off)},
+    // A long discount amount is written as a number with every digit, never in exponent form.
+    const JsonValue amount =
+        offType != 1 && !offLong.isEmpty() ? JsonValue::number(off, offLong) : number(offType != 1, off);
+    return JsonValue::object({{PreInvoice::OFF, amount},
                               {PreInvoice::OFF_PERCENT, number(offType == 1, off)},
                               {PreInvoice::INVOICE_INFO, JsonValue(invoiceInfo)}})
         .encode();
@@ -181,7 +203,9 @@ KeyValues ActivityAddOrEditPreInvoiceState::values() const
             {PreInvoice::NAME, walkIn ? edtRahgozarName->text() : QString()},
             {PreInvoice::PHONE, walkIn ? edtPhoneRahgozar->text() : QString()},
             {PreInvoice::ADDRESS, walkIn ? edtAddressRahgozar->text() : QString()},
-            {PreInvoice::DETAILS, detailsText(offType, off, edtInvoiceInfo->text())}};
+            {PreInvoice::DETAILS,
+             detailsText(offType, off, edtInvoiceInfo->text(),
+                         offType == 1 ? QString() : Test::longAmountText(Test::amountText(edtOff->text())))}};
 }
 
 bool ActivityAddOrEditPreInvoiceState::save()

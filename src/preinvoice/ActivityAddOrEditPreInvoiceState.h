@@ -69,7 +69,8 @@ public:
     KeyValues values() const;
     // The details object exactly as stored: "off", "off_percent", "invoice_info" in that order,
     // the discount in use written with a fraction part, the other as 0.
-    static QString detailsText(int offType, double off, const QString &invoiceInfo);
+    // `offLong`: the discount amount's stored text when it is longer than a double holds.
+    static QString detailsText(int offType, double off, const QString &invoiceInfo, const QString &offLong = {});
     // Leaving without saving, after the question.
     void askForClose();
 

@@ -760,7 +760,7 @@ void MState::loadPreInvoice()
     offSum = offs;
     taxSum = taxes;
 
-    Decimal documentOff = printDecimal(doc.off);
+    Decimal documentOff = doc.offText.isEmpty() ? printDecimal(doc.off) : Test::tDecimal(doc.offText);
     if (doc.off_percent > 0)
         documentOff = printDecimal(doc.off_percent) * nets / Decimal::fromInt(100);
     otherOff = amount(documentOff);

@@ -26,10 +26,13 @@ PreInvoice_i PreInvoice::getInstance(qint64 id)
     p.details = st.text(7);
     const auto details = JsonDetails::read(p.details);
     p.off = JsonDetails::extract<double>(details, OFF, 0.0);
+    p.offText = Test::longAmountText(details.value(OFF).numberText());
     p.off_percent = JsonDetails::extract<double>(details, OFF_PERCENT, 0.0);
     p.invoice_info = JsonDetails::extract<QString>(details, INVOICE_INFO, QString());
-    if (p.off_percent > 0)
+    if (p.off_percent > 0) {
         p.off = 0;
+        p.offText.clear();
+    }
     p.date_time = st.text(8);
     p.sum = Test::tDouble(st.text(9));
     p.info = st.text(10);

@@ -18,6 +18,8 @@ struct PreInvoice_i
     QString date_time;
     // From details: the percentage wins when above 0, else the amount.
     double off = 0;
+    // The discount amount's text as stored when a double cannot hold it whole; else empty.
+    QString offText;
     double off_percent = 0;
     QString invoice_info;
 };

@@ -1,9 +1,12 @@
 #include "TestAccount.h"
 
+#include "core/Formater.h"
+#include "core/Test.h"
 #include "core/TextController.h"
 #include "db/DbWorker.h"
 #include "lineitems/ListMaker.h"
 #include "preinvoice/ActivityAddOrEditPreInvoiceState.h"
+#include "printing/MState.h"
 #include "records/PreInvoice.h"
 #include "sales/ActivityAddOrEditBuySellState.h"
 #include "schema/DBHelper.h"
@@ -320,6 +323,46 @@ private slots:
         const QVariantMap after = stored(id);
         for (const char *column : {"details", "sum", "content", "date_time", "have_tax", "person_id"})
             QCOMPARE(after.value(column).toString(), before.value(column).toString());
+    }
+
+    // A discount of more digits than a double holds is stored with every digit (a number, never
+    // in exponent form), taken off the total exactly, shown whole when opened again and written
+    // back unchanged.
+    void longDiscountKeepsEveryDigit()
+    {
+        TestAccount acc(nextUser());
+        PreInvoiceAnswers a;
+        qint64 id = 0;
+        {
+            auto o = open(a, 0, person("علی"));
+            addLine(*o->form, 1e19, 1);
+            o->form->edtOff->setText("9,999,999,999,999,999,999.5");
+            o->form->calculateSum();
+            QCOMPARE(o->form->total, 0.5);
+            QVERIFY(o->form->save());
+            id = o->popups.value(0);
+        }
+        const QVariantMap before = stored(id);
+        QCOMPARE(before.value("details").toString(),
+                 QStringLiteral("{\"off\":9999999999999999999.5,\"off_percent\":0,\"invoice_info\":\"\"}"));
+        QCOMPARE(before.value("sum").toString(), QStringLiteral("0.5"));
+        QCOMPARE(PreInvoice::getInstance(id).offText, QStringLiteral("9999999999999999999.5"));
+        auto o = open(a, id);
+        QCOMPARE(o->form->edtOff->text(), Formater::format(Test::tDecimal(QStringLiteral("9999999999999999999.5")),
+                                                           {1, Formater::currentStyle().persianDigits}));
+        QCOMPARE(o->form->total, 0.5);
+        QVERIFY(o->form->save());
+        for (const char *column : {"details", "sum"})
+            QCOMPARE(stored(id).value(column).toString(), before.value(column).toString());
+
+        // Printed: the discount with every digit, and what is left to pay of it.
+        MState print;
+        print.preInvoiceId = id;
+        bool loaded = false;
+        print.initState([&loaded] { loaded = true; });
+        QVERIFY(QTest::qWaitFor([&loaded] { return loaded; }, 10000));
+        QCOMPARE(print.otherOff, QStringLiteral("9,999,999,999,999,999,999.5"));
+        QCOMPARE(print.payable, QStringLiteral("0.5"));
     }
 
     void askForClose()
