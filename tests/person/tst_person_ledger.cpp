@@ -73,9 +73,12 @@ private slots:
                  {"invoice_number", "17"},
                  {"invoice_info", dt("نقدی")},
                  {"info", dt(" نقدی ")}});
-        // Two payments to A at one moment, by ascending business id; the second paid by B.
-        firstPayment = payment(-1, a, "30", {{"date_time", dt("1403/05/10 - 10:00:00")}, {"info", dt("بیعانه")}});
-        secondPayment = payment(b, a, "20", {{"date_time", dt("1403/05/10 - 10:00:00")}});
+        // Two payments to A at one moment, by ascending business id; the second paid by B. Payments
+        // and returns show their id as their number, so A's get ids of their own: a drawn id could
+        // hold the digits the number search below looks for.
+        firstPayment = payment(
+            -1, a, "30", {{"date_time", dt("1403/05/10 - 10:00:00")}, {"info", dt("بیعانه")}, {"pay_recive_id", 7002}});
+        secondPayment = payment(b, a, "20", {{"date_time", dt("1403/05/10 - 10:00:00")}, {"pay_recive_id", 7001}});
         // A purchase from A, amount typed with Persian digits and separators.
         invoice(-1, a, dt("۱٬۰۰۰"), {{"date_time", dt("1403/05/11 - 08:00:00")}, {"info", dt("خرید عمده")}});
         // Cheques of A: one not passed (absent), one pending, one passed on to B on a bare date.
@@ -84,7 +87,7 @@ private slots:
                   {{"cheque_number", "555"}, {"due_date", dt("1403/06/01")}});
         chequeRow(a, -1, "60", dt("1403/05/13 - 09:00:00"), 2, b, dt("1403/05/20"), {{"info", dt("به ب")}});
         // A returns goods; the return has no date.
-        giveBack(a, -1, "5", {{"date_time", QString()}});
+        giveBack(a, -1, "5", {{"date_time", QString()}, {"back_buy_sell_id", 7003}});
         // A removed document counts nowhere.
         invoice(a, -1, "1", {{"date_time", dt("1403/05/10 - 10:00:00")}, {"remove", 1}});
 
