@@ -20,19 +20,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace {
-
-// A long stored amount as the field shows it: grouped, with every digit and decimal it holds.
-QString shownLongAmount(const QString &stored)
-{
-    Formater::Style style = Formater::currentStyle();
-    const qsizetype dot = stored.indexOf(QLatin1Char('.'));
-    style.decimals = dot < 0 ? 0 : int(stored.size() - dot - 1);
-    return Formater::format(Test::tDecimal(stored), style);
-}
-
-} // namespace
-
 ActivityAddOrEditPreInvoiceState::ActivityAddOrEditPreInvoiceState(qint64 preInvoiceId, qint64 personId,
                                                                    BuySellPrompts *prompts, QObject *parent)
     : QObject(parent), pre_invoice_id(preInvoiceId), person_id(personId), m_prompts(prompts)
@@ -81,9 +68,7 @@ void ActivityAddOrEditPreInvoiceState::openSaved()
         edtOff->setText(ActivityAddOrEditBuySellState::fullAmountText(p.off_percent));
         offType = 1;
     } else {
-        edtOff->setText(p.off == 0            ? QString()
-                        : p.offText.isEmpty() ? ActivityAddOrEditBuySellState::fullAmountText(p.off)
-                                              : shownLongAmount(p.offText));
+        edtOff->setText(p.off == 0 ? QString() : ActivityAddOrEditBuySellState::fullAmountText(p.off, p.offText));
         offType = 0;
     }
     rahgozar = p.person_id == 0;
@@ -108,7 +93,7 @@ double ActivityAddOrEditPreInvoiceState::totalOf(ListMaker &lines, int offType, 
     const ListMaker::Totals sums = lines.totals();
     const Decimal lineSum = sums.exactSum();
     // A long discount amount counts with every digit typed.
-    const QString offLong = offType == 1 ? QString() : Test::longAmountText(Test::amountText(offText));
+    const QString offLong = ActivityAddOrEditBuySellState::longOffText(offType, offText);
     const Decimal off = offLong.isEmpty() ? InvoiceAmount::exact(Test::tDouble(offText)) : Test::tDecimal(offLong);
     const Decimal exact =
         InvoiceAmount::amount(lineSum, offType == 1 ? Decimal() : off, offType == 1 ? off : Decimal());
@@ -203,9 +188,8 @@ KeyValues ActivityAddOrEditPreInvoiceState::values() const
             {PreInvoice::NAME, walkIn ? edtRahgozarName->text() : QString()},
             {PreInvoice::PHONE, walkIn ? edtPhoneRahgozar->text() : QString()},
             {PreInvoice::ADDRESS, walkIn ? edtAddressRahgozar->text() : QString()},
-            {PreInvoice::DETAILS,
-             detailsText(offType, off, edtInvoiceInfo->text(),
-                         offType == 1 ? QString() : Test::longAmountText(Test::amountText(edtOff->text())))}};
+            {PreInvoice::DETAILS, detailsText(offType, off, edtInvoiceInfo->text(),
+                                              ActivityAddOrEditBuySellState::longOffText(offType, edtOff->text()))}};
 }
 
 bool ActivityAddOrEditPreInvoiceState::save()

@@ -144,6 +144,22 @@ QString ActivityAddOrEditBuySellState::fullAmountText(double value)
     return Formater::formater(value, false, decimals);
 }
 
+QString ActivityAddOrEditBuySellState::fullAmountText(double value, const QString &longText)
+{
+    if (longText.isEmpty())
+        return fullAmountText(value);
+    Formater::Style style = Formater::currentStyle();
+    const qsizetype dot = longText.indexOf(QLatin1Char('.'));
+    style.decimals = dot < 0 ? 0 : int(longText.size() - dot - 1);
+    return Formater::format(Test::tDecimal(longText), style);
+}
+
+QString ActivityAddOrEditBuySellState::longOffText(int offType, const QString &typed)
+{
+    // In the stored form, whatever form it was typed in.
+    return offType == 1 ? QString() : Test::longAmountText(Test::amountText(typed));
+}
+
 void ActivityAddOrEditBuySellState::initState()
 {
     isEdit = widget.buy_sell_id > 0;
@@ -215,9 +231,7 @@ void ActivityAddOrEditBuySellState::openSaved()
         edtOff->setText(fullAmountText(b.off_percent));
         offType = 1;
     } else {
-        edtOff->setText(b.off == 0            ? QString()
-                        : b.offText.isEmpty() ? fullAmountText(b.off)
-                                              : Formater::amount(b.off, b.offText));
+        edtOff->setText(b.off == 0 ? QString() : fullAmountText(b.off, b.offText));
         offType = 0;
     }
     edtInvoiceInfo->setText(b.invoice_info);
@@ -480,10 +494,7 @@ void ActivityAddOrEditBuySellState::calculateSum()
 
 QString ActivityAddOrEditBuySellState::offText() const
 {
-    if (offType == 1 || !edtOff)
-        return {};
-    // In the stored form, whatever form it was typed in.
-    return Test::longAmountText(Test::amountText(edtOff->text()));
+    return edtOff ? longOffText(offType, edtOff->text()) : QString();
 }
 
 bool ActivityAddOrEditBuySellState::hasLongAmount() const

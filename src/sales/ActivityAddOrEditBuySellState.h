@@ -169,8 +169,7 @@ public:
 
     // Totals: the lines, the invoice discount, the payments and cheques, the bottom text.
     void calculateSum();
-    // The typed discount amount's stored text when a double cannot hold it whole; else (a
-    // percentage, a short amount) empty.
+    // longOffText of the discount field.
     QString offText() const;
     // Whether the total, a payment or a cheque holds an amount a double cannot hold whole: the
     // remainder is then computed exactly.
@@ -253,8 +252,13 @@ public:
     bool _isManagedSaleSession() const { return widget.saleSessionIndex.has_value(); }
     bool _isActiveSaleSession() const;
 
-    // The stored discount as the field shows it: grouped, every decimal kept.
+    // The stored discount as the field shows it: grouped, every decimal kept; a long one (its
+    // stored text, where a double cannot hold it whole) with every digit too.
     static QString fullAmountText(double value);
+    static QString fullAmountText(double value, const QString &longText);
+    // The typed discount amount's stored text when a double cannot hold it whole; else (a
+    // percentage, offType 1, or a short amount) empty.
+    static QString longOffText(int offType, const QString &typed);
 
     // Set by the page: rebuild, close the page (then run the callback), open the person picker,
     // open a fresh editor after save-and-new, the post-save dialog.

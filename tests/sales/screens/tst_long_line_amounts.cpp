@@ -348,30 +348,40 @@ private slots:
         QTest::addColumn<QString>("storedAmount");
         QTest::addColumn<QString>("shownOff");
         QTest::addColumn<QString>("shownTotal");
+        QTest::addColumn<QString>("reopenedOff"); // the field's text when opened again; empty: shownOff
         QTest::newRow("23 nines") << "199999999999999999999998.0"
                                   << "99999999999999999999999"
                                   << "99999999999999999999999.0"
                                   << "99999999999999999999999.0"
                                   << "99,999,999,999,999,999,999,999"
-                                  << "99,999,999,999,999,999,999,999";
+                                  << "99,999,999,999,999,999,999,999" << QString();
         QTest::newRow("18 digits with decimals, typed grouped") << "19999999999999999.98"
                                                                 << "9,999,999,999,999,999.99"
                                                                 << "9999999999999999.99"
                                                                 << "9999999999999999.99"
                                                                 << "9,999,999,999,999,999.99"
-                                                                << "9,999,999,999,999,999.99";
+                                                                << "9,999,999,999,999,999.99" << QString();
         QTest::newRow("a long discount off a short price") << "10000000000000000000.0"
                                                            << "12345678901234567.25"
                                                            << "12345678901234567.25"
                                                            << "9987654321098765432.75"
                                                            << "12,345,678,901,234,567.25"
-                                                           << "9,987,654,321,098,765,432.75";
+                                                           << "9,987,654,321,098,765,432.75" << QString();
         QTest::newRow("short") << "1500.0"
                                << "250"
                                << "250.0"
                                << "1250.0"
                                << "250"
-                               << "1,250";
+                               << "1,250" << QString();
+        // Opened again, the field shows every decimal stored, more than the account shows
+        // elsewhere, so that saving unchanged writes the discount back as it was.
+        QTest::newRow("more decimals than shown") << "10000000000000000000.0"
+                                                  << "12345678901234567.125"
+                                                  << "12345678901234567.125"
+                                                  << "9987654321098765432.875"
+                                                  << "12,345,678,901,234,567.13"
+                                                  << "9,987,654,321,098,765,432.88"
+                                                  << "12,345,678,901,234,567.125";
     }
     void longDocumentDiscount()
     {
@@ -381,6 +391,7 @@ private slots:
         QFETCH(QString, storedAmount);
         QFETCH(QString, shownOff);
         QFETCH(QString, shownTotal);
+        QFETCH(QString, reopenedOff);
         TestAccount account(QStringLiteral("long_off_%1").arg(++serial));
         const qint64 customer = DB::insert("person", {{"name", QStringLiteral("مشتری")}}, true);
         const qint64 watch = DB::insert("product", {{"name", QStringLiteral("ساعت")}, {"sell_price", price}}, true);
@@ -407,7 +418,7 @@ private slots:
         // Opened again: the discount whole; saved unchanged: the same stored texts.
         {
             auto f = open(answers, {.buy_sell_id = id});
-            QCOMPARE(f->edtOff->text(), shownOff);
+            QCOMPARE(f->edtOff->text(), reopenedOff.isEmpty() ? shownOff : reopenedOff);
             f->calculateSum();
             QVERIFY2(plain(f->bottomText).contains(shownTotal + u' ' + G::currency()), qPrintable(f->bottomText));
             save(*f);
