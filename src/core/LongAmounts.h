@@ -41,6 +41,11 @@ public:
     // A stored amount cell (UTF-8) as the program reads it: its double (Test::tDoubleUtf8),
     // with its long text (Test::longAmountTextUtf8) into `longText`, else an empty one.
     static double readStored(QByteArrayView utf8, QString &longText);
+    // The long text of the amount's absolute value: the text without its minus sign.
+    static QString unsignedText(const QString &longText)
+    {
+        return longText.startsWith(u'-') ? longText.mid(1) : longText;
+    }
 
     bool operator==(const LongAmounts &other) const = default;
 

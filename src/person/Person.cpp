@@ -423,7 +423,7 @@ QString Person::getNameByDebit(qint64 personId)
     const PersonBalance::Amount balance = getDebit(personId);
     const QString &text = balance.longText;
     const QString note = (balance.value >= 0 ? QStringLiteral(" (مانده: ") : QStringLiteral(" (طلب: "))
-                         + Formater::amount(std::fabs(balance.value), text.startsWith(u'-') ? text.mid(1) : text)
+                         + Formater::amount(std::fabs(balance.value), LongAmounts::unsignedText(text))
                          + QLatin1Char(' ') + G::currency() + QLatin1Char(')');
     return Test::bold(getName(personId)) + Test::small(note);
 }

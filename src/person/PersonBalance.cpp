@@ -12,6 +12,13 @@ Sums Sums::of(const Person_i &p)
     return {p.sell, p.buy, p.pay, p.receive, p.back_from_buy, p.back_from_sell, &p.LONG_AMOUNTS};
 }
 
+const QString &sumColumn(int i)
+{
+    static const QString *const columns[] = {&Person::SELL,    &Person::BUY,           &Person::PAY,
+                                             &Person::RECEIVE, &Person::BACK_FROM_BUY, &Person::BACK_FROM_SELL};
+    return *columns[i];
+}
+
 AmountTotal totalOf(const Sums &s, const Amount &chequesAdded, const Amount &chequesTaken)
 {
     static const LongAmounts none;

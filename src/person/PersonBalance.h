@@ -28,7 +28,26 @@ struct Sums
     const LongAmounts *longTexts = nullptr;
 
     static Sums of(const Person_i &person);
+    // The six sums of a statement's row (a db SqlStatement, or anything with utf8(column)):
+    // cell `first` and the five after it, in the order above; the long texts go into `texts`,
+    // which the sums then point at.
+    template <typename Statement>
+    static Sums read(const Statement &st, int first, LongAmounts &texts);
 };
+
+// The person column of the i-th of the six sums (Person::SELL … Person::BACK_FROM_SELL).
+const QString &sumColumn(int i);
+
+template <typename Statement>
+Sums Sums::read(const Statement &st, int first, LongAmounts &texts)
+{
+    Sums s;
+    double *const values[] = {&s.sell, &s.buy, &s.pay, &s.receive, &s.backFromBuy, &s.backFromSell};
+    for (int i = 0; i < 6; ++i)
+        *values[i] = texts.read(sumColumn(i), st, first + i);
+    s.longTexts = &texts;
+    return s;
+}
 
 // The balance. Without a long text in it, its value is the exact sum of the doubles rounded
 // once (Common::sum) and no list is built; with one, every digit counts and the long text is

@@ -74,10 +74,6 @@ QHash<qint64, Latest> latestBy(const QList<Doc> &docs, Side side)
     return latest;
 }
 
-// The six sums as the list reads them, from column 11 on: added, subtracted, added …
-const QString *const personSumColumns[] = {&Person::SELL,    &Person::BUY,           &Person::PAY,
-                                           &Person::RECEIVE, &Person::BACK_FROM_BUY, &Person::BACK_FROM_SELL};
-
 QString sql(int code)
 {
     const QString base = QStringLiteral(
@@ -149,15 +145,7 @@ Loaded load(int code, bool startRecompute)
         if (!p.person_group.isEmpty())
             p.groupIds = Person::groupIdsOf(p.person_group);
         // The six sums; a sum stored with more digits than a double holds (rare) keeps its text.
-        PersonBalance::Sums sums;
-        double *const values[] = {&sums.sell,    &sums.buy,         &sums.pay,
-                                  &sums.receive, &sums.backFromBuy, &sums.backFromSell};
-        for (int c = 11; c <= 16; ++c) {
-            const QByteArrayView stored = st.utf8(c);
-            p.LONG_AMOUNTS.read(*personSumColumns[c - 11], stored);
-            *values[c - 11] = Test::tDoubleUtf8(stored);
-        }
-        sums.longTexts = &p.LONG_AMOUNTS;
+        const PersonBalance::Sums sums = PersonBalance::Sums::read(st, 11, p.LONG_AMOUNTS);
         PersonBalance::Amount cheque;
         if (chequePersons.contains(p.person_id))
             cheque = {chequeSums.value(p.person_id),

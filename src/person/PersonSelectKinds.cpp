@@ -16,11 +16,11 @@ namespace PersonSelectKinds {
 
 QString balanceText(double balance, const QString &longText)
 {
-    QString text = balance >= 0
-                       ? QStringLiteral("مانده: ") + Test::bold(Formater::amount(balance, longText))
-                       : Test::red(QStringLiteral("طلب شخص: ")
-                                   + Test::bold(Formater::amount(
-                                       std::fabs(balance), longText.startsWith(u'-') ? longText.mid(1) : longText)));
+    QString text =
+        balance >= 0
+            ? QStringLiteral("مانده: ") + Test::bold(Formater::amount(balance, longText))
+            : Test::red(QStringLiteral("طلب شخص: ")
+                        + Test::bold(Formater::amount(std::fabs(balance), LongAmounts::unsignedText(longText))));
     return text + QLatin1Char(' ') + Test::small(G::currency());
 }
 
@@ -38,9 +38,6 @@ SelectKinds::Loaded loadPersons(const SelectKinds::Request &request)
     SqlStatement st = DB::db().prepare(
         QStringLiteral("SELECT id, person_id, name, phone, address, code_shenase_meli, insert_by_user, "
                        "sell, buy, pay, receive, back_from_buy, back_from_sell FROM person WHERE remove = 0"));
-    // The six sums as the statement gives them, from column 7 on.
-    static const QString *const sumColumns[] = {&Person::SELL,    &Person::BUY,           &Person::PAY,
-                                                &Person::RECEIVE, &Person::BACK_FROM_BUY, &Person::BACK_FROM_SELL};
     while (st.step()) {
         const qint64 id = st.int64(1);
         if (request.hideIds.contains(id) || (right < 2 && st.text(6) != request.userName))
@@ -54,16 +51,8 @@ SelectKinds::Loaded loadPersons(const SelectKinds::Request &request)
         const QString phoneShown = phone.contains(QLatin1Char(' ')) ? QString(phone).remove(QLatin1Char(' ')) : phone;
         row.subtitle = address.isEmpty() ? phoneShown : phoneShown + QStringLiteral(" - ") + address;
         row.searchExtra = phone + QLatin1Char(' ') + address + QLatin1Char(' ') + st.text(5) + QLatin1Char(' ');
-        PersonBalance::Sums sums;
-        double *const values[] = {&sums.sell,    &sums.buy,         &sums.pay,
-                                  &sums.receive, &sums.backFromBuy, &sums.backFromSell};
         LongAmounts longSums; // a sum stored with more digits than a double holds (rare)
-        for (int c = 7; c <= 12; ++c) {
-            const QByteArrayView stored = st.utf8(c);
-            longSums.read(*sumColumns[c - 7], stored);
-            *values[c - 7] = Test::tDoubleUtf8(stored);
-        }
-        sums.longTexts = &longSums;
+        const PersonBalance::Sums sums = PersonBalance::Sums::read(st, 7, longSums);
         const PersonBalance::Amount balance = PersonBalance::of(
             sums, {cheques.value(id, 0.0), longCheques.isEmpty() ? QString() : longCheques.value(id)});
         row.balance = balance.value;

@@ -1174,12 +1174,16 @@ void MState::applyCheckBox()
 
 // --- summary ------------------------------------------------------------------------------
 
-namespace {
-
-// A long stored amount is among the rows: the money sums are added again exactly, and each that
-// a long amount is in keeps its text (its double the nearest to it).
-void exactSummary(const QList<Struct> &rows, Summary &s)
+Summary summaryOf(const MState &state)
 {
+    Summary s;
+    const double factor = state.zarib == 0 ? 1 : state.zarib;
+    // Where a long stored amount is among the rows, the money sums are also added exactly, and
+    // each that a long amount is in keeps its text (its double the nearest to it).
+    const bool anyLong = std::any_of(state.shownRows.cbegin(), state.shownRows.cend(), [](const Struct &r) {
+        return !r.priceText.isEmpty() || !r.attachedTexts.isEmpty();
+    });
+    enum Money { Buy, Sell, Pay, Receive, ChequePay, ChequeReceive, BackFromBuy, BackFromSell, Deposit, Withdrawal };
     struct Sum
     {
         const char *name;
@@ -1197,12 +1201,15 @@ void exactSummary(const QList<Struct> &rows, Summary &s)
                   {"backFromSell", &Summary::backFromSell},
                   {"deposit", &Summary::deposit},
                   {"withdrawal", &Summary::withdrawal}};
-    enum { Buy, Sell, Pay, Receive, ChequePay, ChequeReceive, BackFromBuy, BackFromSell, Deposit, Withdrawal };
-    const auto take = [&](int sum, double x, const QString &text) {
-        sums[sum].exact += exactOf(x, text);
-        sums[sum].anyLong = sums[sum].anyLong || !text.isEmpty();
+    const auto take = [&](Money m, double x, const QString &text = {}) {
+        Sum &sum = sums[m];
+        s.*sum.field = add(s.*sum.field, x);
+        if (anyLong) {
+            sum.exact += exactOf(x, text);
+            sum.anyLong = sum.anyLong || !text.isEmpty();
+        }
     };
-    for (const Struct &r : rows) {
+    for (const Struct &r : state.shownRows) {
         switch (r.kind) {
         case kindBuy:
             take(Buy, r.credit, r.priceText);
@@ -1230,6 +1237,17 @@ void exactSummary(const QList<Struct> &rows, Summary &s)
         case kindBackFromSell:
             take(BackFromSell, r.credit, r.priceText);
             break;
+        case kindInput:
+        case kindOutput: {
+            const Goods &g = r.goods();
+            const double q =
+                state.entity == Entity::Product && r.isSub ? Common::devide(g.subQuantity, factor) : g.quantity;
+            if (r.kind == kindInput)
+                s.input = add(s.input, q);
+            else
+                s.output = add(s.output, q);
+            break;
+        }
         case kindDeposit:
             take(Deposit, r.price, r.priceText);
             break;
@@ -1246,68 +1264,6 @@ void exactSummary(const QList<Struct> &rows, Summary &s)
         s.*sum.field = sum.exact.toDouble();
         s.texts.set(QString::fromLatin1(sum.name), sum.exact.toAmountText());
     }
-}
-
-} // namespace
-
-Summary summaryOf(const MState &state)
-{
-    Summary s;
-    const double factor = state.zarib == 0 ? 1 : state.zarib;
-    for (const Struct &r : state.shownRows) {
-        switch (r.kind) {
-        case kindBuy:
-            s.buy = add(s.buy, r.credit);
-            s.pay = add(s.pay, r.paid);
-            break;
-        case kindSell:
-            s.sell = add(s.sell, r.debit);
-            s.receive = add(s.receive, r.received);
-            break;
-        case kindPay:
-            s.pay = add(s.pay, r.paid);
-            break;
-        case kindRecive:
-            s.receive = add(s.receive, r.received);
-            break;
-        case kindChequePay:
-            s.chequePay = add(s.chequePay, r.paid);
-            break;
-        case kindChequeRecive:
-            s.chequeReceive = add(s.chequeReceive, r.received);
-            break;
-        case kindBackFromBuy:
-            s.backFromBuy = add(s.backFromBuy, r.debit);
-            break;
-        case kindBackFromSell:
-            s.backFromSell = add(s.backFromSell, r.credit);
-            break;
-        case kindInput:
-        case kindOutput: {
-            const Goods &g = r.goods();
-            const double q =
-                state.entity == Entity::Product && r.isSub ? Common::devide(g.subQuantity, factor) : g.quantity;
-            if (r.kind == kindInput)
-                s.input = add(s.input, q);
-            else
-                s.output = add(s.output, q);
-            break;
-        }
-        case kindDeposit:
-            s.deposit = add(s.deposit, r.price);
-            break;
-        case kindWithdrawal:
-            s.withdrawal = add(s.withdrawal, r.price);
-            break;
-        default:
-            break;
-        }
-    }
-    const bool anyLong = std::any_of(state.shownRows.cbegin(), state.shownRows.cend(), [](const Struct &r) {
-        return !r.priceText.isEmpty() || !r.attachedTexts.isEmpty();
-    });
-    if (anyLong)
-        exactSummary(state.shownRows, s);
     return s;
 }
 

@@ -692,8 +692,7 @@ void personByDebt(const ReportQuery &q, ReportMode mode, ReportOutput &out)
             addPersonRow(q, mode, out, p, groups, QStringLiteral("مانده: ") + money(balance, longBalance, texts));
         else if (request && balance < 0)
             addPersonRow(q, mode, out, p, groups,
-                         QStringLiteral("طلب شخص: ")
-                             + money(-balance, longBalance.startsWith(u'-') ? longBalance.mid(1) : longBalance, texts));
+                         QStringLiteral("طلب شخص: ") + money(-balance, LongAmounts::unsignedText(longBalance), texts));
     }
     if (mode == ReportMode::Totals) {
         t.debtorTotal = debtors.exact();

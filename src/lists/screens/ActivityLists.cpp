@@ -118,9 +118,8 @@ QString DocumentListDelegate::remainingText(double remaining, const QString &cur
     if (remaining > 0)
         return Test::red(Test::bold(Test::small(QStringLiteral("مانده: ") + Formater::amount(remaining, longText)
                                                 + QLatin1Char(' ') + currency)));
-    return Test::bold(
-        Test::small(QStringLiteral("طلب: ")
-                    + Formater::amount(std::fabs(remaining), longText.startsWith(u'-') ? longText.mid(1) : longText)));
+    return Test::bold(Test::small(QStringLiteral("طلب: ")
+                                  + Formater::amount(std::fabs(remaining), LongAmounts::unsignedText(longText))));
 }
 
 void DocumentListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -494,8 +494,7 @@ QString ActivityListPerson::balanceLine(const Person_i &p) const
     if (p.balance >= 0)
         return QStringLiteral("بدهی شخص: ") + Formater::amountBold(p.balance, longText) + QLatin1Char(' ') + m_currency;
     return QStringLiteral("طلب شخص: ")
-           + Test::red(
-               Formater::amountBold(std::fabs(p.balance), longText.startsWith(u'-') ? longText.mid(1) : longText))
+           + Test::red(Formater::amountBold(std::fabs(p.balance), LongAmounts::unsignedText(longText)))
            + QLatin1Char(' ') + m_currency;
 }
 
@@ -514,10 +513,9 @@ void ActivityListPerson::rebuild()
     const double total = exact.value();
     const QString longTotal = exact.longText();
     // A negative total shows its absolute value, in red.
-    m_summaryTotal->setText(
-        QStringLiteral("مانده حساب‌ها : %1 ")
-            .arg(Formater::amount(std::fabs(total), longTotal.startsWith(u'-') ? longTotal.mid(1) : longTotal))
-        + m_currency);
+    m_summaryTotal->setText(QStringLiteral("مانده حساب‌ها : %1 ")
+                                .arg(Formater::amount(std::fabs(total), LongAmounts::unsignedText(longTotal)))
+                            + m_currency);
     m_summaryCount->setStyleSheet(QStringLiteral("color:%1;").arg(MyColors::text_black().name()));
     m_summaryTotal->setStyleSheet(
         QStringLiteral("color:%1;").arg((total < 0 ? MyColors::red() : MyColors::text_black()).name()));

@@ -39,8 +39,8 @@ QString signedAmount(double x, const QString &longText = {})
 {
     if (!(x < 0))
         return amount(x, longText);
-    return Test::bold(Test::red(Formater::amount(-x, longText.startsWith(u'-') ? longText.mid(1) : longText)))
-           + QLatin1Char(' ') + G::currency();
+    return Test::bold(Test::red(Formater::amount(-x, LongAmounts::unsignedText(longText)))) + QLatin1Char(' ')
+           + G::currency();
 }
 
 MyText *text(const QString &t, const MyText::Options &o = {})
