@@ -9,7 +9,12 @@ namespace {
 // A remainder from 0 up to m, also for a negative x.
 double colorFloorMod(double x, double m) { return x - m * std::floor(x / m); }
 
-int colorChannel(double c) { return std::clamp(int(std::round(c * 255)), 0, 255); }
+int colorChannel(double c)
+{
+    if (!std::isfinite(c))
+        return 0;
+    return int(std::round(std::clamp(c, 0.0, 1.0) * 255));
+}
 
 struct MaterialHue
 {

@@ -82,6 +82,9 @@ void TestColorModel::toColor_data()
     QTest::newRow("half grey, half alpha") << 0.5 << 0.0 << 0.0 << 0.5 << 0x80808080u;
     QTest::newRow("black") << 1.0 << 240.0 << 1.0 << 0.0 << 0xFF000000u;
     QTest::newRow("transparent") << 0.0 << 120.0 << 1.0 << 1.0 << 0x0000FF00u;
+    // Out of range or not a number (a view that could not measure): a colour all the same.
+    QTest::newRow("value above 1") << 1.0 << 0.0 << 0.0 << 1.5 << 0xFFFFFFFFu;
+    QTest::newRow("value not a number") << 1.0 << 0.0 << 1.0 << std::nan("") << 0xFF000000u;
 }
 
 void TestColorModel::toColor()
