@@ -27,6 +27,7 @@
 #include "sales/screens/InvoiceViewScreens.h"
 #include "sales/screens/SalesScreens.h"
 #include "schema/screens/SchemaScreens.h"
+#include "settings/screens/ExportFlow.h"
 #include "settings/screens/InterimBackup.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/AppDrawer.h"
@@ -74,6 +75,7 @@ void install(MainWindow *window)
     FiscalScreens::install();
     SchemaScreens::install();
     InterimBackup::install();
+    ExportHelper::installDialog();
     SendTextPopup::install();
     ActivityInvoiceA4::install();
     ActivityMain::setTabFactory(ActivityMain::Counter,
