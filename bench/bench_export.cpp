@@ -3,7 +3,7 @@
 // loop that writes the same strings in the same constant-memory mode with one format.
 //   bench_export [--only sort|xlsx]
 
-#include "Measure.h"
+#include "common/Measure.h"
 
 #include "core/ExcelRow.h"
 #include "core/Formater.h"
@@ -115,6 +115,7 @@ void benchXlsx(const QList<ExcelRow> &rows)
     const QString bare = dir.filePath(QStringLiteral("bare.xlsx"));
     ExportHelper::ExcelJob job{rows, {0, 1, 2, 3, 4, 5, 6, 7}, {{"بازه گزارش", "کل"}}, Formater::Style{0, false}};
     bool ok = true;
+    qint64 size = 0;
     measure::compare(
         "export_xlsx_100k", kRepeats,
         [&] {
@@ -124,9 +125,10 @@ void benchXlsx(const QList<ExcelRow> &rows)
         [&] {
             QString error;
             ok = ExportHelper::writeWorkbook(job, ours, dir.path(), &error) && ok;
+            size = QFileInfo(ours).size();
         },
         [&] { ok = bareWorkbook(rows, bare, dir.path()) && ok; });
-    std::printf("export_xlsx_100k_size %.1f MB\n", double(QFileInfo(ours).size()) / 1e6);
+    std::printf("export_xlsx_100k_size %.1f MB\n", double(size) / 1e6);
     if (!ok)
         std::printf("export_xlsx_100k_failed 1 count\n");
 }

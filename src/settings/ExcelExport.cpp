@@ -96,6 +96,22 @@ bool failed(lxw_error e, const char *step, QString *error)
     return true;
 }
 
+// Whether every character may appear in a number as the display form writes it (digits, the
+// group separator, the decimal point and the minus of that form): a text with any other one
+// cannot be such a number, and is not read as one.
+bool displayNumberCharacters(const QString &t, bool persian)
+{
+    for (const QChar qc : t) {
+        const char16_t c = qc.unicode();
+        const bool ok = persian
+                            ? ((c >= 0x06F0 && c <= 0x06F9) || c == 0x066C || c == 0x066B || c == 0x2212 || c == 0x200E)
+                            : ((c >= u'0' && c <= u'9') || c == u',' || c == u'.' || c == u'-');
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 bool isLongTextTitle(const QString &title) { return title.contains(s_goods) || title.contains(s_info); }
 
 } // namespace
@@ -131,7 +147,7 @@ QString excelCellText(const ExcelCell &cell, const Formater::Style &style)
         return lines.join(u'\n');
     }
     const QString &t = cell.text;
-    if (t.trimmed().isEmpty() || t == u"null")
+    if (t.trimmed().isEmpty() || t == u"null" || !displayNumberCharacters(t, style.persianDigits))
         return t;
     if (Formater::format(Test::tDouble(t), style) == t)
         return Common::faToEn(t);

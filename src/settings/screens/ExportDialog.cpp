@@ -117,7 +117,7 @@ ExportDialogHeader::ExportDialogHeader(QWidget *parent) : QWidget(parent)
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 11px; padding: 2px 10px;")
                                .arg(MyColors::color_primary_dark().name(), MyColors::color_attention().name()));
-    row->addWidget(m_badge, 0, Qt::AlignVCenter);
+    row->addWidget(m_badge, 0, Qt::AlignTop);
     m_close = new QToolButton;
     m_close->setObjectName(QStringLiteral("exportClose"));
     m_close->setToolTip(QStringLiteral("بستن"));
@@ -167,6 +167,7 @@ ExportDropdown::ExportDropdown(const QString &text, QWidget *parent) : QWidget(p
         QStringLiteral("QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
                        " min-height: 34px; padding: 0 10px; }"
                        "QComboBox:focus { border: 2px solid %4; }"
+                       "QComboBox::drop-down { border: none; width: 26px; subcontrol-position: center left; }"
                        "QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: %4;"
                        " selection-color: %5; }")
             .arg(kField.name(), kText.name(), kLine.name(), MyColors::color_attention().name(),
@@ -260,6 +261,14 @@ ExportDialog::ExportDialog(QWidget *host, QList<ExcelRow> rows, QString fileName
     if (auto *scroll = panel()->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly)) {
         m_body->setAutoFillBackground(false);
         scroll->setWidget(m_body);
+        // A thin light handle on the dark panel.
+        scroll->setStyleSheet(
+            scroll->styleSheet()
+            + QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 0; }"
+                             "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 40px; }"
+                             "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                             "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+                  .arg(kLine.name()));
     }
     m_buttonRow = buildButtons();
     layout->addWidget(m_buttonRow);
@@ -354,7 +363,7 @@ QWidget *ExportDialog::buildBody()
     column->addWidget(label(QStringLiteral("مرتب‌سازی گزارش"), 13, true));
     m_sortRow = new QBoxLayout(QBoxLayout::LeftToRight);
     m_sortRow->setSpacing(10);
-    m_sortColumn = new ExportDropdown(QStringLiteral("مرتب‌سازی براساس"));
+    m_sortColumn = new ExportDropdown(QStringLiteral("مرتب‌سازی بر اساس"));
     m_sortColumn->setObjectName(QStringLiteral("exportSortColumn"));
     m_sortColumn->addItem(QStringLiteral("پیش‌فرض"), -1);
     for (const ExportHelper::ExportColumn &c : ExportHelper::sortableColumns(m_columns))

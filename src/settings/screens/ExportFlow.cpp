@@ -176,8 +176,10 @@ void export_pdf(const QList<ExcelRow> &, const QString &, bool, const QList<int>
 void showSaveFile(const QString &path)
 {
     qDebug().noquote() << "export saved:" << path;
+    // The path reads left to right inside the right-to-left text.
     const QString desc = QStringLiteral("ذخیره فایل با موفقیت انجام شد.") + u'\n'
-                         + QStringLiteral("محل ذخیره‌سازی: ") + u'\n' + path;
+                         + QStringLiteral("محل ذخیره‌سازی: ") + u'\n' + QChar(0x2066)
+                         + QDir::toNativeSeparators(path) + QChar(0x2069);
     MyPopup::dialogAlert(
         QStringLiteral("ذخیره"),
         {.desc = desc,
@@ -190,6 +192,7 @@ void showSaveFile(const QString &path)
                  qDebug().noquote() << "export viewer:" << (ok ? "done" : "noAppToOpen") << path << mime;
              },
          .no_work = [path] { ShareSheet::shareFile(window(), path, QStringLiteral(" "), QStringLiteral(" ")); },
+         .title_icon = MyIcons::Kind::Check,
          .canselable = true,
          .closePopupAfterClick = false});
 }

@@ -225,7 +225,7 @@ private slots:
         QCOMPARE(
             drive::dialogText(),
             QStringLiteral("ذخیره فایل با موفقیت انجام شد.\nمحل ذخیره‌سازی: \n")
-                + saved);
+                + QChar(0x2066) + saved + QChar(0x2069));
         // Both buttons leave the notice open.
         QVERIFY(drive::answer(QStringLiteral("مشاهده فایل")));
         QCOMPARE(opened.size(), 1);
