@@ -7,6 +7,7 @@
 #include "settings/screens/ExportDialog.h"
 #include "settings/screens/ExportFlow.h"
 #include "ui/ShareSheet.h"
+#include "ui/Waiting.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -288,6 +289,30 @@ private slots:
         QCOMPARE(again.readAll(), QByteArray("old bytes"));
         QCOMPARE(QDir(out.path()).entryList({QStringLiteral("old.xlsx*")}, QDir::Files | QDir::Hidden),
                  QStringList{"old.xlsx"});
+    }
+
+    // A long workbook shows the wait overlay with its progress while it is written, and
+    // hides it before the save dialog.
+    void longWriteShowsTheWait()
+    {
+        QList<ExcelRow> rows = sampleRows();
+        const ExcelRow line = rows.at(1);
+        for (int i = 0; i < 400000; ++i)
+            rows << line;
+        ExportDialog *d = open(rows);
+        QVERIFY(d);
+        bool waitingAtSave = true;
+        chosen.clear();
+        ExportHelper::setSavePicker([&](QWidget *, const QString &) {
+            waitingAtSave = Waiting::_shared().isShown();
+            return QString();
+        });
+        d->excelButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(Waiting::_shared().isShown() || finished > 0, 60000);
+        QVERIFY(Waiting::_shared().isShown());
+        QTRY_COMPARE_WITH_TIMEOUT(finished, 1, 120000);
+        QVERIFY(!waitingAtSave);
+        QVERIFY(!Waiting::_shared().isShown());
     }
 
     void pdfIsNotThereYet()
