@@ -28,6 +28,7 @@
 #include "sales/screens/SalesScreens.h"
 #include "schema/screens/SchemaScreens.h"
 #include "settings/screens/ActivityLastChanges.h"
+#include "settings/screens/ExportFlow.h"
 #include "settings/screens/InterimBackup.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/AppDrawer.h"
@@ -76,6 +77,7 @@ void install(MainWindow *window)
     SchemaScreens::install();
     InterimBackup::install();
     ActivityLastChanges::install();
+    ExportHelper::installDialog();
     SendTextPopup::install();
     ActivityInvoiceA4::install();
     ActivityMain::setTabFactory(ActivityMain::Counter,

@@ -92,3 +92,18 @@ int FarsiUtils::comparePersianSmart(const QString &a, const QString &b)
         return 0;
     return na.size() < nb.size() ? -1 : 1;
 }
+
+std::u32string FarsiUtils::sortKey(const QString &s)
+{
+    Normalised n;
+    normalise(s, n);
+    // Letters take their place in the alphabet (1 to 33), every other character comes after
+    // them in the order of its code.
+    std::u32string key;
+    key.reserve(size_t(n.size()));
+    for (const char16_t c : n) {
+        const int r = rankOf(c);
+        key.push_back(r ? char32_t(r) : char32_t(c) + 64);
+    }
+    return key;
+}

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <string>
+
 // Persian alphabetical order for list sorts.
 class FarsiUtils
 {
@@ -10,4 +12,7 @@ public:
     // Arabic forms of yeh, kaf, heh, alef and waw folded, case folded, digits made Persian),
     // positive otherwise. Persian letters sort before everything else.
     static int comparePersianSmart(const QString &a, const QString &b);
+    // The text's place in that order as a key of its own: two keys compare (as plain strings)
+    // as comparePersianSmart compares their texts. A long sort normalises each text once.
+    static std::u32string sortKey(const QString &s);
 };

@@ -78,6 +78,14 @@ double tDouble(const QString &t)
     return readNormalised(t, empty).value_or(0.0);
 }
 
+std::optional<double> readDouble(const QString &t)
+{
+    if (t.isEmpty() || t == u"null" || t == u"NaN")
+        return std::nullopt;
+    bool empty = false;
+    return readNormalised(t, empty);
+}
+
 Decimal tDecimal(const QString &t)
 {
     if (t.isEmpty() || t == u"null" || t == u"NaN")

@@ -5,6 +5,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <optional>
+
 // The tolerant number parsers through which the program reads every stored or typed amount,
 // and the inline-markup wrappers of the texts shown by the text view.
 namespace Test {
@@ -13,6 +15,9 @@ namespace Test {
 // separators and direction marks are accepted; "null", "NaN", an empty text and anything
 // that is not a number give 0. «۱٬۲۳۴٫۵۶» → 1234.56, «12/5» → 12.5, «1.2.3» → 0.
 double tDouble(const QString &t);
+// tDouble's reading, with none for a text that is no number (where tDouble gives 0): «-5,000»
+// → -5000, «۱۲٫۵» → 12.5, «12 عدد» and «1403/05/12» → none.
+std::optional<double> readDouble(const QString &t);
 // The same reading, exact: every digit of the text is kept (a double keeps 15 or 16), so a
 // 20-digit amount comes back as typed. Whatever tDouble reads as 0 gives 0.
 Decimal tDecimal(const QString &t);

@@ -4,6 +4,8 @@
 
 #include "account/Access.h"
 #include "core/ExportHelper.h"
+#include "settings/screens/ExportDialog.h"
+#include "settings/screens/ExportFlow.h"
 #include "core/Formater.h"
 #include "core/G.h"
 #include "core/Login.h"
@@ -313,6 +315,21 @@ private slots:
         QCOMPARE(title, QStringLiteral("گزارش معین علی رضایی"));
         QCOMPARE(summary.size(), 5);
         QCOMPARE(summary.first(), qMakePair(QStringLiteral("بازه گزارش"), periodTitle));
+    }
+
+    void exportOpensTheDialog()
+    {
+        ExportHelper::installDialog();
+        ActivityPersonLedgerReport *s = open(ali);
+        s->exportButton()->click();
+        settle();
+        ExportDialog *d = ExportDialog::current();
+        QVERIFY(d);
+        QVERIFY(d->rows().size() > 1);
+        QCOMPARE(d->columns().size(), 8); // no picture column
+        QCOMPARE(d->columns().first().name, QStringLiteral("تاریخ"));
+        QCOMPARE(d->selectedColumns().size(), 8);
+        ScreenHost::closeDialogs();
     }
 
     void exportWithoutExporterSaysSo()

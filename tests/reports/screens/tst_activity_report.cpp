@@ -9,6 +9,8 @@
 
 #include "account/Access.h"
 #include "core/ExportHelper.h"
+#include "settings/screens/ExportDialog.h"
+#include "settings/screens/ExportFlow.h"
 #include "core/Formater.h"
 #include "core/Login.h"
 #include "core/Markup.h"
@@ -426,6 +428,16 @@ private slots:
         s->generateArray();
         QTRY_VERIFY(!drive::dialogText().isEmpty());
         QCOMPARE(drive::dialogText(), QStringLiteral("دریافت گزارش هنوز در این نسخه در دسترس نیست."));
+        drive::closeDialogs();
+
+        // With the program's dialog it opens over the report with the same table.
+        ExportHelper::installDialog();
+        s->generateArray();
+        QTRY_VERIFY(ExportDialog::current());
+        QCOMPARE(ExportDialog::current()->rows().size(), 2);
+        QCOMPARE(ExportDialog::current()->columns().first().name, QStringLiteral("تصویر"));
+        drive::closeDialogs();
+        ExportHelper::setDialog({});
     }
 
     // A list longer than the screen scrolls on past its last row: at the end the floating

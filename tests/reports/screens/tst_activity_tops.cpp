@@ -7,6 +7,8 @@
 #include "screens/ScreenHost.h"
 
 #include "core/ExportHelper.h"
+#include "settings/screens/ExportDialog.h"
+#include "settings/screens/ExportFlow.h"
 #include "core/ScreenHooks.h"
 #include "db/DB.h"
 #include "db/DbWorker.h"
@@ -123,6 +125,32 @@ private slots:
         settle();
         QVERIFY(!MyPopup::topmost());
         QVERIFY(!host->top<ActivityTopsScreen>());
+    }
+
+    // With the program's dialog, a ranking and the summed sales open it with their rows.
+    void exportsOpenTheDialog()
+    {
+        ExportHelper::installDialog();
+        Report::title = QStringLiteral("بیشترین خروجی کالا");
+        auto *s = new ActivityTopsScreen(QStringLiteral("most_output"), {top(3, 31, 8), top(1, 0, 2)});
+        Common::openActivity(s);
+        settle();
+        s->findChild<QToolButton *>(QStringLiteral("saveButton"))->click();
+        settle();
+        QVERIFY(ExportDialog::current());
+        QCOMPARE(ExportDialog::current()->rows().size(), 3);
+        QCOMPARE(ExportDialog::current()->columns().first().name, QStringLiteral("تصویر"));
+        while (MyPopup::closeTopmost())
+            settle();
+
+        stocktest::product(1);
+        const qint64 sale =
+            DB::insert(QStringLiteral("buy_sell"), {{"buyer_id", qint64(5)}, {"seller_id", qint64(-1)}}, false);
+        stocktest::move(1, 1, 0, 3, {{"buy_sell_id", sale}});
+        ReportsScreens::tajmiSells({sale});
+        QVERIFY(QTest::qWaitFor([] { return ExportDialog::current() != nullptr; }, 20000));
+        QCOMPARE(ExportDialog::current()->rows().size(), 2);
+        QVERIFY(ExportDialog::current()->columns().first().name != QStringLiteral("تصویر"));
     }
 
     void summedSales()

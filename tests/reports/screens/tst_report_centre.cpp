@@ -23,6 +23,8 @@
 #include "reports/screens/ReportCentre.h"
 #include "reports/screens/ReportDetails.h"
 #include "reports/screens/ReportsScreens.h"
+#include "settings/screens/ExportDialog.h"
+#include "settings/screens/ExportFlow.h"
 #include "ui/CommonUi.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyPopup.h"
@@ -354,6 +356,16 @@ private slots:
         DbWorker::waitForAll();
         settle();
         QVERIFY(!host->top<ActivityTopsScreen>());
+
+        // With the program's dialog the list's export opens it with the list's rows.
+        ExportHelper::installDialog();
+        c->execute(QStringLiteral("recive"), true);
+        QVERIFY(waitIdle(c));
+        QVERIFY(ExportDialog::current());
+        QCOMPARE(ExportDialog::current()->rows().size(), 2);
+        QCOMPARE(ExportDialog::current()->columns().first().name, QStringLiteral("تصویر"));
+        MyPopup::closeTopmost();
+        settle();
     }
 
     // The products panel: its lines over all time, with a period (no stock or alert lines,

@@ -65,6 +65,7 @@
 #include "shell/screens/ActivityPassword.h"
 #include "shell/screens/Splash.h"
 #include "shell/screens/VersionChangesPage.h"
+#include "settings/screens/ExportFlow.h"
 #include "shop/screens/SendTextPopup.h"
 #include "tools/screens/Calculator.h"
 #include "ui/CommonUi.h"
@@ -1317,6 +1318,26 @@ void addProgramScreens()
             QStringLiteral("حذف شود؟"),
             {.desc = QStringLiteral("این کار برگشت‌پذیر نیست."), .no_work = [] {}});
     });
+    // The export dialog over a person ledger's columns, and the notice of a saved workbook.
+    add(QStringLiteral("ExportDialog"), [] {
+        QList<ExcelRow> rows;
+        ExcelRow title;
+        for (const QString &t :
+             {QStringLiteral("ردیف"), QStringLiteral("زمان"), QStringLiteral("نوع سند"), QStringLiteral("شماره سند"),
+              QStringLiteral("اطلاعات سند"), QStringLiteral("مبلغ (تومان)"), QStringLiteral("مانده پس از سند (تومان)")})
+            title.add(t);
+        rows << title;
+        ExcelRow line;
+        for (const QString &t : {QStringLiteral("1"), QStringLiteral("1405/09/20 - 10:00:00"), QStringLiteral("فروش"),
+                                 QStringLiteral("1024"), QStringLiteral("فاکتور فروش"), QStringLiteral("1,250,000"),
+                                 QStringLiteral("1,250,000")})
+            line.add(t);
+        rows << line;
+        ExportHelper::showUserSelectColumePopup(rows, QStringLiteral("دفتر_حساب"), QStringLiteral("دفتر حساب"), true,
+                                                {{QStringLiteral("بازه گزارش"), QStringLiteral("کل")}});
+    });
+    add(QStringLiteral("ExportHelper.showSaveFile"),
+        [] { ExportHelper::showSaveFile(QStringLiteral("/home/user/Documents/دفتر_حساب_14050920-100000.xlsx")); });
     add(QStringLiteral("message_alreadyRunning"), [] {
         MyPopup::MessageOptions o;
         o.desc = S::app_already_running_desc();

@@ -10,6 +10,7 @@
 #include "lists/screens/ActivitySelect.h"
 #include "lists/screens/ListsScreens.h"
 #include "records/FundAcc.h"
+#include "settings/screens/ExportDialog.h"
 #include "shell/screens/ActivityMain.h"
 #include "treasury/screens/ActivityChequeFilter.h"
 #include "treasury/screens/ActivityFinancial.h"
@@ -211,7 +212,12 @@ private slots:
         tab.chooseTab(Treasury::ChequeTab);
         tab.barButton(QStringLiteral("خروجی اکسل یا پی‌دی‌اف"))->click();
         settle();
-        QCOMPARE(dialogText(), QStringLiteral("دریافت گزارش هنوز در این نسخه در دسترس نیست."));
+        // The export dialog opens with the shown cheques and the picture column first.
+        ExportDialog *d = ExportDialog::current();
+        QVERIFY(d);
+        QCOMPARE(d->rows().size(), 2);
+        QCOMPARE(d->columns().first().name, QStringLiteral("تصویر"));
+        QVERIFY(d->excelButton()->isEnabled());
         drive::closeDialogs();
 
         Login::setLogAsMarketer(true);
