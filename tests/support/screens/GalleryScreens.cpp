@@ -66,6 +66,7 @@
 #include "shell/screens/Splash.h"
 #include "shell/screens/VersionChangesPage.h"
 #include "shop/screens/SendTextPopup.h"
+#include "tools/screens/ActivityDigitToWord.h"
 #include "tools/screens/Calculator.h"
 #include "ui/CommonUi.h"
 #include "ui/PageNavigator.h"
@@ -1122,6 +1123,12 @@ void addProgramScreens()
             [] { return new ActivitySelectProduct({}, std::make_shared<QStringList>(), true); });
     add(QStringLiteral("ActivityListProduct.startCreateNewPoroduct"),
         [] { ActivityListProduct::startCreateNewPoroduct({}); });
+    // Number to words with an amount typed, so that the words and the copy button show.
+    add(QStringLiteral("ActivityDigitToWord_words"), [] {
+        auto *page = new ActivityDigitToWord;
+        Common::openActivity(page);
+        QTest::keyClicks(page->field()->editor(), QStringLiteral("987654321.05"));
+    });
     add(QStringLiteral("Calculator"), [] {
         static TextController holder;
         MyPopup::panel(QString(), new Calculator(&holder, [] {}), 320, true);
