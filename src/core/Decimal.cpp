@@ -685,7 +685,8 @@ Decimal Decimal::movePoint(int places) const
 int Decimal::digitCount() const
 {
     if (!m_big) {
-        unsigned __int128 m = (unsigned __int128)abs128(m_units);
+        // Magnitude of the most negative value still fits the unsigned type.
+        unsigned __int128 m = m_units < 0 ? (unsigned __int128)(-(m_units + 1)) + 1 : (unsigned __int128)m_units;
         int scale = m_scale;
         if (m == 0)
             return 0;

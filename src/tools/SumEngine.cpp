@@ -69,6 +69,12 @@ bool isEdgeMark(char16_t c)
 }
 
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+QString twoChars(QChar a, QChar b)
+{
+    const QChar pair[2] = {a, b};
+    return QString(pair, 2);
+}
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
 bool hasDigit(QStringView s)
@@ -129,6 +135,8 @@ std::optional<Decimal> readShortNumber(QStringView text)
 // a million digits costs one scan, not a conversion.
 std::optional<Decimal> readNumber(QStringView text)
 {
+    if (auto quick = readShortNumber(text))
+        return quick;
     qsizetype i = 0, n = text.size();
     if (i < n && (text[i] == u'+' || text[i] == u'-'))
         ++i;
@@ -151,8 +159,6 @@ std::optional<Decimal> readNumber(QStringView text)
     // The exponent may move up to maxExponent places either way.
     if (significant > SumEngine::maxDigits + SumEngine::maxExponent)
         return std::nullopt;
-    if (const auto quick = readShortNumber(text))
-        return quick;
     auto d = Decimal::fromText(text);
     if (!d || !d->hasAtMostDigits(SumEngine::maxDigits))
         return std::nullopt;
@@ -403,7 +409,9 @@ QString SumEngine::normalize(const QString &text, const SumOptions &options)
             if (!operandAround(
                     t, at, [](char16_t c) { return isDigit(c) || c == u'('; }, start, end))
                 return false;
-            out = t[start] + QLatin1Char('*');
+            out.clear();
+            out += t[start];
+            out += u'*';
             return true;
         });
     if (options.thousands && groups)
@@ -444,13 +452,13 @@ QString SumEngine::_joinOperator(const OperatorMatch &match, SlashMode mode)
     const bool blankBefore = !match.blanksBefore.isEmpty(), blankAfter = !match.blanksAfter.isEmpty();
     if (match.op == u'/') {
         const bool point = mode == SlashMode::decimal || (mode == SlashMode::auto_ && !blankBefore && !blankAfter);
-        return match.operand + (point ? QChar(u'.') : QChar(0x00F7));
+        return twoChars(match.operand, point ? QChar(u'.') : QChar(0x00F7));
     }
     // "5- 3" keeps its trailing minus: two tokens, "5-" and "3".
     if ((match.op == u'+' || match.op == u'-') && !blankBefore && blankAfter)
         return match.whole.toString();
     // "÷", "*" and the signs otherwise: the operator joined to its operand.
-    return match.operand + match.op;
+    return twoChars(match.operand, match.op);
 }
 
 QStringView SumEngine::_trimEdges(QStringView text)
