@@ -13,13 +13,13 @@ namespace {
 #define SUM_JS_SPACE                                                                                                   \
     "\\t\\n\\x{0B}\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}"
 
-bool isJsSpace(char16_t c)
+bool sumIsJsSpace(char16_t c)
 {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A)
            || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
-constexpr std::array<bool, 128> makeAsciiDelimiters()
+constexpr std::array<bool, 128> makeSumAsciiDelimiters()
 {
     std::array<bool, 128> t{};
     for (char16_t c = 0x09; c <= 0x0D; ++c)
@@ -28,13 +28,13 @@ constexpr std::array<bool, 128> makeAsciiDelimiters()
         t[c] = true;
     return t;
 }
-constexpr std::array<bool, 128> kAsciiDelimiters = makeAsciiDelimiters();
+constexpr std::array<bool, 128> kSumAsciiDelimiters = makeSumAsciiDelimiters();
 
 // The characters of _delimiters.
-inline bool isDelimiter(char16_t c)
+inline bool isSumDelimiter(char16_t c)
 {
     if (c < 0x80)
-        return kAsciiDelimiters[c];
+        return kSumAsciiDelimiters[c];
     switch (c) {
     case u',':
     case u';':
@@ -44,11 +44,11 @@ inline bool isDelimiter(char16_t c)
     case u'\\':
         return true;
     default:
-        return isJsSpace(c);
+        return sumIsJsSpace(c);
     }
 }
 
-bool isEdgeMark(char16_t c)
+bool isSumEdgeMark(char16_t c)
 {
     switch (c) {
     case 0x22:
@@ -68,33 +68,33 @@ bool isEdgeMark(char16_t c)
     }
 }
 
-bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool sumIsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-QString twoChars(QChar a, QChar b)
+QString sumTwoChars(QChar a, QChar b)
 {
     const QChar pair[2] = {a, b};
     return QString(pair, 2);
 }
-bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+bool sumIsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-bool hasDigit(QStringView s)
+bool sumHasDigit(QStringView s)
 {
-    return std::any_of(s.begin(), s.end(), [](QChar c) { return isDigit(c.unicode()); });
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return sumIsDigit(c.unicode()); });
 }
 
 // Whether the token is "-?(\d+(\.\d*)?|\.\d+)": the shape of nearly every token, told without
 // running the pattern (the result is the pattern's).
-bool isPlain(QStringView s)
+bool isSumPlain(QStringView s)
 {
     qsizetype i = 0;
     if (i < s.size() && s[i] == u'-')
         ++i;
     qsizetype intDigits = 0, fracDigits = 0;
-    while (i < s.size() && isDigit(s[i].unicode()))
+    while (i < s.size() && sumIsDigit(s[i].unicode()))
         ++i, ++intDigits;
     if (i < s.size() && s[i] == u'.') {
         ++i;
-        while (i < s.size() && isDigit(s[i].unicode()))
+        while (i < s.size() && sumIsDigit(s[i].unicode()))
             ++i, ++fracDigits;
     }
     return i == s.size() && (intDigits > 0 || fracDigits > 0);
@@ -102,7 +102,7 @@ bool isPlain(QStringView s)
 
 // A number text of at most 18 digits with an optional point, without exponent, read without
 // going through a text conversion: the shape of nearly every amount.
-std::optional<Decimal> readShortNumber(QStringView text)
+std::optional<Decimal> readSumShortNumber(QStringView text)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -114,7 +114,7 @@ std::optional<Decimal> readShortNumber(QStringView text)
     bool point = false;
     for (; i < n; ++i) {
         const char16_t c = text[i].unicode();
-        if (isDigit(c)) {
+        if (sumIsDigit(c)) {
             if (++digits > 18)
                 return std::nullopt;
             units = units * 10 + (c - u'0');
@@ -133,9 +133,9 @@ std::optional<Decimal> readShortNumber(QStringView text)
 // A number text of digits, an optional point and an optional exponent read exactly, or none
 // when it is beyond the bounds. The digits are counted before GMP sees them, so that a run of
 // a million digits costs one scan, not a conversion.
-std::optional<Decimal> readNumber(QStringView text)
+std::optional<Decimal> readSumNumber(QStringView text)
 {
-    if (auto quick = readShortNumber(text))
+    if (auto quick = readSumShortNumber(text))
         return quick;
     qsizetype i = 0, n = text.size();
     if (i < n && (text[i] == u'+' || text[i] == u'-'))
@@ -143,12 +143,12 @@ std::optional<Decimal> readNumber(QStringView text)
     while (i < n && text[i] == u'0')
         ++i;
     qsizetype significant = 0;
-    while (i < n && isDigit(text[i].unicode()))
+    while (i < n && sumIsDigit(text[i].unicode()))
         ++i, ++significant;
     if (i < n && text[i] == u'.') {
         ++i;
         qsizetype decimals = 0, lastNonZero = 0;
-        while (i < n && isDigit(text[i].unicode())) {
+        while (i < n && sumIsDigit(text[i].unicode())) {
             ++decimals;
             if (text[i] != u'0')
                 lastNonZero = decimals;
@@ -165,7 +165,7 @@ std::optional<Decimal> readNumber(QStringView text)
     return d;
 }
 
-std::optional<Decimal> bounded(Decimal d)
+std::optional<Decimal> sumBounded(Decimal d)
 {
     if (!d.hasAtMostDigits(SumEngine::maxDigits))
         return std::nullopt;
@@ -179,7 +179,7 @@ std::optional<Decimal> bounded(Decimal d)
 // the first group mark, the operator) that fixes where it starts and ends; `findAt` tells, for a
 // trigger at `at`, the match through it and its replacement.
 template <typename FindAt>
-QString replaceEach(const QString &text, FindAt findAt)
+QString sumReplaceEach(const QString &text, FindAt findAt)
 {
     QString out;
     qsizetype last = 0;
@@ -202,20 +202,20 @@ QString replaceEach(const QString &text, FindAt findAt)
     return out;
 }
 
-bool isOperandEnd(char16_t c) { return isDigit(c) || c == u')'; }
+bool isSumOperandEnd(char16_t c) { return sumIsDigit(c) || c == u')'; }
 
 // An operand's last character, blanks, the trigger at `at`, blanks, and (looked at, not taken) a
 // character `next` accepts: [start, end) of that match, or false.
 template <typename Next>
-bool operandAround(QStringView s, qsizetype at, Next next, qsizetype &start, qsizetype &end)
+bool sumOperandAround(QStringView s, qsizetype at, Next next, qsizetype &start, qsizetype &end)
 {
     qsizetype q = at;
-    while (q > 0 && isBlank(s[q - 1].unicode()))
+    while (q > 0 && sumIsBlank(s[q - 1].unicode()))
         --q;
-    if (q == 0 || !isOperandEnd(s[q - 1].unicode()))
+    if (q == 0 || !isSumOperandEnd(s[q - 1].unicode()))
         return false;
     qsizetype e = at + 1;
-    while (e < s.size() && isBlank(s[e].unicode()))
+    while (e < s.size() && sumIsBlank(s[e].unicode()))
         ++e;
     if (e == s.size() || !next(s[e].unicode()))
         return false;
@@ -224,28 +224,29 @@ bool operandAround(QStringView s, qsizetype at, Next next, qsizetype &start, qsi
     return true;
 }
 
-bool isGroupMark(char16_t c) { return c == u',' || c == 0x066C; }
+bool isSumGroupMark(char16_t c) { return c == u',' || c == 0x066C; }
 
 // _thousands through the group mark at `at`: one to three digits not after a digit, ".", "," or
 // U+066C, then the groups of a mark and three digits, as many as leave no digit after them.
-bool groupedAt(QStringView s, qsizetype at, qsizetype &start, qsizetype &end)
+bool sumGroupedAt(QStringView s, qsizetype at, qsizetype &start, qsizetype &end)
 {
-    if (!isGroupMark(s[at].unicode()))
+    if (!isSumGroupMark(s[at].unicode()))
         return false;
     qsizetype q = at;
-    while (q > 0 && q > at - 3 && isDigit(s[q - 1].unicode()))
+    while (q > 0 && q > at - 3 && sumIsDigit(s[q - 1].unicode()))
         --q;
-    if (q == at || (q > 0 && (isDigit(s[q - 1].unicode()) || s[q - 1] == u'.' || isGroupMark(s[q - 1].unicode()))))
+    if (q == at
+        || (q > 0 && (sumIsDigit(s[q - 1].unicode()) || s[q - 1] == u'.' || isSumGroupMark(s[q - 1].unicode()))))
         return false;
     qsizetype e = at, groups = 0, beforeLast = at;
-    while (e + 3 < s.size() && isGroupMark(s[e].unicode()) && isDigit(s[e + 1].unicode()) && isDigit(s[e + 2].unicode())
-           && isDigit(s[e + 3].unicode())) {
+    while (e + 3 < s.size() && isSumGroupMark(s[e].unicode()) && sumIsDigit(s[e + 1].unicode())
+           && sumIsDigit(s[e + 2].unicode()) && sumIsDigit(s[e + 3].unicode())) {
         beforeLast = e;
         e += 4;
         ++groups;
     }
     // A digit right after the last group: the pattern gives that group back.
-    if (groups > 0 && e < s.size() && isDigit(s[e].unicode())) {
+    if (groups > 0 && e < s.size() && sumIsDigit(s[e].unicode())) {
         e = beforeLast;
         --groups;
     }
@@ -259,7 +260,7 @@ bool groupedAt(QStringView s, qsizetype at, qsizetype &start, qsizetype &end)
 // The valid tokens of a text in input order, each with its value, given to `take`; the invalid
 // ones (holding a digit) to `refuse`. The running sum is the sum of the valid tokens so far.
 template <typename Take, typename Refuse>
-void scanTokens(const QString &text, const SumOptions &options, Take take, Refuse refuse)
+void sumScanTokens(const QString &text, const SumOptions &options, Take take, Refuse refuse)
 {
     const QString normal = SumEngine::normalize(text, options);
     const QStringView all(normal);
@@ -267,10 +268,10 @@ void scanTokens(const QString &text, const SumOptions &options, Take take, Refus
     qsizetype i = 0;
     const qsizetype n = all.size();
     while (i < n) {
-        while (i < n && isDelimiter(all[i].unicode()))
+        while (i < n && isSumDelimiter(all[i].unicode()))
             ++i;
         const qsizetype start = i;
-        while (i < n && !isDelimiter(all[i].unicode()))
+        while (i < n && !isSumDelimiter(all[i].unicode()))
             ++i;
         if (i == start)
             continue;
@@ -286,7 +287,7 @@ void scanTokens(const QString &text, const SumOptions &options, Take take, Refus
                 continue;
             }
         }
-        if (hasDigit(token))
+        if (sumHasDigit(token))
             refuse(token);
     }
 }
@@ -310,6 +311,8 @@ const SumEngine::Patterns &SumEngine::patterns()
     };
     return p;
 }
+
+#undef SUM_JS_SPACE
 
 QString SumEngine::normalize(const QString &text, const SumOptions &options)
 {
@@ -403,11 +406,11 @@ QString SumEngine::normalize(const QString &text, const SumOptions &options)
         s.replace(p._parenRight, QStringLiteral(")"));
     }
     if (times)
-        s = replaceEach(s, [](QStringView t, qsizetype at, qsizetype &start, qsizetype &end, QString &out) {
+        s = sumReplaceEach(s, [](QStringView t, qsizetype at, qsizetype &start, qsizetype &end, QString &out) {
             if (t[at] != u'x' && t[at] != u'X')
                 return false;
-            if (!operandAround(
-                    t, at, [](char16_t c) { return isDigit(c) || c == u'('; }, start, end))
+            if (!sumOperandAround(
+                    t, at, [](char16_t c) { return sumIsDigit(c) || c == u'('; }, start, end))
                 return false;
             out.clear();
             out += t[start];
@@ -415,22 +418,22 @@ QString SumEngine::normalize(const QString &text, const SumOptions &options)
             return true;
         });
     if (options.thousands && groups)
-        s = replaceEach(s, [](QStringView t, qsizetype at, qsizetype &start, qsizetype &end, QString &out) {
-            if (!groupedAt(t, at, start, end))
+        s = sumReplaceEach(s, [](QStringView t, qsizetype at, qsizetype &start, qsizetype &end, QString &out) {
+            if (!sumGroupedAt(t, at, start, end))
                 return false;
             out.clear();
             for (const QChar c : t.mid(start, end - start))
-                if (!isGroupMark(c.unicode()))
+                if (!isSumGroupMark(c.unicode()))
                     out += c;
             return true;
         });
     if (operators || times)
-        s = replaceEach(s, [&options](QStringView t, qsizetype at, qsizetype &start, qsizetype &end, QString &out) {
+        s = sumReplaceEach(s, [&options](QStringView t, qsizetype at, qsizetype &start, qsizetype &end, QString &out) {
             const char16_t c = t[at].unicode();
             if (c != u'+' && c != u'-' && c != u'*' && c != u'/' && c != 0x00F7)
                 return false;
-            if (!operandAround(
-                    t, at, [](char16_t n) { return isDigit(n) || n == u'(' || n == u'.'; }, start, end))
+            if (!sumOperandAround(
+                    t, at, [](char16_t n) { return sumIsDigit(n) || n == u'(' || n == u'.'; }, start, end))
                 return false;
             const qsizetype operandEnd = start + 1;
             out = _joinOperator(OperatorMatch{t.mid(start, end - start), t[start], t.mid(operandEnd, at - operandEnd),
@@ -452,21 +455,21 @@ QString SumEngine::_joinOperator(const OperatorMatch &match, SlashMode mode)
     const bool blankBefore = !match.blanksBefore.isEmpty(), blankAfter = !match.blanksAfter.isEmpty();
     if (match.op == u'/') {
         const bool point = mode == SlashMode::decimal || (mode == SlashMode::auto_ && !blankBefore && !blankAfter);
-        return twoChars(match.operand, point ? QChar(u'.') : QChar(0x00F7));
+        return sumTwoChars(match.operand, point ? QChar(u'.') : QChar(0x00F7));
     }
     // "5- 3" keeps its trailing minus: two tokens, "5-" and "3".
     if ((match.op == u'+' || match.op == u'-') && !blankBefore && blankAfter)
         return match.whole.toString();
     // "÷", "*" and the signs otherwise: the operator joined to its operand.
-    return twoChars(match.operand, match.op);
+    return sumTwoChars(match.operand, match.op);
 }
 
 QStringView SumEngine::_trimEdges(QStringView text)
 {
     qsizetype b = 0, e = text.size();
-    while (b < e && isEdgeMark(text[b].unicode()))
+    while (b < e && isSumEdgeMark(text[b].unicode()))
         ++b;
-    while (e > b && isEdgeMark(text[e - 1].unicode()))
+    while (e > b && isSumEdgeMark(text[e - 1].unicode()))
         --e;
     return text.mid(b, e - b);
 }
@@ -487,24 +490,24 @@ std::optional<Decimal> SumEngine::evalToken(QStringView token, const SumOptions 
         return std::nullopt;
     const Patterns &p = patterns();
     const auto withAutoDecimal = [&options](QStringView number) -> std::optional<Decimal> {
-        const auto d = readNumber(number);
+        const auto d = readSumNumber(number);
         if (!d)
             return std::nullopt;
-        return bounded(_applyAutoDecimal(*d, number, options));
+        return sumBounded(_applyAutoDecimal(*d, number, options));
     };
-    if (isPlain(token))
+    if (isSumPlain(token))
         return withAutoDecimal(token);
     const QChar last = token.back();
     if (options.percent && last == u'%') {
         const QRegularExpressionMatch m = p._percentOnly.match(token);
         if (m.hasMatch()) {
-            const auto number = readNumber(m.capturedView(2));
+            const auto number = readSumNumber(m.capturedView(2));
             if (!number)
                 return std::nullopt;
             Decimal share = (runningSum * *number).movePoint(-2);
             if (m.capturedView(1) == u"-")
                 share = share * _minusOne;
-            return bounded(std::move(share));
+            return sumBounded(std::move(share));
         }
     }
     if (options.trailingSign && (last == u'+' || last == u'-')) {
@@ -525,7 +528,7 @@ std::optional<Decimal> SumEngine::evalToken(QStringView token, const SumOptions 
             return value;
         }
     }
-    if (options.expressions && hasDigit(token))
+    if (options.expressions && sumHasDigit(token))
         return _ExprParser(token, options.divisionScale).parse();
     return std::nullopt;
 }
@@ -534,7 +537,7 @@ SumResult SumEngine::parse(const QString &text, const SumOptions &options)
 {
     SumResult r;
     r.chars = int(std::min<qsizetype>(text.size(), std::numeric_limits<int>::max()));
-    scanTokens(
+    sumScanTokens(
         text, options,
         [&](QStringView token, const Decimal &value, const Decimal &running) {
             if (!r.min || value < *r.min)
@@ -568,7 +571,7 @@ QString SumEngine::sortedText(const QString &text, bool descending, const SumOpt
         QString text;
     };
     std::vector<Item> items;
-    scanTokens(
+    sumScanTokens(
         text, options,
         [&](QStringView token, const Decimal &value, const Decimal &) {
             items.push_back({value, token.contains(u'%') ? SumFormat::plain(value) : token.toString()});
@@ -603,7 +606,7 @@ std::optional<Decimal> SumEngine::_ExprParser::parse()
 
 void SumEngine::_ExprParser::_skipWs()
 {
-    while (m_pos < m_text.size() && isBlank(m_text[m_pos].unicode()))
+    while (m_pos < m_text.size() && sumIsBlank(m_text[m_pos].unicode()))
         ++m_pos;
 }
 
@@ -621,7 +624,7 @@ std::optional<Decimal> SumEngine::_ExprParser::_expr()
         const auto right = _term();
         if (!right)
             return std::nullopt;
-        left = bounded(minus ? *left - *right : *left + *right);
+        left = sumBounded(minus ? *left - *right : *left + *right);
         if (!left)
             return std::nullopt;
     }
@@ -644,7 +647,7 @@ std::optional<Decimal> SumEngine::_ExprParser::_term()
         if (!right)
             return std::nullopt;
         if (op == u'*') {
-            left = bounded(*left * *right);
+            left = sumBounded(*left * *right);
         } else {
             if (right->isZero())
                 return std::nullopt;
@@ -655,7 +658,7 @@ std::optional<Decimal> SumEngine::_ExprParser::_term()
                     return std::nullopt;
                 q = q.truncated(m_divisionScale);
             }
-            left = bounded(std::move(q));
+            left = sumBounded(std::move(q));
         }
         if (!left)
             return std::nullopt;
@@ -690,7 +693,7 @@ std::optional<Decimal> SumEngine::_ExprParser::_postfix()
         if (m_pos >= m_text.size() || m_text[m_pos] != u'%')
             return value;
         ++m_pos;
-        value = bounded(value->movePoint(-2));
+        value = sumBounded(value->movePoint(-2));
         if (!value)
             return std::nullopt;
     }
@@ -722,11 +725,11 @@ std::optional<Decimal> SumEngine::_ExprParser::_number()
 {
     const qsizetype start = m_pos, n = m_text.size();
     qsizetype i = m_pos, digits = 0;
-    while (i < n && isDigit(m_text[i].unicode()))
+    while (i < n && sumIsDigit(m_text[i].unicode()))
         ++i, ++digits;
     if (i < n && m_text[i] == u'.') {
         ++i;
-        while (i < n && isDigit(m_text[i].unicode()))
+        while (i < n && sumIsDigit(m_text[i].unicode()))
             ++i, ++digits;
     }
     if (digits == 0)
@@ -738,7 +741,7 @@ std::optional<Decimal> SumEngine::_ExprParser::_number()
             ++j;
         const qsizetype expStart = j;
         long exponent = 0;
-        while (j < n && isDigit(m_text[j].unicode())) {
+        while (j < n && sumIsDigit(m_text[j].unicode())) {
             if (exponent <= maxExponent)
                 exponent = exponent * 10 + (m_text[j].unicode() - u'0');
             ++j;
@@ -748,13 +751,13 @@ std::optional<Decimal> SumEngine::_ExprParser::_number()
         if (j > expStart) {
             if (exponent > maxExponent)
                 return std::nullopt;
-            auto value = readNumber(m_text.mid(start, j - start));
+            auto value = readSumNumber(m_text.mid(start, j - start));
             if (value)
                 m_pos = j;
             return value;
         }
     }
-    auto value = readNumber(m_text.mid(start, mantissaEnd - start));
+    auto value = readSumNumber(m_text.mid(start, mantissaEnd - start));
     if (value)
         m_pos = mantissaEnd;
     return value;

@@ -27,7 +27,9 @@ public:
     static constexpr int maxDigits = 100;
 
     // The eleven patterns, compiled once (PCRE's syntax: \x{…} for a code unit, and the white
-    // space of a JavaScript "\s" written out, since PCRE's \s is narrower).
+    // space of a JavaScript "\s" written out, since PCRE's \s is narrower). The split at
+    // _delimiters, the edge trim, the quick test for _plain and the passes of _xMultiply,
+    // _thousands and _opJoin are hand-written scans with the same results.
     struct Patterns
     {
         QRegularExpression _parenLeft;

@@ -10,15 +10,15 @@ QVariant SumMaps::value(const SumMap &map, const QString &key)
 
 namespace {
 
-QVariant none() { return {}; }
+QVariant sumNone() { return {}; }
 
-bool readFlag(const SumMap &map, const char *key, bool fallback)
+bool readSumFlag(const SumMap &map, const char *key, bool fallback)
 {
     const QVariant v = SumMaps::value(map, QLatin1String(key));
     return v.isValid() && !v.isNull() ? v.toBool() : fallback;
 }
 
-int readInt(const SumMap &map, const char *key, int fallback)
+int readSumInt(const SumMap &map, const char *key, int fallback)
 {
     const QVariant v = SumMaps::value(map, QLatin1String(key));
     bool ok = false;
@@ -39,7 +39,7 @@ SumMap SumOptions::encode() const
         {QStringLiteral("pn"), parenNegative},
         {QStringLiteral("ad"), autoDecimals},
         {QStringLiteral("ds"), divisionScale},
-        {QStringLiteral("rs"), roundScale ? QVariant(*roundScale) : none()},
+        {QStringLiteral("rs"), roundScale ? QVariant(*roundScale) : sumNone()},
         {QStringLiteral("ce"), collectEntries},
         {QStringLiteral("me"), maxEntries},
         {QStringLiteral("mi"), maxInvalid},
@@ -50,22 +50,22 @@ SumOptions SumOptions::decode(const SumMap &map)
 {
     const SumOptions d;
     SumOptions o;
-    const int mode = readInt(map, "sm", int(d.slashMode));
+    const int mode = readSumInt(map, "sm", int(d.slashMode));
     o.slashMode = mode >= 0 && mode <= int(SlashMode::divide) ? SlashMode(mode) : d.slashMode;
-    o.thousands = readFlag(map, "st", d.thousands);
-    o.expressions = readFlag(map, "ae", d.expressions);
-    o.percent = readFlag(map, "ap", d.percent);
-    o.trailingSign = readFlag(map, "ts", d.trailingSign);
-    o.parenNegative = readFlag(map, "pn", d.parenNegative);
-    o.autoDecimals = readInt(map, "ad", d.autoDecimals);
-    o.divisionScale = readInt(map, "ds", d.divisionScale);
+    o.thousands = readSumFlag(map, "st", d.thousands);
+    o.expressions = readSumFlag(map, "ae", d.expressions);
+    o.percent = readSumFlag(map, "ap", d.percent);
+    o.trailingSign = readSumFlag(map, "ts", d.trailingSign);
+    o.parenNegative = readSumFlag(map, "pn", d.parenNegative);
+    o.autoDecimals = readSumInt(map, "ad", d.autoDecimals);
+    o.divisionScale = readSumInt(map, "ds", d.divisionScale);
     const QVariant rs = SumMaps::value(map, QStringLiteral("rs"));
     bool ok = false;
     const int r = rs.isValid() && !rs.isNull() ? rs.toInt(&ok) : 0;
     if (ok)
         o.roundScale = r;
-    o.collectEntries = readFlag(map, "ce", d.collectEntries);
-    o.maxEntries = readInt(map, "me", d.maxEntries);
-    o.maxInvalid = readInt(map, "mi", d.maxInvalid);
+    o.collectEntries = readSumFlag(map, "ce", d.collectEntries);
+    o.maxEntries = readSumInt(map, "me", d.maxEntries);
+    o.maxInvalid = readSumInt(map, "mi", d.maxInvalid);
     return o;
 }

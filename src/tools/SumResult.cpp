@@ -4,14 +4,14 @@ const SumResult SumResult::empty{};
 
 namespace {
 
-std::optional<Decimal> readAmount(const QVariant &v)
+std::optional<Decimal> readSumAmount(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return std::nullopt;
     return Decimal::fromText(QStringView(v.toString()));
 }
 
-QVariant amountOrNone(const std::optional<Decimal> &d) { return d ? QVariant(d->toString()) : QVariant(); }
+QVariant sumAmountOrNone(const std::optional<Decimal> &d) { return d ? QVariant(d->toString()) : QVariant(); }
 
 } // namespace
 
@@ -38,8 +38,8 @@ SumMap SumResult::encode() const
         {QStringLiteral("sum"), sum.toString()},
         {QStringLiteral("c"), count},
         {QStringLiteral("ic"), invalidCount},
-        {QStringLiteral("min"), amountOrNone(min)},
-        {QStringLiteral("max"), amountOrNone(max)},
+        {QStringLiteral("min"), sumAmountOrNone(min)},
+        {QStringLiteral("max"), sumAmountOrNone(max)},
         {QStringLiteral("tr"), truncated},
         {QStringLiteral("ch"), chars},
         {QStringLiteral("eI"), indexes},
@@ -54,7 +54,7 @@ std::optional<SumResult> SumResult::decode(const SumMap &map)
 {
     using SumMaps::value;
     const QVariant c = value(map, QStringLiteral("c")), ic = value(map, QStringLiteral("ic"));
-    const auto sum = readAmount(value(map, QStringLiteral("sum")));
+    const auto sum = readSumAmount(value(map, QStringLiteral("sum")));
     if (!sum || !c.isValid() || c.isNull() || !ic.isValid() || ic.isNull())
         return std::nullopt;
     SumResult r;
@@ -62,8 +62,8 @@ std::optional<SumResult> SumResult::decode(const SumMap &map)
     r.count = c.toInt();
     r.invalidCount = ic.toInt();
     const QVariant min = value(map, QStringLiteral("min")), max = value(map, QStringLiteral("max"));
-    r.min = readAmount(min);
-    r.max = readAmount(max);
+    r.min = readSumAmount(min);
+    r.max = readSumAmount(max);
     if ((min.isValid() && !min.isNull() && !r.min) || (max.isValid() && !max.isNull() && !r.max))
         return std::nullopt;
     r.truncated = value(map, QStringLiteral("tr")).toBool();
@@ -76,7 +76,7 @@ std::optional<SumResult> SumResult::decode(const SumMap &map)
         return std::nullopt;
     r.entries.reserve(indexes.size());
     for (qsizetype i = 0; i < indexes.size(); ++i) {
-        const auto v = readAmount(values.at(i)), t = readAmount(runnings.at(i));
+        const auto v = readSumAmount(values.at(i)), t = readSumAmount(runnings.at(i));
         if (!v || !t)
             return std::nullopt;
         r.entries.append(SumEntry{indexes.at(i).toInt(), raws.at(i).toString(), *v, *t});

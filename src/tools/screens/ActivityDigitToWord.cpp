@@ -18,10 +18,10 @@
 namespace {
 
 // Wide enough for the longest words of a 15-digit amount on two or three lines.
-constexpr int kReadingWidth = 560;
+constexpr int kDigitToWordReadingWidth = 560;
 
 // The "123" mark in front of the field.
-QLabel *numbersMark()
+QLabel *digitToWordNumbersMark()
 {
     auto *mark = new QLabel(QStringLiteral("123"));
     mark->setObjectName(QStringLiteral("numbersMark"));
@@ -44,7 +44,7 @@ ActivityDigitToWord::ActivityDigitToWord(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("ActivityDigitToWord"));
     MyEditText::Options fo;
     fo.labelText = QStringLiteral("رقم مورد نظر را وارد کنید");
-    fo.prefixIconAsWidget = numbersMark();
+    fo.prefixIconAsWidget = digitToWordNumbersMark();
     fo.bold = true;
     fo.max_lenght = 18;
     fo.autoFocus = true;
@@ -70,7 +70,7 @@ ActivityDigitToWord::ActivityDigitToWord(QWidget *parent) : QWidget(parent)
     // One column of a reading width, centred, as wide as the window when that is narrower.
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("digitToWordColumn"));
-    column->setMaximumWidth(kReadingWidth);
+    column->setMaximumWidth(kDigitToWordReadingWidth);
     column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *cl = new QVBoxLayout(column);
     cl->setContentsMargins(16, 0, 16, 16);
