@@ -67,6 +67,7 @@
 #include "shell/screens/VersionChangesPage.h"
 #include "settings/screens/ExportFlow.h"
 #include "shop/screens/SendTextPopup.h"
+#include "tools/screens/ActivityDigitToWord.h"
 #include "tools/screens/Calculator.h"
 #include "ui/CommonUi.h"
 #include "ui/PageNavigator.h"
@@ -1123,6 +1124,12 @@ void addProgramScreens()
             [] { return new ActivitySelectProduct({}, std::make_shared<QStringList>(), true); });
     add(QStringLiteral("ActivityListProduct.startCreateNewPoroduct"),
         [] { ActivityListProduct::startCreateNewPoroduct({}); });
+    // Number to words with an amount typed, so that the words and the copy button show.
+    add(QStringLiteral("ActivityDigitToWord_words"), [] {
+        auto *page = new ActivityDigitToWord;
+        Common::openActivity(page);
+        QTest::keyClicks(page->field()->editor(), QStringLiteral("987654321.05"));
+    });
     add(QStringLiteral("Calculator"), [] {
         static TextController holder;
         MyPopup::panel(QString(), new Calculator(&holder, [] {}), 320, true);
