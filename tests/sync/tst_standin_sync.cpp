@@ -140,6 +140,40 @@ private slots:
         QCOMPARE(store().lastSequence(), before);
     }
 
+    void faultsAfterApplying_data()
+    {
+        QTest::addColumn<int>("stallMs");
+        QTest::addColumn<int>("cutAfter");
+        QTest::newRow("answered past the client's limit") << 1 << -1;
+        QTest::newRow("answer cut short") << 0 << 5;
+    }
+    void faultsAfterApplying()
+    {
+        QFETCH(int, stallMs);
+        QFETCH(int, cutAfter);
+        server().clearLog();
+        // Well past the client's limit.
+        server().syncFault("add_date_to_server", 1,
+                           {stallMs > 0 ? 3 * NetTimeouts::scaled(10000) : 0, int(cutAfter), {}});
+        const QString id = QString::number(700 + stallMs + cutAfter);
+        RequestFields f;
+        f.insert("data", QString::fromUtf8(
+                             QJsonDocument(QJsonArray{QJsonObject{
+                                               {"table", "cost"}, {"cost_id", id}, {"remove", "0"}, {"info", "x"}}})
+                                 .toJson(QJsonDocument::Compact)));
+        const HttpReply r = post("/app/zolvani/sync/add_to_server.php", "add_date_to_server", f);
+        if (stallMs > 0) {
+            QCOMPARE(r.failure, HttpReply::Failure::Timeout);
+        } else {
+            QCOMPARE(r.statusCode, 200);
+            QCOMPARE(r.body.size(), qsizetype(cutAfter));
+            QVERIFY(QJsonDocument::fromJson(r.body).isNull());
+        }
+        // The batch was applied all the same.
+        QVERIFY(store().find(kShop, "cost", id));
+        server().clearSyncFaults();
+    }
+
     void pagesAndCursors()
     {
         store().setPageSize(3);

@@ -278,7 +278,7 @@ private slots:
             if (kind == 500)
                 r = Reply::text("oops", 500);
             else if (kind == 1)
-                r = Reply::stall(8000);
+                r = Reply::stall(3 * NetTimeouts::scaled(60000)); // well past the client's limit
             else if (kind == 2)
                 r = Reply::dropped();
             else if (kind == 3)
