@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTextStream>
@@ -83,6 +84,14 @@ int main(int argc, char **argv)
         *file = v.mid(eq + 1);
         return true;
     };
+    // By hand the store follows the real clock; tests set and advance their own.
+    auto tickClock = [&server] {
+        server.syncStore().setClock(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    };
+    tickClock();
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, &app, tickClock);
+    clock.start(1000);
     QString why;
     if (cli.isSet(pageOpt))
         server.syncStore().setPageSize(cli.value(pageOpt).toInt());
