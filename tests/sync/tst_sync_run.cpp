@@ -327,6 +327,26 @@ private slots:
             QVERIFY(rogue->requests().isEmpty());
     }
 
+    void refusedRequestAnswersOnTheWorker()
+    {
+        // An address the client refuses without a connection: its answer still comes on the
+        // worker, where the run waits for it.
+        signIn(QStringLiteral("not a host"));
+        std::atomic_bool onUi{true};
+        const Sync::Stage posting = postingStage(kReceivePath, kReceive);
+        Sync::setReceiveStage([&, posting](std::shared_ptr<Sync::RunWork> work, auto done) {
+            posting(work, [&, done](Sync::StageResult r) {
+                onUi = QThread::currentThread() == QCoreApplication::instance()->thread();
+                done(r);
+            });
+        });
+        std::optional<bool> finished;
+        Sync::start([&](bool v) { finished = v; });
+        QTRY_VERIFY(finished.has_value());
+        QVERIFY(!onUi.load());
+        QCOMPARE(Sync::getLastSendDataErrorReason(), "مشکل ارتباط شبکه");
+    }
+
     void firstSynchronisationProgress()
     {
         Sync::setSendStage([](std::shared_ptr<Sync::RunWork> work, auto done) {
