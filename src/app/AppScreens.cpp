@@ -35,6 +35,7 @@
 #include "shell/screens/ShellScreens.h"
 #include "shop/screens/SendTextPopup.h"
 #include "stock/screens/StockScreens.h"
+#include "sync/screens/SyncScreens.h"
 #include "tools/screens/ToolsScreens.h"
 #include "treasury/screens/ActivityFinancial.h"
 #include "treasury/screens/TreasuryScreens.h"
@@ -72,6 +73,7 @@ void install(MainWindow *window)
     CatalogScreens::install();
     OrderCatalogScreens::install();
     StockScreens::install();
+    SyncScreens::install();
     ReportsScreens::install();
     FiscalScreens::install();
     SchemaScreens::install();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StandInHttp.h"
+#include "StandInSync.h"
 #include "TestCertificates.h"
 
 #include <QHash>
@@ -49,6 +50,7 @@ public:
         int trickleMs = 0; // send the body one byte at a time, this often
         qint64 streamBytes = 0; // a body of this many bytes, written as fast as the peer reads
         bool announceLength = true; // with Content-Length; else the body ends when the connection does
+        qint64 cutAfter = -1; // announce the whole body, send only this many of its bytes and close
 
         static Reply json(const QByteArray &body, int status = 200);
         static Reply text(const QByteArray &body, int status = 200);
@@ -56,6 +58,7 @@ public:
         static Reply dropped();
         static Reply trickle(int everyMs, int bytes);
         static Reply endless(qint64 bytes, bool announceLength);
+        static Reply cutShort(const QByteArray &body, qint64 keepBytes);
     };
 
     struct AccountState
@@ -104,6 +107,22 @@ public:
     // nth: 1 for the first call of the action on the role; 0 for every call without its own.
     void script(Role role, const QString &action, int nth, const Reply &reply);
     void clearScripts();
+
+    // The account server's synchronisation store ("add_date_to_server", "add_date_to_device").
+    StandInSyncStore &syncStore() { return m_syncStore; }
+    // A fault of the n-th call of a synchronisation action (1 for the first), beside the answer
+    // of the store: `before` runs on the store before the request is handled (a write of the
+    // server's own between two pages), and the store's answer is then sent `stallMs` late (the
+    // request applied, the answer past the client's limit) or cut after `cutAfter` bytes of
+    // the announced body.
+    struct SyncFault
+    {
+        int stallMs = 0;
+        qint64 cutAfter = -1;
+        std::function<void(StandInSyncStore &)> before;
+    };
+    void syncFault(const QString &action, int nth, SyncFault fault);
+    void clearSyncFaults() { m_syncFaults.clear(); }
 
     QList<Request> requests() const { return m_log; }
     QList<Request> requests(Role role, const QString &action) const;
@@ -180,6 +199,7 @@ private:
     Reply answer(Role role, const HttpRequestData &req);
     Reply loginAction(Role role, const HttpRequestData &req);
     Reply accountAction(const HttpRequestData &req);
+    std::optional<Reply> syncAction(const HttpRequestData &req);
     // Sign-in by mobile code, sign-up, reading and editing the account, mobile verification.
     std::optional<Reply> accountLifeAction(Role role, const HttpRequestData &req);
     void seedAccountLife(const QJsonObject &seed);
@@ -201,6 +221,8 @@ private:
     int m_minVersion = 0;
     qint64 m_streamed = 0;
     QHash<QString, QByteArray> m_recordPictures;
+    StandInSyncStore m_syncStore;
+    QHash<QString, SyncFault> m_syncFaults; // action "|" nth
     QSet<qint64> m_missingProducts;
     QSet<qint64> m_missingCatalogs;
     QHash<QString, StaffDetails> m_staff;

@@ -70,6 +70,10 @@
 #include "tools/screens/ActivityDigitToWord.h"
 #include "tools/screens/Calculator.h"
 #include "ui/CommonUi.h"
+#include "core/Common.h"
+#include "core/Test.h"
+#include "core/Formater.h"
+#include "ui/Waiting.h"
 #include "ui/PageNavigator.h"
 #include "ui/DocInformation.h"
 #include "ui/KitDemoPage.h"
@@ -352,6 +356,15 @@ void addProgramScreens()
                                                               {QStringLiteral("zoom"), 15}});
     });
     addPage(QStringLiteral("Splash"), [] { return new Splash; });
+    // A first synchronisation's progress over the start-up, as the run shows it.
+    add(QStringLiteral("SyncFirstProgress"), [] {
+        auto *splash = new Splash;
+        Common::openActivity(splash);
+        auto n = [](qint64 v) { return Test::bold(Common::enToFa(Formater::formater_int(v))); };
+        Waiting::_shared().show(
+            splash, false,
+            QStringLiteral("درحال ارسال اطلاعات...\n(% از @)").replace(u'%', n(1234)).replace(u'@', n(56789)));
+    });
     addPage(QStringLiteral("ActivityMustLogin"), [] { return new ActivityMustLogin; });
     addPage(QStringLiteral("ActivityLogin"), [] { return new ActivityLogin; });
     add(QStringLiteral("TooManyDevices"), [] {
