@@ -129,9 +129,9 @@ int main(int argc, char *argv[])
                     if (roll && (orientation != 0 || theme != 0))
                         continue;
                     s.paper.paperType = QString::fromLatin1(paper);
-                    s.paper.orientation = orientation;
-                    s.paper.width = 80;
-                    s.paper.height = 200;
+                    s.paper.paperOriation = orientation;
+                    s.paper.paperWidth = 80;
+                    s.paper.paperHeight = 200;
                     s.selectedTheme = theme;
                     s.loadColors();
                     const QString base =
