@@ -181,7 +181,8 @@ void TestMyPaper::fromJson()
                                 .arg(it.key(), got.value(it.key()).toString(), it.value().toString())));
     // An empty layout is never written back: the profile saves as a standard one.
     if (!p->hasCustomLayout()) {
-        for (const auto &m : p->toMap().members())
+        const JsonValue written = p->toMap();
+        for (const auto &m : written.members())
             QVERIFY(m.first != u"custom_layout");
     }
 }
