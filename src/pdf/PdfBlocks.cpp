@@ -102,28 +102,61 @@ double Text::naturalWidth(const Context &c) const
 double Text::layout(const Context &c, double width)
 {
     m_width = width;
+    m_shownLines = -1;
     m_layout = c.laidOut(m_text, m_font, m_points, width, m_align, m_wordsOnly);
     m_height = 0;
     for (int i = 0; i < m_layout->lineCount(); ++i)
         m_height += m_layout->lineAt(i).height();
     m_inkTop = 0;
     if (m_tight) {
-        QRectF ink;
-        for (int i = 0; i < m_layout->lineCount(); ++i)
-            for (const QGlyphRun &run : m_layout->lineAt(i).glyphRuns()) {
-                // The run's own rectangle is the line's; the ink is each glyph's outline box.
-                const QRawFont font = run.rawFont();
-                const QList<quint32> glyphs = run.glyphIndexes();
-                const QList<QPointF> at = run.positions();
-                for (qsizetype g = 0; g < glyphs.size() && g < at.size(); ++g) {
-                    const QRectF r = font.boundingRect(glyphs[g]).translated(at[g]);
-                    if (!r.isEmpty())
-                        ink = ink.isNull() ? r : ink.united(r);
-                }
-            }
+        const QRectF ink = inkOfLines(m_layout->lineCount());
         m_inkTop = ink.isNull() ? 0 : ink.top();
         m_height = ink.isNull() ? 0 : ink.height();
     }
+    return m_height;
+}
+
+QRectF Text::inkOfLines(int count) const
+{
+    QRectF ink;
+    for (int i = 0; i < count && i < m_layout->lineCount(); ++i)
+        for (const QGlyphRun &run : m_layout->lineAt(i).glyphRuns()) {
+            // The run's own rectangle is the line's; the ink is each glyph's outline box.
+            const QRawFont font = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> at = run.positions();
+            for (qsizetype g = 0; g < glyphs.size() && g < at.size(); ++g) {
+                const QRectF r = font.boundingRect(glyphs[g]).translated(at[g]);
+                if (!r.isEmpty())
+                    ink = ink.isNull() ? r : ink.united(r);
+            }
+        }
+    return ink;
+}
+
+double Text::layoutToHeight(const Context &c, double width, double height)
+{
+    layout(c, width);
+    if (m_height <= height + 0.01)
+        return m_height;
+    int shown = 0;
+    double h = 0;
+    if (!m_tight) {
+        while (shown < m_layout->lineCount() && h + m_layout->lineAt(shown).height() <= height + 0.01)
+            h += m_layout->lineAt(shown++).height();
+    }
+    if (shown == 0 && m_layout->lineCount() > 0) {
+        // Not even one whole line: its glyphs still show when they fit, the line's spacing cut
+        // and the ink in the middle of the place.
+        const QRectF ink = inkOfLines(1);
+        if (!ink.isNull() && ink.height() <= height + 0.01) {
+            shown = 1;
+            h = height;
+            m_inkTop = ink.top() - (height - ink.height()) / 2;
+        }
+    }
+    m_shownLines = shown;
+    m_height = h;
     return m_height;
 }
 
@@ -132,7 +165,12 @@ void Text::paint(QPainter &p, const QPointF &topLeft) const
     if (!m_layout)
         return;
     p.setPen(m_color);
-    m_layout->draw(&p, topLeft - QPointF(0, m_inkTop));
+    if (m_shownLines < 0) {
+        m_layout->draw(&p, topLeft - QPointF(0, m_inkTop));
+        return;
+    }
+    for (int i = 0; i < m_shownLines; ++i)
+        m_layout->lineAt(i).draw(&p, topLeft - QPointF(0, m_inkTop));
 }
 
 QList<QPair<double, double>> Text::lines() const
@@ -428,7 +466,7 @@ double Canvas::layout(const Context &c, double width)
     m_height = m_h;
     m_content.clear();
     for (const Item &item : m_items) {
-        const double w = std::min(item.box.width(), item.block->naturalWidth(c));
+        const double w = item.stretch ? item.box.width() : std::min(item.box.width(), item.block->naturalWidth(c));
         const double h = item.block->layoutToHeight(c, w, item.box.height());
         double x = item.box.left() + (item.box.width() - w) / 2;
         if (item.align & Qt::AlignLeft)

@@ -123,6 +123,9 @@ public:
     // Tight bounds: the block is as high as the ink of its glyphs, without the font's line
     // spacing above and below (a label's line of a few millimetres).
     void setTight(bool on) { m_tight = on; }
+    // In a place too low for all its lines, only the whole lines that fit are drawn; when not
+    // one fits, the first line's glyphs still are if they fit, else nothing.
+    double layoutToHeight(const Context &c, double width, double height) override;
     // The laid-out lines: their top and height.
     QList<QPair<double, double>> lines() const;
     // The characters of a laid-out line, as given.
@@ -138,6 +141,9 @@ private:
     bool m_wordsOnly = false;
     bool m_tight = false;
     double m_inkTop = 0;
+    int m_shownLines = -1; // all
+    // The glyphs' outline boxes of the first lines, in the layout's coordinates.
+    QRectF inkOfLines(int count) const;
     std::shared_ptr<QTextLayout> m_layout;
 };
 
@@ -287,6 +293,8 @@ public:
         Qt::Alignment align = Qt::AlignCenter;
         double scale = 1;
         double rotation = 0; // degrees
+        // Laid out at the box's width, not at its own natural width.
+        bool stretch = false;
     };
     Canvas(double width, double height, QList<Item> items, std::optional<QRectF> clip = std::nullopt);
     double naturalWidth(const Context &) const override { return m_w; }

@@ -153,6 +153,30 @@ void TestPlacedBlocks::tightText()
     QVERIFY(qAbs(ink.top() - 20) <= 1);
     QVERIFY(qAbs(ink.bottom() + 1 - (20 + tight.height())) <= 1.5);
     QCOMPARE(ink.size(), inkOf(a).size());
+    // A place lower than the line but high enough for its glyphs shows them in its middle; a
+    // place too low for them shows nothing.
+    QImage img = canvas(200, 80);
+    pdf::Context c(&img);
+    pdf::Text squeezed(QStringLiteral("قیمت ۱۲٬۰۰۰"), font, 12, Qt::black, Qt::AlignHCenter);
+    const double place = tight.height() + 2;
+    QVERIFY(place < loose.height());
+    QCOMPARE(squeezed.layoutToHeight(c, 200, place), place);
+    {
+        QPainter p(&img);
+        squeezed.paint(p, QPointF(0, 20));
+    }
+    const QRect shown = inkOf(img);
+    QVERIFY2(shown.top() >= 20 && shown.bottom() < 20 + place + 1, qPrintable(QString::number(shown.top())));
+    QCOMPARE(shown.size(), inkOf(a).size());
+    pdf::Text tooLow(QStringLiteral("قیمت"), font, 12, Qt::black);
+    QCOMPARE(tooLow.layoutToHeight(c, 200, 3), 0.0);
+    QImage none = canvas(200, 80);
+    {
+        QPainter p(&none);
+        tooLow.paint(p, QPointF(0, 20));
+    }
+    QVERIFY(inkOf(none).isNull());
+
     pdf::Text empty(QString(), font, 12, Qt::black);
     empty.setTight(true);
     paintBlock(empty, QSize(10, 10), QPointF(), 10);
@@ -173,8 +197,8 @@ void TestPlacedBlocks::flexibleShares()
     QFETCH(int, place);
     QFETCH(double, firstTop);
     const QFont font(QStringLiteral("Noto Sans"));
-    // A short text needs less than its share and takes only that; a long one is cut to its
-    // share; the barcode takes its whole share.
+    // A short text needs less than its share and takes only that; a long one keeps the lines
+    // that fit its share; the barcode takes its whole share.
     auto shortText = std::make_shared<pdf::Text>(QStringLiteral("short"), font, 10, Qt::black, Qt::AlignHCenter);
     auto longText = std::make_shared<pdf::Text>(QStringLiteral("a long name that wraps ").repeated(8), font, 10,
                                                 Qt::black, Qt::AlignHCenter);
@@ -187,7 +211,9 @@ void TestPlacedBlocks::flexibleShares()
     QCOMPARE(at.size(), 5);
     const double share = (200.0 - 16) / 3;
     QVERIFY(at[1].height() < share && at[1].height() > 5);
-    QCOMPARE(at[2].height(), share);
+    // The long one keeps the whole lines that fit its share.
+    QVERIFY(at[2].height() <= share && at[2].height() > share - 16);
+    QCOMPARE(longText->height(), at[2].height());
     QCOMPARE(at[3].height(), share);
     // Centred across at their own widths.
     QCOMPARE(at[0].left(), 60.0);
@@ -201,7 +227,7 @@ void TestPlacedBlocks::flexibleShares()
         QCOMPARE(at.last().bottom(), 200.0);
     else
         QCOMPARE(at.first().top(), (200 - total) / 2);
-    // The long text is cut at its share: no ink of it runs into the barcode's place.
+    // No ink of the long text runs into the barcode's place.
     const QRectF longPlace = at[2].translated(10, 20);
     const QImage codeRows = img.copy(QRect(10, int(std::ceil(longPlace.bottom())) + 1, 140, 4));
     QVERIFY(!inkOf(codeRows).isNull()); // the bars begin right under it
