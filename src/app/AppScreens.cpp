@@ -27,7 +27,7 @@
 #include "sales/screens/InvoiceViewScreens.h"
 #include "sales/screens/SalesScreens.h"
 #include "schema/screens/SchemaScreens.h"
-#include "settings/screens/InterimBackup.h"
+#include "settings/screens/ActivitySettings.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/AppDrawer.h"
 #include "shell/screens/ShellScreens.h"
@@ -73,7 +73,7 @@ void install(MainWindow *window)
     ReportsScreens::install();
     FiscalScreens::install();
     SchemaScreens::install();
-    InterimBackup::install();
+    ActivitySettings::install();
     SendTextPopup::install();
     ActivityInvoiceA4::install();
     ActivityMain::setTabFactory(ActivityMain::Counter,

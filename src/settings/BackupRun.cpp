@@ -1,0 +1,222 @@
+#include "settings/BackupRun.h"
+
+#include "core/platform/FileCommit.h"
+#include "db/IntegrityCheck.h"
+#include "db/Sqlite.h"
+#include "settings/ZipHelpper.h"
+#include "settings/ZipReader.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+namespace {
+
+const QString kPartSuffix = QStringLiteral(".part");
+const QString kStagingPrefix = QStringLiteral(".backup-");
+
+double msSince(QElapsedTimer &t)
+{
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    t.restart();
+    return ms;
+}
+
+bool backupError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// The account folders of the archive, each with its database file when it has one.
+QList<QPair<QString, QString>> databasesOf(const BackupRun::Plan &plan)
+{
+    QStringList accounts;
+    if (plan.userOrAll == QLatin1String("all"))
+        accounts = QDir(plan.accountsRoot).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    else
+        accounts << plan.userOrAll;
+    QList<QPair<QString, QString>> out;
+    for (const QString &account : accounts) {
+        const QString db = QDir(plan.accountsRoot).filePath(account + QStringLiteral("/db/db.sqlite"));
+        if (QFileInfo(db).isFile())
+            out.append({account, db});
+    }
+    return out;
+}
+
+} // namespace
+
+namespace BackupRun {
+
+QString partPathOf(const QString &target) { return target + kPartSuffix; }
+
+void removeStrays(const QString &targetFolder, const QString &stagingParent)
+{
+    if (!targetFolder.isEmpty()) {
+        QDir folder(targetFolder);
+        for (const QString &name : folder.entryList({QStringLiteral("*.kvx.part")}, QDir::Files | QDir::Hidden))
+            folder.remove(name);
+    }
+    if (!stagingParent.isEmpty()) {
+        QDir parent(stagingParent);
+        for (const QString &name :
+             parent.entryList({kStagingPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            QDir(parent.filePath(name)).removeRecursively();
+    }
+}
+
+namespace {
+
+// The copy itself: the whole of `from` into a new file at `dest`, then turned to the rollback
+// journal and compacted when much of it is free.
+void copyOnline(SqlConnection &from, const QString &dest)
+{
+    {
+        SqlConnection to(dest);
+        to.exec(QStringLiteral("PRAGMA synchronous=OFF"));
+        sqlite3_backup *b = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
+        if (!b)
+            to.fail(sqlite3_errcode(to.handle()));
+        // One step: the whole file inside one read transaction of the source, so writers of
+        // other connections never make it start over or see half of their work.
+        const int rc = sqlite3_backup_step(b, -1);
+        const int finished = sqlite3_backup_finish(b);
+        if (rc != SQLITE_DONE)
+            to.fail(rc);
+        if (finished != SQLITE_OK)
+            to.fail(finished);
+    }
+    // The copy carries the source's write-ahead mode in its header; it is archived as a single
+    // file, so it is turned to the rollback journal.
+    SqlConnection copy(dest);
+    copy.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    const qint64 free = copy.queryColumn(QStringLiteral("PRAGMA freelist_count")).value(0).toLongLong();
+    const qint64 pages = copy.queryColumn(QStringLiteral("PRAGMA page_count")).value(0).toLongLong();
+    if (free * 8 > pages)
+        copy.exec(QStringLiteral("VACUUM"));
+    copy.close();
+}
+
+} // namespace
+
+bool copyDatabase(const QString &source, const QString &dest, QString *error)
+{
+    QFile::remove(dest);
+    QString first;
+    try {
+        SqlConnection from(source, SqlConnection::Access::ReadOnly);
+        copyOnline(from, dest);
+        return true;
+    } catch (const std::exception &e) {
+        first = QString::fromUtf8(e.what());
+    }
+    // A file left with a hot rollback journal (its writer died mid-transaction) must be rolled
+    // back before it can be read, which a read-only connection cannot do. The rollback is made
+    // on copies of the file and its journal, so the account's own files stay as they are.
+    const QString journal = source + QStringLiteral("-journal");
+    if (QFileInfo(journal).size() > 0) {
+        const QString scratch = dest + QStringLiteral(".source");
+        for (const char *end : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(scratch + QLatin1String(end));
+        try {
+            const QString wal = source + QStringLiteral("-wal");
+            if (QFile::copy(source, scratch) && QFile::copy(journal, scratch + QStringLiteral("-journal"))
+                && (!QFile::exists(wal) || QFile::copy(wal, scratch + QStringLiteral("-wal")))) {
+                {
+                    SqlConnection from(scratch);
+                    QFile::remove(dest);
+                    copyOnline(from, dest);
+                }
+                for (const char *end : {"", "-journal", "-wal", "-shm"})
+                    QFile::remove(scratch + QLatin1String(end));
+                return true;
+            }
+        } catch (const std::exception &) { }
+        for (const char *end : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(scratch + QLatin1String(end));
+    }
+    QFile::remove(dest);
+    return backupError(error, first);
+}
+
+Result run(const Plan &plan)
+{
+    Result r;
+    QElapsedTimer clock;
+    clock.start();
+    const QString part = partPathOf(plan.target);
+    const QString targetFolder = QFileInfo(plan.target).absolutePath();
+    removeStrays(targetFolder, plan.stagingParent);
+    if (!QDir().mkpath(plan.stagingParent)) {
+        r.error = QStringLiteral("پوشه موقت پشتیبان ساخته نشد.");
+        return r;
+    }
+    QTemporaryDir staging(QDir(plan.stagingParent).filePath(kStagingPrefix + QStringLiteral("XXXXXX")));
+    if (!staging.isValid()) {
+        r.error = QStringLiteral("پوشه موقت پشتیبان ساخته نشد.");
+        return r;
+    }
+
+    ZipHelpper zip;
+    zip.setRoot(plan.accountsRoot);
+    QStringList copies; // the copies to check
+    const auto databases = databasesOf(plan);
+    for (const auto &[account, db] : databases) {
+        const QString copy = staging.filePath(account + QStringLiteral(".sqlite"));
+        if (plan.damagedAccounts.contains(account)) {
+            if (!QFile::copy(db, copy)) {
+                r.error = QStringLiteral("پایگاه داده حساب «%1» خوانده نشد.").arg(account);
+                return r;
+            }
+        } else {
+            QString why;
+            if (!copyDatabase(db, copy, &why)) {
+                r.error = QStringLiteral("از پایگاه داده حساب «%1» نسخه برداشته نشد: %2").arg(account, why);
+                return r;
+            }
+            copies << copy;
+        }
+        zip.substitute(db, copy);
+    }
+    r.copyMs = msSince(clock);
+
+    const auto failed = [&](const QString &why) {
+        QFile::remove(part);
+        r.error = why;
+        return r;
+    };
+    if (!zip.create(part) || !zip.start(plan.userOrAll) || !zip.close())
+        return failed(zip.errorString());
+    r.entries = zip.entryNames();
+    r.bytes = zip.bytesStored();
+    r.archiveMs = msSince(clock);
+
+    QString why;
+    if (!ZipReader::verify(part, &r.entries, &why))
+        return failed(why);
+    r.verifyMs = msSince(clock);
+
+    if (plan.check) {
+        for (const QString &copy : copies) {
+            const IntegrityCheck::Result check = IntegrityCheck::split(copy);
+            if (!check.ok)
+                return failed(QStringLiteral("پایگاه داده «%1» سالم نیست: %2")
+                                  .arg(QFileInfo(copy).completeBaseName(), check.problems.value(0)));
+        }
+        r.checkMs = msSince(clock);
+    }
+
+    if (!FileCommit::replace(part, plan.target, &why))
+        return failed(QStringLiteral("فایل پشتیبان در جای خود گذاشته نشد: ") + why);
+    r.ok = true;
+    return r;
+}
+
+} // namespace BackupRun
