@@ -208,7 +208,8 @@ Result run(const Plan &plan)
             const IntegrityCheck::Result check = IntegrityCheck::split(copy);
             if (!check.ok)
                 return failed(QStringLiteral("پایگاه داده «%1» سالم نیست: %2")
-                                  .arg(QFileInfo(copy).completeBaseName(), check.problems.value(0)));
+                                  .arg(QFileInfo(copy).completeBaseName(),
+                                       check.problems.value(0).section(QLatin1Char('\n'), 0, 1)));
         }
         r.checkMs = msSince(clock);
     }
