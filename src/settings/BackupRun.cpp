@@ -6,6 +6,7 @@
 #include "settings/ZipHelpper.h"
 #include "settings/ZipReader.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -178,7 +179,8 @@ Result run(const Plan &plan)
         } else {
             QString why;
             if (!copyDatabase(db, copy, &why)) {
-                r.error = QStringLiteral("از پایگاه داده حساب «%1» نسخه برداشته نشد: %2").arg(account, why);
+                qWarning() << "backup: copying" << db << "failed:" << why;
+                r.error = QStringLiteral("از پایگاه داده حساب «%1» نسخه برداشته نشد.").arg(account);
                 return r;
             }
             copies << copy;
@@ -206,16 +208,20 @@ Result run(const Plan &plan)
     if (plan.check) {
         for (const QString &copy : copies) {
             const IntegrityCheck::Result check = IntegrityCheck::split(copy);
-            if (!check.ok)
-                return failed(QStringLiteral("پایگاه داده «%1» سالم نیست: %2")
-                                  .arg(QFileInfo(copy).completeBaseName(),
-                                       check.problems.value(0).section(QLatin1Char('\n'), 0, 1)));
+            if (!check.ok) {
+                // SQLite's own lines go to the log; the user is told which account it is.
+                qWarning() << "backup: the copy of" << copy << "failed its check:" << check.problems;
+                return failed(
+                    QStringLiteral("پایگاه داده حساب «%1» سالم نیست.").arg(QFileInfo(copy).completeBaseName()));
+            }
         }
         r.checkMs = msSince(clock);
     }
 
-    if (!FileCommit::replace(part, plan.target, &why))
-        return failed(QStringLiteral("فایل پشتیبان در جای خود گذاشته نشد: ") + why);
+    if (!FileCommit::replace(part, plan.target, &why)) {
+        qWarning() << "backup: renaming" << part << "failed:" << why;
+        return failed(QStringLiteral("فایل پشتیبان در جای خود گذاشته نشد."));
+    }
     r.ok = true;
     return r;
 }

@@ -4,6 +4,7 @@
 #include "settings/ZipFileIo.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 
@@ -50,8 +51,11 @@ void ZipHelpper::substitute(const QString &original, const QString &replacement)
         m_substitutes.insert(key, replacement);
 }
 
-bool ZipHelpper::fail(const QString &reason)
+bool ZipHelpper::fail(const QString &reason, const QString &detail)
 {
+    // The user reads the reason; what the system said goes to the log.
+    if (!detail.isEmpty())
+        qWarning() << "backup archive:" << reason << detail;
     if (m_error.isEmpty())
         m_error = reason;
     return false;
@@ -92,7 +96,7 @@ bool ZipHelpper::create(const QString &path)
     const QByteArray name = QFile::encodeName(path);
     _encoder = zipOpen2_64(name.constData(), APPEND_STATUS_CREATE, nullptr, &io);
     if (!_encoder)
-        return fail(QStringLiteral("فایل پشتیبان در این محل ساخته نشد: ") + _output.errorString());
+        return fail(QStringLiteral("فایل پشتیبان در این محل ساخته نشد."), _output.errorString());
     m_buffer.resize(kZipWriteBlock);
     return true;
 }
@@ -120,7 +124,7 @@ bool ZipHelpper::openEntry(const QFileInfo &meta, const QString &entryName, bool
                                 stamp.constData(), uInt(stamp.size()), nullptr, 0 /* stored */, 0, 0, -MAX_WBITS,
                                 DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, kMadeByUnix, kUtf8Names, zip64 ? 1 : 0);
     if (rc != ZIP_OK)
-        return fail(QStringLiteral("نوشتن فایل پشتیبان ناموفق بود: ") + _output.errorString());
+        return fail(QStringLiteral("نوشتن فایل پشتیبان ناموفق بود."), _output.errorString());
     m_names << QString::fromUtf8(name);
     return true;
 }
@@ -133,7 +137,7 @@ bool ZipHelpper::addFolder(const QString &folder, const QString &entryName)
     if (!openEntry(QFileInfo(folder), name, false))
         return false;
     if (zipCloseFileInZip(zipEncoder(_encoder)) != ZIP_OK)
-        return fail(QStringLiteral("نوشتن فایل پشتیبان ناموفق بود: ") + _output.errorString());
+        return fail(QStringLiteral("نوشتن فایل پشتیبان ناموفق بود."), _output.errorString());
     return true;
 }
 
@@ -146,7 +150,7 @@ bool ZipHelpper::addFileFrom(const QString &source, const QFileInfo &meta, const
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("فایل «%1» خوانده نشد.").arg(QDir::toNativeSeparators(meta.filePath())));
+        return fail(QStringLiteral("فایل «%1» خوانده نشد.").arg(meta.fileName()), meta.filePath());
     const qint64 length = in.size();
     if (!openEntry(meta, entryName, quint64(length) >= kZip64From))
         return false;
@@ -154,18 +158,18 @@ bool ZipHelpper::addFileFrom(const QString &source, const QFileInfo &meta, const
         const qint64 n = in.read(m_buffer.data(), m_buffer.size());
         if (n < 0) {
             zipCloseFileInZip(zipEncoder(_encoder));
-            return fail(QStringLiteral("فایل «%1» خوانده نشد.").arg(QDir::toNativeSeparators(meta.filePath())));
+            return fail(QStringLiteral("فایل «%1» خوانده نشد.").arg(meta.fileName()), meta.filePath());
         }
         if (n == 0)
             break;
         if (zipWriteInFileInZip(zipEncoder(_encoder), m_buffer.constData(), unsigned(n)) != ZIP_OK) {
             zipCloseFileInZip(zipEncoder(_encoder));
-            return fail(QStringLiteral("نوشتن فایل پشتیبان ناموفق بود: ") + _output.errorString());
+            return fail(QStringLiteral("نوشتن فایل پشتیبان ناموفق بود."), _output.errorString());
         }
         m_bytes += n;
     }
     if (zipCloseFileInZip(zipEncoder(_encoder)) != ZIP_OK)
-        return fail(QStringLiteral("نوشتن فایل پشتیبان ناموفق بود: ") + _output.errorString());
+        return fail(QStringLiteral("نوشتن فایل پشتیبان ناموفق بود."), _output.errorString());
     return true;
 }
 
@@ -225,6 +229,6 @@ bool ZipHelpper::close()
     const int rc = zipClose(zipEncoder(_encoder), nullptr);
     _encoder = nullptr;
     if (rc != ZIP_OK)
-        return fail(QStringLiteral("نوشتن فایل پشتیبان ناموفق بود: ") + _output.errorString());
+        return fail(QStringLiteral("نوشتن فایل پشتیبان ناموفق بود."), _output.errorString());
     return true;
 }

@@ -57,7 +57,7 @@ private:
     bool openEntry(const QFileInfo &meta, const QString &entryName, bool zip64);
     bool addFileFrom(const QString &source, const QFileInfo &meta, const QString &entryName);
     bool walk(const QString &folder, const QString &relative);
-    bool fail(const QString &reason);
+    bool fail(const QString &reason, const QString &detail = QString());
 
     QFile _output;
     void *_encoder = nullptr; // minizip's zipFile

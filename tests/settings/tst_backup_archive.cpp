@@ -197,6 +197,7 @@ private slots:
         QTest::addColumn<QString>("situation");
         QTest::newRow("folder that cannot be written") << "unwritable";
         QTest::newRow("account folder missing") << "no account";
+        QTest::newRow("database that fails its check") << "damaged";
     }
     void failures()
     {
@@ -209,10 +210,26 @@ private slots:
             target = out + QStringLiteral("blocker/f.kvx");
         } else if (situation == "no account") {
             user = QStringLiteral("nobody");
+        } else {
+            // Leaf pages overwritten as a bad disk leaves them: the copy is made, its check fails.
+            {
+                SqlConnection more(acct("shop1/db/db.sqlite"));
+                for (int u = 21; u <= 300; ++u)
+                    writeUnit(more, u);
+            }
+            QFile db(acct("shop1/db/db.sqlite"));
+            QVERIFY(db.open(QIODevice::ReadWrite));
+            QVERIFY(db.size() > 12 * 4096);
+            for (int page = 6; page < 10; ++page) {
+                db.seek(qint64(page) * 4096 + 8);
+                db.write(QByteArray(4000, '\x5a'));
+            }
         }
         const BackupRun::Result r = backUp(user, target);
         QVERIFY(!r.ok);
         QVERIFY(!r.error.isEmpty());
+        if (situation == "damaged")
+            QVERIFY2(r.error.contains(QStringLiteral("سالم نیست")), qPrintable(r.error));
         QVERIFY(!QFile::exists(BackupRun::partPathOf(target)));
         QCOMPARE(readFile(out + QStringLiteral("f.kvx")), QByteArray("the older backup"));
         QCOMPARE(QDir(staging).entryList({QStringLiteral(".backup-*")}, QDir::Dirs | QDir::Hidden).size(), 0);

@@ -78,20 +78,6 @@ QStringList damagedAccounts(const QString &root)
     return out;
 }
 
-void showSuccess(QWidget *widget, const QString &path)
-{
-    MyPopup::dialogAlert(
-        QStringLiteral("فایل پشتیبان"),
-        {.desc = QStringLiteral("فایل پشتیبان با موفقیت ذخیره شد.") + QLatin1Char('\n') + QStringLiteral("محل ذخیره: ")
-                 + QLatin1Char('\n') + Test::bold(path),
-         .yes = QStringLiteral("اشتراک‌گذاری"),
-         .no = S::ok(),
-         .yes_work = [widget = QPointer<QWidget>(widget),
-                      path] { ShareSheet::shareFile(widget, path, QStringLiteral(" "), QStringLiteral(" ")); },
-         .no_work = [] {},
-         .title_icon = MyIcons::Kind::Save});
-}
-
 } // namespace
 
 void ActivitySettings::startBackUp(const QString &userOrAll, QObject *context, bool isAutoBackup,
@@ -169,10 +155,30 @@ void ActivitySettings::startBackUp(const QString &userOrAll, QObject *context, b
             return answer(context, hadContext, done, std::nullopt);
         }
         if (manual && showSuccessMessage)
-            showSuccess(shown, plan.target);
+            showSavedDialog(shown, plan.target);
         answer(context, hadContext, done, plan.target);
     });
     watcher->setFuture(QtConcurrent::run([plan] { return BackupRun::run(plan); }));
+}
+
+void ActivitySettings::showSavedDialog(QWidget *widget, const QString &path)
+{
+    MyPopup::dialogAlert(
+        QStringLiteral("فایل پشتیبان"),
+        {.desc = QStringLiteral("فایل پشتیبان با موفقیت ذخیره شد.") + QLatin1Char('\n') + QStringLiteral("محل ذخیره: ")
+                 + QLatin1Char('\n') + Test::bold(path),
+         .yes = QStringLiteral("اشتراک‌گذاری"),
+         .no = S::ok(),
+         .yes_work = [widget = QPointer<QWidget>(widget),
+                      path] { ShareSheet::shareFile(widget, path, QStringLiteral(" "), QStringLiteral(" ")); },
+         .no_work = [] {},
+         .title_icon = MyIcons::Kind::Save});
+}
+
+void ActivitySettings::showFailedDialog(const QString &reason)
+{
+    MyPopup::message(S::error(), {.desc = QStringLiteral("پشتیبان‌گیری انجام نشد.")
+                                          + QLatin1Char('\n') + reason});
 }
 
 void ActivitySettings::markLocalBackupTaken(const QString &userName)

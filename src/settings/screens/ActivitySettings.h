@@ -30,6 +30,11 @@ public:
     // True while a backup run is at work.
     static bool isBackingUp();
 
+    // The closing dialogs of a manual run: the archive's place with its share button, and the
+    // reason a run failed.
+    static void showSavedDialog(QWidget *context, const QString &path);
+    static void showFailedDialog(const QString &reason);
+
     // Registers startBackUp behind BackupHooks::startBackUp.
     static void install();
 
