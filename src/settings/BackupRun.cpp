@@ -8,11 +8,14 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
+
+#include <atomic>
 
 #include <sqlite3.h>
 
@@ -50,6 +53,38 @@ QList<QPair<QString, QString>> databasesOf(const BackupRun::Plan &plan)
             out.append({account, db});
     }
     return out;
+}
+
+// The run's steps as shares of its time: the copies, the archive, its reading back and the
+// checks of the copies.
+class Progress
+{
+public:
+    explicit Progress(std::function<void(int)> report) : m_report(std::move(report)) { }
+    // `part` of the step that spans `from` … `to` percent.
+    void at(int from, int to, double part)
+    {
+        const int percent = from + int((to - from) * qBound(0.0, part, 1.0));
+        if (m_report && m_last.exchange(percent) != percent)
+            m_report(percent);
+    }
+
+private:
+    std::function<void(int)> m_report;
+    std::atomic_int m_last{-1}; // the check reports from its worker threads
+};
+
+// The bytes the archive is about to take, for its share of the progress: links are not
+// followed here, so the count stays finite whatever the folders hold.
+qint64 estimatedBytes(const QString &folder)
+{
+    qint64 n = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        n += it.fileInfo().size();
+    }
+    return n;
 }
 
 } // namespace
@@ -165,10 +200,13 @@ Result run(const Plan &plan)
         return r;
     }
 
+    Progress progress(plan.onProgress);
+    progress.at(0, 0, 0);
     ZipHelpper zip;
     zip.setRoot(plan.accountsRoot);
     QStringList copies; // the copies to check
     const auto databases = databasesOf(plan);
+    int copied = 0;
     for (const auto &[account, db] : databases) {
         const QString copy = staging.filePath(account + QStringLiteral(".sqlite"));
         if (plan.damagedAccounts.contains(account)) {
@@ -186,6 +224,7 @@ Result run(const Plan &plan)
             copies << copy;
         }
         zip.substitute(db, copy);
+        progress.at(0, 25, double(++copied) / double(databases.size()));
     }
     r.copyMs = msSince(clock);
 
@@ -194,6 +233,10 @@ Result run(const Plan &plan)
         r.error = why;
         return r;
     };
+    const qint64 estimate = qMax<qint64>(1, estimatedBytes(plan.userOrAll == QLatin1String("all")
+                                                               ? plan.accountsRoot
+                                                               : QDir(plan.accountsRoot).filePath(plan.userOrAll)));
+    zip.setProgress([&](qint64 bytes) { progress.at(25, 65, double(bytes) / double(estimate)); });
     if (!zip.create(part) || !zip.start(plan.userOrAll) || !zip.close())
         return failed(zip.errorString());
     r.entries = zip.entryNames();
@@ -204,10 +247,16 @@ Result run(const Plan &plan)
     if (!ZipReader::verify(part, &r.entries, &why))
         return failed(why);
     r.verifyMs = msSince(clock);
+    progress.at(65, 80, 1);
 
     if (plan.check) {
         for (const QString &copy : copies) {
-            const IntegrityCheck::Result check = IntegrityCheck::split(copy);
+            IntegrityCheck::Options options;
+            const int done = int(copies.indexOf(copy));
+            options.onProgress = [&, done](qint64 part, qint64 total) {
+                progress.at(80, 100, (done + double(part) / double(qMax<qint64>(1, total))) / double(copies.size()));
+            };
+            const IntegrityCheck::Result check = IntegrityCheck::split(copy, options);
             if (!check.ok) {
                 // SQLite's own lines go to the log; the user is told which account it is.
                 qWarning() << "backup: the copy of" << copy << "failed its check:" << check.problems;

@@ -22,6 +22,8 @@ struct Plan
     QString stagingParent;
     // The integrity check of each copied database before the archive is put in place.
     bool check = true;
+    // How far the run is, 0 … 100, called on the run's thread as it goes.
+    std::function<void(int percent)> onProgress;
 };
 
 struct Result

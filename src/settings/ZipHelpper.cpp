@@ -167,6 +167,8 @@ bool ZipHelpper::addFileFrom(const QString &source, const QFileInfo &meta, const
             return fail(QStringLiteral("نوشتن فایل پشتیبان ناموفق بود."), _output.errorString());
         }
         m_bytes += n;
+        if (m_progress)
+            m_progress(m_bytes);
     }
     if (zipCloseFileInZip(zipEncoder(_encoder)) != ZIP_OK)
         return fail(QStringLiteral("نوشتن فایل پشتیبان ناموفق بود."), _output.errorString());

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QFileInfo;
 
 // The writer of one backup archive: a ZIP written in one pass, entries in the order of a
@@ -32,6 +34,9 @@ public:
     // Archives `replacement`'s bytes in place of the file at `original` (a consistent copy of a
     // live database); the entry keeps the original's name, time and mode.
     void substitute(const QString &original, const QString &replacement);
+
+    // Called after every block written with the file bytes stored so far.
+    void setProgress(std::function<void(qint64 bytes)> progress) { m_progress = std::move(progress); }
 
     // Opens (creates or truncates) the archive at `path` and starts the encoder.
     bool create(const QString &path);
@@ -69,4 +74,5 @@ private:
     QByteArray m_buffer;
     qint64 m_bytes = 0;
     QString m_error;
+    std::function<void(qint64)> m_progress;
 };

@@ -5,6 +5,7 @@
 #include "settings/ZipReader.h"
 
 #include <QDateTime>
+#include <QMutex>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -34,6 +35,7 @@ class TestBackupArchive : public QObject
     QString root; // the folder of accounts, ".../user/"
     QString out; // where the archives go
     QString staging;
+    std::function<void(int)> onProgress;
 
     QString acct(const QString &rel) const { return root + rel; }
 
@@ -45,6 +47,7 @@ class TestBackupArchive : public QObject
         plan.target = target;
         plan.damagedAccounts = damaged;
         plan.stagingParent = staging;
+        plan.onProgress = onProgress;
         return BackupRun::run(plan);
     }
 
@@ -80,7 +83,17 @@ private slots:
         writeUnit(keepOpen, 21);
         QVERIFY(QFile::exists(acct("shop1/db/db.sqlite-wal")));
         const QString target = out + QStringLiteral("shop1.kvx");
+        QList<int> percents;
+        QMutex m;
+        onProgress = [&](int p) {
+            QMutexLocker lock(&m);
+            percents << p;
+        };
         const BackupRun::Result r = backUp(QStringLiteral("shop1"), target);
+        onProgress = {};
+        QCOMPARE(percents.value(0), 0);
+        QVERIFY(percents.contains(100));
+        QVERIFY(percents.contains(25));
         QVERIFY2(r.ok, qPrintable(r.error));
         QVERIFY(!QFile::exists(BackupRun::partPathOf(target)));
 

@@ -13,6 +13,7 @@
 #include "ui/CommonUi.h"
 #include "ui/MyPopup.h"
 #include "ui/ShareSheet.h"
+#include "ui/Waiting.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -130,6 +131,12 @@ void ActivitySettings::startBackUp(const QString &userOrAll, QObject *context, b
     plan.target = QFileInfo(withExtension(base)).absoluteFilePath();
     plan.damagedAccounts = damagedAccounts(plan.accountsRoot);
     plan.stagingParent = G::dir();
+    if (manual)
+        plan.onProgress = [](int percent) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [percent] { Waiting::_shared().setProgress(percent, 100); },
+                Qt::QueuedConnection);
+        };
     removePendingPart();
     MyPreferences::setString(kPendingPart, BackupRun::partPathOf(plan.target));
 
@@ -150,8 +157,7 @@ void ActivitySettings::startBackUp(const QString &userOrAll, QObject *context, b
         if (!result.ok) {
             qWarning() << "backup failed:" << result.error;
             if (manual)
-                MyPopup::message(S::error(), {.desc = QStringLiteral("پشتیبان‌گیری انجام نشد.")
-                                                      + QLatin1Char('\n') + result.error});
+                showFailedDialog(result.error);
             return answer(context, hadContext, done, std::nullopt);
         }
         if (manual && showSuccessMessage)
