@@ -27,6 +27,7 @@
 #include "sales/screens/InvoiceViewScreens.h"
 #include "sales/screens/SalesScreens.h"
 #include "schema/screens/SchemaScreens.h"
+#include "settings/screens/ActivityLastChanges.h"
 #include "settings/screens/ActivitySettings.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/AppDrawer.h"
@@ -74,6 +75,7 @@ void install(MainWindow *window)
     FiscalScreens::install();
     SchemaScreens::install();
     ActivitySettings::install();
+    ActivityLastChanges::install();
     SendTextPopup::install();
     ActivityInvoiceA4::install();
     ActivityMain::setTabFactory(ActivityMain::Counter,

@@ -1,27 +1,30 @@
 #pragma once
 
+#include "ui/ColorPicker.h"
+
 #include <QColor>
 #include <QDialog>
 
 #include <functional>
 
-class QLabel;
-
-// The colour dialog: a palette of every hue (across) and saturation (down) at the brightness
-// of the slider under it, and the button "انتخاب رنگ", which hands the chosen colour to the
-// caller as colorToHex text. The colour's opacity is kept as it came. Closing the dialog any
-// other way hands nothing.
+// The colour dialog: the colour picker (hue across and value down on its palette, saturation
+// on the slider under it, by default) and the button "انتخاب رنگ", which hands the last colour
+// the picker reported to the caller as colorToHex text. The opacity stays as the picker leaves
+// it. Closing the dialog any other way hands nothing.
 class ColorPickerDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ColorPickerDialog(const QColor &initial, QWidget *parent = nullptr);
+    explicit ColorPickerDialog(const QColor &initial, QWidget *parent = nullptr,
+                               Picker mode = Picker::paletteSaturation);
+
+    static constexpr int pickerWidth = 300;
 
     QColor currentColor() const { return m_color; }
+    // The chosen colour, and the picker started over from it.
     void setCurrentColor(const QColor &color);
 
-    QWidget *palette() const { return m_palette; }
-    QWidget *valueSlider() const { return m_value; }
+    ColorPicker *picker() const { return m_picker; }
 
 signals:
     void picked(const QString &hex);
@@ -30,13 +33,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void changed(); // from the palette or the slider
-
     QColor m_color;
-    qreal m_hue = 0, m_sat = 0, m_val = 1; // kept apart: a grey or black colour has no hue of its own
-    QWidget *m_palette = nullptr;
-    QWidget *m_value = nullptr;
-    QLabel *m_preview = nullptr;
+    ColorPicker *m_picker = nullptr;
 };
 
 namespace MyColors {

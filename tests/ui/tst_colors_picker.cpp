@@ -1,6 +1,8 @@
 #include "core/MyColors.h"
 #include "ui/ColorPickerDialog.h"
+#include "ui/ColorPickerViews.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QApplication>
@@ -15,6 +17,7 @@ private slots:
     void paletteThenChoose();
     void lowAlphaKeepsItsZeros();
     void closingOtherwiseHandsNothing();
+    void hexEnterStaysOpen();
 
 private:
     struct Run
@@ -26,6 +29,16 @@ private:
     {
         run.dlg = MyColors::color_picker(parent, initial, [&run](const QString &hex) { run.got << hex; });
         QVERIFY(QTest::qWaitForWindowExposed(run.dlg));
+    }
+    // The dialog's palette (hue across, value down) and the saturation slider under it.
+    static PaletteSaturationPicker *view(Run &run)
+    {
+        return qobject_cast<PaletteSaturationPicker *>(run.dlg->picker()->view());
+    }
+    static void drag(QWidget *w, QPointF at)
+    {
+        QMouseEvent e(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
     }
     static void choose(Run &run)
     {
@@ -53,22 +66,27 @@ void TestColorsPicker::paletteThenChoose()
     host.show();
     Run run;
     start(run, &host, QColor(0x31, 0x59, 0xe6));
-    QWidget *palette = run.dlg->palette();
-    QWidget *value = run.dlg->valueSlider();
-    // A third of the way across is green; the top row is fully saturated.
-    QTest::mouseClick(palette, Qt::LeftButton, {}, QPoint((palette->width() - 1) / 3, 0));
+    QVERIFY(view(run));
+    QWidget *palette = view(run)->palette();
+    QWidget *saturation = view(run)->slider();
+    const int startSaturation = run.dlg->currentColor().hsvSaturation();
+    const QRect surface = palette->contentsRect(); // the gradients, inside the marker's margin
+    const QPoint greenTop(surface.left() + surface.width() / 3, surface.top());
+    // A third of the way across is green; the top row is at full brightness.
+    QTest::mouseClick(palette, Qt::LeftButton, {}, greenTop);
     QVERIFY(qAbs(run.dlg->currentColor().hsvHue() - 120) <= 1); // to the pixel
-    QCOMPARE(run.dlg->currentColor().hsvSaturation(), 255);
-    QCOMPARE(run.dlg->currentColor().value(), 0xe6); // the brightness it came with
-    // Dragged down to the bottom row: no saturation left.
+    QCOMPARE(run.dlg->currentColor().value(), 255);
+    QVERIFY(qAbs(run.dlg->currentColor().hsvSaturation() - startSaturation) <= 1); // the saturation it came with
+    // Dragged down past the bottom row: no brightness left.
     QTest::mousePress(palette, Qt::LeftButton, {}, QPoint(10, 10));
-    QMouseEvent drag(QEvent::MouseMove, QPointF(palette->width() / 2.0, palette->height() + 40),
-                     palette->mapToGlobal(QPointF(0, 0)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(palette, &drag);
-    QCOMPARE(run.dlg->currentColor().hsvSaturation(), 0);
+    drag(palette, QPointF(palette->width() / 2.0, palette->height() + 40));
+    QCOMPARE(run.dlg->currentColor().value(), 0);
     QTest::mouseRelease(palette, Qt::LeftButton);
-    QTest::mouseClick(palette, Qt::LeftButton, {}, QPoint((palette->width() - 1) / 3, 0));
-    QTest::mouseClick(value, Qt::LeftButton, {}, QPoint(value->width() - 1, value->height() / 2));
+    QTest::mouseClick(palette, Qt::LeftButton, {}, greenTop);
+    // The saturation slider dragged to its right end.
+    QTest::mousePress(saturation, Qt::LeftButton, {}, QPoint(10, saturation->height() / 2));
+    drag(saturation, QPointF(saturation->width(), saturation->height() / 2.0));
+    QTest::mouseRelease(saturation, Qt::LeftButton);
     choose(run);
     QCOMPARE(run.got.size(), 1);
     QCOMPARE(run.got.first().size(), 8);
@@ -88,7 +106,8 @@ void TestColorsPicker::lowAlphaKeepsItsZeros()
     QCOMPARE(MyColors::colorFromHex(run.got.first()).alpha(), 0x0a);
     // Moving through the palette keeps the opacity it came with.
     start(run, &host, QColor::fromRgba(0x0a3159e6));
-    QTest::mouseClick(run.dlg->valueSlider(), Qt::LeftButton, {}, QPoint(0, 5));
+    QWidget *palette = view(run)->palette();
+    QTest::mouseClick(palette, Qt::LeftButton, {}, QPoint(0, palette->height()));
     choose(run);
     QCOMPARE(run.got.last(), QStringLiteral("0a000000"));
 }
@@ -102,6 +121,24 @@ void TestColorsPicker::closingOtherwiseHandsNothing()
     QTest::keyClick(run.dlg, Qt::Key_Escape);
     QTRY_VERIFY(run.dlg.isNull());
     QVERIFY(run.got.isEmpty());
+}
+
+void TestColorsPicker::hexEnterStaysOpen()
+{
+    QWidget host;
+    host.show();
+    Run run;
+    start(run, &host, QColor::fromRgba(0x803159e6));
+    QLineEdit *field = run.dlg->picker()->hexPicker()->field();
+    field->setFocus();
+    field->setText(QStringLiteral("00ff00"));
+    // Enter applies the code; the dialog stays for its own button.
+    QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY(!run.dlg.isNull());
+    QVERIFY(run.got.isEmpty());
+    QCOMPARE(field->text(), QStringLiteral("00FF00"));
+    choose(run);
+    QCOMPARE(run.got, QStringList{QStringLiteral("8000ff00")});
 }
 
 QTEST_MAIN(TestColorsPicker)

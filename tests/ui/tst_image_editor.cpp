@@ -3,6 +3,7 @@
 #include "core/G.h"
 #include "core/MyPreferences.h"
 #include "ui/AppFonts.h"
+#include "ui/ColorPickerDialog.h"
 #include "ui/CommonUi.h"
 #include "ui/ImageEditorCanvas.h"
 #include "ui/MyCrop.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QScrollArea>
 #include <QSet>
@@ -269,6 +271,25 @@ private slots:
         QStringList got;
         textsOf(w->layout(), got);
         QCOMPARE(got, texts);
+    }
+
+    void penColourFromTheDialog()
+    {
+        // The pen takes the colour dialog's eight digits, typed in its field and chosen.
+        MyCrop *crop = open(white(200, 100));
+        QVERIFY(click(crop, QStringLiteral("نقاشی")));
+        QVERIFY(click(crop, QStringLiteral("رنگ")));
+        QPointer<ColorPickerDialog> dialog = crop->findChild<ColorPickerDialog *>();
+        QVERIFY(dialog);
+        QLineEdit *field = dialog->picker()->hexPicker()->field();
+        QCOMPARE(field->text(), QStringLiteral("E53935"));
+        field->setFocus();
+        field->setText(QStringLiteral("123456"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(!dialog.isNull());
+        dialog->findChild<QAbstractButton *>(QStringLiteral("choose"))->click();
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(crop->editorCanvas()->paintSettings().color, QColor(0x12, 0x34, 0x56));
     }
 
     void emojiBarIsPersian()

@@ -20,7 +20,6 @@ void install()
         {QStringLiteral("ActivityAddOrEditProductBack"), QStringLiteral("ثبت مرجوعی")},
         {QStringLiteral("ActivityPreInvoiceList"), QStringLiteral("پیش‌فاکتورها")},
         {QStringLiteral("ActivityReport"), QStringLiteral("گزارش")},
-        {QStringLiteral("ActivityLastChanges"), QStringLiteral("تغییرات اخیر")},
         {QStringLiteral("ActivityBulkPerson"), QStringLiteral("ورود گروهی اشخاص")},
         {QStringLiteral("LocationDisplay"), QStringLiteral("نمایش موقعیت")},
         {QStringLiteral("LocationPickerWidget"), QStringLiteral("انتخاب موقعیت")},

@@ -1397,6 +1397,23 @@ void addProgramScreens()
         layout->addWidget(dialog, 0, Qt::AlignCenter);
         return page;
     });
+    // The picker's other modes, in the same dialog; the swatches start on a translucent colour.
+    const QList<QPair<QString, Picker>> pickerModes{{QStringLiteral("swatches"), Picker::swatches},
+                                                    {QStringLiteral("rgb"), Picker::rgb},
+                                                    {QStringLiteral("hsv"), Picker::hsv},
+                                                    {QStringLiteral("wheel"), Picker::wheel},
+                                                    {QStringLiteral("paletteHue"), Picker::paletteHue},
+                                                    {QStringLiteral("paletteValue"), Picker::paletteValue}};
+    for (const auto &entry : pickerModes)
+        addPage(QStringLiteral("ColorPicker_") + entry.first, [mode = entry.second] {
+            auto *page = new QWidget;
+            const QColor start = QColor::fromRgba(mode == Picker::swatches ? 0x8A3F51B5 : 0xFFE65100);
+            auto *dialog = new ColorPickerDialog(start, nullptr, mode);
+            dialog->setWindowFlags(Qt::Widget);
+            auto *layout = new QVBoxLayout(page);
+            layout->addWidget(dialog, 0, Qt::AlignCenter);
+            return page;
+        });
     // Two sales of the first person, made once: a product line, a variant line and one in the
     // sub-unit; the picker opened on them with the newest tile open and one line ticked.
     const auto returnSales = [] {
