@@ -253,8 +253,8 @@ Result run(const Plan &plan)
         for (const QString &copy : copies) {
             IntegrityCheck::Options options;
             const int done = int(copies.indexOf(copy));
-            options.onProgress = [&, done](qint64 part, qint64 total) {
-                progress.at(80, 100, (done + double(part) / double(qMax<qint64>(1, total))) / double(copies.size()));
+            options.onProgress = [&, done](qint64 checked, qint64 total) {
+                progress.at(80, 100, (done + double(checked) / double(qMax<qint64>(1, total))) / double(copies.size()));
             };
             const IntegrityCheck::Result check = IntegrityCheck::split(copy, options);
             if (!check.ok) {
@@ -271,6 +271,7 @@ Result run(const Plan &plan)
         qWarning() << "backup: renaming" << part << "failed:" << why;
         return failed(QStringLiteral("فایل پشتیبان در جای خود گذاشته نشد."));
     }
+    progress.at(100, 100, 1);
     r.ok = true;
     return r;
 }
