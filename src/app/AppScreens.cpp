@@ -29,7 +29,7 @@
 #include "schema/screens/SchemaScreens.h"
 #include "settings/screens/ActivityLastChanges.h"
 #include "settings/screens/ExportFlow.h"
-#include "settings/screens/InterimBackup.h"
+#include "settings/screens/ActivitySettings.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/AppDrawer.h"
 #include "shell/screens/ShellScreens.h"
@@ -77,7 +77,7 @@ void install(MainWindow *window)
     ReportsScreens::install();
     FiscalScreens::install();
     SchemaScreens::install();
-    InterimBackup::install();
+    ActivitySettings::install();
     ActivityLastChanges::install();
     ExportHelper::installDialog();
     SendTextPopup::install();

@@ -61,6 +61,7 @@
 #include "treasury/screens/ActivityFinancial.h"
 #include "reports/screens/ReportsScreens.h"
 #include "returns/ReturnSave.h"
+#include "settings/screens/ActivitySettings.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/ActivityPassword.h"
 #include "shell/screens/Splash.h"
@@ -1365,6 +1366,12 @@ void addProgramScreens()
         MyPopup::message(S::app_already_running(), o);
     });
     add(QStringLiteral("message"), [] { MyPopup::message(QStringLiteral("خطا"), {.desc = QStringLiteral("کد ۵۰۰")}); });
+    add(QStringLiteral("backupSaved"), [] {
+        ActivitySettings::showSavedDialog(nullptr,
+                                          QStringLiteral("C:/Users/reza/Documents/Kestrova/reza_14030512_143007.kvx"));
+    });
+    add(QStringLiteral("backupFailed"),
+        [] { ActivitySettings::showFailedDialog(QStringLiteral("فایل پشتیبان در این محل ساخته نشد.")); });
     add(QStringLiteral("ChangePopup_sale"), [] {
         TablesUi::showChangePopup(QStringLiteral("buy_sell"),
                                   firstId(QStringLiteral("buy_sell"), QStringLiteral("seller_id = -1")));
