@@ -33,6 +33,7 @@
 #include "shell/screens/AppDrawer.h"
 #include "shell/screens/ShellScreens.h"
 #include "shop/screens/SendTextPopup.h"
+#include "shop/screens/ShopScreens.h"
 #include "stock/screens/StockScreens.h"
 #include "tools/screens/ToolsScreens.h"
 #include "treasury/screens/ActivityFinancial.h"
@@ -77,6 +78,7 @@ void install(MainWindow *window)
     InterimBackup::install();
     ActivityLastChanges::install();
     SendTextPopup::install();
+    ShopScreens::install();
     ActivityInvoiceA4::install();
     ActivityMain::setTabFactory(ActivityMain::Counter,
                                 [](const MainTabContext &ctx) -> QWidget * { return new ActivityCounter(ctx); });

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "shop/screens/OnlineShopRowsPage.h"
+
+// The slider at the top of the online shop's first page: up to five pictures, each with the
+// page a customer is taken to.
+class ActivityOnlineSliders : public OnlineShopRowsPage
+{
+    Q_OBJECT
+public:
+    explicit ActivityOnlineSliders(QWidget *parent = nullptr);
+    void save() override;
+
+protected:
+    bool sendRead() override;
+    QList<QWidget *> helpViews() override;
+};
