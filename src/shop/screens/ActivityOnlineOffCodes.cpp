@@ -7,12 +7,19 @@
 
 #include <QPointer>
 
-ActivityOnlineOffCodes::ActivityOnlineOffCodes(QWidget *parent)
+ActivityOnlineOffCodes::ActivityOnlineOffCodes(const std::optional<QList<OffCode>> &shown, QWidget *parent)
     : OnlineShopRowsPage(QStringLiteral("ActivityOnlineOffCodes"),
                          {QStringLiteral("لیست کد تخفیف"), QStringLiteral("کد تخفیف"), QStringLiteral("درصد تخفیف")},
                          parent)
 {
-    start();
+    if (!shown) {
+        start();
+        return;
+    }
+    QList<Row> rows;
+    for (const OffCode &x : *shown)
+        rows.append({x.code, x.percent});
+    start(rows);
 }
 
 bool ActivityOnlineOffCodes::sendRead()
@@ -41,6 +48,8 @@ QList<QWidget *> ActivityOnlineOffCodes::helpViews()
 
 void ActivityOnlineOffCodes::save()
 {
+    if (!loaded())
+        return;
     QList<OffCode> typed;
     for (const Row &r : rows())
         typed.append({r.first, r.second});

@@ -7,7 +7,9 @@ class ActivityOnlineOffCodes : public OnlineShopRowsPage
 {
     Q_OBJECT
 public:
-    explicit ActivityOnlineOffCodes(QWidget *parent = nullptr);
+    // With `shown`, those rows without asking the server (the gallery).
+    explicit ActivityOnlineOffCodes(const std::optional<QList<OffCode>> &shown = std::nullopt,
+                                    QWidget *parent = nullptr);
     void save() override;
 
 protected:

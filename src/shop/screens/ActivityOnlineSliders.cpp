@@ -8,11 +8,18 @@
 
 #include <QPointer>
 
-ActivityOnlineSliders::ActivityOnlineSliders(QWidget *parent)
+ActivityOnlineSliders::ActivityOnlineSliders(const std::optional<QList<Slider>> &shown, QWidget *parent)
     : OnlineShopRowsPage(QStringLiteral("ActivityOnlineSliders"),
                          {QStringLiteral("اسلایدر"), QStringLiteral("لینک تصویر"), QStringLiteral("لینک مقصد")}, parent)
 {
-    start();
+    if (!shown) {
+        start();
+        return;
+    }
+    QList<Row> rows;
+    for (const Slider &x : *shown)
+        rows.append({x.img, x.link});
+    start(rows);
 }
 
 bool ActivityOnlineSliders::sendRead()
@@ -39,7 +46,7 @@ QList<QWidget *> ActivityOnlineSliders::helpViews()
         QStringLiteral("لینک %1 مربوط به لینک مستقیم تصویر می‌باشید.")
             .arg(Test::bold(QStringLiteral("تصویر"))),
         QStringLiteral(
-            "لینک %1 مربوط به صفحه‌ای هست که می‌خواهید کاربر به آن منتقل شود. برای مثال لینک کالا یا ...")
+            "لینک %1 مربوط به صفحه‌ای هست که می‌خواهید کاربر به آن منتقل شود. برای مثال لینک کالا یا\u00a0...")
             .arg(Test::bold(QStringLiteral("مقصد"))),
         QStringLiteral("تصاویر باید در اندازه ۴۰۰ در ۱۲۰۰ باشد."),
     };
@@ -57,6 +64,8 @@ QList<QWidget *> ActivityOnlineSliders::helpViews()
 
 void ActivityOnlineSliders::save()
 {
+    if (!loaded())
+        return;
     QList<Slider> typed;
     for (const Row &r : rows())
         typed.append({r.first, r.second});

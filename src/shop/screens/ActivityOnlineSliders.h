@@ -8,7 +8,8 @@ class ActivityOnlineSliders : public OnlineShopRowsPage
 {
     Q_OBJECT
 public:
-    explicit ActivityOnlineSliders(QWidget *parent = nullptr);
+    // With `shown`, those rows without asking the server (the gallery).
+    explicit ActivityOnlineSliders(const std::optional<QList<Slider>> &shown = std::nullopt, QWidget *parent = nullptr);
     void save() override;
 
 protected:

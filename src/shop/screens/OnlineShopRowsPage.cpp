@@ -8,6 +8,7 @@
 #include "ui/MyScaffold.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -31,7 +32,7 @@ OnlineShopRowsPage::OnlineShopRowsPage(const QString &name, const Labels &labels
     m_stack->setContentsMargins(0, 0, 0, 0);
 }
 
-void OnlineShopRowsPage::start()
+void OnlineShopRowsPage::start(const std::optional<QList<Row>> &shown)
 {
     m_allowed = Access::isONLINE_SHOP();
     if (!m_allowed) {
@@ -48,7 +49,10 @@ void OnlineShopRowsPage::start()
     esc->setContext(Qt::WidgetWithChildrenShortcut);
     connect(esc, &QShortcut::activated, this, [this] { leave(); });
     showView(m_loading);
-    sendRead();
+    if (shown)
+        showForm(*shown);
+    else
+        sendRead();
 }
 
 void OnlineShopRowsPage::leave() { Common::closePage(this); }
@@ -128,8 +132,12 @@ void OnlineShopRowsPage::showForm(const QList<Row> &values)
             o.max_lenght = 100;
             auto *f = new MyEditText(o, line);
             f->setObjectName(QStringLiteral("field%1_%2").arg(i + 1).arg(c + 1));
-            if (i < values.size())
+            if (i < values.size()) {
                 f->setText(c == 0 ? values[i].first : values[i].second);
+                // A long address shows its beginning, where it says what it is.
+                if (auto *line = qobject_cast<QLineEdit *>(f->editor()))
+                    line->setCursorPosition(0);
+            }
             h->addWidget(f, 1);
             m_fields.append(f);
         }

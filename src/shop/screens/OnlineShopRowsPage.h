@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class QStackedLayout;
 class MyEditText;
 
@@ -26,6 +28,8 @@ public:
     bool loaded() const { return m_loaded; }
     // The view in front: "noPermission", "loading", "form" or "retry".
     QString shownView() const;
+    // The save button and Ctrl+S; nothing before the form is shown.
+    virtual void save() = 0;
 
 protected:
     struct Labels
@@ -36,11 +40,11 @@ protected:
     };
     OnlineShopRowsPage(const QString &name, const Labels &labels, QWidget *parent);
 
-    // Builds the views and sends the read; called by the subclass once it is constructed.
-    void start();
+    // Builds the views and sends the read; called by the subclass once it is constructed. With
+    // `shown` the form shows those rows and nothing is asked of the server (the gallery).
+    void start(const std::optional<QList<Row>> &shown = std::nullopt);
     virtual bool sendRead() = 0;
     virtual QList<QWidget *> helpViews() = 0;
-    virtual void save() = 0;
 
     // The read's answer: the rows to fill (at most five) for a list or none.
     void readDone(OnlineShop::Kind kind, const QList<Row> &values);
