@@ -4,6 +4,7 @@
 
 #include "account/Access.h"
 #include "core/Login.h"
+#include "core/MyPost.h"
 #include "core/RequestParams.h"
 #include "shop/OnlineShop.h"
 #include "shop/OnlineShopForms.h"
@@ -300,7 +301,8 @@ private slots:
         if (how == 1)
             Login::setServer(QStringLiteral("127.0.0.1:%1").arg(NetTestEnv::closedPort()));
         else if (how == 2)
-            server().script(Role::Account, "get_settings", 0, Reply::stall(6000));
+            server().script(Role::Account, "get_settings", 0,
+                            Reply::stall(2 * NetTimeouts::scaled(MyPost::phaseLimitMs())));
         else
             server().script(Role::Account, "get_settings", 0, Reply::json(body, status));
         auto r = ask<ShopSettings>([](QObject *c, auto d) { return OnlineShop::getSettings(c, d); }, 30000);
@@ -352,11 +354,14 @@ private slots:
         QFETCH(int, status);
         QFETCH(Kind, kind);
         QFETCH(int, items);
-        // The time limits run at a tenth: 1 s for the form, 2 s for the sales list.
+        // A stall lasts twice the action's own (shortened) limit.
         if (how == 1)
             Login::setServer(QStringLiteral("127.0.0.1:%1").arg(NetTestEnv::closedPort()));
         else if (how == 2)
-            server().script(Role::Account, action, 0, Reply::stall(action == "pay_list" ? 8000 : 4000));
+            server().script(Role::Account, action, 0,
+                            Reply::stall(2
+                                         * NetTimeouts::scaled(action == "pay_list" ? OnlineShop::kPayListTimeoutMs
+                                                                                    : OnlineShop::kFormTimeoutMs)));
         else
             server().script(Role::Account, action, 0, Reply::text(body, status));
         QElapsedTimer t;
@@ -391,7 +396,7 @@ private slots:
             auto r = ask<QList<OnlineSale>>([](QObject *c, auto d) { return OnlineShop::payList(c, d); });
             QCOMPARE(r.kind, kind);
             if (how == 2) // the list waits its own 20 s (scaled), not the form's 10
-                QVERIFY(t.elapsed() >= 1900);
+                QVERIFY(t.elapsed() >= NetTimeouts::scaled(OnlineShop::kPayListTimeoutMs) * 9 / 10);
         }
     }
 

@@ -184,7 +184,8 @@ private slots:
         if (how == 1)
             Login::setServer(QStringLiteral("127.0.0.1:%1").arg(NetTestEnv::closedPort()));
         else if (how == 2)
-            server().script(Role::Account, action, 0, Reply::stall(4000)); // the limit runs at 1 s
+            server().script(Role::Account, action, 0,
+                            Reply::stall(2 * NetTimeouts::scaled(OnlineShop::kFormTimeoutMs)));
         else
             server().script(Role::Account, action, 0, Reply::text(body, status));
         ScreenHooks::open(screen);
@@ -291,7 +292,8 @@ private slots:
         if (how == 1)
             Login::setServer(QStringLiteral("127.0.0.1:%1").arg(NetTestEnv::closedPort()));
         else if (how == 2)
-            server().script(Role::Account, "update_off_code", 0, Reply::stall(4000));
+            server().script(Role::Account, "update_off_code", 0,
+                            Reply::stall(2 * NetTimeouts::scaled(OnlineShop::kFormTimeoutMs)));
         else
             server().script(Role::Account, "update_off_code", 0, Reply::text(body, status));
         QPointer<ActivityOnlineOffCodes> guard(page);
