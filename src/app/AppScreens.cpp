@@ -34,6 +34,7 @@
 #include "shell/screens/AppDrawer.h"
 #include "shell/screens/ShellScreens.h"
 #include "shop/screens/SendTextPopup.h"
+#include "shop/screens/ShopScreens.h"
 #include "stock/screens/StockScreens.h"
 #include "sync/screens/SyncScreens.h"
 #include "tools/screens/ToolsScreens.h"
@@ -81,6 +82,7 @@ void install(MainWindow *window)
     ActivityLastChanges::install();
     ExportHelper::installDialog();
     SendTextPopup::install();
+    ShopScreens::install();
     ActivityInvoiceA4::install();
     ActivityMain::setTabFactory(ActivityMain::Counter,
                                 [](const MainTabContext &ctx) -> QWidget * { return new ActivityCounter(ctx); });

@@ -16,11 +16,13 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
 class QSslServer;
 class QSslSocket;
+struct StandInShopState;
 
 // A stand-in for the sign-in service (primary and secondary host) and an account's server:
 // HTTPS on 127.0.0.1, one port per role, with a certificate from a test CA made at start.
@@ -189,6 +191,9 @@ public:
     // Forgets when codes were texted, so the next request texts one at once.
     void forgetTextedCodes() { m_codeSentAt.clear(); }
 
+    // The online shops by shop code (StandInShop.cpp, StandInShop.h).
+    StandInShopState &shopState();
+
 signals:
     void requestReceived(int role, const QString &action);
 
@@ -209,6 +214,8 @@ private:
     QJsonObject sessionRecord(const Session &s, bool forList) const;
     std::optional<Reply> staffAction(Role role, const HttpRequestData &req);
     bool seedStaff(const QJsonObject &seed, QString *error);
+    std::optional<Reply> shopAction(Role role, const HttpRequestData &req);
+    bool seedShop(const QJsonObject &seed, QString *error);
 
     TestCertificates m_certs;
     std::array<QSslServer *, 3> m_servers{};
@@ -232,4 +239,5 @@ private:
     QString m_smsCode = QStringLiteral("123456");
     int m_codeWaitSeconds = 120;
     QHash<QString, qint64> m_codeSentAt; // mobile -> ms since epoch
+    std::shared_ptr<StandInShopState> m_shop;
 };

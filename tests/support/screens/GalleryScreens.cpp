@@ -67,6 +67,8 @@
 #include "shell/screens/Splash.h"
 #include "shell/screens/VersionChangesPage.h"
 #include "settings/screens/ExportFlow.h"
+#include "shop/screens/ActivityOnlineOffCodes.h"
+#include "shop/screens/ActivityOnlineSliders.h"
 #include "shop/screens/SendTextPopup.h"
 #include "tools/screens/ActivityDigitToWord.h"
 #include "tools/screens/Calculator.h"
@@ -1120,6 +1122,16 @@ void addProgramScreens()
     add(QStringLiteral("SendTextPopup.sendTextBySMS_Share"), [] {
         SendTextPopup::sendTextBySMS_Share(Common::hostWindow(), QStringLiteral("با تشکر از خرید شما"),
                                            QStringLiteral("09121234567"));
+    });
+    // The online shop's forms as the demo shop fills them; nothing is asked of a server.
+    addPage(QStringLiteral("ActivityOnlineSliders"), [] {
+        return new ActivityOnlineSliders(QList<Slider>{
+            {QStringLiteral("https://shop.example/img/slide-1.jpg"), QStringLiteral("https://shop.example/p/12")},
+            {QStringLiteral("https://shop.example/img/slide-2.jpg"), QStringLiteral("https://shop.example/c/3")}});
+    });
+    addPage(QStringLiteral("ActivityOnlineOffCodes"), [] {
+        return new ActivityOnlineOffCodes(QList<OffCode>{{QStringLiteral("YALDA"), QStringLiteral("15")},
+                                                         {QStringLiteral("WELCOME"), QStringLiteral("5.5")}});
     });
     addPage(QStringLiteral("ActivityLists_sells"), [] { return new ActivityLists(QStringLiteral("sells")); });
     addPage(QStringLiteral("ActivityLists_recives"), [] { return new ActivityLists(QStringLiteral("recives")); });
