@@ -14,6 +14,7 @@
 #include "records/Pay_Recive.h"
 #include "records/Pay_Recive_Draft.h"
 #include "records/PriceColumn.h"
+#include "records/ReturnedLines.h"
 
 #include <QSet>
 
@@ -365,6 +366,44 @@ Result writeNew(const Request &r)
     return result;
 }
 
+// Refuses an edit that would leave a return holding more of a line than the line keeps: a line
+// cut below what was returned of it, or a returned line removed. Reads the returns inside the
+// save's unit, so a return saved meanwhile by another window or copy of the program is seen.
+void refuseBelowReturned(const Request &r, const QList<StoredRow> &storedRows, const QSet<qint64> &kept)
+{
+    QSet<qint64> ids;
+    for (const StoredRow &row : storedRows)
+        ids.insert(row.id);
+    const QHash<qint64, Decimal> returned = ReturnedLines::ofLines(ids);
+    if (returned.isEmpty())
+        return;
+    for (const StoredRow &row : storedRows) {
+        if (kept.contains(row.id) || !returned.contains(row.id))
+            continue;
+        const InOut_i gone = InOut::getInstance(row.id);
+        throw Refused(ReturnedLines::removedReturned(
+            gone.NAME, Tables::getIntValue(InOut::TABLE, InOut::INVOICE_ROW_ID, row.id),
+            ReturnedLines::fromMainUnits(returned.value(row.id), gone.IS_SUB == 1, gone.PRODUCT_ID)));
+    }
+    qint64 liveNumber = 0;
+    for (const ListStruct &line : r.lines) {
+        if (!line.is_remove)
+            ++liveNumber;
+        if (line.inout_id <= 0 || !returned.contains(line.inout_id))
+            continue;
+        const Decimal back = returned.value(line.inout_id);
+        if (line.is_remove) {
+            throw Refused(ReturnedLines::removedReturned(
+                line.name, Tables::getIntValue(InOut::TABLE, InOut::INVOICE_ROW_ID, line.inout_id),
+                ReturnedLines::fromMainUnits(back, line.isSub, line.product_id)));
+        }
+        const Decimal count = ReturnedLines::toMainUnits(line.exact(ListStruct::COUNT), line.isSub, line.product_id);
+        if (count < back)
+            throw Refused(ReturnedLines::lessThanReturned(
+                line.name, liveNumber, ReturnedLines::fromMainUnits(back, line.isSub, line.product_id)));
+    }
+}
+
 Result writeEdit(const Request &r)
 {
     bool exists = false;
@@ -381,7 +420,9 @@ Result writeEdit(const Request &r)
     QList<StockItem> previous;
     QHash<qint64, StoredRow> stored;
     QList<StoredRow> gone;
-    for (const StoredRow &row : liveRows(InOut::BUY_SELL_ID, r.id)) {
+    const QList<StoredRow> storedRows = liveRows(InOut::BUY_SELL_ID, r.id);
+    refuseBelowReturned(r, storedRows, kept);
+    for (const StoredRow &row : storedRows) {
         stored.insert(row.id, row);
         previous.append({row.productId, row.skuId});
         if (!kept.contains(row.id))
