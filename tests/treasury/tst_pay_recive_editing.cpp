@@ -131,6 +131,36 @@ private slots:
         QCOMPARE(totals(1), (QStringList{"0.0", "0.0"}));
     }
 
+    // Removing a payment flags every person side of it stale inside the removal's unit; the
+    // recomputation then takes the payment off both balances.
+    void bothPersonsFlagged_data()
+    {
+        QTest::addColumn<bool>("shopSide");
+        QTest::newRow("between two persons") << false;
+        QTest::newRow("with the shop") << true;
+    }
+    void bothPersonsFlagged()
+    {
+        QFETCH(bool, shopSide);
+        TestAccount acc(nextUser());
+        const qint64 a = person("رضا"), b = shopSide ? -1 : person("علی");
+        const auto flag = [](qint64 p) { return p > 0 ? Tables::getIntValue("person", "must_update", p) : qint64(1); };
+
+        const qint64 id = PayReciveEditing::save(newForm(a, b, "250000"));
+        // The payer's sum is what the shop (or the other person) received of them.
+        QCOMPARE(Person::getInstance(a).receive, 250000.0);
+        if (b > 0)
+            QCOMPARE(Person::getInstance(b).pay, 250000.0);
+
+        Pay_Recive::remove(id);
+        QCOMPARE(flag(a), qint64(1));
+        QCOMPARE(flag(b), qint64(1));
+        Person::mustUpdate();
+        QCOMPARE(Person::getInstance(a).receive, 0.0);
+        if (b > 0)
+            QCOMPARE(Person::getInstance(b).pay, 0.0);
+    }
+
     void changes()
     {
         TestAccount acc(nextUser());
