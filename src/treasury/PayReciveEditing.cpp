@@ -164,10 +164,31 @@ QString settleText(const Form &form, double balance, const QString &longText)
     return Decimal::fromDouble(std::fabs(balance)).value_or(Decimal()).toString();
 }
 
+namespace {
+
+// Flags the persons on both sides of the payment (the stored ones too, for a change) inside the
+// save's unit: a crash between the commit and their recomputation then leaves them to the
+// start-up's, never with a balance that is stale and unflagged.
+void flagPersons(const Form &form)
+{
+    if (form.draft)
+        return;
+    QList<qint64> persons{form.payer, form.receiver};
+    if (!isNew(form))
+        persons << Pay_Recive::getPayerId(form.recordId) << Pay_Recive::getReciverId(form.recordId);
+    for (qint64 person : persons) {
+        if (person > 0)
+            Tables::mustUpdate(Person::TABLE, person);
+    }
+}
+
+} // namespace
+
 qint64 write(const Form &form)
 {
     const QString amount = storedAmount(form);
     Transaction unit;
+    flagPersons(form);
     qint64 id = form.recordId;
     if (isNew(form))
         id = insertRecord(form, amount);

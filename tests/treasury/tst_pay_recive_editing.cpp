@@ -131,8 +131,9 @@ private slots:
         QCOMPARE(totals(1), (QStringList{"0.0", "0.0"}));
     }
 
-    // Removing a payment flags every person side of it stale inside the removal's unit; the
-    // recomputation then takes the payment off both balances.
+    // Every person side is flagged stale inside the unit that writes or removes the payment, so
+    // a crash before their recomputation leaves them to the start-up's; the recomputation then
+    // takes the payment off both balances.
     void bothPersonsFlagged_data()
     {
         QTest::addColumn<bool>("shopSide");
@@ -146,11 +147,22 @@ private slots:
         const qint64 a = person("رضا"), b = shopSide ? -1 : person("علی");
         const auto flag = [](qint64 p) { return p > 0 ? Tables::getIntValue("person", "must_update", p) : qint64(1); };
 
-        const qint64 id = PayReciveEditing::save(newForm(a, b, "250000"));
+        const qint64 id = PayReciveEditing::write(newForm(a, b, "250000"));
+        QCOMPARE(flag(a), qint64(1));
+        QCOMPARE(flag(b), qint64(1));
+        Person::mustUpdate();
         // The payer's sum is what the shop (or the other person) received of them.
         QCOMPARE(Person::getInstance(a).receive, 250000.0);
         if (b > 0)
             QCOMPARE(Person::getInstance(b).pay, 250000.0);
+        QCOMPARE(flag(a), qint64(0));
+
+        PayReciveEditing::Form edit = PayReciveEditing::open(0, 0, id, 0, false);
+        edit.amount = "100000";
+        PayReciveEditing::write(edit);
+        QCOMPARE(flag(a), qint64(1));
+        QCOMPARE(flag(b), qint64(1));
+        Person::mustUpdate();
 
         Pay_Recive::remove(id);
         QCOMPARE(flag(a), qint64(1));
