@@ -231,6 +231,11 @@ void ProductLineForm::setFormula(const QString &formulaText) { m_line->productio
 
 LinePopupForm::Outcome ProductLineForm::save()
 {
+    if (const auto refusal = refuseTyped({{&count, countLabel()},
+                                          {&fee, feeLabel()},
+                                          {&off, QStringLiteral("تخفیف")},
+                                          {&offPercent, QStringLiteral("درصد تخفیف")}}))
+        return {.refusal = *refusal};
     if (const auto refusal = refuseNegative())
         return {.refusal = *refusal};
     if (Test::tDouble(off.text) > 0 && Test::tDouble(offPercent.text) > 0)

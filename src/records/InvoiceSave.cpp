@@ -3,6 +3,7 @@
 #include "records/InvoiceAmount.h"
 
 #include "core/Common.h"
+#include "core/InputFormatters.h"
 #include "core/Test.h"
 #include "db/DB.h"
 #include "db/DbNumbers.h"
@@ -339,6 +340,47 @@ qint64 liveInvoiceYear(qint64 id, bool *exists)
     return live ? year : -1;
 }
 
+// Refuses what the editor's fields would have refused (a minus, no number), for callers that
+// hand the save values with no field in front: a negative or unreadable count, price or
+// discount of a live line, a line percentage above 100, a negative document discount or one of
+// more than 100 percent. Nothing is written.
+void refuseValues(const Request &r)
+{
+    qint64 row = 0;
+    for (const ListStruct &line : r.lines) {
+        if (line.is_remove)
+            continue;
+        ++row;
+        const QString at = QStringLiteral(" ردیف ") + QString::number(row);
+        const struct
+        {
+            const QString &amount;
+            double value;
+            QString label;
+        } values[] = {{ListStruct::COUNT, line.count, QStringLiteral("تعداد")},
+                      {ListStruct::FEE, line.fee, QStringLiteral("قیمت")},
+                      {ListStruct::OFF, line.off, QStringLiteral("تخفیف")},
+                      {ListStruct::OFF_PERCENT, line.off_percent, QStringLiteral("درصد تخفیف")}};
+        for (const auto &v : values) {
+            // A long amount's sign is its text's.
+            const double value = line.longText(v.amount).isEmpty() ? v.value : line.exact(v.amount).toDouble();
+            const QString refusal = AmountField::valueRefusal(value, v.label + at);
+            if (!refusal.isEmpty())
+                throw Refused(refusal);
+        }
+        if (line.off_percent > 100)
+            throw Refused(
+                QStringLiteral("تخفیف درصدی نمی‌تواند بالای ۱۰۰ درصد باشد.") + at);
+    }
+    const double off = r.offIsPercent || r.offText.isEmpty() ? r.off : Test::tDecimal(r.offText).toDouble();
+    const QString refusal = AmountField::valueRefusal(off, r.offIsPercent ? QStringLiteral("درصد تخفیف کلی")
+                                                                          : QStringLiteral("مبلغ تخفیف کلی"));
+    if (!refusal.isEmpty())
+        throw Refused(refusal);
+    if (r.offIsPercent && r.off > 100)
+        throw Refused(QStringLiteral("درصد تخفیف نمی‌تواند از ۱۰۰ بیشتر باشد."));
+}
+
 Result writeNew(const Request &r)
 {
     bool exists = false;
@@ -526,6 +568,7 @@ QStringList deleteDrafts(qint64 invoiceId)
 
 Result write(const Request &request)
 {
+    refuseValues(request);
     Transaction unit;
     Result result = request.isEdit ? writeEdit(request) : writeNew(request);
     if (request.dropDrafts)

@@ -1,5 +1,7 @@
 #include "treasury/PayReciveEditing.h"
 
+#include "core/G.h"
+#include "core/InputFormatters.h"
 #include "core/Decimal.h"
 #include "core/Formater.h"
 #include "core/Test.h"
@@ -134,6 +136,14 @@ QString refusal(const Form &form)
             "پرداخت کننده و دریافت کننده نمی‌تواند یکسان باشد.");
     if (form.payer <= 0 && form.receiver <= 0)
         return QStringLiteral("شخص انتخاب نشده است.");
+    // What the amount field refuses as it is typed (letters, a minus, too many decimals), named
+    // as the field is; the amount the editor opened with is the stored one.
+    if (isNew(form) || form.amount != form.openedAmount) {
+        const QString typed = AmountField::typedRefusal(form.amount, form.pay ? QStringLiteral("مبلغ پرداختی")
+                                                                              : QStringLiteral("مبلغ دریافتی"));
+        if (!typed.isEmpty())
+            return typed;
+    }
     // A negative amount would post a movement the wrong way: refused like 0.
     if (Test::tDecimal(storedAmount(form)).sign() <= 0)
         return QStringLiteral("مبلغ وارد نشده است");

@@ -63,8 +63,12 @@ private slots:
         QTest::newRow("nobody on both sides") << qint64(0) << qint64(0) << "100" << same;
         QTest::newRow("empty amount") << qint64(1) << qint64(-1) << "" << noAmount;
         QTest::newRow("zero") << qint64(1) << qint64(-1) << "0" << noAmount;
-        QTest::newRow("text") << qint64(1) << qint64(-1) << "abc" << noAmount;
-        QTest::newRow("negative") << qint64(1) << qint64(-1) << "-50" << noAmount;
+        // What the amount field refuses, with its message.
+        QTest::newRow("text") << qint64(1) << qint64(-1) << "abc" << QStringLiteral("مبلغ دریافتی باید عدد باشد.");
+        QTest::newRow("digits and letters")
+            << qint64(1) << qint64(-1) << "120abc" << QStringLiteral("مبلغ دریافتی باید عدد باشد.");
+        QTest::newRow("negative") << qint64(1) << qint64(-1) << "-50"
+                                  << QStringLiteral("مبلغ دریافتی نمی‌تواند منفی باشد.");
         QTest::newRow("fine") << qint64(1) << qint64(-1) << "۱۲۰٬۰۰۰"
                               << "";
     }
