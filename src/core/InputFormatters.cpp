@@ -149,6 +149,11 @@ Refusal judge(const QString &text, int maxLength, int decimals)
 
 Refusal judgeTyped(const QString &text) { return judgeWithDigits(text, 0, -1, 0); }
 
+Refusal judgeField(const QString &text, int maxLength, int decimals)
+{
+    return judgeWithDigits(text, maxLength, decimals, 0);
+}
+
 QString typedRefusal(const QString &text, const QString &fieldName) { return message(judgeTyped(text), fieldName); }
 
 QString valueRefusal(double value, const QString &fieldName)

@@ -63,6 +63,10 @@ Refusal judge(const QString &text, int maxLength = 0, int decimals = -1);
 // passes. Decimals past the account's are not refused here: a stored amount opened again shows
 // every decimal it was stored with, and is saved as it is.
 Refusal judgeTyped(const QString &text);
+// What a field takes by a paste or from its calculator: what it takes as typed, any number of
+// digits within its length and its decimals, so a number pasted is kept as the same number
+// typed is.
+Refusal judgeField(const QString &text, int maxLength, int decimals);
 QString typedRefusal(const QString &text, const QString &fieldName);
 // The same for a number the logic holds as a double (a line's count, fee or discount): NaN,
 // an infinity or a negative number is refused as the field refuses such a text.

@@ -337,7 +337,11 @@ double Buy_Sell::update(qint64 id)
     }
     const Decimal exactAmount = InvoiceAmount::amount(lineSum, off, offPercent);
     const double amount = exactAmount.toDouble();
-    const QString amountText = longLine ? Test::longAmountText(exactAmount.toAmountText()) : QString();
+    // Past 2^53 a double no longer holds every whole number, short lines or long: the exact
+    // text is stored, whose digits a double's text would change.
+    const QString amountText = LongAmounts::beyondDouble(exactAmount) ? exactAmount.toAmountText()
+                               : longLine                             ? Test::longAmountText(exactAmount.toAmountText())
+                                                                      : QString();
 
     SqlStatement st = c.prepare(writeSql);
     st.bind(1, amountText.isEmpty() ? KeyValue::doubleText(amount) : amountText);
