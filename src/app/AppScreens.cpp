@@ -27,7 +27,10 @@
 #include "sales/screens/InvoiceViewScreens.h"
 #include "sales/screens/SalesScreens.h"
 #include "schema/screens/SchemaScreens.h"
+#include "settings/screens/ActivityContactUs.h"
+#include "settings/screens/ActivityHelpVideo.h"
 #include "settings/screens/ActivityLastChanges.h"
+#include "settings/screens/HelpScreens.h"
 #include "settings/screens/InterimBackup.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/AppDrawer.h"
@@ -76,6 +79,9 @@ void install(MainWindow *window)
     SchemaScreens::install();
     InterimBackup::install();
     ActivityLastChanges::install();
+    HelpScreens::install();
+    AppDrawer::setPageFactory(QStringLiteral("help_video"), [] { return new ActivityHelpVideo; });
+    AppDrawer::setPageFactory(QStringLiteral("contact_us"), [] { return new ActivityContactUs; });
     SendTextPopup::install();
     ActivityInvoiceA4::install();
     ActivityMain::setTabFactory(ActivityMain::Counter,
