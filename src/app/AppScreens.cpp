@@ -27,9 +27,12 @@
 #include "sales/screens/InvoiceViewScreens.h"
 #include "sales/screens/SalesScreens.h"
 #include "schema/screens/SchemaScreens.h"
+#include "settings/screens/ActivityContactUs.h"
+#include "settings/screens/ActivityHelpVideo.h"
 #include "settings/screens/ActivityLastChanges.h"
 #include "settings/screens/ExportFlow.h"
 #include "settings/screens/ActivitySettings.h"
+#include "settings/screens/HelpScreens.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/AppDrawer.h"
 #include "shell/screens/ShellScreens.h"
@@ -81,6 +84,9 @@ void install(MainWindow *window)
     ActivitySettings::install();
     ActivityLastChanges::install();
     ExportHelper::installDialog();
+    HelpScreens::install();
+    AppDrawer::setPageFactory(QStringLiteral("help_video"), [] { return new ActivityHelpVideo; });
+    AppDrawer::setPageFactory(QStringLiteral("contact_us"), [] { return new ActivityContactUs; });
     SendTextPopup::install();
     ShopScreens::install();
     ActivityInvoiceA4::install();

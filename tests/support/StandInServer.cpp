@@ -386,6 +386,8 @@ StandInServer::Reply StandInServer::answer(Role role, const HttpRequestData &req
     if (req.path == kActionsScript)
         if (auto staff = staffAction(role, req))
             return *staff;
+    if (auto help = helpAction(role, req))
+        return *help;
     if (req.path == kLoginScript)
         return loginAction(role, req);
     if (role == Role::Account && req.path == kActionsScript)

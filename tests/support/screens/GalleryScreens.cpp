@@ -11,6 +11,10 @@
 #include "account/screens/LoginByMobile.h"
 #include "catalog/screens/ActivityViewCatalog.h"
 #include "preinvoice/screens/ActivityPreInvoiceList.h"
+#include "settings/screens/ActivityAPI.h"
+#include "settings/screens/ActivityContactUs.h"
+#include "settings/screens/ActivityFAQ.h"
+#include "settings/screens/ActivityHelpVideo.h"
 #include "core/Login.h"
 #include "core/MyColors.h"
 #include "core/MyPreferences.h"
@@ -370,6 +374,43 @@ void addProgramScreens()
     });
     addPage(QStringLiteral("ActivityMustLogin"), [] { return new ActivityMustLogin; });
     addPage(QStringLiteral("ActivityLogin"), [] { return new ActivityLogin; });
+    // The help screens with what the information service would send (the gallery has no server).
+    addPage(QStringLiteral("ActivityFAQ"), [] {
+        auto *p = new ActivityFAQ(false);
+        p->setQuestions(
+            {{QStringLiteral("چطور از اطلاعاتم پشتیبان بگیرم؟"),
+              QStringLiteral(
+                  "از تنظیمات، بخش پشتیبان‌گیری.<br>راهنما: https://example.com/backup"),
+              QStringLiteral("پشتیبان")},
+             {QStringLiteral("چطور کالای جدید تعریف کنم؟"), QStringLiteral("در زبانه کالاها دکمه افزودن را بزنید."),
+              QStringLiteral("کالا")}});
+        p->tiles().first()->toggle();
+        return p;
+    });
+    addPage(QStringLiteral("ActivityHelpVideo"), [] {
+        auto *p = new ActivityHelpVideo(false);
+        p->setVideos({{QStringLiteral("ثبت فاکتور فروش"), QStringLiteral("https://youtube.com/a#https://aparat.com/b")},
+                      {QStringLiteral("تعریف کالا"), QStringLiteral("https://instagram.com/p")}});
+        return p;
+    });
+    add(QStringLiteral("ActivityHelpVideo.openPopUp"), [] {
+        auto *p = new ActivityHelpVideo(false);
+        p->setVideos(
+            {{QStringLiteral("ثبت فاکتور فروش"), QStringLiteral("https://youtube.com/a#https://aparat.com/b")}});
+        Common::openActivity(p);
+        ActivityHelpVideo::openPopUp(QStringLiteral("ثبت فاکتور فروش"),
+                                     QStringLiteral("https://youtube.com/a#https://aparat.com/b"));
+    });
+    addPage(QStringLiteral("ActivityAPI"), [] {
+        auto *p = new ActivityAPI(false);
+        p->showInfo(QStringLiteral("k3f9-2c41-a8d0-77e2"), 12500, QStringLiteral("https://example.com/api"));
+        return p;
+    });
+    add(QStringLiteral("ActivityContactUs.showChannels"), [] {
+        auto *p = new ActivityContactUs;
+        Common::openActivity(p);
+        p->showChannels();
+    });
     add(QStringLiteral("TooManyDevices"), [] {
         auto *login = new ActivityLogin;
         Common::openActivity(login);
