@@ -1,6 +1,7 @@
 // The screens of the gallery that the screen registry does not open on its own: one line each.
 // Pages go in with addPage; dialogs and sheets with add, opened over the page they belong to.
 #include "Gallery.h"
+#include "GridKitHost.h"
 #include "LineItemsHost.h"
 #include "ScriptedGeolocation.h"
 
@@ -466,6 +467,7 @@ void addProgramScreens()
     add(QStringLiteral("AppDrawer"), [] { openMain(ActivityMain::Counter)->openDrawer(); });
     addPage(QStringLiteral("VersionChangesPage"), [] { return new VersionChangesPage; });
     addPage(QStringLiteral("KitDemoPage"), [] { return new KitDemoPage; });
+    addPage(QStringLiteral("GridKitHost"), [] { return new GridKitHost; });
     for (const int mode : {1, 2, 4, 5}) {
         for (const bool wide : {true, false}) {
             addPage(QStringLiteral("LineItemsHost_mode%1_%2")

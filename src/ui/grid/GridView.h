@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QWidget>
+
+class GridModel;
+class GridHistory;
+class GridCellDelegate;
+class QTableView;
+class QAbstractTableModel;
+class QAction;
+class QModelIndex;
+
+// A bulk grid on screen: the frozen name column on the right, the cells in a table of fixed
+// rows beside it, one header over both, scrolled together. The name column collapses to its
+// narrow width once the cells are scrolled sideways past the grid's threshold, unless the user
+// has set it; the chevron in its corner sets it. One editor is open at a time; Enter commits
+// and moves down to the next cell that can be entered, past headers, locks and dashes.
+//
+// Keys outside an editor go through the shortcut map (so a Persian layout still gives Ctrl+Z):
+// Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo, Ctrl+C copies the block, Ctrl+V pastes at its
+// top-left cell as one step, Delete or Backspace clears the block's inputs as one step, Space
+// ticks a check box. Arrows, Tab, Home/End and PgUp/PgDn move the current cell; Enter or F2
+// opens its editor and a typed key opens it replacing the text.
+class GridView : public QWidget
+{
+    Q_OBJECT
+public:
+    GridView(GridModel *model, GridHistory *history, QWidget *parent = nullptr);
+    ~GridView() override;
+
+    GridModel *model() const { return m_model; }
+    QTableView *body() const { return m_body; }
+    QTableView *names() const { return m_names; }
+    GridCellDelegate *delegate() const { return m_delegate; }
+
+    // Block selection with Shift+arrows and drag (the bulk editor); otherwise one cell.
+    void setBlockSelection(bool on);
+    void setCornerTitle(const QString &title);
+    void setShowOld(bool on);
+
+    bool collapsed() const { return m_collapsed; }
+    bool collapseByUser() const { return m_collapseByUser; }
+    void setCollapseByUser(bool collapsed);
+    int nameColumnWidth() const;
+
+    // The row under a point of the name column (for drops of pictures); -1 elsewhere.
+    int rowAt(const QPoint &posInView) const;
+    void setDropRow(int row);
+    int dropRow() const { return m_dropRow; }
+
+    // The current cell and the block (top, left, bottom, right); a single cell when there is
+    // no block.
+    QModelIndex currentIndex() const;
+    void setCurrentCell(int row, int col);
+    QRect selectedBlock() const;
+    bool editing() const;
+    void startEdit(int row, int col);
+
+    void copySelection();
+    void pasteAtSelection();
+    void clearSelectionInputs();
+    void toggleCurrent();
+    void undo();
+    void redo();
+
+    // Used by the delegate.
+    void editorOpened(const QModelIndex &index);
+    void focusNext(bool up);
+    void moveCurrentColumn(int step);
+    QString takeTypedStart();
+    QRect bodyViewportRect() const;
+
+signals:
+    void notice(const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void updateCollapse();
+    void applyColumnWidths();
+    void syncV(int value, bool fromBody);
+    QAction *action(const QList<QKeySequence> &keys, void (GridView::*slot)());
+
+    GridModel *m_model;
+    QPointer<GridHistory> m_history;
+    QTableView *m_body = nullptr;
+    QTableView *m_names = nullptr;
+    QAbstractTableModel *m_nameModel = nullptr;
+    GridCellDelegate *m_delegate = nullptr;
+    bool m_collapsed = false;
+    bool m_collapseByUser = false;
+    bool m_userSetCollapse = false;
+    bool m_syncing = false;
+    int m_dropRow = -1;
+    QString m_typedStart;
+    QString m_cornerTitle;
+    QPersistentModelIndex m_editing;
+    QString m_editingKey;
+};
