@@ -212,6 +212,7 @@ void GridCellStore::beginRecording()
 {
     m_recording = true;
     m_recordIndex.clear();
+    m_recordIndex.reserve(1024);
     m_recorded.clear();
 }
 

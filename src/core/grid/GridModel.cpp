@@ -70,9 +70,8 @@ void GridModel::setSearch(const QString &query)
 void GridModel::rebuildVisible()
 {
     const int n = m_config.rowCount ? m_config.rowCount() : 0;
-    m_storeRows.resize(n);
-    for (int r = 0; r < n; ++r)
-        m_storeRows[r] = m_store->internRow(m_config.rowKey ? m_config.rowKey(r) : QString::number(r));
+    m_storeRows.fill(-1, n);
+    m_gridOfStoreRow.clear();
     m_visible.clear();
     m_visible.reserve(n);
     const bool filter = !m_query.trimmed().isEmpty() && m_config.matches;
@@ -81,17 +80,36 @@ void GridModel::rebuildVisible()
             m_visible.append(r);
     if (m_config.sort)
         m_config.sort(m_visible);
-    m_viewOfStoreRow.assign(size_t(m_store->rowIdCount()), -1);
+    m_viewOfGrid.fill(-1, n);
     for (int v = 0; v < m_visible.size(); ++v)
-        m_viewOfStoreRow[size_t(m_storeRows[m_visible[v]])] = v;
+        m_viewOfGrid[m_visible[v]] = v;
+}
+
+int GridModel::storeRowOfGrid(int gridRow) const
+{
+    if (gridRow < 0 || gridRow >= m_storeRows.size())
+        return -1;
+    int &id = m_storeRows[gridRow];
+    if (id < 0) {
+        id = m_store->internRow(m_config.rowKey ? m_config.rowKey(gridRow) : QString::number(gridRow));
+        if (size_t(id) >= m_gridOfStoreRow.size())
+            m_gridOfStoreRow.resize(size_t(id) + 1, -1);
+        m_gridOfStoreRow[size_t(id)] = gridRow;
+    }
+    return id;
+}
+
+int GridModel::viewRowOfStoreRow(int storeRow) const
+{
+    if (storeRow < 0 || size_t(storeRow) >= m_gridOfStoreRow.size())
+        return -1; // never asked for by this model, so not shown yet
+    const int g = m_gridOfStoreRow[size_t(storeRow)];
+    return g < 0 ? -1 : m_viewOfGrid[g];
 }
 
 int GridModel::viewRowOfGridRow(int row) const
 {
-    if (row < 0 || row >= m_storeRows.size())
-        return -1;
-    const size_t id = size_t(m_storeRows[row]);
-    return id < m_viewOfStoreRow.size() ? m_viewOfStoreRow[id] : -1;
+    return row >= 0 && row < m_viewOfGrid.size() ? m_viewOfGrid[row] : -1;
 }
 
 QStringList GridModel::visibleRowKeys() const
@@ -99,15 +117,11 @@ QStringList GridModel::visibleRowKeys() const
     QStringList out;
     out.reserve(m_visible.size());
     for (const int r : m_visible)
-        out.append(m_store->rowKey(m_storeRows[r]));
+        out.append(m_store->rowKey(storeRowOfGrid(r)));
     return out;
 }
 
-int GridModel::storeRow(int viewRow) const
-{
-    const int r = gridRow(viewRow);
-    return r < 0 ? -1 : m_storeRows[r];
-}
+int GridModel::storeRow(int viewRow) const { return storeRowOfGrid(gridRow(viewRow)); }
 
 bool GridModel::isHeaderRow(int viewRow) const
 {
@@ -252,7 +266,7 @@ void GridModel::entriesChanged(const QList<GridCellStore::Change> &changes)
 {
     int top = INT_MAX, bottom = -1, left = INT_MAX, right = -1;
     for (const GridCellStore::Change &c : changes) {
-        const int v = (size_t(c.row) < m_viewOfStoreRow.size()) ? m_viewOfStoreRow[size_t(c.row)] : -1;
+        const int v = viewRowOfStoreRow(c.row);
         const int col = int(m_storeCols.indexOf(c.col));
         if (m_config.touched && c.row >= 0) {
             const int gr = gridRow(v);
@@ -268,6 +282,55 @@ void GridModel::entriesChanged(const QList<GridCellStore::Change> &changes)
     }
     if (bottom >= 0)
         emit dataChanged(index(top, left), index(bottom, right));
+}
+
+GridModel::CellView GridModel::cellView(int viewRow, int viewCol, bool withOld) const
+{
+    CellView v;
+    const int r = gridRow(viewRow);
+    if (r < 0 || viewCol < 0 || viewCol >= m_columns.size())
+        return v;
+    v.header = isHeaderRow(viewRow);
+    if (v.header)
+        return v;
+    const GridColumn &col = column(viewCol);
+    v.kind = col.kind;
+    v.state = m_config.cellState ? m_config.cellState(r, col) : GridCellState{};
+    const int sr = storeRowOfGrid(r);
+    const int sc = m_storeCols[viewCol];
+    if (col.isTyped()) {
+        v.entry = m_store->typed(sr, sc);
+        v.hasEntry = !v.entry.isEmpty();
+    } else {
+        const std::optional<QString> picked = m_store->picked(sr, sc);
+        v.hasEntry = picked.has_value();
+        v.entry = picked.value_or(QString());
+    }
+    if (m_config.text)
+        v.text = m_config.text(r, col, v.entry);
+    else if (col.kind == GridKind::Picker && m_config.pickerSummary)
+        v.text = m_config.pickerSummary(col, v.entry);
+    else
+        v.text = v.entry;
+    if (v.text.isEmpty() && m_config.hint)
+        v.hint = m_config.hint(r, col);
+    if (withOld && v.hasEntry && m_config.oldValue)
+        v.oldValue = m_config.oldValue(r, col);
+    if (m_marks && !m_marks->isEmpty()) {
+        // The cell key is made only on a marked row.
+        const QString rowKey = m_store->rowKey(sr);
+        if (m_marks->rowHasError(rowKey) || m_marks->rowHasWarning(rowKey)) {
+            const QString key = rowKey + QLatin1Char('|') + col.key;
+            v.error = m_marks->error(key);
+            v.warning = m_marks->warning(key);
+        }
+    }
+    if (m_config.fill)
+        v.fill = m_config.fill(r, col);
+    if (m_config.textColor)
+        v.textColor = m_config.textColor(r, col);
+    v.align = (col.isNumeric() ? Qt::AlignHCenter : Qt::AlignLeading) | Qt::AlignVCenter;
+    return v;
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_visible.size()); }

@@ -81,6 +81,26 @@ public:
     // The export texts of the block, rows r1..r2 by columns c1..c2.
     QList<QStringList> exportBlock(int r1, int r2, int c1, int c2) const;
 
+    // Everything a painter needs of one cell, read in one pass (the roles of data() one by one
+    // would ask the grid for the cell's state and marks several times).
+    struct CellView
+    {
+        GridCellState state;
+        bool header = false;
+        bool hasEntry = false;
+        GridKind kind = GridKind::Text;
+        QString text;
+        QString entry;
+        QString hint;
+        QString oldValue;
+        QString error;
+        QString warning;
+        QColor fill;
+        QColor textColor;
+        Qt::Alignment align;
+    };
+    CellView cellView(int viewRow, int viewCol, bool withOld) const;
+
     // Entries that changed outside the model (undo, redo): the cells shown repaint.
     void entriesChanged(const QList<GridCellStore::Change> &changes);
 
@@ -100,8 +120,14 @@ private:
     GridValidationMarks *m_marks = nullptr;
     QList<int> m_columns; // catalogue indexes
     QList<int> m_storeCols; // store ids of the chosen columns
+    int storeRowOfGrid(int gridRow) const;
+    int viewRowOfStoreRow(int storeRow) const;
+
     QList<int> m_visible; // grid rows shown, in order
-    QList<int> m_storeRows; // store ids of the grid rows
-    std::vector<int> m_viewOfStoreRow;
+    QList<int> m_viewOfGrid; // grid row -> view row, -1 when hidden
+    // Store ids of the grid rows, made when a row is first asked for, so that a grid of
+    // 30,000 rows makes no row keys before it paints.
+    mutable QList<int> m_storeRows;
+    mutable std::vector<int> m_gridOfStoreRow;
     QString m_query;
 };

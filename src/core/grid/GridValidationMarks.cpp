@@ -1,10 +1,20 @@
 #include "core/grid/GridValidationMarks.h"
 
-GridValidationMarks::GridValidationMarks(int delayMs, QObject *parent) : QObject(parent)
+GridValidationMarks::GridValidationMarks(int delayMs, QObject *parent) : QObject(parent), m_delay(delayMs)
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(delayMs);
-    connect(&m_timer, &QTimer::timeout, this, &GridValidationMarks::recheckNow);
+    connect(&m_timer, &QTimer::timeout, this, &GridValidationMarks::timeout);
+}
+
+void GridValidationMarks::timeout()
+{
+    const qint64 left = m_delay - m_lastTouch.elapsed();
+    if (left > 0) {
+        m_timer.start(int(left));
+        return;
+    }
+    recheckNow();
 }
 
 QString GridValidationMarks::rowKeyOf(const QString &cellKey)
@@ -76,7 +86,9 @@ void GridValidationMarks::touched()
 {
     if (isEmpty())
         return;
-    m_timer.start();
+    m_lastTouch.start();
+    if (!m_timer.isActive())
+        m_timer.start(m_delay);
 }
 
 void GridValidationMarks::recheckNow()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -69,6 +70,12 @@ private:
     QHash<QString, QString> m_warnings;
     QSet<QString> m_errorRows;
     QSet<QString> m_warnRows;
+    void timeout();
+
     QTimer m_timer;
+    // A touch while the delay runs only notes its time (a paste touches thousands of cells);
+    // the timer runs on to the time left after the last touch.
+    QElapsedTimer m_lastTouch;
+    int m_delay;
     std::function<void()> m_recheck;
 };

@@ -9,7 +9,6 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTextOption>
 
 GridCellDelegate::GridCellDelegate(GridView *view, GridModel *model)
@@ -18,118 +17,136 @@ GridCellDelegate::GridCellDelegate(GridView *view, GridModel *model)
 
 void GridCellDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
+    const GridModel::CellView cell = m_model->cellView(index.row(), index.column(), showOld);
     const QRect r = option.rect;
     const QColor bg = MyColors::bg_white();
+    if (cell.header) {
+        // A header row is one strip over the whole width; its text stands in the name column.
+        p->fillRect(r, MyColors::bg_light());
+        return;
+    }
+    p->save();
     p->fillRect(r, bg);
+    p->setRenderHint(QPainter::Antialiasing);
     QFont f = option.font;
     f.setPixelSize(13);
     p->setFont(f);
-    if (index.data(GridModel::HeaderRowRole).toBool()) {
-        // A header row is one strip over the whole width; its text stands in the name column.
-        p->fillRect(r, MyColors::bg_light());
-        p->restore();
-        return;
-    }
     const bool selected = option.state & QStyle::State_Selected;
     const QRectF box = QRectF(r).adjusted(insetX, insetY, -insetX, -insetY - (showOld ? 20 : 0));
-    const QString error = index.data(GridModel::ErrorRole).toString();
-    const QString warning = index.data(GridModel::WarningRole).toString();
-    const bool hasEntry = index.data(GridModel::HasEntryRole).toBool();
-    const bool dash = index.data(GridModel::DashRole).toBool();
-    const QString lock = index.data(GridModel::LockReasonRole).toString();
-    const auto kind = GridKind(index.data(GridModel::KindRole).toInt());
+    const bool locked = !cell.state.lockReason.isEmpty();
+    const bool dash = cell.state.dash;
 
     QColor fill = MyColors::bg_light();
-    if (!lock.isEmpty() || dash)
+    if (locked || dash)
         fill = MyColors::bg_gray();
-    if (hasEntry)
+    if (cell.hasEntry)
         fill = BEStyle::fieldChanged();
-    if (!error.isEmpty())
+    if (!cell.error.isEmpty())
         fill = BEStyle::bgCellError();
-    const QVariant own = index.data(GridModel::FillRole);
-    if (own.canConvert<QColor>() && own.value<QColor>().isValid())
-        fill = own.value<QColor>();
-    QPainterPath path;
-    path.addRoundedRect(box, 9, 9);
-    p->fillPath(path, MyColors::bg_white());
-    p->fillPath(path, fill);
-    if (!error.isEmpty())
-        p->strokePath(path, QPen(MyColors::red(), 1.4));
-    else if (!warning.isEmpty())
-        p->strokePath(path, QPen(MyColors::color_attention_text(), 1.2));
-    if (selected)
-        p->fillPath(path, MyColors::withAlpha(MyColors::color_primary(), 0.16));
-    if (option.state & QStyle::State_HasFocus)
-        p->strokePath(path, QPen(MyColors::legibleOn(MyColors::color_primary(), bg), 2));
+    if (cell.fill.isValid())
+        fill = cell.fill;
+    const int border = !cell.error.isEmpty() ? 1 : !cell.warning.isEmpty() ? 2 : 0;
+    p->drawPixmap(box.topLeft(), this->box(fill, border, box.size().toSize(), p->device()->devicePixelRatioF()));
+    if (selected || (option.state & QStyle::State_HasFocus)) {
+        p->setBrush(selected ? MyColors::withAlpha(MyColors::color_primary(), 0.16) : Qt::transparent);
+        p->setPen((option.state & QStyle::State_HasFocus) ? QPen(MyColors::legibleOn(MyColors::color_primary(), bg), 2)
+                                                          : QPen(Qt::NoPen));
+        p->drawRoundedRect(box, 9, 9);
+    }
+    p->setBrush(Qt::NoBrush);
 
-    QColor text = MyColors::text_black();
-    const QVariant ownText = index.data(GridModel::TextColorRole);
-    if (ownText.canConvert<QColor>() && ownText.value<QColor>().isValid())
-        text = ownText.value<QColor>();
+    QColor text = cell.textColor.isValid() ? cell.textColor : MyColors::text_black();
     const QRectF inner = box.adjusted(8, 0, -8, 0);
-    if (!lock.isEmpty()) {
+    if (locked) {
         MyIcons::paint(MyIcons::Kind::Lock, *p, QRectF(box.center().x() - 8, box.center().y() - 8, 16, 16),
                        MyColors::text_gray());
     } else if (dash) {
         p->setPen(MyColors::text_gray());
         p->drawText(box, Qt::AlignCenter, QStringLiteral("—"));
-    } else if (kind == GridKind::Boolean) {
-        const bool on = index.data(GridModel::EntryRole).toString() == QLatin1String("1");
+    } else if (cell.kind == GridKind::Boolean) {
+        const bool on = cell.entry == QLatin1String("1");
         const QRectF tick(box.center().x() - 10, box.center().y() - 10, 20, 20);
-        QPainterPath tp;
-        tp.addRoundedRect(tick, 4, 4);
         const QColor accent = MyColors::legibleOn(MyColors::color_primary(), bg);
         if (on) {
-            p->fillPath(tp, accent);
+            p->setPen(Qt::NoPen);
+            p->setBrush(accent);
+            p->drawRoundedRect(tick, 4, 4);
             MyIcons::paint(MyIcons::Kind::Check, *p, tick.adjusted(2, 2, -2, -2), MyColors::textOn(accent));
         } else {
-            p->strokePath(tp, QPen(MyColors::text_gray(), 1.6));
+            p->setPen(QPen(MyColors::text_gray(), 1.6));
+            p->drawRoundedRect(tick, 4, 4);
         }
     } else {
-        QString s = index.data(Qt::DisplayRole).toString();
+        QString s = cell.text;
         QRectF area = inner;
-        if (kind == GridKind::Picker) {
-            const QRectF arrow(inner.left(), inner.center().y() - 9, 18, 18);
-            if (option.direction == Qt::RightToLeft)
-                MyIcons::paint(MyIcons::Kind::ExpandMore, *p, arrow, MyColors::text_gray());
-            else
-                MyIcons::paint(MyIcons::Kind::ExpandMore, *p, arrow.translated(inner.width() - 18, 0),
-                               MyColors::text_gray());
-            area.adjust(option.direction == Qt::RightToLeft ? 20 : 0, 0, option.direction == Qt::RightToLeft ? 0 : -20,
-                        0);
+        const bool rtl = option.direction == Qt::RightToLeft;
+        if (cell.kind == GridKind::Picker) {
+            const QRectF arrow(rtl ? inner.left() : inner.right() - 18, inner.center().y() - 9, 18, 18);
+            MyIcons::paint(MyIcons::Kind::ExpandMore, *p, arrow, MyColors::text_gray());
+            area.adjust(rtl ? 20 : 0, 0, rtl ? 0 : -20, 0);
             if (s.isEmpty()) {
                 s = QStringLiteral("انتخاب");
                 text = MyColors::hint();
             }
         }
         if (s.isEmpty()) {
-            s = index.data(GridModel::HintRole).toString();
+            s = cell.hint;
             text = MyColors::hint();
         }
-        p->setPen(text);
-        // One line, plain text; a newline of a pasted cell shows as a space. Numbers and phone
-        // numbers read left to right, so "-500" keeps its sign in front.
-        s.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-        QTextOption opt(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()));
-        opt.setWrapMode(QTextOption::NoWrap);
-        if (kind == GridKind::Number || kind == GridKind::Price || kind == GridKind::Phone)
-            opt.setTextDirection(Qt::LeftToRight);
-        p->drawText(area, QFontMetrics(f).elidedText(s, Qt::ElideRight, int(area.width())), opt);
-    }
-    if (showOld && hasEntry) {
-        const QString old = index.data(GridModel::OldValueRole).toString();
-        if (!old.isEmpty()) {
-            QFont small = f;
-            small.setPixelSize(11);
-            p->setFont(small);
-            p->setPen(MyColors::text_gray());
-            const QRectF line(r.left() + 6, box.bottom() + 2, r.width() - 12, 16);
-            p->drawText(line, Qt::AlignCenter, QFontMetrics(small).elidedText(old, Qt::ElideRight, int(line.width())));
+        if (!s.isEmpty()) {
+            p->setPen(text);
+            // One line, plain text; a newline of a pasted cell shows as a space. Numbers and
+            // phone numbers read left to right, so "-500" keeps its sign in front.
+            s.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+            QTextOption opt(cell.align);
+            opt.setWrapMode(QTextOption::NoWrap);
+            if (cell.kind == GridKind::Number || cell.kind == GridKind::Price || cell.kind == GridKind::Phone)
+                opt.setTextDirection(Qt::LeftToRight);
+            p->drawText(area, QFontMetrics(f).elidedText(s, Qt::ElideRight, int(area.width())), opt);
         }
     }
+    if (showOld && !cell.oldValue.isEmpty()) {
+        QFont small = f;
+        small.setPixelSize(11);
+        p->setFont(small);
+        p->setPen(MyColors::text_gray());
+        const QRectF line(r.left() + 6, box.bottom() + 2, r.width() - 12, 16);
+        p->drawText(line, Qt::AlignCenter,
+                    QFontMetrics(small).elidedText(cell.oldValue, Qt::ElideRight, int(line.width())));
+    }
     p->restore();
+}
+
+const QPixmap &GridCellDelegate::box(const QColor &fill, int border, QSize size, qreal dpr) const
+{
+    const QString key = QString::number(fill.rgba(), 16) + QLatin1Char(':') + QString::number(border) + QLatin1Char(':')
+                        + QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height())
+                        + QLatin1Char('@') + QString::number(dpr) + QLatin1Char(':')
+                        + QString::number(MyColors::bg_white().rgba(), 16);
+    auto it = m_boxes.find(key);
+    if (it != m_boxes.end())
+        return *it;
+    if (m_boxes.size() > 256)
+        m_boxes.clear();
+    QPixmap pm(size * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter q(&pm);
+    q.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.7, 0.7, -0.7, -0.7);
+    q.setPen(Qt::NoPen);
+    if (fill.alpha() < 255) {
+        q.setBrush(MyColors::bg_white());
+        q.drawRoundedRect(r, 9, 9);
+    }
+    q.setBrush(fill);
+    if (border == 1)
+        q.setPen(QPen(MyColors::red(), 1.4));
+    else if (border == 2)
+        q.setPen(QPen(MyColors::color_attention_text(), 1.2));
+    q.drawRoundedRect(r, 9, 9);
+    q.end();
+    return *m_boxes.insert(key, pm);
 }
 
 QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 class GridModel;
@@ -31,6 +33,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The rounded box of a cell, painted once per fill, border and size.
+    const QPixmap &box(const QColor &fill, int border, QSize size, qreal dpr) const;
+
     GridView *m_view;
+    mutable QHash<QString, QPixmap> m_boxes;
     GridModel *m_model;
 };
